@@ -11,6 +11,7 @@
 #include "equipment/frmEquipment.h"
 #include "platform/devices/CasScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/devices/ScaleDriverSimulators.h"
 #include "trade/core/Shop.h"
 
 namespace {
@@ -76,5 +77,6 @@ void QuaxelRegisterModule_equipment() {
     m.ScriptClasses.push_back({.Name = "TScaleUploadFunctions", .Install = RegisterScaleUploadScriptFunctions});
     RegisterScaleUploadReportFunctions();
     qx::devices::RegisterCasScaleSimulators();
+    qx::devices::RegisterScaleDriverSimulators();
     RegisterModule(std::move(m));
 }

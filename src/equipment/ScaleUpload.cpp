@@ -7,6 +7,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/CasScaleSimulators.h"
+#include "platform/devices/ScaleDriverSimulators.h"
+#include "equipment/WIPParser.h"
 #include "platform/os/CodePage.h"
 #include "platform/report/Report.h"
 #include "platform/script/HostObjects.h"
@@ -15,6 +17,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -587,6 +590,499 @@ int ScaleSendPLUToMASSA(int Port, int Nomer, qx::db::DataSet* Goods, bool WriteL
 }
 
 // ---------------------------------------------------------------------------
+// The items an upload leaves out
+
+namespace {
+
+// A whole number, or nothing.
+std::optional<int64_t> wholeOf(const std::string& Text) {
+    const std::string t = Trim(Text);
+    size_t used = 0;
+    int64_t n = 0;
+    try {
+        n = std::stoll(t, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (t.empty() || used != t.size()) return std::nullopt;
+    return n;
+}
+
+// Why an item cannot go to the scales as it stands: a Plu, item code or
+// code prefix that is no whole number would become a made-up number there.
+std::string numbersProblem(const TScaleGoods& g) {
+    if (!wholeOf(g.Plu)) return "Plu не число";
+    if (!wholeOf(g.CodePrefix())) return "префикс кода не число";
+    if (!wholeOf(g.ItemCode())) return "код товара не число";
+    return {};
+}
+
+// The items left out, named in the log as they come and once at the end.
+class TSkippedGoods {
+public:
+    void Add(TScaleLog& Log, const TScaleGoods& g, const std::string& Why) {
+        Log.Add("Пропущен товар: " + g.Fullname + " Plu: " + g.Plu + " Код: " + g.Code + " (" + Why + ")");
+        names_.push_back(g.Fullname + " (" + Why + ")");
+    }
+    void Tell() const {
+        if (names_.empty()) return;
+        std::string all;
+        for (const std::string& n : names_) all += (all.empty() ? "" : ", ") + n;
+        ShowWarning("Пропущены товары: " + all);
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Massa-K VPM through the WIP library
+
+std::string WipErrorText(int Code) {
+    switch (Code) {
+    case -1: return "Неправильные аргументы вызова!";
+    case -2: return "Весы не отвечают либо ошибка открытия COM-порта!";
+    case -3: return "Не установлено соединение с весами!";
+    case -4: return "Ошибка обмена данными с весами!";
+    case -5: return "Ошибка открытия файла!";
+    case -6: return "Ошибка чтения файла: неправильный формат файла!";
+    case -7: return "Весы сообщили об ошибке обращения к файлу!";
+    default: return "Недокументированная ошибка: ERROR CODE = " + std::to_string(Code) + "!";
+    }
+}
+
+namespace {
+
+// The lines of a composition or information text: 54 characters each as
+// many as the trimmed text needs; one empty line for a blank text.
+std::vector<std::string> wipTextLines(const std::string& Text) {
+    const int length = Utf8Length(Trim(Text));
+    std::vector<std::string> lines;
+    for (int k = 0; k * 54 < length; ++k) lines.push_back(SubStr(Text, 54 * k + 1, 54));
+    return lines;
+}
+
+void layOutSection(TWIPParser& p, TWIPParser::Section S, qx::db::DataSet& Goods, const char* Field,
+                   const char* Fallback) {
+    auto setCount = [&](int n) {
+        if (S == TWIPParser::Section::Sostav) p.SetSostavLineCount(n);
+        else p.SetInfoLineCount(n);
+    };
+    auto setLine = [&](int line, uint8_t font, const std::string& text) {
+        if (S == TWIPParser::Section::Sostav) {
+            p.SetSostavFontSize(line, font);
+            p.SetSostav(line, text);
+        } else {
+            p.SetInfoFontSize(line, font);
+            p.SetInfo(line, text);
+        }
+    };
+    qx::db::Field* f = Goods.findField(Field);
+    if (!f) {
+        setCount(1);
+        setLine(1, 0, Fallback);
+        return;
+    }
+    const std::vector<std::string> lines = wipTextLines(f->asString());
+    if (lines.size() > size_t(TWIPParser::kLines))
+        throw std::length_error(std::string("в разделе ") + (S == TWIPParser::Section::Sostav ? "состава" : "информации") +
+                                " больше " + std::to_string(TWIPParser::kLines) + " строк");
+    if (lines.empty()) {
+        setCount(1);
+        setLine(1, 0, "");
+        return;
+    }
+    setCount(int(lines.size()));
+    for (size_t k = 0; k < lines.size(); ++k) setLine(int(k) + 1, 2, lines[k]);
+}
+
+} // namespace
+
+void BuildWipRecord(TWIPParser& p, qx::db::DataSet& Goods) {
+    const TScaleGoods g = ScaleGoodsOf(Goods);
+    const std::optional<int64_t> prefix = wholeOf(g.CodePrefix());
+    p.SetItemCode(static_cast<uint32_t>(wholeOf(g.ItemCode()).value_or(0)));
+    p.SetPlu(static_cast<uint32_t>(wholeOf(g.Plu).value_or(0)));
+    p.SetCodePrefixWord(static_cast<uint16_t>(prefix.value_or(2)));
+    layOutSection(p, TWIPParser::Section::Info, Goods, "Info", "Информация");
+    layOutSection(p, TWIPParser::Section::Sostav, Goods, "Sostav", "Состав:");
+    p.SetTovarNameLineCount(3);
+    p.SetByte6(1);
+    p.SetByte9(1);
+    p.SetByte7(0);
+    p.SetCodePrefixByte(static_cast<uint8_t>(prefix.value_or(20)));
+    qx::db::Field* format = Goods.findField("FormatLabel");
+    p.SetFormatLabel(static_cast<uint8_t>(format && !format->isNull() ? format->asInteger() : 1));
+    for (int line = 1; line <= 3; ++line) {
+        p.SetTovarNameFontSize(line, 0);
+        p.SetTovarName(line, SubStr(g.Fullname, 26 * (line - 1) + 1, 26));
+    }
+    // The fraction is cut off, not rounded.
+    p.SetPrice(static_cast<uint32_t>(std::max<int64_t>(0, g.Price) / 100));
+    p.SetTare(static_cast<uint32_t>(std::max<int64_t>(0, g.Tara) / 10));
+}
+
+int ScaleSendPLUToMassaVPM(const std::string& Name, const std::string& Address, qx::db::DataSet* Goods,
+                           bool WriteLog, bool SendByOnePLU) {
+    if (!Goods || !Goods->active()) throw std::invalid_argument("Набор данных товаров не открыт");
+    std::unique_ptr<AutomationDriver> wip;
+    try {
+        wip = DriverRegistry::instance().create(qx::devices::kWipLibraryName);
+    } catch (const qx::devices::DeviceError&) {
+        const std::string path = (fs::path(DriverRegistry::instance().driversFolder()) /
+                                  DriverRegistry::pluginFileName(qx::devices::kWipLibraryName))
+                                     .string();
+        ShowInfo("Не найден файл \"" + path + "\", который необходим для работы весов Масса-К ВПМ");
+        return 0;
+    }
+    const std::string safe = ScaleSafeFileName(Name);
+    const fs::path file = tempPath("SendPLUToMASSAVPMScale_" + safe + ".txt");
+    std::error_code ec;
+    fs::remove(file, ec);
+    TScaleLog log("SendPLUToMASSAVPMScale_" + safe + ".log", WriteLog, true);
+    callDriver(*wip, "Wip_LogSetup", {Variant(logPath("MASSA-VPM.log").string())});
+    int result = -1;
+    const TScaleAddress a = ParseScaleAddress(Address);
+    if (!checkAddress(a)) return result;
+    const std::string target = a.Ip + ":" + a.Port;
+    const int handle = intOf(callDriver(*wip, "Wip_CreateDevice"));
+    if (handle == 0) {
+        ShowMessage("Критическая ошибка библиотеки");
+        return result;
+    }
+    auto box = [&](const std::string& Step, int Code) {
+        ShowMessage("Весы: " + Name + "\nАдрес: " + Address + "\n" + Step + "\n" + WipErrorText(Code));
+    };
+    struct Step {
+        const char* name;
+        std::function<int()> run;
+    };
+    const Step steps[] = {
+        {"Wip_IsDeviceConnected:",
+         [&] { return intOf(callDriver(*wip, "Wip_IsDeviceConnected", {Variant("LAN:UDP"), Variant("TO:" + target), Variant(500)})); }},
+        {nullptr,
+         [&] {
+             callDriver(*wip, "Wip_SetID", {Variant(handle), Variant("CONNECT:" + target), Variant(1)});
+             return 0;
+         }},
+        {"Wip_Setup: ",
+         [&] { return intOf(callDriver(*wip, "Wip_Setup", {Variant(handle), Variant("LAN:TCP"), Variant("CONNECT:" + target)})); }},
+        {"Wip_Connect: ", [&] { return intOf(callDriver(*wip, "Wip_Connect", {Variant(handle), Variant(0), Variant(1026)})); }},
+    };
+    for (const Step& s : steps)
+        if (const int code = s.run(); code != 0 && s.name) {
+            box(s.name, code);
+            callDriver(*wip, "Wip_DestroyDevice", {Variant(handle)});
+            return result;
+        }
+    TWIPParser parser;
+    TProgressForm progress;
+    TSkippedGoods skipped;
+    progress.SetMaxValue(Goods->recordCount());
+    progress.SetLines({SendByOnePLU ? "Загрузка справочника товара в весы Масса-К ВПМ" : "Формирование файла справочника товаров",
+                       "Весы: " + Name});
+    progress.Msg = "%d из %d";
+    progress.SetStepPositionRefresh(50);
+    progress.StepTimeRefresh = 3;
+    progress.Show();
+    int built = 0, sent = 0;
+    bool stopped = false, failed = false;
+    try {
+        for (Goods->first(); !Goods->eof() && !stopped; Goods->next()) {
+            const TScaleGoods g = ScaleGoodsOf(*Goods);
+            std::string why = numbersProblem(g);
+            if (why.empty() && built >= TWIPParser::kSlots - 1) why = "больше 20000 товаров";
+            std::string packet;
+            if (why.empty()) {
+                parser.Index = built;
+                try {
+                    BuildWipRecord(parser, *Goods);
+                    why = parser.CapacityProblem();
+                } catch (const std::length_error& e) {
+                    why = e.what();
+                }
+                if (why.empty()) packet = parser.PreparePacket();
+                else parser.ClearRecord();  // the slot is the next item's
+            }
+            if (!why.empty()) {
+                skipped.Add(log, g, why);
+                continue;
+            }
+            ++built;
+            if (SendByOnePLU) {
+                int tries = 0;
+                for (;;) {
+                    const int code = intOf(
+                        callDriver(*wip, "Wip_SendPLU", {Variant(handle), Variant::blob(packet), Variant(int(packet.size()))}));
+                    if (code == 0) {
+                        ++sent;
+                        break;
+                    }
+                    if (tries++ == 0) {
+                        ShowMessage("Весы: " + Name + "\nАдрес: " + Address + "\nОшибка при работе с весами\nSendPLU: \n" +
+                                    WipErrorText(code));
+                        log.Add("Ошибка при работе с весами: \nSendPLU: " + std::to_string(code));
+                        continue;
+                    }
+                    if (ShowQuest("Ошибка при выгрузке товара \n" + g.Fullname + "\nПродолжить выгрузку?") != 1) {
+                        stopped = true;
+                        break;
+                    }
+                }
+            }
+            progress.SetPosition(progress.Position() + 1);
+        }
+        if (!SendByOnePLU && built > 0) {
+            parser.SaveToFile(file);
+            const int code = intOf(callDriver(*wip, "Wip_SendFile",
+                                              {Variant(handle), Variant(file.string()), Variant(1), Variant(0), Variant(1030)}));
+            if (code != 0) {
+                failed = true;
+                ShowMessage("Весы: " + Name + "\nАдрес: " + Address + "\nОшибка при работе с весами\nSendPLU: \n" +
+                            WipErrorText(code));
+            }
+        }
+    } catch (...) {
+        progress.Close();
+        callDriver(*wip, "Wip_Disconnect", {Variant(handle), Variant(0), Variant(1027)});
+        callDriver(*wip, "Wip_DestroyDevice", {Variant(handle)});
+        throw;
+    }
+    progress.Close();
+    callDriver(*wip, "Wip_Disconnect", {Variant(handle), Variant(0), Variant(1027)});
+    callDriver(*wip, "Wip_DestroyDevice", {Variant(handle)});
+    skipped.Tell();
+    if (built == 0) return result;
+    // Sent one by one, each item is stored as it goes; a file is all or nothing.
+    return SendByOnePLU ? sent : failed ? 0 : built;
+}
+
+// ---------------------------------------------------------------------------
+// The Atol and Shtrih-M scale drivers
+
+int AtolBaudRateCode(int BaudRate) {
+    switch (BaudRate) {
+    case 2400: return 4;
+    case 4800: return 5;
+    case 19200: return 10;
+    default: return 7;
+    }
+}
+
+namespace {
+
+// The driver's error in a box and in the log.
+void reportDriverError(AutomationDriver& d, const char* Description, TScaleLog& Log) {
+    std::string text;
+    try {
+        text = d.get(Description).asString();
+    } catch (const std::exception&) {
+        text = "код " + std::to_string(d.resultCode());
+    }
+    Log.Add("Ошибка при работе с весами: \n" + text);
+    ShowError("Ошибка при работе с весами: \n" + text);
+}
+
+} // namespace
+
+int ScaleSendPLUToAtol(int Model, int Port, int BaudRate, int PortIP, qx::db::DataSet* Goods, bool WriteLog,
+                       int FontSize) {
+    (void)PortIP;  // the driver takes the model, the port and the speed only
+    if (!openFirst(Goods)) return 0;
+    TScaleLog log("SendPLUToAtolScale_" + std::to_string(Port) + ".log", WriteLog, true);
+    log.Add("Устанавливаем параметры");
+    TProgressForm progress;
+    progress.SetMaxValue(Goods->recordCount());
+    progress.Msg = "%d из %d";
+    progress.SetLines({"Устанавливаем параметры"});
+    progress.Show();
+    std::unique_ptr<AutomationDriver> d;
+    try {
+        d = DriverRegistry::instance().create(qx::devices::kAtolScaleDriverName);
+    } catch (const qx::devices::DeviceError& e) {
+        progress.Close();
+        ShowError(e.what());
+        return 0;
+    }
+    TSkippedGoods skipped;
+    int count = 0;
+    bool failed = false;
+    auto fail = [&] {
+        reportDriverError(*d, "ResultDescription", log);
+        failed = true;
+    };
+    try {
+        d->set("DeviceEnabled", Variant(false));
+        d->set("Model", Variant(Model));
+        d->set("PortNumber", Variant(Port));
+        d->set("BaudRate", Variant(AtolBaudRateCode(BaudRate)));
+        log.Add("Модель " + d->get("Model").asString());
+        log.Add("Порт " + d->get("PortNumber").asString());
+        log.Add("Скорость " + std::to_string(BaudRate));
+        log.Add("Открываем порт");
+        d->set("DeviceEnabled", Variant(true));
+        if (d->resultCode() != 0) {
+            fail();
+        } else {
+            d->set("ShowProgress", Variant(true));
+            callDriver(*d, "BeginAdd");
+            progress.SetLines({"Подготовка справочника товара"});
+            for (Goods->first(); !Goods->eof() && !failed; Goods->next()) {
+                TScaleGoods g;
+                try {
+                    g = ScaleGoodsOf(*Goods);
+                    if (const std::string why = numbersProblem(g); !why.empty()) {
+                        skipped.Add(log, g, why);
+                        continue;
+                    }
+                    d->set("ICode", Variant(*wholeOf(g.ItemCode())));
+                    d->set("Plu", Variant(*wholeOf(g.Plu)));
+                    d->set("Name", Variant(SubStr(g.Fullname, 1, 24)));
+                    d->set("Name2", Variant(SubStr(g.Fullname, 25, 24)));
+                    d->set("Price", Variant(double(g.Price) / 10000));
+                    d->set("Tare", Variant(double(g.Tara) / 10000));
+                    d->set("GCode", Variant(*wholeOf(g.CodePrefix())));
+                    d->set("WareType", Variant(0));
+                    d->set("LabelFont", Variant(FontSize));
+                    callDriver(*d, "SetRecord");
+                    if (d->resultCode() != 0) fail();
+                } catch (const std::exception& e) {
+                    log.Add(std::string("Ошибка: <") + e.what() + ">");
+                }
+                progress.SetPosition(progress.Position() + 1);
+                ++count;
+                log.Goods(g);
+            }
+            if (!failed) {
+                log.Add("Загрузка справочника товара в весы");
+                progress.SetLines({"Загрузка справочника товара в весы"});
+                callDriver(*d, "EndAdd");
+                if (d->resultCode() != 0) fail();
+            }
+        }
+        d->set("DeviceEnabled", Variant(false));
+        if (d->resultCode() != 0 && !failed) fail();
+    } catch (...) {
+        progress.Close();
+        throw;
+    }
+    progress.Close();
+    skipped.Tell();
+    // Stopped by the driver, nothing counts as loaded.
+    return failed ? 0 : count;
+}
+
+int ScaleSendPLUToShtrih(const std::string& Name, const std::string& Address, qx::db::DataSet* Goods, bool WriteLog) {
+    if (!openFirst(Goods)) return 0;
+    TScaleLog log("SendPLUToShtrihScale_" + ScaleSafeFileName(Name) + ".log", WriteLog, true);
+    log.Add("Устанавливаем параметры");
+    TProgressForm progress;
+    progress.SetMaxValue(Goods->recordCount());
+    progress.Msg = "%d из %d";
+    progress.SetLines({"Устанавливаем параметры"});
+    progress.Show();
+    std::unique_ptr<AutomationDriver> d;
+    try {
+        d = DriverRegistry::instance().create(qx::devices::kShtrihScaleDriverName);
+    } catch (const qx::devices::DeviceError&) {
+        progress.Close();
+        ShowError("Драйвер не установлен");
+        return 0;
+    }
+    auto version = [&](const char* Property) {
+        try {
+            return static_cast<uint32_t>(d->get(Property).asIntOr(0));
+        } catch (const std::exception&) {
+            return uint32_t(0);
+        }
+    };
+    const uint32_t ms = version("FileVersionMS"), ls = version("FileVersionLS");
+    const std::array<uint32_t, 4> have{ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF};
+    if (have < std::array<uint32_t, 4>{1, 1, 3, 0}) {
+        progress.Close();
+        ShowError("Установлена старая версия драйвера\nУстановите драйвер версии A.1.3 или выше");
+        return 0;
+    }
+    TSkippedGoods skipped;
+    int count = 0;
+    bool failed = false;
+    try {
+        // The scales' access password is the one the driver holds by default.
+        const Variant password = d->get("Password");
+        const size_t colon = Address.find(':');
+        const std::string host = colon == std::string::npos ? Trim(Address) : Address.substr(0, colon);
+        const std::pair<const char*, Variant> connection[] = {
+            {"ComNumber", Variant(2)},         {"Timeout", Variant(200)},        {"BaudRate", Variant(2)},
+            {"DeviceInterface", Variant(1)},   {"RemoteHost", Variant(host)},    {"RemotePort", Variant(1111)},
+            {"LocalPort", Variant(2000)},      {"TimeoutUDP", Variant(500)},     {"BroadcastPause", Variant(500)},
+            {"Synchronize", Variant(false)}};
+        for (const auto& [property, value] : connection) d->set(property, value);
+        const std::string remote = "IP адрес " + d->get("RemoteHost").asString();
+        const std::string remotePort = "UDP порт (Remote) " + d->get("RemotePort").asString();
+        const std::string localPort = "UDP порт (Local) " + d->get("LocalPort").asString();
+        log.Add(remote);
+        log.Add(remotePort);
+        log.Add(localPort);
+        log.Add("TimeoutUDP " + d->get("TimeoutUDP").asString());
+        log.Add("Открываем порт");
+        callDriver(*d, "Connect");
+        if (d->resultCode() != 0) {
+            const std::string text = d->get("ResultCodeDescription").asString();
+            log.Add("Ошибка при работе с весами: \n" + text);
+            ShowError("Ошибка при работе с весами: \n" + text + "\nПараметры подключения: \n" + remote + "\n" + remotePort +
+                      "\n" + localPort);
+            progress.Close();
+            return 0;
+        }
+        progress.SetLines({"Загрузка  справочника товара в весы: " + Address});
+        const bool hasMessage = Goods->findField("MessageNumber") != nullptr;
+        for (Goods->first(); !Goods->eof() && !failed; Goods->next()) {
+            TScaleGoods g;
+            try {
+                g = ScaleGoodsOf(*Goods);
+                if (const std::string why = numbersProblem(g); !why.empty()) {
+                    skipped.Add(log, g, why);
+                    continue;
+                }
+                d->set("Password", password);
+                d->set("PLUNumber", Variant(*wholeOf(g.Plu)));
+                d->set("ItemCode", Variant(*wholeOf(g.ItemCode())));
+                d->set("NameFirst", Variant(SubStr(g.Fullname, 1, 24)));
+                d->set("NameSecond", Variant(SubStr(g.Fullname, 25, 24)));
+                d->set("Price", Variant(Currency::fromRaw(g.Price)));
+                d->set("Tare", Variant(double(g.Tara) / 10000));
+                d->set("GroupCode", Variant(*wholeOf(g.CodePrefix())));
+                if (hasMessage) d->set("MessageNumber", Variant(Goods->fieldByName("MessageNumber").asLargeInt()));
+                d->set("GoodsType", Variant(0));
+                callDriver(*d, "SetPLUDataEx");
+                if (d->resultCode() != 0) {
+                    reportDriverError(*d, "ResultCodeDescription", log);
+                    failed = true;
+                }
+            } catch (const std::exception& e) {
+                log.Add(std::string("Ошибка: <") + e.what() + ">");
+            }
+            progress.SetPosition(progress.Position() + 1);
+            ++count;
+            log.Goods(g);
+        }
+        callDriver(*d, "Disconnect");
+        if (d->resultCode() != 0) {
+            reportDriverError(*d, "ResultCodeDescription", log);
+            failed = true;
+        }
+    } catch (...) {
+        progress.Close();
+        throw;
+    }
+    progress.Close();
+    skipped.Tell();
+    return failed ? 0 : count;
+}
+
+// ---------------------------------------------------------------------------
 // Scripts and reports
 
 void RegisterScaleUploadScriptFunctions() {
@@ -627,6 +1123,39 @@ void RegisterScaleUploadScriptFunctions() {
                                                        toBool(a.at(3))));
                 },
                 category, "Выгрузка на весы CAS справочника товаров");
+            u.addFunction(
+                "function ScaleSendPLUToMassaVPM(Name,Address : String; DataSet : TDataSet; WriteLog,SendByOnePLU : "
+                "Boolean) : Integer",
+                [dataSet](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                    return Variant(ScaleSendPLUToMassaVPM(toText(a.at(0)), toText(a.at(1)), dataSet(a.at(2)),
+                                                          toBool(a.at(3)), toBool(a.at(4))));
+                },
+                category, "Выгрузка на весы Масса-К ВПМ справочника товаров. Адрес в формате IP:Port");
+            auto atol = [dataSet](std::vector<Variant>& a, int FontSize) {
+                return Variant(ScaleSendPLUToAtol(int(toInt(a.at(0))), int(toInt(a.at(1))), int(toInt(a.at(2))),
+                                                  int(toInt(a.at(3))), dataSet(a.at(4)), toBool(a.at(5)), FontSize));
+            };
+            u.addFunction(
+                "function ScaleSendPLUToAtol(Model,Port,BaudRate,PortIP : Integer; DataSet : TDataSet; WriteLog : "
+                "Boolean) : Integer",
+                [atol](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                    return atol(a, 9);
+                },
+                category, "Выгрузка на весы (драйвер от Атол) справочника товаров");
+            u.addFunction(
+                "function ScaleSendPLUToAtolWFont(Model,Port,BaudRate,PortIP : Integer; DataSet : TDataSet; WriteLog : "
+                "Boolean;FontSize : Integer) : Integer",
+                [atol](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                    return atol(a, int(toInt(a.at(6))));
+                },
+                category, "Выгрузка на весы (драйвер от Атол) справочника товаров");
+            u.addFunction(
+                "function ScaleSendPLUToShtrih(Name,Address : String; DataSet : TDataSet; WriteLog : Boolean) : Integer",
+                [dataSet](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                    return Variant(
+                        ScaleSendPLUToShtrih(toText(a.at(0)), toText(a.at(1)), dataSet(a.at(2)), toBool(a.at(3))));
+                },
+                category, "Выгрузка на весы Штрих-Принт (драйвер от Штрих-М) справочника товаров");
         }
     };
     qx::script::registerModuleClass("TScaleUploadFunctions",

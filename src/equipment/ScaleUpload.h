@@ -89,6 +89,24 @@ int ScaleSendPLUToCASCLTCP(const std::string& Name, const std::string& Address, 
                            bool WriteLog);
 int ScaleSendPLUToMASSA(int Port, int Nomer, qx::db::DataSet* Goods, bool WriteLog);
 
+// Massa-K VPM scales through the WIP library: the record of the dataset's
+// current item built into the builder's current slot (three name lines, the
+// composition and information sections), the library's error texts, and
+// the upload (each item as a packet, or all of them as one PLU file).
+class TWIPParser;
+void BuildWipRecord(TWIPParser& Parser, qx::db::DataSet& Goods);
+std::string WipErrorText(int Code);
+int ScaleSendPLUToMassaVPM(const std::string& Name, const std::string& Address, qx::db::DataSet* Goods,
+                           bool WriteLog, bool SendByOnePLU);
+// Scales behind the Atol driver ("AddIn.LP45") and the Shtrih-M driver
+// ("AddIn.DrvLP"): the number of goods the driver took when the upload got
+// to its end, else 0.
+int ScaleSendPLUToAtol(int Model, int Port, int BaudRate, int PortIP, qx::db::DataSet* Goods, bool WriteLog,
+                       int FontSize);
+int ScaleSendPLUToShtrih(const std::string& Name, const std::string& Address, qx::db::DataSet* Goods, bool WriteLog);
+// The Atol driver's code of a speed: 2400 4, 4800 5, 9600 7, 19200 10, else 7.
+int AtolBaudRateCode(int BaudRate);
+
 // The script functions (category "Торговое оборудование") and the report
 // function SENDPLU.
 void RegisterScaleUploadScriptFunctions();
