@@ -98,6 +98,8 @@ public:
     void SetPortOpener(PortOpener opener) { opener_ = std::move(opener); }
     SerialLine* Port() const { return port_.get(); }
     const std::string& PortName() const { return portName_; }
+    // The network printer's address ConnectNet was given.
+    const std::string& Host() const { return host_; }
 
     // Serial mode: (re)opens the port at BaudRate and enables the automatic
     // status back. An error reaches the caller.
