@@ -6,6 +6,7 @@
 #include "equipment/CashReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csPlatTerminal.h"
 #include "platform/devices/BankTerminalSimulators.h"
@@ -58,5 +59,8 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterBankTerminalSimulators();
     m.Schema.push_back(schema::bankTerminalSchema);
     m.ScriptClasses.push_back({.Name = "TBankTerminalFunctions", .Install = RegisterBankTerminalScriptFunctions});
+
+    // The payment dialog for scripts.
+    m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
     RegisterModule(std::move(m));
 }
