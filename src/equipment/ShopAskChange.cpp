@@ -51,15 +51,32 @@ void TAskChangeModel::LoadKinds() {
                             (ids.Empty() ? std::string() : " AND " + ids.Text) + " ORDER BY Code";
     std::string key = sql;
     for (const auto& [name, value] : ids.Params) key += "|" + value.asString();
-    // The same list of kinds keeps its rows from receipt to receipt.
-    if (key == loadedSql_ && Shop) return;
-    loadedSql_ = key;
-    Kinds.clear();
     ScriptKinds.clear();
     TerminalKinds.clear();
     CertificateKinds.clear();
+    if (!Shop) {
+        // Without a database the kinds are the caller's.
+        for (size_t i = 0; i < Kinds.size(); ++i) {
+            TAskChangeKind& k = Kinds[i];
+            k.FieldName = (k.Cash ? "Cash_" : "Edit_") + std::to_string(i + 1);
+            if (k.IdScript > 0) ScriptKinds.emplace_back(k.Id, k.IdScript);
+            if (k.Terminal == 1) TerminalKinds.push_back(k.Id);
+            if (k.Terminal == 2) CertificateKinds.push_back(k.Id);
+        }
+        return;
+    }
+    // The same list of kinds keeps its rows from receipt to receipt.
+    if (key == loadedSql_) {
+        for (const TAskChangeKind& k : Kinds) {
+            if (k.IdScript > 0) ScriptKinds.emplace_back(k.Id, k.IdScript);
+            if (k.Terminal == 1) TerminalKinds.push_back(k.Id);
+            if (k.Terminal == 2) CertificateKinds.push_back(k.Id);
+        }
+        return;
+    }
+    loadedSql_ = key;
+    Kinds.clear();
     OkEnabled = false;
-    if (!Shop) return;
     TcsViewQuery q;
     q.SetSQLConnection(&Shop->Connection());
     q.SetSQL(sql);
