@@ -9,6 +9,7 @@
 #include "equipment/PCSMifareReader.h"
 #include "equipment/PrintersService.h"
 #include "equipment/ScaleUpload.h"
+#include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
@@ -113,5 +114,7 @@ void QuaxelRegisterModule_equipment() {
     RegisterScaleUploadReportFunctions();
     qx::devices::RegisterCasScaleSimulators();
     qx::devices::RegisterScaleDriverSimulators();
+    // The payment dialog for scripts.
+    m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
     RegisterModule(std::move(m));
 }

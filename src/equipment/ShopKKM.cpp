@@ -73,22 +73,64 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
-bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int, const Moves&, bool, int) {
-    if (!Cash) return false;
-    std::string number;
-    return finish(IdDoc, Cash->PrintCheck(false, docSum(shop_, IdDoc), number), number);
+bool TShop_KKM::payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
+    TShopAskChange& pay = AskChange();
+    const Currency sum = docSum(shop_, IdDoc);
+    if (Ask || pay.PayListResult.empty()) {
+        pay.Clear();
+        pay.SummaFullCheck = sum;
+        pay.SummaCheck = sum;
+        pay.PayList = DocMove.KKM_PayList;
+        pay.IdScriptBeforeInput = DocMove.RunScriptBeforeShowInputMoney;
+        pay.KindCheck = KindCheck;
+        pay.IdDoc = IdDoc;
+    }
+    if (Ask) return pay.Execute();
+    if (pay.PayListResult.empty()) pay.FillPayList();
+    pay.SummaMoney = sum;
+    return true;
 }
 
-bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves&, bool, int) {
-    if (!Cash) return false;
+bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
     std::string number;
-    return finish(IdDoc, Cash->PrintCheck(true, docSum(shop_, IdDoc), number), number);
+    const bool printed = finish(IdDoc, Cash->PrintCheck(IsReturn, docSum(shop_, IdDoc), number), number);
+    TShopAskChange& pay = AskChange();
+    // A card charged for a receipt that did not print is given back.
+    if (printed) pay.CardPaymentsDone();
+    else pay.ReverseCardPayments();
+    pay.PayListResult.clear();
+    return printed;
+}
+
+bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange, int) {
+    if (!Cash) return false;
+    if (!payFor(IdDoc, KindChekKKM == 2 ? 2 : KindChekKKM, DocMove, AskChange)) {
+        this->AskChange().PayListResult.clear();
+        return false;
+    }
+    return printWhole(IdDoc, false);
+}
+
+bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves& DocMove, bool AskChange, int) {
+    if (!Cash) return false;
+    if (!payFor(IdDoc, 2, DocMove, AskChange)) {
+        this->AskChange().PayListResult.clear();
+        return false;
+    }
+    return printWhole(IdDoc, true);
 }
 
 TShop_KKM::TShop_KKM(TShop& Shop) : shop_(Shop) {
     SectionName = "ККМ_" + (Shop.User ? Shop.User->GetComputerName() : Shop.ComputerName);
     AlwaysWritePayList = Shop.isAlwaysWRITEPAYLISTBYDOC;
     IdScriptBeforeReportZ = Shop.IdScriptBeforeReport_Z;
+}
+
+TShop_KKM::~TShop_KKM() = default;
+
+TShopAskChange& TShop_KKM::AskChange() {
+    if (!askChange_) askChange_ = std::make_unique<TShopAskChange>(shop_);
+    return *askChange_;
 }
 
 std::vector<std::string> NormalizeAmcReceiptText(const std::string& Text, int Count) {

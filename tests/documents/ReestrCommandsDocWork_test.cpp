@@ -364,7 +364,9 @@ TEST_F(ReestrCommandsDocWorkTest, TheReceiptsPaymentKindIsChosenAmongTheKindsLis
     choose({qx::ui::vk::Escape});
     w->Commands->itemPrintCheckByKKM();
     EXPECT_TRUE(cash->Journal.empty());
+    // The kind chosen, the payment confirmed in "Оплата" (Ctrl+Enter).
     choose({qx::ui::vk::Return});
+    qx::ui::app().responder().whenShown("frmAskChange").key(qx::ui::vk::Return, qx::ui::shift::Ctrl);
     w->Commands->itemPrintCheckByKKM();
     EXPECT_FALSE(cash->Journal.empty());
     qx::ui::app().responder().clear();
