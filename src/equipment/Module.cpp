@@ -4,15 +4,44 @@
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/CardEncoders.h"
+#include "equipment/CashReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/PrintersService.h"
+#include "equipment/ScaleUpload.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csPlatTerminal.h"
+#include "equipment/csScale.h"
 #include "equipment/csScaner.h"
+#include "equipment/frmEquipment.h"
+#include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/CardEncoderSimulators.h"
+#include "platform/devices/CasScaleSimulators.h"
 #include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/devices/ScaleDriverSimulators.h"
 #include "platform/devices/TerminalDriverSimulators.h"
 #include "trade/core/Shop.h"
+
+namespace {
+
+// The settings of every workstation over this workstation's devices.
+void OpenEquipmentSettings(const TSectionRequest&) {
+    TcsEquipment* devices = ProgramEquipment ? ProgramEquipment : MainShop ? MainShop->Devices : nullptr;
+    if (devices) {
+        ShowSettingsForm(*devices);
+        return;
+    }
+    // Without devices of its own the workstation's row is still edited.
+    auto form = qx::ui::makeForm<TfrmEquipment>(nullptr, nullptr);
+    if (MainShop) {
+        form->DatabaseName = MainShop->DatabaseName();
+        form->CurrentComputerName = MainShop->ComputerName;
+    }
+    form->showModal();
+}
+
+} // namespace
 
 void QuaxelRegisterModule_equipment() {
     using namespace qx::modules;
@@ -21,10 +50,14 @@ void QuaxelRegisterModule_equipment() {
     m.Depends = {"trade_core"};
     m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema};
     m.Sections = {
-        {.Code = 355, .Opener = "ShowPrintersService", .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
+        {.Code = 355,
+         .Opener = "ShowPrintersService",
+         .Open = [](const TSectionRequest&) { ShowPrintersService(); },
+         .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
         {.Code = 368, .Opener = "ShowCashAdmin",
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
-        {.Code = 398, .Opener = "ShowEquipmentSettings",
+        {.Code = 398, .Opener = "ShowEquipmentSettings", .Open = OpenEquipmentSettings,
+         .Menu = {"itemSetting", "itemSetEquipment", "Настройка параметров внешнего оборудования", 190},
          .Rights = {.Parent = 87, .Caption = "Настройка параметров внешнего оборудования"}},
         // The power-relay controller's service window; each call opens a new one.
         {.Code = 8004, .Opener = "ShowPowerForm", .Open = [](const TSectionRequest&) { TcsEquipment::ShowPowerForm(); },
@@ -63,7 +96,25 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterDisplayScaleSimulators();
     qx::devices::RegisterTerminalDriverSimulators();
     qx::devices::RegisterCardEncoderSimulators();
+    // The settings window's "Параметры весов" opens the scale driver's own dialog.
+    EquipmentScaleSettings = [](TcsScale& Scale) { Scale.ShowSettings(); };
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+
+    // ... and the fiscal register's text printing and numbers.
+    RegisterCashReportFunctions();
+
+    // The bank payment terminal: the banks' software simulated on request,
+    // its operations offered to scripts.
+    qx::devices::RegisterBankTerminalSimulators();
+    m.Schema.push_back(schema::bankTerminalSchema);
+    m.ScriptClasses.push_back({.Name = "TBankTerminalFunctions", .Install = RegisterBankTerminalScriptFunctions});
+
+    // Goods lists uploaded to label-printing scales from scripts and reports,
+    // with the CAS servers' simulators for a workstation without them.
+    m.ScriptClasses.push_back({.Name = "TScaleUploadFunctions", .Install = RegisterScaleUploadScriptFunctions});
+    RegisterScaleUploadReportFunctions();
+    qx::devices::RegisterCasScaleSimulators();
+    qx::devices::RegisterScaleDriverSimulators();
     RegisterModule(std::move(m));
 }

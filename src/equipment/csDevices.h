@@ -5,6 +5,7 @@
 // whether they are used and connected.
 
 #include "equipment/csComDevice.h"
+#include "equipment/csPlatTerminal.h"
 
 #include <string>
 
@@ -20,11 +21,7 @@ public:
 };
 
 // The bank payment terminal.
-class TcsPlatTerminal : public TcsSettingsDevice {
-public:
-    std::string MerchantId;
-    std::string TerminalId;
-};
+// (TcsPlatTerminal, equipment/csPlatTerminal.h)
 
 // The label printer.
 class TcsLabelPrinter : public TcsSettingsDevice {};

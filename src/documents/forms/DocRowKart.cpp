@@ -33,7 +33,7 @@ std::string rowText(const qx::db::DataSet& Row, const char* Name) {
     return f && !f->isNull() ? Trim(f->asString()) : std::string();
 }
 
-bool rowEditing(const qx::db::DataSet& d) {
+bool rowKartEditing(const qx::db::DataSet& d) {
     return d.state() == qx::db::DataSetState::Edit || d.state() == qx::db::DataSetState::Insert;
 }
 
@@ -120,7 +120,7 @@ void TfrmDocRowKart::FormShow() {
     pnlPrim->PrepareQueries();
     edtKol->SetDecimalCount(KolDecimals);
     qx::db::DataSet* row = datLocalDoc.dataSet();
-    if (!row || !row->active() || !rowEditing(*row)) return;
+    if (!row || !row->active() || !rowKartEditing(*row)) return;
     lblLabel->setCaption(rowText(*row, "Code") + "  " + rowText(*row, "name"));
     lblEd->setCaption(rowText(*row, "Ed"));
     const double input = rowNumber(*row, "InputKol");
@@ -131,7 +131,7 @@ void TfrmDocRowKart::FormShow() {
 
 bool TfrmDocRowKart::BtnOk1Click() {
     qx::db::DataSet* row = datLocalDoc.dataSet();
-    if (!row || !row->active() || !rowEditing(*row)) {
+    if (!row || !row->active() || !rowKartEditing(*row)) {
         setModalResult(mr::Cancel);
         return false;
     }
