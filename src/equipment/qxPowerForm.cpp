@@ -38,11 +38,11 @@ int indexOf(const ComboBox& c) { return std::max(0, c.itemIndex()); }
 TqxPowerForm::TqxPowerForm(Component* owner) : Form(owner), pwr_(SharedPwr()) {
     setCaption("Контроллер управления силовыми нагрузками (освещением)");
     setBorderStyle(BorderStyle::Dialog);
-    setClientSize(420, 430);
+    setClientSize(460, 430);
 
     Panel* bar = add<Panel>("pnlConnection");
     bar->setAlign(Align::Top);
-    bar->setBounds(0, 0, 420, 40);
+    bar->setBounds(0, 0, 460, 40);
     bar->setCaption("");
     cbPort = bar->add<ComboBox>("cbPort");
     cbPort->setBounds(8, 10, 110, 21);
