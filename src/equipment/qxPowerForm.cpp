@@ -168,8 +168,9 @@ void TqxPowerForm::buildGrid(int Rows) {
             cell->setCaption(std::to_string(channel));
             cell->setBevelOuter(Bevel::None);
             cell->setPopupMenu(pmControl);
-            cell->OnMouseDown = [this, channel](Component*, MouseButton, ShiftState shift, int, int) {
-                SelectCell(channel, (shift & shift::Shift) != 0);
+            // The right button keeps the block for the popup.
+            cell->OnMouseDown = [this, channel](Component*, MouseButton button, ShiftState shift, int, int) {
+                if (button == MouseButton::Left) SelectCell(channel, (shift & shift::Shift) != 0);
             };
             cell->OnDblClick = [this, channel](Component*) {
                 SelectCell(channel, false);

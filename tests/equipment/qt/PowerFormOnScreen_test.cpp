@@ -10,11 +10,13 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
 #include "support/PtyPeer.h"
 
 #include <QPushButton>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@ TEST(PowerFormOnScreen, TheAccessCodeTypedOnScreenIsWrittenWhenItFits) {
     const std::string ok = pwr::frame(0, {});
     qx::test::PtyPeer peer;
     peer.expect(pwr::frame(pwr::ReadChannels, {})).answer(pwr::frame(0, powerScreenBytes({0x00})));
+    peer.expect(pwr::frame(pwr::ChannelsOn, powerScreenBytes({2, 0x07}))).answer(ok);
     peer.expect(pwr::frame(pwr::BeginSetup, {})).answer(ok);
     peer.expect(pwr::frame(pwr::WriteInterface, powerScreenBytes({7, 0}))).answer(ok);
     peer.expect(pwr::frame(pwr::WriteConfig, powerScreenBytes({0, 50, 4, 2, 0, 0, 0, 0, 0, 0}))).answer(ok);
@@ -57,6 +60,12 @@ TEST(PowerFormOnScreen, TheAccessCodeTypedOnScreenIsWrittenWhenItFits) {
     form->cbPort->setItemIndex(0);
     qobject_cast<QPushButton*>(presenter->widgetOf(*form->btnOpen))->click();
     ASSERT_TRUE(form->PagesShown());
+    // A block of cells picked with the mouse, switched on from the popup.
+    ASSERT_EQ(form->Cells.size(), 8u);
+    test::click(presenter->widgetOf(*form->Cells[2]), QPoint(5, 5));
+    test::click(presenter->widgetOf(*form->Cells[4]), QPoint(5, 5), Qt::ShiftModifier);
+    EXPECT_EQ(form->SelectedChannels(), (std::vector<int>{2, 3, 4}));
+    form->itemOn->click();
     form->pcMain->setActivePage(form->tsParams);
 
     form->edCode->setFocus();
