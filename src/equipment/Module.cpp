@@ -12,6 +12,7 @@
 #include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csPlatTerminal.h"
+#include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
 #include "platform/devices/BankTerminalSimulators.h"
@@ -96,6 +97,8 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterDisplayScaleSimulators();
     qx::devices::RegisterTerminalDriverSimulators();
     qx::devices::RegisterCardEncoderSimulators();
+    // The settings window's "Параметры весов" opens the scale driver's own dialog.
+    EquipmentScaleSettings = [](TcsScale& Scale) { Scale.ShowSettings(); };
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
 

@@ -12,9 +12,8 @@
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
 #include "equipment/csScale.h"
-#include "equipment/csScaner.h"
 #include "equipment/csTerminal.h"
-#include "platform/devices/DataTerminal.h"
+#include "equipment/csScaner.h"
 #include "platform/devices/SerialPort.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -1128,14 +1127,15 @@ void TfrmEquipment::terminalTest(const TPortLists& Lists, ComboBox& Model) {
             t.Params.BaudRate = GeneralBaudRate(Lists.BaudRate->text());
             t.Model = Model.itemIndex();
             t.SetPresent(true);
+            // The terminal tells its own failures as it connects and reads.
             t.SetConnected(true);
-            qx::devices::DataTerminal* driver = qx::devices::CurrentDataTerminal();
-            std::string error;
-            if (!driver) error = "Драйвер терминала сбора данных недоступен";
-            else read = driver->ReadLines(lines, error);
+            if (t.GetConnected()) {
+                t.ReadData(lines);
+                t.LeaveMode();
+                read = true;
+            }
             t.SetConnected(false);
             t.SetPresent(false);
-            if (!read) ShowError(error);
         },
         [&] {
             t.Model = model;
