@@ -5,6 +5,7 @@
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/PrintQueue.h"
 #include "equipment/PrintersService.h"
 #include "equipment/ShopKKM.h"
 #include "platform/devices/FiscalDriverSimulators.h"
@@ -50,5 +51,8 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterFiscalDriverSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+    // PRINTQUEUESTART of reports and PrintQueueStart of scripts.
+    RegisterPrintQueueFunctions();
+    m.ScriptClasses.push_back({.Name = "TPrintQueueFunctions", .Install = RegisterPrintQueueScriptFunctions});
     RegisterModule(std::move(m));
 }

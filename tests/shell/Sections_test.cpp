@@ -22,7 +22,6 @@ namespace {
 const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
         // Equipment beyond the scanner.
-        {"355", "printers' service window not built"},
         {"368", "cash-desk administration not built"},
         {"398", "equipment settings window not built"},
         // The report books and the print forms.
@@ -123,7 +122,8 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     }
     // The sets of the modules built into the program are offered.
     EXPECT_EQ(designerOffered,
-              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal"}));
+              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal",
+                                     "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "351", "363", "378", "379", "382", "383", "385", "390"})
         EXPECT_TRUE(opening.count(code)) << code;
