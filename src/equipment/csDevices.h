@@ -5,6 +5,7 @@
 // whether they are used and connected.
 
 #include "equipment/csComDevice.h"
+#include "equipment/csLabelPrinter.h"
 
 #include <string>
 
@@ -29,8 +30,7 @@ public:
     std::string TerminalId;
 };
 
-// The label printer.
-class TcsLabelPrinter : public TcsSettingsDevice {};
+// The label printer: equipment/csLabelPrinter.h.
 
 // A data-collection terminal.
 class TcsTerminal : public TcsSettingsDevice {
