@@ -5,8 +5,10 @@
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/CardEncoders.h"
 #include "equipment/CashReportFunctions.h"
+#include "equipment/CitizenCLP521ZSearch.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/PrintQueue.h"
 #include "equipment/PrintersService.h"
 #include "equipment/ScaleUpload.h"
 #include "equipment/ShopAskChange.h"
@@ -101,6 +103,11 @@ void QuaxelRegisterModule_equipment() {
     EquipmentScaleSettings = [](TcsScale& Scale) { Scale.ShowSettings(); };
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+    // PRINTQUEUESTART of reports and PrintQueueStart of scripts.
+    RegisterPrintQueueFunctions();
+    // The equipment settings' label printer search.
+    EquipmentLabelPrinterSearch = ShowCitizenCLP521ZSearch;
+    m.ScriptClasses.push_back({.Name = "TPrintQueueFunctions", .Install = RegisterPrintQueueScriptFunctions});
 
     // ... and the fiscal register's text printing and numbers.
     RegisterCashReportFunctions();

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<qx::devices::AutomationDriver> makeDriver(const char* Name) {
+std::unique_ptr<qx::devices::AutomationDriver> makeScaleDriver(const char* Name) {
     return qx::devices::DriverRegistry::instance().create(Name);
 }
 
@@ -45,7 +45,7 @@ void TcsScale::connect() {
     case 1:
     case 2:
         try {
-            Driver = makeDriver("AddIn.Scale45");
+            Driver = makeScaleDriver("AddIn.Scale45");
         } catch (const std::exception& e) {
             ShowError(std::string("Не удалось создать объект \"AddIn.Scale45 весы Штрих\"!\r") + e.what());
             if (Model == 1) DeviceUse = false;
@@ -62,7 +62,7 @@ void TcsScale::connect() {
     case 3:
     case 4: {
         try {
-            Driver = makeDriver(Model == 3 ? "CasAD_AP_DB_EM.Scale" : "Cas_AD_AP.Scale");
+            Driver = makeScaleDriver(Model == 3 ? "CasAD_AP_DB_EM.Scale" : "Cas_AD_AP.Scale");
         } catch (const std::exception& e) {
             ShowError(Model == 3 ? std::string("Не удалось создать объект \"CasAD_AP_DB_EM.Scale весы CAS AP\"!\r") + e.what()
                                  : std::string("Не удалось создать объект \"Cas_AD_AP.Scale весы CAS AP AD\"!"));
@@ -79,7 +79,7 @@ void TcsScale::connect() {
     }
     case 5:
         try {
-            Driver = makeDriver("AddIn.DrvSM");
+            Driver = makeScaleDriver("AddIn.DrvSM");
         } catch (const std::exception& e) {
             ShowError(std::string("Не удалось создать объект \"AddIn.DrvSM весы Штрих-ВМ100М\"! \r") + e.what());
             DeviceUse = false;

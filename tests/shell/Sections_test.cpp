@@ -116,7 +116,8 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     }
     // The sets of the modules built into the program are offered.
     EXPECT_EQ(designerOffered,
-              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal"}));
+              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal",
+                                     "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "351", "363", "378", "379", "382", "383", "385", "390"})
         EXPECT_TRUE(opening.count(code)) << code;
