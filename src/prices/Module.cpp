@@ -6,6 +6,7 @@
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
+#include "prices/Cennics.h"
 #include "prices/DocPrice.h"
 #include "prices/DocPriceReestr.h"
 #include "prices/csDocPrice.h"
@@ -21,6 +22,11 @@ void QuaxelRegisterModule_prices() {
     m.Sections = {
         {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20},
          .Rights = {.Parent = 81, .Caption = "Переоценка", .Operations = {2, 1, 3, 4, 17, 18, 24}}},
+        {.Code = 305,
+         .Opener = "itemCennicClick",
+         .Open = [](const TSectionRequest&) { ShowCennicPrint(); },
+         .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40},
+         .Rights = {.Parent = 81, .Caption = "Печать ценников, прайс-листов"}},
         {.Code = 304,
          .Opener = "itemPriceClick",
          .Open = [](const TSectionRequest&) { OpenPriceListSection(0, 304); },
