@@ -7,6 +7,7 @@
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
+#include "equipment/csScaner.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
@@ -385,6 +386,26 @@ void TfrmCennics::OnBarCode(const std::string& Code) {
     searchText_ = Code;
     search_ = true;
     InitQuery();
+}
+
+void TfrmCennics::activate() {
+    Form::activate();
+    if (MainShop && MainShop->Devices && MainShop->Devices->Scaner) {
+        TcsScaner& s = *MainShop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode([this](std::string& code) { OnBarCode(code); }, this);
+        s.SetConnected(true);
+    }
+}
+
+void TfrmCennics::deactivate() {
+    if (MainShop && MainShop->Devices && MainShop->Devices->Scaner) {
+        TcsScaner& s = *MainShop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode(MainShop->Devices->DefaultBarCode, nullptr);
+        s.SetConnected(true);
+    }
+    Form::deactivate();
 }
 
 // ------------------------------------------------------------------ options

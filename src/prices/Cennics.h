@@ -84,6 +84,8 @@ public:
     void OnPreviewReportClick(int IdReport);
     // A scanned code searches the goods by bar code while the window is active.
     void OnBarCode(const std::string& Code);
+    void activate() override;
+    void deactivate() override;
 
 private:
     qx::db::LocalDatabase& localDatabase();
