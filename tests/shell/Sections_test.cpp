@@ -81,8 +81,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"200", "payment orders not built"},
         {"340", "cash control not built"},
         {"302", "revaluation acts not built"},
-        {"315", "price-change documents not built"},
-        {"31501-31599", "price-change documents not built"},
         {"30201-30299", "revaluation acts not built"},
     };
     return reasons;
