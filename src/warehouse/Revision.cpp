@@ -34,6 +34,7 @@
 #include "users/User.h"
 #include "warehouse/RevisionCopy.h"
 #include "warehouse/RevisionHeaderKart.h"
+#include "warehouse/RevisionLabel.h"
 #include "warehouse/ShopRevision.h"
 
 #include <cstdlib>
@@ -46,11 +47,6 @@ namespace {
 const char* const kDraftOnly = "Операция разрешена только для документов в статусе <Черновик>";
 
 } // namespace
-
-TRevisionSheetOpener& RevisionSheetOpener() {
-    static TRevisionSheetOpener opener;
-    return opener;
-}
 
 std::vector<std::string> RevisionDuplicatePlaces(TShop& Shop, int IdRev) {
     const TSelectedRows rows = SelectRows(
@@ -422,11 +418,7 @@ void TfrmRevision::ShowRevision(bool ReadOnly) {
         if (!datesAllow(qRevision["DATEDOC"].asDateTime())) return;
         if (Shop->User) Shop->User->WriteDocAction(0, id, 1, "Revision", "", 0);
     }
-    if (!RevisionSheetOpener()) {
-        ShowModuleNotConnected("Ревизионная ведомость");
-        return;
-    }
-    RevisionSheetOpener()(*this, ReadOnly);
+    OpenRevisionSheet(*this, ReadOnly);
 }
 
 void TfrmRevision::navBtnEdit() {

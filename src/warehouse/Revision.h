@@ -39,11 +39,6 @@ inline constexpr int kRevisionReportFolder = 25;
 // empty when there is none. Database errors raise.
 std::vector<std::string> RevisionDuplicatePlaces(TShop& Shop, int IdRev);
 
-// Opens the counting sheet of the register's current revision (the sheet
-// installs it).
-using TRevisionSheetOpener = std::function<void(class TfrmRevision& Register, bool ReadOnly)>;
-TRevisionSheetOpener& RevisionSheetOpener();
-
 class TfrmRevision : public qx::ui::Form {
 public:
     explicit TfrmRevision(qx::ui::Component* owner = nullptr);
