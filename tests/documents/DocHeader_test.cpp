@@ -267,4 +267,48 @@ TEST_F(DocHeaderTest, ACounterpartyTypedIntoItsPanelReachesTheHeader) {
     EXPECT_EQ(name, "Поставщик Б");
 }
 
+// The counterparty's own fields: its payment term days and its price
+// column. A column outside the price list warns and gives no discount; the
+// counterparty stays chosen. A typed payment term is kept.
+TEST_F(DocHeaderTest, TheCounterpartysTermAndPriceColumnComeWithIt) {
+    // The payment term is a field of the enterprise's own (nPrice is one of
+    // the reference's columns).
+    exec("ALTER TABLE CommonSpr ADD SrokOpl INTEGER");
+    exec("UPDATE CommonSpr SET SrokOpl = 10, nPrice = 5 WHERE Id = 31");
+    exec("UPDATE CommonSpr SET SrokOpl = 3, nPrice = 1 WHERE Id = 30");
+    exec("UPDATE Moves SET UseCena1 = 1, UseSkidka = 2, TypeCena1 = 4 WHERE Id = 1");
+    // The kinds are read again by a new business object.
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    shop->NPrice = 2;
+    TfrmReestr* w = headerRegister();
+    ASSERT_NE(w, nullptr);
+    double termDays = -1, keptDays = -1;
+    int column = -1, columnOfOther = -1, chosen = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::DataSet& h = *f.datMain.dataSet();
+        const TDateTime date = h.fieldByName("DateDoc").asDateTime();
+        // Setting the code runs the panel's after-choice handler.
+        f.pnlKontrAgent->SetCodeText("31");
+        termDays = h.fieldByName("SrokOpl").asDateTime().Value - date.Value;
+        column = f.Move.DiscountPriceColumn;
+        chosen = qx::db::intOf(h, "IdSpr1");
+        // The user typed a term: another counterparty keeps it.
+        f.State.SrokOplTyped = true;
+        f.pnlKontrAgent->SetCodeText("30");
+        keptDays = h.fieldByName("SrokOpl").asDateTime().Value - date.Value;
+        columnOfOther = f.Move.DiscountPriceColumn;
+    }).result(mr::Cancel);
+    w->Commands->OnBtnInsertClick();
+    exec("UPDATE Moves SET UseCena1 = 0, UseSkidka = 0, TypeCena1 = 0 WHERE Id = 1");
+    EXPECT_EQ(termDays, 10);
+    EXPECT_EQ(keptDays, 10);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(chosen, 31);
+    EXPECT_EQ(columnOfOther, 1);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Определите колонку прайса для расчета скидки из справочника клиента"), 1);
+}
+
 } // namespace

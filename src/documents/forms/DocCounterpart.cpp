@@ -5,6 +5,7 @@
 
 #include "documents/forms/FrmDoc.h"
 
+#include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReportVariables.h"
@@ -25,12 +26,16 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 
 #include <algorithm>
 
 using namespace qx::ui;
 
 namespace {
+
+// Dates up to 30.12.1901 count as empty in the header's date columns.
+constexpr double kEmptyDateLimit = 730;
 
 std::string typeOperName(int Id) {
     const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Type_oper WHERE Id = :Id", {{"Id", qx::db::Value(Id)}});
@@ -127,6 +132,15 @@ void TfrmDoc::ReadHeader() {
             setIfPresent(*h, std::string("Name") + (sides.CorrType + 2), typeOperName(corr));
         }
     }
+    // Sales tax, payment term: a stored term counts as typed; a new
+    // document proposes the kind's days.
+    if (inserting && headerEditing(h) && Move.Id > 0 && Move.UseNP && Move.DefaultNP) setIfPresent(*h, "IsNP", 1);
+    if (const qx::db::Field* term = h->findField("SrokOpl")) {
+        const bool stored = !term->isNull() && term->asDateTime().Value > kEmptyDateLimit;
+        State.SrokOplTyped = stored;
+        if (!stored && inserting && headerEditing(h) && Move.DefaultSrokOpl >= 1)
+            SetFieldFromVariant(*h->findField("SrokOpl"), Variant(TDateTime::today() + double(Move.DefaultSrokOpl)));
+    }
     State.LastCorrOper = -1;
     CorrOpers = Opers{};
     if (corr > 0 && shop) shop->ReadOpers(corr, CorrOpers);
@@ -177,11 +191,57 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
             if (qx::db::Field* f = h->findField("SrokOpl")) SetFieldFromVariant(*f, Variant(term.Date));
     }
     ReportVariables().Set("datedoc", Variant(docDate()));
+    discountFromCounterparty(id);
+    UpdateCalcNdsFlag();
     if (!State.IsLoaded || !headerEditing(h)) return;
     setIfPresent(*h, sides.CorrSpr, id > 0 ? id : 0);
     if (id > 0) setIfPresent(*h, std::string("Name") + (sides.CorrSpr + 2), Trim(pnlKontrAgent->EditNameText()));
     ReportVariables().Set(sides.CorrSpr, Variant(id));
     showHeaderTexts();
+}
+
+void TfrmDoc::discountFromCounterparty(int IdCounterparty) {
+    if (Move.Id <= 0 || Move.UseSkidka <= 1 || IdCounterparty <= 0) return;
+    TcsQuery* record = pnlKontrAgent->GetSelectedRecord();
+    if (!record || record->isEmpty()) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    int column = Move.NPriceCena1;
+    if (Move.TypeCena1 == 4) {
+        const qx::db::Field* n = record->findField("nPrice");
+        column = n && !n->isNull() ? static_cast<int>(n->asInteger()) : 0;
+    }
+    const int columns = shop ? shop->NPrice : 0;
+    if ((column < 1 || column > columns) && Move.TypeCena1 != 0) {
+        // The counterparty stays chosen; the document gets no discount.
+        Move.DiscountPriceColumn = 0;
+        Move.PercentDiscount = 0;
+        Move.DiscountBaseSum = Currency();
+        ShowWarning("Определите колонку прайса для расчета скидки из справочника клиента");
+        return;
+    }
+    Move.DiscountPriceColumn = column;
+    if (Move.UseSkidka == 3) {
+        // The field is one of the record's own columns, never a text put
+        // into a statement.
+        const std::string name = Trim(Move.SkidkaFromSprFieldName).empty() ? "PercentDiscount" : Trim(Move.SkidkaFromSprFieldName);
+        const qx::db::Field* percent = record->findField(name);
+        Move.PercentDiscount = percent && !percent->isNull() ? percent->asFloat() : 0;
+    }
+}
+
+void TfrmDoc::UpdateCalcNdsFlag() {
+    if (Move.Id <= 0) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    const int counterparty = pnlKontrAgent->visible() ? pnlKontrAgent->IdValue() : 0;
+    if (Move.GetNDSFromCorrAnalit && counterparty > 0 && shop)
+        State.CalcNDS = Move.CalcNDS && IsCalcNdsBySpr(*shop, counterparty, docDate());
+    else
+        State.CalcNDS = Move.CalcNDS;
+}
+
+void TfrmDoc::SetFieldCenaInDoc(const std::string& FieldName) {
+    State.FieldCenaInDoc = FieldName;
+    ReportVariables().Set("FieldCenaInDoc", Variant(UpperCaseRus(FieldName)));
 }
 
 void TfrmDoc::OnCorrOperChosen() {
@@ -219,6 +279,7 @@ void TfrmDoc::OnCorrOperChosen() {
     edtSF->setVisible(sf);
     lblSF->setVisible(sf);
     applyCorrOperModel(corr);
+    UpdateCalcNdsFlag();
     State.LastCorrOper = corr;
 }
 

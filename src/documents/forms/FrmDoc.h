@@ -264,6 +264,13 @@ public:
     void CalcNumSF();
     // Entering an empty number proposes one where the kind or object says.
     void edtNumDocEnter();
+    // Whether the rows get VAT: the kind's CalcNDS, with GETNDSFROMCORRANALIT
+    // also the counterparty's tax terms at the document date; a document
+    // without a kind keeps its flag.
+    void UpdateCalcNdsFlag();
+    // The price field of new rows, also the report variable
+    // "FieldCenaInDoc" (upper-cased).
+    void SetFieldCenaInDoc(const std::string& FieldName);
     // The counter and the value the last number took (-1: none), kept for
     // the close.
     std::string NumberCounter;
@@ -336,6 +343,9 @@ private:
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
     void releaseRows();
     void makeCounterpartPanel();
+    // The document discount from the chosen counterparty (kinds with
+    // UseSkidka above 1).
+    void discountFromCounterparty(int IdCounterparty);
     int corrOperChosen() const;
     void applyCorrOperModel(int IdCorrOper);
     void numberIds(TShopNumDoc& Num) const;
