@@ -75,6 +75,19 @@ void TfrmDoc::makeCounterpartPanel() {
     pnlKontrAgent->BeforeButtonClick = [this](Component*) {
         if (State.LastCorrOper > 0) pnlKontrAgent->SetIdType(corrOperChosen());
     };
+    lblAnalit = pnlHeader->add<Label>("lblAnalit");
+    lblAnalit->setCaption("Куда/ кому");
+    lblAnalit->setBounds(8, 150, 90, 21);
+    pnlAnalit = pnlHeader->add<TShopCommonSprPanelCode>("pnlAnalit");
+    pnlAnalit->setBounds(100, 146, 300, pnlAnalit->height());
+    pnlAnalit->SetCaption(" ");
+    pnlAnalit->TableName = "CommonSpr";
+    pnlAnalit->SetFieldCode("Code");
+    pnlAnalit->SetFieldName("NAME");
+    pnlAnalit->SetCodeLength(10);
+    pnlAnalit->setHint("   F2 - вызов справочника");
+    pnlAnalit->setTabOrder(7);
+    pnlAnalit->AfterUserSetCode = [this](Component*) { pnlAnalitAfterUserSetCode(); };
     lblSF = pnlHeader->add<Label>("lblSF");
     lblSF->setCaption("Номер с/ф");
     lblSF->setBounds(420, 60, 70, 21);
@@ -144,6 +157,32 @@ void TfrmDoc::ReadHeader() {
     State.LastCorrOper = -1;
     CorrOpers = Opers{};
     if (corr > 0 && shop) shop->ReadOpers(corr, CorrOpers);
+    // The own analytic (for warehouses: the section).
+    if (Oper.Type_Spr < 1) {
+        pnlAnalit->SetCodeText("");
+        pnlAnalit->setVisible(false);
+        lblAnalit->setVisible(false);
+    } else {
+        pnlAnalit->DatabaseName = MainConnectionName;
+        pnlAnalit->SetIdType(Oper.Id);
+        pnlAnalit->SetExtraFilter(State.AnalitFilter);
+        const int own = qx::db::intOf(*h, sides.OwnSpr);
+        if (own > 0) pnlAnalit->SetIdValue(own);
+        else pnlAnalit->SetCodeText("");
+        if (inserting && shop) {
+            std::string code;
+            if (Move.Id > 0) {
+                code = GetUserAnalitDefault(*shop, Oper.Code, Move.SectionCodeDefault);
+                if (Trim(code).empty()) code = LastAnalitCode;
+            }
+            if (Trim(code).empty()) code = GetUserAnalitDefault(*shop, Oper.Code, Oper.CodeSprDefault);
+            if (!Trim(code).empty()) pnlAnalit->SetCodeText(Trim(code));
+            if (headerEditing(h)) setIfPresent(*h, sides.OwnSpr, std::max(0, pnlAnalit->IdValue()));
+        }
+        pnlAnalit->setVisible(true);
+        lblAnalit->setVisible(true);
+    }
+    State.IdSection = pnlAnalit->visible() ? std::max(0, pnlAnalit->IdValue()) : 0;
     // The counterparty on the other side.
     if (CorrOpers.Type_Spr < 1) {
         pnlKontrAgent->SetCodeText("");
@@ -198,6 +237,17 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
     if (id > 0) setIfPresent(*h, std::string("Name") + (sides.CorrSpr + 2), Trim(pnlKontrAgent->EditNameText()));
     ReportVariables().Set(sides.CorrSpr, Variant(id));
     showHeaderTexts();
+}
+
+void TfrmDoc::pnlAnalitAfterUserSetCode() {
+    qx::db::DataSet* h = datMain.dataSet();
+    const int id = pnlAnalit->IdValue();
+    State.IdSection = std::max(0, id);
+    if (!State.IsLoaded || !headerEditing(h)) return;
+    const TDocSides sides = DocSidesOf(State.VidDocIndex == 0);
+    setIfPresent(*h, sides.OwnSpr, std::max(0, id));
+    if (id > 0) setIfPresent(*h, std::string("Name") + (sides.OwnSpr + 2), Trim(pnlAnalit->EditNameText()));
+    ReportVariables().Set(sides.OwnSpr, Variant(std::max(0, id)));
 }
 
 void TfrmDoc::discountFromCounterparty(int IdCounterparty) {

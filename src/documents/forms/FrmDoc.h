@@ -279,6 +279,19 @@ public:
     Opers CorrOpers;
     qx::ui::Label* lblKontrAgent = nullptr;
     TShopCommonSprPanelCode* pnlKontrAgent = nullptr;
+    // The own analytic (a warehouse's section) and the code of the last
+    // document saved with a kind.
+    qx::ui::Label* lblAnalit = nullptr;
+    TShopCommonSprPanelCode* pnlAnalit = nullptr;
+    void pnlAnalitAfterUserSetCode();
+    std::string LastAnalitCode;
+    // Checks the header controls (DoChecks) and copies them into the header
+    // row without posting it; nothing is written to the database. Mode 4
+    // keeps the stored sides, sums, status and currency. False when a check
+    // refused (told, the control at fault focused) or in view mode.
+    bool WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFields);
+    // Set by WriteHeader: the debit side keeps goods rows.
+    bool IsDebitWithRows = false;
     qx::ui::Label* lblSF = nullptr;
     qx::ui::Edit* edtSF = nullptr;
     // How often a calculation model was loaded for the document.
