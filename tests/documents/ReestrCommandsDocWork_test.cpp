@@ -212,7 +212,6 @@ TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsTypedInTheDocument
         EXPECT_EQ(form.pnlKontrAgent->IdType(), 3);
         EXPECT_EQ(form.pnlKontrAgent->IdValue(), 30);
         form.pnlKontrAgent->SetCodeText("31");
-        form.pnlKontrAgent->AfterUserSetCode(form.pnlKontrAgent);
         caption = form.lblType1->caption();
         EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
     });
