@@ -9,6 +9,7 @@
 #include "equipment/ShopKKM.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
+#include "platform/devices/AmcLibrarySimulators.h"
 #include "platform/devices/CasScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/devices/ScaleDriverSimulators.h"
@@ -78,5 +79,7 @@ void QuaxelRegisterModule_equipment() {
     RegisterScaleUploadReportFunctions();
     qx::devices::RegisterCasScaleSimulators();
     qx::devices::RegisterScaleDriverSimulators();
+    // The AMC registers' libraries, simulated for a workstation without them.
+    qx::devices::RegisterAmcLibrarySimulators();
     RegisterModule(std::move(m));
 }
