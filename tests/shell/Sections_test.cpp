@@ -24,7 +24,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // Equipment beyond the scanner.
         {"355", "printers' service window not built"},
         {"368", "cash-desk administration not built"},
-        {"398", "equipment settings window not built"},
         // The report books and the print forms.
         {"330", "report books not built"},
         {"331", "report books not built"},
