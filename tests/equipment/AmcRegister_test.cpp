@@ -146,6 +146,21 @@ TEST_F(AmcLibraryTest, CancelInTheWaitStopsWaitingAndPrintsNothing) {
     EXPECT_EQ(std::count(amc100->Calls.begin(), amc100->Calls.end(), "cbSetCash"), 0);
 }
 
+TEST_F(AmcLibraryTest, EscapeOnTheWaitDialogStopsWaitingToo) {
+    ASSERT_TRUE(AmcLoadLibrary(1));
+    AmcConnect(3);
+    amc100->PrintOnPoll = 0;
+    app().responder().whenShown("WaitForm").action([](Form& f) {
+        auto& w = dynamic_cast<TWaitForm&>(f);
+        w.CancelButton->setFocus();
+        w.pressKey(vk::Escape);
+    });
+    AmcBoxes boxes;
+    EXPECT_EQ(AmcPrintCashSale({}, {AmcRow({"Хлеб", "", ""}, 30, 1, 1)}, {}, 30), 0);
+    EXPECT_GE(std::count(amc100->Calls.begin(), amc100->Calls.end(), "StopWaiting"), 1);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Вывод чека был отменен."});
+}
+
 TEST_F(AmcLibraryTest, ALibraryErrorDuringTheWaitCountsAsPrintedOnlyWhenTheSaleNumberGrew) {
     for (bool grew : {true, false}) {
         ASSERT_TRUE(AmcLoadLibrary(1));
