@@ -315,6 +315,39 @@ int AmcReadSaleFromKL(int SaleNumber, std::array<Variant, 4>& Out) {
     }
 }
 
+namespace {
+
+std::string amcNumberText(int N) {
+    std::string s = std::to_string(N);
+    return s.size() < 4 ? std::string(4 - s.size(), '0') + s : s;
+}
+
+} // namespace
+
+bool ReadAmcControlTape(std::vector<TAmcTapeRecord>& Records, std::string& NKKM, std::string& NKL) {
+    Records.clear();
+    TAmcNumbers n;
+    if (!AmcGetNumbers(n)) return false;
+    NKKM = amcNumberText(n.KkmNumber);
+    NKL = amcNumberText(n.KlNumber);
+    bool all = true;
+    for (int sale = 1; sale <= n.SaleNumber - 1; ++sale) {
+        std::array<Variant, 4> out;
+        if (AmcReadSaleFromKL(sale, out) != 1) {
+            all = false;
+            continue;
+        }
+        TAmcTapeRecord r;
+        r.Number = amcNumberText(sale);
+        r.Department = int(out[0].asIntOr(0));
+        r.KindPay = int(out[1].asIntOr(0));
+        r.Summa = out[2].asDouble();
+        r.Percents = out[3].asDouble();
+        Records.push_back(r);
+    }
+    return all;
+}
+
 int AmcFillChon100Buffers(const std::vector<TAmcLine>& Titles, const std::vector<TAmcRow>& Rows,
                           const std::vector<TAmcLine>& Footers, double Cash) {
     auto ok = [](const Variant& v) { return amcIntOf(v) == 1; };

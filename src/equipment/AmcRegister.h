@@ -70,6 +70,22 @@ int AmcSetLinesInSale(int Count);
 // outputs. 1 when found.
 int AmcReadSaleFromKL(int SaleNumber, std::array<Variant, 4>& Out);
 
+// The control tape of the current shift: every sale from 1 to the one
+// before the register's current number that the library finds (numbers
+// "0000"-formatted), with its department, payment kind, amount and the
+// library's fourth value. The library gives no date, so the records have
+// none (never today's). NKKM and NKL get the register's and the tape's
+// numbers; false when a sale could not be read (the others are kept).
+struct TAmcTapeRecord {
+    std::string Number;
+    int Department = 0;
+    int KindPay = 0;
+    double Summa = 0;
+    double Percents = 0;
+    bool HasDate = false;
+};
+bool ReadAmcControlTape(std::vector<TAmcTapeRecord>& Records, std::string& NKKM, std::string& NKL);
+
 // AMC-100: fills the library's buffers; 0, or the error code after the
 // first call that failed.
 int AmcFillChon100Buffers(const std::vector<TAmcLine>& Titles, const std::vector<TAmcRow>& Rows,

@@ -209,6 +209,24 @@ TEST_F(AmcLibraryTest, TheAmc200TakesItsBlocksAndTheMoneyReceived) {
     EXPECT_EQ(n.KkmNumber, 12);
 }
 
+TEST_F(AmcLibraryTest, TheControlTapeListsTheShiftsSalesWithoutADate) {
+    ASSERT_TRUE(AmcLoadLibrary(1));
+    AmcConnect(3);
+    amc100->SaleNumber = 4;
+    std::vector<TAmcTapeRecord> records;
+    std::string nkkm, nkl;
+    ASSERT_TRUE(ReadAmcControlTape(records, nkkm, nkl));
+    EXPECT_EQ(nkkm, "0012");
+    EXPECT_EQ(nkl, "0003");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].Number, "0003");
+    EXPECT_EQ(records[0].Department, 1);
+    EXPECT_EQ(records[0].KindPay, 2);
+    EXPECT_EQ(records[0].Summa, 3.0);
+    EXPECT_EQ(records[0].Percents, 4.0);
+    EXPECT_FALSE(records[0].HasDate);
+}
+
 // Receipts of documents over the program's own Doc and Label tables.
 class AmcCheckTest : public EnterpriseDatabaseFixture {
 protected:
