@@ -3,16 +3,24 @@
 
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
+#include "equipment/CardEncoders.h"
+#include "equipment/CashReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/PrintersService.h"
 #include "equipment/ScaleUpload.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
 #include "platform/devices/AmcLibrarySimulators.h"
+#include "platform/devices/BankTerminalSimulators.h"
+#include "platform/devices/CardEncoderSimulators.h"
 #include "platform/devices/CasScaleSimulators.h"
+#include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/devices/ScaleDriverSimulators.h"
+#include "platform/devices/TerminalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
 namespace {
@@ -42,12 +50,19 @@ void QuaxelRegisterModule_equipment() {
     m.Depends = {"trade_core"};
     m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema};
     m.Sections = {
-        {.Code = 355, .Opener = "ShowPrintersService", .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
+        {.Code = 355,
+         .Opener = "ShowPrintersService",
+         .Open = [](const TSectionRequest&) { ShowPrintersService(); },
+         .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
         {.Code = 368, .Opener = "ShowCashAdmin",
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
         {.Code = 398, .Opener = "ShowEquipmentSettings", .Open = OpenEquipmentSettings,
          .Menu = {"itemSetting", "itemSetEquipment", "Настройка параметров внешнего оборудования", 190},
          .Rights = {.Parent = 87, .Caption = "Настройка параметров внешнего оборудования"}},
+        // The power-relay controller's service window; each call opens a new one.
+        {.Code = 8004, .Opener = "ShowPowerForm", .Open = [](const TSectionRequest&) { TcsEquipment::ShowPowerForm(); },
+         .Menu = {"itemSetting", "itemSetPowerForm", "Контроллер управления силовыми нагрузками (освещением)", 200},
+         .Rights = {.Parent = 87, .Caption = "Контроллер управления силовыми нагрузками (освещением)"}},
     };
     m.StartSteps = {
         {.Phase = "components",
@@ -56,6 +71,13 @@ void QuaxelRegisterModule_equipment() {
          .Run =
              [](StartContext&) {
                  if (MainShop) StartSmartCardReader(*MainShop);
+             }},
+        {.Phase = "components",
+         .Order = 2,
+         .Caption = "Инициализация оборудования: считыватели и кодировщики карт",
+         .Run =
+             [](StartContext&) {
+                 if (MainShop) StartRestaurantWaiter(*MainShop);
              }},
         {.Phase = "components",
          .Order = 40,
@@ -71,8 +93,21 @@ void QuaxelRegisterModule_equipment() {
     // The register drivers' simulators, offered only when the user switches
     // simulators on.
     qx::devices::RegisterFiscalDriverSimulators();
+    qx::devices::RegisterDisplayScaleSimulators();
+    qx::devices::RegisterTerminalDriverSimulators();
+    qx::devices::RegisterCardEncoderSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+
+    // ... and the fiscal register's text printing and numbers.
+    RegisterCashReportFunctions();
+
+    // The bank payment terminal: the banks' software simulated on request,
+    // its operations offered to scripts.
+    qx::devices::RegisterBankTerminalSimulators();
+    m.Schema.push_back(schema::bankTerminalSchema);
+    m.ScriptClasses.push_back({.Name = "TBankTerminalFunctions", .Install = RegisterBankTerminalScriptFunctions});
+
     // Goods lists uploaded to label-printing scales from scripts and reports,
     // with the CAS servers' simulators for a workstation without them.
     m.ScriptClasses.push_back({.Name = "TScaleUploadFunctions", .Install = RegisterScaleUploadScriptFunctions});

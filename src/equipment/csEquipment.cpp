@@ -14,6 +14,8 @@
 #include "equipment/csCash.h"
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
+#include "equipment/csScale.h"
+#include "equipment/csTerminal.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/Application.h"
 #include "equipment/PCSMifareReader.h"
@@ -112,6 +114,7 @@ TcsEquipment::TcsEquipment()
     SaleCert = saleCert_.get();
     Scaner = scaner_.get();
     Terminal1 = terminal1_.get();
+    Terminal1->Scaner = Scaner;
     Cash = std::make_shared<TcsCash>();
     Cash->Owner = this;
     Cash->DatabaseName = DatabaseName;
@@ -119,6 +122,7 @@ TcsEquipment::TcsEquipment()
     BankTerminal = bankTerminal_.get();
     LabelPrinter = labelPrinter_.get();
     Display = display_.get();
+    Display->Scaner = Scaner;
 }
 
 TcsEquipment::~TcsEquipment() {
@@ -248,6 +252,7 @@ void TcsEquipment::LoadSettings() {
     if (Display->PortIsScaner) Scaner->SharedPort = true;
     Display->Model = std::max<int>(0, static_cast<int>(row.Field(0, "IDDISPLAYMODEL").asInt64()));
     Display->SetPresent(row.Field(0, "ISDISPLAY").asInt64() != 0);
+    if (Display->DeviceUse) Display->Init();
 
     const TRecordStrings terminal = paramLines(row, "TERMINALPARAMS");
     auto setTerminal = [&](TcsTerminal& t, const std::string& prefix) {
@@ -260,6 +265,8 @@ void TcsEquipment::LoadSettings() {
     setTerminal(*Terminal1, "");
     Terminal1->SetPresent(row.Field(0, "ISTERMINAL").asInt64() != 0);
     Terminal1->Model = static_cast<int>(row.Field(0, "IDTERMINALMODEL").asInt64());
+    // The exchanges (packet entry, the exchange window, scripts) read terminal 1.
+    UseTerminalForExchange(*Terminal1, Terminal1->DeviceUse);
     if (!isTrue(terminal, "T2_PRESENT")) {
         if (terminal2_) {
             terminal2_->SetPresent(false);
@@ -270,6 +277,7 @@ void TcsEquipment::LoadSettings() {
         if (!terminal2_) {
             terminal2_ = std::make_unique<TcsTerminal>();
             Terminal2 = terminal2_.get();
+            Terminal2->Scaner = Scaner;
         }
         setTerminal(*Terminal2, "T2_");
         Terminal2->Model = StrToIntSafe(terminal.Values("T2_IDTERMINALMODEL"));
@@ -414,6 +422,7 @@ void InstallShopEquipment() {
         devices.DatabaseName = Shop.DatabaseName();
         devices.ComputerName = Shop.ComputerName;
         devices.ProgramArgs = Shop.ProgramArgs;
+        devices.Display->Settings = &Shop;
         try {
             devices.LoadSettings();
         } catch (const std::exception& e) {

@@ -6,6 +6,8 @@
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
+#include "prices/DocPrice.h"
+#include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
 
@@ -36,7 +38,19 @@ void QuaxelRegisterModule_prices() {
          .RightCode = 315,
          .Subsystem = "распоряжения на изменение цен",
          .Help = {"APPLYALLDOCPRICE - Проводит все распоряжения на изменение цен, у которых дата ввода меньше",
-              " или равна текущей дате"}},
+              " или равна текущей дате"},
+         // Every due document is applied in its own transaction; the run
+         // succeeds only when all of them were applied.
+         .Run = [](const std::vector<std::string>&, std::vector<std::string>& Protocol) {
+             if (!MainShop) {
+                 Protocol.push_back("ОШИБКА: APPLYALLDOCPRICE: объекты системы не созданы");
+                 return false;
+             }
+             TcsDocPrice& docs = MainShop->Service<TcsDocPrice>();
+             if (docs.ApplyAllDue()) return true;
+             Protocol.push_back("ОШИБКА: APPLYALLDOCPRICE: не все распоряжения проведены. " + docs.LastError);
+             return false;
+         }},
     };
     m.StartSteps = {
         {.Phase = "components",
@@ -45,9 +59,16 @@ void QuaxelRegisterModule_prices() {
          .Run = [](StartContext&) {
              if (MainShop) MainShop->ShopChangeCena = &MainShop->Service<TShopChangeCena>();
          }},
+        {.Phase = "components",
+         .Order = 41,
+         .Caption = "Инициализация компонентов: Распоряжения на изменение цен",
+         .Run = [](StartContext&) {
+             if (MainShop) MainShop->csDocPrice = &MainShop->Service<TcsDocPrice>();
+         }},
     };
     // The goods lists open the price list through the goods service.
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
+    m.Windows.push_back({.Name = "the price-change document form", .Install = InstallDocPriceForms});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
     m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));

@@ -5,6 +5,7 @@
 #include "references/AnyTableRecords.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
@@ -415,7 +416,10 @@ public:
             // Only the system fields are opened; fields the administrator added stay as they are.
             CommonQuery(db_,
                         "UPDATE DefineSprFields SET IsVisible = 1, Status = 0 WHERE IdTypeSpr = :I AND TableName = "
-                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT') AND "
+                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT', 'KINDKKM', 'FIELDLABELNAME', "
+                        "'PRINTLABELNAME', 'PRINTKOLINCHECK', 'ASKCHANGE', 'WRITEINFOTODOC', 'COUNTTITLEROW', "
+                        "'TITLETEXT', 'COUNTFOOTROW', 'FOOTTEXT', 'COUNTTITLEROWB', 'TITLETEXTB', 'COUNTFOOTROWB', "
+                        "'FOOTTEXTB') AND "
                         "(IsVisible <> 1 OR Status <> 0 OR IsVisible IS NULL OR Status IS NULL)",
                         {{"I", qx::db::Value(Id)}});
         } else if (T.Table == "KKM_SHIFTS") {
@@ -676,14 +680,38 @@ std::vector<std::string> SystemAnyTableNames() {
     return names;
 }
 
+namespace {
+
+// A table made on the spot gets its rows' table too: the list opens on it at
+// once, without the whole schema check of the full set.
+bool makeMissingTable(TShop& Shop, const std::string& Table) {
+    if (!CatalogueFields(Shop.Connection(), Table).empty()) return true;
+    const int id = GetAnyTableIdTypeSpr(Table);
+    if (id <= 0) return false;
+    std::vector<std::string> lines;
+    Shop.BuildCreateTableSQL(lines, "ANYTABLE", id, false, Table);
+    std::string sql;
+    for (const std::string& l : lines) sql += l + "\n";
+    std::string error;
+    if (Shop.ExecSQLWithError(sql, error)) return true;
+    WriteErrorLog("QuaxelSystemSprInsert " + Table + ": " + error);
+    return false;
+}
+
+} // namespace
+
 bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
     const TableDef* t = findTable(TableName);
     if (!t) return false;
     Writer w(Shop);
-    // A reference into a table of the catalogue needs that table's definition first.
+    // A reference into a table of the catalogue needs that table first.
     if (t->Table == "BUHBOOKS" && !w.createTable(*findTable("BUHPLAN"))) return false;
+    if (t->Table == "SKIDKASCALEBYDOCLIST" &&
+        (!w.createTable(*findTable("SKIDKASCALEBYDOCSUM")) || !makeMissingTable(Shop, "SKIDKASCALEBYDOCSUM")))
+        return false;
     const bool existed = GetAnyTableIdTypeSpr(t->Table) > 0;
     if (!w.createTable(*t)) return false;
+    if (!hasFlag(t->Options, "virtual") && !makeMissingTable(Shop, t->Table)) return false;
     // A table made on the spot (the units a goods card asks for) is a section
     // from now on: the rights tree takes it in at once, and with it the
     // administrator, so that its lists offer to add records.

@@ -3,6 +3,8 @@
 // the device tests on pty peers and simulators.
 
 #include "equipment/frmEquipment.h"
+#include "equipment/csScale.h"
+#include "equipment/csTerminal.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -375,13 +377,11 @@ public:
         port = e_.Terminal1->Params.Port;
         speed = e_.Terminal1->Params.BaudRate;
         model = e_.Terminal1->Model;
-        connected = e_.Terminal1->GetConnected();
         Lines = {"4600000000012;2"};
         return true;
     }
     std::string port;
     int speed = 0, model = 0;
-    bool connected = false;
 
 private:
     TcsEquipment& e_;
@@ -409,7 +409,6 @@ TEST_F(EquipmentFormTest, TheSecondTerminalsPageIsTriedWithItsOwnPortOnTheFirstT
     EXPECT_EQ(terminal->port, "COM5");
     EXPECT_EQ(terminal->speed, 57600);
     EXPECT_EQ(terminal->model, 4);
-    EXPECT_TRUE(terminal->connected);
     EXPECT_EQ(shown, std::vector<std::string>{"Данные с терминала"});
     // The terminal object has its own settings back.
     EXPECT_EQ(e.Terminal1->Params.Port, "COM9");

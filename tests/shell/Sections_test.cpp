@@ -22,7 +22,6 @@ namespace {
 const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
         // Equipment beyond the scanner.
-        {"355", "printers' service window not built"},
         {"368", "cash-desk administration not built"},
         // The report books and the print forms.
         {"330", "report books not built"},
@@ -35,17 +34,13 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // Its table in the schema lacks the columns of its catalogue definition.
         {"356", "the costs list cannot open until the ZATRAT table matches its definition"},
         // The shell's service windows of other subsystems.
-        {"377", "data diagnostics window not built"},
         {"395", "season closing not built"},
-        {"8004", "power window not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
         {"305", "price-tag printing not built"},
         {"306", "revisions not built"},
         {"308", "cost-price calculation not built"},
         {"313", "moves by storage cell not built"},
-        {"353", "revision commissions not built"},
-        {"361", "rack kinds not built"},
         {"386", "calculation models window not built"},
         {"31301-31399", "moves by storage cell not built"},
         {"6002001-6002999", "warehouse orders not built"},
@@ -62,7 +57,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"339", "contract appendices not built"},
         {"338001-338999", "contracts not built"},
         {"339001-339999", "contract appendices not built"},
-        {"362", "its list has no definition in a new database yet"},
         {"393", "import from text files not built"},
         // Bookkeeping.
         {"320", "bookkeeping windows not built"},

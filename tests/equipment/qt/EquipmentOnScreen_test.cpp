@@ -31,8 +31,6 @@ using namespace qx::ui::test;
 
 namespace {
 
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("equipment_qt_tests"));
-
 class EquipmentOnScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
