@@ -17,6 +17,7 @@
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
+#include "platform/devices/AmcLibrarySimulators.h"
 #include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/CardEncoderSimulators.h"
 #include "platform/devices/CasScaleSimulators.h"
@@ -126,5 +127,7 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterScaleDriverSimulators();
     // The payment dialog for scripts.
     m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
+    // The AMC registers' libraries, simulated for a workstation without them.
+    qx::devices::RegisterAmcLibrarySimulators();
     RegisterModule(std::move(m));
 }
