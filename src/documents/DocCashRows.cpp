@@ -159,6 +159,28 @@ using namespace doccash;
 
 std::string TShopDoc::LastCashError() const { return DocCashState(shop_).LastCashError; }
 
+bool TShopDoc::RegisterReceiptRow(const Moves& DocMove, const ReceiptRow& Row) {
+    TCashRowChange c;
+    c.Flag = false;
+    c.IdSection = Row.IdSection;
+    c.IdDoc = Row.IdDoc;
+    c.IdRow = Row.IdRow;
+    c.IdLabel = Row.IdLabel;
+    c.Kol = Row.Kol;
+    c.Price = Row.Price.toMoney();
+    c.Name = Row.Name;
+    c.Code = Row.Code;
+    c.NOtdel = Row.NOtdel;
+    c.Rows = Row.Rows;
+    c.DocTotal = Row.DocTotal.toMoney();
+    return RegisterRowChange(DocMove, c);
+}
+
+void TShopDoc::ResetReceiptRows() {
+    DocSaveState(shop_).RegisteredCashRows.clear();
+    DocCashState(shop_).LastCashError.clear();
+}
+
 void TShopDoc::WriteCashAction(int IdRowDoc, int IdDoc, int IdLabel, int IdMoves, int IdSection, double Kol,
                                Currency Summa, int IdAction) {
     // A substitute cashier logged in for a moment answers for the action.

@@ -63,9 +63,30 @@ public:
 
     // Closes the open receipt of the document with its sum paid.
     bool CloseCheckByDoc(int IdDoc, const Moves& DocMove);
-    // Prints the whole sale (or return) receipt of a saved document.
-    bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool Flag, int IdSubject);
-    bool PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool Flag, int IdSubject);
+    // The sale receipt of a saved document, row by row (KindChekKKM 1, or 3
+    // paid otherwise than in cash), its payment asked in the payment dialog
+    // when AskChange; true once the register closed it. A document of
+    // another subject than the workstation prints (KPM_PRINTCHECKBYIDSUBJECT)
+    // only shows its amount.
+    bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange, int IdSubject);
+    bool PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool AskChange, int IdSubject);
+    bool PrintCheckByIdMove(int IdSection, int IdDoc, int IdSubject, bool AskChange, int IdMove, int KindCheck);
+    // One line of the document's Summa + Summa2 ("Оплата"/"Возврат" or Prim).
+    bool PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& Text, const std::string& Prim,
+                            const std::string& PayList, bool isPrintBarCodeId, bool IsUsePrintqueue, bool DoAskKindOfPay,
+                            int IdSection);
+    // Payments, close and the write-back; a refusal cancels the receipt.
+    bool PayAndCloseCheck(int IdDoc, const Moves& DocMove);
+    bool PayAndCloseSumCheck(int IdDoc);
+    // The tendered amounts of the pay list per register payment type; true
+    // when the register took them.
+    bool RegisterPayments(const std::vector<std::string>& PayList);
+    // The receipt's record in the document (action log, Main, its pay rows
+    // replaced), one transaction; a failure is shown and logged.
+    void WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, const std::string& NPok, const std::string& NKL,
+                           const std::string& NKKM, const std::string& Text);
+    // Makes the write-back fail with this text (tests of its transaction).
+    const char* writeBackFails = nullptr;
     std::string LastError;
 
     // Presets the receipt payment of a cash-desk kind: its register payment
@@ -89,6 +110,19 @@ private:
     // pay list of the kind of movement.
     bool payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask);
     bool printWhole(int IdDoc, bool IsReturn);
+    bool otherSubject(int IdDoc, int IdSubject, bool IsReturn);
+    void printReportText(const char* Variable);
+    void printTerminalText();
+    void logDocAction(int IdDoc, const std::string& Text);
+    bool closeReceipt(int IdDoc, bool WritePayList);
+    bool registerRows(int IdDoc, int IdSection, int KindCheck, Moves& Move, Currency& DocAmount, Currency& LinesAmount,
+                      bool Return);
+    bool printDocReceipt(int IdSection, int IdDoc, int KindCheck, const Moves& DocMove, bool Ask, int IdSubject);
+    bool printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMove, bool Ask);
+    Currency docAmount(int IdDoc, int KindCheck);
+    Currency docFullAmount(int IdDoc, int KindCheck);
+    Currency docSumOf(int IdDoc);
+    int firstDepartment(int IdDoc);
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };
