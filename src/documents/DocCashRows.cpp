@@ -303,7 +303,9 @@ bool TShopDoc::RegisterRowChange(const Moves& DocMove, const TCashRowChange& C) 
             const TCashEntry prev = readCashEntry(registered, rowKey).value_or(TCashEntry{});
             const double d = RoundToDigits(3, C.Kol - prev.Kol);
             const Currency a = RoundMoney(quantity(C.Kol) * C.Price - prev.Summa);
-            const Currency u = remembered > Currency() ? remembered : cashUnitPrice(a, d);
+            // A saved document's receipt takes its rows' exact unit prices;
+            // the price logged for the cash log serves rows entered by hand.
+            const Currency u = !C.Flag ? C.Price : remembered > Currency() ? remembered : cashUnitPrice(a, d);
             auto fill = [&](Currency Price, double Quantity) {
                 cash->Row.Name = C.Name;
                 cash->Row.Code = C.Code;

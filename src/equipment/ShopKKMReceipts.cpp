@@ -111,9 +111,18 @@ public:
 bool TShop_KKM::otherSubject(int IdDoc, int IdSubject, bool IsReturn) {
     if (IdSubject < 1 || shop_.KPM_PRINTCHECKBYIDSUBJECT < 1 || shop_.KPM_PRINTCHECKBYIDSUBJECT == IdSubject)
         return false;
-    const std::string org = TrimRight(
-        SelectOneValue(shop_.DatabaseName(), "select OrgName from commonspr where id = :Id", {{"Id", qx::db::Value(IdSubject)}})
-            .asString());
+    // The subject's full name is a field the enterprise may not have: its
+    // short name then.
+    const bool hasOrgName =
+        SelectOneValue(shop_.DatabaseName(),
+                       "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'COMMONSPR' AND "
+                       "RDB$FIELD_NAME = 'ORGNAME'")
+            .asIntOr(0) > 0;
+    const std::string org = TrimRight(SelectOneValue(shop_.DatabaseName(),
+                                                     hasOrgName ? "select OrgName from commonspr where id = :Id"
+                                                                : "select Name from commonspr where id = :Id",
+                                                     {{"Id", qx::db::Value(IdSubject)}})
+                                          .asString());
     const Currency amount =
         SelectOneValue(shop_.DatabaseName(),
                        IsReturn ? "select summa from main where id = :Id" : "select summa + summa2 from main where id = :Id",
@@ -321,6 +330,8 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
     if (!Cash->Connected()) Cash->SetConnected(true);
     Moves move = DocMove;
     move.IsKKM = 2;
+    // The rows are sales of the register (a sale paid otherwise too).
+    move.KindChekKKM = KindCheck == 2 ? 2 : 1;
     const Currency full = docFullAmount(IdDoc, KindCheck);
     const Currency docAmountAll = docAmount(IdDoc, KindCheck);
     // The payment first: a cancelled payment or an impossible one leaves no
@@ -459,6 +470,7 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
     shop_.Documents().ResetReceiptRows();
     Moves move = DocMove;
     move.IsKKM = 2;
+    move.KindChekKKM = 2;
     if (!Cash->Connected()) Cash->SetConnected(true);
     if (!Cash->Connected()) return false;
     const Currency amount = docSumOf(IdDoc);

@@ -1,0 +1,255 @@
+// Receipts of saved documents on the ATOL driver's simulator, over a real
+// enterprise database: rows, the discount to the kopeck, the write-back to
+// the document, returns and receipts of a document's sum.
+
+#include "equipment/ShopKKM.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/csDialog.h"
+#include "core/data/StrProc.h"
+#include "documents/ShopDoc.h"
+#include "equipment/FrmAskChange.h"
+#include "platform/ui/DisplayControls.h"
+#include "documents/ShopDocSave.h"
+#include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keys.h"
+#include "references/SystemAnyTables.h"
+#include "support/EnterpriseDatabaseFixture.h"
+#include "support/FakeClock.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qx::devices;
+
+namespace {
+
+class ReceiptsTest : public EnterpriseDatabaseFixture {
+protected:
+    void SetUp() override {
+        saved = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+        gen.DataBaseName = MainConnectionName;
+        shop.SetDatabaseName(MainConnectionName);
+        shop.MainDatabase = conn;
+        shop.GenId = &gen;
+        settings.DatabaseName = MainConnectionName;
+        shop.csCommonSetting = &settings;
+        user.DataBaseName = MainConnectionName;
+        user.UserId = 1;
+        shop.User = &user;
+        shop.UseKKM = true;
+        previousShop = MainShop;
+        MainShop = &shop;
+        InstallDocumentService();
+        InstallShopKKMRegister();
+        ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+        for (const char* t : {"Doc", "Main", "Main_KkmPayList", "DocAction", "KKM_PAYLIST", "Label"})
+            run(std::string("DELETE FROM ") + t);
+        run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, IsLetInputMoney, Status) "
+            "VALUES (1, '01', 'Наличные', 'Нал', 0, 1, 0)");
+        run("INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, 'A1', 'Мыло', 0)");
+        RegisterFiscalDriverSimulators();
+        DriverRegistry::instance().setSimulatorsAllowed(true);
+        cash = std::make_shared<TcsCash>();
+        cash->CasherPassword = "1";
+        cash->Clock = &clock;
+        cash->UserHasRight = [](int) { return false; };
+        cash->SetKind(3);
+        cash->SetPresent(true);
+        cash->SetConnected(true);
+        kkm = &shop.Service<TShop_KKM>();
+        kkm->Cash = cash;
+        shop.ShopKKM = kkm;
+        move.IsKKM = 1;
+        move.KindChekKKM = 1;
+        move.KKM_PayList = "1";
+    }
+    void TearDown() override {
+        qx::ui::app().responder().clear();
+        DriverRegistry::instance().setSimulatorsAllowed(false);
+        ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string()));
+        MainShop = previousShop;
+        shop.User = nullptr;
+        SetMessageHandler(saved);
+    }
+    static void run(const std::string& Sql) { ASSERT_TRUE(CommonQuery(MainConnectionName, Sql)) << Sql; }
+    static qx::db::Value value(const std::string& Sql) { return SelectOneValue(MainConnectionName, Sql); }
+    static void document(int Id, const char* Summa, const char* Summa2 = "0") {
+        run("INSERT INTO Main (Id, Summa, Summa2) VALUES (" + std::to_string(Id) + ", " + Summa + ", " + Summa2 + ")");
+    }
+    static void row(int Id, int IdDoc, const char* Kol, const char* CenaPrice, const char* Summa) {
+        run("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, CenaPrice, Cena, Summa, Summa_Nac, NOtdel) VALUES (" +
+            std::to_string(Id) + ", " + std::to_string(IdDoc) + ", 100, " + Kol + ", " + CenaPrice + ", " + CenaPrice +
+            ", " + Summa + ", 0, 1)");
+    }
+    FiscalDriverSimulator& driver() { return dynamic_cast<FiscalDriverSimulator&>(*cash->Driver); }
+
+    MessageHandler saved;
+    std::vector<std::string> boxes;
+    TGenId gen;
+    TcsCommonSetting settings;
+    TUser user;
+    TShop shop;
+    TShop* previousShop = nullptr;
+    qx::test::FakeClock clock;
+    std::shared_ptr<TcsCash> cash;
+    TShop_KKM* kkm = nullptr;
+    Moves move;
+};
+
+TEST_F(ReceiptsTest, TheDiscountMakesTheReceiptTheDocumentsAmount) {
+    document(1, "20.00");
+    row(11, 1, "2", "10.005", "20.00");
+    driver().Devices[0].Session = 7;
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Мыло 2*10.01 отд.1", "закрыт чек 1"}));
+    const std::vector<std::string> calls = driver().Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SummDiscount"), calls.end());
+    EXPECT_EQ(driver().get("Summ").toMoney(), *Currency::parse("20.00"));
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 1").asInt64(), 1);
+    EXPECT_EQ(TrimRight(value("SELECT KKM_KL FROM Main WHERE Id = 1").asString()), "0007");
+    EXPECT_EQ(TrimRight(value("SELECT KKM_Pok FROM Main WHERE Id = 1").asString()), "0001");
+}
+
+TEST_F(ReceiptsTest, ASmallRoundingDifferenceOfTheRegisterBecomesDiscount) {
+    shop.KPM_MaxRoundError = *Currency::parse("0.03");
+    move.UseRestrictKPM = true;
+    for (const char* extra : {"0.02", "0.05"}) {
+        SCOPED_TRACE(extra);
+        run("DELETE FROM Doc");
+        run("DELETE FROM Main");
+        run("DELETE FROM DocAction");
+        document(1, "20.00");
+        row(11, 1, "2", "10", "20.00");
+        // The register counts its receipt a little higher than the lines.
+        auto& atol = dynamic_cast<AtolDriverSimulator&>(*cash->Driver);
+        const Currency over = *Currency::parse(extra);
+        atol.defineMethod("GetStatus", [&atol, over](std::vector<Variant>&) {
+            atol.set("Summ", Variant(atol.Devices[0].Total + over));
+            atol.setResultCode(0);
+            return Variant(0);
+        });
+        atol.Trace.clear();
+        const bool corrected = std::string(extra) == "0.02";
+        // Uncorrected, the register's higher total is more than the cash.
+        EXPECT_EQ(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0), corrected);
+        const auto discount = std::find(atol.Trace.begin(), atol.Trace.end(), "SummDiscount");
+        EXPECT_EQ(discount != atol.Trace.end(), corrected);
+        if (corrected) {
+            EXPECT_EQ(*(discount - 2), "Summ=0.02");
+        }
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE Prim = 'Скидка на ККМ из-за ошибки округления 20.02 -20.00'")
+                      .asInt64(),
+                  corrected ? 1 : 0);
+    }
+}
+
+TEST_F(ReceiptsTest, TheHeaderTextGoesOnTheFirstReceiptOnly) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    document(2, "5.00");
+    row(21, 2, "1", "5", "5.00");
+    ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string("Добро пожаловать")));
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 2, 1, move, false, 0));
+    EXPECT_EQ(std::count(driver().Tape.begin(), driver().Tape.end(), "текст Добро пожаловать"), 1);
+}
+
+TEST_F(ReceiptsTest, ARefusedCloseStoresThePayRowsOnceAndLeavesTheDocumentUnmarked) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    move.KKM_WritePayListByDoc = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dynamic_cast<AtolDriverSimulator&>(*cash->Driver).scriptResults("CloseCheck", {-3835});
+        EXPECT_FALSE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList WHERE IdMain = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Summa FROM Main_KkmPayList WHERE IdMain = 1").toMoney(), Currency(5));
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
+    EXPECT_EQ(driver().Tape.back(), "чек аннулирован");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1 AND Prim STARTING WITH 'Ошибка на ККМ: '").asInt64(),
+              2);
+}
+
+TEST_F(ReceiptsTest, ARefusedRowCancelsTheReceipt) {
+    document(1, "15.00");
+    row(11, 1, "1", "5", "5.00");
+    row(12, 1, "1", "5", "5.00");
+    row(13, 1, "1", "5", "5.00");
+    dynamic_cast<AtolDriverSimulator&>(*cash->Driver).scriptResults("Registration", {0, -3810});
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().count("Registration"), 2);
+    EXPECT_EQ(driver().Tape.back(), "чек аннулирован");
+    EXPECT_EQ(driver().count("CloseCheck"), 0);
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList WHERE IdMain = 1").asInt64(), 0);
+}
+
+TEST_F(ReceiptsTest, ReturnsRoundTheirLinesAndGiveBackTheDifference) {
+    document(1, "3.99");
+    row(11, 1, "3", "1.333", "3.99");
+    move.KindChekKKM = 2;
+    ASSERT_TRUE(kkm->PrintReturnCheckByDoc(5, 1, move, false, 0));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"возврат Мыло 3*1.33 отд.1", "закрыт чек 1"}));
+    const std::vector<std::string>& trace = driver().Trace;
+    const auto discount = std::find(trace.begin(), trace.end(), "SummDiscount");
+    ASSERT_NE(discount, trace.end());
+    EXPECT_EQ(*(discount - 2), "Summ=0.01");
+}
+
+TEST_F(ReceiptsTest, AReceiptOfTheDocumentsSum) {
+    document(1, "100.00", "15.00");
+    ASSERT_TRUE(kkm->PrintCheckByDocSum(1, 1, "", "", "1", false, false, false, 2));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Оплата 1*115.00 отд.2", "закрыт чек 1"}));
+    EXPECT_EQ(value("SELECT Summa FROM Main_KkmPayList WHERE IdMain = 1").toMoney(), Currency(115));
+    // The payment dialog shows the document's sum as the full amount.
+    qx::ui::app().responder().whenShown("frmAskChange").action([](qx::ui::Form& f) {
+        EXPECT_EQ(dynamic_cast<TfrmAskChange&>(f).lblFirstSum->caption(), "100.00");
+        EXPECT_EQ(dynamic_cast<TfrmAskChange&>(f).lblSum->caption(), "115.00");
+    }).key(qx::ui::vk::Escape);
+    EXPECT_FALSE(kkm->PrintCheckByDocSum(1, 1, "", "", "1", false, false, true, 2));
+    EXPECT_FALSE(kkm->PrintCheckByDocSum(1, 5, "", "", "1", false, false, false, 2));
+    EXPECT_EQ(boxes.back(), "Не задан вид чека");
+}
+
+TEST_F(ReceiptsTest, AFailingWriteBackLeavesNoneOfIt) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    move.KKM_WritePayListByDoc = true;
+    kkm->writeBackFails = "сбой записи";
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    kkm->writeBackFails = nullptr;
+    EXPECT_EQ(driver().Tape.back(), "закрыт чек 1");
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1").asInt64(), 0);
+}
+
+TEST_F(ReceiptsTest, AnotherSubjectsDocumentOnlyShowsItsAmount) {
+    document(1, "12.00", "3.00");
+    shop.KPM_PRINTCHECKBYIDSUBJECT = 5;
+    std::string shown;
+    qx::ui::app().responder().whenShown("frmOtherSubjectCheck").action([&](qx::ui::Form& f) {
+        shown = f.caption();
+    }).key(qx::ui::vk::Return);
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 6));
+    EXPECT_EQ(shown.substr(0, std::string("Чек по ККМ ").size()), "Чек по ККМ ");
+    EXPECT_TRUE(driver().Tape.empty());
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
+}
+
+} // namespace
