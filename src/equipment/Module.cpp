@@ -62,5 +62,8 @@ void QuaxelRegisterModule_equipment() {
 
     // The payment dialog for scripts.
     m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
+
+    // Receipts of documents for scripts.
+    m.ScriptClasses.push_back({.Name = "TKKMReceiptFunctions", .Install = RegisterReceiptScriptFunctions});
     RegisterModule(std::move(m));
 }

@@ -127,6 +127,10 @@ private:
     std::unique_ptr<TShopAskChange> askChange_;
 };
 
+// The script functions PrintCheckByDoc, PrintCheckBydocSum and
+// PrintCheckBydocSumWPrim.
+void RegisterReceiptScriptFunctions();
+
 // A receipt title or footer text of an AMC register as lines: each line
 // starts with "C", and lines "C" fill it to Count + 1 lines.
 std::vector<std::string> NormalizeAmcReceiptText(const std::string& Text, int Count);

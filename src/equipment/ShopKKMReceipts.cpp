@@ -17,6 +17,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/Firebird.h"
+#include "platform/script/Ops.h"
+#include "platform/script/Registry.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Form.h"
@@ -598,4 +600,51 @@ bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
         LogSwallowedError("printing the receipt footer");
     }
     return ok;
+}
+
+// ------------------------------------------------------- script functions
+
+namespace {
+
+struct ReceiptFunctions : qx::script::Module {
+    explicit ReceiptFunctions(qx::script::Unit& u) {
+        u.setOwnerMark(this);
+        using Args = std::vector<Variant>;
+        auto kkm = []() -> TShop_KKM* { return MainShop ? &MainShop->Service<TShop_KKM>() : nullptr; };
+        auto integer = [](const Variant& v) { return static_cast<int>(qx::script::toInt(v)); };
+        u.addFunction(
+            "function PrintCheckByDoc(IdSection, IdDoc: Integer; KindChek: Integer; IdMove: Integer; DoAskKindOfPay: "
+            "Boolean; IdSubject: Integer): Boolean;",
+            [kkm, integer](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+                TShop_KKM* k = kkm();
+                return Variant(k && k->PrintCheckByIdMove(integer(a.at(0)), integer(a.at(1)), integer(a.at(5)),
+                                                          a.at(4).asBoolOr(false), integer(a.at(3)), integer(a.at(2))));
+            },
+            "KKM", "Печать чека на ККМ (по документу)");
+        auto bySum = [kkm, integer](Args& a, const std::string& Prim) {
+            TShop_KKM* k = kkm();
+            return Variant(k && k->PrintCheckByDocSum(integer(a.at(0)), integer(a.at(1)), "", Prim,
+                                                      qx::script::toText(a.at(6)), a.at(5).asBoolOr(false),
+                                                      a.at(4).asBoolOr(false), a.at(3).asBoolOr(false), integer(a.at(2))));
+        };
+        u.addFunction(
+            "function PrintCheckBydocSum(Iddoc: Integer; KindChek: Integer; IdSection : Integer; DoAskKindOfPay: "
+            "Boolean; IsUsePrintqueue: Boolean; isPrintBarCodeId: boolean; PayList: string): boolean;",
+            [bySum](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) { return bySum(a, ""); },
+            "KKM", "Печать чека на ККМ по сумме документа");
+        u.addFunction(
+            "function PrintCheckBydocSumWPrim(Iddoc: Integer; KindChek: Integer; IdSection : Integer; DoAskKindOfPay: "
+            "Boolean; IsUsePrintqueue: Boolean; isPrintBarCodeId: boolean; PayList: string; Prim : String): boolean;",
+            [bySum](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+                return bySum(a, qx::script::toText(a.at(7)));
+            },
+            "KKM", "Печать чека на ККМ по сумме документа с наименованием строки");
+    }
+};
+
+} // namespace
+
+void RegisterReceiptScriptFunctions() {
+    qx::script::registerModuleClass("TKKMReceiptFunctions",
+                                    [](qx::script::Unit& u) { return std::make_unique<ReceiptFunctions>(u); });
 }

@@ -13,6 +13,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/StrProc.h"
 #include "documents/ShopDoc.h"
+#include "equipment/CashReportFunctions.h"
 #include "equipment/FrmAskChange.h"
 #include "platform/ui/DisplayControls.h"
 #include "documents/ShopDocSave.h"
@@ -237,6 +238,24 @@ TEST_F(ReceiptsTest, AFailingWriteBackLeavesNoneOfIt) {
     EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
     EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList").asInt64(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1").asInt64(), 0);
+}
+
+TEST_F(ReceiptsTest, TheReportFunctionPrintsADocumentsReceipt) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    CashReportFunctions functions;
+    Variant result;
+    std::vector<Variant> args{Variant(1), Variant(3)};
+    functions.DoFunction("KKMPRINTCHEKBYDOC", args, result);
+    EXPECT_FALSE(result.asBoolOr(true));
+    EXPECT_EQ(boxes.back(), "KKMPRINTCHEKBYDOC: Не определен вид чека");
+    EXPECT_TRUE(driver().Tape.empty());
+    ReportVariables().Set("KkmChek_PayList", Variant(std::string("1")));
+    args = {Variant(1), Variant(1)};
+    functions.DoFunction("KKMPRINTCHEKBYDOC", args, result);
+    EXPECT_TRUE(result.asBoolOr(false));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Мыло 1*5.00 отд.1", "закрыт чек 1"}));
+    ReportVariables().Set("KkmChek_PayList", Variant(std::string()));
 }
 
 TEST_F(ReceiptsTest, AnotherSubjectsDocumentOnlyShowsItsAmount) {
