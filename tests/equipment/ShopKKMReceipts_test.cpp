@@ -240,6 +240,20 @@ TEST_F(ReceiptsTest, AFailingWriteBackLeavesNoneOfIt) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1").asInt64(), 0);
 }
 
+TEST_F(ReceiptsTest, APartOfADocumentSplitBySubjectPaysOnlyItsAmount) {
+    document(1, "10.00");
+    row(11, 1, "1", "10", "10.00");
+    move.SplitDocByIdSubject = true;
+    move.KKM_WritePayListByDoc = true;
+    // The whole document (30.00) was paid once, in cash.
+    TShopAskChange& pay = kkm->AskChange();
+    pay.SummaCheck = Currency(30);
+    pay.PayListResult = {"1,0=30.00,30.00"};
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(value("SELECT Summa FROM Main_KkmPayList WHERE IdMain = 1").toMoney(), Currency(10));
+    EXPECT_TRUE(pay.PayListResult.empty());
+}
+
 TEST_F(ReceiptsTest, TheReportFunctionPrintsADocumentsReceipt) {
     document(1, "5.00");
     row(11, 1, "1", "5", "5.00");
