@@ -12,7 +12,9 @@
 
 CashReportFunctions::CashReportFunctions() {
     List = {"KKMPRINTREPORT", "KKMGETN_KKM", "KKMGETN_KL", "KKMGETN_POK", "KKMSHOWPAYFORM", "KKMSHOWPAYFORMCURRENTDOC",
-            "KKMCLEARPAYDATA", "KKMPRINTCHEKBYDOC", "KKMPRINTCHEKBYDOCSUM"};
+            "KKMCLEARPAYDATA", "KKMPRINTCHEKBYDOC", "KKMPRINTCHEKBYDOCSUM",
+            "KKMPRINTREPORT_X", "KKMPRINTREPORT_Z", "KKMPRINTREPORT_SECTION", "KKMPRINTREPORT_QUANTITY",
+            "KKMPRINTREPORT_HOUR", "WRITEKLTOBASE"};
 }
 
 TcsCash* WorkstationCash() {
@@ -22,6 +24,19 @@ TcsCash* WorkstationCash() {
 }
 
 void CashReportFunctions::DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) {
+    if (name.starts_with("KKMPRINTREPORT_") || name == "WRITEKLTOBASE") {
+        // The reports leave the value as it was.
+        if (!MainShop) return;
+        TShop_KKM& kkm = MainShop->Service<TShop_KKM>();
+        const std::string password = args.empty() ? std::string() : args[0].asString();
+        if (name == "KKMPRINTREPORT_X") kkm.PrintReportX(password);
+        else if (name == "KKMPRINTREPORT_Z") kkm.PrintReportZ(password);
+        else if (name == "KKMPRINTREPORT_SECTION") kkm.PrintReportBySection(password);
+        else if (name == "KKMPRINTREPORT_QUANTITY") kkm.PrintReportByQuantity(password);
+        else if (name == "KKMPRINTREPORT_HOUR") kkm.PrintReportByHour(password);
+        else kkm.LoadControlTape();
+        return;
+    }
     if (name == "KKMPRINTCHEKBYDOC" || name == "KKMPRINTCHEKBYDOCSUM") {
         value = Variant(false);
         const int idDoc = args.empty() ? 0 : static_cast<int>(args[0].asIntOr(0));

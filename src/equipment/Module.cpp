@@ -65,5 +65,9 @@ void QuaxelRegisterModule_equipment() {
 
     // Receipts of documents for scripts.
     m.ScriptClasses.push_back({.Name = "TKKMReceiptFunctions", .Install = RegisterReceiptScriptFunctions});
+
+    // The register's reports and its control tape in the database.
+    m.Schema.push_back(schema::kkmKlDataSchema);
+    m.ScriptClasses.push_back({.Name = "TKKMReportFunctions", .Install = RegisterRegisterReportScriptFunctions});
     RegisterModule(std::move(m));
 }

@@ -14,9 +14,18 @@
 #include "equipment/csDisplay.h"
 #include "trade/core/Moves.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ui/base/FormKart.h"
+
+namespace qx::ui {
+class Edit;
+class Label;
+class NumberEdit;
+} // namespace qx::ui
 
 class TShop;
 
@@ -85,6 +94,23 @@ public:
     // replaced), one transaction; a failure is shown and logged.
     void WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, const std::string& NPok, const std::string& NKL,
                            const std::string& NKKM, const std::string& Text);
+    // The register's reports: the password asked in TfrmCashPass when none
+    // is given (nothing happens without one), logged, the register
+    // connected for the report only. The Z report runs the script
+    // IdScriptBeforeReportZ first, which may stop it (StopPrintReport);
+    // true when the register printed it.
+    void PrintReportX(const std::string& Password);
+    bool PrintReportZ(const std::string& Password);
+    void PrintReportBySection(const std::string& Password);
+    void PrintReportByQuantity(const std::string& Password);
+    void PrintReportByHour(const std::string& Password);
+    // The control tape of one shift from the fiscal memory.
+    void PrintEklzTape(const std::string& Password);
+    // Copies the register's control tape into KKM_KlData: the rows of this
+    // register and shift are replaced, in one transaction.
+    void LoadControlTape();
+    // Replaces how stored scripts run (tests).
+    std::function<bool(int IdScript)> RunScript;
     // Makes the write-back fail with this text (tests of its transaction).
     const char* writeBackFails = nullptr;
     std::string LastError;
@@ -111,6 +137,11 @@ private:
     bool payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask);
     bool printWhole(int IdDoc, bool IsReturn);
     bool otherSubject(int IdDoc, int IdSubject, bool IsReturn);
+    bool askPassword(std::string& Password, int* Session);
+    void logReport(int RightCode, const std::string& Text, bool IgnoreFailure);
+    // 0 X, 1 Z, 2 sections, 3 hours, 4 quantities: the register's answer,
+    // -1 when nothing was printed.
+    int runReport(int Kind, std::string Password);
     void printReportText(const char* Variable);
     void printTerminalText();
     void logDocAction(int IdDoc, const std::string& Text);
@@ -126,6 +157,21 @@ private:
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };
+
+// The password of a register report (and a shift number for the control
+// tape from the fiscal memory).
+class TfrmCashPass : public TFormKart {
+public:
+    explicit TfrmCashPass(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmCashPass"; }
+    qx::ui::Edit* edtPass = nullptr;
+    qx::ui::Label* lblSession = nullptr;
+    qx::ui::NumberEdit* edtSession = nullptr;
+};
+
+// The script procedures KKMPrintReportX, KKMPrintReportZ,
+// KKMPrintReportBySection and KKMPrintReportByHour.
+void RegisterRegisterReportScriptFunctions();
 
 // The script functions PrintCheckByDoc, PrintCheckBydocSum and
 // PrintCheckBydocSumWPrim.

@@ -285,4 +285,67 @@ TEST_F(ReceiptsTest, AnotherSubjectsDocumentOnlyShowsItsAmount) {
     EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
 }
 
+// ------------------------------------------------------------ reports
+
+TEST_F(ReceiptsTest, AReportWithoutAPasswordAsksItAndCancelledDoesNothing) {
+    run("DELETE FROM DocAction");
+    auto& atol = dynamic_cast<AtolDriverSimulator&>(*cash->Driver);
+    atol.Tape.clear();
+    qx::ui::app().responder().whenShown("frmCashPass").key(qx::ui::vk::Escape);
+    kkm->PrintReportX("");
+    EXPECT_TRUE(atol.Tape.empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'FELIX'").asInt64(), 0);
+    // With the password typed: printed, logged under its right, the
+    // register left disconnected; the password itself is in no log.
+    qx::ui::app().responder().whenShown("frmCashPass").type("30").key(qx::ui::vk::Return);
+    kkm->PrintReportX(" ");
+    EXPECT_EQ(atol.Tape, std::vector<std::string>{"отчет 2"});
+    EXPECT_EQ(value("SELECT Prim FROM DocAction WHERE TableName = 'FELIX' AND IdReestr = 341").asString(),
+              "Вывод X отчета");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE Prim CONTAINING '30'").asInt64(), 0);
+    EXPECT_FALSE(cash->Connected());
+}
+
+TEST_F(ReceiptsTest, AZReportStoppedByItsScript) {
+    kkm->IdScriptBeforeReportZ = 12;
+    kkm->RunScript = [this](int) {
+        shop.SetConst("StopPrintReport", Variant(true));
+        shop.SetConst("ErrorMessage", Variant(std::string("Не закрыты смены официантов")));
+        return true;
+    };
+    auto& atol = dynamic_cast<AtolDriverSimulator&>(*cash->Driver);
+    atol.Trace.clear();
+    EXPECT_FALSE(kkm->PrintReportZ("30"));
+    EXPECT_EQ(boxes.back(), "Не закрыты смены официантов");
+    EXPECT_EQ(atol.count("Report"), 0);
+    kkm->RunScript = [](int) { return true; };
+    EXPECT_TRUE(kkm->PrintReportZ("30"));
+    EXPECT_EQ(atol.Tape.back(), "Z-отчет 1");
+}
+
+TEST_F(ReceiptsTest, TheControlTapeOfAShiftReplacesOnlyThatShift) {
+    run("DELETE FROM KKM_KlData");
+    auto& atol = dynamic_cast<AtolDriverSimulator&>(*cash->Driver);
+    auto load = [&](int Shift, std::vector<AtolDriverSimulator::TapeRecord> Records) {
+        atol.Devices[0].Session = Shift;
+        atol.ControlTape = std::move(Records);
+        kkm->LoadControlTape();
+    };
+    load(1, {{.CheckNumber = 5, .TransactionType = 1, .Day = 3, .Month = 3, .Year = 2026, .Hour = 14, .Minute = 5,
+              .Summ = *Currency::parse("99.90"), .Department = 2},
+             {.CheckNumber = 6, .TransactionType = 0, .Day = 3, .Month = 3, .Year = 2026, .Summ = Currency(10)}});
+    load(2, {{.CheckNumber = 1, .Day = 4, .Month = 3, .Year = 2026, .Summ = Currency(7)}});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM KKM_KlData").asInt64(), 3);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", value("SELECT Date_Pok FROM KKM_KlData WHERE N_Pok = '0005'").asDateTime()),
+              "03.03.2026");
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss",
+                             value("SELECT Time_Pok FROM KKM_KlData WHERE N_Pok = '0005'").asDateTime()),
+              "30.12.1899 14:05:00");
+    EXPECT_EQ(value("SELECT Summa FROM KKM_KlData WHERE N_Pok = '0005'").toMoney(), *Currency::parse("99.90"));
+    EXPECT_EQ(TrimRight(value("SELECT KindKKM FROM KKM_KlData WHERE N_Pok = '0005'").asString()), "ФЕЛИКС");
+    load(1, {{.CheckNumber = 9, .Day = 3, .Month = 3, .Year = 2026, .Summ = Currency(1)}});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM KKM_KlData").asInt64(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM KKM_KlData WHERE N_KL = '0002'").asInt64(), 1);
+}
+
 } // namespace
