@@ -14,7 +14,7 @@ CashReportFunctions::CashReportFunctions() {
     List = {"KKMPRINTREPORT", "KKMGETN_KKM", "KKMGETN_KL", "KKMGETN_POK", "KKMSHOWPAYFORM", "KKMSHOWPAYFORMCURRENTDOC",
             "KKMCLEARPAYDATA", "KKMPRINTCHEKBYDOC", "KKMPRINTCHEKBYDOCSUM",
             "KKMPRINTREPORT_X", "KKMPRINTREPORT_Z", "KKMPRINTREPORT_SECTION", "KKMPRINTREPORT_QUANTITY",
-            "KKMPRINTREPORT_HOUR", "WRITEKLTOBASE"};
+            "KKMPRINTREPORT_HOUR", "WRITEKLTOBASE", "KKMPRINTCHEK"};
 }
 
 TcsCash* WorkstationCash() {
@@ -24,6 +24,18 @@ TcsCash* WorkstationCash() {
 }
 
 void CashReportFunctions::DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) {
+    if (name == "KKMPRINTCHEK") {
+        value = Variant(false);
+        if (!MainShop) return;
+        const TReportVariables& vars = ReportVariables();
+        value = Variant(MainShop->Service<TShop_KKM>().PrintAnyCheck(
+            args.empty() ? Currency() : args[0].toMoney(), vars.Get("KkmChek_Prim").asString(),
+            args.size() > 1 ? static_cast<int>(args[1].asIntOr(0)) : 0, 0,
+            args.size() > 2 ? args[2].asString() : std::string(),
+            static_cast<int>(vars.Get("KkmChek_Department").asIntOr(0)), vars.Get("KkmChek_AskChange").asIntOr(0) == 1,
+            vars.Get("Kkm_PayList").asString()));
+        return;
+    }
     if (name.starts_with("KKMPRINTREPORT_") || name == "WRITEKLTOBASE") {
         // The reports leave the value as it was.
         if (!MainShop) return;

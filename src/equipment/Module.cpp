@@ -8,6 +8,7 @@
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csKKMCheckRows.h"
 #include "equipment/csPlatTerminal.h"
 #include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
@@ -69,5 +70,8 @@ void QuaxelRegisterModule_equipment() {
     // The register's reports and its control tape in the database.
     m.Schema.push_back(schema::kkmKlDataSchema);
     m.ScriptClasses.push_back({.Name = "TKKMReportFunctions", .Install = RegisterRegisterReportScriptFunctions});
+
+    // Free receipts built by scripts.
+    m.ScriptClasses.push_back({.Name = "TcsKKMCheckRows", .Install = RegisterCheckRowsScriptClasses});
     RegisterModule(std::move(m));
 }

@@ -28,6 +28,7 @@ class NumberEdit;
 } // namespace qx::ui
 
 class TShop;
+class TcsKKMCheckRows;
 
 class TShop_KKM {
 public:
@@ -94,6 +95,13 @@ public:
     // replaced), one transaction; a failure is shown and logged.
     void WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, const std::string& NPok, const std::string& NKL,
                            const std::string& NKKM, const std::string& Text);
+    // Free receipts (no document): one amount, or the rows a script built;
+    // refused before the payment when they cannot be printed.
+    bool PrintAnyCheck(Currency Summa, const std::string& Prim, int KindCheck, int IdSubject,
+                       const std::string& RatesString, int Department, bool AskChange, const std::string& PayList);
+    bool PrintAnyCheckWDetail(const TcsKKMCheckRows& Rows, int KindCheck, int IdSubject, Currency SummaDiscount,
+                              const std::string& RatesString, bool AskChange, const std::string& PayList);
+
     // The register's reports: the password asked in TfrmCashPass when none
     // is given (nothing happens without one), logged, the register
     // connected for the report only. The Z report runs the script
@@ -138,6 +146,9 @@ private:
     bool printWhole(int IdDoc, bool IsReturn);
     bool otherSubject(int IdDoc, int IdSubject, bool IsReturn);
     bool askPassword(std::string& Password, int* Session);
+    bool freeReceiptAllowed(const char* What, int KindCheck, int IdSubject);
+    bool payFreeReceipt(Currency Full, Currency Sum, int KindCheck, bool Ask, const std::string& PayList);
+    bool openFreeReceipt(int KindCheck);
     void logReport(int RightCode, const std::string& Text, bool IgnoreFailure);
     // 0 X, 1 Z, 2 sections, 3 hours, 4 quantities: the register's answer,
     // -1 when nothing was printed.

@@ -14,6 +14,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "equipment/ShopAskChange.h"
+#include "equipment/csKKMCheckRows.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/Firebird.h"
@@ -600,6 +601,125 @@ bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
         LogSwallowedError("printing the receipt footer");
     }
     return ok;
+}
+
+// ------------------------------------------------------------ free receipts
+
+bool TShop_KKM::freeReceiptAllowed(const char* What, int KindCheck, int IdSubject) {
+    // Everything that can refuse the receipt is asked before the payment:
+    // a refused receipt never leaves a card charged.
+    if (KindCheck != 1 && KindCheck != 2) {
+        ShowError("Печать произвольного чека на ККМ: \rНе задан ти чека (1 - продажа, 2 - возврат)");
+        return false;
+    }
+    if (shop_.UseKKM && !(Cash && Cash->DeviceUse)) {
+        ShowWarning(std::string(What) == "PrintAnyCheck" ? "Для ККМ АМС функция будет подключена позже"
+                                                         : "Для ККМ АМС функция PrintAnyCheckWDetail будет подключена позже");
+        return false;
+    }
+    if (!Cash || !Cash->DeviceUse || !Cash->Driver) {
+        ShowInfo(std::string(What) + " (Печать произвольного чека на ККМ): Не настроен вид используемого ККМ. Операция отменена");
+        return false;
+    }
+    if (IdSubject >= 1 && !Cash->SelectDeviceBySubject(IdSubject)) {
+        LogErrorToFile("TShop_KKM", What, "Нет кассы для СХ c ID=" + std::to_string(IdSubject), true);
+        return false;
+    }
+    return true;
+}
+
+bool TShop_KKM::payFreeReceipt(Currency Full, Currency Sum, int KindCheck, bool Ask, const std::string& PayList) {
+    TShopAskChange& pay = AskChange();
+    pay.Clear();
+    pay.IdDoc = 0;
+    pay.SummaFullCheck = Full;
+    pay.SummaCheck = Sum;
+    pay.PayList = PayList;
+    pay.IdScriptBeforeInput = 0;
+    pay.KindCheck = KindCheck;
+    if (Ask) return pay.Execute();
+    pay.FillPayList();
+    pay.SummaMoney = pay.SummaCheck;
+    return true;
+}
+
+bool TShop_KKM::openFreeReceipt(int KindCheck) {
+    if (!Cash->Connected()) Cash->SetConnected(true);
+    printTerminalText();
+    printReportText("KKM_CHECK_HEADER_STRING");
+    if (Cash->OpenCheck(KindCheck) == 0 && Cash->Connected()) return true;
+    logDocAction(0, "Ошибка в работе ККМ " + Cash->LastError);
+    AskChange().ReverseCardPayments();
+    return false;
+}
+
+bool TShop_KKM::PrintAnyCheck(Currency Summa, const std::string& Prim, int KindCheck, int IdSubject,
+                              const std::string& RatesString, int Department, bool Ask, const std::string& PayList) {
+    struct ClearPay {
+        TShopAskChange& pay;
+        ~ClearPay() { pay.PayListResult.clear(); }
+    } clearAtEnd{AskChange()};
+    shop_.Documents().ResetReceiptRows();
+    if (!freeReceiptAllowed("PrintAnyCheck", KindCheck, IdSubject)) return false;
+    if (!payFreeReceipt(Summa, Summa, KindCheck, Ask, PayList)) return false;
+    if (!openFreeReceipt(KindCheck)) return false;
+    Cash->Row.Name = Prim;
+    Cash->Row.Code.clear();
+    Cash->Row.Price = Summa;
+    Cash->Row.Quantity = 1;
+    Cash->Row.Department = Department > 0 ? Department : 1;
+    if ((KindCheck == 1 ? Cash->Sale() : Cash->ReturnSale()) != 0) {
+        logDocAction(0, "Ошибка в работе ККМ " + Cash->LastError);
+        Cash->CancelCheck();
+        AskChange().ReverseCardPayments();
+        return false;
+    }
+    if (!RatesString.empty()) Cash->PrintLines(RatesString);
+    Moves none;
+    return PayAndCloseCheck(0, none) && Cash->Connected();
+}
+
+bool TShop_KKM::PrintAnyCheckWDetail(const TcsKKMCheckRows& Rows, int KindCheck, int IdSubject, Currency SummaDiscount,
+                                     const std::string& RatesString, bool Ask, const std::string& PayList) {
+    struct ClearPay {
+        TShopAskChange& pay;
+        ~ClearPay() { pay.PayListResult.clear(); }
+    } clearAtEnd{AskChange()};
+    shop_.Documents().ResetReceiptRows();
+    if (!freeReceiptAllowed("PrintAnyCheckWDetail", KindCheck, IdSubject)) return false;
+    Currency total;
+    for (int i = 0; i < Rows.Count(); ++i) {
+        const TcsKKMCheckRow& r = *Rows.Rows(i);
+        total += Currency::fromDouble(RoundToDigits(2, r.Quantity * r.Price.toDouble()));
+    }
+    if (!payFreeReceipt(total, total - SummaDiscount, KindCheck, Ask, PayList)) return false;
+    if (!openFreeReceipt(KindCheck)) return false;
+    for (int i = 0; i < Rows.Count(); ++i) {
+        const TcsKKMCheckRow& r = *Rows.Rows(i);
+        Cash->Row.Name = r.GetPrintName();
+        Cash->Row.Code = r.Code;
+        Cash->Row.Price = r.Price;
+        Cash->Row.Quantity = r.Quantity;
+        Cash->Row.Department = r.Department;
+        // The first row the register refuses ends the receipt.
+        if ((KindCheck == 1 ? Cash->Sale() : Cash->ReturnSale()) != 0) {
+            logDocAction(0, "Ошибка в работе ККМ: строка " + std::to_string(i + 1) + " (" + r.GetPrintName() +
+                                ") не зарегистрирована. " + Cash->LastError);
+            Cash->CancelCheck();
+            AskChange().ReverseCardPayments();
+            return false;
+        }
+    }
+    const Currency discount = RoundMoney(SummaDiscount);
+    if (!discount.isZero() && Cash->Discount(discount) != 0) {
+        logDocAction(0, "Ошибка в работе ККМ " + Cash->LastError);
+        Cash->CancelCheck();
+        AskChange().ReverseCardPayments();
+        return false;
+    }
+    if (!RatesString.empty()) Cash->PrintLines(RatesString);
+    Moves none;
+    return PayAndCloseCheck(0, none) && Cash->Connected();
 }
 
 // ------------------------------------------------------- script functions

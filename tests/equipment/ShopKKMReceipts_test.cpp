@@ -15,6 +15,9 @@
 #include "documents/ShopDoc.h"
 #include "equipment/CashReportFunctions.h"
 #include "equipment/FrmAskChange.h"
+#include "equipment/csKKMCheckRows.h"
+#include "platform/script/Registry.h"
+#include "platform/script/Script.h"
 #include "platform/ui/DisplayControls.h"
 #include "documents/ShopDocSave.h"
 #include "platform/devices/FiscalDriverSimulators.h"
@@ -346,6 +349,82 @@ TEST_F(ReceiptsTest, TheControlTapeOfAShiftReplacesOnlyThatShift) {
     load(1, {{.CheckNumber = 9, .Day = 3, .Month = 3, .Year = 2026, .Summ = Currency(1)}});
     EXPECT_EQ(value("SELECT COUNT(*) FROM KKM_KlData").asInt64(), 2);
     EXPECT_EQ(value("SELECT COUNT(*) FROM KKM_KlData WHERE N_KL = '0002'").asInt64(), 1);
+}
+
+// ------------------------------------------------------- free receipts
+
+TEST_F(ReceiptsTest, AScriptPrintsItsOwnRowsWithADiscount) {
+    RegisterCheckRowsScriptClasses();
+    qx::script::resetGlobalUnit();
+    qx::script::Script s;
+    s.setText("var Rows: TcsKKMCheckRows; R: TcsKKMCheckRow; Ok: Boolean; Shown: String;\n"
+              "begin\n"
+              "  Rows := TcsKKMCheckRows.Create;\n"
+              "  R := Rows.Add; R.Name := 'Чай'; R.Price := 10.50; R.Quantity := 2; R.Department := 1;\n"
+              "  R := Rows.Add; R.Name := 'Кофе молотый арабика высший сорт'; R.Price := 3.333; R.Quantity := 1;\n"
+              "  Shown := Rows.Rows[1].Name;\n"
+              "  Ok := PrintAnyCheckWDetail(Rows, 1, '1', False, '', 0.33);\n"
+              "  Rows.Free;\n"
+              "end.");
+    ASSERT_TRUE(s.compile()) << s.errorMessage();
+    s.execute();
+    EXPECT_TRUE(s.variable("Ok").toBool());
+    EXPECT_EQ(s.variable("Shown").toString(), "Кофе молотый арабика");
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Чай 2*10.50 отд.1", "продажа Кофе молотый арабика 1*3.33 отд.0",
+                                                       "закрыт чек 1"}));
+    const std::vector<std::string>& trace = driver().Trace;
+    const auto discount = std::find(trace.begin(), trace.end(), "SummDiscount");
+    ASSERT_NE(discount, trace.end());
+    EXPECT_EQ(*(discount - 2), "Summ=0.33");
+    const auto close = std::find(trace.begin(), trace.end(), "CloseCheck");
+    ASSERT_NE(close, trace.end());
+    EXPECT_EQ(*(close - 1), "Summ=24");
+    qx::script::unregisterModuleClass("TcsKKMCheckRows");
+    qx::script::resetGlobalUnit();
+}
+
+TEST_F(ReceiptsTest, AReceiptOfOneAmountTakesDepartmentOneForNone) {
+    EXPECT_TRUE(kkm->PrintAnyCheck(Currency(50), "Услуга", 1, 0, "", 0, false, "1"));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Услуга 1*50.00 отд.1", "закрыт чек 1"}));
+}
+
+TEST_F(ReceiptsTest, FreeReceiptsThatCannotBePrintedAreRefusedBeforeThePayment) {
+    // No window may show: an unanswered payment dialog would fail the test.
+    TcsKKMCheckRows rows;
+    rows.Add().Price = Currency(1);
+    EXPECT_FALSE(kkm->PrintAnyCheckWDetail(rows, 3, 0, {}, "", true, "1"));
+    EXPECT_EQ(boxes.back(), "Печать произвольного чека на ККМ: \rНе задан ти чека (1 - продажа, 2 - возврат)");
+    kkm->Cash.reset();
+    // In the AMC mode (ports of the AMC libraries), and with no register.
+    EXPECT_FALSE(kkm->PrintAnyCheck(Currency(5), "", 1, 0, "", 0, true, "1"));
+    EXPECT_EQ(boxes.back(), "Для ККМ АМС функция будет подключена позже");
+    shop.UseKKM = false;
+    EXPECT_FALSE(kkm->PrintAnyCheck(Currency(5), "", 1, 0, "", 0, true, "1"));
+    EXPECT_EQ(boxes.back(),
+              "PrintAnyCheck (Печать произвольного чека на ККМ): Не настроен вид используемого ККМ. Операция отменена");
+    shop.UseKKM = true;
+    kkm->Cash = cash;
+}
+
+TEST_F(ReceiptsTest, TheFirstRefusedRowOfAFreeReceiptCancelsIt) {
+    kkm->AlwaysWritePayList = true;
+    TcsKKMCheckRows rows;
+    for (const char* name : {"Один", "Два", "Три"}) {
+        TcsKKMCheckRow& r = rows.Add();
+        r.Name = name;
+        r.Price = Currency(5);
+        r.Quantity = 1;
+    }
+    dynamic_cast<AtolDriverSimulator&>(*cash->Driver).scriptResults("Registration", {0, -3810, 0});
+    EXPECT_FALSE(kkm->PrintAnyCheckWDetail(rows, 1, 0, {}, "", false, "1"));
+    EXPECT_EQ(driver().count("Registration"), 2);
+    EXPECT_EQ(driver().Tape.back(), "чек аннулирован");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList WHERE IdMain = 0").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 0 AND Prim STARTING WITH "
+                    "'Ошибка в работе ККМ: строка 2 (Два)'")
+                  .asInt64(),
+              1);
+    kkm->AlwaysWritePayList = false;
 }
 
 } // namespace
