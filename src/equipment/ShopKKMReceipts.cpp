@@ -321,10 +321,11 @@ bool TShop_KKM::registerRows(int IdDoc, int IdSection, int KindCheck, Moves& Mov
 }
 
 bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const Moves& DocMove, bool Ask, int IdSubject) {
-    // A document printed before is printed again only when the cashier says so.
+    // A document printed before is printed again only when the cashier says
+    // so; nobody at the screen (an unattended run) means no.
     if (SelectOneValue(shop_.DatabaseName(), "SELECT IsKKM FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}})
             .asIntOr(0) == 1 &&
-        ShowQuest("Чек по документу уже напечатан. Напечатать еще раз?") != 1)
+        AnyDialog("Печать чека", "Чек по документу уже напечатан. Напечатать еще раз?", "Да(bkOk),!Нет(bkNo)") != 1)
         return false;
     if (IdSubject >= 1 && !Cash->SelectDeviceBySubject(IdSubject)) {
         logDocAction(IdDoc, "Ошибка в работе ККМ Нет кассы для СХ c ID=" + std::to_string(IdSubject));

@@ -127,6 +127,10 @@ TEST_F(ReceiptsTest, TheDiscountMakesTheReceiptTheDocumentsAmount) {
     EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 1").asInt64(), 1);
     EXPECT_EQ(TrimRight(value("SELECT KKM_KL FROM Main WHERE Id = 1").asString()), "0007");
     EXPECT_EQ(TrimRight(value("SELECT KKM_Pok FROM Main WHERE Id = 1").asString()), "0001");
+    // Printed already: asked, and without an answer ("Нет") nothing again.
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(boxes.back(), "Чек по документу уже напечатан. Напечатать еще раз?");
+    EXPECT_EQ(driver().Tape.size(), 2u);
 }
 
 TEST_F(ReceiptsTest, ASmallRoundingDifferenceOfTheRegisterBecomesDiscount) {
