@@ -111,6 +111,8 @@ bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{this->AskChange()};
+    // The receipt is a print form of the report component.
+    if (!DocMove.KKM_ChekPrintForms.empty()) return printFormReceipt(IdDoc, KindChekKKM, DocMove);
     if (!Cash) return false;
     if (Cash->Driver) {
         shop_.Documents().ResetReceiptRows();

@@ -119,6 +119,8 @@ public:
     void LoadControlTape();
     // Replaces how stored scripts run (tests).
     std::function<bool(int IdScript)> RunScript;
+    // Replaces how the print forms of a receipt are previewed (tests).
+    std::function<void(const std::string& ReportIds)> PreviewReports;
     // Makes the write-back fail with this text (tests of its transaction).
     const char* writeBackFails = nullptr;
     std::string LastError;
@@ -160,6 +162,7 @@ private:
     bool registerRows(int IdDoc, int IdSection, int KindCheck, Moves& Move, Currency& DocAmount, Currency& LinesAmount,
                       bool Return);
     bool printDocReceipt(int IdSection, int IdDoc, int KindCheck, const Moves& DocMove, bool Ask, int IdSubject);
+    bool printFormReceipt(int IdDoc, int KindCheck, const Moves& DocMove);
     bool printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMove, bool Ask);
     Currency docAmount(int IdDoc, int KindCheck);
     Currency docFullAmount(int IdDoc, int KindCheck);

@@ -24,6 +24,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Form.h"
 #include "platform/value/FieldText.h"
+#include "reports/csReport.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "ui/base/FormKart.h"
@@ -318,6 +319,30 @@ bool TShop_KKM::registerRows(int IdDoc, int IdSection, int KindCheck, Moves& Mov
         Cash->ClearPendingRows();
     }
     return ok;
+}
+
+bool TShop_KKM::printFormReceipt(int IdDoc, int KindCheck, const Moves& DocMove) {
+    ReportVariables().Set("IdDoc", Variant(IdDoc));
+    TShopAskChange& pay = AskChange();
+    if (DocMove.KKM_IsSystemPayForm) {
+        pay.Clear();
+        pay.SummaFullCheck = docFullAmount(IdDoc, KindCheck);
+        pay.SummaCheck = docAmount(IdDoc, KindCheck);
+        pay.PayList = DocMove.KKM_PayList;
+        pay.IdScriptBeforeInput = DocMove.RunScriptBeforeShowInputMoney;
+        pay.KindCheck = KindCheck;
+        pay.IdDoc = IdDoc;
+        if (!pay.Execute()) return false;
+    }
+    ReportVariables().Set("KKM_SummaMoney", Variant(pay.SummaMoney));
+    ReportVariables().Set("KKMCheck_IsError", Variant(std::string()));
+    if (PreviewReports) {
+        PreviewReports(DocMove.KKM_ChekPrintForms);
+    } else if (TcsReport* reports = MainReport()) {
+        reports->PreviewReports(DocMove.KKM_ChekPrintForms);
+    }
+    // A print form tells a failure through KKMCheck_IsError.
+    return ReportVariables().Get("KKMCheck_IsError").asString().empty();
 }
 
 bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const Moves& DocMove, bool Ask, int IdSubject) {

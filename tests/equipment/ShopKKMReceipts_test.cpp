@@ -166,6 +166,26 @@ TEST_F(ReceiptsTest, ASmallRoundingDifferenceOfTheRegisterBecomesDiscount) {
     }
 }
 
+TEST_F(ReceiptsTest, AReceiptAsPrintFormsOfTheReportComponent) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    move.KKM_ChekPrintForms = "41,42";
+    std::string previewed;
+    kkm->PreviewReports = [&](const std::string& Ids) {
+        previewed = Ids;
+        EXPECT_EQ(ReportVariables().Get("IdDoc").asIntOr(0), 1);
+    };
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(previewed, "41,42");
+    EXPECT_TRUE(driver().Tape.empty());
+    // A print form that fails says so through KKMCheck_IsError.
+    kkm->PreviewReports = [](const std::string&) {
+        ReportVariables().Set("KKMCheck_IsError", Variant(std::string("нет принтера")));
+    };
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    kkm->PreviewReports = nullptr;
+}
+
 TEST_F(ReceiptsTest, TheHeaderTextGoesOnTheFirstReceiptOnly) {
     document(1, "5.00");
     row(11, 1, "1", "5", "5.00");
