@@ -176,6 +176,15 @@ bool TShopDoc::RegisterReceiptRow(const Moves& DocMove, const ReceiptRow& Row) {
     return RegisterRowChange(DocMove, c);
 }
 
+std::string TShopDoc::CalcRatesText(const std::string& Formula, int IdDoc) {
+    if (Trim(Formula).empty()) return {};
+    TcsViewQuery& header = OpenHeader(IdDoc);
+    TcsViewQuery& rows = OpenRows(IdDoc);
+    std::string text;
+    EvalDocFormula(Formula, &header, text, &rows);
+    return text;
+}
+
 void TShopDoc::ResetReceiptRows() {
     DocSaveState(shop_).RegisteredCashRows.clear();
     DocCashState(shop_).LastCashError.clear();

@@ -132,6 +132,10 @@ bool PrintCheckOfDocument(TShop_KKM& Kkm, int IdDoc, int Kind, bool AskChange) {
     const std::string rates = vars.Get("KKM_RATESFORMULA").asString();
     move.KKM_RatesFormula = rates.empty() ? std::string() : "'" + rates + "'";
     move.KKM_PayList = vars.Get("KkmChek_PayList").asString();
+    const std::string departments = vars.Get("KKM_NOTDELFORMULA").asString();
+    move.KKM_NotDel = departments.empty() ? std::string() : "'" + departments + "'";
+    // The rows take their register departments from that formula first.
+    MainShop->Documents().RecalcDepartmentNumbers(IdDoc, move.KKM_NotDel);
     move.IsKKM = 2;
     move.KindChekKKM = Kind;
     const int section = qx::db::intOf(header, "IdSpr2");

@@ -440,6 +440,7 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
             return false;
         }
     }
+    if (move.KKM_PrintRates == 2) Cash->PrintLines(shop_.Documents().CalcRatesText(move.KKM_RatesFormula, IdDoc));
     const bool closed = PayAndCloseCheck(IdDoc, move);
     try {
         printReportText("KKM_CHECK_FOOTER_STRING");
@@ -552,6 +553,7 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
         pay.ReverseCardPayments();
         return false;
     }
+    if (move.KKM_PrintRates == 2) Cash->PrintLines(shop_.Documents().CalcRatesText(move.KKM_RatesFormula, IdDoc));
     const bool closed = PayAndCloseCheck(IdDoc, move);
     if (closed) printReportText("KKM_CHECK_FOOTER_STRING");
     return closed;

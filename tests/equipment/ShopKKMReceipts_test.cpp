@@ -186,6 +186,17 @@ TEST_F(ReceiptsTest, AReceiptAsPrintFormsOfTheReportComponent) {
     kkm->PreviewReports = nullptr;
 }
 
+TEST_F(ReceiptsTest, OneRatesTextAfterAllRows) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    move.KKM_PrintRates = 2;
+    // Document formulas are read in capitals.
+    move.KKM_RatesFormula = "'НДС не облагается'";
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().Tape,
+              (std::vector<std::string>{"продажа Мыло 1*5.00 отд.1", "текст НДС НЕ ОБЛАГАЕТСЯ", "закрыт чек 1"}));
+}
+
 TEST_F(ReceiptsTest, TheHeaderTextGoesOnTheFirstReceiptOnly) {
     document(1, "5.00");
     row(11, 1, "1", "5", "5.00");
@@ -292,11 +303,15 @@ TEST_F(ReceiptsTest, TheReportFunctionPrintsADocumentsReceipt) {
     EXPECT_EQ(boxes.back(), "KKMPRINTCHEKBYDOC: Не определен вид чека");
     EXPECT_TRUE(driver().Tape.empty());
     ReportVariables().Set("KkmChek_PayList", Variant(std::string("1")));
+    // The rows' departments come from the variable's formula first.
+    ReportVariables().Set("KKM_NOTDELFORMULA", Variant(std::string("3")));
     args = {Variant(1), Variant(1)};
     functions.DoFunction("KKMPRINTCHEKBYDOC", args, result);
     EXPECT_TRUE(result.asBoolOr(false));
-    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Мыло 1*5.00 отд.1", "закрыт чек 1"}));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Мыло 1*5.00 отд.3", "закрыт чек 1"}));
+    EXPECT_EQ(value("SELECT NOtdel FROM Doc WHERE Id = 11").asInt64(), 3);
     ReportVariables().Set("KkmChek_PayList", Variant(std::string()));
+    ReportVariables().Set("KKM_NOTDELFORMULA", Variant(std::string()));
 }
 
 TEST_F(ReceiptsTest, AnotherSubjectsDocumentOnlyShowsItsAmount) {

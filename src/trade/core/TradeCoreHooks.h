@@ -72,6 +72,20 @@ public:
     }
     // Forgets the rows registered so far and the last register error.
     virtual void ResetReceiptRows() {}
+    // Rewrites the register departments of a document's rows by a formula
+    // (empty: 1); false with the reason told.
+    virtual bool RecalcDepartmentNumbers(int IdDoc, std::string_view Formula) {
+        (void)IdDoc;
+        (void)Formula;
+        return false;
+    }
+    // The rates text of a receipt: Formula over the document's header and
+    // its rows; empty for an empty formula.
+    virtual std::string CalcRatesText(const std::string& Formula, int IdDoc) {
+        (void)Formula;
+        (void)IdDoc;
+        return {};
+    }
     virtual std::string LastCashError() const { return {}; }
 };
 
