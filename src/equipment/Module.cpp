@@ -13,6 +13,7 @@
 #include "equipment/ScaleUpload.h"
 #include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csKKMCheckRows.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
@@ -129,5 +130,15 @@ void QuaxelRegisterModule_equipment() {
     m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
     // The AMC registers' libraries, simulated for a workstation without them.
     qx::devices::RegisterAmcLibrarySimulators();
+
+    // Receipts of documents for scripts.
+    m.ScriptClasses.push_back({.Name = "TKKMReceiptFunctions", .Install = RegisterReceiptScriptFunctions});
+
+    // The register's reports and its control tape in the database.
+    m.Schema.push_back(schema::kkmKlDataSchema);
+    m.ScriptClasses.push_back({.Name = "TKKMReportFunctions", .Install = RegisterRegisterReportScriptFunctions});
+
+    // Free receipts built by scripts.
+    m.ScriptClasses.push_back({.Name = "TcsKKMCheckRows", .Install = RegisterCheckRowsScriptClasses});
     RegisterModule(std::move(m));
 }

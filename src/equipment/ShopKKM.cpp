@@ -102,21 +102,38 @@ bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
     return printed;
 }
 
-bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange, int) {
+Currency TShop_KKM::docSumOf(int IdDoc) { return docSum(shop_, IdDoc); }
+
+bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange,
+                                int IdSubject) {
+    if (otherSubject(IdDoc, IdSubject, false)) return true;
+    struct ClearPay {
+        TShopAskChange& pay;
+        ~ClearPay() { pay.PayListResult.clear(); }
+    } clearAtEnd{this->AskChange()};
+    // The receipt is a print form of the report component.
+    if (!DocMove.KKM_ChekPrintForms.empty()) return printFormReceipt(IdDoc, KindChekKKM, DocMove);
     if (!Cash) return false;
-    if (!payFor(IdDoc, KindChekKKM == 2 ? 2 : KindChekKKM, DocMove, AskChange)) {
-        this->AskChange().PayListResult.clear();
-        return false;
+    if (Cash->Driver) {
+        shop_.Documents().ResetReceiptRows();
+        Cash->Row.Price = {};
+        this->AskChange().IdDoc = IdDoc;
+        return printDocReceipt(IdSection, IdDoc, KindChekKKM, DocMove, AskChange, IdSubject);
     }
+    // A register without a driver of its own takes the whole sum.
+    if (!payFor(IdDoc, KindChekKKM == 2 ? 2 : KindChekKKM, DocMove, AskChange)) return false;
     return printWhole(IdDoc, false);
 }
 
-bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves& DocMove, bool AskChange, int) {
+bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool AskChange, int IdSubject) {
+    if (otherSubject(IdDoc, IdSubject, true)) return true;
+    struct ClearPay {
+        TShopAskChange& pay;
+        ~ClearPay() { pay.PayListResult.clear(); }
+    } clearAtEnd{this->AskChange()};
     if (!Cash) return false;
-    if (!payFor(IdDoc, 2, DocMove, AskChange)) {
-        this->AskChange().PayListResult.clear();
-        return false;
-    }
+    if (Cash->Driver) return printReturnReceipt(IdSection, IdDoc, DocMove, AskChange);
+    if (!payFor(IdDoc, 2, DocMove, AskChange)) return false;
     return printWhole(IdDoc, true);
 }
 

@@ -29,6 +29,10 @@ class TcsInterpretator;
 class TcsEquipment;
 class TcsBarCode;
 class TcsPanelCode;
+struct Moves;
+namespace qx::db {
+class DataSet;
+}
 namespace qx::ui {
 class Control;
 }
@@ -42,6 +46,47 @@ public:
     // query stays open for the caller.
     virtual TcsViewQuery& OpenHeader(int IdDoc) = 0;
     virtual TcsViewQuery& OpenRows(int IdDoc) = 0;
+
+    // The receipt of a saved document registers its rows as the document
+    // form registers the rows it enters (the register, the display, the
+    // cash log): one row with its quantity and unit price, the document's
+    // total so far and the rows dataset on that row. False when the
+    // register refused it (LastCashError says why).
+    struct ReceiptRow {
+        int IdSection = 0;
+        int IdDoc = 0;
+        int IdRow = 0;
+        int IdLabel = 0;
+        double Kol = 0;
+        Variant Price;  // money
+        std::string Name;
+        std::string Code;
+        int NOtdel = 0;
+        Variant DocTotal;  // money
+        qx::db::DataSet* Rows = nullptr;
+    };
+    virtual bool RegisterReceiptRow(const Moves& DocMove, const ReceiptRow& Row) {
+        (void)DocMove;
+        (void)Row;
+        return false;
+    }
+    // Forgets the rows registered so far and the last register error.
+    virtual void ResetReceiptRows() {}
+    // Rewrites the register departments of a document's rows by a formula
+    // (empty: 1); false with the reason told.
+    virtual bool RecalcDepartmentNumbers(int IdDoc, std::string_view Formula) {
+        (void)IdDoc;
+        (void)Formula;
+        return false;
+    }
+    // The rates text of a receipt: Formula over the document's header and
+    // its rows; empty for an empty formula.
+    virtual std::string CalcRatesText(const std::string& Formula, int IdDoc) {
+        (void)Formula;
+        (void)IdDoc;
+        return {};
+    }
+    virtual std::string LastCashError() const { return {}; }
 };
 
 // The registry of the columns that refer to reference tables and of the
