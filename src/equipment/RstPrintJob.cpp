@@ -406,11 +406,19 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
             }
         }
     } else if (!special) {
+        bool footed = false;
         if (kind == 6 && cash.Driver) {
-            std::vector<Variant> none;
-            cash.Driver->call("PrintFooter", none);
-            cash.Driver->call("PartialCut", none);
-        } else {
+            try {
+                std::vector<Variant> none;
+                cash.Driver->call("PrintFooter", none);
+                cash.Driver->call("PartialCut", none);
+                footed = true;
+            } catch (const std::exception& e) {
+                // A driver without these ends the document as the others do.
+                t.WriteLog(e.what());
+            }
+        }
+        if (!footed) {
             for (int i = 0; i < 5; ++i) cash.PrintString(" ", 0);
             cash.CutCheck(1);
         }
@@ -452,7 +460,8 @@ TPrintJobResult PrintRstJob(TRstPrintThread& t, TRstPrinter& p, int JobId) {
     } catch (const std::exception& e) {
         t.WriteLog(e.what());
         t.AskDisableServer();
-        result = p.IsFR ? TPrintJobResult::Unknown : TPrintJobResult::NotStarted;
+        // Only a receipt may have been taken by the register half way.
+        result = p.IsFR && !job.SummaKKM.isZero() ? TPrintJobResult::Unknown : TPrintJobResult::NotStarted;
     }
     if (p.KindInterface == 1 && p.Driver) p.Driver->ReleaseNet();
     return result;

@@ -9,6 +9,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
+#include "equipment/PrintCheckQueue.h"
 #include "equipment/PrintQueueSchema.h"
 #include "equipment/csCash.h"
 #include "platform/devices/AutomationDriver.h"
@@ -193,8 +194,8 @@ TEST_F(RstPrintJobTest, AReceiptIsPaidByTheDocumentsPaymentsAndTheDocumentMarked
     run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (1, '1', 'Наличные', 'Нал', 0)");
     run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (2, '2', 'Карта', 'Карта', 1)");
     run("INSERT INTO Main (Id) VALUES (900)");
-    run("INSERT INTO main_kkmpaylist (Id, IdMain, IdPay, Summa) VALUES (1, 900, 1, 100)");
-    run("INSERT INTO main_kkmpaylist (Id, IdMain, IdPay, Summa) VALUES (2, 900, 2, 50)");
+    run("INSERT INTO main_kkmpaylist (Id, IdMain, IdPay, Summa) VALUES (gen_id(MAIN_KKMPAYLIST, 1), 900, 1, 100)");
+    run("INSERT INTO main_kkmpaylist (Id, IdMain, IdPay, Summa) VALUES (gen_id(MAIN_KKMPAYLIST, 1), 900, 2, 50)");
     const int sale = job(5, Currency(150), Currency(200), 900, {{64, "Счет № 5"}});
     const int back = job(5, Currency(-150), Currency(), 0, {{64, "Возврат"}});
     TRstPrintThread server(db->params(), "WS-A", {});
@@ -274,6 +275,90 @@ TEST_F(RstPrintJobTest, ASilentNetworkPrinterIsNotReadyAndTheOperatorIsAsked) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Принтер: \r\"Бар\" адрес IP: 127.0.0.1\rНе готов.\rОтключить сервер печати?");
     EXPECT_EQ(printer.printed(), "");
+}
+
+TEST(RstPrintJobBankText, TheTerminalsTextGoesInBlocksCutAtTheMarkedLines) {
+    EXPECT_EQ(BankTerminalTextBlocks({"Оплата картой", "\x01Чек клиента", "Сумма 50.00"}),
+              (std::vector<std::string>{"Оплата картой\r", "Чек клиента\rСумма 50.00\r"}));
+    EXPECT_EQ(BankTerminalTextBlocks({"\x01Оплата картой", "Чек клиента", "Сумма 50.00"}),
+              (std::vector<std::string>{"", "Оплата картой\rЧек клиента\rСумма 50.00\r"}));
+    EXPECT_TRUE(BankTerminalTextBlocks({}).empty());
+}
+
+TEST_F(RstPrintJobTest, WorkstationAQueuesAReceiptAndBsServerPrintsItAndMarksTheDocument) {
+    // A has no register: its receipts go to the register of B's station.
+    run("INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (2, 'Касса', 'WS-B')");
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (9, 'ФР', 2, 1, 12)");
+    run("UPDATE RESTAURANT_STATIONS SET IdPrinterCheck = 9 WHERE Id = 1");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (11, '11', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Label (Id, Code, FullName) VALUES (77, 'T1', 'Чай черный')");
+    run("INSERT INTO Main (Id, Summa) VALUES (901, 120)");
+    run("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (9011, 901, 77, 2, 60, 120)");
+    TQueueReceiptRequest request;
+    request.IdMain = 901;
+    request.IdUser = 1;
+    request.ComputerName = "WS-A";
+    request.SummaMoney = Currency(200);
+    request.Header = "Кафе";
+    request.PayRows = {{11, Currency(120)}};
+    request.BankText = {"Слип", "\x01Копия"};
+    ASSERT_TRUE(QueueReceipt(request)) << (boxes.empty() ? "" : boxes.front());
+    EXPECT_TRUE(request.BankText.empty());
+    const TSelectedRows jobs = SelectRows(MainConnectionName,
+                                          "SELECT Id, SummaKKM, SummaMoney, IdPrinter FROM RESTAURANT_PRINTQUEUE "
+                                          "WHERE IdMain = 901 ORDER BY Id",
+                                          {});
+    ASSERT_EQ(jobs.Rows.size(), 3u);  // two bank-terminal blocks and the receipt
+    const int receipt = int(jobs.Field(2, "ID").asInt64());
+    EXPECT_EQ(jobs.Field(2, "IDPRINTER").asInt64(), 9);
+    const TSelectedRows lines = SelectRows(MainConnectionName,
+                                           "SELECT Line FROM RESTAURANT_PRINTQUEUEITEMS WHERE IdPrintQueue = :Q ORDER BY Id",
+                                           {{"Q", receipt}});
+    ASSERT_EQ(lines.Rows.size(), 3u);
+    EXPECT_EQ(lines.Field(0, "LINE").asString(), "Кафе");
+    EXPECT_EQ(lines.Field(1, "LINE").asString(), "Чай черный");
+    EXPECT_EQ(lines.Field(2, "LINE").asString(), "  2.000 x 60.00 = 120.00");
+
+    TRstPrintThread b(db->params(), "WS-B", {});
+    ASSERT_TRUE(b.Setup());
+    b.Cash = simulatedRegister(6);
+    SetPrintJobPrinter(PrintRstJob);
+    b.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(receipt), "0/done") << b.FindPrinter(9)->State;
+    const TSelectedRows m = SelectRows(MainConnectionName, "SELECT ISKKM FROM Main WHERE Id = 901", {});
+    EXPECT_EQ(m.Field(0, "ISKKM").asInt64(), 1);
+}
+
+TEST_F(RstPrintJobTest, AFailingProcedureLeavesNothingAndSaysWhy) {
+    run("INSERT INTO Main (Id, Summa) VALUES (902, 10)");
+    TQueueReceiptRequest request;
+    request.IdMain = 902;
+    request.ComputerName = "WS-X";
+    request.PayRows = {{1, Currency(10)}};
+    EXPECT_FALSE(QueueReceipt(request));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Ошибка при вызове процедуры печати на чековом принтере \"PRINTCHECKBYDOC\"\r", 0), 0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("WS-X"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM main_kkmpaylist WHERE IdMain = 902", {}).Rows.empty());
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 902", {}).Rows.empty());
+}
+
+TEST_F(RstPrintJobTest, CashOperationsAndReportsOfAPrinterThatIsNoRegisterAreJobsOfText) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (10, 'Чеки', 1, 2, 15)");
+    run("execute procedure PRINTCHECKBYCASHOPER(1, 10, current_timestamp, 50, 1)");
+    run("execute procedure PrintCheckXReport(10, current_timestamp)");
+    const TSelectedRows lines = SelectRows(MainConnectionName,
+                                           "SELECT i.Command, i.Line FROM RESTAURANT_PRINTQUEUEITEMS i JOIN "
+                                           "RESTAURANT_PRINTQUEUE q ON q.Id = i.IdPrintQueue WHERE q.IdPrinter = 10 "
+                                           "ORDER BY i.Id",
+                                           {});
+    ASSERT_EQ(lines.Rows.size(), 3u);
+    EXPECT_EQ(lines.Field(0, "LINE").asString(), "Выдача из кассы");
+    EXPECT_EQ(lines.Field(1, "LINE").asString(), "Сумма: 50.00");
+    EXPECT_EQ(lines.Field(2, "LINE").asString(), "X-отчет");
+    EXPECT_EQ(lines.Field(2, "COMMAND").asInt64(), 64);
 }
 
 } // namespace
