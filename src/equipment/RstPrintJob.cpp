@@ -1,6 +1,7 @@
 #include "equipment/RstPrintJob.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "equipment/csCash.h"
 #include "platform/db/FieldReaders.h"
@@ -21,6 +22,8 @@ using qx::devices::TqxCitizenPrinter;
 namespace {
 
 constexpr int kRegisterBusy = 80;
+// What a printer's register password is enciphered under.
+constexpr const char* kRstAdminPassContext = "RESTAURANT_PRINTERS/ADMINPASS";
 constexpr int kReceiptRefusedForGood = -3810;
 
 Currency rstMoneyOf(const Variant& v) { return v.isNull() ? Currency() : Currency::fromDouble(v.asNumber()).rounded(2, RoundingRule::HalfAwayFromZero); }
@@ -299,7 +302,12 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
         switch (row.Command) {
         case -101:
         case -102: {
-            const std::string pass = Trim(p.AdminPass).empty() ? cash.DefaultAdminPassword() : Trim(p.AdminPass);
+            // The password is kept enciphered; one stored before that reads
+            // as it stands, one that cannot be opened as empty.
+            const std::string stored = Trim(p.AdminPass);
+            const std::string admin =
+                stored.empty() ? std::string() : Trim(RevealSettingSecret(stored, kRstAdminPassContext).value_or(""));
+            const std::string pass = admin.empty() ? cash.DefaultAdminPassword() : admin;
             rstWhileBusy(cash, [&] { return row.Command == -101 ? cash.PrintReportZ(pass, text) : cash.PrintReportX(pass, text); });
             amount = Currency();
             special = true;

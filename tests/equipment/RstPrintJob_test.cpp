@@ -361,4 +361,20 @@ TEST_F(RstPrintJobTest, CashOperationsAndReportsOfAPrinterThatIsNoRegisterAreJob
     EXPECT_EQ(lines.Field(2, "COMMAND").asInt64(), 64);
 }
 
+TEST_F(RstPrintJobTest, AZReportWithoutAPasswordUsesTheRegistersOwnAndIsDone) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel, AdminPass) VALUES (11, 'ФР', 1, 1, 12, '')");
+    const int report = job(11, Currency(), Currency(), 0, {{-101, "Печать Z Отчета "}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.Cash = simulatedRegister(6);
+    auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(report), "0/done") << server.FindPrinter(11)->State;
+    std::string tape;
+    for (const auto& line : driver.Tape) tape += line + "\n";
+    EXPECT_NE(tape.find("Z-отчет"), std::string::npos) << tape;
+}
+
 } // namespace
