@@ -7,6 +7,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "equipment/PrintCheckQueue.h"
 #include "equipment/SelectKKMPayList.h"
 #include "equipment/csScaner.h"
 #include "platform/db/FieldReaders.h"
@@ -73,14 +74,28 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
-bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int, const Moves&, bool, int) {
-    if (!Cash) return false;
+bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove) {
+    if (!DocMove.UsePrintQueue || !Trim(DocMove.KKM_ChekPrintForms).empty()) return false;
+    TQueueReceiptRequest r;
+    r.IdMain = IdDoc;
+    r.IdUser = shop_.User ? shop_.User->UserId : 0;
+    r.ComputerName = shop_.User ? shop_.User->GetComputerName() : shop_.ComputerName;
+    r.KindCheck = KindCheck;
+    // Paid in cash of the document's sum until the payment is asked here.
+    r.SummaMoney = docSum(shop_, IdDoc);
+    r.PrintOnlySumma = DocMove.KKM_PrintOnlySumma;
+    r.PrintRates = DocMove.KKM_PrintRates;
+    return QueueReceipt(r);
+}
+
+bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int, const Moves& DocMove, bool, int) {
+    if (!Cash) return queueCheckByDoc(IdDoc, 1, DocMove);
     std::string number;
     return finish(IdDoc, Cash->PrintCheck(false, docSum(shop_, IdDoc), number), number);
 }
 
-bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves&, bool, int) {
-    if (!Cash) return false;
+bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves& DocMove, bool, int) {
+    if (!Cash) return queueCheckByDoc(IdDoc, 2, DocMove);
     std::string number;
     return finish(IdDoc, Cash->PrintCheck(true, docSum(shop_, IdDoc), number), number);
 }

@@ -81,6 +81,9 @@ public:
 
 private:
     bool finish(int IdDoc, int Result, const std::string& Number);
+    // Without a register of its own: the receipt goes to the print queue
+    // when the kind of movement says so (and has no print forms).
+    bool queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove);
     TShop& shop_;
 };
 

@@ -11,6 +11,7 @@
 #include "core/data/csDialog.h"
 #include "equipment/PrintCheckQueue.h"
 #include "equipment/PrintQueueSchema.h"
+#include "equipment/ShopKKM.h"
 #include "equipment/csCash.h"
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
@@ -375,6 +376,29 @@ TEST_F(RstPrintJobTest, AZReportWithoutAPasswordUsesTheRegistersOwnAndIsDone) {
     std::string tape;
     for (const auto& line : driver.Tape) tape += line + "\n";
     EXPECT_NE(tape.find("Z-отчет"), std::string::npos) << tape;
+}
+
+TEST_F(RstPrintJobTest, AReceiptServiceWithoutARegisterHandsTheReceiptToTheQueue) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (12, 'ФР', 1, 1, 12)");
+    run("INSERT INTO Main (Id, Summa) VALUES (904, 75)");
+    shop.ComputerName = "WS-A";
+    TShop_KKM kkm(shop);
+    ASSERT_EQ(kkm.Cash, nullptr);
+    Moves move;
+    EXPECT_FALSE(kkm.PrintCheckByDoc(0, 904, 1, move, false, 0));  // the kind does not use the queue
+    move.UsePrintQueue = true;
+    move.KKM_ChekPrintForms = "12";
+    EXPECT_FALSE(kkm.PrintCheckByDoc(0, 904, 1, move, false, 0));  // it prints forms instead
+    move.KKM_ChekPrintForms.clear();
+    EXPECT_TRUE(kkm.PrintReturnCheckByDoc(0, 904, move, false, 0));
+    const TSelectedRows jobs = SelectRows(MainConnectionName,
+                                          "SELECT IdPrinter, SummaKKM, SummaMoney, KindCheck FROM RESTAURANT_PRINTQUEUE "
+                                          "WHERE IdMain = 904",
+                                          {});
+    ASSERT_EQ(jobs.Rows.size(), 1u);
+    EXPECT_EQ(jobs.Field(0, "IDPRINTER").asInt64(), 12);
+    EXPECT_EQ(jobs.Field(0, "KINDCHECK").asInt64(), 2);
+    EXPECT_EQ(jobs.Field(0, "SUMMAMONEY").asNumber(), 75.0);
 }
 
 } // namespace
