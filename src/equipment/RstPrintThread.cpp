@@ -107,8 +107,12 @@ TPrintJobPrinter PrintJobPrinter() {
 // ---- printer -------------------------------------------------------------------------
 
 void TRstPrinter::SetState(const std::string& Text) {
-    if (Text == State) return;
-    State = Text;
+    {
+        std::unique_lock<std::mutex> guard;
+        if (StateLock) guard = std::unique_lock(*StateLock);
+        if (Text == State) return;
+        State = Text;
+    }
     if (OnStateChange) OnStateChange(*this, Text);
 }
 
@@ -491,6 +495,7 @@ TRstPrinter* TRstPrintThread::AddPrinter(std::unique_ptr<TRstPrinter> p) {
     for (const auto& existing : printers_)
         if (existing->Id == p->Id) return existing.get();
     p->OnStateChange = [this](TRstPrinter& printer, const std::string& text) { logState(printer, text); };
+    p->StateLock = &printersLock_;
     if (p->KindInterface != 0) {
         netDrivers_.push_back(std::make_unique<TqxCitizenPrinter>());
         p->Driver = netDrivers_.back().get();

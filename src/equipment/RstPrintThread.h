@@ -86,6 +86,8 @@ public:
     std::string State;
     qx::devices::TqxCitizenPrinter* Driver = nullptr;
     std::function<void(TRstPrinter&, const std::string&)> OnStateChange;
+    // Guards State against the window reading it while the server writes.
+    std::mutex* StateLock = nullptr;
 
     // Stores a new state text and tells OnStateChange; the same text again
     // changes nothing.
