@@ -44,16 +44,19 @@ template <class F> int rstWhileBusy(TcsCash& cash, F&& op) {
 
 } // namespace
 
-bool ReadRstJob(Attachment& Att, int JobId, TRstJob& Job) {
-    Transaction tx(Att);
-    Statement st(Att,
-                 "select pqu.id, pqu.KindCheck, pqu.IdMain as IdAccount, pqu.SummaKKM, pqu.SummaMoney, pqu.IdDepartment,\n"
-                 "  p.AdminPass, i.Command, i.Line\n"
-                 "from Restaurant_PrintQueue pqu\n"
-                 "left outer join Restaurant_Printers p on p.id = pqu.idprinter\n"
-                 "left outer join Restaurant_PrintQueueItems i on i.idprintqueue = pqu.id\n"
-                 "where pqu.id = :Id and pqu.status = 1 and pqu.dateend is null and coalesce(p.ISVIRTUAL,0) = 0\n"
-                 "order by pqu.id, i.id");
+namespace {
+
+const char* const kRstJobSql =
+    "select pqu.id, pqu.KindCheck, pqu.IdMain as IdAccount, pqu.SummaKKM, pqu.SummaMoney, pqu.IdDepartment,\n"
+    "  p.AdminPass, i.Command, i.Line\n"
+    "from Restaurant_PrintQueue pqu\n"
+    "left outer join Restaurant_Printers p on p.id = pqu.idprinter\n"
+    "left outer join Restaurant_PrintQueueItems i on i.idprintqueue = pqu.id\n"
+    "where pqu.id = :Id and pqu.status = 1 and pqu.dateend is null and coalesce(p.ISVIRTUAL,0) = 0\n"
+    "order by pqu.id, i.id";
+
+bool readRstJobWith(Attachment& att, Statement& st, int JobId, TRstJob& Job) {
+    Transaction tx(att);
     st.set("Id", Variant(JobId));
     Cursor c = st.open(tx);
     bool found = false;
@@ -72,8 +75,21 @@ bool ReadRstJob(Attachment& Att, int JobId, TRstJob& Job) {
         if (!c[7].isNull() || !c[8].isNull())
             Job.Lines.push_back({qx::db::intOf(c[7]), c[8].isNull() ? std::string() : TrimRight(c[8].asString())});
     }
+    c.close();
     tx.commit();
     return found;
+}
+
+} // namespace
+
+bool ReadRstJob(Attachment& Att, int JobId, TRstJob& Job) {
+    Statement st(Att, kRstJobSql);
+    return readRstJobWith(Att, st, JobId, Job);
+}
+
+bool ReadRstJob(TRstPrintThread& Thread, int JobId, TRstJob& Job) {
+    Statement& st = Thread.Prepared(kRstJobSql);
+    return readRstJobWith(Thread.Db(), st, JobId, Job);
 }
 
 int RstRegisterKind(int IdModel) {
@@ -450,7 +466,7 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
 TPrintJobResult PrintRstJob(TRstPrintThread& t, TRstPrinter& p, int JobId) {
     if (p.Port < 1 && Trim(p.Address).empty()) return TPrintJobResult::NotStarted;
     TRstJob job;
-    if (!ReadRstJob(t.Db(), JobId, job)) return TPrintJobResult::NotStarted;
+    if (!ReadRstJob(t, JobId, job)) return TPrintJobResult::NotStarted;
     p.LastErrorTime = TDateTime();
     TPrintJobResult result = TPrintJobResult::NotStarted;
     try {

@@ -38,6 +38,8 @@ struct TRstJob {
 // The claimed, unfinished job with its lines in id order; false when there
 // is none (finished or taken back meanwhile).
 bool ReadRstJob(qx::db::Attachment& Attachment, int JobId, TRstJob& Job);
+// The same through the server's statement prepared once.
+bool ReadRstJob(TRstPrintThread& Thread, int JobId, TRstJob& Job);
 
 // The register kind of a printer model: 6-10 kind 3, 12-14 kind 6, else 4.
 int RstRegisterKind(int IdModel);

@@ -151,6 +151,7 @@ void TRstPrintThread::attach() {
 }
 
 void TRstPrintThread::detach() {
+    statements_.clear();
     if (!db_) return;
     try {
         if (db_->isAttached()) db_->detach();
@@ -163,6 +164,13 @@ void TRstPrintThread::detach() {
 Attachment& TRstPrintThread::Db() {
     attach();
     return *db_;
+}
+
+Statement& TRstPrintThread::Prepared(const std::string& Sql) {
+    Attachment& att = Db();
+    auto& st = statements_[Sql];
+    if (!st) st = std::make_unique<Statement>(att, Sql);
+    return *st;
 }
 
 bool TRstPrintThread::withRetry(const std::function<void(Attachment&)>& Work) {
@@ -319,10 +327,13 @@ void TRstPrintThread::SetDisabled(bool Disabled) {
 
 bool TRstPrintThread::claim(int JobId) {
     try {
-        return rstExecute(Db(),
-                          "UPDATE Restaurant_PrintQueue SET Status = 1 WHERE Id = :Id AND coalesce(Status,0) = 0 AND "
-                          "DateEnd IS NULL",
-                          {{"Id", Variant(JobId)}}) == 1;
+        Statement& st = Prepared(
+            "UPDATE Restaurant_PrintQueue SET Status = 1 WHERE Id = :Id AND coalesce(Status,0) = 0 AND DateEnd IS NULL");
+        Transaction tx(Db());
+        st.set("Id", Variant(JobId));
+        const bool claimed = st.execute(tx) == 1;
+        tx.commit();
+        return claimed;
     } catch (const std::exception&) {
         // Another server claimed it at the same moment (an update conflict).
         return false;
@@ -338,8 +349,12 @@ void TRstPrintThread::release(int JobId) {
 
 void TRstPrintThread::finish(int JobId, bool GivenUp) {
     const bool done = withRetry([&](Attachment& att) {
-        rstExecute(att, "update restaurant_PrintQueue set dateend = current_timestamp, status = :status where id = :Id",
-                   {{"status", Variant(GivenUp ? -1 : 0)}, {"Id", Variant(JobId)}});
+        Statement& st = Prepared("update restaurant_PrintQueue set dateend = current_timestamp, status = :status where id = :Id");
+        Transaction tx(att);
+        st.set("status", Variant(GivenUp ? -1 : 0));
+        st.set("Id", Variant(JobId));
+        st.execute(tx);
+        tx.commit();
     });
     if (!done) WriteLog("Задание " + std::to_string(JobId) + " напечатано, но не отмечено в очереди");
 }

@@ -182,6 +182,8 @@ public:
     // ---- for the job printer --------------------------------------------------
     // The server's own attachment (attached when it was not).
     qx::db::Attachment& Db();
+    // A statement of the attachment prepared once and kept while it lasts.
+    qx::db::Statement& Prepared(const std::string& Sql);
     // The printer in hand as messages name it, and the register's last error.
     std::string CurrentPrinterText;
     std::string LastCashError;
@@ -223,6 +225,7 @@ private:
     std::string computerName_;
     TPrintServerSettings settings_;
     std::optional<qx::db::Attachment> db_;
+    std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
     bool serving_ = false;
     int idStation_ = 0;
 
