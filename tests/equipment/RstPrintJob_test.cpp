@@ -16,6 +16,7 @@
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/devices/qxCitizenPrinter.h"
+#include "references/ReferenceSets.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "trade/core/Shop.h"
@@ -399,6 +400,16 @@ TEST_F(RstPrintJobTest, AReceiptServiceWithoutARegisterHandsTheReceiptToTheQueue
     EXPECT_EQ(jobs.Field(0, "IDPRINTER").asInt64(), 12);
     EXPECT_EQ(jobs.Field(0, "KINDCHECK").asInt64(), 2);
     EXPECT_EQ(jobs.Field(0, "SUMMAMONEY").asNumber(), 75.0);
+}
+
+TEST_F(RstPrintJobTest, TheReceiptPrintersReferenceSetInstallsTheQueueInTheShopsDatabase) {
+    const TReferenceSetInstaller* installer = nullptr;
+    for (const TReferenceSetInstaller& i : ReferenceSetInstallers())
+        if (i.ItemName == "itemSprPrintQueueCreate") installer = &i;
+    ASSERT_NE(installer, nullptr);
+    EXPECT_EQ(installer->Caption, "Формирование справочников для чековых принтеров");
+    installer->Install(shop);  // a second time changes nothing
+    EXPECT_TRUE(HasPrintQueueTables(db->attachment()));
 }
 
 } // namespace
