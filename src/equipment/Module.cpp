@@ -9,6 +9,7 @@
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/PrintQueue.h"
+#include "equipment/RstPrintJob.h"
 #include "equipment/PrintersService.h"
 #include "equipment/ScaleUpload.h"
 #include "equipment/ShopAskChange.h"
@@ -107,6 +108,8 @@ void QuaxelRegisterModule_equipment() {
     RegisterBarCodeReportFunctions();
     // PRINTQUEUESTART of reports and PrintQueueStart of scripts.
     RegisterPrintQueueFunctions();
+    // The print server prints its jobs on registers and ESC/POS printers.
+    SetPrintJobPrinter(PrintRstJob);
     // The equipment settings' label printer search.
     EquipmentLabelPrinterSearch = ShowCitizenCLP521ZSearch;
     m.ScriptClasses.push_back({.Name = "TPrintQueueFunctions", .Install = RegisterPrintQueueScriptFunctions});

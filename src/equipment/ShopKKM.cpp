@@ -7,6 +7,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "equipment/PrintCheckQueue.h"
 #include "equipment/SelectKKMPayList.h"
 #include "equipment/csScaner.h"
 #include "platform/db/FieldReaders.h"
@@ -73,6 +74,20 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
+bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove) {
+    if (!DocMove.UsePrintQueue || !Trim(DocMove.KKM_ChekPrintForms).empty()) return false;
+    TQueueReceiptRequest r;
+    r.IdMain = IdDoc;
+    r.IdUser = shop_.User ? shop_.User->UserId : 0;
+    r.ComputerName = shop_.User ? shop_.User->GetComputerName() : shop_.ComputerName;
+    r.KindCheck = KindCheck;
+    // Paid in cash of the document's sum until the payment is asked here.
+    r.SummaMoney = docSum(shop_, IdDoc);
+    r.PrintOnlySumma = DocMove.KKM_PrintOnlySumma;
+    r.PrintRates = DocMove.KKM_PrintRates;
+    return QueueReceipt(r);
+}
+
 bool TShop_KKM::payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
     TShopAskChange& pay = AskChange();
     const Currency sum = docSum(shop_, IdDoc);
@@ -113,7 +128,7 @@ bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const
     } clearAtEnd{this->AskChange()};
     // The receipt is a print form of the report component.
     if (!DocMove.KKM_ChekPrintForms.empty()) return printFormReceipt(IdDoc, KindChekKKM, DocMove);
-    if (!Cash) return false;
+    if (!Cash) return queueCheckByDoc(IdDoc, 1, DocMove);
     if (Cash->Driver) {
         shop_.Documents().ResetReceiptRows();
         Cash->Row.Price = {};
@@ -131,7 +146,7 @@ bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& Doc
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{this->AskChange()};
-    if (!Cash) return false;
+    if (!Cash) return queueCheckByDoc(IdDoc, 2, DocMove);
     if (Cash->Driver) return printReturnReceipt(IdSection, IdDoc, DocMove, AskChange);
     if (!payFor(IdDoc, 2, DocMove, AskChange)) return false;
     return printWhole(IdDoc, true);

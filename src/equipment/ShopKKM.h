@@ -168,6 +168,9 @@ private:
     Currency docFullAmount(int IdDoc, int KindCheck);
     Currency docSumOf(int IdDoc);
     int firstDepartment(int IdDoc);
+    // Without a register of its own: the receipt goes to the print queue
+    // when the kind of movement says so (and has no print forms).
+    bool queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove);
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };
