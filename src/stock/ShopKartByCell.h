@@ -65,6 +65,9 @@ public:
     // in ErrorText.
     bool MakeCellRevisionDoc(int IdSection, int IdPartSection, int IdMoves, int RackBegin, int RackEnd,
                              std::string& ErrorText);
+    // Asks a place (part, rack, cell) in the place card "Места хранения"
+    // without its quantity; false when cancelled (all three then 0).
+    bool AskCellAddress(int& IdPartSection, int& IdStellage, int& IdCell);
     // Spreads the rows of a saved document over storage cells.
     bool AssignCellsForDoc(int IdDoc, bool Reserve, std::string& ErrorText);
 

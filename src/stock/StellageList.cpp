@@ -1,5 +1,8 @@
 #include "stock/StellageList.h"
 
+#include "core/data/CommonSql.h"
+#include "core/data/SelectRows.h"
+
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
