@@ -221,6 +221,10 @@ void TfrmStellageList::BtnEditClick() {
 }
 
 void TfrmStellageList::editRack(bool New) {
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     TfrmStellageListPacketIns d(this);
     d.LoadKinds();
     d.lblStellage->setCaption("Стеллаж");
@@ -259,6 +263,10 @@ void TfrmStellageList::editRack(bool New) {
 
 void TfrmStellageList::BtnDeleteClick() {
     if (!qStellage.active() || qStellage.isEmpty()) return;
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     if (!AskQuestion(caption(), "Удалить текущую запись ?")) return;
     try {
         TcsExecSQLQuery q;
@@ -276,6 +284,10 @@ void TfrmStellageList::BtnDeleteClick() {
 }
 
 void TfrmStellageList::BtnPacketClick() {
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     TfrmStellageListPacketIns d(this);
     d.LoadKinds();
     d.edtPartSection->setValue(0.0);
