@@ -67,8 +67,6 @@ void QuaxelRegisterModule_shell() {
                  if (MainShop && MainShop->User && MainShop->User->IsLogged) MainShop->User->ChangeOwnLogin();
              },
          .Rights = {.Parent = 87, .Caption = "Изменение своего пароля"}},
-        {.Code = 8004, .Opener = "ShowPowerForm",
-         .Rights = {.Parent = 87, .Caption = "Контроллер управления силовыми нагрузками (освещением)"}},
         {.Code = 8009, .Opener = "ShowAssetsAnalysis",
          .Rights = {.Parent = 8008, .Caption = "Бизнес Аналитика. Анализ активов"}},
         {.Code = 4051, .Opener = "ShowSalarySettings"},

@@ -390,6 +390,16 @@ TEST_F(MainFormTest, ANewEnterpriseIsAdministrableFromItsFirstStart) {
         start->pageModeRightsItem->click();
         EXPECT_TRUE(ui::app().findForm("frmMakeUser"));
         EXPECT_TRUE(start->pageModeMainMenuSetupItem->enabled());
+        // Alt+X of "Регистрация" asks for a login in page mode too.
+        int logins = 0;
+        const LoginDialogRunner admin = SetLoginDialog([&](TUser& u) {
+            ++logins;
+            u.CheckLogin("ADMIN", "админ");
+        });
+        start->pressKey(ui::KeyCode('X'), ui::shift::Alt);
+        SetLoginDialog(admin);
+        EXPECT_EQ(logins, 1);
+        EXPECT_TRUE(start->User.IsLogged);
     }
     SetLoginDialog([](TUser& u) { u.CheckLogin("ANNA", "пароль"); });
     {

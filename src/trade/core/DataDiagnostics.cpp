@@ -26,29 +26,29 @@ public:
         setCaption("Диагностика данных");
         setBorderStyle(ui::BorderStyle::Dialog);
         setPosition(ui::FormPosition::ScreenCenter);
-        setClientSize(560, 380);
+        setClientSize(600, 380);
         lbSteps = add<ui::ListBox>("lbSteps");
-        lbSteps->setBounds(8, 8, 544, 270);
+        lbSteps->setBounds(8, 8, 584, 270);
         std::vector<std::string> items;
         for (const TDiagnosticStep* s : DiagnosticSteps()) items.push_back(s->Caption);
         lbSteps->setItems(items);
         if (!items.empty()) lbSteps->setItemIndex(0);
         chbAutoCorrect = add<ui::CheckBox>("chbAutoCorrect");
         chbAutoCorrect->setCaption("Авто-исправление ошибок (без запроса)");
-        chbAutoCorrect->setBounds(8, 286, 544, 20);
+        chbAutoCorrect->setBounds(8, 286, 584, 20);
         chbExclusive = add<ui::CheckBox>("chbExclusive");
         chbExclusive->setCaption(
             "Обработка производится в эксклюзивном режиме (никто не изменяет документы во время проверки)");
-        chbExclusive->setBounds(8, 310, 544, 20);
+        chbExclusive->setBounds(8, 310, 584, 20);
         btnRun = add<ui::Button>("btnRun");
         btnRun->setCaption("Выполнить");
         btnRun->setDefault(true);
-        btnRun->setBounds(374, 346, 85, 25);
+        btnRun->setBounds(414, 346, 85, 25);
         btnRun->OnClick = [this](ui::Component*) { runChosen(); };
         btnClose = add<ui::Button>("btnClose");
         btnClose->setCaption("Закрыть");
         btnClose->setCancel(true);
-        btnClose->setBounds(467, 346, 85, 25);
+        btnClose->setBounds(507, 346, 85, 25);
         btnClose->setModalResult(ui::mr::Cancel);
     }
     TShop* Shop = nullptr;
