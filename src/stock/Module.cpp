@@ -3,6 +3,8 @@
 
 #include "core/data/Module.h"
 #include "stock/KartByCellHooks.h"
+#include "stock/KartCheckStages.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "stock/ShopKartByCell.h"
 #include "stock/ShopTempKart.h"
 #include "stock/StockReportFunctions.h"
@@ -104,6 +106,8 @@ void QuaxelRegisterModule_stock() {
              Protocol.push_back("Протокол: " + file);
              return true;
          }});
+    // The card index's stock check goes on to the cells and batches.
+    TradeCoreHooks().CheckStockStages = CheckStockStages;
     RegisterStockReportFunctions();
     m.ScriptClasses.push_back({.Name = "TcsStockFunctions", .Install = RegisterStockScriptFunctions});
     RegisterDiagnosticStep({.Name = "TEMPKART",

@@ -183,6 +183,15 @@ struct TTradeCoreHooks {
     std::function<TcsPanelCode*(qx::ui::Control& Parent, const std::string& Name, const std::string& TableName)>
         MakeUserTablePanel;
 
+    // stock: the storage-cell and batch stages of the stock check of listed
+    // goods (of the document's place and batch rows when IdDoc is above 0)
+    // in the sections checked: errors go to the protocol file and are
+    // corrected on the user's word; ErrorCount gets what the last stage that
+    // ran left. Without it the check covers the card index alone.
+    std::function<void(TShop& Shop, const std::vector<int>& Goods, int IdDoc, const std::vector<int>& Sections,
+                       const std::string& ProtocolFile, int& ErrorCount)>
+        CheckStockStages;
+
     // Work of subsystems that are not built yet (above).
     TTradeCoreServices Services;
 };
