@@ -1,7 +1,13 @@
 #include "prices/FrmPrice.h"
 #include "prices/PriceEdit.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/csDialog.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/ui/EditControls.h"
+#include "ui/base/EditCtrl.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
@@ -47,11 +53,32 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     lblFilter = add<Label>("lblFilter");
     lblFilter->setAlign(Align::Top);
     lblFilter->setHeight(18);
+    edtIncrementalSearch = add<Edit>("edtIncrementalSearch");
+    edtIncrementalSearch->setAlign(Align::Bottom);
+    edtIncrementalSearch->setHeight(22);
+    edtIncrementalSearch->setHint("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    edtIncrementalSearch->OnChange = [this](Component*) {
+        SearchText = edtIncrementalSearch->text();
+        RefreshList();
+        RefreshFormCaption();
+    };
     grdPrice = add<TqxDBGrid>("grdPrice");
     grdPrice->setAlign(Align::Client);
     grdPrice->SetReadOnly(true);
     grdPrice->FieldIDName = "LABEL_ID";
     grdPrice->setDataSource(&dsPrice);
+    // A price of 0 shows nothing; others by their column's digits.
+    grdPrice->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
+        const std::string& f = c.fieldName();
+        if (f.rfind("LABELCENA_", 0) != 0) return;
+        for (size_t i = 0; i < PriceFields.size() && i < PriceFormats.size(); ++i)
+            if (f == "LABELCENA_" + PriceFields[i]) {
+                const int d = grdPrice->dataRow(row), fi = qPrice.fieldIndex(f);
+                if (d < 0 || fi < 0) return;
+                const qx::db::Value v = qPrice.displayValue(d, fi);
+                text = v.isEmpty() ? std::string() : PriceListCenaText(v.asDouble(), PriceFormats[i]);
+            }
+    };
 
     csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
     csInsertRecord1->Grid = grdPrice;
@@ -69,6 +96,7 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     itemDeleteMarked =
         item("itemDeleteMarked", "Удаление отмеченных записей", "Ctrl+Del", [this] { itemDeleteMarkedClick(); });
     itemInputPrice = item("itemInputPrice", "Изменить цену", "Enter", [this] { InputPrice(); });
+    itemStatus = item("itemStatus", "Изменить статус", "Ctrl+Enter", [this] { ChangeStatus(); });
     grdPrice->setPopupMenu(ppp);
     OnShow = [this](Component*) { FormShow(); };
 }
@@ -85,6 +113,93 @@ void TfrmPrice::CheckUserRights() {
     itemDeleteMarked->setVisible(true);
     itemDeleteMarked->setEnabled(nbDelete->enabled());
     itemInputPrice->setEnabled(op(11));
+    itemStatus->setEnabled(op(4));
+}
+
+void TfrmPrice::ChangeStatus() {
+    if (!itemStatus->enabled() || !qPrice.active() || qPrice.isEmpty()) return;
+    const int id = qx::db::intOf(qPrice, "LABEL_ID");
+    if (id <= 0) return;
+    int status = 0;
+    std::string refusal;
+    if (!ChangeLabelStatus(id, status, refusal)) {
+        if (!refusal.empty()) ShowInfo(refusal);
+        return;
+    }
+    // The row keeps its place, marked, until the list is read again.
+    if (qx::db::Field* f = qPrice.findField("LABEL_STATUS")) {
+        qPrice.edit();
+        f->setValue(qx::db::Value(status));
+        qPrice.post();
+    }
+}
+
+void TfrmPrice::RefreshFormCaption() {
+    std::string group;
+    if (Shop && IdShop > 0) {
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", IdShop}});
+        if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
+    }
+    std::string c = group.empty() ? "Прейскурант" : "Прейскурант. " + group;
+    if (!Trim(SearchText).empty()) c += " Контекстный фильтр по Наименованию: \"" + SearchText + "\"";
+    if (c != caption()) setCaption(c);
+}
+
+std::vector<std::pair<std::string, std::string>> PriceListKindCena(int KindCena, const TPriceListSetting& Setting,
+                                                                   const std::string& Look, int MaxRound) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (KindCena == 0) {
+        out.push_back({"CENA_R", "0.00"});
+        return out;
+    }
+    out.push_back({"LASTCENA_P", MaxRound <= 0   ? "0"
+                                 : MaxRound == 1 ? "0.#"
+                                                 : "0.00" + std::string(static_cast<size_t>(MaxRound - 2), '#')});
+    std::string look;
+    for (char c : Look)
+        if (c != ' ') look += c == ';' ? ',' : c;
+    for (int n = 1; n <= Setting.NPrice; ++n)
+        if (Trim(look).empty() || ("," + look + ",").find("," + std::to_string(n) + ",") != std::string::npos)
+            out.push_back({"CENAPRICE" + std::to_string(n), DecimalDisplayFormat(Setting.GetPriceColumnRound(n))});
+    return out;
+}
+
+std::string PriceListCenaText(double Value, const std::string& Format) {
+    if (Value == 0) return {};
+    return FormatNumberByFormat(Format.empty() ? "0.00" : Format, Value);
+}
+
+bool ChangeLabelStatus(int IdLabel, int& NewStatus, std::string& Refusal) {
+    Refusal.clear();
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    try {
+        OwnGlobalTransaction unit(conn);
+        const TSelectedRows row = SelectRows(MainConnectionName,
+                                             "SELECT Status FROM Label WHERE Id = :Id FOR UPDATE WITH LOCK",
+                                             {{"Id", qx::db::Value(IdLabel)}});
+        if (row.Empty()) return false;
+        const int status = qx::db::intOf(row.Field(0, "STATUS"));
+        if (status < 0) {
+            NewStatus = 0;
+        } else {
+            // Stock counted under the item's lock: a receipt posted meanwhile
+            // is seen.
+            if (SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Kart WHERE IdLabel = :Id AND KolTek <> 0",
+                               {{"Id", qx::db::Value(IdLabel)}})
+                    .asInt64() > 0) {
+                Refusal = "Имеются ненулевые остатки в картотеке. Операция прервана.";
+                return false;
+            }
+            NewStatus = -1;
+        }
+        ExecStatement(MainConnectionName, "UPDATE Label SET Status = :Status WHERE Id = :Id",
+                      {{"Status", qx::db::Value(NewStatus)}, {"Id", qx::db::Value(IdLabel)}});
+        unit.commit();
+    } catch (const std::exception& e) {
+        Refusal = e.what();
+        return false;
+    }
+    return true;
 }
 
 void TfrmPrice::InputPrice() {
@@ -150,8 +265,16 @@ TSqlCondition TfrmPrice::ListQuery() const {
     for (const std::string& f : PriceFields) q.Text += ", LC." + f + " AS LabelCena_" + f;
     q.Text += "\nFROM Label L\n"
               "  LEFT OUTER JOIN LabelCena LC ON LC.IdLabel = L.Id AND LC.IdShop = :IdShop\n"
-              "WHERE (L.Status IS NULL OR L.Status <> -1)";
+              "WHERE " + std::string(ShowClosed ? "1 = 1" : "(L.Status IS NULL OR L.Status <> -1)");
     q.Params = {{"IdShop", qx::db::Value(IdShop)}};
+    if (!Trim(SearchText).empty()) {
+        // The typed text only as bound patterns over the search form of the name.
+        const TSqlCondition s = GetSearchString("L.FullName_IND", UpperCaseRus(SearchText), "Search");
+        if (!s.Empty()) {
+            q.Text += " AND" + s.Text;
+            q.Params.insert(q.Params.end(), s.Params.begin(), s.Params.end());
+        }
+    }
     if (!Trim(Filter.Text).empty()) {
         // The caller's condition keeps its own parameters.
         q.Text += " AND (" + Filter.Text + ")";
@@ -165,28 +288,30 @@ void TfrmPrice::FormShow() {
     if (!Shop) Shop = MainShop;
     IdShop = Shop && Shop->CurrentIdShop > 0 ? Shop->CurrentIdShop : 0;
     PriceFields = {"CENA_R"};
-    int columns = 0;
-    std::string group;
-    if (Shop && IdShop > 0) {
-        columns = Shop->PriceSetting(IdShop).NPrice;
-        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", IdShop}});
-        if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
-    }
     const std::vector<TCatalogueField> stored = CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
     auto has = [&](const std::string& Name) {
         return std::any_of(stored.begin(), stored.end(), [&](const TCatalogueField& f) { return f.Name == Name; });
     };
-    for (int n = 1; n <= columns; ++n)
-        if (has("CENAPRICE" + std::to_string(n))) PriceFields.push_back("CENAPRICE" + std::to_string(n));
-    setCaption(group.empty() ? "Прейскурант" : "Прейскурант. " + group);
+    PriceFormats = {"0.00"};
+    std::string look;
+    if (Shop && Shop->csCommonSetting)
+        Shop->csCommonSetting->ReadString("ПРАЙС", "LOOK_PRICE_COLUMN", look, "", "Колонки прайса для просмотра");
+    if (Shop && IdShop > 0)
+        for (const auto& [field, format] : PriceListKindCena(1, Shop->PriceSetting(IdShop), look, 2))
+            if (field != "LASTCENA_P" && has(field)) {
+                PriceFields.push_back(field);
+                PriceFormats.push_back(format);
+            }
+    RefreshFormCaption();
     grdPrice->clearColumns();
     grdPrice->addColumn("LABEL_CODE", "Код", 80);
     grdPrice->addColumn("LABEL_FULLNAME", "Наименование", 320);
     grdPrice->addColumn("LABEL_ED", "Ед.", 40);
     grdPrice->addColumn("LABELCENA_CENA_R", "Учетная цена", 90);
     for (size_t i = 1; i < PriceFields.size(); ++i) {
-        const std::string name = Shop ? Shop->PriceSetting(IdShop).GetPriceColumnName(int(i)) : std::string();
-        grdPrice->addColumn("LABELCENA_" + PriceFields[i], name.empty() ? "Цена " + std::to_string(i) : name, 90);
+        const int n = std::atoi(PriceFields[i].c_str() + 9);
+        const std::string name = Shop ? Shop->PriceSetting(IdShop).GetPriceColumnName(n) : std::string();
+        grdPrice->addColumn("LABELCENA_" + PriceFields[i], name.empty() ? "Цена " + std::to_string(n) : name, 90);
     }
     lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
     CheckUserRights();

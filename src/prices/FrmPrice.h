@@ -18,9 +18,11 @@
 #include <vector>
 
 class TShop;
+struct TPriceListSetting;
 class TqxDBGrid;
 class TqxInsertRecord;
 namespace qx::ui {
+class Edit;
 class Label;
 class MenuItem;
 class PopupMenu;
@@ -42,7 +44,10 @@ public:
     qx::ui::ToolButton *nbInsert = nullptr, *nbCopy = nullptr, *nbDelete = nullptr, *nbEdit = nullptr,
                        *nbRefresh = nullptr, *nbExit = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
-    qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr, *itemInputPrice = nullptr;
+    qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr, *itemInputPrice = nullptr,
+                     *itemStatus = nullptr;
+    // The incremental search over the names ("*" for any characters).
+    qx::ui::Edit* edtIncrementalSearch = nullptr;
     // Space, Ctrl+A and Ctrl+D mark goods for the batch delete.
     TqxInsertRecord* csInsertRecord1 = nullptr;
 
@@ -54,6 +59,11 @@ public:
     // The price columns shown: Cena_R and the group's CenaPrice1..N that
     // the table has.
     std::vector<std::string> PriceFields;
+    // Their display formats, by field.
+    std::vector<std::string> PriceFormats;
+    // The typed search (empty: none) and whether closed goods show.
+    std::string SearchText;
+    bool ShowClosed = false;
 
     // The statement of the list (columns from the catalogue only).
     TSqlCondition ListQuery() const;
@@ -72,11 +82,29 @@ public:
     void navBtnDelete();
     void navBtnRefresh();
     void itemCopyWithPricesClick();
+    // "Изменить статус" (Ctrl+Enter): a closed item is reopened, an open one
+    // closed when the card index holds no stock of it.
+    void ChangeStatus();
+    void RefreshFormCaption();
     void itemDeleteMarkedClick();
     // "Изменить цену" (Enter): the price card of the current item in the
     // group; the row shows the prices written.
     void InputPrice();
 };
+
+// The price fields a group shows with their display formats: KindCena 0
+// "CENA_R" "0.00"; else "LASTCENA_P" by the largest rounding of the kinds of
+// movement that remember the last purchase price (R <= 0 "0", 1 "0.#",
+// R >= 2 "0.00" and R - 2 "#"), then the price columns LOOK_PRICE_COLUMN
+// admits with the formats of their digits.
+std::vector<std::pair<std::string, std::string>> PriceListKindCena(int KindCena, const TPriceListSetting& Setting,
+                                                                   const std::string& LookPriceColumn, int MaxRound);
+// A price as the list shows it: empty for 0, else by the format.
+std::string PriceListCenaText(double Value, const std::string& Format);
+// Reopens a closed item (true, NewStatus 0) or closes an open one (NewStatus
+// -1) in one transaction under the item's row lock; an item with stock in
+// the card index is refused with the reason.
+bool ChangeLabelStatus(int IdLabel, int& NewStatus, std::string& Refusal);
 
 // Opens the price list with the goods list's filter: one window for the
 // program, made anew when the filter differs from the one it was opened

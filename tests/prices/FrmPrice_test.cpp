@@ -2,6 +2,7 @@
 // for the program and the goods and prices it shows under the list's filter.
 
 #include "prices/FrmPrice.h"
+#include "trade/core/PriceSetting.h"
 
 #include "core/data/SelectRows.h"
 #include "goods/GoodsFixture.h"
@@ -191,6 +192,57 @@ TEST_F(FrmPriceTest, GoodsAreAddedAndDeletedFromTheList) {
     EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
     exec("DELETE FROM Kart WHERE Id = 7001");
     exec("UPDATE LabelCategory SET FullNameFormula = NULL WHERE Id IN (1, 2)");
+}
+
+TEST(PriceListFields, FormatsFollowTheKindOfPriceAndTheLookedColumns) {
+    TPriceListSetting p;
+    p.NPrice = 3;
+    p.PriceRounds = {"2", "0", "3"};
+    using F = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(PriceListKindCena(0, p, "", 2), (F{{"CENA_R", "0.00"}}));
+    EXPECT_EQ(PriceListKindCena(1, p, "", 0).front().second, "0");
+    EXPECT_EQ(PriceListKindCena(1, p, "", 1).front().second, "0.#");
+    EXPECT_EQ(PriceListKindCena(1, p, "1; 3", 3),
+              (F{{"LASTCENA_P", "0.00#"}, {"CENAPRICE1", ",0.00"}, {"CENAPRICE3", ",0.00#"}}));
+    EXPECT_EQ(PriceListCenaText(0, "0.00"), "");
+    EXPECT_EQ(PriceListCenaText(12.5, "0.00"), "12.50");
+    EXPECT_EQ(PriceListCenaText(7, ""), "7.00");
+}
+
+TEST_F(FrmPriceTest, StatusClosesOnlyWithoutStockAndReopens) {
+    int status = 0;
+    std::string refusal;
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (7002, 11, 1, 1, 2)");
+    EXPECT_FALSE(ChangeLabelStatus(11, status, refusal));
+    EXPECT_EQ(refusal, "Имеются ненулевые остатки в картотеке. Операция прервана.");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Label WHERE Id = 11").asInt64(), 0);
+    exec("DELETE FROM Kart WHERE Id = 7002");
+    ASSERT_TRUE(ChangeLabelStatus(11, status, refusal));
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Label WHERE Id = 11").asInt64(), -1);
+    ASSERT_TRUE(ChangeLabelStatus(11, status, refusal));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Label WHERE Id = 11").asInt64(), 0);
+}
+
+TEST_F(FrmPriceTest, TypedSearchNarrowsTheListAndNamesItInTheCaption) {
+    user.Rights.SetText("3=,304,\r\n304=,4,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    w->setActiveControl(w->edtIncrementalSearch);
+    for (const char* key : {"ч", "а", "й", "*", "ы", "й"}) w->typeText(key);
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_NE(w->caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << w->caption();
+    // A typed "%" inside the text matches only itself.
+    w->edtIncrementalSearch->setText("ча%й");
+    EXPECT_TRUE(codes(*w).empty());
+    w->edtIncrementalSearch->setText("");
+    // "Изменить статус" on K1 (no stock): closed, the row stays marked closed.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    w->itemStatus->click();
+    EXPECT_EQ(w->qPrice.fieldByName("LABEL_STATUS").asInteger(), -1);
+    exec("UPDATE Label SET Status = 0 WHERE Code = 'K1'");
 }
 
 } // namespace
