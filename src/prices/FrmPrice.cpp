@@ -1,5 +1,6 @@
 #include "prices/FrmPrice.h"
 #include "prices/PriceEdit.h"
+#include "prices/PriceListQuery.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/ReportVariables.h"
@@ -259,29 +260,29 @@ void TfrmPrice::itemDeleteMarkedClick() {
 }
 
 TSqlCondition TfrmPrice::ListQuery() const {
-    TSqlCondition q;
-    q.Text = "SELECT L.Id AS Label_Id, L.Code AS Label_Code, L.FullName AS Label_FullName, L.Ed AS Label_Ed,\n"
-             "  L.Status AS Label_Status";
-    for (const std::string& f : PriceFields) q.Text += ", LC." + f + " AS LabelCena_" + f;
-    q.Text += "\nFROM Label L\n"
-              "  LEFT OUTER JOIN LabelCena LC ON LC.IdLabel = L.Id AND LC.IdShop = :IdShop\n"
-              "WHERE " + std::string(ShowClosed ? "1 = 1" : "(L.Status IS NULL OR L.Status <> -1)");
-    q.Params = {{"IdShop", qx::db::Value(IdShop)}};
-    if (!Trim(SearchText).empty()) {
-        // The typed text only as bound patterns over the search form of the name.
-        const TSqlCondition s = GetSearchString("L.FullName_IND", UpperCaseRus(SearchText), "Search");
-        if (!s.Empty()) {
-            q.Text += " AND" + s.Text;
-            q.Params.insert(q.Params.end(), s.Params.begin(), s.Params.end());
-        }
+    TPriceListQueryState st;
+    st.IdShop = IdShop;
+    st.PriceFields = PriceFields;
+    st.SearchOn = !Trim(SearchText).empty();
+    st.SearchText = SearchText;
+    st.SortReplaces = PriceListSortReplaces(static_cast<int>(PriceFields.size()));
+    // The caller's condition keeps its own parameters.
+    st.FilterOn = !Trim(Filter.Text).empty();
+    st.Filter = Filter;
+    st.ShowClosed = ShowClosed;
+    if (Shop) {
+        st.LikeSymbol = Shop->LikeSymbol;
+        TShop* shop = Shop;
+        st.IsTextField = [shop](const std::string& Expression) {
+            const size_t dot = Expression.find('.');
+            const std::string alias = UpperCaseRus(Expression.substr(0, dot));
+            const std::string table = alias == "L" ? "LABEL" : alias;
+            int length = 0;
+            return dot != std::string::npos && shop->GetFieldLength(table, Expression.substr(dot + 1), length) &&
+                   length > 0;
+        };
     }
-    if (!Trim(Filter.Text).empty()) {
-        // The caller's condition keeps its own parameters.
-        q.Text += " AND (" + Filter.Text + ")";
-        for (const auto& p : Filter.Params) q.Params.push_back(p);
-    }
-    q.Text += "\nORDER BY L.FullName_IND, L.Id";
-    return q;
+    return PriceListQuery(st);
 }
 
 void TfrmPrice::FormShow() {

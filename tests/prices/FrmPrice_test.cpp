@@ -2,6 +2,7 @@
 // for the program and the goods and prices it shows under the list's filter.
 
 #include "prices/FrmPrice.h"
+#include "prices/PriceListQuery.h"
 #include "trade/core/PriceSetting.h"
 
 #include "core/data/SelectRows.h"
@@ -16,6 +17,8 @@
 #include "users/User.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qx::ui;
 
@@ -243,6 +246,106 @@ TEST_F(FrmPriceTest, TypedSearchNarrowsTheListAndNamesItInTheCaption) {
     w->itemStatus->click();
     EXPECT_EQ(w->qPrice.fieldByName("LABEL_STATUS").asInteger(), -1);
     exec("UPDATE Label SET Status = 0 WHERE Code = 'K1'");
+}
+
+TEST_F(FrmPriceTest, TheListStatementFollowsItsStateWithBoundValues) {
+    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, IdCategory, Artikul) "
+         "VALUES (31, 'Z1', 'Без статуса', 'БЕЗ СТАТУСА', 'шт', 2, 'ab-1') MATCHING (Id)");
+    exec("UPDATE Label SET Status = NULL WHERE Id = 31");
+    exec("DELETE FROM LabelBarCode WHERE IdLabel = 11");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (9101, 11, '4601')");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (9102, 11, '4602')");
+    exec("UPDATE OR INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (12, 77) MATCHING (IdLabel, IdSpr)");
+    struct Case {
+        const char* name;
+        std::function<void(TPriceListQueryState&)> set;
+        const char* inText;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"accounting price, closed hidden, empty status shown", [](TPriceListQueryState&) {},
+         "LabelCena.CENA_R AS LabelCena_CENA_R", {"Z1", "K1", "T1", "T2"}},
+        {"closed shown", [](TPriceListQueryState& s) { s.ShowClosed = true; }, "ORDER BY L.FullName_IND",
+         {"Z1", "K1", "T1", "T3", "T2"}},
+        {"a pattern not at the start keeps off the text index",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "*1";
+             s.SortFields = {"Label_Code"};
+             s.ExcludeIndexInOrder = true;
+         },
+         "ORDER BY L.CODE || '' ", {"K1", "T1", "Z1"}},
+        {"and off a number index",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "*Z";
+             s.SearchField = "Label_Code";
+             s.SortFields = {"LabelCena_Cena_R DESC", "Label_Code"};
+             s.ExcludeIndexInOrder = true;
+         },
+         "ORDER BY LABELCENA.CENA_R +0  DESC, L.CODE", {"Z1"}},
+        {"sorted by code: the code searched as typed",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "t";
+             s.SortFields = {"Label_Code"};
+         },
+         "(L.CODE like", {}},
+        {"a user text field upper-cased",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "AB";
+             s.SearchField = "L.ARTIKUL";
+             s.UserFields = {"Artikul"};
+         },
+         "(Upper(L.ARTIKUL) like", {"Z1"}},
+        {"several bar codes: an item per matching code",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "46";
+             s.SearchField = "Label_BarCode";
+             s.SeveralBarCodes = true;
+         },
+         "FROM LabelBarCode", {"T1", "T1"}},
+        {"a supplier filter",
+         [](TPriceListQueryState& s) {
+             s.FilterOn = true;
+             s.Filter = {" LABELIN.IDSPR = :Spr", {{"Spr", qx::db::Value(77)}}};
+         },
+         "FROM (LabelIn LEFT OUTER JOIN Label L", {"T2"}},
+        {"categories bound", [](TPriceListQueryState& s) { s.Categories = {2}; }, "L.IdCategory = :Category1",
+         {"Z1", "K1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPriceListQueryState s;
+        s.IdShop = 1;
+        s.PriceFields = {"CENA_R"};
+        s.SortReplaces = PriceListSortReplaces(0);
+        s.IsTextField = [this](const std::string& e) {
+            int length = 0;
+            const size_t dot = e.find('.');
+            const std::string alias = e.substr(0, dot);
+            return shop->GetFieldLength(alias == "L" ? "LABEL" : alias, e.substr(dot + 1), length);
+        };
+        c.set(s);
+        const TSqlCondition q = PriceListQuery(s);
+        EXPECT_NE(q.Text.find(c.inText), std::string::npos) << q.Text;
+        std::vector<std::string> got;
+        const TSelectedRows rows = SelectRows(MainConnectionName, q.Text, q.Params);
+        for (size_t i = 0; i < rows.Rows.size(); ++i) got.push_back(rows.Field(i, "LABEL_CODE").asString());
+        EXPECT_EQ(got, c.codes) << q.Text;
+    }
+    // The batch view reads the batch cards with their fields.
+    TPriceListQueryState batch;
+    batch.BatchView = true;
+    batch.BatchFields = {"NumberOfBatch"};
+    const std::string text = PriceListQuery(batch).Text;
+    EXPECT_NE(text.find("LabelByBatch.NumberOfBatch AS LabelByBatch_NumberOfBatch"), std::string::npos) << text;
+    EXPECT_NE(text.find("FROM LabelByBatch"), std::string::npos) << text;
+    exec("DELETE FROM LabelBarCode WHERE IdLabel = 11");
+    exec("DELETE FROM LabelIn WHERE IdLabel = 12 AND IdSpr = 77");
+    exec("DELETE FROM Label WHERE Id = 31");
 }
 
 } // namespace
