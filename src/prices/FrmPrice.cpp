@@ -1,6 +1,8 @@
 #include "prices/FrmPrice.h"
 #include "prices/PriceEdit.h"
 #include "prices/PriceListQuery.h"
+#include "equipment/csScaner.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/ReportVariables.h"
@@ -135,6 +137,34 @@ void TfrmPrice::ChangeStatus() {
     }
 }
 
+void TfrmPrice::OnBarCode(const std::string& Code) {
+    if (Trim(Code).empty()) return;
+    // A scanned code: filter off, search on, by bar code.
+    Filter = {};
+    SearchField = "Label_BarCode";
+    edtIncrementalSearch->setText(Code);
+}
+
+void TfrmPrice::activate() {
+    Form::activate();
+    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
+        TcsScaner& s = *Shop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode([this](std::string& code) { OnBarCode(code); }, this);
+        s.SetConnected(true);
+    }
+}
+
+void TfrmPrice::deactivate() {
+    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
+        TcsScaner& s = *Shop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
+        s.SetConnected(true);
+    }
+    Form::deactivate();
+}
+
 void TfrmPrice::RefreshFormCaption() {
     std::string group;
     if (Shop && IdShop > 0) {
@@ -142,7 +172,21 @@ void TfrmPrice::RefreshFormCaption() {
         if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
     }
     std::string c = group.empty() ? "Прейскурант" : "Прейскурант. " + group;
-    if (!Trim(SearchText).empty()) c += " Контекстный фильтр по Наименованию: \"" + SearchText + "\"";
+    if (!Trim(SearchText).empty()) {
+        std::string used;
+        PriceListQuery([&] {
+            TPriceListQueryState st;
+            st.SearchOn = true;
+            st.SearchText = SearchText;
+            st.SearchField = SearchField;
+            st.SortReplaces = PriceListSortReplaces(0);
+            return st;
+        }(), &used);
+        c += used == "L.FULLNAME_IND" ? " Контекстный фильтр по Наименованию"
+             : used == "L.BARCODE"    ? " Контекстный фильтр по полю " + (Shop && Shop->ShopLabel ? Shop->ShopLabel->BarCodeName : std::string("Штрих код"))
+                                      : std::string(" Контекстный фильтр");
+        c += ": \"" + SearchText + "\"";
+    }
     if (c != caption()) setCaption(c);
 }
 
@@ -270,7 +314,13 @@ TSqlCondition TfrmPrice::ListQuery() const {
     st.FilterOn = !Trim(Filter.Text).empty();
     st.Filter = Filter;
     st.ShowClosed = ShowClosed;
+    st.SearchField = SearchField;
     if (Shop) {
+        st.UsePriceGroups = Shop->UsePriceGroups;
+        if (Shop->ShopLabel) {
+            st.SeveralBarCodes = Shop->ShopLabel->IsSomeBarCodeOnLabel;
+            st.UseBarCode = Shop->ShopLabel->UseBarCode;
+        }
         st.LikeSymbol = Shop->LikeSymbol;
         TShop* shop = Shop;
         st.IsTextField = [shop](const std::string& Expression) {
@@ -288,35 +338,68 @@ TSqlCondition TfrmPrice::ListQuery() const {
 void TfrmPrice::FormShow() {
     if (!Shop) Shop = MainShop;
     IdShop = Shop && Shop->CurrentIdShop > 0 ? Shop->CurrentIdShop : 0;
-    PriceFields = {"CENA_R"};
     const std::vector<TCatalogueField> stored = CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
     auto has = [&](const std::string& Name) {
         return std::any_of(stored.begin(), stored.end(), [&](const TCatalogueField& f) { return f.Name == Name; });
     };
-    PriceFormats = {"0.00"};
+    // The price fields by the group's kind of price.
+    Shops group;
+    if (Shop && IdShop > 0) Shop->ReadShops(IdShop, group);
     std::string look;
     if (Shop && Shop->csCommonSetting)
         Shop->csCommonSetting->ReadString("ПРАЙС", "LOOK_PRICE_COLUMN", look, "", "Колонки прайса для просмотра");
+    int maxRound = 2;
+    if (group.KindCena != 0) {
+        try {
+            const qx::db::Value r = SelectOneValue(
+                MainConnectionName, "SELECT Max(CenaRound) AS nRound FROM Moves WHERE RememberLastCena_P > 0");
+            maxRound = r.isEmpty() ? 0 : static_cast<int>(r.asInt64());
+        } catch (const std::exception&) {
+            LogSwallowedError("the rounding of the last purchase price keeps its default");
+        }
+    }
+    const bool purchaseRight = Shop && Shop->User && Shop->User->HasRight(81, 317);
+    PriceFields.clear();
+    PriceFormats.clear();
     if (Shop && IdShop > 0)
-        for (const auto& [field, format] : PriceListKindCena(1, Shop->PriceSetting(IdShop), look, 2))
-            if (field != "LASTCENA_P" && has(field)) {
+        for (const auto& [field, format] :
+             PriceListKindCena(group.KindCena, Shop->PriceSetting(IdShop), look, maxRound))
+            if (has(field) && (field != "LASTCENA_P" || purchaseRight)) {
                 PriceFields.push_back(field);
                 PriceFormats.push_back(format);
             }
-    RefreshFormCaption();
-    grdPrice->clearColumns();
-    grdPrice->addColumn("LABEL_CODE", "Код", 80);
-    grdPrice->addColumn("LABEL_FULLNAME", "Наименование", 320);
-    grdPrice->addColumn("LABEL_ED", "Ед.", 40);
-    grdPrice->addColumn("LABELCENA_CENA_R", "Учетная цена", 90);
-    for (size_t i = 1; i < PriceFields.size(); ++i) {
-        const int n = std::atoi(PriceFields[i].c_str() + 9);
-        const std::string name = Shop ? Shop->PriceSetting(IdShop).GetPriceColumnName(n) : std::string();
-        grdPrice->addColumn("LABELCENA_" + PriceFields[i], name.empty() ? "Цена " + std::to_string(n) : name, 90);
+    if (PriceFields.empty()) {
+        PriceFields = {"CENA_R"};
+        PriceFormats = {"0.00"};
     }
+    RefreshFormCaption();
+    const TShopLabel* goods = Shop ? Shop->ShopLabel : nullptr;
+    grdPrice->clearColumns();
+    grdPrice->addColumn("LABEL_STATUS", " ", 20);
+    grdPrice->addColumn("LABEL_CODE", "Код", 90);
+    if (goods && goods->UseBarCode) grdPrice->addColumn("LABEL_BARCODE", goods->BarCodeName, 90);
+    grdPrice->addColumn("LABEL_FULLNAME", "Наименование", 333);
+    grdPrice->addColumn("LABEL_ED", "Ед. изм.", 30);
+    if (goods && goods->UseLargeEd) grdPrice->addColumn("LABEL_LARGEKOEF", Shop->LargeKoefName, 30);
+    if (!goods || goods->UseLabelNDS) grdPrice->addColumn("LABEL_NDS", "НДС", 30);
+    if (!goods || goods->UseLabelNP) grdPrice->addColumn("LABEL_NP", "НП", 30);
+    for (const std::string& f : PriceFields) {
+        std::string title;
+        if (f == "CENA_R") title = "Цена учетная";
+        else if (f == "LASTCENA_P") title = "Цена последнего прихода";
+        else {
+            const int n = std::atoi(f.c_str() + 9);
+            title = Shop ? Shop->PriceSetting(IdShop).GetPriceColumnName(n) : std::string();
+            if (title.empty()) title = "Цена " + std::to_string(n);
+        }
+        grdPrice->addColumn("LABELCENA_" + f, title, f == "CENA_R" ? 90 : 60);
+    }
+    if (purchaseRight) grdPrice->addColumn("LABELCENA_IDLASTCURRENCY", "Валюта цены последнего прихода", 50);
+    if (Shop && Shop->UsePriceGroups) grdPrice->addColumn("LABEL_IDPRICEGROUP", "Ценовая группа", 50);
     lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
     CheckUserRights();
     RefreshList();
+    setWindowState(WindowState::Maximized);
 }
 
 void TfrmPrice::RefreshList() {

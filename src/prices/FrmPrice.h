@@ -63,6 +63,8 @@ public:
     std::vector<std::string> PriceFormats;
     // The typed search (empty: none) and whether closed goods show.
     std::string SearchText;
+    // The grid's search field (a display name; empty: by the sort).
+    std::string SearchField;
     bool ShowClosed = false;
 
     // The statement of the list (columns from the catalogue only).
@@ -86,6 +88,10 @@ public:
     // closed when the card index holds no stock of it.
     void ChangeStatus();
     void RefreshFormCaption();
+    // A scanned code searches the goods by bar code while the window is active.
+    void OnBarCode(const std::string& Code);
+    void activate() override;
+    void deactivate() override;
     void itemDeleteMarkedClick();
     // "Изменить цену" (Enter): the price card of the current item in the
     // group; the row shows the prices written.

@@ -230,7 +230,13 @@ TEST_F(FrmPriceTest, StatusClosesOnlyWithoutStockAndReopens) {
 
 TEST_F(FrmPriceTest, TypedSearchNarrowsTheListAndNamesItInTheCaption) {
     user.Rights.SetText("3=,304,\r\n304=,4,\r\n");
-    goods->ShowPriceList({}, false, 304);
+    // "Прайс" from the menu: the group chosen (the main one without asking).
+    shop->AskShop = false;
+    shop->CodeShop = 2;
+    TSectionLookups look;
+    const TSectionTarget t = ResolveSection(304, "Прайс", "", TSectionModules{}, look);
+    RegisterModuleSectionOpeners();
+    ASSERT_TRUE(RunSectionOpener(t.Request));
     TfrmPrice* w = window();
     ASSERT_TRUE(w);
     w->setActiveControl(w->edtIncrementalSearch);
@@ -240,6 +246,13 @@ TEST_F(FrmPriceTest, TypedSearchNarrowsTheListAndNamesItInTheCaption) {
     // A typed "%" inside the text matches only itself.
     w->edtIncrementalSearch->setText("ча%й");
     EXPECT_TRUE(codes(*w).empty());
+    w->edtIncrementalSearch->setText("");
+    // A scanned code finds its item by bar code.
+    exec("UPDATE Label SET BarCode = '4699' WHERE Code = 'T2'");
+    w->OnBarCode("4699");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T2"}));
+    EXPECT_NE(w->caption().find("Контекстный фильтр по полю"), std::string::npos) << w->caption();
+    w->SearchField.clear();
     w->edtIncrementalSearch->setText("");
     // "Изменить статус" on K1 (no stock): closed, the row stays marked closed.
     ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
