@@ -41,7 +41,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"8004", "power window not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
-        {"305", "price-tag printing not built"},
         {"306", "revisions not built"},
         {"308", "cost-price calculation not built"},
         {"313", "moves by storage cell not built"},
