@@ -1,6 +1,8 @@
 #include "prices/FrmPrice.h"
 #include "prices/PriceEdit.h"
 #include "prices/PriceListQuery.h"
+#include "platform/os/NameValue.h"
+#include "userfields/UserFieldsInfo.h"
 #include "equipment/csScaner.h"
 #include "core/data/AppExceptionHandler.h"
 
@@ -134,6 +136,29 @@ void TfrmPrice::ChangeStatus() {
         qPrice.edit();
         f->setValue(qx::db::Value(status));
         qPrice.post();
+    }
+}
+
+void TfrmPrice::LookLabelFields() {
+    UserFields.clear();
+    TUserFieldStrings select, additionTables;
+    try {
+        LoadUserFieldsInfo(&select, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Label", 0, {},
+                           nullptr, &additionTables, "LABEL_", true);
+    } catch (const std::exception&) {
+        LogSwallowedError("the goods user fields are left out of the price list");
+        return;
+    }
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    for (const std::string& line : select) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string name = UpperCaseRus(Trim(nv.name));
+        const size_t dot = name.find('.');
+        // Only fields the catalogue has reach the statement.
+        const bool known = dot == std::string::npos
+                               ? !CheckedFieldName(conn, "LABEL", name).empty()
+                               : !CheckedFieldName(conn, name.substr(0, dot), name.substr(dot + 1)).empty();
+        if (known) UserFields.push_back({name, std::string(nv.value)});
     }
 }
 
@@ -315,6 +340,14 @@ TSqlCondition TfrmPrice::ListQuery() const {
     st.Filter = Filter;
     st.ShowClosed = ShowClosed;
     st.SearchField = SearchField;
+    for (const auto& [name, caption] : UserFields) st.UserFields.push_back(name);
+    for (const auto& [name, caption] : UserFields) {
+        std::string display = name;
+        for (char& c : display)
+            if (c == '.') c = '_';
+        st.SortReplaces[name.find('.') == std::string::npos ? "LABEL_" + name : display] =
+            name.find('.') == std::string::npos ? "L." + name : name;
+    }
     if (Shop) {
         st.UsePriceGroups = Shop->UsePriceGroups;
         if (Shop->ShopLabel) {
@@ -395,6 +428,16 @@ void TfrmPrice::FormShow() {
         grdPrice->addColumn("LABELCENA_" + f, title, f == "CENA_R" ? 90 : 60);
     }
     if (purchaseRight) grdPrice->addColumn("LABELCENA_IDLASTCURRENCY", "Валюта цены последнего прихода", 50);
+    LookLabelFields();
+    for (const auto& [name, look] : UserFields) {
+        std::string field = name;
+        for (char& c : field)
+            if (c == '.') c = '_';
+        if (name.find('.') == std::string::npos) field = "LABEL_" + name;
+        const size_t semi = look.find(';');
+        const int width = semi == std::string::npos ? 0 : std::atoi(look.c_str() + semi + 1);
+        grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);
+    }
     if (Shop && Shop->UsePriceGroups) grdPrice->addColumn("LABEL_IDPRICEGROUP", "Ценовая группа", 50);
     lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
     CheckUserRights();

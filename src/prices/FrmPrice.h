@@ -63,6 +63,10 @@ public:
     std::vector<std::string> PriceFormats;
     // The typed search (empty: none) and whether closed goods show.
     std::string SearchText;
+    // Goods user fields shown: name (a Label column or "TABLE.COLUMN") and
+    // caption;width.
+    std::vector<std::pair<std::string, std::string>> UserFields;
+    void LookLabelFields();
     // The grid's search field (a display name; empty: by the sort).
     std::string SearchField;
     bool ShowClosed = false;

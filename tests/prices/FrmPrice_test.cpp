@@ -361,4 +361,24 @@ TEST_F(FrmPriceTest, TheListStatementFollowsItsStateWithBoundValues) {
     exec("DELETE FROM Label WHERE Id = 31");
 }
 
+TEST_F(FrmPriceTest, GoodsUserFieldsShowAsColumns) {
+    exec("ALTER TABLE Label ADD PX_SORT VARCHAR(20)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+         "FieldType, ShowInReestr, IsVirtual, Status) VALUES (9301, 'LABEL', 0, 'PX_SORT', 'Сорт', 70, 1, 1, 1, 0, 0)");
+    exec("UPDATE Label SET PX_SORT = 'высший' WHERE Code = 'T2'");
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->UserFields.size(), 1u);
+    EXPECT_EQ(w->UserFields[0].first, "PX_SORT");
+    ASSERT_TRUE(w->grdPrice->ColumnByField("LABEL_PX_SORT"));
+    EXPECT_EQ(w->grdPrice->ColumnByField("LABEL_PX_SORT")->caption(), "Сорт");
+    // Searched through its column: upper-cased on both sides.
+    w->SearchField = "LABEL_PX_SORT";
+    w->edtIncrementalSearch->setText("ВЫС");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T2"}));
+    exec("DELETE FROM DefineSprFields WHERE Id = 9301");
+}
+
 } // namespace
