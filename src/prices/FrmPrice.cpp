@@ -1,6 +1,7 @@
 #include "prices/FrmPrice.h"
 #include "prices/PriceEdit.h"
 #include "prices/PriceListQuery.h"
+#include "goods/LabelPriceGroups.h"
 #include "platform/os/NameValue.h"
 #include "userfields/UserFieldsInfo.h"
 #include "equipment/csScaner.h"
@@ -102,6 +103,17 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
         item("itemDeleteMarked", "Удаление отмеченных записей", "Ctrl+Del", [this] { itemDeleteMarkedClick(); });
     itemInputPrice = item("itemInputPrice", "Изменить цену", "Enter", [this] { InputPrice(); });
     itemStatus = item("itemStatus", "Изменить статус", "Ctrl+Enter", [this] { ChangeStatus(); });
+    itemJoinPriceGroup = item("itemJoinPriceGroup", "Объединить отмеченные в одну ценовую группу", "",
+                              [this] { JoinPriceGroup(); });
+    itemClearPriceGroup = item("itemClearPriceGroup", "Убрать принадлежность к ценовой группе", "",
+                               [this] { ClearPriceGroup(); });
+    itemShowPriceGroup = item("itemShowPriceGroup", "Ценовая группа", "", [this] { ShowPriceGroup(!groupShown_); });
+    // The group commands need marked goods.
+    csInsertRecord1->OnRefreshInsertPanel = [this](Component*) {
+        const bool any = csInsertRecord1->GetMarkedCount() > 0;
+        itemJoinPriceGroup->setEnabled(any && nbEdit->enabled());
+        itemClearPriceGroup->setEnabled(any && nbEdit->enabled());
+    };
     grdPrice->setPopupMenu(ppp);
     OnShow = [this](Component*) { FormShow(); };
 }
@@ -119,6 +131,72 @@ void TfrmPrice::CheckUserRights() {
     itemDeleteMarked->setEnabled(nbDelete->enabled());
     itemInputPrice->setEnabled(op(11));
     itemStatus->setEnabled(op(4));
+    const bool groups = Shop && Shop->UsePriceGroups;
+    for (MenuItem* m : {itemJoinPriceGroup, itemClearPriceGroup, itemShowPriceGroup}) m->setVisible(groups);
+    const bool any = csInsertRecord1->GetMarkedCount() > 0;
+    itemJoinPriceGroup->setEnabled(groups && any && nbEdit->enabled());
+    itemClearPriceGroup->setEnabled(groups && any && nbEdit->enabled());
+    itemShowPriceGroup->setEnabled(groups);
+}
+
+namespace {
+
+std::vector<int> markedIds(const TqxInsertRecord& Marks) {
+    std::vector<int> ids;
+    for (const std::string& m : Marks.Marks()) ids.push_back(std::atoi(m.c_str()));
+    return ids;
+}
+
+} // namespace
+
+void TfrmPrice::JoinPriceGroup() {
+    if (!Shop || !itemJoinPriceGroup->enabled()) return;
+    TLabelPriceGroups groups(*Shop);
+    if (groups.Join(markedIds(*csInsertRecord1)) <= 0 && !groups.LastError.empty()) ShowError(groups.LastError);
+}
+
+void TfrmPrice::ClearPriceGroup() {
+    if (!Shop || !itemClearPriceGroup->enabled()) return;
+    if (!AskQuestion(caption(), "Удалить информацию о принадлежности к ценовой группе в отмеченных записях?")) return;
+    TLabelPriceGroups groups(*Shop);
+    if (!groups.Clear(markedIds(*csInsertRecord1)) && !groups.LastError.empty()) ShowError(groups.LastError);
+}
+
+TPriceListRemembered RememberPriceListState(const TSqlCondition& Filter, const std::string& Search,
+                                            const std::string& LastSearch, int Row) {
+    TPriceListRemembered r;
+    r.Row = Row;
+    if (!Trim(Filter.Text).empty()) {
+        r.IsFilter = true;
+        r.Filter = Filter;
+    } else {
+        r.Search = !Trim(Search).empty() ? Search : LastSearch;
+    }
+    return r;
+}
+
+void TfrmPrice::ShowPriceGroup(bool Down) {
+    if (!Shop || !Shop->UsePriceGroups || !qPrice.active()) return;
+    if (Down) {
+        if (groupShown_ || qPrice.isEmpty()) return;
+        const int id = qx::db::intOf(qPrice, "LABEL_ID");
+        const int group = static_cast<int>(
+            SelectOneValue(MainConnectionName, "SELECT IdPriceGroup FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(id)}})
+                .asIntOr(0));
+        if (id <= 0 || group <= 0) return;
+        remembered_ = RememberPriceListState(Filter, SearchText, Shop->GetLastLabelSearch(), id);
+        Filter = {"L.IdPriceGroup = :PriceGroup", {{"PriceGroup", qx::db::Value(group)}}};
+        SearchText.clear();
+        groupShown_ = true;
+        RefreshList();
+        return;
+    }
+    if (!groupShown_) return;
+    groupShown_ = false;
+    Filter = remembered_.IsFilter ? remembered_.Filter : TSqlCondition{};
+    SearchText = remembered_.IsFilter ? std::string() : remembered_.Search;
+    RefreshList();
+    if (remembered_.Row > 0) qPrice.locate("LABEL_ID", qx::db::Value(remembered_.Row));
 }
 
 void TfrmPrice::ChangeStatus() {

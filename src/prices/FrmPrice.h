@@ -30,6 +30,17 @@ class ToolBar;
 class ToolButton;
 }
 
+// What the list returns to after a group or analogs list: the filter in
+// force, else the search, else the last remembered search; and the row.
+struct TPriceListRemembered {
+    bool IsFilter = false;
+    TSqlCondition Filter;
+    std::string Search;
+    int Row = 0;
+};
+TPriceListRemembered RememberPriceListState(const TSqlCondition& Filter, const std::string& Search,
+                                            const std::string& LastSearch, int Row);
+
 class TfrmPrice : public qx::ui::Form {
 public:
     explicit TfrmPrice(qx::ui::Component* owner = nullptr);
@@ -45,7 +56,8 @@ public:
                        *nbRefresh = nullptr, *nbExit = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr, *itemInputPrice = nullptr,
-                     *itemStatus = nullptr;
+                     *itemStatus = nullptr, *itemJoinPriceGroup = nullptr, *itemClearPriceGroup = nullptr,
+                     *itemShowPriceGroup = nullptr;
     // The incremental search over the names ("*" for any characters).
     qx::ui::Edit* edtIncrementalSearch = nullptr;
     // Space, Ctrl+A and Ctrl+D mark goods for the batch delete.
@@ -91,6 +103,14 @@ public:
     // "Изменить статус" (Ctrl+Enter): a closed item is reopened, an open one
     // closed when the card index holds no stock of it.
     void ChangeStatus();
+    // "Объединить отмеченные в одну ценовую группу" / "Убрать принадлежность
+    // к ценовой группе" on the marked goods.
+    void JoinPriceGroup();
+    void ClearPriceGroup();
+    // The toggle "Ценовая группа": the goods of the current item's group,
+    // then back to the search or filter and row of before.
+    void ShowPriceGroup(bool Down);
+    bool PriceGroupShown() const { return groupShown_; }
     void RefreshFormCaption();
     // A scanned code searches the goods by bar code while the window is active.
     void OnBarCode(const std::string& Code);
@@ -100,6 +120,10 @@ public:
     // "Изменить цену" (Enter): the price card of the current item in the
     // group; the row shows the prices written.
     void InputPrice();
+
+private:
+    bool groupShown_ = false;
+    TPriceListRemembered remembered_;
 };
 
 // The price fields a group shows with their display formats: KindCena 0

@@ -381,4 +381,52 @@ TEST_F(FrmPriceTest, GoodsUserFieldsShowAsColumns) {
     exec("DELETE FROM DefineSprFields WHERE Id = 9301");
 }
 
+TEST(PriceListRemembered, TheFilterElseTheSearchElseTheLastSearch) {
+    const TSqlCondition filter{"L.IdCategory = :C", {{"C", qx::db::Value(1)}}};
+    struct Case {
+        TSqlCondition filter;
+        std::string search, last;
+        bool isFilter;
+        std::string remembered;
+    };
+    const Case cases[] = {{filter, "чай", "кофе", true, ""},
+                          {{}, "чай", "кофе", false, "чай"},
+                          {{}, "", "кофе", false, "кофе"},
+                          {{}, "", "", false, ""}};
+    for (const Case& c : cases) {
+        const TPriceListRemembered r = RememberPriceListState(c.filter, c.search, c.last, 12);
+        EXPECT_EQ(r.IsFilter, c.isFilter);
+        EXPECT_EQ(r.Search, c.remembered);
+        EXPECT_EQ(r.Row, 12);
+        if (c.isFilter) {
+            EXPECT_EQ(r.Filter.Text, filter.Text);
+        }
+    }
+}
+
+TEST_F(FrmPriceTest, ThePriceGroupToggleShowsTheGroupAndComesBack) {
+    shop->UsePriceGroups = true;
+    exec("UPDATE Label SET IdPriceGroup = 0");
+    user.Rights.SetText("3=,304,\r\n304=,1,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->itemJoinPriceGroup->visible());
+    w->csInsertRecord1->MarkRecord(11);
+    w->csInsertRecord1->MarkRecord(21);
+    w->CheckUserRights();
+    ASSERT_TRUE(w->itemJoinPriceGroup->enabled());
+    w->itemJoinPriceGroup->click();
+    w->edtIncrementalSearch->setText("ко");
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    w->ShowPriceGroup(true);
+    EXPECT_TRUE(w->PriceGroupShown());
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1"}));
+    w->ShowPriceGroup(false);
+    EXPECT_EQ(w->SearchText, "ко");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1"}));
+    exec("UPDATE Label SET IdPriceGroup = 0");
+    shop->UsePriceGroups = false;
+}
+
 } // namespace
