@@ -19,6 +19,7 @@
 #include "goods/GoodsHooks.h"
 #include "goods/ShopLabel.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/HelpContext.h"
@@ -107,6 +108,24 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
                               [this] { JoinPriceGroup(); });
     itemClearPriceGroup = item("itemClearPriceGroup", "Убрать принадлежность к ценовой группе", "",
                                [this] { ClearPriceGroup(); });
+    itemShowLastCena = item("itemShowLastCena", "Показать цену поставщика", "Ctrl+P", [this] { ShowLastCenaClick(); });
+    pnlLastCena = add<Panel>("pnlLastCena");
+    pnlLastCena->setAlign(Align::Bottom);
+    pnlLastCena->setHeight(24);
+    pnlLastCena->setVisible(false);
+    auto* caption1 = pnlLastCena->add<Label>("");
+    caption1->setCaption("Цена последнего прихода :");
+    caption1->setBounds(8, 4, 170, 18);
+    lblLastCena = pnlLastCena->add<Label>("lblLastCena");
+    lblLastCena->setBounds(180, 4, 150, 18);
+    auto* caption2 = pnlLastCena->add<Label>("");
+    caption2->setCaption("Наценка:");
+    caption2->setBounds(340, 4, 70, 18);
+    lblNacenka = pnlLastCena->add<Label>("lblNacenka");
+    lblNacenka->setBounds(410, 4, 100, 18);
+    timerLastCena_ = make<Timer>("TimerLastCena_P");
+    timerLastCena_->setInterval(300);
+    timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
     itemShowPriceGroup = item("itemShowPriceGroup", "Ценовая группа", "", [this] { ShowPriceGroup(!groupShown_); });
     // The group commands need marked goods.
     csInsertRecord1->OnRefreshInsertPanel = [this](Component*) {
@@ -137,6 +156,47 @@ void TfrmPrice::CheckUserRights() {
     itemJoinPriceGroup->setEnabled(groups && any && nbEdit->enabled());
     itemClearPriceGroup->setEnabled(groups && any && nbEdit->enabled());
     itemShowPriceGroup->setEnabled(groups);
+    itemShowLastCena->setEnabled(Shop && Shop->User && Shop->User->HasRight(81, 317));
+}
+
+std::string PriceListMarkupText(Currency CenaPrice1, Currency LastCenaP) {
+    if (LastCenaP.isZero()) return "?%";
+    return FormatNumberByFormat("0.##", (CenaPrice1 - LastCenaP).toDouble() / LastCenaP.toDouble() * 100.0) + "%";
+}
+
+void TfrmPrice::ShowLastCenaClick() {
+    if (!itemShowLastCena->enabled()) return;
+    const bool on = !pnlLastCena->visible();
+    pnlLastCena->setVisible(on);
+    itemShowLastCena->setCaption(on ? "Скрыть цену поставщика" : "Показать цену поставщика");
+    lastShown_ = -1;
+    RefreshLastCena();
+}
+
+void TfrmPrice::RefreshLastCena() {
+    if (!qPrice.active()) return;
+    const int id = qPrice.isEmpty() ? 0 : qx::db::intOf(qPrice, "LABEL_ID");
+    if (!pnlLastCena->visible()) {
+        if (!lblLastCena->caption().empty()) lblLastCena->setCaption("");
+        if (!lblNacenka->caption().empty()) lblNacenka->setCaption("");
+    } else if (id > 0 && id != lastShown_) {
+        // The row's fields when the list has them, else the stored prices.
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT * FROM LabelCena WHERE IdLabel = :L AND IdShop = :S",
+                                           {{"L", qx::db::Value(id)}, {"S", qx::db::Value(IdShop)}});
+        auto money = [&](const char* Name) {
+            return r.Empty() || r.IndexOf(Name) < 0 || r.Field(0, Name).isEmpty()
+                       ? Currency()
+                       : Currency::fromDouble(r.Field(0, Name).asDouble());
+        };
+        const int currency = r.Empty() ? 0 : static_cast<int>(r.Field(0, "IDLASTCURRENCY").asIntOr(0));
+        lblLastCena->setCaption(FormatMoneyOrEmpty(money("LASTCENA_P")) +
+                                (currency > 0 ? " " + std::to_string(currency) : std::string()));
+        lblNacenka->setCaption(qPrice.findField("LABELCENA_CENAPRICE1")
+                                   ? PriceListMarkupText(money("CENAPRICE1"), money("LASTCENA_P"))
+                                   : std::string());
+    }
+    lastShown_ = id;
 }
 
 namespace {
@@ -521,6 +581,7 @@ void TfrmPrice::FormShow() {
     CheckUserRights();
     RefreshList();
     setWindowState(WindowState::Maximized);
+    timerLastCena_->setEnabled(true);
 }
 
 void TfrmPrice::RefreshList() {

@@ -13,6 +13,7 @@
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
+#include "platform/value/Currency.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ class TqxDBGrid;
 class TqxInsertRecord;
 namespace qx::ui {
 class Edit;
+class Panel;
+class Timer;
 class Label;
 class MenuItem;
 class PopupMenu;
@@ -40,6 +43,10 @@ struct TPriceListRemembered {
 };
 TPriceListRemembered RememberPriceListState(const TSqlCondition& Filter, const std::string& Search,
                                             const std::string& LastSearch, int Row);
+
+// The purchase-price panel's markup: (CenaPrice1 - LastCena_P) / LastCena_P
+// x 100 as "0.##%", "?%" for a purchase price of 0.
+std::string PriceListMarkupText(Currency CenaPrice1, Currency LastCenaP);
 
 class TfrmPrice : public qx::ui::Form {
 public:
@@ -103,6 +110,14 @@ public:
     // "Изменить статус" (Ctrl+Enter): a closed item is reopened, an open one
     // closed when the card index holds no stock of it.
     void ChangeStatus();
+    // "Показать цену прихода" (Ctrl+P, right 317 of kind 81): the panel of
+    // the last purchase price and the markup of the current item.
+    qx::ui::Panel* pnlLastCena = nullptr;
+    qx::ui::Label *lblLastCena = nullptr, *lblNacenka = nullptr;
+    qx::ui::MenuItem* itemShowLastCena = nullptr;
+    void ShowLastCenaClick();
+    // What the 300 ms timer does: the texts of the current item.
+    void RefreshLastCena();
     // "Объединить отмеченные в одну ценовую группу" / "Убрать принадлежность
     // к ценовой группе" on the marked goods.
     void JoinPriceGroup();
@@ -123,6 +138,8 @@ public:
 
 private:
     bool groupShown_ = false;
+    int lastShown_ = -1;
+    qx::ui::Timer* timerLastCena_ = nullptr;
     TPriceListRemembered remembered_;
 };
 

@@ -429,4 +429,24 @@ TEST_F(FrmPriceTest, ThePriceGroupToggleShowsTheGroupAndComesBack) {
     shop->UsePriceGroups = false;
 }
 
+TEST_F(FrmPriceTest, ThePurchasePricePanelShowsTheCurrentItem) {
+    EXPECT_EQ(PriceListMarkupText(Currency::fromDouble(125), Currency::fromDouble(100)), "25%");
+    EXPECT_EQ(PriceListMarkupText(Currency::fromDouble(110.5), Currency::fromDouble(100)), "10.5%");
+    EXPECT_EQ(PriceListMarkupText(Currency::fromDouble(10), Currency()), "?%");
+    exec("UPDATE LabelCena SET LastCena_P = 80 WHERE IdLabel = 11 AND IdShop = 1");
+    user.Rights.SetText("3=,304,\r\n81=,317,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->itemShowLastCena->enabled());
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(11)));
+    w->itemShowLastCena->click();
+    EXPECT_TRUE(w->pnlLastCena->visible());
+    EXPECT_EQ(w->itemShowLastCena->caption(), "Скрыть цену поставщика");
+    EXPECT_EQ(w->lblLastCena->caption(), "80.00");
+    w->itemShowLastCena->click();
+    EXPECT_FALSE(w->pnlLastCena->visible());
+    EXPECT_EQ(w->lblLastCena->caption(), "");
+}
+
 } // namespace
