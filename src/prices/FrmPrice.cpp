@@ -2,6 +2,7 @@
 #include "prices/PriceEdit.h"
 #include "prices/PriceListQuery.h"
 #include "goods/LabelPriceGroups.h"
+#include "prices/CalcSum0Kart.h"
 #include "platform/os/NameValue.h"
 #include "userfields/UserFieldsInfo.h"
 #include "equipment/csScaner.h"
@@ -126,6 +127,7 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     timerLastCena_ = make<Timer>("TimerLastCena_P");
     timerLastCena_->setInterval(300);
     timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
+    itemCalcSum0 = item("itemCalcSum0", "Расчет себестоимости", "Shift+S", [this] { CalcSum0Click(); });
     itemShowPriceGroup = item("itemShowPriceGroup", "Ценовая группа", "", [this] { ShowPriceGroup(!groupShown_); });
     // The group commands need marked goods.
     csInsertRecord1->OnRefreshInsertPanel = [this](Component*) {
@@ -136,6 +138,16 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     grdPrice->setPopupMenu(ppp);
     OnShow = [this](Component*) { FormShow(); };
 }
+
+namespace {
+
+std::vector<int> markedIds(const TqxInsertRecord& Marks) {
+    std::vector<int> ids;
+    for (const std::string& m : Marks.Marks()) ids.push_back(std::atoi(m.c_str()));
+    return ids;
+}
+
+} // namespace
 
 void TfrmPrice::CheckUserRights() {
     const TUser* user = Shop ? Shop->User : nullptr;
@@ -157,6 +169,17 @@ void TfrmPrice::CheckUserRights() {
     itemClearPriceGroup->setEnabled(groups && any && nbEdit->enabled());
     itemShowPriceGroup->setEnabled(groups);
     itemShowLastCena->setEnabled(Shop && Shop->User && Shop->User->HasRight(81, 317));
+    itemCalcSum0->setEnabled(op(308));
+}
+
+void TfrmPrice::CalcSum0Click() {
+    if (!Shop || !itemCalcSum0->enabled() || !qPrice.active() || qPrice.isEmpty()) return;
+    std::vector<int> ids = markedIds(*csInsertRecord1);
+    if (ids.empty()) ids.push_back(qx::db::intOf(qPrice, "LABEL_ID"));
+    // No scan reaches the list while the calculation runs.
+    deactivate();
+    CalcSum0ForLabels(*Shop, ids, qx::db::intOf(qPrice, "LABEL_IDCATEGORY"));
+    activate();
 }
 
 std::string PriceListMarkupText(Currency CenaPrice1, Currency LastCenaP) {
@@ -198,16 +221,6 @@ void TfrmPrice::RefreshLastCena() {
     }
     lastShown_ = id;
 }
-
-namespace {
-
-std::vector<int> markedIds(const TqxInsertRecord& Marks) {
-    std::vector<int> ids;
-    for (const std::string& m : Marks.Marks()) ids.push_back(std::atoi(m.c_str()));
-    return ids;
-}
-
-} // namespace
 
 void TfrmPrice::JoinPriceGroup() {
     if (!Shop || !itemJoinPriceGroup->enabled()) return;

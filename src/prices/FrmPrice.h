@@ -114,7 +114,9 @@ public:
     // the last purchase price and the markup of the current item.
     qx::ui::Panel* pnlLastCena = nullptr;
     qx::ui::Label *lblLastCena = nullptr, *lblNacenka = nullptr;
-    qx::ui::MenuItem* itemShowLastCena = nullptr;
+    qx::ui::MenuItem *itemShowLastCena = nullptr, *itemCalcSum0 = nullptr;
+    // "Расчет себестоимости" (Shift+S) of the marked goods, else the current one.
+    void CalcSum0Click();
     void ShowLastCenaClick();
     // What the 300 ms timer does: the texts of the current item.
     void RefreshLastCena();
