@@ -3,6 +3,9 @@
 #include "prices/PriceListQuery.h"
 #include "goods/LabelPriceGroups.h"
 #include "prices/CalcSum0Kart.h"
+#include "goods/LabelKart.h"
+#include "platform/report/Preview.h"
+#include "trade/core/ShopKart.h"
 #include "platform/os/NameValue.h"
 #include "userfields/UserFieldsInfo.h"
 #include "equipment/csScaner.h"
@@ -57,6 +60,7 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     nbDelete = button("nbDelete1", "Удалить", [this] { navBtnDelete(); });
     nbEdit = button("nbEdit1", "Изменить", [this] { navBtnEdit(); });
     nbRefresh = button("nbRefresh1", "Обновить", [this] { navBtnRefresh(); });
+    button("nbPreview1", "Просмотр", [this] { PreviewReport(7); });
     nbExit = button("nbExit1", "Выход", [this] { close(); });
     lblFilter = add<Label>("lblFilter");
     lblFilter->setAlign(Align::Top);
@@ -127,6 +131,13 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     timerLastCena_ = make<Timer>("TimerLastCena_P");
     timerLastCena_->setInterval(300);
     timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
+    itemShowAnalogs = item("itemShowAnalogs", "Аналоги", "", [this] { ShowAnalogs(!analogsShown_); });
+    itemCheckKolTek = item("itemCheckKolTek", "Проверка текущего количества", "Ctrl+K", [this] { CheckKolTekClick(); });
+    grdPrice->OnDblClick = [this](Component*) {
+        // The item's card, read-only.
+        if (qPrice.active() && !qPrice.isEmpty() && qx::db::intOf(qPrice, "LABEL_ID") > 0)
+            ViewLabelKart(qx::db::intOf(qPrice, "LABEL_ID"));
+    };
     itemCalcSum0 = item("itemCalcSum0", "Расчет себестоимости", "Shift+S", [this] { CalcSum0Click(); });
     itemShowPriceGroup = item("itemShowPriceGroup", "Ценовая группа", "", [this] { ShowPriceGroup(!groupShown_); });
     // The group commands need marked goods.
@@ -170,6 +181,59 @@ void TfrmPrice::CheckUserRights() {
     itemShowPriceGroup->setEnabled(groups);
     itemShowLastCena->setEnabled(Shop && Shop->User && Shop->User->HasRight(81, 317));
     itemCalcSum0->setEnabled(op(308));
+    itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
+    itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
+}
+
+void TfrmPrice::ShowAnalogs(bool Down) {
+    if (!Shop || !Shop->UseLabelAnalog || !qPrice.active()) return;
+    if (Down) {
+        if (analogsShown_ || groupShown_ || qPrice.isEmpty()) return;
+        const int id = qx::db::intOf(qPrice, "LABEL_ID");
+        if (id <= 0) return;
+        const TSelectedRows analogs = SelectRows(MainConnectionName,
+                                                 "SELECT IdLabel FROM LabelAnalog WHERE IdParentLabel = :Id",
+                                                 {{"Id", qx::db::Value(id)}});
+        if (analogs.Empty()) {
+            ShowInfo("Для " + qx::db::textOf(qPrice, "LABEL_FULLNAME") + " не определены аналоги");
+            return;
+        }
+        std::string ids;
+        for (size_t i = 0; i < analogs.Rows.size(); ++i) ids += std::to_string(qx::db::intOf(analogs.Field(i, "IDLABEL"))) + ",";
+        remembered_ = RememberPriceListState(Filter, std::string(), Shop->GetLastLabelSearch(), id);
+        Filter = SQLWhereFromCommaString(ids, "L.Id", "Analog");
+        SearchText.clear();
+        analogsShown_ = true;
+        RefreshList();
+        RefreshFormCaption();
+        return;
+    }
+    if (!analogsShown_) return;
+    analogsShown_ = false;
+    Filter = remembered_.IsFilter ? remembered_.Filter : TSqlCondition{};
+    SearchText = remembered_.IsFilter ? std::string() : remembered_.Search;
+    RefreshList();
+    if (remembered_.Row > 0) qPrice.locate("LABEL_ID", qx::db::Value(remembered_.Row));
+    RefreshFormCaption();
+}
+
+void TfrmPrice::CheckKolTekClick() {
+    if (!Shop || !Shop->ShopKart || !qPrice.active() || qPrice.isEmpty()) return;
+    std::vector<std::string> ids = csInsertRecord1->Marks();
+    if (ids.empty()) ids.push_back(std::to_string(qx::db::intOf(qPrice, "LABEL_ID")));
+    int errors = 0;
+    Shop->ShopKart->CheckKolTekByList(ids, 0, 0, errors);
+    if (errors == 0) csInsertRecord1->UnmarkAll();
+}
+
+void TfrmPrice::PreviewReport(int IdReport) {
+    if (!Shop) return;
+    Shop->FillInsertDoc("Label", csInsertRecord1->Marks());
+    const int id = qPrice.active() && !qPrice.isEmpty() ? qx::db::intOf(qPrice, "LABEL_ID") : 0;
+    const std::map<std::string, std::string> vars = {
+        {"IdLabel", std::to_string(id)}, {"IdShop", std::to_string(IdShop)}, {"IdLabelByBatch", "0"}};
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, vars, &qPrice);
+    else ShowInfo("Отчеты в этой версии программы не подключены");
 }
 
 void TfrmPrice::CalcSum0Click() {
@@ -348,6 +412,7 @@ void TfrmPrice::RefreshFormCaption() {
         if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
     }
     std::string c = group.empty() ? "Прейскурант" : "Прейскурант. " + group;
+    if (analogsShown_) c += " Список аналогов";
     if (!Trim(SearchText).empty()) {
         std::string used;
         PriceListQuery([&] {

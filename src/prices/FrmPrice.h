@@ -114,7 +114,15 @@ public:
     // the last purchase price and the markup of the current item.
     qx::ui::Panel* pnlLastCena = nullptr;
     qx::ui::Label *lblLastCena = nullptr, *lblNacenka = nullptr;
-    qx::ui::MenuItem *itemShowLastCena = nullptr, *itemCalcSum0 = nullptr;
+    qx::ui::MenuItem *itemShowLastCena = nullptr, *itemCalcSum0 = nullptr, *itemShowAnalogs = nullptr,
+                     *itemCheckKolTek = nullptr;
+    // The toggle "Аналоги": the analogs of the current item, then back.
+    void ShowAnalogs(bool Down);
+    bool AnalogsShown() const { return analogsShown_; }
+    // "Проверка текущего количества" (Ctrl+K) of the marked goods, else the current one.
+    void CheckKolTekClick();
+    // Preview of a report (7: the group's print forms when it has them).
+    void PreviewReport(int IdReport);
     // "Расчет себестоимости" (Shift+S) of the marked goods, else the current one.
     void CalcSum0Click();
     void ShowLastCenaClick();
@@ -140,6 +148,7 @@ public:
 
 private:
     bool groupShown_ = false;
+    bool analogsShown_ = false;
     int lastShown_ = -1;
     qx::ui::Timer* timerLastCena_ = nullptr;
     TPriceListRemembered remembered_;

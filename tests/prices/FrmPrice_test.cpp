@@ -449,4 +449,32 @@ TEST_F(FrmPriceTest, ThePurchasePricePanelShowsTheCurrentItem) {
     EXPECT_EQ(w->lblLastCena->caption(), "");
 }
 
+TEST_F(FrmPriceTest, AnalogsAreListedAndTheListComesBack) {
+    shop->UseLabelAnalog = true;
+    exec("DELETE FROM LabelAnalog");
+    exec("INSERT INTO LabelAnalog (Id, IdParentLabel, IdLabel) VALUES (1, 11, 21)");
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->itemShowAnalogs->visible());
+    // An item without analogs says so.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(12)));
+    boxes.clear();
+    w->ShowAnalogs(true);
+    EXPECT_FALSE(w->AnalogsShown());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Для Чай чёрный не определены аналоги");
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(11)));
+    w->ShowAnalogs(true);
+    EXPECT_TRUE(w->AnalogsShown());
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1"}));
+    EXPECT_NE(w->caption().find(" Список аналогов"), std::string::npos);
+    w->ShowAnalogs(false);
+    EXPECT_EQ(w->qPrice.fieldByName("LABEL_ID").asInteger(), 11);
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
+    exec("DELETE FROM LabelAnalog");
+    shop->UseLabelAnalog = false;
+}
+
 } // namespace
