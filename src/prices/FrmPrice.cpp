@@ -3,6 +3,7 @@
 #include "prices/PriceListQuery.h"
 #include "goods/LabelPriceGroups.h"
 #include "prices/CalcSum0Kart.h"
+#include "prices/PriceRecalc.h"
 #include "goods/LabelKart.h"
 #include "platform/report/Preview.h"
 #include "trade/core/ShopKart.h"
@@ -131,6 +132,9 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     timerLastCena_ = make<Timer>("TimerLastCena_P");
     timerLastCena_->setInterval(300);
     timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
+    itemRecalc = item("itemRecalc", "Пересчет цен в прайсе", "Ctrl+R", [this] { RecalcClick(false); });
+    itemRecalcMarked =
+        item("itemRecalcMarked", "Пересчет цен в прайсе по отмеченным позициям", "Shift+R", [this] { RecalcClick(true); });
     itemShowAnalogs = item("itemShowAnalogs", "Аналоги", "", [this] { ShowAnalogs(!analogsShown_); });
     itemCheckKolTek = item("itemCheckKolTek", "Проверка текущего количества", "Ctrl+K", [this] { CheckKolTekClick(); });
     grdPrice->OnDblClick = [this](Component*) {
@@ -181,8 +185,32 @@ void TfrmPrice::CheckUserRights() {
     itemShowPriceGroup->setEnabled(groups);
     itemShowLastCena->setEnabled(Shop && Shop->User && Shop->User->HasRight(81, 317));
     itemCalcSum0->setEnabled(op(308));
+    itemRecalc->setEnabled(op(11));
+    itemRecalcMarked->setEnabled(op(11));
     itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
     itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
+}
+
+void TfrmPrice::RecalcClick(bool Marked) {
+    if (!Shop || !(Marked ? itemRecalcMarked : itemRecalc)->enabled() || !qPrice.active() || IdShop <= 0) return;
+    std::vector<int> ids;
+    if (Marked) {
+        if (csInsertRecord1->GetMarkedCount() == 0 && !qPrice.isEmpty())
+            csInsertRecord1->MarkRecord(qx::db::intOf(qPrice, "LABEL_ID"));
+        ids = markedIds(*csInsertRecord1);
+    } else {
+        const int current = qPrice.isEmpty() ? 0 : qx::db::intOf(qPrice, "LABEL_ID");
+        qPrice.disableControls();
+        for (qPrice.first(); !qPrice.eof(); qPrice.next()) ids.push_back(qx::db::intOf(qPrice, "LABEL_ID"));
+        if (current > 0) qPrice.locate("LABEL_ID", qx::db::Value(current));
+        qPrice.enableControls();
+    }
+    deactivate();
+    TPriceRecalc recalc(*Shop, IdShop);
+    const bool done = recalc.Prepare() && recalc.Run(ids, Marked);
+    navBtnRefresh();
+    if (done) ShowInfo("Расчет закончен");
+    activate();
 }
 
 void TfrmPrice::ShowAnalogs(bool Down) {

@@ -123,6 +123,10 @@ public:
     void CheckKolTekClick();
     // Preview of a report (7: the group's print forms when it has them).
     void PreviewReport(int IdReport);
+    qx::ui::MenuItem *itemRecalc = nullptr, *itemRecalcMarked = nullptr;
+    // "Пересчет цен в прайсе" (Ctrl+R) and "... по отмеченным позициям"
+    // (Shift+R; the current item, marked, when nothing is marked).
+    void RecalcClick(bool Marked);
     // "Расчет себестоимости" (Shift+S) of the marked goods, else the current one.
     void CalcSum0Click();
     void ShowLastCenaClick();
