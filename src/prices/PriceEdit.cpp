@@ -153,12 +153,14 @@ void TfrmPriceEdit::FormShow() {
     lblLastCena->setCaption("Цена последнего прихода: " + FormatNumberByFormat("0.00###", lastPrice_.toDouble()));
 
     values_.clear();
+    shown_.clear();
     formulas_.clear();
     if (accounting_) {
         const Currency r = fieldMoney(prices, "Cena_R");
         PriceEdit(0)->SetValue(r.toDouble());
         MarkupEdit(0)->SetValue(markupOf(0, r).toDouble());
         values_[0] = r;
+        shown_[0] = r;
         // The accounting price of goods in stock changes only by a revaluation act.
         const bool inStock = s.ShopKart && s.ShopKart->GetKolTekByShop(IdLabel, IdShop) > 0;
         if (inStock) {
@@ -187,6 +189,7 @@ void TfrmPriceEdit::FormShow() {
         if (auto* stored = find<Label>("L_Cena_" + std::to_string(n)))
             stored->setCaption("(" + FormatNumberByFormat("0.00###", v.toDouble()) + ")");
         values_[n] = v;
+        shown_[n] = v;
     }
     applyChecks();
     for (int n = 1; n <= columns_; ++n)
@@ -301,21 +304,35 @@ void TfrmPriceEdit::BtnOkClick() {
     TShop& s = shop();
     TShopLabel& goods = *s.ShopLabel;
     TcsQuery& stored = goods.GetLabelCena(IdShop, IdLabel);
+    // A price changed meanwhile on another workstation is named and left.
+    std::string changedElsewhere;
+    auto stillShown = [&](int n, const std::string& field, const std::string& name) {
+        const auto it = shown_.find(n);
+        if (it == shown_.end() || fieldMoney(stored, field) == it->second) return true;
+        changedElsewhere += (changedElsewhere.empty() ? "" : ", ") + name;
+        return false;
+    };
     if (accounting_) {
         const Currency v = PriceEdit(0)->GetCurrencyValue();
-        if (v != fieldMoney(stored, "Cena_R") &&
+        if (v != fieldMoney(stored, "Cena_R") && stillShown(0, "Cena_R", "Цена учетная") &&
             !goods.SetPriceAndRecalc(IdShop, IdLabel, "Cena_R", v, TDateTime::today(), kRemark))
             ShowInfo("Ошибка при попытке установить цену");
     } else {
+        const TPriceListSetting& setting = s.PriceSetting(IdShop);
         std::vector<std::pair<int, Currency>> changed;
         for (int n = 1; n <= columns_; ++n) {
             const Currency v = PriceEdit(n)->GetCurrencyValue();
-            if (v != fieldMoney(stored, "CenaPrice" + std::to_string(n))) changed.emplace_back(n, v);
+            const std::string field = "CenaPrice" + std::to_string(n);
+            if (v != fieldMoney(stored, field) && v != shown_[n] && stillShown(n, field, setting.GetPriceColumnName(n)))
+                changed.emplace_back(n, v);
         }
         for (const auto& [n, v] : changed)
-            if (!goods.SetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n), v, TDateTime::today(), kRemark, true))
-                ShowInfo("Ошибка при попытке установить цену");
+            if (!goods.SetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n), v, TDateTime::today(), kRemark, true) &&
+                goods.GetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n)) != goods.RoundPrice(n, v))
+                ShowInfo("Ошибка при попытке установить цену " + setting.GetPriceColumnName(n));
     }
+    if (!changedElsewhere.empty())
+        ShowInfo("Цены изменены на другой рабочей станции и оставлены без изменения: " + changedElsewhere);
     setModalResult(mr::Ok);
 }
 

@@ -70,6 +70,9 @@ private:
     int lastCurrency_ = 0;
     // Per column: the value as last left, the formula with the rates put in.
     std::map<int, Currency> values_;
+    // The stored prices the card showed: OK writes a column only while the
+    // stored price is still this one.
+    std::map<int, Currency> shown_;
     std::map<int, std::string> formulas_;
     std::vector<qx::ui::Control*> lines_;
 };

@@ -130,4 +130,23 @@ TEST_F(PriceEditTest, TheAccountingPriceChangesOnlyWithoutStock) {
     EXPECT_DOUBLE_EQ(stored(8, "Cena_R"), 75);
 }
 
+TEST_F(PriceEditTest, APriceChangedElsewhereAfterTheCardOpenedIsLeftAndNamed) {
+    auto c = card(7);
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "UPDATE LabelCena SET CenaPrice2 = 77 WHERE IdLabel = 31 AND IdShop = 7");
+        tx.commit();
+    }
+    type(*c, c->PriceEdit(1), "130");
+    c->setActiveControl(c->PriceEdit(2));
+    type(*c, c->PriceEdit(2), "150");
+    boxes.clear();
+    c->BtnOk1->click();
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice1"), 130);
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice2"), 77);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("изменены на другой рабочей станции"), std::string::npos) << boxes[0];
+}
+
 } // namespace
