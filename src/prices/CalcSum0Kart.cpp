@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "costing/ShopCalcSum0.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"

@@ -26,6 +26,7 @@
 #include "platform/ui/StdControls.h"
 #include "prices/PriceEdit.h"
 #include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/csAskSectionPanel.h"
