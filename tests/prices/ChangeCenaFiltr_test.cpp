@@ -3,6 +3,15 @@
 
 #include "prices/ChangeCenaFiltr.h"
 
+#include "prices/ChangeCena.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "shell/SectionDispatcher.h"
+#include "trade/core/ShopChangeCena.h"
+#include "users/User.h"
+
 #include "core/data/SelectRows.h"
 #include "goods/GoodsFixture.h"
 #include "support/TempDir.h"
@@ -108,6 +117,55 @@ TEST(ChangeCenaStatusRights, FourBothWaysSeventeenBackEighteenForward) {
     for (const Case& c : cases)
         EXPECT_EQ(ChangeCenaStatusAllowed(c.status, c.r4, c.r17, c.r18), c.allowed)
             << c.status << c.r4 << c.r17 << c.r18;
+}
+
+TEST_F(ChangeCenaFiltrTest, TheRegisterListsFiltersAndDeletesDraftsFromItsMenuItem) {
+    using namespace qx::ui;
+    MainShop = shop.get();
+    shop->ShopChangeCena = &shop->Service<TShopChangeCena>();
+    exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 0) MATCHING (Id)");
+    exec("INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim) "
+         "VALUES (4, '01.05.2024', '4', 0, 1, 10, 'на удаление')");
+    exec("INSERT INTO ChangeCena_R (Id, IdDoc, IdSection, IdLabel, IdShop) VALUES (41, 4, 10, 1, 1)");
+    shop->AskShop = false;
+    shop->CodeShop = 1;
+    shop->DateFiltrDoc = TDateTime::fromDate(2024, 3, 10);
+    user.Rights.SetText("3=,302,\r\n302=,3,\r\n");
+    TSectionLookups look;
+    const TSectionTarget t = ResolveSection(302, "Переоценка", "", TSectionModules{}, look);
+    RegisterModuleSectionOpeners();
+    ASSERT_TRUE(RunSectionOpener(t.Request));
+    TfrmChangeCena* w = nullptr;
+    for (Form* f : app().forms())
+        if (auto* r = dynamic_cast<TfrmChangeCena*>(f); r && r->visible()) w = r;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->caption(), "Переоценка. Группа объектов учета ТМЦ: <Розница>. Установлен фильтр: (Дата документа>=10.03.2024)");
+    EXPECT_EQ(w->qActs.recordCount(), 3);
+    // Drafts through the filter dialog.
+    app().responder().whenShown("frmChangeCenaFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmChangeCenaFiltr&>(f);
+        d.cmbStatus->setItemIndex(0);
+        d.BtnOk1->click();
+    });
+    w->FilterClick();
+    EXPECT_EQ(w->qActs.recordCount(), 2);
+    EXPECT_NE(w->caption().find("(Статус документа=Черновик)"), std::string::npos) << w->caption();
+    // Without a status right the status stays.
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(4)));
+    boxes.clear();
+    w->StatusClick();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора"});
+    // A draft is deleted with its rows, logged.
+    answer = 1;
+    w->DeleteClick();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_H WHERE Id = 4").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = 4").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdReestr = 302 AND IdDoc = 4 AND IdAction = 3").asInt64(), 1);
+    w->FilterOffClick();
+    EXPECT_EQ(w->qActs.recordCount(), 3);
+    w->close();
+    app().reset();
+    MainShop = nullptr;
 }
 
 } // namespace
