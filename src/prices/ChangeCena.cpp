@@ -1,4 +1,6 @@
 #include "prices/ChangeCena.h"
+#include "prices/ChangeCenaR.h"
+#include "core/data/GenId.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/SelectRows.h"
@@ -113,6 +115,8 @@ TfrmChangeCena::TfrmChangeCena(Component* owner) : Form(owner) {
     };
     nbFilter = button("nbFilter1", "Фильтр", [this] { FilterClick(); });
     nbFilterOff = button("nbFilterOff1", "Снять фильтр", [this] { FilterOffClick(); });
+    nbInsert = button("nbInsert1", "Добавить", [this] { InsertClick(); });
+    nbEdit = button("nbEdit1", "Изменить", [this] { EditClick(); });
     nbDelete = button("nbDelete1", "Удалить", [this] { DeleteClick(); });
     button("nbPrint1", "Печать", [this] {
         if (GridPrintHooks().Print) GridPrintHooks().Print(*grdActs, caption());
@@ -124,6 +128,7 @@ TfrmChangeCena::TfrmChangeCena(Component* owner) : Form(owner) {
     grdActs->SetReadOnly(true);
     grdActs->FieldIDName = "ID";
     grdActs->setDataSource(&dsActs);
+    grdActs->OnDblClick = [this](Component*) { ViewClick(); };
     grdActs->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
         const std::string& f = c.fieldName();
         const int d = grdActs->dataRow(row), fi = qActs.fieldIndex(f);
@@ -171,6 +176,8 @@ void TfrmChangeCena::Open(int Group, int Rights) {
         kindCena_ = g.KindCena;
     }
     nbDelete->setEnabled(has(3));
+    nbInsert->setEnabled(has(2));
+    nbEdit->setEnabled(has(1));
     nbDelete->setVisible(true);
     grdActs->clearColumns();
     for (auto [field, title, width] : std::initializer_list<std::tuple<const char*, const char*, int>>{
@@ -274,6 +281,51 @@ void TfrmChangeCena::DeleteClick() {
         ShowError(e.what());
     }
     RefreshList();
+}
+
+namespace {
+
+bool showAct(int IdAct, int IdShop, int Mode) {
+    auto f = makeForm<TfrmChangeCena_R>(nullptr);
+    f->IdAct = IdAct;
+    f->IdShop = IdShop;
+    f->Mode = Mode;
+    return f->showModal() == mr::Ok;
+}
+
+} // namespace
+
+void TfrmChangeCena::InsertClick() {
+    if (!MainShop || !nbInsert->enabled()) return;
+    if (!MainShop->UseRevaluation) {
+        ShowWarning("В Общих параметрах системы отключена возможность работать с переоценками (раздел \"ПЕРЕОЦЕНКА\", "
+                    "Параметр \"Использовать переоценки (учетные цены)\")");
+        return;
+    }
+    if (kindCena_ != 0) {
+        ShowWarning("Для ГОМУ " + groupName_ + " ведется учет без переоценок! ");
+        return;
+    }
+    const int id = MainShop->idGenerator().NextId("ChangeCena_H");
+    showAct(id, IdShop, 1);
+    RefreshList();
+    qActs.locate("ID", qx::db::Value(id));
+}
+
+void TfrmChangeCena::EditClick() {
+    const int id = CurrentId();
+    if (id <= 0 || !nbEdit->enabled()) return;
+    if (CurrentStatus() != 0) {
+        ShowInfo("Редактировать можно только документы в статусе <Черновик>");
+        return;
+    }
+    showAct(id, IdShop, 2);
+    RefreshList();
+}
+
+void TfrmChangeCena::ViewClick() {
+    const int id = CurrentId();
+    if (id > 0) showAct(id, IdShop, 0);
 }
 
 void TfrmChangeCena::FilterClick() {

@@ -55,8 +55,8 @@ public:
     qx::db::DataSource dsActs;
     TqxDBGrid* grdActs = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
-    qx::ui::ToolButton *nbFilter = nullptr, *nbFilterOff = nullptr, *nbDelete = nullptr, *nbRefresh = nullptr,
-                       *nbExit = nullptr;
+    qx::ui::ToolButton *nbFilter = nullptr, *nbFilterOff = nullptr, *nbInsert = nullptr, *nbEdit = nullptr,
+                       *nbDelete = nullptr, *nbRefresh = nullptr, *nbExit = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem* itemStatus = nullptr;
 
@@ -67,6 +67,10 @@ public:
     // "Изменить статус" (Ctrl+Enter).
     void StatusClick();
     void DeleteClick();
+    // The act form: a new act, a draft for editing, any act to view.
+    void InsertClick();
+    void EditClick();
+    void ViewClick();
     void FilterClick();
     void FilterOffClick();
 
