@@ -182,13 +182,18 @@ bool TfrmChangeCena_R::Save() {
     const TDateTime date = d ? TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*d)) : TDateTime::today();
     try {
         OwnGlobalTransaction unit(MainShop->Connection());
+        // The act's object of accounting: the group's stock-keeping object.
+        const qx::db::Value object = SelectOneValue(
+            MainConnectionName, "SELECT MIN(Id) FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1",
+            {{"IdShop", qx::db::Value(IdShop)}});
         ExecStatement(MainConnectionName,
-                      "UPDATE OR INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, Prim) "
-                      "VALUES (:Id, :DateDoc, :NDoc, 0, :IdShop, :Prim) MATCHING (Id)",
+                      "UPDATE OR INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim) "
+                      "VALUES (:Id, :DateDoc, :NDoc, 0, :IdShop, :IdTypeSection, :Prim) MATCHING (Id)",
                       {{"Id", qx::db::Value(IdAct)},
                        {"DateDoc", qx::db::Value::date(date, DatePart::Date)},
                        {"NDoc", qx::db::Value(Trim(edtNDoc->text()))},
                        {"IdShop", qx::db::Value(IdShop)},
+                       {"IdTypeSection", object.isEmpty() ? qx::db::Value(0) : object},
                        {"Prim", qx::db::Value(edtPrim->text())}});
         tblRows->close();
         MainShop->ShopChangeCena->WriteRows(TableName, IdAct, true);

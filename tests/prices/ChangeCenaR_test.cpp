@@ -33,7 +33,9 @@ protected:
               "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (6101, 601, 610, 0, 5)",
               "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (6102, 602, 610, 0, 2)",
               "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (601, 1, 10)",
-              "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (602, 1, 20)"})
+              "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (602, 1, 20)",
+              "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (62, 'OUT', 'Отчеты о продажах', 0)",
+              "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
     void SetUp() override {
@@ -41,6 +43,8 @@ protected:
         MainShop = shop.get();
         shop->TempDir = temp.path().string() + "/";
         shop->ShopChangeCena = &shop->Service<TShopChangeCena>();
+        shop->ShopChangeCena->IDMOVESOUT = ",67,";
+        shop->ShopChangeCena->IDOPEROUT = 62;
         shop->UseRevaluation = true;
         app().reset();
     }
@@ -93,6 +97,17 @@ TEST_F(ChangeCenaRTest, ANewActIsSavedWholeOrNotAtAll) {
     exec("DROP EXCEPTION ChangeCenaRTestFail");
     EXPECT_EQ(value("SELECT Prim FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asString(), "весна");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = " + std::to_string(id)).asInt64(), 2);
+    // Ctrl+Enter posts (the new prices in force), again un-posts (the old back).
+    boxes.clear();
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
+    w->StatusClick();
+    for (const std::string& b : boxes) ADD_FAILURE() << b;
+    EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asInt64(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 12);
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
+    w->StatusClick();
+    EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asInt64(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 10);
     // Without the setting no act is made.
     shop->UseRevaluation = false;
     boxes.clear();
