@@ -77,8 +77,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"8007", "loyalty windows not built"},
         {"200", "payment orders not built"},
         {"340", "cash control not built"},
-        {"302", "revaluation acts not built"},
-        {"30201-30299", "revaluation acts not built"},
     };
     return reasons;
 }
