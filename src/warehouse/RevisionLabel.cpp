@@ -3,6 +3,7 @@
 #include "warehouse/RevisionLabel.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
@@ -14,12 +15,16 @@
 #include "core/data/qxSqlConnection.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/SprEditWindow.h"
+#include "equipment/csScaner.h"
 #include "goods/LabelKart.h"
+#include "goods/ShopLabel.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
@@ -192,10 +197,25 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     nav->OnBtnEdit = [this](ui::Component*) { SetCellEditMode(!CellEditMode); };
     nav->OnBtnRefresh = [this](ui::Component*) { QueryOpen(); };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
+    barScan = add<ui::ToolBar>("barScan");
+    barScan->setAlign(ui::Align::Top);
+    barScan->setButtonSize(190, 22);
+    auto toggle = [&](const char* name, const char* caption) {
+        ui::ToolButton* b = barScan->addButton(name, caption);
+        b->setStyle(ui::ToolButton::Style::Check);
+        b->setDown(false);
+        return b;
+    };
+    btnAddByBarCode = toggle("btnAddByBarCode", "По штрих-коду добавлять товар");
+    btnAuto = toggle("btnAuto", "Авто ввод");
+    btnNotSearch = toggle("btnNotSearch", "Отключить поиск ");
     edtSearch = add<ui::Edit>("edtSearch");
     edtSearch->setAlign(ui::Align::Top);
     edtSearch->setHint("Поиск по наименованию");
-    edtSearch->OnChange = [this](ui::Component*) { QueryOpen(); };
+    edtSearch->OnChange = [this](ui::Component*) {
+        ScanCode.clear();
+        QueryOpen();
+    };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
     grd = add<TqxDBGrid>("grd");
@@ -217,10 +237,26 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     itemMakeList = item("itemMakeList", "Сформировать список", 0, [this] { btnMakeListClick(); });
     itemClear = item("itemClear", "Очистить ревизию", 0, [this] { itemClearClick(); });
     itemChangeKom = item("itemChangeKom", "Смена ревизионной комиссии", 0, [this] { itemChangeKomClick(); });
+    itemTextImport = item("itemTextImport", "Импорт списка из текстового файла", ui::makeShortCut('T', ui::shift::Ctrl),
+                          [this] { itemTextImportClick(); });
+    itemLinkToTerminal = item("itemLinkToTerminal", "Связь с терминалом для сбора данных",
+                              ui::makeShortCut('T', ui::shift::Shift), [this] { itemLinkToTerminalClick(); });
     ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
     Kart = make<TfrmRevisionLabelKart>("frmRevisionLabelKart");
+    // The keyboard scanner: digits typed quickly and Enter are a code.
+    tmrScanner = make<ui::Timer>("tmrScanner");
+    tmrScanner->setInterval(50);
+    tmrScanner->setEnabled(false);
+    tmrScanner->OnTimer = [this](ui::Component*) { WedgeTick(double(ui::app().nowMs())); };
+    setKeyPreview(true);
+    OnKeyPress = [this](ui::Component*, char32_t& Ch) {
+        if (WedgeKey(Ch, double(ui::app().nowMs()))) Ch = 0;
+    };
+    ShowErrors = [](const std::vector<std::string>& Lines, const std::string& Caption) {
+        if (!Lines.empty()) ShowInfoMemo(Lines, Caption);
+    };
     qRevision_R.MainTableName = "Revision_R";
     qRevision_R.KeyFields = "Id";
     qRevision_R.NoUpdateFields = kNotWritten;
@@ -239,6 +275,8 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
 }
 
 TfrmRevisionLabel::~TfrmRevisionLabel() {
+    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this)
+        Shop->Devices->Scaner->SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
     qRevision_R.afterPost = qRevision_R.afterDelete = qRevision_R.beforePost = nullptr;
     if (openSheets().count(IdRevision) && openSheets()[IdRevision].get() == this) openSheets().erase(IdRevision);
 }
@@ -255,6 +293,8 @@ void TfrmRevisionLabel::SetViewOnly(bool On) {
     itemMakeList->setEnabled(!On);
     itemMakeList->setVisible(!On);
     itemClear->setEnabled(!On);
+    itemTextImport->setEnabled(!On);
+    itemLinkToTerminal->setEnabled(!On);
     itemKol->setEnabled(!On);
     itemKol->setVisible(!On);
     if (On && CellEditMode) SetCellEditMode(false);
@@ -327,7 +367,14 @@ void TfrmRevisionLabel::InitQuery() {
     sql += "\nWHERE ";
     TSqlCondition search;
     const std::string text = UpperCaseRus(Trim(edtSearch->text()));
-    if (!text.empty()) {
+    if (!ScanCode.empty()) {
+        const bool several = Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+        search.Text = several ? "(L.BarCode = :ScanCode OR EXISTS (SELECT 1 FROM LabelBarCode lb WHERE lb.IdLabel = "
+                                "L.Id AND lb.BarCode = :ScanCode))"
+                              : "L.BarCode = :ScanCode";
+        search.Params = {{"ScanCode", db::Value(ScanCode)}};
+        sql += search.Text + " AND ";
+    } else if (!text.empty()) {
         search = GetSearchString("L.FullName_IND", text, "Search");
         sql += search.Text + " AND ";
     }
@@ -532,7 +579,7 @@ void TfrmRevisionLabel::DBNavigator11BtnInsert() {
     k.chbCalc->setChecked(false);
     k.chbDoTares->setChecked(false);
     k.SetIdTare(0);
-    k.pnlLabel->SetIdValue(0);
+    k.pnlLabel->SetIdValue(fromScan_ ? LastFoundLabel : 0);
     k.pnlLabel->setEnabled(true);
     k.setCaption("Ввод новой позиции в ревизионную ведомость");
     if (k.showModal() != ui::mr::Ok) return;
