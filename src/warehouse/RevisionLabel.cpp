@@ -188,7 +188,8 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     nav->setAlign(ui::Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                           NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbExit1));
+                           NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) |
+                           NavBit(nbPreview1) | NavBit(nbExcel1) | NavBit(nbExit1));
     nav->SetDataSource(&dsRevision_R);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
@@ -213,7 +214,10 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     edtSearch->setAlign(ui::Align::Top);
     edtSearch->setHint("Поиск по наименованию");
     edtSearch->OnChange = [this](ui::Component*) {
+        // Typing a search switches the filter off.
         ScanCode.clear();
+        Filter = TSqlCondition{};
+        FilterText.clear();
         QueryOpen();
     };
     StatusBar = add<TcsStatusBar>("StatusBar");
@@ -225,6 +229,11 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     grd->SetReadOnly(true);
     grd->setDataSource(&dsRevision_R);
     grd->OnDblClick = [this](ui::Component*) { itemKolClick(); };
+    grd->OnSort = [this](db::Field* Field, const std::string&, std::string&, bool& AllowSort) {
+        // The sheet builds its own statement for the column.
+        AllowSort = false;
+        if (Field) SetSortField(Field->name());
+    };
     nav->Grid = grd;
     ppp = make<TSprPopup>("ppp");
     auto item = [&](const char* name, const char* caption, ui::ShortCut sc, std::function<void()> fn) {
@@ -234,9 +243,14 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     };
     itemKol = item("itemKol", "Ввести количество", ui::makeShortCut(ui::vk::Return, ui::shift::None),
                    [this] { itemKolClick(); });
-    itemMakeList = item("itemMakeList", "Сформировать список", 0, [this] { btnMakeListClick(); });
+    itemMakeList = item("itemMakeList", "Сформировать список", ui::makeShortCut(ui::vk::Insert, ui::shift::Ctrl),
+                        [this] { btnMakeListClick(); });
     itemClear = item("itemClear", "Очистить ревизию", 0, [this] { itemClearClick(); });
-    itemChangeKom = item("itemChangeKom", "Смена ревизионной комиссии", 0, [this] { itemChangeKomClick(); });
+    itemChangeKom = item("itemChangeKom", "Смена ревизионной комиссии", ui::makeShortCut('K', ui::shift::Ctrl),
+                         [this] { itemChangeKomClick(); });
+    itemSort = item("itemSort", "Сортировка", ui::makeShortCut(ui::vk::F3, ui::shift::None), [this] { grd->ShowSortMenu(); });
+    itemEditLabel = item("itemEditLabel", "Редактирование карточки товара", ui::makeShortCut(ui::vk::F4, ui::shift::Ctrl),
+                         [this] { itemEditLabelClick(); });
     itemTextImport = item("itemTextImport", "Импорт списка из текстового файла", ui::makeShortCut('T', ui::shift::Ctrl),
                           [this] { itemTextImportClick(); });
     itemLinkToTerminal = item("itemLinkToTerminal", "Связь с терминалом для сбора данных",
@@ -282,9 +296,9 @@ TfrmRevisionLabel::~TfrmRevisionLabel() {
 }
 
 void TfrmRevisionLabel::setCaptionText() {
-    setCaption(std::string(ViewOnly ? "Ревизия (просмотр) " : "Ревизия (редактирование) ") + NameSection + " " +
-               NumberText + " " + KomText);
-    BaseCaption = caption() + " ";
+    BaseCaption = std::string(ViewOnly ? "Ревизия (просмотр) " : "Ревизия (редактирование) ") + NameSection + " " +
+                  NumberText + " " + KomText + " ";
+    RefreshFormCaption();
 }
 
 void TfrmRevisionLabel::SetViewOnly(bool On) {
@@ -310,6 +324,9 @@ void TfrmRevisionLabel::FormShow() {
     NettoUnits = Shop->csCommonSetting &&
                  Shop->csCommonSetting->ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "USE_NETTO", false,
                                                  "Использовать единицы измерения <Нетто>");
+    const bool cardRight = Shop->User && Shop->User->HasRight(304, 1);
+    itemEditLabel->setEnabled(cardRight);
+    itemEditLabel->setVisible(cardRight);
     SetViewOnly(ViewOnly);
     MakeColumns();
     QueryOpen();
@@ -375,10 +392,24 @@ void TfrmRevisionLabel::InitQuery() {
         search.Params = {{"ScanCode", db::Value(ScanCode)}};
         sql += search.Text + " AND ";
     } else if (!text.empty()) {
-        search = GetSearchString("L.FullName_IND", text, "Search");
+        const TRevisionSearchField f = SearchField();
+        search = GetSearchString(f.Upper ? "Upper(" + f.Field + ")" : f.Field, text, "Search");
         sql += search.Text + " AND ";
+    } else if (!Filter.Empty()) {
+        search = Filter;
+        sql += "(" + Filter.Text + ") AND ";
     }
-    sql += " Revision_R.IdRev = :IdRevision AND Revision_R.IdRevKom = :IdRevKomission \nORDER BY L.FullName_IND";
+    std::string order = "L.FullName_IND";
+    if (!SortField.empty()) {
+        // A column of the rows sorts as it is; one the table lacks does not.
+        TqxSqlConnection& conn = ConnectionByName(Shop->DatabaseName());
+        order = RevisionSearchField(SortField, [&conn](const std::string& Column) {
+                    for (const TCatalogueField& f : CatalogueFields(conn, "REVISION_R"))
+                        if (f.Name == Column) return true;
+                    return false;
+                }).Field;
+    }
+    sql += " Revision_R.IdRev = :IdRevision AND Revision_R.IdRevKom = :IdRevKomission \nORDER BY " + order;
     if (UpperCaseRus(qRevision_R.SqlText()) != UpperCaseRus(sql) || !qRevision_R.active()) {
         qRevision_R.close();
         qRevision_R.SetDatabaseName(Shop->DatabaseName());
@@ -388,6 +419,7 @@ void TfrmRevisionLabel::InitQuery() {
     qRevision_R.ParamByName("IdRevKomission")->set(IdRevKom);
     if (Service && Service->ShowKoltekInDoc) qRevision_R.ParamByName("IdSectionKart")->set(IdSection);
     for (const auto& [name, value] : search.Params) qRevision_R.ParamByName(name)->set(value);
+    RefreshFormCaption();
 }
 
 void TfrmRevisionLabel::QueryOpen() {

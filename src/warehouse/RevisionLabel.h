@@ -96,6 +96,22 @@ TRevisionImportLine ParseRevisionImportLine(const std::string& Line);
 // are one reading, and only a reading that ends in Enter is a code.
 inline constexpr TKeyboardWedge::Rules kRevisionWedgeRules{.GapMs = 50, .EndMs = 50, .ScanNeedsEnter = true};
 
+// The column a search runs on for the grid's sort field: the goods
+// columns by their table column (name, code, bar code), a text column of
+// the rows as it is; "L.FULLNAME_IND" when the sort gives none. Upper when
+// the column is not one of the three upper-case ones.
+struct TRevisionSearchField {
+    std::string Field;
+    bool Upper = false;
+};
+TRevisionSearchField RevisionSearchField(const std::string& SortField,
+                                         const std::function<bool(const std::string& Column)>& IsRowTextColumn);
+// What the caption says of the search: by the name, or by the column bound
+// to the field (ColumnCaption gives a grid column's caption, empty when no
+// column is bound to the field).
+std::string RevisionSearchCaption(const std::string& Field, const std::string& SortField,
+                                  const std::function<std::string(const std::string& FieldName)>& ColumnCaption);
+
 class TfrmRevisionLabel : public qx::ui::Form, public IBarCodeEvent {
 public:
     explicit TfrmRevisionLabel(qx::ui::Component* owner = nullptr);
@@ -152,6 +168,20 @@ public:
     // Writes the pending changes of the rows under the draft lock; false
     // (changes dropped, the sheet view-only) when the revision was closed.
     bool ApplyRows();
+
+    // ---- search, filter, sort, reports -------------------------------------------
+    std::string SortField;
+    TSqlCondition Filter;
+    std::string FilterText;
+    qx::ui::MenuItem *itemSort = nullptr, *itemEditLabel = nullptr;
+    void SetSortField(const std::string& Field);
+    void FilterClick();
+    void FilterOffClick();
+    void RefreshFormCaption();
+    void PreviewReport(int ReportId);
+    void itemEditLabelClick();
+    // The search column of the current sort.
+    TRevisionSearchField SearchField() const;
 
     // ---- counting without typing (bar codes, text file, terminal) ------------
     qx::ui::ToolBar* barScan = nullptr;

@@ -217,4 +217,35 @@ TEST_F(RevisionLabelScanTest, CtrlTImportsATextFileAndShiftTReadsTheTerminal) {
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
 }
 
+TEST_F(RevisionLabelScanTest, TheSearchRunsOnTheSortedColumnAndTheCaptionNamesIt) {
+    struct Case {
+        const char* sort;
+        const char* field;
+        bool upper;
+    };
+    auto anyText = [](const std::string& Column) { return Column == "EDLABEL"; };
+    for (Case c : {Case{"", "L.FULLNAME_IND", false}, Case{"LABEL_CODE", "L.CODE", false},
+                   Case{"LABEL_BARCODE", "L.BARCODE", false}, Case{"LABEL_ED", "L.ED", true},
+                   Case{"EDLABEL", "Revision_R.EDLABEL", true}, Case{"KOLREAL", "L.FULLNAME_IND", false}}) {
+        const TRevisionSearchField f = RevisionSearchField(c.sort, anyText);
+        EXPECT_EQ(f.Field, c.field) << c.sort;
+        EXPECT_EQ(f.Upper, c.upper) << c.sort;
+    }
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    row(3, 1, 3, 1, 1);
+    sheet->QueryOpen();
+    // Two parts of a word joined by "*": the name starts with one and has the other.
+    sheet->edtSearch->setText("КО*Е");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_NE(sheet->caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << sheet->caption();
+    sheet->SetSortField("LABEL_CODE");
+    sheet->edtSearch->setText("A3");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("LABEL_CODE").asString(), "A3");
+    EXPECT_NE(sheet->caption().find("Контекстный фильтр по полю Код"), std::string::npos) << sheet->caption();
+    sheet->FilterOffClick();
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 3);
+}
+
 } // namespace
