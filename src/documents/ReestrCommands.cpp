@@ -18,7 +18,6 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "documents/ReestrNavigator.h"
-#include "stock/AlcoholParties.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
 
@@ -36,7 +35,6 @@ bool commandSettingOn(const char* Section, const char* Name, const char* Caption
 TReestrCommands::TReestrCommands(TfrmReestr& Reestr) : R(Reestr), Links(ReestrLinks()) {
     // The stock and production modules sit below the documents: their
     // entry points are called directly.
-    if (!Links.ShowAlcoholParties) Links.ShowAlcoholParties = ShowAlcoholParties;
     if (!Links.ReadDocBatches)
         Links.ReadDocBatches = [](int IdDoc, std::vector<std::string>& Batches, std::string& Error) {
             return TShopKartByBatch().ReadDocBatches(IdDoc, Batches, Error);

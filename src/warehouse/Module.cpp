@@ -2,6 +2,8 @@
 // stocktaking (revisions, their commissions), the kinds of racks.
 
 #include "core/data/Module.h"
+#include "documents/ReestrCommands.h"
+#include "warehouse/AlcoholParties.h"
 #include "trade/core/Shop.h"
 #include "warehouse/Revision.h"
 #include "warehouse/ShopRevision.h"
@@ -42,5 +44,11 @@ void QuaxelRegisterModule_warehouse() {
              if (MainShop) ShowRevisions(*MainShop, r.Id1, r.Code);
          }},
     };
+    // The document register's "Алкоголь" opens the batches of its document.
+    m.Windows.push_back({.Name = "the alcohol batches of documents", .Install = [] {
+                             ReestrLinks().ShowAlcoholParties = [](const std::string&, int IdDoc) {
+                                 return MainShop && ShowAlcoholParties(*MainShop, 0, IdDoc);
+                             };
+                         }});
     RegisterModule(std::move(m));
 }
