@@ -21,6 +21,7 @@
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+#include "warehouse/MoveByCellForm.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -247,12 +248,15 @@ TfrmMoveByCellReestr::TfrmMoveByCellReestr(ui::Component* owner) : Form(owner) {
     nav = add<TShopNavigator>("nav");
     nav->setAlign(ui::Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                           NavBit(nbSeparate1) | NavBit(nbDelete1) | NavBit(nbRefresh1) | NavBit(nbPrint1) |
+                           NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbEdit1) | NavBit(nbDelete1) |
+                           NavBit(nbRefresh1) | NavBit(nbPrint1) |
                            NavBit(nbPreview1) | NavBit(nbExit1));
     nav->SetDataSource(&dsMove);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
     nav->OnBtnDelete = [this](ui::Component*) { navBtnDelete(); };
+    nav->OnBtnInsert = [this](ui::Component*) { navBtnInsert(); };
+    nav->OnBtnEdit = [this](ui::Component*) { navBtnEdit(); };
     nav->OnBtnRefresh = [this](ui::Component*) { RefreshList(); };
     nav->OnBtnPreview = [this](ui::Component*) { PreviewReport(36); };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
@@ -304,6 +308,8 @@ int TfrmMoveByCellReestr::CurrentId() const {
 void TfrmMoveByCellReestr::Prepare() {
     if (!Shop) return;
     nav->Buttons(nbDelete1)->setVisible(HasRight(3));
+    nav->Buttons(nbInsert1)->setVisible(HasRight(2));
+    nav->Buttons(nbEdit1)->setVisible(HasRight(1));
     itemStatus->setVisible(HasRight(4));
     itemClose->setVisible(HasRight(5) || HasRight(6));
     nav->Buttons(nbPrint1)->SetLocked(Shop->UseRightsOnPrint && !HasRight(24));
@@ -375,6 +381,23 @@ void TfrmMoveByCellReestr::navBtnDelete() {
     if (!AskQuestion(caption(), "Удалить документ  " + Trim(db::textOf(qMove, "NDOC")) + " от " + date + "?")) return;
     std::string error;
     if (!TShopMoveByCell(*Shop).Delete(id, error)) ShowError(error);
+    RefreshList();
+}
+
+void TfrmMoveByCellReestr::navBtnInsert() {
+    if (!HasRight(2) || !Shop) return;
+    ShowMoveByCellForm(*Shop, IdTypeOper, 0);
+    RefreshList();
+}
+
+void TfrmMoveByCellReestr::navBtnEdit() {
+    const int id = CurrentId();
+    if (id <= 0 || !HasRight(1) || !Shop) return;
+    if (db::intOf(qMove, "STATUS") != 0) {
+        ShowWarning("Редакттровать можно только документ со статусом <Черновик> ");
+        return;
+    }
+    ShowMoveByCellForm(*Shop, IdTypeOper, id);
     RefreshList();
 }
 

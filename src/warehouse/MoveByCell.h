@@ -68,6 +68,8 @@ public:
     void itemCloseClick();
     void itemReduceClick();
     void navBtnDelete();
+    void navBtnInsert();
+    void navBtnEdit();
     void PreviewReport(int ReportId);
 };
 

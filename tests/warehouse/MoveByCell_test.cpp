@@ -3,6 +3,13 @@
 
 #include "warehouse/MoveByCell.h"
 
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/ListControls.h"
+#include "ui/base/EditCtrl.h"
+#include "warehouse/MoveByCellForm.h"
+
 #include "WarehouseFixture.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
@@ -168,6 +175,64 @@ TEST_F(MoveByCellTest, TheRegisterFromTheMenuPostsWithCtrlEnter) {
     EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 1) << (boxes.empty() ? "" : boxes.back());
     EXPECT_EQ(cells(), "1=3 2=2 ");
     EXPECT_EQ(w->qMove["STATUS"].text(), "Проведен");
+}
+
+class MoveByCellFormTest : public MoveByCellTest {};
+
+TEST_F(MoveByCellFormTest, ANewDocumentIsSavedGetsARowAndClosePostsIt) {
+    user.Rights.SetText("3=,313,\r\n313=,3,1,2,4,5,6,\r\n");
+    TfrmMoveByCellReestr* w = OpenMoveByCellReestr(*shop, 1);
+    ASSERT_TRUE(w->nav->Buttons(nbInsert1)->visible());
+    int rowsCard = 0;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+        EXPECT_FALSE(m.tsRows->tabVisible());
+        m.cbSection->setItemIndex(0);
+        m.btnHeader->click();
+        EXPECT_FALSE(m.HeaderEdit);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id = :Id", {{"Id", qx::db::Value(m.IdDoc)}}), 1);
+        // A row by the card, another one counted to 0 and gone again.
+        for (double kol : {2.0, 0.0}) {
+            app().responder().whenShown("frmMoveByCellKart").action([&, kol](Form& k) {
+                auto& card = dynamic_cast<TfrmMoveByCellKart&>(k);
+                ++rowsCard;
+                card.pnlLabel->SetIdValue(1);
+                card.edtPartOut->SetValue(1);
+                card.edtStellageOut->SetValue(1);
+                card.edtCellOut->SetValue(1);
+                card.edtPartIn->SetValue(1);
+                card.edtStellageIn->SetValue(1);
+                card.edtCellIn->SetValue(4);
+                card.edtKol->SetValue(kol);
+                card.BtnOk1->click();
+            });
+            m.EditRow(true);
+        }
+        EXPECT_EQ(m.Rows.recordCount(), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = :Id", {{"Id", qx::db::Value(m.IdDoc)}}), 2);
+        m.btnClose->click();
+    });
+    w->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(rowsCard, 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Status = 1"), 1) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(cells(), "1=3 4=2 ");
+    EXPECT_EQ(w->qMove.recordCount(), 1);
+}
+
+TEST_F(MoveByCellFormTest, EscKeepsTheDocumentADraft) {
+    move(1, 0);
+    temp(1, 1, "-", 1, 2);
+    temp(1, 1, "+", 2, 2);
+    app().responder().whenShown("frmMoveByCell").action([](Form& f) {
+        auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+        EXPECT_EQ(m.Rows.recordCount(), 1);
+        EXPECT_EQ(m.Rows.fieldByName("IDCELLIN").asInteger(), 2);
+        EXPECT_EQ(m.Rows.fieldByName("IDCELLOUT").asInteger(), 1);
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1"), 2);
+    EXPECT_EQ(cells(), "1=5 ");
 }
 
 } // namespace
