@@ -12,7 +12,6 @@
 #include "script/library/csScripter.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopKartByCell.h"
-#include "stock/ShopScannerAccept.h"
 #include "documents/Reestr.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -59,7 +58,6 @@ TReestrCommands::TReestrCommands(TfrmReestr& Reestr) : R(Reestr), Links(ReestrLi
         Links.ShowAssignDocByBatch = [](int IdDoc, int IdSection, std::string& Error) {
             return TShopKartByBatch().ShowAssignDocByBatch(IdDoc, IdSection, Error);
         };
-    if (!Links.ScannerAccept) Links.ScannerAccept = [](int IdDoc) { return TShopScannerAccept().Run(IdDoc); };
     if (!Links.MakeCellRevisionDoc)
         Links.MakeCellRevisionDoc = [](int IdSection, int IdPart, int IdMoves, int Begin, int End, std::string& Error) {
             TShopKartByCell cells(ConnectionByName(MainConnectionName));

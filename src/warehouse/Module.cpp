@@ -9,6 +9,7 @@
 #include "trade/core/Shop.h"
 #include "warehouse/Revision.h"
 #include "warehouse/ShopRevision.h"
+#include "warehouse/ShopScannerAccept.h"
 #include "warehouse/StellageKinds.h"
 #include "warehouse/WarehouseSchema.h"
 
@@ -62,6 +63,12 @@ void QuaxelRegisterModule_warehouse() {
     m.Windows.push_back({.Name = "the alcohol batches of documents", .Install = [] {
                              ReestrLinks().ShowAlcoholParties = [](const std::string&, int IdDoc) {
                                  return MainShop && ShowAlcoholParties(*MainShop, 0, IdDoc);
+                             };
+                         }});
+    // The register's "Подтверждение количества ТМЦ в накладной".
+    m.Windows.push_back({.Name = "the scanner counting of documents", .Install = [] {
+                             ReestrLinks().ScannerAccept = [](int IdDoc) {
+                                 return MainShop && TShopScannerAccept(*MainShop).Run(IdDoc);
                              };
                          }});
     RegisterModule(std::move(m));

@@ -1,0 +1,126 @@
+#pragma once
+
+// Counting a document's goods by scanner. The document's rows become a scan
+// table (document quantity, counted quantity, discrepancy) that the
+// scanning form `TfrmScannerAccept` counts by scanned codes, typed
+// quantities, row and whole-document confirmation, a saved file or the
+// data-collection terminal. `TShopScannerAccept::Run` opens it for a
+// document from the register; for a kind listed in ДОКУМЕНТ/MovesForUseDocCheck
+// the form only checks ("Проверка количества ТМЦ в накладной") and writes
+// nothing.
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
+#include "ui/base/FormKart.h"
+#include "ui/base/IBarCodeEvent.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TShop;
+class TqxDBGrid;
+class TDBNavigator1;
+namespace qx::ui {
+class Button;
+class ToolButton;
+class ToolBar;
+} // namespace qx::ui
+
+struct TScanRow {
+    int Id = 0;
+    int IdLabel = 0;
+    int IdCategory = 0;
+    std::string Code, Ed, BarCode, Name;
+    double LargeKoef = 0;
+    double Cena = 0;
+    double KolByDoc = 0;
+    double Kol = 0;
+    int IdRowInvoice = 0;
+    double KolRes() const { return KolByDoc - Kol; }
+};
+
+// The scan table's rules.
+class TScanTable {
+public:
+    std::vector<TScanRow> Rows;
+    // The limit: above the document quantity only with CanMore and no
+    // order-row link; the refusal text in Message.
+    bool SetKol(size_t Row, double Kol, bool CanMore, std::string& Message);
+    // One scan over the rows shown, in their order: each but the last up to
+    // its document quantity (one counted over gives back the excess), the
+    // last takes the rest; no limit.
+    void Distribute(const std::vector<size_t>& Shown, double Quantity);
+    void ConfirmRow(size_t Row);
+    // Lines "code=0.000" of the rows shown with Kol above 0.
+    std::vector<std::string> SaveLines(const std::vector<size_t>& Shown) const;
+    // Sets the rows shown whose code has a value above 0 in the lines.
+    void LoadLines(const std::vector<size_t>& Shown, const std::vector<std::string>& Lines);
+};
+
+class TfrmScannerAccept : public TFormKart, public IBarCodeEvent {
+public:
+    explicit TfrmScannerAccept(qx::ui::Component* owner = nullptr);
+    ~TfrmScannerAccept() override;
+    std::string className() const override { return "TfrmScannerAccept"; }
+
+    TShop* Shop = nullptr;
+    TScanTable Table;
+    bool CanMoreGoods = false;
+    bool CanAddGoods = false;
+    bool IsCheckMode = false;
+    bool IsFromDocument = false;
+    bool SkipNextEnter = false;
+    // The rows the grid shows (indexes into Table.Rows).
+    std::vector<size_t> Shown;
+
+    qx::db::ClientDataSet Data;
+    qx::db::DataSource dsData;
+    qx::ui::ToolBar* bar = nullptr;
+    qx::ui::ToolButton* btnIsAutoBarcode = nullptr;
+    TDBNavigator1* nav = nullptr;
+    TqxDBGrid* grd = nullptr;
+    qx::ui::Button* BtnOk1 = nullptr;
+    qx::ui::Button* BtnCancel1 = nullptr;
+    // Asks the typed quantity (the number pop-up by default).
+    std::function<bool(double& Value, int Decimals)> AskQuantity;
+    // Asks a file name to save or load (empty: cancelled).
+    std::function<std::string(bool Save)> AskFileName;
+
+    void SetCheckMode();
+    // Shows every row (the filter off).
+    void ShowAll();
+    void BarCodeEvent(std::string& BarCode) override;
+    void activate() override;
+    void deactivate() override;
+    void TypedQuantity();
+    void ConfirmCurrent();
+    void ConfirmAll();
+    bool SaveToFile(const std::string& FileName);
+    bool LoadFromFile(const std::string& FileName);
+    void LinkToTerminal();
+    void OkClick();
+    // The current row (index into Table.Rows), or -1.
+    int CurrentRow() const;
+
+private:
+    void fill();
+    std::vector<int> labelsOfCode(const std::string& Code);
+};
+
+class TShopScannerAccept {
+public:
+    explicit TShopScannerAccept(TShop& Shop) : shop_(Shop) {}
+    // Counts a saved document from the register; false when nothing was
+    // confirmed.
+    bool Run(int IdDoc);
+    // The lines of a terminal into the table: a code alone counts 1, a
+    // quantity that is no number above 0 is listed; refused when two rows
+    // of the table share a bar code (the table is not touched then).
+    static bool FillFromTerminal(TScanTable& Table, const std::vector<std::string>& Lines,
+                                 std::vector<std::string>& Errors);
+    std::function<int(std::vector<std::string>&)> ReadTerminal;
+
+private:
+    TShop& shop_;
+};
