@@ -433,13 +433,45 @@ bool TShopScannerAccept::Run(int IdDoc) {
     const int idMoves = db::intOf(header.Field(0, "IDMOVES"));
     const bool check = ("," + StripSubStr(shop_.MovesForUseDocCheck, " ") + ",")
                            .find("," + std::to_string(idMoves) + ",") != std::string::npos;
+    int idMovesShort = 0, idMovesOver = 0;
+    TDateTime date = TDateTime::today();
     if (!check) {
-        ShowInfo("Модуль <Подтверждение количества сканером> в системе не подключен");
-        return false;
+        std::string list, moveGoods;
+        if (shop_.csCommonSetting) {
+            // Kept in the settings store with their captions; nothing here reads them.
+            shop_.csCommonSetting->ReadBool("ДОКУМЕНТ", "MakeMovesForScannerAccept", true,
+                                            "Создавать документы на перемещение недостач на другой склад режиме "
+                                            "<Подтверждение количества в накладной>");
+            shop_.csCommonSetting->ReadTableSet(
+                "ДОКУМЕНТ", "MovesForMoveGoods", moveGoods,
+                "TableName=Moves;FieldId=Id;FieldName=Name;FilterText=IsInvoice=0 and Status>=0", "",
+                "Виды движения для формирования документов перемещения недостач на другой склад из режима "
+                "<Подтверждение количества в накладной>");
+        }
+        if (shop_.csCommonSetting)
+            shop_.csCommonSetting->ReadTableSet(
+                "ДОКУМЕНТ", "MovesForScannerAccept", list,
+                "TableName=Moves;FieldId=Id;FieldName=Name;FilterText=IsInvoice=0 and Status>=0", "",
+                "Виды движения для излишков/ недостачи в режиме <Подтверждение количества в накладной>");
+        const TSelectedRows sides = SelectRows(shop_.DatabaseName(), "SELECT IdType1, IdType2 FROM Main WHERE Id = :Id",
+                                               {{"Id", db::Value(IdDoc)}});
+        auto* k = app().createForm<TfrmShopScannerAcceptKart>("frmShopScannerAcceptKart");
+        k->Shop = &shop_;
+        k->MovesList = list;
+        k->IdType1 = db::intOf(sides.Field(0, "IDTYPE1"));
+        k->IdType2 = db::intOf(sides.Field(0, "IDTYPE2"));
+        const bool chosen = AskKinds ? AskKinds(*k) : k->showModal() == mr::Ok;
+        idMovesShort = k->IdMovesShort();
+        idMovesOver = k->IdMovesOver();
+        date = k->Date;
+        k->setName("");
+        k->release();
+        if (!chosen) return false;
     }
     auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
     f->Shop = &shop_;
-    f->SetCheckMode();
+    if (check) f->SetCheckMode();
+    else f->CanMoreGoods = idMovesOver > 0;
     for (const auto& r : SelectRows(shop_.DatabaseName(),
                                     "SELECT Doc.Id, Doc.IdLabel, Doc.Cena, Doc.Kol, Label.Code, Label.FullName, "
                                     "Label.BarCode, Label.Ed, Label.LargeKoef, Label.IdCategory FROM Doc LEFT OUTER "
@@ -460,9 +492,18 @@ bool TShopScannerAccept::Run(int IdDoc) {
         f->Table.Rows.push_back(s);
     }
     f->ShowAll();
-    f->showModal();
+    const bool confirmed = f->showModal() == mr::Ok;
+    const TScanTable table = f->Table;
     f->setName("");
     f->release();
     // Check mode writes nothing.
-    return false;
+    if (check || !confirmed) return false;
+    std::string error;
+    const int made = MakeScannerDifferenceDocs(shop_, IdDoc, table, idMovesShort, idMovesOver, date, error);
+    if (!error.empty()) {
+        ShowError(error);
+        return false;
+    }
+    ShowInfo("Сформировано документов: " + std::to_string(made));
+    return made > 0;
 }

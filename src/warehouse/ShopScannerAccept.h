@@ -13,6 +13,7 @@
 #include "platform/db/DataSource.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/IBarCodeEvent.h"
+#include "platform/value/DateTime.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@ class TqxDBGrid;
 class TDBNavigator1;
 namespace qx::ui {
 class Button;
+class ComboBox;
 class ToolButton;
 class ToolBar;
 } // namespace qx::ui
@@ -108,6 +110,50 @@ private:
     std::vector<int> labelsOfCode(const std::string& Code);
 };
 
+// The two lists of kinds of movement the difference documents are made
+// with: for a direction "+" the shortages go out ("-") and the surpluses
+// come in ("+"), for "-" the reverse; kinds of either direction ("*") in
+// both. Empty lists with Message when the setting lists no kinds.
+struct TScannerAcceptKinds {
+    std::vector<std::pair<int, std::string>> Short, Over;
+    std::string Message;
+};
+TScannerAcceptKinds ScannerAcceptKinds(TShop& Shop, const std::string& MovesList, int IdTypeSection, char Sign);
+
+// `TfrmShopScannerAcceptKart`: direction, the kinds for shortages and
+// surpluses, the date of the documents.
+class TfrmShopScannerAcceptKart : public TFormKart {
+public:
+    explicit TfrmShopScannerAcceptKart(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmShopScannerAcceptKart"; }
+
+    TShop* Shop = nullptr;
+    std::string MovesList;
+    int IdType1 = 0, IdType2 = 0;
+    TScannerAcceptKinds Kinds;
+    qx::ui::ComboBox* cbDirection = nullptr;
+    qx::ui::ComboBox* cbShort = nullptr;
+    qx::ui::ComboBox* cbOver = nullptr;
+    qx::ui::Button* BtnOk1 = nullptr;
+    qx::ui::Button* BtnCancel1 = nullptr;
+    TDateTime Date;
+
+    void FormShow();
+    void FillLists();
+    int IdMovesShort() const;
+    int IdMovesOver() const;
+    char Sign() const;
+};
+
+// The shortage (short rows) and surplus (over rows) documents of a counted
+// document, in one transaction: headers with their sides (a return when the
+// corresponding side is the source's counterparty kind), rows (packs with
+// AutoMakeLarge; the returned row with UseBack), taxes, batch rows with
+// batch accounting, posting when the kind's default status is 1. Any
+// failure rolls all back (ErrorText). The number of documents made.
+int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, int IdMovesShort, int IdMovesOver,
+                              TDateTime Date, std::string& ErrorText);
+
 class TShopScannerAccept {
 public:
     explicit TShopScannerAccept(TShop& Shop) : shop_(Shop) {}
@@ -120,6 +166,8 @@ public:
     static bool FillFromTerminal(TScanTable& Table, const std::vector<std::string>& Lines,
                                  std::vector<std::string>& Errors);
     std::function<int(std::vector<std::string>&)> ReadTerminal;
+    // The dialog and the form (replaceable by tests: the dialog's answer).
+    std::function<bool(TfrmShopScannerAcceptKart&)> AskKinds;
 
 private:
     TShop& shop_;
