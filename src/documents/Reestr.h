@@ -13,7 +13,7 @@
 #include "core/data/csDBQuery.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ReestrQuery.h"
-#include "documents/forms/FrmReestrSearch.h"
+#include "documents/FrmReestrSearch.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Menus.h"

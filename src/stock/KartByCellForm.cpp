@@ -108,10 +108,15 @@ std::string CreateDocCellTable(qx::db::LocalDatabase& Local) {
     const std::string stem = "dbc_" + NowFileStamp();
     std::string name = stem;
     for (int i = 1; Local.tableExists(name); ++i) name = stem + "_" + std::to_string(i);
-    Local.execSql("CREATE TABLE " + quotedLocal(name) +
+    CreateDocCellTable(Local, name);
+    return name;
+}
+
+void CreateDocCellTable(qx::db::LocalDatabase& Local, const std::string& Name) {
+    if (Local.tableExists(Name)) Local.dropTable(Name);
+    Local.execSql("CREATE TABLE " + quotedLocal(Name) +
                   " (ID INTEGER, IDROWDOC INTEGER, IDLABEL INTEGER, IDPARTSection INTEGER, IDSTELLAGE INTEGER, "
                   "IDCELL INTEGER, KOL Numeric(10, 3), TypeMove Char(1) )");
-    return name;
 }
 
 void LoadDocCellTable(qx::db::LocalDatabase& Local, const std::string& Table, int IdDoc) {

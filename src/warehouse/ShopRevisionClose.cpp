@@ -518,7 +518,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
             std::string error;
             if (!service.RecalcNalog(side->IdDoc, true, error, false, false)) throw std::runtime_error(error);
             if (batches.UseKartByBatch) {
-                const bool split = surplus ? batches.AutoPickBatchesForDocIn(side->IdDoc, error)
+                const bool split = surplus ? batches.MakeDocInByLastBatch(side->IdDoc, error)
                                            : batches.AssignBatchesForDocOut(side->IdDoc, false, error);
                 if (!split) throw std::runtime_error(error);
             }

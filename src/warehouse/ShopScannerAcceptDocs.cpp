@@ -266,7 +266,7 @@ int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, i
             std::string error;
             if (!service.RecalcNalog(id, true, error, true, false)) throw std::runtime_error(error);
             if (batches.UseKartByBatch) {
-                const bool split = kind.TypeMove == "+" ? batches.AutoPickBatchesForDocIn(id, error)
+                const bool split = kind.TypeMove == "+" ? batches.MakeDocInByLastBatch(id, error)
                                                         : batches.AssignBatchesForDocOut(id, false, error);
                 if (!split) throw std::runtime_error(error);
             }

@@ -18,7 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
@@ -259,6 +261,26 @@ TEST(PageMenuOnScreen, ASavedSettingKeepsThePageMenuWhole) {
     auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->menuPages));
     ASSERT_TRUE(tabs);
     EXPECT_TRUE(tabs->isVisible());
+
+    // After a new login the tabs keep their captions, and a click on a tab
+    // shows its page and opens no window.
+    SetLoginDialog([](TUser& user) { user.CheckLogin("ANNA", "пароль"); });
+    form->itemRegistrClick(nullptr);
+    SetLoginDialog(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(captions(), before);
+    tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->menuPages));
+    ASSERT_TRUE(tabs);
+    ASSERT_GE(tabs->count(), 2);
+    const size_t windows = app().forms().size();
+    for (int i : {1, 0}) {
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QApplication::processEvents();
+        EXPECT_EQ(tabs->currentIndex(), i);
+        EXPECT_EQ(form->menuPages->activePageIndex(), i);
+        EXPECT_EQ(app().forms().size(), windows) << "tab " << i;
+    }
 
     form->close();
     if (TfrmMain* f = form.get()) f->free();

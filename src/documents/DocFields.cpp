@@ -1,4 +1,4 @@
-#include "documents/forms/DocFields.h"
+#include "documents/DocFields.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"

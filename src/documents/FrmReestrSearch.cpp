@@ -1,4 +1,4 @@
-#include "documents/forms/FrmReestrSearch.h"
+#include "documents/FrmReestrSearch.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
