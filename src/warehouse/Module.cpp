@@ -9,6 +9,7 @@
 #include "trade/core/Shop.h"
 #include "warehouse/Revision.h"
 #include "warehouse/ShopRevision.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "warehouse/ShopScannerAccept.h"
 #include "warehouse/StellageKinds.h"
 #include "warehouse/WarehouseSchema.h"
@@ -69,6 +70,9 @@ void QuaxelRegisterModule_warehouse() {
     m.Windows.push_back({.Name = "the scanner counting of documents", .Install = [] {
                              ReestrLinks().ScannerAccept = [](int IdDoc) {
                                  return MainShop && TShopScannerAccept(*MainShop).Run(IdDoc);
+                             };
+                             DocFormPlugIns().ScannerAccept = [](const TDocScannerAccept& Request, bool& Accepted) {
+                                 return MainShop && StartScannerAccept(*MainShop, Request, Accepted);
                              };
                          }});
     RegisterModule(std::move(m));

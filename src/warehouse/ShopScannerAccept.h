@@ -20,6 +20,10 @@
 #include <vector>
 
 class TShop;
+struct TDocScannerAccept;
+namespace qx::db {
+class LocalDatabase;
+}
 class TqxDBGrid;
 class TDBNavigator1;
 namespace qx::ui {
@@ -153,6 +157,23 @@ public:
 // failure rolls all back (ErrorText). The number of documents made.
 int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, int IdMovesShort, int IdMovesOver,
                               TDateTime Date, std::string& ErrorText);
+
+// The document form's rows (its local rows table) into the scan table:
+// one scan row a local row (Id is the local IdRow), the document quantity
+// the row's. False with Error when the table name is no plain name or the
+// rows cannot be read.
+bool ScanTableFromLocalRows(qx::db::LocalDatabase& Local, const std::string& TableName, TScanTable& Table,
+                            std::string& Error);
+// The counts back into the local rows, in one local transaction: each
+// row's quantity (the entered quantity with it, no packs) and its sums by
+// its prices; a row counted 0 is removed and its saved row id (when it has
+// one) added to Deleted.
+bool WriteScanTableToLocalRows(qx::db::LocalDatabase& Local, const std::string& TableName, const TScanTable& Table,
+                               std::vector<int>* Deleted, std::string& Error);
+// The document form's scanning: the form's rows counted in the scanning
+// form (over the document quantity allowed), written back when the user
+// accepts. False when it could not run.
+bool StartScannerAccept(TShop& Shop, const TDocScannerAccept& Request, bool& Accepted);
 
 class TShopScannerAccept {
 public:

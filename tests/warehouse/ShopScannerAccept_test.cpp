@@ -6,11 +6,13 @@
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "documents/ReestrCommands.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,64 @@ TEST_F(ScannerAcceptTest, SavedCountsComeBackAndAWeightCodeCountsItsWeight) {
     EXPECT_DOUBLE_EQ(s->Table.Rows[1].Kol, 1.234);
     goods->UseBarCode = false;
     goods->IsSomeBarCodeOnLabel = false;
+}
+
+// The document form's rows: counted in the scanning form and written back;
+// a row counted 0 leaves the rows and its saved id is handed back.
+TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
+    qx::test::TempDir dir;
+    const std::string saved = shop->TempDir;
+    shop->TempDir = dir.path().string();
+    {
+        qx::db::LocalDatabase local(shop->TempDir);
+        local.execSql("CREATE TABLE d_scan (IdRow Integer, IdLabel Integer, IdCategory Integer, name Char(50), "
+                      "Code Char(15), BarCode Char(20), Ed Char(4), KoefLarge Numeric(19,2), kol Numeric(19,3), "
+                      "cena Numeric(19,6), cena_nac Numeric(19,4), summa Numeric(19,5), summa_nac Numeric(19,2), "
+                      "CenaV Numeric(19,7), SummaV Numeric(19,7), InputKol Numeric(19,3), "
+                      "InputKolLarge Numeric(19,3), IdRowInvoice Integer, Id Integer, nRow Integer)");
+        local.execSql("INSERT INTO d_scan (IdRow, IdLabel, name, Code, BarCode, kol, cena, cena_nac, CenaV, summa, "
+                      "InputKolLarge, Id, nRow) VALUES (1, 1, 'A1', 'A1', '46A1', 2, 1.5, 2, 0, 3, 1, 0, 1)");
+        local.execSql("INSERT INTO d_scan (IdRow, IdLabel, name, Code, BarCode, kol, cena, cena_nac, CenaV, summa, "
+                      "Id, nRow) VALUES (2, 4, 'A4', 'A4', '2512345', 1, 1, 1, 0, 1, 602, 2)");
+    }
+    for (const qx::modules::Module* m : qx::modules::OrderedModules())
+        if (m->Name == "warehouse")
+            for (const qx::modules::Window& w : m->Windows) w.Install();
+    ASSERT_TRUE(DocFormPlugIns().ScannerAccept);
+    std::vector<double> byDoc;
+    app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
+        auto& s = dynamic_cast<TfrmScannerAccept&>(f);
+        EXPECT_EQ(s.caption(), "Док-т № 5");
+        EXPECT_TRUE(s.CanMoreGoods);
+        for (const TScanRow& r : s.Table.Rows) byDoc.push_back(r.KolByDoc);
+        s.btnIsAutoBarcode->setDown(true);
+        s.activate();
+        app().setActiveForm(&s);
+        for (int i = 0; i < 3; ++i) devices.Scaner->DeliverBarCode("46A1");  // one over the document
+        s.BtnOk1->click();
+    });
+    std::vector<int> deleted;
+    TDocScannerAccept request;
+    request.LocalTableName = "d_scan";
+    request.Caption = "Док-т № 5";
+    request.DeletedRowIds = &deleted;
+    bool accepted = false;
+    EXPECT_TRUE(DocFormPlugIns().ScannerAccept(request, accepted));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(byDoc, (std::vector<double>{2, 1}));
+    EXPECT_EQ(deleted, std::vector<int>{602});
+    qx::db::LocalDatabase local(shop->TempDir);
+    EXPECT_EQ(local.selectValue("SELECT COUNT(*) FROM d_scan").asInt64(), 1);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT kol FROM d_scan WHERE IdRow = 1").asNumber(), 3);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT summa FROM d_scan WHERE IdRow = 1").asNumber(), 4.5);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT summa_nac FROM d_scan WHERE IdRow = 1").asNumber(), 6);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT InputKolLarge FROM d_scan WHERE IdRow = 1").asNumber(), 0);
+    // A table name that is no plain name is refused before any statement.
+    TScanTable t;
+    std::string error;
+    EXPECT_FALSE(ScanTableFromLocalRows(local, "d_scan\" x", t, error));
+    EXPECT_FALSE(error.empty());
+    shop->TempDir = saved;
 }
 
 } // namespace
