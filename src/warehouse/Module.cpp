@@ -10,6 +10,7 @@
 #include "warehouse/Revision.h"
 #include "warehouse/ShopRevision.h"
 #include "documents/forms/DocFormPlugIns.h"
+#include "warehouse/DocBackForm.h"
 #include "warehouse/ShopScannerAccept.h"
 #include "warehouse/StellageKinds.h"
 #include "warehouse/WarehouseSchema.h"
@@ -70,6 +71,10 @@ void QuaxelRegisterModule_warehouse() {
     m.Windows.push_back({.Name = "the scanner counting of documents", .Install = [] {
                              ReestrLinks().ScannerAccept = [](int IdDoc) {
                                  return MainShop && TShopScannerAccept(*MainShop).Run(IdDoc);
+                             };
+                             DocFormPlugIns().ReturnsForm = [](TfrmDoc& Form, const std::string& Caption,
+                                                               int IdCorrOper) {
+                                 return MainShop && ShowDocBack(*MainShop, Form, Caption, IdCorrOper);
                              };
                              DocFormPlugIns().ScannerAccept = [](const TDocScannerAccept& Request, bool& Accepted) {
                                  return MainShop && StartScannerAccept(*MainShop, Request, Accepted);

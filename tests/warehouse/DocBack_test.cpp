@@ -2,10 +2,14 @@
 // and rows, and the document id of a scanned code.
 
 #include "warehouse/DocBack.h"
+#include "warehouse/DocBackForm.h"
 
 #include "WarehouseFixture.h"
 #include "core/data/CommonSql.h"
 #include "core/data/SelectRows.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/Application.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +122,16 @@ TEST(DocBackQuery, AScannedDocumentCodeLosesItsCheckDigit) {
     EXPECT_EQ(DocBackFindDocByCode("x"), -1);
 }
 
-class DocBackTest : public WarehouseFixture {};
+class DocBackTest : public WarehouseFixture {
+protected:
+    void TearDown() override {
+        exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
+        exec("DELETE FROM CommonSpr WHERE Id = 30");
+        exec("DELETE FROM Type_oper WHERE Id = 3");
+        WarehouseFixture::TearDown();
+    }
+};
 
 TEST_F(DocBackTest, OnlyPostedSourcesWithARestAreListed) {
     exec("UPDATE Setting SET DateActual = NULL, MinDate = NULL");
@@ -167,6 +180,60 @@ TEST_F(DocBackTest, OnlyPostedSourcesWithARestAreListed) {
     EXPECT_EQ(ids(DocBackInitQuery(m, c, exists)), "1 2 3 ");
     c.IdDoc = 3;
     EXPECT_EQ(ids(DocBackInitQuery(m, c, exists)), "3 ");
+}
+
+// The window over a return document: the sources of the counterparty, the
+// rows of one with what is left, and the quantity written into the local
+// rows with the links; taking one source row twice edits one local row.
+TEST_F(DocBackTest, TheWindowTakesASourceRowIntoTheLocalRowsOnce) {
+    exec("UPDATE Setting SET DateActual = NULL, MinDate = NULL");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')");
+    for (int id : {1, 2})
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, Status, IsInvoice, Typs, Summa, "
+             "CountRow) VALUES (:Id, :N, '10.03.2024', 3, 30, 1, 10, 1, 0, 0, 0, 1)",
+             {{"Id", qx::db::Value(id)}, {"N", qx::db::Value(std::to_string(100 + id))}});
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolBack, Cena, Cena_Nac, Summa) VALUES (1, 1, 1, 5, 0, 2, 3, 10)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolBack, Cena, Cena_Nac, Summa) VALUES (2, 2, 1, 5, 1, 2.5, 3, 12.5)");
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path().string());
+    local.execSql("CREATE TABLE d_back (IdRow Integer, IdLabel Integer, IdCategory Integer, name Char(50), Code Char(15), "
+                  "BarCode Char(20), Ed Char(4), kol Numeric(19,3), InputKol Numeric(19,3), cena Numeric(19,6), "
+                  "cena_nac Numeric(19,4), CenaV Numeric(19,7), summa Numeric(19,5), summa_nac Numeric(19,2), "
+                  "SummaV Numeric(19,7), IdDocBack Integer, IdRowBack Integer, nRow Integer)");
+    auto* f = qx::ui::app().createForm<TfrmDocBack>("frmDocBack");
+    f->Shop = shop.get();
+    f->Context.Direction = '+';
+    f->Context.IdTypeOper = 3;
+    f->Context.IdCounterparty = 30;
+    f->Context.DocDate = TDateTime::fromDate(2024, 3, 20);
+    f->Local = &local;
+    f->LocalTableName = "d_back";
+    std::vector<double> answers = {2, 3, 5};
+    f->AskQuantity = [&](double& Value) {
+        Value = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    };
+    ASSERT_TRUE(f->Open());
+    EXPECT_EQ(f->Docs.recordCount(), 2);
+    // A scanned document code: 12 digits and a check digit.
+    ASSERT_TRUE(f->FindDoc("0000000000028"));
+    ASSERT_EQ(f->SourceRows.size(), 1u);
+    EXPECT_EQ(f->SourceRows[0].IdRow, 2);
+    EXPECT_DOUBLE_EQ(f->SourceRows[0].Left(), 4);
+    EXPECT_TRUE(f->InputKol());
+    EXPECT_TRUE(f->InputKol());
+    EXPECT_FALSE(f->InputKol());  // 5 is above the 4 left
+    EXPECT_TRUE(f->Wrote);
+    EXPECT_EQ(local.selectValue("SELECT COUNT(*) FROM d_back").asInt64(), 1);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT kol FROM d_back").asNumber(), 3);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT summa FROM d_back").asNumber(), 7.5);
+    EXPECT_EQ(local.selectValue("SELECT IdDocBack FROM d_back").asInt64(), 2);
+    EXPECT_EQ(local.selectValue("SELECT IdRowBack FROM d_back").asInt64(), 2);
+    EXPECT_EQ(local.selectValue("SELECT IdLabel FROM d_back").asInt64(), 1);
+    f->setName("");
+    f->release();
 }
 
 } // namespace
