@@ -38,9 +38,7 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"8009", "assets analysis not built"},
         // Price tags and stock.
         {"308", "cost-price calculation not built"},
-        {"313", "moves by storage cell not built"},
         {"386", "calculation models window not built"},
-        {"31301-31399", "moves by storage cell not built"},
         {"6002001-6002999", "warehouse orders not built"},
         {"6003001-6003999", "warehouse incomings not built"},
         {"30801-30899", "cost-price calculation not built"},

@@ -605,6 +605,8 @@ bool TfrmDoc::itemScannerAcceptClick() {
                       Trim(Move.Name) + ")";
     bool accepted = false;
     if (!p.ScannerAccept(request, accepted)) return false;
+    // The counts were written into the local rows.
+    if (accepted && Document->LocalTable() && Document->LocalTable()->active()) Document->LocalTable()->refresh();
     showHeaderTexts();
     return accepted;
 }
