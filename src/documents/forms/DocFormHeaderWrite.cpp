@@ -131,6 +131,12 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
         h->fieldByName(s.CorrSpr).setAsInteger(corrAnalit ? std::max(0, counterparty) : 0);
         setField(*h, plus ? "NameSpr2" : "NameSpr1", corrName);
         IsDebitWithRows = ownAnalit && (plus ? Oper.Has_row > 0 : CorrOpers.Has_row > 0);
+        // The working copy checks its sides against the objects it holds.
+        if (Document) {
+            const int t1 = qx::db::intOf(*h, "IdType1"), t2 = qx::db::intOf(*h, "IdType2");
+            if (Document->Type1.Id != t1) shop->ReadOpers(t1, Document->Type1);
+            if (Document->Type2.Id != t2) shop->ReadOpers(t2, Document->Type2);
+        }
         for (const char* name : {"IdType1", "IdType2", "IdSpr1", "IdSpr2"})
             ReportVariables().Set(name, Variant(qx::db::intOf(*h, name)));
         setField(*h, "IdModelCalc", IdModelCalc);

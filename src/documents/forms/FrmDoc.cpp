@@ -297,6 +297,9 @@ void TfrmDoc::InitData() {
     State.ClearVariables();
     State.CalcNDS = IdMoves > 0 && Move.CalcNDS;
     TShop* shop = Document ? &Document->Shop() : MainShop;
+    // The own object as the enterprise keeps it (an opener may hand over
+    // only its id).
+    if (shop && Oper.Id > 0 && Oper.Name.empty()) shop->ReadOpers(Oper.Id, Oper);
     {
         bool refused = false;
         std::string constant;
@@ -709,6 +712,9 @@ bool TfrmDoc::storeModelCalc(std::string& Error) {
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
+    // The header is checked and copied into its row first; nothing is
+    // written yet.
+    if (!WriteHeader(true, true, true)) return false;
     if (Move.UseQuaxelBonus && DocState != dsHeader) {
         // The sale goes to the bonus server before anything is written.
         Currency paid;
