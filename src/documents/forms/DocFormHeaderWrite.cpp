@@ -10,6 +10,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocHeader.h"
 #include "goods/ShopSprPanelCode.h"
+#include "ui/base/csMaskEdit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -50,7 +51,9 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
     TShopDoc& doc = ShopDocOf(*shop);
     auto refuse = [this](const std::string& Text, Control* At) {
         ShowWarning(Text);
-        if (At && At->visible() && visible()) setActiveControl(At);
+        // A code panel takes the focus in its code edit.
+        if (auto* panel = dynamic_cast<TcsPanelCode*>(At)) At = panel->CodeEdit();
+        if (At && At->visible() && At->enabled() && visible()) setActiveControl(At);
         return false;
     };
     if (DoChecks) {

@@ -543,9 +543,13 @@ int TfrmDoc::ShowDoc() {
 
 TDocFormDevices TfrmDoc::Devices() const { return TDocFormDevices(Document ? &Document->Shop() : MainShop); }
 
-bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Value, std::string&) {
-    f.FormOptions[UpperCaseRus(Trim(Name))] = Value;
-    return true;
+bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Value, std::string& Error) {
+    if (f.boxReestrFieldsOnSetValue(Name, Value)) {
+        f.FormOptions[UpperCaseRus(Trim(Name))] = Value;
+        return true;
+    }
+    Error = "Значение <" + UpperCaseRus(Trim(Name)) + "> не принято";
+    return false;
 }
 
 void TfrmDoc::OpenForm::RecalcTaxes() {

@@ -322,6 +322,17 @@ public:
     // The rows the form deleted since the document was opened.
     std::vector<int> DeletedRowIds;
 
+    // ---- options by name -----------------------------------------------------------------
+    // What the additional fields' scripts read by name ("MAIN." + a header
+    // column, a side's object or analytic field, or a form option; the page
+    // focus names); false when the name means nothing here (Value untouched).
+    bool GetAnyFieldInterprValue(const std::string& Name, Variant& Value);
+    // Sets a form option by name (upper-cased); a value out of its range
+    // warns and keeps the old one (false); unknown names are ignored.
+    bool boxReestrFieldsOnSetValue(const std::string& Name, const std::string& Value);
+    // The receiving section of the goods-selection card, its name read.
+    void SetIdSectionIn(int Id);
+
     // ---- what report functions and scripts reach while the form shows ---------------------
     // Form options set by name (upper-cased name = value).
     std::map<std::string, std::string> FormOptions;
