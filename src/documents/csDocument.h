@@ -80,6 +80,13 @@ public:
     // "TABLE.FIELD" values written by the next SaveDocument, in the order
     // they were set.
     std::vector<std::pair<std::string, Variant>> Variables;
+    // Reading its own stored rows, rows of no quantity (0 or less) are left
+    // out (the save removes them) and listed by id in SkippedRowIds; the
+    // script object reads every row.
+    bool SkipEmptyOwnRows = false;
+    std::vector<int> SkippedRowIds;
+    // The last row number the reading gave (left-out rows count).
+    int LastNRow = 0;
     Currency OldSumma;
     double OldKol = 0;
     int OldCountRow = 0;

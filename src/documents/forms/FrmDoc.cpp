@@ -132,6 +132,12 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     bottom->setAlign(Align::Bottom);
     bottom->setBounds(0, 480, 760, 40);
     bottom->setCaption("");
+    lblRow = bottom->add<Label>("lblRow");
+    lblRow->setBounds(196, 12, 300, 21);
+    lblRow->setCaption("");
+    lblSummaV = bottom->add<Label>("lblSummaV");
+    lblSummaV->setBounds(500, 12, 56, 21);
+    lblSummaV->setCaption("");
     BtnOk1 = bottom->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(560, 8, 90, 25);
@@ -390,6 +396,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemDiscountSum->setEnabled(canEditRows());
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
+        readTotals(t);
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
@@ -410,8 +417,80 @@ void TfrmDoc::loadRows(int IdDoc) {
         grdRows->addColumn("Cena", "Цена", 90);
         grdRows->addColumn("Summa", "Сумма", 100);
     }
+    readTotals(*rows_);
     showHeaderTexts();
     showPlugInItems();
+}
+
+void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    State.Totals.Clear();
+    State.Totals.WeightField.clear();
+    State.Totals.VolumeField.clear();
+    if (shop && shop->csCommonSetting) {
+        std::string weight, volume;
+        shop->csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "WeightFieldName", weight, "", "Поле ВЕС ТОВАРА");
+        shop->csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "VolumeFieldName", volume, "", "Поле ОБЪЕМ ТОВАРА");
+        if (!Trim(weight).empty()) State.Totals.WeightField = "Label_" + Trim(weight);
+        if (!Trim(volume).empty()) State.Totals.VolumeField = "Label_" + Trim(volume);
+    }
+    if (Document) {
+        DeletedRowIds = Document->SkippedRowIds;
+        State.Totals.LastNRow = Document->LastNRow;
+        State.OldKol = Document->OldKol;
+    }
+    if (!Rows.active()) return;
+    Rows.disableControls();
+    for (Rows.first(); !Rows.eof(); Rows.next()) State.Totals.AddRow(Rows, TDocTotals::Reading);
+    Rows.first();
+    Rows.enableControls();
+    if (!Document) State.Totals.LastNRow = State.Totals.CountRow;
+    RefreshSumma();
+}
+
+void TfrmDoc::RefreshSumma() {
+    lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
+    lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
+}
+
+void TfrmDoc::RefreshRows(bool KeepPosition) {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active()) {
+        // A viewed document's rows are read again as they are.
+        if (rows_ && rows_->active()) rows_->refresh();
+        return;
+    }
+    const int keep = KeepPosition ? qx::db::intOf(*t, "IdRow") : 0;
+    const std::string index = t->indexFieldNames();
+    RowsGridDetached detached(*grdRows, rowsSource_);
+    t->disableControls();
+    TDocTotals& totals = State.Totals;
+    const int lastNRow = totals.LastNRow;
+    totals.Clear();
+    totals.LastNRow = lastNRow;
+    try {
+        t->setIndexFieldNames("IdRow");
+        for (t->first(); !t->eof(); t->next()) {
+            totals.AddRow(*t, TDocTotals::Recount);
+            if (qx::db::intOf(*t, "nRow") != totals.CountRow) {
+                // Renumbered only: the row's own change state stays.
+                const auto before = t->beforePost;
+                t->beforePost = nullptr;
+                t->edit();
+                (*t)["nRow"].setAsInteger(totals.CountRow);
+                t->post();
+                t->beforePost = before;
+            }
+        }
+    } catch (const std::exception& e) {
+        // The totals keep what was counted.
+        ShowError(std::string("Процедура обновления строк документа \r") + e.what());
+    }
+    t->setIndexFieldNames(index);
+    RefreshSumma();
+    if (KeepPosition && keep > 0) t->locate("IdRow", qx::db::Value(keep));
+    else t->first();
+    t->enableControlsFully();
 }
 
 void TfrmDoc::PrepareData(int IdType) {
@@ -1339,6 +1418,8 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
         work->DoShowMessage = false;
         work->UseCallersLock = true;
         work->Note = "Редактирование документа";
+        // Rows of no quantity are not shown; the save removes them.
+        work->SkipEmptyOwnRows = true;
         work->SetIdDocument(IdDoc);
         // The row is read again under the lock: it may have been posted
         // before the lock was taken.

@@ -308,6 +308,17 @@ public:
     // copy's rows are edited).
     TcsViewQuery* RowsQuery() const { return rows_.get(); }
 
+    // ---- totals ----------------------------------------------------------------------------
+    // Shows the totals: the status line under the rows (lblRow) and the
+    // currency sum (lblSummaV).
+    void RefreshSumma();
+    // Recounts the totals from the local rows in IdRow order and numbers
+    // the rows 1, 2, 3 ... (nRow); the rows of a viewed document are read
+    // again and not recounted. KeepPosition: the current row stays.
+    void RefreshRows(bool KeepPosition);
+    qx::ui::Label* lblRow = nullptr;
+    qx::ui::Label* lblSummaV = nullptr;
+
     // ---- devices and the windows above the form -------------------------------------------
     // The form's one way to the workstation's devices.
     TDocFormDevices Devices() const;
@@ -360,6 +371,7 @@ private:
     int corrOperType() const;
     void addLargeDocIndexes();
     void loadRows(int IdDoc);
+    void readTotals(qx::db::DataSet& Rows);
     std::string corrOperQueryKey_;
     bool canEditRows() const;
     void rowBeforePost(qx::db::DataSet& Rows);
