@@ -353,6 +353,11 @@ void TfrmDoc::InitData() {
         ShowError(std::string("Загрузка формы завершилась с ошибкой\r") + e.what());
         BtnOk1->setEnabled(false);
     }
+    try {
+        DrawForm();
+    } catch (const std::exception& e) {
+        if (shop) shop->WriteErrorLog(std::string("DrawForm: ") + e.what());
+    }
     if (h && h->active()) State.OldSumma = headerMoney(*h, "Summa");
     State.OldCountRow = State.HasRows && Document && Document->LocalTable() ? Document->LocalTable()->recordCount() : 0;
     State.IsLoaded = true;

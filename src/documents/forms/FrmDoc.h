@@ -26,6 +26,7 @@
 #include "documents/DocFormLinks.h"
 #include "documents/forms/DocFormDevices.h"
 #include "documents/forms/DocFormState.h"
+#include "documents/forms/DocFormView.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -308,6 +309,26 @@ public:
     // copy's rows are edited).
     TcsViewQuery* RowsQuery() const { return rows_.get(); }
 
+    // ---- layout, pages, keys ---------------------------------------------------------------
+    // Copies DocFormView's view for the mode, kind, rights and settings onto
+    // the controls (the last step of the opening).
+    void DrawForm();
+    TDocFormViewState View;
+    // The page shown (TDocFormPage) and whether the costs page may be
+    // entered.
+    int ActivePage = dpHeader;
+    bool CostsPageEnabled = false;
+    // Leaving the header page: allowed in modes 0 and 4 and while loading;
+    // else refused by the actuality date, then a missing counterparty;
+    // towards OK the header is written with its checks.
+    bool LeaveHeaderPage(bool TowardsOk);
+    // Entering the header page: with negative stock forbidden (RedKol 2) an
+    // outgoing document with rows keeps its section unless
+    // ДОКУМЕНТ/LetEditSectionInFullDoc.
+    void HeaderPageEnter();
+    // Ctrl+F3 cycles the pages (with rows).
+    void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
+
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the
     // currency sum (lblSummaV).
@@ -372,6 +393,7 @@ private:
     void addLargeDocIndexes();
     void loadRows(int IdDoc);
     void readTotals(qx::db::DataSet& Rows);
+    TDocFormViewInput viewInput();
     std::string corrOperQueryKey_;
     bool canEditRows() const;
     void rowBeforePost(qx::db::DataSet& Rows);

@@ -1,0 +1,156 @@
+// The layout of the document form for its mode, kind and rights, its pages
+// and keys; the rules are DocFormView's, the form copies them.
+
+#include "documents/forms/FrmDoc.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "documents/ShopDoc.h"
+#include "documents/ShopDocSave.h"
+#include "documents/csDocument.h"
+#include "documents/forms/DocFormView.h"
+#include "equipment/csCash.h"
+#include "goods/ShopSprPanelCode.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+using namespace qx::ui;
+
+TDocFormViewInput TfrmDoc::viewInput() {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    TDocFormViewInput in;
+    in.DocState = DocState;
+    in.HasRows = State.HasRows;
+    in.Move = Move;
+    in.Own = Oper;
+    in.ShowSumma = ShowSums;
+    if (shop && shop->User) {
+        TUser* user = shop->User;
+        in.HasRight = [user](int Kind, int Id) { return user->HasRight(Kind, Id); };
+    }
+    in.UseKartByCell = shop && shop->UseKartByCell;
+    in.UsePriceGroups = shop && shop->UsePriceGroups;
+    std::shared_ptr<TDocCashRegister> r = DocCashRegister();
+    in.RegisterPresent = r && r->InUse() && r->Cash() && r->Cash()->DeviceUse;
+    if (DocState == dsHeader && State.IdDoc > 0) {
+        in.HasAccountingEntries = DocHasAccountingEntries(MainConnectionName, State.IdDoc);
+        if (shop && shop->csCommonSetting)
+            in.TaxesByPeriod = shop->csCommonSetting->ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "IsTaxsByPeriod", false,
+                                                               "Ставки налогов по периодам");
+    }
+    in.OwnAnalitShown = pnlAnalit->visible();
+    in.VidDocEnabled = cmbVid_doc->enabled();
+    return in;
+}
+
+void TfrmDoc::DrawForm() {
+    View = DocFormView(viewInput());
+    const TDocFormViewState& v = View;
+    pnlHeader->setEnabled(v.HeaderEnabled);
+    BtnOk1->setEnabled(v.OkEnabled && BtnOk1->enabled());
+    edNDoc->setReadOnly(!v.NumberEnabled);
+    edDateDoc->setEnabled(v.DateEnabled || IsViewOnly());
+    edDateDoc->setReadOnly(!v.DateEnabled);
+    if (cmbCorrOper) cmbCorrOper->setEnabled(v.ChooserEnabled);
+    if (pnlCorrOper) pnlCorrOper->SetEnabled(v.ChooserEnabled);
+    pnlKontrAgent->SetEnabled(v.CounterpartyEnabled);
+    pnlAnalit->SetEnabled(v.OwnAnalitEnabled);
+    chbIsNP->setEnabled(v.SalesTaxEnabled);
+    lblSumma->setVisible(v.SummaVisible);
+    const bool rows = canEditRows() && !v.RowsLocked;
+    itemEditKol->setEnabled(rows);
+    itemDelRow->setEnabled(rows);
+    itemSkidka->setVisible(v.ItemSkidkaVisible);
+    itemSkidka->setEnabled(rows && v.ItemSkidkaEnabled);
+    itemNakidka->setVisible(v.ItemNakidkaVisible);
+    itemNakidka->setEnabled(rows && v.ItemNakidkaEnabled);
+    grdRows->setReadOnly(!rows || v.NavEditLocked);
+    ActivePage = v.Page;
+    setCaption(DocFormTitle(Move, Oper, DocState));
+    // The focus as the mode says; a control that cannot take it is logged.
+    Control* focus = nullptr;
+    if (v.Focus == "grdDocRow") focus = grdRows;
+    else if (v.Focus == "BtnCancel1") focus = BtnCancel1;
+    else if (v.Focus == "edtNumDoc") focus = edNDoc;
+    else if (v.Focus == "pnlAnalit") focus = pnlAnalit->CodeEdit();
+    else if (v.Focus == "cmbVid_doc") focus = cmbVid_doc;
+    try {
+        if (focus && focus->visible() && focus->enabled()) setActiveControl(focus);
+    } catch (const std::exception&) {
+        LogSwallowedError("DrawForm.ActiveControl");
+    }
+}
+
+bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
+    if (DocState == dsView || DocState == dsHeader || !State.IsLoaded) return true;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    qx::db::DataSet* h = datMain.dataSet();
+    if (shop && h && h->active()) {
+        const TDateTime date = h->fieldByName("DateDoc").asDateTime();
+        if (!ShopDocOf(*shop).CheckGlobalDateActual(Move.IsInvoice ? 1 : 0, date)) {
+            if (visible()) setActiveControl(edDateDoc);
+            return false;
+        }
+    }
+    if (CorrOpers.Type_Spr > 0 && pnlKontrAgent->IdValue() < 1) {
+        if (visible()) {
+            pnlKontrAgent->setVisible(true);
+            ShowWarning("Код контрагента необходимо выбрать из справочника");
+            if (pnlKontrAgent->Enabled()) setActiveControl(pnlKontrAgent->CodeEdit());
+        } else {
+            ShowWarning("Не указан код контрагента\r(Код контрагента по умолчанию можно установить в настройке объектов "
+                        "учета => Код аналитики по умолчанию. \rОбъект учета: <" +
+                        Trim(CorrOpers.Name) + ">)");
+        }
+        return false;
+    }
+    // Towards OK the header is written with its checks, the additional
+    // tables waiting for the save.
+    if (TowardsOk && Document && Document->LocalTable()) return WriteHeader(false, true, false);
+    return true;
+}
+
+void TfrmDoc::HeaderPageEnter() {
+    if (!State.IsLoaded) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->csCommonSetting || !State.HasRows || !pnlHeader->enabled()) return;
+    // With negative stock forbidden, the section of an outgoing document
+    // that has rows stays as it is.
+    const int redKol = shop->csCommonSetting->ReadInteger("ОСНОВНАЯ_НАСТРОЙКА", "RedKol", 0,
+                                                          "Контроль отрицательных остатков");
+    const bool letEdit = shop->csCommonSetting->ReadBool("ДОКУМЕНТ", "LetEditSectionInFullDoc", false,
+                                                         "Разрешить смену склада в документе со строками");
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    const bool hasRows = t && t->active() && !t->isEmpty();
+    if (redKol == 2 && State.VidDocIndex == 1 && hasRows && pnlAnalit->IdValue() > 0 && !letEdit)
+        pnlAnalit->SetEnabled(false);
+}
+
+void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
+    if (Key == vk::F3 && shift::keys(Shift) == shift::Ctrl && State.HasRows) {
+        const int next = NextDocFormPage(ActivePage, State.HasRows, View.CostsPageVisible && CostsPageEnabled);
+        if (ActivePage == dpHeader && !LeaveHeaderPage(false)) {
+            Key = 0;
+            return;
+        }
+        ActivePage = next;
+        if (ActivePage == dpHeader) HeaderPageEnter();
+        if (ActivePage == dpRows && grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+        Key = 0;
+        return;
+    }
+    TFormKart::keyDown(Key, Shift);
+}
