@@ -253,6 +253,9 @@ TEST_F(DocFormViewTest, AnOutgoingDocumentWithRowsKeepsItsSectionUnderRedKol2) {
     addDoc(74, 1);
     TfrmReestr* w = viewRegister();
     ASSERT_NE(w, nullptr);
+    // The settings exist once read; then they are set.
+    settings.ReadInteger("ОСНОВНАЯ_НАСТРОЙКА", "RedKol", 0, "Контроль отрицательных остатков");
+    settings.ReadBool("ДОКУМЕНТ", "LetEditSectionInFullDoc", false, "Разрешить смену склада в документе со строками");
     for (const bool letEdit : {false, true}) {
         ASSERT_TRUE(settings.WriteValue("ОСНОВНАЯ_НАСТРОЙКА", "RedKol", "2", ""));
         ASSERT_TRUE(settings.WriteValue("ДОКУМЕНТ", "LetEditSectionInFullDoc", letEdit ? "1" : "0", ""));
