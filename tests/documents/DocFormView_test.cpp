@@ -211,11 +211,13 @@ TEST_F(DocFormViewTest, ThePageAndFocusOfViewAndEditAndLeavingTheHeader) {
     std::string viewFocus, editFocus;
     int viewPage = -1, editPage = -1, afterF3 = -1, afterSecondF3 = -1;
     bool headerPanel = true, leftWithout = true, leftWith = false;
+    std::vector<std::pair<std::string, std::string>> controls;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         viewPage = f.ActivePage;
         viewFocus = f.activeControl() ? f.activeControl()->name() : "";
         headerPanel = f.pnlHeader->enabled();
+        controls = f.FillControlList();
     }).result(mr::Cancel);
     w->QueryReestr.locate("Id", qx::db::Value(73));
     w->Commands->itemEnterClick();
@@ -237,6 +239,21 @@ TEST_F(DocFormViewTest, ThePageAndFocusOfViewAndEditAndLeavingTheHeader) {
     EXPECT_EQ(viewPage, dpRows);
     EXPECT_EQ(viewFocus, "grdRows");
     EXPECT_FALSE(headerPanel);
+    // Viewing: the grid answers, the header controls are read-only, labels
+    // and the note always "N"; every name once.
+    ASSERT_FALSE(controls.empty());
+    EXPECT_EQ(controls.front(), (std::pair<std::string, std::string>{"GRIDDOCROW", "N"}));
+    std::set<std::string> names;
+    for (const auto& [name, state] : controls) {
+        EXPECT_TRUE(names.insert(name).second) << name;
+        if (name == "NDOC" || name == "IDCORRANALIT") {
+            EXPECT_EQ(state, "R") << name;
+        }
+        if (name == "FORM.PNLDOCNOTE" || name == "L_DATEINVOICE") {
+            EXPECT_EQ(state, "N") << name;
+        }
+    }
+    EXPECT_EQ(names.size(), 35u);
     EXPECT_EQ(editPage, dpRows);
     EXPECT_EQ(editFocus, "grdRows");
     EXPECT_FALSE(leftWithout);

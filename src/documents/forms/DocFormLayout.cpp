@@ -154,3 +154,39 @@ void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
     }
     TFormKart::keyDown(Key, Shift);
 }
+
+std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    auto add = [&list](const char* Name, bool Editable) {
+        for (const auto& [name, state] : list)
+            if (name == Name) return;
+        list.emplace_back(Name, Editable ? "N" : "R");
+    };
+    auto editable = [](const Control* c) { return c && c->visible() && c->enabled(); };
+    const Control* chooser = cmbCorrOper ? static_cast<const Control*>(cmbCorrOper) : pnlCorrOper;
+    add("GRIDDOCROW", View.RowsPageVisible && grdRows->visible());
+    add("GRIDZATRAT", View.CostsPageVisible && CostsPageEnabled);
+    add("FORM.PNLDOCNOTE", true);
+    add("IDANALIT", pnlAnalit->visible() && pnlAnalit->Enabled());
+    add("VIDDOC", editable(cmbVid_doc));
+    add("NDOC", editable(edNDoc) && !edNDoc->readOnly());
+    add("DATEDOC", editable(edDateDoc) && !edDateDoc->readOnly());
+    add("ISNP", editable(chbIsNP));
+    add("IDCORROPER", editable(chooser));
+    add("IDCORRANALIT", pnlKontrAgent->visible() && pnlKontrAgent->Enabled());
+    add("SUMMA", false);
+    add("SUMMA_NAC", false);
+    add("IDCURRENCY", false);
+    add("CURSV", false);
+    add("SUMMAV", false);
+    add("PRIM", editable(edPrim) && !edPrim->readOnly());
+    add("SROKOPL", false);
+    add("N_SF", editable(edtSF) && !edtSF->readOnly());
+    add("DATEINVOICE", false);
+    add("TIMEINVOICE", false);
+    add("NPRICECOLUMNINDOC", false);
+    for (const char* label : {"L_IDANALIT", "L_VIDDOC", "L_NDOC", "L_DATEDOC", "L_IDCORROPER", "L_SUMMA", "L_SUMMA_NAC",
+                              "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})
+        add(label, true);
+    return list;
+}

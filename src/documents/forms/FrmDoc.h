@@ -326,6 +326,10 @@ public:
     // outgoing document with rows keeps its section unless
     // ДОКУМЕНТ/LetEditSectionInFullDoc.
     void HeaderPageEnter();
+    // The standard control names the user-field builder addresses, "N" for
+    // an editable control and "R" otherwise (controls this form does not
+    // have yet are "R"; the labels always "N").
+    std::vector<std::pair<std::string, std::string>> FillControlList() const;
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
 
