@@ -80,6 +80,26 @@ public:
     // "TABLE.FIELD" values written by the next SaveDocument, in the order
     // they were set.
     std::vector<std::pair<std::string, Variant>> Variables;
+    // How rows of another document come into the local rows.
+    struct TRowsFrom {
+        // A goods item already in the rows takes the quantity and sums
+        // (ДОКУМЕНТ/MakeUnionLabelInDoc).
+        bool Merge = false;
+        // Negative stock may arise: no stock check.
+        bool RedAllowed = true;
+        // The own section whose free stock limits an outgoing document.
+        int IdSection = 0;
+        // Goods blocked by a price-change order (status -10) are not taken
+        // into the kinds listed here (ids) or when UseDocPrice is on.
+        std::string MovesForLock;
+        bool UseDocPrice = false;
+    };
+    // Appends (or merges) the rows of the stored document IdDocSource to the
+    // local rows as new rows: blocked goods and quantities cut to the free
+    // stock are listed in Errors, a row left with nothing is not kept. The
+    // local rows change in one local transaction: on any failure nothing of
+    // this call stays and the error raises.
+    void ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::vector<std::string>& Errors);
     // Reading its own stored rows, rows of no quantity (0 or less) are left
     // out (the save removes them) and listed by id in SkippedRowIds; the
     // script object reads every row.

@@ -13,6 +13,9 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/value/FieldText.h"
+#include "ui/base/InfoMemo.h"
 #include "support/TempDir.h"
 
 using namespace qx::ui;
@@ -174,6 +177,84 @@ TEST_F(DocTotalsFormTest, OneRecountNumbersTheRowsInIdRowOrder) {
     w->Commands->OnBtnEditClick();
     EXPECT_EQ(numbers, "620:1 621:2 622:3 ");
     EXPECT_EQ(counted, 3);
+}
+
+// Rows of another document: cut to the free stock (with the kind's allowed
+// shortfall), merged by goods item, blocked goods left out; the list of what
+// was not taken whole comes after the rows are in.
+TEST_F(DocTotalsFormTest, RowsOfAnotherDocumentAreCutMergedOrLeftOut) {
+    addDoc(63, 1);  // the document edited: 2 of item 100
+    addDoc(64, 1);  // the source
+    exec("UPDATE Doc SET Kol = 10 WHERE IdDoc = 64");
+    // New rows take ids after the stored ones, as in any database in use.
+    exec("SET GENERATOR DOC TO 100000");
+    struct Case {
+        const char* name;
+        double free;
+        const char* moveSettings;
+        bool merge, lockKind, blocked;
+        const char* rows;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cut to 4", 4, "", false, false, false, "2 4", "Количество по товару <Мыло> (1) уменьшено на 6 (нет свободного для выписки)"},
+        {"nothing free", 0, "", false, false, false, "2", "Количество по товару <Мыло> (1) уменьшено на 10 (нет свободного для выписки)"},
+        {"shortfall allowed", 9.5, "LETREDKOL=1", false, false, false, "2 10", ""},
+        {"merged", 50, "", true, false, false, "12", ""},
+        {"blocked", 50, "", false, true, true, "2", "Товар <Мыло> (1) заблокирован в распоряжении на изменение цен"},
+        {"not a locked kind", 50, "", false, false, true, "2 10", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        exec("UPDATE Kart SET KolTek = :K WHERE Id = 1000", {{"K", k.free}});
+        exec("UPDATE Moves SET SettingValues = :V, IgnoreRedKolSetting = :I WHERE Id = 1",
+             {{"V", std::string(k.moveSettings)}, {"I", *k.moveSettings ? 3 : 0}});
+        exec("UPDATE Label SET Status = :S WHERE Id = 100", {{"S", k.blocked ? -10 : 0}});
+        std::string lockList;
+        settings.ReadString("ПРАЙС", "MovesForLock", lockList, "", "Блокировать движение товаров при изменении цены");
+        ASSERT_TRUE(settings.WriteValue("ПРАЙС", "MovesForLock", k.lockKind ? "1,7" : "", ""));
+        // The kind is read again by a new business object.
+        makeShop();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        shop->RedKolAllowed = false;
+        shop->MakeUnionLabelInDoc = k.merge;
+        TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+        ASSERT_NE(w, nullptr);
+        shop->ReadOpers(1, w->Oper);
+        w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+        std::string rows;
+        std::string listed;
+        int rowsWhenListed = -1;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            // The list comes once the rows are in.
+            app().responder().whenShown("TfrmInfoMemo").action([&](Form& memo) {
+                listed = memo.caption() + ": " + static_cast<TfrmInfoMemo&>(memo).Memo->text();
+                rowsWhenListed = f.Document->LocalTable()->recordCount();
+            }).result(mr::Ok);
+            EXPECT_TRUE(f.ReadFromDoc(64));
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            t.setIndexFieldNames("nRow");
+            for (t.first(); !t.eof(); t.next())
+                rows += (rows.empty() ? "" : " ") + qx::db::formatNumber("0.##", t["Kol"].asFloat());
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(63));
+        w->Commands->OnBtnEditClick();
+        EXPECT_EQ(rows, k.rows);
+        if (*k.error) {
+            EXPECT_NE(listed.find("Ошибки при загрузке строк накладной: "), std::string::npos) << listed;
+            EXPECT_NE(listed.find(k.error), std::string::npos) << listed;
+            EXPECT_EQ(rowsWhenListed, static_cast<int>(std::count(rows.begin(), rows.end(), ' ')) + 1);
+        } else {
+            EXPECT_EQ(listed, "");
+            app().responder().clear();
+        }
+        w->free();
+    }
+    exec("UPDATE Moves SET SettingValues = NULL, IgnoreRedKolSetting = 0 WHERE Id = 1");
+    exec("UPDATE Label SET Status = 0 WHERE Id = 100");
+    exec("UPDATE Kart SET KolTek = 50 WHERE Id = 1000");
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
+#include "ui/base/InfoMemo.h"
 #include "users/User.h"
 
 using namespace qx::ui;
@@ -189,4 +190,32 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
                               "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})
         add(label, true);
     return list;
+}
+
+bool TfrmDoc::ReadFromDoc(int IdSource) {
+    if (!Document || !canEditRows() || IdSource <= 0) return false;
+    TShop& shop = Document->Shop();
+    TcsDocument::TRowsFrom options;
+    options.Merge = shop.MakeUnionLabelInDoc;
+    options.RedAllowed = shop.RedKolAllowed;
+    options.UseDocPrice = shop.UseDocPrice;
+    if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
+        options.IdSection = qx::db::intOf(*h, State.VidDocIndex == 0 ? "IdSpr1" : "IdSpr2");
+    if (shop.csCommonSetting)
+        shop.csCommonSetting->ReadString("ПРАЙС", "MovesForLock", options.MovesForLock, "",
+                                         "Блокировать движение товаров при изменении цены");
+    std::vector<std::string> errors;
+    try {
+        Document->ReadRowsFrom(IdSource, options, errors);
+    } catch (const std::exception& e) {
+        // Nothing of the reading stayed.
+        ShowError(std::string("Строки документа не загружены: ") + e.what());
+        RefreshRows(true);
+        return false;
+    }
+    State.Totals.LastNRow = Document->LastNRow;
+    RefreshRows(true);
+    // Told once the rows are in, never while they are held.
+    if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при загрузке строк накладной");
+    return true;
 }

@@ -333,6 +333,14 @@ public:
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
 
+    // ---- rows of other documents --------------------------------------------------------------
+    // "Загрузить список из документа": the rows of the stored document
+    // IdSource come into the rows (merged, blocked goods left out, cut to
+    // the free stock as the settings and the kind say); what could not be
+    // taken whole is listed in "Ошибки при загрузке строк накладной" after
+    // the rows are in. False when nothing could be read (nothing changed).
+    bool ReadFromDoc(int IdSource);
+
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the
     // currency sum (lblSummaV).
