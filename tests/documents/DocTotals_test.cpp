@@ -257,4 +257,41 @@ TEST_F(DocTotalsFormTest, RowsOfAnotherDocumentAreCutMergedOrLeftOut) {
     exec("UPDATE Kart SET KolTek = 50 WHERE Id = 1000");
 }
 
+// A failure on the way leaves the rows as they were: nothing of the call
+// stays, the form says so.
+TEST_F(DocTotalsFormTest, AFailureWhileReadingLeavesTheRowsAsTheyWere) {
+    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, '2', 'Щетка', 0) MATCHING (Id)");
+    addDoc(65, 1);
+    addDoc(66, 1);
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (661, 66, 101, 1, 5)");
+    exec("SET GENERATOR DOC TO 200000");
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    shop->ReadOpers(1, w->Oper);
+    w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    bool read = true;
+    int before = -1, after = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        before = t.recordCount();
+        const auto post = t.beforePost;
+        t.beforePost = [post](qx::db::DataSet& d) {
+            if (qx::db::intOf(d, "IdLabel") == 101) throw std::runtime_error("строка не записана");
+            if (post) post(d);
+        };
+        read = f.ReadFromDoc(66);
+        t.beforePost = post;
+        after = t.recordCount();
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(65));
+    w->Commands->OnBtnEditClick();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
+                           [](const std::string& b) { return b.find("строка не записана") != std::string::npos; }),
+              boxes.end());
+}
+
 } // namespace
