@@ -11,6 +11,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "support/TempDir.h"
+#include "ui/base/WindowHelpers.h"
 
 #include <set>
 
@@ -212,6 +213,8 @@ TEST_F(DocFormViewTest, ThePageAndFocusOfViewAndEditAndLeavingTheHeader) {
     int viewPage = -1, editPage = -1, afterF3 = -1, afterSecondF3 = -1;
     bool headerPanel = true, leftWithout = true, leftWith = false;
     std::vector<std::pair<std::string, std::string>> controls;
+    int enterOnOk = -1, savedByEnter = -1, cancelGap = -1, okGap = -1;
+    std::string focusAfterEnter;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         viewPage = f.ActivePage;
@@ -234,6 +237,17 @@ TEST_F(DocFormViewTest, ThePageAndFocusOfViewAndEditAndLeavingTheHeader) {
         afterF3 = f.ActivePage;
         f.pressKey(vk::F3, shift::Ctrl);
         afterSecondF3 = f.ActivePage;
+        // Enter on OK goes on to the rows instead of saving.
+        f.ActivePage = dpHeader;
+        f.setActiveControl(f.BtnOk1);
+        f.pressKey(vk::Return);
+        enterOnOk = f.ActivePage;
+        focusAfterEnter = f.activeControl() ? f.activeControl()->name() : "";
+        savedByEnter = f.SavedIdDoc;
+        // Resizing keeps the buttons at the right edge.
+        f.setWidth(900);
+        cancelGap = f.BtnCancel1->parent()->width() - f.BtnCancel1->left() - f.BtnCancel1->width();
+        okGap = f.BtnCancel1->left() - f.BtnOk1->left() - f.BtnOk1->width();
     }).result(mr::Cancel);
     w->Commands->OnBtnEditClick();
     EXPECT_EQ(viewPage, dpRows);
@@ -262,6 +276,11 @@ TEST_F(DocFormViewTest, ThePageAndFocusOfViewAndEditAndLeavingTheHeader) {
     // Without a costs page the rows page leads back to the header.
     EXPECT_EQ(afterF3, dpRows);
     EXPECT_EQ(afterSecondF3, dpHeader);
+    EXPECT_EQ(enterOnOk, dpRows);
+    EXPECT_EQ(focusAfterEnter, "grdRows");
+    EXPECT_EQ(savedByEnter, 0);
+    EXPECT_EQ(cancelGap, ScaleToScreen(20));
+    EXPECT_EQ(okGap, ScaleToScreen(5));
 }
 
 // With negative stock forbidden an outgoing document with rows keeps its

@@ -26,6 +26,7 @@
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/WindowHelpers.h"
 #include "users/User.h"
 
 using namespace qx::ui;
@@ -218,4 +219,25 @@ bool TfrmDoc::ReadFromDoc(int IdSource) {
     // Told once the rows are in, never while they are held.
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при загрузке строк накладной");
     return true;
+}
+
+void TfrmDoc::resized() {
+    TFormKart::resized();
+    if (!BtnOk1 || !BtnCancel1 || !BtnCancel1->parent()) return;
+    // Cancel keeps 20 pixels to the right edge, OK 5 pixels to its left.
+    const int right = BtnCancel1->parent()->width();
+    BtnCancel1->setLeft(right - ScaleToScreen(20) - BtnCancel1->width());
+    BtnOk1->setLeft(BtnCancel1->left() - ScaleToScreen(5) - BtnOk1->width());
+}
+
+void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
+    // Enter on OK goes on to the rows while there are rows to go to.
+    if (Key != vk::Return || shift::keys(Shift) != shift::None || !State.HasRows || !View.RowsPageVisible) return;
+    if (ActivePage == dpHeader && !LeaveHeaderPage(true)) {
+        Key = 0;
+        return;
+    }
+    ActivePage = dpRows;
+    if (grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+    Key = 0;
 }

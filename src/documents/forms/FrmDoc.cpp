@@ -143,6 +143,13 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     BtnOk1->setBounds(560, 8, 90, 25);
     // Only a header that was written closes the form with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    BtnOk1->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { BtnOkKeyDown(Key, Shift); };
+    // Enter on OK is not the default button's click while there are rows to
+    // go on to: OK's own key handler takes it.
+    OnDialogKey = [this](Component*, KeyCode Key, ShiftState Shift) {
+        return Key == vk::Return && shift::keys(Shift) == shift::None && activeControl() == BtnOk1 && State.HasRows &&
+               View.RowsPageVisible;
+    };
     BtnCancel1 = bottom->add<Button>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
     BtnCancel1->setBounds(660, 8, 90, 25);

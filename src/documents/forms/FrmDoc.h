@@ -330,6 +330,12 @@ public:
     // an editable control and "R" otherwise (controls this form does not
     // have yet are "R"; the labels always "N").
     std::vector<std::pair<std::string, std::string>> FillControlList() const;
+    // Resizing keeps Cancel 20 pixels from the right edge and OK 5 pixels
+    // left of it.
+    void resized() override;
+    // Enter on OK (no shift keys) leaves the header towards the rows and
+    // focuses the rows grid.
+    void BtnOkKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
 
