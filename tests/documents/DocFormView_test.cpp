@@ -310,4 +310,27 @@ TEST_F(DocFormViewTest, AnOutgoingDocumentWithRowsKeepsItsSectionUnderRedKol2) {
     ASSERT_TRUE(settings.WriteValue("ДОКУМЕНТ", "LetEditSectionInFullDoc", "0", ""));
 }
 
+// Under the quick interface Enter on the chooser opens its list.
+TEST_F(DocFormViewTest, EnterOpensTheChoosersListUnderTheQuickInterface) {
+    TfrmReestr* w = viewRegister();
+    ASSERT_NE(w, nullptr);
+    for (const bool quick : {false, true}) {
+        shop->UseQuickInterface = quick;
+        bool dropped = !quick, marked = !quick;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            ASSERT_NE(f.cmbCorrOper, nullptr);
+            f.setActiveControl(f.cmbCorrOper);
+            f.pressKey(vk::Return);
+            dropped = f.cmbCorrOper->droppedDown();
+            marked = f.QuickChooserOpened;
+            f.cmbCorrOper->closeUp(false);
+        }).result(mr::Cancel);
+        w->Commands->OnBtnInsertClick();
+        EXPECT_EQ(dropped, quick) << quick;
+        EXPECT_EQ(marked, quick) << quick;
+    }
+    shop->UseQuickInterface = false;
+}
+
 } // namespace

@@ -154,6 +154,10 @@ void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
         Key = 0;
         return;
     }
+    if (Key == vk::Return && shift::keys(Shift) == shift::None && OpenChooserByEnter()) {
+        Key = 0;
+        return;
+    }
     TFormKart::keyDown(Key, Shift);
 }
 
@@ -240,4 +244,28 @@ void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
     ActivePage = dpRows;
     if (grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
     Key = 0;
+}
+
+bool TfrmDoc::ChooserTakesEnter() {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->UseQuickInterface || !State.IsLoaded) return false;
+    Control* active = activeControl();
+    if (cmbCorrOper && active == cmbCorrOper) return !cmbCorrOper->droppedDown();
+    return pnlCorrOper && active && (active == pnlCorrOper || active->parent() == pnlCorrOper);
+}
+
+bool TfrmDoc::OpenChooserByEnter() {
+    if (!ChooserTakesEnter()) return false;
+    Control* active = activeControl();
+    if (cmbCorrOper && active == cmbCorrOper && cmbCorrOper->enabled()) {
+        cmbCorrOper->dropDown();
+        QuickChooserOpened = true;
+        return true;
+    }
+    if (pnlCorrOper && active && (active == pnlCorrOper || active->parent() == pnlCorrOper) && pnlCorrOper->Enabled()) {
+        QuickChooserOpened = true;
+        pnlCorrOper->OnButtonClick();
+        return true;
+    }
+    return false;
 }

@@ -147,8 +147,11 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     // Enter on OK is not the default button's click while there are rows to
     // go on to: OK's own key handler takes it.
     OnDialogKey = [this](Component*, KeyCode Key, ShiftState Shift) {
-        return Key == vk::Return && shift::keys(Shift) == shift::None && activeControl() == BtnOk1 && State.HasRows &&
-               View.RowsPageVisible;
+        if (Key != vk::Return || shift::keys(Shift) != shift::None) return false;
+        if (activeControl() == BtnOk1) return State.HasRows && View.RowsPageVisible;
+        // Under the quick interface Enter on the chooser opens its list
+        // (the form's key handler does it).
+        return ChooserTakesEnter();
     };
     BtnCancel1 = bottom->add<Button>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");

@@ -336,6 +336,11 @@ public:
     // Enter on OK (no shift keys) leaves the header towards the rows and
     // focuses the rows grid.
     void BtnOkKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    // Under ДОКУМЕНТ/UseQuickInterface Enter on the corresponding-object
+    // chooser opens its list and marks it opened for the quick input.
+    bool OpenChooserByEnter();
+    bool ChooserTakesEnter();
+    bool QuickChooserOpened = false;
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
 
