@@ -4,12 +4,17 @@
 
 #include "documents/csDocument.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/IdList.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/csDBQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "documents/ShopInvoice.h"
+#include "stock/ShopTempKart.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
@@ -19,7 +24,9 @@
 #include "trade/core/ShopKart.h"
 #include "trade/core/ShopSmallServices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -45,6 +52,46 @@ void rowsFromAdd(const qx::db::DataSet& From, const char* Name, qx::db::DataSet&
 
 } // namespace
 
+void TcsDocument::reserveRowFrom(TShopTempKart& Temp, const qx::db::DataSet& Source, const IdList& ReservingOrders,
+                                 int IdSection, int IdLabel, int IdRow) {
+    const double kol = rowsFromNumber(Source, "Kol");
+    const int idDocInvoice = qx::db::intOf(Source, "IdDocInvoice");
+    const int idRowInvoice = qx::db::intOf(Source, "IdRowInvoice");
+    double quantity = kol;
+    int docInvoice = 0, rowInvoice = 0;
+    if (Moves.IsInvoice) {
+        quantity = kol - rowsFromNumber(Source, "KolNoActual") - rowsFromNumber(Source, "KolInvoiceOut");
+        docInvoice = idDocInvoice;
+        rowInvoice = idRowInvoice;
+    } else if (idDocInvoice >= 1) {
+        docInvoice = idDocInvoice;
+        rowInvoice = idRowInvoice;
+        double w = 0;
+        if (!ReservingOrders.Empty()) {
+            // What a posted reserving order still holds of the source row.
+            const TSqlCondition kinds = SQLWhereFromCommaString(ReservingOrders.Joined(), "Main.IdMoves", "Order");
+            TSqlParamValues params = kinds.Params;
+            params.emplace_back("IdRow", qx::db::Value(qx::db::intOf(Source, "Id")));
+            const qx::db::Value rest = SelectOneValue(
+                MainConnectionName,
+                "select Doc.Kol-Doc.KolNoActual-Doc.KolInvoiceOut from Doc left outer join Main on Main.Id=Doc.IdDoc "
+                "where Doc.Id = :IdRow and Main.Status+0 > 0 and " + kinds.Text,
+                params);
+            w = rest.isNull() ? 0 : rest.asDouble();
+            if (w > 0) {
+                const qx::db::Value held = SelectOneValue(MainConnectionName,
+                                                          "select Sum(kol) from TempKart where IdRowInvoice = :IdRow",
+                                                          {{"IdRow", qx::db::Value(qx::db::intOf(Source, "Id"))}});
+                w -= held.isNull() ? 0 : held.asDouble();
+            }
+            w = std::max(0.0, std::min(w, kol));
+        }
+        quantity = kol - w;
+    }
+    if (!Temp.InsertRow(IdDocument, IdSection, IdLabel, IdRow, 0, quantity, 1, docInvoice, rowInvoice))
+        throw std::runtime_error(Temp.LastError.empty() ? "Ошибка резервирования строки" : Temp.LastError);
+}
+
 void TcsDocument::ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::vector<std::string>& Errors) {
     qx::db::LocalTable* local = LocalTable();
     if (!local || IdDocSource <= 0 || IdDocSource == IdDocument) return;
@@ -63,7 +110,19 @@ void TcsDocument::ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::v
     source.ParamByName("IdDoc")->set(IdDocSource);
     source.open();
     TShopKart& kart = shop_.Service<TShopKart>();
-    // One local transaction: a failure leaves the rows as they were.
+    TShopTempKart& temp = shop_.Service<TShopTempKart>();
+    // The kinds of orders that reserve: a source row shipping an order of
+    // theirs reserves only what the order does not hold already.
+    IdList reservingOrders;
+    if (Options.Reserve && !Moves.IsInvoice) {
+        std::string list;
+        shop_.Service<TShopInvoice>().GetReservingOrderMoves(list);
+        reservingOrders = IdList::ParseStrict(list);
+    }
+    // One transaction of the main connection for the reservations and one
+    // local transaction for the rows: a failure takes both back.
+    std::vector<int> reserved;
+    OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
     t.database().startTransaction({LocalTableName});
     try {
         for (source.first(); !source.eof(); source.next()) {
@@ -143,12 +202,20 @@ void TcsDocument::ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::v
                 continue;
             }
             if (!merged) t["nRow"].setAsInteger(counter);
+            const int idRow = qx::db::intOf(t, "IdRow");
             t.post();
+            if (Options.Reserve) {
+                reserveRowFrom(temp, source, reservingOrders, Options.IdSection, idLabel, idRow);
+                reserved.push_back(idRow);
+            }
         }
+        tx.commit();
         t.database().commit();
+        ReservedRowIds.insert(ReservedRowIds.end(), reserved.begin(), reserved.end());
     } catch (...) {
         if (t.state() == qx::db::DataSetState::Edit || t.state() == qx::db::DataSetState::Insert) t.cancel();
         t.database().rollback();
+        tx.rollback();
         t.refresh();
         throw;
     }

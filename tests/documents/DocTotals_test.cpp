@@ -294,4 +294,54 @@ TEST_F(DocTotalsFormTest, AFailureWhileReadingLeavesTheRowsAsTheyWere) {
               boxes.end());
 }
 
+// Rows taken from another document are reserved with them; a failure at
+// the third row takes the reservations of the first two back with the rows.
+TEST_F(DocTotalsFormTest, RowsTakenAreReservedAndAFailureTakesTheReservationsBack) {
+    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, '2', 'Щетка', 0) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, Status) VALUES (102, '3', 'Паста', 0) MATCHING (Id)");
+    exec("UPDATE Moves SET WriteToTempKart = 1 WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    addDoc(67, 1);
+    addDoc(68, 1);
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (681, 68, 101, 1, 5)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (682, 68, 102, 3, 9)");
+    exec("DELETE FROM TempKart");
+    exec("SET GENERATOR DOC TO 300000");
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    shop->ReadOpers(1, w->Oper);
+    w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    for (const bool fail : {true, false}) {
+        SCOPED_TRACE(fail ? "failing" : "whole");
+        bool read = !fail;
+        int rows = -1;
+        int64_t reservedWhileOpen = -1;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            const auto post = t.beforePost;
+            if (fail)
+                t.beforePost = [post](qx::db::DataSet& d) {
+                    if (qx::db::intOf(d, "IdLabel") == 102) throw std::runtime_error("строка не записана");
+                    if (post) post(d);
+                };
+            read = f.ReadFromDoc(68);
+            t.beforePost = post;
+            rows = t.recordCount();
+            reservedWhileOpen = value("SELECT COUNT(*) FROM TempKart WHERE IdDoc = 67").asInt64();
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(67));
+        w->Commands->OnBtnEditClick();
+        EXPECT_EQ(read, !fail);
+        EXPECT_EQ(rows, fail ? 1 : 4);
+        EXPECT_EQ(reservedWhileOpen, fail ? 0 : 3);
+        // Left without saving: the reservations of the rows read go.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart WHERE IdDoc = 67").asInt64(), 0);
+    }
+    exec("DELETE FROM TempKart");
+    exec("UPDATE Moves SET WriteToTempKart = 0 WHERE Id = 1");
+}
+
 } // namespace

@@ -204,6 +204,7 @@ bool TfrmDoc::ReadFromDoc(int IdSource) {
     options.Merge = shop.MakeUnionLabelInDoc;
     options.RedAllowed = shop.RedKolAllowed;
     options.UseDocPrice = shop.UseDocPrice;
+    options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
     if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
         options.IdSection = qx::db::intOf(*h, State.VidDocIndex == 0 ? "IdSpr1" : "IdSpr2");
     if (shop.csCommonSetting)

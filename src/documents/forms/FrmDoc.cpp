@@ -2,6 +2,8 @@
 #include "documents/forms/DocRowKart.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -920,6 +922,22 @@ void TfrmDoc::OnCashConnectionError() {
 }
 
 void TfrmDoc::FormClose() {
+    // Rows read from other documents and left unsaved give their
+    // reservations back.
+    if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {
+        try {
+            OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+            for (int idRow : Document->ReservedRowIds)
+                if (!CommonQuery(MainConnectionName, "DELETE FROM TempKart WHERE IdDoc = :IdDoc AND IdRow = :IdRow",
+                                 {{"IdDoc", qx::db::Value(Document->IdDocument)}, {"IdRow", qx::db::Value(idRow)}}))
+                    throw std::runtime_error("TempKart");
+            tx.commit();
+        } catch (const std::exception&) {
+            // The start-up check of reservations removes what is left.
+            LogSwallowedError("TfrmDoc.FormClose: reservations of unsaved rows");
+        }
+        Document->ReservedRowIds.clear();
+    }
     // The register outlives the form: it no longer reports to it.
     if (TcsCash* cash = workstationCash()) cash->OnCashConnectionError = nullptr;
     releaseRows();
