@@ -13,6 +13,7 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
+#include "platform/ui/Containers.h"
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
@@ -181,6 +182,71 @@ TEST_F(DocHeaderWriteTest, ScriptsReadValuesAndSetOptionsByName) {
                              "Переменная <NPRICECOLUMNINDOC> не может иметь значение \"0\".\rДопустимый диапазон: 1 - 2",
                              "Переменная <NPRICECOLUMNINDOC> не может иметь значение \"3\".\rДопустимый диапазон: 1 - 2"})
         EXPECT_NE(std::find(boxes.begin(), boxes.end(), text), boxes.end()) << text;
+}
+
+// Headless: a kind with additional fields; "Редактирование", a value typed
+// into the drawn field, the header page left towards OK: the header row
+// holds it and Main waits for the save.
+TEST_F(DocHeaderWriteTest, AnAdditionalFieldTypedOnTheHeaderReachesTheRowAndTheSave) {
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' AND "
+              "RDB$FIELD_NAME = 'DOPGRUZ'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Main ADD DOPGRUZ VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer) VALUES (902, 'MAIN', 6, 'DOPGRUZ', 'Груз', 0, '40', 1, 0, 1)");
+    exec("UPDATE Moves SET IdReestrFieldsInDoc = 6 WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    addDoc(59, 1);
+    exec("UPDATE Main SET DOPGRUZ = 'было' WHERE Id = 59");
+    TfrmReestr* w = writeRegister();
+    ASSERT_NE(w, nullptr);
+    std::string shown, inRow, inBase;
+    bool left = false, editable = false;
+    int draws = -1;
+    app().responder()
+        .whenShown("frmDoc")
+        .action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            ASSERT_NE(f.boxReestrFields, nullptr);
+            auto* e = dynamic_cast<Control*>(f.boxReestrFields->findComponent("E_DOPGRUZ"));
+            ASSERT_NE(e, nullptr);
+            shown = e->text();
+            editable = f.boxReestrFields->enabled();
+            f.setActiveControl(e);
+            e->setText("");
+        })
+        .type("хрупкое")
+        .action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            left = f.LeaveHeaderPage(true);
+            inRow = Trim(f.datMain.dataSet()->fieldByName("DOPGRUZ").asString());
+            inBase = Trim(value("SELECT DOPGRUZ FROM Main WHERE Id = 59").asString());
+            // The same fields again are not drawn again.
+            f.DrawReestrFields();
+            draws = f.ReestrFieldsDraws;
+            EXPECT_TRUE(f.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
+        });
+    w->QueryReestr.locate("Id", qx::db::Value(59));
+    w->Commands->OnBtnEditClick();
+    EXPECT_EQ(shown, "было");
+    EXPECT_TRUE(editable);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(inRow, "хрупкое");
+    EXPECT_EQ(inBase, "было");
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(Trim(value("SELECT DOPGRUZ FROM Main WHERE Id = 59").asString()), "хрупкое");
+    // Viewing: the fields are read-only.
+    bool viewEditable = true;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        viewEditable = dynamic_cast<TfrmDoc&>(form).boxReestrFields->enabled();
+    }).result(mr::Cancel);
+    w->Commands->itemEnterClick();
+    EXPECT_FALSE(viewEditable);
+    exec("UPDATE Moves SET IdReestrFieldsInDoc = NULL WHERE Id = 1");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }
 
 } // namespace

@@ -37,8 +37,6 @@ void setField(qx::db::DataSet& h, const char* Name, const std::string& Value) {
 } // namespace
 
 bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFields) {
-    (void)WriteAdditions;
-    (void)CheckReestrFields;
     IsDebitWithRows = false;
     qx::db::DataSet* h = datMain.dataSet();
     if (!pnlHeader->enabled() || IsViewOnly() || !h) return false;
@@ -75,6 +73,10 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
                           nullptr);
         }
     }
+    ReportVariables().Set("Form_IsSaving", Variant(true));
+    const bool fields = writeReestrFields(WriteAdditions, CheckReestrFields);
+    ReportVariables().Set("Form_IsSaving", Variant(false));
+    if (!fields) return false;
     const bool plus = State.VidDocIndex == 0;
     if (DocState != dsHeader) {
         const int own = pnlAnalit->visible() ? pnlAnalit->IdValue() : 0;

@@ -350,6 +350,7 @@ void TfrmDoc::InitData() {
         modelCorrOper_ = -1;
         ReadHeader();
         if (modelCorrOper_ == -1) loadModelCalc();
+        DrawReestrFields();
         // A large document: grid mode only and the local table sorted by
         // its own indexes (a copy counts its source's rows).
         State.IsLargeDoc = false;
@@ -839,7 +840,9 @@ bool TfrmDoc::BtnOkClick() {
             }
         }
         bool saved = false;
-        Document->BeforeSaveCommit = [this](std::string& Error) { return storeModelCalc(Error); };
+        Document->BeforeSaveCommit = [this](std::string& Error) {
+            return storeModelCalc(Error) && storeReestrFields(Error);
+        };
         try {
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {

@@ -27,6 +27,8 @@
 #include "documents/forms/DocFormDevices.h"
 #include "documents/forms/DocFormState.h"
 #include "documents/forms/DocFormView.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "userfields/csControlsFromBase.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -63,6 +65,7 @@ class Label;
 class MenuItem;
 class Panel;
 class PopupMenu;
+class ScrollBox;
 } // namespace qx::ui
 
 class TfrmDoc : public TFormKart {
@@ -377,6 +380,20 @@ public:
     // The rows the form deleted since the document was opened.
     std::vector<int> DeletedRowIds;
 
+    // ---- additional register fields ----------------------------------------------------------
+    // The kind's (without a kind the own object's) additional fields drawn on
+    // the header page: a box made again only for another set of fields, the
+    // values read from the header, read-only in view mode.
+    void DrawReestrFields();
+    qx::ui::ScrollBox* boxReestrFields = nullptr;
+    TcsControlsFromBase* ControlsFromBase = nullptr;
+    std::vector<TUserFieldDefinition> ReestrFieldDefs;
+    // How often a box was drawn.
+    int ReestrFieldsDraws = 0;
+    // The field values the header write staged for the save's addition
+    // tables.
+    TRecordStrings PendingReestrFieldValues;
+
     // ---- options by name -----------------------------------------------------------------
     // What the additional fields' scripts read by name ("MAIN." + a header
     // column, a side's object or analytic field, or a form option; the page
@@ -416,6 +433,12 @@ private:
     void addLargeDocIndexes();
     void loadRows(int IdDoc);
     void readTotals(qx::db::DataSet& Rows);
+    int reestrFieldsId() const;
+    int drawnReestrFieldsId_ = 0;
+    // Checks and copies the fields into the header row; stages the values.
+    bool writeReestrFields(bool WriteAdditions, bool CheckReestrFields);
+    // Inside the save: the addition tables of the staged values.
+    bool storeReestrFields(std::string& Error);
     TDocFormViewInput viewInput();
     std::string corrOperQueryKey_;
     bool canEditRows() const;
