@@ -1,6 +1,7 @@
 // Documents: registers of documents, orders, contracts, the additional
 // registers and the import of documents from text files.
 
+#include "documents/DocBatchFunctions.h"
 #include "core/data/Module.h"
 #include "users/User.h"
 #include "core/data/csDialog.h"
@@ -22,6 +23,7 @@
 #include "documents/ReestrCommands.h"
 #include "documents/ShopDocChain.h"
 #include "documents/DocFields.h"
+#include "references/AnyTableList.h"
 #include "references/DesignerCardTest.h"
 
 namespace {
@@ -72,7 +74,8 @@ void QuaxelRegisterModule_documents() {
          .Rights = {.Parent = 98, .Caption = "Реестр договоров", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
         {.Code = 339, .Opener = "ShowContractApps", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен",
          .Rights = {.Parent = 98, .Caption = "Реестр приложений к договорам", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
-        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick", .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
+        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick",
+         .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "SKIDKASCALEBYDOCLIST", 362); }, .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
          .Rights = {.Parent = 85, .Caption = "Шкала скидок по сумме в документе", .Operations = {1, 2, 3, 24}}},
         {.Code = 393, .Opener = "itemImportFromTextFileClick", .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70},
          .Rights = {.Parent = 87, .Caption = "Импорт из TXT файла"}},
@@ -211,5 +214,8 @@ void QuaxelRegisterModule_documents() {
         {.Code = 318, .Parent = 3, .Caption = "Автозакрытие заказов", .MenuItem = false},
     };
     m.Conditions = {{.Name = "UseContracts", .Holds = [](TShop& Shop) { return Shop.UseContracts; }}};
+    // The batch re-forming of one outgoing document for reports and scripts.
+    RegisterDocBatchReportFunctions();
+    m.ScriptClasses.push_back({.Name = "TcsDocBatchFunctions", .Install = RegisterDocBatchScriptFunctions});
     RegisterModule(std::move(m));
 }

@@ -511,7 +511,7 @@ void TfrmReestr::ReestrInit() {
         ShowMarkup = Move.UseCena2;
         setCaption(TrimRight(Move.Name) + " (" + mainCaption() + ")");
         // A cash-desk kind: its receipts' default payment kind.
-        if (Move.IsKKM > 0 && MainShop) MainShop->Service<TShop_KKM>().ReadMovePayKinds(Move);
+        if (Move.IsKKM > 0 && MainShop) MainShop->Service<TShop_KKM>().ReadMovesPayKind(Move);
         SetIdReestr(Move.IdRights);
         CurrentMove = Move;
         ReportVariables().Set("IdShop", Variant(int64_t(Move.IdShop)));

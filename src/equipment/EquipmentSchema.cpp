@@ -65,3 +65,30 @@ Unit kkmStationsSchema() {
 }
 
 } // namespace schema
+
+namespace schema {
+
+Unit bankTerminalSchema() {
+    Unit u;
+    u.name = "equipment";
+    u.tables.push_back({"BANKTERMINALACTION",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"RecordColor", "VARCHAR(20)"},
+                         {"IdDoc", "INTEGER"},
+                         {"DateAction", "TIMESTAMP"},
+                         {"KindOper", "INTEGER"},
+                         {"Summa", "NMONEY"},
+                         {"ErrorCode", "INTEGER"},
+                         {"TrmAmount", "NMONEY"},
+                         {"TrmAmountClear", "NMONEY"},
+                         {"TrmCardName", "VARCHAR(100)"},
+                         {"TrmDateTime", "TIMESTAMP"},
+                         {"TrmAuthCode", "VARCHAR(40)"},
+                         {"TrmClientCard", "VARCHAR(40)"}},
+                        "Id"});
+    u.generators.push_back({"BANKTERMINALACTION", "BANKTERMINALACTION"});
+    u.indexes.push_back({"BANKTERMINALACTION_IDDOC", "BANKTERMINALACTION", "IdDoc", false});
+    return u;
+}
+
+} // namespace schema

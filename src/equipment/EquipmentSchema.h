@@ -13,4 +13,7 @@ Unit kkmPayListSchema();
 // belongs to at a station.
 Unit kkmStationsSchema();
 
+// The bank payment terminal's payments and refunds, one row each.
+Unit bankTerminalSchema();
+
 } // namespace schema

@@ -1,12 +1,17 @@
 #include "equipment/ShopKKM.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "equipment/SelectKKMPayList.h"
 #include "equipment/csScaner.h"
+#include "platform/db/FieldReaders.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 
 namespace {
 
@@ -68,19 +73,151 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
-bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int, const Moves&, bool, int) {
-    if (!Cash) return false;
-    std::string number;
-    return finish(IdDoc, Cash->PrintCheck(false, docSum(shop_, IdDoc), number), number);
+bool TShop_KKM::payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
+    TShopAskChange& pay = AskChange();
+    const Currency sum = docSum(shop_, IdDoc);
+    if (Ask || pay.PayListResult.empty()) {
+        pay.Clear();
+        pay.SummaFullCheck = sum;
+        pay.SummaCheck = sum;
+        pay.PayList = DocMove.KKM_PayList;
+        pay.IdScriptBeforeInput = DocMove.RunScriptBeforeShowInputMoney;
+        pay.KindCheck = KindCheck;
+        pay.IdDoc = IdDoc;
+    }
+    if (Ask) return pay.Execute();
+    if (pay.PayListResult.empty()) pay.FillPayList();
+    pay.SummaMoney = sum;
+    return true;
 }
 
-bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves&, bool, int) {
-    if (!Cash) return false;
+bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
     std::string number;
-    return finish(IdDoc, Cash->PrintCheck(true, docSum(shop_, IdDoc), number), number);
+    const bool printed = finish(IdDoc, Cash->PrintCheck(IsReturn, docSum(shop_, IdDoc), number), number);
+    TShopAskChange& pay = AskChange();
+    // A card charged for a receipt that did not print is given back.
+    if (printed) pay.CardPaymentsDone();
+    else pay.ReverseCardPayments();
+    pay.PayListResult.clear();
+    return printed;
 }
 
-void TShop_KKM::ReadMovePayKinds(Moves& M) {
+bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange, int) {
+    if (!Cash) return false;
+    if (!payFor(IdDoc, KindChekKKM == 2 ? 2 : KindChekKKM, DocMove, AskChange)) {
+        this->AskChange().PayListResult.clear();
+        return false;
+    }
+    return printWhole(IdDoc, false);
+}
+
+bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves& DocMove, bool AskChange, int) {
+    if (!Cash) return false;
+    if (!payFor(IdDoc, 2, DocMove, AskChange)) {
+        this->AskChange().PayListResult.clear();
+        return false;
+    }
+    return printWhole(IdDoc, true);
+}
+
+TShop_KKM::TShop_KKM(TShop& Shop) : shop_(Shop) {
+    SectionName = "ККМ_" + (Shop.User ? Shop.User->GetComputerName() : Shop.ComputerName);
+    AlwaysWritePayList = Shop.isAlwaysWRITEPAYLISTBYDOC;
+    IdScriptBeforeReportZ = Shop.IdScriptBeforeReport_Z;
+}
+
+TShop_KKM::~TShop_KKM() = default;
+
+TShopAskChange& TShop_KKM::AskChange() {
+    if (!askChange_) askChange_ = std::make_unique<TShopAskChange>(shop_);
+    return *askChange_;
+}
+
+std::vector<std::string> NormalizeAmcReceiptText(const std::string& Text, int Count) {
+    std::vector<std::string> lines;
+    if (!Text.empty()) {
+        std::string line;
+        for (size_t i = 0; i < Text.size(); ++i) {
+            const char c = Text[i];
+            if (c == '\r' || c == '\n') {
+                lines.push_back(line);
+                line.clear();
+                if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+            } else {
+                line += c;
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+    }
+    // Every line is a text line of the register ("C"), and there is one
+    // more line than the count.
+    for (std::string& line : lines)
+        if (!line.starts_with("C")) line = "C" + line;
+    if (Count >= static_cast<int>(lines.size()))
+        while (static_cast<int>(lines.size()) < Count + 1) lines.push_back("C");
+    return lines;
+}
+
+void TShop_KKM::ReadSettings() {
+    if (SettingsRead) return;
+    NPort = 0;
+    IdKKM = 0;
+    if (shop_.UseKKM && shop_.csCommonSetting) {
+        TcsCommonSetting& settings = *shop_.csCommonSetting;
+        const std::string machine = shop_.User ? shop_.User->GetComputerName() : shop_.ComputerName;
+        NPort = settings.ReadChoice(SectionName, "NPort", "Нет кассы;Com1;Com2;Com3;Com4", 0,
+                                    "Номер Com порта, куда подключен ККМ");
+        IdKKM = settings.ReadTableValue(SectionName, "IdKKM", "TableName=KKM_List;FieldId=Id;FieldName=Name;OrderBy=Name",
+                                        0, "ККМ, подключенный к компьютеру <" + machine + ">");
+    }
+    if (IdKKM > 0) {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM KKM_List WHERE Id = :IdKKM");
+        q.ParamByName("IdKKM") = qx::db::Value(IdKKM);
+        q.open();
+        if (q.isEmpty()) {
+            ShowInfo("ККМ " + std::to_string(IdKKM) + " не найден в списке");
+        } else {
+            auto text = [&](const char* Name) { return TrimRight(qx::db::textOf(q, Name)); };
+            auto number = [&](const char* Name) { return qx::db::intOf(q, Name); };
+            KkmName = text("Name");
+            KindKKM = number("KindKKM");
+            FieldLabelName = Trim(text("FieldLabelName"));
+            PrintLabelName = number("PrintLabelName");
+            PrintKolInCheck = number("PrintKolInCheck");
+            AskChangeMode = number("AskChange");
+            CountTitleRow = number("CountTitleRow");
+            CountFootRow = number("CountFootRow");
+            CountTitleRowB = number("CountTitleRowB");
+            CountFootRowB = number("CountFootRowB");
+            TitleText = NormalizeAmcReceiptText(text("TitleText"), CountTitleRow);
+            FootText = NormalizeAmcReceiptText(text("FootText"), CountFootRow);
+            TitleTextB = NormalizeAmcReceiptText(text("TitleTextB"), CountTitleRowB);
+            FootTextB = NormalizeAmcReceiptText(text("FootTextB"), CountFootRowB);
+            // The AMC libraries themselves are loaded by their own layer.
+            if (KindKKM != 1 && KindKKM != 2) ShowInfo("Для ККМ <" + KkmName + "> необходимо определить тип ККМ");
+        }
+    }
+    if (FieldLabelName.empty()) FieldLabelName = "FullName";
+    SettingsRead = true;
+}
+
+int TShop_KKM::GetMaxRowsInCheck() {
+    if (shop_.UseKKM) ReadSettings();
+    if (KindKKM == 1) {
+        switch (PrintLabelName) {
+        case 0: return 40;
+        case 1: return 26;
+        case 2: return 13;
+        case 3: return 7;
+        default: return 0;
+        }
+    }
+    return KindKKM == 2 ? 40 : 0;
+}
+
+void TShop_KKM::ReadMovesPayKind(Moves& M) {
     M.KindOfPayKKM = 0;
     if (M.IsKKM <= 0) return;
     const TSqlCondition ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
@@ -91,48 +228,51 @@ void TShop_KKM::ReadMovePayKinds(Moves& M) {
     for (const auto& [name, value] : ids.Params) q.ParamByName(name) = value;
     q.open();
     if (!q.isEmpty() && !q.fieldByName("KINDOFPAYKKM").isNull()) M.KindOfPayKKM = q.fieldByName("KINDOFPAYKKM").asInteger();
-    if (M.KindOfPayKKM > 0 && shop_.UseKKM && !(Cash && Cash->PrintCheckAfterClose) && M.KindChekKKM == 1)
-        M.KindChekKKM = 3;
+    if (M.KindOfPayKKM > 0 && shop_.UseKKM && !Cash && M.KindChekKKM == 1) M.KindChekKKM = 3;
 }
 
 bool TShop_KKM::SelectPayList(const Moves& M, std::string& PayList) {
     PayList = M.KKM_PayList;
-    const TSqlCondition ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
+    TSqlCondition ids;
+    try {
+        ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
+    } catch (const std::invalid_argument&) {
+        // A list that is no list of ids chooses nothing.
+        ShowError("Неверный список видов оплаты: " + M.KKM_PayList);
+        PayList.clear();
+        return false;
+    }
     TcsViewQuery q;
     q.SetSQLConnection(&shop_.Connection());
-    q.SetSQL("SELECT Id, Name FROM Kkm_PayList WHERE Status >= 0" + (ids.Empty() ? std::string() : " AND " + ids.Text) +
+    q.SetSQL("SELECT * FROM Kkm_PayList WHERE Status >= 0" + (ids.Empty() ? std::string() : " AND " + ids.Text) +
              " ORDER BY Code, Id");
     for (const auto& [name, value] : ids.Params) q.ParamByName(name) = value;
     q.open();
-    std::vector<std::pair<int, std::string>> kinds;
-    for (; !q.eof(); q.next()) {
-        const qx::db::Field& name = q.fieldByName("Name");
-        kinds.emplace_back(q.fieldByName("Id").asInteger(), name.isNull() ? std::string() : name.asString());
-    }
+    std::vector<TKKMPayKind> kinds;
+    for (; !q.eof(); q.next())
+        kinds.push_back({qx::db::intOf(q, "Id"), TrimRight(qx::db::textOf(q, "ShortName")),
+                         qx::db::textOf(q, "MENUHOTKEY")});
     q.close();
     if (kinds.empty()) return true;
-    int chosen = 1;
-    if (kinds.size() > 1) {
-        // A name becomes a button caption: the characters that the button
-        // text gives a meaning to are left out.
-        std::string buttons;
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            std::string caption;
-            for (char c : kinds[i].second)
-                if (c != ',' && c != ';' && c != '(' && c != ')' && c != '!' && c != '?') caption += c;
-            size_t b = caption.find_first_not_of(' '), e = caption.find_last_not_of(' ');
-            caption = b == std::string::npos ? "Вид оплаты " + std::to_string(kinds[i].first) : caption.substr(b, e - b + 1);
-            buttons += (i == 0 ? "!" : "") + caption + ",";
-        }
-        buttons += "?Отмена(bkCancel)";
-        chosen = AnyDialog("Печать чека на ККМ", "Выберите вид оплаты", buttons);
-        if (chosen < 1 || chosen > static_cast<int>(kinds.size())) return false;
+    const std::vector<TKKMPayChoice> rows = MergePayKinds(kinds);
+    if (rows.size() == 1) {
+        PayList = rows[0].ListId;
+        return true;
     }
-    PayList = std::to_string(kinds[static_cast<size_t>(chosen) - 1].first);
+    auto form = qx::ui::makeForm<TfrmSelectKKMPayList>(nullptr);
+    form->Fill(rows);
+    if (form->showModal() != qx::ui::mr::Ok) {
+        PayList.clear();
+        return false;
+    }
+    PayList = form->Chosen();
     return true;
 }
 
 void StartShopKKM(TShop& Shop) {
     Shop.ShopKKM = &Shop.Service<TShop_KKM>();
     if (Shop.Devices && Shop.Devices->Cash && Shop.Devices->Cash->DeviceUse) Shop.ShopKKM->Cash = Shop.Devices->Cash;
+    // The workstation's customer display echoes the rows; the equipment owns it.
+    if (Shop.Devices && Shop.Devices->Display)
+        Shop.ShopKKM->Display = std::shared_ptr<TcsDisplay>(std::shared_ptr<void>(), Shop.Devices->Display);
 }

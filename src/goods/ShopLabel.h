@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace qx::db {
+class TcsExecSQLQuery;
 class Field;
 class DataSet;
 }
@@ -164,6 +165,12 @@ public:
     bool SetPriceAndRecalc(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, TDateTime Date,
                            std::string_view Remark);
     bool SetBasicPrice(int IdShop, int IdLabel, Currency Value);
+    // One CenaAction row for a changed price (with the logging setting on and
+    // the prices different at two decimals), inside the caller's transaction.
+    void LogPriceChange(int IdShop, int IdLabel, const std::string& Field, Currency Old, Currency New,
+                        std::string_view Remark) {
+        logPriceChange(IdShop, IdLabel, Field, Old, New, Remark);
+    }
     // The value of a price formula for an item; 0 with FormulaError set when
     // it cannot be evaluated.
     Currency CalcPriceByFormula(int IdShop, int IdLabel, const std::vector<std::string>& FormulaLines,
@@ -277,6 +284,8 @@ private:
     TcsQuery& makeQuery(std::unique_ptr<TcsQuery>& Query, const char* Sql);
 
     std::unique_ptr<TcsQuery> label_, cena_, category_;
+    // The log statement, prepared once: a document applies thousands of prices.
+    std::unique_ptr<TcsExecSQLQuery> logQuery_;
     int labelId_ = -1, cenaShop_ = -1, cenaLabel_ = -1, categoryId_ = -1;
     std::map<int, std::string> shopCategories_;
     std::string pieceUnits_;

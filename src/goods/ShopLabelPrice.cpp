@@ -225,11 +225,16 @@ void TShopLabel::logPriceChange(int IdShop, int IdLabel, const std::string& Fiel
         idUser = Shop->User->UserId;
         computer = Shop->User->GetComputerName();
     }
-    TcsExecSQLQuery q;
-    q.SetSQLConnection(&ConnectionByName(DatabaseName));
-    q.SetSQL("INSERT INTO CenaAction (IdShop, IdLabel, FieldCena, CenaOld, CenaNew, IdUser, \n\tIdOwnerBase, \n"
-             "\tComputerName, Prim, DateAction, TimeAction)\nVALUES (:IdShop, :IdLabel, :FieldCena, :CenaOld, "
-             ":CenaNew, :IdUser, \n\t:IdOwnerBase, \n\t:ComputerName, :Prim, current_timestamp, current_timestamp)");
+    if (!logQuery_) {
+        logQuery_ = std::make_unique<TcsExecSQLQuery>();
+        logQuery_->SetSQLConnection(&ConnectionByName(DatabaseName));
+        logQuery_->SetSQL("INSERT INTO CenaAction (IdShop, IdLabel, FieldCena, CenaOld, CenaNew, IdUser, \n\tIdOwnerBase, \n"
+                          "\tComputerName, Prim, DateAction, TimeAction)\nVALUES (:IdShop, :IdLabel, :FieldCena, "
+                          ":CenaOld, :CenaNew, :IdUser, \n\t:IdOwnerBase, \n\t:ComputerName, :Prim, current_timestamp, "
+                          "current_timestamp)");
+        logQuery_->Prepare();
+    }
+    TcsExecSQLQuery& q = *logQuery_;
     q.SetParams({{"IdShop", qx::db::Value(IdShop)},
                  {"IdLabel", qx::db::Value(IdLabel)},
                  {"FieldCena", qx::db::Value(Field)},

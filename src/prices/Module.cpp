@@ -6,6 +6,10 @@
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
+#include "prices/Cennics.h"
+#include "prices/DocPrice.h"
+#include "prices/DocPriceReestr.h"
+#include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
 
@@ -18,17 +22,28 @@ void QuaxelRegisterModule_prices() {
     m.Sections = {
         {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20},
          .Rights = {.Parent = 81, .Caption = "Переоценка", .Operations = {2, 1, 3, 4, 17, 18, 24}}},
+        {.Code = 305,
+         .Opener = "itemCennicClick",
+         .Open = [](const TSectionRequest&) { ShowCennicPrint(); },
+         .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40},
+         .Rights = {.Parent = 81, .Caption = "Печать ценников, прайс-листов"}},
         {.Code = 304,
          .Opener = "itemPriceClick",
          .Open = [](const TSectionRequest&) { OpenPriceListSection(0, 304); },
          .Menu = {"itemK", "itemPrice", "Прайс", 30},
          .Rights = {.Parent = 81, .Caption = "Прайс", .Operations = {2, 1, 3, 11, 4, 24}}},
-        {.Code = 315, .Opener = "ShowDocPriceReestr", .Condition = "UseDocPrice",
+        {.Code = 315, .Opener = "ShowDocPriceReestr",
+         .Open = [](const TSectionRequest&) {
+             if (MainShop) MainShop->Service<TcsDocPrice>().ShowReestr(-1);
+         },
+         .Condition = "UseDocPrice",
          .Rights = {.Parent = 81, .Caption = "Распоряжение на изменение цен", .Operations = {2, 1, 3, 11, 4, 17, 18, 5, 24}}},
         {.Code = 30401, .CodeTo = 30499, .Opener = "ShowPriceByShop", .Open = [](const TSectionRequest& r) {
              OpenPriceListSection(r.Id1, r.Code);
          }},
-        {.Code = 31501, .CodeTo = 31599, .Opener = "ShowDocPriceReestr"},
+        {.Code = 31501, .CodeTo = 31599, .Opener = "ShowDocPriceReestr", .Open = [](const TSectionRequest& r) {
+             if (MainShop) MainShop->Service<TcsDocPrice>().ShowReestr(r.Id1);
+         }},
         {.Code = 30201, .CodeTo = 30299, .Opener = "ShowChangeCenaByShop"},
     };
     m.Commands = {
@@ -36,7 +51,19 @@ void QuaxelRegisterModule_prices() {
          .RightCode = 315,
          .Subsystem = "распоряжения на изменение цен",
          .Help = {"APPLYALLDOCPRICE - Проводит все распоряжения на изменение цен, у которых дата ввода меньше",
-              " или равна текущей дате"}},
+              " или равна текущей дате"},
+         // Every due document is applied in its own transaction; the run
+         // succeeds only when all of them were applied.
+         .Run = [](const std::vector<std::string>&, std::vector<std::string>& Protocol) {
+             if (!MainShop) {
+                 Protocol.push_back("ОШИБКА: APPLYALLDOCPRICE: объекты системы не созданы");
+                 return false;
+             }
+             TcsDocPrice& docs = MainShop->Service<TcsDocPrice>();
+             if (docs.ApplyAllDue()) return true;
+             Protocol.push_back("ОШИБКА: APPLYALLDOCPRICE: не все распоряжения проведены. " + docs.LastError);
+             return false;
+         }},
     };
     m.StartSteps = {
         {.Phase = "components",
@@ -45,9 +72,17 @@ void QuaxelRegisterModule_prices() {
          .Run = [](StartContext&) {
              if (MainShop) MainShop->ShopChangeCena = &MainShop->Service<TShopChangeCena>();
          }},
+        {.Phase = "components",
+         .Order = 41,
+         .Caption = "Инициализация компонентов: Распоряжения на изменение цен",
+         .Run = [](StartContext&) {
+             if (MainShop) MainShop->csDocPrice = &MainShop->Service<TcsDocPrice>();
+         }},
     };
     // The goods lists open the price list through the goods service.
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
+    m.Windows.push_back({.Name = "the price-change document form", .Install = InstallDocPriceForms});
+    m.Windows.push_back({.Name = "the register of price-change documents", .Install = InstallDocPriceReestr});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
     m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));

@@ -9,6 +9,8 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "platform/db/Field.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/SqlText.h"
@@ -64,32 +66,6 @@ double batchDocsNum(const TSelectedRows& R, size_t Row, std::string_view Name) {
 bool lockDraft(TqxSqlConnection& Conn, int IdDoc) {
     return batchDocsExec(Conn, "UPDATE Main SET Status = Status WHERE Id = :IdDoc AND Status = 0",
                          {{"IdDoc", qx::db::Value(IdDoc)}}) > 0;
-}
-
-struct SideOfDoc {
-    bool keepsStock = false;
-    int idShop = 0;
-};
-
-SideOfDoc sideOf(TqxSqlConnection& Conn, int IdTypeOper) {
-    if (IdTypeOper <= 0) return {};
-    const TSelectedRows t = batchDocsRows(Conn, "SELECT Has_row, IdShop FROM Type_oper WHERE Id = :Id",
-                                          {{"Id", qx::db::Value(IdTypeOper)}});
-    if (t.Empty()) return {};
-    return {batchDocsInt(t, 0, "Has_row") == 1, batchDocsInt(t, 0, "IdShop")};
-}
-
-// "KEY=value;KEY=value;" as an ordered list of pairs, keys upper-case.
-std::map<std::string, std::string> splitBatchLine(const std::string& Line) {
-    std::map<std::string, std::string> values;
-    std::string item;
-    std::istringstream in(Line);
-    while (std::getline(in, item, ';')) {
-        const qx::os::NameValue nv = qx::os::splitNameValue(item);
-        if (!nv.hasEquals) continue;
-        values[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
-    }
-    return values;
 }
 
 int intOfText(const std::string& Text) {
@@ -330,10 +306,11 @@ bool TShopKartByBatch::ReadDocBatches(int IdDoc, std::vector<std::string>& List,
             "WHERE b.IdDoc = :IdDoc ORDER BY b.Id",
             {{"IdDoc", qx::db::Value(IdDoc)}});
         for (size_t i = 0; i < r.Rows.size(); ++i) {
-            std::string line = "IDROWDOC_" + std::to_string(batchDocsInt(r, i, "IdRowDoc_")) + "=;" +
-                               "IDLABEL=" + std::to_string(batchDocsInt(r, i, "IdLabel")) + ";" +
-                               "IDLABELBYBATCH=" + std::to_string(batchDocsInt(r, i, "Id")) + ";" +
-                               "IDBATCHLIST=" + std::to_string(batchDocsInt(r, i, "IdBatchList_")) + ";";
+            TBatchLine line;
+            line.IdRowDoc = batchDocsInt(r, i, "IdRowDoc_");
+            line.Values = {{"IDLABEL", std::to_string(batchDocsInt(r, i, "IdLabel"))},
+                           {"IDLABELBYBATCH", std::to_string(batchDocsInt(r, i, "Id"))},
+                           {"IDBATCHLIST", std::to_string(batchDocsInt(r, i, "IdBatchList_"))}};
             for (size_t c = 0; c < r.Columns.size(); ++c) {
                 const std::string name = UpperCaseRus(Trim(r.Columns[c]));
                 if (name == "IDROWDOC_" || name == "IDBATCHLIST_" || name == "IDLABEL" || name == "ID" ||
@@ -341,9 +318,9 @@ bool TShopKartByBatch::ReadDocBatches(int IdDoc, std::vector<std::string>& List,
                     name == "RECORDCOLOR")
                     continue;
                 const qx::db::Value& v = r.Rows[i][c];
-                line += name + "=" + (v.isNull() ? std::string() : v.asString()) + ";";
+                line.Values.emplace_back(name, v.isNull() ? std::string() : v.asString());
             }
-            List.push_back(std::move(line));
+            List.push_back(FormatBatchLine(line));
         }
         return true;
     } catch (const std::exception& e) {
@@ -375,9 +352,11 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
         // Goods moved between two stock-keeping sections keep the cards of
         // the section that gave them: posting applies a document's batch
         // rows to both of its sides.
-        const SideOfDoc debit = sideOf(conn, batchDocsInt(h, 0, "IdType1"));
-        const SideOfDoc credit = sideOf(conn, batchDocsInt(h, 0, "IdType2"));
-        if (!debit.keepsStock || credit.keepsStock) return true;
+        const TBatchDocSide debit = SideOf(batchDocsInt(h, 0, "IdType1"), 0);
+        const TBatchDocSide credit = SideOf(batchDocsInt(h, 0, "IdType2"), 0);
+        if (!debit.KeepsStock || credit.KeepsStock) return true;
+        // The rows carry the storage key of the receiving side.
+        const TBatchKey storageKey = StorageKey(IdSection, IdShop);
         try {
             batchDocsExec(conn, "DELETE FROM DocByBatch WHERE IdDoc = :IdDoc AND IsDocIn = 1", doc);
         } catch (const std::exception& e) {
@@ -407,9 +386,10 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             if (line.empty())
                 line = key + ";IDLABEL=" + std::to_string(idLabel) + ";IDBATCHLIST=" +
                        std::to_string(batchDocsInt(rows, r, "IdBatchList")) + ";";
-            std::map<std::string, std::string> values = splitBatchLine(line);
-            const int named = values.count("IDLABELBYBATCH") ? intOfText(values["IDLABELBYBATCH"]) : 0;
-            const int batchList = values.count("IDBATCHLIST") ? intOfText(values["IDBATCHLIST"]) : 0;
+            const TBatchLine parsed = ParseBatchLine(line);
+            std::map<std::string, std::string> values(parsed.Values.begin(), parsed.Values.end());
+            const int named = intOfText(parsed.value("IDLABELBYBATCH"));
+            const int batchList = intOfText(parsed.value("IDBATCHLIST"));
             if (batchList < 1) continue;
             const int card = findOrCreateBatchCard(conn, batchList, idLabel, named, values, idRow, header, ErrorText);
             if (card <= 0) return false;
@@ -420,8 +400,8 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             b.IdLabel = idLabel;
             b.Kol = batchDocsNum(rows, r, "Kol");
             b.IsDocIn = 1;
-            b.IdShop = IdShop;
-            b.IdSection = IdSection;
+            b.IdShop = storageKey.IdShop;
+            b.IdSection = storageKey.IdSection;
             const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
             InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
         }
@@ -440,8 +420,8 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
     const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
     try {
         OwnGlobalTransaction tx(conn);
-        const TSelectedRows h =
-            batchDocsRows(conn, "SELECT Status, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
+        const TSelectedRows h = batchDocsRows(
+            conn, "SELECT Status, IdType1, IdSpr1, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
         if (h.Empty()) {
             ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
             return false;
@@ -456,22 +436,34 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
             ErrorText = std::string("Ошибка при удалении старых строк документов параллельной картотеки: ") + e.what();
             return false;
         }
-        const SideOfDoc issuing = sideOf(conn, batchDocsInt(h, 0, "IdType2"));
+        const TBatchDocSide issuing = SideOf(batchDocsInt(h, 0, "IdType2"), batchDocsInt(h, 0, "IdSpr2"));
+        const TBatchDocSide receiving = SideOf(batchDocsInt(h, 0, "IdType1"), batchDocsInt(h, 0, "IdSpr1"));
+        const TBatchKey issuingKey = StorageKey(issuing);
         const int section = batchDocsInt(h, 0, "IdSpr2");
-        if (issuing.keepsStock) {
-            // What other documents reserve of each card in the section.
+        // A transfer within one storage key moves nothing by batch; across
+        // keys the receiving side gets the same rows under its own key.
+        const bool transfer = issuing.KeepsStock && receiving.KeepsStock;
+        const bool sameKey = transfer && StorageKey(receiving) == issuingKey;
+        const bool toReceiving = transfer && !sameKey;
+        const TBatchKey receivingKey = StorageKey(receiving);
+        if (issuing.KeepsStock && !sameKey) {
+            // What other documents reserve of each card (in the section
+            // under the scheme by section).
             std::map<int, double> reservedElsewhere;
             const TSelectedRows others = batchDocsRows(
                 conn,
-                "SELECT IdLabelByBatch, SUM(Kol) AS Kol FROM TempKartByBatch WHERE IdDoc <> :IdDoc AND "
-                "IdLabelByBatch > 0 AND IdSection = :IdSection GROUP BY IdLabelByBatch",
-                {{"IdDoc", qx::db::Value(IdDoc)}, {"IdSection", qx::db::Value(section)}});
+                std::string("SELECT IdLabelByBatch, SUM(Kol) AS Kol FROM TempKartByBatch WHERE IdDoc <> :IdDoc AND "
+                            "IdLabelByBatch > 0") +
+                    (KartByBatchScheme == 1 ? " AND IdSection = :IdSection" : "") + " GROUP BY IdLabelByBatch",
+                KartByBatchScheme == 1
+                    ? TSqlParamValues{{"IdDoc", qx::db::Value(IdDoc)}, {"IdSection", qx::db::Value(section)}}
+                    : TSqlParamValues{{"IdDoc", qx::db::Value(IdDoc)}});
             for (size_t i = 0; i < others.Rows.size(); ++i)
                 reservedElsewhere[batchDocsInt(others, i, "IdLabelByBatch")] = batchDocsNum(others, i, "Kol");
             const TSelectedRows own = batchDocsRows(
                 conn,
-                "SELECT IdRow, IdLabelByBatch, Kol FROM TempKartByBatch WHERE IdDoc = :IdDoc AND IdLabelByBatch > 0 "
-                "ORDER BY IdRow, Id",
+                "SELECT IdRowDoc, IdLabelByBatch, Kol FROM TempKartByBatch WHERE IdDoc = :IdDoc AND IdLabelByBatch > 0 "
+                "ORDER BY IdRowDoc, Id",
                 doc);
             const std::string order = batchOrder(conn, OutOrderListFields);
             const TSelectedRows rows =
@@ -493,8 +485,8 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                     b.IdLabelByBatch = Card;
                     b.IdLabel = IdLabel;
                     b.Kol = Kol;
-                    b.IdShop = issuing.idShop;
-                    b.IdSection = section;
+                    b.IdShop = issuingKey.IdShop;
+                    b.IdSection = issuingKey.IdSection;
                     const TSelectedRows id =
                         batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
                     InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
@@ -508,7 +500,7 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 double assigned = 0;
                 // The row's own reservations first.
                 for (size_t i = 0; i < own.Rows.size() && kol - assigned > kBatchEpsilon; ++i) {
-                    if (batchDocsInt(own, i, "IdRow") != idRow) continue;
+                    if (batchDocsInt(own, i, "IdRowDoc") != idRow) continue;
                     const double take = std::min(kol - assigned, batchDocsNum(own, i, "Kol"));
                     if (take <= kBatchEpsilon) continue;
                     write(idRow, idLabel, batchDocsInt(own, i, "IdLabelByBatch"), take);
@@ -521,9 +513,11 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                     conn,
                     "SELECT k.IdLabelByBatch, k.KolTek FROM KartByBatch k\n"
                     "  LEFT OUTER JOIN LabelByBatch l ON l.Id = k.IdLabelByBatch\n"
-                    "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.KolTek > 0\n"
+                    "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.IdShop = :IdShop AND k.KolTek > 0\n"
                     "ORDER BY " + order + "k.IdLabelByBatch",
-                    {{"IdLabel", qx::db::Value(idLabel)}, {"IdSection", qx::db::Value(section)}});
+                    {{"IdLabel", qx::db::Value(idLabel)},
+                     {"IdSection", qx::db::Value(issuingKey.IdSection)},
+                     {"IdShop", qx::db::Value(issuingKey.IdShop)}});
                 for (size_t s = 0; s < stock.Rows.size() && kol - assigned > kBatchEpsilon; ++s) {
                     const int card = batchDocsInt(stock, s, "IdLabelByBatch");
                     const double used = taken[card] + reservedElsewhere[card];
@@ -535,13 +529,42 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 // What no batch holds stays unassigned.
             }
         }
+        const TSqlParamValues issuingRows{{"IdDoc", qx::db::Value(IdDoc)},
+                                          {"KeySection", qx::db::Value(issuingKey.IdSection)},
+                                          {"KeyShop", qx::db::Value(issuingKey.IdShop)}};
+        if (toReceiving) {
+            // The receiving side's set: the same rows under its key.
+            const TSelectedRows written = batchDocsRows(
+                conn,
+                "SELECT IdRowDoc, IdLabelByBatch, IdLabel, Kol FROM DocByBatch WHERE IdDoc = :IdDoc AND "
+                "IdSection = :KeySection AND IdShop = :KeyShop ORDER BY Id",
+                issuingRows);
+            for (size_t i = 0; i < written.Rows.size(); ++i) {
+                TDocByBatchRow b;
+                b.IdDoc = IdDoc;
+                b.IdRowDoc = batchDocsInt(written, i, "IdRowDoc");
+                b.IdLabelByBatch = batchDocsInt(written, i, "IdLabelByBatch");
+                b.IdLabel = batchDocsInt(written, i, "IdLabel");
+                b.Kol = batchDocsNum(written, i, "Kol");
+                b.IdShop = receivingKey.IdShop;
+                b.IdSection = receivingKey.IdSection;
+                const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
+                InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
+            }
+        }
         if (Reserve) {
+            // The giving side's rows become the document's batch
+            // reservations, in the document's section.
+            TSqlParamValues p = issuingRows;
+            p.emplace_back("IdSection", qx::db::Value(section));
             batchDocsExec(conn, "DELETE FROM TempKartByBatch WHERE IdDoc = :IdDoc", doc);
             batchDocsExec(conn,
-                          "INSERT INTO TempKartByBatch (Id, IdDoc, IdRow, IdSection, IdLabel, IdLabelByBatch, Kol)\n"
-                          "SELECT GEN_ID(TempKartByBatch, 1), IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol\n"
-                          "FROM DocByBatch WHERE IdDoc = :IdDoc",
-                          doc);
+                          "INSERT INTO TempKartByBatch (Id, IdMachine, IdDoc, IdRowDoc, IdSection, IdShop, IdLabel, "
+                          "IdLabelByBatch, Kol, DocIsOpen)\n"
+                          "SELECT GEN_ID(TempKartByBatch, 1), '', IdDoc, IdRowDoc, CAST(:IdSection AS INTEGER), IdShop, "
+                          "IdLabel, IdLabelByBatch, Kol, 0\n"
+                          "FROM DocByBatch WHERE IdDoc = :IdDoc AND IdSection = :KeySection AND IdShop = :KeyShop",
+                          p);
         }
         tx.commit();
         return true;
@@ -551,6 +574,117 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
     }
 }
 
-bool TShopKartByBatch::AutoPickBatchesForDocIn(int, std::string& ErrorText) { return notConnected(ErrorText); }
+bool TShopKartByBatch::MakeDocInByLastBatch(int IdDoc, std::string& ErrorText) {
+    ErrorText.clear();
+    const std::string notFound = "Документ не найден или не указан (IdDoc=" + std::to_string(IdDoc) + ")";
+    if (IdDoc < 1) {
+        ErrorText = notFound;
+        return false;
+    }
+    TqxSqlConnection& conn = connection();
+    const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
+    try {
+        OwnGlobalTransaction tx(conn);
+        const TSelectedRows h = batchDocsRows(
+            conn, "SELECT Status, IdType1, IdSpr1, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
+        if (h.Empty()) {
+            ErrorText = notFound;
+            return false;
+        }
+        const TBatchDocSide debit = SideOf(batchDocsInt(h, 0, "IdType1"), batchDocsInt(h, 0, "IdSpr1"));
+        if (!debit.KeepsStock) {
+            ErrorText = "Объект учета по дебету не является объектом учета ТМЦ => Документ не приходный";
+            return false;
+        }
+        // A transfer takes its batches from the giving side's split.
+        if (SideOf(batchDocsInt(h, 0, "IdType2"), 0).KeepsStock) return true;
+        const int status = batchDocsInt(h, 0, "Status");
+        // The status stays as read while the rows change: a posted document
+        // adds to the stock what its rows gain, a draft gets rows only.
+        if (batchDocsExec(conn, "UPDATE Main SET Status = Status WHERE Id = :IdDoc AND Status = :Status",
+                          {{"IdDoc", qx::db::Value(IdDoc)}, {"Status", qx::db::Value(status)}}) == 0) {
+            ErrorText = notFound;
+            return false;
+        }
+        const bool posted = status > 0;
+        const TBatchKey key = StorageKey(debit);
+        const TSqlParamValues keyed{{"IdDoc", qx::db::Value(IdDoc)},
+                                    {"KeySection", qx::db::Value(key.IdSection)},
+                                    {"KeyShop", qx::db::Value(key.IdShop)}};
+        const TSelectedRows rows = batchDocsRows(
+            conn,
+            "SELECT d.Id AS IdRow, d.Kol AS Kol_Doc, d.IdLabel,\n"
+            "\t(SELECT SUM(b.Kol) FROM DocByBatch b WHERE b.IdRowDoc = d.Id AND b.IdSection = :KeySection AND "
+            "b.IdShop = :KeyShop) AS Kol_Batch\n"
+            "FROM Doc d WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
+            keyed);
+        if (rows.Empty()) {
+            ErrorText = "Не найдено строк документов";
+            return false;
+        }
+        for (size_t r = 0; r < rows.Rows.size(); ++r) {
+            const double diff = batchDocsNum(rows, r, "Kol_Doc") - batchDocsNum(rows, r, "Kol_Batch");
+            if (diff <= 0.0001) continue;
+            const int idRow = batchDocsInt(rows, r, "IdRow");
+            const int idLabel = batchDocsInt(rows, r, "IdLabel");
+            int card = 0;
+            const TSelectedRows first = batchDocsRows(
+                conn,
+                "SELECT FIRST 1 Id, IdLabelByBatch FROM DocByBatch WHERE IdRowDoc = :IdRowDoc AND IdDoc = :IdDoc AND "
+                "IdSection = :KeySection AND IdShop = :KeyShop ORDER BY Id",
+                {{"IdRowDoc", qx::db::Value(idRow)},
+                 {"IdDoc", qx::db::Value(IdDoc)},
+                 {"KeySection", qx::db::Value(key.IdSection)},
+                 {"KeyShop", qx::db::Value(key.IdShop)}});
+            if (!first.Empty()) {
+                card = batchDocsInt(first, 0, "IdLabelByBatch");
+                batchDocsExec(conn, "UPDATE DocByBatch SET Kol = Kol + :Kol WHERE Id = :Id",
+                              {{"Kol", qx::db::Value(diff)}, {"Id", first.Field(0, "Id")}});
+            } else {
+                // The goods item's last batch card.
+                const TSelectedRows last = batchDocsRows(
+                    conn, "SELECT FIRST 1 Id FROM LabelByBatch WHERE IdLabel = :IdLabel ORDER BY Id DESC",
+                    {{"IdLabel", qx::db::Value(idLabel)}});
+                if (last.Empty()) continue;
+                card = batchDocsInt(last, 0, "Id");
+                TDocByBatchRow b;
+                b.IdDoc = IdDoc;
+                b.IdRowDoc = idRow;
+                b.IdLabelByBatch = card;
+                b.IdLabel = idLabel;
+                b.Kol = diff;
+                b.IdShop = key.IdShop;
+                b.IdSection = key.IdSection;
+                const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
+                InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
+            }
+            if (posted && card > 0 && !AddKolTek(key.IdShop, key.IdSection, idLabel, card, diff))
+                throw std::runtime_error(LastError);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = std::string("TShopKartByBatch.MakeDocInByLastBatch: ") + e.what();
+        return false;
+    }
+}
 
 bool TShopKartByBatch::ShowAssignDocByBatch(int, int, std::string& ErrorText) { return notConnected(ErrorText); }
+
+std::string TShopKartByBatch::GetBatchCaption(int IdBatchList, int IdLabelByBatch) {
+    const TSelectedRows fields = batchDocsRows(connection(),
+                                               "SELECT FieldName FROM DefineSprFields\n"
+                                               "WHERE IdTypeSpr = :IdBatchList AND UPPER(TableName) = 'LABELBYBATCH' "
+                                               "ORDER BY Id",
+                                               {{"IdBatchList", qx::db::Value(IdBatchList)}});
+    TcsViewQuery& card = GetBatchCard(IdLabelByBatch);
+    std::string caption;
+    for (size_t i = 0; i < fields.Rows.size(); ++i) {
+        if (i > 0) caption += " / ";
+        if (card.isEmpty()) continue;
+        if (const qx::db::Field* f = card.findField(Trim(fields.Field(i, "FieldName").asString())); f && !f->isNull())
+            caption += Trim(f->asString());
+    }
+    card.close();
+    return caption;
+}

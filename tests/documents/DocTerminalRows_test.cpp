@@ -195,14 +195,14 @@ TEST_F(DocTerminalRowsTest, ACashDeskKindGetsTheDefaultPaymentKindOfItsList) {
         const char* what;
         int isKKM;
         const char* list;
-        bool useKKM, printsAfterClose;
+        bool useKKM, registerPresent;
         int kindPay, kindCheck;
     } cases[] = {
         {"no cash-desk kind", 0, "3", true, false, 0, 1},
-        {"the first open kind of the list by code, a cashless receipt", 1, "2,3", true, false, 2, 3},
+        {"the first open kind of the list by code: paid otherwise in the AMC mode", 1, "2,3", true, false, 2, 3},
         {"all open kinds: cash first", 1, "", true, false, 0, 1},
-        {"no register at this workstation", 1, "3", false, false, 2, 1},
-        {"a register that prints the receipt after closing", 1, "3", true, true, 2, 1},
+        {"not in the AMC mode", 1, "3", false, false, 2, 1},
+        {"a register object present", 1, "3", true, true, 2, 1},
     };
     for (const Case& c : cases) {
         Moves m;
@@ -211,9 +211,8 @@ TEST_F(DocTerminalRowsTest, ACashDeskKindGetsTheDefaultPaymentKindOfItsList) {
         m.KindChekKKM = 1;
         m.KindOfPayKKM = 9;
         shop->UseKKM = c.useKKM;
-        kkm.Cash = std::make_shared<TcsCashSimulator>();
-        kkm.Cash->PrintCheckAfterClose = c.printsAfterClose;
-        kkm.ReadMovePayKinds(m);
+        kkm.Cash = c.registerPresent ? std::make_shared<TcsCashSimulator>() : nullptr;
+        kkm.ReadMovesPayKind(m);
         EXPECT_EQ(m.KindOfPayKKM, c.kindPay) << c.what;
         EXPECT_EQ(m.KindChekKKM, c.kindCheck) << c.what;
     }

@@ -12,6 +12,8 @@
 #include "documents/forms/FrmDoc.h"
 #include "equipment/ShopKKM.h"
 #include "goods/ShopSprPanelCode.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keys.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableRecords.h"
 #include "references/SystemAnyTables.h"
@@ -315,36 +317,45 @@ TEST_F(ReestrCommandsDocWorkTest, TheReceiptsPaymentKindIsChosenAmongTheKindsLis
     // The payment kinds are one of the built-in user-defined tables.
     ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
     exec("DELETE FROM KKM_PAYLIST");
-    for (const char* sql : {"INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (1, '01', 'Наличные', 0, 0)",
-                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (2, '02', 'Карта', 1, -1)",
-                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (3, '03', 'Кредит (банк)', 2, 0)"})
+    for (const char* sql : {"INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (1, '01', 'Наличные', 'Нал', 0, 0)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (2, '02', 'Карта', 'Карта', 1, -1)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (3, '03', 'Кредит (банк)', 'Кредит', 2, 0)"})
         exec(sql);
     TShop_KKM& kkm = shop->Service<TShop_KKM>();
+    // The choice "Укажите вид оплаты": Enter takes the focused row, Escape
+    // cancels.
+    int shown = 0;
+    auto choose = [&](std::vector<qx::ui::KeyCode> keys) {
+        auto& visit = qx::ui::app().responder().whenShown("frmSelectKKMPayList").action([&](qx::ui::Form&) { ++shown; });
+        for (qx::ui::KeyCode k : keys) visit.key(k);
+    };
     const struct Case {
         const char* list;
-        int answer;
+        std::vector<qx::ui::KeyCode> keys;
         bool chosen;
         const char* payList;
-        size_t questions;
+        int windows;
     } cases[] = {
-        {"1,3", 2, true, "3", 1},   // two open kinds: asked, the second taken
-        {"1,3", -1, false, "", 1},  // the question closed: no receipt
-        {"", 1, true, "1", 1},      // an empty list offers every open kind
-        {"2,3", 1, true, "3", 0},   // one open kind: taken without asking
-        {"2", 1, true, "2", 0},     // no open kind: the list stays
+        {"1,3", {qx::ui::vk::Down, qx::ui::vk::Return}, true, "3", 1},  // two open kinds: the second taken
+        {"1,3", {qx::ui::vk::Escape}, false, "", 1},                    // cancelled: no receipt
+        {"", {qx::ui::vk::Return}, true, "1", 1},                       // an empty list offers every open kind
+        {"2,3", {}, true, "3", 0},                                      // one open kind: taken without asking
+        {"2", {}, true, "2", 0},                                        // no open kind: the list stays
     };
     for (const Case& k : cases) {
         Moves move;
         move.KKM_PayList = k.list;
-        answer = k.answer;
-        boxes.clear();
+        shown = 0;
+        if (k.windows) choose(k.keys);
         std::string payList;
         EXPECT_EQ(kkm.SelectPayList(move, payList), k.chosen) << k.list;
-        if (k.chosen) {
-            EXPECT_EQ(payList, k.payList) << k.list;
-        }
-        EXPECT_EQ(boxes.size(), k.questions) << k.list;
+        EXPECT_EQ(payList, k.payList) << k.list;
+        EXPECT_EQ(shown, k.windows) << k.list;
     }
+    qx::ui::app().responder().clear();
     // The register's receipt: a cancelled choice prints nothing.
     exec("UPDATE Moves SET IsKKM = 1, KindChekKKM = 1, SettingValues = 'KKM_PAYLIST=1,3' WHERE Id = 1");
     addDoc(83, 1, 1);
@@ -353,12 +364,15 @@ TEST_F(ReestrCommandsDocWorkTest, TheReceiptsPaymentKindIsChosenAmongTheKindsLis
     auto cash = std::make_shared<TcsCashSimulator>();
     kkm.Cash = cash;
     ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(83)));
-    answer = -1;
+    choose({qx::ui::vk::Escape});
     w->Commands->itemPrintCheckByKKM();
     EXPECT_TRUE(cash->Journal.empty());
-    answer = 1;
+    // The kind chosen, the payment confirmed in "Оплата" (Ctrl+Enter).
+    choose({qx::ui::vk::Return});
+    qx::ui::app().responder().whenShown("frmAskChange").key(qx::ui::vk::Return, qx::ui::shift::Ctrl);
     w->Commands->itemPrintCheckByKKM();
     EXPECT_FALSE(cash->Journal.empty());
+    qx::ui::app().responder().clear();
     kkm.Cash.reset();
     exec("UPDATE Moves SET IsKKM = NULL, KindChekKKM = NULL, SettingValues = NULL WHERE Id = 1");
 }

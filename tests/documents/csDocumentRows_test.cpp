@@ -4,6 +4,7 @@
 #include "core/data/GenId.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDBQuery.h"
+#include "documents/DocFormLinks.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
@@ -48,6 +49,8 @@ protected:
     }
     void SetUp() override {
         DocumentsFixture::SetUp();
+        // The document form's module lends the script object its form.
+        DocFormLinks().ShowDocument = ShowScriptDocument;
         MainShop = shop.get();
         shop->TempDir = temp.path().string() + "/";
         shop->NPrice = 2;

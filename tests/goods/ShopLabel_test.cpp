@@ -199,16 +199,16 @@ TEST_F(ShopLabelTest, PriceWritesStoreWhatChangedAndLogIt) {
 
 TEST_F(ShopLabelTest, GroupsByPriceDocumentsWritePriceListColumnsIntoTheDraftDocument) {
     setting("ПРАЙС", "NPrice", skInteger, "2");
-    setting("ПРАЙС", "ShopListWithDocPrice", skString, "43");
-    shop->UseDocPrice = true;
+    setting("ПРАЙС", "ShopsForDocPrice", skTableSet, "43");
+    exec("INSERT INTO DocPrice (Id, VidDoc, Status, ListIdShops) VALUES (4301, 0, 0, ',43,')");
     goods->SetPrice(43, 1, "CENAPRICE1", money(3), day(2025, 1, 1), "", true);  // written while documents are off
     shop->UseDocPrice = true;
     EXPECT_TRUE(goods->SetPrice(43, 1, "CENAPRICE1", money(4), day(2025, 1, 2), "", true));
     EXPECT_TRUE(goods->SetPrice(43, 2, "CENAPRICE1", money(8), day(2025, 1, 2), "", true));
     EXPECT_TRUE(goods->SetPrice(43, 1, "CENA_R", money(6), day(2025, 1, 2), "", true));
     EXPECT_EQ(stored(43, 1, "CENA_R"), money(6));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM DocPrice WHERE IdShop = 43 AND Status = 0").asInt64(), 1);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM DocPriceRow").asInt64(), 2);
+    EXPECT_EQ(stored(43, 1, "CENAPRICE1"), money(3));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocPriceRow WHERE IdDocPrice = 4301").asInt64(), 2);
     EXPECT_EQ(value("SELECT CenaPrice1 FROM DocPriceRow WHERE IdLabel = 2").asDouble(), 8);
     shop->UseDocPrice = false;
 }

@@ -139,6 +139,12 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                                                         "L.Add('сделано'); L.SaveToFile('" +
                                                         (sandbox.root() / "ночью.txt").string() +
                                                         "'); L.Free; end.")}}));
+        // A draft whose kind keeps its reservations, without them.
+        for (const char* sql : {"INSERT INTO Moves (Id, RememberTempKartByExit, TypeKart) VALUES (901, 1, 1)",
+                                "INSERT INTO Main (Id, DateDoc, Status, IdMoves, IdSpr2) VALUES (901, '05.03.2024', 0, "
+                                "901, 7)",
+                                "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (901, 901, 5, 3)"})
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
         MainConnection = previous;
     }
     const fs::path credentials = sandbox.root() / "service-account";
@@ -174,6 +180,25 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                         &out, &err),
               0)
         << out << err;
+    // The check of the parallel card index runs unattended.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "KARTBYBATCHKOLTEK"}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
+    // A step that a subsystem registers: the draft's reservations come back.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "TEMPKART"}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
+    {
+        TqxSqlConnection conn(MainConnectionName);
+        conn.Params.database = (home / "Demo.fdb").string();
+        conn.Open();
+        TqxSqlConnection* previous = MainConnection;
+        MainConnection = &conn;
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(Kol) FROM TempKart WHERE IdDoc = 901").asInt64(), 3);
+        MainConnection = previous;
+    }
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "LABELIN"}, env, {}, {}},
                         &out, &err),
               1);
@@ -206,6 +231,70 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                         &out, &err),
               1);
     EXPECT_NE(out.find("ОШИБКА: not logged in"), std::string::npos) << out << err;
+}
+
+// APPLYALLDOCPRICE applies the approved price-change documents whose moment
+// has come and ends with 0 only when every one of them was applied.
+TEST(CommandLine, ApplyAllDocPriceAppliesTheDueDocuments) {
+    ProcessSandbox sandbox;
+    const fs::path home = sandbox.root() / "дом";
+    const std::map<std::string, std::string> env = {{"QUAXEL_HOME", home.string()},
+                                                    {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()}};
+    ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, env, {}, {}}), 0);
+    TqxSqlConnection conn(MainConnectionName);
+    conn.Params.database = (home / "Demo.fdb").string();
+    conn.Open();
+    TqxSqlConnection* previous = MainConnection;
+    MainConnection = &conn;
+    auto run = [](const std::string& sql) { EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql; };
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (78, "
+                            "'PRICES', 'Цены', :Hash, 0, '3=,315,')",
+                            {{"Hash", qx::db::Value(HashUserPassword("цены", 2000))}}));
+    for (const char* sql : {"ALTER TABLE LabelCena ADD CenaPrice1 NMONEY", "ALTER TABLE DocPriceRow ADD CenaPrice1 NMONEY",
+                            "ALTER TABLE DocPriceRow ADD OldCenaPrice1 NMONEY"}) {
+        std::string error;  // a column the new enterprise has already is as good
+        CommonQueryErr(MainConnectionName, sql, error);
+    }
+    for (const char* sql :
+         {"UPDATE OR INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES (GEN_ID(CommonSetting, "
+          "1), 'ПРАЙС', 'NPRICE', 2, '1') MATCHING (Section, VarName)",
+          "INSERT INTO Label (Id, Code, FullName) VALUES (901, 'P1', 'Персики')",
+          "UPDATE OR INSERT INTO Shops (Id, Name) VALUES (9, 'Цены') MATCHING (Id)",
+          "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (901, 9, 10)",
+          "INSERT INTO DocPrice (Id, NDoc, VidDoc, Status, ListIdShops, DateDoc, DateApply) "
+          "VALUES (1, '1', 1, 1, ',9,', '01.01.2020', '01.01.2020')",
+          "INSERT INTO DocPriceRow (Id, IdDocPrice, IdLabel, CenaPrice1, OldCenaPrice1) VALUES (1, 1, 901, 12, 10)",
+          "INSERT INTO DocPrice (Id, NDoc, VidDoc, Status, ListIdShops, DateDoc, DateApply) "
+          "VALUES (2, '2', 1, 1, ',9,', '01.01.2020', '01.01.2099')"})
+        run(sql);
+    auto stored = [] { return SelectOneValue(MainConnectionName, "SELECT CenaPrice1 FROM LabelCena WHERE IdLabel = 901").asDouble(); };
+    const fs::path credentials = sandbox.root() / "prices-account";
+    std::ofstream(credentials) << "code=PRICES\npassword=цены\n";
+    ::chmod(credentials.c_str(), 0600);
+    conn.Close();
+    std::string out, err;
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "APPLYALLDOCPRICE"}, env, {}, {}}, &out, &err), 0)
+        << out << err;
+    conn.Open();
+    EXPECT_EQ(stored(), 12);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT LIST(Status) FROM (SELECT Status FROM DocPrice ORDER BY Id)")
+                  .asString(),
+              "2,1");
+    // A due document that cannot be applied fails the run and stays approved.
+    run("UPDATE DocPrice SET DateApply = '01.01.2021' WHERE Id = 2");
+    run("INSERT INTO DocPriceRow (Id, IdDocPrice, IdLabel, CenaPrice1, OldCenaPrice1) VALUES (2, 2, 901, 13, 12)");
+    run("CREATE EXCEPTION PricesCommandFail 'no prices today'");
+    run("CREATE TRIGGER PricesCommandFail FOR LabelCena BEFORE UPDATE AS BEGIN EXCEPTION PricesCommandFail; END");
+    conn.Close();
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "APPLYALLDOCPRICE"}, env, {}, {}}, &out, &err), 1)
+        << out << err;
+    EXPECT_NE(out.find("no prices today"), std::string::npos) << out;
+    conn.Open();
+    EXPECT_EQ(stored(), 12);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM DocPrice WHERE Id = 2").asInt64(), 1);
+    conn.Close();
+    MainConnection = previous;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "documents/forms/DocRowKart.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "equipment/csScale.h"
+#include "equipment/csScaner.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -94,6 +97,18 @@ TfrmDocRowKart::TfrmDocRowKart(Component* owner) : TFormKart(owner) {
     OkButton = BtnOk1;
 
     OnShow = [this](Component*) { FormShow(); };
+    // "*" weighs: the workstation's scale adds its weight to the quantity.
+    // The character goes on to the focused control all the same.
+    OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (Ch == U'*') AddScaleWeight();
+    };
+}
+
+void TfrmDocRowKart::AddScaleWeight() {
+    TcsScale* scale = ProgramEquipment ? ProgramEquipment->Scale : nullptr;
+    TcsScale none;
+    const double weight = scale ? scale->GetWeight() : none.GetWeight();
+    edtKol->SetValue(edtKol->GetValue() + RoundToDigits(3, weight));
 }
 
 TfrmDocRowKart::~TfrmDocRowKart() { datLocalDoc.setDataSet(nullptr); }

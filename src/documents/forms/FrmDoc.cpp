@@ -1550,7 +1550,7 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
         return;
     }
     // A cash-desk kind enters its receipts with its default payment kind.
-    if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovePayKinds(move);
+    if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovesPayKind(move);
     Shops group;
     Shop.ReadShops(move.IdShop, group);
     TcsQuery header;

@@ -158,7 +158,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
             ShowInfo("Новый документ вводится в реестре вида движения");
             return false;
         }
-        if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovePayKinds(move);
+        if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovesPayKind(move);
         TcsDocument work(Shop);
         work.DoShowMessage = false;
         const bool made = move.Id > 0 ? work.NewMovesDocument(move.Id) : work.NewSimpleDocument();

@@ -74,6 +74,8 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
          {}, W::WhenDelivery, T::Trim},
         // ПРАЙС (the price list of the main group is read after it)
         {"ПРАЙС", "UseDocPrice", K::Bool, "0", "Использовать распоряжения на изменения цен", {}, &V::UseDocPrice},
+        {"ПРАЙС", "MovesForLock", K::IdList, "", "Блокировать движение товаров при изменении цены",
+         "TableName=Moves;FieldId=Id;FieldName=Name", &V::MovesForLock, {}, W::WhenDocPrice, T::CommaWrap},
         {"ПРАЙС", "UsePriceGroups", K::Bool, "0", "Использовать ценовые группы в справочнике товаров", {},
          &V::UsePriceGroups},
         {"ПРАЙС", "PriceByIdShop", K::Bool, "0", "Настройка прайса по IdShop", {}, &V::PriceByIdShop},

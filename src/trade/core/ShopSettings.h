@@ -135,6 +135,12 @@ struct TShopSettingValues {
     std::string PROCEDURE_MAKEDOCIN = "STOREHOUSE_MAKEDOCIN";
     // ПРАЙС
     bool UseDocPrice = false;
+    // ",id,id,": the kinds of movement whose documents refuse goods blocked
+    // by a price-change document (Label.Status -10); read with UseDocPrice.
+    std::string MovesForLock;
+    bool MovesRefuseBlockedGoods(int IdMoves) const {
+        return UseDocPrice && MovesForLock.find("," + std::to_string(IdMoves) + ",") != std::string::npos;
+    }
     bool UsePriceGroups = false;
     bool PriceByIdShop = false;
     bool ShowSebInCtrlP = false;

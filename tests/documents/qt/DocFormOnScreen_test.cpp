@@ -9,6 +9,9 @@
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/LocalDatabase.h"
 #include "documents/forms/DocRowKart.h"
+#include "equipment/csScale.h"
+#include "equipment/csScaner.h"
+#include "platform/devices/DisplayScaleSimulators.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/base/EditCtrl.h"
 #include "platform/ui/Menus.h"
@@ -149,6 +152,41 @@ TEST_F(DocFormOnScreen, TheRowCardTakesARemarkTypedKeyByKey) {
     EXPECT_TRUE(cardShown);
     EXPECT_EQ(value("SELECT TRIM(Prim) FROM Doc WHERE IdDoc = 1").asString(), "бережно");
     exec("DELETE FROM SprPrim");
+}
+
+TEST_F(DocFormOnScreen, TheStarKeyOfTheRowCardAddsTheWeightOnTheScale) {
+    qx::devices::RegisterDisplayScaleSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    TcsEquipment equipment;
+    equipment.Scale->Model = 4;  // CAS AD: grams
+    equipment.Scale->Params.Port = "COM2";
+    equipment.Scale->SetPresent(true);
+    equipment.Scale->SetConnected(true);
+    ASSERT_TRUE(equipment.Scale->GetConnected());
+    dynamic_cast<qx::devices::ScaleDriverSimulator&>(*equipment.Scale->Driver).Weight = 1250.4;
+    TcsEquipment* previous = ProgramEquipment;
+    ProgramEquipment = &equipment;
+    double before = -1, after = -1;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocRowKart*>(app().findForm("frmDocRowKart"));
+            ASSERT_NE(card, nullptr);
+            card->edtKol->setFocus();
+            before = card->edtKol->GetValue();
+            test::strokeOnScreen(*presenter, *card, test::typed(QString::fromUtf8("*")));
+            after = card->edtKol->GetValue();
+            qobject_cast<QPushButton*>(presenter->widgetOf(*card->BtnOk1))->click();
+        });
+        form->itemEditKol->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    ProgramEquipment = previous;
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    EXPECT_NEAR(after - before, 1.25, 1e-9);
+    EXPECT_NEAR(value("SELECT Kol FROM Doc WHERE IdDoc = 1").asDouble(), after, 1e-9);
 }
 
 } // namespace
