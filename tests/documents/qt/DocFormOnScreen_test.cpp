@@ -49,8 +49,8 @@ protected:
         exec("DELETE FROM Doc");
         exec("DELETE FROM Main");
         exec("DELETE FROM Type_oper");
-        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL', 'Склад', 1)");
-        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (2, 'POST', 'Поставщики', 0)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (1, 'SKL', 'Склад', 1, 0)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (2, 'POST', 'Поставщики', 0, 0)");
         exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights) VALUES (15, 'Приход', '+', 0, 1, 905)");
         exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (700, 'A7', 'Мыло', 0)");
         exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, IdMoves, Status, Summa) VALUES (1, '10.03.2024', '5', 1, "
