@@ -14,7 +14,6 @@
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "equipment/csTerminal.h"
-#include "platform/devices/DataTerminal.h"
 #include "platform/devices/SerialPort.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -1108,6 +1107,7 @@ void TfrmEquipment::btnDisplayTestClick() {
             d.SecondLineString = DecodeCharCodes(edtSecondLine->text());
             d.SetPresent(true);
             d.SetConnected(true);
+            d.Init();
             d.ShowLine("Тест устройства", 1);
             d.ShowLine("Дисплей FIRISH 2029", 2);
             d.SetConnected(false);
@@ -1127,29 +1127,25 @@ void TfrmEquipment::terminalTest(const TPortLists& Lists, ComboBox& Model) {
     TcsTerminal& t = *Equipment->Terminal1;
     const TDeviceState state = TDeviceState::of(t);
     const int model = t.Model;
-    std::vector<std::string> lines;
-    bool read = false;
     runTest(
         [&] {
+            if (t.GetConnected()) t.SetConnected(false);
             if (t.DeviceUse) t.SetPresent(false);
             t.Params.Port = Lists.Port->text();
             t.Params.BaudRate = GeneralBaudRate(Lists.BaudRate->text());
             t.Model = Model.itemIndex();
             t.SetPresent(true);
             t.SetConnected(true);
-            qx::devices::DataTerminal* driver = qx::devices::CurrentDataTerminal();
-            std::string error;
-            if (!driver) error = "Драйвер терминала сбора данных недоступен";
-            else read = driver->ReadLines(lines, error);
+            std::vector<std::string> lines;
+            t.ReadData(lines);
             t.SetConnected(false);
             t.SetPresent(false);
-            if (!read) ShowError(error);
+            ShowInfoMemoLines(lines, "Данные с терминала");
         },
         [&] {
             t.Model = model;
             state.restore(t);
         });
-    if (read) ShowInfoMemoLines(lines, "Данные с терминала");
 }
 
 void TfrmEquipment::btnTerminal1TestClick() { terminalTest(plTerminal1, *cmbTerminalModel); }
@@ -1164,7 +1160,7 @@ void TfrmEquipment::btnScaleTestClick() {
         [&] {
             s.SetPresent(true);
             s.SetConnected(true);
-            if (EquipmentScaleSettings) EquipmentScaleSettings(s);
+            s.ShowSettings();
             s.SetConnected(false);
             s.SetPresent(false);
         },
@@ -1175,7 +1171,6 @@ void TfrmEquipment::btnLabelPrinterClick() {
     if (Equipment && EquipmentLabelPrinterSearch) EquipmentLabelPrinterSearch(*Equipment);
 }
 
-std::function<void(TcsScale&)> EquipmentScaleSettings;
 std::function<void(TcsEquipment&)> EquipmentLabelPrinterSearch;
 
 void ShowSettingsForm(TcsEquipment& Equipment) {

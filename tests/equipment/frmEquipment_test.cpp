@@ -3,6 +3,7 @@
 // the device tests on pty peers and simulators.
 
 #include "equipment/frmEquipment.h"
+#include "equipment/csDisplay.h"
 #include "equipment/csScale.h"
 #include "equipment/csTerminal.h"
 
@@ -16,7 +17,7 @@
 #include "equipment/WaitBarCode.h"
 #include "equipment/csDevices.h"
 #include "equipment/csScaner.h"
-#include "platform/devices/DataTerminal.h"
+#include "platform/devices/TerminalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -368,51 +369,63 @@ TEST_F(EquipmentFormTest, TheRegisterTestWithoutAModelSaysSoAndLeavesTheScannerW
     EXPECT_TRUE(equipmentFormRunUntil([&] { return program.size() == 1; }));
 }
 
-// A terminal that notes the first terminal object's settings when it is read.
-class EquipmentFormTerminal : public qx::devices::DataTerminal {
-public:
-    explicit EquipmentFormTerminal(TcsEquipment& E) : e_(E) {}
-    std::string Name() const override { return "test"; }
-    bool ReadLines(std::vector<std::string>& Lines, std::string&) override {
-        port = e_.Terminal1->Params.Port;
-        speed = e_.Terminal1->Params.BaudRate;
-        model = e_.Terminal1->Model;
-        Lines = {"4600000000012;2"};
-        return true;
-    }
-    std::string port;
-    int speed = 0, model = 0;
-
-private:
-    TcsEquipment& e_;
-};
+TEST_F(EquipmentFormTest, TheDisplayTestGreetsAndShowsItsTwoLinesWithThePagesCommands) {
+    insertRow("KASSA-DISP", "");
+    TcsEquipment e;
+    e.ComputerName = "KASSA-DISP";
+    qx::test::PtyPeer line;
+    line.expect("FIRISH 2029");
+    line.start();
+    auto f = open("KASSA-DISP", &e);
+    f->cmbDisplayModel->setItemIndex(0);
+    f->plDisplay.Port->setText(line.device());
+    f->edtInitString->setText("27 64");
+    f->edtFirstLine->setText("31 1");
+    const std::string initBefore = e.Display->InitString;
+    EquipmentFormBoxes boxes;
+    f->btnDisplayTestClick();
+    ASSERT_TRUE(line.finish()) << line.failure() << boxes.texts.size();
+    EXPECT_EQ(line.received().rfind("\x1b@", 0), 0u) << line.received();
+    EXPECT_NE(line.received().find("\x1f\x01"), std::string::npos);
+    EXPECT_TRUE(boxes.texts.empty());
+    // Released after its test, with the settings it had.
+    EXPECT_FALSE(e.Display->DeviceUse);
+    EXPECT_EQ(e.Display->InitString, initBefore);
+}
 
 TEST_F(EquipmentFormTest, TheSecondTerminalsPageIsTriedWithItsOwnPortOnTheFirstTerminal) {
     insertRow("KASSA-TERM", "");
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    qx::devices::RegisterTerminalDriverSimulators();
     TcsEquipment e;
     e.ComputerName = "KASSA-TERM";
     e.Terminal1->Params.Port = "COM9";
-    auto terminal = std::make_shared<EquipmentFormTerminal>(e);
-    auto previous = qx::devices::SetDataTerminal(terminal);
     auto f = open("KASSA-TERM", &e);
     f->plTerminal1.Port->setText("COM1");
     f->plTerminal2.Port->setText("COM5");
     f->plTerminal2.BaudRate->setText("57600");
     f->cmbTerminalModel2->setItemIndex(4);
-    std::vector<std::string> shown;
+    struct Seen {
+        std::string caption, port;
+        int speed = 0, model = 0;
+    };
+    std::vector<Seen> shown;
     app().responder().whenShown("TfrmInfoMemo").action([&](Form& memo) {
-        shown.push_back(memo.caption());
+        shown.push_back({memo.caption(), e.Terminal1->Params.Port, e.Terminal1->Params.BaudRate, e.Terminal1->Model});
         memo.close();
     });
+    EquipmentFormBoxes boxes;
     f->btnTerminal2TestClick();
-    qx::devices::SetDataTerminal(previous);
-    EXPECT_EQ(terminal->port, "COM5");
-    EXPECT_EQ(terminal->speed, 57600);
-    EXPECT_EQ(terminal->model, 4);
-    EXPECT_EQ(shown, std::vector<std::string>{"Данные с терминала"});
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Данные с терминала");
+    EXPECT_EQ(shown[0].port, "COM5");
+    EXPECT_EQ(shown[0].speed, 57600);
+    EXPECT_EQ(shown[0].model, 4);
     // The terminal object has its own settings back.
     EXPECT_EQ(e.Terminal1->Params.Port, "COM9");
     EXPECT_FALSE(e.Terminal1->DeviceUse);
+    EXPECT_EQ(e.Terminal1->Driver, nullptr);
 }
 
 } // namespace
