@@ -7,6 +7,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "equipment/AmcCheck.h"
 #include "equipment/SelectKKMPayList.h"
 #include "equipment/csScaner.h"
 #include "platform/db/FieldReaders.h"
@@ -73,14 +74,14 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
-bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int, const Moves&, bool, int) {
-    if (!Cash) return false;
+bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int KindChekKKM, const Moves&, bool, int) {
+    if (!Cash) return amcReceipt(IdDoc, KindChekKKM);
     std::string number;
     return finish(IdDoc, Cash->PrintCheck(false, docSum(shop_, IdDoc), number), number);
 }
 
 bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves&, bool, int) {
-    if (!Cash) return false;
+    if (!Cash) return amcReceipt(IdDoc, 2);
     std::string number;
     return finish(IdDoc, Cash->PrintCheck(true, docSum(shop_, IdDoc), number), number);
 }
@@ -117,7 +118,10 @@ std::vector<std::string> NormalizeAmcReceiptText(const std::string& Text, int Co
 }
 
 void TShop_KKM::ReadSettings() {
-    if (SettingsRead) return;
+    if (SettingsRead) {
+        connectAmc();
+        return;
+    }
     NPort = 0;
     IdKKM = 0;
     if (shop_.UseKKM && shop_.csCommonSetting) {
@@ -153,12 +157,81 @@ void TShop_KKM::ReadSettings() {
             FootText = NormalizeAmcReceiptText(text("FootText"), CountFootRow);
             TitleTextB = NormalizeAmcReceiptText(text("TitleTextB"), CountTitleRowB);
             FootTextB = NormalizeAmcReceiptText(text("FootTextB"), CountFootRowB);
-            // The AMC libraries themselves are loaded by their own layer.
-            if (KindKKM != 1 && KindKKM != 2) ShowInfo("Для ККМ <" + KkmName + "> необходимо определить тип ККМ");
+            if (KindKKM == 1 || KindKKM == 2) loadAmcLibrary();
+            else ShowInfo("Для ККМ <" + KkmName + "> необходимо определить тип ККМ");
         }
     }
     if (FieldLabelName.empty()) FieldLabelName = "FullName";
     SettingsRead = true;
+    connectAmc();
+}
+
+// ---------------------------------------------------------------------------
+// AMC registers: their library, connection and document receipts
+
+void TShop_KKM::loadAmcLibrary() {
+    AmcUnloadLibrary();
+    AmcConnected = false;
+    if (!AmcLoadLibrary(KindKKM)) {
+        ShowInfo(KindKKM == 1 ? "Не найден файл <Chon100.DLL>" : "Не найден файл <A200ChOnLine.DLL>");
+        return;
+    }
+    AmcSetLinesInSale(PrintLabelName);
+}
+
+void TShop_KKM::connectAmc() {
+    if (AmcConnected || NPort <= 0 || !Amc().Library) return;
+    AmcResetPort();
+    if (AmcConnect(NPort) < 1) {
+        const int code = AmcGetErrorCode();
+        const std::string text = Amc().Kind == 1 ? AmcGetErrorMsg() : AmcErrorText(code);
+        ShowInfo("Ошибка при подключении ККМ к порту COM" + std::to_string(NPort) + ". \rКод ошибки: " +
+                 std::to_string(code) + "\rСообщение об ошибке: " + text);
+        return;
+    }
+    AmcConnected = true;
+}
+
+bool TShop_KKM::amcReceipt(int IdDoc, int KindCheck) {
+    if (!shop_.UseKKM) return false;
+    ReadSettings();
+    if (!AmcConnected) return false;
+    TAmcCheckSettings s;
+    s.KindKKM = KindKKM;
+    s.TitleText = TitleText;
+    s.FootText = FootText;
+    s.TitleTextB = TitleTextB;
+    s.FootTextB = FootTextB;
+    s.CountTitleRow = CountTitleRow;
+    s.CountFootRow = CountFootRow;
+    s.CountTitleRowB = CountTitleRowB;
+    s.CountFootRowB = CountFootRowB;
+    std::vector<std::string> warnings;
+    LimitAmcLineCounts(s, warnings);
+    for (const std::string& w : warnings) shop_.WriteErrorLog(w);
+    s.FieldLabelName = FieldLabelName;
+    s.PrintLabelName = PrintLabelName;
+    s.PrintKolInCheck = PrintKolInCheck;
+    // The payment dialog is not part of the program yet: a cash sale is
+    // taken as paid with its amount.
+    s.AskChangeMode = 0;
+    // The register's numbers, or the error, go into the document's header.
+    const TAmcWriteBack writeBack = [this](int Id, bool Printed, const TAmcNumbers& N, const std::string& Text) {
+        if (Printed)
+            writeMain(shop_, Id,
+                      "UPDATE Main SET IsKKM = 1, DateTime_KKM = CURRENT_TIMESTAMP, KKM_NKkm = :NKkm, KKM_Kl = :NKl, "
+                      "KKM_Pok = :Number, SystemPrim = :Text WHERE Id = :Id",
+                      {{"NKkm", qx::db::Value(std::to_string(N.KkmNumber))},
+                       {"NKl", qx::db::Value(std::to_string(N.KlNumber))},
+                       {"Number", qx::db::Value(std::to_string(N.SaleNumber))},
+                       {"Text", qx::db::Value(cutChars(Text, 100))}});
+        else
+            writeMain(shop_, Id, "UPDATE Main SET DateTime_KKM = NULL, SystemPrim = :Text WHERE Id = :Id",
+                      {{"Text", qx::db::Value(cutChars(Text, 100))}});
+        LastError = Printed ? std::string() : Text;
+    };
+    return KindCheck == 2 ? AmcPrintReturnCheckByDoc(shop_.DatabaseName(), IdDoc, s, writeBack)
+                          : AmcPrintCheckByDoc(shop_.DatabaseName(), IdDoc, KindCheck, s, {}, writeBack);
 }
 
 int TShop_KKM::GetMaxRowsInCheck() {

@@ -81,6 +81,11 @@ public:
 
 private:
     bool finish(int IdDoc, int Result, const std::string& Number);
+    // AMC registers: the library of KindKKM, its connection to NPort, and
+    // a document's receipt on it (KindCheck 1 cash, 3 other, 2 return).
+    void loadAmcLibrary();
+    void connectAmc();
+    bool amcReceipt(int IdDoc, int KindCheck);
     TShop& shop_;
 };
 
