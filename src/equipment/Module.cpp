@@ -5,12 +5,16 @@
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/CardEncoders.h"
 #include "equipment/CashReportFunctions.h"
+#include "equipment/CitizenCLP521ZSearch.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/PrintQueue.h"
 #include "equipment/PrintersService.h"
 #include "equipment/ScaleUpload.h"
+#include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csPlatTerminal.h"
+#include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
 #include "platform/devices/AmcLibrarySimulators.h"
@@ -96,8 +100,15 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterDisplayScaleSimulators();
     qx::devices::RegisterTerminalDriverSimulators();
     qx::devices::RegisterCardEncoderSimulators();
+    // The settings window's "Параметры весов" opens the scale driver's own dialog.
+    EquipmentScaleSettings = [](TcsScale& Scale) { Scale.ShowSettings(); };
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+    // PRINTQUEUESTART of reports and PrintQueueStart of scripts.
+    RegisterPrintQueueFunctions();
+    // The equipment settings' label printer search.
+    EquipmentLabelPrinterSearch = ShowCitizenCLP521ZSearch;
+    m.ScriptClasses.push_back({.Name = "TPrintQueueFunctions", .Install = RegisterPrintQueueScriptFunctions});
 
     // ... and the fiscal register's text printing and numbers.
     RegisterCashReportFunctions();
@@ -114,6 +125,8 @@ void QuaxelRegisterModule_equipment() {
     RegisterScaleUploadReportFunctions();
     qx::devices::RegisterCasScaleSimulators();
     qx::devices::RegisterScaleDriverSimulators();
+    // The payment dialog for scripts.
+    m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
     // The AMC registers' libraries, simulated for a workstation without them.
     qx::devices::RegisterAmcLibrarySimulators();
     RegisterModule(std::move(m));

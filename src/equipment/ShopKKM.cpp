@@ -74,22 +74,64 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
-bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int KindChekKKM, const Moves&, bool, int) {
-    if (!Cash) return amcReceipt(IdDoc, KindChekKKM);
-    std::string number;
-    return finish(IdDoc, Cash->PrintCheck(false, docSum(shop_, IdDoc), number), number);
+bool TShop_KKM::payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
+    TShopAskChange& pay = AskChange();
+    const Currency sum = docSum(shop_, IdDoc);
+    if (Ask || pay.PayListResult.empty()) {
+        pay.Clear();
+        pay.SummaFullCheck = sum;
+        pay.SummaCheck = sum;
+        pay.PayList = DocMove.KKM_PayList;
+        pay.IdScriptBeforeInput = DocMove.RunScriptBeforeShowInputMoney;
+        pay.KindCheck = KindCheck;
+        pay.IdDoc = IdDoc;
+    }
+    if (Ask) return pay.Execute();
+    if (pay.PayListResult.empty()) pay.FillPayList();
+    pay.SummaMoney = sum;
+    return true;
 }
 
-bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves&, bool, int) {
-    if (!Cash) return amcReceipt(IdDoc, 2);
+bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
     std::string number;
-    return finish(IdDoc, Cash->PrintCheck(true, docSum(shop_, IdDoc), number), number);
+    const bool printed = finish(IdDoc, Cash->PrintCheck(IsReturn, docSum(shop_, IdDoc), number), number);
+    TShopAskChange& pay = AskChange();
+    // A card charged for a receipt that did not print is given back.
+    if (printed) pay.CardPaymentsDone();
+    else pay.ReverseCardPayments();
+    pay.PayListResult.clear();
+    return printed;
+}
+
+bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange, int) {
+    if (!Cash) return amcReceipt(IdDoc, KindChekKKM, DocMove);
+    if (!payFor(IdDoc, KindChekKKM == 2 ? 2 : KindChekKKM, DocMove, AskChange)) {
+        this->AskChange().PayListResult.clear();
+        return false;
+    }
+    return printWhole(IdDoc, false);
+}
+
+bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves& DocMove, bool AskChange, int) {
+    if (!Cash) return amcReceipt(IdDoc, 2, DocMove);
+    if (!payFor(IdDoc, 2, DocMove, AskChange)) {
+        this->AskChange().PayListResult.clear();
+        return false;
+    }
+    return printWhole(IdDoc, true);
 }
 
 TShop_KKM::TShop_KKM(TShop& Shop) : shop_(Shop) {
     SectionName = "ККМ_" + (Shop.User ? Shop.User->GetComputerName() : Shop.ComputerName);
     AlwaysWritePayList = Shop.isAlwaysWRITEPAYLISTBYDOC;
     IdScriptBeforeReportZ = Shop.IdScriptBeforeReport_Z;
+}
+
+TShop_KKM::~TShop_KKM() = default;
+
+TShopAskChange& TShop_KKM::AskChange() {
+    if (!askChange_) askChange_ = std::make_unique<TShopAskChange>(shop_);
+    return *askChange_;
 }
 
 std::vector<std::string> NormalizeAmcReceiptText(const std::string& Text, int Count) {
@@ -192,7 +234,7 @@ void TShop_KKM::connectAmc() {
     AmcConnected = true;
 }
 
-bool TShop_KKM::amcReceipt(int IdDoc, int KindCheck) {
+bool TShop_KKM::amcReceipt(int IdDoc, int KindCheck, const Moves& DocMove) {
     if (!shop_.UseKKM) return false;
     ReadSettings();
     if (!AmcConnected) return false;
@@ -212,9 +254,20 @@ bool TShop_KKM::amcReceipt(int IdDoc, int KindCheck) {
     s.FieldLabelName = FieldLabelName;
     s.PrintLabelName = PrintLabelName;
     s.PrintKolInCheck = PrintKolInCheck;
-    // The payment dialog is not part of the program yet: a cash sale is
-    // taken as paid with its amount.
-    s.AskChangeMode = 0;
+    s.AskChangeMode = AskChangeMode;
+    // A cash sale asks the payment first: the money handed over, or -1
+    // when the cashier cancelled.
+    const TAmcAskReceived askReceived = [this, &DocMove](int Id, Currency Sum) {
+        TShopAskChange& pay = AskChange();
+        pay.Clear();
+        pay.IdDoc = Id;
+        pay.SummaFullCheck = Sum;
+        pay.SummaCheck = Sum;
+        pay.PayList = DocMove.KKM_PayList;
+        pay.IdScriptBeforeInput = DocMove.RunScriptBeforeShowInputMoney;
+        pay.KindCheck = 1;
+        return pay.Execute() ? pay.SummaMoney.toDouble() : -1.0;
+    };
     // The register's numbers, or the error, go into the document's header.
     const TAmcWriteBack writeBack = [this](int Id, bool Printed, const TAmcNumbers& N, const std::string& Text) {
         if (Printed)
@@ -231,7 +284,7 @@ bool TShop_KKM::amcReceipt(int IdDoc, int KindCheck) {
         LastError = Printed ? std::string() : Text;
     };
     return KindCheck == 2 ? AmcPrintReturnCheckByDoc(shop_.DatabaseName(), IdDoc, s, writeBack)
-                          : AmcPrintCheckByDoc(shop_.DatabaseName(), IdDoc, KindCheck, s, {}, writeBack);
+                          : AmcPrintCheckByDoc(shop_.DatabaseName(), IdDoc, KindCheck, s, askReceived, writeBack);
 }
 
 int TShop_KKM::GetMaxRowsInCheck() {

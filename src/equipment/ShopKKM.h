@@ -9,6 +9,7 @@
 //   kkm.Cash = MainShop->Devices->Cash;   // the workstation's register
 //   if (!kkm.CloseCheckByDoc(IdDoc, move)) ... // "Ошибка на ККМ: ..." is in Main.SystemPrim
 
+#include "equipment/ShopAskChange.h"
 #include "equipment/csCash.h"
 #include "equipment/csDisplay.h"
 #include "trade/core/Moves.h"
@@ -22,7 +23,10 @@ class TShop;
 class TShop_KKM {
 public:
     explicit TShop_KKM(TShop& Shop);
+    ~TShop_KKM();
     std::shared_ptr<TcsCash> Cash;
+    // The payment of the receipt being printed (made on first use).
+    TShopAskChange& AskChange();
 
     // The register settings of this workstation, read once by ReadSettings.
     // "ККМ_" and the workstation's name: the section of its register.
@@ -85,8 +89,13 @@ private:
     // a document's receipt on it (KindCheck 1 cash, 3 other, 2 return).
     void loadAmcLibrary();
     void connectAmc();
-    bool amcReceipt(int IdDoc, int KindCheck);
+    bool amcReceipt(int IdDoc, int KindCheck, const Moves& DocMove);
+    // The payment of a document's receipt: asked in the dialog, or the
+    // pay list of the kind of movement.
+    bool payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask);
+    bool printWhole(int IdDoc, bool IsReturn);
     TShop& shop_;
+    std::unique_ptr<TShopAskChange> askChange_;
 };
 
 // A receipt title or footer text of an AMC register as lines: each line

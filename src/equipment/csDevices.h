@@ -5,6 +5,7 @@
 // whether they are used and connected.
 
 #include "equipment/csComDevice.h"
+#include "equipment/csLabelPrinter.h"
 #include "equipment/csPlatTerminal.h"
 
 #include <string>
@@ -23,5 +24,4 @@ public:
 // The bank payment terminal.
 // (TcsPlatTerminal, equipment/csPlatTerminal.h)
 
-// The label printer.
-class TcsLabelPrinter : public TcsSettingsDevice {};
+// The label printer: equipment/csLabelPrinter.h.

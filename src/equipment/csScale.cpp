@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<qx::devices::AutomationDriver> scaleMakeDriver(const char* Name) {
+std::unique_ptr<qx::devices::AutomationDriver> makeScaleDriver(const char* Name) {
     return qx::devices::DriverRegistry::instance().create(Name);
 }
 
@@ -45,7 +45,7 @@ void TcsScale::connect() {
     case 1:
     case 2:
         try {
-            Driver = scaleMakeDriver("AddIn.Scale45");
+            Driver = makeScaleDriver("AddIn.Scale45");
         } catch (const std::exception& e) {
             ShowError(std::string("Не удалось создать объект \"AddIn.Scale45 весы Штрих\"!\r") + e.what());
             if (Model == 1) DeviceUse = false;
@@ -62,7 +62,7 @@ void TcsScale::connect() {
     case 3:
     case 4: {
         try {
-            Driver = scaleMakeDriver(Model == 3 ? "CasAD_AP_DB_EM.Scale" : "Cas_AD_AP.Scale");
+            Driver = makeScaleDriver(Model == 3 ? "CasAD_AP_DB_EM.Scale" : "Cas_AD_AP.Scale");
         } catch (const std::exception& e) {
             ShowError(Model == 3 ? std::string("Не удалось создать объект \"CasAD_AP_DB_EM.Scale весы CAS AP\"!\r") + e.what()
                                  : std::string("Не удалось создать объект \"Cas_AD_AP.Scale весы CAS AP AD\"!"));
@@ -79,7 +79,7 @@ void TcsScale::connect() {
     }
     case 5:
         try {
-            Driver = scaleMakeDriver("AddIn.DrvSM");
+            Driver = makeScaleDriver("AddIn.DrvSM");
         } catch (const std::exception& e) {
             ShowError(std::string("Не удалось создать объект \"AddIn.DrvSM весы Штрих-ВМ100М\"! \r") + e.what());
             DeviceUse = false;
@@ -112,10 +112,15 @@ void TcsScale::disconnect() {
     Driver.reset();
 }
 
-double TcsScale::ReadWeight() {
+double TcsScale::ReadWeight(std::string* Error) {
+    auto fail = [Error](const std::string& Text, bool Warning = false) {
+        if (Error) *Error = Text;
+        else if (Warning) ShowWarning(Text);
+        else ShowError(Text);
+        return 0.0;
+    };
     if (!connected_ || !Driver) {
-        ShowError(std::string(kScaleError) + "Весы не подключены");
-        return 0;
+        return fail(std::string(kScaleError) + "Весы не подключены");
     }
     try {
         switch (Model) {
@@ -123,8 +128,7 @@ double TcsScale::ReadWeight() {
         case 2:
             call("ReadWeight");
             if (Driver->get("ResultCode").toInt() == 0) return Driver->get("Weight").toFloat();
-            ShowError(kScaleError + Driver->get("ResultDescription").toString());
-            return 0;
+            return fail(kScaleError + Driver->get("ResultDescription").toString());
         case 3:
         case 4: {
             // The CAS scales often miss a request while the load settles.
@@ -138,21 +142,17 @@ double TcsScale::ReadWeight() {
                     why = e.what();
                 }
             }
-            ShowError(std::string(kScaleError) + "Не удается прочитать данные\r" + why);
-            return 0;
+            return fail(std::string(kScaleError) + "Не удается прочитать данные\r" + why);
         }
         case 5:
             call("GetChannelStatus");
             if (Driver->get("ResultCode").toInt() == 0) return Driver->get("Weight").toFloat();
-            ShowError(kScaleError + Driver->get("ResultCodeDescription").toString());
-            return 0;
+            return fail(kScaleError + Driver->get("ResultCodeDescription").toString());
         default:
-            ShowWarning(std::string(kScaleError) + "Не определен драйвер для весов");
-            return 0;
+            return fail(std::string(kScaleError) + "Не определен драйвер для весов", true);
         }
     } catch (const std::exception& e) {
-        ShowError(kScaleError + std::string(e.what()));
-        return 0;
+        return fail(kScaleError + std::string(e.what()));
     }
 }
 

@@ -12,8 +12,8 @@
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
 #include "equipment/csScale.h"
-#include "equipment/csScaner.h"
 #include "equipment/csTerminal.h"
+#include "equipment/csScaner.h"
 #include "platform/devices/SerialPort.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -1127,25 +1127,30 @@ void TfrmEquipment::terminalTest(const TPortLists& Lists, ComboBox& Model) {
     TcsTerminal& t = *Equipment->Terminal1;
     const TDeviceState state = TDeviceState::of(t);
     const int model = t.Model;
+    std::vector<std::string> lines;
+    bool read = false;
     runTest(
         [&] {
-            if (t.GetConnected()) t.SetConnected(false);
             if (t.DeviceUse) t.SetPresent(false);
             t.Params.Port = Lists.Port->text();
             t.Params.BaudRate = GeneralBaudRate(Lists.BaudRate->text());
             t.Model = Model.itemIndex();
             t.SetPresent(true);
+            // The terminal tells its own failures as it connects and reads.
             t.SetConnected(true);
-            std::vector<std::string> lines;
-            t.ReadData(lines);
+            if (t.GetConnected()) {
+                t.ReadData(lines);
+                t.LeaveMode();
+                read = true;
+            }
             t.SetConnected(false);
             t.SetPresent(false);
-            ShowInfoMemoLines(lines, "Данные с терминала");
         },
         [&] {
             t.Model = model;
             state.restore(t);
         });
+    if (read) ShowInfoMemoLines(lines, "Данные с терминала");
 }
 
 void TfrmEquipment::btnTerminal1TestClick() { terminalTest(plTerminal1, *cmbTerminalModel); }
@@ -1160,7 +1165,7 @@ void TfrmEquipment::btnScaleTestClick() {
         [&] {
             s.SetPresent(true);
             s.SetConnected(true);
-            s.ShowSettings();
+            if (EquipmentScaleSettings) EquipmentScaleSettings(s);
             s.SetConnected(false);
             s.SetPresent(false);
         },
@@ -1171,6 +1176,7 @@ void TfrmEquipment::btnLabelPrinterClick() {
     if (Equipment && EquipmentLabelPrinterSearch) EquipmentLabelPrinterSearch(*Equipment);
 }
 
+std::function<void(TcsScale&)> EquipmentScaleSettings;
 std::function<void(TcsEquipment&)> EquipmentLabelPrinterSearch;
 
 void ShowSettingsForm(TcsEquipment& Equipment) {

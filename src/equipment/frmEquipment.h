@@ -15,6 +15,7 @@
 #include <vector>
 
 class TcsEquipment;
+class TcsScale;
 class TqxCombobox;
 
 namespace qx::ui {
@@ -228,6 +229,8 @@ private:
 // modal; after a save the workstation's row is read again when it closes.
 void ShowSettingsForm(TcsEquipment& Equipment);
 
-// The label printer's search window, which the label printer's driver
-// brings (none: the button "Поиск и программирование принтера" is hidden).
+// The windows of drivers that other parts of the program bring: the scale's
+// property dialog and the label printer's search window (none: the scale
+// test only opens and closes the scale, the printer button is hidden).
+extern std::function<void(TcsScale&)> EquipmentScaleSettings;
 extern std::function<void(TcsEquipment&)> EquipmentLabelPrinterSearch;

@@ -5,7 +5,9 @@
 #include "stock/KartByCellHooks.h"
 #include "stock/ShopKartByCell.h"
 #include "stock/ShopTempKart.h"
+#include "stock/StockReportFunctions.h"
 #include "stock/StockSchema.h"
+#include "stock/ShopKartByBatch.h"
 #include "core/data/ModifySettingU.h"
 #include "trade/core/DataDiagnostics.h"
 #include "trade/core/Shop.h"
@@ -85,6 +87,25 @@ void QuaxelRegisterModule_stock() {
                                 Shop.csCommonSetting->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false,
                                                                "Использовать параллельную картотеку");
                      }}};
+    RegisterDiagnosticStep(
+        {.Name = "KARTBYBATCHKOLTEK",
+         .Caption = "Проверка текущих остатков по партиям в картотеке (если применяется партионный учет)",
+         .Run = [](TShop& Shop, const TDiagnosticOptions& Options, std::vector<std::string>& Protocol) {
+             TShopKartByBatch& batches = Shop.Service<TShopKartByBatch>();
+             if (!batches.UseKartByBatch) {
+                 Protocol.push_back("Параллельная картотека не используется");
+                 return true;
+             }
+             std::string file;
+             const TShopKartByBatch::TCheckResult r = batches.CheckKolTek(
+                 !Options.AutoCorrect && !Options.Unattended, file, Options.Exclusive || Options.Unattended);
+             Protocol.push_back("Обработано позиций: " + std::to_string(r.Positions) +
+                                ". Обнаружено ошибок: " + std::to_string(r.Errors.size()));
+             Protocol.push_back("Протокол: " + file);
+             return true;
+         }});
+    RegisterStockReportFunctions();
+    m.ScriptClasses.push_back({.Name = "TcsStockFunctions", .Install = RegisterStockScriptFunctions});
     RegisterDiagnosticStep({.Name = "TEMPKART",
                             .Caption = "Восстановление резерва ТМЦ по документам-черновикам",
                             .Run = CheckTempKart});

@@ -212,7 +212,6 @@ TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsTypedInTheDocument
         EXPECT_EQ(form.pnlKontrAgent->IdType(), 3);
         EXPECT_EQ(form.pnlKontrAgent->IdValue(), 30);
         form.pnlKontrAgent->SetCodeText("31");
-        form.pnlKontrAgent->AfterUserSetCode(form.pnlKontrAgent);
         caption = form.lblType1->caption();
         EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
     });
@@ -364,7 +363,9 @@ TEST_F(ReestrCommandsDocWorkTest, TheReceiptsPaymentKindIsChosenAmongTheKindsLis
     choose({qx::ui::vk::Escape});
     w->Commands->itemPrintCheckByKKM();
     EXPECT_TRUE(cash->Journal.empty());
+    // The kind chosen, the payment confirmed in "Оплата" (Ctrl+Enter).
     choose({qx::ui::vk::Return});
+    qx::ui::app().responder().whenShown("frmAskChange").key(qx::ui::vk::Return, qx::ui::shift::Ctrl);
     w->Commands->itemPrintCheckByKKM();
     EXPECT_FALSE(cash->Journal.empty());
     qx::ui::app().responder().clear();

@@ -4,8 +4,6 @@
 
 #include "equipment/frmEquipment.h"
 #include "equipment/csDisplay.h"
-#include "equipment/csScale.h"
-#include "equipment/csTerminal.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -17,6 +15,7 @@
 #include "equipment/WaitBarCode.h"
 #include "equipment/csDevices.h"
 #include "equipment/csScaner.h"
+#include "equipment/csTerminal.h"
 #include "platform/devices/TerminalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -369,6 +368,24 @@ TEST_F(EquipmentFormTest, TheRegisterTestWithoutAModelSaysSoAndLeavesTheScannerW
     EXPECT_TRUE(equipmentFormRunUntil([&] { return program.size() == 1; }));
 }
 
+// The CIPHER 711 library's simulator that notes its calls where the test sees them.
+class EquipmentFormTerminalLibrary : public qx::devices::TerminalDriverSimulator {
+public:
+    explicit EquipmentFormTerminalLibrary(std::vector<std::string>& Log)
+        : TerminalDriverSimulator(qx::devices::kExch7xxLibrary), log_(Log) {
+        Records = {"4600000000012,2"};
+    }
+    Variant call(std::string_view method, std::vector<Variant>& args) override {
+        std::string line(method);
+        for (size_t i = 0; i + 1 < args.size(); ++i) line += " " + args[i].toString();  // the file name left out
+        log_.push_back(line);
+        return TerminalDriverSimulator::call(method, args);
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
 TEST_F(EquipmentFormTest, TheDisplayTestGreetsAndShowsItsTwoLinesWithThePagesCommands) {
     insertRow("KASSA-DISP", "");
     TcsEquipment e;
@@ -395,37 +412,32 @@ TEST_F(EquipmentFormTest, TheDisplayTestGreetsAndShowsItsTwoLinesWithThePagesCom
 
 TEST_F(EquipmentFormTest, TheSecondTerminalsPageIsTriedWithItsOwnPortOnTheFirstTerminal) {
     insertRow("KASSA-TERM", "");
-    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
-    qx::devices::RegisterTerminalDriverSimulators();
     TcsEquipment e;
     e.ComputerName = "KASSA-TERM";
     e.Terminal1->Params.Port = "COM9";
+    std::vector<std::string> calls;
+    qx::devices::DriverRegistry::instance().registerSimulator(
+        qx::devices::kExch7xxLibrary, [&calls] { return std::make_unique<EquipmentFormTerminalLibrary>(calls); });
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
     auto f = open("KASSA-TERM", &e);
     f->plTerminal1.Port->setText("COM1");
     f->plTerminal2.Port->setText("COM5");
     f->plTerminal2.BaudRate->setText("57600");
     f->cmbTerminalModel2->setItemIndex(4);
-    struct Seen {
-        std::string caption, port;
-        int speed = 0, model = 0;
-    };
-    std::vector<Seen> shown;
+    std::vector<std::string> shown;
     app().responder().whenShown("TfrmInfoMemo").action([&](Form& memo) {
-        shown.push_back({memo.caption(), e.Terminal1->Params.Port, e.Terminal1->Params.BaudRate, e.Terminal1->Model});
+        shown.push_back(memo.caption());
         memo.close();
     });
-    EquipmentFormBoxes boxes;
     f->btnTerminal2TestClick();
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, "Данные с терминала");
-    EXPECT_EQ(shown[0].port, "COM5");
-    EXPECT_EQ(shown[0].speed, 57600);
-    EXPECT_EQ(shown[0].model, 4);
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    qx::devices::RegisterTerminalDriverSimulators();
+    // Model 4 on COM5 at 57600 (the library's speed code 1).
+    EXPECT_EQ(calls, std::vector<std::string>{"ReadDataFile 5 1 1 0"});
+    EXPECT_EQ(shown, std::vector<std::string>{"Данные с терминала"});
     // The terminal object has its own settings back.
     EXPECT_EQ(e.Terminal1->Params.Port, "COM9");
     EXPECT_FALSE(e.Terminal1->DeviceUse);
-    EXPECT_EQ(e.Terminal1->Driver, nullptr);
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
 
     pnlHeader = add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Top);
-    pnlHeader->setBounds(0, 0, 760, 150);
+    pnlHeader->setBounds(0, 0, 760, 180);
     pnlHeader->setCaption("");
     auto label = [this](const char* name, const char* text, int left, int top) {
         auto* l = pnlHeader->add<Label>(name);

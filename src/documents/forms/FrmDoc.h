@@ -264,6 +264,13 @@ public:
     void CalcNumSF();
     // Entering an empty number proposes one where the kind or object says.
     void edtNumDocEnter();
+    // Whether the rows get VAT: the kind's CalcNDS, with GETNDSFROMCORRANALIT
+    // also the counterparty's tax terms at the document date; a document
+    // without a kind keeps its flag.
+    void UpdateCalcNdsFlag();
+    // The price field of new rows, also the report variable
+    // "FieldCenaInDoc" (upper-cased).
+    void SetFieldCenaInDoc(const std::string& FieldName);
     // The counter and the value the last number took (-1: none), kept for
     // the close.
     std::string NumberCounter;
@@ -272,6 +279,19 @@ public:
     Opers CorrOpers;
     qx::ui::Label* lblKontrAgent = nullptr;
     TShopCommonSprPanelCode* pnlKontrAgent = nullptr;
+    // The own analytic (a warehouse's section) and the code of the last
+    // document saved with a kind.
+    qx::ui::Label* lblAnalit = nullptr;
+    TShopCommonSprPanelCode* pnlAnalit = nullptr;
+    void pnlAnalitAfterUserSetCode();
+    std::string LastAnalitCode;
+    // Checks the header controls (DoChecks) and copies them into the header
+    // row without posting it; nothing is written to the database. Mode 4
+    // keeps the stored sides, sums, status and currency. False when a check
+    // refused (told, the control at fault focused) or in view mode.
+    bool WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFields);
+    // Set by WriteHeader: the debit side keeps goods rows.
+    bool IsDebitWithRows = false;
     qx::ui::Label* lblSF = nullptr;
     qx::ui::Edit* edtSF = nullptr;
     // How often a calculation model was loaded for the document.
@@ -336,6 +356,9 @@ private:
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
     void releaseRows();
     void makeCounterpartPanel();
+    // The document discount from the chosen counterparty (kinds with
+    // UseSkidka above 1).
+    void discountFromCounterparty(int IdCounterparty);
     int corrOperChosen() const;
     void applyCorrOperModel(int IdCorrOper);
     void numberIds(TShopNumDoc& Num) const;
