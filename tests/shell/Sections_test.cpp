@@ -37,7 +37,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"395", "season closing not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
-        {"305", "price-tag printing not built"},
         {"308", "cost-price calculation not built"},
         {"313", "moves by storage cell not built"},
         {"386", "calculation models window not built"},
