@@ -142,6 +142,11 @@ public:
 
 private:
     bool finish(int IdDoc, int Result, const std::string& Number);
+    // AMC registers: the library of KindKKM, its connection to NPort, and
+    // a document's receipt on it (KindCheck 1 cash, 3 other, 2 return).
+    void loadAmcLibrary();
+    void connectAmc();
+    bool amcReceipt(int IdDoc, int KindCheck, const Moves& DocMove);
     // The payment of a document's receipt: asked in the dialog, or the
     // pay list of the kind of movement.
     bool payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask);
