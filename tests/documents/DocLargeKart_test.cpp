@@ -1,0 +1,362 @@
+// The goods-selection card: what it offers and names by the kind of movement,
+// when closing asks and what the answers do, and the document form's rows
+// popup opening it over the document's rows and taking the totals back.
+
+#include "documents/forms/DocLargeKart.h"
+
+#include "DocumentsFixture.h"
+#include "core/data/StrProc.h"
+#include "documents/csDocument.h"
+#include "documents/forms/FrmDoc.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "support/TempDir.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+
+std::string largeKartKindCodes(const std::vector<TLargeKartPriceKind>& Kinds) {
+    std::string s;
+    for (const TLargeKartPriceKind& k : Kinds) s += (s.empty() ? "" : " ") + k.Code + "=" + k.Caption;
+    return s;
+}
+
+TEST(DocLargeKartRules, PriceKindsOfferedByTheListOfTheKind) {
+    const std::vector<std::string> columns = {"Опт", "Розница", "VIP"};
+    struct Case {
+        std::string List;
+        int KindCena;
+        std::string Offered;
+    };
+    const Case cases[] = {
+        // Each code is looked for framed by commas.
+        {"LASTCENA_P", 1, ""},
+        {",cenaprice2,LASTCENA_P,", 1, "LASTCENA_P=Цена последнего прихода CENAPRICE2=Розница"},
+        {",CENA_R,CENAPRICE9,", 1, "CENA_R=Учетная цена"},
+        {"", 1, "LASTCENA_P=Цена последнего прихода CENAPRICE1=Опт CENAPRICE2=Розница CENAPRICE3=VIP"},
+        {"", 0, "LASTCENA_P=Цена последнего прихода CENA_R=Учетная цена"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(largeKartKindCodes(LargeKartPriceKinds(c.List, c.KindCena, columns)), c.Offered) << c.List;
+    const auto kinds = LargeKartPriceKinds(",LASTCENA_P,CENAPRICE2,", 1, columns);
+    EXPECT_EQ(LargeKartPriceKindIndex(kinds, "CenaPrice2"), 1);
+    // A kind of the document that is not offered leaves the combo empty.
+    EXPECT_EQ(LargeKartPriceKindIndex(kinds, "CENA_R"), -1);
+}
+
+TEST(DocLargeKartRules, ColumnNamesAndLayoutNamesByMode) {
+    struct Case {
+        bool ByCell;
+        const char* TypeMove;
+        int TypeKart;
+        TLargeKartFields Expected;
+    };
+    const Case cases[] = {
+        {true, "-", 2,
+         {"LABEL_", "LABEL_", "", "LABEL_Id", "LABEL_Id", "LABEL_Code", "FullName", "KartBycell_koltek", "LABEL_STATUS",
+          "IDLABEL", "IdLabel;IdPartSectionOut;IdStellageOut;IdCellOut"}},
+        {false, "-", 0,
+         {"LABEL_", "LABEL_", "", "LABEL_Id", "LABEL_Id", "LABEL_Code", "FullName", "Kart_koltek", "LABEL_STATUS",
+          "IDLABEL", "IDLABEL"}},
+        {false, "+", 1,
+         {"KART_", "LABEL_", "", "KART_IdLabel", "KART_IdLabel", "LABEL_Code", "FullName", "Kart_koltek",
+          "LABEL_STATUS", "IDLABEL", "IDLABEL"}},
+        {false, "-", 2,
+         {"LABEL_", "LABEL_", "LABELBYBATCH_", "KartByBatch_IdLabelByBatch", "KartByBatch_IdLabel", "LABEL_Code",
+          "FullName", "KartByBatch_koltek", "LABEL_STATUS", "IDLABELBYBATCH", "IDLABELBYBATCH"}},
+        {false, "-", 3,
+         {"LABEL_", "LABEL_", "LABELBYBATCH_", "LabelByBatch_Id", "Label_Id", "LABEL_Code", "FullName",
+          "KartByBatch_koltek", "LABEL_STATUS", "IDLABELBYBATCH", "IDLABELBYBATCH"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LargeKartFieldNames(c.ByCell, c.TypeMove, c.TypeKart), c.Expected) << c.TypeKart;
+
+    Moves m;
+    m.TypeKart = 2;
+    m.ShowKoltek = 1;
+    m.CenaInLargeKart = 3;
+    m.TypeMove = "-";
+    EXPECT_EQ(LargeKartLayoutName(false, m, false), "LK_1_2_1_3");
+    EXPECT_EQ(LargeKartLayoutName(false, m, true), "LK_1_2_1_3_C");
+    EXPECT_EQ(LargeKartLayoutName(true, m, true), "LargeKartByCell1");
+    m.TypeMove = "+";
+    EXPECT_EQ(LargeKartLayoutName(true, m, false), "LargeKartByCell2");
+    m.BarCodeFieldNameForSearch = "BarCode2";
+    EXPECT_EQ(LargeKartBarCodeField(m), "L.BarCode2");
+    m.BarCodeFieldNameForSearch = "l.BarCode3";
+    EXPECT_EQ(LargeKartBarCodeField(m), "l.BarCode3");
+    m.BarCodeFieldNameForSearch.clear();
+    EXPECT_EQ(LargeKartBarCodeField(m), "L.BARCODE");
+}
+
+TEST(DocLargeKartRules, ClosingAsksOnlyAQuickInputDocumentWithRows) {
+    TLargeKartCloseCase c;
+    c.UseQuickInterface = true;
+    c.TotalCountRow = 2;
+    c.DocFormVisible = false;
+    EXPECT_TRUE(LargeKartAsksOnClose(c));
+    // A cell-movement opener hands no totals: it is never asked.
+    TLargeKartCloseCase cell = c;
+    cell.TotalCountRow = 0;
+    EXPECT_FALSE(LargeKartAsksOnClose(cell));
+    TLargeKartCloseCase direct = c;
+    direct.FromWindow = false;
+    EXPECT_FALSE(LargeKartAsksOnClose(direct));
+    TLargeKartCloseCase shown = c;
+    shown.DocFormVisible = true;
+    EXPECT_FALSE(LargeKartAsksOnClose(shown));
+    TLargeKartCloseCase lost = c;
+    lost.CashReady = false;
+    EXPECT_FALSE(LargeKartAsksOnClose(lost));
+
+    using A = TLargeKartCloseAnswer;
+    const auto emptied = [] { return true; };
+    const auto refused = [] { return false; };
+    EXPECT_TRUE(LargeKartCloseAfterAnswer(A::Yes, emptied, true, true).Close);
+    EXPECT_FALSE(LargeKartCloseAfterAnswer(A::Yes, refused, false, true).Close);
+    EXPECT_FALSE(LargeKartCloseAfterAnswer(A::Yes, nullptr, false, true).Close);
+    EXPECT_TRUE(LargeKartCloseAfterAnswer(A::No, nullptr, false, true).Close);
+    EXPECT_TRUE(LargeKartCloseAfterAnswer(A::No, nullptr, true, false).Close);
+    const TLargeKartCloseAfter kept = LargeKartCloseAfterAnswer(A::No, nullptr, true, true);
+    EXPECT_FALSE(kept.Close);
+    EXPECT_EQ(kept.Warning, "Нельзя выходить из непустого документа");
+    EXPECT_FALSE(LargeKartCloseAfterAnswer(A::Cancel, emptied, false, false).Close);
+}
+
+TEST(DocLargeKartRules, TheCaptionTellsTheSearchAndTheFilter) {
+    TLargeKartCaptionState s;
+    s.BaseCaption = "Расход";
+    EXPECT_EQ(LargeKartCaption(s), "Расход");
+    s.SearchActive = true;
+    s.SearchString = "мол";
+    s.SearchField = "L.FullName_IND";
+    EXPECT_EQ(LargeKartCaption(s), "Расход Контекстный фильтр по Наименованию: \"мол\"");
+    s.SearchField = "L.Code";
+    s.SearchColumnCaption = "Код";
+    s.FilterActive = true;
+    s.FilterCaption = "Группа = Молоко";
+    EXPECT_EQ(LargeKartCaption(s), "Расход Контекстный фильтр по полю Код: \"мол\" И Фильтр: Группа = Молоко");
+    s.SearchColumnCaption.clear();
+    s.FilterActive = false;
+    s.AnalogLabelId = 5;
+    EXPECT_EQ(LargeKartCaption(s), "Расход Список аналогов Контекстный фильтр: \"мол\"");
+}
+
+class DocLargeKartTest : public DocumentsFixture {
+protected:
+    static void SetUpTestSuite() {
+        DocumentsFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
+            "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, 'A1', 'Мыло', 0)",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, 'B2', 'Щетка', 0)",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (102, 'C3', 'Закрытый', -1)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 1, 10)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (101, 1, 20)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 100, 10, 25)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop) "
+            "VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        previousShop = MainShop;
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
+        RegisterLocalDatabase("DBTEMP", local.get());
+        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
+        user.UserName = "Кассир";
+        for (const char* sql : {"DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM EditedRecord"}) exec(sql);
+        exec("SET GENERATOR DOC TO 1000");
+    }
+    void TearDown() override {
+        app().responder().clear();
+        FreeSharedLargeKart();
+        FreeSharedDocForm();
+        RegisterLocalDatabase("DBTEMP", nullptr);
+        local.reset();
+        MainShop = previousShop;
+        DocumentsFixture::TearDown();
+    }
+    void largeKartDraft(int IdDoc) {
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa, CountRow) "
+             "VALUES (:Id, :Id, '01.03.2024', 3, 30, 1, 10, 4, 0, 20, 1)",
+             {{"Id", qx::db::Value(IdDoc)}});
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, InputKol, Cena, Summa) VALUES (:Id, :IdDoc, 101, 1, 1, 20, 20)",
+             {{"Id", qx::db::Value(IdDoc * 10 + 1)}, {"IdDoc", qx::db::Value(IdDoc)}});
+    }
+    // The goods rows of the card as "code:stock".
+    static std::string largeKartGoods(TfrmDocLargeKart& Card) {
+        std::string s;
+        TcsQuery& q = Card.qLabel;
+        for (q.first(); !q.eof(); q.next())
+            s += (s.empty() ? "" : " ") + Trim(q["LABEL_Code"].asString()) + ":" +
+                 std::to_string(q["Kart_Koltek"].asInteger());
+        q.first();
+        return s;
+    }
+
+    TShop* previousShop = nullptr;
+    qx::test::TempDir temp;
+    std::unique_ptr<qx::db::LocalDatabase> local;
+};
+
+TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsBack) {
+    largeKartDraft(7);
+    bool cardShown = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemLargeKart->enabled());
+        EXPECT_FALSE(f.itemLargeKartBack->visible());
+        f.State.TotalSumma = Currency(20);
+        f.State.TotalCountRow = 1;
+        f.State.TotalKol = 1;
+        const Currency before = f.RowsTotal();
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            cardShown = true;
+            EXPECT_EQ(card.IdSection, 10);
+            EXPECT_TRUE(card.caption().find(" Склад/ секция: Склад А. Пользователь: Кассир") != std::string::npos)
+                << card.caption();
+            // Closed goods stay out; stock is the section's.
+            EXPECT_EQ(largeKartGoods(card), "A1:25 B2:0");
+            EXPECT_EQ(card.lblRow->caption(), "Строк: 1");
+            EXPECT_EQ(card.grdLAbel->GridOwnerName, "LK_1_0_0_0");
+            ASSERT_NE(card.tblDoc, nullptr);
+            EXPECT_EQ(card.tblDoc->recordCount(), 1);
+            card.qLabel.next();
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        // The totals came back as they went.
+        EXPECT_EQ(f.State.TotalSumma, Currency(20));
+        EXPECT_EQ(f.State.TotalCountRow, 1);
+        EXPECT_EQ(f.RowsTotal(), before);
+        // The rows grid stands on the goods item the card was left on.
+        EXPECT_EQ(qx::db::intOf(*f.Document->LocalTable(), "IdLabel"), 101);
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 7, false);
+    EXPECT_TRUE(cardShown);
+    // One card serves the section; another section gets a fresh one.
+    TfrmDocLargeKart* card = SharedLargeKart(10);
+    EXPECT_EQ(SharedLargeKart(10), card);
+    EXPECT_EQ(SharedLargeKart(11)->IdSection, 11);
+}
+
+TEST_F(DocLargeKartTest, ClosingAQuickInputDocumentAsksAndTheAnswersDecide) {
+    shop->UseQuickInterface = true;
+    shop->RestrictNotEmptyExit = true;
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_close");
+    table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_close (IdRow INTEGER, IdLabel INTEGER)");
+    table->database().execSql("DELETE FROM largekart_close");
+    table->database().execSql("INSERT INTO largekart_close VALUES (1, 100)");
+    table->open();
+    struct Case {
+        const char* Answer;
+        int Button;
+        bool Restrict;
+        bool Completes;
+        bool Closed;
+        const char* Warning;
+    };
+    const Case cases[] = {
+        {"Отмена", 3, false, true, false, nullptr},
+        {"Нет", 2, true, false, false, "Нельзя выходить из непустого документа"},
+        {"Нет", 2, false, false, true, nullptr},
+        {"Да", 1, false, false, false, nullptr},
+        {"Да", 1, false, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        TLargeKartOpening o;
+        o.DocMove.Id = 4;
+        o.DocMove.TypeMove = "-";
+        o.DocMove.UseRestrictKPM = c.Restrict;
+        o.IdSection = 10;
+        o.DocTable = table.get();
+        o.Totals.TotalCountRow = 1;
+        o.DocFormVisible = false;
+        int completions = 0;
+        o.CompleteDocument = [&] {
+            ++completions;
+            return c.Completes;
+        };
+        TfrmDocLargeKart* card = SharedLargeKart(10);
+        card->Shop = shop.get();
+        bool stayedOpen = false;
+        app().responder()
+            .whenShown("frmDocLargeKart")
+            .action([&](Form& shown) {
+                answer = c.Button;
+                shown.close();
+            })
+            .action([&](Form& shown) {
+                // Still open: an emptied document leaves without a question.
+                stayedOpen = true;
+                dynamic_cast<TfrmDocLargeKart&>(shown).Totals.TotalCountRow = 0;
+                shown.close();
+            });
+        boxes.clear();
+        card->ShowLargeKart(o);
+        std::vector<std::string> expected = {"Сохранить изменения в документе ?"};
+        if (c.Warning) expected.push_back(c.Warning);
+        EXPECT_EQ(boxes, expected) << c.Answer;
+        EXPECT_EQ(completions, std::string(c.Answer) == "Да" ? 1 : 0) << c.Answer;
+        EXPECT_EQ(stayedOpen, !c.Closed) << c.Answer;
+    }
+}
+
+
+TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
+    exec("DELETE FROM UsersGridSetting");
+    // Each user sets the width of the name column; the next opening shows
+    // the width that user left.
+    auto showAs = [&](int IdUser, int Width) {
+        user.UserId = IdUser;
+        int loaded = 0;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            EXPECT_EQ(card.IdUserLabelGrid, IdUser);
+            GridColumn* name = card.grdLAbel->ColumnByField("FullName");
+            if (!name) return;
+            loaded = name->width();
+            name->setWidth(Width);
+            card.pressKey(vk::Escape);
+        });
+        TLargeKartOpening o;
+        o.DocMove.Id = 4;
+        o.DocMove.TypeMove = "-";
+        o.IdSection = 10;
+        SharedLargeKart(10)->ShowLargeKart(o);
+        return loaded;
+    };
+    EXPECT_EQ(showAs(1, 120), 300);
+    EXPECT_EQ(showAs(2, 140), 300);
+    EXPECT_EQ(showAs(1, 300), 120);
+    EXPECT_EQ(showAs(2, 300), 140);
+    user.UserId = 1;
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"));
+}
+
+} // namespace
