@@ -4,6 +4,9 @@
 
 #include "documents/forms/DocLargeKart.h"
 
+#include "core/data/MainConnectionName.h"
+#include "documents/forms/DocLargeKartQuery.h"
+
 #include "DocumentsFixture.h"
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "support/TempDir.h"
+#include "goods/GoodsQueryParts.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
 
@@ -65,19 +69,19 @@ TEST(DocLargeKartRules, ColumnNamesAndLayoutNamesByMode) {
     };
     const Case cases[] = {
         {true, "-", 2,
-         {"LABEL_", "LABEL_", "", "LABEL_Id", "LABEL_Id", "LABEL_Code", "FullName", "KartBycell_koltek", "LABEL_STATUS",
+         {"LABEL_", "LABEL_", "", "LABEL_Id", "LABEL_Id", "LABEL_Code", "Label_FullName", "KartBycell_koltek", "LABEL_STATUS",
           "IDLABEL", "IdLabel;IdPartSectionOut;IdStellageOut;IdCellOut"}},
         {false, "-", 0,
-         {"LABEL_", "LABEL_", "", "LABEL_Id", "LABEL_Id", "LABEL_Code", "FullName", "Kart_koltek", "LABEL_STATUS",
+         {"LABEL_", "LABEL_", "", "LABEL_Id", "LABEL_Id", "LABEL_Code", "Label_FullName", "Kart_koltek", "LABEL_STATUS",
           "IDLABEL", "IDLABEL"}},
         {false, "+", 1,
-         {"KART_", "LABEL_", "", "KART_IdLabel", "KART_IdLabel", "LABEL_Code", "FullName", "Kart_koltek",
+         {"KART_", "LABEL_", "", "KART_IdLabel", "KART_IdLabel", "LABEL_Code", "Label_FullName", "Kart_koltek",
           "LABEL_STATUS", "IDLABEL", "IDLABEL"}},
         {false, "-", 2,
          {"LABEL_", "LABEL_", "LABELBYBATCH_", "KartByBatch_IdLabelByBatch", "KartByBatch_IdLabel", "LABEL_Code",
-          "FullName", "KartByBatch_koltek", "LABEL_STATUS", "IDLABELBYBATCH", "IDLABELBYBATCH"}},
+          "Label_FullName", "KartByBatch_koltek", "LABEL_STATUS", "IDLABELBYBATCH", "IDLABELBYBATCH"}},
         {false, "-", 3,
-         {"LABEL_", "LABEL_", "LABELBYBATCH_", "LabelByBatch_Id", "Label_Id", "LABEL_Code", "FullName",
+         {"LABEL_", "LABEL_", "LABELBYBATCH_", "LabelByBatch_Id", "Label_Id", "LABEL_Code", "Label_FullName",
           "KartByBatch_koltek", "LABEL_STATUS", "IDLABELBYBATCH", "IDLABELBYBATCH"}},
     };
     for (const Case& c : cases)
@@ -171,8 +175,8 @@ protected:
             "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 1, 10)",
             "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (101, 1, 20)",
             "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 100, 10, 25)",
-            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop) "
-            "VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, ShowKoltek) "
+            "VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1, 1)",
         };
         for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -210,7 +214,7 @@ protected:
         TcsQuery& q = Card.qLabel;
         for (q.first(); !q.eof(); q.next())
             s += (s.empty() ? "" : " ") + Trim(q["LABEL_Code"].asString()) + ":" +
-                 std::to_string(q["Kart_Koltek"].asInteger());
+                 std::to_string(q["Kart_KolTek"].asInteger());
         q.first();
         return s;
     }
@@ -240,7 +244,7 @@ TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsB
             // Closed goods stay out; stock is the section's.
             EXPECT_EQ(largeKartGoods(card), "A1:25 B2:0");
             EXPECT_EQ(card.lblRow->caption(), "Строк: 1");
-            EXPECT_EQ(card.grdLAbel->GridOwnerName, "LK_1_0_0_0");
+            EXPECT_EQ(card.grdLAbel->GridOwnerName, "LK_1_0_1_0");
             ASSERT_NE(card.tblDoc, nullptr);
             EXPECT_EQ(card.tblDoc->recordCount(), 1);
             card.qLabel.next();
@@ -338,7 +342,7 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
         app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
             auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
             EXPECT_EQ(card.IdUserLabelGrid, IdUser);
-            GridColumn* name = card.grdLAbel->ColumnByField("FullName");
+            GridColumn* name = card.grdLAbel->ColumnByField("Label_FullName");
             if (!name) return;
             loaded = name->width();
             name->setWidth(Width);
@@ -357,6 +361,163 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
     EXPECT_EQ(showAs(2, 300), 140);
     user.UserId = 1;
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"));
+}
+
+
+TEST_F(DocLargeKartTest, TheSameSortTwiceReadsTheGoodsOnceAndRefreshKeepsTheItem) {
+    exec("UPDATE Label SET FullName_IND = UPPER(FullName) WHERE Id IN (100, 101, 102)");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        EXPECT_EQ(largeKartGoods(card), "A1:25 B2:0");
+        const int statements = card.StatementChanges, opens = card.LabelQueryOpens;
+        card.SortBy("Label_Code DESC");
+        EXPECT_EQ(largeKartGoods(card), "B2:0 A1:25");
+        card.SortBy("Label_Code DESC");
+        EXPECT_EQ(card.StatementChanges, statements + 1);
+        EXPECT_EQ(card.LabelQueryOpens, opens + 1);
+        // The navigator's refresh stays on the goods item.
+        card.qLabel.last();
+        ASSERT_EQ(card.CurrentIdLabel(), 100);
+        card.RefreshLabels();
+        EXPECT_EQ(card.CurrentIdLabel(), 100);
+        EXPECT_EQ(card.StatementChanges, statements + 1);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(o.IdLabelToLocate, 100);
+}
+
+// The goods of the card's statement as codes in their order.
+std::string largeKartCodes(const TLargeKartQueryState& State, std::vector<std::string>* Warnings = nullptr) {
+    const TLargeKartStatement st = BuildLargeKartStatement(State);
+    if (Warnings) *Warnings = st.Warnings;
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText(st.Sql);
+    for (const auto& [name, value] : st.Params)
+        if (qx::db::Param* p = q.ParamByName(name)) p->set(value);
+    q.open();
+    std::string s;
+    for (; !q.eof(); q.next()) s += (s.empty() ? "" : " ") + Trim(q["Label_Code"].asString());
+    return s;
+}
+
+class DocLargeKartQueryTest : public DocumentsFixture {
+protected:
+    static void SetUpTestSuite() {
+        DocumentsFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (200, 'Q1', 'Мыло', 'МЫЛО', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (201, 'Q2', 'Щетка', 'ЩЕТКА', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (202, 'Q3', 'Молоко', 'МОЛОКО', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (203, 'Q4', 'Гель молочный', "
+            "'ГЕЛЬ МОЛОЧНЫЙ', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (204, 'Q5', 'Сок 5%'' особый', "
+            "'СОК 5%'' ОСОБЫЙ', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (205, 'Q6', 'Сок 50 особый', "
+            "'СОК 50 ОСОБЫЙ', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (206, 'Q7', 'Архив', 'АРХИВ', -1)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (200, 200, 20, 25)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (201, 201, 20, 0)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (202, 202, 20, -3)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (203, 200, 21, 7)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    static TLargeKartQueryState largeKartState(int TypeKart) {
+        TLargeKartQueryState s;
+        s.DatabaseName = MainConnectionName;
+        s.TypeKart = TypeKart;
+        s.IdSection = 20;
+        s.ShowKoltek = 1;
+        s.IdMoves = 4;
+        s.IdShop = 1;
+        s.SortReplaces = LargeKartSortReplaces("L.BARCODE", "", false);
+        // Only the goods of this suite.
+        s.Filter = {" L.Id BETWEEN 200 AND 299 ", {}};
+        s.FilterActive = true;
+        return s;
+    }
+};
+
+TEST_F(DocLargeKartQueryTest, StockCardsFollowTheRedStockRuleAndTheOnlyInStockButton) {
+    TLargeKartQueryState s = largeKartState(1);
+    s.FilterActive = false;
+    s.RedKolForbidden = true;
+    s.TypeMove = "+";
+    EXPECT_EQ(largeKartCodes(s), "Q3 Q1 Q2");
+    // Outgoing, red stock forbidden: empty and negative cards are hidden.
+    s.TypeMove = "-";
+    s.SortFields = {"Label_Code"};
+    EXPECT_EQ(largeKartCodes(s), "Q1");
+    s.ShowZeroQuantity = true;
+    EXPECT_EQ(largeKartCodes(s), "Q1 Q2 Q3");
+    // "Остатки" lists negative stock as well.
+    s.ShowZeroQuantity = false;
+    s.RedKolForbidden = false;
+    s.ShowOnlyOstatki = true;
+    EXPECT_EQ(largeKartCodes(s), "Q1 Q3");
+    // The catalogue lists open goods whatever their stock, closed ones only
+    // when the kind shows them.
+    TLargeKartQueryState c = largeKartState(0);
+    EXPECT_EQ(largeKartCodes(c), "Q4 Q3 Q1 Q5 Q6 Q2");
+    c.ShowCloseLabel = true;
+    EXPECT_EQ(largeKartCodes(c), "Q7 Q4 Q3 Q1 Q5 Q6 Q2");
+}
+
+TEST_F(DocLargeKartQueryTest, TheKindsGoodsFilterTakesTheSectionInAnyCase) {
+    TLargeKartQueryState s = largeKartState(0);
+    for (const char* filter : {"L.Id IN (SELECT IdLabel FROM Kart WHERE IdSection = :IdSection AND KolTek > 0)",
+                               "L.Id IN (SELECT IdLabel FROM Kart WHERE IdSection = :idsection AND KolTek > 0)"}) {
+        s.LabelFilterText = filter;
+        EXPECT_EQ(largeKartCodes(s), "Q1") << filter;
+    }
+    s.IdSection = 21;
+    EXPECT_EQ(largeKartCodes(s), "Q1");
+    // More than one condition is refused and said.
+    s.LabelFilterText = "1=1) OR (1=1";
+    std::vector<std::string> warnings;
+    EXPECT_EQ(largeKartCodes(s, &warnings), "Q4 Q3 Q1 Q5 Q6 Q2");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].rfind("Фильтр товаров вида движения не принят", 0) == 0);
+}
+
+TEST_F(DocLargeKartQueryTest, TypedSearchesAreBoundPatterns) {
+    TLargeKartQueryState s = largeKartState(0);
+    s.SearchActive = true;
+    s.SearchString = GoodsSearchText("*мол", "%");
+    EXPECT_EQ(s.SearchString, "%мол%");
+    EXPECT_EQ(largeKartCodes(s), "Q4 Q3");
+    // Without the sort's index the fragment search is still in name order.
+    s.ExcludeIndexInOrder = true;
+    EXPECT_EQ(largeKartCodes(s), "Q4 Q3");
+    EXPECT_NE(BuildLargeKartStatement(s).Sql.find("L.FullName_IND || ''"), std::string::npos);
+    // A quote and a percent sign are only themselves; the text of the
+    // statement does not follow the text typed.
+    s.SearchString = GoodsSearchText("сок 5%' о", "%");
+    EXPECT_EQ(largeKartCodes(s), "Q5");
+    const std::string one = BuildLargeKartStatement(s).Sql;
+    s.SearchString = GoodsSearchText("сок 6%' о", "%");
+    EXPECT_EQ(BuildLargeKartStatement(s).Sql, one);
+    s.SearchString = GoodsSearchText("щет", "%");
+    EXPECT_EQ(largeKartCodes(s), "Q2");
+}
+
+TEST_F(DocLargeKartQueryTest, ABadPriceProcedureIsRefusedWithAMessage) {
+    TLargeKartQueryState s = largeKartState(0);
+    s.PriceProcedureName = "NO_SUCH_PRICES";
+    s.Price1FieldName = "CENA";
+    std::vector<std::string> warnings;
+    EXPECT_EQ(largeKartCodes(s, &warnings), "Q4 Q3 Q1 Q5 Q6 Q2");
+    EXPECT_EQ(warnings, std::vector<std::string>{"Процедура расчета цен NO_SUCH_PRICES не найдена"});
+    s.PriceProcedureName = "X; DROP TABLE Label";
+    EXPECT_EQ(largeKartCodes(s, &warnings), "Q4 Q3 Q1 Q5 Q6 Q2");
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 } // namespace

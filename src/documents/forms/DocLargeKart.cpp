@@ -13,6 +13,7 @@
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
+#include "goods/ShopLabel.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ TLargeKartFields LargeKartFieldNames(bool IsByCell, const std::string& TypeMove,
     f.FieldPrefix = f.LabelPrefix = "LABEL_";
     if (!cellOut && TypeKart == 1) f.FieldPrefix = "KART_";
     if (!cellOut && (TypeKart == 2 || TypeKart == 3)) f.BatchPrefix = "LABELBYBATCH_";
-    f.FieldName = "FullName";
+    f.FieldName = "Label_FullName";
     f.FieldStatus = "LABEL_STATUS";
     f.FieldCode = f.FieldPrefix + "Code";
     f.FieldIdInDoc = "IDLABEL";
@@ -362,6 +363,14 @@ void TfrmDocLargeKart::FormShow() {
     default: Price1FieldName.clear(); break;
     }
     btnShowOnlyOstatki->setVisible(DocMove.ShowKoltek >= 1);
+    // The price shown beside the goods: the kind's price of the card, or the
+    // chosen price-list column of the document.
+    PriceColumn = DocMove.CenaInLargeKartField;
+    if ((DocMove.TypeCena1 == 4 || DocMove.LetSelectTypeCena) &&
+        UpperCaseRus(DocMove.CenaInLargeKartField).rfind("CENAPRICE", 0) == 0 && !CenaFieldName.empty())
+        PriceColumn = CenaFieldName;
+    PriceColumn = UpperCaseRus(Trim(PriceColumn));
+    ShowPriceColumn = !PriceColumn.empty() && DocMove.Id > 0;
     RefreshSumma();
     if (!(DocMove.ShowKolScladIn && IdSectionIn > 0)) {
         IdSectionIn = 0;
@@ -373,6 +382,7 @@ void TfrmDocLargeKart::FormShow() {
     pnlKoltekScladIn->setVisible(ShowKolTekScladIn);
     pnlBottom2->setVisible(ShowKolTekScladIn);
     grdLAbel->FieldIDName = UpperCaseRus(Fields.FieldId);
+    SetSortFields();
     loadGridLayout();
     if (Shop && Shop->RememberLastSearchLabel) {
         SearchString = Shop->GetLastLabelSearch();
@@ -422,32 +432,96 @@ void TfrmDocLargeKart::MakeGridColumns() {
     };
     column(Fields.FieldCode, "Код", 80);
     column(Fields.FieldName, "Наименование", 300);
-    if (DocMove.ShowKoltek >= 1 || !IsByCell) column(Fields.FieldKolTek, "Остаток", 80);
+    const bool stockSelected = (IsByCell && DocMove.TypeMove == "-") || DocMove.TypeKart == 1 || DocMove.TypeKart == 2 ||
+                               DocMove.ShowKoltek > 0;
+    if (stockSelected) column(Fields.FieldKolTek, "Остаток", 80);
+    if (ShowPriceColumn) column("CenaPrice", "Цена", 80);
     grdLAbel->ColumnPosChanged();
 }
 
-bool TfrmDocLargeKart::InitQuery(bool Reopen) {
-    // The goods of the catalogue with their stock in the document's section.
-    const std::string& p = Fields.FieldPrefix;
-    std::string sql = "SELECT L.Id AS " + p + "Id, L.Id AS " + p + "IdLabel, L.Code AS " + p +
-                      "Code, L.FullName AS FullName, L.Status AS LABEL_STATUS, "
-                      "COALESCE(Kart.KolTek, 0) AS Kart_Koltek "
-                      "FROM Label L LEFT JOIN Kart ON Kart.IdLabel = L.Id AND Kart.IdSection = :IdSection "
-                      "WHERE L.Status >= 0 ORDER BY L.FullName";
-    const bool changed = sql != statement_;
-    if (changed) {
-        const bool wasOpen = qLabel.active();
-        if (wasOpen) qLabel.close();
-        qLabel.SetSqlText(sql);
-        statement_ = sql;
-        if (wasOpen && Reopen) OpenLabelQuery();
+void TfrmDocLargeKart::SetSortFields() {
+    grdLAbel->NoSortFields = LargeKartNoSortFields();
+    grdLAbel->SetSortFieldReplaces(LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract));
+}
+
+TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
+    TLargeKartQueryState s;
+    s.DatabaseName = qLabel.DatabaseName();
+    s.TypeKart = DocMove.TypeKart;
+    s.IsByCell = IsByCell;
+    s.TypeMove = DocMove.TypeMove;
+    s.ShowKoltek = DocMove.ShowKoltek;
+    s.IdMoves = DocMove.Id;
+    s.IdShop = DocMove.IdShop;
+    s.IdSection = IdSection;
+    s.IdSectionIn = IdSectionIn;
+    s.DateDoc = DateDoc;
+    s.IdPartSectionFilter = IdPartSectionFilter;
+    s.IdStellageFilter = IdStellageFilter;
+    s.IdCellFilter = IdCellFilter;
+    s.RedKolForbidden = DocMove.RedKolForbidden;
+    s.IgnoreRedKol = DocMove.IgnoreRedKol;
+    s.ShowZeroQuantity = DocMove.ShowZeroQuantity;
+    s.ShowCloseLabel = DocMove.ShowCloseLabel;
+    s.ShowOnlyOstatki = btnShowOnlyOstatki->visible() && btnShowOnlyOstatki->down();
+    s.ShowKolInTempKart = DocMove.ShowKoltekWithTempKart;
+    s.PriceColumn = PriceColumn;
+    s.ShowPriceColumn = ShowPriceColumn;
+    s.PriceProcedureName = DocMove.PriceProcedureName;
+    s.Price1FieldName = DocMove.Price1FieldName;
+    s.Price2FieldName = DocMove.Price2FieldName;
+    s.BarCodeFieldName = BarCodeFieldName;
+    if (Shop) {
+        s.LikeSymbol = Shop->LikeSymbol;
+        s.ExcludeIndexInOrder = Shop->ExcludeIndexInOrder;
+        if (Shop->ShopLabel) {
+            s.SeveralBarCodes = Shop->ShopLabel->SeveralBarCodes();
+            s.LookCategory = Shop->ShopLabel->LookCategory;
+        }
     }
-    return changed;
+    s.SearchActive = SearchActive;
+    s.SearchString = SearchString;
+    s.FilterActive = FilterActive;
+    s.Filter = Filter;
+    s.IdGroup = IdGroup;
+    s.LabelFilterText = DocMove.LabelFilterText;
+    s.CategoryWhere = CategoryWhere;
+    const std::string few = grdLAbel->SortFieldNameFew();
+    const std::string sort = !Trim(few).empty() ? few : grdLAbel->GetSortFieldName();
+    for (std::string item : SplitText(sort, ';'))
+        if (!Trim(item).empty()) s.SortFields.push_back(Trim(item));
+    s.SortReplaces = grdLAbel->SortFieldReplaces;
+    return s;
+}
+
+bool TfrmDocLargeKart::InitQuery(bool Reopen) {
+    const TLargeKartStatement st = BuildLargeKartStatement(QueryState());
+    for (const std::string& w : st.Warnings)
+        if (shownWarnings_.insert(w).second) ShowWarning(w);
+    grdLAbel->SearchFieldName = st.SearchField;
+    const bool textChanged = UpperCaseRus(st.Sql) != UpperCaseRus(statement_);
+    if (!textChanged && st.Params == params_ && qLabel.active()) return false;
+    // The same statement with other values is opened again, not prepared
+    // again.
+    qLabel.close();
+    if (textChanged) {
+        qLabel.SetSqlText(st.Sql);
+        statement_ = st.Sql;
+        ++StatementChanges;
+    }
+    params_ = st.Params;
+    if (Reopen) OpenLabelQuery();
+    return true;
+}
+
+void TfrmDocLargeKart::qLabelBeforeOpen() {
+    for (const auto& [name, value] : params_)
+        if (qx::db::Param* p = qLabel.ParamByName(name)) p->set(value);
 }
 
 void TfrmDocLargeKart::OpenLabelQuery() {
     if (qLabel.active()) return;
-    qLabel.ParamByName("IdSection")->set(IdSection);
+    qLabelBeforeOpen();
     try {
         ++LabelQueryOpens;
         qLabel.open();
@@ -462,13 +536,29 @@ void TfrmDocLargeKart::OpenLabelQuery() {
     if (grdLAbel->ClearUserSetting(user, true)) grdLAbel->LoadUserSetting(user);
     statement_.clear();
     InitQuery(false);
-    qLabel.ParamByName("IdSection")->set(IdSection);
+    qLabelBeforeOpen();
     ++LabelQueryOpens;
     qLabel.open();
 }
 
+void TfrmDocLargeKart::SortBy(const std::string& Field) {
+    if (UpperCaseRus(grdLAbel->SortFieldNameFew()) == UpperCaseRus(Field) && qLabel.active()) return;
+    grdLAbel->SetSortFieldName(Field);
+    grdLAbel->SetSortFieldNameFew(Field);
+    InitQuery(false);
+    OpenLabelQuery();
+    RefreshFormCaption();
+}
+
+void TfrmDocLargeKart::RefreshLabels() {
+    const int keep = CurrentIdLabel();
+    qLabel.close();
+    OpenLabelQuery();
+    if (keep > 0) qLabel.locate(Fields.FieldIdLabel, qx::db::Value(keep));
+}
+
 int TfrmDocLargeKart::CurrentIdLabel() const {
-    if (!qLabel.active() || qLabel.eof()) return 0;
+    if (!qLabel.active() || qLabel.isEmpty()) return 0;
     const qx::db::Field* f = qLabel.findField(Fields.FieldIdLabel);
     return f && !f->isNull() ? f->asInteger() : 0;
 }

@@ -20,6 +20,7 @@
 
 #include "core/data/Currency.h"
 #include "core/data/csDBQuery.h"
+#include "documents/forms/DocLargeKartQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,7 +224,11 @@ public:
     bool SearchActive = false;
     std::string FilterText, FilterCaption;
     bool FilterActive = false;
+    TSqlCondition Filter;
     int IdGroup = -1;
+    // The price column of LabelCena shown and whether it is shown.
+    std::string PriceColumn;
+    bool ShowPriceColumn = false;
     int AnalogLabelId = 0;
     bool ShowKolTekScladIn = false;
     bool GoodsAndPricesFromContract = false;
@@ -272,9 +278,21 @@ public:
     // ---- operations -----------------------------------------------------------------------
     // The columns of the goods grid for the mode.
     void MakeGridColumns();
-    // The goods statement of the mode (its full form comes with the goods
-    // query); true when the text changed.
+    // The goods statement of the card's state; true when the statement or
+    // its values changed (the query is then closed, and opened again with
+    // Reopen).
     bool InitQuery(bool Reopen);
+    TLargeKartQueryState QueryState() const;
+    // The columns left out of the sort menu and the sort replacements.
+    void SetSortFields();
+    void qLabelBeforeOpen();
+    // F1/F2/F3 and the sort menu: the goods sorted by a column (nothing is
+    // read again when that sort is already in place).
+    void SortBy(const std::string& Field);
+    // The navigator's refresh: read again, the same goods item kept.
+    void RefreshLabels();
+    // How often the statement's text was replaced.
+    int StatementChanges = 0;
     // Opens the goods query; a failing first open is retried once after a
     // connection check and a reset of the user's layout of the grid.
     void OpenLabelQuery();
@@ -298,6 +316,8 @@ private:
     void kpmLog(const std::string& Text) const;
     bool closingFromWindow_ = true;
     std::string statement_;
+    TSqlParamValues params_;
+    std::set<std::string> shownWarnings_;
 };
 
 // The program-wide card of the document forms and the production
