@@ -5,9 +5,11 @@
 #include "documents/forms/DocLargeKart.h"
 
 #include "core/data/MainConnectionName.h"
+#include "documents/forms/DocLargeKartGrid.h"
 #include "documents/forms/DocLargeKartQuery.h"
 
 #include "DocumentsFixture.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
@@ -158,6 +160,77 @@ TEST(DocLargeKartRules, TheCaptionTellsTheSearchAndTheFilter) {
     EXPECT_EQ(LargeKartCaption(s), "Расход Список аналогов Контекстный фильтр: \"мол\"");
 }
 
+TEST(DocLargeKartRules, StockPacksAndFreeStockTexts) {
+    struct Case {
+        TLargeKartStockRow Row;
+        int ShowKoltek;
+        int MoveSign;
+        bool WithTempKart;
+        const char* KolTek;
+        const char* Large;
+        const char* Small;
+        const char* Free;
+    };
+    const Case cases[] = {
+        {{25, 10, 0, 0, 0}, 1, -1, false, "25", "2", "5", "25"},
+        {{25, 0, 0, 0, 0}, 1, -1, false, "25", "", "", "25"},
+        {{25, 0, 0, 0, 0}, 2, -1, false, "25", "", "25", "25"},
+        // 3 of 10 taken by an outgoing document.
+        {{10, 0, 0, 0, 3}, 2, -1, false, "7", "", "7", "10"},
+        {{10, 0, 0, 0, 3}, 1, -1, false, "10", "", "", "10"},
+        // Free stock: 10 less 4 reserved by orders, less 2 held by open
+        // documents when that column is selected.
+        {{10, 0, 4, 2, 0}, 1, -1, true, "10", "", "", "4"},
+        {{10, 0, 4, 2, 0}, 1, -1, false, "10", "", "", "6"},
+    };
+    for (const Case& c : cases) {
+        const TLargeKartStockTexts t = LargeKartStockTexts(c.Row, c.ShowKoltek, c.MoveSign, c.WithTempKart);
+        const std::string label = std::to_string(c.Row.KolTek) + "/" + std::to_string(c.ShowKoltek);
+        EXPECT_EQ(t.KolTek, c.KolTek) << label;
+        EXPECT_EQ(t.Large, c.Large) << label;
+        EXPECT_EQ(t.Small, c.Small) << label;
+        EXPECT_EQ(t.Free, c.Free) << label;
+    }
+    EXPECT_EQ(LargeKartPriceText(200, 10, true, 2, "0.00"), "180.00");
+    EXPECT_EQ(LargeKartPriceText(200, 10, false, 2, "0.00"), "200.00");
+    EXPECT_EQ(LargeKartPriceText(0, 10, true, 2, "0.00"), "");
+}
+
+TEST(DocLargeKartRules, TotalsLabelsAndTheTotalsBar) {
+    TLargeKartTotals t;
+    t.TotalSumma = Currency(150);
+    t.TotalSummaNac = Currency(-5);
+    t.TotalCountRow = 3;
+    t.TotalInputKolLarge = 1;
+    t.TotalInputKol = 24;
+    TLargeKartSummaTexts s = LargeKartSummaTexts(t);
+    EXPECT_EQ(s.SummaNac, FormatMoneyOrEmpty(Currency(-5)));
+    EXPECT_EQ(s.SummaNac.rfind("+ ", 0), std::string::npos);
+    EXPECT_EQ(s.Row, "Строк: 3 (1/24)");
+    EXPECT_EQ(s.SummaV, "");
+    t.TotalSummaNac = Currency();
+    EXPECT_EQ(LargeKartSummaTexts(t).SummaNac, "");
+    t.TotalSummaNac = Currency(7);
+    EXPECT_EQ(LargeKartSummaTexts(t).SummaNac, "+ " + FormatMoneyOrEmpty(Currency(7)));
+    t.TotalCountRow = 0;
+    EXPECT_EQ(LargeKartSummaTexts(t).Row, "");
+
+    TLargeKartItogOptions o;
+    o.Kol1 = o.Weight = true;
+    o.WeightKoef = 2;
+    t.TotalInputKol = 24;
+    t.TotalWeight = 1.5;
+    const auto items = LargeKartItogItems(o, t);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Name, "E_ITOG_Kol1");
+    EXPECT_EQ(items[0].Text, "штук: 24    ");
+    EXPECT_EQ(items[1].Name, "E_ITOG_Weight");
+    EXPECT_EQ(items[1].Text, "Вес:  3         ");
+    // One price or two: another layout of the rows grid.
+    EXPECT_EQ(LargeKartDocRowLayoutName(false, true, false, false), "LKDR_1_0_1_0_0");
+    EXPECT_EQ(LargeKartDocRowLayoutName(false, true, true, false), "LKDR_1_0_1_1_0");
+}
+
 class DocLargeKartTest : public DocumentsFixture {
 protected:
     static void SetUpTestSuite() {
@@ -243,7 +316,12 @@ TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsB
                 << card.caption();
             // Closed goods stay out; stock is the section's.
             EXPECT_EQ(largeKartGoods(card), "A1:25 B2:0");
-            EXPECT_EQ(card.lblRow->caption(), "Строк: 1");
+            // The document's quantity beside the goods item already in it.
+            card.qLabel.next();
+            EXPECT_EQ(card.qLabel["kol"].displayText(), "1");
+            card.qLabel.first();
+            EXPECT_EQ(card.qLabel["kol"].displayText(), "");
+            EXPECT_EQ(card.lblRow->caption(), "Строк: 1 (0/0)");
             EXPECT_EQ(card.grdLAbel->GridOwnerName, "LK_1_0_1_0");
             ASSERT_NE(card.tblDoc, nullptr);
             EXPECT_EQ(card.tblDoc->recordCount(), 1);
@@ -355,10 +433,10 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
         SharedLargeKart(10)->ShowLargeKart(o);
         return loaded;
     };
-    EXPECT_EQ(showAs(1, 120), 300);
-    EXPECT_EQ(showAs(2, 140), 300);
-    EXPECT_EQ(showAs(1, 300), 120);
-    EXPECT_EQ(showAs(2, 300), 140);
+    EXPECT_EQ(showAs(1, 120), 310);
+    EXPECT_EQ(showAs(2, 140), 310);
+    EXPECT_EQ(showAs(1, 310), 120);
+    EXPECT_EQ(showAs(2, 310), 140);
     user.UserId = 1;
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"));
 }
@@ -390,6 +468,98 @@ TEST_F(DocLargeKartTest, TheSameSortTwiceReadsTheGoodsOnceAndRefreshKeepsTheItem
     o.IdSection = 10;
     SharedLargeKart(10)->ShowLargeKart(o);
     EXPECT_EQ(o.IdLabelToLocate, 100);
+}
+
+TEST_F(DocLargeKartTest, TheRowsGridTheGoodsQuantitiesAndTheReceiptLineLimit) {
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_rows");
+    table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_rows (IdRow INTEGER PRIMARY KEY, nRow INTEGER, "
+                              "IdLabel INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, Ins VARCHAR(2))");
+    table->database().execSql("DELETE FROM largekart_rows");
+    table->database().execSql("INSERT INTO largekart_rows VALUES (1, 1, 100, 'A1', 'Мыло', 3, 10, '')");
+    table->open();
+    std::vector<std::string> kolShown;
+    auto kolOf = [](TfrmDocLargeKart& Card, int IdLabel) {
+        TcsQuery& q = Card.qLabel;
+        std::string text = "?";
+        for (q.first(); !q.eof(); q.next())
+            if (q["LABEL_Id"].asInteger() == IdLabel) text = q["kol"].displayText();
+        q.first();
+        return text;
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_NE(card.GridDocRow, nullptr);
+        EXPECT_EQ(card.GridDocRow->GridOwnerName, "LKDR_1_0_1_0_0");
+        EXPECT_EQ(card.pnlLabel->height(), 285);
+        kolShown.push_back(kolOf(card, 100) + "|" + kolOf(card, 101));
+        // Insert, edit, cancel and delete of rows keep the quantities right.
+        table->append();
+        (*table)["IdRow"].setAsInteger(2);
+        (*table)["IdLabel"].setAsInteger(101);
+        (*table)["kol"].setAsFloat(2);
+        (*table)["Cena"].setAsFloat(20);
+        table->post();
+        kolShown.push_back(kolOf(card, 100) + "|" + kolOf(card, 101));
+        table->edit();
+        (*table)["kol"].setAsFloat(5);
+        table->post();
+        table->edit();
+        (*table)["kol"].setAsFloat(9);
+        table->cancel();
+        kolShown.push_back(kolOf(card, 100) + "|" + kolOf(card, 101));
+        table->first();
+        table->deleteRecord();
+        kolShown.push_back(kolOf(card, 100) + "|" + kolOf(card, 101));
+        // Space marks a row of the rows grid.
+        table->first();
+        EXPECT_TRUE(card.GridDocRowKeyDown(vk::Space, shift::None));
+        table->first();
+        EXPECT_FALSE(Trim((*table)["Ins"].asString()).empty());
+        // The 26th line of a register that prints 26 warns.
+        boxes.clear();
+        card.Totals.TotalCountRow = 25;
+        card.RefreshSumma();
+        EXPECT_TRUE(boxes.empty());
+        card.Totals.TotalCountRow = 26;
+        card.RefreshSumma();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0],
+                  "Количество покупок в документе достигло максимально возможного для печати чека. Закройте документ");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.DocMove.UseCena1 = true;
+    o.DocMove.IsKKM = 2;
+    o.DocMove.ShowDocRowInDocLargeKart = true;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    TfrmDocLargeKart* card = SharedLargeKart(10);
+    card->MaxCheckRows = [] { return 26; };
+    card->ShowLargeKart(o);
+    card->MaxCheckRows = nullptr;
+    EXPECT_EQ(kolShown, (std::vector<std::string>{"3|", "3|2", "3|5", "|5"}));
+    // Two prices: the rows grid takes another layout; no rows grid for a
+    // kind without it.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& c = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_NE(c.GridDocRow, nullptr);
+        EXPECT_EQ(c.GridDocRow->GridOwnerName, "LKDR_1_0_1_1_0");
+        c.pressKey(vk::Escape);
+    });
+    o.DocMove.UseCena2 = true;
+    o.DocMove.IsKKM = 0;
+    card->ShowLargeKart(o);
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& c = dynamic_cast<TfrmDocLargeKart&>(shown);
+        EXPECT_EQ(c.GridDocRow, nullptr);
+        EXPECT_EQ(c.pnlLabel->height(), 85);
+        c.pressKey(vk::Escape);
+    });
+    o.DocMove.ShowDocRowInDocLargeKart = false;
+    card->ShowLargeKart(o);
 }
 
 // The goods of the card's statement as codes in their order.

@@ -210,12 +210,19 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     edtIncrementalSearch = pnlBottom->add<Edit>("edtIncrementalSearch");
     edtIncrementalSearch->setBounds(8, 4, 175, 21);
     lblSumma = pnlBottom->add<Label>("lblSumma");
-    lblSumma->setBounds(200, 4, 400, 21);
+    lblSumma->setBounds(200, 4, 120, 21);
+    lblSumma_nac = pnlBottom->add<Label>("lblSumma_nac");
+    lblSumma_nac->setBounds(330, 4, 100, 21);
+    lblSumma_All = pnlBottom->add<Label>("lblSumma_All");
+    lblSumma_All->setBounds(440, 4, 100, 21);
+    lblSummaV = pnlBottom->add<Label>("lblSummaV");
+    lblSummaV->setBounds(550, 4, 60, 21);
     lblRow = pnlBottom->add<Label>("lblRow");
     lblRow->setBounds(620, 4, 300, 21);
+    lblRow->setAlignment(Alignment::Left);
     pnlLabel = add<Panel>("pnlLabel");
     pnlLabel->setAlign(Align::Bottom);
-    pnlLabel->setBounds(0, 0, 1024, 0);
+    pnlLabel->setBounds(0, 0, 1024, 85);
     pnlLabel->setCaption("");
     Splitter1 = add<Splitter>("Splitter1");
     Splitter1->setAlign(Align::Bottom);
@@ -266,6 +273,8 @@ TfrmDocLargeKart::~TfrmDocLargeKart() {
     }
     grdLAbel->setDataSource(nullptr);
     datLabel.setDataSet(nullptr);
+    if (GridDocRow) GridDocRow->setDataSource(nullptr);
+    datDoc.setDataSet(nullptr);
 }
 
 void TfrmDocLargeKart::kpmLog(const std::string& Text) const {
@@ -296,6 +305,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     PriceListField = O.PriceListField;
     GoodsAndPricesFromContract = O.GoodsAndPricesFromContract;
     DocFormVisible = O.DocFormVisible;
+    ShowSumma = O.ShowSumma;
     CompleteDocument = O.CompleteDocument;
     IsRowsChanged = false;
     setCaption(O.Caption);
@@ -371,6 +381,12 @@ void TfrmDocLargeKart::FormShow() {
         PriceColumn = CenaFieldName;
     PriceColumn = UpperCaseRus(Trim(PriceColumn));
     ShowPriceColumn = !PriceColumn.empty() && DocMove.Id > 0;
+    lblSumma_nac->setVisible(DocMove.UseCena2);
+    lblSumma_All->setVisible(DocMove.UseCena2);
+    PriceFormat = "0.00";
+    PriceDigits = DocMove.CenaRound;
+    if (DocMove.ShowCenaPriceWithDiscount) PriceFormat = DocMove.CenaRound > 0 ? "0." + std::string(size_t(DocMove.CenaRound), '0') : "0";
+    if (!IsItogPanelDrawn) DrawItogPanel();
     RefreshSumma();
     if (!(DocMove.ShowKolScladIn && IdSectionIn > 0)) {
         IdSectionIn = 0;
@@ -393,6 +409,23 @@ void TfrmDocLargeKart::FormShow() {
     OpenLabelQuery();
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
+    datDoc.setDataSet(tblDoc);
+    if (tblDoc) {
+        // Every change of a row keeps the goods' quantities right.
+        // The opener's own handlers run first and come back at closing.
+        openerAfterPost_ = tblDoc->afterPost;
+        openerAfterDelete_ = tblDoc->afterDelete;
+        tblDoc->afterPost = [this](qx::db::DataSet& D) {
+            if (openerAfterPost_) openerAfterPost_(D);
+            RebuildDocRowMap();
+        };
+        tblDoc->afterDelete = [this](qx::db::DataSet& D) {
+            if (openerAfterDelete_) openerAfterDelete_(D);
+            RebuildDocRowMap();
+        };
+    }
+    RebuildDocRowMap();
+    ShowDocRowGrid();
     RefreshFormCaption();
 }
 
@@ -420,23 +453,6 @@ void TfrmDocLargeKart::loadGridLayout() {
 void TfrmDocLargeKart::saveGridLayout() {
     if (!TqxDBGrid::UseGridSetting() || IdUserLabelGrid <= 0 || LayoutName.empty() || !Shop || !Shop->User) return;
     grdLAbel->SaveUserSetting(IdUserLabelGrid, Shop->User->GetUserProfileId(IdUserLabelGrid));
-}
-
-void TfrmDocLargeKart::MakeGridColumns() {
-    grdLAbel->ClearColumns();
-    auto column = [this](const std::string& Field, const char* Title, int Width) {
-        TcsColumn* c = grdLAbel->CreateColumn();
-        c->SetFieldName(Field);
-        c->setTitle(Title);
-        c->setWidth(Width);
-    };
-    column(Fields.FieldCode, "Код", 80);
-    column(Fields.FieldName, "Наименование", 300);
-    const bool stockSelected = (IsByCell && DocMove.TypeMove == "-") || DocMove.TypeKart == 1 || DocMove.TypeKart == 2 ||
-                               DocMove.ShowKoltek > 0;
-    if (stockSelected) column(Fields.FieldKolTek, "Остаток", 80);
-    if (ShowPriceColumn) column("CenaPrice", "Цена", 80);
-    grdLAbel->ColumnPosChanged();
 }
 
 void TfrmDocLargeKart::SetSortFields() {
@@ -525,6 +541,7 @@ void TfrmDocLargeKart::OpenLabelQuery() {
     try {
         ++LabelQueryOpens;
         qLabel.open();
+        LabelAfterOpen();
         return;
     } catch (const std::exception& e) {
         LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -539,6 +556,7 @@ void TfrmDocLargeKart::OpenLabelQuery() {
     qLabelBeforeOpen();
     ++LabelQueryOpens;
     qLabel.open();
+    LabelAfterOpen();
 }
 
 void TfrmDocLargeKart::SortBy(const std::string& Field) {
@@ -584,11 +602,6 @@ void TfrmDocLargeKart::RefreshFormCaption() {
     s.FilterCaption = FilterCaption;
     const std::string text = LargeKartCaption(s);
     if (text != caption()) setCaption(text);
-}
-
-void TfrmDocLargeKart::RefreshSumma() {
-    lblSumma->setCaption("Сумма: " + Totals.TotalSumma.toFixed(2));
-    lblRow->setCaption("Строк: " + std::to_string(Totals.TotalCountRow));
 }
 
 void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
@@ -651,6 +664,12 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
         LogSwallowedError("TfrmDocLargeKart.FormClose");
     }
     qLabel.close();
+    if (tblDoc) {
+        tblDoc->afterPost = std::move(openerAfterPost_);
+        tblDoc->afterDelete = std::move(openerAfterDelete_);
+    }
+    openerAfterPost_ = openerAfterDelete_ = nullptr;
+    datDoc.setDataSet(nullptr);
     Action = CloseAction::Hide;
 }
 

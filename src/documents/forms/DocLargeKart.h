@@ -29,6 +29,7 @@
 #include "platform/ui/Form.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,6 +38,7 @@
 class TShop;
 class TqxDBGrid;
 namespace qx::db {
+class DataSet;
 class LocalTable;
 }
 namespace qx::ui {
@@ -164,6 +166,7 @@ struct TLargeKartOpening {
     std::string CenaFieldName, PriceListField;
     // Goods and prices both come from a contract.
     bool GoodsAndPricesFromContract = false;
+    bool ShowSumma = true;
     // The opener's form is visible (the quick interface hides it).
     bool DocFormVisible = true;
     std::string Caption;
@@ -262,6 +265,9 @@ public:
     qx::ui::Panel* pnlBottom = nullptr;
     qx::ui::Edit* edtIncrementalSearch = nullptr;
     qx::ui::Label* lblSumma = nullptr;
+    qx::ui::Label* lblSumma_nac = nullptr;
+    qx::ui::Label* lblSummaV = nullptr;
+    qx::ui::Label* lblSumma_All = nullptr;
     qx::ui::Label* lblRow = nullptr;
     qx::ui::Panel* pnlBottom2 = nullptr;
     qx::ui::Panel* pnlKoltekScladIn = nullptr;
@@ -274,10 +280,41 @@ public:
     TcsQuery qLabel;
     qx::db::DataSource datLabel;
     qx::db::LocalTable* tblDoc = nullptr;
+    qx::db::DataSource datDoc;
 
     // ---- operations -----------------------------------------------------------------------
-    // The columns of the goods grid for the mode.
+    // The columns of the goods grid for the mode and the settings.
     void MakeGridColumns();
+    // Text handlers of the goods query's placeholder columns.
+    void LabelAfterOpen();
+    // The document's quantity and price per goods key (FieldIdInDoc), read
+    // from the rows table after every change of it, so that painting a
+    // screen of goods looks nothing up.
+    struct TDocRowValue {
+        double Kol = 0;
+        double Cena = 0;
+    };
+    std::map<int64_t, TDocRowValue> DocRowMap;
+    void RebuildDocRowMap();
+    // The rows grid under the goods (kinds with SHOWDOCROWINDOCLARGEKART).
+    void ShowDocRowGrid();
+    void ClearGridDocRow();
+    bool GridDocRowKeyDown(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
+    TqxDBGrid* GridDocRow = nullptr;
+    std::string DocRowLayoutName;
+    int IdUserDocRowGrid = 0;
+    // The totals bar.
+    void DrawItogPanel();
+    void RefreshItogPanel();
+    bool IsItogPanelDrawn = false;
+    // The register's most receipt lines (0: no limit); the fiscal register's
+    // by default.
+    std::function<int()> MaxCheckRows;
+    bool ShowSumma = true;
+    bool ShowOnlyMainColumns = false;
+    double DiscountPercent = 0;
+    std::string PriceFormat = "0.00";
+    int PriceDigits = 2;
     // The goods statement of the card's state; true when the statement or
     // its values changed (the query is then closed, and opened again with
     // Reopen).
@@ -318,6 +355,7 @@ private:
     std::string statement_;
     TSqlParamValues params_;
     std::set<std::string> shownWarnings_;
+    std::function<void(qx::db::DataSet&)> openerAfterPost_, openerAfterDelete_;
 };
 
 // The program-wide card of the document forms and the production

@@ -74,6 +74,7 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry) {
     o.PriceListField = PriceListField();
     o.GoodsAndPricesFromContract = State.IsLabelFromContract && State.IsCenaFromContract;
     o.DocFormVisible = visible();
+    o.ShowSumma = ShowSums;
     TShop& shop = Document->Shop();
     o.Caption = LargeKartDocCaption(caption(), sectionName, shop.User ? shop.User->UserName : std::string());
 
