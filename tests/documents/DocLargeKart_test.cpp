@@ -17,6 +17,7 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "platform/value/FieldText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
@@ -242,12 +243,15 @@ protected:
             "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')",
-            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, 'A1', 'Мыло', 0)",
-            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, 'B2', 'Щетка', 0)",
-            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (102, 'C3', 'Закрытый', -1)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (100, 'A1', 'Мыло', 'МЫЛО', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (101, 'B2', 'Щетка', 'ЩЕТКА', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (102, 'C3', 'Закрытый', 'ЗАКРЫТЫЙ', -1)",
             "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 1, 10)",
             "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (101, 1, 20)",
             "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 100, 10, 25)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (103, 'D4', 'Ведро', 'ВЕДРО', 0)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, LastCena_P) VALUES (103, 1, 30, 12)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (3, 103, 10, 5)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, ShowKoltek) "
             "VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1, 1)",
         };
@@ -315,9 +319,9 @@ TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsB
             EXPECT_TRUE(card.caption().find(" Склад/ секция: Склад А. Пользователь: Кассир") != std::string::npos)
                 << card.caption();
             // Closed goods stay out; stock is the section's.
-            EXPECT_EQ(largeKartGoods(card), "A1:25 B2:0");
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 B2:0");
             // The document's quantity beside the goods item already in it.
-            card.qLabel.next();
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
             EXPECT_EQ(card.qLabel["kol"].displayText(), "1");
             card.qLabel.first();
             EXPECT_EQ(card.qLabel["kol"].displayText(), "");
@@ -443,13 +447,12 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
 
 
 TEST_F(DocLargeKartTest, TheSameSortTwiceReadsTheGoodsOnceAndRefreshKeepsTheItem) {
-    exec("UPDATE Label SET FullName_IND = UPPER(FullName) WHERE Id IN (100, 101, 102)");
     app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
-        EXPECT_EQ(largeKartGoods(card), "A1:25 B2:0");
+        EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 B2:0");
         const int statements = card.StatementChanges, opens = card.LabelQueryOpens;
         card.SortBy("Label_Code DESC");
-        EXPECT_EQ(largeKartGoods(card), "B2:0 A1:25");
+        EXPECT_EQ(largeKartGoods(card), "D4:5 B2:0 A1:25");
         card.SortBy("Label_Code DESC");
         EXPECT_EQ(card.StatementChanges, statements + 1);
         EXPECT_EQ(card.LabelQueryOpens, opens + 1);
@@ -560,6 +563,141 @@ TEST_F(DocLargeKartTest, TheRowsGridTheGoodsQuantitiesAndTheReceiptLineLimit) {
     });
     o.DocMove.ShowDocRowInDocLargeKart = false;
     card->ShowLargeKart(o);
+}
+
+// A local rows table of the columns the card writes.
+std::unique_ptr<qx::db::LocalTable> largeKartRowsTable(qx::db::LocalDatabase& Local, const std::string& Name) {
+    auto table = std::make_unique<qx::db::LocalTable>(Local, Name);
+    table->database().execSql("CREATE TABLE IF NOT EXISTS " + Name +
+                              " (IdRow INTEGER PRIMARY KEY, nRow INTEGER, IsEdit INTEGER, IdLabel INTEGER, "
+                              "IdLabelByBatch INTEGER, Code VARCHAR(20), Name VARCHAR(100), Ed VARCHAR(10), kol DOUBLE, "
+                              "InputKol DOUBLE, InputKolLarge DOUBLE, kart_koltek DOUBLE, Cena DOUBLE, CenaPrice DOUBLE, "
+                              "CenaP DOUBLE, NPrice INTEGER, Skidka DOUBLE, Nakidka DOUBLE, IsNP INTEGER, NP DOUBLE, "
+                              "Summa DOUBLE, Ins VARCHAR(2))");
+    table->database().execSql("DELETE FROM " + Name);
+    table->open();
+    return table;
+}
+
+std::string largeKartRowsOf(qx::db::LocalTable& T) {
+    std::string s;
+    for (T.first(); !T.eof(); T.next())
+        s += (s.empty() ? "" : " ") + std::to_string(T["IdLabel"].asInteger()) + ":" +
+             qx::db::formatNumber("0.##", T["kol"].asFloat());
+    return s;
+}
+
+TEST_F(DocLargeKartTest, AddingQuantitiesFollowsTheFreeStockTheToleranceAndTheMergeRule) {
+    shop->RedKolAllowed = false;
+    auto table = largeKartRowsTable(*local, "largekart_add");
+    struct Case {
+        double Tolerance;
+        bool Message;
+        double Kol;
+        const char* Rows;
+        bool Warned;
+    };
+    // Item D4 has 5 free in the section.
+    const Case cases[] = {
+        {0, true, 3, "103:3", false},  {0, true, 7, "", true},   {0, false, 7, "103:5", false},
+        {2, true, 7, "103:7", false},  {2, true, 8, "", true},   {2, false, 8, "103:5", false},
+    };
+    std::vector<std::string> results;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        auto onItem = [&](int IdLabel) { ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(IdLabel))); };
+        auto clear = [&] {
+            table->database().execSql("DELETE FROM largekart_add");
+            table->refresh();
+            card.RebuildDocRowMap();
+            card.IdLastLabel = -1;
+            card.KolUndoList.clear();
+        };
+        for (const Case& c : cases) {
+            clear();
+            card.DocMove.LetRedKol = Currency::fromDouble(c.Tolerance);
+            shop->ShowMessageInZeroKol = c.Message;
+            boxes.clear();
+            onItem(103);
+            card.Plus_1(true, c.Kol);
+            EXPECT_EQ(largeKartRowsOf(*table), c.Rows) << c.Kol << "/" << c.Tolerance;
+            EXPECT_EQ(!boxes.empty() && boxes[0] == "Товар не найден на остатке", c.Warned) << c.Kol;
+        }
+        // A row already in the document counts against the free quantity.
+        clear();
+        card.DocMove.LetRedKol = Currency();
+        shop->ShowMessageInZeroKol = true;
+        onItem(103);
+        EXPECT_TRUE(card.Plus_1(true, 4));
+        EXPECT_FALSE(card.Plus_1(true, 2));
+        EXPECT_EQ(largeKartRowsOf(*table), "103:4");
+        // Nothing for nothing.
+        EXPECT_FALSE(card.Plus_1(true, 0));
+        // One row per run of the same item under USEAUTOSELECTBYBARCODE 3.
+        shop->RedKolAllowed = true;
+        card.DocMove.UseAutoSelectByBarCode = 3;
+        clear();
+        for (int id : {100, 101, 100}) {
+            onItem(id);
+            card.Plus_1(true, 1);
+        }
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1 101:1 100:1");
+        clear();
+        for (int id : {100, 100}) {
+            onItem(id);
+            card.Plus_1(true, 1);
+        }
+        EXPECT_EQ(largeKartRowsOf(*table), "100:2");
+        EXPECT_EQ(card.KolUndoList.size(), 2u);
+        // The last purchase price: no list price, no column, CenaP the price.
+        card.DocMove.UseAutoSelectByBarCode = 0;
+        card.CenaFieldName = "LASTCENA_P";
+        clear();
+        onItem(103);
+        card.Plus_1(true, 1);
+        table->first();
+        EXPECT_EQ((*table)["Cena"].asFloat(), 12);
+        EXPECT_EQ((*table)["CenaP"].asFloat(), 12);
+        EXPECT_EQ((*table)["CenaPrice"].asFloat(), 0);
+        EXPECT_EQ((*table)["NPrice"].asInteger(), 0);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.DocMove.IdShop = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->RedKolAllowed = true;
+    shop->ShowMessageInZeroKol = true;
+}
+
+TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
+    largeKartDraft(8);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.State.TotalCountRow = 1;
+        f.State.TotalSumma = Currency(20);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            // Мыло, then Щетка (already in the document: skipped), then Ведро.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+            card.itemAutoKolSpaceClick();
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+            card.itemAutoKolSpaceClick();
+            card.pressKey(vk::Escape);
+        });
+        ASSERT_TRUE(f.itemLargeKartClick(false));
+        EXPECT_EQ(f.State.TotalCountRow, 3);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        EXPECT_EQ(t.recordCount(), 3);
+        EXPECT_EQ(f.State.TotalSumma, f.RowsTotal());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 8, false));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 8").asInt64(), 3);
 }
 
 // The goods of the card's statement as codes in their order.

@@ -233,6 +233,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     grdLAbel->setAlign(Align::Client);
     grdLAbel->InitSetting();
     grdLAbel->setDataSource(&datLabel);
+    grdLAbel->SetOnDblClick([this](Component*) { grdLabelDblClick(); });
     datLabel.setDataSet(&qLabel);
 
     TimerShowInfo = make<Timer>("TimerShowInfo");
@@ -306,6 +307,11 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     GoodsAndPricesFromContract = O.GoodsAndPricesFromContract;
     DocFormVisible = O.DocFormVisible;
     ShowSumma = O.ShowSumma;
+    LetDocChange = O.LetDocChange;
+    KolEditedByRow = O.KolEditedByRow;
+    SummaEditedByRow = O.SummaEditedByRow;
+    IdDoc = O.IdDoc;
+    IsNP = O.IsNP;
     CompleteDocument = O.CompleteDocument;
     IsRowsChanged = false;
     setCaption(O.Caption);
@@ -359,6 +365,8 @@ void TfrmDocLargeKart::FormShow() {
         if (BackFieldSuffix.empty()) BackFieldSuffix = "BACK";
     }
     lblSkidkaSpr->setCaption("");
+    IdLastLabel = -1;
+    KolUndoList.clear();
     PayListOfMove = DocMove.KKM_PayList;
     ShowKolTekScladIn = false;
     SearchActive = false;
@@ -475,7 +483,7 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     s.IdPartSectionFilter = IdPartSectionFilter;
     s.IdStellageFilter = IdStellageFilter;
     s.IdCellFilter = IdCellFilter;
-    s.RedKolForbidden = DocMove.RedKolForbidden;
+    s.RedKolForbidden = (Shop && !Shop->RedKolAllowed) || DocMove.RedKolForbidden;
     s.IgnoreRedKol = DocMove.IgnoreRedKol;
     s.ShowZeroQuantity = DocMove.ShowZeroQuantity;
     s.ShowCloseLabel = DocMove.ShowCloseLabel;
@@ -624,6 +632,10 @@ bool TfrmDocLargeKart::FormKeyDown(KeyCode Key, ShiftState Shift) {
     if (held & shift::Alt) kpmLog(key + "(Word),Shift = ssAlt ");
     if (held & shift::Ctrl) kpmLog(key + "(Word),Shift = ssCtrl ");
     if (held & shift::Shift) kpmLog(key + "(Word),Shift = ssShift ");
+    if (Key == vk::Space && !held && Shop && Shop->MakeKolOnSpace && activeControl() == grdLAbel) {
+        itemAutoKolSpaceClick();
+        return true;
+    }
     if (Key == vk::Escape && !held) {
         close();
         return true;

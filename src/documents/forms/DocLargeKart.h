@@ -167,6 +167,10 @@ struct TLargeKartOpening {
     // Goods and prices both come from a contract.
     bool GoodsAndPricesFromContract = false;
     bool ShowSumma = true;
+    std::function<bool()> LetDocChange;
+    bool KolEditedByRow = true, SummaEditedByRow = true;
+    int IdDoc = 0;
+    bool IsNP = false;
     // The opener's form is visible (the quick interface hides it).
     bool DocFormVisible = true;
     std::string Caption;
@@ -339,6 +343,27 @@ public:
     int CurrentIdLabel() const;
     void BarCodeEvent(std::string& BarCode) override;
 
+    // ---- adding quantities ----------------------------------------------------------------
+    // Adds Kol of the goods item under the cursor to the document's rows
+    // (merged into its row or a new row); false, with at most one warning,
+    // when refused. Refresh redraws the totals.
+    bool Plus_1(bool Refresh, double Kol);
+    // Space: 1 of the item, then the next goods row.
+    void itemAutoKolSpaceClick();
+    void grdLabelDblClick();
+    // The item under the cursor may be added by Space or double click.
+    bool AddsDirectly();
+    bool RedStockForbidden() const;
+    double FreeKolOf(int IdLabel, double& KolTek) const;
+    // The undo log: "IdRow,IdLabel,IdLabelByBatch,added,Summa" per addition.
+    std::vector<std::string> KolUndoList;
+    int IdLastLabel = -1;
+    // What the opener's form allows.
+    std::function<bool()> LetDocChange;
+    bool KolEditedByRow = true, SummaEditedByRow = true;
+    int IdDoc = 0;
+    bool IsNP = false;
+
     // The handlers, also called by tests.
     void FormShow();
     void FormClose(bool FromWindow, qx::ui::CloseAction& Action);
@@ -351,6 +376,8 @@ private:
     void loadGridLayout();
     void saveGridLayout();
     void kpmLog(const std::string& Text) const;
+    void NotOnStock();
+    void SetRowPrices(int IdLabel);
     bool closingFromWindow_ = true;
     std::string statement_;
     TSqlParamValues params_;

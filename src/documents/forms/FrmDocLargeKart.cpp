@@ -31,7 +31,8 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry) {
     if (!canEditRows() || !h || !h->active()) return false;
     qx::db::LocalTable& rows = *Document->LocalTable();
     // The own side of the header is the document's section.
-    const bool ownFirst = Oper.Id > 0 ? qx::db::intOf(*h, "IdType1") == Oper.Id : Move.TypeMove != "+";
+    // The section the goods come from or go to: the own side of the kind.
+    const bool ownFirst = Move.TypeMove == "+";
     const int idSection = qx::db::intOf(*h, ownFirst ? "IdSpr1" : "IdSpr2");
     std::string sectionName = largeKartHeaderText(*h, ownFirst ? "NameSpr1" : "NameSpr2");
     if (sectionName.empty() && idSection > 0)
@@ -75,6 +76,11 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry) {
     o.GoodsAndPricesFromContract = State.IsLabelFromContract && State.IsCenaFromContract;
     o.DocFormVisible = visible();
     o.ShowSumma = ShowSums;
+    o.LetDocChange = [this] { return IsLetDocChange(); };
+    o.KolEditedByRow = State.IsKolEditedByRow;
+    o.SummaEditedByRow = State.IsSummaEditedByRow;
+    o.IdDoc = Document->IdDocument;
+    o.IsNP = SalesTaxOn();
     TShop& shop = Document->Shop();
     o.Caption = LargeKartDocCaption(caption(), sectionName, shop.User ? shop.User->UserName : std::string());
 
