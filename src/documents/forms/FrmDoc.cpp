@@ -197,6 +197,10 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
                                     [this](Component*) { itemScannerAcceptClick(); });
     itemScannerAccept->setName("itemScannerAccept");
     itemScannerAccept->setVisible(false);
+    itemLargeKart = pmRows->add("Пакетный ввод", 0, [this](Component*) { itemLargeKartClick(false); });
+    itemLargeKart->setName("itemLargeKart");
+    itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
+    itemLargeKartBack->setName("itemLargeKartBack");
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -674,6 +678,9 @@ void TfrmDoc::showPlugInItems() {
     const TDocFormPlugIns& p = DocFormPlugIns();
     itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
     itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
+    itemLargeKart->setEnabled(rowsMode && canEditRows());
+    itemLargeKartBack->setVisible(Move.UseBack || Move.DoUse);
+    itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
 }

@@ -232,6 +232,12 @@ public:
     bool QuickEntry = false;
     // Documents the last packet entry saved.
     int PacketSavedCount = 0;
+    // The rows popup's "Пакетный ввод" (and "... документа возврата"): the
+    // goods-selection card over the document's rows; false when the rows
+    // cannot be changed.
+    bool itemLargeKartClick(bool ReturnEntry);
+    qx::ui::MenuItem* itemLargeKart = nullptr;
+    qx::ui::MenuItem* itemLargeKartBack = nullptr;
 
     // ---- controls ------------------------------------------------------------------------
     qx::ui::Panel* pnlHeader = nullptr;

@@ -8,6 +8,7 @@
 #include "documents/SprEditWindow.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/LocalDatabase.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
@@ -187,6 +188,33 @@ TEST_F(DocFormOnScreen, TheStarKeyOfTheRowCardAddsTheWeightOnTheScale) {
     qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     EXPECT_NEAR(after - before, 1.25, 1e-9);
     EXPECT_NEAR(value("SELECT Kol FROM Doc WHERE IdDoc = 1").asDouble(), after, 1e-9);
+}
+
+TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
+    bool cardShown = false, cardGone = false;
+    int goodsShown = -1;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocLargeKart*>(app().findForm("frmDocLargeKart"));
+            ASSERT_NE(card, nullptr);
+            cardShown = presenter->widgetOf(*card) != nullptr && card->visible();
+            if (QTableView* view = qt::gridBandView(presenter->widgetOf(*card->grdLAbel), 1))
+                goodsShown = view->model()->rowCount();
+            test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Escape, vk::Escape)});
+        });
+        form->itemLargeKart->click();
+        auto* card = app().findForm("frmDocLargeKart");
+        cardGone = !card || !card->visible();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnCancel1))->click();
+    });
+    OpenDoc(*shop, 1, false);
+    FreeSharedLargeKart();
+    EXPECT_TRUE(cardShown);
+    EXPECT_EQ(goodsShown, 1);
+    EXPECT_TRUE(cardGone);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
 }
 
 } // namespace
