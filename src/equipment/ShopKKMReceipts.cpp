@@ -39,7 +39,7 @@ std::string fourDigitNumber(const std::string& Text) {
     return qx::db::formatNumber("#####0000", static_cast<double>(StrToIntSafe(t)));
 }
 
-std::vector<std::string> textLines(const std::string& Text) {
+std::vector<std::string> receiptTextLines(const std::string& Text) {
     std::vector<std::string> lines;
     for (std::string line : SplitText(Text, '\n')) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -142,7 +142,7 @@ bool TShop_KKM::otherSubject(int IdDoc, int IdSubject, bool IsReturn) {
 void TShop_KKM::printReportText(const char* Variable) {
     const Variant text = ReportVariables().Get(Variable);
     if (text.isNull() || text.asString().empty() || !Cash->Connected()) return;
-    for (const std::string& line : textLines(text.asString())) Cash->PrintString(line, 0);
+    for (const std::string& line : receiptTextLines(text.asString())) Cash->PrintString(line, 0);
     ReportVariables().Set(Variable, Variant(std::string()));
 }
 

@@ -308,9 +308,9 @@ TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsB
         auto& f = dynamic_cast<TfrmDoc&>(form);
         ASSERT_TRUE(f.itemLargeKart->enabled());
         EXPECT_FALSE(f.itemLargeKartBack->visible());
-        f.State.TotalSumma = Currency(20);
-        f.State.TotalCountRow = 1;
-        f.State.TotalKol = 1;
+        f.State.Totals.Summa = Currency(20);
+        f.State.Totals.CountRow = 1;
+        f.State.Totals.Kol = 1;
         const Currency before = f.RowsTotal();
         app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
             auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
@@ -335,8 +335,8 @@ TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsB
         EXPECT_TRUE(f.itemLargeKartClick(false));
         EXPECT_EQ(app().responder().pendingScripts(), 0u);
         // The totals came back as they went.
-        EXPECT_EQ(f.State.TotalSumma, Currency(20));
-        EXPECT_EQ(f.State.TotalCountRow, 1);
+        EXPECT_EQ(f.State.Totals.Summa, Currency(20));
+        EXPECT_EQ(f.State.Totals.CountRow, 1);
         EXPECT_EQ(f.RowsTotal(), before);
         // The rows grid stands on the goods item the card was left on.
         EXPECT_EQ(qx::db::intOf(*f.Document->LocalTable(), "IdLabel"), 101);
@@ -678,8 +678,8 @@ TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
     largeKartDraft(8);
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
-        f.State.TotalCountRow = 1;
-        f.State.TotalSumma = Currency(20);
+        f.State.Totals.CountRow = 1;
+        f.State.Totals.Summa = Currency(20);
         app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
             auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
             // Мыло, then Щетка (already in the document: skipped), then Ведро.
@@ -690,10 +690,10 @@ TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
             card.pressKey(vk::Escape);
         });
         ASSERT_TRUE(f.itemLargeKartClick(false));
-        EXPECT_EQ(f.State.TotalCountRow, 3);
+        EXPECT_EQ(f.State.Totals.CountRow, 3);
         qx::db::LocalTable& t = *f.Document->LocalTable();
         EXPECT_EQ(t.recordCount(), 3);
-        EXPECT_EQ(f.State.TotalSumma, f.RowsTotal());
+        EXPECT_EQ(f.State.Totals.Summa, f.RowsTotal());
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 8, false));

@@ -55,16 +55,18 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry) {
     o.IsBack = ReturnEntry;
     o.DocTable = &rows;
     o.DateDoc = h->findField("DateDoc") ? (*h)["DateDoc"].asDateTime() : TDateTime();
-    o.Totals.TotalSumma = State.TotalSumma;
-    o.Totals.TotalSummaV = State.TotalSummaV;
-    o.Totals.TotalSummaNDS = State.TotalSummaNDS;
-    o.Totals.TotalSummaNac = State.TotalSummaNac;
-    o.Totals.TotalCountRow = State.TotalCountRow;
-    o.Totals.TotalKol = State.TotalKol;
-    o.Totals.TotalInputKolLarge = State.TotalInputKolLarge;
-    o.Totals.TotalInputKol = State.TotalInputKol;
-    o.Totals.TotalWeight = State.TotalWeight;
-    o.Totals.TotalVolume = State.TotalVolume;
+    // The card keeps the document's running totals while it adds rows.
+    const TDocTotals& t = State.Totals;
+    o.Totals.TotalSumma = t.Summa;
+    o.Totals.TotalSummaV = Currency::fromDouble(t.SummaV);
+    o.Totals.TotalSummaNDS = Currency::fromDouble(t.SummaNDS);
+    o.Totals.TotalSummaNac = t.SummaNac;
+    o.Totals.TotalCountRow = t.CountRow;
+    o.Totals.TotalKol = t.Kol;
+    o.Totals.TotalInputKolLarge = t.InputKolLarge;
+    o.Totals.TotalInputKol = t.InputKol;
+    o.Totals.TotalWeight = t.Weight;
+    o.Totals.TotalVolume = t.Volume;
     if (rows.findField("NRow")) {
         const int keep = qx::db::intOf(rows, "IdRow");
         for (rows.first(); !rows.eof(); rows.next())
@@ -88,16 +90,17 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry) {
     card->Shop = &shop;
     card->ShowLargeKart(o);
 
-    State.TotalSumma = o.Totals.TotalSumma;
-    State.TotalSummaV = o.Totals.TotalSummaV;
-    State.TotalSummaNDS = o.Totals.TotalSummaNDS;
-    State.TotalSummaNac = o.Totals.TotalSummaNac;
-    State.TotalCountRow = o.Totals.TotalCountRow;
-    State.TotalKol = o.Totals.TotalKol;
-    State.TotalInputKolLarge = o.Totals.TotalInputKolLarge;
-    State.TotalInputKol = o.Totals.TotalInputKol;
-    State.TotalWeight = o.Totals.TotalWeight;
-    State.TotalVolume = o.Totals.TotalVolume;
+    TDocTotals& back = State.Totals;
+    back.Summa = o.Totals.TotalSumma;
+    back.SummaV = o.Totals.TotalSummaV.toDouble();
+    back.SummaNDS = o.Totals.TotalSummaNDS.toDouble();
+    back.SummaNac = o.Totals.TotalSummaNac;
+    back.CountRow = o.Totals.TotalCountRow;
+    back.Kol = o.Totals.TotalKol;
+    back.InputKolLarge = o.Totals.TotalInputKolLarge;
+    back.InputKol = o.Totals.TotalInputKol;
+    back.Weight = o.Totals.TotalWeight;
+    back.Volume = o.Totals.TotalVolume;
     if (rows.active()) {
         rows.refresh();
         if (o.IdLabelToLocate > 0) rows.locate("IdLabel", qx::db::Value(o.IdLabelToLocate));
