@@ -311,6 +311,8 @@ TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsB
         f.State.Totals.Summa = Currency(20);
         f.State.Totals.CountRow = 1;
         f.State.Totals.Kol = 1;
+        f.State.Totals.InputKol = 0;
+        f.State.Totals.InputKolLarge = 0;
         const Currency before = f.RowsTotal();
         app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
             auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
