@@ -1,6 +1,7 @@
 // Documents: registers of documents, orders, contracts, the additional
 // registers and the import of documents from text files.
 
+#include "documents/DocBatchFunctions.h"
 #include "core/data/Module.h"
 #include "users/User.h"
 #include "core/data/csDialog.h"
@@ -213,5 +214,8 @@ void QuaxelRegisterModule_documents() {
         {.Code = 318, .Parent = 3, .Caption = "Автозакрытие заказов", .MenuItem = false},
     };
     m.Conditions = {{.Name = "UseContracts", .Holds = [](TShop& Shop) { return Shop.UseContracts; }}};
+    // The batch re-forming of one outgoing document for reports and scripts.
+    RegisterDocBatchReportFunctions();
+    m.ScriptClasses.push_back({.Name = "TcsDocBatchFunctions", .Install = RegisterDocBatchScriptFunctions});
     RegisterModule(std::move(m));
 }

@@ -12,10 +12,14 @@
 #include "equipment/RstPrintJob.h"
 #include "equipment/PrintersService.h"
 #include "equipment/ScaleUpload.h"
+#include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csKKMCheckRows.h"
 #include "equipment/csPlatTerminal.h"
+#include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
+#include "platform/devices/AmcLibrarySimulators.h"
 #include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/CardEncoderSimulators.h"
 #include "platform/devices/CasScaleSimulators.h"
@@ -98,6 +102,8 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterDisplayScaleSimulators();
     qx::devices::RegisterTerminalDriverSimulators();
     qx::devices::RegisterCardEncoderSimulators();
+    // The settings window's "Параметры весов" opens the scale driver's own dialog.
+    EquipmentScaleSettings = [](TcsScale& Scale) { Scale.ShowSettings(); };
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
     // PRINTQUEUESTART of reports and PrintQueueStart of scripts.
@@ -123,5 +129,19 @@ void QuaxelRegisterModule_equipment() {
     RegisterScaleUploadReportFunctions();
     qx::devices::RegisterCasScaleSimulators();
     qx::devices::RegisterScaleDriverSimulators();
+    // The payment dialog for scripts.
+    m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
+    // The AMC registers' libraries, simulated for a workstation without them.
+    qx::devices::RegisterAmcLibrarySimulators();
+
+    // Receipts of documents for scripts.
+    m.ScriptClasses.push_back({.Name = "TKKMReceiptFunctions", .Install = RegisterReceiptScriptFunctions});
+
+    // The register's reports and its control tape in the database.
+    m.Schema.push_back(schema::kkmKlDataSchema);
+    m.ScriptClasses.push_back({.Name = "TKKMReportFunctions", .Install = RegisterRegisterReportScriptFunctions});
+
+    // Free receipts built by scripts.
+    m.ScriptClasses.push_back({.Name = "TcsKKMCheckRows", .Install = RegisterCheckRowsScriptClasses});
     RegisterModule(std::move(m));
 }

@@ -1,5 +1,6 @@
 // The workstation's equipment settings: its row of table EQUIPMENT.
 
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -222,6 +223,7 @@ void TcsEquipment::LoadSettings() {
 
     const TRecordStrings cash = paramLines(row, "CASHPARAMS");
     Cash->CasherPassword = Trim(cashSecret(cash, "CASHERPASSWORD"));
+    if (row.Field(0, "ISCASH").asInt64() == 1 && IdUser > 0) readPersonalCasherPassword();
     Cash->IsTestMode = cash.Values("CASHINTESTMODE") == "1";
     Cash->IsSeveralDevices = cash.Values("ISUSESEVERALCASH") == "1";
     Cash->FailedDeviceNumber = 0;
@@ -284,6 +286,40 @@ void TcsEquipment::LoadSettings() {
         Terminal2->SetPresent(true);
     }
     readLoyaltySettings();
+}
+
+// With personal passwords on, the logged-in cashier's own register password
+// from the cashiers' list replaces the workstation's.
+void TcsEquipment::readPersonalCasherPassword() {
+    TcsCommonSetting settings;
+    settings.DatabaseName = DatabaseName;
+    settings.ComputerName = ComputerName;
+    settings.IdUser = IdUser;
+    if (!settings.ReadBool("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "USEPERSONALPASSFORKKM", false,
+                           "Использовать индивидуальные пароли кассиров для ККМ"))
+        return;
+    TSelectedRows found;
+    try {
+        found = SelectRows(DatabaseName, "Select KKMPASS from KKM_CASHER where iduser = :IdUser",
+                           {{"IdUser", db::Value(IdUser)}});
+    } catch (const std::exception& e) {
+        // The cashiers' list was never made: no cashier has a password.
+        WriteErrorLog(std::string("TcsEquipment.LoadSettings: ") + e.what());
+    }
+    if (found.Empty()) {
+        Cash->CasherPassword.clear();
+        const qx::db::Value name =
+            SelectOneValue(DatabaseName, "SELECT UserName FROM Users WHERE Id = :Id", {{"Id", db::Value(IdUser)}});
+        ShowWarning("Для пользователя: \r" + (name.isNull() ? std::string() : Trim(name.asString())) +
+                    "\rне определен пароль кассира.\rПроверьте справочник: \r\"Справочник. Список кассиров для ККМ\"");
+        return;
+    }
+    // Kept enciphered by the cashiers' card; a value that cannot be opened
+    // (another enterprise key) gives no password.
+    const qx::db::Value stored = found.Rows[0][0];
+    Cash->CasherPassword =
+        RevealSettingSecret(stored.isNull() ? std::string() : stored.asString(), SecretFieldContext("KKMPASS"))
+            .value_or("");
 }
 
 void TcsEquipment::readLoyaltySettings() {

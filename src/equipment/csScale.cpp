@@ -112,10 +112,15 @@ void TcsScale::disconnect() {
     Driver.reset();
 }
 
-double TcsScale::ReadWeight() {
+double TcsScale::ReadWeight(std::string* Error) {
+    auto fail = [Error](const std::string& Text, bool Warning = false) {
+        if (Error) *Error = Text;
+        else if (Warning) ShowWarning(Text);
+        else ShowError(Text);
+        return 0.0;
+    };
     if (!connected_ || !Driver) {
-        ShowError(std::string(kScaleError) + "Весы не подключены");
-        return 0;
+        return fail(std::string(kScaleError) + "Весы не подключены");
     }
     try {
         switch (Model) {
@@ -123,8 +128,7 @@ double TcsScale::ReadWeight() {
         case 2:
             call("ReadWeight");
             if (Driver->get("ResultCode").toInt() == 0) return Driver->get("Weight").toFloat();
-            ShowError(kScaleError + Driver->get("ResultDescription").toString());
-            return 0;
+            return fail(kScaleError + Driver->get("ResultDescription").toString());
         case 3:
         case 4: {
             // The CAS scales often miss a request while the load settles.
@@ -138,21 +142,17 @@ double TcsScale::ReadWeight() {
                     why = e.what();
                 }
             }
-            ShowError(std::string(kScaleError) + "Не удается прочитать данные\r" + why);
-            return 0;
+            return fail(std::string(kScaleError) + "Не удается прочитать данные\r" + why);
         }
         case 5:
             call("GetChannelStatus");
             if (Driver->get("ResultCode").toInt() == 0) return Driver->get("Weight").toFloat();
-            ShowError(kScaleError + Driver->get("ResultCodeDescription").toString());
-            return 0;
+            return fail(kScaleError + Driver->get("ResultCodeDescription").toString());
         default:
-            ShowWarning(std::string(kScaleError) + "Не определен драйвер для весов");
-            return 0;
+            return fail(std::string(kScaleError) + "Не определен драйвер для весов", true);
         }
     } catch (const std::exception& e) {
-        ShowError(kScaleError + std::string(e.what()));
-        return 0;
+        return fail(kScaleError + std::string(e.what()));
     }
 }
 

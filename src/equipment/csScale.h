@@ -31,8 +31,9 @@ public:
 
     void SetPresent(bool Value) override { DeviceUse = Value; }
     void SetConnected(bool Value) override;
-    // The weight in kilograms; 0 after any error (shown in a box).
-    double ReadWeight();
+    // The weight in kilograms; 0 after any error, shown in a box (or, with
+    // Error given, put there for the caller to tell).
+    double ReadWeight(std::string* Error = nullptr);
     // The same reading for the document row card.
     double GetWeight() { return ReadWeight(); }
     // The driver's own settings dialog (models 1, 2 and 5).

@@ -157,6 +157,7 @@ public:
     std::function<void(int Frequency, int Duration)> Tone;
 
 private:
+    void readPersonalCasherPassword();
     void readLoyaltySettings();
 
     std::unique_ptr<TcsQuaxelBonus> bonus_;

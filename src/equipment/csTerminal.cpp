@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 using qx::devices::DeviceError;
 
@@ -379,16 +380,18 @@ void TcsTerminal::readMeteor() {
     pause(100);
     send({{' ', 50}, {'!', 50}, {'G', 100}});
     pause(100);
-    if (Lines.size() != 1) {
+    // What came so far is the terminal's answer about its memory, never a
+    // record: it does not reach the caller.
+    const std::vector<std::string> answer = std::exchange(Lines, {});
+    if (answer.size() != 1) {
         ShowWarning("В памяти нет данных, или нет связи");
         return;
     }
-    const int free = StrToIntSafe(Trim(Lines.front()));
+    const int free = StrToIntSafe(Trim(answer.front()));
     if (free > 32000) {
         ShowWarning("Объем памяти больше 32000");
         return;
     }
-    Lines.clear();
     // 19 bytes a record.
     const int records = static_cast<int>(std::lround((32000 - free) / 19.0));
     ReadProgress progress("  Порт: " + portName() + " Тип связи: RS232", records);

@@ -12,9 +12,8 @@
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
 #include "equipment/csScale.h"
-#include "equipment/csScaner.h"
 #include "equipment/csTerminal.h"
-#include "platform/devices/DataTerminal.h"
+#include "equipment/csScaner.h"
 #include "platform/devices/SerialPort.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -418,16 +417,18 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     pnlCash = pagePanel(pages, "Cash", "Касса");
     tsCash = dynamic_cast<TabSheet*>(pnlCash->parent());
     cbCash = check(*pnlCash, "cbCash", "Устройство подключено", 8, 8);
-    label(*pnlCash, "lblCashModel", "Модель", 8, 34);
+    companions_.emplace_back(label(*pnlCash, "lblCashModel", "Модель", 8, 34), nullptr);
     cmbCashModel = pnlCash->add<TqxCombobox>("cmbCashModel");
     cmbCashModel->setStyle(ComboBox::Style::DropDownList);
     cmbCashModel->setItems(EquipmentCashModels());
     cmbCashModel->SetItemDisabled(1, true);
     cmbCashModel->SetItemDisabled(2, true);
     cmbCashModel->setBounds(90, 34, 300, 22);
+    companions_.back().second = cmbCashModel;
     btnCashTest = button(*pnlCash, "btnCashTest", "Параметры кассы", 400, 33, 150);
-    label(*pnlCash, "lblCasherPassword", "Пароль кассира", 8, 62, 110);
+    Label* passwordLabel = label(*pnlCash, "lblCasherPassword", "Пароль кассира", 8, 62, 110);
     edtCasherPassword = edit(*pnlCash, "edtCasherPassword", 130, 62, 160);
+    companions_.emplace_back(passwordLabel, edtCasherPassword);
     edtCasherPassword->setPasswordChar(U'*');
     cbCashTestMode = check(*pnlCash, "cbCashTestMode", "ККМ работает в тестовом режиме", 8, 90);
     cbSeveralCash = check(*pnlCash, "cbSeveralCash", "К этому компьютеру подключено несколько ККМ", 8, 114);
@@ -441,8 +442,9 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
         Panel_ = pagePanel(pages, Name, Caption);
         Check = check(*Panel_, "cb" + Name, "Устройство подключено", 8, 8);
         Lists = makePortLists(*Panel_, Name, 8, 34);
-        label(*Panel_, "lbl" + Name + "TermChar", "Символ конца пакета", 220, 38, 170);
+        Label* termLabel = label(*Panel_, "lbl" + Name + "TermChar", "Символ конца пакета", 220, 38, 170);
         Term = edit(*Panel_, "edt" + Name + "TermChar", 400, 38, 60);
+        companions_.emplace_back(termLabel, Term);
         Term->setHint("Символ конца пакета (#+Код символа)");
         label(*Panel_, "lbl" + Name + "Beep", "Звуковое оповещение о результате поиска ", 220, 66, 300);
         Beep = modelList(*Panel_, "cmb" + Name + "Beep", EquipmentBeepModes(), 220, 88, 300);
@@ -460,8 +462,9 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
                             Button*& Test) {
         Panel_ = pagePanel(pages, Name, Caption);
         Check = check(*Panel_, "cb" + Name, "Устройство подключено", 8, 8);
-        label(*Panel_, "lbl" + Name + "Model", "Модель", 8, 34);
+        Label* modelLabel = label(*Panel_, "lbl" + Name + "Model", "Модель", 8, 34);
         Model = modelList(*Panel_, "cmb" + Name + "Model", EquipmentTerminalModels(), 90, 34, 330);
+        companions_.emplace_back(modelLabel, Model);
         Lists = makePortLists(*Panel_, Name, 8, 62);
         Forms = Panel_->add<Panel>("pnl" + Name + "Forms");
         Forms->setBevelOuter(Bevel::None);
@@ -490,9 +493,10 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     pnlPlatTerminal = pagePanel(pages, "PlatTerminal", "Платежный терминал");
     tsPlatTerminal = dynamic_cast<TabSheet*>(pnlPlatTerminal->parent());
     cbPlatTerminal = check(*pnlPlatTerminal, "cbPlatTerminal", "Устройство подключено", 8, 8);
-    label(*pnlPlatTerminal, "lblPlatTerminalModel", "Модель", 8, 34);
+    Label* bankModelLabel = label(*pnlPlatTerminal, "lblPlatTerminalModel", "Модель", 8, 34);
     cmbPlatTerminalModel =
         modelList(*pnlPlatTerminal, "cmbPlatTerminalModel", EquipmentPlatTerminalModels(), 90, 34, 330);
+    companions_.emplace_back(bankModelLabel, cmbPlatTerminalModel);
     plPlatTerminal = makePortLists(*pnlPlatTerminal, "PlatTerminal", 8, 62);
     pnlInpas = pnlPlatTerminal->add<Panel>("pnlInpas");
     pnlInpas->setBevelOuter(Bevel::None);
@@ -899,6 +903,9 @@ void TfrmEquipment::pcRefresh() {
     ports(plScale, scale >= 3 && scale <= 5);
     edtScaleTimeOut->setVisible(scale >= 3 && scale <= 5);
     lblScaleTimeOut->setVisible(edtScaleTimeOut->visible());
+    // A caption goes with its field.
+    for (const auto& [caption, field] : companions_)
+        if (field) caption->setVisible(field->visible());
 }
 
 void TfrmEquipment::bBtnEdit() {
@@ -1100,6 +1107,7 @@ void TfrmEquipment::btnDisplayTestClick() {
             d.SecondLineString = DecodeCharCodes(edtSecondLine->text());
             d.SetPresent(true);
             d.SetConnected(true);
+            d.Init();
             d.ShowLine("Тест устройства", 1);
             d.ShowLine("Дисплей FIRISH 2029", 2);
             d.SetConnected(false);
@@ -1128,14 +1136,15 @@ void TfrmEquipment::terminalTest(const TPortLists& Lists, ComboBox& Model) {
             t.Params.BaudRate = GeneralBaudRate(Lists.BaudRate->text());
             t.Model = Model.itemIndex();
             t.SetPresent(true);
+            // The terminal tells its own failures as it connects and reads.
             t.SetConnected(true);
-            qx::devices::DataTerminal* driver = qx::devices::CurrentDataTerminal();
-            std::string error;
-            if (!driver) error = "Драйвер терминала сбора данных недоступен";
-            else read = driver->ReadLines(lines, error);
+            if (t.GetConnected()) {
+                t.ReadData(lines);
+                t.LeaveMode();
+                read = true;
+            }
             t.SetConnected(false);
             t.SetPresent(false);
-            if (!read) ShowError(error);
         },
         [&] {
             t.Model = model;

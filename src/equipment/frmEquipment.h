@@ -22,6 +22,7 @@ namespace qx::ui {
 class Button;
 class CheckBox;
 class ComboBox;
+class Control;
 class Edit;
 class Label;
 class ListBox;
@@ -220,6 +221,8 @@ private:
     std::string loadedPassword_;
     bool loading_ = false;
     std::vector<TPortLists*> portLists_;
+    // Captions shown and hidden with their fields.
+    std::vector<std::pair<qx::ui::Control*, qx::ui::Control*>> companions_;
 };
 
 // TcsEquipment.ShowSettingsForm: the form over the workstation's devices,

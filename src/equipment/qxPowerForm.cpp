@@ -38,11 +38,11 @@ int indexOf(const ComboBox& c) { return std::max(0, c.itemIndex()); }
 TqxPowerForm::TqxPowerForm(Component* owner) : Form(owner), pwr_(SharedPwr()) {
     setCaption("Контроллер управления силовыми нагрузками (освещением)");
     setBorderStyle(BorderStyle::Dialog);
-    setClientSize(440, 430);
+    setClientSize(460, 430);
 
     Panel* bar = add<Panel>("pnlConnection");
     bar->setAlign(Align::Top);
-    bar->setBounds(0, 0, 440, 40);
+    bar->setBounds(0, 0, 460, 40);
     bar->setCaption("");
     cbPort = bar->add<ComboBox>("cbPort");
     cbPort->setBounds(8, 10, 110, 21);
@@ -168,8 +168,9 @@ void TqxPowerForm::buildGrid(int Rows) {
             cell->setCaption(std::to_string(channel));
             cell->setBevelOuter(Bevel::None);
             cell->setPopupMenu(pmControl);
-            cell->OnMouseDown = [this, channel](Component*, MouseButton, ShiftState shift, int, int) {
-                SelectCell(channel, (shift & shift::Shift) != 0);
+            // The right button keeps the block for the popup.
+            cell->OnMouseDown = [this, channel](Component*, MouseButton button, ShiftState shift, int, int) {
+                if (button == MouseButton::Left) SelectCell(channel, (shift & shift::Shift) != 0);
             };
             cell->OnDblClick = [this, channel](Component*) {
                 SelectCell(channel, false);

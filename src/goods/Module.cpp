@@ -47,8 +47,6 @@ void QuaxelRegisterModule_goods() {
     m.Depends = {"references", "equipment", "userfields"};
     m.Schema = {schema::goodsSchema};
     m.Sections = {
-        {.Code = 305, .Opener = "itemCennicClick", .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40},
-         .Rights = {.Parent = 81, .Caption = "Печать ценников, прайс-листов"}},
         {.Code = 311, .Opener = "itemCloseLabelClick", .Open = [](const TSectionRequest&) { ShowCloseLabel(); }, .Menu = {"itemK", "itemCloseLabel", "Закрытие номенклатуры", 100},
          .Rights = {.Parent = 81, .Caption = "Закрытие номенклатуры"}},
         {.Code = 312, .Opener = "itemLabelUnionClick", .Open = [](const TSectionRequest&) { ShowLabelUnion(); }, .Menu = {"itemK", "itemLabelUnion", "Объединение номенклатуры", 110},

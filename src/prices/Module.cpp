@@ -6,7 +6,10 @@
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
+#include "prices/Cennics.h"
+#include "prices/ChangeCena.h"
 #include "prices/DocPrice.h"
+#include "prices/DocPriceReestr.h"
 #include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
@@ -18,20 +21,34 @@ void QuaxelRegisterModule_prices() {
     m.Depends = {"documents"};
     m.Schema = {schema::pricesSchema};
     m.Sections = {
-        {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20},
+        {.Code = 302, .Opener = "itemChangeCenaClick", .Open = [](const TSectionRequest&) { OpenChangeCena(0, 302); },
+         .Menu = {"itemK", "itemChangeCena", "Переоценка", 20},
          .Rights = {.Parent = 81, .Caption = "Переоценка", .Operations = {2, 1, 3, 4, 17, 18, 24}}},
+        {.Code = 305,
+         .Opener = "itemCennicClick",
+         .Open = [](const TSectionRequest&) { ShowCennicPrint(); },
+         .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40},
+         .Rights = {.Parent = 81, .Caption = "Печать ценников, прайс-листов"}},
         {.Code = 304,
          .Opener = "itemPriceClick",
          .Open = [](const TSectionRequest&) { OpenPriceListSection(0, 304); },
          .Menu = {"itemK", "itemPrice", "Прайс", 30},
          .Rights = {.Parent = 81, .Caption = "Прайс", .Operations = {2, 1, 3, 11, 4, 24}}},
-        {.Code = 315, .Opener = "ShowDocPriceReestr", .Condition = "UseDocPrice",
+        {.Code = 315, .Opener = "ShowDocPriceReestr",
+         .Open = [](const TSectionRequest&) {
+             if (MainShop) MainShop->Service<TcsDocPrice>().ShowReestr(-1);
+         },
+         .Condition = "UseDocPrice",
          .Rights = {.Parent = 81, .Caption = "Распоряжение на изменение цен", .Operations = {2, 1, 3, 11, 4, 17, 18, 5, 24}}},
         {.Code = 30401, .CodeTo = 30499, .Opener = "ShowPriceByShop", .Open = [](const TSectionRequest& r) {
              OpenPriceListSection(r.Id1, r.Code);
          }},
-        {.Code = 31501, .CodeTo = 31599, .Opener = "ShowDocPriceReestr"},
-        {.Code = 30201, .CodeTo = 30299, .Opener = "ShowChangeCenaByShop"},
+        {.Code = 31501, .CodeTo = 31599, .Opener = "ShowDocPriceReestr", .Open = [](const TSectionRequest& r) {
+             if (MainShop) MainShop->Service<TcsDocPrice>().ShowReestr(r.Id1);
+         }},
+        {.Code = 30201, .CodeTo = 30299, .Opener = "ShowChangeCenaByShop", .Open = [](const TSectionRequest& r) {
+             OpenChangeCena(r.Id1, r.Code);
+         }},
     };
     m.Commands = {
         {.Name = "APPLYALLDOCPRICE",
@@ -69,6 +86,7 @@ void QuaxelRegisterModule_prices() {
     // The goods lists open the price list through the goods service.
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
     m.Windows.push_back({.Name = "the price-change document form", .Install = InstallDocPriceForms});
+    m.Windows.push_back({.Name = "the register of price-change documents", .Install = InstallDocPriceReestr});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
     m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));

@@ -9,6 +9,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDBQuery.h"
@@ -322,7 +323,24 @@ public:
         Info.ParentFieldSpr = UpperCaseRus(F.Parent);
         Info.RelationFieldForParent = UpperCaseRus(F.Link);
         Info.OnChangeScript = F.Script;
-        return Info.WriteField();
+        if (!Info.WriteField()) return false;
+        const std::string secret = optionValue(F.Flags, "secret");
+        return secret.empty() || markSecret(Info, F, secret);
+    }
+
+    // A secret field (a cashier's register password): the card types it
+    // behind asterisks and stores it enciphered.
+    bool markSecret(TShopAnyTableSprInfo& Info, const FieldDef& F, const std::string& TypedLength) {
+        const TSelectedRows row = SelectRows(db_,
+                                             "SELECT Id, InterfaceValues FROM DefineSprFields WHERE IdTypeSpr = :I AND "
+                                             "TableName = 'ANYTABLE' AND FieldName = :F",
+                                             {{"I", qx::db::Value(Info.IdTypeSpr())}, {"F", qx::db::Value(UpperCaseRus(F.Name))}});
+        if (row.Empty()) return false;
+        std::vector<std::string> lines =
+            row.Rows[0][1].isNull() ? std::vector<std::string>{} : qx::os::splitLines(row.Rows[0][1].asString());
+        qx::os::setNameValue(lines, "SECRET", TypedLength);
+        return CommonQuery(db_, "UPDATE DefineSprFields SET InterfaceValues = :V WHERE Id = :Id",
+                           {{"V", qx::db::Value(qx::os::joinLines(lines))}, {"Id", row.Rows[0][0]}});
     }
 
     int sectionId(const std::string& Section) {
@@ -587,7 +605,7 @@ const char* const kSecondGroup[] = {
     "EXTRANET_REPORTDIALOGPARAMS", "EXTRANET_REPORTDIALOGS", "EXTRANET_USERS", "EXTRANET_REPORTGROUPS",
     "EXTRANET_REPORTS", "EXTRANET_MODULES", "EXTRANET_ENTITIES", "EXTRANET_USERALLOWREPORTS",
     "EXTRANET_USERALLOWTASKS", "EXTRANET_USERTASKS", "EXTRANET_USERTASKFUNCTIONS", "EXTRANET_USERBYGROUPS",
-    "EXTRANET_USERGROUPS", "BA_ENTITIES", "BA_TYPEOPERS", "MAINADDDOC", "EDLIST", "OFFWORKDAYS", "KARTRESERVES",
+    "EXTRANET_USERGROUPS", "BA_ENTITIES", "BA_TYPEOPERS", "KKM_CASHER", "MAINADDDOC", "EDLIST", "OFFWORKDAYS", "KARTRESERVES",
     "SCHEDULEDEVENTS", "SMSSCHEDULES", "SMSQUEUE", "DEFINEENUMERATORMV", "DEFINEENUMERATORGVD",
     "DEFINEENUMERATOROUDT", "DEFINEENUMERATOROUKT", "DEFINEENUMERATORSJ", "DEFINEENUMERATOR", "ALCOHOLPARTIESLOGS",
     "ALCOHOLVENDORS", "ALCOHOLCLASSIFIER", "ALCOHOLLABELCODES", "ALCOHOLPARTIES", "HOLIDAYS", "BUHFORMS",
@@ -724,6 +742,9 @@ bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     std::vector<const TableDef*> first, second;
     for (const char* name : kFirstGroup) first.push_back(findTable(name));
     for (const char* name : kSecondGroup) second.push_back(findTable(name));
+    // The users' pick list the cashiers' list makes is named by the register
+    // shifts of the first group too: made first, a second run changes nothing.
+    w.usersViewId(true);
     const bool ok = createAll(w, first, true);
     createAll(w, second, false);
     w.initBusinessAnalysisData();

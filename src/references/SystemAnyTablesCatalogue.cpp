@@ -10,6 +10,7 @@ const char* SystemAnyTablesCatalogue() {
 # Script: S|a line of the change script of the field before it; X|column|a line of an event script of the table
 # ("{TYPEOPER710}": the object of accounting of code 710, the line left out when there is none).
 # More options: virtual, statusdoc (document statuses), noadd, gen=GENERATOR, idx=INDEX:TABLE:COLUMNS.
+# Field flag secret=N: a text typed behind asterisks (at most N characters) and stored enciphered.
 # List "no:200": not shown, width 200.
 # Hints: empty is the caption for registered fields and nothing for built ones; "-" is none.
 # References: "3,TABLE" a user-defined table, "2;TABLE" a view (a trailing "?": the field only when the view exists),
@@ -165,6 +166,10 @@ T|COMMONVARIABLES|Справочник. Значение переменных д
 F|1|VarName|0|25|Название переменной|50|req uniq upper|||||||
 F|2|VarValue|0|25|Значение|200|req|||||||
 F|3|VarNote|0|80|Описание переменной|300||||||||
+T|KKM_CASHER|ККМ. Справочник кассиров для выгрузки в ККМ|NAME|||ККМ|1|builder|
+B|1|NAME|0|50|ФИО|yes|req uniq|||||||
+B|2|KKMPASS|0|80|Пароль для ККМ|no|req secret=10|||||||
+B|3|IDUSER|2||Пользователь системы|yes|req uniq||2;@USERS+|||||
 T|EDLIST|Единицы измерения|NAME||||1|builder
 B|1|Name|0|5|Наименование|yes|uniq|||||||
 B|2|IsWeight|9||Весовой|yes||||||||

@@ -148,7 +148,8 @@ void QuaxelRegisterModule_shell() {
                      const TDiagnosticOptions options{
                          .AutoCorrect = true,
                          .Exclusive = std::any_of(Args.begin(), Args.end(),
-                                                  [](const std::string& a) { return UpperCaseRus(a) == "/EXCLUSIVE"; })};
+                                                  [](const std::string& a) { return UpperCaseRus(a) == "/EXCLUSIVE"; }),
+                         .Unattended = true};
                      if (!registered->Run(*MainShop, options, Protocol)) {
                          Protocol.push_back("ОШИБКА: EXECUTETEST " + step + ": проверка не выполнена");
                          return false;

@@ -146,6 +146,47 @@ public:
     // when one is open); raises on failure.
     void InsertDocByBatch(TqxSqlConnection& Connection, int Id, const TDocByBatchRow& Row);
 
+    // ---- batch values of a document row (the batch values window)
+    // Completes a row's card values (upper-case field = value) through the
+    // batch list's defaults, formulas and scripts on the unshown window:
+    // CardValues get the fields' values, Text every line followed by ";".
+    // False when a script of the batch list failed (shown once).
+    bool CalcBatchCardValues(int IdBatchList, std::vector<std::string>& CardValues, std::string& Text,
+                             const std::vector<std::string>& RowValues, const std::vector<std::string>& HeaderValues);
+    // The window over a row's values text ("NAME=value;..."): after OK
+    // OutText is the values it writes (true); else the text unchanged.
+    bool EditBatchValues(int IdBatchList, const std::string& RowText, std::string& OutText,
+                         const std::vector<std::string>& RowValues, const std::vector<std::string>& HeaderValues);
+
+    // ---- the stock check
+    // The batch stock of a key recomputed: its opening quantity plus what
+    // posted documents' batch rows of the key bring in (debit side of that
+    // key) less what they take out (credit side of that key).
+    double CalcKolTek(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch);
+    // Current against computed (handed back); with Fix the difference is
+    // added and the result is whether that succeeded.
+    bool CheckBatchKolTek(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch, double& Calculated, bool Fix);
+    // The same for every stock row of a goods item under a key, up to the
+    // first that fails.
+    bool CheckLabelKolTek(int IdShop, int IdSection, int IdLabel, bool Fix);
+    struct TCheckError {
+        std::string Line;
+        int IdLabel = 0, IdLabelByBatch = 0, IdSection = 0, IdShop = 0;
+        double Calculated = 0, Current = 0;
+    };
+    struct TCheckResult {
+        int Positions = 0, Corrected = 0;
+        std::vector<TCheckError> Errors;
+    };
+    // The whole parallel card index, key by key, with a protocol file
+    // (ProtocolFile gets its name) stored in the action log: Interactive
+    // shows progress and asks before correcting; Exclusive trusts the main
+    // pass (nobody posts meanwhile). Unattended, it corrects only with the
+    // user's right of the data diagnostics and logs each correction.
+    TCheckResult CheckKolTek(bool Interactive, std::string& ProtocolFile, bool Exclusive);
+    // The storage keys the check walks under the scheme.
+    std::vector<TBatchKey> CheckKeys();
+
     // ---- batches of whole documents (the register's commands). Each may
     // refuse: false with the reason in ErrorText.
     // The batch cards of the document's rows as text lines.

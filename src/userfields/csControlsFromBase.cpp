@@ -473,6 +473,10 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 case 0: {
                     auto* e = Container->make<TcsMaskEdit>("E_" + d.FieldName);
                     e->setMaxLength(leadingInt(d.FieldLength));
+                    if (IsSecretField(d) && !FilterMode) {
+                        e->setPasswordChar('*');
+                        e->setMaxLength(SecretFieldTypedLength(d));
+                    }
                     if (d.TypeLetter == 1) e->setCharCase(CharCase::Upper);
                     if (d.TypeLetter == 2) e->setCharCase(CharCase::Lower);
                     e->setEnabled(editable || DesignMode);

@@ -116,5 +116,6 @@ void ShowRevKomSet(TShop& Shop, int IdSection) {
     w->qSpr.SetDatabaseName(Shop.DatabaseName());
     w->IdSection = IdSection;
     w->showModal();
+    w->setName("");
     w->release();
 }

@@ -18,6 +18,7 @@
 #include "ui/base/WaitMessage.h"
 #include "users/User.h"
 #include "warehouse/RevKomSet.h"
+#include "warehouse/Revision.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -89,11 +90,6 @@ std::vector<int> linkedDocLabels(TqxSqlConnection& Conn, int IdRev, int IdSectio
 }
 
 } // namespace
-
-TRevisionListOpener& RevisionListOpener() {
-    static TRevisionListOpener opener;
-    return opener;
-}
 
 TShopRevision::TShopRevision(TShop& Shop) : shop_(Shop) {}
 
@@ -335,7 +331,7 @@ void TShopRevision::ShowCommissions() {
 
 void TShopRevision::ShowRevisionList(int IdTypeOper, int IdRightsCode) {
     if (!AskSection(shop_, IdTypeOper)) return;
-    if (RevisionListOpener()) RevisionListOpener()(*this, IdRightsCode, AskSectionChoice());
+    OpenRevisionRegister(shop_, IdRightsCode, IdTypeOper, AskSectionChoice());
 }
 
 void TShopRevision::CheckTaresTable() {

@@ -86,11 +86,36 @@ public:
     // The actions to log after the commit are appended to Logged.
     void DeleteLinkedDocs(int IdRev, std::vector<int>* Logged = nullptr);
 
+    // ---- the price check before closing (ShopRevisionPrices.cpp) -------------
+    // The rows whose counted price differs from a positive accounting price
+    // on the revision's date (the price before the earliest later
+    // revaluation of the revision's price group, else the item's Cena_R).
+    std::vector<struct TWrongCena> FindWrongPrices(int IdRev);
+    // True when closing may go on: DontLookCenaRev, or no difference. Else
+    // the differences are shown; with OK they are corrected (CenaReal,
+    // SummaReal, CenaTek) in one transaction; closing stops either way.
+    bool CheckWrongPrices(int IdRev);
+    void CorrectWrongPrices(const std::vector<TWrongCena>& Rows);
+    // Shows the differences; true for OK. The window by default.
+    std::function<bool(const std::vector<TWrongCena>&)> ShowWrongPrices;
+
+    // ---- the data-collection terminal (ShopRevisionTerminal.cpp) ----------------
+    // Adds the terminal's lines ("code", "code;quantity" or "code,quantity")
+    // to the rows of the revision and commission: a weight code counts its
+    // weight, a code alone 1; a quantity that is no number above 0 and an
+    // unknown code are listed in Errors. All under the revision's draft
+    // lock, in one transaction. The lines counted.
+    int FillLabelFromLines(int IdRev, int IdRevKom, int IdShop, const std::string& PriceField,
+                           const std::vector<std::string>& Lines, std::vector<std::string>& Errors);
+    // Reads the terminal and shows the errors ("Ошибки при приеме данных").
+    void FillLabelFromTerminalData(int IdRev, int IdRevKom, int IdShop, const std::string& PriceField);
+    // The terminal's lines; GetDataFromTerminal by default.
+    std::function<int(std::vector<std::string>&)> ReadTerminal;
+
     // ---- windows --------------------------------------------------------------
     // Asks for a section and shows its commissions.
     void ShowCommissions();
-    // Asks for a section of the object (0: any) and opens its register,
-    // through the opener the register installs.
+    // Asks for a section of the object (0: any) and opens its register.
     void ShowRevisionList(int IdTypeOper, int IdRightsCode);
 
     // ---- run-time schema checks -------------------------------------------------
@@ -106,6 +131,17 @@ private:
 // The register window of revisions; installed by the register. Gets the
 // service, the rights code and the section dialog's choice.
 struct TAskSectionChoice;
+// A counted row whose price differs from the accounting price.
+struct TWrongCena {
+    int IdLabel = 0;
+    int IdRow = 0;
+    std::string CodeLabel;
+    std::string NameLabel;
+    double CenaUchet = 0;
+    double CenaRev = 0;
+    double KolRev = 0;
+};
+
 // The price of a row of a closing document: consignment for a write-off
 // kind that uses it; the counted price when the revision's own price field
 // is the kind's; the counted price when the kind has no price field; else

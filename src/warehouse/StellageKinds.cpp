@@ -56,5 +56,6 @@ void EditStellageKinds(TShop& Shop) {
     w->qSpr.SetDatabaseName(Shop.DatabaseName());
     SetupStellageKinds(*w);
     w->showModal();
+    w->setName("");
     w->release();
 }

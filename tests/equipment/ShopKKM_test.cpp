@@ -3,6 +3,7 @@
 #include "equipment/ShopKKM.h"
 
 #include "equipment/SelectKKMPayList.h"
+#include "platform/devices/AmcLibrarySimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keys.h"
 
@@ -10,7 +11,10 @@
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/SettingSecret.h"
 #include "core/data/csDialog.h"
+#include "equipment/csCash.h"
+#include "equipment/csScaner.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "trade/core/Shop.h"
@@ -59,11 +63,52 @@ protected:
     TShop shop;
 };
 
+// With personal passwords on, the logged-in cashier's own register password
+// (kept enciphered in the cashiers' list) replaces the workstation's; a
+// cashier missing from the list gets none and is told where to add it.
+TEST_F(ShopKKMSettingsTest, APersonalCashierPasswordReplacesTheWorkstationsOne) {
+    SetSettingSecretKey(std::string(32, 'k'));
+    run("DELETE FROM EQUIPMENT");
+    run("INSERT INTO EQUIPMENT (COMPUTERNAME, CASHPARAMS, IsCash, IdCashModel) VALUES ('KASSA-1', "
+        "'CASHERPASSWORD=30', 1, 0)");
+    run("INSERT INTO Users (Id, UserCode, UserName, Status) VALUES (51, 'ANNA', 'Анна', 0)");
+    run("INSERT INTO Users (Id, UserCode, UserName, Status) VALUES (52, 'OLGA', 'Ольга', 0)");
+    run("INSERT INTO KKM_CASHER (Id, Name, KKMPASS, IdUser, Status) VALUES (1, 'Анна', :P, 51, 0)",
+        {{"P", qx::db::Value(ProtectSettingSecret("4321", SecretFieldContext("KKMPASS")))}});
+    struct Case {
+        bool personal;
+        int user;
+        const char* password;
+        bool told;
+    } cases[] = {{false, 51, "30", false}, {true, 51, "4321", false}, {true, 52, "", true}, {true, 0, "30", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        settings.ReadBool("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "USEPERSONALPASSFORKKM", false, "");
+        ASSERT_TRUE(settings.WriteValue("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "USEPERSONALPASSFORKKM", c.personal ? "1" : "0", ""));
+        boxes.clear();
+        TcsEquipment e;
+        e.DatabaseName = MainConnectionName;
+        e.ComputerName = "KASSA-1";
+        e.IdUser = c.user;
+        e.LoadSettings();
+        EXPECT_EQ(e.Cash->CasherPassword, c.password);
+        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u) << (boxes.empty() ? "" : boxes[0]);
+        if (c.told) {
+            EXPECT_EQ(boxes[0], "Для пользователя: \rОльга\rне определен пароль кассира.\rПроверьте справочник: "
+                                "\r\"Справочник. Список кассиров для ККМ\"");
+        }
+    }
+    SetSettingSecretKey("");
+}
+
 TEST_F(ShopKKMSettingsTest, TheWorkstationsRegisterRowAndItsReceiptTexts) {
     run("INSERT INTO KKM_List (Id, Name, NomerKKM, IdSubject, KindKKM, PrintLabelName, PrintKolInCheck, AskChange, "
         "CountTitleRow, TitleText, CountFootRow, FootText, CountTitleRowB, TitleTextB) VALUES (7, 'Касса 1', '001', 1, "
         "1, 2, 1, 1, 3, 'Магазин', 1, 'CСпасибо' || ascii_char(13) || ascii_char(10) || 'Ждем вас', 0, '')");
     chooseRegister(7);
+    // The AMC-100's library, simulated.
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    qx::devices::RegisterAmcLibrarySimulators();
     TShop_KKM kkm(shop);
     EXPECT_EQ(kkm.SectionName, "ККМ_KASSA-1");
     kkm.ReadSettings();

@@ -97,6 +97,13 @@ TEST_F(ScaleTest, FailuresAreShownAndGiveZero) {
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Ошибка при работе с весами: \rВесы не отвечают");
 
+    // A caller that tells the reason itself gets it instead of a box.
+    std::string why;
+    sim(shtrih).FailReads = 1;
+    EXPECT_DOUBLE_EQ(shtrih.ReadWeight(&why), 0);
+    EXPECT_EQ(why, "Ошибка при работе с весами: \rВесы не отвечают");
+    EXPECT_EQ(boxes.texts.size(), 1u);
+
     // A driver that is not there: the scale stays off and reads 0.
     qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     TcsScale missing;

@@ -80,7 +80,7 @@ TEST(MeteorTerminal, TheFreeMemoryAnswerDecidesHowManyRecordsAreRead) {
     } cases[] = {
         {"31981", {"4600000000011,2"}, {}},  // 19 bytes: one record
         {"32000", {}, {}},
-        {"32001", {"32001"}, {"Объем памяти больше 32000"}},
+        {"32001", {}, {"Объем памяти больше 32000"}},  // the answer is no record
         {nullptr, {}, {"В памяти нет данных, или нет связи"}},
     };
     for (const Case& c : cases) {

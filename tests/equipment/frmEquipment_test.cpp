@@ -3,8 +3,7 @@
 // the device tests on pty peers and simulators.
 
 #include "equipment/frmEquipment.h"
-#include "equipment/csScale.h"
-#include "equipment/csTerminal.h"
+#include "equipment/csDisplay.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -16,7 +15,8 @@
 #include "equipment/WaitBarCode.h"
 #include "equipment/csDevices.h"
 #include "equipment/csScaner.h"
-#include "platform/devices/DataTerminal.h"
+#include "equipment/csTerminal.h"
+#include "platform/devices/TerminalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -368,32 +368,57 @@ TEST_F(EquipmentFormTest, TheRegisterTestWithoutAModelSaysSoAndLeavesTheScannerW
     EXPECT_TRUE(equipmentFormRunUntil([&] { return program.size() == 1; }));
 }
 
-// A terminal that notes the first terminal object's settings when it is read.
-class EquipmentFormTerminal : public qx::devices::DataTerminal {
+// The CIPHER 711 library's simulator that notes its calls where the test sees them.
+class EquipmentFormTerminalLibrary : public qx::devices::TerminalDriverSimulator {
 public:
-    explicit EquipmentFormTerminal(TcsEquipment& E) : e_(E) {}
-    std::string Name() const override { return "test"; }
-    bool ReadLines(std::vector<std::string>& Lines, std::string&) override {
-        port = e_.Terminal1->Params.Port;
-        speed = e_.Terminal1->Params.BaudRate;
-        model = e_.Terminal1->Model;
-        Lines = {"4600000000012;2"};
-        return true;
+    explicit EquipmentFormTerminalLibrary(std::vector<std::string>& Log)
+        : TerminalDriverSimulator(qx::devices::kExch7xxLibrary), log_(Log) {
+        Records = {"4600000000012,2"};
     }
-    std::string port;
-    int speed = 0, model = 0;
+    Variant call(std::string_view method, std::vector<Variant>& args) override {
+        std::string line(method);
+        for (size_t i = 0; i + 1 < args.size(); ++i) line += " " + args[i].toString();  // the file name left out
+        log_.push_back(line);
+        return TerminalDriverSimulator::call(method, args);
+    }
 
 private:
-    TcsEquipment& e_;
+    std::vector<std::string>& log_;
 };
+
+TEST_F(EquipmentFormTest, TheDisplayTestGreetsAndShowsItsTwoLinesWithThePagesCommands) {
+    insertRow("KASSA-DISP", "");
+    TcsEquipment e;
+    e.ComputerName = "KASSA-DISP";
+    qx::test::PtyPeer line;
+    line.expect("FIRISH 2029");
+    line.start();
+    auto f = open("KASSA-DISP", &e);
+    f->cmbDisplayModel->setItemIndex(0);
+    f->plDisplay.Port->setText(line.device());
+    f->edtInitString->setText("27 64");
+    f->edtFirstLine->setText("31 1");
+    const std::string initBefore = e.Display->InitString;
+    EquipmentFormBoxes boxes;
+    f->btnDisplayTestClick();
+    ASSERT_TRUE(line.finish()) << line.failure() << boxes.texts.size();
+    EXPECT_EQ(line.received().rfind("\x1b@", 0), 0u) << line.received();
+    EXPECT_NE(line.received().find("\x1f\x01"), std::string::npos);
+    EXPECT_TRUE(boxes.texts.empty());
+    // Released after its test, with the settings it had.
+    EXPECT_FALSE(e.Display->DeviceUse);
+    EXPECT_EQ(e.Display->InitString, initBefore);
+}
 
 TEST_F(EquipmentFormTest, TheSecondTerminalsPageIsTriedWithItsOwnPortOnTheFirstTerminal) {
     insertRow("KASSA-TERM", "");
     TcsEquipment e;
     e.ComputerName = "KASSA-TERM";
     e.Terminal1->Params.Port = "COM9";
-    auto terminal = std::make_shared<EquipmentFormTerminal>(e);
-    auto previous = qx::devices::SetDataTerminal(terminal);
+    std::vector<std::string> calls;
+    qx::devices::DriverRegistry::instance().registerSimulator(
+        qx::devices::kExch7xxLibrary, [&calls] { return std::make_unique<EquipmentFormTerminalLibrary>(calls); });
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
     auto f = open("KASSA-TERM", &e);
     f->plTerminal1.Port->setText("COM1");
     f->plTerminal2.Port->setText("COM5");
@@ -405,10 +430,10 @@ TEST_F(EquipmentFormTest, TheSecondTerminalsPageIsTriedWithItsOwnPortOnTheFirstT
         memo.close();
     });
     f->btnTerminal2TestClick();
-    qx::devices::SetDataTerminal(previous);
-    EXPECT_EQ(terminal->port, "COM5");
-    EXPECT_EQ(terminal->speed, 57600);
-    EXPECT_EQ(terminal->model, 4);
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    qx::devices::RegisterTerminalDriverSimulators();
+    // Model 4 on COM5 at 57600 (the library's speed code 1).
+    EXPECT_EQ(calls, std::vector<std::string>{"ReadDataFile 5 1 1 0"});
     EXPECT_EQ(shown, std::vector<std::string>{"Данные с терминала"});
     // The terminal object has its own settings back.
     EXPECT_EQ(e.Terminal1->Params.Port, "COM9");

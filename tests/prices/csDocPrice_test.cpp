@@ -7,6 +7,9 @@
 
 #include "prices/DocPrice.h"
 #include "prices/DocPriceEdit.h"
+#include "prices/DocPriceReestr.h"
+#include "shell/SectionDispatcher.h"
+#include "support/TempDir.h"
 #include "prices/PricesSchema.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -505,6 +508,130 @@ TEST_F(DocPriceTest, APriceForAGroupWithoutCurrentDocumentOpensTheFormToMakeOne)
     EXPECT_EQ(row(id, 602), "44.00/40.00 50.00/50.00 60.00/60.00");
     EXPECT_EQ(num("SELECT COUNT(*) FROM DocAction WHERE IdReestr = 43 AND IdAction = 2 AND IdDoc = " + std::to_string(id)), 1);
     EXPECT_FALSE(shop->HoldsLock("DOCPRICE", id));
+}
+
+TEST_F(DocPriceTest, RegisterActionsCheckTheStoredStatusAndTheAuthor) {
+    TDocPriceReestrActions actions(docs());
+    makeDoc(800, 0, 0, ",3,");
+    // A status changed by another workstation is refused.
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "UPDATE DocPrice SET Status = 1 WHERE Id = 800");
+        tx.commit();
+    }
+    EXPECT_FALSE(actions.ChangeStatus(800, 0));
+    EXPECT_EQ(boxes.back(), "Статус документа изменен с другой рабочей станции. Обновите данные на Вашем экране.");
+    EXPECT_EQ(value("SELECT Status FROM DocPrice WHERE Id = 800").asInt64(), 1);
+    EXPECT_FALSE(shop->HoldsLock("DOCPRICE", 800));
+    // With the status the register shows now: back to draft, logged.
+    ASSERT_TRUE(actions.ChangeStatus(800, 1));
+    EXPECT_EQ(value("SELECT Status FROM DocPrice WHERE Id = 800").asInt64(), 0);
+    EXPECT_EQ(value("SELECT Prim FROM DocAction WHERE IdReestr = 43 AND IdAction = 4 AND IdDoc = 800").asString(),
+              "Изменен статус документа на \"Черновик\"");
+
+    // Per-user documents: another user's can be viewed and applied, not
+    // edited, deleted or given another status.
+    docs().DefaultDocPriceByUsers = true;
+    approvedDoc(801, ",3,");
+    makeDoc(802, 1, 0, ",3,");
+    exec("UPDATE DocPrice SET IdUser = 99 WHERE Id IN (801, 802)");
+    boxes.clear();
+    EXPECT_FALSE(actions.Edit(802, 0));
+    EXPECT_FALSE(actions.Delete(802, 0));
+    EXPECT_FALSE(actions.ChangeStatus(802, 0));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Документ создан другим пользователем. Вы не можете изменить его",
+                                               "Документ создан другим пользователем. Вы не можете его удалить",
+                                               "Документ создан другим пользователем. Вы не можете изменить его статус"}));
+    EXPECT_EQ(num("SELECT COUNT(*) FROM DocPrice WHERE Id = 802 AND Status = 0"), 1);
+    ASSERT_TRUE(actions.Apply(801, 1));
+    EXPECT_EQ(price(3, 601, 1), 15);
+    EXPECT_EQ(value("SELECT Status FROM DocPrice WHERE Id = 801").asInt64(), 2);
+    docs().DefaultDocPriceByUsers = false;
+}
+
+TEST_F(DocPriceTest, DeletingADraftReleasesItsGoodsInOneTransaction) {
+    TDocPriceReestrActions actions(docs());
+    approvedDoc(810, ",3,", 1);
+    exec("UPDATE DocPrice SET Status = 0 WHERE Id = 810");
+    makeDoc(811, 1, 0, ",3,", 1);
+    exec("INSERT INTO DocPriceRow (Id, IdDocPrice, IdLabel) VALUES (8111, 811, 602)");
+    exec("UPDATE Label SET Status = -10 WHERE Id IN (601, 602)");
+    // A failure after the rows: rows, header and goods stay.
+    exec("CREATE EXCEPTION DocPriceTestDelete 'kept'");
+    exec("CREATE TRIGGER DocPriceTestDelete FOR DocPrice BEFORE DELETE AS BEGIN EXCEPTION DocPriceTestDelete; END");
+    answer = 1;
+    EXPECT_FALSE(actions.Delete(810, 0));
+    exec("DROP TRIGGER DocPriceTestDelete");
+    exec("DROP EXCEPTION DocPriceTestDelete");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM DocPriceRow WHERE IdDocPrice = 810"), 2);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM DocPrice WHERE Id = 810"), 1);
+    EXPECT_EQ(status(601), -10);
+    // Then it goes: 601 free, 602 still held by the other blocking document.
+    ASSERT_TRUE(actions.Delete(810, 0));
+    EXPECT_EQ(num("SELECT COUNT(*) FROM DocPriceRow WHERE IdDocPrice = 810"), 0);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM DocPrice WHERE Id = 810"), 0);
+    EXPECT_EQ(status(601), 0);
+    EXPECT_EQ(status(602), -10);
+    EXPECT_EQ(value("SELECT Prim FROM DocAction WHERE IdReestr = 43 AND IdAction = 3 AND IdDoc = 810").asString(),
+              "Удаление документа из реестра");
+    // Only a draft is deleted.
+    EXPECT_FALSE(actions.Delete(811, 1));
+    EXPECT_EQ(boxes.back(), "Статус документа изменен с другой рабочей станции. Обновите данные на Вашем экране.");
+}
+
+TEST_F(DocPriceTest, TheRegisterOpensFromItsSectionAndAppliesADocument) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    InstallDocPriceReestr();
+    qx::test::TempDir profile;
+    user.ProfilePath = profile.path().string();
+    {
+        TDocPriceFilter kept;
+        kept.DateDoc1 = TDateTime::fromDate(2025, 2, 1);
+        SaveDocPriceFilter(DocPriceFilterFile(user.ProfilePath), kept);
+    }
+    shop->DateFiltrDoc = TDateTime::fromDate(2025, 1, 1);
+    approvedDoc(900, ",3,5");
+    exec("UPDATE DocPrice SET VidDoc = 2 WHERE Id = 900");
+    makeDoc(901, 0, 0, ",3,");
+    exec("UPDATE DocPrice SET DateDoc = '15.01.2025' WHERE Id = 901");  // before the kept date
+
+    TSectionLookups look;
+    TSectionModules on;
+    on.On.insert("UseDocPrice");
+    const TSectionTarget t = ResolveSection(315, "Распоряжение на изменение цен", "", on, look);
+    EXPECT_EQ(t.Opener, "ShowDocPriceReestr");
+    RegisterModuleSectionOpeners();
+    ASSERT_TRUE(RunSectionOpener(t.Request));
+    TfrmDocPriceReestr* r = nullptr;
+    for (Form* f : app().forms())
+        if (auto* w = dynamic_cast<TfrmDocPriceReestr*>(f); w && w->visible()) r = w;
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->caption(), "Распоряжения на изменение цен прайса Фильтр: (Дата >= '01.02.2025') ");
+    ASSERT_EQ(r->qReestr.recordCount(), 1);
+    EXPECT_EQ(r->CurrentId(), 900);
+    EXPECT_EQ(r->CellText(0, "VIDDOC"), "Плановое");
+    EXPECT_EQ(r->CellText(0, "STATUS"), "Утверждено");
+    // No name for an id after the last comma.
+    EXPECT_EQ(r->CellText(0, "PRICENAMES"), "Розница");
+    EXPECT_TRUE(r->itemApply->visible() && r->itemApply->enabled());
+    r->itemApply->click();
+    ASSERT_TRUE(r->qReestr.locate("ID", qx::db::Value(900)));
+    EXPECT_EQ(r->CellText(0, "STATUS"), "Проведено");
+    EXPECT_FALSE(r->itemApply->enabled());
+    EXPECT_FALSE(r->itemStatus->enabled());
+    EXPECT_EQ(price(3, 601, 1), 15);
+    // Filter off: every date.
+    r->nbFilterOff->click();
+    EXPECT_EQ(r->qReestr.recordCount(), 2);
+    EXPECT_EQ(r->caption(), "Распоряжения на изменение цен прайса");
+    r->close();
+    // The values are kept for the next opening.
+    TDocPriceFilter back;
+    ASSERT_TRUE(LoadDocPriceFilter(DocPriceFilterFile(user.ProfilePath), back));
+    EXPECT_EQ(back.DateDoc1, std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(profile / "FiltrText_DocPriceReestr.SQL"));
 }
 
 } // namespace

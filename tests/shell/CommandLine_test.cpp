@@ -180,6 +180,11 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                         &out, &err),
               0)
         << out << err;
+    // The check of the parallel card index runs unattended.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "KARTBYBATCHKOLTEK"}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
     // A step that a subsystem registers: the draft's reservations come back.
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "TEMPKART"}, env, {}, {}},
                         &out, &err),

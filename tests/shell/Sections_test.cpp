@@ -37,15 +37,10 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"395", "season closing not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
-        {"305", "price-tag printing not built"},
-        {"306", "revisions not built"},
         {"308", "cost-price calculation not built"},
-        {"313", "moves by storage cell not built"},
         {"386", "calculation models window not built"},
-        {"31301-31399", "moves by storage cell not built"},
         {"6002001-6002999", "warehouse orders not built"},
         {"6003001-6003999", "warehouse incomings not built"},
-        {"30601-30699", "revisions not built"},
         {"30801-30899", "cost-price calculation not built"},
         // Documents: planners, registrations, contracts.
         {"97", "invoice planner not built"},
@@ -80,10 +75,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"8007", "loyalty windows not built"},
         {"200", "payment orders not built"},
         {"340", "cash control not built"},
-        {"302", "revaluation acts not built"},
-        {"315", "price-change documents not built"},
-        {"31501-31599", "price-change documents not built"},
-        {"30201-30299", "revaluation acts not built"},
     };
     return reasons;
 }

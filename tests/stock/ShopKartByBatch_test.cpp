@@ -2,8 +2,11 @@
 
 #include "core/data/ReadQuery.h"
 #include "core/data/csViewQuery.h"
+#include "documents/DocBatchFunctions.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopInvoice.h"
 #include "stock/ShopTempKart.h"
+#include "trade/core/DataDiagnostics.h"
 #include "trade/core/TradeCoreFixture.h"
 
 #include <cstdio>
@@ -284,6 +287,159 @@ TEST_F(KartByBatchSchemesTest, TheCaptionOfACard) {
     EXPECT_EQ(batches().GetBatchCaption(9, 500), "A-1 / Тула");
     EXPECT_EQ(batches().GetBatchCaption(8, 500), "");
     exec("DELETE FROM DefineSprFields WHERE UPPER(TableName) = 'LABELBYBATCH'");
+}
+
+// The stock check: a card whose posted receipts hold 5 but which has no
+// stock row is an error (current 0, computed 5) that the correction mends;
+// a card with nothing is none; the protocol has its lines in order.
+TEST_F(KartByBatchSchemesTest, TheCheckFindsAndCorrectsBatchStock) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quaxel_batch_check";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    shop->LogDir = dir.string() + "/";
+    exec("INSERT INTO LabelByBatch (Id, IdLabel, Status) VALUES (501, 100, 0)");
+    auto readAll = [](const std::string& File) {
+        std::ifstream in(File);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    for (int scheme : {0, 1}) {
+        for (const char* t : {"KartByBatch", "DocByBatch", "Doc", "Main"}) exec(std::string("DELETE FROM ") + t);
+        batches().KartByBatchScheme = scheme;
+        document(1, 10, 3, 99, "+");
+        exec("UPDATE Main SET Status = 1 WHERE Id = 1");
+        // (Protocols of one second share their name.)
+        for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove(f.path());
+        // Interactive, answered No: nothing changes.
+        answer = 2;
+        boxes.clear();
+        std::string file;
+        TShopKartByBatch::TCheckResult r = batches().CheckKolTek(true, file, false);
+        ASSERT_EQ(r.Errors.size(), 1u) << scheme;
+        EXPECT_EQ(stock(), "");
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), "Найдено 1 ошибок. Исправлять ?");
+        const std::vector<std::string> lines = readAll(file);
+        ASSERT_EQ(lines.size(), 11u) << file;
+        const std::string section = scheme == 1 ? "10" : "0";
+        const std::vector<std::string> expected = {
+            std::string(73, '*'),
+            "Проверка текущих остатков в паралельной картотеке",
+            "",  // the start line, with its time
+            "Найдены ошибки: ",
+            "   Код ТМЦ       Склад/ секция       Остаток     Рассчитано ",
+            "            1 " + section + std::string(20 - section.size(), ' ') + "            0           5",
+            "",
+            "Закончена проверка текущих остатков в параллельной картотеке. ",
+        };
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (i == 2) continue;
+            EXPECT_EQ(lines[i], expected[i]) << scheme << " line " << i;
+        }
+        EXPECT_EQ(lines[2].rfind(" ----------- Начало работы программы - ", 0), 0u);
+        const size_t cards = 2, keys = scheme == 1 ? 3 : 1;
+        EXPECT_EQ(lines[9], "Обработано позиций: " + std::to_string(cards * keys) + ". Обнаружено ошибок: 1");
+        EXPECT_EQ(lines[10], std::string(73, '*'));
+        // Unattended: corrected without a question, with the right of the
+        // data diagnostics only.
+        user.Rights.SetText("");
+        EXPECT_EQ(batches().CheckKolTek(false, file, true).Corrected, 0);
+        EXPECT_EQ(stock(), "");
+        user.Rights.SetText("3=,377,\r\n");
+        boxes.clear();
+        r = batches().CheckKolTek(false, file, true);
+        EXPECT_EQ(r.Corrected, 1);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(stock(), (scheme == 1 ? "10/1 5 0" : "0/0 5 0"));
+        r = batches().CheckKolTek(false, file, true);
+        EXPECT_TRUE(r.Errors.empty());
+        double calculated = 0;
+        EXPECT_TRUE(batches().CheckBatchKolTek(scheme == 1 ? 1 : 0, scheme == 1 ? 10 : 0, 100, 500, calculated, false));
+        EXPECT_DOUBLE_EQ(calculated, 5);
+        EXPECT_TRUE(batches().CheckLabelKolTek(scheme == 1 ? 1 : 0, scheme == 1 ? 10 : 0, 100, false));
+    }
+    // The scheme by group is not checked.
+    batches().KartByBatchScheme = 2;
+    std::string file;
+    EXPECT_EQ(batches().CheckKolTek(false, file, true).Positions, 0);
+    const std::vector<std::string> lines = readAll(file);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Обработано позиций: 0. Обнаружено ошибок: 0");
+    // Without stock-keeping objects there is nothing to check.
+    exec("UPDATE Type_oper SET Has_row = 2 WHERE Has_row = 1");
+    batches().KartByBatchScheme = 1;
+    boxes.clear();
+    EXPECT_EQ(batches().CheckKolTek(true, file, false).Positions, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Нет объектов учета с картотекой, проверять нечего"});
+    exec("UPDATE Type_oper SET Has_row = 1 WHERE Has_row = 2");
+    shop->LogDir.clear();
+    user.Rights.SetText("");
+    std::filesystem::remove_all(dir);
+}
+
+// The step of the diagnostics runs the check.
+TEST_F(KartByBatchSchemesTest, TheDiagnosticsStepRunsTheCheck) {
+    batches().KartByBatchScheme = 1;
+    document(1, 10, 3, 99, "+");
+    exec("UPDATE Main SET Status = 1 WHERE Id = 1");
+    user.Rights.SetText("3=,377,\r\n");
+    const TDiagnosticStep* step = FindDiagnosticStep("KARTBYBATCHKOLTEK");
+    ASSERT_NE(step, nullptr);
+    std::vector<std::string> protocol;
+    ASSERT_TRUE(step->Run(*shop, {.AutoCorrect = true, .Unattended = true}, protocol));
+    ASSERT_FALSE(protocol.empty());
+    EXPECT_EQ(protocol[0], "Обработано позиций: 3. Обнаружено ошибок: 1");
+    EXPECT_EQ(stock(), "10/1 5 0");
+    std::filesystem::remove(protocol.size() > 1 ? protocol[1].substr(std::string("Протокол: ").size()) : "");
+    user.Rights.SetText("");
+}
+
+// SHOPMAKEDOCOUTBYBATCH splits a posted outgoing document again inside its
+// guarded status change, with the right to change the status of its kind's
+// register; without that right the document stays as it was.
+TEST_F(KartByBatchSchemesTest, AReportFunctionResplitsAPostedOutgoingDocument) {
+    batches().KartByBatchScheme = 1;
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdRights) VALUES (7, 'Расход', '-', 0, 777)");
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, CountRow) "
+         "VALUES (1, '05.03.2024', 3, 99, 1, 10, 7, '-', 1, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (11, 1, 100, 5)");
+    ASSERT_TRUE(batches().AddKolTek(1, 10, 100, 500, 20));
+    std::string error;
+    user.Rights.SetText("");
+    EXPECT_FALSE(MakeDocOutByBatchFunction(1, error));
+    EXPECT_EQ(error, "Нет права на изменение статуса документа");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocByBatch").asInt64(), 0);
+    user.Rights.SetText("777=,4,\r\n");
+    ASSERT_TRUE(MakeDocOutByBatchFunction(1, error)) << error;
+    EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT LIST(IdRowDoc || ':' || IdLabelByBatch || ':' || IdSection || ':' || Kol) FROM DocByBatch")
+                  .asString(),
+              "11:500:10:5.000000000000000");
+    EXPECT_EQ(stock(), "10/1 15 0");
+    user.Rights.SetText("");
+    exec("DELETE FROM Moves WHERE Id = 7");
+}
+
+// An order's reserve by batch goes to the stock row of the section's
+// storage key, where its batch rows and the posted stock are.
+TEST_F(KartByBatchSchemesTest, AnOrdersBatchReserveFollowsTheStorageKey) {
+    for (int scheme : {0, 1}) {
+        for (const char* t : {"KartByBatch", "DocByBatch", "Doc", "Main"}) exec(std::string("DELETE FROM ") + t);
+        batches().KartByBatchScheme = scheme;
+        document(3, 99, 1, 10, "-");
+        exec("UPDATE Main SET IsInvoice = 1 WHERE Id = 1");
+        TShopInvoice& orders = shop->Service<TShopInvoice>();
+        orders.UseKartByBatch = true;
+        ASSERT_TRUE(orders.UpdateKartReserve(1, 10, 1)) << orders.LastError;
+        EXPECT_EQ(value("SELECT LIST(IdSection || '/' || IdShop || ' ' || CAST(KolInvoice AS INTEGER)) FROM KartByBatch")
+                      .asString(),
+                  scheme == 1 ? "10/1 5" : "0/0 5")
+            << scheme;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "documents/forms/FrmDoc.h"
 
+#include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReportVariables.h"
@@ -25,12 +26,16 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 
 #include <algorithm>
 
 using namespace qx::ui;
 
 namespace {
+
+// Dates up to 30.12.1901 count as empty in the header's date columns.
+constexpr double kEmptyDateLimit = 730;
 
 std::string typeOperName(int Id) {
     const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Type_oper WHERE Id = :Id", {{"Id", qx::db::Value(Id)}});
@@ -70,6 +75,19 @@ void TfrmDoc::makeCounterpartPanel() {
     pnlKontrAgent->BeforeButtonClick = [this](Component*) {
         if (State.LastCorrOper > 0) pnlKontrAgent->SetIdType(corrOperChosen());
     };
+    lblAnalit = pnlHeader->add<Label>("lblAnalit");
+    lblAnalit->setCaption("Куда/ кому");
+    lblAnalit->setBounds(8, 150, 90, 21);
+    pnlAnalit = pnlHeader->add<TShopCommonSprPanelCode>("pnlAnalit");
+    pnlAnalit->setBounds(100, 146, 300, pnlAnalit->height());
+    pnlAnalit->SetCaption(" ");
+    pnlAnalit->TableName = "CommonSpr";
+    pnlAnalit->SetFieldCode("Code");
+    pnlAnalit->SetFieldName("NAME");
+    pnlAnalit->SetCodeLength(10);
+    pnlAnalit->setHint("   F2 - вызов справочника");
+    pnlAnalit->setTabOrder(7);
+    pnlAnalit->AfterUserSetCode = [this](Component*) { pnlAnalitAfterUserSetCode(); };
     lblSF = pnlHeader->add<Label>("lblSF");
     lblSF->setCaption("Номер с/ф");
     lblSF->setBounds(420, 60, 70, 21);
@@ -127,9 +145,44 @@ void TfrmDoc::ReadHeader() {
             setIfPresent(*h, std::string("Name") + (sides.CorrType + 2), typeOperName(corr));
         }
     }
+    // Sales tax, payment term: a stored term counts as typed; a new
+    // document proposes the kind's days.
+    if (inserting && headerEditing(h) && Move.Id > 0 && Move.UseNP && Move.DefaultNP) setIfPresent(*h, "IsNP", 1);
+    if (const qx::db::Field* term = h->findField("SrokOpl")) {
+        const bool stored = !term->isNull() && term->asDateTime().Value > kEmptyDateLimit;
+        State.SrokOplTyped = stored;
+        if (!stored && inserting && headerEditing(h) && Move.DefaultSrokOpl >= 1)
+            SetFieldFromVariant(*h->findField("SrokOpl"), Variant(TDateTime::today() + double(Move.DefaultSrokOpl)));
+    }
     State.LastCorrOper = -1;
     CorrOpers = Opers{};
     if (corr > 0 && shop) shop->ReadOpers(corr, CorrOpers);
+    // The own analytic (for warehouses: the section).
+    if (Oper.Type_Spr < 1) {
+        pnlAnalit->SetCodeText("");
+        pnlAnalit->setVisible(false);
+        lblAnalit->setVisible(false);
+    } else {
+        pnlAnalit->DatabaseName = MainConnectionName;
+        pnlAnalit->SetIdType(Oper.Id);
+        pnlAnalit->SetExtraFilter(State.AnalitFilter);
+        const int own = qx::db::intOf(*h, sides.OwnSpr);
+        if (own > 0) pnlAnalit->SetIdValue(own);
+        else pnlAnalit->SetCodeText("");
+        if (inserting && shop) {
+            std::string code;
+            if (Move.Id > 0) {
+                code = GetUserAnalitDefault(*shop, Oper.Code, Move.SectionCodeDefault);
+                if (Trim(code).empty()) code = LastAnalitCode;
+            }
+            if (Trim(code).empty()) code = GetUserAnalitDefault(*shop, Oper.Code, Oper.CodeSprDefault);
+            if (!Trim(code).empty()) pnlAnalit->SetCodeText(Trim(code));
+            if (headerEditing(h)) setIfPresent(*h, sides.OwnSpr, std::max(0, pnlAnalit->IdValue()));
+        }
+        pnlAnalit->setVisible(true);
+        lblAnalit->setVisible(true);
+    }
+    State.IdSection = pnlAnalit->visible() ? std::max(0, pnlAnalit->IdValue()) : 0;
     // The counterparty on the other side.
     if (CorrOpers.Type_Spr < 1) {
         pnlKontrAgent->SetCodeText("");
@@ -154,7 +207,9 @@ void TfrmDoc::ReadHeader() {
     const std::string label = plus ? Move.KontrAgentName2 : Move.KontrAgentName1;
     lblKontrAgent->setCaption(!Trim(label).empty() ? Trim(label) : plus ? "От кого" : "Куда/ кому");
     const bool canEdit = !IsViewOnly();
-    pnlKontrAgent->SetEnabled(canEdit && DocState != dsHeader ? true : DocState == dsHeader);
+    // Header-only editing keeps the sides as stored.
+    pnlKontrAgent->SetEnabled(canEdit && DocState != dsHeader);
+    pnlAnalit->SetEnabled(canEdit && DocState != dsHeader);
     edtSF->setText(h->findField("N_SF") ? Trim(h->fieldByName("N_SF").asString()) : std::string());
     edtSF->setReadOnly(!canEdit);
     const bool sf = Oper.UseSF || Move.UseSF || CorrOpers.UseSF;
@@ -177,11 +232,68 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
             if (qx::db::Field* f = h->findField("SrokOpl")) SetFieldFromVariant(*f, Variant(term.Date));
     }
     ReportVariables().Set("datedoc", Variant(docDate()));
-    if (!State.IsLoaded || !headerEditing(h)) return;
+    discountFromCounterparty(id);
+    UpdateCalcNdsFlag();
+    if (!State.IsLoaded || !headerEditing(h) || DocState == dsHeader) return;
     setIfPresent(*h, sides.CorrSpr, id > 0 ? id : 0);
     if (id > 0) setIfPresent(*h, std::string("Name") + (sides.CorrSpr + 2), Trim(pnlKontrAgent->EditNameText()));
     ReportVariables().Set(sides.CorrSpr, Variant(id));
     showHeaderTexts();
+}
+
+void TfrmDoc::pnlAnalitAfterUserSetCode() {
+    qx::db::DataSet* h = datMain.dataSet();
+    const int id = pnlAnalit->IdValue();
+    State.IdSection = std::max(0, id);
+    if (!State.IsLoaded || !headerEditing(h) || DocState == dsHeader) return;
+    const TDocSides sides = DocSidesOf(State.VidDocIndex == 0);
+    setIfPresent(*h, sides.OwnSpr, std::max(0, id));
+    if (id > 0) setIfPresent(*h, std::string("Name") + (sides.OwnSpr + 2), Trim(pnlAnalit->EditNameText()));
+    ReportVariables().Set(sides.OwnSpr, Variant(std::max(0, id)));
+}
+
+void TfrmDoc::discountFromCounterparty(int IdCounterparty) {
+    if (Move.Id <= 0 || Move.UseSkidka <= 1 || IdCounterparty <= 0) return;
+    TcsQuery* record = pnlKontrAgent->GetSelectedRecord();
+    if (!record || record->isEmpty()) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    int column = Move.NPriceCena1;
+    if (Move.TypeCena1 == 4) {
+        const qx::db::Field* n = record->findField("nPrice");
+        column = n && !n->isNull() ? static_cast<int>(n->asInteger()) : 0;
+    }
+    const int columns = shop ? shop->NPrice : 0;
+    if ((column < 1 || column > columns) && Move.TypeCena1 != 0) {
+        // The counterparty stays chosen; the document gets no discount.
+        Move.DiscountPriceColumn = 0;
+        Move.PercentDiscount = 0;
+        Move.DiscountBaseSum = Currency();
+        ShowWarning("Определите колонку прайса для расчета скидки из справочника клиента");
+        return;
+    }
+    Move.DiscountPriceColumn = column;
+    if (Move.UseSkidka == 3) {
+        // The field is one of the record's own columns, never a text put
+        // into a statement.
+        const std::string name = Trim(Move.SkidkaFromSprFieldName).empty() ? "PercentDiscount" : Trim(Move.SkidkaFromSprFieldName);
+        const qx::db::Field* percent = record->findField(name);
+        Move.PercentDiscount = percent && !percent->isNull() ? percent->asFloat() : 0;
+    }
+}
+
+void TfrmDoc::UpdateCalcNdsFlag() {
+    if (Move.Id <= 0) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    const int counterparty = pnlKontrAgent->visible() ? pnlKontrAgent->IdValue() : 0;
+    if (Move.GetNDSFromCorrAnalit && counterparty > 0 && shop)
+        State.CalcNDS = Move.CalcNDS && IsCalcNdsBySpr(*shop, counterparty, docDate());
+    else
+        State.CalcNDS = Move.CalcNDS;
+}
+
+void TfrmDoc::SetFieldCenaInDoc(const std::string& FieldName) {
+    State.FieldCenaInDoc = FieldName;
+    ReportVariables().Set("FieldCenaInDoc", Variant(UpperCaseRus(FieldName)));
 }
 
 void TfrmDoc::OnCorrOperChosen() {
@@ -219,6 +331,7 @@ void TfrmDoc::OnCorrOperChosen() {
     edtSF->setVisible(sf);
     lblSF->setVisible(sf);
     applyCorrOperModel(corr);
+    UpdateCalcNdsFlag();
     State.LastCorrOper = corr;
 }
 

@@ -6,6 +6,7 @@
 #include "equipment/csBarCode.h"
 #include "equipment/csCash.h"
 #include "equipment/csDisplay.h"
+#include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "loyalty/QuaxelBonus.h"
 #include "trade/core/Shop.h"
@@ -51,10 +52,14 @@ void TDocFormDevices::ShowDisplayLine(const std::string& Text, int Line) {
     if (d && d->DeviceUse) d->ShowLine(Text, Line);
 }
 
-// The scale has its settings but no driver of its own yet: it never answers.
 double TDocFormDevices::ScaleWeight(std::string& Error) {
-    Error = "Ошибка при работе с весами: \rВесы не подключены";
-    return 0;
+    TcsEquipment* e = equipment();
+    if (!e || !e->Scale) {
+        Error = "Ошибка при работе с весами: \rВесы не подключены";
+        return 0;
+    }
+    Error.clear();
+    return e->Scale->ReadWeight(&Error);
 }
 
 void TDocFormDevices::Beep(const std::string& Pattern, int Mode) {

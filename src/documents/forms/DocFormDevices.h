@@ -4,8 +4,8 @@
 // The forms ask it and never the device objects themselves, so that a
 // workstation without a device (or a device whose object this program does
 // not have yet) gives the same plain answer everywhere: not connected,
-// weight 0 with "Весы не подключены", no drawer, no receipt line limit, no
-// payment taken.
+// weight 0 with "Весы не подключены" (the scale's own reason when it is
+// there but fails), no drawer, no receipt line limit, no payment taken.
 //
 //   TDocFormDevices devices(Shop);
 //   std::string error;

@@ -1,5 +1,6 @@
 #include "documents/forms/DocHeader.h"
 
+#include "core/data/IdList.h"
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
 
@@ -63,4 +64,15 @@ void DocNumberFormulas(const Moves& Move, const Opers& Own, bool Plus, std::stri
 TModelButton ModelButtonOf(bool HasKind, int Mode, bool HasModel) {
     if (HasKind || !HasModel || Mode < 1 || Mode > 3) return {};
     return {true, Mode >= 2};
+}
+
+std::string DocTypeMove(int OwnHasRow, int CorrHasRow, const std::string& Kind, const std::string& Current) {
+    if (OwnHasRow > 0) return CorrHasRow > 0 ? "*" : Kind;
+    if (CorrHasRow > 0) return Kind == "+" ? "-" : "+";
+    return Current;
+}
+
+bool SectionListAllows(std::string_view List, int IdSection) {
+    const IdList ids = IdList::ParseStrict(List);
+    return ids.Empty() || ids.Contains(IdSection);
 }

@@ -56,6 +56,15 @@ bool ProposesNumber(const Moves& Move, const Opers& Own, bool Plus);
 // of that direction.
 void DocNumberFormulas(const Moves& Move, const Opers& Own, bool Plus, std::string& Generator, std::string& Number);
 
+// The header's TypeMove: an own object with rows gives "*" when the other
+// side keeps rows too, else the kind text; an own object without rows
+// against one with rows gives the opposite kind; otherwise Current stays.
+std::string DocTypeMove(int OwnHasRow, int CorrHasRow, const std::string& Kind, const std::string& Current);
+// Whether a kind's allowed-sections list (SECTIONLIST, read strictly as
+// ids; a malformed list raises std::invalid_argument) admits the section:
+// an empty list admits every section, else by id ("3,5" does not admit 35).
+bool SectionListAllows(std::string_view List, int IdSection);
+
 // The calculation-model button for a document: shown only without a kind of
 // movement when the corresponding object binds a model (mode 1 without tab
 // stop, 2 and 3 with); with a kind the model prices the rows and the button

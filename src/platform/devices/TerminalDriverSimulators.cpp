@@ -11,7 +11,7 @@ namespace {
 
 bool sameName(std::string_view a, std::string_view b) { return qx::os::lowerLatin(a) == qx::os::lowerLatin(b); }
 
-std::string argText(const std::vector<Variant>& args) {
+std::string terminalArgText(const std::vector<Variant>& args) {
     std::string s;
     for (const Variant& a : args) s += " " + a.toString();
     return s;
@@ -73,7 +73,7 @@ void TerminalDriverSimulator::finishOperation() {
 }
 
 Variant TerminalDriverSimulator::call(std::string_view method, std::vector<Variant>& args) {
-    Calls.push_back(std::string(method) + argText(args));
+    Calls.push_back(std::string(method) + terminalArgText(args));
     return PropertyBagDriver::call(method, args);
 }
 

@@ -21,6 +21,8 @@ struct TDiagnosticOptions {
     // Nobody changes documents while the step runs, so it may work on the
     // whole data at once.
     bool Exclusive = false;
+    // Run from the command line: nothing is shown or asked.
+    bool Unattended = false;
 };
 
 struct TDiagnosticStep {

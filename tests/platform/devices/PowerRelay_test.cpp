@@ -4,6 +4,7 @@
 #include "platform/devices/PowerRelay.h"
 
 #include "support/FakeSerialPort.h"
+#include "support/PtyPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,19 @@ TEST(PowerRelayLine, EachOpenSetsSpeedParityAndTimeOuts) {
     pwr::close();
     EXPECT_FALSE(pwr::isOpen());
     pwr::setLineOpener(saved);
+}
+
+TEST(PowerRelayLine, APortAnotherHolderHasOpenIsRefusedWithoutAMessage) {
+    qx::test::PtyPeer peer;
+    {
+        qx::devices::SerialPort holder("scanner", peer.device());
+        std::string error;
+        EXPECT_FALSE(pwr::open(peer.device(), 38400, 0, &error));
+        EXPECT_TRUE(error.empty());
+        EXPECT_FALSE(pwr::isOpen());
+    }
+    EXPECT_TRUE(pwr::open(peer.device(), 38400, 0));
+    pwr::close();
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#pragma once
+
+// `TfrmCennics` "Ценники": goods of the directory or of one section's card
+// index on the left, the tag list (TCennicList) on the right. Space marks
+// one tag, Enter asks the number of tags, Ctrl+Del clears, Ctrl+F5 loads the
+// goods of chosen documents, "Поменять выделение" inverts; Preview expands
+// the list into CennicPrint and previews a report of folder 22 with IdShop
+// and IdSection. `TfrmCennicKart` "Печать ценников, прайс листов" chooses
+// the mode (kept in Setting.ini [CENNIC_PRINT]) and opens it.
+
+#include "core/data/csDBQuery.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/LocalTable.h"
+#include "prices/CennicList.h"
+#include "ui/base/FormKart.h"
+
+#include <memory>
+#include <string>
+
+class TAskSectionPanel;
+class TNumberForm;
+class TqxDBGrid;
+namespace qx::db {
+class LocalDatabase;
+}
+namespace qx::ui {
+class Button;
+class CheckBox;
+class Edit;
+class Label;
+class MenuItem;
+class Panel;
+class PopupMenu;
+class RadioGroup;
+class ToolBar;
+class ToolButton;
+}
+
+class TfrmCennics : public qx::ui::Form {
+public:
+    explicit TfrmCennics(qx::ui::Component* owner = nullptr);
+    ~TfrmCennics() override;
+    std::string className() const override { return "TfrmCennics"; }
+
+    bool IsKart = false;
+    int IdShop = 0;
+    int IdSection = 0;
+    bool OnlyOstatki = false;
+    std::string KartCaption;
+    std::string CenaFieldName;
+
+    TcsQuery qLabel;
+    qx::db::DataSource dsLabel, dsCennic;
+    std::unique_ptr<qx::db::LocalTable> tblCennic;
+    TqxDBGrid *grdLabel = nullptr, *grdCennic = nullptr;
+    qx::ui::ToolBar *navLabel = nullptr, *navCennic = nullptr;
+    qx::ui::ToolButton *nbPreview = nullptr, *nbPrint = nullptr, *nbDeleteCennic = nullptr;
+    qx::ui::PopupMenu *SprPopupLabel = nullptr, *SprPopup1 = nullptr;
+    qx::ui::MenuItem *N2 = nullptr, *itemInputCena = nullptr, *N1 = nullptr, *itemReadFromDoc = nullptr,
+                     *itemReselect = nullptr;
+    qx::ui::Edit* edtIncrementalSearch = nullptr;
+    qx::ui::Label *lblKolTek = nullptr, *lblCena = nullptr;
+    TNumberForm* nf = nullptr;
+
+    TCennicList& List() { return *list_; }
+    // The goods query with the typed search (empty: none) and opens it.
+    void InitQuery();
+    void FormShow();
+    void RefreshFormCaption();
+    void RefreshLabels();
+    // The current goods row as goods for the tag list.
+    TCennicGoods CurrentGoods();
+    void N2Click();
+    // Enter on a goods row / on a tag row: the number of tags.
+    void AskKol();
+    void AskRowKol();
+    void N1Click();
+    void itemReselectClick();
+    // Adds the goods of documents (ids) to the tag list once each.
+    void AddDocuments(const std::vector<int>& Ids);
+    void itemReadFromDocClick();
+    void itemInputCenaClick();
+    // Fills CennicPrint and previews the report (or folder) given.
+    void OnPreviewReportClick(int IdReport);
+    // A scanned code searches the goods by bar code while the window is active.
+    void OnBarCode(const std::string& Code);
+    // The goods filter dialog / filter off.
+    void FilterClick();
+    void FilterOffClick();
+    void activate() override;
+    void deactivate() override;
+
+private:
+    qx::db::LocalDatabase& localDatabase();
+    void refreshCennic();
+    Currency priceOfCurrent();
+
+    std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
+    std::unique_ptr<TCennicList> list_;
+    bool search_ = false;
+    bool filterOn_ = false;
+    TSqlCondition filter_;
+    std::string filterText_;
+    std::string searchText_, searchField_ = "L.FULLNAME_IND";
+    int kindCena_ = 0;
+};
+
+class TfrmCennicKart : public TFormKart {
+public:
+    explicit TfrmCennicKart(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmCennicKart"; }
+
+    // 0 "Показывать номенклатурный справочник", 1 "Показывать картотеку".
+    qx::ui::RadioGroup* rgMode = nullptr;
+    qx::ui::Panel* pnlShowKart = nullptr;
+    TAskSectionPanel* pnlAskSection = nullptr;
+    qx::ui::CheckBox* chbOnlyOstatki = nullptr;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    // Setting.ini of the home folder.
+    std::string IniFileName;
+
+    void ReadOptions();
+    void RefreshForm();
+    void BtnOk1Click();
+};
+
+// The tag window of the run (kept with its tag list), made on first use.
+TfrmCennics& CennicsWindow();
+// The menu item "Печать ценников, прайс-листов".
+void ShowCennicPrint();
