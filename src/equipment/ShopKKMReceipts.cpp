@@ -796,3 +796,12 @@ void RegisterReceiptScriptFunctions() {
     qx::script::registerModuleClass("TKKMReceiptFunctions",
                                     [](qx::script::Unit& u) { return std::make_unique<ReceiptFunctions>(u); });
 }
+
+std::vector<std::pair<int, Currency>> TShop_KKM::payRowsOfPayList() {
+    std::vector<std::pair<int, Currency>> rows;
+    for (const std::string& line : AskChange().PayListResult) {
+        const Currency counted = payAmount(line, 1);
+        if (counted > Currency()) rows.emplace_back(payNameNumber(line, 0), counted);
+    }
+    return rows;
+}

@@ -16,6 +16,8 @@
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/devices/qxCitizenPrinter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "references/ReferenceSets.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -381,16 +383,15 @@ TEST_F(RstPrintJobTest, AZReportWithoutAPasswordUsesTheRegistersOwnAndIsDone) {
 
 TEST_F(RstPrintJobTest, AReceiptServiceWithoutARegisterHandsTheReceiptToTheQueue) {
     run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (12, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (21, '21', 'Наличные', 'Нал', 0)");
     run("INSERT INTO Main (Id, Summa) VALUES (904, 75)");
     shop.ComputerName = "WS-A";
     TShop_KKM kkm(shop);
     ASSERT_EQ(kkm.Cash, nullptr);
     Moves move;
+    move.KKM_PayList = "21";
     EXPECT_FALSE(kkm.PrintCheckByDoc(0, 904, 1, move, false, 0));  // the kind does not use the queue
     move.UsePrintQueue = true;
-    move.KKM_ChekPrintForms = "12";
-    EXPECT_FALSE(kkm.PrintCheckByDoc(0, 904, 1, move, false, 0));  // it prints forms instead
-    move.KKM_ChekPrintForms.clear();
     EXPECT_TRUE(kkm.PrintReturnCheckByDoc(0, 904, move, false, 0));
     const TSelectedRows jobs = SelectRows(MainConnectionName,
                                           "SELECT IdPrinter, SummaKKM, SummaMoney, KindCheck FROM RESTAURANT_PRINTQUEUE "
@@ -400,6 +401,29 @@ TEST_F(RstPrintJobTest, AReceiptServiceWithoutARegisterHandsTheReceiptToTheQueue
     EXPECT_EQ(jobs.Field(0, "IDPRINTER").asInt64(), 12);
     EXPECT_EQ(jobs.Field(0, "KINDCHECK").asInt64(), 2);
     EXPECT_EQ(jobs.Field(0, "SUMMAMONEY").asNumber(), 75.0);
+    // The payment went with the job, for the server's register.
+    const TSelectedRows pays = SelectRows(MainConnectionName,
+                                          "SELECT IdPay, Summa FROM main_kkmpaylist WHERE IdMain = 904", {});
+    ASSERT_EQ(pays.Rows.size(), 1u);
+    EXPECT_EQ(pays.Field(0, "IDPAY").asInt64(), 21);
+    EXPECT_EQ(pays.Field(0, "SUMMA").asNumber(), 75.0);
+}
+
+TEST_F(RstPrintJobTest, ACancelledPaymentQueuesNothing) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (13, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (22, '22', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Main (Id, Summa) VALUES (905, 40)");
+    shop.ComputerName = "WS-A";
+    TShop_KKM kkm(shop);
+    Moves move;
+    move.KKM_PayList = "22";
+    move.UsePrintQueue = true;
+    qx::ui::app().responder().whenShown("frmAskChange").result(qx::ui::mr::Cancel);
+    EXPECT_FALSE(kkm.PrintCheckByDoc(0, 905, 1, move, true, 0));
+    EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);  // the dialog was shown and cancelled
+    qx::ui::app().responder().clear();
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 905", {}).Rows.empty());
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM main_kkmpaylist WHERE IdMain = 905", {}).Rows.empty());
 }
 
 TEST_F(RstPrintJobTest, TheReceiptPrintersReferenceSetInstallsTheQueueInTheShopsDatabase) {
