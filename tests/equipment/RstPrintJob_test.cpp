@@ -409,6 +409,24 @@ TEST_F(RstPrintJobTest, AReceiptServiceWithoutARegisterHandsTheReceiptToTheQueue
     EXPECT_EQ(pays.Field(0, "SUMMA").asNumber(), 75.0);
 }
 
+TEST_F(RstPrintJobTest, AReceiptByTheDocumentsSumGoesToTheQueueWhenAsked) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (14, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (23, '23', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Main (Id, Summa, Summa2) VALUES (906, 30, 5)");
+    shop.ComputerName = "WS-A";
+    TShop_KKM kkm(shop);
+    EXPECT_FALSE(kkm.PrintCheckByDocSum(906, 1, "", "", "23", false, false, false, 0));  // no register, no queue
+    EXPECT_TRUE(kkm.PrintCheckByDocSum(906, 1, "", "", "23", false, true, false, 0));
+    const TSelectedRows jobs = SelectRows(MainConnectionName,
+                                          "SELECT IdPrinter, SummaKKM FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 906", {});
+    ASSERT_EQ(jobs.Rows.size(), 1u);
+    EXPECT_EQ(jobs.Field(0, "IDPRINTER").asInt64(), 14);
+    EXPECT_EQ(jobs.Field(0, "SUMMAKKM").asNumber(), 35.0);
+    const TSelectedRows pays = SelectRows(MainConnectionName, "SELECT IdPay, Summa FROM main_kkmpaylist WHERE IdMain = 906", {});
+    ASSERT_EQ(pays.Rows.size(), 1u);
+    EXPECT_EQ(pays.Field(0, "SUMMA").asNumber(), 35.0);
+}
+
 TEST_F(RstPrintJobTest, ACancelledPaymentQueuesNothing) {
     run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (13, 'ФР', 1, 1, 12)");
     run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (22, '22', 'Наличные', 'Нал', 0)");
