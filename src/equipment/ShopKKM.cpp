@@ -90,7 +90,10 @@ bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove, 
     r.PrintRates = DocMove.KKM_PrintRates;
     // The server registers the receipt by these rows.
     r.PayRows = payRowsOfPayList();
+    // The bank terminal's receipt text, when a register object keeps one.
+    if (Cash) r.BankText = Cash->PendingTerminalText;
     const bool queued = QueueReceipt(r);
+    if (queued && Cash) Cash->PendingTerminalText.clear();
     // A card charged for a receipt that was not handed over is given back.
     if (queued) pay.CardPaymentsDone();
     else pay.ReverseCardPayments();

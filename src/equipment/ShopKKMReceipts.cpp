@@ -840,7 +840,10 @@ bool TShop_KKM::queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
     r.KindCheck = KindCheck;
     r.SummaMoney = pay.SummaMoney;
     r.PayRows = payRowsOfPayList();
+    // The bank terminal's receipt text, when a register object keeps one.
+    if (Cash) r.BankText = Cash->PendingTerminalText;
     const bool queued = QueueReceipt(r);
+    if (queued && Cash) Cash->PendingTerminalText.clear();
     if (queued) pay.CardPaymentsDone();
     else pay.ReverseCardPayments();
     return queued;
