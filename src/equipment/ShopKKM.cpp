@@ -92,6 +92,7 @@ bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove, 
     r.PayRows = payRowsOfPayList();
     // The bank terminal's receipt text, when a register object keeps one.
     if (Cash) r.BankText = Cash->PendingTerminalText;
+    r.WriteAction = shop_.User && shop_.User->WriteAction;
     const bool queued = QueueReceipt(r);
     if (queued && Cash) Cash->PendingTerminalText.clear();
     // A card charged for a receipt that was not handed over is given back.

@@ -842,6 +842,7 @@ bool TShop_KKM::queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
     r.PayRows = payRowsOfPayList();
     // The bank terminal's receipt text, when a register object keeps one.
     if (Cash) r.BankText = Cash->PendingTerminalText;
+    r.WriteAction = shop_.User && shop_.User->WriteAction;
     const bool queued = QueueReceipt(r);
     if (queued && Cash) Cash->PendingTerminalText.clear();
     if (queued) pay.CardPaymentsDone();

@@ -306,8 +306,13 @@ TEST_F(RstPrintJobTest, WorkstationAQueuesAReceiptAndBsServerPrintsItAndMarksThe
     request.Header = "Кафе";
     request.PayRows = {{11, Currency(120)}};
     request.BankText = {"Слип", "\x01Копия"};
+    request.WriteAction = true;
     ASSERT_TRUE(QueueReceipt(request)) << (boxes.empty() ? "" : boxes.front());
     EXPECT_TRUE(request.BankText.empty());
+    EXPECT_EQ(SelectRows(MainConnectionName, "SELECT Prim FROM DocAction WHERE IdDoc = 901 AND IdAction = 16", {})
+                  .Field(0, "PRIM")
+                  .asString(),
+              "Чек передан в очередь печати");
     const TSelectedRows jobs = SelectRows(MainConnectionName,
                                           "SELECT Id, SummaKKM, SummaMoney, IdPrinter FROM RESTAURANT_PRINTQUEUE "
                                           "WHERE IdMain = 901 ORDER BY Id",
@@ -340,6 +345,7 @@ TEST_F(RstPrintJobTest, AFailingProcedureLeavesNothingAndSaysWhy) {
     request.IdMain = 902;
     request.ComputerName = "WS-X";
     request.PayRows = {{1, Currency(10)}};
+    request.WriteAction = true;
     EXPECT_FALSE(QueueReceipt(request));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Ошибка при вызове процедуры печати на чековом принтере \"PRINTCHECKBYDOC\"\r", 0), 0u)
@@ -347,6 +353,7 @@ TEST_F(RstPrintJobTest, AFailingProcedureLeavesNothingAndSaysWhy) {
     EXPECT_NE(boxes[0].find("WS-X"), std::string::npos) << boxes[0];
     EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM main_kkmpaylist WHERE IdMain = 902", {}).Rows.empty());
     EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 902", {}).Rows.empty());
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT IdDoc FROM DocAction WHERE IdDoc = 902", {}).Rows.empty());
 }
 
 TEST_F(RstPrintJobTest, CashOperationsAndReportsOfAPrinterThatIsNoRegisterAreJobsOfText) {
