@@ -291,15 +291,37 @@ bool TfrmDocBack::InputKol() {
     const int i = db::intOf(Rows, "IDX");
     if (i < 0 || static_cast<size_t>(i) >= SourceRows.size()) return false;
     const TDocBackSourceRow& r = SourceRows[i];
+    std::string error;
+    if (!ItemPeriodAllows(r, error)) {
+        ShowInfo(error);
+        return false;
+    }
     double kol = r.Left() > 0 ? r.Left() : 0;
     if (!AskQuantity || !AskQuantity(kol)) return false;
-    std::string error;
     if (!DocBackTakeRow(*Local, LocalTableName, Mode.Suffix, r, kol, error)) {
         ShowInfo(error);
         return false;
     }
     Wrote = true;
     return true;
+}
+
+bool TfrmDocBack::ItemPeriodAllows(const TDocBackSourceRow& Row, std::string& Error) {
+    if (Mode.LimitKind != 3 || !Shop || !Docs.active() || Docs.isEmpty()) return true;
+    const std::string field = UpperCaseRus(Trim(Mode.FieldName));
+    if (!plainUpperName(field)) return true;
+    bool known = false;
+    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(Shop->DatabaseName()), "LABEL"))
+        known = known || f.Name == field;
+    if (!known) return true;
+    const TSelectedRows v = SelectRows(Shop->DatabaseName(), "SELECT " + field + " FROM Label WHERE Id = :Id",
+                                       {{"Id", db::Value(Row.IdLabel)}});
+    const double days = v.Empty() || v.Rows[0][0].isNull() ? 0 : v.Rows[0][0].asNumber();
+    if (days <= 0) return true;
+    const TDateTime source = db::dateOf(Docs, "DATEDOC").datePart();
+    if (Context.DocDate.datePart() - source <= days) return true;
+    Error = "Истек срок возврата товара <" + Row.Name + ">: " + db::formatNumber("0", days) + " дн.";
+    return false;
 }
 
 bool TfrmDocBack::FindDoc(const std::string& Text) {

@@ -85,6 +85,9 @@ public:
     void DocScroll();
     // "Ввести количество" on the current row.
     bool InputKol();
+    // The goods item's own return period (limit kind 3) from the current
+    // document's date; Error names the item when it is over.
+    bool ItemPeriodAllows(const TDocBackSourceRow& Row, std::string& Error);
     // A typed or scanned document code: the document is made current.
     bool FindDoc(const std::string& Text);
 };
