@@ -30,6 +30,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
@@ -687,6 +688,12 @@ void TfrmPrice::FormShow() {
     CheckUserRights();
     RefreshList();
     setWindowState(WindowState::Maximized);
+    if (Shop) {
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+        host.DataSet = &qPrice;
+        AddReportHotKeys(*Shop, ppp, "", 7, false, host);
+    }
     timerLastCena_->setEnabled(true);
 }
 
