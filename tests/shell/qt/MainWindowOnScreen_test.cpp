@@ -146,15 +146,16 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
                            {{"V", qx::db::Value(value)}});
     };
     std::vector<int> opened;
-    const TSectionOpener saved = RegisterSectionOpener("itemCennicClick", [&](const TSectionRequest& r) {
-        opened.push_back(r.Code);
-    });
+    const TSectionOpener spy = [&](const TSectionRequest& r) { opened.push_back(r.Code); };
+    const TSectionOpener saved = RegisterSectionOpener("itemCennicClick", spy);
     for (const char* theme : {"Нет", "Да"}) {
         app().reset();
         SetLoginDialog([](TUser& user) { user.CheckLogin("ANNA", "пароль"); });
         Watch<TfrmMain> form = startOnScreen(home);
         SetLoginDialog(nullptr);
         ASSERT_EQ(form->StartResult, TStartResult::Started) << form->FailureText;
+        // The main window registers the modules' openers; the item's stays a spy.
+        RegisterSectionOpener("itemCennicClick", spy);
         TcsPageMenu* menu = MainPageMenu(*form.get());
         ASSERT_TRUE(menu);
         if (std::string(theme) == "Нет") {
