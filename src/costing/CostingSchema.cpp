@@ -81,6 +81,30 @@ Unit costingSchema() {
                          {"ParamValue", "DOUBLE PRECISION"},
                          {"IsManualChange", "INTEGER DEFAULT 0"}},
                         "Id"});
+    // The products a prepared goods item is made of: the rows of its
+    // calculation valid on the date (the latest one begun by then), each
+    // quantity times the item's quantity.
+    u.objects.push_back({"procedure", "MF_GET_PRODUCT_FOR_LABEL",
+                         "CREATE PROCEDURE MF_GET_PRODUCT_FOR_LABEL (IDLABEL INTEGER, DAT DATE, KOL DOUBLE PRECISION,\n"
+                         "    MODE INTEGER)\n"
+                         "RETURNS (IDLABELPRODUCT INTEGER, KOLPRODUCT DOUBLE PRECISION, KOLPRODUCTNETTO DOUBLE PRECISION,\n"
+                         "    KOLPRODUCTCLEAR DOUBLE PRECISION, ISNOTMANUFACT INTEGER)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE IDCALC INTEGER;\n"
+                         "BEGIN\n"
+                         "  IDCALC = NULL;\n"
+                         "  SELECT FIRST 1 Id FROM MF_CALCULATION\n"
+                         "    WHERE IdLabel = :IDLABEL AND (DateBegin IS NULL OR DateBegin <= :DAT)\n"
+                         "      AND COALESCE(Status, 0) >= 0\n"
+                         "    ORDER BY DateBegin DESC NULLS LAST, Id DESC INTO :IDCALC;\n"
+                         "  IF (IDCALC IS NULL) THEN EXIT;\n"
+                         "  FOR SELECT IdLabelProduct, COALESCE(Weight, 0) * :KOL, COALESCE(Netto, 0) * :KOL,\n"
+                         "      COALESCE(ClearWeight, 0) * :KOL, COALESCE(IsNotManufact, 0)\n"
+                         "    FROM MF_LABELCALCULATION WHERE IdCalculation = :IDCALC AND COALESCE(Status, 0) >= 0\n"
+                         "    ORDER BY Id\n"
+                         "    INTO :IDLABELPRODUCT, :KOLPRODUCT, :KOLPRODUCTNETTO, :KOLPRODUCTCLEAR, :ISNOTMANUFACT DO\n"
+                         "    SUSPEND;\n"
+                         "END"});
     return u;
 }
 

@@ -1,6 +1,7 @@
 // Documents: registers of documents, orders, contracts, the additional
 // registers and the import of documents from text files.
 
+#include "documents/DocBatchFunctions.h"
 #include "core/data/Module.h"
 #include "users/User.h"
 #include "core/data/csDialog.h"
@@ -20,10 +21,9 @@
 #include "trade/core/AdditionReestrDoc.h"
 #include "documents/csDocument.h"
 #include "documents/ReestrCommands.h"
-#include "documents/forms/FrmDoc.h"
 #include "documents/ShopDocChain.h"
-#include "goods/KartHooks.h"
-#include "documents/forms/DocFields.h"
+#include "documents/DocFields.h"
+#include "references/AnyTableList.h"
 #include "references/DesignerCardTest.h"
 
 namespace {
@@ -74,7 +74,8 @@ void QuaxelRegisterModule_documents() {
          .Rights = {.Parent = 98, .Caption = "Реестр договоров", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
         {.Code = 339, .Opener = "ShowContractApps", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен",
          .Rights = {.Parent = 98, .Caption = "Реестр приложений к договорам", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
-        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick", .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
+        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick",
+         .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "SKIDKASCALEBYDOCLIST", 362); }, .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
          .Rights = {.Parent = 85, .Caption = "Шкала скидок по сумме в документе", .Operations = {1, 2, 3, 24}}},
         {.Code = 393, .Opener = "itemImportFromTextFileClick", .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70},
          .Rights = {.Parent = 87, .Caption = "Импорт из TXT файла"}},
@@ -177,15 +178,6 @@ void QuaxelRegisterModule_documents() {
     m.Windows = {
         {.Name = "the document registers",
          .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
-        // The register's view, new, edit, copy and header commands open the
-        // document form.
-        {.Name = "the document form of the registers",
-         .Install =
-             [] {
-                 ReestrLinks().OpenDoc = [](TfrmReestr& Reestr, int Mode) {
-                     return MainShop && ReestrOpenDoc(*MainShop, Reestr, Mode);
-                 };
-             }},
     };
     // Scripts create, fill, save and post documents through TcsDocument.
     m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});
@@ -194,12 +186,6 @@ void QuaxelRegisterModule_documents() {
     m.Settings = {{"ЦЕПОЧКИ_ДОКУМЕНТОВ",
                    {{"UseDocChain", SettingKind::Flag, "false", "Использовать настройку цепочек документов"},
                     {"dcIdScriptSection", SettingKind::Number, "0", "Раздел скриптов"}}}};
-    // The goods movement frames open a listed document for viewing.
-    m.Windows.push_back({.Name = "the documents of goods movements", .Install = [] {
-                             KartHooks().ViewDocument = [](int IdDoc) {
-                                 if (MainShop && IdDoc > 0) OpenDoc(*MainShop, IdDoc, true);
-                             };
-                         }});
     // The register's "additional information" opens the document's user
     // fields.
     m.Windows.push_back({.Name = "the additional information of documents", .Install = [] {
@@ -228,5 +214,8 @@ void QuaxelRegisterModule_documents() {
         {.Code = 318, .Parent = 3, .Caption = "Автозакрытие заказов", .MenuItem = false},
     };
     m.Conditions = {{.Name = "UseContracts", .Holds = [](TShop& Shop) { return Shop.UseContracts; }}};
+    // The batch re-forming of one outgoing document for reports and scripts.
+    RegisterDocBatchReportFunctions();
+    m.ScriptClasses.push_back({.Name = "TcsDocBatchFunctions", .Install = RegisterDocBatchScriptFunctions});
     RegisterModule(std::move(m));
 }

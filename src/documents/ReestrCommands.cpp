@@ -12,13 +12,11 @@
 #include "script/library/csScripter.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopKartByCell.h"
-#include "stock/ShopScannerAccept.h"
 #include "documents/Reestr.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "documents/ReestrNavigator.h"
-#include "stock/AlcoholParties.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
 
@@ -36,32 +34,33 @@ bool commandSettingOn(const char* Section, const char* Name, const char* Caption
 TReestrCommands::TReestrCommands(TfrmReestr& Reestr) : R(Reestr), Links(ReestrLinks()) {
     // The stock and production modules sit below the documents: their
     // entry points are called directly.
-    if (!Links.ShowAlcoholParties) Links.ShowAlcoholParties = ShowAlcoholParties;
+    // The batch service of the business object (its settings and scheme).
+    auto batches = []() -> TShopKartByBatch& {
+        static TShopKartByBatch unattached;
+        return MainShop ? MainShop->Service<TShopKartByBatch>() : unattached;
+    };
     if (!Links.ReadDocBatches)
-        Links.ReadDocBatches = [](int IdDoc, std::vector<std::string>& Batches, std::string& Error) {
-            return TShopKartByBatch().ReadDocBatches(IdDoc, Batches, Error);
+        Links.ReadDocBatches = [batches](int IdDoc, std::vector<std::string>& Batches, std::string& Error) {
+            return batches().ReadDocBatches(IdDoc, Batches, Error);
         };
     if (!Links.AssignBatchesForDocIn)
-        Links.AssignBatchesForDocIn = [](int IdDoc, const std::vector<std::string>& Params,
-                                         const std::vector<std::string>& Batches, int IdShop, int IdSection,
-                                         std::string& Error) {
-            return TShopKartByBatch().AssignBatchesForDocIn(IdDoc, Params, Batches, IdShop, IdSection, Error);
+        Links.AssignBatchesForDocIn = [batches](int IdDoc, const std::vector<std::string>& Params,
+                                                const std::vector<std::string>& Batches, int IdShop, int IdSection,
+                                                std::string& Error) {
+            return batches().AssignBatchesForDocIn(IdDoc, Params, Batches, IdShop, IdSection, Error);
         };
     if (!Links.AssignBatchesForDocOut)
-        Links.AssignBatchesForDocOut = [](int IdDoc, bool Reserve, std::string& Error) {
-            TShopKartByBatch batches;
-            if (MainShop && MainShop->csCommonSetting) batches.ReadSettings(*MainShop->csCommonSetting);
-            return batches.AssignBatchesForDocOut(IdDoc, Reserve, Error);
+        Links.AssignBatchesForDocOut = [batches](int IdDoc, bool Reserve, std::string& Error) {
+            return batches().AssignBatchesForDocOut(IdDoc, Reserve, Error);
         };
     if (!Links.AutoPickBatchesForDocIn)
-        Links.AutoPickBatchesForDocIn = [](int IdDoc, std::string& Error) {
-            return TShopKartByBatch().AutoPickBatchesForDocIn(IdDoc, Error);
+        Links.AutoPickBatchesForDocIn = [batches](int IdDoc, std::string& Error) {
+            return batches().MakeDocInByLastBatch(IdDoc, Error);
         };
     if (!Links.ShowAssignDocByBatch)
-        Links.ShowAssignDocByBatch = [](int IdDoc, int IdSection, std::string& Error) {
-            return TShopKartByBatch().ShowAssignDocByBatch(IdDoc, IdSection, Error);
+        Links.ShowAssignDocByBatch = [batches](int IdDoc, int IdSection, std::string& Error) {
+            return batches().ShowAssignDocByBatch(IdDoc, IdSection, Error);
         };
-    if (!Links.ScannerAccept) Links.ScannerAccept = [](int IdDoc) { return TShopScannerAccept().Run(IdDoc); };
     if (!Links.MakeCellRevisionDoc)
         Links.MakeCellRevisionDoc = [](int IdSection, int IdPart, int IdMoves, int Begin, int End, std::string& Error) {
             TShopKartByCell cells(ConnectionByName(MainConnectionName));

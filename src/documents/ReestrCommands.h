@@ -184,6 +184,15 @@ TSumToPay ReestrSumToPay(const TSumToPayInput& In);
 // ---------------------------------------------------------------------------
 // The controller
 
+// Splits one outgoing document (or transfer) over batches again: a draft
+// by Split; a posted one, when MayChangeStatus allows, un-posted, split and
+// posted again in one transaction under its lock, so that a failure leaves it
+// posted as it was. Documents the batches do not concern are left alone
+// (true). False with the reason in Error.
+bool ReformDocOutByBatch(int IdDoc, Moves& Move, int IdReestr, const std::function<bool()>& MayChangeStatus,
+                         const std::function<bool(int IdDoc, std::string& Error)>& Split, const std::string& Note,
+                         std::string& Error);
+
 class TReestrCommands {
 public:
     explicit TReestrCommands(TfrmReestr& Reestr);

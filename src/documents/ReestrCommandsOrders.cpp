@@ -10,11 +10,11 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "documents/DocFormLinks.h"
 #include "documents/OrderShipmentDraft.h"
 #include "documents/Reestr.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopInvoice.h"
-#include "documents/forms/FrmDoc.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
@@ -228,7 +228,8 @@ void TReestrCommands::itemMakeOutInvoicePopupClick(int IdMoves) {
                     // The document form takes the lock itself.
                     MainShop->UnLockDoc("Main", newId);
                     locked = false;
-                    ok = ::OpenDoc(*MainShop, newId, false);
+                    if (DocFormLinks().OpenDoc) ok = DocFormLinks().OpenDoc(*MainShop, newId, false);
+                    else ShowModuleNotConnected("Форма документа");
                 }
             }
             if (ok) {

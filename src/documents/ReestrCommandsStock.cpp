@@ -24,6 +24,7 @@
 #include "ui/base/qxInsertRecord.h"
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -306,14 +307,63 @@ void TReestrCommands::itemReDocInByBatchClick() {
     if (!FailedLines.empty()) ShowInfoMemo(FailedLines, caption);
 }
 
+bool ReformDocOutByBatch(int IdDoc, Moves& Move, int IdReestr, const std::function<bool()>& MayChangeStatus,
+                         const std::function<bool(int IdDoc, std::string& Error)>& Split, const std::string& Note,
+                         std::string& Error) {
+    Error.clear();
+    if (!MainShop || IdDoc <= 0) return true;
+    const TSelectedRows h = readDocHeader(IdDoc);
+    if (h.Empty()) return true;
+    const int scheme = batchSchemeSetting();
+    Opers side1, side2;
+    MainShop->ReadOpers(docHeaderInt(h, "IdType1"), side1);
+    MainShop->ReadOpers(docHeaderInt(h, "IdType2"), side2);
+    const bool go = Move.TypeMove == "-" ||
+                    (scheme == 1 && docHeaderInt(h, "IdSpr1") != docHeaderInt(h, "IdSpr2") && side2.Has_row == 1) ||
+                    (scheme == 2 && docHeaderInt(h, "IdType1") != docHeaderInt(h, "IdType2") && side2.Has_row == 1 &&
+                     side1.IdShop != side2.IdShop);
+    const int status = docHeaderInt(h, "Status");
+    if (!go || status > 1) return true;
+    if (status == 0) {
+        if (Split && Split(IdDoc, Error)) return true;
+        if (Error.empty()) Error = "Ошибка распределения по партиям";
+        return false;
+    }
+    if (!MayChangeStatus || !MayChangeStatus()) {
+        Error = "Нет права на изменение статуса документа";
+        return false;
+    }
+    if (!MainShop->LockDoc("Main", IdDoc, false, 1)) {
+        Error = "Документ заблокирован";
+        return false;
+    }
+    // Un-posting, the new distribution and posting again are one change: a
+    // failure of any step leaves the document posted as it was.
+    bool ok = false;
+    try {
+        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        TShopDoc& doc = ShopDocOf(*MainShop);
+        doc.ChangeStatus(IdDoc, IdReestr, Move, Note, Error, false);
+        if (Error.empty() && !(Split && Split(IdDoc, Error)) && Error.empty())
+            Error = "Ошибка распределения по партиям";
+        if (Error.empty()) doc.ChangeStatus(IdDoc, IdReestr, Move, Note, Error, false);
+        if (Error.empty()) {
+            tx.commit();
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        Error = e.what();
+    }
+    MainShop->UnLockDoc("Main", IdDoc);
+    return ok;
+}
+
 void TReestrCommands::itemReDocOutByBatchClick() {
     const std::string caption = "Формирование параллельной картотеки по документам расхода";
     R.Marks->ChooseWorkList(caption, R.CurrentId());
     const std::vector<std::string> work = R.Marks->WorkList;
     if (work.empty() || !MainShop) return;
     FailedLines.clear();
-    const int scheme = batchSchemeSetting();
-    TShopDoc& doc = ShopDocOf(*MainShop);
     R.QueryReestr.disableControls();
     GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки ");
     int counter = 0;
@@ -321,47 +371,14 @@ void TReestrCommands::itemReDocOutByBatchClick() {
         GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки : " + std::to_string(++counter));
         const int id = std::atoi(s.c_str());
         if (id <= 0) continue;
-        const TSelectedRows h = readDocHeader(id);
-        if (h.Empty()) continue;
-        Opers side1, side2;
-        MainShop->ReadOpers(docHeaderInt(h, "IdType1"), side1);
-        MainShop->ReadOpers(docHeaderInt(h, "IdType2"), side2);
-        const bool go = R.Move.TypeMove == "-" ||
-                        (scheme == 1 && docHeaderInt(h, "IdSpr1") != docHeaderInt(h, "IdSpr2") && side2.Has_row == 1) ||
-                        (scheme == 2 && docHeaderInt(h, "IdType1") != docHeaderInt(h, "IdType2") && side2.Has_row == 1 &&
-                         side1.IdShop != side2.IdShop);
-        const int status = docHeaderInt(h, "Status");
-        if (!go || status > 1) continue;
+        Moves move = R.Move;
         std::string error;
-        bool ok = false;
-        if (status == 0) {
-            ok = Links.AssignBatchesForDocOut && Links.AssignBatchesForDocOut(id, false, error);
-        } else if (!(R.HasRight && R.HasRight(R.IdReestr, 4))) {
-            error = "Нет права на изменение статуса документа";
-        } else if (!MainShop->LockDoc("Main", id, false, 1)) {
-            error = "Документ заблокирован";
-        } else {
-            // Un-posting, the new distribution and posting again are one
-            // change: a failure of any step leaves the document posted as
-            // it was.
-            try {
-                OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
-                Moves move = R.Move;
-                doc.ChangeStatus(id, R.IdReestr, move, caption, error, false);
-                if (error.empty()) {
-                    const bool assigned = Links.AssignBatchesForDocOut && Links.AssignBatchesForDocOut(id, false, error);
-                    if (!assigned && error.empty()) error = "Ошибка распределения по партиям";
-                }
-                if (error.empty()) doc.ChangeStatus(id, R.IdReestr, move, caption, error, false);
-                if (error.empty()) {
-                    tx.commit();
-                    ok = true;
-                }
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-            MainShop->UnLockDoc("Main", id);
-        }
+        const bool ok = ReformDocOutByBatch(
+            id, move, R.IdReestr, [this] { return R.HasRight && R.HasRight(R.IdReestr, 4); },
+            [this](int IdDoc, std::string& Error) {
+                return Links.AssignBatchesForDocOut && Links.AssignBatchesForDocOut(IdDoc, false, Error);
+            },
+            caption, error);
         if (ok) R.Marks->UnmarkRecord(id);
         else FailedLines.push_back("Документ Id=" + std::to_string(id) + ": " + error);
     }
@@ -409,7 +426,11 @@ void TReestrCommands::itemAssignDocOutByBatchClick() {
 
 void TReestrCommands::itemShopScannerAcceptClick() {
     const int id = R.CurrentId();
-    if (id <= 0 || !Links.ScannerAccept) return;
+    if (id <= 0) return;
+    if (!Links.ScannerAccept) {
+        ShowModuleNotConnected("Подтверждение количества сканером");
+        return;
+    }
     ReportVariables().Set("IdDoc", Variant(id));
     Links.ScannerAccept(id);
 }

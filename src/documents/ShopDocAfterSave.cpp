@@ -168,10 +168,17 @@ void TShopDoc::AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove
             TShopKartByCell cells(shop_.Connection());
             if (!cells.AssignCellsForDoc(idDoc, reserve, error)) ShowError(error);
         }
-        if (DocMove.TypeMove == "-" && intOf(Header, "Status") == 0 && DocMove.TypeKart != 2 && DocMove.TypeKart != 3) {
-            TShopKartByBatch batches(shop_.DatabaseName());
-            if (shop_.csCommonSetting) batches.ReadSettings(*shop_.csCommonSetting);
-            if (batches.UseKartByBatch && !batches.AssignBatchesForDocOut(idDoc, reserve, error)) ShowError(error);
+        if (intOf(Header, "Status") == 0 && DocMove.TypeKart != 2 && DocMove.TypeKart != 3) {
+            // Outgoing drafts and transfers of either sign take their
+            // batches from the giving side's stock.
+            TShopKartByBatch& batches =
+                shop_.ShopKartByBatch ? *shop_.ShopKartByBatch : shop_.Service<TShopKartByBatch>();
+            const bool split =
+                batches.UseKartByBatch &&
+                (DocMove.TypeMove == "-" ||
+                 (batches.SideOf(intOf(Header, "IdType1"), intOf(Header, "IdSpr1")).KeepsStock &&
+                  batches.SideOf(intOf(Header, "IdType2"), intOf(Header, "IdSpr2")).KeepsStock));
+            if (split && !batches.AssignBatchesForDocOut(idDoc, reserve, error)) ShowError(error);
         }
         std::shared_ptr<TDocCashRegister> kkm = DocCashRegister();
         if (shop_.UseKKM && DocMove.IsKKM == 2 && intOf(Header, "IsKKM") == 0 && kkm) {

@@ -304,17 +304,20 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             model->DocTable = nullptr;
             model->KeepRows(rowIds);
         }
-        for (const Update& u : updates) {
-            TSqlParamValues p = u.params;
-            p.push_back({"Id", u.id});
-            std::vector<std::pair<std::string, Variant>> params;
-            for (const auto& [name, value] : p) params.push_back({name, value});
-            if (!exec("UPDATE Doc SET Cena = :Cena, NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
-                      "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
-                      "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
-                      "WHERE Id = :Id",
-                      params))
-                throw std::runtime_error(LastError);
+        if (!updates.empty()) {
+            // One statement, prepared once, for every changed row.
+            TcsViewQuery update;
+            update.SetSQLConnection(&conn);
+            update.SetSQL("UPDATE Doc SET Cena = :Cena, NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
+                          "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
+                          "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
+                          "WHERE Id = :Id");
+            update.Prepare();
+            for (const Update& u : updates) {
+                for (const auto& [name, value] : u.params) update.ParamByName(name) = qx::db::storedValue(value);
+                update.ParamByName("Id") = u.id;
+                update.ExecSQL();
+            }
         }
         // The cost rows.
         Currency costNDS, costSum;

@@ -10,6 +10,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "platform/db/FieldReaders.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -31,6 +32,16 @@ namespace {
 
 TShopKartByBatch* batches(TSaveContext& c) {
     return c.shop.ShopKartByBatch && c.shop.ShopKartByBatch->UseKartByBatch ? c.shop.ShopKartByBatch : nullptr;
+}
+
+// A side of the document for its batch rows: whether its object of
+// accounting keeps stock, its section and that object's group.
+TBatchDocSide batchSide(TSaveContext& c, const char* TypeField, const char* SprField) {
+    const int idType = c.headerInt(TypeField);
+    if (idType <= 0) return {};
+    TcsViewQuery& q = c.shop.GetTypeOper(idType);
+    if (q.isEmpty()) return {};
+    return {qx::db::intOf(q, "Has_row") == 1, c.headerInt(SprField), qx::db::intOf(q, "IdShop")};
 }
 
 TShopChangeCena& acts(TSaveContext& c) {
@@ -125,17 +136,12 @@ void rowKept(TSaveContext& c, const TLocalRow& r, int IdRow) {
         row.Kol = r.num("Kol");
         row.IdDocBack = r.integer("IdDocBack");
         row.IdRowBack = r.integer("IdRowBackBatch");
-        if (m.TypeMove == "-") {
-            row.IdShop = c.typeOperShop(c.headerInt("IdType2"));
-            row.IdSection = c.headerInt("IdSpr2");
-        } else {
-            row.IdShop = c.typeOperShop(c.headerInt("IdType1"));
-            row.IdSection = c.headerInt("IdSpr1");
-        }
-        b->InsertDocByBatch(c.conn, c.shop.idGenerator().NextId("DocByBatch"), row);
-        if (m.TypeMove == "-" && a.has_row1) {
-            row.IdShop = c.typeOperShop(c.headerInt("IdType1"));
-            row.IdSection = c.headerInt("IdSpr1");
+        // One set of rows per storage key of the stock-keeping sides, so
+        // that posting moves a transfer's quantity once.
+        for (const TBatchKey& key : b->RowKeys(batchSide(c, "IdType1", "IdSpr1"), batchSide(c, "IdType2", "IdSpr2"),
+                                               m.TypeMove == "-")) {
+            row.IdShop = key.IdShop;
+            row.IdSection = key.IdSection;
             b->InsertDocByBatch(c.conn, c.shop.idGenerator().NextId("DocByBatch"), row);
         }
     }

@@ -144,6 +144,10 @@ void TfrmSprEditForm::dbNavigator11BtnDelete() {
     if (IdRights <= 0 || !HasRight(IdRights, 3)) return;
     if (qSpr.findField("ID") && CurrentId() < 1) return;
     if (!qSpr.active()) return;
+    if (OnDelete) {
+        OnDelete();
+        return;
+    }
     std::string reason;
     if (MainShop && !MainShop->Relation().CanDelete(TableName, CurrentId(), reason, 0)) {
         ShowWarning("Нельзя удалять запись: " + reason);

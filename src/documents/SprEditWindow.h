@@ -43,6 +43,10 @@ public:
     // Enter or a double click on a saved row (Id above 0) closes with OK.
     bool ChooseMode = false;
     std::function<void()> OnAfterInsert;
+    // A reference's own deletion of the current row (its checks, question
+    // and statements), in place of the links check and the dataset's delete;
+    // the delete right is asked before it.
+    std::function<void()> OnDelete;
     // The rights the buttons follow (the logged-in user's by default).
     std::function<bool(int IdRights, int Code)> HasRight;
 

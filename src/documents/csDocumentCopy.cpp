@@ -3,6 +3,7 @@
 
 #include "documents/csDocument.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/StrProc.h"
@@ -10,7 +11,7 @@
 #include "core/data/csViewQuery.h"
 #include "documents/DocHeaderWrite.h"
 #include "documents/ShopDoc.h"
-#include "documents/forms/FrmDoc.h"
+#include "documents/DocFormLinks.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
@@ -163,23 +164,13 @@ bool TcsDocument::InteractiveShowDocument(int DocState, int IdMovesForNew, int I
             return false;
         }
     }
-    TfrmDoc* form = DocState == 0 ? qx::ui::app().createForm<TfrmDoc>("") : SharedDocForm();
-    form->AfterSave = nullptr;
-    form->IsCashMode = false;
-    form->ShowSums = showSums;
-    form->Oper = side == 2 ? Type2 : Type1;
-    form->Shop = group;
-    form->IdMoves = Moves.Id;
-    form->Move = Moves;
-    form->IdReestr = rights;
-    form->DocState = DocState;
-    form->IsView = DocState == 0;
-    form->DocMode = 0;
-    form->IdDocSource = -1;
-    form->cmbVid_doc->setEnabled(false);
-    if (DocState == 1) {
-        header_->edit();
-    } else if (DocState == 2) {
+    const TDocFormLinks& links = DocFormLinks();
+    if (!links.ShowDocument) {
+        releaseLock();
+        setError(std::string(kPrefixForm) + "Модуль <Форма документа> не подключен");
+        return false;
+    }
+    if (DocState == 2) {
         IdDocument = shop_.GenId->NextId("Main");
         openHeader();
         header_->append();
@@ -189,36 +180,40 @@ bool TcsDocument::InteractiveShowDocument(int DocState, int IdMovesForNew, int I
         (*header_)["IdMoves"].setAsInteger(IdMovesForNew);
         (*header_)["IdType1"].setAsInteger(IdType1ForNew);
         (*header_)["IdType2"].setAsInteger(IdType2ForNew);
+    } else if (DocState == 1) {
+        header_->edit();
     }
-    form->datMain.setDataSet(header_.get());
-    bool result = false;
-    auto finish = [&] {
-        form->FormClose();
-        LocalTableName.clear();
-        if (DocState == 0) form->free();
-        else FreeSharedDocForm();
-        releaseLock();
-    };
-    try {
-        form->InitData();
-        const int answer = form->ShowDoc();
-        if (answer == qx::ui::mr::Ok) {
-            const int saved = form->SavedIdDoc > 0 ? form->SavedIdDoc : qx::db::intOf(*Header(), "Id");
-            finish();
-            SetIdDocument(saved);
-            result = true;
-        } else {
-            finish();
-            if (DocState == 0) {
-                result = true;
-            } else {
-                Clear();
-                result = false;
+    TScriptDocForm request;
+    request.DocState = DocState;
+    request.ShowSums = showSums;
+    request.Oper = side == 2 ? Type2 : Type1;
+    request.Shop = group;
+    request.Move = Moves;
+    request.IdReestr = rights;
+    // The lock and the local table name go on every path, the form itself
+    // is freed by its module.
+    struct Finish {
+        TcsDocument& doc;
+        ~Finish() {
+            doc.LocalTableName.clear();
+            try {
+                doc.releaseLock();
+            } catch (...) {
+                // The lock dies with the attachment at worst.
+                LogSwallowedError("TcsDocument.InteractiveShowDocument: unlock");
             }
         }
-    } catch (...) {
-        finish();
-        throw;
+    };
+    int saved = 0;
+    {
+        Finish finish{*this};
+        saved = links.ShowDocument(*this, request);
     }
-    return result;
+    if (saved > 0) {
+        SetIdDocument(saved);
+        return true;
+    }
+    if (DocState == 0) return true;
+    Clear();
+    return false;
 }

@@ -47,6 +47,9 @@ public:
     void Close();
     bool Opened() const { return port_ != nullptr; }
     const std::string& PortName() const { return portName_; }
+    // The open line, for a device that writes on the scanner's port (the
+    // customer display): its holder keeps the line open until it lets go.
+    std::shared_ptr<qx::devices::SerialPort> Line() const { return port_; }
     // Drops what waits in the port, both ways.
     void PurgeBuffers();
 

@@ -65,3 +65,54 @@ Unit kkmStationsSchema() {
 }
 
 } // namespace schema
+
+namespace schema {
+
+Unit bankTerminalSchema() {
+    Unit u;
+    u.name = "equipment";
+    u.tables.push_back({"BANKTERMINALACTION",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"RecordColor", "VARCHAR(20)"},
+                         {"IdDoc", "INTEGER"},
+                         {"DateAction", "TIMESTAMP"},
+                         {"KindOper", "INTEGER"},
+                         {"Summa", "NMONEY"},
+                         {"ErrorCode", "INTEGER"},
+                         {"TrmAmount", "NMONEY"},
+                         {"TrmAmountClear", "NMONEY"},
+                         {"TrmCardName", "VARCHAR(100)"},
+                         {"TrmDateTime", "TIMESTAMP"},
+                         {"TrmAuthCode", "VARCHAR(40)"},
+                         {"TrmClientCard", "VARCHAR(40)"}},
+                        "Id"});
+    u.generators.push_back({"BANKTERMINALACTION", "BANKTERMINALACTION"});
+    u.indexes.push_back({"BANKTERMINALACTION_IDDOC", "BANKTERMINALACTION", "IdDoc", false});
+    return u;
+}
+
+} // namespace schema
+
+namespace schema {
+
+Unit kkmKlDataSchema() {
+    Unit u;
+    u.name = "equipment";
+    u.tables.push_back({"KKM_KlData",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"KindKKM", "VARCHAR(20)"},
+                         {"N_KKM", "VARCHAR(30)"},
+                         {"N_KL", "VARCHAR(20)"},
+                         {"N_Pok", "VARCHAR(20)"},
+                         {"Department", "INTEGER"},
+                         {"KINDPAY", "INTEGER"},
+                         {"Summa", "NMONEY"},
+                         {"Date_Pok", "DATE"},
+                         {"Time_Pok", "TIMESTAMP"}},
+                        "Id"});
+    u.generators.push_back({"KKM_KlData", "KKM_KlData"});
+    u.indexes.push_back({"KKM_KLDATA_NUMBERS", "KKM_KlData", "N_KKM, N_KL", false});
+    return u;
+}
+
+} // namespace schema

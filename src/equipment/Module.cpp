@@ -3,11 +3,51 @@
 
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
+#include "equipment/CardEncoders.h"
+#include "equipment/CashReportFunctions.h"
+#include "equipment/CitizenCLP521ZSearch.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/PrintQueue.h"
+#include "equipment/RstPrintJob.h"
+#include "equipment/PrintersService.h"
+#include "equipment/ScaleUpload.h"
+#include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csKKMCheckRows.h"
+#include "equipment/csPlatTerminal.h"
+#include "equipment/csScale.h"
+#include "equipment/csScaner.h"
+#include "equipment/frmEquipment.h"
+#include "platform/devices/AmcLibrarySimulators.h"
+#include "platform/devices/BankTerminalSimulators.h"
+#include "platform/devices/CardEncoderSimulators.h"
+#include "platform/devices/CasScaleSimulators.h"
+#include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/devices/ScaleDriverSimulators.h"
+#include "platform/devices/TerminalDriverSimulators.h"
 #include "trade/core/Shop.h"
+
+namespace {
+
+// The settings of every workstation over this workstation's devices.
+void OpenEquipmentSettings(const TSectionRequest&) {
+    TcsEquipment* devices = ProgramEquipment ? ProgramEquipment : MainShop ? MainShop->Devices : nullptr;
+    if (devices) {
+        ShowSettingsForm(*devices);
+        return;
+    }
+    // Without devices of its own the workstation's row is still edited.
+    auto form = qx::ui::makeForm<TfrmEquipment>(nullptr, nullptr);
+    if (MainShop) {
+        form->DatabaseName = MainShop->DatabaseName();
+        form->CurrentComputerName = MainShop->ComputerName;
+    }
+    form->showModal();
+}
+
+} // namespace
 
 void QuaxelRegisterModule_equipment() {
     using namespace qx::modules;
@@ -16,11 +56,19 @@ void QuaxelRegisterModule_equipment() {
     m.Depends = {"trade_core"};
     m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema};
     m.Sections = {
-        {.Code = 355, .Opener = "ShowPrintersService", .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
+        {.Code = 355,
+         .Opener = "ShowPrintersService",
+         .Open = [](const TSectionRequest&) { ShowPrintersService(); },
+         .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
         {.Code = 368, .Opener = "ShowCashAdmin",
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
-        {.Code = 398, .Opener = "ShowEquipmentSettings",
+        {.Code = 398, .Opener = "ShowEquipmentSettings", .Open = OpenEquipmentSettings,
+         .Menu = {"itemSetting", "itemSetEquipment", "Настройка параметров внешнего оборудования", 190},
          .Rights = {.Parent = 87, .Caption = "Настройка параметров внешнего оборудования"}},
+        // The power-relay controller's service window; each call opens a new one.
+        {.Code = 8004, .Opener = "ShowPowerForm", .Open = [](const TSectionRequest&) { TcsEquipment::ShowPowerForm(); },
+         .Menu = {"itemSetting", "itemSetPowerForm", "Контроллер управления силовыми нагрузками (освещением)", 200},
+         .Rights = {.Parent = 87, .Caption = "Контроллер управления силовыми нагрузками (освещением)"}},
     };
     m.StartSteps = {
         {.Phase = "components",
@@ -29,6 +77,13 @@ void QuaxelRegisterModule_equipment() {
          .Run =
              [](StartContext&) {
                  if (MainShop) StartSmartCardReader(*MainShop);
+             }},
+        {.Phase = "components",
+         .Order = 2,
+         .Caption = "Инициализация оборудования: считыватели и кодировщики карт",
+         .Run =
+             [](StartContext&) {
+                 if (MainShop) StartRestaurantWaiter(*MainShop);
              }},
         {.Phase = "components",
          .Order = 40,
@@ -44,7 +99,49 @@ void QuaxelRegisterModule_equipment() {
     // The register drivers' simulators, offered only when the user switches
     // simulators on.
     qx::devices::RegisterFiscalDriverSimulators();
+    qx::devices::RegisterDisplayScaleSimulators();
+    qx::devices::RegisterTerminalDriverSimulators();
+    qx::devices::RegisterCardEncoderSimulators();
+    // The settings window's "Параметры весов" opens the scale driver's own dialog.
+    EquipmentScaleSettings = [](TcsScale& Scale) { Scale.ShowSettings(); };
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+    // PRINTQUEUESTART of reports and PrintQueueStart of scripts.
+    RegisterPrintQueueFunctions();
+    // The print server prints its jobs on registers and ESC/POS printers.
+    SetPrintJobPrinter(PrintRstJob);
+    // The equipment settings' label printer search.
+    EquipmentLabelPrinterSearch = ShowCitizenCLP521ZSearch;
+    m.ScriptClasses.push_back({.Name = "TPrintQueueFunctions", .Install = RegisterPrintQueueScriptFunctions});
+
+    // ... and the fiscal register's text printing and numbers.
+    RegisterCashReportFunctions();
+
+    // The bank payment terminal: the banks' software simulated on request,
+    // its operations offered to scripts.
+    qx::devices::RegisterBankTerminalSimulators();
+    m.Schema.push_back(schema::bankTerminalSchema);
+    m.ScriptClasses.push_back({.Name = "TBankTerminalFunctions", .Install = RegisterBankTerminalScriptFunctions});
+
+    // Goods lists uploaded to label-printing scales from scripts and reports,
+    // with the CAS servers' simulators for a workstation without them.
+    m.ScriptClasses.push_back({.Name = "TScaleUploadFunctions", .Install = RegisterScaleUploadScriptFunctions});
+    RegisterScaleUploadReportFunctions();
+    qx::devices::RegisterCasScaleSimulators();
+    qx::devices::RegisterScaleDriverSimulators();
+    // The payment dialog for scripts.
+    m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
+    // The AMC registers' libraries, simulated for a workstation without them.
+    qx::devices::RegisterAmcLibrarySimulators();
+
+    // Receipts of documents for scripts.
+    m.ScriptClasses.push_back({.Name = "TKKMReceiptFunctions", .Install = RegisterReceiptScriptFunctions});
+
+    // The register's reports and its control tape in the database.
+    m.Schema.push_back(schema::kkmKlDataSchema);
+    m.ScriptClasses.push_back({.Name = "TKKMReportFunctions", .Install = RegisterRegisterReportScriptFunctions});
+
+    // Free receipts built by scripts.
+    m.ScriptClasses.push_back({.Name = "TcsKKMCheckRows", .Install = RegisterCheckRowsScriptClasses});
     RegisterModule(std::move(m));
 }

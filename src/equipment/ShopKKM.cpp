@@ -1,12 +1,19 @@
 #include "equipment/ShopKKM.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "equipment/AmcCheck.h"
+#include "equipment/PrintCheckQueue.h"
+#include "equipment/SelectKKMPayList.h"
 #include "equipment/csScaner.h"
+#include "platform/db/FieldReaders.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 
 namespace {
 
@@ -68,19 +75,267 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
-bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int, const Moves&, bool, int) {
-    if (!Cash) return false;
-    std::string number;
-    return finish(IdDoc, Cash->PrintCheck(false, docSum(shop_, IdDoc), number), number);
+bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove) {
+    if (!DocMove.UsePrintQueue || !Trim(DocMove.KKM_ChekPrintForms).empty()) return false;
+    TQueueReceiptRequest r;
+    r.IdMain = IdDoc;
+    r.IdUser = shop_.User ? shop_.User->UserId : 0;
+    r.ComputerName = shop_.User ? shop_.User->GetComputerName() : shop_.ComputerName;
+    r.KindCheck = KindCheck;
+    // Paid in cash of the document's sum until the payment is asked here.
+    r.SummaMoney = docSum(shop_, IdDoc);
+    r.PrintOnlySumma = DocMove.KKM_PrintOnlySumma;
+    r.PrintRates = DocMove.KKM_PrintRates;
+    return QueueReceipt(r);
 }
 
-bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves&, bool, int) {
-    if (!Cash) return false;
-    std::string number;
-    return finish(IdDoc, Cash->PrintCheck(true, docSum(shop_, IdDoc), number), number);
+bool TShop_KKM::payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
+    TShopAskChange& pay = AskChange();
+    const Currency sum = docSum(shop_, IdDoc);
+    if (Ask || pay.PayListResult.empty()) {
+        pay.Clear();
+        pay.SummaFullCheck = sum;
+        pay.SummaCheck = sum;
+        pay.PayList = DocMove.KKM_PayList;
+        pay.IdScriptBeforeInput = DocMove.RunScriptBeforeShowInputMoney;
+        pay.KindCheck = KindCheck;
+        pay.IdDoc = IdDoc;
+    }
+    if (Ask) return pay.Execute();
+    if (pay.PayListResult.empty()) pay.FillPayList();
+    pay.SummaMoney = sum;
+    return true;
 }
 
-void TShop_KKM::ReadMovePayKinds(Moves& M) {
+bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
+    std::string number;
+    const bool printed = finish(IdDoc, Cash->PrintCheck(IsReturn, docSum(shop_, IdDoc), number), number);
+    TShopAskChange& pay = AskChange();
+    // A card charged for a receipt that did not print is given back.
+    if (printed) pay.CardPaymentsDone();
+    else pay.ReverseCardPayments();
+    pay.PayListResult.clear();
+    return printed;
+}
+
+Currency TShop_KKM::docSumOf(int IdDoc) { return docSum(shop_, IdDoc); }
+
+bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange,
+                                int IdSubject) {
+    if (otherSubject(IdDoc, IdSubject, false)) return true;
+    struct ClearPay {
+        TShopAskChange& pay;
+        ~ClearPay() { pay.PayListResult.clear(); }
+    } clearAtEnd{this->AskChange()};
+    // The receipt is a print form of the report component.
+    if (!DocMove.KKM_ChekPrintForms.empty()) return printFormReceipt(IdDoc, KindChekKKM, DocMove);
+    // Without a register object: the AMC registers' library when the
+    // workstation uses one, else the print queue.
+    if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, KindChekKKM, DocMove) : queueCheckByDoc(IdDoc, 1, DocMove);
+    if (Cash->Driver) {
+        shop_.Documents().ResetReceiptRows();
+        Cash->Row.Price = {};
+        this->AskChange().IdDoc = IdDoc;
+        return printDocReceipt(IdSection, IdDoc, KindChekKKM, DocMove, AskChange, IdSubject);
+    }
+    // A register without a driver of its own takes the whole sum.
+    if (!payFor(IdDoc, KindChekKKM == 2 ? 2 : KindChekKKM, DocMove, AskChange)) return false;
+    return printWhole(IdDoc, false);
+}
+
+bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool AskChange, int IdSubject) {
+    if (otherSubject(IdDoc, IdSubject, true)) return true;
+    struct ClearPay {
+        TShopAskChange& pay;
+        ~ClearPay() { pay.PayListResult.clear(); }
+    } clearAtEnd{this->AskChange()};
+    if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, 2, DocMove) : queueCheckByDoc(IdDoc, 2, DocMove);
+    if (Cash->Driver) return printReturnReceipt(IdSection, IdDoc, DocMove, AskChange);
+    if (!payFor(IdDoc, 2, DocMove, AskChange)) return false;
+    return printWhole(IdDoc, true);
+}
+
+TShop_KKM::TShop_KKM(TShop& Shop) : shop_(Shop) {
+    SectionName = "ККМ_" + (Shop.User ? Shop.User->GetComputerName() : Shop.ComputerName);
+    AlwaysWritePayList = Shop.isAlwaysWRITEPAYLISTBYDOC;
+    IdScriptBeforeReportZ = Shop.IdScriptBeforeReport_Z;
+}
+
+TShop_KKM::~TShop_KKM() = default;
+
+TShopAskChange& TShop_KKM::AskChange() {
+    if (!askChange_) askChange_ = std::make_unique<TShopAskChange>(shop_);
+    return *askChange_;
+}
+
+std::vector<std::string> NormalizeAmcReceiptText(const std::string& Text, int Count) {
+    std::vector<std::string> lines;
+    if (!Text.empty()) {
+        std::string line;
+        for (size_t i = 0; i < Text.size(); ++i) {
+            const char c = Text[i];
+            if (c == '\r' || c == '\n') {
+                lines.push_back(line);
+                line.clear();
+                if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+            } else {
+                line += c;
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+    }
+    // Every line is a text line of the register ("C"), and there is one
+    // more line than the count.
+    for (std::string& line : lines)
+        if (!line.starts_with("C")) line = "C" + line;
+    if (Count >= static_cast<int>(lines.size()))
+        while (static_cast<int>(lines.size()) < Count + 1) lines.push_back("C");
+    return lines;
+}
+
+void TShop_KKM::ReadSettings() {
+    if (SettingsRead) {
+        connectAmc();
+        return;
+    }
+    NPort = 0;
+    IdKKM = 0;
+    if (shop_.UseKKM && shop_.csCommonSetting) {
+        TcsCommonSetting& settings = *shop_.csCommonSetting;
+        const std::string machine = shop_.User ? shop_.User->GetComputerName() : shop_.ComputerName;
+        NPort = settings.ReadChoice(SectionName, "NPort", "Нет кассы;Com1;Com2;Com3;Com4", 0,
+                                    "Номер Com порта, куда подключен ККМ");
+        IdKKM = settings.ReadTableValue(SectionName, "IdKKM", "TableName=KKM_List;FieldId=Id;FieldName=Name;OrderBy=Name",
+                                        0, "ККМ, подключенный к компьютеру <" + machine + ">");
+    }
+    if (IdKKM > 0) {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM KKM_List WHERE Id = :IdKKM");
+        q.ParamByName("IdKKM") = qx::db::Value(IdKKM);
+        q.open();
+        if (q.isEmpty()) {
+            ShowInfo("ККМ " + std::to_string(IdKKM) + " не найден в списке");
+        } else {
+            auto text = [&](const char* Name) { return TrimRight(qx::db::textOf(q, Name)); };
+            auto number = [&](const char* Name) { return qx::db::intOf(q, Name); };
+            KkmName = text("Name");
+            KindKKM = number("KindKKM");
+            FieldLabelName = Trim(text("FieldLabelName"));
+            PrintLabelName = number("PrintLabelName");
+            PrintKolInCheck = number("PrintKolInCheck");
+            AskChangeMode = number("AskChange");
+            CountTitleRow = number("CountTitleRow");
+            CountFootRow = number("CountFootRow");
+            CountTitleRowB = number("CountTitleRowB");
+            CountFootRowB = number("CountFootRowB");
+            TitleText = NormalizeAmcReceiptText(text("TitleText"), CountTitleRow);
+            FootText = NormalizeAmcReceiptText(text("FootText"), CountFootRow);
+            TitleTextB = NormalizeAmcReceiptText(text("TitleTextB"), CountTitleRowB);
+            FootTextB = NormalizeAmcReceiptText(text("FootTextB"), CountFootRowB);
+            if (KindKKM == 1 || KindKKM == 2) loadAmcLibrary();
+            else ShowInfo("Для ККМ <" + KkmName + "> необходимо определить тип ККМ");
+        }
+    }
+    if (FieldLabelName.empty()) FieldLabelName = "FullName";
+    SettingsRead = true;
+    connectAmc();
+}
+
+// ---------------------------------------------------------------------------
+// AMC registers: their library, connection and document receipts
+
+void TShop_KKM::loadAmcLibrary() {
+    AmcUnloadLibrary();
+    AmcConnected = false;
+    if (!AmcLoadLibrary(KindKKM)) {
+        ShowInfo(KindKKM == 1 ? "Не найден файл <Chon100.DLL>" : "Не найден файл <A200ChOnLine.DLL>");
+        return;
+    }
+    AmcSetLinesInSale(PrintLabelName);
+}
+
+void TShop_KKM::connectAmc() {
+    if (AmcConnected || NPort <= 0 || !Amc().Library) return;
+    AmcResetPort();
+    if (AmcConnect(NPort) < 1) {
+        const int code = AmcGetErrorCode();
+        const std::string text = Amc().Kind == 1 ? AmcGetErrorMsg() : AmcErrorText(code);
+        ShowInfo("Ошибка при подключении ККМ к порту COM" + std::to_string(NPort) + ". \rКод ошибки: " +
+                 std::to_string(code) + "\rСообщение об ошибке: " + text);
+        return;
+    }
+    AmcConnected = true;
+}
+
+bool TShop_KKM::amcReceipt(int IdDoc, int KindCheck, const Moves& DocMove) {
+    if (!shop_.UseKKM) return false;
+    ReadSettings();
+    if (!AmcConnected) return false;
+    TAmcCheckSettings s;
+    s.KindKKM = KindKKM;
+    s.TitleText = TitleText;
+    s.FootText = FootText;
+    s.TitleTextB = TitleTextB;
+    s.FootTextB = FootTextB;
+    s.CountTitleRow = CountTitleRow;
+    s.CountFootRow = CountFootRow;
+    s.CountTitleRowB = CountTitleRowB;
+    s.CountFootRowB = CountFootRowB;
+    std::vector<std::string> warnings;
+    LimitAmcLineCounts(s, warnings);
+    for (const std::string& w : warnings) shop_.WriteErrorLog(w);
+    s.FieldLabelName = FieldLabelName;
+    s.PrintLabelName = PrintLabelName;
+    s.PrintKolInCheck = PrintKolInCheck;
+    s.AskChangeMode = AskChangeMode;
+    // A cash sale asks the payment first: the money handed over, or -1
+    // when the cashier cancelled.
+    const TAmcAskReceived askReceived = [this, &DocMove](int Id, Currency Sum) {
+        TShopAskChange& pay = AskChange();
+        pay.Clear();
+        pay.IdDoc = Id;
+        pay.SummaFullCheck = Sum;
+        pay.SummaCheck = Sum;
+        pay.PayList = DocMove.KKM_PayList;
+        pay.IdScriptBeforeInput = DocMove.RunScriptBeforeShowInputMoney;
+        pay.KindCheck = 1;
+        return pay.Execute() ? pay.SummaMoney.toDouble() : -1.0;
+    };
+    // The register's numbers, or the error, go into the document's header.
+    const TAmcWriteBack writeBack = [this](int Id, bool Printed, const TAmcNumbers& N, const std::string& Text) {
+        if (Printed)
+            writeMain(shop_, Id,
+                      "UPDATE Main SET IsKKM = 1, DateTime_KKM = CURRENT_TIMESTAMP, KKM_NKkm = :NKkm, KKM_Kl = :NKl, "
+                      "KKM_Pok = :Number, SystemPrim = :Text WHERE Id = :Id",
+                      {{"NKkm", qx::db::Value(std::to_string(N.KkmNumber))},
+                       {"NKl", qx::db::Value(std::to_string(N.KlNumber))},
+                       {"Number", qx::db::Value(std::to_string(N.SaleNumber))},
+                       {"Text", qx::db::Value(cutChars(Text, 100))}});
+        else
+            writeMain(shop_, Id, "UPDATE Main SET DateTime_KKM = NULL, SystemPrim = :Text WHERE Id = :Id",
+                      {{"Text", qx::db::Value(cutChars(Text, 100))}});
+        LastError = Printed ? std::string() : Text;
+    };
+    return KindCheck == 2 ? AmcPrintReturnCheckByDoc(shop_.DatabaseName(), IdDoc, s, writeBack)
+                          : AmcPrintCheckByDoc(shop_.DatabaseName(), IdDoc, KindCheck, s, askReceived, writeBack);
+}
+
+int TShop_KKM::GetMaxRowsInCheck() {
+    if (shop_.UseKKM) ReadSettings();
+    if (KindKKM == 1) {
+        switch (PrintLabelName) {
+        case 0: return 40;
+        case 1: return 26;
+        case 2: return 13;
+        case 3: return 7;
+        default: return 0;
+        }
+    }
+    return KindKKM == 2 ? 40 : 0;
+}
+
+void TShop_KKM::ReadMovesPayKind(Moves& M) {
     M.KindOfPayKKM = 0;
     if (M.IsKKM <= 0) return;
     const TSqlCondition ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
@@ -91,48 +346,51 @@ void TShop_KKM::ReadMovePayKinds(Moves& M) {
     for (const auto& [name, value] : ids.Params) q.ParamByName(name) = value;
     q.open();
     if (!q.isEmpty() && !q.fieldByName("KINDOFPAYKKM").isNull()) M.KindOfPayKKM = q.fieldByName("KINDOFPAYKKM").asInteger();
-    if (M.KindOfPayKKM > 0 && shop_.UseKKM && !(Cash && Cash->PrintCheckAfterClose) && M.KindChekKKM == 1)
-        M.KindChekKKM = 3;
+    if (M.KindOfPayKKM > 0 && shop_.UseKKM && !Cash && M.KindChekKKM == 1) M.KindChekKKM = 3;
 }
 
 bool TShop_KKM::SelectPayList(const Moves& M, std::string& PayList) {
     PayList = M.KKM_PayList;
-    const TSqlCondition ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
+    TSqlCondition ids;
+    try {
+        ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
+    } catch (const std::invalid_argument&) {
+        // A list that is no list of ids chooses nothing.
+        ShowError("Неверный список видов оплаты: " + M.KKM_PayList);
+        PayList.clear();
+        return false;
+    }
     TcsViewQuery q;
     q.SetSQLConnection(&shop_.Connection());
-    q.SetSQL("SELECT Id, Name FROM Kkm_PayList WHERE Status >= 0" + (ids.Empty() ? std::string() : " AND " + ids.Text) +
+    q.SetSQL("SELECT * FROM Kkm_PayList WHERE Status >= 0" + (ids.Empty() ? std::string() : " AND " + ids.Text) +
              " ORDER BY Code, Id");
     for (const auto& [name, value] : ids.Params) q.ParamByName(name) = value;
     q.open();
-    std::vector<std::pair<int, std::string>> kinds;
-    for (; !q.eof(); q.next()) {
-        const qx::db::Field& name = q.fieldByName("Name");
-        kinds.emplace_back(q.fieldByName("Id").asInteger(), name.isNull() ? std::string() : name.asString());
-    }
+    std::vector<TKKMPayKind> kinds;
+    for (; !q.eof(); q.next())
+        kinds.push_back({qx::db::intOf(q, "Id"), TrimRight(qx::db::textOf(q, "ShortName")),
+                         qx::db::textOf(q, "MENUHOTKEY")});
     q.close();
     if (kinds.empty()) return true;
-    int chosen = 1;
-    if (kinds.size() > 1) {
-        // A name becomes a button caption: the characters that the button
-        // text gives a meaning to are left out.
-        std::string buttons;
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            std::string caption;
-            for (char c : kinds[i].second)
-                if (c != ',' && c != ';' && c != '(' && c != ')' && c != '!' && c != '?') caption += c;
-            size_t b = caption.find_first_not_of(' '), e = caption.find_last_not_of(' ');
-            caption = b == std::string::npos ? "Вид оплаты " + std::to_string(kinds[i].first) : caption.substr(b, e - b + 1);
-            buttons += (i == 0 ? "!" : "") + caption + ",";
-        }
-        buttons += "?Отмена(bkCancel)";
-        chosen = AnyDialog("Печать чека на ККМ", "Выберите вид оплаты", buttons);
-        if (chosen < 1 || chosen > static_cast<int>(kinds.size())) return false;
+    const std::vector<TKKMPayChoice> rows = MergePayKinds(kinds);
+    if (rows.size() == 1) {
+        PayList = rows[0].ListId;
+        return true;
     }
-    PayList = std::to_string(kinds[static_cast<size_t>(chosen) - 1].first);
+    auto form = qx::ui::makeForm<TfrmSelectKKMPayList>(nullptr);
+    form->Fill(rows);
+    if (form->showModal() != qx::ui::mr::Ok) {
+        PayList.clear();
+        return false;
+    }
+    PayList = form->Chosen();
     return true;
 }
 
 void StartShopKKM(TShop& Shop) {
     Shop.ShopKKM = &Shop.Service<TShop_KKM>();
     if (Shop.Devices && Shop.Devices->Cash && Shop.Devices->Cash->DeviceUse) Shop.ShopKKM->Cash = Shop.Devices->Cash;
+    // The workstation's customer display echoes the rows; the equipment owns it.
+    if (Shop.Devices && Shop.Devices->Display)
+        Shop.ShopKKM->Display = std::shared_ptr<TcsDisplay>(std::shared_ptr<void>(), Shop.Devices->Display);
 }

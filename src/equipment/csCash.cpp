@@ -360,6 +360,20 @@ void TcsCash::ReportError(const std::string& Text) {
     ShowError(Text);
 }
 
+void TcsCash::warn(const std::string& Text) {
+    if (IsQueueMode) {
+        if (QueueLog) QueueLog(Text);
+        return;
+    }
+    ShowWarning(Text);
+}
+
+void TcsCash::connectIfUsed() {
+    if (DeviceUse && Driver && !connected_) SetConnected(true);
+}
+
+void TcsCash::putShtrihPassword(const std::string& Password) { put("Password", Variant(std::stoi(Password))); }
+
 int TcsCash::AskPaperOut() {
     if (IsQueueMode) {
         ReportError("В ККМ закончилась бумага!");
@@ -571,13 +585,15 @@ void TcsCash::SetDateTime(const std::string& Password) {
     SetConnected(false);
 }
 
+std::string TcsCash::modePassword(int Mode, const std::string& Password) {
+    if (!Trim(Password).empty()) return Password;
+    return Mode == 3 || Mode == 4 || Mode == 6 ? DefaultAdminPassword() : DefaultPassword();
+}
+
 int TcsCash::SetMode(int Mode, const std::string& Password) {
     if (!isAtol() && Kind != 4) return 0;
-    std::string password = Password;
-    if (Trim(password).empty()) {
-        ReportError("Укажите в настройке параметров кассы пароль кассира");
-        password = Mode == 3 || Mode == 4 ? DefaultAdminPassword() : DefaultPassword();
-    }
+    if (Trim(Password).empty()) ReportError("Укажите в настройке параметров кассы пароль кассира");
+    const std::string password = modePassword(Mode, Password);
     if (!isAtol() || !Driver) return 0;
     put("Password", Variant(password));
     put("Mode", Variant(Mode));
@@ -745,25 +761,93 @@ int TcsCash::ReturnSale() { return registerRow("Return", "ReturnSale", "AddArtic
 
 int TcsCash::Storno() { return registerRow("Storno", "Storno", "StornoArticle", "Сторно "); }
 
-int TcsCash::Discount(double Sum) {
+int TcsCash::Discount(Currency Sum) {
     LastError.clear();
-    if (!Driver || Sum == 0) return -1;
+    if (!Driver || Sum.isZero()) return -1;
+    const Currency amount = (Sum < Currency()) ? -Sum : Sum;
+    const bool discount = !(Sum < Currency());
     if (isAtol()) {
         return paperLoop([&] {
-            put("Summ", Variant(std::abs(Sum)));
+            put("Summ", Variant(amount));
             put("Destination", Variant(0));
-            call(Sum > 0 ? "SummDiscount" : "SummCharge");
+            call(discount ? "SummDiscount" : "SummCharge");
         });
     }
     if (Kind == 4) {
         return paperLoop([&] {
-            put("Summ1", Variant(std::abs(Sum)));
+            put("Summ1", Variant(amount));
             put("StringForPrinting", Variant(""));
-            call(Sum > 0 ? "Discount" : "Charge");
+            call(discount ? "Discount" : "Charge");
         });
     }
     if (Kind == 5) {
-        paperLoop([&] { call(Sum > 0 ? "DiscountTotal" : "ExtraTotal", {Variant(""), Variant(std::abs(Sum)), Variant(0)}); });
+        paperLoop([&] { call(discount ? "DiscountTotal" : "ExtraTotal", {Variant(""), Variant(amount), Variant(0)}); });
+        return SP101Result;
+    }
+    return -1;
+}
+
+bool ParsePaymentLine(const std::string& Line, int& Type, Currency& Amount) {
+    const size_t eq = Line.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string type = Trim(std::string_view(Line).substr(0, eq));
+    if (type.empty() || !std::all_of(type.begin(), type.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto amount = Currency::parse(Trim(std::string_view(Line).substr(eq + 1)));
+    if (!amount) return false;
+    Type = std::atoi(type.c_str());
+    Amount = *amount;
+    return true;
+}
+
+int TcsCash::RegisterPayments(const std::vector<std::string>& Payments) {
+    LastError.clear();
+    if (!Driver) return -1;
+    std::vector<std::pair<int, Currency>> lines;
+    for (const std::string& line : Payments) {
+        if (Trim(line).empty()) continue;
+        int type = 0;
+        Currency amount;
+        // A line the register cannot take is refused before anything is
+        // paid: a wrong amount must not reach the receipt.
+        if (!ParsePaymentLine(line, type, amount)) {
+            LastError = "Неверная строка оплаты: " + line;
+            return -1;
+        }
+        lines.emplace_back(type, amount);
+    }
+    if (Kind == 3) {
+        for (const auto& [type, amount] : lines) {
+            put("Summ", Variant(amount));
+            put("TypeClose", Variant(type));
+            call("Payment");
+        }
+        return CheckResult(0);
+    }
+    if (Kind == 6) {
+        // The ISKRA register takes the running total with the last type.
+        Currency total;
+        for (const auto& [type, amount] : lines) {
+            total += amount;
+            put("Summ", Variant(total));
+            put("TypeClose", Variant(type));
+        }
+        return CheckResult(0);
+    }
+    if (Kind == 4) {
+        const char* sums[] = {"Summ1", "Summ2", "Summ3", "Summ4"};
+        for (const char* summ : sums) put(summ, Variant(Currency()));
+        for (const auto& [type, amount] : lines)
+            if (type >= 0 && type <= 3) put(sums[type], Variant(amount));
+        return CheckResult(0);
+    }
+    if (Kind == 5) {
+        call("SubTotal", {Variant(0)});
+        if (const int code = CheckResult(0)) return code;
+        for (const auto& [type, amount] : lines) {
+            call("Payment", {Variant(type), Variant(amount), Variant(0)});
+            if (const int code = CheckResult(0)) return code;
+        }
         return SP101Result;
     }
     return -1;
@@ -772,42 +856,40 @@ int TcsCash::Discount(double Sum) {
 int TcsCash::CloseCheck(Currency Cash) {
     LastError.clear();
     if (!Driver) return -1;
-    const double cash = Cash.toDouble();
     const char* shortOfCash = "Сумма чека больше суммы наличных";
+    // Cash that does not cover the receipt never closes it: the cashier goes
+    // back to the payment.
+    auto refuse = [&] {
+        LastError = shortOfCash;
+        warn(LastError);
+        return -1;
+    };
     if (isAtol()) {
-        if (cash != 0) {
+        if (!Cash.isZero()) {
             call("GetStatus");
-            if (get("Summ").asDouble() > cash) {
-                LastError = shortOfCash;
-                ShowWarning(LastError);
-            }
+            if (get("Summ").toMoney() > Cash) return refuse();
         }
+        // The cash received reaches the register, which prints the change.
         return paperLoop([&] {
-            put("Summ", Variant(0.0));
+            put("Summ", Variant(Cash));
             call("CloseCheck");
         });
     }
     if (Kind == 4) {
-        double paid = 0;
-        if (cash != 0) {
+        if (!Cash.isZero()) {
             call("CheckSubTotal");
-            if (get("Summ1").asDouble() > cash) {
-                LastError = shortOfCash;
-                ShowWarning(LastError);
-            } else {
-                paid = cash;
-            }
+            if (get("Summ1").toMoney() > Cash) return refuse();
         }
         const int code = paperLoop([&] {
-            put("Summ1", Variant(paid));
+            put("Summ1", Variant(Cash));
             call("CloseCheck");
         });
         call("GetECRStatus");
         return code;
     }
     if (Kind == 5) {
-        CheckResult(0);
-        if (cash < 0) ShowWarning(shortOfCash);
+        if (const int code = CheckResult(0)) return code;
+        if ((Cash < Currency())) return refuse();
         return paperLoop([&] { call("CloseReceipt"); });
     }
     return -1;
@@ -823,11 +905,53 @@ int TcsCash::CancelCheck() {
     return -1;
 }
 
-int TcsCash::Beep() { return Driver && Kind != 5 ? call("Beep") : -1; }
+
+bool TcsCash::CancelOpenReceipt() {
+    LastError.clear();
+    if (isAtol()) PendingRows.clear();
+    if (!isAtol() && Kind != 4) return true;
+    try {
+        if (!Driver) SetPresent(true);
+        if (Driver && !connected_) SetConnected(true);
+    } catch (const std::exception& e) {
+        // The register is asked below; what it answers is what counts.
+        LastError = e.what();
+    }
+    if (!Driver) return true;
+    if (isAtol()) {
+        call("GetStatus");
+        if (get("CheckState").asIntOr(0) != 0) call("CancelCheck");
+        return true;
+    }
+    call("GetECRStatus");
+    const int mode = static_cast<int>(get("ECRMode").asIntOr(0));
+    if (mode == 8 && get("ECRMode8Status").asIntOr(0) < 4) {
+        call("SysAdminCancelCheck");
+    } else if (mode == 3) {
+        // Closing the shift is the operator's decision, not this one's.
+        LastError = "Смена превысила 24 часа";
+        ReportError(kCashError + std::string(kLineBreak) + LastError);
+        return false;
+    }
+    return true;
+}
+
+Currency TcsCash::GetSubTotal() {
+    if (!Driver) return {};
+    if (isAtol()) {
+        call("GetStatus");
+        return get("Summ").toMoney();
+    }
+    if (Kind == 4) {
+        call("CheckSubTotal");
+        return get("Summ1").toMoney();
+    }
+    return {};
+}
 
 std::string TcsCash::SerialNumber() { return Driver && Kind != 5 ? get("SerialNumber").toString() : std::string(); }
 
-int TcsCash::RegisterSumDiscount(Currency Amount) { return Discount(Amount.toDouble()); }
+int TcsCash::RegisterSumDiscount(Currency Amount) { return Discount(Amount); }
 
 int TcsCash::PrintReceiptText(const std::string& Text) {
     LastError.clear();
@@ -835,20 +959,7 @@ int TcsCash::PrintReceiptText(const std::string& Text) {
         LastError = "Драйвер ККМ " + KindName + " не доступен в этой системе";
         return -1;
     }
-    for (const std::string& piece : ReceiptTextPieces(Text)) {
-        if (isAtol()) {
-            put("Caption", Variant(piece));
-            call("PrintString");
-        } else if (Kind == 4) {
-            put("StringForPrinting", Variant(piece));
-            put("UseReceiptRibbon", Variant(true));
-            call("PrintString");
-            put("StringForPrinting", Variant(""));
-        } else if (Kind == 5) {
-            call("PrintString", {Variant(piece)});
-        }
-    }
-    return 0;
+    return PrintLines(Text);
 }
 
 int TcsCash::PrintBarCode(const std::string& Text) {

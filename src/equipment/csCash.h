@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TcsEquipment;
@@ -39,6 +40,31 @@ struct TCheckRow {
     // none) and cut to SizePrintStr characters.
     std::string GetPrintName() const;
 };
+
+// One record of the register's control tape (a receipt's operation or
+// payment).
+struct TKkm_KlRecord {
+    int TransactionType = 0;
+    int Day = 0;
+    int Year = 0;
+    int Month = 0;
+    int Minute = 0;
+    int Hour = 0;
+    int Operator = 0;
+    double Quantity = 0;
+    int Percents = 0;
+    Currency Summa = {};
+    int Department = 0;
+    int PLUNumber = 0;
+};
+
+// The control tape read from a register: records in the order read, each
+// under its receipt number ("0042").
+using TKkm_KL = std::vector<std::pair<std::string, TKkm_KlRecord>>;
+
+// A payment list line "type=amount" ("1=50.00"): the register's payment
+// type and the exact amount; false for a line of another form.
+bool ParsePaymentLine(const std::string& Line, int& Type, Currency& Amount);
 
 // The text pieces of a receipt line (20 characters each) and the EAN-13
 // form of a number (padded to 12 digits, check digit appended).
@@ -138,10 +164,63 @@ public:
     int Sale();
     int ReturnSale();
     int Storno();
-    int Discount(double Sum);
+    // Above 0 a discount on the receipt, below 0 a surcharge; 0 does nothing
+    // and gives -1.
+    int Discount(Currency Sum);
+    // Lines "type=amount" of the payment list.
+    int RegisterPayments(const std::vector<std::string>& Payments);
+    // Closes the receipt with the cash received (0 when it is paid
+    // otherwise). Cash below the receipt's total is refused: LastError says
+    // so, the result is -1 and the receipt stays open for the payment step.
     int CloseCheck(Currency Cash);
     virtual int CancelCheck();
+    // Cancels a receipt left open on the register (the driver made and
+    // connected when needed); false when the register must first close its
+    // shift.
+    bool CancelOpenReceipt();
+    Currency GetSubTotal();
+
+    // Free text and service commands; 0 on success.
+    int PrintString(const std::string& Text, int Font);
+    // The text in pieces of 20 characters.
+    int PrintLines(const std::string& Text);
+    // Lines of a text (line breaks) as a document of their own.
+    int PrintText(const std::string& Text);
+    int PrintHeader();
+    int CutCheck(int Partial);
+    int PrintPicture(int First, int Last);
     int Beep();
+    void OpenDrawer();
+    int CashIn(Currency Sum);
+    int CashOut(Currency Sum);
+
+    // The register's reports: -1 when not printed (Text then tells why),
+    // otherwise the register's result with its description in Text (empty
+    // on success).
+    int PrintReportX(const std::string& Password, std::string& Text);
+    int PrintReportZ(const std::string& Password, std::string& Text);
+    int PrintReportBySection(const std::string& Password, std::string& Text);
+    int PrintReportByHour(const std::string& Password, std::string& Text);
+    int PrintReportByQuantity(const std::string& Password, std::string& Text);
+    int PrintSessionRangeReport(const std::string& Password, std::string& Text, int FirstSession, int LastSession);
+
+    // The register's numbers, each connecting first: its registration
+    // (serial) number, the shift and the next receipt; shift and receipt
+    // below 10000 left-filled with zeros to four digits.
+    std::string GetRegNumber();
+    std::string GetSessionNumber();
+    std::string GetCheckNumber();
+
+    void ClearPendingRows() { PendingRows.clear(); }
+    // Prints the gathered rows as a list (compact: one line for a single
+    // piece, the amount beside the quantity and price).
+    void PrintPendingRows(bool Compact);
+    // A whole receipt of one row of Total (a negative Total is a return of
+    // its amount) paid by the payment list.
+    int RegisterReceipt(const std::vector<std::string>& Payments, bool IsSale, bool OpenFirst, int Department,
+                        const std::string& Name, Currency Total);
+    // Reads the control tape's records (ATOL driver); 0 on success.
+    int ReadControlTape(TKkm_KL& Group);
     // The register's serial number (of the active logical register).
     virtual std::string SerialNumber();
     int LogicalDevices() const { return DeviceCount; }
@@ -170,7 +249,21 @@ private:
     void connectionError();
     void waitMs(int64_t Ms);
     void createDriver(const char* ProgId, const char* Failure);
+    // A warning box, or the queue's log in queue mode.
+    void warn(const std::string& Text);
+    // Connects a used register that is not connected.
+    void connectIfUsed();
+    // The Shtrih-M driver takes the password as a number; a password that
+    // is no number escapes to the caller.
+    void putShtrihPassword(const std::string& Password);
+    int cashInOut(Currency Sum, bool In);
+    int atolReport(int Mode, int ReportType, const std::string& Password, std::string& Text);
+    int shtrihReport(const char* Method, const std::string& Password, std::string& Text);
+    int sp101Report(const char* Method, std::string& Text);
     std::string emptyPasswordDefault(const std::string& Password);
+    // The password given, or for an empty one the driver's own for the mode
+    // (the administrator's for reports with clearing and programming).
+    std::string modePassword(int Mode, const std::string& Password);
     void lookUpSubject(const std::string& Serial);
     bool reportedUnavailable_ = false;
 };

@@ -5,6 +5,8 @@
 // whether they are used and connected.
 
 #include "equipment/csComDevice.h"
+#include "equipment/csLabelPrinter.h"
+#include "equipment/csPlatTerminal.h"
 
 #include <string>
 
@@ -19,24 +21,7 @@ public:
     void SetConnected(bool Value) override { connected_ = Value && DeviceUse; }
 };
 
-// The weighing scale.
-class TcsScale : public TcsSettingsDevice {};
-
 // The bank payment terminal.
-class TcsPlatTerminal : public TcsSettingsDevice {
-public:
-    std::string MerchantId;
-    std::string TerminalId;
-};
+// (TcsPlatTerminal, equipment/csPlatTerminal.h)
 
-// The label printer.
-class TcsLabelPrinter : public TcsSettingsDevice {};
-
-// A data-collection terminal.
-class TcsTerminal : public TcsSettingsDevice {
-public:
-    // The terminal hangs on the scanner's port.
-    bool PortIsScaner = false;
-    int ReadFormNumber = 0;   // the terminal's form with output data
-    int WriteFormNumber = 0;  // the form for reference lists
-};
+// The label printer: equipment/csLabelPrinter.h.

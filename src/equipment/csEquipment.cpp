@@ -1,5 +1,6 @@
 // The workstation's equipment settings: its row of table EQUIPMENT.
 
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -14,6 +15,8 @@
 #include "equipment/csCash.h"
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
+#include "equipment/csScale.h"
+#include "equipment/csTerminal.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/Application.h"
 #include "equipment/PCSMifareReader.h"
@@ -112,6 +115,7 @@ TcsEquipment::TcsEquipment()
     SaleCert = saleCert_.get();
     Scaner = scaner_.get();
     Terminal1 = terminal1_.get();
+    Terminal1->Scaner = Scaner;
     Cash = std::make_shared<TcsCash>();
     Cash->Owner = this;
     Cash->DatabaseName = DatabaseName;
@@ -119,6 +123,7 @@ TcsEquipment::TcsEquipment()
     BankTerminal = bankTerminal_.get();
     LabelPrinter = labelPrinter_.get();
     Display = display_.get();
+    Display->Scaner = Scaner;
 }
 
 TcsEquipment::~TcsEquipment() {
@@ -218,6 +223,7 @@ void TcsEquipment::LoadSettings() {
 
     const TRecordStrings cash = paramLines(row, "CASHPARAMS");
     Cash->CasherPassword = Trim(cashSecret(cash, "CASHERPASSWORD"));
+    if (row.Field(0, "ISCASH").asInt64() == 1 && IdUser > 0) readPersonalCasherPassword();
     Cash->IsTestMode = cash.Values("CASHINTESTMODE") == "1";
     Cash->IsSeveralDevices = cash.Values("ISUSESEVERALCASH") == "1";
     Cash->FailedDeviceNumber = 0;
@@ -248,6 +254,7 @@ void TcsEquipment::LoadSettings() {
     if (Display->PortIsScaner) Scaner->SharedPort = true;
     Display->Model = std::max<int>(0, static_cast<int>(row.Field(0, "IDDISPLAYMODEL").asInt64()));
     Display->SetPresent(row.Field(0, "ISDISPLAY").asInt64() != 0);
+    if (Display->DeviceUse) Display->Init();
 
     const TRecordStrings terminal = paramLines(row, "TERMINALPARAMS");
     auto setTerminal = [&](TcsTerminal& t, const std::string& prefix) {
@@ -260,6 +267,8 @@ void TcsEquipment::LoadSettings() {
     setTerminal(*Terminal1, "");
     Terminal1->SetPresent(row.Field(0, "ISTERMINAL").asInt64() != 0);
     Terminal1->Model = static_cast<int>(row.Field(0, "IDTERMINALMODEL").asInt64());
+    // The exchanges (packet entry, the exchange window, scripts) read terminal 1.
+    UseTerminalForExchange(*Terminal1, Terminal1->DeviceUse);
     if (!isTrue(terminal, "T2_PRESENT")) {
         if (terminal2_) {
             terminal2_->SetPresent(false);
@@ -270,12 +279,47 @@ void TcsEquipment::LoadSettings() {
         if (!terminal2_) {
             terminal2_ = std::make_unique<TcsTerminal>();
             Terminal2 = terminal2_.get();
+            Terminal2->Scaner = Scaner;
         }
         setTerminal(*Terminal2, "T2_");
         Terminal2->Model = StrToIntSafe(terminal.Values("T2_IDTERMINALMODEL"));
         Terminal2->SetPresent(true);
     }
     readLoyaltySettings();
+}
+
+// With personal passwords on, the logged-in cashier's own register password
+// from the cashiers' list replaces the workstation's.
+void TcsEquipment::readPersonalCasherPassword() {
+    TcsCommonSetting settings;
+    settings.DatabaseName = DatabaseName;
+    settings.ComputerName = ComputerName;
+    settings.IdUser = IdUser;
+    if (!settings.ReadBool("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "USEPERSONALPASSFORKKM", false,
+                           "Использовать индивидуальные пароли кассиров для ККМ"))
+        return;
+    TSelectedRows found;
+    try {
+        found = SelectRows(DatabaseName, "Select KKMPASS from KKM_CASHER where iduser = :IdUser",
+                           {{"IdUser", db::Value(IdUser)}});
+    } catch (const std::exception& e) {
+        // The cashiers' list was never made: no cashier has a password.
+        WriteErrorLog(std::string("TcsEquipment.LoadSettings: ") + e.what());
+    }
+    if (found.Empty()) {
+        Cash->CasherPassword.clear();
+        const qx::db::Value name =
+            SelectOneValue(DatabaseName, "SELECT UserName FROM Users WHERE Id = :Id", {{"Id", db::Value(IdUser)}});
+        ShowWarning("Для пользователя: \r" + (name.isNull() ? std::string() : Trim(name.asString())) +
+                    "\rне определен пароль кассира.\rПроверьте справочник: \r\"Справочник. Список кассиров для ККМ\"");
+        return;
+    }
+    // Kept enciphered by the cashiers' card; a value that cannot be opened
+    // (another enterprise key) gives no password.
+    const qx::db::Value stored = found.Rows[0][0];
+    Cash->CasherPassword =
+        RevealSettingSecret(stored.isNull() ? std::string() : stored.asString(), SecretFieldContext("KKMPASS"))
+            .value_or("");
 }
 
 void TcsEquipment::readLoyaltySettings() {
@@ -414,6 +458,7 @@ void InstallShopEquipment() {
         devices.DatabaseName = Shop.DatabaseName();
         devices.ComputerName = Shop.ComputerName;
         devices.ProgramArgs = Shop.ProgramArgs;
+        devices.Display->Settings = &Shop;
         try {
             devices.LoadSettings();
         } catch (const std::exception& e) {

@@ -115,6 +115,8 @@ public:
     // Points the scanner at a handler: not connected, the handler, connected again.
     void SwitchScaner(TBarCodeEvent Handler, const void* Owner);
     void ScanerToDefault() { SwitchScaner(DefaultBarCode, DefaultOwner); }
+    // Opens a new window on the power-relay controller, modeless.
+    static void ShowPowerForm();
 
     // Where the settings are read: the connection and the workstation.
     std::string DatabaseName = MainConnectionName;
@@ -155,6 +157,7 @@ public:
     std::function<void(int Frequency, int Duration)> Tone;
 
 private:
+    void readPersonalCasherPassword();
     void readLoyaltySettings();
 
     std::unique_ptr<TcsQuaxelBonus> bonus_;

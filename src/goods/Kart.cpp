@@ -23,7 +23,7 @@
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/SprControl.h"
-#include "ui/grids/csAskSectionPanel.h"
+#include "goods/AskSection.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -850,7 +850,7 @@ void TfrmKart::itemKartByCellClick() {
     }
     db::Field* kol = Kart.Query().findField("KART_KOLTEK");
     deactivate();
-    KartHooks().ShowKartByCell(FIdSection, id, kol ? kol->asFloat() : 0.0);
+    KartHooks().ShowKartByCell(FIdSection, id, kol ? kol->asFloat() : 0.0, FIdRights);
     activate();
 }
 
@@ -884,7 +884,7 @@ void TfrmKart::itemStellageListClick() {
         return;
     }
     deactivate();
-    KartHooks().ShowStellageList(FIdSection);
+    KartHooks().ShowStellageList(FIdSection, FIdRights);
     activate();
 }
 
@@ -1102,49 +1102,11 @@ void TfrmKart::formClose() {
 
 // ---- opening ---------------------------------------------------------------------------------------
 
-namespace {
-
-bool askSection(TShop& Shop, int& IdTypeOper, int& IdSection) {
-    Form* f = app().createForm<Form>("frmAskSection");
-    f->setCaption("Выбор секции");
-    f->setPosition(FormPosition::ScreenCenter);
-    auto* p = f->add<TAskSectionPanel>("pnlSection");
-    // The panel's own size holds both of its rows whole.
-    const int width = p->width(), height = p->height();
-    p->setBounds(8, 8, width, height);
-    f->setClientSize(width + 16, height + 50);
-    p->SetDatabaseName(Shop.DatabaseName());
-    if (IdTypeOper >= 1) {
-        const db::Value type = SelectOneValue(Shop.DatabaseName(), "SELECT Type_Spr FROM Type_oper WHERE Id = :Id",
-                                              {{"Id", db::Value(IdTypeOper)}});
-        if (!type.isNull()) p->SetTypeSection(static_cast<int>(type.asInt64()));
-        p->cbObjects->setEnabled(false);
-    }
-    auto* ok = f->add<Button>("btnOk");
-    ok->setCaption("Ok");
-    ok->setBounds(width + 8 - 168, height + 16, 80, 25);
-    ok->setModalResult(mr::Ok);
-    ok->setDefault(true);
-    auto* cancel = f->add<Button>("btnCancel");
-    cancel->setCaption("Отмена");
-    cancel->setBounds(width + 8 - 80, height + 16, 80, 25);
-    cancel->setModalResult(mr::Cancel);
-    cancel->setCancel(true);
-    const bool chosen = f->showModal() == mr::Ok && p->IdSection() > 0;
-    if (chosen) {
-        IdSection = p->IdSection();
-        IdTypeOper = p->IdTypeOper();
-    }
-    f->release();
-    return chosen;
-}
-
-} // namespace
 
 TfrmKart* ShowKartForm(TShop& Shop, int IdTypeOper, int IdRights) {
-    int idType = IdTypeOper, idSection = 0;
-    if (!askSection(Shop, idType, idSection)) return nullptr;
-    return ShowKartFormForSection(Shop, idType, IdRights, idSection);
+    if (!AskSection(Shop, IdTypeOper)) return nullptr;
+    const TAskSectionChoice& c = AskSectionChoice();
+    return ShowKartFormForSection(Shop, c.IdTypeOper, IdRights, c.IdSection);
 }
 
 TfrmKart* ShowKartFormForSection(TShop& Shop, int IdTypeOper, int IdRights, int IdSection) {

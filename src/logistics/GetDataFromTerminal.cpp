@@ -2,7 +2,13 @@
 
 #include "core/data/csDialog.h"
 #include "documents/DocTerminalRows.h"
+#include "equipment/csScaner.h"
+#include "equipment/csTerminal.h"
 #include "platform/devices/DataTerminal.h"
+#include "platform/script/Ops.h"
+#include "platform/script/Registry.h"
+#include "platform/script/StdClasses.h"
+#include "trade/core/Shop.h"
 
 int GetDataFromTerminal(std::vector<std::string>& Lines) {
     Lines.clear();
@@ -24,3 +30,39 @@ int GetDataFromTerminal(std::vector<std::string>& Lines) {
 }
 
 void InstallTerminalLinesReader() { SetTerminalLinesReader([](std::vector<std::string>& Lines) { return GetDataFromTerminal(Lines); }); }
+
+void RegisterTerminalScriptFunctions() {
+    struct Functions : qx::script::Module {
+        explicit Functions(qx::script::Unit& u) {
+            u.setOwnerMark(this);
+            u.addFunction(
+                "procedure GetDataFromTerminal(Barcodes : TStringList)",
+                [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                    qx::script::StringsObject* list = a.empty() ? nullptr : qx::script::stringsOf(a[0]);
+                    std::vector<std::string> lines;
+                    GetDataFromTerminal(lines);
+                    if (list) {
+                        // The script's own list object receives the lines.
+                        list->lines().clear();
+                        list->objects().clear();
+                        for (const std::string& l : lines) list->add(l);
+                        list->store();
+                    }
+                    return Variant();
+                },
+                "Торговое оборудование", "Выгрузка из терминала сбора данных");
+            u.addFunction(
+                "function PutDataIntoTerminal(AFileName : String) : Integer",
+                [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                    TcsEquipment* devices = MainShop && MainShop->Devices ? MainShop->Devices : ProgramEquipment;
+                    if (!devices || !devices->Terminal1 || !devices->Terminal1->DeviceUse) {
+                        ShowWarning("Терминал не описан");
+                        return Variant(-1);
+                    }
+                    return Variant(devices->Terminal1->UploadFile(qx::script::toText(a.at(0))));
+                },
+                "Торговое оборудование", "Загрузка файла в терминал  сбора данных");
+        }
+    };
+    qx::script::registerModuleClass("TTerminalFunctions", [](qx::script::Unit& u) { return std::make_unique<Functions>(u); });
+}

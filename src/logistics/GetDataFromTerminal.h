@@ -17,3 +17,7 @@ int GetDataFromTerminal(std::vector<std::string>& Lines);
 
 // Makes it the documents' way of reading terminal lines.
 void InstallTerminalLinesReader();
+
+// The script functions of the terminal: GetDataFromTerminal(Barcodes) and
+// PutDataIntoTerminal(AFileName) on the workstation's first terminal.
+void RegisterTerminalScriptFunctions();

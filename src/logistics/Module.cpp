@@ -19,6 +19,7 @@ void QuaxelRegisterModule_logistics() {
     InstallLogisticsReestrLinks();
     // Documents take goods from the data-collection terminal through it.
     InstallTerminalLinesReader();
+    m.ScriptClasses.push_back({.Name = "TTerminalFunctions", .Install = RegisterTerminalScriptFunctions});
     // Documents and goods filters pick documents through the search card
     // and the document list.
     m.Windows.push_back({.Name = "the choice of documents", .Install = InstallSelectDocumentWindows});

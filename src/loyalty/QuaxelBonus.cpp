@@ -15,6 +15,14 @@ bool TcsQuaxelBonus::RegisterSale(int, bool, int, Currency, Currency) {
     return false;
 }
 
+bool TcsQuaxelBonus::ApplySale(Currency, Currency& Sum, bool& Flag) {
+    Sum = Currency();
+    Flag = false;
+    return false;
+}
+
+bool TcsQuaxelBonus::RegisterReturn() { return false; }
+
 bool TcsQuaxelSaleCert::AskCertificatePayment(Currency& Amount, Currency) {
     Amount = Currency();
     ShowError("Модуль подарочных сертификатов не подключен");

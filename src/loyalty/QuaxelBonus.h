@@ -48,6 +48,12 @@ public:
     void Disconnect() {}
     // True while the module is off; else false after saying it is not there.
     bool RegisterSale(int IdDoc, bool IsReturn, int IdOwner, Currency UsedBonus, Currency SumWithDiscount);
+    // The sale of a document at the bonus server before it is saved: Sum
+    // takes what the bonuses pay, Flag whether they were used. Without a
+    // server the sale is never accepted (false, Sum 0, Flag false).
+    bool ApplySale(Currency Total, Currency& Sum, bool& Flag);
+    // A return registered at the bonus server; never without one.
+    bool RegisterReturn();
 };
 
 class TcsQuaxelSaleCert {

@@ -597,8 +597,11 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
 
 TfrmAnyTableSprList::~TfrmAnyTableSprList() {
     if (AnyTableSprListWindow == this) AnyTableSprListWindow = nullptr;
-    // The scanner must not call a list that is gone.
-    if (Model.Shop.Devices && Model.Shop.Devices->Scaner && Model.Shop.Devices->Scaner->HandlerObject() == this) {
+    // The scanner must not call a list that is gone. A list left open when
+    // the main window closes outlives its business object: only a live one
+    // (still the main one) has a scanner to hand back.
+    if (&Model.Shop == MainShop && Model.Shop.Devices && Model.Shop.Devices->Scaner &&
+        Model.Shop.Devices->Scaner->HandlerObject() == this) {
         try {
             Model.Shop.Devices->ScanerToDefault();
         } catch (...) {
@@ -1273,7 +1276,8 @@ namespace {
 // The built-in tables whose definition is written on the spot when their
 // list is asked for in a database that does not have it yet.
 bool createdOnDemand(const std::string& Table) {
-    for (const char* t : {"ZATRAT", "SHOPS", "BUHBOOKS", "BUHPLAN", "CURRENCYLIST", "DISCOUNTLIST", "LABELSKIDKA"})
+    for (const char* t : {"ZATRAT", "SHOPS", "BUHBOOKS", "BUHPLAN", "CURRENCYLIST", "DISCOUNTLIST", "LABELSKIDKA",
+                          "SKIDKASCALEBYDOCLIST"})
         if (Table == t) return true;
     return false;
 }

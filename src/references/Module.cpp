@@ -2,6 +2,7 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "equipment/PrintQueueSchema.h"
 #include "references/DesignerCardTest.h"
 #include "references/ReferenceSets.h"
 #include "references/AnyTableDetail.h"
@@ -109,6 +110,11 @@ void QuaxelRegisterModule_references() {
                                    .Caption = "Формирование записей по системным справочникам",
                                    .AnyTableOnly = true,
                                    .Install = [](TShop& Shop) { CreateSystemAnyTables(Shop, true); }});
+    // The tables of the receipt printers' print queue, with the standard
+    // printer models, offered in every designer.
+    RegisterReferenceSetInstaller({.ItemName = "itemSprPrintQueueCreate",
+                                   .Caption = "Формирование справочников для чековых принтеров",
+                                   .Install = [](TShop& Shop) { CreatePrintQueueSpr(Shop); }});
     // The analytic record card behind the analytic pick lists.
     InstallCommonSprCommands();
     m.RightsNodes = {

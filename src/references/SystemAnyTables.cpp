@@ -5,9 +5,11 @@
 #include "references/AnyTableRecords.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDBQuery.h"
@@ -321,7 +323,24 @@ public:
         Info.ParentFieldSpr = UpperCaseRus(F.Parent);
         Info.RelationFieldForParent = UpperCaseRus(F.Link);
         Info.OnChangeScript = F.Script;
-        return Info.WriteField();
+        if (!Info.WriteField()) return false;
+        const std::string secret = optionValue(F.Flags, "secret");
+        return secret.empty() || markSecret(Info, F, secret);
+    }
+
+    // A secret field (a cashier's register password): the card types it
+    // behind asterisks and stores it enciphered.
+    bool markSecret(TShopAnyTableSprInfo& Info, const FieldDef& F, const std::string& TypedLength) {
+        const TSelectedRows row = SelectRows(db_,
+                                             "SELECT Id, InterfaceValues FROM DefineSprFields WHERE IdTypeSpr = :I AND "
+                                             "TableName = 'ANYTABLE' AND FieldName = :F",
+                                             {{"I", qx::db::Value(Info.IdTypeSpr())}, {"F", qx::db::Value(UpperCaseRus(F.Name))}});
+        if (row.Empty()) return false;
+        std::vector<std::string> lines =
+            row.Rows[0][1].isNull() ? std::vector<std::string>{} : qx::os::splitLines(row.Rows[0][1].asString());
+        qx::os::setNameValue(lines, "SECRET", TypedLength);
+        return CommonQuery(db_, "UPDATE DefineSprFields SET InterfaceValues = :V WHERE Id = :Id",
+                           {{"V", qx::db::Value(qx::os::joinLines(lines))}, {"Id", row.Rows[0][0]}});
     }
 
     int sectionId(const std::string& Section) {
@@ -415,7 +434,10 @@ public:
             // Only the system fields are opened; fields the administrator added stay as they are.
             CommonQuery(db_,
                         "UPDATE DefineSprFields SET IsVisible = 1, Status = 0 WHERE IdTypeSpr = :I AND TableName = "
-                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT') AND "
+                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT', 'KINDKKM', 'FIELDLABELNAME', "
+                        "'PRINTLABELNAME', 'PRINTKOLINCHECK', 'ASKCHANGE', 'WRITEINFOTODOC', 'COUNTTITLEROW', "
+                        "'TITLETEXT', 'COUNTFOOTROW', 'FOOTTEXT', 'COUNTTITLEROWB', 'TITLETEXTB', 'COUNTFOOTROWB', "
+                        "'FOOTTEXTB') AND "
                         "(IsVisible <> 1 OR Status <> 0 OR IsVisible IS NULL OR Status IS NULL)",
                         {{"I", qx::db::Value(Id)}});
         } else if (T.Table == "KKM_SHIFTS") {
@@ -583,7 +605,7 @@ const char* const kSecondGroup[] = {
     "EXTRANET_REPORTDIALOGPARAMS", "EXTRANET_REPORTDIALOGS", "EXTRANET_USERS", "EXTRANET_REPORTGROUPS",
     "EXTRANET_REPORTS", "EXTRANET_MODULES", "EXTRANET_ENTITIES", "EXTRANET_USERALLOWREPORTS",
     "EXTRANET_USERALLOWTASKS", "EXTRANET_USERTASKS", "EXTRANET_USERTASKFUNCTIONS", "EXTRANET_USERBYGROUPS",
-    "EXTRANET_USERGROUPS", "BA_ENTITIES", "BA_TYPEOPERS", "MAINADDDOC", "EDLIST", "OFFWORKDAYS", "KARTRESERVES",
+    "EXTRANET_USERGROUPS", "BA_ENTITIES", "BA_TYPEOPERS", "KKM_CASHER", "MAINADDDOC", "EDLIST", "OFFWORKDAYS", "KARTRESERVES",
     "SCHEDULEDEVENTS", "SMSSCHEDULES", "SMSQUEUE", "DEFINEENUMERATORMV", "DEFINEENUMERATORGVD",
     "DEFINEENUMERATOROUDT", "DEFINEENUMERATOROUKT", "DEFINEENUMERATORSJ", "DEFINEENUMERATOR", "ALCOHOLPARTIESLOGS",
     "ALCOHOLVENDORS", "ALCOHOLCLASSIFIER", "ALCOHOLLABELCODES", "ALCOHOLPARTIES", "HOLIDAYS", "BUHFORMS",
@@ -676,14 +698,38 @@ std::vector<std::string> SystemAnyTableNames() {
     return names;
 }
 
+namespace {
+
+// A table made on the spot gets its rows' table too: the list opens on it at
+// once, without the whole schema check of the full set.
+bool makeMissingTable(TShop& Shop, const std::string& Table) {
+    if (!CatalogueFields(Shop.Connection(), Table).empty()) return true;
+    const int id = GetAnyTableIdTypeSpr(Table);
+    if (id <= 0) return false;
+    std::vector<std::string> lines;
+    Shop.BuildCreateTableSQL(lines, "ANYTABLE", id, false, Table);
+    std::string sql;
+    for (const std::string& l : lines) sql += l + "\n";
+    std::string error;
+    if (Shop.ExecSQLWithError(sql, error)) return true;
+    WriteErrorLog("QuaxelSystemSprInsert " + Table + ": " + error);
+    return false;
+}
+
+} // namespace
+
 bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
     const TableDef* t = findTable(TableName);
     if (!t) return false;
     Writer w(Shop);
-    // A reference into a table of the catalogue needs that table's definition first.
+    // A reference into a table of the catalogue needs that table first.
     if (t->Table == "BUHBOOKS" && !w.createTable(*findTable("BUHPLAN"))) return false;
+    if (t->Table == "SKIDKASCALEBYDOCLIST" &&
+        (!w.createTable(*findTable("SKIDKASCALEBYDOCSUM")) || !makeMissingTable(Shop, "SKIDKASCALEBYDOCSUM")))
+        return false;
     const bool existed = GetAnyTableIdTypeSpr(t->Table) > 0;
     if (!w.createTable(*t)) return false;
+    if (!hasFlag(t->Options, "virtual") && !makeMissingTable(Shop, t->Table)) return false;
     // A table made on the spot (the units a goods card asks for) is a section
     // from now on: the rights tree takes it in at once, and with it the
     // administrator, so that its lists offer to add records.
@@ -696,6 +742,9 @@ bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     std::vector<const TableDef*> first, second;
     for (const char* name : kFirstGroup) first.push_back(findTable(name));
     for (const char* name : kSecondGroup) second.push_back(findTable(name));
+    // The users' pick list the cashiers' list makes is named by the register
+    // shifts of the first group too: made first, a second run changes nothing.
+    w.usersViewId(true);
     const bool ok = createAll(w, first, true);
     createAll(w, second, false);
     w.initBusinessAnalysisData();

@@ -10,6 +10,7 @@ const char* SystemAnyTablesCatalogue() {
 # Script: S|a line of the change script of the field before it; X|column|a line of an event script of the table
 # ("{TYPEOPER710}": the object of accounting of code 710, the line left out when there is none).
 # More options: virtual, statusdoc (document statuses), noadd, gen=GENERATOR, idx=INDEX:TABLE:COLUMNS.
+# Field flag secret=N: a text typed behind asterisks (at most N characters) and stored enciphered.
 # List "no:200": not shown, width 200.
 # Hints: empty is the caption for registered fields and nothing for built ones; "-" is none.
 # References: "3,TABLE" a user-defined table, "2;TABLE" a view (a trailing "?": the field only when the view exists),
@@ -103,6 +104,20 @@ T|KKM_LIST|ККМ. Список ККМ|NAME|||ККМ|0|reg
 B|1|Name|0|80|Наименование|150||||||||
 B|2|NomerKKM|0|20|Заводской номер ККМ|150|req|||||||
 B|3|IdSubject|2||Субъект хозяйствования|150|req||1,@OWNERS|||||
+B|4|KindKKM|10|20|Тип ККМ|80||||0|Нет;АМС-100;АМС-200|||
+B|5|FieldLabelName|0|30|Поле наименования товара|100||Поле справочника товаров, печатаемое в чеке как наименование||||||
+B|6|PrintLabelName|3|1|Режим наименований (АМС-100)|60||Число строк наименования покупки: 0-3||0||||
+B|7|PrintKolInCheck|9||Печатать количество и цену|60||-||||||
+B|8|AskChange|9||Спрашивать сдачу|60||-||||||
+B|9|WriteInfoToDoc|9||Записывать данные чека в документ|60||-||||||
+B|10|CountTitleRow|3|2|Строк заголовка чека|60||-||0||||
+B|11|TitleText|7||Заголовок чека|no||-||||||
+B|12|CountFootRow|3|2|Строк окончания чека|60||-||0||||
+B|13|FootText|7||Окончание чека|no||-||||||
+B|14|CountTitleRowB|3|2|Строк заголовка чека возврата|60||-||0||||
+B|15|TitleTextB|7||Заголовок чека возврата|no||-||||||
+B|16|CountFootRowB|3|2|Строк окончания чека возврата|60||-||0||||
+B|17|FootTextB|7||Окончание чека возврата|no||-||||||
 T|KKM_SHIFTS|ККМ. Рабочие смены|IDKKM||KKMSHIFTS|ККМ|0|builder
 B|1|IDKKM|2||ККМ|yes|page=0||3,KKM_LIST|||||
 B|2|IDPRINTER|@RESTAURANT_PRINTERS||Принтер|yes|page=0||3,RESTAURANT_PRINTERS|||||
@@ -151,6 +166,10 @@ T|COMMONVARIABLES|Справочник. Значение переменных д
 F|1|VarName|0|25|Название переменной|50|req uniq upper|||||||
 F|2|VarValue|0|25|Значение|200|req|||||||
 F|3|VarNote|0|80|Описание переменной|300||||||||
+T|KKM_CASHER|ККМ. Справочник кассиров для выгрузки в ККМ|NAME|||ККМ|1|builder|
+B|1|NAME|0|50|ФИО|yes|req uniq|||||||
+B|2|KKMPASS|0|80|Пароль для ККМ|no|req secret=10|||||||
+B|3|IDUSER|2||Пользователь системы|yes|req uniq||2;@USERS+|||||
 T|EDLIST|Единицы измерения|NAME||||1|builder
 B|1|Name|0|5|Наименование|yes|uniq|||||||
 B|2|IsWeight|9||Весовой|yes||||||||

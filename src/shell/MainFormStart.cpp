@@ -16,6 +16,8 @@
 #include "platform/ui/Application.h"
 #include "core/data/ReportVariables.h"
 #include "shell/ProgramStart.h"
+#include "shell/Shutdown.h"
+#include "equipment/PrintQueue.h"
 #include "shell/ScriptHost.h"
 #include "users/ServiceAccount.h"
 #include "shell/SetDateActual.h"
@@ -237,6 +239,10 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         ShowError("Внимание!!! Настройки <Использовать партионный учет> и <Использовать параллельную картотеку> "
                   "являются несовместимыми");
 
-    if (PrintQueueLock().Owned()) SkipStep("the restaurant print queue window (this version has none)");
+    // The instance that takes the enterprise's machine-wide lock hosts the
+    // restaurant print server; closing the enterprise stops it.
+    if (!HasParams() && StartShopPrintQueueServer(shop))
+        SetCachedForm("frmPrintQueue", {.Present = [] { return PrintQueueWindow() != nullptr; },
+                                        .Release = [] { StopPrintQueueServer(); }});
     if (User.LoginScriptId > 0) RunStoredScript(User.LoginScriptId);
 }

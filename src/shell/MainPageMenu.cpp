@@ -85,7 +85,9 @@ bool MakeMainPageMenu(TfrmMain& Main) {
                 i->click();
                 return true;
             }
-        return false;
+        // The session menu of the page mode ("Регистрация" is Alt+X) is not
+        // the window's menu bar, so its keys are looked up here.
+        return Main.pageModeMenu->dispatchShortCut(sc);
     };
     // "Настройка главного меню": the designer of the pages (the dispatcher
     // has asked for the right 391 already).

@@ -3,6 +3,7 @@
 // here until their subsystem is built.
 
 #include "core/data/Module.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "costing/RightsTree.h"
 #include "shell/EditUser.h"
@@ -12,9 +13,12 @@
 #include "shell/SmartCardAdmin.h"
 #include "shell/SmartCardSchema.h"
 #include "shell/UserPasswordDlg.h"
+#include "trade/core/DataDiagnostics.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 #include "core/data/ModifySettingU.h"
+
+#include <algorithm>
 
 void QuaxelRegisterModule_shell() {
     using namespace qx::modules;
@@ -37,7 +41,13 @@ void QuaxelRegisterModule_shell() {
                  ShowInfo("Для работы с загружаемыми модулями существует специальная версия программы \"Кваксел\"");
              },
          .Rights = {.Parent = 87, .Caption = "Настройка загружаемых модулей"}},
-        {.Code = 377, .Opener = "itemSetRevalueClick", .Menu = {"itemSetting", "itemSetRevalue", "Диагностика данных", 50},
+        {.Code = 377,
+         .Opener = "itemSetRevalueClick",
+         .Open =
+             [](const TSectionRequest&) {
+                 if (MainShop) ShowDataDiagnostics(*MainShop);
+             },
+         .Menu = {"itemSetting", "itemSetRevalue", "Диагностика данных", 50},
          .Rights = {.Parent = 87, .Caption = "Диагностика данных"}},
         {.Code = 379, .Opener = "itemSetRightsClick", .Menu = {"itemSetting", "itemSetRights", "Настройка прав доступа", 40},
          .Rights = {.Parent = 87, .Caption = "Настройка прав доступа"}},
@@ -57,8 +67,6 @@ void QuaxelRegisterModule_shell() {
                  if (MainShop && MainShop->User && MainShop->User->IsLogged) MainShop->User->ChangeOwnLogin();
              },
          .Rights = {.Parent = 87, .Caption = "Изменение своего пароля"}},
-        {.Code = 8004, .Opener = "ShowPowerForm",
-         .Rights = {.Parent = 87, .Caption = "Контроллер управления силовыми нагрузками (освещением)"}},
         {.Code = 8009, .Opener = "ShowAssetsAnalysis",
          .Rights = {.Parent = 8008, .Caption = "Бизнес Аналитика. Анализ активов"}},
         {.Code = 4051, .Opener = "ShowSalarySettings"},
@@ -132,6 +140,18 @@ void QuaxelRegisterModule_shell() {
                  else if (step == "TREETASK") {
                      if (!costing::ReTreeTask(*MainShop)) {
                          Protocol.push_back("ОШИБКА: EXECUTETEST TREETASK: дерево прав не восстановлено");
+                         return false;
+                     }
+                 }
+                 else if (const TDiagnosticStep* registered = FindDiagnosticStep(step)) {
+                     // Unattended: errors are corrected without asking.
+                     const TDiagnosticOptions options{
+                         .AutoCorrect = true,
+                         .Exclusive = std::any_of(Args.begin(), Args.end(),
+                                                  [](const std::string& a) { return UpperCaseRus(a) == "/EXCLUSIVE"; }),
+                         .Unattended = true};
+                     if (!registered->Run(*MainShop, options, Protocol)) {
+                         Protocol.push_back("ОШИБКА: EXECUTETEST " + step + ": проверка не выполнена");
                          return false;
                      }
                  }

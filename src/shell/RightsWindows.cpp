@@ -31,7 +31,8 @@ void build(F* f, TcsDbTreeView*& tree, const char* treeName, ComboBox*& vid, std
     tree->setPopupMenu(popup);
     status = f->template add<StatusBar>("StatusBar1");
     status->setAlign(Align::Bottom);
-    status->addPanel(kHotKeys, 300);
+    // The whole row of keys is read at once: the panel takes the bar.
+    status->addPanel(kHotKeys, 404);
     ok = f->template add<TBtnOk>("BtnOk1");
     ok->setBounds(220, 430, 88, 28);
     cancel = f->template add<TBtnCancel>("BtnCancel1");

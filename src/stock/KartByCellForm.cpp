@@ -108,10 +108,15 @@ std::string CreateDocCellTable(qx::db::LocalDatabase& Local) {
     const std::string stem = "dbc_" + NowFileStamp();
     std::string name = stem;
     for (int i = 1; Local.tableExists(name); ++i) name = stem + "_" + std::to_string(i);
-    Local.execSql("CREATE TABLE " + quotedLocal(name) +
+    CreateDocCellTable(Local, name);
+    return name;
+}
+
+void CreateDocCellTable(qx::db::LocalDatabase& Local, const std::string& Name) {
+    if (Local.tableExists(Name)) Local.dropTable(Name);
+    Local.execSql("CREATE TABLE " + quotedLocal(Name) +
                   " (ID INTEGER, IDROWDOC INTEGER, IDLABEL INTEGER, IDPARTSection INTEGER, IDSTELLAGE INTEGER, "
                   "IDCELL INTEGER, KOL Numeric(10, 3), TypeMove Char(1) )");
-    return name;
 }
 
 void LoadDocCellTable(qx::db::LocalDatabase& Local, const std::string& Table, int IdDoc) {
@@ -560,6 +565,10 @@ std::optional<std::string> KartByCellEditRefusal(TDateTime MinDate, TDateTime Da
 }
 
 void TfrmKartByCell::editCard(bool New) {
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     if (MainShop)
         if (const auto refusal = KartByCellEditRefusal(MainShop->MinDate, MainShop->DateActual)) {
             ShowWarning(*refusal);
@@ -629,6 +638,10 @@ void TfrmKartByCell::BtnDeleteClick() {
         return;
     }
     if (!qKartByCell.active() || qKartByCell.isEmpty()) return;
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     if (const auto refusal = KartByCellDeleteRefusal(floatOf(qKartByCell, "KOL0"), floatOf(qKartByCell, "KOLTEK"))) {
         ShowWarning(*refusal);
         return;

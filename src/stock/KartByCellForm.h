@@ -57,6 +57,8 @@ int SaveKartByCellCard(int Id, int IdSection, int IdLabel, int IdPartSection, in
 
 // Creates an empty table in Local and gives its name.
 std::string CreateDocCellTable(qx::db::LocalDatabase& Local);
+// The same with the name given (a table of that name is replaced).
+void CreateDocCellTable(qx::db::LocalDatabase& Local, const std::string& Name);
 // Copies the saved places of document IdDoc into the table (new local ids).
 void LoadDocCellTable(qx::db::LocalDatabase& Local, const std::string& Table, int IdDoc);
 // Writes the places of the saved document IdDoc from the table on the main
@@ -159,6 +161,8 @@ public:
     // The section, the goods item and its stock in the card index; opens
     // the list.
     void Setup(int IdSection, int IdLabel, double KolTek);
+    // Opening cell stock may be changed (the card index's right 1).
+    bool MayEdit = true;
     // Before Setup: the places are cells of the reference (SprCells); the
     // list shows their code and name and the card asks one of them.
     void UseCellReference();

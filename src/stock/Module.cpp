@@ -1,12 +1,17 @@
-// Stock: the card index, storage cells and warehouses, revisions, re-sorting
-// and the cost price.
+// Stock: the card index, storage cells and warehouses, re-sorting and the
+// cost price.
 
 #include "core/data/Module.h"
 #include "stock/KartByCellHooks.h"
+#include "stock/KartCheckStages.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "stock/ShopKartByCell.h"
 #include "stock/ShopTempKart.h"
+#include "stock/StockReportFunctions.h"
 #include "stock/StockSchema.h"
+#include "stock/ShopKartByBatch.h"
 #include "core/data/ModifySettingU.h"
+#include "trade/core/DataDiagnostics.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 
@@ -17,26 +22,16 @@ void QuaxelRegisterModule_stock() {
     Module m;
     m.Name = "stock";
     m.Depends = {"goods"};
-    m.Schema = {schema::stockSchema, schema::stockReservesSchema};
+    m.Schema = {schema::stockSchema, schema::stockReservesSchema, schema::stockProceduresSchema};
     m.Sections = {
-        {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50},
-         .Rights = {.Parent = 81, .Caption = "Ревизии", .Operations = {2, 1, 3, 6, 5, 24, 30}}},
         {.Code = 308, .Opener = "itemCalcSum0Click", .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90},
          .Rights = {.Parent = 81, .Caption = "Расчет себестоимости"}},
-        {.Code = 313, .Opener = "itemMoveByCellClick",
-         .Rights = {.Parent = 1, .Caption = "Перемещение ТМЦ между ячейками", .Operations = {3, 1, 2, 4, 5, 6, 24}}},
-        {.Code = 353, .Opener = "itemSprRevKomissionClick", .Menu = {"itemSpr", "itemSprRevKomission", "Ревизионные комиссии", 20},
-         .Rights = {.Parent = 85, .Caption = "Ревизионные комиссии", .Operations = {2, 1, 3, 24}}},
-        {.Code = 361, .Opener = "itemSprStellageKindClick", .Menu = {"itemSpr", "itemSprStellageKind", "Виды стеллажей", 70},
-         .Rights = {.Parent = 85, .Caption = "Виды стеллажей", .Operations = {2, 1, 3, 24}}},
         {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110},
          .Rights = {.Parent = 87, .Caption = "Модели калькуляции"}},
         {.Code = 392, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160},
          .Rights = {.Parent = 87, .Caption = "Настройка полей параллельной картотеки"}},
-        {.Code = 31301, .CodeTo = 31399, .Opener = "ShowMoveByCell"},
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
         {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
-        {.Code = 30601, .CodeTo = 30699, .Opener = "ShowRevisionForm"},
         {.Code = 30801, .CodeTo = 30899, .Opener = "CalcSum0Click"},
     };
     m.Commands = {
@@ -91,5 +86,29 @@ void QuaxelRegisterModule_stock() {
                                 Shop.csCommonSetting->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false,
                                                                "Использовать параллельную картотеку");
                      }}};
+    RegisterDiagnosticStep(
+        {.Name = "KARTBYBATCHKOLTEK",
+         .Caption = "Проверка текущих остатков по партиям в картотеке (если применяется партионный учет)",
+         .Run = [](TShop& Shop, const TDiagnosticOptions& Options, std::vector<std::string>& Protocol) {
+             TShopKartByBatch& batches = Shop.Service<TShopKartByBatch>();
+             if (!batches.UseKartByBatch) {
+                 Protocol.push_back("Параллельная картотека не используется");
+                 return true;
+             }
+             std::string file;
+             const TShopKartByBatch::TCheckResult r = batches.CheckKolTek(
+                 !Options.AutoCorrect && !Options.Unattended, file, Options.Exclusive || Options.Unattended);
+             Protocol.push_back("Обработано позиций: " + std::to_string(r.Positions) +
+                                ". Обнаружено ошибок: " + std::to_string(r.Errors.size()));
+             Protocol.push_back("Протокол: " + file);
+             return true;
+         }});
+    // The card index's stock check goes on to the cells and batches.
+    TradeCoreHooks().CheckStockStages = CheckStockStages;
+    RegisterStockReportFunctions();
+    m.ScriptClasses.push_back({.Name = "TcsStockFunctions", .Install = RegisterStockScriptFunctions});
+    RegisterDiagnosticStep({.Name = "TEMPKART",
+                            .Caption = "Восстановление резерва ТМЦ по документам-черновикам",
+                            .Run = CheckTempKart});
     RegisterModule(std::move(m));
 }

@@ -4,17 +4,27 @@
 
 #include "stock/ShopKartByBatch.h"
 
+#include "platform/ui/Application.h"
+#include "stock/AssignDocByBatch.h"
+#include "stock/KartByBatchEdit.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "platform/db/Field.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -23,14 +33,9 @@
 
 namespace {
 
-constexpr const char* kBatchDocsMissing = "Модуль <Распределение по партиям> в системе не подключен";
 constexpr const char* kOnlyDrafts = "Данный режим применим только к документам со статусом <Черновик>";
 constexpr double kBatchEpsilon = 0.0000001;
 
-bool notConnected(std::string& ErrorText) {
-    ErrorText = kBatchDocsMissing;
-    return false;
-}
 
 TSelectedRows batchDocsRows(TqxSqlConnection& Conn, const std::string& Sql, const TSqlParamValues& Params) {
     TReadQuery q;
@@ -64,32 +69,6 @@ double batchDocsNum(const TSelectedRows& R, size_t Row, std::string_view Name) {
 bool lockDraft(TqxSqlConnection& Conn, int IdDoc) {
     return batchDocsExec(Conn, "UPDATE Main SET Status = Status WHERE Id = :IdDoc AND Status = 0",
                          {{"IdDoc", qx::db::Value(IdDoc)}}) > 0;
-}
-
-struct SideOfDoc {
-    bool keepsStock = false;
-    int idShop = 0;
-};
-
-SideOfDoc sideOf(TqxSqlConnection& Conn, int IdTypeOper) {
-    if (IdTypeOper <= 0) return {};
-    const TSelectedRows t = batchDocsRows(Conn, "SELECT Has_row, IdShop FROM Type_oper WHERE Id = :Id",
-                                          {{"Id", qx::db::Value(IdTypeOper)}});
-    if (t.Empty()) return {};
-    return {batchDocsInt(t, 0, "Has_row") == 1, batchDocsInt(t, 0, "IdShop")};
-}
-
-// "KEY=value;KEY=value;" as an ordered list of pairs, keys upper-case.
-std::map<std::string, std::string> splitBatchLine(const std::string& Line) {
-    std::map<std::string, std::string> values;
-    std::string item;
-    std::istringstream in(Line);
-    while (std::getline(in, item, ';')) {
-        const qx::os::NameValue nv = qx::os::splitNameValue(item);
-        if (!nv.hasEquals) continue;
-        values[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
-    }
-    return values;
 }
 
 int intOfText(const std::string& Text) {
@@ -203,7 +182,9 @@ std::vector<BatchField> batchFields(TqxSqlConnection& Conn, int IdBatchList) {
 // 0 with the reason in ErrorText on failure.
 int findOrCreateBatchCard(TqxSqlConnection& Conn, int IdBatchList, int IdLabel, int IdLabelByBatch,
                           std::map<std::string, std::string> Values, int IdRowDoc,
-                          const std::map<std::string, std::string>& HeaderValues, std::string& ErrorText) {
+                          const std::map<std::string, std::string>& HeaderValues,
+                          const std::function<bool(std::map<std::string, std::string>&)>& Complete,
+                          std::string& ErrorText) {
     const std::vector<BatchField> fields = batchFields(Conn, IdBatchList);
     // Fields defaulted to a header value ("[MAIN.DATEDOC]") take it unless
     // the row gave its own and the field is no formula.
@@ -211,6 +192,11 @@ int findOrCreateBatchCard(TqxSqlConnection& Conn, int IdBatchList, int IdLabel, 
         for (const auto& [name, value] : HeaderValues)
             if (f.defaultValue == "[MAIN." + name + "]" && (f.isFormula > 0 || !Values.count(f.name)))
                 Values[f.name] = value;
+    // The batch list's defaults, formulas and scripts complete the values.
+    if (Complete && !Complete(Values)) {
+        ErrorText = "Ошибка при расчете значений карточки партии";
+        return 0;
+    }
     auto valueOf = [&](const BatchField& f) {
         const auto it = Values.find(f.name);
         return it == Values.end() ? std::string() : it->second;
@@ -330,10 +316,11 @@ bool TShopKartByBatch::ReadDocBatches(int IdDoc, std::vector<std::string>& List,
             "WHERE b.IdDoc = :IdDoc ORDER BY b.Id",
             {{"IdDoc", qx::db::Value(IdDoc)}});
         for (size_t i = 0; i < r.Rows.size(); ++i) {
-            std::string line = "IDROWDOC_" + std::to_string(batchDocsInt(r, i, "IdRowDoc_")) + "=;" +
-                               "IDLABEL=" + std::to_string(batchDocsInt(r, i, "IdLabel")) + ";" +
-                               "IDLABELBYBATCH=" + std::to_string(batchDocsInt(r, i, "Id")) + ";" +
-                               "IDBATCHLIST=" + std::to_string(batchDocsInt(r, i, "IdBatchList_")) + ";";
+            TBatchLine line;
+            line.IdRowDoc = batchDocsInt(r, i, "IdRowDoc_");
+            line.Values = {{"IDLABEL", std::to_string(batchDocsInt(r, i, "IdLabel"))},
+                           {"IDLABELBYBATCH", std::to_string(batchDocsInt(r, i, "Id"))},
+                           {"IDBATCHLIST", std::to_string(batchDocsInt(r, i, "IdBatchList_"))}};
             for (size_t c = 0; c < r.Columns.size(); ++c) {
                 const std::string name = UpperCaseRus(Trim(r.Columns[c]));
                 if (name == "IDROWDOC_" || name == "IDBATCHLIST_" || name == "IDLABEL" || name == "ID" ||
@@ -341,9 +328,9 @@ bool TShopKartByBatch::ReadDocBatches(int IdDoc, std::vector<std::string>& List,
                     name == "RECORDCOLOR")
                     continue;
                 const qx::db::Value& v = r.Rows[i][c];
-                line += name + "=" + (v.isNull() ? std::string() : v.asString()) + ";";
+                line.Values.emplace_back(name, v.isNull() ? std::string() : v.asString());
             }
-            List.push_back(std::move(line));
+            List.push_back(FormatBatchLine(line));
         }
         return true;
     } catch (const std::exception& e) {
@@ -375,9 +362,11 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
         // Goods moved between two stock-keeping sections keep the cards of
         // the section that gave them: posting applies a document's batch
         // rows to both of its sides.
-        const SideOfDoc debit = sideOf(conn, batchDocsInt(h, 0, "IdType1"));
-        const SideOfDoc credit = sideOf(conn, batchDocsInt(h, 0, "IdType2"));
-        if (!debit.keepsStock || credit.keepsStock) return true;
+        const TBatchDocSide debit = SideOf(batchDocsInt(h, 0, "IdType1"), 0);
+        const TBatchDocSide credit = SideOf(batchDocsInt(h, 0, "IdType2"), 0);
+        if (!debit.KeepsStock || credit.KeepsStock) return true;
+        // The rows carry the storage key of the receiving side.
+        const TBatchKey storageKey = StorageKey(IdSection, IdShop);
         try {
             batchDocsExec(conn, "DELETE FROM DocByBatch WHERE IdDoc = :IdDoc AND IsDocIn = 1", doc);
         } catch (const std::exception& e) {
@@ -389,7 +378,7 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             if (const qx::os::NameValue nv = qx::os::splitNameValue(p); nv.hasEquals)
                 header[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
         const TSelectedRows rows = batchDocsRows(conn,
-                                                 "SELECT d.Id, d.IdLabel, d.Kol, COALESCE(c.IdBatchList, 0) AS IdBatchList\n"
+                                                 "SELECT d.*, COALESCE(c.IdBatchList, 0) AS IdBatchList\n"
                                                  "FROM Doc d LEFT OUTER JOIN Label g ON d.IdLabel = g.Id\n"
                                                  "  LEFT OUTER JOIN LabelCategory c ON c.Id = g.IdCategory\n"
                                                  "WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
@@ -407,11 +396,32 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             if (line.empty())
                 line = key + ";IDLABEL=" + std::to_string(idLabel) + ";IDBATCHLIST=" +
                        std::to_string(batchDocsInt(rows, r, "IdBatchList")) + ";";
-            std::map<std::string, std::string> values = splitBatchLine(line);
-            const int named = values.count("IDLABELBYBATCH") ? intOfText(values["IDLABELBYBATCH"]) : 0;
-            const int batchList = values.count("IDBATCHLIST") ? intOfText(values["IDBATCHLIST"]) : 0;
+            const TBatchLine parsed = ParseBatchLine(line);
+            std::map<std::string, std::string> values(parsed.Values.begin(), parsed.Values.end());
+            const int named = intOfText(parsed.value("IDLABELBYBATCH"));
+            const int batchList = intOfText(parsed.value("IDBATCHLIST"));
             if (batchList < 1) continue;
-            const int card = findOrCreateBatchCard(conn, batchList, idLabel, named, values, idRow, header, ErrorText);
+            std::vector<std::string> headerLines, rowLines;
+            for (const auto& [name, value] : header) headerLines.push_back(name + "=" + value);
+            for (size_t c = 0; c < rows.Columns.size(); ++c) {
+                const std::string name = UpperCaseRus(Trim(rows.Columns[c]));
+                if (name == "IDBATCHLIST") continue;
+                const qx::db::Value& v = rows.Rows[r][c];
+                rowLines.push_back("DOC." + name + "=" + (v.isNull() ? std::string() : v.asString()));
+            }
+            auto complete = [&](std::map<std::string, std::string>& Values) {
+                std::vector<std::string> card;
+                for (const auto& [name, value] : Values) card.push_back(name + "=" + value);
+                std::string text;
+                if (!CalcBatchCardValues(batchList, card, text, rowLines, headerLines)) return false;
+                for (const std::string& line : card) {
+                    const size_t eq = line.find('=');
+                    if (eq != std::string::npos) Values[line.substr(0, eq)] = line.substr(eq + 1);
+                }
+                return true;
+            };
+            const int card =
+                findOrCreateBatchCard(conn, batchList, idLabel, named, values, idRow, header, complete, ErrorText);
             if (card <= 0) return false;
             TDocByBatchRow b;
             b.IdDoc = IdDoc;
@@ -420,8 +430,8 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             b.IdLabel = idLabel;
             b.Kol = batchDocsNum(rows, r, "Kol");
             b.IsDocIn = 1;
-            b.IdShop = IdShop;
-            b.IdSection = IdSection;
+            b.IdShop = storageKey.IdShop;
+            b.IdSection = storageKey.IdSection;
             const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
             InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
         }
@@ -440,8 +450,8 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
     const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
     try {
         OwnGlobalTransaction tx(conn);
-        const TSelectedRows h =
-            batchDocsRows(conn, "SELECT Status, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
+        const TSelectedRows h = batchDocsRows(
+            conn, "SELECT Status, IdType1, IdSpr1, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
         if (h.Empty()) {
             ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
             return false;
@@ -456,22 +466,34 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
             ErrorText = std::string("Ошибка при удалении старых строк документов параллельной картотеки: ") + e.what();
             return false;
         }
-        const SideOfDoc issuing = sideOf(conn, batchDocsInt(h, 0, "IdType2"));
+        const TBatchDocSide issuing = SideOf(batchDocsInt(h, 0, "IdType2"), batchDocsInt(h, 0, "IdSpr2"));
+        const TBatchDocSide receiving = SideOf(batchDocsInt(h, 0, "IdType1"), batchDocsInt(h, 0, "IdSpr1"));
+        const TBatchKey issuingKey = StorageKey(issuing);
         const int section = batchDocsInt(h, 0, "IdSpr2");
-        if (issuing.keepsStock) {
-            // What other documents reserve of each card in the section.
+        // A transfer within one storage key moves nothing by batch; across
+        // keys the receiving side gets the same rows under its own key.
+        const bool transfer = issuing.KeepsStock && receiving.KeepsStock;
+        const bool sameKey = transfer && StorageKey(receiving) == issuingKey;
+        const bool toReceiving = transfer && !sameKey;
+        const TBatchKey receivingKey = StorageKey(receiving);
+        if (issuing.KeepsStock && !sameKey) {
+            // What other documents reserve of each card (in the section
+            // under the scheme by section).
             std::map<int, double> reservedElsewhere;
             const TSelectedRows others = batchDocsRows(
                 conn,
-                "SELECT IdLabelByBatch, SUM(Kol) AS Kol FROM TempKartByBatch WHERE IdDoc <> :IdDoc AND "
-                "IdLabelByBatch > 0 AND IdSection = :IdSection GROUP BY IdLabelByBatch",
-                {{"IdDoc", qx::db::Value(IdDoc)}, {"IdSection", qx::db::Value(section)}});
+                std::string("SELECT IdLabelByBatch, SUM(Kol) AS Kol FROM TempKartByBatch WHERE IdDoc <> :IdDoc AND "
+                            "IdLabelByBatch > 0") +
+                    (KartByBatchScheme == 1 ? " AND IdSection = :IdSection" : "") + " GROUP BY IdLabelByBatch",
+                KartByBatchScheme == 1
+                    ? TSqlParamValues{{"IdDoc", qx::db::Value(IdDoc)}, {"IdSection", qx::db::Value(section)}}
+                    : TSqlParamValues{{"IdDoc", qx::db::Value(IdDoc)}});
             for (size_t i = 0; i < others.Rows.size(); ++i)
                 reservedElsewhere[batchDocsInt(others, i, "IdLabelByBatch")] = batchDocsNum(others, i, "Kol");
             const TSelectedRows own = batchDocsRows(
                 conn,
-                "SELECT IdRow, IdLabelByBatch, Kol FROM TempKartByBatch WHERE IdDoc = :IdDoc AND IdLabelByBatch > 0 "
-                "ORDER BY IdRow, Id",
+                "SELECT IdRowDoc, IdLabelByBatch, Kol FROM TempKartByBatch WHERE IdDoc = :IdDoc AND IdLabelByBatch > 0 "
+                "ORDER BY IdRowDoc, Id",
                 doc);
             const std::string order = batchOrder(conn, OutOrderListFields);
             const TSelectedRows rows =
@@ -493,8 +515,8 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                     b.IdLabelByBatch = Card;
                     b.IdLabel = IdLabel;
                     b.Kol = Kol;
-                    b.IdShop = issuing.idShop;
-                    b.IdSection = section;
+                    b.IdShop = issuingKey.IdShop;
+                    b.IdSection = issuingKey.IdSection;
                     const TSelectedRows id =
                         batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
                     InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
@@ -508,7 +530,7 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 double assigned = 0;
                 // The row's own reservations first.
                 for (size_t i = 0; i < own.Rows.size() && kol - assigned > kBatchEpsilon; ++i) {
-                    if (batchDocsInt(own, i, "IdRow") != idRow) continue;
+                    if (batchDocsInt(own, i, "IdRowDoc") != idRow) continue;
                     const double take = std::min(kol - assigned, batchDocsNum(own, i, "Kol"));
                     if (take <= kBatchEpsilon) continue;
                     write(idRow, idLabel, batchDocsInt(own, i, "IdLabelByBatch"), take);
@@ -521,9 +543,11 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                     conn,
                     "SELECT k.IdLabelByBatch, k.KolTek FROM KartByBatch k\n"
                     "  LEFT OUTER JOIN LabelByBatch l ON l.Id = k.IdLabelByBatch\n"
-                    "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.KolTek > 0\n"
+                    "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.IdShop = :IdShop AND k.KolTek > 0\n"
                     "ORDER BY " + order + "k.IdLabelByBatch",
-                    {{"IdLabel", qx::db::Value(idLabel)}, {"IdSection", qx::db::Value(section)}});
+                    {{"IdLabel", qx::db::Value(idLabel)},
+                     {"IdSection", qx::db::Value(issuingKey.IdSection)},
+                     {"IdShop", qx::db::Value(issuingKey.IdShop)}});
                 for (size_t s = 0; s < stock.Rows.size() && kol - assigned > kBatchEpsilon; ++s) {
                     const int card = batchDocsInt(stock, s, "IdLabelByBatch");
                     const double used = taken[card] + reservedElsewhere[card];
@@ -535,13 +559,42 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 // What no batch holds stays unassigned.
             }
         }
+        const TSqlParamValues issuingRows{{"IdDoc", qx::db::Value(IdDoc)},
+                                          {"KeySection", qx::db::Value(issuingKey.IdSection)},
+                                          {"KeyShop", qx::db::Value(issuingKey.IdShop)}};
+        if (toReceiving) {
+            // The receiving side's set: the same rows under its key.
+            const TSelectedRows written = batchDocsRows(
+                conn,
+                "SELECT IdRowDoc, IdLabelByBatch, IdLabel, Kol FROM DocByBatch WHERE IdDoc = :IdDoc AND "
+                "IdSection = :KeySection AND IdShop = :KeyShop ORDER BY Id",
+                issuingRows);
+            for (size_t i = 0; i < written.Rows.size(); ++i) {
+                TDocByBatchRow b;
+                b.IdDoc = IdDoc;
+                b.IdRowDoc = batchDocsInt(written, i, "IdRowDoc");
+                b.IdLabelByBatch = batchDocsInt(written, i, "IdLabelByBatch");
+                b.IdLabel = batchDocsInt(written, i, "IdLabel");
+                b.Kol = batchDocsNum(written, i, "Kol");
+                b.IdShop = receivingKey.IdShop;
+                b.IdSection = receivingKey.IdSection;
+                const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
+                InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
+            }
+        }
         if (Reserve) {
+            // The giving side's rows become the document's batch
+            // reservations, in the document's section.
+            TSqlParamValues p = issuingRows;
+            p.emplace_back("IdSection", qx::db::Value(section));
             batchDocsExec(conn, "DELETE FROM TempKartByBatch WHERE IdDoc = :IdDoc", doc);
             batchDocsExec(conn,
-                          "INSERT INTO TempKartByBatch (Id, IdDoc, IdRow, IdSection, IdLabel, IdLabelByBatch, Kol)\n"
-                          "SELECT GEN_ID(TempKartByBatch, 1), IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol\n"
-                          "FROM DocByBatch WHERE IdDoc = :IdDoc",
-                          doc);
+                          "INSERT INTO TempKartByBatch (Id, IdMachine, IdDoc, IdRowDoc, IdSection, IdShop, IdLabel, "
+                          "IdLabelByBatch, Kol, DocIsOpen)\n"
+                          "SELECT GEN_ID(TempKartByBatch, 1), '', IdDoc, IdRowDoc, CAST(:IdSection AS INTEGER), IdShop, "
+                          "IdLabel, IdLabelByBatch, Kol, 0\n"
+                          "FROM DocByBatch WHERE IdDoc = :IdDoc AND IdSection = :KeySection AND IdShop = :KeyShop",
+                          p);
         }
         tx.commit();
         return true;
@@ -551,6 +604,226 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
     }
 }
 
-bool TShopKartByBatch::AutoPickBatchesForDocIn(int, std::string& ErrorText) { return notConnected(ErrorText); }
+bool TShopKartByBatch::MakeDocInByLastBatch(int IdDoc, std::string& ErrorText) {
+    ErrorText.clear();
+    const std::string notFound = "Документ не найден или не указан (IdDoc=" + std::to_string(IdDoc) + ")";
+    if (IdDoc < 1) {
+        ErrorText = notFound;
+        return false;
+    }
+    TqxSqlConnection& conn = connection();
+    const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
+    try {
+        OwnGlobalTransaction tx(conn);
+        const TSelectedRows h = batchDocsRows(
+            conn, "SELECT Status, IdType1, IdSpr1, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
+        if (h.Empty()) {
+            ErrorText = notFound;
+            return false;
+        }
+        const TBatchDocSide debit = SideOf(batchDocsInt(h, 0, "IdType1"), batchDocsInt(h, 0, "IdSpr1"));
+        if (!debit.KeepsStock) {
+            ErrorText = "Объект учета по дебету не является объектом учета ТМЦ => Документ не приходный";
+            return false;
+        }
+        // A transfer takes its batches from the giving side's split.
+        if (SideOf(batchDocsInt(h, 0, "IdType2"), 0).KeepsStock) return true;
+        const int status = batchDocsInt(h, 0, "Status");
+        // The status stays as read while the rows change: a posted document
+        // adds to the stock what its rows gain, a draft gets rows only.
+        if (batchDocsExec(conn, "UPDATE Main SET Status = Status WHERE Id = :IdDoc AND Status = :Status",
+                          {{"IdDoc", qx::db::Value(IdDoc)}, {"Status", qx::db::Value(status)}}) == 0) {
+            ErrorText = notFound;
+            return false;
+        }
+        const bool posted = status > 0;
+        const TBatchKey key = StorageKey(debit);
+        const TSqlParamValues keyed{{"IdDoc", qx::db::Value(IdDoc)},
+                                    {"KeySection", qx::db::Value(key.IdSection)},
+                                    {"KeyShop", qx::db::Value(key.IdShop)}};
+        const TSelectedRows rows = batchDocsRows(
+            conn,
+            "SELECT d.Id AS IdRow, d.Kol AS Kol_Doc, d.IdLabel,\n"
+            "\t(SELECT SUM(b.Kol) FROM DocByBatch b WHERE b.IdRowDoc = d.Id AND b.IdSection = :KeySection AND "
+            "b.IdShop = :KeyShop) AS Kol_Batch\n"
+            "FROM Doc d WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
+            keyed);
+        if (rows.Empty()) {
+            ErrorText = "Не найдено строк документов";
+            return false;
+        }
+        for (size_t r = 0; r < rows.Rows.size(); ++r) {
+            const double diff = batchDocsNum(rows, r, "Kol_Doc") - batchDocsNum(rows, r, "Kol_Batch");
+            if (diff <= 0.0001) continue;
+            const int idRow = batchDocsInt(rows, r, "IdRow");
+            const int idLabel = batchDocsInt(rows, r, "IdLabel");
+            int card = 0;
+            const TSelectedRows first = batchDocsRows(
+                conn,
+                "SELECT FIRST 1 Id, IdLabelByBatch FROM DocByBatch WHERE IdRowDoc = :IdRowDoc AND IdDoc = :IdDoc AND "
+                "IdSection = :KeySection AND IdShop = :KeyShop ORDER BY Id",
+                {{"IdRowDoc", qx::db::Value(idRow)},
+                 {"IdDoc", qx::db::Value(IdDoc)},
+                 {"KeySection", qx::db::Value(key.IdSection)},
+                 {"KeyShop", qx::db::Value(key.IdShop)}});
+            if (!first.Empty()) {
+                card = batchDocsInt(first, 0, "IdLabelByBatch");
+                batchDocsExec(conn, "UPDATE DocByBatch SET Kol = Kol + :Kol WHERE Id = :Id",
+                              {{"Kol", qx::db::Value(diff)}, {"Id", first.Field(0, "Id")}});
+            } else {
+                // The goods item's last batch card.
+                const TSelectedRows last = batchDocsRows(
+                    conn, "SELECT FIRST 1 Id FROM LabelByBatch WHERE IdLabel = :IdLabel ORDER BY Id DESC",
+                    {{"IdLabel", qx::db::Value(idLabel)}});
+                if (last.Empty()) continue;
+                card = batchDocsInt(last, 0, "Id");
+                TDocByBatchRow b;
+                b.IdDoc = IdDoc;
+                b.IdRowDoc = idRow;
+                b.IdLabelByBatch = card;
+                b.IdLabel = idLabel;
+                b.Kol = diff;
+                b.IdShop = key.IdShop;
+                b.IdSection = key.IdSection;
+                const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
+                InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
+            }
+            if (posted && card > 0 && !AddKolTek(key.IdShop, key.IdSection, idLabel, card, diff))
+                throw std::runtime_error(LastError);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = std::string("TShopKartByBatch.MakeDocInByLastBatch: ") + e.what();
+        return false;
+    }
+}
 
-bool TShopKartByBatch::ShowAssignDocByBatch(int, int, std::string& ErrorText) { return notConnected(ErrorText); }
+bool TShopKartByBatch::ShowAssignDocByBatch(int IdDoc, int IdSection, std::string& ErrorText) {
+    ErrorText.clear();
+    TqxSqlConnection& conn = connection();
+    const TSelectedRows h =
+        IdDoc > 0 ? batchDocsRows(conn, "SELECT IdType1, IdSpr1, IdType2, IdSpr2, IdMoves FROM Main WHERE Id = :IdDoc",
+                                  {{"IdDoc", qx::db::Value(IdDoc)}})
+                  : TSelectedRows{};
+    if (h.Empty()) {
+        ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc);
+        return false;
+    }
+    const TSelectedRows section = batchDocsRows(conn,
+                                                "SELECT c.Name, (SELECT COUNT(*) FROM Type_oper t WHERE t.Has_row = 1 AND "
+                                                "t.Type_spr = c.Id_Type) AS Keeps FROM CommonSpr c WHERE c.Id = :Id",
+                                                {{"Id", qx::db::Value(IdSection)}});
+    if (section.Empty() || batchDocsInt(section, 0, "Keeps") == 0) {
+        ErrorText = "<" + (section.Empty() ? std::string() : Trim(section.Field(0, "Name").asString())) +
+                    "> (IdSection=" + std::to_string(IdSection) + ") не является секцией (складом)";
+        return false;
+    }
+    const TBatchDocSide debit = SideOf(batchDocsInt(h, 0, "IdType1"), batchDocsInt(h, 0, "IdSpr1"));
+    const TBatchDocSide credit = SideOf(batchDocsInt(h, 0, "IdType2"), batchDocsInt(h, 0, "IdSpr2"));
+    // The side opened is the one of the section; its key comes first.
+    const bool outgoing = !(debit.KeepsStock && debit.IdSection == IdSection);
+    // The user changes the document's rows with the edit right of its kind's register.
+    bool mayEdit = false;
+    if (TShop* s = shop(); s && s->User) {
+        Moves move;
+        if (batchDocsInt(h, 0, "IdMoves") > 0 && s->ReadMoves(batchDocsInt(h, 0, "IdMoves"), move))
+            mayEdit = s->User->HasRight(move.IdRights, 1) || s->User->HasRight(move.IdRights, 27);
+    }
+    qx::ui::Watch<TfrmAssignDocByBatch> w(qx::ui::app().createForm<TfrmAssignDocByBatch>("frmAssignDocByBatch"));
+    try {
+        w->IdDoc = IdDoc;
+        w->IdSection = IdSection;
+        w->Batches = this;
+        w->Keys = RowKeys(debit, credit, outgoing);
+        w->MayEdit = mayEdit;
+        w->showModal();
+    } catch (...) {
+        if (TfrmAssignDocByBatch* f = w.get()) f->free();
+        throw;
+    }
+    if (TfrmAssignDocByBatch* f = w.get()) f->free();
+    return true;
+}
+
+std::string TShopKartByBatch::GetBatchCaption(int IdBatchList, int IdLabelByBatch) {
+    const TSelectedRows fields = batchDocsRows(connection(),
+                                               "SELECT FieldName FROM DefineSprFields\n"
+                                               "WHERE IdTypeSpr = :IdBatchList AND UPPER(TableName) = 'LABELBYBATCH' "
+                                               "ORDER BY Id",
+                                               {{"IdBatchList", qx::db::Value(IdBatchList)}});
+    TcsViewQuery& card = GetBatchCard(IdLabelByBatch);
+    std::string caption;
+    for (size_t i = 0; i < fields.Rows.size(); ++i) {
+        if (i > 0) caption += " / ";
+        if (card.isEmpty()) continue;
+        if (const qx::db::Field* f = card.findField(Trim(fields.Field(i, "FieldName").asString())); f && !f->isNull())
+            caption += Trim(f->asString());
+    }
+    card.close();
+    return caption;
+}
+
+bool TShopKartByBatch::CalcBatchCardValues(int IdBatchList, std::vector<std::string>& CardValues, std::string& Text,
+                                           const std::vector<std::string>& RowValues,
+                                           const std::vector<std::string>& HeaderValues) {
+    Text.clear();
+    qx::ui::Watch<TfrmKartByBatchEdit> w(qx::ui::app().createForm<TfrmKartByBatchEdit>("frmKartByBatchEditCalc"));
+    bool ok = true;
+    try {
+        w->IdBatchList = IdBatchList;
+        w->CardValues = CardValues;
+        w->HeaderValues = HeaderValues;
+        w->RowValues = RowValues;
+        w->FormShow();
+        // A script of the batch list that failed was shown once; the row's
+        // values are not to be trusted.
+        ok = w->ScriptErrors().empty();
+        if (ok) {
+            for (const std::string& line : w->Values()) {
+                const size_t eq = line.find('=');
+                const std::string name = eq == std::string::npos ? line : line.substr(0, eq);
+                bool replaced = false;
+                for (std::string& own : CardValues)
+                    if (UpperCaseRus(Trim(own.substr(0, own.find('=')))) == name) {
+                        own = line;
+                        replaced = true;
+                    }
+                if (!replaced) CardValues.push_back(line);
+            }
+            for (const std::string& line : CardValues) Text += line + ";";
+        }
+    } catch (...) {
+        if (TfrmKartByBatchEdit* f = w.get()) f->free();
+        throw;
+    }
+    if (TfrmKartByBatchEdit* f = w.get()) f->free();
+    return ok;
+}
+
+bool TShopKartByBatch::EditBatchValues(int IdBatchList, const std::string& RowText, std::string& OutText,
+                                       const std::vector<std::string>& RowValues,
+                                       const std::vector<std::string>& HeaderValues) {
+    OutText = RowText;
+    std::vector<std::string> card;
+    for (const std::string& item : SplitText(RowText, ';'))
+        if (!item.empty()) card.push_back(item);
+    qx::ui::Watch<TfrmKartByBatchEdit> w(qx::ui::app().createForm<TfrmKartByBatchEdit>("frmKartByBatchEdit"));
+    bool ok = false;
+    try {
+        w->IdBatchList = IdBatchList;
+        w->CardValues = card;
+        w->HeaderValues = HeaderValues;
+        w->RowValues = RowValues;
+        if (w->showModal() == qx::ui::mr::Ok) {
+            OutText.clear();
+            for (const std::string& line : w->Values()) OutText += line + ";";
+            ok = true;
+        }
+    } catch (...) {
+        if (TfrmKartByBatchEdit* f = w.get()) f->free();
+        throw;
+    }
+    if (TfrmKartByBatchEdit* f = w.get()) f->free();
+    return ok;
+}

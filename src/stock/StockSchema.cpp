@@ -125,21 +125,33 @@ namespace schema {
 Unit stockReservesSchema() {
     Unit u;
     u.name = "stock";
-    // Stock by batch: a card per batch card and warehouse section, with its
-    // current quantity and the reserve of open orders; one card per pair,
-    // also when two workstations post the first stock of a batch at once.
+    // Stock by batch: a row per batch card and storage key (section and
+    // group of objects of accounting, 0 where the scheme keeps stock without
+    // them), with its current quantity and the reserve of open orders; one
+    // row per key, also when two workstations post the first stock of a
+    // batch at once.
     u.tables.push_back({"KartByBatch",
                         {{"Id", "INTEGER NOT NULL"},
                          {"IdLabelByBatch", "INTEGER NOT NULL"},
                          {"IdSection", "INTEGER NOT NULL"},
-                         {"IdShop", "INTEGER"},
+                         {"IdShop", "INTEGER DEFAULT 0"},
                          {"IdLabel", "INTEGER"},
                          {"Kol0", "DOUBLE PRECISION DEFAULT 0"},
                          {"KolTek", "DOUBLE PRECISION DEFAULT 0"},
                          {"KolInvoice", "DOUBLE PRECISION DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"KARTBYBATCH", "KartByBatch"});
-    u.indexes.push_back({"KartByBatch_Place", "KartByBatch", "IdLabelByBatch, IdSection", true});
+    // Stock rows written before the group was part of the key hold it as
+    // 0, and the key of card and section alone goes.
+    u.seeds.push_back({"KartByBatch group in the key",
+                       "SELECT COUNT(*) FROM rdb$database WHERE NOT EXISTS (SELECT 1 FROM KartByBatch WHERE IdShop IS NULL)",
+                       "UPDATE KartByBatch SET IdShop = 0 WHERE IdShop IS NULL"});
+    u.seeds.push_back({"KartByBatch old key",
+                       "SELECT COUNT(*) FROM rdb$database WHERE NOT EXISTS (SELECT 1 FROM rdb$indices WHERE "
+                       "rdb$index_name = 'KARTBYBATCH_PLACE')",
+                       "DROP INDEX KartByBatch_Place"});
+    u.indexes.push_back({"KartByBatch_Key", "KartByBatch", "IdLabelByBatch, IdSection, IdShop", true});
+    u.indexes.push_back({"KartByBatch_Label", "KartByBatch", "IdLabel, IdSection", false});
     // Draft reservations of a workstation: which document and machine hold
     // them, whether the document is open in a form, and the order they ship.
     u.tables.push_back({"TempKart",
@@ -154,8 +166,9 @@ Unit stockReservesSchema() {
                         {{"Id", "INTEGER NOT NULL"},
                          {"IdMachine", "VARCHAR(100)"},
                          {"IdDoc", "INTEGER"},
-                         {"IdRow", "INTEGER"},
+                         {"IdRowDoc", "INTEGER"},
                          {"IdSection", "INTEGER"},
+                         {"IdShop", "INTEGER DEFAULT 0"},
                          {"IdLabel", "INTEGER"},
                          {"IdLabelByBatch", "INTEGER"},
                          {"Kol", "DOUBLE PRECISION DEFAULT 0"},
@@ -163,6 +176,8 @@ Unit stockReservesSchema() {
                         "Id"});
     u.generators.push_back({"TEMPKARTBYBATCH", "TempKartByBatch"});
     u.indexes.push_back({"TempKartByBatch_IdDoc", "TempKartByBatch", "IdDoc", false});
+    u.indexes.push_back({"TempKartByBatch_Batch", "TempKartByBatch", "IdLabelByBatch, IdSection", false});
+    u.indexes.push_back({"TempKart_IdRow", "TempKart", "IdRow", false});
     u.tables.push_back({"TempKartByCell",
                         {{"Id", "INTEGER"},
                          {"IdSection", "INTEGER"},
@@ -197,6 +212,42 @@ Unit stockReservesSchema() {
     // when empty: drafts reserve only what they take) or brings them in;
     // only the first kind makes a place's stock less free.
     u.tables.push_back({"TempKartByCell", {{"TypeMove", "VARCHAR(1)"}}, ""});
+    return u;
+}
+
+} // namespace schema
+
+namespace schema {
+
+Unit stockProceduresSchema() {
+    Unit u;
+    u.name = "stock";
+    // The server form of posting batch rows: Koef times the document's batch
+    // rows of one storage key to the stock of that key, a closed card a row
+    // uses opened again; the same as the client's row-by-row path. Raises
+    // the database's error when a statement fails.
+    u.objects.push_back({"procedure", "UPDATEKOLTEKINKARTBYBATCH",
+                         "CREATE PROCEDURE UPDATEKOLTEKINKARTBYBATCH (IDDOC INTEGER, IDSHOP INTEGER, IDSECTION INTEGER, "
+                         "KOEF INTEGER)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE IDLABEL INTEGER;\n"
+                         "DECLARE VARIABLE IDCARD INTEGER;\n"
+                         "DECLARE VARIABLE KOL DOUBLE PRECISION;\n"
+                         "BEGIN\n"
+                         "  FOR SELECT IdLabel, IdLabelByBatch, Kol FROM DocByBatch\n"
+                         "      WHERE IdDoc = :IDDOC AND IdLabelByBatch > 0 AND COALESCE(IdSection, 0) = :IDSECTION\n"
+                         "        AND COALESCE(IdShop, 0) = :IDSHOP\n"
+                         "      ORDER BY Id INTO :IDLABEL, :IDCARD, :KOL DO\n"
+                         "  BEGIN\n"
+                         "    UPDATE LabelByBatch SET Status = 0 WHERE Id = :IDCARD AND Status < 0;\n"
+                         "    UPDATE KartByBatch SET KolTek = COALESCE(KolTek, 0) + :KOL * :KOEF\n"
+                         "      WHERE IdLabelByBatch = :IDCARD AND IdSection = :IDSECTION AND IdShop = :IDSHOP;\n"
+                         "    IF (ROW_COUNT = 0) THEN\n"
+                         "      INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdShop, IdLabel, Kol0, KolTek, "
+                         "KolInvoice)\n"
+                         "      VALUES (GEN_ID(KARTBYBATCH, 1), :IDCARD, :IDSECTION, :IDSHOP, :IDLABEL, 0, :KOL * :KOEF, 0);\n"
+                         "  END\n"
+                         "END"});
     return u;
 }
 

@@ -8,5 +8,7 @@ namespace schema {
 Unit stockSchema();
 // Stock by batch and the reservations of drafts (by goods, batch and cell).
 Unit stockReservesSchema();
+// The server procedures over the tables above (made after their generators).
+Unit stockProceduresSchema();
 
 } // namespace schema

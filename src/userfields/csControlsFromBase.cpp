@@ -337,6 +337,17 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
         ShowWarning("Для компонента <" + d.FieldNote + " (" + d.FieldName + ") > некорректно указан номер страницы");
     };
 
+    // The caption column is as wide as its longest caption, at least the
+    // usual width: a long caption is read whole, the controls move right.
+    int captionColumn = ScaleToScreen(195);
+    for (const TUserFieldDefinition& d : Definitions) {
+        if (d.Status < 0 || wholePage(d.FieldType)) continue;
+        Font f = Container->font();
+        f.bold = d.Is_Always == 1 && !FilterMode;
+        captionColumn = std::max(captionColumn, measureText(f, d.FieldNote).width + ScaleToScreen(6));
+    }
+    captionColumn = std::min(captionColumn, ScaleToScreen(320));
+
     for (const TUserFieldDefinition& d : FilterLayoutOrder(Definitions, FilterMode)) {
         try {
             const std::vector<std::string> iv = qx::os::splitLines(d.InterfaceValues);
@@ -398,7 +409,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     f.bold = d.Is_Always == 1 && !FilterMode;
                     label->setFont(f);
                     // The caption column runs up to the controls.
-                    label->setWidth(ScaleToScreen(195));
+                    label->setWidth(captionColumn);
                     label->setVisible(false);
                     if ((type >= 0 && type <= 15) || (type >= 19 && type <= 24)) {
                         ++rows;
@@ -419,7 +430,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 FormulaValues.Set(d.FieldName, "");
                 ChangeScripts[upper] = PrepareChangeScript(d.OnChangeScript);
 
-                int top = ScaleToScreen((rows - 1) * 25 + 10), left = ScaleToScreen(210), width = 0;
+                int top = ScaleToScreen((rows - 1) * 25 + 10), left = ScaleToScreen(15) + captionColumn, width = 0;
                 int top2 = 0, left2 = 0;
                 auto key = [&](const char* card, const char* filter, const char* range) {
                     if (!FilterMode) return storedPlace(iv, card);
@@ -462,6 +473,10 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 case 0: {
                     auto* e = Container->make<TcsMaskEdit>("E_" + d.FieldName);
                     e->setMaxLength(leadingInt(d.FieldLength));
+                    if (IsSecretField(d) && !FilterMode) {
+                        e->setPasswordChar('*');
+                        e->setMaxLength(SecretFieldTypedLength(d));
+                    }
                     if (d.TypeLetter == 1) e->setCharCase(CharCase::Upper);
                     if (d.TypeLetter == 2) e->setCharCase(CharCase::Lower);
                     e->setEnabled(editable || DesignMode);

@@ -66,6 +66,13 @@ struct TUserFieldDefinition {
     int Nomer = 0;
 };
 
+// A text field whose value is a secret (a cashier's register password):
+// typed behind asterisks and stored enciphered with the enterprise's key.
+// "SECRET=N" among its interface values marks it, N the most characters
+// typed (the column holds the longer enciphered text).
+bool IsSecretField(const TUserFieldDefinition& Field);
+int SecretFieldTypedLength(const TUserFieldDefinition& Field);
+
 // The definitions of one card kind (kind word and id of its definition row)
 // in the order of Nomer.
 std::vector<TUserFieldDefinition> ReadFieldDefinitions(std::string_view KindWord, int IdTypeSpr);

@@ -6,8 +6,10 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
+#include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -151,6 +153,14 @@ std::optional<std::string> TcsControlsFromBase::PictureFile(std::string_view Nam
     return file.string();
 }
 
+int SecretFieldTypedLength(const TUserFieldDefinition& Field) {
+    if (Field.FieldType != 0) return 0;
+    const std::string n = Trim(qx::os::valueOfName(qx::os::splitLines(Field.InterfaceValues), "SECRET"));
+    return n.empty() ? 0 : std::max(0, StrToIntSafe(n));
+}
+
+bool IsSecretField(const TUserFieldDefinition& Field) { return SecretFieldTypedLength(Field) > 0; }
+
 void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Definitions, qx::db::DataSet* Record,
                                    bool UseDefaults, Control* Container) {
     FirstFocusControl = nullptr;
@@ -194,7 +204,12 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                 switch (d.FieldType) {
                 case 0: case 14:
                     if (auto* e = dynamic_cast<Edit*>(control)) {
-                        e->setText(UseDefaults ? defaultText : valueText);
+                        // A secret that cannot be opened here (no key, another
+                        // key) shows empty; typing a new one replaces it.
+                        if (IsSecretField(d) && !UseDefaults)
+                            e->setText(RevealSettingSecret(valueText, SecretFieldContext(d.FieldName)).value_or(""));
+                        else
+                            e->setText(UseDefaults ? defaultText : valueText);
                         formulaValue = "'" + e->text() + "'";
                     }
                     break;
@@ -570,7 +585,17 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
         Control* control = dynamic_cast<Control*>(Container->findComponent(ControlName(d)));
         switch (d.FieldType) {
         case 0: case 14:
-            if (auto* e = dynamic_cast<Edit*>(control)) storeValue(Values, key, e->text());
+            if (auto* e = dynamic_cast<Edit*>(control)) {
+                if (IsSecretField(d) && !FilterMode && !e->text().empty()) {
+                    try {
+                        storeValue(Values, key, ProtectSettingSecret(e->text(), SecretFieldContext(d.FieldName)));
+                    } catch (const std::runtime_error& x) {
+                        throw EQxBsError("Поле <" + d.FieldNote + "> не сохранено: " + x.what());
+                    }
+                } else {
+                    storeValue(Values, key, e->text());
+                }
+            }
             break;
         case 1:
             if (auto* p = dynamic_cast<TcsPanelCode*>(control)) storeValue(Values, key, p->CodeText());

@@ -52,8 +52,8 @@ protected:
         const char* setup[] = {
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
             "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop) VALUES (1, 'SKL1', 'Склад 1', 1, 1)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (3, 'POK', 'Покупатели', 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 0, 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (3, 'POK', 'Покупатели', 0, 0, 3)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')",
             "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, 'A1', 'Мыло', 0)",
@@ -224,6 +224,23 @@ TEST_F(FrmDocTest, TheCashDeskStartsItsReceiptAndALostLinkIsTold) {
     EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 3*10.00 отд.0"});
     // The form is gone: the register no longer reports to it.
     EXPECT_FALSE(cash->OnCashConnectionError);
+}
+
+// A kind that prints its receipt after the document is closed opens none
+// when the document is opened.
+TEST_F(FrmDocTest, NoReceiptIsOpenedForAKindThatPrintsAfterClosing) {
+    exec("UPDATE Moves SET SettingValues = 'KKM_PRINTCHECKAFTERCLOSE=1' WHERE Id = 3");
+    draft(8, 3, {{100, 2, 10}});
+    int state = -1;
+    bool letChange = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        state = reg->current().CheckState;
+        letChange = dynamic_cast<TfrmDoc&>(form).IsLetDocChange();
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 8, false));
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 3");
+    EXPECT_EQ(state, 0);
+    EXPECT_TRUE(letChange);
 }
 
 TEST_F(FrmDocTest, RowsOfAnotherKindChangeWithoutTheRegisterAndCancelLeavesThemSaved) {
@@ -667,7 +684,8 @@ TEST_F(FrmDocTest, TheCalculationModelPricesTheRowsAndItsDialogChangesThePrice) 
     app().responder().whenShown("frmDoc").action([](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         ASSERT_NE(f.ModelCalc, nullptr);
-        EXPECT_TRUE(f.btnModelCalc->visible());
+        // With a kind the model prices the rows: no button.
+        EXPECT_FALSE(f.btnModelCalc->visible());
         EXPECT_EQ(f.ModelCalcMode, 2);
         EXPECT_TRUE(f.ChangeRowKol(4));
         EXPECT_EQ(shown(f), "A1:4:90");
@@ -755,6 +773,8 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
         ASSERT_NE(f.Document, nullptr);
         table = f.Document->CellTableName;
         ASSERT_FALSE(table.empty());
+        // Named after the rows table: its time stamp and user.
+        EXPECT_EQ(table, "dbc_" + f.Document->LocalTableName.substr(2));
         EXPECT_TRUE(f.itemKartByCellOut->visible());
         EXPECT_TRUE(f.itemKartByCellOut->enabled());
         // The row's window lists its saved place; a second one is taken from

@@ -7,10 +7,13 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/data/csBDEQuery.h"
-#include "documents/forms/DocFields.h"
+#include "documents/DocFields.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
 #include "equipment/ShopKKM.h"
+#include "goods/ShopSprPanelCode.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keys.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableRecords.h"
 #include "references/SystemAnyTables.h"
@@ -59,7 +62,7 @@ TEST_F(ReestrCommandsDocWorkTest, ACopyIsEnteredInTheDocumentFormWithTheRowsOfIt
     answer = 1;  // "Копировать текущий документ ?" - "Да"
     app().responder().whenShown("frmDoc").action([&](Form& f) {
         auto& form = dynamic_cast<TfrmDoc&>(f);
-        EXPECT_EQ(form.DocMode, 3);
+        EXPECT_EQ(form.DocState, dsCopy);
         EXPECT_EQ(form.IdDocSource, 41);
         ASSERT_NE(form.Document, nullptr);
         EXPECT_TRUE(form.ChangeRowKol(3));
@@ -138,10 +141,12 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWha
                 form.setModalResult(mr::Cancel);
                 return;
             }
-            // The other side of a document of kind 0 is the user's to name.
-            form.Document->SetHeaderValue("IdType2", Variant(1));
-            form.Document->SetHeaderValue("IdSpr2", Variant(10));
-            form.Document->SetHeaderValue("IdSpr1", Variant(30));
+            // The other side of a document of kind 0 is the user's to name:
+            // the only object the own one allows, its section and the
+            // supplier.
+            EXPECT_EQ(form.CorrOperIds, std::vector<int>{1});
+            form.pnlKontrAgent->SetIdValue(10);
+            form.pnlAnalit->SetIdValue(30);
             EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
         });
     };
@@ -157,6 +162,7 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWha
     // An object without kinds: a document of kind 0 with the object on the
     // side the direction names.
     const auto before = value("SELECT COUNT(*) FROM Main").asInt64();
+    exec("UPDATE Type_oper SET CorrOper = '1' WHERE Id = 3");
     fillCard(3, "+", 0);
     watchForm(true);
     c.OnBtnInsertClick();
@@ -166,6 +172,7 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWha
     EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE IdMoves = 0 AND IdType1 = 3 AND IdSpr1 = 30 AND IdType2 = 1 AND "
                     "Status = 0").asInt64(),
               1);
+    exec("UPDATE Type_oper SET CorrOper = NULL WHERE Id = 3");
     EXPECT_EQ(w->Oper.Id, 0);
     EXPECT_EQ(w->Sign, sign);
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
@@ -191,9 +198,11 @@ TEST_F(ReestrCommandsDocWorkTest, ARegisterOfAnObjectWithoutAKindEntersADocument
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
-TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumentForm) {
-    // The outgoing kind gives to the suppliers: its counterparty is side 1.
+TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsTypedInTheDocumentForm) {
+    // The outgoing kind gives to the suppliers: its counterparty is side 1,
+    // typed by its code into the counterparty panel.
     exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 1");
+    exec("UPDATE Type_oper SET Type_Spr = 3 WHERE Id = 3");
     exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (31, 3, '31', 'Поставщик Б') MATCHING (Id)");
     addDoc(42, 1);
     TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
@@ -203,15 +212,10 @@ TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumen
     std::string caption;
     app().responder().whenShown("frmDoc").action([&](Form& f) {
         auto& form = dynamic_cast<TfrmDoc&>(f);
-        EXPECT_TRUE(form.btnKontrAgent->enabled());
-        int offeredType = 0;
-        form.PickCounterpart = [&](int IdType, int) {
-            offeredType = IdType;
-            return 31;
-        };
-        EXPECT_TRUE(form.btnKontrAgentClick());
-        form.PickCounterpart = nullptr;
-        EXPECT_EQ(offeredType, 3);
+        ASSERT_TRUE(form.pnlKontrAgent->visible());
+        EXPECT_EQ(form.pnlKontrAgent->IdType(), 3);
+        EXPECT_EQ(form.pnlKontrAgent->IdValue(), 30);
+        form.pnlKontrAgent->SetCodeText("31");
         caption = form.lblType1->caption();
         EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
     });
@@ -225,6 +229,7 @@ TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumen
               1);
     EXPECT_EQ(value("SELECT IdSpr1 FROM Main WHERE Id = 42").asInt64(), 30);
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 1");
+    exec("UPDATE Type_oper SET Type_Spr = NULL WHERE Id = 3");
 }
 
 TEST_F(ReestrCommandsDocWorkTest, ClosingAndReopeningGoThroughTheGuardedOperations) {
@@ -312,36 +317,45 @@ TEST_F(ReestrCommandsDocWorkTest, TheReceiptsPaymentKindIsChosenAmongTheKindsLis
     // The payment kinds are one of the built-in user-defined tables.
     ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
     exec("DELETE FROM KKM_PAYLIST");
-    for (const char* sql : {"INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (1, '01', 'Наличные', 0, 0)",
-                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (2, '02', 'Карта', 1, -1)",
-                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (3, '03', 'Кредит (банк)', 2, 0)"})
+    for (const char* sql : {"INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (1, '01', 'Наличные', 'Нал', 0, 0)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (2, '02', 'Карта', 'Карта', 1, -1)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (3, '03', 'Кредит (банк)', 'Кредит', 2, 0)"})
         exec(sql);
     TShop_KKM& kkm = shop->Service<TShop_KKM>();
+    // The choice "Укажите вид оплаты": Enter takes the focused row, Escape
+    // cancels.
+    int shown = 0;
+    auto choose = [&](std::vector<qx::ui::KeyCode> keys) {
+        auto& visit = qx::ui::app().responder().whenShown("frmSelectKKMPayList").action([&](qx::ui::Form&) { ++shown; });
+        for (qx::ui::KeyCode k : keys) visit.key(k);
+    };
     const struct Case {
         const char* list;
-        int answer;
+        std::vector<qx::ui::KeyCode> keys;
         bool chosen;
         const char* payList;
-        size_t questions;
+        int windows;
     } cases[] = {
-        {"1,3", 2, true, "3", 1},   // two open kinds: asked, the second taken
-        {"1,3", -1, false, "", 1},  // the question closed: no receipt
-        {"", 1, true, "1", 1},      // an empty list offers every open kind
-        {"2,3", 1, true, "3", 0},   // one open kind: taken without asking
-        {"2", 1, true, "2", 0},     // no open kind: the list stays
+        {"1,3", {qx::ui::vk::Down, qx::ui::vk::Return}, true, "3", 1},  // two open kinds: the second taken
+        {"1,3", {qx::ui::vk::Escape}, false, "", 1},                    // cancelled: no receipt
+        {"", {qx::ui::vk::Return}, true, "1", 1},                       // an empty list offers every open kind
+        {"2,3", {}, true, "3", 0},                                      // one open kind: taken without asking
+        {"2", {}, true, "2", 0},                                        // no open kind: the list stays
     };
     for (const Case& k : cases) {
         Moves move;
         move.KKM_PayList = k.list;
-        answer = k.answer;
-        boxes.clear();
+        shown = 0;
+        if (k.windows) choose(k.keys);
         std::string payList;
         EXPECT_EQ(kkm.SelectPayList(move, payList), k.chosen) << k.list;
-        if (k.chosen) {
-            EXPECT_EQ(payList, k.payList) << k.list;
-        }
-        EXPECT_EQ(boxes.size(), k.questions) << k.list;
+        EXPECT_EQ(payList, k.payList) << k.list;
+        EXPECT_EQ(shown, k.windows) << k.list;
     }
+    qx::ui::app().responder().clear();
     // The register's receipt: a cancelled choice prints nothing.
     exec("UPDATE Moves SET IsKKM = 1, KindChekKKM = 1, SettingValues = 'KKM_PAYLIST=1,3' WHERE Id = 1");
     addDoc(83, 1, 1);
@@ -350,12 +364,15 @@ TEST_F(ReestrCommandsDocWorkTest, TheReceiptsPaymentKindIsChosenAmongTheKindsLis
     auto cash = std::make_shared<TcsCashSimulator>();
     kkm.Cash = cash;
     ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(83)));
-    answer = -1;
+    choose({qx::ui::vk::Escape});
     w->Commands->itemPrintCheckByKKM();
     EXPECT_TRUE(cash->Journal.empty());
-    answer = 1;
+    // The kind chosen, the payment confirmed in "Оплата" (Ctrl+Enter).
+    choose({qx::ui::vk::Return});
+    qx::ui::app().responder().whenShown("frmAskChange").key(qx::ui::vk::Return, qx::ui::shift::Ctrl);
     w->Commands->itemPrintCheckByKKM();
     EXPECT_FALSE(cash->Journal.empty());
+    qx::ui::app().responder().clear();
     kkm.Cash.reset();
     exec("UPDATE Moves SET IsKKM = NULL, KindChekKKM = NULL, SettingValues = NULL WHERE Id = 1");
 }

@@ -795,6 +795,18 @@ TEST_F(ReestrTest, TheGridsReportChoosesItsPaperAndSumsMoney) {
     ASSERT_GE(rows, 2);
     auto report = MakeGridReport(*w->grd, "Реестр", "");
     ASSERT_TRUE(report->PrepareReport());
+    // The title stands above the column headings, the headings above the rows.
+    {
+        float titleY = -1, headingY = -1, rowY = -1;
+        for (const auto& o : report->Prepared.Pages.at(0).objects) {
+            if (o.name == "Title") titleY = o.y;
+            if (o.name == "H0" || o.name == "PH0") headingY = o.y;
+            if (o.name == "D0" && rowY < 0) rowY = o.y;
+        }
+        EXPECT_GE(titleY, 0);
+        EXPECT_LT(titleY, headingY);
+        EXPECT_LT(headingY, rowY);
+    }
     std::string total;
     for (const auto& o : report->Prepared.Pages.back().objects)
         if (o.name == "F" + std::to_string(summa)) total = o.text;

@@ -188,7 +188,8 @@ TEST_F(ShopDocPostTest, WhatPostingChanges) {
              "VALUES (GEN_ID(TempKartByBatch, 1), 2, 100, 500, 5)");
         ASSERT_EQ(change(2), "");
         EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 55);
-        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM KartByBatch WHERE IdLabelByBatch = 500 AND IdSection = 10"), 5);
+        // (The default scheme keeps batch stock by card alone.)
+        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM KartByBatch WHERE IdLabelByBatch = 500 AND IdSection = 0 AND IdShop = 0"), 5);
         EXPECT_DOUBLE_EQ(one("SELECT COUNT(*) FROM TempKartByBatch WHERE IdDoc = 2"), 0);
         EXPECT_DOUBLE_EQ(one("SELECT COUNT(*) FROM LabelIn WHERE IdSpr = 30"), 2);
         EXPECT_DOUBLE_EQ(one("SELECT Status FROM Label WHERE Id = 101"), 0);

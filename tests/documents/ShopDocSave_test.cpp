@@ -495,26 +495,53 @@ TEST_F(ShopDocSaveTest, CellRowsFollowTheirDocumentRows) {
     exec("DELETE FROM DocByCell");
 }
 
-TEST_F(ShopDocSaveTest, BatchRowsOfAnIssue) {
-    TShopKartByBatch batch;
-    batch.UseKartByBatch = true;
-    shop->ShopKartByBatch = &batch;
-    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, Kol) VALUES (900, 1, 5, 1)");
-    row(31, 1, 2, 2, 10, {{"IdLabelByBatch", 8}});
-    TDocSaveArgs a = args();
-    a.DocMove.TypeKart = 2;
-    a.DocMove.TypeMove = "-";
-    a.has_row1 = true;
-    ASSERT_TRUE(save(a)) << error;
-    EXPECT_EQ(value("SELECT LIST(IdRowDoc || ':' || IdLabelByBatch || ':' || IdSection || ':' || IsDocIn) FROM "
-                    "(SELECT * FROM DocByBatch WHERE IdDoc = 1 ORDER BY IdSection)").asString(),
-              "31:8:10:0,31:8:20:0");
-    shop->ShopKartByBatch = nullptr;
-    exec("DELETE FROM DocByBatch");
+// Hand-picked batch rows carry the storage key of each stock-keeping side:
+// a transfer between two sections gets a set per key under the scheme by
+// section, whatever its sign, and one set where both sides share a key.
+TEST_F(ShopDocSaveTest, BatchRowsOfATransferOnePerStorageKey) {
+    struct Case {
+        int scheme;
+        const char* typeMove;
+        int idType2;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, "-", 1, "31:8:10:1:0,31:8:20:1:0"},
+        {1, "+", 1, "31:8:10:1:0,31:8:20:1:0"},
+        {0, "-", 1, "31:8:0:0:0"},
+        {2, "-", 1, "31:8:0:1:0"},
+        // An issue to a side that keeps no stock: the giving side's set only.
+        {1, "-", 0, "31:8:10:1:0"},
+    };
+    for (const Case& c : cases) {
+        TShopKartByBatch batch;
+        batch.KartByBatchScheme = c.scheme;
+        batch.UseKartByBatch = true;
+        shop->ShopKartByBatch = &batch;
+        exec("UPDATE Main SET IdType2 = :T WHERE Id = 1", {{"T", qx::db::Value(c.idType2)}});
+        exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, Kol) VALUES (900, 1, 5, 1)");
+        row(31, 1, 2, 2, 10, {{"IdLabelByBatch", 8}});
+        TDocSaveArgs a = args();
+        a.DocMove.TypeKart = 2;
+        a.DocMove.TypeMove = c.typeMove;
+        a.has_row1 = true;
+        ASSERT_TRUE(save(a)) << error;
+        EXPECT_EQ(value("SELECT LIST(IdRowDoc || ':' || IdLabelByBatch || ':' || IdSection || ':' || IdShop || ':' || "
+                        "IsDocIn) FROM (SELECT * FROM DocByBatch WHERE IdDoc = 1 ORDER BY IdSection)")
+                      .asString(),
+                  c.expected)
+            << c.scheme << c.typeMove << c.idType2;
+        shop->ShopKartByBatch = nullptr;
+        exec("DELETE FROM DocByBatch");
+        exec("DELETE FROM Doc");
+        exec("UPDATE Main SET IdType2 = NULL WHERE Id = 1");
+        local->execSql("DELETE FROM " + rowsTable);
+    }
 }
 
 TEST_F(ShopDocSaveTest, ReceivedRowsGetTheirBatchCardsInTheSave) {
     TShopKartByBatch batch;
+    batch.KartByBatchScheme = 1;
     batch.UseKartByBatch = true;
     shop->ShopKartByBatch = &batch;
     exec("INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (5, 'Приход', '+', 0)");

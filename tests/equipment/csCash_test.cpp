@@ -85,7 +85,7 @@ TEST_F(CashTest, CheckResultByKindModeAndCode) {
         const char* method = c.kind == 3 ? "Registration" : c.kind == 4 ? "Sale" : "AddArticle";
         driver.scriptResults(method, {c.code});
         if (c.kind == 4) driver.set("ECRMode", Variant(c.ecrMode));
-        std::vector<Variant> args(6);
+        std::vector<Variant> args(c.kind == 5 ? 6 : 0);
         Variant result = cash->Driver->call(method, args);
         if (c.kind == 5) cash->SP101Result = static_cast<int>(result.asIntOr(0));
         Boxes boxes;

@@ -14,6 +14,13 @@
 #include "equipment/csCash.h"
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
+#include "equipment/csScale.h"
+#include "platform/devices/DisplayScaleSimulators.h"
+#include "support/PtyPeer.h"
+#include "equipment/csTerminal.h"
+#include "platform/devices/DataTerminal.h"
+#include "platform/devices/TerminalDriverSimulators.h"
+#include "platform/os/CodePage.h"
 #include "equipment/csBarCode.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "core/data/GenId.h"
@@ -133,14 +140,16 @@ void writeRow(const std::string& Computer, int IsScaner, const std::string& Scan
 
 
 TEST_F(EquipmentSettingsTest, SpeedsTerminatorsAndDevicesComeFromTheRow) {
+    qx::test::PtyPeer displayLine;
     writeRow("KASSA-S", 0,
              "BAUDRATE=57600\r\nTERMCHAR=;\r\nSCALE_PRESENT=TRUE\r\nSCALE_BAUDRATE=57600\r\nSCALE_PORT=COM4\r\n"
              "SCALE_TIMEOUT=300\r\nSCALE_IDSCALEMODEL=2\r\nPLATTERMINAL_PRESENT=TRUE\r\nPLATTERMINAL_MERCHANTID=M77\r\n"
              "PLATTERMINAL_TERMINALID=T01\r\nPLATTERMINAL_IDMODEL=3",
-             "INITSTRING=27 64\r\nFIRSTLINESTRING=\r\nPORT=COM2", {},
+             "INITSTRING=27 64\r\nFIRSTLINESTRING=\r\nPORT=" + displayLine.device(), {},
              "PORT=COM5\r\nBAUDRATE=19200\r\nTIMEOUT=0\r\nCASHERPASSWORD= 30 \r\nCASHINTESTMODE=1", 1, 4, 1);
     // The register's driver: the Shtrih-M simulator.
     qx::devices::RegisterFiscalDriverSimulators();
+    qx::devices::RegisterDisplayScaleSimulators();
     qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
     TcsEquipment e;
     e.ComputerName = "KASSA-S";
@@ -160,7 +169,7 @@ TEST_F(EquipmentSettingsTest, SpeedsTerminatorsAndDevicesComeFromTheRow) {
     EXPECT_EQ(e.BankTerminal->Model, 3);
     EXPECT_FALSE(e.LabelPrinter->DeviceUse);
     EXPECT_EQ(e.Display->InitString, "\x1b@");
-    EXPECT_EQ(e.Display->FirstLineString, "");
+    EXPECT_EQ(e.Display->FirstLineString, "\x1b\x51\x41");  // the default, filled in on connecting
     EXPECT_TRUE(e.Display->DeviceUse);
     EXPECT_EQ(e.Cash->KindName, "Штрих (Штрих-М)");
     EXPECT_EQ(e.Cash->Params.Port, "COM5");
@@ -250,6 +259,57 @@ TEST_F(EquipmentSettingsTest, DevicesOnTheScannersPortShareItByTheExactName) {
         EXPECT_TRUE(e.Terminal1->PortIsScaner);
         EXPECT_TRUE(e.Scaner->SharedPort);
     }
+}
+
+TEST_F(EquipmentSettingsTest, TheDisplayGreetsAfterTheSettingsAndSaysTheDeskIsClosedAtTheEnd) {
+    qx::test::PtyPeer line;
+    auto oem = [](const char* t) { return qx::os::utf8ToCp866(t); };
+    const std::string bytes = "\x1b\x40\x1b\x51\x41" + oem("Свободна") + "\r\x1b\x51\x42" + oem("Добрый день") +
+                              "\r\x1b\x51\x42\r\x1b\x51\x41" + oem("Касса не работает") + "\r";
+    line.expect(bytes);
+    line.start();
+    writeRow("KASSA-D", 0, "", "PORT=" + line.device(), {}, {}, 0, 0, 1);
+    TShopSettingValues greeting;
+    greeting.KPM_FreeDisplayText1 = "Свободна";
+    greeting.KPM_FreeDisplayText2 = "Добрый день";
+    TcsEquipment e;
+    e.ComputerName = "KASSA-D";
+    e.Display->Settings = &greeting;
+    e.LoadSettings();
+    EXPECT_TRUE(e.Display->Connected());
+    e.CloseDevices();
+    EXPECT_FALSE(e.Display->DeviceUse);
+    EXPECT_TRUE(line.finish(3000)) << line.failure();
+    EXPECT_EQ(line.received(), bytes);
+}
+
+TEST_F(EquipmentSettingsTest, TheExchangesReadTheWorkstationsFirstTerminal) {
+    qx::devices::DriverRegistry::instance().registerSimulator(qx::devices::kExch7xxLibrary, [] {
+        auto s = std::make_unique<qx::devices::TerminalDriverSimulator>(qx::devices::kExch7xxLibrary);
+        s->Records = {"4600000000011,2", "4600000000028,1"};
+        return s;
+    });
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    writeRow("KASSA-T", 0, "", "", "PORT=COM3\r\nBAUDRATE=19200", {}, 0, 0, 0, 1);
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE EQUIPMENT SET IdTerminalModel = 4 WHERE COMPUTERNAME = :C",
+                            {{"C", qx::db::Value(std::string("KASSA-T"))}}));
+    {
+        TcsEquipment e;
+        e.ComputerName = "KASSA-T";
+        e.LoadSettings();
+        qx::devices::DataTerminal* current = qx::devices::CurrentDataTerminal();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->Name(), "CIPHER 711 (RS232)");
+        std::vector<std::string> lines;
+        std::string error;
+        EXPECT_TRUE(current->ReadLines(lines, error)) << error;
+        EXPECT_EQ(lines, (std::vector<std::string>{"4600000000011;2", "4600000000028;1"}));
+        EXPECT_FALSE(e.Terminal1->GetConnected());  // each exchange connects and disconnects
+    }
+    // The equipment gone, no exchange reaches its terminal.
+    EXPECT_EQ(qx::devices::CurrentDataTerminal(), nullptr);
+    qx::devices::RegisterTerminalDriverSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
 }
 
 TEST_F(EquipmentSettingsTest, TheSecondScannerAndTerminalFollowTheirFlags) {

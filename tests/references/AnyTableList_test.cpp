@@ -1,6 +1,7 @@
 #include "references/AnyTableList.h"
 
 #include "ReferencesFixture.h"
+#include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
@@ -284,6 +285,8 @@ TEST_F(AnyTableListTest, OpeningByNameNeedsTheRightAndWritesAMissingBuiltInDefin
              exec("DELETE FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", cur}});
          },
          true, ""},
+        {"the discount scales by document sum, made with their steps' table", "SKIDKASCALEBYDOCLIST", 362,
+         [&] { user.Rights.SetText("365=,362,\r\n"); }, true, ""},
         {"another table without a definition", "NOSUCHTABLE", 357, [] {}, false,
          "Не найдено определение справочника <NOSUCHTABLE> (IdTypeSpr=0)"},
     };
@@ -297,6 +300,9 @@ TEST_F(AnyTableListTest, OpeningByNameNeedsTheRightAndWritesAMissingBuiltInDefin
         if (list) list->close();
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'CURRENCYLIST'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'SKIDKASCALEBYDOCSUM'"), 1);
+    EXPECT_FALSE(CatalogueFields(*conn, "SKIDKASCALEBYDOCLIST").empty());
+    EXPECT_FALSE(CatalogueFields(*conn, "SKIDKASCALEBYDOCSUM").empty());
     EXPECT_GT(count("SELECT COUNT(*) FROM DefineSprFields df JOIN DefineSprInAnyTable d ON d.Id = df.IdTypeSpr "
                     "WHERE df.TableName = 'ANYTABLE' AND d.TableName = 'CURRENCYLIST'"),
               0);

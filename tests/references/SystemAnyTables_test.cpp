@@ -118,6 +118,21 @@ TEST_F(SystemAnyTablesTest, AnEmptyDatabaseGetsEveryDefinitionAndTableAndASecond
                     "TableName = 'KKM_SHIFTS')")
                   .asString(),
               "ККМ");
+    // The cashiers of the registers: a user each, the register password typed
+    // behind asterisks and kept enciphered (its column holds the longer text).
+    EXPECT_EQ(value("SELECT Name FROM SettingGroup WHERE Id = (SELECT IdSettingGroup FROM DefineSprInAnyTable WHERE "
+                    "TableName = 'KKM_CASHER')")
+                  .asString(),
+              "ККМ");
+    EXPECT_EQ(value("SELECT FieldSpr FROM DefineSprFields WHERE FieldName = 'IDUSER' AND IdTypeSpr = :I",
+                    {{"I", definition("KKM_CASHER")}})
+                  .asString(),
+              "2;" + std::to_string(count("SELECT Id FROM DefineAnySpr WHERE Name = 'Все пользователи системы'")));
+    EXPECT_EQ(value("SELECT InterfaceValues FROM DefineSprFields WHERE FieldName = 'KKMPASS' AND IdTypeSpr = :I",
+                    {{"I", definition("KKM_CASHER")}})
+                  .asString(),
+              "SECRET=10");
+    EXPECT_EQ(fieldValue("KKM_CASHER", "KKMPASS", "ShowInReestr"), 0);
     // Without the restaurant tables the printer is a hidden number.
     EXPECT_EQ(fieldValue("KKM_SHIFTS", "IDPRINTER", "FieldType"), 3);
     EXPECT_EQ(fieldValue("KKM_SHIFTS", "IDPRINTER", "ShowInReestr"), 0);

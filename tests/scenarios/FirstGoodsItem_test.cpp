@@ -38,7 +38,9 @@
 #include "shell/PageMenu.h"
 #include "shell/ProgramStart.h"
 #include "shell/RightsWindows.h"
+#include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
+#include "shell/qt/TextFitWalk.h"
 #include "trade/core/MovesSet.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TypeOperKart.h"
@@ -256,11 +258,25 @@ void openSection(TfrmMain& main, const std::string& pageCaption, const std::stri
     FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
 }
 
+// Every window the walk shows is drawn (offscreen) as well, and its texts
+// are checked to fit their controls as it appears.
+class CheckingPresenter : public qx::ui::qt::QtPresenter {
+public:
+    void formShown(Form& form) override {
+        qx::ui::qt::QtPresenter::formShown(form);
+        if (checker) checker->check(form);
+    }
+    qx::test::fits::FitChecker* checker = nullptr;
+};
+
 class FirstGoodsItem : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         app().reset();
+        presenter = std::make_unique<CheckingPresenter>();
+        checker = std::make_unique<qx::test::fits::FitChecker>(*presenter);
+        presenter->checker = checker.get();
         app().setMode(InteractionMode::Scripted);
         qx::modules::InstallModuleWindows(true);
         InstallAppExceptionHandler();
@@ -273,12 +289,16 @@ protected:
             if ((f = main.get())) f->free();
         }
         app().reset();
+        presenter->checker = nullptr;
+        presenter.reset();
         SetErrorLogNames("", "");
         SetErrorLogWriter({});
         unsetenv("XDG_CONFIG_HOME");
     }
 
     qx::test::TempDir dir{"quaxel-first-goods"};
+    std::unique_ptr<CheckingPresenter> presenter;
+    std::unique_ptr<qx::test::fits::FitChecker> checker;
     Boxes boxes;
     Watch<TfrmMain> main;
 };
@@ -675,6 +695,12 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(main->caption(), "Demo. Пользователь: Мария Кассир");
     EXPECT_TRUE(main->User.HasRight(3, 301));
     EXPECT_FALSE(main->User.HasRight(3, 379));
+
+    // Each window on the way showed its texts whole.
+    EXPECT_GE(checker->windows(), 20);
+    EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
 }
+
+const auto* const gQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("scenario_tests"));
 
 } // namespace

@@ -139,6 +139,12 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                                                         "L.Add('сделано'); L.SaveToFile('" +
                                                         (sandbox.root() / "ночью.txt").string() +
                                                         "'); L.Free; end.")}}));
+        // A draft whose kind keeps its reservations, without them.
+        for (const char* sql : {"INSERT INTO Moves (Id, RememberTempKartByExit, TypeKart) VALUES (901, 1, 1)",
+                                "INSERT INTO Main (Id, DateDoc, Status, IdMoves, IdSpr2) VALUES (901, '05.03.2024', 0, "
+                                "901, 7)",
+                                "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (901, 901, 5, 3)"})
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
         MainConnection = previous;
     }
     const fs::path credentials = sandbox.root() / "service-account";
@@ -174,6 +180,25 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                         &out, &err),
               0)
         << out << err;
+    // The check of the parallel card index runs unattended.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "KARTBYBATCHKOLTEK"}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
+    // A step that a subsystem registers: the draft's reservations come back.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "TEMPKART"}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
+    {
+        TqxSqlConnection conn(MainConnectionName);
+        conn.Params.database = (home / "Demo.fdb").string();
+        conn.Open();
+        TqxSqlConnection* previous = MainConnection;
+        MainConnection = &conn;
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(Kol) FROM TempKart WHERE IdDoc = 901").asInt64(), 3);
+        MainConnection = previous;
+    }
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "LABELIN"}, env, {}, {}},
                         &out, &err),
               1);

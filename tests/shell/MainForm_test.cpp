@@ -276,9 +276,12 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     EXPECT_TRUE(execSQLAllowed());
     start->rightsItem->click();
     EXPECT_TRUE(ui::app().findForm("frmMakeUser"));
-    // A section whose subsystem is not part of the program says so.
+    // The data diagnostics open their window of the registered steps.
+    bool diagnosticsShown = false;
+    ui::app().responder().whenShown("frmDataDiagnostics").action([&](ui::Form&) { diagnosticsShown = true; })
+        .result(ui::mr::Cancel);
     start->dataDiagnosticsItem->click();
-    EXPECT_TRUE(contains(boxes, "Раздел <Диагностика данных> в этой версии программы не подключен"));
+    EXPECT_TRUE(diagnosticsShown);
     // The user reports of the menu: the visible one, enabled by its task's right.
     ui::MenuItem* report = nullptr;
     for (ui::MenuItem* i : start->reportsMenu->items()) {
@@ -381,13 +384,22 @@ TEST_F(MainFormTest, ANewEnterpriseIsAdministrableFromItsFirstStart) {
         const std::map<int, bool> items = pageItems(*start.form.get());
         EXPECT_TRUE(items.count(385) && items.at(385)) << "Общие параметры системы";
         EXPECT_TRUE(items.count(387) && items.at(387)) << "Установка даты актуальности";
-        // A section of a subsystem this version lacks is on no page.
-        EXPECT_FALSE(items.count(377)) << "Диагностика данных";
+        EXPECT_TRUE(items.count(377) && items.at(377)) << "Диагностика данных";
         // The rights window opens on a filled tree.
         EXPECT_TRUE(start->pageModeRightsItem->enabled());
         start->pageModeRightsItem->click();
         EXPECT_TRUE(ui::app().findForm("frmMakeUser"));
         EXPECT_TRUE(start->pageModeMainMenuSetupItem->enabled());
+        // Alt+X of "Регистрация" asks for a login in page mode too.
+        int logins = 0;
+        const LoginDialogRunner admin = SetLoginDialog([&](TUser& u) {
+            ++logins;
+            u.CheckLogin("ADMIN", "админ");
+        });
+        start->pressKey(ui::KeyCode('X'), ui::shift::Alt);
+        SetLoginDialog(admin);
+        EXPECT_EQ(logins, 1);
+        EXPECT_TRUE(start->User.IsLogged);
     }
     SetLoginDialog([](TUser& u) { u.CheckLogin("ANNA", "пароль"); });
     {

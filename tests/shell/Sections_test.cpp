@@ -22,9 +22,7 @@ namespace {
 const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
         // Equipment beyond the scanner.
-        {"355", "printers' service window not built"},
         {"368", "cash-desk administration not built"},
-        {"398", "equipment settings window not built"},
         // The report books and the print forms.
         {"330", "report books not built"},
         {"331", "report books not built"},
@@ -36,21 +34,13 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // Its table in the schema lacks the columns of its catalogue definition.
         {"356", "the costs list cannot open until the ZATRAT table matches its definition"},
         // The shell's service windows of other subsystems.
-        {"377", "data diagnostics window not built"},
         {"395", "season closing not built"},
-        {"8004", "power window not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
-        {"306", "revisions not built"},
         {"308", "cost-price calculation not built"},
-        {"313", "moves by storage cell not built"},
-        {"353", "revision commissions not built"},
-        {"361", "rack kinds not built"},
         {"386", "calculation models window not built"},
-        {"31301-31399", "moves by storage cell not built"},
         {"6002001-6002999", "warehouse orders not built"},
         {"6003001-6003999", "warehouse incomings not built"},
-        {"30601-30699", "revisions not built"},
         {"30801-30899", "cost-price calculation not built"},
         // Documents: planners, registrations, contracts.
         {"97", "invoice planner not built"},
@@ -62,7 +52,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"339", "contract appendices not built"},
         {"338001-338999", "contracts not built"},
         {"339001-339999", "contract appendices not built"},
-        {"362", "its list has no definition in a new database yet"},
         {"393", "import from text files not built"},
         // Bookkeeping.
         {"320", "bookkeeping windows not built"},
@@ -118,7 +107,8 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     }
     // The sets of the modules built into the program are offered.
     EXPECT_EQ(designerOffered,
-              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal"}));
+              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal",
+                                     "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "351", "363", "378", "379", "382", "383", "385", "390"})
         EXPECT_TRUE(opening.count(code)) << code;

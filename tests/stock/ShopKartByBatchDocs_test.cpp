@@ -3,6 +3,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
+#include "core/data/csViewQuery.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,12 @@ protected:
             "ALTER TABLE LabelByBatch ADD SERTNUM VARCHAR(30)",
             "ALTER TABLE LabelByBatch ADD DATEPROD DATE",
             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType) "
-            "VALUES (1, 'LABELBYBATCH', 3, 'SERTNUM', 1)",
+            "VALUES (1, 'LABELBYBATCH', 3, 'SERTNUM', 0)",
             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, DefaultValue) "
             "VALUES (2, 'LABELBYBATCH', 3, 'DATEPROD', 4, '[MAIN.DATEDOC]')",
             // A name that is no column never reaches a statement.
             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType) "
-            "VALUES (3, 'LABELBYBATCH', 3, 'X=1; DROP TABLE Doc', 1)",
+            "VALUES (3, 'LABELBYBATCH', 3, 'X=1; DROP TABLE Doc', 0)",
         };
         for (const char* s : setup) db->exec({s});
     }
@@ -80,7 +81,7 @@ protected:
              {{"Card", qx::db::Value(Card)}, {"Kol", qx::db::Value(Kol)}});
     }
     static void reserve(int IdDoc, int IdRow, int Card, double Kol) {
-        exec("INSERT INTO TempKartByBatch (Id, IdDoc, IdRow, IdSection, IdLabel, IdLabelByBatch, Kol) "
+        exec("INSERT INTO TempKartByBatch (Id, IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol) "
              "VALUES (GEN_ID(TempKartByBatch, 1), :IdDoc, :IdRow, 10, 100, :Card, :Kol)",
              {{"IdDoc", qx::db::Value(IdDoc)},
               {"IdRow", qx::db::Value(IdRow)},
@@ -93,7 +94,7 @@ protected:
         const bool docRows = std::string(Table) == "DocByBatch";
         const TSelectedRows r = SelectRows(
             MainConnectionName,
-            std::string("SELECT ") + (docRows ? "IdRowDoc AS R, IdShop, IsDocIn" : "IdRow AS R, 4 AS IdShop, 0 AS IsDocIn") +
+            std::string("SELECT ") + (docRows ? "IdRowDoc AS R, IdShop, IsDocIn" : "IdRowDoc AS R, 4 AS IdShop, 0 AS IsDocIn") +
                 ", IdLabelByBatch, Kol, IdSection FROM " + Table + " WHERE IdDoc = :IdDoc ORDER BY 1, IdLabelByBatch",
             {{"IdDoc", qx::db::Value(IdDoc)}});
         for (size_t i = 0; i < r.Rows.size(); ++i) {
@@ -119,6 +120,7 @@ TEST_F(BatchDocsTest, AnOutgoingRowTakesItsReservationThenTheBatchesInStock) {
     reserve(1, 11, 501, 4);
     reserve(9, 91, 502, 3);
     TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
     std::string error;
     ASSERT_TRUE(batches.AssignBatchesForDocOut(1, true, error)) << error;
     const std::vector<std::string> expected{"11 501 6 10/4 0", "11 502 4 10/4 0", "12 502 13 10/4 0"};
@@ -147,6 +149,7 @@ TEST_F(BatchDocsTest, TheOrderSettingChoosesTheBatchesAndOnlyNamesColumns) {
     };
     for (const auto& c : cases) {
         TShopKartByBatch batches;
+        batches.KartByBatchScheme = 1;
         batches.OutOrderListFields = c.setting;
         std::string error;
         ASSERT_TRUE(batches.AssignBatchesForDocOut(1, false, error)) << c.setting << ": " << error;
@@ -162,6 +165,7 @@ TEST_F(BatchDocsTest, APostedOutgoingDocumentIsRefusedAndKeepsItsBatchRows) {
     exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabelByBatch, IdLabel, Kol, IsDocIn, IdShop, IdSection) "
          "VALUES (GEN_ID(DocByBatch, 1), 1, 11, 501, 100, 5, 0, 4, 10)");
     TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
     std::string error;
     EXPECT_FALSE(batches.AssignBatchesForDocOut(1, true, error));
     EXPECT_EQ(error, "Данный режим применим только к документам со статусом <Черновик>");
@@ -173,11 +177,12 @@ TEST_F(BatchDocsTest, IncomingRowsGetTheCardsTheirAttributesDescribe) {
     row(5, 51, 100, 3);
     row(5, 52, 100, 2);
     row(5, 53, 101, 1);
-    const std::vector<std::string> header{"IDDOC=5", "DATEDOC=05/03/2024", "NDOC=5"};
+    const std::vector<std::string> header{"IDDOC=5", "DATEDOC=05.03.2024", "NDOC=5"};
     // Row 51 names the attributes of card 501 (its date from the header);
     // row 52 has no line and none of the existing cards fits it.
     std::vector<std::string> lines{"IDROWDOC_51=;IDLABEL=100;IDBATCHLIST=3;SERTNUM=A1;"};
     TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
     std::string error;
     ASSERT_TRUE(batches.AssignBatchesForDocIn(5, header, lines, 4, 10, error)) << error;
     const int made = static_cast<int>(count("SELECT IdLabelByBatch FROM DocByBatch WHERE IdRowDoc = 52"));
@@ -226,11 +231,108 @@ TEST_F(BatchDocsTest, OutgoingDocumentsAndTransfersGetNoIncomingBatchRows) {
          "VALUES (2, '05.03.2024', '2', 1, 11, 1, 10, 2, '+', 0)");
     row(2, 21, 100, 3);
     TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
     std::string error;
     for (int id : {1, 2}) {
         ASSERT_TRUE(batches.AssignBatchesForDocIn(id, {}, {}, 4, 10, error)) << error;
         EXPECT_TRUE(batchRows(id).empty());
     }
+}
+
+// A card other documents reserve in full is passed over.
+TEST_F(BatchDocsTest, ACardReservedElsewhereInFullIsSkipped) {
+    doc(1, 1);
+    row(1, 11, 100, 5);
+    stock(501, 6);
+    stock(502, 20);
+    reserve(9, 91, 501, 6);
+    TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
+    std::string error;
+    ASSERT_TRUE(batches.AssignBatchesForDocOut(1, false, error)) << error;
+    EXPECT_EQ(batchRows(1), std::vector<std::string>{"11 502 5 10/4 0"});
+}
+
+// A transfer's outgoing split: nothing under the scheme by card alone (both
+// sides share the key); under the scheme by section the giving side's set
+// and the receiving side's, whatever the sign, and posting moves it once.
+TEST_F(BatchDocsTest, ATransferIsSplitForBothKeysAndPostedOnce) {
+    for (const char* sign : {"+", "-"}) {
+        for (const char* t : {"Doc", "Main", "KartByBatch", "DocByBatch"}) exec(std::string("DELETE FROM ") + t);
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status) "
+             "VALUES (2, '05.03.2024', '2', 1, 20, 1, 10, 2, :Sign, 0)",
+             {{"Sign", qx::db::Value(std::string(sign))}});
+        row(2, 21, 100, 3);
+        stock(501, 6);
+        TShopKartByBatch batches;
+        batches.UseKartByBatch = true;
+        std::string error;
+        ASSERT_TRUE(batches.AssignBatchesForDocOut(2, false, error)) << error;
+        EXPECT_TRUE(batchRows(2).empty()) << sign;
+        batches.KartByBatchScheme = 1;
+        ASSERT_TRUE(batches.AssignBatchesForDocOut(2, false, error)) << error;
+        EXPECT_EQ(batchRows(2), (std::vector<std::string>{"21 501 3 10/4 0", "21 501 3 20/4 0"})) << sign;
+        TcsViewQuery h;
+        h.SetDatabaseName(MainConnectionName);
+        h.SetSQL("SELECT * FROM Main WHERE Id = 2");
+        h.open();
+        ASSERT_TRUE(batches.PostDoc(h, 1)) << batches.LastError;
+        EXPECT_EQ(count("SELECT SUM(KolTek) FROM KartByBatch WHERE IdSection = 10"), 3) << sign;
+        EXPECT_EQ(count("SELECT SUM(KolTek) FROM KartByBatch WHERE IdSection = 20"), 3) << sign;
+    }
+}
+
+// A statement failing inside a split takes the whole split back: the
+// document keeps the batch rows it had.
+TEST_F(BatchDocsTest, AFailedSplitLeavesTheOldRows) {
+    doc(1, 1);
+    row(1, 11, 100, 4);
+    row(1, 12, 100, 3);
+    stock(501, 20);
+    TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
+    std::string error;
+    ASSERT_TRUE(batches.AssignBatchesForDocOut(1, false, error)) << error;
+    const std::vector<std::string> before = batchRows(1);
+    ASSERT_EQ(before.size(), 2u);
+    exec("UPDATE Doc SET Kol = 5");
+    exec("CREATE EXCEPTION E_SPLIT_REFUSED 'split refused'");
+    exec("CREATE TRIGGER DocByBatch_Refuse FOR DocByBatch BEFORE INSERT AS BEGIN "
+         "IF (NEW.IdRowDoc = 12) THEN EXCEPTION E_SPLIT_REFUSED; END");
+    EXPECT_FALSE(batches.AssignBatchesForDocOut(1, false, error));
+    EXPECT_NE(error.find("split refused"), std::string::npos) << error;
+    EXPECT_EQ(batchRows(1), before);
+    exec("DROP TRIGGER DocByBatch_Refuse");
+    exec("DROP EXCEPTION E_SPLIT_REFUSED");
+}
+
+// The last batch card tops up what an incoming row lacks: a draft gets rows
+// only, a posted receipt its stock too (scheme by card alone).
+TEST_F(BatchDocsTest, TheLastBatchTopsUpAnIncomingDocument) {
+    for (int status : {0, 1}) {
+        for (const char* t : {"Doc", "Main", "KartByBatch", "DocByBatch"}) exec(std::string("DELETE FROM ") + t);
+        doc(5, 2, status);
+        row(5, 51, 100, 3);
+        row(5, 52, 100, 2);
+        row(5, 53, 101, 1);
+        exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabelByBatch, IdLabel, Kol, IsDocIn, IdShop, IdSection) "
+             "VALUES (GEN_ID(DocByBatch, 1), 5, 51, 501, 100, 1, 1, 0, 0)");
+        TShopKartByBatch batches;
+        std::string error;
+        ASSERT_TRUE(batches.MakeDocInByLastBatch(5, error)) << error;
+        EXPECT_EQ(batchRows(5), (std::vector<std::string>{"51 501 3 0/0 1", "52 502 2 0/0 0"})) << status;
+        EXPECT_EQ(count("SELECT COALESCE(SUM(KolTek), 0) FROM KartByBatch"), status == 1 ? 4 : 0) << status;
+        // Nothing is missing any more.
+        ASSERT_TRUE(batches.MakeDocInByLastBatch(5, error)) << error;
+        EXPECT_EQ(batchRows(5).size(), 2u);
+    }
+    TShopKartByBatch batches;
+    std::string error;
+    EXPECT_FALSE(batches.MakeDocInByLastBatch(0, error));
+    EXPECT_EQ(error, "Документ не найден или не указан (IdDoc=0)");
+    doc(1, 1);
+    EXPECT_FALSE(batches.MakeDocInByLastBatch(1, error));
+    EXPECT_EQ(error, "Объект учета по дебету не является объектом учета ТМЦ => Документ не приходный");
 }
 
 } // namespace

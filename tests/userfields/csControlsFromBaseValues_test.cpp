@@ -4,6 +4,8 @@
 #include "userfields/csControlsFromBase.h"
 
 #include "UserFieldsFixture.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/SettingSecret.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/csViewQuery.h"
 #include "platform/ui/Application.h"
@@ -241,6 +243,38 @@ TEST_F(CardValuesTest, PictureNamesLeadingOutsideThePictureFolderAreRefused) {
         EXPECT_EQ(card->PictureFile(bad), std::nullopt) << bad;
         EXPECT_EQ(boxes.size(), 1u) << bad;
     }
+}
+
+TEST_F(CardValuesTest, ASecretFieldIsTypedBehindAsterisksAndKeptEnciphered) {
+    SetSettingSecretKey(std::string(32, 'k'));
+    TUserFieldDefinition d = def("KKMPASS", 0);
+    d.FieldLength = "80";
+    d.InterfaceValues = "SECRET=10";
+    build({d});
+    auto* edit = dynamic_cast<Edit*>(byName("E_KKMPASS"));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->passwordChar(), U'*');
+    EXPECT_EQ(edit->maxLength(), 10);
+    // Read: the stored text opens to the password.
+    TcsViewQuery q;
+    q.SetSQLConnection(conn);
+    q.SetSQL("SELECT CAST(:V AS VARCHAR(120)) AS KKMPASS, 1 AS Id FROM rdb$database");
+    q.ParamByName("V") = qx::db::Value(ProtectSettingSecret("7788", SecretFieldContext("KKMPASS")));
+    q.open();
+    card->ReadData(defs, &q, false, box);
+    EXPECT_EQ(edit->text(), "7788");
+    // Written: enciphered, never the typed text.
+    edit->setText("4321");
+    TRecordStrings values;
+    card->WriteData(defs, box, false, false, values);
+    const std::string stored = values.Values("KKMPASS");
+    EXPECT_TRUE(IsProtectedSettingSecret(stored)) << stored;
+    EXPECT_EQ(RevealSettingSecret(stored, SecretFieldContext("KKMPASS")), std::optional<std::string>("4321"));
+    EXPECT_EQ(RevealSettingSecret(stored, SecretFieldContext("OTHER")), std::nullopt);
+    // Without the enterprise key nothing is written.
+    SetSettingSecretKey("");
+    TRecordStrings none;
+    EXPECT_THROW(card->WriteData(defs, box, false, false, none), EQxBsError);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/data/SettingSecret.h"
 
+#include "platform/os/TextCase.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -241,4 +243,11 @@ std::string SettingSecretKeyCheck() {
         hex += digits[digest[i] & 15];
     }
     return hex;
+}
+
+std::string SecretFieldContext(std::string_view FieldName) {
+    std::string name(FieldName);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    return "userfield:" + qx::os::upperLatin(name);
 }

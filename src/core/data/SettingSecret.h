@@ -44,3 +44,8 @@ std::string ProtectSettingSecret(std::string_view Plain, std::string_view Contex
 // value stored before secrets were enciphered as it stands. Nothing when the
 // value cannot be opened (no key, another key, another setting, damaged).
 std::optional<std::string> RevealSettingSecret(std::string_view Stored, std::string_view Context);
+
+// What a secret field of a user-defined table (a cashier's register password)
+// is enciphered under: the field's name, so a value copied into another field
+// does not open.
+std::string SecretFieldContext(std::string_view FieldName);

@@ -1,7 +1,10 @@
 #include "documents/forms/DocRowKart.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "equipment/csScale.h"
+#include "equipment/csScaner.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -30,7 +33,7 @@ std::string rowText(const qx::db::DataSet& Row, const char* Name) {
     return f && !f->isNull() ? Trim(f->asString()) : std::string();
 }
 
-bool rowEditing(const qx::db::DataSet& d) {
+bool rowKartEditing(const qx::db::DataSet& d) {
     return d.state() == qx::db::DataSetState::Edit || d.state() == qx::db::DataSetState::Insert;
 }
 
@@ -94,6 +97,18 @@ TfrmDocRowKart::TfrmDocRowKart(Component* owner) : TFormKart(owner) {
     OkButton = BtnOk1;
 
     OnShow = [this](Component*) { FormShow(); };
+    // "*" weighs: the workstation's scale adds its weight to the quantity.
+    // The character goes on to the focused control all the same.
+    OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (Ch == U'*') AddScaleWeight();
+    };
+}
+
+void TfrmDocRowKart::AddScaleWeight() {
+    TcsScale* scale = ProgramEquipment ? ProgramEquipment->Scale : nullptr;
+    TcsScale none;
+    const double weight = scale ? scale->GetWeight() : none.GetWeight();
+    edtKol->SetValue(edtKol->GetValue() + RoundToDigits(3, weight));
 }
 
 TfrmDocRowKart::~TfrmDocRowKart() { datLocalDoc.setDataSet(nullptr); }
@@ -105,7 +120,7 @@ void TfrmDocRowKart::FormShow() {
     pnlPrim->PrepareQueries();
     edtKol->SetDecimalCount(KolDecimals);
     qx::db::DataSet* row = datLocalDoc.dataSet();
-    if (!row || !row->active() || !rowEditing(*row)) return;
+    if (!row || !row->active() || !rowKartEditing(*row)) return;
     lblLabel->setCaption(rowText(*row, "Code") + "  " + rowText(*row, "name"));
     lblEd->setCaption(rowText(*row, "Ed"));
     const double input = rowNumber(*row, "InputKol");
@@ -116,7 +131,7 @@ void TfrmDocRowKart::FormShow() {
 
 bool TfrmDocRowKart::BtnOk1Click() {
     qx::db::DataSet* row = datLocalDoc.dataSet();
-    if (!row || !row->active() || !rowEditing(*row)) {
+    if (!row || !row->active() || !rowKartEditing(*row)) {
         setModalResult(mr::Cancel);
         return false;
     }

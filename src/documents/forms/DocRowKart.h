@@ -49,6 +49,9 @@ public:
     // it and the remark into the row and closes with OK; false, told and the
     // card left open, when the quantity is refused.
     bool BtnOk1Click();
+    // Adds the weight on the workstation's scale to the quantity (0, with
+    // the scale's box, when there is none or it fails).
+    void AddScaleWeight();
 
     qx::ui::Panel* Panel4 = nullptr;
     qx::ui::Label* Label4 = nullptr;

@@ -2,10 +2,13 @@
 #include "documents/forms/DocRowKart.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
@@ -18,6 +21,8 @@
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "documents/forms/DocHeader.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopLabel.h"
 #include "references/csCurrency.h"
@@ -39,7 +44,11 @@
 #include "ui/base/ComboBoxCenaList.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
+#include "ui/grids/csPanelCode.h"
 #include "users/User.h"
+#include "core/data/AppExceptionHandler.h"
+
+#include <algorithm>
 #include "stock/KartByCellForm.h"
 #include "platform/db/FieldReaders.h"
 
@@ -77,7 +86,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
 
     pnlHeader = add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Top);
-    pnlHeader->setBounds(0, 0, 760, 120);
+    pnlHeader->setBounds(0, 0, 760, 180);
     pnlHeader->setCaption("");
     auto label = [this](const char* name, const char* text, int left, int top) {
         auto* l = pnlHeader->add<Label>(name);
@@ -108,9 +117,10 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     edPrim->setBounds(100, 60, 650, 21);
     edPrim->setDataSource(&datMain);
     edPrim->setDataField("Prim");
+    label("lblCorrOper", "Объект учета", 8, 118);
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
-    makeCounterpartButton();
+    makeCounterpartPanel();
     chbIsNP = pnlHeader->add<DBCheckBox>("chbIsNP");
     chbIsNP->setCaption("Налог с продаж");
     chbIsNP->setBounds(420, 88, 150, 21);
@@ -124,11 +134,27 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     bottom->setAlign(Align::Bottom);
     bottom->setBounds(0, 480, 760, 40);
     bottom->setCaption("");
+    lblRow = bottom->add<Label>("lblRow");
+    lblRow->setBounds(196, 12, 300, 21);
+    lblRow->setCaption("");
+    lblSummaV = bottom->add<Label>("lblSummaV");
+    lblSummaV->setBounds(500, 12, 56, 21);
+    lblSummaV->setCaption("");
     BtnOk1 = bottom->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(560, 8, 90, 25);
     // Only a header that was written closes the form with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    BtnOk1->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { BtnOkKeyDown(Key, Shift); };
+    // Enter on OK is not the default button's click while there are rows to
+    // go on to: OK's own key handler takes it.
+    OnDialogKey = [this](Component*, KeyCode Key, ShiftState Shift) {
+        if (Key != vk::Return || shift::keys(Shift) != shift::None) return false;
+        if (activeControl() == BtnOk1) return State.HasRows && View.RowsPageVisible;
+        // Under the quick interface Enter on the chooser opens its list
+        // (the form's key handler does it).
+        return ChooserTakesEnter();
+    };
     BtnCancel1 = bottom->add<Button>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
     BtnCancel1->setBounds(660, 8, 90, 25);
@@ -164,6 +190,17 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
                                     [this](Component*) { itemKartByCellOutClick(); });
     itemKartByCellOut->setName("itemKartByCellOut");
     itemKartByCellOut->setVisible(false);
+    itemBack = pmRows->add("Возврат по документу", 0, [this](Component*) { itemBackClick(); });
+    itemBack->setName("itemBack");
+    itemBack->setVisible(false);
+    itemScannerAccept = pmRows->add("Подтверждение количества в накладной", 0,
+                                    [this](Component*) { itemScannerAcceptClick(); });
+    itemScannerAccept->setName("itemScannerAccept");
+    itemScannerAccept->setVisible(false);
+    itemLargeKart = pmRows->add("Пакетный ввод", 0, [this](Component*) { itemLargeKartClick(false); });
+    itemLargeKart->setName("itemLargeKart");
+    itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
+    itemLargeKartBack->setName("itemLargeKartBack");
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -196,6 +233,55 @@ void TfrmDoc::showHeaderTexts() {
     lblSumma->setVisible(ShowSums);
 }
 
+namespace {
+
+// The rows grid is detached while a document is opened; on every way out of
+// the opening it is attached again and its dataset's controls enabled.
+class RowsGridDetached {
+public:
+    RowsGridDetached(DataGrid& Grid, qx::db::DataSource& Source) : grid_(Grid), source_(Source) {
+        grid_.setDataSource(nullptr);
+    }
+    ~RowsGridDetached() {
+        try {
+            if (qx::db::DataSet* d = source_.dataSet()) d->enableControlsFully();
+            grid_.setDataSource(&source_);
+        } catch (...) {
+            LogSwallowedError("TfrmDoc.InitData: attaching the rows grid again");
+        }
+    }
+    RowsGridDetached(const RowsGridDetached&) = delete;
+    RowsGridDetached& operator=(const RowsGridDetached&) = delete;
+
+private:
+    DataGrid& grid_;
+    qx::db::DataSource& source_;
+};
+
+// The columns a large document is sorted by in its local table.
+const char* const kLargeDocIndexColumns[] = {"CODE", "NROW", "BARCODE", "NAME", "CENA", "SUMMA", "KOL"};
+
+} // namespace
+
+int TfrmDoc::corrOperType() const {
+    qx::db::DataSet* h = datMain.dataSet();
+    if (!h || !h->active()) return 0;
+    const int t1 = qx::db::intOf(*h, "IdType1"), t2 = qx::db::intOf(*h, "IdType2");
+    if (Oper.Id > 0) return t1 == Oper.Id ? t2 : t1;
+    return Move.TypeMove == "+" ? t2 : t1;
+}
+
+void TfrmDoc::addLargeDocIndexes() {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || Document->LocalTableName.empty()) return;
+    const std::string& table = Document->LocalTableName;
+    for (const char* column : kLargeDocIndexColumns) {
+        if (!t->findField(column)) continue;
+        t->database().execSql("CREATE INDEX IF NOT EXISTS \"" + table + "_" + column + "\" ON \"" + table + "\" (" +
+                              column + ")");
+    }
+}
+
 void TfrmDoc::InitData() {
     SavedIdDoc = 0;
     // A discount given to the document shown before does not carry over.
@@ -203,11 +289,19 @@ void TfrmDoc::InitData() {
     Move.PercentDiscount = 0;
     Move.DiscountBaseSum = Currency();
     PreparedIdReestr = IdReestr;
-    const bool canEdit = !IsView && DocState != 0;
-    std::string c = DocState == 2 ? "Новый документ" : canEdit ? "Редактирование документа" : "Просмотр документа";
-    if (!Move.Name.empty()) c += ": " + Trim(Move.Name);
-    else if (!Oper.Name.empty()) c += ": " + Trim(Oper.Name);
-    setCaption(c);
+    State.SetMode(DocState);
+    if (DocState != dsCopy) IdDocSource = -1;
+    State.IdDocSource = IdDocSource;
+    State.IdReestr = IdReestr;
+    State.IdMoves = IdMoves;
+    State.ShowSumma = ShowSums;
+    State.IsLoaded = false;
+    ReportVariables().Set("Form_IsLoaded", Variant(false));
+    ReportVariables().Set("Form_IsSaving", Variant(false));
+    RowsGridDetached detached(*grdRows, rowsSource_);
+
+    const bool canEdit = !IsViewOnly();
+    setCaption(DocFormTitle(Move, Oper, DocState));
     cmbVid_doc->clearItems();
     if (!Move.Name.empty()) {
         cmbVid_doc->addItem(Trim(Move.Name));
@@ -216,25 +310,87 @@ void TfrmDoc::InitData() {
     edNDoc->setReadOnly(!canEdit);
     edDateDoc->setReadOnly(!canEdit);
     edPrim->setReadOnly(!canEdit);
-    btnKontrAgent->setEnabled(canEdit);
     chbIsNP->setVisible(Move.UseNP);
     chbIsNP->setEnabled(canEdit);
     BtnOk1->setVisible(canEdit);
     BtnOk1->setEnabled(canEdit);
     BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");
 
+    State.ClearVariables();
+    State.CalcNDS = IdMoves > 0 && Move.CalcNDS;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    // The own object as the enterprise keeps it (an opener may hand over
+    // only its id).
+    if (shop && Oper.Id > 0 && Oper.Name.empty()) shop->ReadOpers(Oper.Id, Oper);
+    {
+        bool refused = false;
+        std::string constant;
+        if (shop && !Trim(Oper.Code).empty())
+            constant = shop->GetConst("USER_ANALITFILTER_" + Trim(Oper.Code)).asString();
+        try {
+            State.AnalitFilter = OwnAnalitFilter(IdMoves > 0 ? Move : Moves{}, constant, refused);
+        } catch (const std::invalid_argument& e) {
+            State.AnalitFilter.clear();
+            ShowError(std::string("Неверный список складов вида движения (SECTIONLIST): ") + e.what());
+        }
+        if (refused)
+            ShowWarning("Фильтр аналитики USER_ANALITFILTER_" + Trim(Oper.Code) +
+                        " должен быть одним условием: он не применяется");
+    }
+    // The parallel text copy's folder is asked for once per opening of a
+    // document that can be saved.
+    State.DoWriteDocToTextFile =
+        canEdit && shop && PrepareDocTextCopy(shop->DocFormulaTXTFileName, shop->DocPathToWriteDocInTXT);
+    qx::db::DataSet* h = datMain.dataSet();
+    const int idDoc = h && h->active() ? qx::db::intOf(*h, "Id") : 0;
+    State.IdDoc = idDoc;
     releaseRows();
-    loadModelCalc();
-    // The saved rows of the document; a new one has none yet.
-    const int idDoc = datMain.dataSet() && datMain.dataSet()->active() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
-    grdRows->setDataSource(nullptr);
+    try {
+        if (IdMoves > 0) LoadChainColumns(State, Move, MainConnectionName);
+        const int corrType = corrOperType();
+        Opers corr;
+        if (corrType > 0 && shop) shop->ReadOpers(corrType, corr);
+        State.HasRows = DocHasRows(Oper, corr, DocState == dsNew || DocState == dsCopy);
+        modelCorrOper_ = -1;
+        ReadHeader();
+        if (modelCorrOper_ == -1) loadModelCalc();
+        DrawReestrFields();
+        // A large document: grid mode only and the local table sorted by
+        // its own indexes (a copy counts its source's rows).
+        State.IsLargeDoc = false;
+        if (DocState == dsEdit && idDoc > 0) State.IsLargeDoc = IsLargeDocRowCount(CountDocRows(MainConnectionName, idDoc));
+        else if (DocState == dsCopy && IdDocSource > 0)
+            State.IsLargeDoc = IsLargeDocRowCount(CountDocRows(MainConnectionName, IdDocSource));
+        grdRows->setGridMode(State.IsLargeDoc);
+        if (State.IsLargeDoc) addLargeDocIndexes();
+        loadRows(idDoc);
+    } catch (const std::exception& e) {
+        // The document can be looked at, not saved.
+        if (shop) shop->WriteErrorLog(std::string("FormShow: Загрузка формы завершилась с ошибкой: ") + e.what());
+        ShowError(std::string("Загрузка формы завершилась с ошибкой\r") + e.what());
+        BtnOk1->setEnabled(false);
+    }
+    try {
+        DrawForm();
+    } catch (const std::exception& e) {
+        if (shop) shop->WriteErrorLog(std::string("DrawForm: ") + e.what());
+    }
+    if (h && h->active()) State.OldSumma = headerMoney(*h, "Summa");
+    State.OldCountRow = State.HasRows && Document && Document->LocalTable() ? Document->LocalTable()->recordCount() : 0;
+    State.IsLoaded = true;
+    ReportVariables().Set("Form_IsLoaded", Variant(true));
+}
+
+void TfrmDoc::loadRows(int IdDoc) {
+    // The saved rows of the document (view and header modes); a new one has
+    // none yet.
     rowsSource_.setDataSet(nullptr);
     rows_ = std::make_unique<TcsViewQuery>();
     rows_->SetDatabaseName(MainConnectionName);
     rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
                   "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
                   "ORDER BY Doc.Id");
-    rows_->ParamByName("IdDoc") = qx::db::Value(idDoc);
+    rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);
     rows_->open();
     PrepareCellTable();
     if (Document && Document->LocalTable()) {
@@ -243,9 +399,7 @@ void TfrmDoc::InitData() {
         if (!t.active()) t.open();
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
-        grdRows->setDataSource(nullptr);
         rowsSource_.setDataSet(&t);
-        grdRows->setDataSource(&rowsSource_);
         grdRows->clearColumns();
         grdRows->addColumn("Code", "Код", 80)->setReadOnly(true);
         grdRows->addColumn("name", "Наименование", 280)->setReadOnly(true);
@@ -264,7 +418,9 @@ void TfrmDoc::InitData() {
         itemDiscountSum->setEnabled(canEditRows());
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
+        readTotals(t);
         showHeaderTexts();
+        showPlugInItems();
         StartCashDesk();
         return;
     }
@@ -275,7 +431,6 @@ void TfrmDoc::InitData() {
     itemDiscountSum->setEnabled(false);
     itemNakidka->setEnabled(false);
     rowsSource_.setDataSet(rows_.get());
-    grdRows->setDataSource(&rowsSource_);
     grdRows->clearColumns();
     grdRows->addColumn("Label_Code", "Код", 80);
     grdRows->addColumn("Label_Name", "Наименование", 280);
@@ -284,10 +439,288 @@ void TfrmDoc::InitData() {
         grdRows->addColumn("Cena", "Цена", 90);
         grdRows->addColumn("Summa", "Сумма", 100);
     }
+    readTotals(*rows_);
     showHeaderTexts();
+    showPlugInItems();
 }
 
-int TfrmDoc::ShowDoc() { return showModal(); }
+void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    State.Totals.Clear();
+    State.Totals.WeightField.clear();
+    State.Totals.VolumeField.clear();
+    if (shop && shop->csCommonSetting) {
+        std::string weight, volume;
+        shop->csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "WeightFieldName", weight, "", "Поле ВЕС ТОВАРА");
+        shop->csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "VolumeFieldName", volume, "", "Поле ОБЪЕМ ТОВАРА");
+        if (!Trim(weight).empty()) State.Totals.WeightField = "Label_" + Trim(weight);
+        if (!Trim(volume).empty()) State.Totals.VolumeField = "Label_" + Trim(volume);
+    }
+    if (Document) {
+        DeletedRowIds = Document->SkippedRowIds;
+        State.Totals.LastNRow = Document->LastNRow;
+        State.OldKol = Document->OldKol;
+    }
+    if (!Rows.active()) return;
+    Rows.disableControls();
+    for (Rows.first(); !Rows.eof(); Rows.next()) State.Totals.AddRow(Rows, TDocTotals::Reading);
+    Rows.first();
+    Rows.enableControls();
+    if (!Document) State.Totals.LastNRow = State.Totals.CountRow;
+    RefreshSumma();
+}
+
+void TfrmDoc::RefreshSumma() {
+    lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
+    lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
+}
+
+void TfrmDoc::RefreshRows(bool KeepPosition) {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active()) {
+        // A viewed document's rows are read again as they are.
+        if (rows_ && rows_->active()) rows_->refresh();
+        return;
+    }
+    const int keep = KeepPosition ? qx::db::intOf(*t, "IdRow") : 0;
+    const std::string index = t->indexFieldNames();
+    RowsGridDetached detached(*grdRows, rowsSource_);
+    t->disableControls();
+    TDocTotals& totals = State.Totals;
+    const int lastNRow = totals.LastNRow;
+    totals.Clear();
+    totals.LastNRow = lastNRow;
+    try {
+        t->setIndexFieldNames("IdRow");
+        for (t->first(); !t->eof(); t->next()) {
+            totals.AddRow(*t, TDocTotals::Recount);
+            if (qx::db::intOf(*t, "nRow") != totals.CountRow) {
+                // Renumbered only: the row's own change state stays.
+                const auto before = t->beforePost;
+                t->beforePost = nullptr;
+                t->edit();
+                (*t)["nRow"].setAsInteger(totals.CountRow);
+                t->post();
+                t->beforePost = before;
+            }
+        }
+    } catch (const std::exception& e) {
+        // The totals keep what was counted.
+        ShowError(std::string("Процедура обновления строк документа \r") + e.what());
+    }
+    t->setIndexFieldNames(index);
+    RefreshSumma();
+    if (KeepPosition && keep > 0) t->locate("IdRow", qx::db::Value(keep));
+    else t->first();
+    t->enableControlsFully();
+}
+
+void TfrmDoc::PrepareData(int IdType) {
+    const std::string list = IdMoves > 0 ? Move.CorrOper : Oper.CorrOper;
+    IdList allowed;
+    try {
+        allowed = AllowedCorrOpers(list, IdType);
+    } catch (const std::invalid_argument& e) {
+        // A typing error in the setting never widens the choice.
+        ShowError(std::string("Неверный список допустимых корреспонденций: ") + e.what());
+        allowed = AllowedCorrOpers("", IdType);
+    }
+    State.IsCorrOperCombo = Oper.KindTypeOperList != 1;
+    if (!State.IsCorrOperCombo) {
+        if (cmbCorrOper) {
+            cmbCorrOper->free();
+            cmbCorrOper = nullptr;
+            queryTypeOper.reset();
+            corrOperQueryKey_.clear();
+        }
+        if (!pnlCorrOper) {
+            pnlCorrOper = pnlHeader->add<TcsPanelCode>("pnlCorrOper");
+            pnlCorrOper->setBounds(100, 118, 257, pnlCorrOper->height());
+            pnlCorrOper->SetCaption("Объекты учета");
+            pnlCorrOper->TableName = "Type_oper";
+            pnlCorrOper->SetFieldCode("CODE");
+            pnlCorrOper->SetFieldId("ID");
+            pnlCorrOper->SetFieldName("Name");
+            pnlCorrOper->DefaultOrder = "CODE";
+            pnlCorrOper->SetCodeLength(10);
+            pnlCorrOper->setHint("Перечень объектов учета. F2 - вызов справочника.");
+            pnlCorrOper->setTabOrder(5);
+            pnlCorrOper->AfterUserSetCode = [this](Component*) {
+                if (State.IsLoaded) OnCorrOperChosen();
+            };
+        }
+        pnlCorrOper->DatabaseName = MainConnectionName;
+        // The ids were read as integers: the filter holds nothing else.
+        std::string ids;
+        for (int64_t id : allowed) ids += (ids.empty() ? "" : " OR ") + std::string("Id = ") + std::to_string(id);
+        const std::string filter = ids.empty() ? "Status >= 0" : "(" + ids + ") and  Status >= 0";
+        if (filter != pnlCorrOper->FilterText()) pnlCorrOper->SetFilterText(filter);
+        return;
+    }
+    if (pnlCorrOper) {
+        pnlCorrOper->free();
+        pnlCorrOper = nullptr;
+    }
+    if (!cmbCorrOper) {
+        cmbCorrOper = pnlHeader->add<ComboBox>("cmbCorrOper");
+        cmbCorrOper->setBounds(100, 118, 257, 21);
+        cmbCorrOper->setHint("Alt + стрелка вниз - открыть список");
+        cmbCorrOper->setTabOrder(5);
+        cmbCorrOper->OnChange = [this](Component*) {
+            if (State.IsLoaded) OnCorrOperChosen();
+        };
+        cmbCorrOper->OnExit = [this](Component*) {
+            if (State.IsLoaded) OnCorrOperChosen();
+        };
+    }
+    const TSqlCondition where = CorrOperCondition(allowed, "ID");
+    const std::string sql = where.Empty() ? std::string()
+                                          : "SELECT * FROM Type_oper WHERE " + where.Text +
+                                                " AND (Status >= 0) ORDER BY Name";
+    // The list is read again only when what it asks for changed.
+    const std::string key = UpperCaseRus(sql) + "|" + allowed.Joined();
+    if (!queryTypeOper || key != corrOperQueryKey_) {
+        queryTypeOper.reset();
+        CorrOperIds.clear();
+        std::vector<std::string> names;
+        if (!where.Empty()) {
+            queryTypeOper = std::make_unique<TcsViewQuery>();
+            queryTypeOper->SetDatabaseName(MainConnectionName);
+            queryTypeOper->SetSQL(sql);
+            for (const auto& [name, value] : where.Params) queryTypeOper->ParamByName(name) = value;
+            queryTypeOper->open();
+            ++CorrOperListReads;
+            for (queryTypeOper->first(); !queryTypeOper->eof(); queryTypeOper->next()) {
+                CorrOperIds.push_back(qx::db::intOf(*queryTypeOper, "Id"));
+                names.push_back(Trim((*queryTypeOper)["Name"].asString()));
+            }
+        }
+        corrOperQueryKey_ = key;
+        cmbCorrOper->setItems(names);
+        cmbCorrOper->setDropDownRows(CorrOperDropDownRows(static_cast<int64_t>(CorrOperIds.size())));
+    }
+    if (CorrOperIds.empty()) ShowInfo("Определите справочник допустимых корреспонденций");
+    const auto it = std::find(CorrOperIds.begin(), CorrOperIds.end(), IdType);
+    cmbCorrOper->setItemIndex(it == CorrOperIds.end() ? -1 : static_cast<int>(it - CorrOperIds.begin()));
+    cmbCorrOper->setEnabled(!IsViewOnly() && DocState != dsHeader);
+}
+
+bool TfrmDoc::IsLetDocChange() {
+    if (Move.IsKKM != 2 || (Move.KindChekKKM != 1 && Move.KindChekKKM != 2)) return true;
+    std::shared_ptr<TDocCashRegister> r = DocCashRegister();
+    TcsCash* cash = r && r->InUse() ? r->Cash() : nullptr;
+    return !cash || !cash->DeviceUse || Devices().RegisterConnected();
+}
+
+void TfrmDoc::EmptyDoc() {
+    if (visible()) {
+        setModalResult(mr::Cancel);
+        return;
+    }
+    FormClose();
+}
+
+Currency TfrmDoc::SummaByFlagField(const std::string& FieldName) {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active() || !t->findField(FieldName)) return Currency();
+    const bool second = Move.UseCena2 && t->findField("Summa_Nac");
+    Currency total;
+    const int keep = qx::db::intOf(*t, "IdRow");
+    t->disableControls();
+    for (t->first(); !t->eof(); t->next()) {
+        if (headerNumber(*t, FieldName) != 1) continue;
+        total += headerMoney(*t, "Summa");
+        if (second) total += headerMoney(*t, "Summa_Nac");
+    }
+    t->locate("IdRow", qx::db::Value(keep));
+    t->enableControls();
+    return total;
+}
+
+int TfrmDoc::ShowDoc() {
+    TOpenDocFormScope shown(openForm_);
+    return showModal();
+}
+
+TDocFormDevices TfrmDoc::Devices() const { return TDocFormDevices(Document ? &Document->Shop() : MainShop); }
+
+bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Value, std::string& Error) {
+    if (f.boxReestrFieldsOnSetValue(Name, Value)) {
+        f.FormOptions[UpperCaseRus(Trim(Name))] = Value;
+        return true;
+    }
+    Error = "Значение <" + UpperCaseRus(Trim(Name)) + "> не принято";
+    return false;
+}
+
+void TfrmDoc::OpenForm::RecalcTaxes() {
+    qx::db::LocalTable* t = f.Document ? f.Document->LocalTable() : nullptr;
+    if (!t || !t->active() || !f.canEditRows()) return;
+    // Every row is computed again by the rows' post (sums and taxes).
+    for (t->first(); !t->eof(); t->next()) {
+        t->edit();
+        t->post();
+    }
+    t->first();
+    f.showHeaderTexts();
+}
+
+void TfrmDoc::OpenForm::RefreshRows() {
+    if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active()) f.Document->LocalTable()->refresh();
+    else if (f.rows_ && f.rows_->active()) f.rows_->refresh();
+    f.showHeaderTexts();
+}
+
+// Commands whose windows sit above the form: available in the modes that
+// change rows, shown only while their window is part of the program.
+void TfrmDoc::showPlugInItems() {
+    const bool rowsMode = DocState >= dsNew && DocState <= dsCopy;
+    const TDocFormPlugIns& p = DocFormPlugIns();
+    itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
+    itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
+    itemLargeKart->setEnabled(rowsMode && canEditRows());
+    itemLargeKartBack->setVisible(Move.UseBack || Move.DoUse);
+    itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
+    itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
+    itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
+}
+
+bool TfrmDoc::itemBackClick() {
+    const TDocFormPlugIns& p = DocFormPlugIns();
+    if (!p.ReturnsForm || !itemBack->enabled()) return false;
+    qx::db::DataSet* h = datMain.dataSet();
+    if (!h || !h->active()) return false;
+    const bool plus = Move.TypeMove == "+";
+    const int corr = qx::db::intOf(*h, plus ? "IdType2" : "IdType1");
+    const std::string caption = headerText(*h, plus ? "NameType2" : "NameType1") + " " +
+                                headerText(*h, plus ? "NameSpr2" : "NameSpr1");
+    const bool wrote = p.ReturnsForm(*this, caption, corr);
+    showHeaderTexts();
+    return wrote;
+}
+
+bool TfrmDoc::itemScannerAcceptClick() {
+    const TDocFormPlugIns& p = DocFormPlugIns();
+    if (!p.ScannerAccept || !itemScannerAccept->enabled() || !Document) return false;
+    qx::db::DataSet* h = datMain.dataSet();
+    if (!h || !h->active()) return false;
+    TDocScannerAccept request;
+    request.LocalTableName = Document->LocalTableName;
+    // The goods come from the own side of an outgoing document, from the
+    // corresponding side of an incoming one.
+    // Either way that is the credit side of the document.
+    request.IdType = qx::db::intOf(*h, "IdType2");
+    request.IdSpr = qx::db::intOf(*h, "IdSpr2");
+    request.DeletedRowIds = &DeletedRowIds;
+    request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
+                      Trim(Move.Name) + ")";
+    bool accepted = false;
+    if (!p.ScannerAccept(request, accepted)) return false;
+    // The counts were written into the local rows.
+    if (accepted && Document->LocalTable() && Document->LocalTable()->active()) Document->LocalTable()->refresh();
+    showHeaderTexts();
+    return accepted;
+}
 
 void TfrmDoc::loadModelCalc() {
     ModelCalc.reset();
@@ -299,10 +732,10 @@ void TfrmDoc::loadModelCalc() {
     // object; a new document takes the bound model.
     int mode = -1, idModel = 0;
     if (h && h->active()) {
-        const int corr = qx::db::intOf(*h, Move.TypeMove == "+" ? "IdType2" : "IdType1");
-        TShop::GetModelCalcOfTypeOper(Move.ModelsCalc, corr, mode, idModel);
+        const int corr = corrOperChosen() > 0 ? corrOperChosen() : corrOperType();
+        TShop::GetModelCalcOfTypeOper(Move.Id > 0 ? Move.ModelsCalc : Oper.ModelsCalc, corr, mode, idModel);
     }
-    if (IdModelCalc <= 0 && idModel > 0 && DocState == 2 && h->editing()) {
+    if (IdModelCalc <= 0 && idModel > 0 && (DocState == dsNew || DocState == dsCopy) && h->editing()) {
         if (qx::db::Field* f = h->findField("IdModelCalc")) {
             f->setAsInteger(idModel);
             IdModelCalc = idModel;
@@ -315,6 +748,7 @@ void TfrmDoc::loadModelCalc() {
             ModelCalc->ResetForDoc(qx::db::intOf(*h, "Id"));
             if (TShop* shop = Document ? &Document->Shop() : MainShop)
                 ShopDocOf(*shop).SetModelCalcHeaderValues(ModelCalc.get(), Move, *h);
+            ++ModelCalcLoads;
             if (!ModelCalc->LoadModel(IdModelCalc)) {
                 ModelCalc.reset();
             } else {
@@ -327,10 +761,11 @@ void TfrmDoc::loadModelCalc() {
             ShowError(std::string("Произошла ошибка при чтении значений модели калькуляции: ") + e.what());
         }
     }
-    const bool shown = ModelCalc && ModelCalcMode >= 1 && ModelCalcMode <= 3;
-    btnModelCalc->setVisible(shown);
-    btnModelCalc->setEnabled(shown && !IsView && DocState != 0);
-    btnModelCalc->setTabStop(ModelCalcMode >= 2);
+    // With a kind the model prices the rows by itself: no button.
+    const TModelButton button = ModelButtonOf(Move.Id > 0, ModelCalcMode, ModelCalc != nullptr);
+    btnModelCalc->setVisible(button.Visible);
+    btnModelCalc->setEnabled(button.Visible && !IsViewOnly());
+    btnModelCalc->setTabStop(button.TabStop);
 }
 
 bool TfrmDoc::btnModelCalcClick() {
@@ -385,8 +820,23 @@ bool TfrmDoc::storeModelCalc(std::string& Error) {
 }
 
 bool TfrmDoc::BtnOkClick() {
-    if (IsView || DocState == 0) return false;
-    const int saveMode = DocMode >= 1 && DocMode <= 3 ? DocMode : DocState == 2 ? 1 : 2;
+    if (IsViewOnly()) return false;
+    const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
+    // The header is checked and copied into its row first; nothing is
+    // written yet.
+    if (!WriteHeader(true, true, true)) return false;
+    if (Move.UseQuaxelBonus && DocState != dsHeader) {
+        // The sale goes to the bonus server before anything is written.
+        Currency paid;
+        bool used = false;
+        std::string error;
+        const Currency total = Document && Document->LocalTable() ? RowsTotal()
+                               : datMain.dataSet() ? headerMoney(*datMain.dataSet(), "Summa") : Currency();
+        if (!Devices().BonusSale(total, paid, used, error)) {
+            ShowError(error);
+            return false;
+        }
+    }
     if (Document) {
         DiscountsOnSave();
         // Header and rows are one save.
@@ -399,7 +849,9 @@ bool TfrmDoc::BtnOkClick() {
             }
         }
         bool saved = false;
-        Document->BeforeSaveCommit = [this](std::string& Error) { return storeModelCalc(Error); };
+        Document->BeforeSaveCommit = [this](std::string& Error) {
+            return storeModelCalc(Error) && storeReestrFields(Error);
+        };
         try {
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {
@@ -474,10 +926,7 @@ void TfrmDoc::StartCashDesk() {
     TcsCash* cash = workstationCash();
     if (!cash || !cash->DeviceUse) return;
     cash->OnCashConnectionError = [this](TcsCash&) { OnCashConnectionError(); };
-    cash->Reconnect(true);
-    if (!Move.KKM_PrintCheckAfterClose) cash->OpenCheck(Move.KindChekKKM);
-    // The kind has just been loaded: no closing type chosen yet.
-    cash->SetTypeClose(0);
+    Devices().PrepareReceipt(Move.KindChekKKM, Move.KKM_PrintCheckAfterClose);
 }
 
 void TfrmDoc::OnCashConnectionError() {
@@ -485,6 +934,22 @@ void TfrmDoc::OnCashConnectionError() {
 }
 
 void TfrmDoc::FormClose() {
+    // Rows read from other documents and left unsaved give their
+    // reservations back.
+    if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {
+        try {
+            OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+            for (int idRow : Document->ReservedRowIds)
+                if (!CommonQuery(MainConnectionName, "DELETE FROM TempKart WHERE IdDoc = :IdDoc AND IdRow = :IdRow",
+                                 {{"IdDoc", qx::db::Value(Document->IdDocument)}, {"IdRow", qx::db::Value(idRow)}}))
+                    throw std::runtime_error("TempKart");
+            tx.commit();
+        } catch (const std::exception&) {
+            // The start-up check of reservations removes what is left.
+            LogSwallowedError("TfrmDoc.FormClose: reservations of unsaved rows");
+        }
+        Document->ReservedRowIds.clear();
+    }
     // The register outlives the form: it no longer reports to it.
     if (TcsCash* cash = workstationCash()) cash->OnCashConnectionError = nullptr;
     releaseRows();
@@ -502,7 +967,7 @@ void TfrmDoc::FormClose() {
 // Rows of the working copy
 
 bool TfrmDoc::canEditRows() const {
-    return Document && Document->LocalTable() && !IsView && DocState != 0 && DocMode != 4;
+    return Document && Document->LocalTable() && DocState >= dsNew && DocState <= dsCopy;
 }
 
 void TfrmDoc::releaseRows() {
@@ -934,6 +1399,13 @@ bool TfrmDoc::itemDiscountSumClick() {
     return true;
 }
 
+void ShowDocumentNotOpened(const TcsDocument& Work) {
+    // The working copy says why it failed, except when its local table
+    // could not be made (the service has shown the details then).
+    if (!Work.ErrorMessage.empty()) ShowError(Work.ErrorMessage);
+    else ShowError("Ошибка при создании временных файлов");
+}
+
 TfrmDoc* SharedDocForm() {
     if (!sharedForm) sharedForm = app().createForm<TfrmDoc>("frmDoc");
     return sharedForm;
@@ -991,6 +1463,8 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
         work->DoShowMessage = false;
         work->UseCallersLock = true;
         work->Note = "Редактирование документа";
+        // Rows of no quantity are not shown; the save removes them.
+        work->SkipEmptyOwnRows = true;
         work->SetIdDocument(IdDoc);
         // The row is read again under the lock: it may have been posted
         // before the lock was taken.
@@ -1003,7 +1477,7 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
         }
         if (!ready) {
             unlock();
-            ShowError(work->ErrorMessage);
+            ShowDocumentNotOpened(*work);
             return false;
         }
         if (work->Moves.Id > 0) move = work->Moves;
@@ -1018,9 +1492,7 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
     f->Shop = group;
     f->IdReestr = rights;
     f->ShowSums = !Shop.User || Shop.User->HasRight(rights, 14);
-    f->DocState = edit ? 1 : 0;
-    f->DocMode = edit ? 2 : 0;
-    f->IsView = !edit;
+    f->DocState = edit ? dsEdit : dsView;
     f->Document = work.get();
     f->datMain.setDataSet(work ? static_cast<qx::db::DataSet*>(work->Header()) : &header);
     // The form may be destroyed while it is shown (the program closing):
@@ -1087,7 +1559,7 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
         return;
     }
     // A cash-desk kind enters its receipts with its default payment kind.
-    if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovePayKinds(move);
+    if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovesPayKind(move);
     Shops group;
     Shop.ReadShops(move.IdShop, group);
     TcsQuery header;
@@ -1120,9 +1592,7 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
     f->Shop = group;
     f->IdMoves = move.Id;
     f->Move = move;
-    f->DocMode = 2;
-    f->DocState = 2;
-    f->IsView = false;
+    f->DocState = dsNew;
     f->IdDocSource = -1;
     f->cmbVid_doc->setEnabled(false);
     f->datMain.setDataSet(&header);
@@ -1152,10 +1622,17 @@ void TfrmDoc::PrepareCellTable() {
     if (!Document || !Document->LocalTable() || !MainShop || !MainShop->UseKartByCell || Move.IsInvoice) return;
     qx::db::LocalDatabase& local = Document->LocalTable()->database();
     try {
-        Document->CellTableName = CreateDocCellTable(local);
+        // Named after the rows table: the same time stamp and user.
+        const std::string& rows = Document->LocalTableName;
+        if (rows.rfind("d_", 0) == 0) {
+            Document->CellTableName = "dbc_" + rows.substr(2);
+            CreateDocCellTable(local, Document->CellTableName);
+        } else {
+            Document->CellTableName = CreateDocCellTable(local);
+        }
         // The document's own places come along; a copy or a new document
         // starts without places.
-        if (Document->IdDocument > 0 && DocMode != 1 && DocMode != 3)
+        if (Document->IdDocument > 0 && DocState != dsNew && DocState != dsCopy)
             LoadDocCellTable(local, Document->CellTableName, Document->IdDocument);
     } catch (const std::exception& e) {
         DropCellTable();

@@ -10,7 +10,7 @@
 //
 //   TfrmDoc* f = SharedDocForm();
 //   f->IdMoves = move.Id; f->Move = move; f->Oper = oper; f->Shop = group;
-//   f->IdReestr = move.IdRights; f->DocState = 1; f->IsView = false;
+//   f->IdReestr = move.IdRights; f->DocState = dsNew;
 //   f->datMain.setDataSet(&header);            // Main row in edit state
 //   f->InitData();
 //   if (f->ShowDoc() == qx::ui::mr::Ok) ... f->SavedIdDoc ...
@@ -23,6 +23,12 @@
 // work on them, and OK saves header and rows in one transaction.
 
 #include "core/data/Currency.h"
+#include "documents/DocFormLinks.h"
+#include "documents/forms/DocFormDevices.h"
+#include "documents/forms/DocFormState.h"
+#include "documents/forms/DocFormView.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "userfields/csControlsFromBase.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -30,6 +36,8 @@
 #include "ui/base/FormKart.h"
 
 #include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -39,12 +47,16 @@ class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
 class TcsViewQuery;
+class TcsPanelCode;
+class TShopCommonSprPanelCode;
+class TShopNumDoc;
 namespace qx::db {
 class DataSet;
 }
 namespace qx::ui {
 class Button;
 class ComboBox;
+class Edit;
 class DataGrid;
 class DBCheckBox;
 class DBEdit;
@@ -53,6 +65,7 @@ class Label;
 class MenuItem;
 class Panel;
 class PopupMenu;
+class ScrollBox;
 } // namespace qx::ui
 
 class TfrmDoc : public TFormKart {
@@ -80,14 +93,14 @@ public:
     int IdReestr = 0;
     int GoodsRightsId = 0;
     bool ShowBudget = false;
-    // 0 view, 1 edit, 2 new.
+    // The mode: 0 view, 1 new, 2 edit, 3 copy, 4 header only (TDocFormMode).
     int DocState = 0;
-    // The register's opening mode (0 view, 1 new, 2 edit, 3 copy, 4 header).
-    int DocMode = 0;
     // The copied document for mode 3, else -1.
     int IdDocSource = -1;
-    // Nothing can be changed.
-    bool IsView = true;
+    // Nothing can be changed (mode 0).
+    bool IsViewOnly() const { return DocState == dsView; }
+    // The state of the open document (taken from the inputs by InitData).
+    TDocFormState State;
     // The header: a row of Main in the opener's dataset (in edit or insert
     // state for a document to be written).
     qx::db::DataSource datMain;
@@ -109,6 +122,30 @@ public:
     void InitData();
     // Shows the form modally and gives the modal result.
     int ShowDoc();
+    // False only when the kind prints receipts (IsKKM 2, KindChekKKM 1 or
+    // 2) on this workstation's register and the register is not connected:
+    // rows are then not changed.
+    bool IsLetDocChange();
+    // Closes the form without saving (its close handler when not shown).
+    void EmptyDoc();
+    // The sum of the rows whose FieldName is 1 (Summa, plus Summa_Nac for a
+    // kind with the second price); 0 when the rows are no local table or
+    // have no such field.
+    Currency SummaByFlagField(const std::string& FieldName);
+    // The allowed corresponding objects of the kind (or the own object) put
+    // into the chooser: a code panel when the own object lists them by
+    // code, else the drop-down list. "Определите справочник допустимых
+    // корреспонденций" when none is left.
+    void PrepareData(int IdType);
+    qx::ui::ComboBox* cmbCorrOper = nullptr;
+    TcsPanelCode* pnlCorrOper = nullptr;
+    // The drop-down list's query (kept while its text is the same).
+    std::unique_ptr<TcsViewQuery> queryTypeOper;
+    // The ids of the drop-down list's rows, in its order.
+    std::vector<int> CorrOperIds;
+    // How often the drop-down list was read (it is read again only when
+    // what it asks for changed).
+    int CorrOperListReads = 0;
     // Writes the header of datMain (a draft only: the update holds only
     // while the row is still a draft) and closes with OK; false, told and
     // the form left open, when the header cannot be written.
@@ -195,6 +232,12 @@ public:
     bool QuickEntry = false;
     // Documents the last packet entry saved.
     int PacketSavedCount = 0;
+    // The rows popup's "Пакетный ввод" (and "... документа возврата"): the
+    // goods-selection card over the document's rows; false when the rows
+    // cannot be changed.
+    bool itemLargeKartClick(bool ReturnEntry);
+    qx::ui::MenuItem* itemLargeKart = nullptr;
+    qx::ui::MenuItem* itemLargeKartBack = nullptr;
 
     // ---- controls ------------------------------------------------------------------------
     qx::ui::Panel* pnlHeader = nullptr;
@@ -211,12 +254,58 @@ public:
     qx::ui::PopupMenu* pmRows = nullptr;
     qx::ui::MenuItem* itemDelRow = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
-    // The counterparty of the document (the side that is not the own one)
-    // picked from the list of its object of accounting; PickCounterpart,
-    // when set, picks instead of the list (the chosen id, 0 for none).
-    qx::ui::Button* btnKontrAgent = nullptr;
-    bool btnKontrAgentClick();
-    std::function<int(int IdType, int Current)> PickCounterpart;
+    // ---- the header -----------------------------------------------------------------------
+    // Loads the header row into the controls: the direction (VidDocIndex),
+    // the corresponding object (a new document's default), the counterparty
+    // panel of that object with the user's default code, the invoice
+    // number, the calculation model of the object.
+    void ReadHeader();
+    // The corresponding object chosen (the chooser's click or exit): the
+    // counterparty panel follows it, the header takes it once loaded, the
+    // model of the object is applied.
+    void OnCorrOperChosen();
+    // The counterparty chosen: payment term (until one is typed), the
+    // header's counterparty side once loaded.
+    void pnlKontrAgentAfterUserSetCode();
+    // A number into the number edit by the kind's (or the own object's)
+    // formulas; OnlyWithFormula: nothing without a generator formula.
+    void CalcNumDoc(bool OnlyWithFormula);
+    // Ctrl+N in the invoice-number edit.
+    void CalcNumSF();
+    // Entering an empty number proposes one where the kind or object says.
+    void edtNumDocEnter();
+    // Whether the rows get VAT: the kind's CalcNDS, with GETNDSFROMCORRANALIT
+    // also the counterparty's tax terms at the document date; a document
+    // without a kind keeps its flag.
+    void UpdateCalcNdsFlag();
+    // The price field of new rows, also the report variable
+    // "FieldCenaInDoc" (upper-cased).
+    void SetFieldCenaInDoc(const std::string& FieldName);
+    // The counter and the value the last number took (-1: none), kept for
+    // the close.
+    std::string NumberCounter;
+    int NumberValue = -1;
+    // The corresponding object record and the counterparty's panel.
+    Opers CorrOpers;
+    qx::ui::Label* lblKontrAgent = nullptr;
+    TShopCommonSprPanelCode* pnlKontrAgent = nullptr;
+    // The own analytic (a warehouse's section) and the code of the last
+    // document saved with a kind.
+    qx::ui::Label* lblAnalit = nullptr;
+    TShopCommonSprPanelCode* pnlAnalit = nullptr;
+    void pnlAnalitAfterUserSetCode();
+    std::string LastAnalitCode;
+    // Checks the header controls (DoChecks) and copies them into the header
+    // row without posting it; nothing is written to the database. Mode 4
+    // keeps the stored sides, sums, status and currency. False when a check
+    // refused (told, the control at fault focused) or in view mode.
+    bool WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFields);
+    // Set by WriteHeader: the debit side keeps goods rows.
+    bool IsDebitWithRows = false;
+    qx::ui::Label* lblSF = nullptr;
+    qx::ui::Edit* edtSF = nullptr;
+    // How often a calculation model was loaded for the document.
+    int ModelCalcLoads = 0;
     qx::ui::MenuItem* itemSkidka = nullptr;
     qx::ui::MenuItem* itemDiscountSum = nullptr;
     qx::ui::MenuItem* itemNakidka = nullptr;
@@ -228,6 +317,104 @@ public:
     // The saved rows of the document (the grid shows them unless a working
     // copy's rows are edited).
     TcsViewQuery* RowsQuery() const { return rows_.get(); }
+
+    // ---- layout, pages, keys ---------------------------------------------------------------
+    // Copies DocFormView's view for the mode, kind, rights and settings onto
+    // the controls (the last step of the opening).
+    void DrawForm();
+    TDocFormViewState View;
+    // The page shown (TDocFormPage) and whether the costs page may be
+    // entered.
+    int ActivePage = dpHeader;
+    bool CostsPageEnabled = false;
+    // Leaving the header page: allowed in modes 0 and 4 and while loading;
+    // else refused by the actuality date, then a missing counterparty;
+    // towards OK the header is written with its checks.
+    bool LeaveHeaderPage(bool TowardsOk);
+    // Entering the header page: with negative stock forbidden (RedKol 2) an
+    // outgoing document with rows keeps its section unless
+    // ДОКУМЕНТ/LetEditSectionInFullDoc.
+    void HeaderPageEnter();
+    // The standard control names the user-field builder addresses, "N" for
+    // an editable control and "R" otherwise (controls this form does not
+    // have yet are "R"; the labels always "N").
+    std::vector<std::pair<std::string, std::string>> FillControlList() const;
+    // Resizing keeps Cancel 20 pixels from the right edge and OK 5 pixels
+    // left of it.
+    void resized() override;
+    // Enter on OK (no shift keys) leaves the header towards the rows and
+    // focuses the rows grid.
+    void BtnOkKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    // Under ДОКУМЕНТ/UseQuickInterface Enter on the corresponding-object
+    // chooser opens its list and marks it opened for the quick input.
+    bool OpenChooserByEnter();
+    bool ChooserTakesEnter();
+    bool QuickChooserOpened = false;
+    // Ctrl+F3 cycles the pages (with rows).
+    void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
+
+    // ---- rows of other documents --------------------------------------------------------------
+    // "Загрузить список из документа": the rows of the stored document
+    // IdSource come into the rows (merged, blocked goods left out, cut to
+    // the free stock as the settings and the kind say); what could not be
+    // taken whole is listed in "Ошибки при загрузке строк накладной" after
+    // the rows are in. False when nothing could be read (nothing changed).
+    bool ReadFromDoc(int IdSource);
+
+    // ---- totals ----------------------------------------------------------------------------
+    // Shows the totals: the status line under the rows (lblRow) and the
+    // currency sum (lblSummaV).
+    void RefreshSumma();
+    // Recounts the totals from the local rows in IdRow order and numbers
+    // the rows 1, 2, 3 ... (nRow); the rows of a viewed document are read
+    // again and not recounted. KeepPosition: the current row stays.
+    void RefreshRows(bool KeepPosition);
+    qx::ui::Label* lblRow = nullptr;
+    qx::ui::Label* lblSummaV = nullptr;
+
+    // ---- devices and the windows above the form -------------------------------------------
+    // The form's one way to the workstation's devices.
+    TDocFormDevices Devices() const;
+    // "Возврат по документу": the returns form over this document (shown
+    // for kinds with returns while the returns form is part of the program).
+    qx::ui::MenuItem* itemBack = nullptr;
+    bool itemBackClick();
+    // "Подтверждение количества в накладной": the scanner acceptance of the
+    // rows (shown while it is part of the program).
+    qx::ui::MenuItem* itemScannerAccept = nullptr;
+    bool itemScannerAcceptClick();
+    // The rows the form deleted since the document was opened.
+    std::vector<int> DeletedRowIds;
+
+    // ---- additional register fields ----------------------------------------------------------
+    // The kind's (without a kind the own object's) additional fields drawn on
+    // the header page: a box made again only for another set of fields, the
+    // values read from the header, read-only in view mode.
+    void DrawReestrFields();
+    qx::ui::ScrollBox* boxReestrFields = nullptr;
+    TcsControlsFromBase* ControlsFromBase = nullptr;
+    std::vector<TUserFieldDefinition> ReestrFieldDefs;
+    // How often a box was drawn.
+    int ReestrFieldsDraws = 0;
+    // The field values the header write staged for the save's addition
+    // tables.
+    TRecordStrings PendingReestrFieldValues;
+
+    // ---- options by name -----------------------------------------------------------------
+    // What the additional fields' scripts read by name ("MAIN." + a header
+    // column, a side's object or analytic field, or a form option; the page
+    // focus names); false when the name means nothing here (Value untouched).
+    bool GetAnyFieldInterprValue(const std::string& Name, Variant& Value);
+    // Sets a form option by name (upper-cased); a value out of its range
+    // warns and keeps the old one (false); unknown names are ignored.
+    bool boxReestrFieldsOnSetValue(const std::string& Name, const std::string& Value);
+    // The receiving section of the goods-selection card, its name read.
+    void SetIdSectionIn(int Id);
+
+    // ---- what report functions and scripts reach while the form shows ---------------------
+    // Form options set by name (upper-cased name = value).
+    std::map<std::string, std::string> FormOptions;
+    std::string DiscountNote;
 
     // ---- storage places of the rows --------------------------------------------------------
     // With storage cells in use (and a kind that makes no orders) the
@@ -245,12 +432,34 @@ public:
 
 private:
     void showHeaderTexts();
+    void showPlugInItems();
+    // The corresponding object of the header (the side that is not the own
+    // object's).
+    int corrOperType() const;
+    void addLargeDocIndexes();
+    void loadRows(int IdDoc);
+    void readTotals(qx::db::DataSet& Rows);
+    int reestrFieldsId() const;
+    int drawnReestrFieldsId_ = 0;
+    // Checks and copies the fields into the header row; stages the values.
+    bool writeReestrFields(bool WriteAdditions, bool CheckReestrFields);
+    // Inside the save: the addition tables of the staged values.
+    bool storeReestrFields(std::string& Error);
+    TDocFormViewInput viewInput();
+    std::string corrOperQueryKey_;
     bool canEditRows() const;
     void rowBeforePost(qx::db::DataSet& Rows);
     void rowBeforeDelete(qx::db::DataSet& Rows);
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
     void releaseRows();
-    void makeCounterpartButton();
+    void makeCounterpartPanel();
+    // The document discount from the chosen counterparty (kinds with
+    // UseSkidka above 1).
+    void discountFromCounterparty(int IdCounterparty);
+    int corrOperChosen() const;
+    void applyCorrOperModel(int IdCorrOper);
+    void numberIds(TShopNumDoc& Num) const;
+    int modelCorrOper_ = -1;
     // CalcDiscountInRows over the local rows with the kind's discount
     // column and the percent given.
     // False when the kind gives no price column to start from.
@@ -274,6 +483,20 @@ private:
 
     std::unique_ptr<TcsViewQuery> rows_;
     qx::db::DataSource rowsSource_;
+    // What report functions reach while the form shows.
+    class OpenForm : public TOpenDocForm {
+    public:
+        explicit OpenForm(TfrmDoc& Form) : f(Form) {}
+        bool SetOption(const std::string& Name, const std::string& Value, std::string& Error) override;
+        void SetDiscountNote(const std::string& Note) override { f.DiscountNote = Note; }
+        void RecalcTaxes() override;
+        void UnionRows() override {}
+        void RefreshRows() override;
+
+    private:
+        TfrmDoc& f;
+    };
+    OpenForm openForm_{*this};
 
 public:
     // The document's calculation model (none without one), its id, and the
@@ -297,12 +520,15 @@ private:
 // and the object of accounting to pick it from: the header's, else the
 // kind's default counterparty object, else the first of its list.
 int DocCounterpartSide(const Moves& Move);
-int DocCounterpartObject(const qx::db::DataSet& Header, const Moves& Move);
 
 // The shared document form of the program: created on first use, owned by
 // the application; FreeSharedDocForm frees it (the next user makes a new one).
 TfrmDoc* SharedDocForm();
 void FreeSharedDocForm();
+
+// Tells why a working copy of a document could not be made; without its
+// own reason it is the local table: "Ошибка при создании временных файлов".
+void ShowDocumentNotOpened(const TcsDocument& Work);
 
 // Opens a saved document in the document form: ReadOnly views it, else a
 // draft is edited under its record lock with the register's edit right.
@@ -322,3 +548,8 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves);
 // 3) and the register's row is read again (a new document: the list).
 // True when the form was confirmed.
 bool ReestrOpenDoc(TShop& Shop, TfrmReestr& Reestr, int Mode);
+
+// The script document object's Interactive* methods: shows the document's
+// header (prepared and locked by the object) in the form; the id of the
+// saved document, 0 when cancelled.
+int ShowScriptDocument(TcsDocument& Document, const TScriptDocForm& Request);

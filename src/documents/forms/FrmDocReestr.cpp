@@ -54,10 +54,8 @@ bool showForRegister(TShop& Shop, TfrmReestr& R, int Mode, qx::db::DataSet& Head
     f->IdReestr = R.IdReestr;
     f->GoodsRightsId = R.GoodsRightsId;
     f->ShowSums = R.ShowSums;
-    f->DocState = Mode == 0 ? 0 : Mode == 1 || Mode == 3 ? 2 : 1;
-    f->DocMode = Mode;
+    f->DocState = Mode;
     f->IdDocSource = Mode == 3 ? IdSource : -1;
-    f->IsView = Mode == 0;
     f->cmbVid_doc->setEnabled(R.Sign != "+" && R.Sign != "-");
     f->Document = Work;
     f->datMain.setDataSet(&Header);
@@ -160,12 +158,12 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
             ShowInfo("Новый документ вводится в реестре вида движения");
             return false;
         }
-        if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovePayKinds(move);
+        if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovesPayKind(move);
         TcsDocument work(Shop);
         work.DoShowMessage = false;
         const bool made = move.Id > 0 ? work.NewMovesDocument(move.Id) : work.NewSimpleDocument();
         if (!made) {
-            ShowError(work.ErrorMessage);
+            ShowDocumentNotOpened(work);
             return false;
         }
         if (move.Id <= 0 && Mode == 1)
@@ -231,4 +229,41 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
     // holds only while the status is still the one read.
     header.edit();
     return showForRegister(Shop, R, 4, header, nullptr, -1, move);
+}
+
+// ---------------------------------------------------------------------------
+// The script document object's form
+
+int ShowScriptDocument(TcsDocument& Document, const TScriptDocForm& Request) {
+    TfrmDoc* form = Request.DocState == 0 ? qx::ui::app().createForm<TfrmDoc>("") : SharedDocForm();
+    // The form goes on every path: a viewing form of its own is freed, the
+    // shared one given back.
+    struct Release {
+        TfrmDoc* form;
+        bool own;
+        ~Release() {
+            try {
+                form->FormClose();
+            } catch (...) {
+                LogSwallowedError("ShowScriptDocument: closing the form");
+            }
+            if (own) form->free();
+            else FreeSharedDocForm();
+        }
+    } release{form, Request.DocState == 0};
+    form->AfterSave = nullptr;
+    form->IsCashMode = false;
+    form->ShowSums = Request.ShowSums;
+    form->Oper = Request.Oper;
+    form->Shop = Request.Shop;
+    form->IdMoves = Request.Move.Id;
+    form->Move = Request.Move;
+    form->IdReestr = Request.IdReestr;
+    form->DocState = DocStateOfScript(Request.DocState);
+    form->IdDocSource = -1;
+    form->cmbVid_doc->setEnabled(false);
+    form->datMain.setDataSet(Document.Header());
+    form->InitData();
+    if (form->ShowDoc() != qx::ui::mr::Ok) return 0;
+    return form->SavedIdDoc > 0 ? form->SavedIdDoc : qx::db::intOf(*Document.Header(), "Id");
 }

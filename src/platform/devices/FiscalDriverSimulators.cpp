@@ -66,7 +66,14 @@ void FiscalDriverSimulator::set(std::string_view property, const Variant& value)
 
 Variant FiscalDriverSimulator::call(std::string_view method, std::vector<Variant>& args) {
     const std::string k = lower(method);
-    Trace.emplace_back(method);
+    // A method with arguments is kept with them: "OpenReceipt(2,1,,0)".
+    std::string traced(method);
+    if (!args.empty()) {
+        traced += '(';
+        for (size_t i = 0; i < args.size(); ++i) traced += (i ? "," : "") + valueText(args[i]);
+        traced += ')';
+    }
+    Trace.push_back(traced);
     if (!Online) return Variant(answer(-1));
     const auto it = scripted_.find(k);
     if (it != scripted_.end() && !it->second.empty()) {
@@ -84,15 +91,17 @@ void FiscalDriverSimulator::scriptResults(const std::string& method, std::vector
 
 std::vector<std::string> FiscalDriverSimulator::Calls() const {
     std::vector<std::string> calls;
-    for (const std::string& t : Trace)
-        if (t.find('=') == std::string::npos) calls.push_back(t);
+    for (const std::string& t : Trace) {
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos || t.find('(') < eq) calls.push_back(t);
+    }
     return calls;
 }
 
 int FiscalDriverSimulator::count(std::string_view method) const {
     int n = 0;
     for (const std::string& t : Trace)
-        if (lower(t) == lower(method)) ++n;
+        if (lower(t.substr(0, t.find('('))) == lower(method)) ++n;
     return n;
 }
 
@@ -103,6 +112,21 @@ std::string FiscalDriverSimulator::describe(int code) const {
 void FiscalDriverSimulator::onResult(int code) {
     PropertyBagDriver::set("ResultCode", Variant(code));
     if (!descriptionProperty_.empty()) PropertyBagDriver::set(descriptionProperty_, Variant(describe(code)));
+}
+
+Currency FiscalDriverSimulator::rowAmount() {
+    // A register rounds each line to kopecks.
+    return Currency::fromDouble(PropertyBagDriver::get("Quantity").asDouble() *
+                                PropertyBagDriver::get("Price").toMoney().toDouble())
+        .rounded(2, RoundingRule::HalfAwayFromZero);
+}
+
+void FiscalDriverSimulator::closeReceipt(Currency Change) {
+    current().CheckState = 0;
+    current().Total = {};
+    ++current().CheckNumber;
+    Tape.push_back("закрыт чек " + std::to_string(current().CheckNumber) +
+                   (Change.isZero() ? std::string() : " сдача " + Change.toFixed(2)));
 }
 
 int FiscalDriverSimulator::answer(int code) {
@@ -130,7 +154,7 @@ AtolDriverSimulator::AtolDriverSimulator() : FiscalDriverSimulator(kAtolProgId) 
     // Fonts and bar codes of printed lines, control-tape records, captions.
     for (const char* p : {"FontBold", "FontDblHeight", "FontDblWidth", "TextWrap", "PrintPurpose", "Alignment", "Height",
                           "PrintBarcodeText", "BarcodeControlCode", "AutoSize", "BarcodeType", "EndSession",
-                          "TransactionType", "Percents", "PLUNumber", "CaptionPurpose"})
+                          "TransactionType", "Percents", "PLUNumber", "CaptionPurpose", "Session"})
         defineProperty(p, Variant(0));
     descriptionProperty_ = "ResultDescription";
     PropertyBagDriver::set("DefaultPassword", Variant(std::string("30")));
@@ -156,6 +180,7 @@ AtolDriverSimulator::AtolDriverSimulator() : FiscalDriverSimulator(kAtolProgId) 
             PropertyBagDriver::set("Minute", Variant(n));
             PropertyBagDriver::set("Second", Variant(sec));
         }
+        PropertyBagDriver::set("Summ", Variant(current().Total));
         return Variant(answer(0));
     });
     defineMethod("SetMode", [this](std::vector<Variant>&) {
@@ -168,26 +193,29 @@ AtolDriverSimulator::AtolDriverSimulator() : FiscalDriverSimulator(kAtolProgId) 
         current().SessionOpened = true;
         return Variant(answer(0));
     });
-    auto row = [this](const char* kind) {
-        return [this, kind](std::vector<Variant>&) {
+    auto row = [this](const char* kind, int sign) {
+        return [this, kind, sign](std::vector<Variant>&) {
             if (current().CheckState == 0) current().CheckState = 1;
             current().SessionOpened = true;
+            current().Total += rowAmount() * sign;
             Tape.push_back(line(kind));
             return Variant(answer(0));
         };
     };
-    defineMethod("Registration", row("продажа"));
-    defineMethod("Return", row("возврат"));
-    defineMethod("Storno", row("сторно"));
+    defineMethod("Registration", row("продажа", 1));
+    defineMethod("Return", row("возврат", 1));
+    defineMethod("Storno", row("сторно", -1));
     defineMethod("CancelCheck", [this](std::vector<Variant>&) {
         current().CheckState = 0;
+        current().Total = {};
         Tape.push_back("чек аннулирован");
         return Variant(answer(0));
     });
     defineMethod("CloseCheck", [this](std::vector<Variant>&) {
-        current().CheckState = 0;
-        ++current().CheckNumber;
-        Tape.push_back("закрыт чек " + std::to_string(current().CheckNumber));
+        // Cash received below the total is the register's refusal too.
+        const Currency paid = PropertyBagDriver::get("Summ").toMoney();
+        if (!paid.isZero() && paid < current().Total) return Variant(answer(-3835));
+        closeReceipt(paid.isZero() ? Currency() : paid - current().Total);
         return Variant(answer(0));
     });
     defineMethod("Report", [this, needsMode](std::vector<Variant>&) {
@@ -230,12 +258,45 @@ AtolDriverSimulator::AtolDriverSimulator() : FiscalDriverSimulator(kAtolProgId) 
     };
     defineMethod("CashIncome", cash("внесение"));
     defineMethod("CashOutcome", cash("выдача"));
-    // The control tape has no records: the first GetRecord ends it.
-    defineMethod("GetRecord", [this](std::vector<Variant>&) { return Variant(answer(-3832)); });
-    for (const char* m : {"Payment", "SummDiscount", "SummCharge", "ShowProperties", "Beep", "BeginReport",
-                          "EndReport", "AddField", "BeginDocument", "EndDocument", "PrintHeader", "PartialCut",
-                          "OpenDrawer", "SetCaption"})
+    defineMethod("BeginReport", [this](std::vector<Variant>&) {
+        tapeAt_ = -1;
+        return Variant(answer(0));
+    });
+    // Past the last record GetRecord answers "no records".
+    defineMethod("GetRecord", [this](std::vector<Variant>&) {
+        if (tapeAt_ + 1 >= static_cast<int>(ControlTape.size())) return Variant(answer(-3832));
+        const TapeRecord& r = ControlTape[static_cast<size_t>(++tapeAt_)];
+        for (auto [name, value] : {std::pair<const char*, int>{"TransactionType", r.TransactionType}, {"Day", r.Day},
+                                   {"Month", r.Month}, {"Year", r.Year}, {"Hour", r.Hour}, {"Minute", r.Minute},
+                                   {"Operator", r.Operator}, {"Percents", r.Percents}, {"Department", r.Department},
+                                   {"PLUNumber", r.PLUNumber}})
+            PropertyBagDriver::set(name, Variant(value));
+        PropertyBagDriver::set("Quantity", Variant(r.Quantity));
+        PropertyBagDriver::set("Summ", Variant(r.Summ));
+        return Variant(answer(0));
+    });
+    defineMethod("EndReport", [this](std::vector<Variant>&) {
+        tapeAt_ = -1;
+        return Variant(answer(0));
+    });
+    auto discount = [this](int sign) {
+        return [this, sign](std::vector<Variant>&) {
+            current().Total -= PropertyBagDriver::get("Summ").toMoney() * sign;
+            return Variant(answer(0));
+        };
+    };
+    defineMethod("SummDiscount", discount(1));
+    defineMethod("SummCharge", discount(-1));
+    for (const char* m : {"Payment", "ShowProperties", "Beep", "AddField", "BeginDocument", "EndDocument",
+                          "PrintHeader", "PartialCut", "OpenDrawer", "SetCaption"})
         defineMethod(m, ok);
+}
+
+Variant AtolDriverSimulator::get(std::string_view property) {
+    // A control-tape record tells its receipt's number.
+    if (tapeAt_ >= 0 && tapeAt_ < static_cast<int>(ControlTape.size()) && lower(property) == "checknumber")
+        return Variant(ControlTape[static_cast<size_t>(tapeAt_)].CheckNumber);
+    return FiscalDriverSimulator::get(property);
 }
 
 int AtolDriverSimulator::currentIndex() const {
@@ -254,6 +315,7 @@ std::string AtolDriverSimulator::describe(int code) const {
     case -3822: return "Смена превысила 24 часа";
     case -3801: return "Неверный режим";
     case -3832: return "Нет записей";
+    case -3835: return "Вносимая сумма меньше суммы чека";
     default: return FiscalDriverSimulator::describe(code);
     }
 }
@@ -278,20 +340,22 @@ ShtrihDriverSimulator::ShtrihDriverSimulator() : FiscalDriverSimulator(kShtrihPr
     defineMethod("Connect", ok);
     defineMethod("Disconnect", ok);
     defineMethod("GetECRStatus", ok);
-    auto row = [this](const char* kind) {
-        return [this, kind](std::vector<Variant>&) {
+    auto row = [this](const char* kind, int sign) {
+        return [this, kind, sign](std::vector<Variant>&) {
             current().CheckState = current().CheckState == 0 ? 1 : current().CheckState;
             current().SessionOpened = true;
+            current().Total += rowAmount() * sign;
             PropertyBagDriver::set("ECRMode", Variant(8));
             Tape.push_back(line(kind));
             return Variant(answer(0));
         };
     };
-    defineMethod("Sale", row("продажа"));
-    defineMethod("ReturnSale", row("возврат"));
-    defineMethod("Storno", row("сторно"));
+    defineMethod("Sale", row("продажа", 1));
+    defineMethod("ReturnSale", row("возврат", 1));
+    defineMethod("Storno", row("сторно", -1));
     auto cancel = [this](std::vector<Variant>&) {
         current().CheckState = 0;
+        current().Total = {};
         PropertyBagDriver::set("ECRMode", Variant(2));
         Tape.push_back("чек аннулирован");
         return Variant(answer(0));
@@ -299,12 +363,25 @@ ShtrihDriverSimulator::ShtrihDriverSimulator() : FiscalDriverSimulator(kShtrihPr
     defineMethod("CancelCheck", cancel);
     defineMethod("SysAdminCancelCheck", cancel);
     defineMethod("CloseCheck", [this](std::vector<Variant>&) {
-        current().CheckState = 0;
-        ++current().CheckNumber;
+        Currency paid;
+        for (const char* summ : {"Summ1", "Summ2", "Summ3", "Summ4"}) paid += PropertyBagDriver::get(summ).toMoney();
+        if (paid < current().Total) return Variant(answer(69));
         PropertyBagDriver::set("ECRMode", Variant(2));
-        Tape.push_back("закрыт чек " + std::to_string(current().CheckNumber));
+        closeReceipt(paid - current().Total);
         return Variant(answer(0));
     });
+    defineMethod("CheckSubTotal", [this](std::vector<Variant>&) {
+        PropertyBagDriver::set("Summ1", Variant(current().Total));
+        return Variant(answer(0));
+    });
+    auto discount = [this](int sign) {
+        return [this, sign](std::vector<Variant>&) {
+            current().Total -= PropertyBagDriver::get("Summ1").toMoney() * sign;
+            return Variant(answer(0));
+        };
+    };
+    defineMethod("Discount", discount(1));
+    defineMethod("Charge", discount(-1));
     defineMethod("PrintReportWithCleaning", [this](std::vector<Variant>&) {
         current().SessionOpened = false;
         ++current().Session;
@@ -335,7 +412,7 @@ ShtrihDriverSimulator::ShtrihDriverSimulator() : FiscalDriverSimulator(kShtrihPr
         Tape.push_back("X-отчет");
         return Variant(answer(0));
     });
-    for (const char* m : {"ContinuePrint", "CheckSubTotal", "Discount", "Charge", "SetTime", "SetDate", "ConfirmDate",
+    for (const char* m : {"ContinuePrint", "SetTime", "SetDate", "ConfirmDate",
                           "EnumLD", "SetActiveLD", "ShowProperties", "Beep", "PrintHeader", "CutCheck", "Draw",
                           "OpenDrawer", "PrintDepartmentReport"})
         defineMethod(m, ok);
@@ -354,6 +431,7 @@ std::string ShtrihDriverSimulator::describe(int code) const {
     case 107: return "Нет чековой ленты";
     case 108: return "Нет контрольной ленты";
     case 115: return "Команда не поддерживается в данном режиме";
+    case 69: return "Сумма всех типов оплаты меньше итога чека";
     default: return FiscalDriverSimulator::describe(code);
     }
 }
@@ -380,6 +458,7 @@ Sp101DriverSimulator::Sp101DriverSimulator() : FiscalDriverSimulator(kSp101ProgI
     });
     defineMethod("BreakReceipt", [this](std::vector<Variant>&) {
         current().CheckState = 0;
+        current().Total = {};
         Tape.push_back("чек аннулирован");
         return Variant(answer(0));
     });
@@ -393,9 +472,12 @@ Sp101DriverSimulator::Sp101DriverSimulator() : FiscalDriverSimulator(kSp101ProgI
     auto article = [this](const char* kind) {
         return [this, kind](std::vector<Variant>& args) {
             if (args.size() < 5) return Variant(answer(-12));
+            const Currency price = args[3].toMoney();
+            current().Total += Currency::fromDouble(args[2].asDouble() * price.toDouble())
+                                   .rounded(2, RoundingRule::HalfAwayFromZero) *
+                               (std::string_view(kind) == "сторно" ? -1 : 1);
             Tape.push_back(std::string(kind) + " " + args[0].toString() + " " + quantityText(args[2].asDouble()) + "*" +
-                           Currency::fromDouble(args[3].asDouble()).toFixed(2) + " отд." +
-                           std::to_string(args[4].asIntOr(0)));
+                           price.toFixed(2) + " отд." + std::to_string(args[4].asIntOr(0)));
             return Variant(answer(0));
         };
     };
@@ -404,9 +486,7 @@ Sp101DriverSimulator::Sp101DriverSimulator() : FiscalDriverSimulator(kSp101ProgI
     });
     defineMethod("StornoArticle", article("сторно"));
     defineMethod("CloseReceipt", [this](std::vector<Variant>&) {
-        current().CheckState = 0;
-        ++current().CheckNumber;
-        Tape.push_back("закрыт чек " + std::to_string(current().CheckNumber));
+        closeReceipt(Currency());
         return Variant(answer(0));
     });
     defineMethod("GetErrorMesageRU", [this](std::vector<Variant>& args) {

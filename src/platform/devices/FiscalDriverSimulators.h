@@ -15,6 +15,7 @@
 // ("Price=10", "Registration"); the printed receipt lines in Tape.
 
 #include "platform/devices/AutomationDriver.h"
+#include "platform/value/Currency.h"
 
 #include <deque>
 #include <map>
@@ -33,6 +34,8 @@ public:
         int CheckNumber = 0;
         // 0 no receipt, 1 sale, 2 return (SP101-FRK: 3 cash in, 4 cash out).
         int CheckState = 0;
+        // The open receipt's total.
+        Currency Total = {};
     };
 
     explicit FiscalDriverSimulator(std::string name);
@@ -51,6 +54,7 @@ public:
     std::vector<Device> Devices;
     // The trace without property writes: the methods only, in order.
     std::vector<std::string> Calls() const;
+    // How often the method was called (whatever its arguments).
     int count(std::string_view method) const;
 
     Device& current();
@@ -64,6 +68,11 @@ protected:
     virtual int currentIndex() const { return 0; }
     virtual void onResult(int code);
     std::string line(const char* kind);
+    // Quantity × Price of the row being registered.
+    Currency rowAmount();
+    // The receipt closed: its number steps on, the change (when any) is
+    // printed.
+    void closeReceipt(Currency Change);
     // Where the driver tells the text of its result, when it has one.
     std::string descriptionProperty_;
 
@@ -74,13 +83,31 @@ private:
 class AtolDriverSimulator : public FiscalDriverSimulator {
 public:
     AtolDriverSimulator();
+    Variant get(std::string_view property) override;
     std::string describe(int code) const override;
+    // The control tape's records, read by BeginReport and GetRecord.
+    struct TapeRecord {
+        int CheckNumber = 0;
+        int TransactionType = 0;
+        int Day = 0, Month = 0, Year = 0, Hour = 0, Minute = 0;
+        int Operator = 0;
+        double Quantity = 0;
+        int Percents = 0;
+        Currency Summ = {};
+        int Department = 0;
+        int PLUNumber = 0;
+    };
+    std::vector<TapeRecord> ControlTape;
     // The register's clock differs from the computer's by the time a test
     // wrote into Day..Second (the next GetStatus keeps them).
     bool clockSet_ = false;
 
 protected:
     int currentIndex() const override;
+
+private:
+    // The record GetRecord gave last; -1 outside a control-tape report.
+    int tapeAt_ = -1;
 };
 
 class ShtrihDriverSimulator : public FiscalDriverSimulator {

@@ -96,15 +96,24 @@ std::unique_ptr<TfrReport> MakeGridReport(qx::ui::DataGrid& grid, const std::str
     t->WordWrap = true;
     t->Stretched = true;
 
-    band("Header", BandType::PageHeader, 52, 20);
+    // The column headings: under the title on the first page (the rows'
+    // header), at the top of every later page (the page header).
+    auto headings = [&](const char* bandName, BandType type, const std::string& prefix, double top) {
+        TfrBandView* b = band(bandName, type, top, 20);
+        double left = 0;
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            const double w = std::max(table.columns[i].width, 10);
+            auto* h = memo(prefix + std::to_string(i), left, top, w, 20, table.columns[i].title, HAlign::Center, true,
+                           bold);
+            h->WordWrap = true;
+            h->Stretched = true;
+            left += w;
+        }
+        return b;
+    };
+    headings("Header", BandType::MasterHeader, "H", 52);
+    headings("PageHeader", BandType::PageHeader, "PH", 72)->PrintOnFirstPage = false;
     double x = 0;
-    for (size_t i = 0; i < table.columns.size(); ++i) {
-        const double w = std::max(table.columns[i].width, 10);
-        auto* h = memo("H" + std::to_string(i), x, 52, w, 20, table.columns[i].title, HAlign::Center, true, bold);
-        h->WordWrap = true;
-        h->Stretched = true;
-        x += w;
-    }
 
     TfrBandView* rows = band("Rows", BandType::MasterData, 92, 20);
     rows->Stretched = false;

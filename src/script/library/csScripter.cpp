@@ -64,6 +64,47 @@ bool TcsScripter::RunScriptByName(std::string_view Name, bool ShowErrors) {
     return true;
 }
 
+Variant TcsScripter::CallScriptFunction(std::string_view ScriptName, std::string_view FunctionName,
+                                        std::vector<Variant> Parameters, bool* Ok) {
+    if (Ok) *Ok = false;
+    ErrorMessage.clear();
+    auto fail = [&](const std::string& text) {
+        ErrorMessage = text;
+        ShowError("Скрипт " + std::string(ScriptName) + ": " + text);
+        return Variant();
+    };
+    qx::script::Script* script = Engine(ScriptName);
+    if (!script && !DatabaseName.empty() && LoadScriptByName(ScriptName, true)) script = Engine(ScriptName);
+    if (!script) {
+        ErrorMessage = "Ошибка загрузки текста скрипта";
+        ShowError(ErrorMessage + " " + std::string(ScriptName));
+        return Variant();
+    }
+    if (OnBeforeRun) OnBeforeRun(*script);
+    if (!script->compiled()) {
+        ++CompileCount;
+        if (!script->compile()) {
+            ErrorMessage = script->errorMessage();
+            ShowError("Ошибка компиляции скрипта " + std::string(ScriptName) + ": " + ErrorMessage +
+                      (script->errorPos().empty() ? "" : " (" + script->errorPos() + ")"));
+            return Variant();
+        }
+    }
+    if (!script->hasFunction(FunctionName))
+        return fail("функция " + std::string(FunctionName) + " не найдена");
+    Variant result;
+    try {
+        script->setTimeLimit(ScriptTimeLimit(ScriptHostKind::Stored));
+        LetPersonStopScript(*script);
+        result = script->callFunction(FunctionName, std::move(Parameters));
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    if (script->terminated()) return fail(ScriptStoppedMessage(ScriptHostKind::Stored, script->timedOut()));
+    if (Ok) *Ok = true;
+    return result;
+}
+
 namespace {
 
 // An option of a stored script is on only when its line says exactly "TRUE".

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx::script {
 class Script;
@@ -63,6 +64,14 @@ public:
     bool RunScriptById(int Id);
     // The same with the errors shown or not (ErrorMessage holds them).
     bool RunScriptByIdEx(int Id, bool ShowErrors);
+    // Calls one function of the script bound by that name (registered, else
+    // the stored one of ListScripts) with Parameters, without running its
+    // main block, and gives its result. A script that cannot be loaded or
+    // compiled, a missing function or an error raised inside it is reported
+    // as for any run (shown, ErrorMessage set) and gives an empty value with
+    // Ok false.
+    Variant CallScriptFunction(std::string_view ScriptName, std::string_view FunctionName,
+                               std::vector<Variant> Parameters, bool* Ok = nullptr);
     // The engine of a registered script (its variables after a run).
     qx::script::Script* Engine(std::string_view Name) const;
 

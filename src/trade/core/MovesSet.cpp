@@ -3,6 +3,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/IdListField.h"
@@ -12,6 +13,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
 #include "trade/core/EditFormulaNDoc.h"
@@ -99,6 +101,16 @@ std::string idCondition(const std::string& List) {
         if (const int id = StrToIntSafe(Trim(part)); id > 0)
             out += (out.empty() ? "(" : " OR ") + std::string("Id = ") + std::to_string(id);
     return out.empty() ? out : out + ")";
+}
+
+// The table a lookup's "SELECT ... FROM T ..." reads, looked up in the catalogue.
+bool lookupTableExists(const std::string& Sql) {
+    const std::string upper = qx::os::upperLatin(Sql);
+    const size_t from = upper.find(" FROM ");
+    if (from == std::string::npos) return true;
+    size_t b = from + 6, e = b;
+    while (e < upper.size() && upper[e] != ' ') ++e;
+    return !CatalogueFields(ConnectionByName(MainConnectionName), upper.substr(b, e - b)).empty();
 }
 
 int movesKeyOf(const LookupComboBox& Box) {
@@ -398,6 +410,12 @@ void TfrmMovesSet::buildPages() {
             c->setKeyField("Id");
             c->setListField("Name");
             c->setBounds(320, y, 300, 24);
+            // Only objects whose documents have rows by an analytic reference
+            // can keep stock; a user missing one should learn why.
+            if (UpperCaseRus(col.Column) == "IDTYPESECTION") {
+                c->setHint("Предлагаются только объекты учета, для которых задана аналитика");
+                c->setShowHint(true);
+            }
             c->OnSelect = [this, c, &col](Component*) {
                 if (!editing_ || loading_) return;
                 const int key = movesKeyOf(*c);
@@ -703,6 +721,12 @@ void TfrmMovesSet::loadLookups() {
         auto* box = static_cast<LookupComboBox*>(c.Control);
         std::vector<std::string> captions{""};
         std::vector<Variant> keys{Variant()};
+        // A lookup into a table that this database does not have yet (one made
+        // on demand by its own section) offers nothing; that is no error.
+        if (!lookupTableExists(c.Column->Source)) {
+            box->setList(std::move(captions), std::move(keys));
+            continue;
+        }
         try {
             const TSelectedRows rows = SelectRows(MainConnectionName, c.Column->Source);
             for (size_t r = 0; r < rows.Rows.size(); ++r) {
@@ -1190,6 +1214,12 @@ void TfrmMovesSet::ListActionClick(size_t Index) {
 TfrmMovesSet* OpenMovesSet() {
     if (Form* open = app().findForm("frmMovesSet")) {
         if (auto* set = dynamic_cast<TfrmMovesSet*>(open)) {
+            // The window is kept when closed: it is shown again.
+            if (!set->visible()) {
+                set->SetEnabledControl(false);
+                set->InitQuery();
+                set->show();
+            }
             set->SetFocus();
             return set;
         }

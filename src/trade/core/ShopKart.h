@@ -72,6 +72,10 @@ public:
     // The sections of a list ("1, 2,3") as trimmed ids.
     static std::vector<std::string> SectionList(const std::string& List);
 
+    // A new protocol file of this workstation's checks:
+    // "<LogDir><workstation><ddmmyyyy_hhnnss>.prt".
+    std::string ProtocolFileName() const { return protocolFileName(); }
+
 private:
     struct Error {
         int IdLabel = 0, IdSection = 0;

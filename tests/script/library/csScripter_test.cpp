@@ -128,4 +128,32 @@ TEST_F(StoredScripts, AScriptThatNeverEndsStopsAtTheTimeLimit) {
     EXPECT_EQ(boxes[0], "Скрипт FOREVER: " + scripter.ErrorMessage);
 }
 
+// A function of a stored script is called by the script's bound name with
+// its parameters, without its main block; an error raised inside it is
+// shown and reported as for any run.
+TEST_F(StoredScripts, AFunctionOfAStoredScriptIsCalledByName) {
+    store(9, "Функции",
+          "function Twice(A: Integer; S: String): String; begin Result := S + IntToStr(A * 2); end;\n"
+          "function Fails(A: Integer): Integer; begin RaiseException('нет цены'); Result := A; end;\n"
+          "begin RaiseException('main block'); end.");
+    bool ok = false;
+    const Variant twice = scripter.CallScriptFunction("функции", "Twice", {Variant(21), Variant("№")}, &ok);
+    EXPECT_TRUE(ok) << scripter.ErrorMessage;
+    EXPECT_EQ(twice.asString(), "№42");
+    EXPECT_TRUE(boxes.empty());
+
+    const Variant failed = scripter.CallScriptFunction("Функции", "Fails", {Variant(1)}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_NE(scripter.ErrorMessage.find("нет цены"), std::string::npos) << scripter.ErrorMessage;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("нет цены"), std::string::npos);
+
+    scripter.CallScriptFunction("Функции", "Missing", {}, &ok);
+    EXPECT_FALSE(ok);
+    scripter.CallScriptFunction("NoSuchScript", "Twice", {}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(scripter.ErrorMessage, "Ошибка загрузки текста скрипта");
+}
+
 } // namespace

@@ -18,7 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
@@ -146,16 +148,12 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
                            {{"V", qx::db::Value(value)}});
     };
     std::vector<int> opened;
-    const TSectionOpener spy = [&](const TSectionRequest& r) { opened.push_back(r.Code); };
-    const TSectionOpener saved = RegisterSectionOpener("itemCennicClick", spy);
     for (const char* theme : {"Нет", "Да"}) {
         app().reset();
         SetLoginDialog([](TUser& user) { user.CheckLogin("ANNA", "пароль"); });
         Watch<TfrmMain> form = startOnScreen(home);
         SetLoginDialog(nullptr);
         ASSERT_EQ(form->StartResult, TStartResult::Started) << form->FailureText;
-        // The main window registers the modules' openers; the item's stays a spy.
-        RegisterSectionOpener("itemCennicClick", spy);
         TcsPageMenu* menu = MainPageMenu(*form.get());
         ASSERT_TRUE(menu);
         if (std::string(theme) == "Нет") {
@@ -182,7 +180,12 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
         EXPECT_TRUE(picture.save(QString::fromStdString(std::string(QX_SCREENSHOT_DIR) + "/main-window-page-menu-" +
                                                         (std::string(theme) == "Да" ? "theme" : "toolbar") + ".png")));
 
-        // The section's button drops its menu; its first item opens the section.
+        // The section's button drops its menu; its first item opens the
+        // section (counted here instead of the price-tag window, after the
+        // start has registered the modules' openers).
+        const TSectionOpener saved = RegisterSectionOpener("itemCennicClick", [&](const TSectionRequest& r) {
+            opened.push_back(r.Code);
+        });
         auto* page = dynamic_cast<TcsTabSheet*>(form->menuPages->pages().at(0));
         ASSERT_TRUE(page);
         ToolButton* section = page->Sections().at(0);
@@ -202,12 +205,12 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
         QApplication::processEvents();
         EXPECT_EQ(opened, (std::vector<int>{305, 305}));
         opened.clear();
+        RegisterSectionOpener("itemCennicClick", saved);
 
         ASSERT_TRUE(useTheme("Да"));
         form->close();
         if (TfrmMain* f = form.get()) f->free();
     }
-    RegisterSectionOpener("itemCennicClick", saved);
     app().reset();
     presenter.reset();
     SetErrorLogNames("", "");
@@ -260,6 +263,26 @@ TEST(PageMenuOnScreen, ASavedSettingKeepsThePageMenuWhole) {
     auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->menuPages));
     ASSERT_TRUE(tabs);
     EXPECT_TRUE(tabs->isVisible());
+
+    // After a new login the tabs keep their captions, and a click on a tab
+    // shows its page and opens no window.
+    SetLoginDialog([](TUser& user) { user.CheckLogin("ANNA", "пароль"); });
+    form->itemRegistrClick(nullptr);
+    SetLoginDialog(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(captions(), before);
+    tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->menuPages));
+    ASSERT_TRUE(tabs);
+    ASSERT_GE(tabs->count(), 2);
+    const size_t windows = app().forms().size();
+    for (int i : {1, 0}) {
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QApplication::processEvents();
+        EXPECT_EQ(tabs->currentIndex(), i);
+        EXPECT_EQ(form->menuPages->activePageIndex(), i);
+        EXPECT_EQ(app().forms().size(), windows) << "tab " << i;
+    }
 
     form->close();
     if (TfrmMain* f = form.get()) f->free();

@@ -66,6 +66,7 @@ public:
         // A picture of each window, to look at when a text is reported.
         window->grab().save(QString::fromStdString(std::string(QX_SCREENSHOT_DIR) + "/fits-" +
                                                    std::to_string(windows_) + "-" + form.className() + ".png"));
+        checkTitle(form, window);
         for (QWidget* w : window->findChildren<QWidget*>())
             if (w->isVisible() && w->window() == window) checkWidget(form, window, w);
     }
@@ -118,6 +119,23 @@ private:
         else if (lines * fm.height() > w->height() + 2)
             note(form, w, text, "needs " + std::to_string(lines * fm.height()) + " pixels high, has " +
                                     std::to_string(w->height()));
+    }
+
+    // The title bar: the window manager draws the title in a bold face
+    // beside the window's icon and its buttons (about 28 pixels each).
+    void checkTitle(Form& form, QWidget* window) {
+        const QString title = window->windowTitle();
+        if (title.trimmed().isEmpty()) return;
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const Qt::WindowFlags flags = window->windowFlags();
+        int buttons = 1;  // close
+        if (flags & Qt::WindowMinimizeButtonHint) ++buttons;
+        if (flags & Qt::WindowMaximizeButtonHint) ++buttons;
+        const int need = QFontMetrics(bold).horizontalAdvance(title) + 24 + 28 * buttons + 16;
+        if (need > window->width())
+            note(form, window, title, "title needs " + std::to_string(need) + " pixels, the window has " +
+                                          std::to_string(window->width()));
     }
 
     void checkWidget(Form& form, QWidget*, QWidget* w) {

@@ -9,6 +9,7 @@
 #include "core/data/AppHooks.h"
 #include "documents/forms/FrmDoc.h"
 #include "goods/Kart.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDialog.h"
 #include "documents/Reestr.h"
@@ -304,9 +305,9 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
         {"an incoming document, the picker of its header and its row card with its picker",
          {{"TfrmDoc",
            [&](Form& f) {
-               // The counterpart of the header is picked with its button.
+               // The counterparty of the header is picked from its panel's list.
                auto& doc = static_cast<TfrmDoc&>(f);
-               if (doc.btnKontrAgent->visible() && doc.btnKontrAgent->enabled()) doc.btnKontrAgent->click();
+               if (doc.pnlKontrAgent->visible() && doc.pnlKontrAgent->Enabled()) doc.pnlKontrAgent->OnButtonClick();
                else pickers.push_back("document header");
                if (f.visible()) doc.itemEditKol->click();
            }},

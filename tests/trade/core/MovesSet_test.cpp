@@ -1,6 +1,8 @@
 #include "trade/core/MovesSet.h"
 
 #include "TradeCoreFixture.h"
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "shell/SectionDispatcher.h"
@@ -212,9 +214,35 @@ TEST_F(MovesSetTest, TheMenuItemOpensOneWindow) {
     ASSERT_TRUE(RunSectionOpener(r));
     ASSERT_TRUE(RunSectionOpener(r));
     int windows = 0;
-    for (Form* f : app().forms()) windows += dynamic_cast<TfrmMovesSet*>(f) != nullptr;
+    TfrmMovesSet* open = nullptr;
+    for (Form* f : app().forms())
+        if (auto* m = dynamic_cast<TfrmMovesSet*>(f)) {
+            ++windows;
+            open = m;
+        }
     EXPECT_EQ(windows, 1);
+    // Closed, the window comes back on the next click.
+    ASSERT_NE(open, nullptr);
+    open->close();
+    ASSERT_TRUE(RunSectionOpener(r));
+    EXPECT_TRUE(open->visible());
     MainShop = nullptr;
+}
+
+TEST_F(MovesSetTest, ALookupIntoATableNotMadeYetStaysEmptyWithoutAnError) {
+    // The discount scales by document sum are made by their own section on first use.
+    ASSERT_TRUE(CatalogueFields(*conn, "SKIDKASCALEBYDOCLIST").empty());
+    std::vector<std::string> errors;
+    ErrorLogWriter previous = SetErrorLogWriter([&](const std::string& line) { errors.push_back(line); });
+    set->SetEnabledControl(false);
+    SetErrorLogWriter(previous);
+    for (const std::string& e : errors) EXPECT_EQ(e.find("SKIDKASCALEBYDOCLIST"), std::string::npos) << e;
+    auto* scale = dynamic_cast<LookupComboBox*>(set->ColumnControl("IdScaleForAutoSkidkaByDocSum"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->items().size(), 1u);
+    auto* object = dynamic_cast<LookupComboBox*>(set->ColumnControl("IdTypeSection"));
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->hint().find("аналитика"), std::string::npos);
 }
 
 

@@ -1,0 +1,14 @@
+#pragma once
+
+// SHOPMAKEDOCOUTBYBATCH(IdDoc) of reports and scripts (ShopMakeDocOutByBatch):
+// the register's re-forming of an outgoing document's batches for one
+// document. A draft is split again; a posted one is un-posted, split and
+// posted again in its guarded status change, with the user's right to
+// change the status of the kind's register. True when the document was
+// re-formed or needed nothing.
+
+#include <string>
+
+bool MakeDocOutByBatchFunction(int IdDoc, std::string& Error);
+void RegisterDocBatchReportFunctions();
+void RegisterDocBatchScriptFunctions();

@@ -1,0 +1,127 @@
+#include "documents/forms/DocFormDevices.h"
+
+#include "documents/ShopDocSave.h"
+#include "equipment/BarCodeScaner.h"
+#include "equipment/ShopKKM.h"
+#include "equipment/csBarCode.h"
+#include "equipment/csCash.h"
+#include "equipment/csDisplay.h"
+#include "equipment/csScale.h"
+#include "equipment/csScaner.h"
+#include "loyalty/QuaxelBonus.h"
+#include "trade/core/Shop.h"
+
+TDocFormDevices::TDocFormDevices(TShop* Shop) : shop_(Shop) {}
+
+TcsEquipment* TDocFormDevices::equipment() const {
+    if (shop_ && shop_->Devices) return shop_->Devices;
+    return ProgramEquipment;
+}
+
+TcsCash* TDocFormDevices::cash() const {
+    std::shared_ptr<TDocCashRegister> r = DocCashRegister();
+    TcsCash* c = r && r->InUse() ? r->Cash() : nullptr;
+    return c && c->DeviceUse ? c : nullptr;
+}
+
+bool TDocFormDevices::RegisterConnected() const {
+    TcsCash* c = cash();
+    return c && c->Connected();
+}
+
+bool TDocFormDevices::PrepareReceipt(int KindChek, bool PrintAfterClose) {
+    TcsCash* c = cash();
+    if (!c) return false;
+    c->Reconnect(true);
+    if (!PrintAfterClose) c->OpenCheck(KindChek);
+    c->SetTypeClose(0);
+    return true;
+}
+
+// The register's drawer command is not among the operations of its object
+// yet: there is no drawer to open.
+bool TDocFormDevices::OpenDrawer() { return false; }
+
+void TDocFormDevices::ShowDisplayLine(const std::string& Text, int Line) {
+    std::shared_ptr<TDocCashRegister> r = DocCashRegister();
+    TcsDisplay* d = r && r->InUse() ? r->Display() : nullptr;
+    if (!d) {
+        TcsEquipment* e = equipment();
+        d = e ? e->Display : nullptr;
+    }
+    if (d && d->DeviceUse) d->ShowLine(Text, Line);
+}
+
+double TDocFormDevices::ScaleWeight(std::string& Error) {
+    TcsEquipment* e = equipment();
+    if (!e || !e->Scale) {
+        Error = "Ошибка при работе с весами: \rВесы не подключены";
+        return 0;
+    }
+    Error.clear();
+    return e->Scale->ReadWeight(&Error);
+}
+
+void TDocFormDevices::Beep(const std::string& Pattern, int Mode) {
+    if (TcsEquipment* e = equipment()) e->Beep(Pattern, Mode);
+}
+
+bool TDocFormDevices::IsDiscountCardCode(const std::string& Code) {
+    return shop_ && shop_->csBarCode && shop_->csBarCode->IsDiscountCardCode(Code);
+}
+
+int TDocFormDevices::MaxReceiptRows() const {
+    // A register of the second kind takes 40 lines; the others have no
+    // limit the program knows of.
+    TcsCash* c = cash();
+    return c && c->Kind == 2 ? 40 : 0;
+}
+
+void TDocFormDevices::ReInitScanner() {
+    TcsEquipment* e = equipment();
+    if (e && e->Scaner && e->Scaner->DeviceUse) e->Scaner->ReInit();
+}
+
+void TDocFormDevices::SetScannerLock(int Mode) {
+    TcsEquipment* e = equipment();
+    if (!e || !e->Scaner) return;
+    e->Scaner->LockBarCodeEvent = Mode;
+    if (e->Scaner->Port) e->Scaner->Port->LockBarCodeEvent = Mode;
+}
+
+void TDocFormDevices::SetScannerLogs(bool On) {
+    TcsEquipment* e = equipment();
+    if (e && e->Scaner && e->Scaner->Port) e->Scaner->Port->WriteLogs = On;
+}
+
+bool TDocFormDevices::SelectPayList(const Moves& Move, std::string& PayList) {
+    PayList.clear();
+    if (!shop_ || !shop_->ShopKKM) return false;
+    return shop_->ShopKKM->SelectPayList(Move, PayList);
+}
+
+// The payment dialog of the cash desk is not part of this program yet.
+bool TDocFormDevices::AskPayment(TDocPayment& Payment, std::string& Error) {
+    Payment.Received = Currency();
+    Error = "Диалог оплаты не подключен";
+    return false;
+}
+
+bool TDocFormDevices::BonusSale(Currency Total, Currency& Sum, bool& Flag, std::string& Error) {
+    Sum = Currency();
+    Flag = false;
+    TcsEquipment* e = equipment();
+    if (e && e->Bonus && e->Bonus->Connected() && e->Bonus->ApplySale(Total, Sum, Flag)) return true;
+    Error = "Модуль бонусов не подключен";
+    return false;
+}
+
+void TDocFormDevices::LogScannedCode(const std::string& Command, const std::string& Code) {
+    if (!shop_) return;
+    shop_->WriteKPMLog(Command + ";" + (IsDiscountCardCode(Code) ? MaskedCardCode(Code) : Code));
+}
+
+std::string MaskedCardCode(const std::string& Code) {
+    if (Code.size() <= 4) return Code;
+    return std::string(Code.size() - 4, '*') + Code.substr(Code.size() - 4);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// TDocFormDevices: the document forms' one way to the workstation's devices.
+// The forms ask it and never the device objects themselves, so that a
+// workstation without a device (or a device whose object this program does
+// not have yet) gives the same plain answer everywhere: not connected,
+// weight 0 with "Весы не подключены" (the scale's own reason when it is
+// there but fails), no drawer, no receipt line limit, no payment taken.
+//
+//   TDocFormDevices devices(Shop);
+//   std::string error;
+//   double weight = devices.ScaleWeight(error);  // 0, error says why
+//
+// Simulated devices come from the device layer's simulators, which are
+// offered only in tests or under QUAXEL_DEVICE_SIMULATORS=1.
+
+#include "core/data/Currency.h"
+#include "trade/core/Moves.h"
+
+#include <string>
+
+class TShop;
+class TcsCash;
+class TcsEquipment;
+
+// What the payment dialog is given for a document, and what it gives back.
+struct TDocPayment {
+    int IdDoc = 0;
+    Currency ReferenceSum;
+    Currency SumToPay;
+    std::string PayList;
+    int KindChek = 0;
+    int IdScript = 0;
+    bool ShowChange = false;
+    // Filled by the dialog.
+    Currency Received;
+};
+
+class TDocFormDevices {
+public:
+    explicit TDocFormDevices(TShop* Shop);
+
+    // The fiscal register that prints this workstation's receipts answers.
+    bool RegisterConnected() const;
+    // A cash kind's receipt at the opening of its document: the register is
+    // enabled, a receipt of KindChek opened (unless receipts are printed
+    // after the document is closed) and no closing type chosen yet. False
+    // when there is no register in use.
+    bool PrepareReceipt(int KindChek, bool PrintAfterClose);
+    // Opens the cash drawer; false when there is none to open.
+    bool OpenDrawer();
+    // Line 1 or 2 of the customer display (nothing without one).
+    void ShowDisplayLine(const std::string& Text, int Line);
+    // The weight on the scale; 0 with Error "Ошибка при работе с весами: "
+    // and a line break and the reason when it cannot be read.
+    double ScaleWeight(std::string& Error);
+    // The signal of a scan (see TcsEquipment::Beep); nothing without devices.
+    void Beep(const std::string& Pattern, int Mode);
+    // The code is a discount card's by the enterprise's prefixes.
+    bool IsDiscountCardCode(const std::string& Code);
+    // The most lines one receipt of the workstation's register takes; 0 for
+    // no limit.
+    int MaxReceiptRows() const;
+    // The scanner's port opened again (after a save, where asked).
+    void ReInitScanner();
+    // The scanner's handling of codes that come while one is handled (0, 1,
+    // 2) and its log switch; nothing without a scanner.
+    void SetScannerLock(int Mode);
+    void SetScannerLogs(bool On);
+    // The payment kinds of a sale (empty when cancelled or not offered).
+    bool SelectPayList(const Moves& Move, std::string& PayList);
+    // The payment dialog; false when cancelled or when there is none (Error
+    // says which).
+    bool AskPayment(TDocPayment& Payment, std::string& Error);
+    // A sale of a kind that uses the loyalty bonuses: false with Error when
+    // the bonus server did not accept it (or there is none).
+    bool BonusSale(Currency Total, Currency& Sum, bool& Flag, std::string& Error);
+    // One line of the cash restriction mode's work log: the command and the
+    // scanned code, a discount card's code cut to its last four characters.
+    void LogScannedCode(const std::string& Command, const std::string& Code);
+
+private:
+    TcsEquipment* equipment() const;
+    TcsCash* cash() const;
+    TShop* shop_;
+};
+
+// A discount card's code as logs may keep it: all but its last four
+// characters replaced by "*".
+std::string MaskedCardCode(const std::string& Code);

@@ -1,0 +1,6 @@
+#include "documents/forms/DocFormPlugIns.h"
+
+TDocFormPlugIns& DocFormPlugIns() {
+    static TDocFormPlugIns plugIns;
+    return plugIns;
+}

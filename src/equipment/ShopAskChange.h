@@ -1,0 +1,186 @@
+#pragma once
+
+// The payment of the receipt being printed. TAskChangeModel is the payment
+// dialog's logic without a screen: the payment kinds with their amounts,
+// the sums and the change, the completion of the last kind, the checks and
+// the steps of a confirmation (the kinds' scripts, the bank terminal, gift
+// certificates, the bonus sale) and the pay-list lines it leaves:
+//
+//   "Id,KINDOFPAYKKM=tendered,counted"     1,0=1000.00,985.00
+//
+// TShopAskChange (the receipt service's AskChange) fills its inputs, runs
+// the dialog TfrmAskChange modally or confirms silently, and keeps the card
+// charges of a payment until its receipt ends: a receipt that fails gives
+// them back through the terminal (ReverseCardPayments).
+//
+//   TShopAskChange& pay = kkm.AskChange();
+//   pay.Clear();
+//   pay.SummaCheck = Currency(985); pay.KindCheck = 1; pay.PayList = "1,3";
+//   if (pay.Execute()) ... pay.PayListResult ...
+
+#include "core/data/Currency.h"
+#include "core/data/Variant.h"
+#include "platform/ui/Form.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TShop;
+class TcsPlatTerminal;
+class TcsCash;
+class TcsQuaxelSaleCert;
+class TcsQuaxelBonus;
+class TfrmAskChange;
+
+// One payment kind of the dialog (a row of Kkm_PayList) and its amount.
+struct TAskChangeKind {
+    int Id = 0;
+    std::string Name;       // the field's hint
+    std::string ShortName;  // the row's caption
+    int KindOfPayKKM = 0;   // the register's payment type
+    bool Cash = false;      // ISLETINPUTMONEY = 1: change may be given from it
+    int Terminal = 0;       // IsUsePlatTerminal: 1 bank terminal, 2 gift certificate
+    int IdScript = 0;
+    Currency Amount = {};
+    bool ReadOnly = false;
+    bool Enabled = true;
+    // "Cash_n" or "Edit_n" (n from 1).
+    std::string FieldName;
+};
+
+// A card charge of the current payment, given back when its receipt fails.
+struct TCardCharge {
+    int IdDoc = 0;
+    Currency Amount = {};
+    std::string AuthCode;
+};
+
+// "1234 р.50 к."
+std::string RubKopText(Currency Value);
+
+class TAskChangeModel {
+public:
+    // Inputs.
+    int IdDoc = 0;
+    Currency SummaFullCheck = {};
+    Currency SummaCheck = {};
+    int KindCheck = 1;
+    std::string PayList;
+    int IdScriptBeforeInput = 0;
+    // IsHideAskChangeinReturn.
+    bool HideDialogInReturn = false;
+    bool UseBonus = false;
+
+    // The kinds in dialog order and what the steps use.
+    std::vector<TAskChangeKind> Kinds;
+    std::vector<std::pair<int, int>> ScriptKinds;  // Id, IdScript
+    std::vector<int> TerminalKinds;
+    std::vector<int> CertificateKinds;
+
+    // State.
+    Currency SummaMoney = {};
+    Currency SummaCash = {};
+    std::vector<std::string> PayListResult;
+    bool NeedDialog = true;
+    bool IsError = false;
+    bool IsPaid = false;
+    bool OkEnabled = false;
+    std::string Caption = "Оплата";
+    std::string Note;
+    // The amount rows shown (a return hides "Сумма", "Скидка" and "Сдача").
+    bool ShowSaleRows = true;
+    bool ShowPayRow = true;
+    // Index of the field to focus, -1 for the OK button.
+    int FocusIndex = 0;
+
+    // The world the steps reach; each may be null (the step then has no
+    // device to use). Shop gives the script constants and the database.
+    TShop* Shop = nullptr;
+    TcsPlatTerminal* Terminal = nullptr;
+    TcsCash* Cash = nullptr;
+    TcsQuaxelSaleCert* SaleCert = nullptr;
+    TcsQuaxelBonus* Bonus = nullptr;
+    // Runs a stored script; false when it could not run.
+    std::function<bool(int IdScript)> RunScript;
+    // Card charges held for the receipt (owned by TShopAskChange).
+    std::vector<TCardCharge>* Charges = nullptr;
+
+    // Loads the kinds of PayList (all active ones when empty) in Code order
+    // and builds the rows; the same statement keeps the rows it had.
+    void LoadKinds();
+    // Algorithms of the dialog: the preparation (WithSender: the dialog is
+    // being shown, so the script before showing and the certificate check
+    // run), the sums and the completion of the last kind from the field
+    // left (-1: none), the confirmation.
+    void Prepare(bool WithSender);
+    void ClearSums();
+    void CalcSums(int SenderIndex);
+    bool Confirm();
+    // Red when the change cannot be given.
+    bool ChangeIsRed() const;
+    Currency Change() const { return SummaMoney - SummaCheck; }
+    // The note as the script constant KKMAskChange_Prim gives it, or the
+    // dialog's own; the number of its non-empty lines.
+    int NoteLines() const;
+
+private:
+    bool refuse(const std::string& Text);
+    bool runScriptBefore();
+    bool checkSaleCert();
+    bool runScripts();
+    bool platTerminal();
+    bool platSaleCert();
+    bool quaxelBonus();
+    void buildResult();
+    bool alreadyPaid(const char* Table, const std::string& Question);
+    std::string delimitedPayList(bool AllOnFirst) const;
+    void setConst(const char* Name, const Variant& Value);
+    std::string loadedSql_;
+};
+
+class TShopAskChange {
+public:
+    explicit TShopAskChange(TShop& Shop);
+    ~TShopAskChange();
+
+    Currency SummaCheck = {};
+    Currency SummaFullCheck = {};
+    Currency SummaMoney = {};
+    int KindCheck = 0;
+    std::string PayList;
+    bool HideChangeWindow = true;
+    int IdScriptBeforeInput = 0;
+    int IdDoc = 0;
+    bool UseBonus = false;
+    bool UseBonusLocal = false;
+    std::vector<std::string> PayListResult;
+
+    void Clear();
+    void ClearResult();
+    // The payment dialog; true when the payment was confirmed.
+    bool Execute();
+    // The pay list without a dialog: finished lines as they are, else the
+    // first active kind of PayList with the whole sum.
+    void FillPayList();
+    // The card charges of the last payment: given back through the
+    // terminal when its receipt fails, forgotten when it is printed.
+    void ReverseCardPayments();
+    void CardPaymentsDone() { charges_.clear(); }
+    const std::vector<TCardCharge>& CardCharges() const { return charges_; }
+
+    // The dialog (made on the first Execute).
+    TfrmAskChange* PayForm() const { return form_.get(); }
+    // Replaces how stored scripts run (tests).
+    std::function<bool(int IdScript)> RunScript;
+
+private:
+    TShop& shop_;
+    qx::ui::FormPtr<TfrmAskChange> form_;
+    std::vector<TCardCharge> charges_;
+};
+
+// The script function KKMShowPayForm(SummaFullCheck, SummaCheck, PayList).
+void RegisterAskChangeScriptFunctions();

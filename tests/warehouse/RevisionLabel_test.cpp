@@ -1,0 +1,256 @@
+// The counting sheet: list making, typed quantities, the row card, clearing,
+// a revision closed elsewhere, and the sheet opened from the register.
+
+#include "warehouse/RevisionLabel.h"
+
+#include "WarehouseFixture.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
+#include "documents/DocumentsFixture.h"
+#include "documents/ReestrNavigator.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+#include "warehouse/Revision.h"
+#include "warehouse/RevisionLabelKart.h"
+#include "goods/AskSection.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class RevisionLabelTest : public WarehouseFixture {
+protected:
+    void SetUp() override {
+        WarehouseFixture::SetUp();
+        exec("DELETE FROM Kart");
+        exec("UPDATE Label SET LargeKoef = 12, IdCategory = 2");
+        exec("UPDATE Label SET LargeKoef = 0, IdCategory = 1 WHERE Id = 3");
+        exec("UPDATE CommonSpr SET LabelCategories = NULL");
+        for (auto [label, kol] : {std::pair{1, 25.0}, std::pair{2, -5.0}, std::pair{3, 25.0}, std::pair{4, 0.0000005}})
+            exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:L, :L, 10, 0, :K)",
+                 {{"L", qx::db::Value(label)}, {"K", qx::db::Value(kol)}});
+        user.Rights.SetText("3=,306,\r\n306=,1,2,3,5,6,\r\n");
+    }
+    static std::string rows(int IdRev) {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT IdLabel, IdRevKom, InputKolLarge, InputKol, KolReal FROM Revision_R "
+                                        "WHERE IdRev = :R ORDER BY IdRevKom, IdLabel",
+                                        {{"R", qx::db::Value(IdRev)}})
+                 .Rows) {
+            out += r[0].asString() + "/" + r[1].asString() + ":";
+            for (size_t i = 2; i < 5; ++i) out += " " + qx::db::Value(RoundToDigits(4, r[i].asDouble())).asString();
+            out += "; ";
+        }
+        return out;
+    }
+    TfrmRevision* openRegister() {
+        TAskSectionChoice c;
+        c.IdTypeOper = 1;
+        c.IdSection = 10;
+        return OpenRevisionRegister(*shop, 306, 0, c);
+    }
+};
+
+TEST_F(RevisionLabelTest, TheListTakesTheBookStockInPacksAndPiecesOnceOnly) {
+    struct Case {
+        const char* name;
+        bool onlyNotZero, red, largeUnits;
+        int kom;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"packs and pieces, below zero counted", true, true, true, 0,
+         "1/0: 2 1 25; 2/0: -1 7 -5; 3/0: 0 25 25; "},
+        {"without stock below zero", true, false, true, 0, "1/0: 2 1 25; 3/0: 0 25 25; "},
+        {"pieces only", true, false, false, 0, "1/0: 0 25 25; 3/0: 0 25 25; "},
+        {"a commission's rows", true, false, false, 5, "1/5: 0 25 25; 3/5: 0 25 25; "},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        revision(++id, 10, "15.01.2024", 0, 0);
+        TRevisionListRequest r;
+        r.IdRev = id;
+        r.IdRevKom = c.kom;
+        r.IdSection = 10;
+        r.OnlyNotZero = c.onlyNotZero;
+        r.RedLabel = c.red;
+        r.LargeUnits = c.largeUnits;
+        EXPECT_GT(MakeRevisionList(*shop, r), 0) << c.name;
+        EXPECT_EQ(rows(id), c.rows) << c.name;
+        // A second run adds nothing.
+        EXPECT_EQ(MakeRevisionList(*shop, r), 0) << c.name;
+    }
+    // Another commission of the same revision gets its own rows.
+    TRevisionListRequest r;
+    r.IdRev = id;
+    r.IdRevKom = 6;
+    r.IdSection = 10;
+    r.RedLabel = false;
+    EXPECT_EQ(MakeRevisionList(*shop, r), 2);
+    // A closed revision takes no rows.
+    exec("UPDATE Revision SET Status = 1 WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+    r.IdRevKom = 7;
+    EXPECT_THROW(MakeRevisionList(*shop, r), std::runtime_error);
+}
+
+TEST_F(RevisionLabelTest, APartialListOfItsGroupsFallsBackToTheSectionsCategories) {
+    exec("UPDATE CommonSpr SET LabelCategories = ',1,' WHERE Id = 10");
+    revision(1, 10, "15.01.2024", 0, 1);
+    exec("UPDATE Revision SET LabelGrups = ',2,' WHERE Id = 1");
+    TfrmRevision* w = openRegister();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+    ASSERT_TRUE(sheet);
+    // "Выборочно" with the revision's groups, then with none.
+    answer = 2;
+    sheet->btnMakeListClick();
+    EXPECT_EQ(rows(1), "1/0: 0 25 25; 2/0: 0 -5 -5; ");
+    ClearRevisionRows(*shop, 1, 0);
+    sheet->Groups = "";
+    sheet->btnMakeListClick();
+    EXPECT_EQ(rows(1), "3/0: 0 25 25; ");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+}
+
+TEST_F(RevisionLabelTest, ATypedQuantityIsSplitIntoPacksAndPieces) {
+    struct Case {
+        const char* typed;
+        double value, other;
+        bool large;
+        double koef;
+        double kolReal, pieces, packs;
+    };
+    const Case cases[] = {
+        {"total", 25, 0, true, 12, 25, 1, 2},
+        {"total", -25, 0, true, 12, -25, -1, -2},
+        {"total", 25, 0, false, 12, 25, 25, 0},
+        {"packs", 3, 1, true, 12, 37, 1, 3},
+        {"packs", 3, 1, true, 0, 3, 1, 0},
+        {"pieces", 5, 2, true, 12, 29, 5, 2},
+        {"pieces", 5, 2, false, 12, 5, 5, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string t = c.typed;
+        const TRevisionTypedKol k = t == "total"   ? RevisionKolRealTyped(c.value, c.large, c.koef)
+                                    : t == "packs" ? RevisionPacksTyped(c.value, c.other, c.large, c.koef)
+                                                   : RevisionPiecesTyped(c.value, c.other, c.large, c.koef);
+        EXPECT_DOUBLE_EQ(k.KolReal, c.kolReal) << t << " " << c.value;
+        EXPECT_DOUBLE_EQ(k.InputKol, c.pieces) << t << " " << c.value;
+        EXPECT_DOUBLE_EQ(k.InputKolLarge, c.packs) << t << " " << c.value;
+    }
+}
+
+TEST_F(RevisionLabelTest, TheRowCardCountsPiecesPacksNettoAndWeight) {
+    EXPECT_DOUBLE_EQ(RevisionCardTotal(3, 2, 12, true, 500, 250, true), 29);
+    EXPECT_DOUBLE_EQ(RevisionCardTotal(3, 2, 12, false, 500, 250, false), 3);
+    bool warn = true;
+    EXPECT_DOUBLE_EQ(RevisionWeightPieces(10.5, true, 0.5, 1.25, warn), 8);
+    EXPECT_FALSE(warn);
+    EXPECT_DOUBLE_EQ(RevisionWeightPieces(10.5, true, 0.5, 0, warn), 10);
+    EXPECT_TRUE(warn);
+    EXPECT_DOUBLE_EQ(RevisionWeightPieces(10.5, false, 0.5, 1.25, warn), 10.5);
+    // In the card the total follows the weight at once.
+    TfrmRevisionLabelKart k;
+    k.created();
+    k.Shop = shop.get();
+    k.TarePanel = true;
+    exec("INSERT INTO REVISION_TARES (Id, Code, Name, Weight, Density) VALUES (1, '1', 'Бочка', 0.5, 1.25)");
+    k.FormShow();
+    k.chbDoTares->setChecked(true);
+    k.TareStep();
+    k.SetIdTare(1);
+    k.edtCena->SetValue(2);
+    k.edtWeight->SetValue(10.5);
+    k.WeightStep();
+    EXPECT_DOUBLE_EQ(k.Total, 8);
+    EXPECT_DOUBLE_EQ(k.edtSumma->GetValue(), 16);
+}
+
+TEST_F(RevisionLabelTest, ClearingTakesThePartialRevisionWholeAndOnlyTheCommissionOfAFullOne) {
+    for (int rev : {1, 2}) {
+        revision(rev, 10, "15.01.2024", 0, rev == 1 ? 1 : 0);
+        for (int kom : {5, 6})
+            exec("INSERT INTO Revision_R (Id, IdRev, IdRevKom, IdLabel, KolReal) VALUES (:Id, :R, :K, 1, 1)",
+                 {{"Id", qx::db::Value(rev * 10 + kom)}, {"R", qx::db::Value(rev)}, {"K", qx::db::Value(kom)}});
+    }
+    EXPECT_TRUE(ClearRevisionRows(*shop, 1, 0));
+    EXPECT_TRUE(ClearRevisionRows(*shop, 2, 5));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R WHERE IdRev = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R WHERE IdRev = 2 AND IdRevKom = 6"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R WHERE IdRev = 2"), 1);
+}
+
+TEST_F(RevisionLabelTest, TheRegisterOpensTheSheetToViewOrToEnterAndTheCardAddsARowAtOnce) {
+    revision(1, 10, "15.01.2024", 0, 0);
+    row(1, 1, 1, 2, 10);
+    TfrmRevision* w = openRegister();
+    w->setActiveControl(w->grd);
+    w->pressKey(vk::Return);
+    auto sheetOf = [] {
+        TfrmRevisionLabel* s = nullptr;
+        for (Form* f : app().forms())
+            if (auto* l = dynamic_cast<TfrmRevisionLabel*>(f)) s = l;
+        return s;
+    };
+    TfrmRevisionLabel* sheet = sheetOf();
+    ASSERT_TRUE(sheet) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_TRUE(sheet->ViewOnly);
+    EXPECT_EQ(sheet->caption().rfind("Ревизия (просмотр) Склад А № R1 от 15.01.2024", 0), 0u) << sheet->caption();
+    EXPECT_FALSE(sheet->nav->Buttons(nbInsert1)->visible());
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    w->nav->Buttons(nbEdit1)->click();
+    EXPECT_EQ(sheetOf(), sheet);
+    EXPECT_FALSE(sheet->ViewOnly);
+    app().responder().whenShown("frmRevisionLabelKart").action([](Form& f) {
+        auto& k = dynamic_cast<TfrmRevisionLabelKart&>(f);
+        EXPECT_EQ(k.caption(), "Ввод новой позиции в ревизионную ведомость");
+        k.pnlLabel->SetIdValue(2);
+        k.GoodsStep();
+        k.edtKol->SetValue(3);
+        k.edtCena->SetValue(4);
+        k.QuantityStep();
+        k.BtnOk1->click();
+    });
+    sheet->nav->Buttons(nbInsert1)->click();
+    const TSelectedRows r = SelectRows(MainConnectionName,
+                                       "SELECT KolReal, SummaReal, NameLabel FROM Revision_R WHERE IdRev = 1 AND IdLabel = 2");
+    ASSERT_EQ(r.Rows.size(), 1u) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_DOUBLE_EQ(r.Rows[0][0].asDouble(), 3);
+    EXPECT_DOUBLE_EQ(r.Rows[0][1].asDouble(), 12);
+    EXPECT_EQ(Trim(r.Rows[0][2].asString()), "Кофе");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
+}
+
+TEST_F(RevisionLabelTest, ARevisionClosedOnAnotherWorkstationTakesNoMoreRows) {
+    revision(1, 10, "15.01.2024", 0, 0);
+    row(1, 1, 1, 2, 10);
+    TfrmRevision* w = openRegister();
+    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+    ASSERT_TRUE(sheet);
+    SecondWorkstation other(*conn);
+    TcsViewQuery close;
+    close.SetSQLConnection(&other.connection);
+    close.SetSQL("UPDATE Revision SET Status = 1 WHERE Id = 1");
+    close.ExecSQL();
+    app().responder().whenShown("frmRevisionLabelKart").action([](Form& f) {
+        auto& k = dynamic_cast<TfrmRevisionLabelKart&>(f);
+        k.edtKol->SetValue(7);
+        k.QuantityStep();
+        k.BtnOk1->click();
+    });
+    boxes.clear();
+    sheet->itemKolClick();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Ревизия закрыта на другой рабочей станции");
+    EXPECT_TRUE(sheet->ViewOnly);
+    EXPECT_DOUBLE_EQ(value("SELECT KolReal FROM Revision_R WHERE Id = 1").asDouble(), 2);
+}
+
+} // namespace
