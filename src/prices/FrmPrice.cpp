@@ -19,6 +19,7 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/EditControls.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/Prompts.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
@@ -133,6 +134,8 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     timerLastCena_ = make<Timer>("TimerLastCena_P");
     timerLastCena_->setInterval(300);
     timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
+    itemContextSearch = item("itemContextSearch", "Поиск", "F7", [this] { ContextSearch(); });
+    itemShowClosed = item("itemShowClosed", "Показывать закрытые", "", [this] { ShowClosedClick(); });
     itemRecalc = item("itemRecalc", "Пересчет цен в прайсе", "Ctrl+R", [this] { RecalcClick(false); });
     itemRecalcMarked =
         item("itemRecalcMarked", "Пересчет цен в прайсе по отмеченным позициям", "Shift+R", [this] { RecalcClick(true); });
@@ -190,6 +193,21 @@ void TfrmPrice::CheckUserRights() {
     itemRecalcMarked->setEnabled(op(11));
     itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
     itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
+}
+
+void TfrmPrice::ContextSearch() {
+    std::string text;
+    if (!InputTextDialog("frmContextSearch", "Поиск", "Наименование содержит", text) || Trim(text).empty()) return;
+    // The typed part may stand anywhere in the name.
+    SearchField.clear();
+    edtIncrementalSearch->setText("*" + Trim(text));
+    setActiveControl(grdPrice);
+}
+
+void TfrmPrice::ShowClosedClick() {
+    ShowClosed = !ShowClosed;
+    itemShowClosed->setChecked(ShowClosed);
+    navBtnRefresh();
 }
 
 void TfrmPrice::RecalcClick(bool Marked) {
