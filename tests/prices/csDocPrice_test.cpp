@@ -655,4 +655,30 @@ TEST_F(DocPriceTest, TheRegisterOpensFromItsSectionAndAppliesADocument) {
     EXPECT_TRUE(std::filesystem::exists(profile / "FiltrText_DocPriceReestr.SQL"));
 }
 
+TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {
+    using namespace qx::ui;
+    qx::test::TempDir profile;
+    user.ProfilePath = profile.path().string();
+    makeDoc(100, 0, 0, ",3,");
+    docs().LoadDoc(100);
+    for (bool first : {true, false}) {
+        auto e = makeForm<TfrmDocPriceEdit>(nullptr);
+        e->Docs = &docs();
+        e->IdLabel = 601;
+        e->IdShop = 3;
+        app().responder().whenShown("frmDocPriceEdit").action([first](Form& f) {
+            auto& d = dynamic_cast<TfrmDocPriceEdit&>(f);
+            if (first) {
+                EXPECT_TRUE(d.chbCena->checked());
+                d.chbCena->setChecked(false);
+            } else {
+                EXPECT_FALSE(d.chbCena->checked());
+                EXPECT_TRUE(d.chbNacenka->checked());
+            }
+            f.setModalResult(mr::Cancel);
+        });
+        e->showModal();
+    }
+}
+
 } // namespace
