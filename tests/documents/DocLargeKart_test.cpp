@@ -232,6 +232,75 @@ TEST(DocLargeKartRules, TotalsLabelsAndTheTotalsBar) {
     EXPECT_EQ(LargeKartDocRowLayoutName(false, true, true, false), "LKDR_1_0_1_1_0");
 }
 
+TEST(DocLargeKartRules, PacketInputRefusalsAndGroupColumns) {
+    using V = TPacketInputVariant;
+    struct Case {
+        V Variant;
+        TPacketInputCase Flags;
+        const char* Refusal;
+    };
+    auto with = [](auto Change) {
+        TPacketInputCase c;
+        Change(c);
+        return c;
+    };
+    const Case cases[] = {
+        {V::Plain, with([](TPacketInputCase&) {}), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.KolEditedByRow = false; }),
+         "Запрещено менять количество по строкам в документе"},
+        {V::Plain, with([](TPacketInputCase& c) { c.SummaEditedByRow = false; }),
+         "Запрещено менять cумму по строкам в документе"},
+        {V::Plain, with([](TPacketInputCase& c) { c.IsKKM = 2, c.CashPresent = true; }),
+         "Ошибка соединение с кассой. Вход в режим запрещен"},
+        {V::Plain, with([](TPacketInputCase& c) { c.IsKKM = 2, c.CashPresent = true, c.CashConnected = true; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.UseBack = c.BackOnlyByDoc = true; }),
+         "Возврат можно оформлять только по накладным (Режим оформления возврата вызывается по клавише <Ctrl+B>, "
+         "<Shift+Ins>)"},
+        {V::Return, with([](TPacketInputCase& c) { c.UseBack = c.BackOnlyByDoc = true; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.DoUse = c.DoOnly = true, c.DoName = "Возврат поставщику"; }),
+         "Возврат поставщику можно оформлять только по накладным"},
+        // The automatic start of a new document is no plain start.
+        {V::Automatic, with([](TPacketInputCase& c) { c.DoUse = c.DoOnly = true, c.DoName = "Возврат поставщику"; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.SectionMissing = true; }),
+         "Введите код секции\r(Код секции по умолчанию можно установить в настройке видов движения, на странице "
+         "ИНТЕРФЕЙС)"},
+    };
+    for (const Case& c : cases) {
+        TPacketInputCase flags = c.Flags;
+        flags.Variant = c.Variant;
+        EXPECT_EQ(PacketInputRefusal(flags), c.Refusal) << c.Refusal;
+    }
+
+    const std::vector<std::string> groups = {"A=1", "B=2", "C=3", "D=4", "E=5"};
+    std::vector<std::string> first, second;
+    LargeKartSplitGroups(groups, 3, first, second);
+    EXPECT_EQ(first, (std::vector<std::string>{"A=1", "C=3", "E=5"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"B=2", "D=4"}));
+    LargeKartSplitGroups(groups, 2, first, second);
+    EXPECT_EQ(first, (std::vector<std::string>{"A=1", "B=2", "C=3"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"D=4", "E=5"}));
+    LargeKartSplitGroups(groups, 1, first, second);
+    EXPECT_EQ(first.size(), 5u);
+    EXPECT_TRUE(second.empty());
+    LargeKartSplitGroups(groups, 0, first, second);
+    EXPECT_TRUE(first.empty() && second.empty());
+}
+
+// The goods of the card's statement as codes in their order.
+std::string largeKartCodes(const TLargeKartQueryState& State, std::vector<std::string>* Warnings = nullptr) {
+    const TLargeKartStatement st = BuildLargeKartStatement(State);
+    if (Warnings) *Warnings = st.Warnings;
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText(st.Sql);
+    for (const auto& [name, value] : st.Params)
+        if (qx::db::Param* p = q.ParamByName(name)) p->set(value);
+    q.open();
+    std::string s;
+    for (; !q.eof(); q.next()) s += (s.empty() ? "" : " ") + Trim(q["Label_Code"].asString());
+    return s;
+}
+
 class DocLargeKartTest : public DocumentsFixture {
 protected:
     static void SetUpTestSuite() {
@@ -239,7 +308,8 @@ protected:
         const char* setup[] = {
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
             "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 0, "
+            "1)",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')",
@@ -700,19 +770,61 @@ TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 8").asInt64(), 3);
 }
 
-// The goods of the card's statement as codes in their order.
-std::string largeKartCodes(const TLargeKartQueryState& State, std::vector<std::string>* Warnings = nullptr) {
-    const TLargeKartStatement st = BuildLargeKartStatement(State);
-    if (Warnings) *Warnings = st.Warnings;
-    TcsQuery q;
-    q.SetDatabaseName(MainConnectionName);
-    q.SetSqlText(st.Sql);
-    for (const auto& [name, value] : st.Params)
-        if (qx::db::Param* p = q.ParamByName(name)) p->set(value);
-    q.open();
-    std::string s;
-    for (; !q.eof(); q.next()) s += (s.empty() ? "" : " ") + Trim(q["Label_Code"].asString());
-    return s;
+TEST_F(DocLargeKartTest, TheKindsGoodsFormulaTakesTheHeadersValuesAsBoundValues) {
+    exec("ALTER TABLE CommonSpr ADD IdGroup INTEGER");
+    exec("UPDATE CommonSpr SET IdGroup = 7, Name = 'О''Нил' WHERE Id = 30");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (104, 'E5', 'О''Нил', 'О''НИЛ', 0)");
+    largeKartDraft(9);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.FormOptions["ПОЛКА"] = "103";
+        struct Case {
+            const char* Formula;
+            const char* Goods;
+            size_t Errors;
+        };
+        const Case cases[] = {
+            // The debit side's record (the customer 30) and the header.
+            {"L.Id = MAIN.IDSPR1.IDGROUP + 93", "A1", 0},
+            {"L.Id = MAIN.IDSPR2.ID + 91", "B2", 0},
+            {"L.FullName = MAIN.IDSPR1.NAME", "E5", 0},
+            {"L.Id = MAIN.ID + 91", "A1", 0},
+            {"L.Id = FR.ПОЛКА", "D4", 0},
+            {"L.Id = MAIN.IDSPR1.NOSUCH", "", 1},
+        };
+        for (const Case& c : cases) {
+            f.Move.LabelFilterText = c.Formula;
+            boxes.clear();
+            const TLargeKartGoodsFilter filter = f.PacketInputGoodsFilter();
+            EXPECT_EQ(filter.Errors.size(), c.Errors) << c.Formula;
+            if (c.Errors) {
+                EXPECT_EQ(boxes, std::vector<std::string>{"В таблице COMMONSPR не найдено поле <NOSUCH>"});
+                continue;
+            }
+            EXPECT_EQ(filter.Text.find("MAIN."), std::string::npos) << filter.Text;
+            TLargeKartQueryState st;
+            st.DatabaseName = MainConnectionName;
+            st.IdSection = 10;
+            st.LabelFilterText = filter.Text;
+            st.LabelFilterParams = filter.Params;
+            EXPECT_EQ(largeKartCodes(st), c.Goods) << c.Formula;
+        }
+        // The card opens without a filter that is no valid condition, and
+        // says so.
+        f.Move.LabelFilterText = "L.Id = MAIN.IDSPR1.NOSUCH";
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 E5:0 B2:0");
+            card.pressKey(vk::Escape);
+        });
+        boxes.clear();
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], "Фильтр товаров вида движения не принят: L.Id = MAIN.IDSPR1.NOSUCH");
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 9, false);
+    exec("DELETE FROM Label WHERE Id = 104");
 }
 
 class DocLargeKartQueryTest : public DocumentsFixture {

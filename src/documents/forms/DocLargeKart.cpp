@@ -312,6 +312,10 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     SummaEditedByRow = O.SummaEditedByRow;
     IdDoc = O.IdDoc;
     IsNP = O.IsNP;
+    GoodsFilter = O.GoodsFilter;
+    GroupButtons1 = O.GroupButtons1;
+    GroupButtons2 = O.GroupButtons2;
+    IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
     IsRowsChanged = false;
     setCaption(O.Caption);
@@ -508,7 +512,12 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     s.FilterActive = FilterActive;
     s.Filter = Filter;
     s.IdGroup = IdGroup;
-    s.LabelFilterText = DocMove.LabelFilterText;
+    if (GoodsFilter) {
+        s.LabelFilterText = GoodsFilter->Text;
+        s.LabelFilterParams = GoodsFilter->Params;
+    } else {
+        s.LabelFilterText = DocMove.LabelFilterText;
+    }
     s.CategoryWhere = CategoryWhere;
     const std::string few = grdLAbel->SortFieldNameFew();
     const std::string sort = !Trim(few).empty() ? few : grdLAbel->GetSortFieldName();
@@ -553,6 +562,23 @@ void TfrmDocLargeKart::OpenLabelQuery() {
         return;
     } catch (const std::exception& e) {
         LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
+    }
+    // A kind's goods filter that does not make a valid statement is left
+    // out, and the user is told.
+    if (GoodsFilter && !Trim(GoodsFilter->Text).empty()) {
+        ShowWarning("Фильтр товаров вида движения не принят: " + GoodsFilter->Text);
+        GoodsFilter = TSqlCondition{};
+        statement_.clear();
+        InitQuery(false);
+        qLabelBeforeOpen();
+        try {
+            ++LabelQueryOpens;
+            qLabel.open();
+            LabelAfterOpen();
+            return;
+        } catch (const std::exception& e) {
+            LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
+        }
     }
     // A broken connection or a broken layout of the user: once more after
     // both are set right; a second failure goes to the opener.

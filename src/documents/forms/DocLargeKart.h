@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,6 +172,11 @@ struct TLargeKartOpening {
     bool KolEditedByRow = true, SummaEditedByRow = true;
     int IdDoc = 0;
     bool IsNP = false;
+    // The kind's goods filter as evaluated by the opener (its variables
+    // bound); none: the kind's filter text as it stands.
+    std::optional<TSqlCondition> GoodsFilter;
+    // Goods-group buttons (name=id) and the chosen group.
+    std::vector<std::string> GroupButtons1, GroupButtons2;
     // The opener's form is visible (the quick interface hides it).
     bool DocFormVisible = true;
     std::string Caption;
@@ -363,6 +369,8 @@ public:
     bool KolEditedByRow = true, SummaEditedByRow = true;
     int IdDoc = 0;
     bool IsNP = false;
+    std::optional<TSqlCondition> GoodsFilter;
+    std::vector<std::string> GroupButtons1, GroupButtons2;
 
     // The handlers, also called by tests.
     void FormShow();
