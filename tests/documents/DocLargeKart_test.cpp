@@ -271,6 +271,21 @@ TEST(DocLargeKartRules, PacketInputRefusalsAndGroupColumns) {
         EXPECT_EQ(PacketInputRefusal(flags), c.Refusal) << c.Refusal;
     }
 
+    // Automatic starts of a new document.
+    using A = TPacketInputAutoStart;
+    TPacketInputAutoCase a;
+    EXPECT_EQ(PacketInputAutoStart(a), A::Plain);
+    a.HasRows = true;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+    a.HasRows = false;
+    a.SectionChosen = false;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+    a.SectionChosen = true;
+    a.BackOnlyByDoc = a.ReturnEnabled = true;
+    EXPECT_EQ(PacketInputAutoStart(a), A::Return);
+    a.NewDocument = false;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+
     const std::vector<std::string> groups = {"A=1", "B=2", "C=3", "D=4", "E=5"};
     std::vector<std::string> first, second;
     LargeKartSplitGroups(groups, 3, first, second);

@@ -239,6 +239,9 @@ public:
     // the goods groups of the allowed categories under that filter.
     TLargeKartGoodsFilter PacketInputGoodsFilter();
     std::vector<std::string> PacketInputGroups(const std::string& CategoryList, const TSqlCondition& GoodsFilter);
+    // The form's show for kinds with BEGINNEWDOCFROMPI: packet input at once
+    // on a new document (errors are logged, never shown).
+    void BeginNewDocFRomPI();
     qx::ui::MenuItem* itemLargeKart = nullptr;
     qx::ui::MenuItem* itemLargeKartBack = nullptr;
 
@@ -447,6 +450,18 @@ struct TPacketInputCase {
     std::string SectionCodeDefault;
 };
 std::string PacketInputRefusal(const TPacketInputCase& Case);
+
+// Whether a new document starts packet input by itself when its form shows
+// (kinds with BEGINNEWDOCFROMPI): the return variant for a kind that takes
+// returns only by document while the document is empty, else the plain one
+// while it has no rows; none without a section or when the items are off.
+struct TPacketInputAutoCase {
+    bool OkEnabled = true, PlainEnabled = true, ReturnEnabled = false;
+    bool NewDocument = true, RowsOpen = true, HasRows = false, SectionChosen = true;
+    bool BackOnlyByDoc = false;
+};
+enum class TPacketInputAutoStart { None, Plain, Return };
+TPacketInputAutoStart PacketInputAutoStart(const TPacketInputAutoCase& Case);
 
 // The counterparty's side of a document of the kind (2 for "+", else 1)
 // and the object of accounting to pick it from: the header's, else the

@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalTable.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
 #include "core/data/AppExceptionHandler.h"
@@ -261,4 +262,36 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     }
     showHeaderTexts();
     return true;
+}
+
+TPacketInputAutoStart PacketInputAutoStart(const TPacketInputAutoCase& C) {
+    if (!C.OkEnabled || !C.NewDocument || !C.RowsOpen) return TPacketInputAutoStart::None;
+    if (C.ReturnEnabled && C.BackOnlyByDoc && !C.HasRows && C.SectionChosen) return TPacketInputAutoStart::Return;
+    if (!C.PlainEnabled || C.HasRows || !C.SectionChosen) return TPacketInputAutoStart::None;
+    return TPacketInputAutoStart::Plain;
+}
+
+void TfrmDoc::BeginNewDocFRomPI() {
+    if (!Move.BeginNewDocFromPI) return;
+    try {
+        qx::db::DataSet* h = datMain.dataSet();
+        qx::db::LocalTable* rows = Document ? Document->LocalTable() : nullptr;
+        TPacketInputAutoCase c;
+        c.OkEnabled = BtnOk1->enabled();
+        c.PlainEnabled = itemLargeKart->enabled();
+        c.ReturnEnabled = itemLargeKartBack->visible() && itemLargeKartBack->enabled();
+        c.NewDocument = DocState == dsNew;
+        c.RowsOpen = rows && rows->active();
+        c.HasRows = c.RowsOpen && !rows->isEmpty();
+        c.SectionChosen = h && h->active() && qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") > 0;
+        c.BackOnlyByDoc = Move.BackOnlyByDoc;
+        switch (PacketInputAutoStart(c)) {
+        case TPacketInputAutoStart::Return: itemLargeKartClick(true); break;
+        case TPacketInputAutoStart::Plain: itemLargeKartClick(false, true); break;
+        case TPacketInputAutoStart::None: break;
+        }
+    } catch (const std::exception& e) {
+        // The form opens all the same; the user starts packet input by hand.
+        LogSwallowedError(std::string("TfrmDoc.BeginNewDocFRomPI: ") + e.what());
+    }
 }
