@@ -13,6 +13,7 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "equipment/csBarCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
@@ -840,6 +841,120 @@ TEST_F(DocLargeKartTest, TheKindsGoodsFormulaTakesTheHeadersValuesAsBoundValues)
     });
     OpenDoc(*shop, 9, false);
     exec("DELETE FROM Label WHERE Id = 104");
+}
+
+TEST_F(DocLargeKartTest, UndoAndDeletionTakeQuantitiesBackAndARefusalChangesNothing) {
+    auto table = largeKartRowsTable(*local, "largekart_undo");
+    table->database().execSql("ALTER TABLE largekart_undo ADD KolInvoiceOut DOUBLE");
+    table->database().execSql("ALTER TABLE largekart_undo ADD KolBack DOUBLE");
+    table->close();
+    table->open();
+    std::vector<int> deleted;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.Plus_1(true, 1);
+        card.Plus_1(true, 2);
+        EXPECT_EQ(largeKartRowsOf(*table), "100:3");
+        // The second addition first, then the row with its id recorded.
+        EXPECT_TRUE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        table->first();
+        const int idRow = (*table)["IdRow"].asInteger();
+        EXPECT_TRUE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        EXPECT_EQ(deleted, std::vector<int>{idRow});
+        EXPECT_EQ(card.Totals.TotalCountRow, 0);
+        boxes.clear();
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено операций для отмены"});
+        // An undo larger than the row.
+        card.Plus_1(true, 2);
+        table->edit();
+        (*table)["kol"].setAsFloat(1);
+        table->post();
+        boxes.clear();
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Количество по строке меньше отменяемого"});
+        // The devices refuse: the row and the undo line stay, once.
+        table->edit();
+        (*table)["kol"].setAsFloat(2);
+        table->post();
+        table->beforePost = table->beforeDelete = [](qx::db::DataSet&) {
+            throw std::runtime_error("Ошибка ККМ: отказ");
+        };
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "100:2");
+        EXPECT_EQ(card.KolUndoList.size(), 1u);
+        table->beforePost = table->beforeDelete = nullptr;
+        // Deleting all rows keeps those shipped against or returned.
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+        card.Plus_1(true, 1);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        card.Plus_1(true, 1);
+        table->database().execSql("UPDATE largekart_undo SET KolBack = 1 WHERE IdLabel = 101");
+        table->refresh();
+        answer = 1;
+        table->first();
+        EXPECT_TRUE(card.DeleteAllDocRows());
+        EXPECT_EQ(largeKartRowsOf(*table), "101:1");
+        EXPECT_EQ(card.Totals.TotalCountRow, 1);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    o.DeletedRowIds = &deleted;
+    SharedLargeKart(10)->ShowLargeKart(o);
+}
+
+TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
+    exec("UPDATE Label SET BarCode = '2500100' WHERE Id = 103");
+    exec("UPDATE Label SET BarCode = '4600000000017' WHERE Id = 100");
+    exec("UPDATE Label SET BarCode = '777' WHERE Id = 101");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, BarCode) VALUES (105, 'F6', 'Таз', 'ТАЗ', 0, '777')");
+    TcsBarCode codes;
+    codes.DiscountPrefics = {"99"};
+    TcsBarCode* previousCodes = shop->csBarCode;
+    shop->csBarCode = &codes;
+    auto table = largeKartRowsTable(*local, "largekart_scan");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        std::string code = "2500100012509";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25");
+        code = "4600000000017";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // A discount card's code adds nothing.
+        code = "9912345678";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // Two goods of one code at the cash desk: the signal, nothing added.
+        code = "777";
+        card.BarCodeEvent(code);
+        EXPECT_TRUE(card.LastScanStopped);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.DocMove.UseAutoSelectByBarCode = 1;
+    o.DocMove.UseRestrictKPM = true;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    shop->KPM_StopInSomeLabel = true;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->KPM_StopInSomeLabel = false;
+    shop->csBarCode = previousCodes;
+    exec("DELETE FROM Label WHERE Id = 105");
+    exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101, 103)");
 }
 
 class DocLargeKartQueryTest : public DocumentsFixture {

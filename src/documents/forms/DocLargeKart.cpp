@@ -13,6 +13,8 @@
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
+#include "documents/forms/DocFormDevices.h"
+#include "equipment/csBarCode.h"
 #include "goods/ShopLabel.h"
 #include "users/User.h"
 
@@ -313,6 +315,8 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IdDoc = O.IdDoc;
     IsNP = O.IsNP;
     GoodsFilter = O.GoodsFilter;
+    CanDeleteRow = O.CanDeleteRow;
+    DeletedRowIds = O.DeletedRowIds;
     GroupButtons1 = O.GroupButtons1;
     GroupButtons2 = O.GroupButtons2;
     IdGroup = -1;
@@ -639,8 +643,47 @@ void TfrmDocLargeKart::RefreshFormCaption() {
 }
 
 void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
-    // Scanned codes in the card come with the quantities by bar code.
-    kpmLog("TfrmDocLargeKart.BarCodeEvent;" + BarCode);
+    TDocFormDevices devices(Shop);
+    // Every scan is logged, a discount card's code masked; such a code adds
+    // no goods.
+    devices.LogScannedCode("TfrmDocLargeKart.BarCodeEvent", BarCode);
+    if (devices.IsDiscountCardCode(BarCode)) return;
+    TcsBarCode own;
+    TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
+    const std::string search = codes.GetSearchCode(BarCode);
+    if (search.empty()) return;
+    codes.Parse(BarCode);
+    const double weight = codes.IsWeightCode ? codes.Weight : 0;
+    // The goods of the code (a weight code by its item part).
+    std::vector<int> found;
+    TcsQuery q;
+    q.SetDatabaseName(qLabel.DatabaseName());
+    q.SetSqlText(Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes()
+                     ? "SELECT DISTINCT IdLabel FROM LabelBarCode WHERE BarCode = :Code"
+                     : "SELECT Id AS IdLabel FROM Label WHERE BarCode = :Code AND Status >= 0");
+    q.ParamByName("Code")->set(search);
+    q.open();
+    for (; !q.eof(); q.next()) found.push_back(q["IdLabel"].asInteger());
+    if (found.empty()) {
+        kpmLog("TfrmDocLargeKart.BarCodeEvent;Товар не найден " + search);
+        return;
+    }
+    if (found.size() > 1 && DocMove.UseRestrictKPM && Shop && Shop->KPM_StopInSomeLabel) {
+        // Several goods share the code: the cashier chooses; nothing is added.
+        struct Signal {
+            TqxDBGrid* Grid;
+            explicit Signal(TqxDBGrid* G) : Grid(G) { Grid->SetBackgroundColor(0xFF0000); }
+            ~Signal() { Grid->SetBackgroundColor(0xFFFFFF); }
+        } signal(grdLAbel);
+        LastScanStopped = true;
+        return;
+    }
+    LastScanStopped = false;
+    if (!qLabel.active() || !qLabel.locate(Fields.FieldIdLabel, qx::db::Value(found.front()))) return;
+    if (DocMove.UseAutoSelectByBarCode <= 0) return;
+    double kol = weight > 0 ? weight : DocMove.DefaultKol.toDouble();
+    if (!(kol > 0)) kol = 1;
+    Plus_1(true, kol);
 }
 
 void TfrmDocLargeKart::FormActivate() {

@@ -175,6 +175,8 @@ struct TLargeKartOpening {
     // The kind's goods filter as evaluated by the opener (its variables
     // bound); none: the kind's filter text as it stands.
     std::optional<TSqlCondition> GoodsFilter;
+    std::function<bool()> CanDeleteRow;
+    std::vector<int>* DeletedRowIds = nullptr;
     // Goods-group buttons (name=id) and the chosen group.
     std::vector<std::string> GroupButtons1, GroupButtons2;
     // The opener's form is visible (the quick interface hides it).
@@ -347,7 +349,13 @@ public:
     void RefreshSumma();
     // The current goods row's goods id, 0 when none.
     int CurrentIdLabel() const;
+    // A scanned code: logged (a discount card's masked and otherwise
+    // ignored), its goods item found (a weight code by its item part) and,
+    // with USEAUTOSELECTBYBARCODE, added: the weight of a weight code, else
+    // the kind's default quantity or 1. Several goods of one code in cash
+    // mode with KPM_StopInSomeLabel add nothing (LastScanStopped).
     void BarCodeEvent(std::string& BarCode) override;
+    bool LastScanStopped = false;
 
     // ---- adding quantities ----------------------------------------------------------------
     // Adds Kol of the goods item under the cursor to the document's rows
@@ -372,6 +380,19 @@ public:
     std::optional<TSqlCondition> GoodsFilter;
     std::vector<std::string> GroupButtons1, GroupButtons2;
 
+    // ---- taking back -----------------------------------------------------------------------
+    // Ctrl+Backspace: the last addition taken back (the row made smaller,
+    // or deleted when it was all of it).
+    bool KolUndo();
+    // The delete button on the rows grid, and Ctrl+Delete there (rows
+    // shipped against or returned stay; stops at the first refusal).
+    bool itemDelDocRowClick();
+    bool DeleteAllDocRows();
+    // Whether the document form lets rows be made smaller or deleted.
+    std::function<bool()> CanDeleteRow;
+    // The document form's list of deleted rows.
+    std::vector<int>* DeletedRowIds = nullptr;
+
     // The handlers, also called by tests.
     void FormShow();
     void FormClose(bool FromWindow, qx::ui::CloseAction& Action);
@@ -385,6 +406,8 @@ private:
     void saveGridLayout();
     void kpmLog(const std::string& Text) const;
     void NotOnStock();
+    void AddRowShare(int Sign);
+    bool DeleteCurrentDocRow();
     void SetRowPrices(int IdLabel);
     bool closingFromWindow_ = true;
     std::string statement_;

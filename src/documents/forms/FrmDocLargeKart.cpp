@@ -225,6 +225,7 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.SummaEditedByRow = State.IsSummaEditedByRow;
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
+    o.DeletedRowIds = &DeletedRowIds;
     const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
     o.GoodsFilter = TSqlCondition{filter.Text, filter.Params};
     if (Move.DocLargeKartGroupPanel >= 1 && Move.DocLargeKartGroupPanel <= 3)
