@@ -13,6 +13,7 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "references/SystemAnyTables.h"
 #include "equipment/csBarCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -28,6 +29,7 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,33 @@ std::string largeKartCodes(const TLargeKartQueryState& State, std::vector<std::s
     std::string s;
     for (; !q.eof(); q.next()) s += (s.empty() ? "" : " ") + Trim(q["Label_Code"].asString());
     return s;
+}
+
+TEST(DocLargeKartRules, PayHotKeysAndTheNavigatorByRights) {
+    const auto items = LargeKartPayHotKeys({{1, "Нал", "f5"}, {2, "Карта", "F5 "}, {3, "Кредит", "Ctrl+"}, {4, "Чек", ""}});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].HotKey, "F5");
+    EXPECT_EQ(items[0].Caption, "Нал, Карта");
+    EXPECT_EQ(items[0].Ids, "1,2");
+    EXPECT_EQ(items[0].ShortCut, qx::ui::textToShortCut("F5"));
+
+    // Rights (kind, code) of the user.
+    auto rights = [](std::set<std::pair<int, int>> Held) {
+        return [Held](int Kind, int Code) { return Held.count({Kind, Code}) > 0; };
+    };
+    TLargeKartNavigator n = LargeKartNavigatorRights(0, 50, false, false, rights({{50, 1}, {50, 3}}));
+    EXPECT_TRUE(n.InsertLocked && n.CopyLocked);
+    EXPECT_FALSE(n.EditLocked || n.DeleteLocked);
+    n = LargeKartNavigatorRights(0, 50, false, false, rights({{304, 2}}));
+    EXPECT_FALSE(n.InsertLocked || n.CopyLocked);
+    EXPECT_TRUE(n.DeleteLocked);
+    // Stock cards: no insert, copy or delete; batch cards under kind 314.
+    n = LargeKartNavigatorRights(1, 50, false, false, rights({}));
+    EXPECT_FALSE(n.InsertShown || n.CopyShown || n.DeleteShown);
+    n = LargeKartNavigatorRights(3, 50, true, true, rights({{314, 2}}));
+    EXPECT_EQ(n.RightsKind, 314);
+    EXPECT_TRUE(n.InsertLocked);  // never in the cell movement
+    EXPECT_TRUE(n.PrintLocked);
 }
 
 class DocLargeKartTest : public DocumentsFixture {
@@ -955,6 +984,46 @@ TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
     shop->csBarCode = previousCodes;
     exec("DELETE FROM Label WHERE Id = 105");
     exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101, 103)");
+}
+
+TEST_F(DocLargeKartTest, APayHotKeyCompletesWithItsPaymentKinds) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (1, '01', "
+         "'Наличные', 'Нал', 0, 'F5', 0)");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (2, '02', "
+         "'Карта банка', 'Карта', 1, 'F5', 0)");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (3, '03', "
+         "'Кредит', 'Кредит', 2, 'F6', 0)");
+    std::vector<std::string> payLists;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_EQ(card.PayHotKeys.size(), 1u);  // the closed kind gives no key
+        EXPECT_TRUE(card.itemKKM_PrintChekByPay->visible());
+        EXPECT_FALSE(card.itemSaveDoc->visible());
+        // The key itself, as the cashier presses it.
+        card.pressKey(qx::ui::vk::F5);
+        EXPECT_EQ(card.DocMove.KKM_PayList, "1,2,3");
+        boxes.clear();
+        EXPECT_FALSE(card.PayHotKeyPressed("F9"));
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не удается определить список видов оплат"});
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.IsKKM = 2;
+    o.DocMove.KKM_SystemCheckPrint = true;
+    o.DocMove.KKM_PayList = "1,2,3";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.CompleteDocument = [&] {
+        payLists.push_back(SharedLargeKart(10)->DocMove.KKM_PayList);
+        return false;
+    };
+    exec("UPDATE KKM_PAYLIST SET Status = -1 WHERE Id = 3");
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(payLists, std::vector<std::string>{"1,2"});
 }
 
 class DocLargeKartQueryTest : public DocumentsFixture {

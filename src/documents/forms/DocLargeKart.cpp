@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
@@ -236,6 +237,15 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     grdLAbel->InitSetting();
     grdLAbel->setDataSource(&datLabel);
     grdLAbel->SetOnDblClick([this](Component*) { grdLabelDblClick(); });
+    ppp = make<PopupMenu>("ppp");
+    itemKKM_PrintChekByPay = ppp->add("ККМ. Печать чека по видам оплаты");
+    itemKKM_PrintChekByPay->setName("itemKKM_PrintChekByPay");
+    itemKKM_PrintChekByPay->setVisible(false);
+    itemSaveDoc = ppp->add("Завершить документ", 0, [this](Component*) {
+        if (CompleteDocument) CompleteDocument();
+    });
+    itemSaveDoc->setName("itemSaveDoc");
+    grdLAbel->setPopupMenu(ppp);
     datLabel.setDataSet(&qLabel);
 
     TimerShowInfo = make<Timer>("TimerShowInfo");
@@ -376,6 +386,7 @@ void TfrmDocLargeKart::FormShow() {
     IdLastLabel = -1;
     KolUndoList.clear();
     PayListOfMove = DocMove.KKM_PayList;
+    if (IdMovesPayHotKeys != DocMove.Id) ChangeIdMoves();
     ShowKolTekScladIn = false;
     SearchActive = false;
     MoveSign = DocMove.TypeMove == "+" ? 1 : -1;
@@ -442,6 +453,7 @@ void TfrmDocLargeKart::FormShow() {
     }
     RebuildDocRowMap();
     ShowDocRowGrid();
+    CheckUserRights();
     RefreshFormCaption();
 }
 

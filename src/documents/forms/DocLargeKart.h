@@ -20,6 +20,7 @@
 
 #include "core/data/Currency.h"
 #include "core/data/csDBQuery.h"
+#include "documents/forms/DocLargeKartCash.h"
 #include "documents/forms/DocLargeKartQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
@@ -44,6 +45,8 @@ class LocalTable;
 }
 namespace qx::ui {
 class ComboBox;
+class MenuItem;
+class PopupMenu;
 class Label;
 class Panel;
 class Splitter;
@@ -380,6 +383,21 @@ public:
     std::optional<TSqlCondition> GoodsFilter;
     std::vector<std::string> GroupButtons1, GroupButtons2;
 
+    // ---- cash desk -------------------------------------------------------------------------
+    // The payment hot keys of the kind (under "ККМ. Печать чека по видам
+    // оплаты"); "Завершить документ" shows when there are none.
+    void ChangeIdMoves();
+    // A payment hot key: the document is completed with its payment kinds.
+    bool PayHotKeyPressed(const std::string& HotKey);
+    std::vector<TLargeKartPayHotKey> PayHotKeys;
+    int IdMovesPayHotKeys = 0;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem* itemKKM_PrintChekByPay = nullptr;
+    qx::ui::MenuItem* itemSaveDoc = nullptr;
+    // The goods list's navigator by the user's rights.
+    void CheckUserRights();
+    TLargeKartNavigator Navigator;
+
     // ---- taking back -----------------------------------------------------------------------
     // Ctrl+Backspace: the last addition taken back (the row made smaller,
     // or deleted when it was all of it).
@@ -408,6 +426,7 @@ private:
     void NotOnStock();
     void AddRowShare(int Sign);
     bool DeleteCurrentDocRow();
+    std::vector<qx::ui::MenuItem*> payItems_;
     void SetRowPrices(int IdLabel);
     bool closingFromWindow_ = true;
     std::string statement_;

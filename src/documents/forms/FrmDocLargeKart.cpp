@@ -17,7 +17,9 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/csDialog.h"
+#include "documents/ShopDocSave.h"
 #include "documents/forms/DocFormDevices.h"
+#include "equipment/csCash.h"
 #include "goods/ShopSprPanelCode.h"
 #include "users/User.h"
 
