@@ -1026,6 +1026,63 @@ TEST_F(DocLargeKartTest, APayHotKeyCompletesWithItsPaymentKinds) {
     EXPECT_EQ(payLists, std::vector<std::string>{"1,2"});
 }
 
+TEST_F(DocLargeKartTest, AutomaticFillingIsOneOperation) {
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (2, 101, 10, -4)");
+    exec("DELETE FROM TempKart");
+    auto table = largeKartRowsTable(*local, "largekart_auto");
+    // An incoming kind brings only negative stock to zero.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        app().responder().whenShown("frmAutoMakeDoc").action([](Form& d) {
+            auto& dialog = dynamic_cast<TfrmAutoMakeDoc&>(d);
+            EXPECT_EQ(dialog.rdgKind->items()[0], "Оприходовать отрицательные остатки");
+            EXPECT_FALSE(dialog.chbInvoice->visible());
+        }).result(mr::Ok);
+        EXPECT_TRUE(card.itemKolAllClick());
+        EXPECT_EQ(largeKartRowsOf(*table), "101:4");
+        EXPECT_TRUE(card.IsRowsChanged);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "+";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_TRUE(o.IsRowsChanged);
+
+    // A failure at the third item leaves no row and no reservation.
+    table->database().execSql("DELETE FROM largekart_auto");
+    table->refresh();
+    int posts = 0;
+    table->beforePost = [&](qx::db::DataSet&) {
+        if (++posts == 3) throw std::runtime_error("Диск полон");
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        app().responder().whenShown("frmAutoMakeDoc").action([](Form& d) {
+            auto& dialog = dynamic_cast<TfrmAutoMakeDoc&>(d);
+            dialog.rdgKind->setItemIndex(1);
+            dialog.rdbAllKolClick();
+            dialog.edtKol->setValue(1);
+        }).result(mr::Ok);
+        EXPECT_FALSE(card.itemKolAllClick());
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        EXPECT_EQ(card.Totals.TotalCountRow, 0);
+        EXPECT_TRUE(card.KolUndoList.empty());
+        card.pressKey(vk::Escape);
+    });
+    o.DocMove.TypeMove = "-";
+    o.DocMove.WriteToTempKart = true;
+    o.Totals = TLargeKartTotals{};
+    SharedLargeKart(10)->ShowLargeKart(o);
+    table->beforePost = nullptr;
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
+    exec("DELETE FROM Kart WHERE Id = 2");
+}
+
 class DocLargeKartQueryTest : public DocumentsFixture {
 protected:
     static void SetUpTestSuite() {

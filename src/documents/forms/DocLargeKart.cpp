@@ -245,6 +245,8 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
         if (CompleteDocument) CompleteDocument();
     });
     itemSaveDoc->setName("itemSaveDoc");
+    itemKolAll = ppp->add("Авто-списание количества", 0, [this](Component*) { itemKolAllClick(); });
+    itemKolAll->setName("itemKolAll");
     grdLAbel->setPopupMenu(ppp);
     datLabel.setDataSet(&qLabel);
 
@@ -400,6 +402,7 @@ void TfrmDocLargeKart::FormShow() {
     default: Price1FieldName.clear(); break;
     }
     btnShowOnlyOstatki->setVisible(DocMove.ShowKoltek >= 1);
+    itemKolAll->setVisible(DocMove.Id >= 1 && !IsBack && !IsCalcMode && !IsByCell);
     // The price shown beside the goods: the kind's price of the card, or the
     // chosen price-list column of the document.
     PriceColumn = DocMove.CenaInLargeKartField;

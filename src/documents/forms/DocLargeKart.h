@@ -44,6 +44,9 @@ class DataSet;
 class LocalTable;
 }
 namespace qx::ui {
+class CheckBox;
+class NumberEdit;
+class RadioGroup;
 class ComboBox;
 class MenuItem;
 class PopupMenu;
@@ -383,6 +386,11 @@ public:
     std::optional<TSqlCondition> GoodsFilter;
     std::vector<std::string> GroupButtons1, GroupButtons2;
 
+    // "Авто-списание количества": the listed goods get their amounts in one
+    // operation; false when refused, cancelled or taken back after a failure.
+    bool itemKolAllClick();
+    qx::ui::MenuItem* itemKolAll = nullptr;
+
     // ---- cash desk -------------------------------------------------------------------------
     // The payment hot keys of the kind (under "ККМ. Печать чека по видам
     // оплаты"); "Завершить документ" shows when there are none.
@@ -427,12 +435,26 @@ private:
     void AddRowShare(int Sign);
     bool DeleteCurrentDocRow();
     std::vector<qx::ui::MenuItem*> payItems_;
+    // Plus_1 inside the automatic filling: failures go to the filling.
+    bool bulk_ = false;
     void SetRowPrices(int IdLabel);
     bool closingFromWindow_ = true;
     std::string statement_;
     TSqlParamValues params_;
     std::set<std::string> shownWarnings_;
     std::function<void(qx::db::DataSet&)> openerAfterPost_, openerAfterDelete_;
+};
+
+// "Автоформирование строк документа": all of the stock (or the negative
+// stock brought to zero for incoming kinds), or a fixed quantity of each.
+class TfrmAutoMakeDoc : public qx::ui::Form {
+public:
+    explicit TfrmAutoMakeDoc(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmAutoMakeDoc"; }
+    void rdbAllKolClick();
+    qx::ui::RadioGroup* rdgKind = nullptr;
+    qx::ui::NumberEdit* edtKol = nullptr;
+    qx::ui::CheckBox* chbInvoice = nullptr;
 };
 
 // The program-wide card of the document forms and the production
