@@ -393,6 +393,7 @@ void TfrmDocLargeKart::FormShow() {
     SearchActive = false;
     MoveSign = DocMove.TypeMove == "+" ? 1 : -1;
     BaseCaption = caption();
+    catalogue_.clear();
     Fields = LargeKartFieldNames(IsByCell, DocMove.TypeMove, DocMove.TypeKart);
     if (DocMove.TypeKart == 1 || DocMove.TypeKart == 2) CategoryWhere.clear();
     switch (DocMove.TypeCena1) {
@@ -494,6 +495,7 @@ void TfrmDocLargeKart::SetSortFields() {
 TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     TLargeKartQueryState s;
     s.DatabaseName = qLabel.DatabaseName();
+    s.Catalogue = &catalogue_;
     s.TypeKart = DocMove.TypeKart;
     s.IsByCell = IsByCell;
     s.TypeMove = DocMove.TypeMove;

@@ -442,6 +442,8 @@ private:
     std::string statement_;
     TSqlParamValues params_;
     std::set<std::string> shownWarnings_;
+    // The catalogue read since the card opened.
+    mutable TGoodsCatalogueCache catalogue_;
     std::function<void(qx::db::DataSet&)> openerAfterPost_, openerAfterDelete_;
 };
 

@@ -122,14 +122,14 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
         if (auto [e, suffix] = expand(s); !e.empty()) order.push_back(e + suffix);
     if (!order.empty()) {
         for (const std::string& s : S.SortFields)
-            if (auto [e, suffix] = expand(s); !e.empty() && GoodsColumnIsText(S.DatabaseName, e)) {
+            if (auto [e, suffix] = expand(s); !e.empty() && GoodsColumnIsText(S.DatabaseName, e, S.Catalogue)) {
                 field = e;
                 break;
             }
         if (fragment && S.ExcludeIndexInOrder) {
             // A fragment search must not walk the sort's index.
             auto [e, suffix] = expand(S.SortFields.front());
-            order.front() = e + (GoodsColumnIsText(S.DatabaseName, e) ? " || '' " : " +0 ") + suffix;
+            order.front() = e + (GoodsColumnIsText(S.DatabaseName, e, S.Catalogue) ? " || '' " : " +0 ") + suffix;
         }
     } else {
         order.push_back(fragment && S.ExcludeIndexInOrder ? "L.FullName_IND || ''" : "L.FullName_IND");
@@ -151,7 +151,7 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
 
     // The price column, checked against LabelCena.
     std::string price = largeKartCaps(S.PriceColumn);
-    if (!price.empty() && !GoodsFieldInCatalogue(S.DatabaseName, "LABELCENA", price)) price.clear();
+    if (!price.empty() && !GoodsFieldInCatalogue(S.DatabaseName, "LABELCENA", price, S.Catalogue)) price.clear();
     const bool showPrice = S.ShowPriceColumn && !price.empty();
     auto priceColumn = [&](const std::string& IdExpression) {
         if (!showPrice) return std::string();
@@ -359,7 +359,7 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     if (S.ShowOnlyOstatki)
         where.push_back(kind >= 0 && kind < 2 ? " (kart.Koltek > 0.000001 or kart.Koltek < -0.000001)"
                                               : " KartByBatch.Koltek > 0");
-    if (S.IdGroup >= 0 && GoodsFieldInCatalogue(S.DatabaseName, "LABEL", "IDGROUP")) {
+    if (S.IdGroup >= 0 && GoodsFieldInCatalogue(S.DatabaseName, "LABEL", "IDGROUP", S.Catalogue)) {
         where.push_back(" l.IdGroup = :IdGroup");
         params.push_back({"IdGroup", qx::db::Value(S.IdGroup)});
     }

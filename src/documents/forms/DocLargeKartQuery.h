@@ -9,6 +9,7 @@
 // from settings are checked against the catalogue.
 
 #include "core/data/CommonSql.h"
+#include "goods/GoodsQueryParts.h"
 #include "platform/value/DateTime.h"
 
 #include <functional>
@@ -18,6 +19,8 @@
 
 struct TLargeKartQueryState {
     std::string DatabaseName;
+    // The catalogue as the card read it since it opened (none: read now).
+    TGoodsCatalogueCache* Catalogue = nullptr;
     // Stock mode and kind: TypeKart 0..3, cells for an outgoing cell move.
     int TypeKart = 0;
     bool IsByCell = false;
