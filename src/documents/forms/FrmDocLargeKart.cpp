@@ -244,8 +244,8 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
         card->ShowLargeKart(o);
     } catch (...) {
         // The form stays consistent; the error goes on.
-        State.TotalSumma = o.Totals.TotalSumma;
-        State.TotalCountRow = o.Totals.TotalCountRow;
+        State.Totals.Summa = o.Totals.TotalSumma;
+        State.Totals.CountRow = o.Totals.TotalCountRow;
         if (rows.active()) rows.refresh();
         showHeaderTexts();
         throw;
