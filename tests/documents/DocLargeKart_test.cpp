@@ -551,7 +551,9 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
         o.DocMove.Id = 4;
         o.DocMove.TypeMove = "-";
         o.IdSection = 10;
-        SharedLargeKart(10)->ShowLargeKart(o);
+        TfrmDocLargeKart* card = SharedLargeKart(10);
+        card->Shop = shop.get();
+        card->ShowLargeKart(o);
         return loaded;
     };
     EXPECT_EQ(showAs(1, 120), 310);
