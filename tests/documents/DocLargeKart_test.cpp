@@ -531,6 +531,10 @@ TEST_F(DocLargeKartTest, ClosingAQuickInputDocumentAsksAndTheAnswersDecide) {
 
 
 TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
+    // The grids read the layout switch from the program's settings.
+    TcsCommonSetting* const previousSettings = csCommonSetting;
+    csCommonSetting = &settings;
+    TqxDBGrid::UseGridSetting();  // the switch exists once it was asked for
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
     exec("DELETE FROM UsersGridSetting");
     // Each user sets the width of the name column; the next opening shows
@@ -562,6 +566,7 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
     EXPECT_EQ(showAs(2, 310), 140);
     user.UserId = 1;
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"));
+    csCommonSetting = previousSettings;
 }
 
 
