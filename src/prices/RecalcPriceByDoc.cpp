@@ -2,6 +2,23 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/csDialog.h"
+#include "goods/ShopLabel.h"
+#include "platform/db/FieldReaders.h"
+#include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
+
+namespace {
+
+Currency recalcByDocMoney(const qx::db::Value& V) { return Currency::fromRaw(V.asScaled4()); }
+
+std::string recalcByDocRemark(double Markup) {
+    return "Наценка цен прайса по накладной: " + FormatNumberByFormat("0.##", Markup) + "%";
+}
+
+} // namespace
 
 std::string RecalcByDocBaseField(const std::string& FieldCenaCtlR, const std::string& TypeMove,
                                  const std::string& FieldCenaIn) {
@@ -28,4 +45,102 @@ TRecalcByDocOutput RecalcByDocRow(const TRecalcByDocInput& In, const TRecalcByDo
     o.Marked = Rules.MarkByDefault &&
                (o.New != In.Current || (Rules.CheckRange && (In.Current < o.L1 || In.Current > o.L2)));
     return o;
+}
+
+bool TRecalcPriceByDoc::Load(int IdDoc) {
+    Lines.clear();
+    idDoc_ = IdDoc;
+    if (Column < 1) return false;
+    try {
+        const TSelectedRows head =
+            SelectRows(shop_.DatabaseName(),
+                       "SELECT COALESCE(mv.TypeMove, '') AS TypeMove FROM Main m LEFT JOIN Moves mv ON mv.Id = m.IdMoves "
+                       "WHERE m.Id = :IdDoc",
+                       {{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}});
+        if (head.Empty()) return false;
+        const std::string base = CheckedFieldName(
+            shop_.Connection(), "Doc",
+            RecalcByDocBaseField(FieldCenaCtlR, head.Field(0, "TypeMove").asString(), FieldCenaIn));
+        const std::string price = "CENAPRICE" + std::to_string(Column);
+        const TSelectedRows rows = SelectRows(
+            shop_.DatabaseName(),
+            "SELECT d.Id, d.IdLabel, d.Kol, d." + base + " AS Base, l.Code, l.FullName, "
+            "COALESCE(l.Nacenka1, 0) AS Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2 "
+            "FROM Doc d JOIN Label l ON l.Id = d.IdLabel WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
+            {{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}});
+        TShopLabel& goods = *shop_.ShopLabel;
+        for (size_t i = 0; i < rows.Rows.size(); ++i) {
+            TRecalcByDocLine l;
+            l.IdRow = qx::db::intOf(rows.Field(i, "ID"));
+            l.IdLabel = qx::db::intOf(rows.Field(i, "IDLABEL"));
+            l.Kol = rows.Field(i, "KOL").asDouble();
+            l.Base = recalcByDocMoney(rows.Field(i, "BASE"));
+            l.Code = Trim(rows.Field(i, "CODE").asString());
+            l.Name = Trim(rows.Field(i, "FULLNAME").asString());
+            l.Nacenka1 = rows.Field(i, "NACENKA1").asDouble();
+            l.Nacenka2 = rows.Field(i, "NACENKA2").asDouble();
+            l.Old = goods.GetPrice(idShop_, l.IdLabel, price);
+            Lines.push_back(std::move(l));
+        }
+    } catch (const std::exception& e) {
+        ShowError("Ошибка при чтении строк документа: " + std::string(e.what()));
+        Lines.clear();
+        return false;
+    }
+    Recalc();
+    std::erase_if(Lines, [](const TRecalcByDocLine& l) { return !l.Out.Listed; });
+    return !Lines.empty();
+}
+
+void TRecalcPriceByDoc::Recalc() {
+    TRecalcByDocRules rules = Rules;
+    if (!rules.Round && shop_.ShopLabel) {
+        TShopLabel* goods = shop_.ShopLabel;
+        const int column = Column;
+        rules.Round = [goods, column](Currency v) { return goods->RoundPrice(column, v); };
+    }
+    for (TRecalcByDocLine& l : Lines)
+        l.Out = RecalcByDocRow({.Base = l.Base, .Current = l.Old, .Markup = Markup, .Nacenka1 = l.Nacenka1,
+                                .Nacenka2 = l.Nacenka2},
+                               rules);
+}
+
+bool TRecalcPriceByDoc::Write() {
+    Written = 0;
+    Kept.clear();
+    LastError.clear();
+    if (!shop_.ShopLabel) return false;
+    TShopLabel& goods = *shop_.ShopLabel;
+    const std::string price = "CENAPRICE" + std::to_string(Column);
+    try {
+        OwnGlobalTransaction unit(shop_.Connection());
+        for (const TRecalcByDocLine& l : Lines) {
+            Currency docPrice = l.Old;
+            if (l.Out.Marked) {
+                // A price changed on another workstation since the rows were
+                // read is left as it is.
+                const Currency stored = goods.GetPrice(idShop_, l.IdLabel, price);
+                if (stored != l.Old) {
+                    Kept.push_back(l.Code + " " + l.Name);
+                    docPrice = stored;
+                } else {
+                    if (l.Out.New != l.Old &&
+                        goods.SetPrice(idShop_, l.IdLabel, price, l.Out.New, TDateTime::today(),
+                                       recalcByDocRemark(Markup), true))
+                        ++Written;
+                    docPrice = l.Out.New;
+                }
+            }
+            ExecStatement(shop_.DatabaseName(), "UPDATE Doc SET CenaPrice = :Cena WHERE Id = :Id",
+                          {{"Cena", qx::db::Value(docPrice)}, {"Id", qx::db::Value(std::int64_t{l.IdRow})}});
+        }
+        unit.commit();
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        Written = 0;
+        Kept.clear();
+        ShowError("Ошибка при установке цен прайса: " + LastError);
+        return false;
+    }
+    return true;
 }

@@ -1,0 +1,129 @@
+// The markup of price-list prices by one invoice on Firebird: the rows read
+// from the document, the marked prices and Doc.CenaPrice written together,
+// a price changed on another workstation kept, a failure writing nothing.
+
+#include "prices/RecalcPriceByDoc.h"
+
+#include "core/data/CommonSql.h"
+#include "goods/GoodsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecalcPriceByDocWriteTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        for (const char* sql :
+             {"UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (11, 'Опт', 1) MATCHING (Id)",
+              "UPDATE OR INSERT INTO Moves (Id, Name, TypeMove) VALUES (611, 'Приход', '+') MATCHING (Id)",
+              "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (611, 'A1', 'Арбуз', 10, 30)",
+              "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (612, 'A2', 'Айва', 10, 30)",
+              "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (613, 'A3', 'Абрикос', 10, 30)",
+              "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (6110, '01.03.2025', 0, 611)"})
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        MainShop = shop.get();
+        setting("ПРАЙС", "NPrice", skInteger, "1");
+        setting("ПРАЙС_1", "Round", skInteger, "2");
+        shop->PriceSetting(11);
+        for (const char* sql : {"DELETE FROM LabelCena WHERE IdShop = 11", "DELETE FROM Doc WHERE IdDoc = 6110",
+                                // 611: cost 100, price 105 -> 110 at 10 %; 612: already 110;
+                                // 613: cost 50, price 60 -> 55.
+                                "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61101, 6110, 611, 2, 90, 100)",
+                                "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61102, 6110, 612, 1, 90, 100)",
+                                "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61103, 6110, 613, 3, 40, 50)",
+                                "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (611, 11, 105)",
+                                "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (612, 11, 110)",
+                                "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (613, 11, 60)"})
+            exec(sql);
+    }
+    void TearDown() override {
+        MainShop = nullptr;
+        GoodsFixture::TearDown();
+    }
+    std::string byDocPrices() {
+        std::string s;
+        for (int id : {611, 612, 613})
+            s += (s.empty() ? "" : " ") +
+                 Currency::fromDouble(value("SELECT CenaPrice1 FROM LabelCena WHERE IdShop = 11 AND IdLabel = " +
+                                            std::to_string(id))
+                                          .asDouble())
+                     .toString();
+        return s;
+    }
+    std::string byDocRowPrices() {
+        std::string s;
+        for (int id : {61101, 61102, 61103})
+            s += (s.empty() ? "" : " ") +
+                 Currency::fromDouble(value("SELECT CenaPrice FROM Doc WHERE Id = " + std::to_string(id)).asDouble())
+                     .toString();
+        return s;
+    }
+    TRecalcPriceByDoc byDocCalc() {
+        TRecalcPriceByDoc r(*shop, 11);
+        r.Column = 1;
+        r.Markup = 10;
+        r.FieldCenaIn = "CENA";  // an incoming document: the base is CenaSeb
+        return r;
+    }
+};
+
+TEST_F(RecalcPriceByDocWriteTest, TheRowsOfTheDocumentAtTheMarkup) {
+    TRecalcPriceByDoc r = byDocCalc();
+    ASSERT_TRUE(r.Load(6110));
+    ASSERT_EQ(r.Lines.size(), 3u);
+    EXPECT_EQ(r.Lines[0].Base.toString(), Currency::fromDouble(100).toString());
+    EXPECT_EQ(r.Lines[0].Out.New.toString(), Currency::fromDouble(110).toString());
+    EXPECT_TRUE(r.Lines[0].Out.Marked);
+    EXPECT_FALSE(r.Lines[1].Out.Marked);  // already at 110
+    EXPECT_EQ(r.Lines[2].Out.New.toString(), Currency::fromDouble(55).toString());
+    // The user unmarks the third row: its price stays and goes into the row.
+    r.Lines[2].Out.Marked = false;
+    ASSERT_TRUE(r.Write());
+    EXPECT_EQ(r.Written, 1);
+    EXPECT_TRUE(r.Kept.empty());
+    EXPECT_EQ(byDocPrices(), "110 110 60");
+    EXPECT_EQ(byDocRowPrices(), "110 110 60");
+    // Another markup computes the rows again.
+    r.Markup = 20;
+    r.Recalc();
+    EXPECT_EQ(r.Lines[2].Out.New.toString(), Currency::fromDouble(60).toString());
+}
+
+TEST_F(RecalcPriceByDocWriteTest, APriceChangedElsewhereIsKeptAndAFailureWritesNothing) {
+    TRecalcPriceByDoc r = byDocCalc();
+    ASSERT_TRUE(r.Load(6110));
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "UPDATE LabelCena SET CenaPrice1 = 77 WHERE IdLabel = 611 AND IdShop = 11");
+        tx.commit();
+    }
+    ASSERT_TRUE(r.Write());
+    EXPECT_EQ(r.Kept, std::vector<std::string>{"A1 Арбуз"});
+    EXPECT_EQ(byDocPrices(), "77 110 55");
+    EXPECT_EQ(byDocRowPrices(), "77 110 55");
+
+    // A refused row write leaves every price and row as it was.
+    exec("UPDATE LabelCena SET CenaPrice1 = 105 WHERE IdLabel = 611 AND IdShop = 11");
+    exec("UPDATE LabelCena SET CenaPrice1 = 60 WHERE IdLabel = 613 AND IdShop = 11");
+    exec("UPDATE Doc SET CenaPrice = 0 WHERE IdDoc = 6110");
+    TRecalcPriceByDoc again = byDocCalc();
+    ASSERT_TRUE(again.Load(6110));
+    exec("CREATE EXCEPTION RecalcByDocTestFail 'row write'");
+    exec("CREATE TRIGGER RecalcByDocTestFail FOR Doc BEFORE UPDATE AS BEGIN "
+         "IF (NEW.Id = 61103) THEN EXCEPTION RecalcByDocTestFail; END");
+    boxes.clear();
+    EXPECT_FALSE(again.Write());
+    exec("DROP TRIGGER RecalcByDocTestFail");
+    exec("DROP EXCEPTION RecalcByDocTestFail");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(byDocPrices(), "105 110 60");
+    EXPECT_EQ(byDocRowPrices(), "0 0 0");
+}
+
+} // namespace
