@@ -5,9 +5,21 @@
 #include "prices/RecalcPriceByDoc.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/StrProc.h"
+#include "documents/forms/DocSkidka.h"
 #include "goods/GoodsFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "prices/PriceByDoc.h"
+#include "prices/RecalcPriceByDocForm.h"
+#include "support/TempDir.h"
+#include "trade/core/Moves.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
+
+using namespace qx::ui;
 
 namespace {
 
@@ -27,6 +39,8 @@ protected:
     void SetUp() override {
         GoodsFixture::SetUp();
         MainShop = shop.get();
+        shop->TempDir = byDocTemp.path().string() + "/";
+        app().reset();
         setting("ПРАЙС", "NPrice", skInteger, "1");
         setting("ПРАЙС_1", "Round", skInteger, "2");
         shop->PriceSetting(11);
@@ -42,6 +56,7 @@ protected:
             exec(sql);
     }
     void TearDown() override {
+        app().reset();
         MainShop = nullptr;
         GoodsFixture::TearDown();
     }
@@ -63,6 +78,7 @@ protected:
                      .toString();
         return s;
     }
+    qx::test::TempDir byDocTemp;
     TRecalcPriceByDoc byDocCalc() {
         TRecalcPriceByDoc r(*shop, 11);
         r.Column = 1;
@@ -124,6 +140,49 @@ TEST_F(RecalcPriceByDocWriteTest, APriceChangedElsewhereIsKeptAndAFailureWritesN
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(byDocPrices(), "105 110 60");
     EXPECT_EQ(byDocRowPrices(), "0 0 0");
+}
+
+TEST_F(RecalcPriceByDocWriteTest, TheRegisterCommandAsksTheMarkupShowsTheRowsAndWritesTheMarked) {
+    Moves kind;
+    kind.Id = 611;
+    kind.IdShop = 11;
+    kind.UseRecalcPrice = true;
+    qx::modules::ReestrCommandContext context{.Shop = *shop, .Kind = kind, .IdDoc = 6110, .DocList = "6110"};
+    const auto commands = PricesReestrCommands();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [](const qx::modules::ReestrCommand& c) { return c.Name == "itemRecalcPrice2"; });
+    ASSERT_NE(command, commands.end());
+    ASSERT_TRUE(command->Visible(context));
+    app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+        auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+        EXPECT_EQ(d.caption(), "Наценка цен прайса по накладной");
+        d.PercentEdit(1)->setValue(10.0);
+        d.BtnOk1->click();
+    });
+    std::string shownRows;
+    app().responder().whenShown("frmRecalcPriceByDoc").action([&shownRows](Form& w) {
+        auto& f = dynamic_cast<TfrmRecalcPriceByDoc&>(w);
+        qx::db::LocalTable& t = *f.tblRows;
+        auto marks = [&t] {
+            std::string m;
+            for (t.first(); !t.eof(); t.next()) m += t["Ins"].asString().empty() ? "-" : "*";
+            return m;
+        };
+        for (t.first(); !t.eof(); t.next()) shownRows += Trim(t["Code"].asString()) + ":" + t["CenaNew"].asString() + " ";
+        EXPECT_EQ(marks(), "*-*");
+        f.itemUnmarkAll->click();
+        EXPECT_EQ(marks(), "---");
+        // Only the price that goes up.
+        f.itemMarkIncreased->click();
+        EXPECT_EQ(marks(), "*--");
+        f.BtnOk1->click();
+    });
+    boxes.clear();
+    command->Run(context);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(shownRows, "A1:110 A2:110 A3:55 ");
+    EXPECT_EQ(byDocPrices(), "110 110 60");
+    EXPECT_EQ(byDocRowPrices(), "110 110 60");
 }
 
 } // namespace
