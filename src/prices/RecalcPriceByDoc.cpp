@@ -7,6 +7,7 @@
 #include "core/data/csDialog.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
+#include "prices/StockBeforeDate.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 
@@ -54,7 +55,7 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
     try {
         const TSelectedRows head =
             SelectRows(shop_.DatabaseName(),
-                       "SELECT COALESCE(mv.TypeMove, '') AS TypeMove FROM Main m LEFT JOIN Moves mv ON mv.Id = m.IdMoves "
+                       "SELECT COALESCE(mv.TypeMove, '') AS TypeMove, m.DateDoc FROM Main m LEFT JOIN Moves mv ON mv.Id = m.IdMoves "
                        "WHERE m.Id = :IdDoc",
                        {{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}});
         if (head.Empty()) return false;
@@ -69,6 +70,9 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
             "FROM Doc d JOIN Label l ON l.Id = d.IdLabel WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
             {{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}});
         TShopLabel& goods = *shop_.ShopLabel;
+        std::map<int, TStockBeforeDate> stock;
+        if (WithStock)
+            stock = CalcStockBeforeDate(shop_, std::to_string(IdDoc), "", head.Field(0, "DateDoc").asDateTime());
         for (size_t i = 0; i < rows.Rows.size(); ++i) {
             TRecalcByDocLine l;
             l.IdRow = qx::db::intOf(rows.Field(i, "ID"));
@@ -80,6 +84,10 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
             l.Nacenka1 = rows.Field(i, "NACENKA1").asDouble();
             l.Nacenka2 = rows.Field(i, "NACENKA2").asDouble();
             l.Old = goods.GetPrice(idShop_, l.IdLabel, price);
+            if (const auto it = stock.find(l.IdLabel); it != stock.end()) {
+                l.StockKol = it->second.Kol;
+                l.StockSeb = it->second.Seb;
+            }
             Lines.push_back(std::move(l));
         }
     } catch (const std::exception& e) {

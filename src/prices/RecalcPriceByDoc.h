@@ -54,6 +54,9 @@ struct TRecalcByDocLine {
     Currency Base;  // B of the row
     Currency Old;   // the stored price when the rows were read
     double Nacenka1 = 0, Nacenka2 = 0;
+    // With WithStock: the stock and its cost sum before the document's date.
+    double StockKol = 0;
+    Currency StockSeb;
     TRecalcByDocOutput Out;
 };
 
@@ -72,6 +75,7 @@ public:
     double Markup = 0;   // percent
     TRecalcByDocRules Rules;
     std::string FieldCenaCtlR, FieldCenaIn;
+    bool WithStock = false;
 
     // Reads the document's rows (the listed ones) and computes them; false
     // when the document has none or cannot be read (after the box).

@@ -98,7 +98,7 @@ bool TfrmRecalcPriceByDoc::FormShow() {
         db.execSql("CREATE TABLE " + TableName +
                    " (IdRow Integer PRIMARY KEY, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
                    "Kol Numeric(19,3), Base Money, Cena Money, CenaNew Money, Nacenka Numeric(19,2), "
-                   "L1 Money, L2 Money)");
+                   "L1 Money, L2 Money, StockKol Numeric(19,3), StockSeb Money)");
         for (const TRecalcByDocLine& l : Calc->Lines) {
             qx::db::Params p;
             p.set("IdRow", qx::db::Value(l.IdRow));
@@ -113,10 +113,12 @@ bool TfrmRecalcPriceByDoc::FormShow() {
             p.set("Nacenka", qx::db::Value(l.Out.CurrentMarkup));
             p.set("L1", qx::db::Value(l.Out.L1));
             p.set("L2", qx::db::Value(l.Out.L2));
+            p.set("StockKol", qx::db::Value(l.StockKol));
+            p.set("StockSeb", qx::db::Value(l.StockSeb));
             db.execSql("INSERT INTO " + TableName +
-                           " (IdRow, IdLabel, Ins, Code, Name, Kol, Base, Cena, CenaNew, Nacenka, L1, L2) "
+                           " (IdRow, IdLabel, Ins, Code, Name, Kol, Base, Cena, CenaNew, Nacenka, L1, L2, StockKol, StockSeb) "
                            "VALUES (:IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :Base, :Cena, :CenaNew, :Nacenka, "
-                           ":L1, :L2)",
+                           ":L1, :L2, :StockKol, :StockSeb)",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
@@ -137,6 +139,10 @@ bool TfrmRecalcPriceByDoc::FormShow() {
     grdRows->addColumn("CENANEW", "Новая цена", 80);
     grdRows->addColumn("L1", "Мин. цена", 70);
     grdRows->addColumn("L2", "Макс. цена", 70);
+    if (Calc->WithStock) {
+        grdRows->addColumn("STOCKKOL", "Остаток", 70);
+        grdRows->addColumn("STOCKSEB", "Себестоимость", 80);
+    }
     return true;
 }
 
@@ -181,6 +187,7 @@ bool RunRecalcPriceByDoc(int IdDoc, int IdShop, const std::string& ItemName) {
     dialog->SkidkaMode = 0;
     dialog->StartPriceField = "CENAPRICE1";
     dialog->cmbPrice->IdShop = IdShop;
+    dialog->chbShowKolSeb->setVisible(UpperCaseRus(ItemName) == "ITEMRECALCPRICE2");
     if (dialog->showModal() != mr::Ok) return false;
     const int column = dialog->ChosenPriceColumn();
     if (column <= 0) {
@@ -191,6 +198,7 @@ bool RunRecalcPriceByDoc(int IdDoc, int IdShop, const std::string& ItemName) {
     calc.Column = column;
     calc.Markup = dialog->TypePercentList.empty() ? 0 : StrToFloatSafe(dialog->TypePercentList[0]);
     calc.FieldCenaIn = "CENA";
+    calc.WithStock = UpperCaseRus(ItemName) == "ITEMRECALCPRICE2" && dialog->chbShowKolSeb->checked();
     if (!calc.Load(IdDoc)) {
         ShowInfo("Нет строк для установки цен");
         return false;

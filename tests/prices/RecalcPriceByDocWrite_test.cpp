@@ -157,6 +157,8 @@ TEST_F(RecalcPriceByDocWriteTest, TheRegisterCommandAsksTheMarkupShowsTheRowsAnd
         auto& d = dynamic_cast<TfrmDocSkidka&>(w);
         EXPECT_EQ(d.caption(), "Наценка цен прайса по накладной");
         d.PercentEdit(1)->setValue(10.0);
+        EXPECT_TRUE(d.chbShowKolSeb->visible());
+        d.chbShowKolSeb->setChecked(true);
         d.BtnOk1->click();
     });
     std::string shownRows;
@@ -170,6 +172,7 @@ TEST_F(RecalcPriceByDocWriteTest, TheRegisterCommandAsksTheMarkupShowsTheRowsAnd
         };
         for (t.first(); !t.eof(); t.next()) shownRows += Trim(t["Code"].asString()) + ":" + t["CenaNew"].asString() + " ";
         EXPECT_EQ(marks(), "*-*");
+        EXPECT_TRUE(t.findField("StockKol"));
         f.itemUnmarkAll->click();
         EXPECT_EQ(marks(), "---");
         // Only the price that goes up.
