@@ -9,8 +9,8 @@ bool RecalcPriceByDoc(const std::string& /*DocList*/, int /*IdShop*/, const Move
     return false;
 }
 
-bool SetPriceMarkupByDoc(int IdDoc, int IdShop, const std::string& ItemName) {
-    return RunRecalcPriceByDoc(IdDoc, IdShop, ItemName);
+bool SetPriceMarkupByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName) {
+    return RunRecalcPriceByDoc(IdDoc, Kind, ItemName);
 }
 
 std::vector<qx::modules::ReestrCommand> PricesReestrCommands() {
@@ -19,7 +19,7 @@ std::vector<qx::modules::ReestrCommand> PricesReestrCommands() {
     auto recalculating = [](const ReestrCommandContext& C) { return C.Kind.Id > 0 && C.Kind.UseRecalcPrice; };
     auto markup = [](const char* Name) {
         return [Name](ReestrCommandContext& C) {
-            if (C.IdDoc > 0) SetPriceMarkupByDoc(C.IdDoc, C.Kind.IdShop, Name);
+            if (C.IdDoc > 0) SetPriceMarkupByDoc(C.IdDoc, C.Kind, Name);
         };
     };
     return {{.Name = "itemRecalcPrice1",

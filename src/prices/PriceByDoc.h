@@ -15,7 +15,7 @@ struct Moves;
 // DocList: ids separated by "," (a leading "," allowed).
 bool RecalcPriceByDoc(const std::string& DocList, int IdShop, const Moves& Move);
 // ItemName "itemRecalcPrice2V" asks prices in currency.
-bool SetPriceMarkupByDoc(int IdDoc, int IdShop, const std::string& ItemName);
+bool SetPriceMarkupByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName);
 
 // The commands the prices add to the document registers.
 std::vector<qx::modules::ReestrCommand> PricesReestrCommands();

@@ -9,6 +9,7 @@
 #include "platform/value/Currency.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ struct TRecalcByDocLine {
     std::string Code, Name;
     double Kol = 0;
     Currency Base;  // B of the row
-    Currency Old;   // the stored price when the rows were read
+    Currency Old;   // the stored price when the rows were read (first list)
+    std::map<int, Currency> OldByList;  // the same per price list
+    bool IsAnalog = false;  // brought in by its price group: no document row
     double Nacenka1 = 0, Nacenka2 = 0;
     // With WithStock: the stock and its cost sum before the document's date.
     double StockKol = 0;
@@ -76,16 +79,21 @@ public:
     TRecalcByDocRules Rules;
     std::string FieldCenaCtlR, FieldCenaIn;
     bool WithStock = false;
+    // The price lists written, in order (the first one's prices are shown);
+    // empty: the list given to the constructor.
+    std::vector<int> PriceLists;
 
     // Reads the document's rows (the listed ones) and computes them; false
     // when the document has none or cannot be read (after the box).
     bool Load(int IdDoc);
     // Computes every row again at Markup (the marks are set afresh).
     void Recalc();
-    // Marked rows: the new price into the column and Doc.CenaPrice; the
-    // other rows: their current price into Doc.CenaPrice. A row whose stored
-    // price is no longer Old (changed on another workstation) is left and
-    // named in Kept. All or nothing: false after the error box.
+    // For every price list: marked rows get the new price (and the columns
+    // whose formulas depend on it) and Doc.CenaPrice; the other rows their
+    // current price into Doc.CenaPrice, so the rows end with the last list's
+    // prices. A row whose stored price is no longer the one read (changed on
+    // another workstation) is left and named in Kept. All or nothing: false
+    // after the error box.
     bool Write();
 
     std::vector<TRecalcByDocLine> Lines;
@@ -94,6 +102,7 @@ public:
     std::string LastError;
 
 private:
+    std::vector<int> priceLists() const;
     TShop& shop_;
     int idShop_;
     int idDoc_ = 0;

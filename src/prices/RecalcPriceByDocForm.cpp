@@ -8,6 +8,7 @@
 #include "core/data/csDialog.h"
 #include "documents/forms/DocSkidka.h"
 #include "ui/base/ComboBoxCenaList.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -179,11 +181,13 @@ bool TfrmRecalcPriceByDoc::BtnOk1Click() {
     return true;
 }
 
-bool RunRecalcPriceByDoc(int IdDoc, int IdShop, const std::string& ItemName) {
+bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName) {
+    const int IdShop = Kind.IdShop;
     if (!MainShop || !MainShop->ShopLabel || IdDoc <= 0) return false;
     auto dialog = makeForm<TfrmDocSkidka>(nullptr);
-    dialog->setCaption(UpperCaseRus(ItemName) == "ITEMRECALCPRICE2V" ? "Наценка цен прайса в валюте"
-                                                                     : "Наценка цен прайса по накладной");
+    dialog->setCaption("Расчет цены по накладным");
+    dialog->EditHint = "% наценки";
+    dialog->ShopIdList = Kind.ShopListInRecalcPrice;
     dialog->SkidkaMode = 0;
     dialog->StartPriceField = "CENAPRICE1";
     dialog->cmbPrice->IdShop = IdShop;
@@ -195,12 +199,13 @@ bool RunRecalcPriceByDoc(int IdDoc, int IdShop, const std::string& ItemName) {
         return false;
     }
     TRecalcPriceByDoc calc(*MainShop, IdShop);
+    if (dialog->pnlShops->visible()) calc.PriceLists = dialog->ChosenShopIds();
     calc.Column = column;
     calc.Markup = dialog->TypePercentList.empty() ? 0 : StrToFloatSafe(dialog->TypePercentList[0]);
     calc.FieldCenaIn = "CENA";
     calc.WithStock = UpperCaseRus(ItemName) == "ITEMRECALCPRICE2" && dialog->chbShowKolSeb->checked();
     if (!calc.Load(IdDoc)) {
-        ShowInfo("Нет строк для установки цен");
+        ShowInfo("Не найдено ТМЦ для изменения цены");
         return false;
     }
     auto form = makeForm<TfrmRecalcPriceByDoc>(nullptr);

@@ -16,6 +16,7 @@
 #include <string>
 
 class TqxDBGrid;
+struct Moves;
 namespace qx::db {
 class LocalDatabase;
 }
@@ -61,4 +62,4 @@ private:
 
 // Asks the column and the markup, shows the rows and writes what the user
 // confirms; false when nothing was written.
-bool RunRecalcPriceByDoc(int IdDoc, int IdShop, const std::string& ItemName);
+bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName);

@@ -33,6 +33,9 @@ protected:
               "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (611, 'A1', 'Арбуз', 10, 30)",
               "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (612, 'A2', 'Айва', 10, 30)",
               "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (613, 'A3', 'Абрикос', 10, 30)",
+              "INSERT INTO Label (Id, Code, FullName, IdPriceGroup) VALUES (614, 'A4', 'Айран', 7)",
+              "INSERT INTO Label (Id, Code, FullName, IdPriceGroup) VALUES (615, 'A5', 'Аджика', 7)",
+              "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (12, 'Розница', 1) MATCHING (Id)",
               "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (6110, '01.03.2025', 0, 611)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -44,7 +47,9 @@ protected:
         setting("ПРАЙС", "NPrice", skInteger, "1");
         setting("ПРАЙС_1", "Round", skInteger, "2");
         shop->PriceSetting(11);
-        for (const char* sql : {"DELETE FROM LabelCena WHERE IdShop = 11", "DELETE FROM Doc WHERE IdDoc = 6110",
+        shop->PriceSetting(12);
+        for (const char* sql : {"DELETE FROM LabelCena WHERE IdShop IN (11, 12)", "DELETE FROM Doc WHERE IdDoc = 6110",
+                                "UPDATE Label SET IdPriceGroup = 0 WHERE Id = 611",
                                 // 611: cost 100, price 105 -> 110 at 10 %; 612: already 110;
                                 // 613: cost 50, price 60 -> 55.
                                 "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61101, 6110, 611, 2, 90, 100)",
@@ -142,6 +147,35 @@ TEST_F(RecalcPriceByDocWriteTest, APriceChangedElsewhereIsKeptAndAFailureWritesN
     EXPECT_EQ(byDocRowPrices(), "0 0 0");
 }
 
+TEST_F(RecalcPriceByDocWriteTest, TwoPriceListsAndTheGoodsOfAPriceGroup) {
+    // 611 shares price group 7 with 614 and 615 (615 twice would be once).
+    exec("UPDATE Label SET IdPriceGroup = 7 WHERE Id = 611");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61105, 6110, 615, 1, 90, 100)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (611, 12, 100)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (614, 11, 1)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (614, 12, 1)");
+    shop->UsePriceGroups = true;
+    TRecalcPriceByDoc r = byDocCalc();
+    r.PriceLists = {11, 12};
+    ASSERT_TRUE(r.Load(6110));
+    shop->UsePriceGroups = false;
+    std::string listed;
+    for (const TRecalcByDocLine& l : r.Lines)
+        listed += l.Code + ":" + std::to_string(l.IdRow) + ":" + FloatToSqlStr(l.Kol) + (l.Out.Marked ? "*" : "") + " ";
+    EXPECT_EQ(listed, "A1:61101:2* A2:61102:1 A3:61103:3* A5:61105:1* A4:0:0* ");
+    ASSERT_TRUE(r.Write());
+    EXPECT_TRUE(r.Kept.empty());
+    auto priceIn = [this](int Shop, int Label) {
+        return FloatToSqlStr(value("SELECT CenaPrice1 FROM LabelCena WHERE IdShop = " + std::to_string(Shop) +
+                                " AND IdLabel = " + std::to_string(Label))
+                              .asDouble());
+    };
+    EXPECT_EQ(priceIn(11, 611) + " " + priceIn(12, 611) + " " + priceIn(11, 614) + " " + priceIn(12, 614), "110 110 110 110");
+    // The rows keep the last list's prices; the group's other goods have none.
+    EXPECT_EQ(byDocRowPrices(), "110 0 55");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 6110").asInt64(), 4);
+}
+
 TEST_F(RecalcPriceByDocWriteTest, TheRegisterCommandAsksTheMarkupShowsTheRowsAndWritesTheMarked) {
     Moves kind;
     kind.Id = 611;
@@ -155,7 +189,7 @@ TEST_F(RecalcPriceByDocWriteTest, TheRegisterCommandAsksTheMarkupShowsTheRowsAnd
     ASSERT_TRUE(command->Visible(context));
     app().responder().whenShown("frmDocSkidka").action([](Form& w) {
         auto& d = dynamic_cast<TfrmDocSkidka&>(w);
-        EXPECT_EQ(d.caption(), "Наценка цен прайса по накладной");
+        EXPECT_EQ(d.caption(), "Расчет цены по накладным");
         d.PercentEdit(1)->setValue(10.0);
         EXPECT_TRUE(d.chbShowKolSeb->visible());
         d.chbShowKolSeb->setChecked(true);
