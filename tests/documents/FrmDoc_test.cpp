@@ -13,6 +13,7 @@
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocRowKart.h"
+#include "goods/ShopLabelPanelCode.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/SprControl.h"
@@ -715,7 +716,7 @@ TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped)
         auto& card = dynamic_cast<TfrmDocRowKart&>(form);
         EXPECT_TRUE(card.pnlInputPrim->visible());
         EXPECT_EQ(card.edtKol->GetValue(), 2);
-        EXPECT_EQ(card.lblLabel->caption(), "A1  Мыло");
+        EXPECT_EQ(card.pnlLabel->CodeText(), "A1");
         card.edtKol->SetValue(3);
         app().responder().whenShown("TcsFormSpr").action([&](Form&) {
             qx::db::DataSet* ds = card.pnlPrim->ListForm()->DataSource.dataSet();

@@ -930,6 +930,7 @@ bool TfrmDoc::itemEditKolClick() {
     TfrmDocRowKart& card = SharedDocRowKart();
     try {
         if (!rowEditing(t)) t.edit();
+        card.TakeDocument(*this);
         card.datLocalDoc.setDataSet(&t);
         const bool ok = card.showModal() == mr::Ok && rowEditing(t);
         card.datLocalDoc.setDataSet(nullptr);

@@ -12,6 +12,7 @@
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/DisplayScaleSimulators.h"
+#include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/base/EditCtrl.h"
 #include "platform/ui/Menus.h"
@@ -187,6 +188,54 @@ TEST_F(DocFormOnScreen, TheStarKeyOfTheRowCardAddsTheWeightOnTheScale) {
     qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     EXPECT_NEAR(after - before, 1.25, 1e-9);
     EXPECT_NEAR(value("SELECT Kol FROM Doc WHERE IdDoc = 1").asDouble(), after, 1e-9);
+}
+
+TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
+    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1 WHERE Id = 15");
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
+    exec("INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (800, 'B8', 'Сода', 0, 'кг')");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (800, 1, 12.5)");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    double cenaBefore = -1, cenaAfter = -1, summaAfter = -1, cenaBack = -1;
+    std::string kolText;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocRowKart*>(app().findForm("frmDocRowKart"));
+            ASSERT_NE(card, nullptr);
+            cenaBefore = card->edtCena->GetValue();
+            // Leaving the panel with the same code keeps the row's price.
+            card->pnlLabel->CodeEdit()->setFocus();
+            test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Tab, vk::Tab)});
+            cenaBack = card->edtCena->GetValue();
+            card->pnlLabel->CodeEdit()->setFocus();
+            test::strokeOnScreen(*presenter, *card,
+                                 {test::stroke(Qt::Key_Backspace, vk::Back), test::stroke(Qt::Key_Backspace, vk::Back)});
+            test::strokeOnScreen(*presenter, *card, test::typed(QString("B8")) + test::stroke(Qt::Key_Tab, vk::Tab));
+            cenaAfter = card->edtCena->GetValue();
+            summaAfter = card->edtSumma->GetValue();
+            kolText = card->lblKol->caption();
+            qobject_cast<QPushButton*>(presenter->widgetOf(*card->BtnOk1))->click();
+        });
+        form->itemEditKol->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(cenaBefore, 10);
+    EXPECT_EQ(cenaBack, 10);
+    EXPECT_EQ(cenaAfter, 12.5);
+    EXPECT_EQ(summaAfter, 37.5);
+    EXPECT_EQ(kolText, "3 кг");
+    EXPECT_EQ(value("SELECT IdLabel || ';' || CAST(Cena AS NUMERIC(9,2)) || ';' || CAST(Summa AS NUMERIC(9,2)) FROM Doc "
+                    "WHERE IdDoc = 1")
+                  .asString(),
+              "800;12.50;37.50");
+    exec("DELETE FROM LabelCena WHERE IdLabel = 800");
+    exec("DELETE FROM Label WHERE Id = 800");
+    exec("DELETE FROM Shops WHERE Id = 1");
 }
 
 } // namespace
