@@ -58,6 +58,9 @@ TfrmDocRowKart::TfrmDocRowKart(Component* owner) : TFormKart(owner) {
     pnlLabel->setHint("   F2 - вызов справочника");
     pnlLabel->setBounds(100, 8, 450, 23);
     pnlLabel->SetupForLabel();
+    // Goods blocked by a price-change order can be chosen: the card tells
+    // and the writing of the row refuses them.
+    pnlLabel->SetFilterText("(Status >= 0 OR Status = -10)");
     // The focus enters and leaves the panel's code edit.
     NotifyEvent codeEnter = pnlLabel->CodeEdit()->OnEnter, codeExit = pnlLabel->CodeEdit()->OnExit;
     pnlLabel->CodeEdit()->OnEnter = [this, codeEnter](Component* s) {
@@ -191,6 +194,15 @@ TfrmDocRowKart::TfrmDocRowKart(Component* owner) : TFormKart(owner) {
     Panel3->setAlign(Align::Bottom);
     Panel3->setBounds(0, 350, 560, 40);
     Panel3->setCaption("");
+    btnModelCalc = Panel3->add<Button>("btnModelCalc");
+    btnModelCalc->setCaption("&Калькуляция параметров");
+    btnModelCalc->setBounds(8, 8, 170, 25);
+    btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
+    btnCustomCalc = Panel3->add<Button>("btnCustomCalc");
+    btnCustomCalc->setCaption("Расчет стоимости");
+    btnCustomCalc->setBounds(185, 8, 140, 25);
+    btnCustomCalc->OnClick = [this](Component*) { btnCustomCalcClick(); };
+    btnCustomCalc->setVisible(false);
     BtnOk1 = Panel3->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(370, 8, 85, 25);
@@ -204,6 +216,14 @@ TfrmDocRowKart::TfrmDocRowKart(Component* owner) : TFormKart(owner) {
     OkButton = BtnOk1;
 
     OnShow = [this](Component*) { FormShow(); };
+    // A category priced by its own script is priced as soon as the card is
+    // up.
+    OnActivate = [this](Component*) {
+        if (IsShown && !customCalcRun_ && UsesCustomCalc()) {
+            customCalcRun_ = true;
+            btnCustomCalcClick();
+        }
+    };
     // "*" weighs: the workstation's scale adds its weight to the quantity.
     // The character goes on to the focused control all the same.
     OnKeyPress = [this](Component*, char32_t& Ch) {
@@ -218,10 +238,15 @@ void TfrmDocRowKart::AddScaleWeight() {
     edtKol->SetValue(edtKol->GetValue() + RoundToDigits(3, weight));
 }
 
+void TfrmDocRowKart::focusIfCan(Control* C) {
+    if (C && C->canFocus()) C->setFocus();
+}
+
 TfrmDocRowKart::~TfrmDocRowKart() { datLocalDoc.setDataSet(nullptr); }
 
 void TfrmDocRowKart::FormShow() {
     IsShown = false;
+    customCalcRun_ = false;
     const bool remarks = MainShop && MainShop->UseDocRowPrim;
     pnlInputPrim->setVisible(remarks);
     if (MainShop) pnlPrim->DatabaseName = MainShop->DatabaseName();
@@ -237,6 +262,7 @@ void TfrmDocRowKart::FormShow() {
     pnlCurrencyCena->setVisible(ShowSumma && CursDoc > 0);
     pnlNP->setVisible(ShowSumma && IsNP);
     pnlCena_R->setVisible(ShowSumma && DocMove.UseCena2);
+    btnModelCalc->setVisible(ModelCalc != nullptr);
     pnlLabel->ShopLabel = &goods();
     if (MainShop) pnlLabel->DatabaseName = MainShop->DatabaseName();
     pnlLabel->PrepareQueries();
@@ -259,8 +285,8 @@ void TfrmDocRowKart::FormShow() {
     // keeps its prices.
     pnlLabelExit();
     CodeOnEnter.clear();
-    if (idLabel > 0) edtKol->setFocus();
-    else pnlLabel->CodeEdit()->setFocus();
+    if (idLabel > 0) focusIfCan(edtKol);
+    else focusIfCan(pnlLabel->CodeEdit());
 }
 
 bool TfrmDocRowKart::BtnOk1Click() {
@@ -273,7 +299,7 @@ bool TfrmDocRowKart::BtnOk1Click() {
     const int idLabel = pnlLabel->IdValue();
     if (idLabel <= 0) {
         ShowWarning("Выберите товар");
-        pnlLabel->CodeEdit()->setFocus();
+        focusIfCan(pnlLabel->CodeEdit());
         return false;
     }
     const double kol = RowKol;
@@ -282,7 +308,7 @@ bool TfrmDocRowKart::BtnOk1Click() {
     if (back > 0 && back > kol) {
         ShowWarning("По данной позиции прошел возврат. Количество не может быть меньше " +
                     qx::db::formatNumber("0.###", back));
-        edtKol->setFocus();
+        focusIfCan(edtKol);
         return false;
     }
     if (static_cast<int>(rowNumber(*row, "IdLabel")) != idLabel) {

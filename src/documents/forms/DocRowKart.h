@@ -35,12 +35,14 @@
 #include <string>
 
 class TEditNumber;
+class TModelCalc;
 class TfrmDoc;
 class TShopLabel;
 class TShopLabelPanelCode;
 class TShopSprPrimPanelCode;
 namespace qx::ui {
 class Button;
+class Control;
 class Label;
 class Panel;
 } // namespace qx::ui
@@ -74,6 +76,8 @@ public:
     bool IsRowCopy = false;
     bool FromLargeKart = false;
     double ContractCena = 0, Price1FieldValue = 0, Price2FieldValue = 0;
+    // The document's calculation model (none: the button is hidden).
+    TModelCalc* ModelCalc = nullptr;
     // The goods service; the program's (MainShop) when not set.
     TShopLabel* Goods = nullptr;
 
@@ -109,6 +113,18 @@ public:
     void RefreshForm(RowKartSender Sender);
     // The stock free for the row and its line.
     void CalcKolTek();
+    // "&Калькуляция параметров": the model's dialog and calculation for the
+    // row; its DOC.KOL and DOC.CENA go into the edits (the row itself and
+    // the totals change only at OK).
+    bool btnModelCalcClick();
+    // "Расчет стоимости": the stored script CUSROMDOCROWKART, function
+    // SHOWKART, prices the row through the constants DOCROWKOL, DOCROWCENA,
+    // DOCROWCENAPRICE and DOCROWSUMMA; a result other than 1 cancels the
+    // card. Its first parameter refers to the card while the call runs.
+    int btnCustomCalcClick();
+    // The item's category is listed for the custom calculation (and the card
+    // is not opened from the goods-selection card).
+    bool UsesCustomCalc() const;
 
     qx::ui::Panel* Panel4 = nullptr;
     qx::ui::Label* Label4 = nullptr;
@@ -142,10 +158,14 @@ public:
     qx::ui::Label* Label12 = nullptr;
     TShopSprPrimPanelCode* pnlPrim = nullptr;
     qx::ui::Panel* Panel3 = nullptr;
+    qx::ui::Button* btnModelCalc = nullptr;
+    qx::ui::Button* btnCustomCalc = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
 
 private:
+    // The focus moves only while the card is on screen.
+    static void focusIfCan(qx::ui::Control* C);
     TShopLabel& goods();
     TRowKartEdits edits() const;
     void setEdits(const TRowKartEdits& Values);
@@ -153,6 +173,8 @@ private:
     // The item's catalogue prices into the edits (a new or changed item).
     void fillCatalogPrices(int IdLabel, int IdCategory);
     void showUnits(int IdLabel, int IdCategory);
+    // The custom calculation ran at this show's activation.
+    bool customCalcRun_ = false;
 };
 
 // The program's one row card, made on first use and freed with the other

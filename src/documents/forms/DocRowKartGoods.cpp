@@ -7,32 +7,41 @@
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
 #include "goods/ShopLabel.h"
+#include "costing/ModelCalc.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/script/HostObjects.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/value/FieldText.h"
 #include "references/csCurrency.h"
+#include "script/library/csScripter.h"
 #include "trade/core/Opers.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 #include "trade/core/ShopSmallServices.h"
 #include "ui/base/EditCtrl.h"
+#include "platform/ui/Form.h"
 
 #include <map>
 #include <memory>
 
 namespace {
 
+// A record to read: a query that found one, or a row being entered.
+bool rowKartHasRecord(const qx::db::DataSet& d) {
+    return d.state() == qx::db::DataSetState::Insert || d.state() == qx::db::DataSetState::Edit || !d.isEmpty();
+}
+
 double rowKartNumber(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() && !d.isEmpty() ? f->asFloat() : 0;
+    return f && !f->isNull() && rowKartHasRecord(d) ? f->asFloat() : 0;
 }
 
 std::string rowKartText(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() && !d.isEmpty() ? Trim(f->asString()) : std::string();
+    return f && !f->isNull() && rowKartHasRecord(d) ? Trim(f->asString()) : std::string();
 }
 
 // Marks an edit the card filled as entered, so that the recalculation
@@ -158,6 +167,11 @@ void TfrmDocRowKart::pnlLabelExit() {
     RefreshForm(RowKartSender::Goods);
     // Leaving the panel again without another code keeps what is typed now.
     CodeOnEnter = code;
+    const bool custom = UsesCustomCalc();
+    btnCustomCalc->setVisible(custom);
+    edtCena->setEnabled(!custom);
+    edtSumma->setEnabled(!custom);
+    pnlInputPrim->setEnabled(!custom);
 }
 
 void TfrmDocRowKart::fillCatalogPrices(int idLabel, int /*idCategory*/) {
@@ -324,4 +338,82 @@ void TfrmDocRowKart::CalcKolTek() {
     pnlKolFree->setVisible(large && !s.FreePacks.empty());
     pnlKolFree->setCaption(s.FreePacks);
     lblKartTemp->setCaption(!large && !s.FreePacks.empty() && !s.Line.empty() ? s.Line + " " + s.FreePacks : s.Line);
+}
+
+namespace {
+
+// The card as the custom calculation script sees it: a component reference
+// that reads as nil once the call is over.
+class RowKartScriptRef : public qx::script::ComponentObject {
+public:
+    RowKartScriptRef(qx::ui::Component* c, std::shared_ptr<bool> open)
+        : ComponentObject(c, false), open_(std::move(open)) {}
+    void* address() const noexcept override { return *open_ ? ComponentObject::address() : nullptr; }
+
+private:
+    std::shared_ptr<bool> open_;
+};
+
+constexpr const char* kRowKartConsts[] = {"DOCROWKOL", "DOCROWCENA", "DOCROWCENAPRICE", "DOCROWSUMMA"};
+
+} // namespace
+
+bool TfrmDocRowKart::UsesCustomCalc() const {
+    if (FromLargeKart || pnlLabel->IdValue() <= 0) return false;
+    TShopLabel& g = const_cast<TfrmDocRowKart*>(this)->goods();
+    const int category = static_cast<int>(rowKartNumber(g.GetLabel(pnlLabel->IdValue()), "IdCategory"));
+    return RowKartCategoryListed(DocMove.UseCustomDocRowDialogForCategory, category);
+}
+
+int TfrmDocRowKart::btnCustomCalcClick() {
+    qx::db::DataSet* row = datLocalDoc.dataSet();
+    if (!MainShop || !row || !row->active()) return 0;
+    TShop& shop = *MainShop;
+    shop.SetConst("DOCROWKOL", Variant(edtKol->GetValue()));
+    shop.SetConst("DOCROWCENA", Variant(edtCena->GetValue()));
+    shop.SetConst("DOCROWCENAPRICE", Variant(rowKartNumber(*row, "CenaPrice")));
+    shop.SetConst("DOCROWSUMMA", Variant(edtSumma->GetValue()));
+    auto open = std::make_shared<bool>(true);
+    const Variant card = Variant::object(std::make_shared<RowKartScriptRef>(this, open));
+    bool ok = false;
+    const Variant result = shop.scripter().CallScriptFunction(
+        "CUSROMDOCROWKART", "SHOWKART",
+        {card, Variant(static_cast<int>(rowKartNumber(*row, "IdRow"))), Variant(pnlLabel->IdValue())}, &ok);
+    *open = false;
+    const int answer = ok ? static_cast<int>(result.asIntOr(0)) : 0;
+    if (answer == 1) {
+        edtKol->SetValue(shop.GetConst("DOCROWKOL").asDouble());
+        edtCena->SetValue(shop.GetConst("DOCROWCENA").asDouble());
+        edtSumma->SetValue(shop.GetConst("DOCROWSUMMA").asDouble());
+    }
+    RefreshForm(RowKartSender::Kol);
+    for (const char* name : kRowKartConsts) shop.ClearConst(name);
+    if (answer == 1) {
+        focusIfCan(BtnOk1);
+    } else {
+        setModalResult(qx::ui::mr::Cancel);
+    }
+    return answer;
+}
+
+bool TfrmDocRowKart::btnModelCalcClick() {
+    qx::db::DataSet* row = datLocalDoc.dataSet();
+    if (!ModelCalc || !row || !row->active()) return false;
+    const int idRow = static_cast<int>(rowKartNumber(*row, "IdRow"));
+    ModelCalc->SelectRow(idRow);
+    ModelCalc->ShowParamsDialog();
+    if (ModelCalc->CurrentRowId != idRow) ModelCalc->SelectRow(idRow);
+    ModelCalc->Calculate(-1);
+    Variant v;
+    if (ModelCalc->ScriptVariable("DOC.KOL", v)) {
+        edtKolLarge->SetValue(0);
+        edtKol->SetValue(v.asDouble());
+        RefreshForm(RowKartSender::ModelButton);
+    }
+    if (ModelCalc->ScriptVariable("DOC.CENA", v)) {
+        putEntered(edtCena, v.asDouble());
+        RefreshForm(RowKartSender::Cena);
+    }
+    focusIfCan(BtnOk1);
+    return true;
 }

@@ -20,6 +20,7 @@ void TfrmDocRowKart::TakeDocument(TfrmDoc& Form) {
     FieldCenaInDoc = Form.FieldCenaInDoc();
     ShowSumma = Form.ShowSums;
     IsNP = Form.SalesTaxOn();
+    ModelCalc = Form.IdModelCalc > 0 ? Form.ModelCalc.get() : nullptr;
     IdSection = 0;
     DateDoc = TDateTime();
     CursDoc = 0;
