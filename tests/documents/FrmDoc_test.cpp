@@ -703,6 +703,48 @@ TEST_F(FrmDocTest, TheCalculationModelPricesTheRowsAndItsDialogChangesThePrice) 
     exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
 }
 
+// The model button of the row card puts the model's price into the card
+// only: cancelled, the row and the totals stay as they were.
+TEST_F(FrmDocTest, TheRowCardsModelButtonChangesTheCardOnlyAndCancelLeavesRowAndTotals) {
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (1, 'Цена', 'begin\n  DOC.CENA := B * 10;\nend')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (1, 1, 1, 'A', 'Основа', 'DOC.KOL * 2', 1, 2)");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (2, 1, 2, 'B', 'Итог', 'A + 1', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 7");
+    double cardCena = -1, cardSumma = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const std::string before = shown(f);
+        const std::string total = f.RowsTotal().toString();
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_TRUE(card.btnModelCalc->visible());
+            // A = 2 typed in the model's dialog: B = 3, the price 30.
+            app().responder().whenShown("frmParamCalc").action([](Form& d) {
+                auto* a = d.find<TEditNumber>("edtA");
+                ASSERT_NE(a, nullptr);
+                a->SetValue(2);
+                a->OnExit(a);
+            }).result(mr::Ok);
+            EXPECT_TRUE(card.btnModelCalcClick());
+            cardCena = card.edtCena->GetValue();
+            cardSumma = card.edtSumma->GetValue();
+        }).result(mr::Cancel);
+        EXPECT_FALSE(f.itemEditKolClick());
+        EXPECT_EQ(shown(f), before);
+        EXPECT_EQ(f.RowsTotal().toString(), total);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(cardCena, 30);
+    EXPECT_EQ(cardSumma, 60);
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+}
+
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
     shop->UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");
