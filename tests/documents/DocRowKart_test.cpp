@@ -191,4 +191,19 @@ TEST_F(DocRowKartTest, TheCategorysScriptPricesTheRowOrCancelsTheCard) {
     }
 }
 
+TEST_F(DocRowKartTest, TheCaptionShowsThePlaceWithTheLeastStockAndTheStockLineFollowsTheItem) {
+    shop->UseKartByCell = true;
+    exec("DELETE FROM KartByCell");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 800, 2, 1, 6, 0, 9)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (2, 10, 800, 2, 1, 7, 0, 3)");
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.IdSection = 10;
+    cardWithGoods();
+    EXPECT_EQ(card.caption(), "2 - 1 - 7");
+    EXPECT_EQ(card.lblKol->caption(), "2 кг");
+    exec("DELETE FROM KartByCell");
+}
+
 } // namespace

@@ -246,6 +246,7 @@ TfrmDocRowKart::~TfrmDocRowKart() { datLocalDoc.setDataSet(nullptr); }
 
 void TfrmDocRowKart::FormShow() {
     IsShown = false;
+    setCaption("Ввод строки документа");
     customCalcRun_ = false;
     const bool remarks = MainShop && MainShop->UseDocRowPrim;
     pnlInputPrim->setVisible(remarks);

@@ -3,6 +3,7 @@
 #include "documents/forms/DocRowKart.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
@@ -164,6 +165,17 @@ void TfrmDocRowKart::pnlLabelExit() {
     if (code != CodeOnEnter) CalcKolTek();
     if (g > 0 && pnlNP->visible()) edtNP->SetValue(goods().GetTaxRate(g, "NP", DateDoc).toDouble());
     showUnits(g, item.IdCategory);
+    // The place of the item with the least stock in the section.
+    if (MainShop && MainShop->UseKartByCell && g > 0) {
+        const TSelectedRows cells =
+            SelectRows(MainShop->DatabaseName(),
+                       "SELECT IdPartSection, IdStellage, IdCell FROM KartByCell WHERE IdLabel = :IdLabel AND "
+                       "IdSection = :IdSection ORDER BY KolTek",
+                       {{"IdLabel", qx::db::Value(g)}, {"IdSection", qx::db::Value(IdSection)}});
+        if (!cells.Empty())
+            setCaption(cells.Rows[0][0].asString() + " - " + cells.Rows[0][1].asString() + " - " +
+                       cells.Rows[0][2].asString());
+    }
     RefreshForm(RowKartSender::Goods);
     // Leaving the panel again without another code keeps what is typed now.
     CodeOnEnter = code;
