@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -202,6 +203,120 @@ TEST(RowKartStock, LineAndFreePacks) {
     EXPECT_EQ(RowKartStockText(3, 0, 0, 3, 0, "", "шт").FreePacks, "");
     EXPECT_TRUE(RowKartCategoryListed(",3,17,", 17));
     EXPECT_FALSE(RowKartCategoryListed(",3,17,", 7));
+}
+
+// A row that passes every check: an edited row of 2 raised to 3.
+TRowKartCheckInput rowKartPassing() {
+    TRowKartCheckInput in;
+    in.Q = 3;
+    in.RowKol = 2;
+    in.OldRowKol = 2;
+    in.GoodsChosen = true;
+    in.CategoryFilter = "2,5";
+    in.MoveName = "Продажа";
+    in.Cena = in.OldRowCena = 12.5;
+    in.Cena_all = 15;
+    in.KolFree = 100;
+    in.Ed = "шт";
+    return in;
+}
+
+TEST(RowKartChecks, EachCheckRefusesWithItsMessageAndFocus) {
+    struct CheckCase {
+        const char* name;
+        std::function<void(TRowKartCheckInput&)> set;
+        int number;
+        const char* message;
+        RowKartFocus focus;
+    };
+    const CheckCase cases[] = {
+        {"unchanged without the right to lower", [](auto& i) { i.Q = 2; i.CanDeleteRow = false; }, 1,
+         "Запрещено уменьшать количество и удалять строки в документе", RowKartFocus::Kol},
+        {"raised without the right to lower", [](auto& i) { i.CanDeleteRow = false; }, 0, "", RowKartFocus::None},
+        {"no goods", [](auto& i) { i.GoodsChosen = false; }, 2,
+         "Код ТМЦ должен быть выбран из справочника\r\r\r(Условие фильтра по категориям:2,5)", RowKartFocus::Goods},
+        {"goods twice", [](auto& i) { i.LabelNotUnique = true; }, 3,
+         "По виду движения <Продажа> стоит настройка <Товар в документе можно вводить не более одного раза>. ",
+         RowKartFocus::None},
+        {"no batch", [](auto& i) { i.BatchMissing = true; }, 4, "Код партии должен быть выбран из справочника",
+         RowKartFocus::Batch},
+        {"blocked", [](auto& i) { i.Blocked = true; }, 5, "Товар заблокирован для выписки в документах",
+         RowKartFocus::None},
+        {"return without a document", [](auto& i) { i.BackOnlyByDoc = i.NewRow = true; }, 6,
+         "Разрешен возврат только с привязкой к документам (режим вызывается по клавише <Ctrl+B>, <Shift+Ins>)",
+         RowKartFocus::Cancel},
+        {"new row of 0", [](auto& i) { i.NewRow = true; i.Q = 0; }, 7, "Укажите количество", RowKartFocus::Kol},
+        {"below the returned", [](auto& i) { i.KolBack = 3; i.Q = 2; }, 8,
+         "По данной позиции прошел возврат. Количество не может быть меньше 3", RowKartFocus::Kol},
+        {"returnable 2.0004 vs 2.0001", [](auto& i) { i.MaxReturnKol = 2.0004; i.Q = 2.0001; }, 0, "",
+         RowKartFocus::None},
+        {"returnable 2.0004 vs 2.001", [](auto& i) { i.MaxReturnKol = 2.0004; i.Q = 2.001; }, 9,
+         "Количество возвращено не может быть больше 2", RowKartFocus::Kol},
+        {"returned row's price", [](auto& i) { i.KolBack = 1; i.Cena = 12.49; }, 10,
+         "По данной позиции прошел возврат. Запрещено менять цену", RowKartFocus::Cena},
+        {"returned row, 12.50 is 12.500", [](auto& i) { i.KolBack = 1; i.Cena = 12.500; }, 0, "", RowKartFocus::None},
+        {"zero first price", [](auto& i) { i.RestrictZeroCena1 = true; i.Cena = 0; }, 11,
+         "Установлен запрет на выписку товара с нулевой ценой", RowKartFocus::Cena},
+        {"zero second price", [](auto& i) { i.RestrictZeroCena2 = true; i.Cena_all = 0; }, 11,
+         "Установлен запрет на выписку товара с нулевой ценой", RowKartFocus::CenaAll},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRowKartCheckInput in = rowKartPassing();
+        c.set(in);
+        const TRowKartCheck r = RowKartChecks(in);
+        EXPECT_EQ(r.Number, c.number);
+        EXPECT_EQ(r.Message, c.message);
+        EXPECT_EQ(r.Focus, c.focus);
+    }
+}
+
+TEST(RowKartChecks, RedStockIsRefusedCutOrTolerated) {
+    TRowKartCheckInput in = rowKartPassing();
+    in.Outgoing = in.RedKolCheck = in.RedKolForbidden = true;
+    in.NewRow = true;
+    in.OldRowKol = in.RowKol = 0;
+    in.Q = 10;
+    in.KolFree = 7;
+    TRowKartCheck r = RowKartChecks(in);
+    EXPECT_EQ(r.Number, 12);
+    EXPECT_EQ(r.Message, "Количество (10 шт) не может быть больше свободного для выписки количества (7 шт) ");
+    in.ShowMessageInZeroKol = false;
+    r = RowKartChecks(in);
+    EXPECT_EQ(r.Number, 0);
+    EXPECT_TRUE(r.Cut);
+    EXPECT_DOUBLE_EQ(r.Kol, 7);
+    EXPECT_DOUBLE_EQ(r.KolLarge, 0);
+    in.LargeKoef = 5;
+    in.KolLargeShown = true;
+    r = RowKartChecks(in);
+    EXPECT_DOUBLE_EQ(r.KolLarge, 1);
+    EXPECT_DOUBLE_EQ(r.Kol, 2);
+    // Nothing free and nothing before: refused all the same.
+    in.KolFree = -1;
+    EXPECT_EQ(RowKartChecks(in).Number, 12);
+    // LETREDKOL 0.5: 7.5 passes, 7.6 does not.
+    in = rowKartPassing();
+    in.Outgoing = in.RedKolCheck = in.RedKolForbidden = true;
+    in.KolFree = 7;
+    in.LetRedKol = 0.5;
+    in.Q = 7.5;
+    EXPECT_EQ(RowKartChecks(in).Number, 0);
+    in.Q = 7.6;
+    EXPECT_EQ(RowKartChecks(in).Number, 12);
+    // Setting 4: an edited row keeps or lowers its quantity above the free.
+    in.LetRedKol = 0;
+    in.OldRowKol = 9;
+    in.Q = 8;
+    in.KeepOrLowerAllowed = true;
+    EXPECT_EQ(RowKartChecks(in).Number, 0);
+    // A warning only: tells, writes.
+    in = rowKartPassing();
+    in.Outgoing = in.RedKolCheck = true;
+    in.KolFree = 1;
+    r = RowKartChecks(in);
+    EXPECT_EQ(r.Number, 0);
+    EXPECT_EQ(r.Notice, "Внимание!!! Количество (3 шт) больше текущего остатка (1 шт) ");
 }
 
 } // namespace

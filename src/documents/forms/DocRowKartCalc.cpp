@@ -5,6 +5,7 @@
 #include "documents/DocRowCalc.h"
 #include "platform/value/FieldText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -202,4 +203,90 @@ TRowKartStock RowKartStockText(double kartKolTek, double kolReserve, double kolO
 
 bool RowKartCategoryListed(const std::string& list, int idCategory) {
     return idCategory != 0 && list.find("," + std::to_string(idCategory) + ",") != std::string::npos;
+}
+
+namespace {
+
+bool rowKartAtLeast4(double a, double b) { return RoundMoney4(a) >= RoundMoney4(b); }
+
+TRowKartCheck refuse(int n, std::string message, RowKartFocus focus) {
+    TRowKartCheck c;
+    c.Number = n;
+    c.Message = std::move(message);
+    c.Focus = focus;
+    return c;
+}
+
+} // namespace
+
+TRowKartCheck RowKartChecks(const TRowKartCheckInput& in) {
+    using F = RowKartFocus;
+    auto n = [](double v) { return qx::db::formatNumber("0.###", v); };
+    const double q = in.Q;
+    if (q - in.RowKol <= 0.00001 && !in.CanDeleteRow)
+        return refuse(1, "Запрещено уменьшать количество и удалять строки в документе", F::Kol);
+    if (!in.GoodsChosen)
+        return refuse(2,
+                      "Код ТМЦ должен быть выбран из справочника\r\r\r(Условие фильтра по категориям:" +
+                          in.CategoryFilter + ")",
+                      F::Goods);
+    if (in.LabelNotUnique)
+        return refuse(3,
+                      "По виду движения <" + in.MoveName + "> стоит настройка <Товар в документе можно " +
+                          "вводить не более одного раза>. ",
+                      F::None);
+    if (in.BatchMissing) return refuse(4, "Код партии должен быть выбран из справочника", F::Batch);
+    if (in.Blocked) return refuse(5, "Товар заблокирован для выписки в документах", F::None);
+    if (in.BackOnlyByDoc && in.NewRow && in.IdRowBack <= 0)
+        return refuse(6,
+                      "Разрешен возврат только с привязкой к документам (режим вызывается по клавише <Ctrl+B>, "
+                      "<Shift+Ins>)",
+                      F::Cancel);
+    if (q == 0 && in.NewRow) return refuse(7, "Укажите количество", F::Kol);
+    if (in.KolBack > 0 && in.KolBack > q)
+        return refuse(8, "По данной позиции прошел возврат. Количество не может быть меньше " + n(in.KolBack), F::Kol);
+    if (in.MaxReturnKol > 0 && RoundToDigits(3, in.MaxReturnKol) < RoundToDigits(3, q))
+        return refuse(9, "Количество возвращено не может быть больше " + n(in.MaxReturnKol), F::Kol);
+    if (in.KolBack > 0 &&
+        qx::db::formatNumber("0.#####", in.OldRowCena) != qx::db::formatNumber("0.#####", in.Cena))
+        return refuse(10, "По данной позиции прошел возврат. Запрещено менять цену", F::Cena);
+    if (in.RestrictZeroCena1 && in.Cena == 0)
+        return refuse(11, "Установлен запрет на выписку товара с нулевой ценой", F::Cena);
+    if (in.RestrictZeroCena2 && in.Cena_all == 0)
+        return refuse(11, "Установлен запрет на выписку товара с нулевой ценой", F::CenaAll);
+
+    TRowKartCheck out;
+    const bool red = in.Outgoing && in.RedKolCheck && !in.UserMayRedKol && !in.IsService;
+    const double t = in.LetRedKol;
+    if (red && in.RedKolForbidden && q != 0) {
+        const bool passes =
+            rowKartAtLeast4(in.KolFree, q - t) || (q <= in.OldRowKol && in.KeepOrLowerAllowed);
+        if (!passes) {
+            const double f = std::max(0.0, in.KolFree);
+            const std::string message = "Количество (" + n(q) + " " + in.Ed + ") " +
+                                        "не может быть больше свободного для выписки количества (" + n(f) + " " +
+                                        in.Ed + ") ";
+            if (in.ShowMessageInZeroKol) return refuse(12, message, F::Kol);
+            if (f <= 0 && in.OldRowKol <= 0) return refuse(12, message, F::Kol);
+            const double v = in.OldRowKol > 0 && in.OldRowKol > f ? std::min(q, in.OldRowKol) : f;
+            out.Cut = true;
+            out.Message = message;
+            if (in.OnlyLargeInDoc && in.LargeKoef > 0) {
+                out.KolLarge = packsOf(v, in.LargeKoef);
+                out.Kol = 0;
+            } else {
+                out.KolLarge = 0;
+                out.Kol = v;
+                if (in.KolLargeShown && in.LargeKoef > 0) {
+                    out.KolLarge = packsOf(v, in.LargeKoef);
+                    out.Kol = RoundToDigits(5, v - out.KolLarge * in.LargeKoef);
+                }
+            }
+            return out;
+        }
+    }
+    if (red && q != 0 && !rowKartAtLeast4(in.KolFree, q - t))
+        out.Notice = "Внимание!!! Количество (" + n(q) + " " + in.Ed + ") " + "больше текущего остатка (" +
+                     n(in.KolFree) + " " + in.Ed + ") ";
+    return out;
 }

@@ -167,3 +167,55 @@ TRowKartStock RowKartStockText(double KartKolTek, double KolReserve, double KolO
 
 // "," + id + "," occurs in a comma list such as ",3,7,".
 bool RowKartCategoryListed(const std::string& List, int IdCategory);
+
+// What the checks of the row card's OK look at.
+struct TRowKartCheckInput {
+    // The quantity wanted (units), the row's stored quantity, the quantity
+    // when the card was shown, returned of it, the returnable rest (0: no
+    // limit), free for the row, units in a pack.
+    double Q = 0, RowKol = 0, OldRowKol = 0, KolBack = 0, MaxReturnKol = 0, KolFree = 0, LargeKoef = 0;
+    bool NewRow = false;
+    // The document form lets rows be lowered or deleted.
+    bool CanDeleteRow = true;
+    bool GoodsChosen = false;
+    std::string CategoryFilter;
+    // The item is already in another row while the kind allows it once.
+    bool LabelNotUnique = false;
+    std::string MoveName;
+    bool BatchMissing = false;
+    bool Blocked = false;
+    bool BackOnlyByDoc = false;
+    int IdRowBack = 0;
+    double OldRowCena = 0, Cena = 0, Cena_all = 0;
+    bool RestrictZeroCena1 = false, RestrictZeroCena2 = false;
+    // Red stock: an outgoing kind, ОСНОВНАЯ_НАСТРОЙКА/RedKol checked
+    // ("Предупреждение" or "Запрет"), forbidden ("Запрет"), and the kind does
+    // not let this user write it.
+    bool Outgoing = false, RedKolCheck = false, RedKolForbidden = false, UserMayRedKol = false;
+    bool IsService = false;
+    // The allowed shortfall (IgnoreRedKolSetting 3) and setting 4 (an edited
+    // row may keep or lower its quantity).
+    double LetRedKol = 0;
+    bool KeepOrLowerAllowed = false;
+    bool ShowMessageInZeroKol = true;
+    bool OnlyLargeInDoc = false;
+    bool KolLargeShown = false;
+    std::string Ed;
+};
+
+// Where a refused check puts the focus.
+enum class RowKartFocus { None, Kol, Goods, Batch, Cancel, Cena, CenaAll };
+
+struct TRowKartCheck {
+    // The refusing check (1..12), 0 when the row may be written.
+    int Number = 0;
+    std::string Message;
+    RowKartFocus Focus = RowKartFocus::None;
+    // Check 12 cut the quantity instead of refusing: the new edits.
+    bool Cut = false;
+    double Kol = 0, KolLarge = 0;
+    // A warning that does not refuse (more than the stock).
+    std::string Notice;
+};
+
+TRowKartCheck RowKartChecks(const TRowKartCheckInput& In);
