@@ -280,6 +280,9 @@ void TfrmDocRowKart::FormShow() {
     edtNP->SetValue(rowNumber(*row, "NP"));
     pnlPrim->SetCodeText(remarks ? rowText(*row, "Prim") : std::string());
     ItemCenaR = 0;
+    OldRowKol = rowNumber(*row, "kol");
+    OldRowCena = rowNumber(*row, "Cena");
+    OldRowIdLabel = idLabel;
     CodeOnEnter.clear();
     IsShown = true;
     // The item as the row has it: units, packs and stock; an edited row
@@ -288,59 +291,6 @@ void TfrmDocRowKart::FormShow() {
     CodeOnEnter.clear();
     if (idLabel > 0) focusIfCan(edtKol);
     else focusIfCan(pnlLabel->CodeEdit());
-}
-
-bool TfrmDocRowKart::BtnOk1Click() {
-    qx::db::DataSet* row = datLocalDoc.dataSet();
-    if (!row || !row->active() || !rowKartEditing(*row)) {
-        setModalResult(mr::Cancel);
-        return false;
-    }
-    RefreshForm(RowKartSender::Form);
-    const int idLabel = pnlLabel->IdValue();
-    if (idLabel <= 0) {
-        ShowWarning("Выберите товар");
-        focusIfCan(pnlLabel->CodeEdit());
-        return false;
-    }
-    const double kol = RowKol;
-    // What was returned of the row cannot be taken off it.
-    const double back = rowNumber(*row, "KolBack");
-    if (back > 0 && back > kol) {
-        ShowWarning("По данной позиции прошел возврат. Количество не может быть меньше " +
-                    qx::db::formatNumber("0.###", back));
-        focusIfCan(edtKol);
-        return false;
-    }
-    if (static_cast<int>(rowNumber(*row, "IdLabel")) != idLabel) {
-        (*row)["IdLabel"].setAsInteger(idLabel);
-        qx::db::DataSet& item = goods().GetLabel(idLabel);
-        const auto copy = [&](const char* to, const char* from) {
-            qx::db::Field* f = row->findField(to);
-            const qx::db::Field* v = item.findField(from);
-            if (f && v && !item.isEmpty()) f->setAsString(v->isNull() ? std::string() : Trim(v->asString()));
-        };
-        copy("Code", "Code");
-        copy("name", "FullName");
-        copy("Ed", "Ed");
-    }
-    (*row)["kol"].setAsFloat(kol);
-    if (qx::db::Field* f = row->findField("InputKol")) f->setAsFloat(edtKol->GetValue());
-    if (qx::db::Field* f = row->findField("InputKolLarge")) f->setAsFloat(edtKolLarge->GetValue());
-    if (ShowSumma) {
-        if (qx::db::Field* f = row->findField("Cena")) f->setAsFloat(edtCena->GetValue());
-        if (pnlCena_R->visible())
-            if (qx::db::Field* f = row->findField("Cena_R")) f->setAsFloat(edtCena_all->GetValue());
-        if (CursDoc > 0)
-            if (qx::db::Field* f = row->findField("CenaV")) f->setAsFloat(edtCurrencyCena->GetValue());
-        if (IsNP)
-            if (qx::db::Field* f = row->findField("NP")) f->setAsFloat(edtNP->GetValue());
-    }
-    // The remark panel's text, whether picked from the list or typed.
-    if (pnlInputPrim->visible())
-        if (qx::db::Field* f = row->findField("Prim")) f->setAsString(Trim(pnlPrim->CodeText()));
-    setModalResult(mr::Ok);
-    return true;
 }
 
 TfrmDocRowKart& SharedDocRowKart() {

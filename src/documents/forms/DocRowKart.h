@@ -33,6 +33,7 @@
 #include "ui/base/FormKart.h"
 
 #include <string>
+#include <vector>
 
 class TEditNumber;
 class TModelCalc;
@@ -76,6 +77,15 @@ public:
     bool IsRowCopy = false;
     bool FromLargeKart = false;
     double ContractCena = 0, Price1FieldValue = 0, Price2FieldValue = 0;
+    // The document's id (0: not yet written), the ids of rows deleted since
+    // it was opened (the card adds a row it deletes), the returnable rest of
+    // the row (0: no limit), whether rows may be lowered or deleted.
+    int IdDoc = 0;
+    // The local table of the rows (for the one-item-per-document check).
+    std::string RowsTableName;
+    std::vector<int>* DeletedRowIds = nullptr;
+    double MaxReturnKol = 0;
+    bool CanDeleteRow = true;
     // The document's calculation model (none: the button is hidden).
     TModelCalc* ModelCalc = nullptr;
     // The goods service; the program's (MainShop) when not set.
@@ -93,14 +103,23 @@ public:
     double ItemCenaR = 0;
     // The item's markups (corridor Nacenka1..Nacenka2).
     double ItemNacenka = 0, ItemNacenka1 = 0, ItemNacenka2 = 0;
+    // The row as the card was shown.
+    double OldRowKol = 0, OldRowCena = 0;
+    int OldRowIdLabel = 0;
 
     // Shows the row: goods item, quantity, remark; the remark panel only
     // with UseDocRowPrim.
     void FormShow();
-    // Checks the quantity (not below what was returned of the row), writes
-    // it and the remark into the row and closes with OK; false, told and the
-    // card left open, when the quantity is refused.
+    // Runs WriteData and closes with OK; false, told and the card left open,
+    // when a check refuses or the writing fails.
     bool BtnOk1Click();
+    // Checks the row (RowKartChecks) and writes it: a quantity of 0 deletes
+    // an edited row; otherwise the card's values go into the row, its
+    // reservation is written and the row is posted (the document form's
+    // before-post computes it and reports it to the cash devices). A post
+    // that fails takes the reservation back to what it was. True also when
+    // the rows table is not being edited.
+    bool WriteData(bool UpdateTotals, bool& RowDeleted);
     // Adds the weight on the workstation's scale to the quantity (0, with
     // the scale's box, when there is none or it fails).
     void AddScaleWeight();

@@ -932,10 +932,13 @@ bool TfrmDoc::itemEditKolClick() {
         if (!rowEditing(t)) t.edit();
         card.TakeDocument(*this);
         card.datLocalDoc.setDataSet(&t);
-        const bool ok = card.showModal() == mr::Ok && rowEditing(t);
+        // The card writes (or deletes) the row itself at OK.
+        const bool ok = card.showModal() == mr::Ok;
         card.datLocalDoc.setDataSet(nullptr);
-        if (ok) t.post();
-        else if (rowEditing(t)) t.cancel();
+        if (rowEditing(t)) {
+            if (ok) t.post();
+            else t.cancel();
+        }
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {
