@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 using namespace qx::ui;
 
@@ -36,8 +37,10 @@ protected:
             exec("ALTER TABLE LabelCena ADD CenaPrice2 NUMERIC(15,4)");
         exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, CenaPrice2) VALUES (800, 1, 12.5, 45)");
         rows = std::make_unique<qx::db::ClientDataSet>();
-        for (const char* f : {"IdRow", "IdLabel", "IdDocBack"}) rows->addFieldDef(f, qx::db::FieldType::Integer);
-        for (const char* f : {"kol", "InputKol", "InputKolLarge", "Cena", "Cena_R", "CenaV", "NP", "CenaPrice", "Summa"})
+        for (const char* f : {"IdRow", "IdLabel", "IdDocBack", "IdDocInvoice", "IdRowInvoice", "IdLabelByBatch"})
+            rows->addFieldDef(f, qx::db::FieldType::Integer);
+        for (const char* f : {"kol", "InputKol", "InputKolLarge", "Cena", "Cena_R", "CenaV", "NP", "CenaPrice", "Summa",
+                              "KolByInvoice", "KolNoActual", "KolInvoiceOut"})
             rows->addFieldDef(f, qx::db::FieldType::Float);
         for (const char* f : {"Code", "name", "Ed"}) rows->addFieldDef(f, qx::db::FieldType::String, 60);
         rows->createDataSet();
@@ -204,6 +207,53 @@ TEST_F(DocRowKartTest, TheCaptionShowsThePlaceWithTheLeastStockAndTheStockLineFo
     EXPECT_EQ(card.caption(), "2 - 1 - 7");
     EXPECT_EQ(card.lblKol->caption(), "2 кг");
     exec("DELETE FROM KartByCell");
+}
+
+// Shipping against an order row whose own reservation is 4: the row
+// reserves only what goes beyond it. A post that fails leaves no
+// reservation of the row behind.
+TEST_F(DocRowKartTest, AShipmentReservesBeyondItsOrderAndAFailingPostTakesTheReservationBack) {
+    exec("DELETE FROM TempKart");
+    exec("INSERT INTO TempKart (Id, IdMachine, IdDoc, IdSection, IdLabel, IdRow, Kol, DocIsOpen, IdDocInvoice, "
+         "IdRowInvoice) VALUES (GEN_ID(TempKart, 1), 'ORDERS', 50, 10, 800, 501, 4, 0, 0, 0)");
+    auto reserved = [] {
+        return value("SELECT COALESCE(SUM(Kol), -1) FROM TempKart WHERE IdRow = 5").asDouble();
+    };
+    struct Case {
+        double kol, reserved;
+    };
+    for (const Case c : {Case{6, 2}, Case{3, -1}}) {
+        SCOPED_TRACE(c.kol);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove.WriteToTempKart = true;
+        card.DocMove.TypeMove = "-";
+        card.IdSection = 10;
+        (*rows)["IdDocInvoice"].setAsInteger(50);
+        (*rows)["IdRowInvoice"].setAsInteger(501);
+        cardWithGoods();
+        card.edtKol->SetValue(c.kol);
+        EXPECT_TRUE(card.BtnOk1Click());
+        EXPECT_EQ(rows->state(), qx::db::DataSetState::Browse);
+        EXPECT_DOUBLE_EQ(reserved(), c.reserved);
+        exec("DELETE FROM TempKart WHERE IdRow = 5");
+        rows->emptyDataSet();
+        freshRow();
+    }
+    // A plain row whose post fails: told, the card open, nothing reserved.
+    rows->beforePost = [](qx::db::DataSet&) { throw std::runtime_error("нет места"); };
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove.WriteToTempKart = true;
+    card.IdSection = 10;
+    cardWithGoods();
+    boxes.clear();
+    EXPECT_FALSE(card.BtnOk1Click());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Запись данных в локальную таблицу завершилась с ошибкой. Текст ошибки: нет места"),
+              boxes.end());
+    EXPECT_EQ(rows->state(), qx::db::DataSetState::Insert);
+    EXPECT_DOUBLE_EQ(reserved(), -1);
+    rows->beforePost = nullptr;
+    exec("DELETE FROM TempKart");
 }
 
 } // namespace

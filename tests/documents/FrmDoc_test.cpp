@@ -20,6 +20,7 @@
 #include "equipment/ShopKKM.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
@@ -743,6 +744,30 @@ TEST_F(FrmDocTest, TheRowCardsModelButtonChangesTheCardOnlyAndCancelLeavesRowAnd
     EXPECT_EQ(cardCena, 30);
     EXPECT_EQ(cardSumma, 60);
     exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+}
+
+// An edited row set to 0 in the row card leaves the rows, the totals and is
+// listed for deletion at saving.
+TEST_F(FrmDocTest, AnEditedRowSetTo0InTheRowCardLeavesTheDocument) {
+    draft(7, 4, {{100, 2, 10}, {101, 1, 5}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        const int id = qx::db::intOf(t, "IdRow");
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(0);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        EXPECT_EQ(t.recordCount(), 1);
+        EXPECT_EQ(f.RowsTotal().toString(), "5");
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{id});
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(saved(7), "101:1:5.00");
 }
 
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {

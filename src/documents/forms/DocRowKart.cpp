@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
+#include "goods/ShopLabel.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/DataSet.h"
@@ -247,6 +248,8 @@ TfrmDocRowKart::~TfrmDocRowKart() { datLocalDoc.setDataSet(nullptr); }
 void TfrmDocRowKart::FormShow() {
     IsShown = false;
     setCaption("Ввод строки документа");
+    // The goods are read afresh for every row.
+    ownGoods_.reset();
     customCalcRun_ = false;
     const bool remarks = MainShop && MainShop->UseDocRowPrim;
     pnlInputPrim->setVisible(remarks);

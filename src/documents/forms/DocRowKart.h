@@ -32,6 +32,7 @@
 #include "trade/core/Moves.h"
 #include "ui/base/FormKart.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,9 @@ private:
     void showUnits(int IdLabel, int IdCategory);
     // The custom calculation ran at this show's activation.
     bool customCalcRun_ = false;
+    // The goods service of this show when neither the opener nor the
+    // program gives one.
+    std::unique_ptr<TShopLabel> ownGoods_;
 };
 
 // The program's one row card, made on first use and freed with the other

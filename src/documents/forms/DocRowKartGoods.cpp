@@ -86,9 +86,8 @@ RowKartItem readRowKartItem(TShopLabel& goods, int idLabel) {
 TShopLabel& TfrmDocRowKart::goods() {
     if (Goods) return *Goods;
     if (MainShop && MainShop->ShopLabel) return *MainShop->ShopLabel;
-    static std::unique_ptr<TShopLabel> own;
-    if (!own) own = std::make_unique<TShopLabel>();
-    return *own;
+    if (!ownGoods_) ownGoods_ = std::make_unique<TShopLabel>(MainShop ? MainShop->DatabaseName() : MainConnectionName);
+    return *ownGoods_;
 }
 
 TRowKartEdits TfrmDocRowKart::edits() const {

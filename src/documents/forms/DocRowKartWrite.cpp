@@ -140,6 +140,9 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
         }
         idRow = rowKartWriteInt(*row, "IdRow");
         temp = DocMove.WriteToTempKart && MainShop ? &MainShop->Service<TShopTempKart>() : nullptr;
+        const auto must = [&temp](bool ok) {
+            if (!ok) throw std::runtime_error(temp->LastError);
+        };
 
         // A quantity of 0 takes an edited row out of the document.
         if (RowKol == 0) {
@@ -152,7 +155,7 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
             // The cash devices are told first (the table's before-delete);
             // a refusal leaves the row.
             row->deleteRecord();
-            if (temp) temp->DeleteRow(IdDoc, storedLabel, idRow);
+            if (temp) must(temp->DeleteRow(IdDoc, storedLabel, idRow));
             if (DeletedRowIds) DeletedRowIds->push_back(idRow);
             RowDeleted = true;
             return true;
@@ -205,10 +208,11 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
             const double noActual = rowKartWriteNumber(*row, "KolNoActual");
             const double invoiceOut = rowKartWriteNumber(*row, "KolInvoiceOut");
             const int idRowInvoice = rowKartWriteInt(*row, "IdRowInvoice");
-            temp->DeleteRow(IdDoc, reservedLabel, idRow);
+            must(temp->DeleteRow(IdDoc, reservedLabel, idRow));
             reserved = true;
             if (DocMove.IsInvoice) {
-                temp->InsertRow(IdDoc, IdSection, idLabel, idRow, batch, RowKol - noActual - invoiceOut, 1, IdDoc, idRow);
+                must(temp->InsertRow(IdDoc, IdSection, idLabel, idRow, batch, RowKol - noActual - invoiceOut, 1, IdDoc,
+                                     idRow));
             } else if (rowKartWriteInt(*row, "IdDocInvoice") > 0) {
                 // What the order row already holds is not reserved twice.
                 double r = rowKartWriteNumber(*row, "KolByInvoice");
@@ -221,9 +225,9 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
                                          {{"R", qx::db::Value(idRowInvoice)}, {"Id", qx::db::Value(idRow)}});
                 }
                 const double x = RowKol > r ? RowKol - r : 0;
-                if (x > 0) temp->InsertRow(IdDoc, IdSection, idLabel, idRow, batch, x, 1, 0, 0);
+                if (x > 0) must(temp->InsertRow(IdDoc, IdSection, idLabel, idRow, batch, x, 1, 0, 0));
             } else {
-                temp->InsertRow(IdDoc, IdSection, idLabel, idRow, batch, RowKol, 1, 0, 0);
+                must(temp->InsertRow(IdDoc, IdSection, idLabel, idRow, batch, RowKol, 1, 0, 0));
             }
         }
         row->post();
