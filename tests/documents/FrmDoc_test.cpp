@@ -770,6 +770,33 @@ TEST_F(FrmDocTest, AnEditedRowSetTo0InTheRowCardLeavesTheDocument) {
     EXPECT_EQ(saved(7), "101:1:5.00");
 }
 
+// In the restricted cash-desk mode a user without right 22 may only raise a
+// row's quantity in the row card.
+TEST_F(FrmDocTest, InTheRestrictedCashModeTheRowCardOnlyRaisesAQuantity) {
+    draft(7, 4, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.GetCanDeleteRow());
+        f.Move.UseRestrictKPM = true;
+        EXPECT_FALSE(f.GetCanDeleteRow());
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_FALSE(card.BtnOk1Click());
+            card.edtKol->SetValue(3);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.itemEditKolClick());
+        EXPECT_EQ(shown(f), "A1:3:10");
+        f.Move.UseRestrictKPM = false;
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Запрещено уменьшать количество и удалять строки в документе"),
+              boxes.end());
+    EXPECT_EQ(saved(7), "100:3:30.00");
+}
+
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
     shop->UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");

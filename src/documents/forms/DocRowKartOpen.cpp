@@ -25,6 +25,7 @@ void TfrmDocRowKart::TakeDocument(TfrmDoc& Form) {
     ModelCalc = Form.IdModelCalc > 0 ? Form.ModelCalc.get() : nullptr;
     RowsTableName = Form.Document ? Form.Document->LocalTableName : std::string();
     DeletedRowIds = &Form.DeletedRowIds;
+    CanDeleteRow = Form.GetCanDeleteRow();
     // A new or copied document is not yet written: its reservations are the
     // workstation's own.
     IdDoc = 0;

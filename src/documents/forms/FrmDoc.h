@@ -122,6 +122,10 @@ public:
     // 2) on this workstation's register and the register is not connected:
     // rows are then not changed.
     bool IsLetDocChange();
+    // False in the kind's restricted cash-desk mode (USERESTRICTKPM) with
+    // РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ/RestrictDelKol on for a user without right 22 of
+    // the register: rows may then not be lowered or deleted.
+    bool GetCanDeleteRow() const;
     // Closes the form without saving (its close handler when not shown).
     void EmptyDoc();
     // The sum of the rows whose FieldName is 1 (Summa, plus Summa_Nac for a
