@@ -797,6 +797,76 @@ TEST_F(FrmDocTest, InTheRestrictedCashModeTheRowCardOnlyRaisesAQuantity) {
     EXPECT_EQ(saved(7), "100:3:30.00");
 }
 
+// New rows come through the row card: an inserted one with the goods code
+// typed, a copy with the goods item and price of the current row.
+TEST_F(FrmDocTest, InsertedAndCopiedRowsComeThroughTheRowCard) {
+    draft(7, 4, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.pnlLabelEnter();
+            card.pnlLabel->SetCodeText("B2");
+            card.pnlLabelExit();
+            card.edtKol->SetValue(4);
+            card.edtCena->SetValue(7);
+            card.RefreshForm(RowKartSender::Cena);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.InsertRowClick());
+        f.Document->LocalTable()->first();
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_EQ(card.pnlLabel->CodeText(), "A1");
+            EXPECT_EQ(card.edtCena->GetValue(), 10);
+            card.edtKol->SetValue(5);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.CopyRowClick());
+        // A cancelled insert leaves nothing.
+        app().responder().whenShown("frmDocRowKart").result(mr::Cancel);
+        EXPECT_FALSE(f.InsertRowClick());
+        EXPECT_EQ(f.Document->LocalTable()->recordCount(), 3);
+        // Without quantities by row, no insert.
+        f.State.IsKolEditedByRow = false;
+        EXPECT_FALSE(f.InsertRowClick());
+        f.State.IsKolEditedByRow = true;
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Запрещено менять количество по строкам в документе"),
+              boxes.end());
+    EXPECT_EQ(value("SELECT LIST(r, ' ') FROM (SELECT IdLabel || ':' || CAST(Kol AS NUMERIC(9,0)) || ':' || "
+                    "CAST(Summa AS NUMERIC(9,2)) AS r FROM Doc WHERE IdDoc = 7 ORDER BY IdLabel, Kol)")
+                  .asString(),
+              "100:2:20.00 100:5:50.00 101:4:28.00");
+}
+
+// Marked rows go together; a returned row stays although marked.
+TEST_F(FrmDocTest, MarkedRowsAreDeletedButNotAReturnedOne) {
+    draft(7, 4, {{100, 2, 10}, {101, 1, 5}, {100, 3, 10}});
+    exec("UPDATE Doc SET KolBack = 1 WHERE Id = 73");
+    int deleted = -1;
+    app().responder().whenShown("frmDoc").action([&deleted](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_EQ(f.itemDeleteAllRowClick(), 0);
+        f.itemSelectAllClick();
+        deleted = f.itemDeleteAllRowClick();
+        EXPECT_EQ(f.DeletedRowIds, (std::vector<int>{71, 72}));
+        f.itemDeselectAllClick();
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Не найдено отмеченных записей для обработки"), boxes.end());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Внимание !!! Предпринимается попытка удалить 3 строк в документе. Удалять ???"),
+              boxes.end());
+    EXPECT_EQ(saved(7), "100:3:30.00");
+}
+
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
     shop->UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");

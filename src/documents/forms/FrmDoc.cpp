@@ -159,6 +159,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemEditKol->setName("itemEditKol");
     itemDelRow = pmRows->add("Удалить строку", 0, [this](Component*) { itemDelRowClick(); });
     itemDelRow->setName("itemDelRow");
+    addRowCommandItems();
     itemDiscount = pmRows->add("Скидка из справочника скидок", 0, [this](Component*) { itemDiscountClick(); });
     itemDiscount->setName("itemDiscount");
     itemSkidka = pmRows->add("Установить скидку по отмеченным", 0, [this](Component*) { itemSkidkaClick(); });
