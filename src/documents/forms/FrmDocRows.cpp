@@ -23,6 +23,8 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "platform/db/LocalTable.h"
 #include "platform/db/Params.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
@@ -78,6 +80,15 @@ void TfrmDoc::addRowCommandItems() {
     itemDeselectAll = item("Снять отметку со всех строх", "itemDeselectAll", [this] { itemDeselectAllClick(); });
     itemDeleteAllRow =
         item("Удалить отмеченные строки в документе", "itemDeleteAllRow", [this] { itemDeleteAllRowClick(); });
+    // Space in the rows marks the current row and moves on.
+    qx::ui::KeyEvent previous = grdRows->OnKeyDown;
+    grdRows->OnKeyDown = [this, previous](Component* sender, qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+        if (previous) previous(sender, key, shift);
+        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && canEditRows()) {
+            itemInsClick();
+            key = 0;
+        }
+    };
 }
 
 TDocRowCommandState TfrmDoc::rowCommandState() {

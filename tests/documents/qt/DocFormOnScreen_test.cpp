@@ -6,8 +6,10 @@
 #include "core/data/csBDEQuery.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/SprEditWindow.h"
+#include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
 #include "documents/forms/DocRowKart.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
@@ -236,6 +238,29 @@ TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCata
     exec("DELETE FROM LabelCena WHERE IdLabel = 800");
     exec("DELETE FROM Label WHERE Id = 800");
     exec("DELETE FROM Shops WHERE Id = 1");
+}
+
+TEST_F(DocFormOnScreen, RowsMarkedBySpaceAreDeletedAndTheSavedDocumentHoldsWhatTheGridShowed) {
+    exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (701, 'A8', 'Паста', 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (2, 1, 701, 1, 5, 5)");
+    int shownRows = -1;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        form->Document->LocalTable()->first();
+        form->grdRows->setFocus();
+        test::strokeOnScreen(*presenter, *form, {test::stroke(Qt::Key_Space, vk::Space)});
+        form->itemDeleteAllRow->click();
+        QWidget* grid = presenter->widgetOf(*form->grdRows);
+        QTableView* view = qobject_cast<QTableView*>(grid);
+        if (!view && grid) view = grid->findChild<QTableView*>();
+        if (view) shownRows = view->model()->rowCount();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(shownRows, 1);
+    EXPECT_EQ(value("SELECT LIST(IdLabel) FROM Doc WHERE IdDoc = 1").asString(), "701");
+    exec("DELETE FROM Label WHERE Id = 701");
 }
 
 } // namespace
