@@ -223,7 +223,7 @@ TfrmRstKKMMenu::TfrmRstKKMMenu(Component* owner) : Form(owner), ShowMessageFor(S
     setName("frmRstKKMMenu");
     setCaption("Администратор ККМ");
     setBorderStyle(BorderStyle::Dialog);
-    setBounds(0, 0, ScaleToScreen(760), ScaleToScreen(560));
+    setBounds(0, 0, ScaleToScreen(760), ScaleToScreen(620));
     auto* lblCash = add<Label>("lblCash");
     lblCash->setCaption("ККМ:");
     lblCash->setBounds(ScaleToScreen(10), ScaleToScreen(18), ScaleToScreen(50), ScaleToScreen(24));
@@ -262,8 +262,8 @@ TfrmRstKKMMenu::TfrmRstKKMMenu(Component* owner) : Form(owner), ShowMessageFor(S
     edSumma->OnEnter = [this](Component*) { edSumma->selectAll(); };
 
     btnTerminalRefund = bigButton(this, "btnTerminalRefund", "Платежный терминал возврат платежа", 10, 420, 494);
-    btnTerminalTape = bigButton(this, "btnTerminalTape", "Платежный терминал. Контрольная лента", 10, 474, 244);
-    btnTerminalResume = bigButton(this, "btnTerminalResume", "Платежный терминал. Сверка итогов", 260, 474, 244);
+    btnTerminalTape = bigButton(this, "btnTerminalTape", "Платежный терминал. Контрольная лента", 10, 474, 494);
+    btnTerminalResume = bigButton(this, "btnTerminalResume", "Платежный терминал. Сверка итогов", 10, 528, 494);
 
     NumKeyBoard = add<TNumKeyBoard>("NumKeyBoard");
     NumKeyBoard->setLeft(ScaleToScreen(530));
@@ -273,7 +273,7 @@ TfrmRstKKMMenu::TfrmRstKKMMenu(Component* owner) : Form(owner), ShowMessageFor(S
         else if (Sender == NumKeyBoard->btn_plus) KeypadClick("+");
         else if (Sender == NumKeyBoard->btn_minus) KeypadClick("-");
     };
-    btnExit = bigButton(this, "btnExit", "Выход", 530, 474, 208);
+    btnExit = bigButton(this, "btnExit", "Выход", 530, 528, 208);
     btnExit->setModalResult(mr::Cancel);
     btnExit->setCancel(true);
 
