@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
+#include "equipment/ShopKKM.h"
 #include "equipment/csCash.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
@@ -141,35 +142,10 @@ bool AskCashSumm(Currency& Amount, std::string& Typed) {
     return true;
 }
 
-TfrmCashPass::TfrmCashPass(Component* owner) : TFormKart(owner) {
-    setName("frmCashPass");
-    setCaption("Введите пароль");
-    setBorderStyle(BorderStyle::Dialog);
-    setBounds(0, 0, ScaleToScreen(300), ScaleToScreen(120));
-    auto* caption = add<Label>("lblPassword");
-    caption->setCaption("Пароль:");
-    caption->setBounds(ScaleToScreen(10), ScaleToScreen(16), ScaleToScreen(60), ScaleToScreen(20));
-    edPassword = add<Edit>("edPassword");
-    edPassword->setPasswordChar(U'*');
-    edPassword->setBounds(ScaleToScreen(80), ScaleToScreen(12), ScaleToScreen(200), ScaleToScreen(24));
-    btnOk = add<Button>("btnOk");
-    btnOk->setCaption("Ok");
-    btnOk->setModalResult(mr::Ok);
-    btnOk->setDefault(true);
-    btnOk->setBounds(ScaleToScreen(110), ScaleToScreen(70), ScaleToScreen(80), ScaleToScreen(28));
-    btnCancel = add<Button>("btnCancel");
-    btnCancel->setCaption("Отмена");
-    btnCancel->setModalResult(mr::Cancel);
-    btnCancel->setCancel(true);
-    btnCancel->setBounds(ScaleToScreen(200), ScaleToScreen(70), ScaleToScreen(80), ScaleToScreen(28));
-    OkButton = btnOk;
-    setActiveControl(edPassword);
-}
-
 std::string AskKKMPassword() {
     auto form = makeForm<TfrmCashPass>(nullptr);
     if (form->showModal() != mr::Ok) return {};
-    return form->edPassword->text();
+    return form->edtPass->text();
 }
 
 void FillRegisterDeviceList(TcsCash* Cash, Label* Caption, ComboBox* List) {
@@ -285,19 +261,39 @@ void TfrmFelixControl::runReport(const std::function<int(TcsCash&, std::string&)
     Sender->setEnabled(wasEnabled);
 }
 
+TShop_KKM* TfrmFelixControl::kkm() const {
+    if (Devices.Kkm) return Devices.Kkm;
+    return MainShop ? MainShop->ShopKKM : nullptr;
+}
+
+// The reports go through the receipt service (it asks the password, logs
+// and connects); a workstation without one asks the register itself.
 void TfrmFelixControl::XReportClick() {
+    if (TShop_KKM* k = kkm()) {
+        btnXReport->setEnabled(false);
+        selectDevice();
+        k->PrintReportX("");
+        btnXReport->setEnabled(true);
+        return;
+    }
     runReport([](TcsCash& c, std::string& t) { return c.PrintReportX("", t); }, btnXReport);
 }
 
 void TfrmFelixControl::SectionReportClick() {
+    selectDevice();
+    if (TShop_KKM* k = kkm()) return k->PrintReportBySection("");
     runReport([](TcsCash& c, std::string& t) { return c.PrintReportBySection("", t); }, btnSectionReport);
 }
 
 void TfrmFelixControl::HourReportClick() {
+    selectDevice();
+    if (TShop_KKM* k = kkm()) return k->PrintReportByHour("");
     runReport([](TcsCash& c, std::string& t) { return c.PrintReportByHour("", t); }, btnHourReport);
 }
 
 void TfrmFelixControl::QuantityReportClick() {
+    selectDevice();
+    if (TShop_KKM* k = kkm()) return k->PrintReportByQuantity("");
     runReport([](TcsCash& c, std::string& t) { return c.PrintReportByQuantity("", t); }, btnQuantityReport);
 }
 
@@ -307,17 +303,21 @@ void TfrmFelixControl::ZReportClick() {
     if (password.empty()) return;
     TcsCash& cash = *Devices.Cash;
     selectDevice();
-    const bool own = !cash.Connected();
-    if (!connectRegister(cash)) {
-        ShowError(kNotConnectedReport);
-        return;
-    }
-    std::string text;
-    const int code = cash.PrintReportZ(password, text);
-    if (own) cash.SetConnected(false);
-    if (code != 0) {
-        if (!text.empty()) ShowError(text);
-        return;
+    if (TShop_KKM* k = kkm()) {
+        if (!k->PrintReportZ(password)) return;
+    } else {
+        const bool own = !cash.Connected();
+        if (!connectRegister(cash)) {
+            ShowError(kNotConnectedReport);
+            return;
+        }
+        std::string text;
+        const int code = cash.PrintReportZ(password, text);
+        if (own) cash.SetConnected(false);
+        if (code != 0) {
+            if (!text.empty()) ShowError(text);
+            return;
+        }
     }
     btnZReport->setEnabled(false);
     pnlButtons->setEnabled(false);
@@ -425,14 +425,10 @@ void TfrmFelixControl::TerminalRefundClick() {
 void TfrmFelixControl::EklzTapeClick() {
     if (!Devices.Cash) return;
     if (!Devices.Right(341)) return;
-    const std::string password = AskKKMPassword();
-    if (password.empty()) return;
-    Currency shift;
-    std::string typed;
-    if (!AskCashSumm(shift, typed) || shift.raw() <= 0) return;
-    const int number = static_cast<int>(shift.wholePart());
-    runReport([&](TcsCash& c, std::string& t) { return c.PrintSessionRangeReport(password, t, number, number); },
-              btnEklzTape);
+    btnEklzTape->setEnabled(false);
+    selectDevice();
+    if (TShop_KKM* k = kkm()) k->PrintEklzTape("");
+    btnEklzTape->setEnabled(true);
 }
 
 void TcsCash::ShowReportsMenu(bool ApplyRights) {

@@ -22,6 +22,7 @@
 
 class TcsCash;
 class TcsPlatTerminal;
+class TShop_KKM;
 class TEditNumber;
 namespace qx::ui {
 class Button;
@@ -47,17 +48,8 @@ public:
 // Asks an amount; false when cancelled. Typed gets the amount as typed.
 bool AskCashSumm(Currency& Amount, std::string& Typed);
 
-// "Введите пароль" with the field "Пароль:".
-class TfrmCashPass : public TFormKart {
-public:
-    explicit TfrmCashPass(qx::ui::Component* owner = nullptr);
-    std::string className() const override { return "TfrmCashPass"; }
-    qx::ui::Edit* edPassword = nullptr;
-    qx::ui::Button* btnOk = nullptr;
-    qx::ui::Button* btnCancel = nullptr;
-};
-
-// The register password typed, or "" when the prompt was cancelled.
+// The register password typed in "Введите пароль" (TfrmCashPass), or ""
+// when the prompt was cancelled.
 std::string AskKKMPassword();
 
 // What the windows work with: the register (none when the window was not
@@ -65,6 +57,9 @@ std::string AskKKMPassword();
 struct TRegisterWindowDevices {
     TcsCash* Cash = nullptr;
     TcsPlatTerminal* Terminal = nullptr;
+    // The receipt service whose reports the buttons run (the program's when
+    // not set; without one the register is asked directly).
+    TShop_KKM* Kkm = nullptr;
     // A right of kind 3 of the logged-in user (MainShop's user by default).
     std::function<bool(int Code)> HasRight;
     bool Right(int Code) const;
@@ -117,6 +112,7 @@ public:
 
 private:
     void selectDevice();
+    TShop_KKM* kkm() const;
     // Runs a report on a connected register; its failure shown.
     void runReport(const std::function<int(TcsCash&, std::string&)>& Report, qx::ui::Button* Sender);
     void cashInOut(bool In);

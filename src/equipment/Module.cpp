@@ -11,10 +11,12 @@
 #include "equipment/RstKKMMenu.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/PrintQueue.h"
+#include "equipment/RstPrintJob.h"
 #include "equipment/PrintersService.h"
 #include "equipment/ScaleUpload.h"
 #include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csKKMCheckRows.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
@@ -112,6 +114,8 @@ void QuaxelRegisterModule_equipment() {
     RegisterBarCodeReportFunctions();
     // PRINTQUEUESTART of reports and PrintQueueStart of scripts.
     RegisterPrintQueueFunctions();
+    // The print server prints its jobs on registers and ESC/POS printers.
+    SetPrintJobPrinter(PrintRstJob);
     // The equipment settings' label printer search.
     EquipmentLabelPrinterSearch = ShowCitizenCLP521ZSearch;
     m.ScriptClasses.push_back({.Name = "TPrintQueueFunctions", .Install = RegisterPrintQueueScriptFunctions});
@@ -136,5 +140,15 @@ void QuaxelRegisterModule_equipment() {
     m.ScriptClasses.push_back({.Name = "TAskChangeFunctions", .Install = RegisterAskChangeScriptFunctions});
     // The AMC registers' libraries, simulated for a workstation without them.
     qx::devices::RegisterAmcLibrarySimulators();
+
+    // Receipts of documents for scripts.
+    m.ScriptClasses.push_back({.Name = "TKKMReceiptFunctions", .Install = RegisterReceiptScriptFunctions});
+
+    // The register's reports and its control tape in the database.
+    m.Schema.push_back(schema::kkmKlDataSchema);
+    m.ScriptClasses.push_back({.Name = "TKKMReportFunctions", .Install = RegisterRegisterReportScriptFunctions});
+
+    // Free receipts built by scripts.
+    m.ScriptClasses.push_back({.Name = "TcsKKMCheckRows", .Install = RegisterCheckRowsScriptClasses});
     RegisterModule(std::move(m));
 }

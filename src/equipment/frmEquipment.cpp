@@ -1107,6 +1107,7 @@ void TfrmEquipment::btnDisplayTestClick() {
             d.SecondLineString = DecodeCharCodes(edtSecondLine->text());
             d.SetPresent(true);
             d.SetConnected(true);
+            d.Init();
             d.ShowLine("Тест устройства", 1);
             d.ShowLine("Дисплей FIRISH 2029", 2);
             d.SetConnected(false);

@@ -10,6 +10,7 @@
 #include "core/data/SettingSecret.h"
 #include "core/data/csDialog.h"
 #include "equipment/PrintQueueSchema.h"
+#include "equipment/ShopKKM.h"
 #include "equipment/csCash.h"
 #include "equipment/csPlatTerminal.h"
 #include "platform/devices/BankTerminalSimulators.h"
@@ -84,6 +85,8 @@ protected:
         cash->UserHasRight = [](int) { return false; };
         cash->SetKind(Kind);
         cash->SetPresent(true);
+        kkm = std::make_unique<TShop_KKM>(shop);
+        kkm->Cash = std::shared_ptr<TcsCash>(std::shared_ptr<void>(), cash.get());
         return *cash;
     }
     FiscalDriverSimulator& driver() { return dynamic_cast<FiscalDriverSimulator&>(*cash->Driver); }
@@ -97,6 +100,7 @@ protected:
         TRegisterWindowDevices d;
         d.Cash = cash.get();
         d.Terminal = terminal.get();
+        d.Kkm = kkm.get();
         d.HasRight = [Rights](int) { return Rights; };
         return d;
     }
@@ -111,6 +115,7 @@ protected:
     TShop* previousShop = nullptr;
     qx::test::FakeClock clock;
     std::unique_ptr<TcsCash> cash;
+    std::unique_ptr<TShop_KKM> kkm;
     std::unique_ptr<TcsPlatTerminal> terminal;
     SberServerSimulator* sber = nullptr;
     std::map<int, int> sberResults;

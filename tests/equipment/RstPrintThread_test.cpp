@@ -372,4 +372,32 @@ TEST_F(PrintServerTest, TheInstallerMakesTheStandardModelsOnceAndKeepsRows) {
     EXPECT_TRUE(HasPrintQueueTables(att));
 }
 
+TEST(PrintQueueMessages, TwoLowPaperNotesStandAtOnePlaceAndCloseAfterTwoSeconds) {
+    auto& app = qx::ui::app();
+    app.useManualClock(true);
+    TfrmRstPrinterMessage* first = ShowPrinterMessage("Принтер: \r\"Бар\" порт COM3\rМало бумаги", 2);
+    TfrmRstPrinterMessage* second = ShowPrinterMessage("Принтер: \r\"Бар\" порт COM3\rМало бумаги", 9);
+    EXPECT_EQ(first->Picture, 2);
+    EXPECT_EQ(second->Picture, -1);
+    EXPECT_EQ(first->left(), second->left());
+    EXPECT_EQ(first->top(), 10);
+    EXPECT_EQ(first->left(), app.screen().width - first->width() - 10);
+    EXPECT_EQ(first->caption(), "Очередь печати");
+    EXPECT_TRUE(first->visible() && second->visible());
+    auto notes = [&app] {
+        int n = 0;
+        for (qx::ui::Form* f : app.forms())
+            if (f->isClass("TfrmRstPrinterMessage") && !f->destroying()) ++n;
+        return n;
+    };
+    EXPECT_EQ(notes(), 2);
+    app.advanceClock(1999);
+    app.processMessages();
+    EXPECT_EQ(notes(), 2);
+    app.advanceClock(1);
+    app.processMessages();
+    EXPECT_EQ(notes(), 0);
+    app.useManualClock(false);
+}
+
 } // namespace

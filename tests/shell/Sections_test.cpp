@@ -36,11 +36,8 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"395", "season closing not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
-        {"305", "price-tag printing not built"},
         {"308", "cost-price calculation not built"},
-        {"313", "moves by storage cell not built"},
         {"386", "calculation models window not built"},
-        {"31301-31399", "moves by storage cell not built"},
         {"6002001-6002999", "warehouse orders not built"},
         {"6003001-6003999", "warehouse incomings not built"},
         {"30801-30899", "cost-price calculation not built"},
@@ -76,8 +73,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"372", "loyalty windows not built"},
         {"8007", "loyalty windows not built"},
         {"200", "payment orders not built"},
-        {"302", "revaluation acts not built"},
-        {"30201-30299", "revaluation acts not built"},
     };
     return reasons;
 }
