@@ -65,8 +65,10 @@ void QuaxelRegisterModule_equipment() {
         // The cashier's register windows: the reports of the workstation's
         // register, and the administrator of the registers on the print queue.
         {.Code = 340, .Opener = "ShowCashControlForm", .Open = [](const TSectionRequest&) { ShowCashControlForm(); },
+         .Menu = {"itemSetting", "itemCashControl", "Кассовый аппарат", 192},
          .Rights = {.Parent = 87, .Caption = "Кассовый аппарат"}},
         {.Code = 368, .Opener = "ShowCashAdmin", .Open = [](const TSectionRequest&) { ShowRstKKMMenu(); },
+         .Menu = {"itemSetting", "itemRstKKMMenu", "Администратор ККМ", 194},
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
         {.Code = 398, .Opener = "ShowEquipmentSettings", .Open = OpenEquipmentSettings,
          .Menu = {"itemSetting", "itemSetEquipment", "Настройка параметров внешнего оборудования", 190},

@@ -18,7 +18,12 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "equipment/csCash.h"
+#include "equipment/csScaner.h"
+#include "equipment/frmEquipment.h"
 #include "goods/Kart.h"
+#include "platform/devices/AutomationDriver.h"
+#include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -51,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -294,6 +300,7 @@ protected:
         SetErrorLogNames("", "");
         SetErrorLogWriter({});
         unsetenv("XDG_CONFIG_HOME");
+        qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     }
 
     qx::test::TempDir dir{"quaxel-first-goods"};
@@ -680,7 +687,50 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(kart->Kart.Query().recordCount(), 0);
     kart->close();
 
-    // 12. The cashier logs in ("Регистрация") with the password she was
+    // 12. The workstation's fiscal register (an ATOL register; the program
+    // runs with the device simulators switched on): ticked on the register's
+    // page of the equipment settings, its model chosen, its cashier password
+    // typed, saved with Ok and the window closed, which sets the devices up
+    // again.
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    responder()
+        .whenShown("frmEquipment")
+        .action([](Form& f) {
+            auto& eq = static_cast<TfrmEquipment&>(f);
+            eq.bBtnEdit();
+            eq.pcEquipment->setActivePage(eq.tsCash);
+            tick(f, *eq.cbCash);
+            pick(f, *eq.cmbCashModel, "Феликс,FPrint (Атол)");
+            f.setActiveControl(eq.edtCasherPassword);
+        })
+        .type("30")
+        .action([](Form& f) { static_cast<TfrmEquipment&>(f).BtnOk1->click(); })
+        .result(mr::Cancel);
+    openSection(*main, "Настройка", "Настройка параметров внешнего оборудования");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(MainShop && MainShop->Devices && MainShop->Devices->Cash);
+    ASSERT_TRUE(MainShop->Devices->Cash->DeviceUse);
+    auto& atol = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*MainShop->Devices->Cash->Driver);
+
+    // 13. The register's reports window ("Кассовый аппарат"): the X report,
+    // then the Z report with the register's password, after which the
+    // register's clock is set.
+    responder().whenShown("frmFelixControl").action(clickOn("btnXReport")).result(mr::Cancel);
+    responder().whenShown("frmCashPass").type("30").key(vk::Return);
+    openSection(*main, "Настройка", "Кассовый аппарат");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(atol.count("Report"), 1);
+    responder().whenShown("frmFelixControl").action(clickOn("btnZReport")).result(mr::Cancel);
+    responder().whenShown("frmCashPass").type("30").key(vk::Return);
+    openSection(*main, "Настройка", "Кассовый аппарат");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(atol.count("Report"), 2);
+    // The clock is read (and set when it differs) after the Z report.
+    const std::vector<std::string> calls = atol.Calls();
+    const auto z = std::find(calls.rbegin(), calls.rend(), "Report");
+    EXPECT_NE(std::find(calls.rbegin(), z, "GetStatus"), z) << text(calls);
+
+    // 14. The cashier logs in ("Регистрация") with the password she was
     // given; her menu has the card index she may open.
     responder()
         .whenShown("TUserPasswordDlg")
