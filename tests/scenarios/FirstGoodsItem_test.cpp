@@ -19,6 +19,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "equipment/csCash.h"
+#include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
 #include "goods/Kart.h"
@@ -701,6 +702,11 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             eq.pcEquipment->setActivePage(eq.tsCash);
             tick(f, *eq.cbCash);
             pick(f, *eq.cmbCashModel, "Феликс,FPrint (Атол)");
+            // The bank's pin pad beside it.
+            eq.pcEquipment->setActivePage(eq.tsPlatTerminal);
+            tick(f, *eq.cbPlatTerminal);
+            pick(f, *eq.cmbPlatTerminalModel, "Сбербанк (sbrf.all + pilot.dll)");
+            eq.pcEquipment->setActivePage(eq.tsCash);
             f.setActiveControl(eq.edtCasherPassword);
         })
         .type("30")
@@ -711,6 +717,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_TRUE(MainShop && MainShop->Devices && MainShop->Devices->Cash);
     ASSERT_TRUE(MainShop->Devices->Cash->DeviceUse);
     auto& atol = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*MainShop->Devices->Cash->Driver);
+    ASSERT_TRUE(MainShop->Devices->BankTerminal && MainShop->Devices->BankTerminal->DeviceUse);
+    EXPECT_EQ(MainShop->Devices->BankTerminal->Model, 1);
 
     // 13. The register's reports window ("Кассовый аппарат"): the X report,
     // then the Z report with the register's password, after which the
@@ -729,6 +737,20 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     const std::vector<std::string> calls = atol.Calls();
     const auto z = std::find(calls.rbegin(), calls.rend(), "Report");
     EXPECT_NE(std::find(calls.rbegin(), z, "GetStatus"), z) << text(calls);
+
+    // A card payment given back: the amount typed, the confirmation, the
+    // terminal's receipt printed on the register.
+    const int printed = atol.count("BeginDocument");
+    responder().whenShown("frmFelixControl").action(clickOn("btnTerminalRefund")).result(mr::Cancel);
+    responder().whenShown("frmCashSumm").type("100").key(vk::Return, shift::Ctrl);
+    boxes.press("Вернуть на карту покупателя 100.00?", "Да");
+    openSection(*main, "Настройка", "Кассовый аппарат");
+    EXPECT_EQ(text(boxes.take()), "Вернуть на карту покупателя 100.00?\n");
+    EXPECT_GT(atol.count("BeginDocument"), printed) << text(atol.Calls());
+    const TSelectedRows refund = SelectRows(MainConnectionName, "SELECT Prim, TableName FROM DocAction WHERE IdAction = 370");
+    ASSERT_EQ(refund.Rows.size(), 1u);
+    EXPECT_EQ(refund.Rows[0][0].asString(), "Возврат денег. Сумма: 100.00");
+    EXPECT_EQ(refund.Rows[0][1].asString(), "PLATTERMINAL");
 
     // 14. The cashier logs in ("Регистрация") with the password she was
     // given; her menu has the card index she may open.
