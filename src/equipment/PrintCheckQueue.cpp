@@ -60,6 +60,17 @@ bool QueueReceipt(TQueueReceiptRequest& r) {
             st.set("Summa", Variant(sum));
             st.execute(tx);
         }
+        if (r.WriteAction) {
+            qx::db::Statement log(att,
+                                  "INSERT INTO DocAction (IdReestr, TableName, IdDoc, IdAction, Prim, IdUser, DateAction, "
+                                  "ComputerName, IdPlat) VALUES (0, 'MAIN', :IdDoc, 16, :Prim, :IdUser, "
+                                  "current_timestamp, :ComputerName, 0)");
+            log.set("IdDoc", Variant(r.IdMain));
+            log.set("Prim", Variant(r.ActionText));
+            log.set("IdUser", Variant(r.IdUser));
+            log.set("ComputerName", Variant(r.ComputerName));
+            log.execute(tx);
+        }
         for (const std::string& block : BankTerminalTextBlocks(r.BankText))
             queueExecute(att, tx, "PRINTCHECKBYDOCBANKTERM",
                          "Execute procedure PRINTCHECKBYDOCBANKTERM(:IdMain,:IdUser,:ComputerName,:HEADER_STRING,:KindCheck)",

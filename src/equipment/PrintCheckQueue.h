@@ -35,6 +35,9 @@ struct TQueueReceiptRequest {
     std::vector<std::pair<int, Currency>> PayRows;
     // The bank terminal's pending receipt text; emptied once queued.
     std::vector<std::string> BankText;
+    // The user's action log entry of the document (when the user's actions are logged).
+    bool WriteAction = false;
+    std::string ActionText = "Чек передан в очередь печати";
 };
 
 // Queues the receipt on the main connection; true when it was queued (the

@@ -381,6 +381,15 @@ void TRstPrintThread::logState(TRstPrinter& Printer, const std::string& Text) {
 
 void TRstPrintThread::RunPass() {
     std::lock_guard pass(passLock_);
+    if (reattach_.exchange(false)) {
+        detach();
+        try {
+            attach();
+        } catch (const std::exception& e) {
+            // The pass's own queries try again.
+            WriteLog(e.what());
+        }
+    }
     ++passCount_;
     if (disabled_) {
         printing_ = false;
@@ -481,18 +490,11 @@ void TRstPrintThread::refresh() {
 }
 
 void TRstPrintThread::Restart() {
+    // The thread reattaches at its next pass: waiting here for a pass that
+    // may itself wait for a prompt of this (main) thread would never end.
     disabled_ = true;
-    {
-        std::lock_guard pass(passLock_);
-        passCount_ = 0;
-        detach();
-        try {
-            attach();
-        } catch (const std::exception& e) {
-            // The next pass tries again.
-            WriteLog(e.what());
-        }
-    }
+    passCount_ = 0;
+    reattach_ = true;
     CheckNow();
 }
 

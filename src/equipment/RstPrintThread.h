@@ -161,7 +161,7 @@ public:
     void SetDisabled(bool Disabled);
     bool Disabled() const { return disabled_; }
     bool IsPrinting() const { return printing_; }
-    // F11: reattaches and runs a pass at once.
+    // F11: the next pass, at once, runs on a fresh attachment.
     void Restart();
     // One pass on the calling thread (the thread's body runs it too).
     void RunPass();
@@ -240,6 +240,7 @@ private:
     std::atomic<bool> windowVisible_{false};
     std::atomic<bool> terminated_{false};
     std::atomic<bool> printing_{false};
+    std::atomic<bool> reattach_{false};
     std::atomic<int> passCount_{0};
     std::atomic<int> currentJob_{0};
     std::mutex passLock_;  // one pass at a time (the thread's, or F11's)

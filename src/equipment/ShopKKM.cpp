@@ -75,18 +75,30 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
-bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove) {
+bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
     if (!DocMove.UsePrintQueue || !Trim(DocMove.KKM_ChekPrintForms).empty()) return false;
+    // The payment first, outside any transaction: the dialog, a card charge.
+    if (!payFor(IdDoc, KindCheck, DocMove, Ask)) return false;
+    TShopAskChange& pay = AskChange();
     TQueueReceiptRequest r;
     r.IdMain = IdDoc;
     r.IdUser = shop_.User ? shop_.User->UserId : 0;
     r.ComputerName = shop_.User ? shop_.User->GetComputerName() : shop_.ComputerName;
     r.KindCheck = KindCheck;
-    // Paid in cash of the document's sum until the payment is asked here.
-    r.SummaMoney = docSum(shop_, IdDoc);
+    r.SummaMoney = pay.SummaMoney;
     r.PrintOnlySumma = DocMove.KKM_PrintOnlySumma;
     r.PrintRates = DocMove.KKM_PrintRates;
-    return QueueReceipt(r);
+    // The server registers the receipt by these rows.
+    r.PayRows = payRowsOfPayList();
+    // The bank terminal's receipt text, when a register object keeps one.
+    if (Cash) r.BankText = Cash->PendingTerminalText;
+    r.WriteAction = shop_.User && shop_.User->WriteAction;
+    const bool queued = QueueReceipt(r);
+    if (queued && Cash) Cash->PendingTerminalText.clear();
+    // A card charged for a receipt that was not handed over is given back.
+    if (queued) pay.CardPaymentsDone();
+    else pay.ReverseCardPayments();
+    return queued;
 }
 
 bool TShop_KKM::payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
@@ -131,7 +143,7 @@ bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const
     if (!DocMove.KKM_ChekPrintForms.empty()) return printFormReceipt(IdDoc, KindChekKKM, DocMove);
     // Without a register object: the AMC registers' library when the
     // workstation uses one, else the print queue.
-    if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, KindChekKKM, DocMove) : queueCheckByDoc(IdDoc, 1, DocMove);
+    if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, KindChekKKM, DocMove) : queueCheckByDoc(IdDoc, 1, DocMove, AskChange);
     if (Cash->Driver) {
         shop_.Documents().ResetReceiptRows();
         Cash->Row.Price = {};
@@ -149,7 +161,7 @@ bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& Doc
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{this->AskChange()};
-    if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, 2, DocMove) : queueCheckByDoc(IdDoc, 2, DocMove);
+    if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, 2, DocMove) : queueCheckByDoc(IdDoc, 2, DocMove, AskChange);
     if (Cash->Driver) return printReturnReceipt(IdSection, IdDoc, DocMove, AskChange);
     if (!payFor(IdDoc, 2, DocMove, AskChange)) return false;
     return printWhole(IdDoc, true);

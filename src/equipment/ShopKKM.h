@@ -175,7 +175,10 @@ private:
     int firstDepartment(int IdDoc);
     // Without a register of its own: the receipt goes to the print queue
     // when the kind of movement says so (and has no print forms).
-    bool queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove);
+    bool queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask);
+    bool queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay);
+    // The counted amounts of the payment's pay list by payment kind (KKM_PAYLIST.Id).
+    std::vector<std::pair<int, Currency>> payRowsOfPayList();
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };

@@ -13,6 +13,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "equipment/PrintCheckQueue.h"
 #include "equipment/ShopAskChange.h"
 #include "equipment/csKKMCheckRows.h"
 #include "platform/db/Field.h"
@@ -564,7 +565,6 @@ bool TShop_KKM::printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMov
 bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& Text, const std::string& Prim,
                                    const std::string& PayList, bool isPrintBarCodeId, bool IsUsePrintqueue,
                                    bool DoAskKindOfPay, int IdSection) {
-    (void)IsUsePrintqueue;
     struct ClearPay {
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
@@ -573,6 +573,8 @@ bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
         ShowError("Не задан вид чека");
         return false;
     }
+    // Without a register of its own the receipt goes to the print queue.
+    if (IsUsePrintqueue && (!Cash || !Cash->DeviceUse)) return queueCheckByDocSum(IdDoc, KindCheck, PayList, DoAskKindOfPay);
     if (!Cash || !Cash->DeviceUse || !Cash->Driver) return false;
     shop_.Documents().ResetReceiptRows();
     Cash->Row.Price = {};
@@ -795,4 +797,55 @@ struct ReceiptFunctions : qx::script::Module {
 void RegisterReceiptScriptFunctions() {
     qx::script::registerModuleClass("TKKMReceiptFunctions",
                                     [](qx::script::Unit& u) { return std::make_unique<ReceiptFunctions>(u); });
+}
+
+std::vector<std::pair<int, Currency>> TShop_KKM::payRowsOfPayList() {
+    std::vector<std::pair<int, Currency>> rows;
+    for (const std::string& line : AskChange().PayListResult) {
+        const Currency counted = payAmount(line, 1);
+        if (counted > Currency()) rows.emplace_back(payNameNumber(line, 0), counted);
+    }
+    return rows;
+}
+
+bool TShop_KKM::queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay) {
+    TShopAskChange& pay = AskChange();
+    const Currency full =
+        SelectOneValue(shop_.DatabaseName(), "SELECT Summa FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}})
+            .toMoney();
+    const Currency amount = SelectOneValue(shop_.DatabaseName(),
+                                           "SELECT Summa + COALESCE(Summa2, 0) FROM Main WHERE Id = :Id",
+                                           {{"Id", qx::db::Value(IdDoc)}})
+                                .toMoney();
+    if (DoAskKindOfPay || pay.PayListResult.empty()) {
+        pay.Clear();
+        pay.IdDoc = IdDoc;
+        pay.SummaFullCheck = full;
+        pay.SummaCheck = amount;
+        pay.PayList = PayList;
+        pay.KindCheck = KindCheck;
+    }
+    // The payment first, outside any transaction; cancelled: nothing queued.
+    if (DoAskKindOfPay) {
+        if (!pay.Execute()) return false;
+    } else {
+        if (pay.PayListResult.empty()) pay.FillPayList();
+        pay.SummaMoney = amount;
+    }
+    TQueueReceiptRequest r;
+    r.BySum = true;
+    r.IdMain = IdDoc;
+    r.IdUser = shop_.User ? shop_.User->UserId : 0;
+    r.ComputerName = shop_.User ? shop_.User->GetComputerName() : shop_.ComputerName;
+    r.KindCheck = KindCheck;
+    r.SummaMoney = pay.SummaMoney;
+    r.PayRows = payRowsOfPayList();
+    // The bank terminal's receipt text, when a register object keeps one.
+    if (Cash) r.BankText = Cash->PendingTerminalText;
+    r.WriteAction = shop_.User && shop_.User->WriteAction;
+    const bool queued = QueueReceipt(r);
+    if (queued && Cash) Cash->PendingTerminalText.clear();
+    if (queued) pay.CardPaymentsDone();
+    else pay.ReverseCardPayments();
+    return queued;
 }

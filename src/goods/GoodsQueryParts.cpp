@@ -18,15 +18,29 @@ std::vector<std::string> GoodsProcedureOutputs(const std::string& DatabaseName, 
     return outputs;
 }
 
-bool GoodsFieldInCatalogue(const std::string& DatabaseName, const std::string& Table, const std::string& Column) {
+namespace {
+
+const std::vector<TCatalogueField>& goodsCatalogue(const std::string& DatabaseName, const std::string& Table,
+                                                   TGoodsCatalogueCache* Cache, std::vector<TCatalogueField>& Own) {
+    if (!Cache) return Own = CatalogueFields(ConnectionByName(DatabaseName), Table);
+    auto it = Cache->find(Table);
+    if (it == Cache->end()) it = Cache->emplace(Table, CatalogueFields(ConnectionByName(DatabaseName), Table)).first;
+    return it->second;
+}
+
+} // namespace
+
+bool GoodsFieldInCatalogue(const std::string& DatabaseName, const std::string& Table, const std::string& Column,
+                           TGoodsCatalogueCache* Cache) {
     if (!qx::db::isPlainIdentifier(Table) || !qx::db::isPlainIdentifier(Column)) return false;
     const std::string column = UpperCaseRus(Column);
-    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(DatabaseName), UpperCaseRus(Table)))
+    std::vector<TCatalogueField> own;
+    for (const TCatalogueField& f : goodsCatalogue(DatabaseName, UpperCaseRus(Table), Cache, own))
         if (f.Name == column) return true;
     return false;
 }
 
-bool GoodsColumnIsText(const std::string& DatabaseName, const std::string& Expression) {
+bool GoodsColumnIsText(const std::string& DatabaseName, const std::string& Expression, TGoodsCatalogueCache* Cache) {
     const std::string e = UpperCaseRus(Trim(Expression));
     std::string table = "LABEL", column = e;
     if (const size_t dot = e.find('.'); dot != std::string::npos) {
@@ -35,7 +49,8 @@ bool GoodsColumnIsText(const std::string& DatabaseName, const std::string& Expre
         table = alias == "L" ? "LABEL" : alias == "C" ? "LABELCATEGORY" : alias;
     }
     if (!qx::db::isPlainIdentifier(table) || !qx::db::isPlainIdentifier(column)) return false;
-    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(DatabaseName), table))
+    std::vector<TCatalogueField> own;
+    for (const TCatalogueField& f : goodsCatalogue(DatabaseName, table, Cache, own))
         if (f.Name == column) return f.CharLength > 0;
     return false;
 }

@@ -6,14 +6,23 @@
 
 #include "core/data/CommonSql.h"
 
+#include <map>
 #include <string>
+#include <vector>
+
+// The catalogue's columns per table as one window read them; a window that
+// builds its statement again and again (typing, sorting) keeps one and
+// empties it when it opens, so that columns added meanwhile are seen.
+using TGoodsCatalogueCache = std::map<std::string, std::vector<TCatalogueField>>;
 
 // The column exists in the table (both plain names, looked up in the
 // catalogue of the connection).
-bool GoodsFieldInCatalogue(const std::string& DatabaseName, const std::string& Table, const std::string& Column);
+bool GoodsFieldInCatalogue(const std::string& DatabaseName, const std::string& Table, const std::string& Column,
+                           TGoodsCatalogueCache* Cache = nullptr);
 // The expression ("COLUMN" of Label, or "alias.COLUMN" with L for Label and C
 // for LABELCATEGORY) names a text column.
-bool GoodsColumnIsText(const std::string& DatabaseName, const std::string& Expression);
+bool GoodsColumnIsText(const std::string& DatabaseName, const std::string& Expression,
+                       TGoodsCatalogueCache* Cache = nullptr);
 // The stored procedure exists; its output columns, upper case (empty when it
 // does not exist or the name is not a plain name).
 std::vector<std::string> GoodsProcedureOutputs(const std::string& DatabaseName, const std::string& Procedure);

@@ -26,6 +26,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "prices/PriceEdit.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
@@ -217,6 +218,10 @@ void TfrmCennics::FormShow() {
     }
     InitQuery();
     refreshCennic();
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { OnPreviewReportClick(std::atoi(Id.c_str())); };
+    host.DataSet = tblCennic.get();
+    AddReportHotKeys(s, SprPopup1, "", 22, false, host);
     setWindowState(WindowState::Maximized);
     setActiveControl(grdLabel);
 }

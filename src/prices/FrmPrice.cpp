@@ -19,6 +19,7 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/EditControls.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/Prompts.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
@@ -132,6 +134,8 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     timerLastCena_ = make<Timer>("TimerLastCena_P");
     timerLastCena_->setInterval(300);
     timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
+    itemContextSearch = item("itemContextSearch", "Поиск", "F7", [this] { ContextSearch(); });
+    itemShowClosed = item("itemShowClosed", "Показывать закрытые", "", [this] { ShowClosedClick(); });
     itemRecalc = item("itemRecalc", "Пересчет цен в прайсе", "Ctrl+R", [this] { RecalcClick(false); });
     itemRecalcMarked =
         item("itemRecalcMarked", "Пересчет цен в прайсе по отмеченным позициям", "Shift+R", [this] { RecalcClick(true); });
@@ -189,6 +193,21 @@ void TfrmPrice::CheckUserRights() {
     itemRecalcMarked->setEnabled(op(11));
     itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
     itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
+}
+
+void TfrmPrice::ContextSearch() {
+    std::string text;
+    if (!InputTextDialog("frmContextSearch", "Поиск", "Наименование содержит", text) || Trim(text).empty()) return;
+    // The typed part may stand anywhere in the name.
+    SearchField.clear();
+    edtIncrementalSearch->setText("*" + Trim(text));
+    setActiveControl(grdPrice);
+}
+
+void TfrmPrice::ShowClosedClick() {
+    ShowClosed = !ShowClosed;
+    itemShowClosed->setChecked(ShowClosed);
+    navBtnRefresh();
 }
 
 void TfrmPrice::RecalcClick(bool Marked) {
@@ -687,6 +706,12 @@ void TfrmPrice::FormShow() {
     CheckUserRights();
     RefreshList();
     setWindowState(WindowState::Maximized);
+    if (Shop) {
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+        host.DataSet = &qPrice;
+        AddReportHotKeys(*Shop, ppp, "", 7, false, host);
+    }
     timerLastCena_->setEnabled(true);
 }
 

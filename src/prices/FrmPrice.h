@@ -116,6 +116,11 @@ public:
     qx::ui::Label *lblLastCena = nullptr, *lblNacenka = nullptr;
     qx::ui::MenuItem *itemShowLastCena = nullptr, *itemCalcSum0 = nullptr, *itemShowAnalogs = nullptr,
                      *itemCheckKolTek = nullptr;
+    qx::ui::MenuItem *itemContextSearch = nullptr, *itemShowClosed = nullptr;
+    // "Поиск" (F7): a part of the name anywhere in it.
+    void ContextSearch();
+    // "Показывать закрытые": closed goods shown or left out.
+    void ShowClosedClick();
     // The toggle "Аналоги": the analogs of the current item, then back.
     void ShowAnalogs(bool Down);
     bool AnalogsShown() const { return analogsShown_; }

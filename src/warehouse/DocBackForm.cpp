@@ -291,15 +291,37 @@ bool TfrmDocBack::InputKol() {
     const int i = db::intOf(Rows, "IDX");
     if (i < 0 || static_cast<size_t>(i) >= SourceRows.size()) return false;
     const TDocBackSourceRow& r = SourceRows[i];
+    std::string error;
+    if (!ItemPeriodAllows(r, error)) {
+        ShowInfo(error);
+        return false;
+    }
     double kol = r.Left() > 0 ? r.Left() : 0;
     if (!AskQuantity || !AskQuantity(kol)) return false;
-    std::string error;
     if (!DocBackTakeRow(*Local, LocalTableName, Mode.Suffix, r, kol, error)) {
         ShowInfo(error);
         return false;
     }
     Wrote = true;
     return true;
+}
+
+bool TfrmDocBack::ItemPeriodAllows(const TDocBackSourceRow& Row, std::string& Error) {
+    if (Mode.LimitKind != 3 || !Shop || !Docs.active() || Docs.isEmpty()) return true;
+    const std::string field = UpperCaseRus(Trim(Mode.FieldName));
+    if (!plainUpperName(field)) return true;
+    bool known = false;
+    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(Shop->DatabaseName()), "LABEL"))
+        known = known || f.Name == field;
+    if (!known) return true;
+    const TSelectedRows v = SelectRows(Shop->DatabaseName(), "SELECT " + field + " FROM Label WHERE Id = :Id",
+                                       {{"Id", db::Value(Row.IdLabel)}});
+    const double days = v.Empty() || v.Rows[0][0].isNull() ? 0 : v.Rows[0][0].asNumber();
+    if (days <= 0) return true;
+    const TDateTime source = db::dateOf(Docs, "DATEDOC").datePart();
+    if (Context.DocDate.datePart() - source <= days) return true;
+    Error = "Истек срок возврата товара <" + Row.Name + ">: " + db::formatNumber("0", days) + " дн.";
+    return false;
 }
 
 bool TfrmDocBack::FindDoc(const std::string& Text) {
@@ -311,37 +333,48 @@ bool TfrmDocBack::FindDoc(const std::string& Text) {
     return true;
 }
 
-bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdCorrOper) {
+namespace {
+
+// The return mode and the document of the form.
+bool formContext(TShop& Shop, TfrmDoc& Form, int IdCorrOper, TDocBackMode& Mode, TDocBackContext& Context) {
     db::DataSet* h = Form.datMain.dataSet();
-    if (!h || !h->active() || !Form.Document || !Form.Document->LocalTable()) return false;
+    if (!h || !h->active()) return false;
     const bool plus = Form.Move.TypeMove == "+";
-    TDocBackMode mode;
-    mode.ReturnMode = true;
-    mode.LimitKind = Form.Move.BackTypeOfSrok;
-    mode.Days = Form.Move.BackCountDay;
-    mode.FieldName = Form.Move.BackFieldName;
-    mode.KolLimit = Form.Move.BackLimitKol;
-    TDocBackContext context;
-    context.Direction = plus ? '+' : '-';
-    context.IdTypeOper = IdCorrOper;
-    context.IdCounterparty = db::intOf(*h, plus ? "IdSpr2" : "IdSpr1");
-    context.IdTypeSection = Form.Move.IdTypeSection;
-    context.DocDate = db::dateOf(*h, "DateDoc");
+    Mode.ReturnMode = true;
+    Mode.LimitKind = Form.Move.BackTypeOfSrok;
+    Mode.Days = Form.Move.BackCountDay;
+    Mode.FieldName = Form.Move.BackFieldName;
+    Mode.KolLimit = Form.Move.BackLimitKol;
+    Context.Direction = plus ? '+' : '-';
+    Context.IdTypeOper = IdCorrOper != 0 ? IdCorrOper : db::intOf(*h, plus ? "IdType2" : "IdType1");
+    Context.IdCounterparty = db::intOf(*h, plus ? "IdSpr2" : "IdSpr1");
+    Context.IdTypeSection = Form.Move.IdTypeSection;
+    Context.DocDate = db::dateOf(*h, "DateDoc");
     // The counterparty's period field (kind 2), read by a checked name.
-    const std::string field = UpperCaseRus(Trim(mode.FieldName));
-    if (mode.LimitKind == 2 && plainUpperName(field)) {
+    const std::string field = UpperCaseRus(Trim(Mode.FieldName));
+    if (Mode.LimitKind == 2 && plainUpperName(field)) {
         bool known = false;
         for (const TCatalogueField& f : CatalogueFields(ConnectionByName(Shop.DatabaseName()), "COMMONSPR"))
             known = known || f.Name == field;
         if (known) {
             const TSelectedRows v = SelectRows(Shop.DatabaseName(), "SELECT " + field + " FROM CommonSpr WHERE Id = :Id",
-                                               {{"Id", db::Value(context.IdCounterparty)}});
+                                               {{"Id", db::Value(Context.IdCounterparty)}});
             if (!v.Empty() && !v.Rows[0][0].isNull()) {
-                context.CounterpartyHasField = true;
-                context.CounterpartyValue = v.Rows[0][0].asNumber();
+                Context.CounterpartyHasField = true;
+                Context.CounterpartyValue = v.Rows[0][0].asNumber();
             }
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdCorrOper) {
+    if (!Form.Document || !Form.Document->LocalTable()) return false;
+    TDocBackMode mode;
+    TDocBackContext context;
+    if (!formContext(Shop, Form, IdCorrOper, mode, context)) return false;
     auto* f = app().createForm<TfrmDocBack>("frmDocBack");
     f->Shop = &Shop;
     f->Mode = mode;
@@ -358,4 +391,155 @@ bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdC
     f->release();
     if (wrote && Form.Document->LocalTable()->active()) Form.Document->LocalTable()->refresh();
     return wrote;
+}
+
+TfrmDocListForBack::TfrmDocListForBack(Component* owner) : TFormKart(owner) {
+    setCaption("Список документов для возврата");
+    setClientSize(800, 450);
+    auto* header = add<Panel>("pnlHeader");
+    header->setAlign(Align::Top);
+    header->setHeight(36);
+    lblNote = header->add<Label>("lblNote");
+    lblNote->setBounds(8, 10, 500, 16);
+    edtFind = header->add<Edit>("edtFind");
+    edtFind->setBounds(580, 6, 200, 24);
+    edtFind->setHint("Поиск по фрагменту");
+    edtFind->OnChange = [this](Component*) { FindChange(); };
+    dsData.setDataSet(&Data);
+    grd = add<TqxDBGrid>("grd");
+    grd->setAlign(Align::Client);
+    grd->InitSetting();
+    grd->SetReadOnly(true);
+    grd->setDataSource(&dsData);
+    setKeyPreview(true);
+    OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::Return && Shift == shift::None) {
+            Key = 0;
+            Choose();
+        }
+    };
+}
+
+bool TfrmDocListForBack::Open() {
+    if (!Shop) return false;
+    const std::string base = Shop->DatabaseName();
+    const TColumnExists exists = [&base](const std::string& Table, const std::string& Column) {
+        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(base), Table))
+            if (f.Name == Column) return true;
+        return false;
+    };
+    // The goods item's period field (kind 3), read by a checked name.
+    double labelValue = 0;
+    bool labelHas = false;
+    const std::string field = UpperCaseRus(Trim(Mode.FieldName));
+    if (Mode.LimitKind == 3 && plainUpperName(field) && exists("LABEL", field)) {
+        const TSelectedRows v =
+            SelectRows(base, "SELECT " + field + " FROM Label WHERE Id = :Id", {{"Id", db::Value(IdLabel)}});
+        if (!v.Empty() && !v.Rows[0][0].isNull()) {
+            labelHas = true;
+            labelValue = v.Rows[0][0].asNumber();
+        }
+    }
+    TDocBackQuery q = DocListForBackQuery(Mode, Context, exists, labelValue, labelHas);
+    if (!q.Error.empty()) ShowInfo(q.Error);
+    if (q.Sql.empty()) return false;
+    q.Params.push_back({"IdLabel", db::Value(IdLabel)});
+    lblNote->setCaption(Trim(q.CaptionNote.size() > 2 ? q.CaptionNote.substr(2) : q.CaptionNote));
+    const TSelectedRows rows = SelectRows(base, q.Sql, q.Params);
+    const std::string kolS = "DOC_KOL" + UpperCaseRus(Trim(Mode.Suffix.empty() ? std::string("Back") : Mode.Suffix));
+    Data.close();
+    Data.fieldDefs().clear();
+    Data.addFieldDef("IDDOC", db::FieldType::Integer);
+    Data.addFieldDef("IDROW", db::FieldType::Integer);
+    Data.addFieldDef("IDCURRENCY", db::FieldType::Integer);
+    Data.addFieldDef("KOL", db::FieldType::Float);
+    Data.addFieldDef("KOLBACK", db::FieldType::Float);
+    Data.addFieldDef("CENA", db::FieldType::Float);
+    Data.addFieldDef("CENANAC", db::FieldType::Float);
+    Data.addFieldDef("CENAV", db::FieldType::Float);
+    Data.addFieldDef("FULLSTRING", db::FieldType::String, 250);
+    Data.setLogChanges(false);
+    Data.createDataSet();
+    auto num = [&](size_t i, const char* f) {
+        return rows.IndexOf(f) >= 0 ? numberOf(rows.Field(i, f)) : 0.0;
+    };
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const db::Value date = rows.Field(i, "DATEDOC");
+        const std::string line = "№ " + textOf(rows.Field(i, "NDOC")) + " от " +
+                                 (date.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", date.asDateTime())) +
+                                 ", кол. " + db::formatNumber("0.###", num(i, "DOC_KOL")) + ", возвр. " +
+                                 db::formatNumber("0.###", num(i, kolS.c_str())) + ", цена " +
+                                 db::formatNumber("0.00", num(i, "DOC_CENA"));
+        Data.append();
+        Data.fieldByName("IDDOC").setValue(rows.Field(i, "ID"));
+        Data.fieldByName("IDROW").setValue(rows.Field(i, "DOC_ID"));
+        Data.fieldByName("IDCURRENCY").setValue(db::Value(static_cast<int>(num(i, "IDCURRENCY"))));
+        Data.fieldByName("KOL").setValue(db::Value(num(i, "DOC_KOL")));
+        Data.fieldByName("KOLBACK").setValue(db::Value(num(i, kolS.c_str())));
+        Data.fieldByName("CENA").setValue(db::Value(num(i, "DOC_CENA")));
+        Data.fieldByName("CENANAC").setValue(db::Value(num(i, "DOC_CENA_NAC")));
+        Data.fieldByName("CENAV").setValue(db::Value(num(i, "DOC_CENAV")));
+        Data.fieldByName("FULLSTRING").setValue(db::Value(line));
+        Data.post();
+    }
+    grd->ClearColumns();
+    TcsColumn* col = grd->CreateColumn();
+    col->SetFieldName("FULLSTRING");
+    col->setTitle("Документ");
+    col->setWidth(700);
+    Data.first();
+    return true;
+}
+
+void TfrmDocListForBack::FindChange() {
+    const std::string fragment = UpperCaseRus(Trim(edtFind->text()));
+    if (fragment.empty()) {
+        Data.setOnFilterRecord(nullptr);
+        Data.setFiltered(false);
+        return;
+    }
+    Data.setOnFilterRecord([fragment](db::DataSet& d) {
+        return UpperCaseRus(d.fieldByName("FULLSTRING").asString()).find(fragment) != std::string::npos;
+    });
+    Data.setFiltered(true);
+    Data.first();
+}
+
+bool TfrmDocListForBack::Choose() {
+    if (!Data.active() || Data.isEmpty()) return false;
+    Source.IdDoc = db::intOf(Data, "IDDOC");
+    Source.IdRow = db::intOf(Data, "IDROW");
+    Source.IdCurrency = db::intOf(Data, "IDCURRENCY");
+    Source.Kol = Data.fieldByName("KOL").asFloat();
+    Source.KolReturned = Data.fieldByName("KOLBACK").asFloat();
+    Source.Cena = Currency::fromDouble(Data.fieldByName("CENA").asFloat());
+    Source.CenaNac = Currency::fromDouble(Data.fieldByName("CENANAC").asFloat());
+    Source.CenaV = Currency::fromDouble(Data.fieldByName("CENAV").asFloat());
+    Chosen = true;
+    setModalResult(mr::Ok);
+    return true;
+}
+
+bool ShowDocListForBack(TShop& Shop, int IdLabel, TDocReturnSource& Source) {
+    TfrmDoc* form = nullptr;
+    for (Form* f : app().forms())
+        if (auto* d = dynamic_cast<TfrmDoc*>(f)) form = d;
+    if (!form) return false;
+    TDocBackMode mode;
+    TDocBackContext context;
+    if (!formContext(Shop, *form, 0, mode, context)) return false;
+    auto* f = app().createForm<TfrmDocListForBack>("frmDocListForBack");
+    f->Shop = &Shop;
+    f->Mode = mode;
+    f->Context = context;
+    f->IdLabel = IdLabel;
+    bool chosen = false;
+    if (f->Open()) {
+        f->showModal();
+        chosen = f->Chosen;
+        if (chosen) Source = f->Source;
+    }
+    f->setName("");
+    f->release();
+    return chosen;
 }

@@ -11,6 +11,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "ui/base/FormKart.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "warehouse/DocBack.h"
 
 #include <functional>
@@ -84,9 +85,44 @@ public:
     void DocScroll();
     // "Ввести количество" on the current row.
     bool InputKol();
+    // The goods item's own return period (limit kind 3) from the current
+    // document's date; Error names the item when it is over.
+    bool ItemPeriodAllows(const TDocBackSourceRow& Row, std::string& Error);
     // A typed or scanned document code: the document is made current.
     bool FindDoc(const std::string& Text);
 };
 
+// The posted documents that hold one goods item, for a return of it: the
+// rows of DocListForBackQuery with their text line, a fragment filter over
+// it, Enter takes the current row.
+class TfrmDocListForBack : public TFormKart {
+public:
+    explicit TfrmDocListForBack(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmDocListForBack"; }
+
+    TShop* Shop = nullptr;
+    TDocBackMode Mode;
+    TDocBackContext Context;
+    int IdLabel = 0;
+    // The source row taken (valid when Chosen).
+    TDocReturnSource Source;
+    bool Chosen = false;
+
+    qx::db::ClientDataSet Data;
+    qx::db::DataSource dsData;
+    qx::ui::Label* lblNote = nullptr;
+    qx::ui::Edit* edtFind = nullptr;
+    TqxDBGrid* grd = nullptr;
+
+    bool Open();
+    // Keeps the rows whose text line holds the fragment (any case).
+    void FindChange();
+    // Takes the current row and closes.
+    bool Choose();
+};
+
 // The hook of the document form: the window over its open document.
 bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdCorrOper);
+// The list of documents for a return of one goods item, over the document
+// form shown last; false when none shows or nothing was taken.
+bool ShowDocListForBack(TShop& Shop, int IdLabel, TDocReturnSource& Source);

@@ -76,6 +76,9 @@ void QuaxelRegisterModule_warehouse() {
                                                                int IdCorrOper) {
                                  return MainShop && ShowDocBack(*MainShop, Form, Caption, IdCorrOper);
                              };
+                             DocFormPlugIns().ListForReturn = [](int IdLabel, TDocReturnSource& Source) {
+                                 return MainShop && ShowDocListForBack(*MainShop, IdLabel, Source);
+                             };
                              DocFormPlugIns().ScannerAccept = [](const TDocScannerAccept& Request, bool& Accepted) {
                                  return MainShop && StartScannerAccept(*MainShop, Request, Accepted);
                              };

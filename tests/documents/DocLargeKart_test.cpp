@@ -13,6 +13,8 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "references/SystemAnyTables.h"
+#include "equipment/csBarCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
@@ -27,6 +29,7 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,117 @@ TEST(DocLargeKartRules, TotalsLabelsAndTheTotalsBar) {
     EXPECT_EQ(LargeKartDocRowLayoutName(false, true, true, false), "LKDR_1_0_1_1_0");
 }
 
+TEST(DocLargeKartRules, PacketInputRefusalsAndGroupColumns) {
+    using V = TPacketInputVariant;
+    struct Case {
+        V Variant;
+        TPacketInputCase Flags;
+        const char* Refusal;
+    };
+    auto with = [](auto Change) {
+        TPacketInputCase c;
+        Change(c);
+        return c;
+    };
+    const Case cases[] = {
+        {V::Plain, with([](TPacketInputCase&) {}), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.KolEditedByRow = false; }),
+         "Запрещено менять количество по строкам в документе"},
+        {V::Plain, with([](TPacketInputCase& c) { c.SummaEditedByRow = false; }),
+         "Запрещено менять cумму по строкам в документе"},
+        {V::Plain, with([](TPacketInputCase& c) { c.IsKKM = 2, c.CashPresent = true; }),
+         "Ошибка соединение с кассой. Вход в режим запрещен"},
+        {V::Plain, with([](TPacketInputCase& c) { c.IsKKM = 2, c.CashPresent = true, c.CashConnected = true; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.UseBack = c.BackOnlyByDoc = true; }),
+         "Возврат можно оформлять только по накладным (Режим оформления возврата вызывается по клавише <Ctrl+B>, "
+         "<Shift+Ins>)"},
+        {V::Return, with([](TPacketInputCase& c) { c.UseBack = c.BackOnlyByDoc = true; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.DoUse = c.DoOnly = true, c.DoName = "Возврат поставщику"; }),
+         "Возврат поставщику можно оформлять только по накладным"},
+        // The automatic start of a new document is no plain start.
+        {V::Automatic, with([](TPacketInputCase& c) { c.DoUse = c.DoOnly = true, c.DoName = "Возврат поставщику"; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.SectionMissing = true; }),
+         "Введите код секции\r(Код секции по умолчанию можно установить в настройке видов движения, на странице "
+         "ИНТЕРФЕЙС)"},
+    };
+    for (const Case& c : cases) {
+        TPacketInputCase flags = c.Flags;
+        flags.Variant = c.Variant;
+        EXPECT_EQ(PacketInputRefusal(flags), c.Refusal) << c.Refusal;
+    }
+
+    // Automatic starts of a new document.
+    using A = TPacketInputAutoStart;
+    TPacketInputAutoCase a;
+    EXPECT_EQ(PacketInputAutoStart(a), A::Plain);
+    a.HasRows = true;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+    a.HasRows = false;
+    a.SectionChosen = false;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+    a.SectionChosen = true;
+    a.BackOnlyByDoc = a.ReturnEnabled = true;
+    EXPECT_EQ(PacketInputAutoStart(a), A::Return);
+    a.NewDocument = false;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+
+    const std::vector<std::string> groups = {"A=1", "B=2", "C=3", "D=4", "E=5"};
+    std::vector<std::string> first, second;
+    LargeKartSplitGroups(groups, 3, first, second);
+    EXPECT_EQ(first, (std::vector<std::string>{"A=1", "C=3", "E=5"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"B=2", "D=4"}));
+    LargeKartSplitGroups(groups, 2, first, second);
+    EXPECT_EQ(first, (std::vector<std::string>{"A=1", "B=2", "C=3"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"D=4", "E=5"}));
+    LargeKartSplitGroups(groups, 1, first, second);
+    EXPECT_EQ(first.size(), 5u);
+    EXPECT_TRUE(second.empty());
+    LargeKartSplitGroups(groups, 0, first, second);
+    EXPECT_TRUE(first.empty() && second.empty());
+}
+
+// The goods of the card's statement as codes in their order.
+std::string largeKartCodes(const TLargeKartQueryState& State, std::vector<std::string>* Warnings = nullptr) {
+    const TLargeKartStatement st = BuildLargeKartStatement(State);
+    if (Warnings) *Warnings = st.Warnings;
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText(st.Sql);
+    for (const auto& [name, value] : st.Params)
+        if (qx::db::Param* p = q.ParamByName(name)) p->set(value);
+    q.open();
+    std::string s;
+    for (; !q.eof(); q.next()) s += (s.empty() ? "" : " ") + Trim(q["Label_Code"].asString());
+    return s;
+}
+
+TEST(DocLargeKartRules, PayHotKeysAndTheNavigatorByRights) {
+    const auto items = LargeKartPayHotKeys({{1, "Нал", "f5"}, {2, "Карта", "F5 "}, {3, "Кредит", "Ctrl+"}, {4, "Чек", ""}});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].HotKey, "F5");
+    EXPECT_EQ(items[0].Caption, "Нал, Карта");
+    EXPECT_EQ(items[0].Ids, "1,2");
+    EXPECT_EQ(items[0].ShortCut, qx::ui::textToShortCut("F5"));
+
+    // Rights (kind, code) of the user.
+    auto rights = [](std::set<std::pair<int, int>> Held) {
+        return [Held](int Kind, int Code) { return Held.count({Kind, Code}) > 0; };
+    };
+    TLargeKartNavigator n = LargeKartNavigatorRights(0, 50, false, false, rights({{50, 1}, {50, 3}}));
+    EXPECT_TRUE(n.InsertLocked && n.CopyLocked);
+    EXPECT_FALSE(n.EditLocked || n.DeleteLocked);
+    n = LargeKartNavigatorRights(0, 50, false, false, rights({{304, 2}}));
+    EXPECT_FALSE(n.InsertLocked || n.CopyLocked);
+    EXPECT_TRUE(n.DeleteLocked);
+    // Stock cards: no insert, copy or delete; batch cards under kind 314.
+    n = LargeKartNavigatorRights(1, 50, false, false, rights({}));
+    EXPECT_FALSE(n.InsertShown || n.CopyShown || n.DeleteShown);
+    n = LargeKartNavigatorRights(3, 50, true, true, rights({{314, 2}}));
+    EXPECT_EQ(n.RightsKind, 314);
+    EXPECT_TRUE(n.InsertLocked);  // never in the cell movement
+    EXPECT_TRUE(n.PrintLocked);
+}
+
 class DocLargeKartTest : public DocumentsFixture {
 protected:
     static void SetUpTestSuite() {
@@ -239,7 +353,8 @@ protected:
         const char* setup[] = {
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
             "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 0, "
+            "1)",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')",
@@ -311,6 +426,8 @@ TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsB
         f.State.Totals.Summa = Currency(20);
         f.State.Totals.CountRow = 1;
         f.State.Totals.Kol = 1;
+        f.State.Totals.InputKol = 0;
+        f.State.Totals.InputKolLarge = 0;
         const Currency before = f.RowsTotal();
         app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
             auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
@@ -414,6 +531,10 @@ TEST_F(DocLargeKartTest, ClosingAQuickInputDocumentAsksAndTheAnswersDecide) {
 
 
 TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
+    // The grids read the layout switch from the program's settings.
+    TcsCommonSetting* const previousSettings = csCommonSetting;
+    csCommonSetting = &settings;
+    TqxDBGrid::UseGridSetting();  // the switch exists once it was asked for
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
     exec("DELETE FROM UsersGridSetting");
     // Each user sets the width of the name column; the next opening shows
@@ -434,7 +555,9 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
         o.DocMove.Id = 4;
         o.DocMove.TypeMove = "-";
         o.IdSection = 10;
-        SharedLargeKart(10)->ShowLargeKart(o);
+        TfrmDocLargeKart* card = SharedLargeKart(10);
+        card->Shop = shop.get();
+        card->ShowLargeKart(o);
         return loaded;
     };
     EXPECT_EQ(showAs(1, 120), 310);
@@ -443,6 +566,7 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
     EXPECT_EQ(showAs(2, 310), 140);
     user.UserId = 1;
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"));
+    csCommonSetting = previousSettings;
 }
 
 
@@ -700,19 +824,272 @@ TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 8").asInt64(), 3);
 }
 
-// The goods of the card's statement as codes in their order.
-std::string largeKartCodes(const TLargeKartQueryState& State, std::vector<std::string>* Warnings = nullptr) {
-    const TLargeKartStatement st = BuildLargeKartStatement(State);
-    if (Warnings) *Warnings = st.Warnings;
-    TcsQuery q;
-    q.SetDatabaseName(MainConnectionName);
-    q.SetSqlText(st.Sql);
-    for (const auto& [name, value] : st.Params)
-        if (qx::db::Param* p = q.ParamByName(name)) p->set(value);
-    q.open();
-    std::string s;
-    for (; !q.eof(); q.next()) s += (s.empty() ? "" : " ") + Trim(q["Label_Code"].asString());
-    return s;
+TEST_F(DocLargeKartTest, TheKindsGoodsFormulaTakesTheHeadersValuesAsBoundValues) {
+    exec("ALTER TABLE CommonSpr ADD IdGroup INTEGER");
+    exec("UPDATE CommonSpr SET IdGroup = 7, Name = 'О''Нил' WHERE Id = 30");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (104, 'E5', 'О''Нил', 'О''НИЛ', 0)");
+    largeKartDraft(9);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.FormOptions["ПОЛКА"] = "103";
+        struct Case {
+            const char* Formula;
+            const char* Goods;
+            size_t Errors;
+        };
+        const Case cases[] = {
+            // The debit side's record (the customer 30) and the header.
+            {"L.Id = MAIN.IDSPR1.IDGROUP + 93", "A1", 0},
+            {"L.Id = MAIN.IDSPR2.ID + 91", "B2", 0},
+            {"L.FullName = MAIN.IDSPR1.NAME", "E5", 0},
+            {"L.Id = MAIN.ID + 91", "A1", 0},
+            {"L.Id = FR.ПОЛКА", "D4", 0},
+            {"L.Id = MAIN.IDSPR1.NOSUCH", "", 1},
+        };
+        for (const Case& c : cases) {
+            f.Move.LabelFilterText = c.Formula;
+            boxes.clear();
+            const TLargeKartGoodsFilter filter = f.PacketInputGoodsFilter();
+            EXPECT_EQ(filter.Errors.size(), c.Errors) << c.Formula;
+            if (c.Errors) {
+                EXPECT_EQ(boxes, std::vector<std::string>{"В таблице COMMONSPR не найдено поле <NOSUCH>"});
+                continue;
+            }
+            EXPECT_EQ(filter.Text.find("MAIN."), std::string::npos) << filter.Text;
+            TLargeKartQueryState st;
+            st.DatabaseName = MainConnectionName;
+            st.IdSection = 10;
+            st.LabelFilterText = filter.Text;
+            st.LabelFilterParams = filter.Params;
+            EXPECT_EQ(largeKartCodes(st), c.Goods) << c.Formula;
+        }
+        // The card opens without a filter that is no valid condition, and
+        // says so.
+        f.Move.LabelFilterText = "L.Id = MAIN.IDSPR1.NOSUCH";
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 E5:0 B2:0");
+            card.pressKey(vk::Escape);
+        });
+        boxes.clear();
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], "Фильтр товаров вида движения не принят: L.Id = MAIN.IDSPR1.NOSUCH");
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 9, false);
+    exec("DELETE FROM Label WHERE Id = 104");
+}
+
+TEST_F(DocLargeKartTest, UndoAndDeletionTakeQuantitiesBackAndARefusalChangesNothing) {
+    auto table = largeKartRowsTable(*local, "largekart_undo");
+    table->database().execSql("ALTER TABLE largekart_undo ADD KolInvoiceOut DOUBLE");
+    table->database().execSql("ALTER TABLE largekart_undo ADD KolBack DOUBLE");
+    table->close();
+    table->open();
+    std::vector<int> deleted;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.Plus_1(true, 1);
+        card.Plus_1(true, 2);
+        EXPECT_EQ(largeKartRowsOf(*table), "100:3");
+        // The second addition first, then the row with its id recorded.
+        EXPECT_TRUE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        table->first();
+        const int idRow = (*table)["IdRow"].asInteger();
+        EXPECT_TRUE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        EXPECT_EQ(deleted, std::vector<int>{idRow});
+        EXPECT_EQ(card.Totals.TotalCountRow, 0);
+        boxes.clear();
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено операций для отмены"});
+        // An undo larger than the row.
+        card.Plus_1(true, 2);
+        table->edit();
+        (*table)["kol"].setAsFloat(1);
+        table->post();
+        boxes.clear();
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Количество по строке меньше отменяемого"});
+        // The devices refuse: the row and the undo line stay, once.
+        table->edit();
+        (*table)["kol"].setAsFloat(2);
+        table->post();
+        table->beforePost = table->beforeDelete = [](qx::db::DataSet&) {
+            throw std::runtime_error("Ошибка ККМ: отказ");
+        };
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "100:2");
+        EXPECT_EQ(card.KolUndoList.size(), 1u);
+        table->beforePost = table->beforeDelete = nullptr;
+        // Deleting all rows keeps those shipped against or returned.
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+        card.Plus_1(true, 1);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        card.Plus_1(true, 1);
+        table->database().execSql("UPDATE largekart_undo SET KolBack = 1 WHERE IdLabel = 101");
+        table->refresh();
+        answer = 1;
+        table->first();
+        EXPECT_TRUE(card.DeleteAllDocRows());
+        EXPECT_EQ(largeKartRowsOf(*table), "101:1");
+        EXPECT_EQ(card.Totals.TotalCountRow, 1);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    o.DeletedRowIds = &deleted;
+    SharedLargeKart(10)->ShowLargeKart(o);
+}
+
+TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
+    exec("UPDATE Label SET BarCode = '2500100' WHERE Id = 103");
+    exec("UPDATE Label SET BarCode = '4600000000017' WHERE Id = 100");
+    exec("UPDATE Label SET BarCode = '777' WHERE Id = 101");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, BarCode) VALUES (105, 'F6', 'Таз', 'ТАЗ', 0, '777')");
+    TcsBarCode codes;
+    codes.DiscountPrefics = {"99"};
+    TcsBarCode* previousCodes = shop->csBarCode;
+    shop->csBarCode = &codes;
+    auto table = largeKartRowsTable(*local, "largekart_scan");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        std::string code = "2500100012509";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25");
+        code = "4600000000017";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // A discount card's code adds nothing.
+        code = "9912345678";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // Two goods of one code at the cash desk: the signal, nothing added.
+        code = "777";
+        card.BarCodeEvent(code);
+        EXPECT_TRUE(card.LastScanStopped);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.DocMove.UseAutoSelectByBarCode = 1;
+    o.DocMove.UseRestrictKPM = true;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    shop->KPM_StopInSomeLabel = true;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->KPM_StopInSomeLabel = false;
+    shop->csBarCode = previousCodes;
+    exec("DELETE FROM Label WHERE Id = 105");
+    exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101, 103)");
+}
+
+TEST_F(DocLargeKartTest, APayHotKeyCompletesWithItsPaymentKinds) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (1, '01', "
+         "'Наличные', 'Нал', 0, 'F5', 0)");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (2, '02', "
+         "'Карта банка', 'Карта', 1, 'F5', 0)");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (3, '03', "
+         "'Кредит', 'Кредит', 2, 'F6', 0)");
+    std::vector<std::string> payLists;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_EQ(card.PayHotKeys.size(), 1u);  // the closed kind gives no key
+        EXPECT_TRUE(card.itemKKM_PrintChekByPay->visible());
+        EXPECT_FALSE(card.itemSaveDoc->visible());
+        // The key itself, as the cashier presses it.
+        card.pressKey(qx::ui::vk::F5);
+        EXPECT_EQ(card.DocMove.KKM_PayList, "1,2,3");
+        boxes.clear();
+        EXPECT_FALSE(card.PayHotKeyPressed("F9"));
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не удается определить список видов оплат"});
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.IsKKM = 2;
+    o.DocMove.KKM_SystemCheckPrint = true;
+    o.DocMove.KKM_PayList = "1,2,3";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.CompleteDocument = [&] {
+        payLists.push_back(SharedLargeKart(10)->DocMove.KKM_PayList);
+        return false;
+    };
+    exec("UPDATE KKM_PAYLIST SET Status = -1 WHERE Id = 3");
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(payLists, std::vector<std::string>{"1,2"});
+}
+
+TEST_F(DocLargeKartTest, AutomaticFillingIsOneOperation) {
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (2, 101, 10, -4)");
+    exec("DELETE FROM TempKart");
+    auto table = largeKartRowsTable(*local, "largekart_auto");
+    // An incoming kind brings only negative stock to zero.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        app().responder().whenShown("frmAutoMakeDoc").action([](Form& d) {
+            auto& dialog = dynamic_cast<TfrmAutoMakeDoc&>(d);
+            EXPECT_EQ(dialog.rdgKind->items()[0], "Оприходовать отрицательные остатки");
+            EXPECT_FALSE(dialog.chbInvoice->visible());
+        }).result(mr::Ok);
+        EXPECT_TRUE(card.itemKolAllClick());
+        EXPECT_EQ(largeKartRowsOf(*table), "101:4");
+        EXPECT_TRUE(card.IsRowsChanged);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "+";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_TRUE(o.IsRowsChanged);
+
+    // A failure at the third item leaves no row and no reservation.
+    table->database().execSql("DELETE FROM largekart_auto");
+    table->refresh();
+    int posts = 0;
+    table->beforePost = [&](qx::db::DataSet&) {
+        if (++posts == 3) throw std::runtime_error("Диск полон");
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        app().responder().whenShown("frmAutoMakeDoc").action([](Form& d) {
+            auto& dialog = dynamic_cast<TfrmAutoMakeDoc&>(d);
+            dialog.rdgKind->setItemIndex(1);
+            dialog.rdbAllKolClick();
+            dialog.edtKol->setValue(1);
+        }).result(mr::Ok);
+        EXPECT_FALSE(card.itemKolAllClick());
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        EXPECT_EQ(card.Totals.TotalCountRow, 0);
+        EXPECT_TRUE(card.KolUndoList.empty());
+        card.pressKey(vk::Escape);
+    });
+    o.DocMove.TypeMove = "-";
+    o.DocMove.WriteToTempKart = true;
+    o.Totals = TLargeKartTotals{};
+    SharedLargeKart(10)->ShowLargeKart(o);
+    table->beforePost = nullptr;
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
+    exec("DELETE FROM Kart WHERE Id = 2");
 }
 
 class DocLargeKartQueryTest : public DocumentsFixture {

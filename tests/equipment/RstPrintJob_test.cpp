@@ -16,6 +16,8 @@
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/devices/qxCitizenPrinter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "references/ReferenceSets.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -304,8 +306,13 @@ TEST_F(RstPrintJobTest, WorkstationAQueuesAReceiptAndBsServerPrintsItAndMarksThe
     request.Header = "Кафе";
     request.PayRows = {{11, Currency(120)}};
     request.BankText = {"Слип", "\x01Копия"};
+    request.WriteAction = true;
     ASSERT_TRUE(QueueReceipt(request)) << (boxes.empty() ? "" : boxes.front());
     EXPECT_TRUE(request.BankText.empty());
+    EXPECT_EQ(SelectRows(MainConnectionName, "SELECT Prim FROM DocAction WHERE IdDoc = 901 AND IdAction = 16", {})
+                  .Field(0, "PRIM")
+                  .asString(),
+              "Чек передан в очередь печати");
     const TSelectedRows jobs = SelectRows(MainConnectionName,
                                           "SELECT Id, SummaKKM, SummaMoney, IdPrinter FROM RESTAURANT_PRINTQUEUE "
                                           "WHERE IdMain = 901 ORDER BY Id",
@@ -338,6 +345,7 @@ TEST_F(RstPrintJobTest, AFailingProcedureLeavesNothingAndSaysWhy) {
     request.IdMain = 902;
     request.ComputerName = "WS-X";
     request.PayRows = {{1, Currency(10)}};
+    request.WriteAction = true;
     EXPECT_FALSE(QueueReceipt(request));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Ошибка при вызове процедуры печати на чековом принтере \"PRINTCHECKBYDOC\"\r", 0), 0u)
@@ -345,6 +353,7 @@ TEST_F(RstPrintJobTest, AFailingProcedureLeavesNothingAndSaysWhy) {
     EXPECT_NE(boxes[0].find("WS-X"), std::string::npos) << boxes[0];
     EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM main_kkmpaylist WHERE IdMain = 902", {}).Rows.empty());
     EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 902", {}).Rows.empty());
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT IdDoc FROM DocAction WHERE IdDoc = 902", {}).Rows.empty());
 }
 
 TEST_F(RstPrintJobTest, CashOperationsAndReportsOfAPrinterThatIsNoRegisterAreJobsOfText) {
@@ -381,15 +390,18 @@ TEST_F(RstPrintJobTest, AZReportWithoutAPasswordUsesTheRegistersOwnAndIsDone) {
 
 TEST_F(RstPrintJobTest, AReceiptServiceWithoutARegisterHandsTheReceiptToTheQueue) {
     run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (12, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (21, '21', 'Наличные', 'Нал', 0)");
     run("INSERT INTO Main (Id, Summa) VALUES (904, 75)");
     shop.ComputerName = "WS-A";
     TShop_KKM kkm(shop);
     ASSERT_EQ(kkm.Cash, nullptr);
     Moves move;
+    move.KKM_PayList = "21";
     EXPECT_FALSE(kkm.PrintCheckByDoc(0, 904, 1, move, false, 0));  // the kind does not use the queue
     move.UsePrintQueue = true;
     move.KKM_ChekPrintForms = "12";
-    EXPECT_FALSE(kkm.PrintCheckByDoc(0, 904, 1, move, false, 0));  // it prints forms instead
+    // The receipt is then its print forms, not a queued job (counted below).
+    kkm.PrintCheckByDoc(0, 904, 1, move, false, 0);
     move.KKM_ChekPrintForms.clear();
     EXPECT_TRUE(kkm.PrintReturnCheckByDoc(0, 904, move, false, 0));
     const TSelectedRows jobs = SelectRows(MainConnectionName,
@@ -400,6 +412,47 @@ TEST_F(RstPrintJobTest, AReceiptServiceWithoutARegisterHandsTheReceiptToTheQueue
     EXPECT_EQ(jobs.Field(0, "IDPRINTER").asInt64(), 12);
     EXPECT_EQ(jobs.Field(0, "KINDCHECK").asInt64(), 2);
     EXPECT_EQ(jobs.Field(0, "SUMMAMONEY").asNumber(), 75.0);
+    // The payment went with the job, for the server's register.
+    const TSelectedRows pays = SelectRows(MainConnectionName,
+                                          "SELECT IdPay, Summa FROM main_kkmpaylist WHERE IdMain = 904", {});
+    ASSERT_EQ(pays.Rows.size(), 1u);
+    EXPECT_EQ(pays.Field(0, "IDPAY").asInt64(), 21);
+    EXPECT_EQ(pays.Field(0, "SUMMA").asNumber(), 75.0);
+}
+
+TEST_F(RstPrintJobTest, AReceiptByTheDocumentsSumGoesToTheQueueWhenAsked) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (14, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (23, '23', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Main (Id, Summa, Summa2) VALUES (906, 30, 5)");
+    shop.ComputerName = "WS-A";
+    TShop_KKM kkm(shop);
+    EXPECT_FALSE(kkm.PrintCheckByDocSum(906, 1, "", "", "23", false, false, false, 0));  // no register, no queue
+    EXPECT_TRUE(kkm.PrintCheckByDocSum(906, 1, "", "", "23", false, true, false, 0));
+    const TSelectedRows jobs = SelectRows(MainConnectionName,
+                                          "SELECT IdPrinter, SummaKKM FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 906", {});
+    ASSERT_EQ(jobs.Rows.size(), 1u);
+    EXPECT_EQ(jobs.Field(0, "IDPRINTER").asInt64(), 14);
+    EXPECT_EQ(jobs.Field(0, "SUMMAKKM").asNumber(), 35.0);
+    const TSelectedRows pays = SelectRows(MainConnectionName, "SELECT IdPay, Summa FROM main_kkmpaylist WHERE IdMain = 906", {});
+    ASSERT_EQ(pays.Rows.size(), 1u);
+    EXPECT_EQ(pays.Field(0, "SUMMA").asNumber(), 35.0);
+}
+
+TEST_F(RstPrintJobTest, ACancelledPaymentQueuesNothing) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (13, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (22, '22', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Main (Id, Summa) VALUES (905, 40)");
+    shop.ComputerName = "WS-A";
+    TShop_KKM kkm(shop);
+    Moves move;
+    move.KKM_PayList = "22";
+    move.UsePrintQueue = true;
+    qx::ui::app().responder().whenShown("frmAskChange").result(qx::ui::mr::Cancel);
+    EXPECT_FALSE(kkm.PrintCheckByDoc(0, 905, 1, move, true, 0));
+    EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);  // the dialog was shown and cancelled
+    qx::ui::app().responder().clear();
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 905", {}).Rows.empty());
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM main_kkmpaylist WHERE IdMain = 905", {}).Rows.empty());
 }
 
 TEST_F(RstPrintJobTest, TheReceiptPrintersReferenceSetInstallsTheQueueInTheShopsDatabase) {

@@ -267,6 +267,8 @@ TEST_F(PrintServerTest, StoppingWithAPromptPendingReturnsAndTheJobWaits) {
     ASSERT_TRUE(server.Setup());
     server.Start();
     ASSERT_TRUE(printServerWait([&] { return asking.load(); }));
+    // F11 while the prompt waits does not wait for the pass.
+    server.Restart();
     server.Stop();  // nobody answers the box: the stop does, with Cancel
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(jobState(job), "0/pending");

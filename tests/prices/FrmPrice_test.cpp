@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/base/qxInsertRecord.h"
 #include "users/User.h"
@@ -475,6 +476,25 @@ TEST_F(FrmPriceTest, AnalogsAreListedAndTheListComesBack) {
     EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
     exec("DELETE FROM LabelAnalog");
     shop->UseLabelAnalog = false;
+}
+
+TEST_F(FrmPriceTest, ContextSearchFindsAPartAnywhereAndClosedGoodsCanShow) {
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    app().responder().whenShown("frmContextSearch").action([](Form& f) {
+        f.find<Edit>("edtValue")->setText("чёр");
+        f.setModalResult(mr::Ok);
+    });
+    w->itemContextSearch->click();
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T2"}));
+    w->edtIncrementalSearch->setText("");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
+    w->itemShowClosed->click();
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T3", "T2"}));
+    w->itemShowClosed->click();
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
 }
 
 } // namespace

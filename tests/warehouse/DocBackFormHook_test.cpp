@@ -98,4 +98,48 @@ TEST_F(DocBackFormHookTest, TheFormsReturnTakesASourceRowWithItsLinks) {
     EXPECT_DOUBLE_EQ(kol, 1);
 }
 
+// The list for a return of one goods item over the form: the posted
+// receipts of the supplier that hold it, filtered by a fragment of the
+// text line; Enter takes the row with its quantities and prices.
+TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
+    for (const char* name : {"documents_forms", "warehouse"}) {
+        const qx::modules::Module* m = qx::modules::FindModule(name);
+        ASSERT_NE(m, nullptr) << name;
+        for (const qx::modules::Window& w : m->Windows) w.Install();
+    }
+    ASSERT_TRUE(static_cast<bool>(DocFormPlugIns().ListForReturn));
+    addDoc(50, 2, 1);
+    addDoc(51, 2, 1);
+    exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id IN (50, 51)");
+    exec("UPDATE Doc SET Cena = 10, KolBack = 0.5 WHERE Id = 510");
+    addDoc(42, 1);
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    int listed = -1, filtered = -1;
+    app().responder().whenShown("frmDocListForBack").action([&](Form& form) {
+        auto& l = dynamic_cast<TfrmDocListForBack&>(form);
+        listed = l.Data.recordCount();
+        l.edtFind->setText("№ 51 ");
+        filtered = l.Data.recordCount();
+        l.pressKey(vk::Return);
+    });
+    TDocReturnSource source;
+    bool chosen = false;
+    app().responder().whenShown("frmDoc").action([&](Form&) {
+        chosen = DocFormPlugIns().ListForReturn(100, source);
+    }).result(mr::Cancel);
+    w->Commands->OnBtnEditClick();
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(filtered, 1);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(source.IdDoc, 51);
+    EXPECT_EQ(source.IdRow, 510);
+    EXPECT_DOUBLE_EQ(source.Kol, 2);
+    EXPECT_DOUBLE_EQ(source.KolReturned, 0.5);
+    EXPECT_EQ(source.Cena, Currency::fromDouble(10));
+    // Without a document form nothing is listed.
+    EXPECT_FALSE(DocFormPlugIns().ListForReturn(100, source));
+}
+
 } // namespace

@@ -232,6 +232,16 @@ TEST_F(DocBackTest, TheWindowTakesASourceRowIntoTheLocalRowsOnce) {
     EXPECT_EQ(local.selectValue("SELECT IdDocBack FROM d_back").asInt64(), 2);
     EXPECT_EQ(local.selectValue("SELECT IdRowBack FROM d_back").asInt64(), 2);
     EXPECT_EQ(local.selectValue("SELECT IdLabel FROM d_back").asInt64(), 1);
+    // The goods item's own period: 5 days from the 10th refuse on the 20th.
+    exec("UPDATE Label SET LargeKoef = 5 WHERE Id = 1");
+    f->Mode.LimitKind = 3;
+    f->Mode.FieldName = "LargeKoef";
+    std::string error;
+    EXPECT_FALSE(f->ItemPeriodAllows(f->SourceRows[0], error));
+    EXPECT_NE(error.find("Истек срок возврата"), std::string::npos);
+    f->Context.DocDate = TDateTime::fromDate(2024, 3, 14);
+    EXPECT_TRUE(f->ItemPeriodAllows(f->SourceRows[0], error));
+    exec("UPDATE Label SET LargeKoef = NULL WHERE Id = 1");
     f->setName("");
     f->release();
 }

@@ -9,10 +9,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
+#include "documents/forms/DocFormDevices.h"
+#include "equipment/csBarCode.h"
 #include "goods/ShopLabel.h"
 #include "users/User.h"
 
@@ -234,6 +237,17 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     grdLAbel->InitSetting();
     grdLAbel->setDataSource(&datLabel);
     grdLAbel->SetOnDblClick([this](Component*) { grdLabelDblClick(); });
+    ppp = make<PopupMenu>("ppp");
+    itemKKM_PrintChekByPay = ppp->add("ККМ. Печать чека по видам оплаты");
+    itemKKM_PrintChekByPay->setName("itemKKM_PrintChekByPay");
+    itemKKM_PrintChekByPay->setVisible(false);
+    itemSaveDoc = ppp->add("Завершить документ", 0, [this](Component*) {
+        if (CompleteDocument) CompleteDocument();
+    });
+    itemSaveDoc->setName("itemSaveDoc");
+    itemKolAll = ppp->add("Авто-списание количества", 0, [this](Component*) { itemKolAllClick(); });
+    itemKolAll->setName("itemKolAll");
+    grdLAbel->setPopupMenu(ppp);
     datLabel.setDataSet(&qLabel);
 
     TimerShowInfo = make<Timer>("TimerShowInfo");
@@ -312,6 +326,12 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     SummaEditedByRow = O.SummaEditedByRow;
     IdDoc = O.IdDoc;
     IsNP = O.IsNP;
+    GoodsFilter = O.GoodsFilter;
+    CanDeleteRow = O.CanDeleteRow;
+    DeletedRowIds = O.DeletedRowIds;
+    GroupButtons1 = O.GroupButtons1;
+    GroupButtons2 = O.GroupButtons2;
+    IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
     IsRowsChanged = false;
     setCaption(O.Caption);
@@ -368,10 +388,12 @@ void TfrmDocLargeKart::FormShow() {
     IdLastLabel = -1;
     KolUndoList.clear();
     PayListOfMove = DocMove.KKM_PayList;
+    if (IdMovesPayHotKeys != DocMove.Id) ChangeIdMoves();
     ShowKolTekScladIn = false;
     SearchActive = false;
     MoveSign = DocMove.TypeMove == "+" ? 1 : -1;
     BaseCaption = caption();
+    catalogue_.clear();
     Fields = LargeKartFieldNames(IsByCell, DocMove.TypeMove, DocMove.TypeKart);
     if (DocMove.TypeKart == 1 || DocMove.TypeKart == 2) CategoryWhere.clear();
     switch (DocMove.TypeCena1) {
@@ -381,6 +403,7 @@ void TfrmDocLargeKart::FormShow() {
     default: Price1FieldName.clear(); break;
     }
     btnShowOnlyOstatki->setVisible(DocMove.ShowKoltek >= 1);
+    itemKolAll->setVisible(DocMove.Id >= 1 && !IsBack && !IsCalcMode && !IsByCell);
     // The price shown beside the goods: the kind's price of the card, or the
     // chosen price-list column of the document.
     PriceColumn = DocMove.CenaInLargeKartField;
@@ -434,6 +457,7 @@ void TfrmDocLargeKart::FormShow() {
     }
     RebuildDocRowMap();
     ShowDocRowGrid();
+    CheckUserRights();
     RefreshFormCaption();
 }
 
@@ -471,6 +495,7 @@ void TfrmDocLargeKart::SetSortFields() {
 TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     TLargeKartQueryState s;
     s.DatabaseName = qLabel.DatabaseName();
+    s.Catalogue = &catalogue_;
     s.TypeKart = DocMove.TypeKart;
     s.IsByCell = IsByCell;
     s.TypeMove = DocMove.TypeMove;
@@ -508,7 +533,12 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     s.FilterActive = FilterActive;
     s.Filter = Filter;
     s.IdGroup = IdGroup;
-    s.LabelFilterText = DocMove.LabelFilterText;
+    if (GoodsFilter) {
+        s.LabelFilterText = GoodsFilter->Text;
+        s.LabelFilterParams = GoodsFilter->Params;
+    } else {
+        s.LabelFilterText = DocMove.LabelFilterText;
+    }
     s.CategoryWhere = CategoryWhere;
     const std::string few = grdLAbel->SortFieldNameFew();
     const std::string sort = !Trim(few).empty() ? few : grdLAbel->GetSortFieldName();
@@ -553,6 +583,23 @@ void TfrmDocLargeKart::OpenLabelQuery() {
         return;
     } catch (const std::exception& e) {
         LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
+    }
+    // A kind's goods filter that does not make a valid statement is left
+    // out, and the user is told.
+    if (GoodsFilter && !Trim(GoodsFilter->Text).empty()) {
+        ShowWarning("Фильтр товаров вида движения не принят: " + GoodsFilter->Text);
+        GoodsFilter = TSqlCondition{};
+        statement_.clear();
+        InitQuery(false);
+        qLabelBeforeOpen();
+        try {
+            ++LabelQueryOpens;
+            qLabel.open();
+            LabelAfterOpen();
+            return;
+        } catch (const std::exception& e) {
+            LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
+        }
     }
     // A broken connection or a broken layout of the user: once more after
     // both are set right; a second failure goes to the opener.
@@ -613,8 +660,47 @@ void TfrmDocLargeKart::RefreshFormCaption() {
 }
 
 void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
-    // Scanned codes in the card come with the quantities by bar code.
-    kpmLog("TfrmDocLargeKart.BarCodeEvent;" + BarCode);
+    TDocFormDevices devices(Shop);
+    // Every scan is logged, a discount card's code masked; such a code adds
+    // no goods.
+    devices.LogScannedCode("TfrmDocLargeKart.BarCodeEvent", BarCode);
+    if (devices.IsDiscountCardCode(BarCode)) return;
+    TcsBarCode own;
+    TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
+    const std::string search = codes.GetSearchCode(BarCode);
+    if (search.empty()) return;
+    codes.Parse(BarCode);
+    const double weight = codes.IsWeightCode ? codes.Weight : 0;
+    // The goods of the code (a weight code by its item part).
+    std::vector<int> found;
+    TcsQuery q;
+    q.SetDatabaseName(qLabel.DatabaseName());
+    q.SetSqlText(Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes()
+                     ? "SELECT DISTINCT IdLabel FROM LabelBarCode WHERE BarCode = :Code"
+                     : "SELECT Id AS IdLabel FROM Label WHERE BarCode = :Code AND Status >= 0");
+    q.ParamByName("Code")->set(search);
+    q.open();
+    for (; !q.eof(); q.next()) found.push_back(q["IdLabel"].asInteger());
+    if (found.empty()) {
+        kpmLog("TfrmDocLargeKart.BarCodeEvent;Товар не найден " + search);
+        return;
+    }
+    if (found.size() > 1 && DocMove.UseRestrictKPM && Shop && Shop->KPM_StopInSomeLabel) {
+        // Several goods share the code: the cashier chooses; nothing is added.
+        struct Signal {
+            TqxDBGrid* Grid;
+            explicit Signal(TqxDBGrid* G) : Grid(G) { Grid->SetBackgroundColor(0xFF0000); }
+            ~Signal() { Grid->SetBackgroundColor(0xFFFFFF); }
+        } signal(grdLAbel);
+        LastScanStopped = true;
+        return;
+    }
+    LastScanStopped = false;
+    if (!qLabel.active() || !qLabel.locate(Fields.FieldIdLabel, qx::db::Value(found.front()))) return;
+    if (DocMove.UseAutoSelectByBarCode <= 0) return;
+    double kol = weight > 0 ? weight : DocMove.DefaultKol.toDouble();
+    if (!(kol > 0)) kol = 1;
+    Plus_1(true, kol);
 }
 
 void TfrmDocLargeKart::FormActivate() {

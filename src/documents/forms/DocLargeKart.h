@@ -20,6 +20,7 @@
 
 #include "core/data/Currency.h"
 #include "core/data/csDBQuery.h"
+#include "documents/forms/DocLargeKartCash.h"
 #include "documents/forms/DocLargeKartQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,7 +44,12 @@ class DataSet;
 class LocalTable;
 }
 namespace qx::ui {
+class CheckBox;
+class NumberEdit;
+class RadioGroup;
 class ComboBox;
+class MenuItem;
+class PopupMenu;
 class Label;
 class Panel;
 class Splitter;
@@ -171,6 +178,13 @@ struct TLargeKartOpening {
     bool KolEditedByRow = true, SummaEditedByRow = true;
     int IdDoc = 0;
     bool IsNP = false;
+    // The kind's goods filter as evaluated by the opener (its variables
+    // bound); none: the kind's filter text as it stands.
+    std::optional<TSqlCondition> GoodsFilter;
+    std::function<bool()> CanDeleteRow;
+    std::vector<int>* DeletedRowIds = nullptr;
+    // Goods-group buttons (name=id) and the chosen group.
+    std::vector<std::string> GroupButtons1, GroupButtons2;
     // The opener's form is visible (the quick interface hides it).
     bool DocFormVisible = true;
     std::string Caption;
@@ -341,7 +355,13 @@ public:
     void RefreshSumma();
     // The current goods row's goods id, 0 when none.
     int CurrentIdLabel() const;
+    // A scanned code: logged (a discount card's masked and otherwise
+    // ignored), its goods item found (a weight code by its item part) and,
+    // with USEAUTOSELECTBYBARCODE, added: the weight of a weight code, else
+    // the kind's default quantity or 1. Several goods of one code in cash
+    // mode with KPM_StopInSomeLabel add nothing (LastScanStopped).
     void BarCodeEvent(std::string& BarCode) override;
+    bool LastScanStopped = false;
 
     // ---- adding quantities ----------------------------------------------------------------
     // Adds Kol of the goods item under the cursor to the document's rows
@@ -363,6 +383,41 @@ public:
     bool KolEditedByRow = true, SummaEditedByRow = true;
     int IdDoc = 0;
     bool IsNP = false;
+    std::optional<TSqlCondition> GoodsFilter;
+    std::vector<std::string> GroupButtons1, GroupButtons2;
+
+    // "Авто-списание количества": the listed goods get their amounts in one
+    // operation; false when refused, cancelled or taken back after a failure.
+    bool itemKolAllClick();
+    qx::ui::MenuItem* itemKolAll = nullptr;
+
+    // ---- cash desk -------------------------------------------------------------------------
+    // The payment hot keys of the kind (under "ККМ. Печать чека по видам
+    // оплаты"); "Завершить документ" shows when there are none.
+    void ChangeIdMoves();
+    // A payment hot key: the document is completed with its payment kinds.
+    bool PayHotKeyPressed(const std::string& HotKey);
+    std::vector<TLargeKartPayHotKey> PayHotKeys;
+    int IdMovesPayHotKeys = 0;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem* itemKKM_PrintChekByPay = nullptr;
+    qx::ui::MenuItem* itemSaveDoc = nullptr;
+    // The goods list's navigator by the user's rights.
+    void CheckUserRights();
+    TLargeKartNavigator Navigator;
+
+    // ---- taking back -----------------------------------------------------------------------
+    // Ctrl+Backspace: the last addition taken back (the row made smaller,
+    // or deleted when it was all of it).
+    bool KolUndo();
+    // The delete button on the rows grid, and Ctrl+Delete there (rows
+    // shipped against or returned stay; stops at the first refusal).
+    bool itemDelDocRowClick();
+    bool DeleteAllDocRows();
+    // Whether the document form lets rows be made smaller or deleted.
+    std::function<bool()> CanDeleteRow;
+    // The document form's list of deleted rows.
+    std::vector<int>* DeletedRowIds = nullptr;
 
     // The handlers, also called by tests.
     void FormShow();
@@ -377,12 +432,31 @@ private:
     void saveGridLayout();
     void kpmLog(const std::string& Text) const;
     void NotOnStock();
+    void AddRowShare(int Sign);
+    bool DeleteCurrentDocRow();
+    std::vector<qx::ui::MenuItem*> payItems_;
+    // Plus_1 inside the automatic filling: failures go to the filling.
+    bool bulk_ = false;
     void SetRowPrices(int IdLabel);
     bool closingFromWindow_ = true;
     std::string statement_;
     TSqlParamValues params_;
     std::set<std::string> shownWarnings_;
+    // The catalogue read since the card opened.
+    mutable TGoodsCatalogueCache catalogue_;
     std::function<void(qx::db::DataSet&)> openerAfterPost_, openerAfterDelete_;
+};
+
+// "Автоформирование строк документа": all of the stock (or the negative
+// stock brought to zero for incoming kinds), or a fixed quantity of each.
+class TfrmAutoMakeDoc : public qx::ui::Form {
+public:
+    explicit TfrmAutoMakeDoc(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmAutoMakeDoc"; }
+    void rdbAllKolClick();
+    qx::ui::RadioGroup* rdgKind = nullptr;
+    qx::ui::NumberEdit* edtKol = nullptr;
+    qx::ui::CheckBox* chbInvoice = nullptr;
 };
 
 // The program-wide card of the document forms and the production

@@ -22,6 +22,7 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -165,6 +166,8 @@ bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
     } catch (const std::exception& e) {
         if (tblDoc->state() != qx::db::DataSetState::Browse) tblDoc->cancel();
         kpmLog(std::string("TfrmDocLargeKart.Plus_1;") + e.what());
+        // The automatic filling takes the whole operation back.
+        if (bulk_) throw;
         ShowError(e.what());
         return false;
     }
@@ -187,10 +190,13 @@ bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
                           qx::db::formatNumber("0.###", added) + "," +
                           qx::db::formatNumber("0.00###", largeKartNum(*tblDoc, "Summa")));
     if (DocMove.WriteToTempKart && Shop) {
+        // A reservation that cannot be written fails the automatic filling.
         TShopTempKart& temp = Shop->Service<TShopTempKart>();
         if (merge) temp.DeleteRow(IdDoc, idLabel, idRow);
-        temp.InsertRow(IdDoc, IdSection, idLabel, idRow, DocMove.TypeKart >= 2 ? int(key) : 0,
-                       largeKartNum(*tblDoc, "kol"), 1, 0, 0);
+        if (!temp.InsertRow(IdDoc, IdSection, idLabel, idRow, DocMove.TypeKart >= 2 ? int(key) : 0,
+                            largeKartNum(*tblDoc, "kol"), 1, 0, 0) &&
+            bulk_)
+            throw std::runtime_error("Резерв не записан");
     }
     if (Refresh) RefreshSumma();
     return true;

@@ -348,6 +348,14 @@ void TfrmDocLargeKart::ClearGridDocRow() {
 
 bool TfrmDocLargeKart::GridDocRowKeyDown(KeyCode Key, ShiftState Shift) {
     if (!tblDoc || !tblDoc->active() || tblDoc->isEmpty()) return false;
+    if (Key == vk::Back && shift::keys(Shift) == shift::Ctrl) {
+        KolUndo();
+        return true;
+    }
+    if (Key == vk::Delete && shift::keys(Shift) == shift::Ctrl) {
+        DeleteAllDocRows();
+        return true;
+    }
     if (Key == vk::Space && !shift::keys(Shift) && tblDoc->findField("Ins")) {
         // The row's mark goes on and off; the grid then moves down.
         TSymbolInGrid symbols;

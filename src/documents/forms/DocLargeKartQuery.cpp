@@ -5,6 +5,8 @@
 #include "platform/db/SqlText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 namespace {
 
@@ -120,14 +122,14 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
         if (auto [e, suffix] = expand(s); !e.empty()) order.push_back(e + suffix);
     if (!order.empty()) {
         for (const std::string& s : S.SortFields)
-            if (auto [e, suffix] = expand(s); !e.empty() && GoodsColumnIsText(S.DatabaseName, e)) {
+            if (auto [e, suffix] = expand(s); !e.empty() && GoodsColumnIsText(S.DatabaseName, e, S.Catalogue)) {
                 field = e;
                 break;
             }
         if (fragment && S.ExcludeIndexInOrder) {
             // A fragment search must not walk the sort's index.
             auto [e, suffix] = expand(S.SortFields.front());
-            order.front() = e + (GoodsColumnIsText(S.DatabaseName, e) ? " || '' " : " +0 ") + suffix;
+            order.front() = e + (GoodsColumnIsText(S.DatabaseName, e, S.Catalogue) ? " || '' " : " +0 ") + suffix;
         }
     } else {
         order.push_back(fragment && S.ExcludeIndexInOrder ? "L.FullName_IND || ''" : "L.FullName_IND");
@@ -149,7 +151,7 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
 
     // The price column, checked against LabelCena.
     std::string price = largeKartCaps(S.PriceColumn);
-    if (!price.empty() && !GoodsFieldInCatalogue(S.DatabaseName, "LABELCENA", price)) price.clear();
+    if (!price.empty() && !GoodsFieldInCatalogue(S.DatabaseName, "LABELCENA", price, S.Catalogue)) price.clear();
     const bool showPrice = S.ShowPriceColumn && !price.empty();
     auto priceColumn = [&](const std::string& IdExpression) {
         if (!showPrice) return std::string();
@@ -357,7 +359,7 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     if (S.ShowOnlyOstatki)
         where.push_back(kind >= 0 && kind < 2 ? " (kart.Koltek > 0.000001 or kart.Koltek < -0.000001)"
                                               : " KartByBatch.Koltek > 0");
-    if (S.IdGroup >= 0 && GoodsFieldInCatalogue(S.DatabaseName, "LABEL", "IDGROUP")) {
+    if (S.IdGroup >= 0 && GoodsFieldInCatalogue(S.DatabaseName, "LABEL", "IDGROUP", S.Catalogue)) {
         where.push_back(" l.IdGroup = :IdGroup");
         params.push_back({"IdGroup", qx::db::Value(S.IdGroup)});
     }
@@ -376,7 +378,10 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     }
     if (!S.ShowCloseLabel && (kind == 0 || kind == 3)) where.push_back("L.Status >= 0");
     if (const std::string f = Trim(S.LabelFilterText); !f.empty()) {
-        if (oneCondition(f)) where.push_back("(" + bindSection(f) + ")");
+        if (oneCondition(f)) {
+            where.push_back("(" + bindSection(f) + ")");
+            params.insert(params.end(), S.LabelFilterParams.begin(), S.LabelFilterParams.end());
+        }
         else out.Warnings.push_back("Фильтр товаров вида движения не принят: " + f);
     }
     if (!Trim(S.CategoryWhere).empty() && (kind == 0 || kind == 3)) where.push_back("(" + S.CategoryWhere + ")");
@@ -386,4 +391,72 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     sql += "\nORDER BY " + largeKartJoined(order, ", ");
     out.Sql = sql;
     return out;
+}
+
+TLargeKartGoodsFilter LargeKartGoodsFilter(const std::string& Formula, const TLargeKartFilterLookup& Lookup) {
+    TLargeKartGoodsFilter out;
+    const std::string text = Trim(Formula);
+    auto wordChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    std::map<std::string, std::string> named;  // variable -> parameter
+    char quote = 0;
+    for (size_t i = 0; i < text.size();) {
+        const char ch = text[i];
+        if (quote) {
+            out.Text += ch;
+            if (ch == quote) quote = 0;
+            ++i;
+            continue;
+        }
+        if (ch == '\'' || ch == '"') {
+            quote = ch;
+            out.Text += ch;
+            ++i;
+            continue;
+        }
+        if (!wordChar(ch) || (i > 0 && (wordChar(text[i - 1]) || text[i - 1] == ':'))) {
+            out.Text += ch;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && wordChar(text[end])) ++end;
+        const std::string word = text.substr(i, end - i);
+        const std::string name = largeKartCaps(word);
+        i = end;
+        if (!largeKartStarts(name, "MAIN.") && !largeKartStarts(name, "FR.")) {
+            out.Text += word;
+            continue;
+        }
+        auto known = named.find(name);
+        if (known == named.end()) {
+            std::string error;
+            const std::optional<qx::db::Value> v = Lookup.Value ? Lookup.Value(name, error) : std::nullopt;
+            if (!v) {
+                if (error.empty()) error = "Не найдена переменная " + word;
+                out.Errors.push_back(error);
+                named[name].clear();
+                out.Text += word;
+                continue;
+            }
+            const std::string param = "LabelFilter" + std::to_string(out.Params.size() + 1);
+            out.Params.push_back({param, *v});
+            known = named.emplace(name, param).first;
+        }
+        out.Text += known->second.empty() ? word : ":" + known->second;
+    }
+    return out;
+}
+
+void LargeKartSplitGroups(const std::vector<std::string>& Groups, int Mode, std::vector<std::string>& First,
+                          std::vector<std::string>& Second) {
+    First.clear();
+    Second.clear();
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        if (Mode == 1) First.push_back(Groups[i]);
+        else if (Mode == 2) (First.size() * 2 < Groups.size() ? First : Second).push_back(Groups[i]);
+        else if (Mode == 3) (i % 2 == 0 ? First : Second).push_back(Groups[i]);
+    }
 }

@@ -9,13 +9,18 @@
 // from settings are checked against the catalogue.
 
 #include "core/data/CommonSql.h"
+#include "goods/GoodsQueryParts.h"
 #include "platform/value/DateTime.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct TLargeKartQueryState {
     std::string DatabaseName;
+    // The catalogue as the card read it since it opened (none: read now).
+    TGoodsCatalogueCache* Catalogue = nullptr;
     // Stock mode and kind: TypeKart 0..3, cells for an outgoing cell move.
     int TypeKart = 0;
     bool IsByCell = false;
@@ -50,8 +55,10 @@ struct TLargeKartQueryState {
     bool FilterActive = false;
     TSqlCondition Filter;
     int IdGroup = -1;
-    // The kind's goods filter (administrator text, one condition).
+    // The kind's goods filter (administrator text, one condition) and the
+    // values of its variables.
     std::string LabelFilterText;
+    TSqlParamValues LabelFilterParams;
     // The allowed categories' condition (made of ids by the opener).
     std::string CategoryWhere;
     // The grid's sort (display columns, " DESC" allowed) and its
@@ -77,3 +84,28 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& State);
 std::vector<std::string> LargeKartNoSortFields();
 std::vector<std::string> LargeKartSortReplaces(const std::string& BarCodeFieldName, const std::string& PriceColumn,
                                                bool ContractPrices);
+
+// ---- packet input ---------------------------------------------------------------------------
+
+// The kind's goods filter formula (LABELFILTERTEXT) with its variables as
+// bound parameters: every "MAIN.field", "MAIN.IDSPR1.field",
+// "MAIN.IDSPR2.field", "MAIN.IDTYPE1.field", "MAIN.IDTYPE2.field" and "FR.name"
+// outside quotes becomes ":LabelFilter<n>" with the value Lookup gives. A
+// variable Lookup does not know stays as written (Errors has its message),
+// which leaves the filter invalid: the card then opens without it.
+struct TLargeKartFilterLookup {
+    // Found: the value; not found: nullopt with the error text set.
+    std::function<std::optional<qx::db::Value>(const std::string& Variable, std::string& Error)> Value;
+};
+struct TLargeKartGoodsFilter {
+    std::string Text;
+    TSqlParamValues Params;
+    std::vector<std::string> Errors;
+};
+TLargeKartGoodsFilter LargeKartGoodsFilter(const std::string& Formula, const TLargeKartFilterLookup& Lookup);
+
+// The goods-group buttons by DOCLARGEKARTGROUPPANEL: 1 all in the first
+// column; 2 the first column while it holds fewer than half, the rest in the
+// second; 3 alternately. Anything else: none.
+void LargeKartSplitGroups(const std::vector<std::string>& Groups, int Mode, std::vector<std::string>& First,
+                          std::vector<std::string>& Second);

@@ -201,6 +201,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKart->setName("itemLargeKart");
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
+    OnShow = [this](Component*) { BeginNewDocFRomPI(); };
 }
 
 TfrmDoc::~TfrmDoc() {

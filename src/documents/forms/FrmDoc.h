@@ -26,8 +26,9 @@
 #include "documents/DocFormLinks.h"
 #include "documents/forms/DocFormDevices.h"
 #include "documents/forms/DocFormState.h"
-#include "documents/forms/DocFormView.h"
 #include "core/data/CommonUtilDataSet.h"
+#include "documents/forms/DocFormView.h"
+#include "documents/forms/DocLargeKartQuery.h"
 #include "userfields/csControlsFromBase.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
@@ -235,7 +236,16 @@ public:
     // The rows popup's "Пакетный ввод" (and "... документа возврата"): the
     // goods-selection card over the document's rows; false when the rows
     // cannot be changed.
-    bool itemLargeKartClick(bool ReturnEntry);
+    // Automatic starts (a new document of a kind that starts packet input
+    // itself) skip the refusals of the plain variant.
+    bool itemLargeKartClick(bool ReturnEntry, bool Automatic = false);
+    // The kind's goods filter formula with the header's values bound, and
+    // the goods groups of the allowed categories under that filter.
+    TLargeKartGoodsFilter PacketInputGoodsFilter();
+    std::vector<std::string> PacketInputGroups(const std::string& CategoryList, const TSqlCondition& GoodsFilter);
+    // The form's show for kinds with BEGINNEWDOCFROMPI: packet input at once
+    // on a new document (errors are logged, never shown).
+    void BeginNewDocFRomPI();
     qx::ui::MenuItem* itemLargeKart = nullptr;
     qx::ui::MenuItem* itemLargeKartBack = nullptr;
 
@@ -515,6 +525,34 @@ private:
     // The model's values and statements, inside the document's save.
     bool storeModelCalc(std::string& Error);
 };
+
+// Why packet input is refused (empty: it is not): the rows-edit flags, the
+// cash register of a receipt kind, the plain variant of a kind that takes
+// returns or documents-on-documents only by document, a missing section.
+enum class TPacketInputVariant { Plain, Return, Automatic };
+struct TPacketInputCase {
+    TPacketInputVariant Variant = TPacketInputVariant::Plain;
+    bool KolEditedByRow = true, SummaEditedByRow = true;
+    int IsKKM = 0;
+    bool CashPresent = false, CashConnected = false;
+    bool UseBack = false, BackOnlyByDoc = false, DoUse = false, DoOnly = false;
+    std::string DoName;
+    bool SectionMissing = false;
+    std::string SectionCodeDefault;
+};
+std::string PacketInputRefusal(const TPacketInputCase& Case);
+
+// Whether a new document starts packet input by itself when its form shows
+// (kinds with BEGINNEWDOCFROMPI): the return variant for a kind that takes
+// returns only by document while the document is empty, else the plain one
+// while it has no rows; none without a section or when the items are off.
+struct TPacketInputAutoCase {
+    bool OkEnabled = true, PlainEnabled = true, ReturnEnabled = false;
+    bool NewDocument = true, RowsOpen = true, HasRows = false, SectionChosen = true;
+    bool BackOnlyByDoc = false;
+};
+enum class TPacketInputAutoStart { None, Plain, Return };
+TPacketInputAutoStart PacketInputAutoStart(const TPacketInputAutoCase& Case);
 
 // The counterparty's side of a document of the kind (2 for "+", else 1)
 // and the object of accounting to pick it from: the header's, else the

@@ -191,6 +191,12 @@ TEST_F(DocFormOnScreen, TheStarKeyOfTheRowCardAddsTheWeightOnTheScale) {
 }
 
 TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
+    // The header passes its checks: the kind names its corresponding object.
+    exec("UPDATE Moves SET CorrOper = '2' WHERE Id = 15");
+    exec("UPDATE Type_oper SET Status = 0");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
     bool cardShown = false, cardGone = false;
     int goodsShown = -1;
     app().post([&] {
@@ -211,10 +217,12 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
     });
     OpenDoc(*shop, 1, false);
     FreeSharedLargeKart();
+    EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(cardShown);
     EXPECT_EQ(goodsShown, 1);
     EXPECT_TRUE(cardGone);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
 }
 
 } // namespace
