@@ -6,16 +6,16 @@
 #include "core/data/csBDEQuery.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/SprEditWindow.h"
-#include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/db/LocalTable.h"
+#include "documents/csDocument.h"
 #include "platform/db/LocalDatabase.h"
 #include "documents/forms/DocLargeKart.h"
-#include "platform/db/LocalTable.h"
 #include "documents/forms/DocRowKart.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/DisplayScaleSimulators.h"
-#include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/base/EditCtrl.h"
 #include "platform/ui/Menus.h"
@@ -202,16 +202,6 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
     shop->TempDir = temp.path().string() + "/";
     bool cardShown = false, cardGone = false;
     int goodsShown = -1;
-TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
-    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1 WHERE Id = 15");
-    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
-    exec("INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (800, 'B8', 'Сода', 0, 'кг')");
-    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (800, 1, 12.5)");
-    makeShop();
-    MainShop = shop.get();
-    shop->TempDir = temp.path().string() + "/";
-    double cenaBefore = -1, cenaAfter = -1, summaAfter = -1, cenaBack = -1;
-    std::string kolText;
     app().post([&] {
         auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
         ASSERT_NE(form, nullptr);
@@ -236,6 +226,22 @@ TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCata
     EXPECT_TRUE(cardGone);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
+}
+
+TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
+    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1 WHERE Id = 15");
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
+    exec("INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (800, 'B8', 'Сода', 0, 'кг')");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (800, 1, 12.5)");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    double cenaBefore = -1, cenaAfter = -1, summaAfter = -1, cenaBack = -1;
+    std::string kolText;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
             auto* card = dynamic_cast<TfrmDocRowKart*>(app().findForm("frmDocRowKart"));
             ASSERT_NE(card, nullptr);
             cenaBefore = card->edtCena->GetValue();
