@@ -1,5 +1,19 @@
 #include "prices/RecalcPriceByDoc1.h"
 
+#include "core/data/CommonSql.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "goods/ShopLabel.h"
+#include "platform/db/FieldReaders.h"
+#include "references/csCurrency.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+
+#include <cmath>
+
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "prices/csDocPrice.h"
@@ -88,4 +102,152 @@ TRecalcByDocResult TRecalcByDoc1::Compute(const TRecalcByDocRow& Row) const {
         }
     }
     return r;
+}
+
+TRecalcPriceByDoc1Run::TRecalcPriceByDoc1Run(TShop& Shop, int IdShop, const Moves& Kind)
+    : shop_(Shop), idShop_(IdShop), kind_(Kind) {}
+
+bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
+    Lines.clear();
+    if (!shop_.ShopLabel) return false;
+    TShopLabel& goods = *shop_.ShopLabel;
+    const TPriceListSetting& setting = shop_.PriceSetting(idShop_);
+    NPrice = setting.NPrice;
+    if (NPrice <= 0) {
+        const TSelectedRows n = SelectRows(shop_.DatabaseName(), "SELECT Name FROM Shops WHERE Id = :Id",
+                                           {{"Id", qx::db::Value(idShop_)}});
+        ShowWarning("Для \"" + (n.Empty() ? std::string() : Trim(n.Field(0, "NAME").asString())) +
+                    "\" в ОПС не заданы колонки прайса");
+        return false;
+    }
+    if (TcsCommonSetting* ini = shop_.csCommonSetting) {
+        ShowForm = ini->ReadBool("ПРАЙС", "CTRL+P_SHOWRECALCFORM", true,
+                                 "Расчет цен по Ctrl+P показывает результат расчета в диалоговой форме");
+        ini->ReadBool("ПРАЙС", "CTRL+P_DOCPRICE", true,
+                      "Расчет цен по Ctrl+P создает распоряжение на изменение цены \"По накладной\"");
+        Calc.LastCenaPFromDoc = ini->ReadBool("ПРАЙС", "CTRL+P_LASTCENAPFROMDOC", false,
+                                              "Расчет цен по Ctrl+P берет цену последнего прихода  из документа");
+        Calc.LastCenaPWithCast =
+            ini->ReadBool("ПРАЙС", "CTRL+P_LASTCENAPWITHCAST", false,
+                          "Расчет цен по Ctrl+P берет цену последнего прихода  из документа c затратами");
+        Calc.RememberOnly = ini->ReadBool("ПРАЙС", "CTRL+P_REMEMBERONLY", false,
+                                          "Расчет цен по Ctrl+P берет цену последнего прихода  из документа только "
+                                          "если в виде движения указано \"Запоминать цену посл...\" ");
+    }
+    Calc.RememberLastCenaP = kind_.RememberLastCena_P;
+    Calc.NPriceBasic = setting.NPriceBasic;
+    Calc.BaseCurrency = 0;
+    Calc.Columns.clear();
+    const TDateTime today = TDateTime::today();
+    for (int n = 1; n <= NPrice; ++n) {
+        TRecalcByDocColumn c;
+        if (const std::vector<std::string>* lines = setting.GetPriceColumnFormula(n))
+            for (const std::string& l : *lines) c.Formula += (c.Formula.empty() ? "" : "\n") + l;
+        if (!Trim(c.Formula).empty()) c.Formula = goods.SubstituteCurrencyRates(c.Formula, false, today);
+        else c.Formula.clear();
+        c.Currency = setting.GetPriceColumnCurrency(n);
+        if (c.Currency > 0) c.Rate = goods.CurrencyRate(c.Currency, today);
+        Calc.Columns.push_back(c);
+    }
+    Calc.Evaluate = [&goods, this, today](int Column, const std::string& Formula) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t p; (p = Formula.find('\n', start)) != std::string::npos; start = p + 1)
+            lines.push_back(Formula.substr(start, p - start));
+        lines.push_back(Formula.substr(start));
+        return goods.RoundPrice(Column, goods.CalcPriceByFormula(idShop_, evalLabel_, lines, today));
+    };
+    Calc.Round = [&goods](int Column, Currency V) { return goods.RoundPrice(Column, V); };
+    if (shop_.csCurrency) {
+        TcsCurrency* cur = shop_.csCurrency;
+        Calc.ToBaseSum = [cur](int Id, double Sum, double Rate) { return cur->ToBaseSum(Id, Sum, Rate); };
+        Calc.ToCurrencySum = [cur](int Id, double Sum, double Rate) { return cur->ToCurrencySum(Id, Sum, Rate); };
+    }
+    try {
+        const TSqlCondition docs = SQLWhereFromCommaString(DocList, "d.IdDoc", "Doc");
+        if (docs.Empty()) return false;
+        std::string prices;
+        for (int n = 1; n <= NPrice; ++n) prices += ", COALESCE(lc.CenaPrice" + std::to_string(n) + ", 0) AS P" + std::to_string(n);
+        TSqlParamValues params = docs.Params;
+        params.emplace_back("IdShop", qx::db::Value(idShop_));
+        const TSelectedRows rows = SelectRows(
+            shop_.DatabaseName(),
+            "SELECT d.Id, d.IdLabel, d.Kol, d.Cena, d.CenaSeb, l.Code, l.FullName, COALESCE(l.Nacenka1, 0) AS "
+            "Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2, COALESCE(lc.LastCena_P, 0) AS LastCena_P, "
+            "COALESCE(lc.IdLastCurrency, 0) AS IdLastCurrency" + prices +
+                " FROM Doc d JOIN Label l ON l.Id = d.IdLabel "
+                "LEFT JOIN LabelCena lc ON lc.IdLabel = l.Id AND lc.IdShop = :IdShop WHERE " + docs.Text +
+                " ORDER BY d.IdLabel, d.Id",
+            params);
+        for (size_t i = 0; i < rows.Rows.size(); ++i) {
+            TRecalcByDoc1Line l;
+            l.IdRow = qx::db::intOf(rows.Field(i, "ID"));
+            l.IdLabel = evalLabel_ = qx::db::intOf(rows.Field(i, "IDLABEL"));
+            l.Kol = rows.Field(i, "KOL").asDouble();
+            l.Code = Trim(rows.Field(i, "CODE").asString());
+            l.Name = Trim(rows.Field(i, "FULLNAME").asString());
+            TRecalcByDocRow in;
+            in.DocCena = Currency::fromRaw(rows.Field(i, "CENA").asScaled4());
+            in.DocCenaSeb = Currency::fromRaw(rows.Field(i, "CENASEB").asScaled4());
+            in.LastCenaP = Currency::fromRaw(rows.Field(i, "LASTCENA_P").asScaled4());
+            in.IdLastCurrency = qx::db::intOf(rows.Field(i, "IDLASTCURRENCY"));
+            in.LastRate = in.IdLastCurrency > 0 ? goods.CurrencyRate(in.IdLastCurrency, today) : 1;
+            in.Nacenka1 = rows.Field(i, "NACENKA1").asDouble();
+            in.Nacenka2 = rows.Field(i, "NACENKA2").asDouble();
+            for (int n = 1; n <= NPrice; ++n)
+                in.Stored.push_back(Currency::fromRaw(rows.Field(i, "P" + std::to_string(n)).asScaled4()));
+            l.Old = in.Stored;
+            l.Out = Calc.Compute(in);
+            Lines.push_back(std::move(l));
+        }
+    } catch (const std::exception& e) {
+        ShowError("Пересчет цен по накладной : " + std::string(e.what()));
+        Lines.clear();
+        return false;
+    }
+    if (Lines.empty()) ShowInfo("Не найдено ТМЦ для изменения цены");
+    return !Lines.empty();
+}
+
+bool TRecalcPriceByDoc1Run::Write() {
+    Written = 0;
+    Kept.clear();
+    if (!shop_.ShopLabel) return false;
+    TShopLabel& goods = *shop_.ShopLabel;
+    std::vector<int> lists;
+    for (int s : PriceLists)
+        if (s > 0) lists.push_back(s);
+    if (lists.empty()) lists.push_back(idShop_);
+    auto fiveDecimals = [](Currency v) { return std::llround(v.toDouble() * 100000); };
+    try {
+        OwnGlobalTransaction unit(shop_.Connection());
+        for (int list : lists)
+            for (const TRecalcByDoc1Line& l : Lines) {
+                if (!l.Out.Marked) continue;
+                bool kept = false;
+                for (int n = 1; n <= NPrice && n <= int(l.Out.NewPrices.size()); ++n) {
+                    const std::string field = "CenaPrice" + std::to_string(n);
+                    const Currency stored = goods.GetPrice(list, l.IdLabel, field);
+                    const Currency value = l.Out.NewPrices[n - 1];
+                    if (fiveDecimals(value) == fiveDecimals(stored)) continue;
+                    // The register's list: a price changed since it was read
+                    // (on another workstation) is left.
+                    if (list == idShop_ && n <= int(l.Old.size()) && stored != l.Old[n - 1]) {
+                        kept = true;
+                        continue;
+                    }
+                    if (goods.SetPrice(list, l.IdLabel, field, value, TDateTime::today(),
+                                       "Установка цены в приходной накладной (по Ctrl+P)", true))
+                        ++Written;
+                }
+                if (kept) Kept.push_back(l.Code + " " + l.Name);
+            }
+        unit.commit();
+    } catch (const std::exception& e) {
+        Written = 0;
+        Kept.clear();
+        ShowError("Пересчет цен по накладной : " + std::string(e.what()));
+        return false;
+    }
+    return true;
 }

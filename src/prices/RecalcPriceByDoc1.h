@@ -64,3 +64,55 @@ public:
     TRecalcByDocResult Compute(const TRecalcByDocRow& Row) const;
     static std::string DefaultBasicFormula();
 };
+
+// ---- the run over the marked documents -----------------------------------------------
+
+#include <map>
+
+class TShop;
+struct Moves;
+
+struct TRecalcByDoc1Line {
+    int IdRow = 0, IdLabel = 0;
+    std::string Code, Name;
+    double Kol = 0;
+    std::vector<Currency> Old;  // the stored prices read (columns 1..N at 0..N-1)
+    TRecalcByDocResult Out;     // new prices, markups, the mark
+};
+
+// "Пересчитать цены прайса по накладной" over the listed documents: every
+// row with the new prices of every price column, marked by the basic
+// column's range; then the marked rows' changed columns written in one
+// transaction.
+//
+//   TRecalcPriceByDoc1Run r(shop, IdShop, kind);
+//   if (r.Load("12,15")) { /* the user confirms */ r.Write(); }
+class TRecalcPriceByDoc1Run {
+public:
+    TRecalcPriceByDoc1Run(TShop& Shop, int IdShop, const Moves& Kind);
+
+    // Reads the settings and columns and computes every row of the
+    // documents (ids separated by ","); false when there is nothing to show
+    // (after the box).
+    bool Load(const std::string& DocList);
+    // For every price list (empty: the register's one) and every marked row:
+    // each column whose new price differs from the stored one at five
+    // decimals is written while the stored price is still the one read; a
+    // row changed meanwhile on another workstation is left and named in
+    // Kept. All or nothing: false after the error box.
+    bool Write();
+
+    std::vector<int> PriceLists;
+    std::vector<TRecalcByDoc1Line> Lines;
+    std::vector<std::string> Kept;
+    int NPrice = 0;
+    int Written = 0;
+    bool ShowForm = true;  // CTRL+P_SHOWRECALCFORM
+    TRecalcByDoc1 Calc;
+
+private:
+    TShop& shop_;
+    int idShop_;
+    const Moves& kind_;
+    int evalLabel_ = 0;  // the item whose formulas Calc evaluates
+};

@@ -1,0 +1,102 @@
+// The recalculation by the column formulas over marked invoices on
+// Firebird: all their rows listed, only marked rows written, nothing without
+// a basic column, a price changed on another workstation kept.
+
+#include "prices/RecalcPriceByDoc1.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "goods/GoodsFixture.h"
+#include "trade/core/Moves.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecalcPriceByDoc1RunTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        for (const char* sql :
+             {"UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (13, 'Опт', 1) MATCHING (Id)",
+              "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (631, 'C1', 'Сыр', 10, 30)",
+              "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (632, 'C2', 'Сок', 10, 30)",
+              "INSERT INTO Main (Id, DateDoc, Status) VALUES (6310, '01.03.2025', 0)",
+              "INSERT INTO Main (Id, DateDoc, Status) VALUES (6311, '02.03.2025', 0)",
+              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63101, 6310, 631, 1, 80)",
+              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63111, 6311, 632, 2, 80)"})
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        MainShop = shop.get();
+        setting("ПРАЙС", "NPrice", skInteger, "2");
+        for (const char* s : {"ПРАЙС_1", "ПРАЙС_2"}) setting(s, "Round", skInteger, "2");
+        setting("ПРАЙС_1", "Formula", skFormula, "LABELCENA.LASTCENA_P*1.5");
+        setting("ПРАЙС_2", "Formula", skFormula, "CENAPRICE1+1");
+        // The business object keeps a group's price setting once read: the
+        // test without a basic column says so before it is read.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        setting("ПРАЙС", "NPriceBasic", skInteger, test.find("WithoutABasicColumn") == 0 ? "0" : "1");
+        shop->PriceSetting(13);
+        for (const char* sql : {"DELETE FROM LabelCena WHERE IdShop = 13",
+                                // 631: 150 lies outside 88..104 -> marked; 632: 100 inside.
+                                "INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, CenaPrice1, CenaPrice2) "
+                                "VALUES (631, 13, 80, 150, 0)",
+                                "INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, CenaPrice1, CenaPrice2) "
+                                "VALUES (632, 13, 80, 100, 0)"})
+            exec(sql);
+    }
+    void TearDown() override {
+        MainShop = nullptr;
+        GoodsFixture::TearDown();
+    }
+    std::string run1Prices() {
+        std::string s;
+        for (int id : {631, 632})
+            s += (s.empty() ? "" : " ") +
+                 value("SELECT CAST(CenaPrice1 AS NUMERIC(9,2)) || '/' || CAST(CenaPrice2 AS NUMERIC(9,2)) FROM "
+                       "LabelCena WHERE IdShop = 13 AND IdLabel = " + std::to_string(id))
+                     .asString();
+        return s;
+    }
+    Moves run1Kind;
+};
+
+TEST_F(RecalcPriceByDoc1RunTest, MarkedInvoicesAreListedAndOnlyMarkedRowsWritten) {
+    TRecalcPriceByDoc1Run r(*shop, 13, run1Kind);
+    ASSERT_TRUE(r.Load("6310,6311"));
+    ASSERT_EQ(r.Lines.size(), 2u);
+    EXPECT_EQ(r.Calc.NPriceBasic, 1);
+    EXPECT_TRUE(r.Lines[0].Out.Marked);
+    EXPECT_FALSE(r.Lines[1].Out.Marked);
+    EXPECT_EQ(r.Lines[0].Out.NewPrices[1], Currency::fromDouble(121));  // this run's column 1 in column 2
+    ASSERT_TRUE(r.Write());
+    EXPECT_EQ(r.Written, 2);
+    EXPECT_EQ(run1Prices(), "120.00/121.00 100.00/0.00");
+}
+
+TEST_F(RecalcPriceByDoc1RunTest, WithoutABasicColumnNothingIsMarkedSoNothingWritten) {
+    TRecalcPriceByDoc1Run none(*shop, 13, run1Kind);
+    ASSERT_TRUE(none.Load("6310,6311"));
+    ASSERT_EQ(none.Calc.NPriceBasic, 0);
+    ASSERT_TRUE(none.Write());
+    EXPECT_EQ(none.Written, 0);
+    EXPECT_EQ(run1Prices(), "150.00/0.00 100.00/0.00");
+}
+
+TEST_F(RecalcPriceByDoc1RunTest, APriceChangedElsewhereIsKeptAndNamed) {
+    TRecalcPriceByDoc1Run r(*shop, 13, run1Kind);
+    ASSERT_TRUE(r.Load("6310"));
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "UPDATE LabelCena SET CenaPrice1 = 77 WHERE IdLabel = 631 AND IdShop = 13");
+        tx.commit();
+    }
+    ASSERT_TRUE(r.Write());
+    EXPECT_EQ(r.Kept, std::vector<std::string>{"C1 Сыр"});
+    EXPECT_EQ(run1Prices(), "77.00/121.00 100.00/0.00");
+}
+
+} // namespace
