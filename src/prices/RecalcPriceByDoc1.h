@@ -109,6 +109,7 @@ public:
     int Written = 0;
     bool ShowForm = true;  // CTRL+P_SHOWRECALCFORM
     TRecalcByDoc1 Calc;
+    int IdShop() const { return idShop_; }
 
 private:
     TShop& shop_;

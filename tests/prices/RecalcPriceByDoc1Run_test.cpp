@@ -6,10 +6,19 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/StrProc.h"
 #include "goods/GoodsFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "prices/PriceByDoc.h"
+#include "prices/RecalcPriceByDoc1Form.h"
+#include "support/TempDir.h"
 #include "trade/core/Moves.h"
 
 #include <gtest/gtest.h>
+
+using namespace qx::ui;
 
 namespace {
 
@@ -30,6 +39,8 @@ protected:
     void SetUp() override {
         GoodsFixture::SetUp();
         MainShop = shop.get();
+        shop->TempDir = run1Temp.path().string() + "/";
+        app().reset();
         setting("ПРАЙС", "NPrice", skInteger, "2");
         for (const char* s : {"ПРАЙС_1", "ПРАЙС_2"}) setting(s, "Round", skInteger, "2");
         setting("ПРАЙС_1", "Formula", skFormula, "LABELCENA.LASTCENA_P*1.5");
@@ -48,6 +59,7 @@ protected:
             exec(sql);
     }
     void TearDown() override {
+        app().reset();
         MainShop = nullptr;
         GoodsFixture::TearDown();
     }
@@ -60,7 +72,20 @@ protected:
                      .asString();
         return s;
     }
+    void runCommand1(const char* DocList) {
+        Moves kind;
+        kind.Id = 1;
+        kind.IdShop = 13;
+        kind.UseRecalcPrice = true;
+        qx::modules::ReestrCommandContext context{.Shop = *shop, .Kind = kind, .IdDoc = 6310, .DocList = DocList};
+        for (const qx::modules::ReestrCommand& c : PricesReestrCommands())
+            if (c.Name == "itemRecalcPrice1") {
+                ASSERT_TRUE(c.Visible(context));
+                c.Run(context);
+            }
+    }
     Moves run1Kind;
+    qx::test::TempDir run1Temp;
 };
 
 TEST_F(RecalcPriceByDoc1RunTest, MarkedInvoicesAreListedAndOnlyMarkedRowsWritten) {
@@ -97,6 +122,34 @@ TEST_F(RecalcPriceByDoc1RunTest, APriceChangedElsewhereIsKeptAndNamed) {
     ASSERT_TRUE(r.Write());
     EXPECT_EQ(r.Kept, std::vector<std::string>{"C1 Сыр"});
     EXPECT_EQ(run1Prices(), "77.00/121.00 100.00/0.00");
+}
+
+TEST_F(RecalcPriceByDoc1RunTest, TheRegisterCommandShowsTheRowsAndOkWritesTheMarked) {
+    bool shown = false;
+    app().responder().whenShown("frmRecalcPriceByDoc2").action([&shown](Form& w) {
+        shown = true;
+        auto& f = dynamic_cast<TfrmRecalcPriceByDoc2&>(w);
+        qx::db::LocalTable& t = *f.tblRows;
+        std::string rows;
+        for (t.first(); !t.eof(); t.next())
+            rows += Trim(t["Code"].asString()) + (Trim(t["Ins"].asString()).empty() ? "" : "*") + ":" +
+                    t["OldCenaPrice1"].asString() + ">" + t["CenaPrice1"].asString() + " ";
+        EXPECT_EQ(rows, "C1*:150>120 C2:100>120 ");
+        f.itemMarkAll->click();
+        f.BtnOk1->click();
+    });
+    runCommand1("6310,6311");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(run1Prices(), "120.00/121.00 120.00/121.00");
+}
+
+TEST_F(RecalcPriceByDoc1RunTest, WithoutTheFormTheMarkedRowsAreWrittenAtOnce) {
+    setting("ПРАЙС", "CTRL+P_SHOWRECALCFORM", skBool, "Нет");
+    bool shown = false;
+    app().responder().whenShown("frmRecalcPriceByDoc2").action([&shown](Form&) { shown = true; });
+    runCommand1("6310,6311");
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(run1Prices(), "120.00/121.00 100.00/0.00");
 }
 
 } // namespace
