@@ -1,6 +1,7 @@
 #include "prices/RecalcPriceByDoc1.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -134,6 +135,12 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                                           "Расчет цен по Ctrl+P берет цену последнего прихода  из документа только "
                                           "если в виде движения указано \"Запоминать цену посл...\" ");
     }
+    std::string movesIn;
+    if (TcsCommonSetting* ini = shop_.csCommonSetting)
+        ini->ReadTableSet("ПРАЙС", "LISTIDMOVESIN", movesIn,
+                          "TableName=Moves;FieldId=Id;FieldName=Name;OrderBy=Nomer;FilterText=TypeMove='+' and "
+                          "Status >= 0",
+                          "", "Расчет цен по Ctrl+P ищет цену предыдущего прихода в видах движения");
     Calc.RememberLastCenaP = kind_.RememberLastCena_P;
     Calc.NPriceBasic = setting.NPriceBasic;
     Calc.BaseCurrency = 0;
@@ -179,6 +186,17 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                 "LEFT JOIN LabelCena lc ON lc.IdLabel = l.Id AND lc.IdShop = :IdShop WHERE " + docs.Text +
                 " ORDER BY d.IdLabel, d.Id",
             params);
+        // The previous receipt price: the last row of the chosen kinds of
+        // movement before the earliest of the documents.
+        const TSqlCondition kinds = SQLWhereFromCommaString(movesIn, "p.IdMoves", "Moves");
+        TDateTime firstDate;
+        if (!kinds.Empty()) {
+            const TSqlCondition heads = SQLWhereFromCommaString(DocList, "m.Id", "Head");
+            firstDate = SelectRows(shop_.DatabaseName(), "SELECT MIN(m.DateDoc) AS DateDoc FROM Main m WHERE " +
+                                                            heads.Text, heads.Params)
+                            .Field(0, "DATEDOC")
+                            .asDateTime();
+        }
         for (size_t i = 0; i < rows.Rows.size(); ++i) {
             TRecalcByDoc1Line l;
             l.IdRow = qx::db::intOf(rows.Field(i, "ID"));
@@ -198,6 +216,21 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                 in.Stored.push_back(Currency::fromRaw(rows.Field(i, "P" + std::to_string(n)).asScaled4()));
             l.Old = in.Stored;
             l.Out = Calc.Compute(in);
+            if (!kinds.Empty()) {
+                TSqlParamValues p = kinds.Params;
+                p.emplace_back("DateDoc", qx::db::Value::date(firstDate, DatePart::Date));
+                p.emplace_back("IdLabel", qx::db::Value(l.IdLabel));
+                const TSelectedRows prev = SelectRows(
+                    shop_.DatabaseName(),
+                    "SELECT FIRST 1 p.Cena FROM MAIN_DOC p WHERE " + kinds.Text +
+                        " AND p.DateDoc < :DateDoc AND p.IdLabel = :IdLabel AND p.Cena > 0 ORDER BY p.DateDoc DESC",
+                    p);
+                if (!prev.Empty()) {
+                    l.CenaPP = RoundToDigits(4, prev.Field(0, "CENA").asDouble());
+                    if (l.CenaPP > 0)
+                        l.CenaPPDelta = RoundToDigits(2, (l.Out.LP.toDouble() - l.CenaPP) * 100 / l.CenaPP);
+                }
+            }
             Lines.push_back(std::move(l));
         }
     } catch (const std::exception& e) {

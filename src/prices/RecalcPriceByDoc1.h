@@ -77,6 +77,8 @@ struct TRecalcByDoc1Line {
     std::string Code, Name;
     double Kol = 0;
     std::vector<Currency> Old;  // the stored prices read (columns 1..N at 0..N-1)
+    // The previous receipt price (LISTIDMOVESIN) and LP's change from it, %.
+    double CenaPP = 0, CenaPPDelta = 0;
     TRecalcByDocResult Out;     // new prices, markups, the mark
 };
 

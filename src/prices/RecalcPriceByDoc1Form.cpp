@@ -97,7 +97,7 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
         }
         db.execSql("CREATE TABLE " + TableName +
                    " (IdRow Integer PRIMARY KEY, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
-                   "Kol Numeric(19,3)" + defs + ")");
+                   "Kol Numeric(19,3), CENA_PP Numeric(19,4), CENA_PP_DELTA Numeric(19,2)" + defs + ")");
         for (const TRecalcByDoc1Line& l : Calc->Lines) {
             qx::db::Params p;
             p.set("IdRow", qx::db::Value(l.IdRow));
@@ -106,6 +106,8 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
             p.set("Code", qx::db::Value(l.Code));
             p.set("Name", qx::db::Value(l.Name));
             p.set("Kol", qx::db::Value(l.Kol));
+            p.set("CenaPP", qx::db::Value(l.CenaPP));
+            p.set("CenaPPDelta", qx::db::Value(l.CenaPPDelta));
             for (int n = 1; n <= columns; ++n) {
                 const std::string i = std::to_string(n);
                 const size_t k = size_t(n - 1);
@@ -113,8 +115,8 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
                 p.set("New" + i, qx::db::Value(k < l.Out.NewPrices.size() ? l.Out.NewPrices[k].toDouble() : 0.0));
                 p.set("Nac" + i, qx::db::Value(k < l.Out.Markups.size() ? l.Out.Markups[k] : 0.0));
             }
-            db.execSql("INSERT INTO " + TableName + " (IdRow, IdLabel, Ins, Code, Name, Kol" + names +
-                           ") VALUES (:IdRow, :IdLabel, :Ins, :Code, :Name, :Kol" + values + ")",
+            db.execSql("INSERT INTO " + TableName + " (IdRow, IdLabel, Ins, Code, Name, Kol, CENA_PP, CENA_PP_DELTA" + names +
+                           ") VALUES (:IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :CenaPP, :CenaPPDelta" + values + ")",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
@@ -129,6 +131,8 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
     grdRows->addColumn("CODE", "Код", 70);
     grdRows->addColumn("NAME", "Наименование", 220);
     grdRows->addColumn("KOL", "Кол-во", 60);
+    grdRows->addColumn("CENA_PP", "Цена пред. прихода", 80);
+    grdRows->addColumn("CENA_PP_DELTA", "Изм. %", 55);
     for (int n = 1; n <= columns; ++n) {
         const std::string i = std::to_string(n);
         const std::string name = Trim(MainShop->PriceSetting(Calc->IdShop()).GetPriceColumnName(n));

@@ -33,7 +33,15 @@ protected:
               "INSERT INTO Main (Id, DateDoc, Status) VALUES (6310, '01.03.2025', 0)",
               "INSERT INTO Main (Id, DateDoc, Status) VALUES (6311, '02.03.2025', 0)",
               "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63101, 6310, 631, 1, 80)",
-              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63111, 6311, 632, 2, 80)"})
+              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63111, 6311, 632, 2, 80)",
+              // Earlier receipts of 631 by kind 631: the last one before 01.03 is 70.
+              "UPDATE OR INSERT INTO Moves (Id, Name, TypeMove) VALUES (631, 'Приход', '+') MATCHING (Id)",
+              "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (6301, '15.02.2025', 1, 631)",
+              "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (6302, '01.03.2025', 1, 631)",
+              "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (6303, '10.02.2025', 1, 631)",
+              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63011, 6301, 631, 1, 70)",
+              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63021, 6302, 631, 1, 75)",
+              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63031, 6303, 631, 1, 60)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
     void SetUp() override {
@@ -99,6 +107,16 @@ TEST_F(RecalcPriceByDoc1RunTest, MarkedInvoicesAreListedAndOnlyMarkedRowsWritten
     ASSERT_TRUE(r.Write());
     EXPECT_EQ(r.Written, 2);
     EXPECT_EQ(run1Prices(), "120.00/121.00 100.00/0.00");
+}
+
+TEST_F(RecalcPriceByDoc1RunTest, ThePreviousReceiptPriceIsSearchedBeforeTheEarliestDocument) {
+    setting("ПРАЙС", "LISTIDMOVESIN", skTableSet, ",631,");
+    TRecalcPriceByDoc1Run r(*shop, 13, run1Kind);
+    ASSERT_TRUE(r.Load("6311,6310"));
+    ASSERT_EQ(r.Lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.Lines[0].CenaPP, 70);
+    EXPECT_DOUBLE_EQ(r.Lines[0].CenaPPDelta, 14.29);
+    EXPECT_DOUBLE_EQ(r.Lines[1].CenaPP, 0);  // no earlier receipt of 632
 }
 
 TEST_F(RecalcPriceByDoc1RunTest, WithoutABasicColumnNothingIsMarkedSoNothingWritten) {
