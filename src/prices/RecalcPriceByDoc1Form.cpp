@@ -1,6 +1,7 @@
 #include "prices/RecalcPriceByDoc1Form.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
@@ -15,6 +16,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -177,6 +179,11 @@ bool TfrmRecalcPriceByDoc2::BtnOk1Click() {
 bool RunRecalcPriceByDoc1(const std::string& DocList, int IdShop, const Moves& Kind) {
     if (!MainShop || !MainShop->ShopLabel) return false;
     TRecalcPriceByDoc1Run calc(*MainShop, IdShop, Kind);
+    // The kind's price lists, all chosen; else the register's one.
+    std::string lists = Kind.ShopListInRecalcPrice;
+    std::replace(lists.begin(), lists.end(), ';', ',');
+    for (const std::string& id : SplitText(lists, ','))
+        if (const int v = StrToIntSafe(Trim(id)); v > 0) calc.PriceLists.push_back(v);
     if (!calc.Load(DocList)) return false;
     if (!calc.ShowForm) {
         if (!calc.Write()) return false;

@@ -80,8 +80,9 @@ protected:
                      .asString();
         return s;
     }
-    void runCommand1(const char* DocList) {
+    void runCommand1(const char* DocList, const char* Lists = "") {
         Moves kind;
+        kind.ShopListInRecalcPrice = Lists;
         kind.Id = 1;
         kind.IdShop = 13;
         kind.UseRecalcPrice = true;
@@ -165,9 +166,17 @@ TEST_F(RecalcPriceByDoc1RunTest, WithoutTheFormTheMarkedRowsAreWrittenAtOnce) {
     setting("ПРАЙС", "CTRL+P_SHOWRECALCFORM", skBool, "Нет");
     bool shown = false;
     app().responder().whenShown("frmRecalcPriceByDoc2").action([&shown](Form&) { shown = true; });
-    runCommand1("6310,6311");
+    exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (14, 'Выезд', 1) MATCHING (Id)");
+    exec("DELETE FROM LabelCena WHERE IdShop = 14");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1, CenaPrice2) VALUES (631, 14, 1, 1)");
+    runCommand1("6310,6311", "13; 14");
     EXPECT_FALSE(shown);
     EXPECT_EQ(run1Prices(), "120.00/121.00 100.00/0.00");
+    // The kind's second price list gets the same prices.
+    EXPECT_EQ(value("SELECT CAST(CenaPrice1 AS NUMERIC(9,2)) || '/' || CAST(CenaPrice2 AS NUMERIC(9,2)) FROM "
+                    "LabelCena WHERE IdShop = 14 AND IdLabel = 631")
+                  .asString(),
+              "120.00/121.00");
 }
 
 } // namespace
