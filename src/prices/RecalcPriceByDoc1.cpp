@@ -14,12 +14,14 @@
 #include "trade/core/Shop.h"
 
 #include <cmath>
+#include <set>
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "prices/csDocPrice.h"
 
 #include <cmath>
+#include <set>
 
 std::string TRecalcByDoc1::DefaultBasicFormula() {
     return UpperCaseRus("LabelCena.LastCena_P*Curs(LabelCena.IdLastCurrency) * (100 + Label.Nacenka)/ 100");
@@ -179,13 +181,34 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         params.emplace_back("IdShop", qx::db::Value(idShop_));
         const TSelectedRows rows = SelectRows(
             shop_.DatabaseName(),
-            "SELECT d.Id, d.IdLabel, d.Kol, d.Cena, d.CenaSeb, l.Code, l.FullName, COALESCE(l.Nacenka1, 0) AS "
+            "SELECT d.Id, d.IdLabel, d.Kol, d.Cena, d.CenaSeb, l.Code, l.FullName, COALESCE(l.IdPriceGroup, 0) AS "
+            "IdPriceGroup, COALESCE(l.Nacenka1, 0) AS "
             "Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2, COALESCE(lc.LastCena_P, 0) AS LastCena_P, "
             "COALESCE(lc.IdLastCurrency, 0) AS IdLastCurrency" + prices +
                 " FROM Doc d JOIN Label l ON l.Id = d.IdLabel "
                 "LEFT JOIN LabelCena lc ON lc.IdLabel = l.Id AND lc.IdShop = :IdShop WHERE " + docs.Text +
                 " ORDER BY d.IdLabel, d.Id",
             params);
+        // The other goods of a price group of the documents' goods, once
+        // each, priced as their group member of the document.
+        TSelectedRows members;
+        if (shop_.UsePriceGroups) {
+            const TSqlCondition others = SQLWhereFromCommaString(DocList, "d2.IdDoc", "Other");
+            TSqlParamValues mp = params;
+            mp.insert(mp.end(), others.Params.begin(), others.Params.end());
+            members = SelectRows(
+                shop_.DatabaseName(),
+                "SELECT d.Id, d.IdLabel AS IdMember, lpg.Id AS IdLabel, d.Kol, d.Cena, d.CenaSeb, lpg.Code, "
+                "lpg.FullName, lpg.IdPriceGroup, COALESCE(lpg.Nacenka1, 0) AS Nacenka1, COALESCE(lpg.Nacenka2, 0) AS "
+                "Nacenka2, COALESCE(lc.LastCena_P, 0) AS LastCena_P, COALESCE(lc.IdLastCurrency, 0) AS IdLastCurrency" +
+                    prices +
+                    " FROM Doc d JOIN Label l ON l.Id = d.IdLabel AND l.IdPriceGroup > 0 "
+                    "JOIN Label lpg ON lpg.IdPriceGroup = l.IdPriceGroup "
+                    "LEFT JOIN LabelCena lc ON lc.IdLabel = l.Id AND lc.IdShop = :IdShop WHERE " + docs.Text +
+                    " AND NOT EXISTS (SELECT 1 FROM Doc d2 WHERE d2.IdLabel = lpg.Id AND " + others.Text +
+                    ") ORDER BY d.Id, lpg.Id",
+                mp);
+        }
         // The previous receipt price: the last row of the chosen kinds of
         // movement before the earliest of the documents.
         const TSqlCondition kinds = SQLWhereFromCommaString(movesIn, "p.IdMoves", "Moves");
@@ -197,11 +220,17 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                             .Field(0, "DATEDOC")
                             .asDateTime();
         }
-        for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        std::set<int> seen;
+        auto add = [&](const TSelectedRows& rows, size_t i, bool Analog) {
             TRecalcByDoc1Line l;
             l.IdRow = qx::db::intOf(rows.Field(i, "ID"));
-            l.IdLabel = evalLabel_ = qx::db::intOf(rows.Field(i, "IDLABEL"));
-            l.Kol = rows.Field(i, "KOL").asDouble();
+            l.IdLabel = qx::db::intOf(rows.Field(i, "IDLABEL"));
+            if (Analog && !seen.insert(l.IdLabel).second) return;
+            l.IsAnalog = Analog;
+            l.IdPriceGroup = qx::db::intOf(rows.Field(i, "IDPRICEGROUP"));
+            // A group's other goods are priced as their member of the document.
+            evalLabel_ = Analog ? qx::db::intOf(rows.Field(i, "IDMEMBER")) : l.IdLabel;
+            l.Kol = Analog ? 0 : rows.Field(i, "KOL").asDouble();
             l.Code = Trim(rows.Field(i, "CODE").asString());
             l.Name = Trim(rows.Field(i, "FULLNAME").asString());
             TRecalcByDocRow in;
@@ -232,7 +261,9 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                 }
             }
             Lines.push_back(std::move(l));
-        }
+        };
+        for (size_t i = 0; i < rows.Rows.size(); ++i) add(rows, i, false);
+        for (size_t i = 0; i < members.Rows.size(); ++i) add(members, i, true);
     } catch (const std::exception& e) {
         ShowError("Пересчет цен по накладной : " + std::string(e.what()));
         Lines.clear();
@@ -283,4 +314,16 @@ bool TRecalcPriceByDoc1Run::Write() {
         return false;
     }
     return true;
+}
+
+void TRecalcPriceByDoc1Run::SetNewPrice(size_t Line, int Column, Currency Value) {
+    if (Line >= Lines.size() || Column < 1) return;
+    const int group = shop_.UsePriceGroups ? Lines[Line].IdPriceGroup : 0;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        TRecalcByDoc1Line& l = Lines[i];
+        if (i != Line && (group <= 0 || l.IdPriceGroup != group)) continue;
+        if (size_t(Column) > l.Out.NewPrices.size()) continue;
+        l.Out.NewPrices[Column - 1] = Value;
+        l.Out.Marked = true;
+    }
 }

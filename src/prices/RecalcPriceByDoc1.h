@@ -79,6 +79,9 @@ struct TRecalcByDoc1Line {
     std::vector<Currency> Old;  // the stored prices read (columns 1..N at 0..N-1)
     // The previous receipt price (LISTIDMOVESIN) and LP's change from it, %.
     double CenaPP = 0, CenaPPDelta = 0;
+    // Brought in by its price group (no document row of its own), and the group.
+    bool IsAnalog = false;
+    int IdPriceGroup = 0;
     TRecalcByDocResult Out;     // new prices, markups, the mark
 };
 
@@ -103,6 +106,9 @@ public:
     // row changed meanwhile on another workstation is left and named in
     // Kept. All or nothing: false after the error box.
     bool Write();
+    // A new price typed for a row's column: the row and, with price groups,
+    // every row of its price group take it and are marked.
+    void SetNewPrice(size_t Line, int Column, Currency Value);
 
     std::vector<int> PriceLists;
     std::vector<TRecalcByDoc1Line> Lines;

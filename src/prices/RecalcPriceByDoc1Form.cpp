@@ -98,10 +98,12 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
             values += ", :Old" + i + ", :New" + i + ", :Nac" + i;
         }
         db.execSql("CREATE TABLE " + TableName +
-                   " (IdRow Integer PRIMARY KEY, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
+                   " (Nom Integer PRIMARY KEY, IdRow Integer, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
                    "Kol Numeric(19,3), CENA_PP Numeric(19,4), CENA_PP_DELTA Numeric(19,2)" + defs + ")");
-        for (const TRecalcByDoc1Line& l : Calc->Lines) {
+        for (size_t nom = 0; nom < Calc->Lines.size(); ++nom) {
+            const TRecalcByDoc1Line& l = Calc->Lines[nom];
             qx::db::Params p;
+            p.set("Nom", qx::db::Value(static_cast<int>(nom)));
             p.set("IdRow", qx::db::Value(l.IdRow));
             p.set("IdLabel", qx::db::Value(l.IdLabel));
             p.set("Ins", qx::db::Value(std::string(l.Out.Marked ? "*" : "")));
@@ -117,8 +119,8 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
                 p.set("New" + i, qx::db::Value(k < l.Out.NewPrices.size() ? l.Out.NewPrices[k].toDouble() : 0.0));
                 p.set("Nac" + i, qx::db::Value(k < l.Out.Markups.size() ? l.Out.Markups[k] : 0.0));
             }
-            db.execSql("INSERT INTO " + TableName + " (IdRow, IdLabel, Ins, Code, Name, Kol, CENA_PP, CENA_PP_DELTA" + names +
-                           ") VALUES (:IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :CenaPP, :CenaPPDelta" + values + ")",
+            db.execSql("INSERT INTO " + TableName + " (Nom, IdRow, IdLabel, Ins, Code, Name, Kol, CENA_PP, CENA_PP_DELTA" + names +
+                           ") VALUES (:Nom, :IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :CenaPP, :CenaPPDelta" + values + ")",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
@@ -167,8 +169,8 @@ bool TfrmRecalcPriceByDoc2::BtnOk1Click() {
     if (!Calc || !tblRows || !tblRows->active()) return false;
     std::map<int, bool> marks;
     for (tblRows->first(); !tblRows->eof(); tblRows->next())
-        marks[static_cast<int>((*tblRows)["IdRow"].asInteger())] = !Trim((*tblRows)["Ins"].asString()).empty();
-    for (TRecalcByDoc1Line& l : Calc->Lines) l.Out.Marked = marks[l.IdRow];
+        marks[static_cast<int>((*tblRows)["Nom"].asInteger())] = !Trim((*tblRows)["Ins"].asString()).empty();
+    for (size_t nom = 0; nom < Calc->Lines.size(); ++nom) Calc->Lines[nom].Out.Marked = marks[static_cast<int>(nom)];
     if (!Calc->Write()) return false;
     std::string kept;
     for (const std::string& k : Calc->Kept) kept += (kept.empty() ? "" : ", ") + k;

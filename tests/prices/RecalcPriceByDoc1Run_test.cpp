@@ -30,6 +30,8 @@ protected:
              {"UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (13, 'Опт', 1) MATCHING (Id)",
               "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (631, 'C1', 'Сыр', 10, 30)",
               "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (632, 'C2', 'Сок', 10, 30)",
+              "INSERT INTO Label (Id, Code, FullName, IdPriceGroup) VALUES (633, 'C3', 'Сырок', 8)",
+              "INSERT INTO Label (Id, Code, FullName, IdPriceGroup) VALUES (634, 'C4', 'Сырник', 8)",
               "INSERT INTO Main (Id, DateDoc, Status) VALUES (6310, '01.03.2025', 0)",
               "INSERT INTO Main (Id, DateDoc, Status) VALUES (6311, '02.03.2025', 0)",
               "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63101, 6310, 631, 1, 80)",
@@ -58,7 +60,7 @@ protected:
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         setting("ПРАЙС", "NPriceBasic", skInteger, test.find("WithoutABasicColumn") == 0 ? "0" : "1");
         shop->PriceSetting(13);
-        for (const char* sql : {"DELETE FROM LabelCena WHERE IdShop = 13",
+        for (const char* sql : {"DELETE FROM LabelCena WHERE IdShop = 13", "UPDATE Label SET IdPriceGroup = 0 WHERE Id = 631",
                                 // 631: 150 lies outside 88..104 -> marked; 632: 100 inside.
                                 "INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, CenaPrice1, CenaPrice2) "
                                 "VALUES (631, 13, 80, 150, 0)",
@@ -118,6 +120,30 @@ TEST_F(RecalcPriceByDoc1RunTest, ThePreviousReceiptPriceIsSearchedBeforeTheEarli
     EXPECT_DOUBLE_EQ(r.Lines[0].CenaPP, 70);
     EXPECT_DOUBLE_EQ(r.Lines[0].CenaPPDelta, 14.29);
     EXPECT_DOUBLE_EQ(r.Lines[1].CenaPP, 0);  // no earlier receipt of 632
+}
+
+TEST_F(RecalcPriceByDoc1RunTest, AChangeOfAColumnReachesEveryRowOfThePriceGroup) {
+    exec("UPDATE Label SET IdPriceGroup = 8 WHERE Id = 631");
+    for (int id : {633, 634})
+        exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1, CenaPrice2) VALUES (" + std::to_string(id) +
+             ", 13, 150, 0)");
+    shop->UsePriceGroups = true;
+    TRecalcPriceByDoc1Run r(*shop, 13, run1Kind);
+    ASSERT_TRUE(r.Load("6310,6311"));
+    std::string listed;
+    for (const TRecalcByDoc1Line& l : r.Lines)
+        listed += l.Code + ":" + FloatToSqlStr(l.Kol) + ":" + FloatToSqlStr(l.Out.NewPrices[0].toDouble()) + " ";
+    EXPECT_EQ(listed, "C1:1:120 C2:2:120 C3:0:120 C4:0:120 ");
+    r.Lines[1].Out.Marked = false;
+    r.SetNewPrice(0, 2, Currency::fromDouble(200));
+    shop->UsePriceGroups = false;
+    EXPECT_TRUE(r.Lines[2].Out.Marked && r.Lines[3].Out.Marked);
+    EXPECT_FALSE(r.Lines[1].Out.Marked);  // not of the group
+    ASSERT_TRUE(r.Write());
+    EXPECT_EQ(value("SELECT LIST(CAST(CenaPrice2 AS NUMERIC(9,2)), ' ') FROM (SELECT CenaPrice2 FROM LabelCena "
+                    "WHERE IdShop = 13 AND IdLabel IN (631, 633, 634) ORDER BY IdLabel)")
+                  .asString(),
+              "200.00 200.00 200.00");
 }
 
 TEST_F(RecalcPriceByDoc1RunTest, WithoutABasicColumnNothingIsMarkedSoNothingWritten) {
