@@ -8,6 +8,8 @@
 #include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
@@ -21,6 +23,53 @@
 #include <map>
 
 using namespace qx::ui;
+
+TfrmPriceEdit2::TfrmPriceEdit2(Component* owner) : TFormKart(owner) {
+    setName("frmPriceEdit2");
+    setCaption("Цены товара");
+    setBorderStyle(BorderStyle::Dialog);
+    setPosition(FormPosition::ScreenCenter);
+    BtnOk1 = add<TBtnOk>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
+    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    OkButton = BtnOk1;
+    OnShow = [this](Component*) { FormShow(); };
+}
+
+void TfrmPriceEdit2::FormShow() {
+    if (!Calc || Line >= Calc->Lines.size() || !Edits.empty()) return;
+    const TRecalcByDoc1Line& l = Calc->Lines[Line];
+    setCaption("Цены товара: " + l.Code + " " + l.Name);
+    const TPriceListSetting& setting = MainShop->PriceSetting(Calc->IdShop());
+    int top = 10;
+    for (int n = 1; n <= Calc->NPrice; ++n, top += 30) {
+        auto* caption = add<Label>("");
+        caption->setCaption(Trim(setting.GetPriceColumnName(n)));
+        caption->setBounds(10, top + 3, 160, 18);
+        auto* e = add<NumberEdit>("edtCena" + std::to_string(n));
+        e->setDecimalPlaces(2);
+        e->setBounds(180, top, 110, 22);
+        if (size_t(n) <= l.Out.NewPrices.size()) e->setMoney(l.Out.NewPrices[n - 1]);
+        Edits.push_back(e);
+    }
+    setClientSize(310, top + 50);
+    BtnOk1->setBounds(90, top + 10, 95, 28);
+    BtnCancel1->setBounds(195, top + 10, 95, 28);
+    if (!Edits.empty()) setActiveControl(Edits.front());
+}
+
+void TfrmPriceEdit2::BtnOk1Click() {
+    if (!Calc || Line >= Calc->Lines.size()) return;
+    for (size_t k = 0; k < Edits.size(); ++k) {
+        const Currency v = Currency::fromRaw(Edits[k]->valueScaled4());
+        // Only the columns changed here; the copies of the formulas stay as they were.
+        if (k < Calc->Lines[Line].Out.NewPrices.size() && v != Calc->Lines[Line].Out.NewPrices[k])
+            Calc->SetNewPrice(Line, int(k) + 1, v);
+    }
+    setModalResult(mr::Ok);
+}
 
 TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner) {
     setName("frmRecalcPriceByDoc2");
@@ -53,6 +102,7 @@ TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner
     itemMark = item("itemMark", "Отметить", "Space", [this] { MarkCurrent(); });
     itemMarkAll = item("itemMarkAll", "Отметить все", "Ctrl+A", [this] { MarkAll(true); });
     itemUnmarkAll = item("itemUnmarkAll", "Снять все отметки", "Ctrl+D", [this] { MarkAll(false); });
+    itemEdit = item("itemEdit", "Изменить цену", "Enter", [this] { EditCurrent(); });
     grdRows->setPopupMenu(ppp);
     OnShow = [this](Component*) {
         if (!FormShow()) setModalResult(mr::Cancel);
@@ -163,6 +213,36 @@ void TfrmRecalcPriceByDoc2::MarkAll(bool On) {
         tblRows->post();
     }
     tblRows->first();
+}
+
+void TfrmRecalcPriceByDoc2::EditCurrent() {
+    if (!Calc || !tblRows || !tblRows->active() || tblRows->isEmpty()) return;
+    const size_t line = static_cast<size_t>((*tblRows)["Nom"].asInteger());
+    // The marks typed so far go into the rows first.
+    for (tblRows->first(); !tblRows->eof(); tblRows->next()) {
+        const size_t nom = static_cast<size_t>((*tblRows)["Nom"].asInteger());
+        if (nom < Calc->Lines.size()) Calc->Lines[nom].Out.Marked = !Trim((*tblRows)["Ins"].asString()).empty();
+    }
+    auto card = makeForm<TfrmPriceEdit2>(nullptr);
+    card->Calc = Calc;
+    card->Line = line;
+    card->showModal();
+    refreshRows();
+    for (tblRows->first(); !tblRows->eof(); tblRows->next())
+        if (static_cast<size_t>((*tblRows)["Nom"].asInteger()) == line) break;
+}
+
+void TfrmRecalcPriceByDoc2::refreshRows() {
+    for (tblRows->first(); !tblRows->eof(); tblRows->next()) {
+        const size_t nom = static_cast<size_t>((*tblRows)["Nom"].asInteger());
+        if (nom >= Calc->Lines.size()) continue;
+        const TRecalcByDoc1Line& l = Calc->Lines[nom];
+        tblRows->edit();
+        (*tblRows)["Ins"].setAsString(l.Out.Marked ? "*" : "");
+        for (size_t k = 0; k < l.Out.NewPrices.size(); ++k)
+            (*tblRows)["CenaPrice" + std::to_string(k + 1)].setAsFloat(l.Out.NewPrices[k].toDouble());
+        tblRows->post();
+    }
 }
 
 bool TfrmRecalcPriceByDoc2::BtnOk1Click() {

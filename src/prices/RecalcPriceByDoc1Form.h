@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TqxDBGrid;
 struct Moves;
@@ -22,8 +23,25 @@ class LocalDatabase;
 namespace qx::ui {
 class Button;
 class MenuItem;
+class NumberEdit;
 class PopupMenu;
 }
+
+// `TfrmPriceEdit2` "Цены товара": the new prices of one row of the
+// recalculation, one edit per price column; OK hands the changed ones back
+// to the row (and its price group), nothing is written to the database.
+class TfrmPriceEdit2 : public TFormKart {
+public:
+    explicit TfrmPriceEdit2(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmPriceEdit2"; }
+    // Given before showing.
+    TRecalcPriceByDoc1Run* Calc = nullptr;
+    size_t Line = 0;
+    std::vector<qx::ui::NumberEdit*> Edits;  // column n at n-1
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    void FormShow();
+    void BtnOk1Click();
+};
 
 class TfrmRecalcPriceByDoc2 : public TFormKart {
 public:
@@ -38,7 +56,7 @@ public:
     qx::db::DataSource dsRows;
     std::unique_ptr<qx::db::LocalTable> tblRows;
     qx::ui::PopupMenu* ppp = nullptr;
-    qx::ui::MenuItem *itemMark = nullptr, *itemMarkAll = nullptr, *itemUnmarkAll = nullptr;
+    qx::ui::MenuItem *itemMark = nullptr, *itemMarkAll = nullptr, *itemUnmarkAll = nullptr, *itemEdit = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     std::string TableName;
 
@@ -46,11 +64,14 @@ public:
     bool FormShow();
     void MarkCurrent();
     void MarkAll(bool On);
+    // Enter: the twin card of the current row; its prices into the rows.
+    void EditCurrent();
     // The marks into the rows, then the write; false when it failed.
     bool BtnOk1Click();
 
 private:
     qx::db::LocalDatabase& local();
+    void refreshRows();
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
 };
 

@@ -180,12 +180,25 @@ TEST_F(RecalcPriceByDoc1RunTest, TheRegisterCommandShowsTheRowsAndOkWritesTheMar
             rows += Trim(t["Code"].asString()) + (Trim(t["Ins"].asString()).empty() ? "" : "*") + ":" +
                     t["OldCenaPrice1"].asString() + ">" + t["CenaPrice1"].asString() + " ";
         EXPECT_EQ(rows, "C1*:150>120 C2:100>120 ");
-        f.itemMarkAll->click();
+        // Enter on the second row: the twin card, 130 typed for column 1.
+        t.first();
+        t.next();
+        app().responder().whenShown("frmPriceEdit2").action([](Form& c) {
+            auto& card = dynamic_cast<TfrmPriceEdit2&>(c);
+            ASSERT_EQ(card.Edits.size(), 2u);
+            EXPECT_EQ(card.activeControl(), card.Edits[0]);
+            card.pressKey(vk::End);
+            for (int i = 0; i < 10; ++i) card.pressKey(vk::Back);
+            card.typeText("130");
+            card.BtnOk1->click();
+        });
+        f.itemEdit->click();
+        EXPECT_EQ(Trim(t["Code"].asString()) + Trim(t["Ins"].asString()) + ":" + t["CenaPrice1"].asString(), "C2*:130");
         f.BtnOk1->click();
     });
     runCommand1("6310,6311");
     EXPECT_TRUE(shown);
-    EXPECT_EQ(run1Prices(), "120.00/121.00 120.00/121.00");
+    EXPECT_EQ(run1Prices(), "120.00/121.00 130.00/121.00");
 }
 
 TEST_F(RecalcPriceByDoc1RunTest, WithoutTheFormTheMarkedRowsAreWrittenAtOnce) {
