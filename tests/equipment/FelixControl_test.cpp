@@ -274,4 +274,25 @@ TEST_F(FelixControlTest, RefusedRefundWithoutRegisterQueuesNothing) {
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM DocAction WHERE IdAction = 370").asInt64(), 0);
 }
 
+TEST_F(FelixControlTest, RefundWithoutRegisterQueuesTheTerminalReceipt) {
+    run("DELETE FROM RESTAURANT_PRINTQUEUEITEMS");
+    run("DELETE FROM RESTAURANT_PRINTQUEUE");
+    run("DELETE FROM RESTAURANT_PRINTERS");
+    run("DELETE FROM RESTAURANT_STATIONS");
+    run("DELETE FROM DocAction");
+    run("INSERT INTO RESTAURANT_STATIONS (Id, Code, Name, Computername) VALUES (1, '1', 'Касса', 'KASSA-1')");
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, Status, IdModel) VALUES (5, 'Чеки', 1, 0, 1)");
+    terminalOf();
+    auto form = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(true));
+    typeAmount("100");
+    form->btnTerminalRefund->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Вернуть на карту покупателя 100.00?"});
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT COUNT(*) FROM RESTAURANT_PRINTQUEUE WHERE IdPrinter = 5 AND KindCheck = 2 AND "
+                             "IdMain = -1")
+                  .asInt64(),
+              1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM DocAction WHERE IdAction = 370").asInt64(), 1);
+}
+
 } // namespace
