@@ -236,6 +236,26 @@ TEST_F(FelixControlTest, ZReportSetsTheClockAfterwards) {
     EXPECT_TRUE(form->pnlButtons->enabled());
 }
 
+TEST_F(FelixControlTest, EklzTapeOfAShiftAsksPasswordAndShift) {
+    cashOf(3);
+    auto form = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(true));
+    driver().Trace.clear();
+    qx::ui::app().responder().whenShown("frmCashPass").action([](qx::ui::Form& f) {
+        auto& p = dynamic_cast<TfrmCashPass&>(f);
+        ASSERT_TRUE(p.edtSession->visible());
+        p.edtPass->setText("30");
+        p.edtSession->setValue(3);
+    }).result(qx::ui::mr::Ok);
+    form->btnEklzTape->click();
+    const auto& t = driver().Trace;
+    EXPECT_NE(std::find(t.begin(), t.end(), "Session=3"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "ReportType=24"), t.end());
+    // Without the X-report right the tape is not offered.
+    auto limited = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(false));
+    limited->ApplyRights();
+    EXPECT_FALSE(limited->btnEklzTape->enabled());
+}
+
 TEST_F(FelixControlTest, CashOutGoesToTheRegisterAndTheActionLog) {
     cashOf(3);
     auto form = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(true));
