@@ -1,6 +1,7 @@
 // Trade equipment: scanners, scales, fiscal registers, label printers and
 // their settings.
 
+#include "core/data/CommonSql.h"
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/CardEncoders.h"
@@ -68,6 +69,8 @@ void QuaxelRegisterModule_equipment() {
          .Menu = {"itemSetting", "itemCashControl", "Кассовый аппарат", 192},
          .Rights = {.Parent = 87, .Caption = "Кассовый аппарат"}},
         {.Code = 368, .Opener = "ShowCashAdmin", .Open = [](const TSectionRequest&) { ShowRstKKMMenu(); },
+         .Condition = "PrintQueue",
+         .ConditionOffText = "Справочники очереди печати не сформированы (\"Формирование справочников для чековых принтеров\")",
          .Menu = {"itemSetting", "itemRstKKMMenu", "Администратор ККМ", 194},
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
         {.Code = 398, .Opener = "ShowEquipmentSettings", .Open = OpenEquipmentSettings,
@@ -152,5 +155,10 @@ void QuaxelRegisterModule_equipment() {
 
     // Free receipts built by scripts.
     m.ScriptClasses.push_back({.Name = "TcsKKMCheckRows", .Install = RegisterCheckRowsScriptClasses});
+    // The registers on the print queue are administered only where the
+    // queue's tables were made (by their reference set).
+    m.Conditions.push_back({.Name = "PrintQueue", .Holds = [](TShop& Shop) {
+                                return !CatalogueFields(Shop.Connection(), "RESTAURANT_PRINTERS").empty();
+                            }});
     RegisterModule(std::move(m));
 }
