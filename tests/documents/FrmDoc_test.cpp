@@ -867,6 +867,23 @@ TEST_F(FrmDocTest, MarkedRowsAreDeletedButNotAReturnedOne) {
     EXPECT_EQ(saved(7), "100:3:30.00");
 }
 
+// Rows of one goods item at one price fold into the first; the document's
+// money stays.
+TEST_F(FrmDocTest, UnionRowsFoldsRowsOfOneItemAtOnePrice) {
+    draft(7, 4, {{100, 2, 10}, {100, 3, 10}, {100, 1, 12}, {101, 1, 5}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const std::string total = f.RowsTotal().toString();
+        EXPECT_EQ(f.UnionRows(), 1);
+        EXPECT_EQ(f.RowsTotal().toString(), total);
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{72});
+        EXPECT_EQ(f.UnionRows(), 0);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(saved(7), "100:5:50.00 100:1:12.00 101:1:5.00");
+}
+
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
     shop->UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");

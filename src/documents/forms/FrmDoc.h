@@ -192,6 +192,12 @@ public:
     // told first; a refusal stops there, rows deleted before stay deleted
     // and listed); the number deleted.
     int itemDeleteAllRowClick();
+    // Folds rows of one goods item with the same batch card and prices (no
+    // links, nothing shipped or returned) into the first (UnionRowGroups):
+    // its quantity grows, its reservation follows, the others go to
+    // DeletedRowIds. The money of the document stays; the number of rows
+    // folded.
+    int UnionRows();
     qx::ui::MenuItem* itemInsertRow = nullptr;
     qx::ui::MenuItem* itemCopyRow = nullptr;
     qx::ui::MenuItem* itemIns = nullptr;
@@ -428,7 +434,7 @@ private:
         bool SetOption(const std::string& Name, const std::string& Value, std::string& Error) override;
         void SetDiscountNote(const std::string& Note) override { f.DiscountNote = Note; }
         void RecalcTaxes() override;
-        void UnionRows() override {}
+        void UnionRows() override { f.UnionRows(); }
         void RefreshRows() override;
 
     private:

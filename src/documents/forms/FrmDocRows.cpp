@@ -254,3 +254,62 @@ int TfrmDoc::itemDeleteAllRowClick() {
     showHeaderTexts();
     return deleted;
 }
+
+int TfrmDoc::UnionRows() {
+    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return 0;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (rowsEditing(t)) t.post();
+    std::vector<TUnionRow> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        TUnionRow r;
+        r.IdRow = qx::db::intOf(t, "IdRow");
+        r.IdLabel = qx::db::intOf(t, "IdLabel");
+        r.IdLabelByBatch = static_cast<int>(rowsNumber(t, "IdLabelByBatch"));
+        r.Kol = rowsNumber(t, "kol");
+        r.Cena = rowsNumber(t, "Cena");
+        r.Cena_R = rowsNumber(t, "Cena_R");
+        r.CenaPrice = rowsNumber(t, "CenaPrice");
+        r.Skidka = rowsNumber(t, "Skidka");
+        r.NDS = rowsNumber(t, "NDS");
+        r.NP = rowsNumber(t, "NP");
+        r.Summa = rowsNumber(t, "Summa");
+        r.Linked = rowsNumber(t, "IdDocInvoice") > 0 || rowsNumber(t, "IdRowInvoice") > 0 ||
+                   rowsNumber(t, "IdDocBack") > 0 || rowsNumber(t, "IdRowBack") > 0 ||
+                   rowsNumber(t, "IdParentDoc") > 0;
+        r.Moved = rowsNumber(t, "KolInvoiceOut") > 0 || rowsNumber(t, "KolBack") > 0;
+        rows.push_back(r);
+    }
+    const std::vector<TUnionGroup> groups = UnionRowGroups(rows);
+    TShopTempKart* temp = Move.WriteToTempKart ? &Document->Shop().Service<TShopTempKart>() : nullptr;
+    const int idDoc = DocState == dsEdit && datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
+    const int idSection =
+        datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") : 0;
+    int folded = 0;
+    try {
+        for (const TUnionGroup& g : groups) {
+            for (int id : g.Merged) {
+                if (!t.locate("IdRow", qx::db::Value(id))) continue;
+                const int idLabel = qx::db::intOf(t, "IdLabel");
+                t.deleteRecord();
+                if (temp && !temp->DeleteRow(idDoc, idLabel, id)) throw std::runtime_error(temp->LastError);
+                DeletedRowIds.push_back(id);
+                ++folded;
+            }
+            if (!t.locate("IdRow", qx::db::Value(g.IdRow))) continue;
+            t.edit();
+            const double input = rowsNumber(t, "InputKolLarge") == 0 ? g.Kol : rowsNumber(t, "InputKol");
+            t["kol"].setAsFloat(g.Kol);
+            if (qx::db::Field* f = t.findField("InputKol")) f->setAsFloat(input);
+            t.post();
+            if (temp && !temp->UpdateRow(idDoc, idSection, qx::db::intOf(t, "IdLabel"), g.IdRow,
+                                         static_cast<int>(rowsNumber(t, "IdLabelByBatch")), g.Kol, 1))
+                throw std::runtime_error(temp->LastError);
+        }
+    } catch (const std::exception& e) {
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+    }
+    t.first();
+    showHeaderTexts();
+    return folded;
+}
