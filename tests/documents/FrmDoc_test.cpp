@@ -194,6 +194,32 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
+// The register refusing the second of three marked rows stops the deletion
+// there: the first stays deleted and listed, the other two stay.
+TEST_F(FrmDocTest, DeletingMarkedRowsStopsWhereTheRegisterRefuses) {
+    draft(1, 3, {{100, 2, 10}, {101, 1, 20}, {100, 1, 5}});
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // Every row raised by one: all three are on the receipt.
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (int i = 0; i < 3; ++i) {
+            t.first();
+            t.moveBy(i);
+            EXPECT_TRUE(f.ChangeRowKol(t["kol"].asFloat() + 1));
+        }
+        f.itemSelectAllClick();
+        reg->scriptResults("Storno", {0, -3810});
+        answer = 1;  // "Да"
+        EXPECT_EQ(f.itemDeleteAllRowClick(), 1);
+        EXPECT_EQ(shown(f), "B2:2:20 A1:2:5");
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{11});
+        f.itemDeselectAllClick();
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(saved(1), "101:2:40.00 100:2:10.00");
+}
+
 TEST_F(FrmDocTest, TheCashDeskStartsItsReceiptAndALostLinkIsTold) {
     draft(7, 3, {{100, 2, 10}});
     std::vector<std::string> shownBoxes;
