@@ -392,6 +392,8 @@ private:
     TDocRowCommandState rowCommandState();
     // Opens the row card on the row just appended (insert or copy).
     bool newRowInCard(bool Copy);
+    // The delete command after its refusals and question (FrmDocRows.cpp).
+    bool deleteCurrentRow();
     void rowBeforePost(qx::db::DataSet& Rows);
     void rowBeforeDelete(qx::db::DataSet& Rows);
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);

@@ -313,3 +313,29 @@ int TfrmDoc::UnionRows() {
     showHeaderTexts();
     return folded;
 }
+
+bool TfrmDoc::deleteCurrentRow() {
+    if (refused(DocRowCommandRefusal(DocRowCommand::Delete, rowCommandState()))) return false;
+    if (!AskQuestion(caption(), "Удалить текущую запись ?")) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    try {
+        if (rowsEditing(t)) t.cancel();
+        const int idRow = qx::db::intOf(t, "IdRow");
+        const int idLabel = qx::db::intOf(t, "IdLabel");
+        // The cash devices are told first (the table's before-delete); a
+        // refusal leaves the row and its reservation.
+        t.deleteRecord();
+        DeletedRowIds.push_back(idRow);
+        if (Move.WriteToTempKart) {
+            TShopTempKart& temp = Document->Shop().Service<TShopTempKart>();
+            const int idDoc = DocState == dsEdit && datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
+            if (!temp.DeleteRow(idDoc, idLabel, idRow)) throw std::runtime_error(temp.LastError);
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+    showHeaderTexts();
+    return true;
+}
