@@ -910,6 +910,37 @@ TEST_F(FrmDocTest, UnionRowsFoldsRowsOfOneItemAtOnePrice) {
     EXPECT_EQ(saved(7), "100:5:50.00 100:1:12.00 101:1:5.00");
 }
 
+// The last-purchase panel follows the current row: its suppliers and the
+// percent of the row's price over the last purchase price, red below it.
+TEST_F(FrmDocTest, TheLastPurchasePanelFollowsTheRows) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    exec("UPDATE LabelCena SET LastCena_P = 8 WHERE IdLabel = 100");
+    exec("UPDATE LabelCena SET LastCena_P = 24 WHERE IdLabel = 101");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (41, 3, '41', 'Опт')");
+    exec("INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (100, 41)");
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        f.itemShowLastCena_PClick();
+        EXPECT_TRUE(f.pnlLastCena_P->visible());
+        EXPECT_EQ(f.lblPost->caption(), "Опт");
+        EXPECT_NE(f.lblLastCena_P->caption().find("8.00"), std::string::npos);
+        EXPECT_NE(f.lblLastCena_P->caption().find("(25%)"), std::string::npos);
+        EXPECT_NE(f.lblLastCena_P->font().color, qx::ui::color::Red);
+        t.next();
+        EXPECT_EQ(f.lblPost->caption(), "");
+        EXPECT_NE(f.lblLastCena_P->caption().find("(-16.67%)"), std::string::npos);
+        EXPECT_EQ(f.lblLastCena_P->font().color, qx::ui::color::Red);
+        f.itemShowLastCena_PClick();
+        EXPECT_FALSE(f.pnlLastCena_P->visible());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    exec("DELETE FROM LabelIn");
+}
+
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
     shop->UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");

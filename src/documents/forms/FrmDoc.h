@@ -198,6 +198,17 @@ public:
     // DeletedRowIds. The money of the document stays; the number of rows
     // folded.
     int UnionRows();
+    // "Показать цену последнего прихода": shows or hides the panel with the
+    // current row's suppliers and its last purchase price (with the percent
+    // of the row's price over it, red below it), kept up while the rows
+    // scroll.
+    void itemShowLastCena_PClick();
+    // Fills the panel for the current row.
+    void ShowLastPurchase();
+    qx::ui::MenuItem* itemShowLastCena_P = nullptr;
+    qx::ui::Panel* pnlLastCena_P = nullptr;
+    qx::ui::Label* lblPost = nullptr;
+    qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;
     qx::ui::MenuItem* itemCopyRow = nullptr;
     qx::ui::MenuItem* itemIns = nullptr;
