@@ -159,6 +159,37 @@ using namespace doccash;
 
 std::string TShopDoc::LastCashError() const { return DocCashState(shop_).LastCashError; }
 
+bool TShopDoc::RegisterReceiptRow(const Moves& DocMove, const ReceiptRow& Row) {
+    TCashRowChange c;
+    c.Flag = false;
+    c.IdSection = Row.IdSection;
+    c.IdDoc = Row.IdDoc;
+    c.IdRow = Row.IdRow;
+    c.IdLabel = Row.IdLabel;
+    c.Kol = Row.Kol;
+    c.Price = Row.Price.toMoney();
+    c.Name = Row.Name;
+    c.Code = Row.Code;
+    c.NOtdel = Row.NOtdel;
+    c.Rows = Row.Rows;
+    c.DocTotal = Row.DocTotal.toMoney();
+    return RegisterRowChange(DocMove, c);
+}
+
+std::string TShopDoc::CalcRatesText(const std::string& Formula, int IdDoc) {
+    if (Trim(Formula).empty()) return {};
+    TcsViewQuery& header = OpenHeader(IdDoc);
+    TcsViewQuery& rows = OpenRows(IdDoc);
+    std::string text;
+    EvalDocFormula(Formula, &header, text, &rows);
+    return text;
+}
+
+void TShopDoc::ResetReceiptRows() {
+    DocSaveState(shop_).RegisteredCashRows.clear();
+    DocCashState(shop_).LastCashError.clear();
+}
+
 void TShopDoc::WriteCashAction(int IdRowDoc, int IdDoc, int IdLabel, int IdMoves, int IdSection, double Kol,
                                Currency Summa, int IdAction) {
     // A substitute cashier logged in for a moment answers for the action.
@@ -281,7 +312,9 @@ bool TShopDoc::RegisterRowChange(const Moves& DocMove, const TCashRowChange& C) 
             const TCashEntry prev = readCashEntry(registered, rowKey).value_or(TCashEntry{});
             const double d = RoundToDigits(3, C.Kol - prev.Kol);
             const Currency a = RoundMoney(quantity(C.Kol) * C.Price - prev.Summa);
-            const Currency u = remembered > Currency() ? remembered : cashUnitPrice(a, d);
+            // A saved document's receipt takes its rows' exact unit prices;
+            // the price logged for the cash log serves rows entered by hand.
+            const Currency u = !C.Flag ? C.Price : remembered > Currency() ? remembered : cashUnitPrice(a, d);
             auto fill = [&](Currency Price, double Quantity) {
                 cash->Row.Name = C.Name;
                 cash->Row.Code = C.Code;

@@ -170,51 +170,6 @@ std::map<std::string, TMenuItemLook> ReestrPopupItems(const TReestrPopupInput& I
 }
 
 // ---------------------------------------------------------------------------
-// Keyboard scanner
-
-TKeyboardWedge::Result TKeyboardWedge::finish() {
-    Result r;
-    std::string text;
-    for (char c : text_)
-        if (c != '\r' && c != '\n') text += c;
-    // Two keys or more (Enter counted) make a scan.
-    r.kind = text_.size() >= 2 ? Result::Scan : Result::Release;
-    r.text = r.kind == Result::Scan ? text : text_;
-    reading_ = false;
-    text_.clear();
-    return r;
-}
-
-TKeyboardWedge::Result TKeyboardWedge::KeyUp(char32_t Ch, double TimeMs) {
-    if (!reading_) {
-        if (Ch < U'0' || Ch > U'9') return {};
-        reading_ = true;
-        last_ = TimeMs;
-        text_ = std::string(1, static_cast<char>(Ch));
-        return {Result::Held, {}};
-    }
-    if (TimeMs - last_ > 20) {
-        // Too slow for a scanner: what was held is a person's typing, and
-        // this key starts over.
-        Result r = finish();
-        if (r.kind == Result::Release) {
-            Result again = KeyUp(Ch, TimeMs);
-            (void)again;
-        }
-        return r;
-    }
-    last_ = TimeMs;
-    text_ += Ch < 128 ? static_cast<char>(Ch) : '?';
-    if (Ch == U'\r') return finish();
-    return {Result::Held, {}};
-}
-
-TKeyboardWedge::Result TKeyboardWedge::Tick(double TimeMs) {
-    if (!reading_ || TimeMs - last_ < 30) return {};
-    return finish();
-}
-
-// ---------------------------------------------------------------------------
 // The window
 
 TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {

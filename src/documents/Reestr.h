@@ -23,6 +23,7 @@
 #include "trade/core/ReestrSetup.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/IBarCodeEvent.h"
+#include "ui/base/KeyboardWedge.h"
 
 #include <functional>
 #include <map>
@@ -109,31 +110,8 @@ struct TMenuItemLook {
 // Item name = how it looks while the popup is open.
 std::map<std::string, TMenuItemLook> ReestrPopupItems(const TReestrPopupInput& In);
 
-// ---------------------------------------------------------------------------
-// The keyboard scanner
-
-// A scanner that types like a keyboard: a digit starts a reading; key-ups
-// that follow within 20 ms of each other are collected; Enter or 30 ms
-// without a key-up ends it. Two characters or more are a scan; a lone key
-// stays a key press.
-class TKeyboardWedge {
-public:
-    struct Result {
-        enum Kind { None, Held, Scan, Release } kind = None;
-        std::string text;  // Scan: the code; Release: the keys held back
-    };
-    // A key's character (Enter is '\r') going up at TimeMs.
-    Result KeyUp(char32_t Ch, double TimeMs);
-    // Time passes without keys.
-    Result Tick(double TimeMs);
-    bool Reading() const { return reading_; }
-
-private:
-    Result finish();
-    bool reading_ = false;
-    double last_ = 0;
-    std::string text_;
-};
+// The keyboard scanner of the register is TKeyboardWedge (ui/base) with its
+// default rules.
 
 // ---------------------------------------------------------------------------
 // The window

@@ -12,13 +12,11 @@
 #include "script/library/csScripter.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopKartByCell.h"
-#include "stock/ShopScannerAccept.h"
 #include "documents/Reestr.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "documents/ReestrNavigator.h"
-#include "stock/AlcoholParties.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
 
@@ -36,7 +34,6 @@ bool commandSettingOn(const char* Section, const char* Name, const char* Caption
 TReestrCommands::TReestrCommands(TfrmReestr& Reestr) : R(Reestr), Links(ReestrLinks()) {
     // The stock and production modules sit below the documents: their
     // entry points are called directly.
-    if (!Links.ShowAlcoholParties) Links.ShowAlcoholParties = ShowAlcoholParties;
     // The batch service of the business object (its settings and scheme).
     auto batches = []() -> TShopKartByBatch& {
         static TShopKartByBatch unattached;
@@ -64,7 +61,6 @@ TReestrCommands::TReestrCommands(TfrmReestr& Reestr) : R(Reestr), Links(ReestrLi
         Links.ShowAssignDocByBatch = [batches](int IdDoc, int IdSection, std::string& Error) {
             return batches().ShowAssignDocByBatch(IdDoc, IdSection, Error);
         };
-    if (!Links.ScannerAccept) Links.ScannerAccept = [](int IdDoc) { return TShopScannerAccept().Run(IdDoc); };
     if (!Links.MakeCellRevisionDoc)
         Links.MakeCellRevisionDoc = [](int IdSection, int IdPart, int IdMoves, int Begin, int End, std::string& Error) {
             TShopKartByCell cells(ConnectionByName(MainConnectionName));

@@ -348,7 +348,7 @@ void TReestrCommands::itemPacketDelDocClick() {
     const std::vector<std::string> marks = R.Marks->Marks();
     if (!AskQuestion("Пакетное удаление документов", "Внимание!!! Предпринимается попытка удалить " +
                                                           std::to_string(marks.size()) + " документов на сумму " +
-                                                          qx::db::formatNumber("# ### ##0.00", R.MarkedSumma.toDouble()) + "." + "\r" + "Удалять? "))
+                                                          FormatMoney(R.MarkedSumma) + "." + "\r" + "Удалять? "))
         return;
     TShopDoc& doc = ShopDocOf(*MainShop);
     int processed = 0, deleted = 0;

@@ -16,7 +16,6 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
-#include "stock/AlcoholParties.h"
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
@@ -203,6 +202,7 @@ void TReestrCommands::btnInputAlcoholClick() {
     const int id = R.CurrentId();
     if (id <= 0) return;
     if (Links.ShowAlcoholParties) Links.ShowAlcoholParties("", id);
+    else ShowModuleNotConnected("Алкогольная декларация");
 }
 
 // ---------------------------------------------------------------------------

@@ -426,7 +426,11 @@ void TReestrCommands::itemAssignDocOutByBatchClick() {
 
 void TReestrCommands::itemShopScannerAcceptClick() {
     const int id = R.CurrentId();
-    if (id <= 0 || !Links.ScannerAccept) return;
+    if (id <= 0) return;
+    if (!Links.ScannerAccept) {
+        ShowModuleNotConnected("Подтверждение количества сканером");
+        return;
+    }
     ReportVariables().Set("IdDoc", Variant(id));
     Links.ScannerAccept(id);
 }

@@ -247,7 +247,7 @@ public:
     // Rewrites Doc.NOtdel of the stored rows of a document by the formula,
     // in one transaction (the caller's when one is open); false with the
     // reason in LastError.
-    bool RecalcDepartmentNumbers(int IdDoc, std::string_view Formula);
+    bool RecalcDepartmentNumbers(int IdDoc, std::string_view Formula) override;
 
     // ---- row calculation ----------------------------------------------------------
     // Computes the row the dataset stands on (CalcDocRow) for the kind of
@@ -341,7 +341,12 @@ public:
     void WriteCashCancellation(bool Flag, const Moves& DocMove, int IdSection, int IdDoc, qx::db::DataSet* Rows);
     // Cancels the open receipt of a document the user abandoned.
     void CancelCurrentCheck(const Moves& DocMove, int IdSection, int IdDoc, qx::db::DataSet* tblDocLocal);
-    std::string LastCashError() const;
+    std::string LastCashError() const override;
+    // A row of a saved document's receipt, registered as RegisterRowChange
+    // does (not an interactive change).
+    bool RegisterReceiptRow(const Moves& DocMove, const ReceiptRow& Row) override;
+    void ResetReceiptRows() override;
+    std::string CalcRatesText(const std::string& Formula, int IdDoc) override;
     // Splits a saved draft into one document per owner of its goods
     // (Label.IdOwner; goods without one stay in it), or assigns it to the
     // subject of the payment kinds PayList ("1,3") at this workstation.

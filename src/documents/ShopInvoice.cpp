@@ -294,20 +294,24 @@ bool TShopInvoice::UpdateKartReserve(int IdDoc, int IdSection, int Koef) {
             double rest;
         };
         std::vector<Batch> batches;
+        // The order's batch rows and the batch stock of the section's
+        // storage key under the scheme.
+        const TBatchKey key =
+            shop_.Service<TShopKartByBatch>().StorageKey(IdSection, shop_.GetIdShopBySpr(IdSection));
         {
             TcsViewQuery q;
             q.SetSQLConnection(&conn);
             q.SetSQL("SELECT * FROM DocByBatch\nWHERE DocByBatch.IdDoc = :Iddoc AND DocByBatch.IdSection = :IdSection "
-                     "ORDER BY Id");
+                     "AND COALESCE(DocByBatch.IdShop, 0) = :IdShop ORDER BY Id");
             q.ParamByName("Iddoc") = IdDoc;
-            q.ParamByName("IdSection") = IdSection;
+            q.ParamByName("IdSection") = key.IdSection;
+            q.ParamByName("IdShop") = key.IdShop;
             q.open();
             for (; !q.eof(); q.next())
                 batches.push_back({qx::db::intOf(q, "IdLabel"), qx::db::intOf(q, "IdLabelByBatch"),
                                    invoiceFloat(q, "Kol") - invoiceFloat(q, "KolInvoiceOut") -
                                        invoiceFloat(q, "KolNoActual")});
         }
-        const int idShop = shop_.GetIdShopBySpr(IdSection);
         for (const Batch& b : batches) {
             if (b.idLabelByBatch <= 0) continue;
             invoiceExec(conn,
@@ -316,14 +320,14 @@ bool TShopInvoice::UpdateKartReserve(int IdDoc, int IdSection, int Koef) {
                         "INTEGER) AS IdSection,\n"
                         "  CAST(:IdShop AS INTEGER) AS IdShop, CAST(:IdLabel AS INTEGER) AS IdLabel,\n"
                         "  CAST(:Kol AS DOUBLE PRECISION) AS Kol FROM rdb$database) s\n"
-                        "ON k.IdLabelByBatch = s.IdLabelByBatch AND k.IdSection = s.IdSection\n"
+                        "ON k.IdLabelByBatch = s.IdLabelByBatch AND k.IdSection = s.IdSection AND k.IdShop = s.IdShop\n"
                         "WHEN MATCHED THEN UPDATE SET KolInvoice = COALESCE(k.KolInvoice, 0) + s.Kol\n"
                         "WHEN NOT MATCHED THEN INSERT (Id, IdLabelByBatch, IdSection, IdShop, IdLabel, KolTek, "
                         "KolInvoice)\n"
                         "  VALUES (GEN_ID(KartByBatch, 1), s.IdLabelByBatch, s.IdSection, s.IdShop, s.IdLabel, 0, s.Kol)",
                         {{"IdLabelByBatch", b.idLabelByBatch},
-                         {"IdSection", IdSection},
-                         {"IdShop", idShop},
+                         {"IdSection", key.IdSection},
+                         {"IdShop", key.IdShop},
                          {"IdLabel", b.idLabel},
                          {"Kol", Koef * b.rest}});
         }

@@ -40,6 +40,8 @@
 
 class TShop;
 class TcsQuery;
+class TShopTempKart;
+class IdList;
 class TShopDoc;
 namespace qx::db {
 class DataSet;
@@ -80,6 +82,41 @@ public:
     // "TABLE.FIELD" values written by the next SaveDocument, in the order
     // they were set.
     std::vector<std::pair<std::string, Variant>> Variables;
+    // How rows of another document come into the local rows.
+    struct TRowsFrom {
+        // A goods item already in the rows takes the quantity and sums
+        // (ДОКУМЕНТ/MakeUnionLabelInDoc).
+        bool Merge = false;
+        // Negative stock may arise: no stock check.
+        bool RedAllowed = true;
+        // The own section whose free stock limits an outgoing document.
+        int IdSection = 0;
+        // Goods blocked by a price-change order (status -10) are not taken
+        // into the kinds listed here (ids) or when UseDocPrice is on.
+        std::string MovesForLock;
+        bool UseDocPrice = false;
+        // Each row taken is reserved (the kind writes reservations, the
+        // document is being entered).
+        bool Reserve = false;
+    };
+    // Appends (or merges) the rows of the stored document IdDocSource to the
+    // local rows as new rows: blocked goods and quantities cut to the free
+    // stock are listed in Errors, a row left with nothing is not kept. The
+    // local rows change in one local transaction and the reservations in
+    // one transaction of the main connection: on any failure (a failed
+    // commit too) both are taken back, nothing of this call stays and the
+    // error raises.
+    void ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::vector<std::string>& Errors);
+    // The rows ReadRowsFrom reserved since the document was opened (their
+    // reservations go when the document is left without saving).
+    std::vector<int> ReservedRowIds;
+    // Reading its own stored rows, rows of no quantity (0 or less) are left
+    // out (the save removes them) and listed by id in SkippedRowIds; the
+    // script object reads every row.
+    bool SkipEmptyOwnRows = false;
+    std::vector<int> SkippedRowIds;
+    // The last row number the reading gave (left-out rows count).
+    int LastNRow = 0;
     Currency OldSumma;
     double OldKol = 0;
     int OldCountRow = 0;
@@ -174,6 +211,8 @@ private:
     int registerRightsId() const;
     bool checkRight(const std::string& Prefix, std::initializer_list<int> Codes);
     void releaseLock();
+    void reserveRowFrom(TShopTempKart& Temp, const qx::db::DataSet& Source, const IdList& ReservingOrders,
+                        int IdSection, int IdLabel, int IdRow);
     void clearTotals();
     // The local rows table's database (the temporary folder's).
     qx::db::LocalDatabase& localDatabase();

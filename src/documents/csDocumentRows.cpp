@@ -140,8 +140,16 @@ bool TcsDocument::ReadDocRow(int IdDocSource) {
     openRows(IdDocSource);
     rows_->open();
     qx::db::DataSet& r = *rows_;
+    SkippedRowIds.clear();
     for (r.first(); !r.eof(); r.next()) {
         ++counter;
+        if (own && SkipEmptyOwnRows && csRowNumber(r, "Kol") <= 0) {
+            // Shown to nobody and gone with the save, as any row brought to
+            // nothing; it still counts for the numbering and the opening log.
+            SkippedRowIds.push_back(static_cast<int>(r["Id"].asInteger()));
+            OldKol += csRowNumber(r, "Kol");
+            continue;
+        }
         t.append();
         NullNumericFieldsToZero(t);
         if (own) {
@@ -173,6 +181,7 @@ bool TcsDocument::ReadDocRow(int IdDocSource) {
         if (own) OldKol += csRowNumber(r, "Kol");
     }
     rows_->close();
+    LastNRow = counter;
     CountRow = 0;
     for (t.first(); !t.eof(); t.next()) ++CountRow;
     t.first();

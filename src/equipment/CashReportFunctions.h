@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 
 class TcsCash;
+class TShop_KKM;
 
 class CashReportFunctions : public qx::report::TfrFunctionLibrary {
 public:
@@ -16,6 +17,11 @@ public:
 
 // The workstation's register when one is used, else none.
 TcsCash* WorkstationCash();
+
+// The receipt of a saved document as the report function KKMPRINTCHEKBYDOC
+// gives it: its kind of movement with the receipt options of the report
+// variables, kind 1 a sale and 2 a return.
+bool PrintCheckOfDocument(TShop_KKM& Kkm, int IdDoc, int Kind, bool AskChange);
 
 // Registers the library with the report engine (once).
 void RegisterCashReportFunctions();

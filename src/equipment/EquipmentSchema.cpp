@@ -92,3 +92,27 @@ Unit bankTerminalSchema() {
 }
 
 } // namespace schema
+
+namespace schema {
+
+Unit kkmKlDataSchema() {
+    Unit u;
+    u.name = "equipment";
+    u.tables.push_back({"KKM_KlData",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"KindKKM", "VARCHAR(20)"},
+                         {"N_KKM", "VARCHAR(30)"},
+                         {"N_KL", "VARCHAR(20)"},
+                         {"N_Pok", "VARCHAR(20)"},
+                         {"Department", "INTEGER"},
+                         {"KINDPAY", "INTEGER"},
+                         {"Summa", "NMONEY"},
+                         {"Date_Pok", "DATE"},
+                         {"Time_Pok", "TIMESTAMP"}},
+                        "Id"});
+    u.generators.push_back({"KKM_KlData", "KKM_KlData"});
+    u.indexes.push_back({"KKM_KLDATA_NUMBERS", "KKM_KlData", "N_KKM, N_KL", false});
+    return u;
+}
+
+} // namespace schema

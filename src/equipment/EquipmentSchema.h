@@ -13,6 +13,9 @@ Unit kkmPayListSchema();
 // belongs to at a station.
 Unit kkmStationsSchema();
 
+// The control tape of the registers copied into the database.
+Unit kkmKlDataSchema();
+
 // The bank payment terminal's payments and refunds, one row each.
 Unit bankTerminalSchema();
 

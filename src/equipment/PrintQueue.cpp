@@ -294,7 +294,7 @@ void PrintQueueCheckNow() {
 // ---- printer messages ------------------------------------------------------------
 
 TfrmRstPrinterMessage::TfrmRstPrinterMessage(Component* owner) : Form(owner) {
-    setName("frmRstPrinterMessage");
+    // No name: several notes stand on the screen at once.
     setCaption("Очередь печати");
     setBorderStyle(BorderStyle::Dialog);
     setFormStyle(FormStyle::StayOnTop);

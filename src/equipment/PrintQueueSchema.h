@@ -12,6 +12,9 @@ class TShop;
 
 namespace schema {
 Unit printQueueSchema();
+// The procedures that queue receipts, bank-terminal texts, cash operations
+// and reports (after printQueueSchema: they use its generators).
+Unit printQueueProceduresSchema();
 }
 
 // Creates what is missing of the queue tables, their generators and the

@@ -5,6 +5,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "equipment/PrintQueue.h"
+#include "equipment/csCash.h"
 #include "equipment/PrintQueueSchema.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/devices/qxCitizenPrinter.h"
@@ -106,8 +107,12 @@ TPrintJobPrinter PrintJobPrinter() {
 // ---- printer -------------------------------------------------------------------------
 
 void TRstPrinter::SetState(const std::string& Text) {
-    if (Text == State) return;
-    State = Text;
+    {
+        std::unique_lock<std::mutex> guard;
+        if (StateLock) guard = std::unique_lock(*StateLock);
+        if (Text == State) return;
+        State = Text;
+    }
     if (OnStateChange) OnStateChange(*this, Text);
 }
 
@@ -136,8 +141,7 @@ struct TRstPrintThread::PendingPrompt {
 };
 
 TRstPrintThread::TRstPrintThread(qx::db::ConnectParams Params, std::string ComputerName, TPrintServerSettings Settings)
-    : params_(std::move(Params)), computerName_(std::move(ComputerName)), settings_(Settings),
-      jobPrinter_(PrintJobPrinter()) {}
+    : params_(std::move(Params)), computerName_(std::move(ComputerName)), settings_(Settings) {}
 
 TRstPrintThread::~TRstPrintThread() { Stop(); }
 
@@ -147,6 +151,7 @@ void TRstPrintThread::attach() {
 }
 
 void TRstPrintThread::detach() {
+    statements_.clear();
     if (!db_) return;
     try {
         if (db_->isAttached()) db_->detach();
@@ -159,6 +164,13 @@ void TRstPrintThread::detach() {
 Attachment& TRstPrintThread::Db() {
     attach();
     return *db_;
+}
+
+Statement& TRstPrintThread::Prepared(const std::string& Sql) {
+    Attachment& att = Db();
+    auto& st = statements_[Sql];
+    if (!st) st = std::make_unique<Statement>(att, Sql);
+    return *st;
 }
 
 bool TRstPrintThread::withRetry(const std::function<void(Attachment&)>& Work) {
@@ -199,59 +211,72 @@ bool TRstPrintThread::Setup() {
     return true;
 }
 
+namespace {
+
+const char* const kRstPrintersSql =
+    "select s.Id as IdStation, p.Id, p.Name, p.PORT, p.BAUDRATE, p.KINDINTERFACE, p.ADDRESS, p.IDModel,\n"
+    "  p.IsNotBeep, p.IsBellorDrawer, p.AdminPass, pm.ISFRREGISTRATOR, pm.NUMCOLUMNS, pm.COMMANDNORMALFONT,\n"
+    "  pm.COMMANDBOLDFONT, pm.COMMANDBIGFONT, pm.COMMANDSMALLFONT, pm.COMMANDBEEP, pm.NUMCODEPAGE\n"
+    "from restaurant_stations s\n"
+    "join restaurant_printers p on p.idstation = s.id\n"
+    "left outer join Restaurant_PrinterModels pm on pm.id = p.idModel\n"
+    "where s.computername = :ComputerName and coalesce(p.status, 0) >= 0 and coalesce(p.ISVIRTUAL, 0) = 0\n";
+
+std::unique_ptr<TRstPrinter> rstPrinterOf(const Cursor& c) {
+    auto p = std::make_unique<TRstPrinter>();
+    p->Id = rstInt(c, "ID");
+    p->Name = TrimRight(rstText(c, "NAME"));
+    p->Port = rstInt(c, "PORT");
+    p->BaudRate = PrintQueueBaudRate(rstInt(c, "BAUDRATE"));
+    p->KindInterface = rstInt(c, "KINDINTERFACE");
+    p->Address = Trim(rstText(c, "ADDRESS"));
+    p->IdModel = rstInt(c, "IDMODEL");
+    p->IsNotBeep = rstInt(c, "ISNOTBEEP") == 1;
+    p->IsBellorDrawer = rstInt(c, "ISBELLORDRAWER") == 1;
+    p->AdminPass = rstText(c, "ADMINPASS");
+    p->IsFR = rstInt(c, "ISFRREGISTRATOR") == 1;
+    p->NumColumns = rstInt(c, "NUMCOLUMNS");
+    p->CommandNormalFont = rstInt(c, "COMMANDNORMALFONT");
+    p->CommandBoldFont = rstInt(c, "COMMANDBOLDFONT");
+    p->CommandBigFont = rstInt(c, "COMMANDBIGFONT");
+    p->CommandSmallFont = rstInt(c, "COMMANDSMALLFONT");
+    p->CommandBeep = rstInt(c, "COMMANDBEEP");
+    p->NumCodePage = rstInt(c, "NUMCODEPAGE") < 1 ? 17 : rstInt(c, "NUMCODEPAGE");
+    return p;
+}
+
+} // namespace
+
 bool TRstPrintThread::loadPrinters() {
     Transaction tx(*db_);
-    Statement st(*db_,
-                 "select s.Id as IdStation, p.Id, p.Name, p.PORT, p.BAUDRATE, p.KINDINTERFACE, p.ADDRESS, p.IDModel,\n"
-                 "  p.IsNotBeep, p.IsBellorDrawer, p.AdminPass, pm.ISFRREGISTRATOR, pm.NUMCOLUMNS, pm.COMMANDNORMALFONT,\n"
-                 "  pm.COMMANDBOLDFONT, pm.COMMANDBIGFONT, pm.COMMANDSMALLFONT, pm.COMMANDBEEP, pm.NUMCODEPAGE\n"
-                 "from restaurant_stations s\n"
-                 "join restaurant_printers p on p.idstation = s.id\n"
-                 "left outer join Restaurant_PrinterModels pm on pm.id = p.idModel\n"
-                 "where s.computername = :ComputerName and coalesce(p.status, 0) >= 0 and coalesce(p.ISVIRTUAL, 0) = 0\n"
-                 "order by p.Id");
+    Statement st(*db_, std::string(kRstPrintersSql) + "order by p.Id");
     st.set("ComputerName", computerName_);
     Cursor c = st.open(tx);
-    std::lock_guard guard(printersLock_);
-    printers_.clear();
+    {
+        std::lock_guard guard(printersLock_);
+        printers_.clear();
+    }
     while (c.next()) {
-        auto p = std::make_unique<TRstPrinter>();
         idStation_ = rstInt(c, "IDSTATION");
-        p->Id = rstInt(c, "ID");
-        p->Name = TrimRight(rstText(c, "NAME"));
-        p->Port = rstInt(c, "PORT");
-        p->BaudRate = PrintQueueBaudRate(rstInt(c, "BAUDRATE"));
-        p->KindInterface = rstInt(c, "KINDINTERFACE");
-        p->Address = Trim(rstText(c, "ADDRESS"));
-        p->IdModel = rstInt(c, "IDMODEL");
-        p->IsNotBeep = rstInt(c, "ISNOTBEEP") == 1;
-        p->IsBellorDrawer = rstInt(c, "ISBELLORDRAWER") == 1;
-        p->AdminPass = rstText(c, "ADMINPASS");
-        p->IsFR = rstInt(c, "ISFRREGISTRATOR") == 1;
-        p->NumColumns = rstInt(c, "NUMCOLUMNS");
-        p->CommandNormalFont = rstInt(c, "COMMANDNORMALFONT");
-        p->CommandBoldFont = rstInt(c, "COMMANDBOLDFONT");
-        p->CommandBigFont = rstInt(c, "COMMANDBIGFONT");
-        p->CommandSmallFont = rstInt(c, "COMMANDSMALLFONT");
-        p->CommandBeep = rstInt(c, "COMMANDBEEP");
-        p->NumCodePage = rstInt(c, "NUMCODEPAGE") < 1 ? 17 : rstInt(c, "NUMCODEPAGE");
-        p->OnStateChange = [this](TRstPrinter& printer, const std::string& text) { logState(printer, text); };
-        if (p->KindInterface != 0) {
-            netDrivers_.push_back(std::make_unique<TqxCitizenPrinter>());
-            p->Driver = netDrivers_.back().get();
-        } else {
-            // Printers on one serial port share its driver.
-            auto& driver = checkPrinters_[p->PortName()];
-            if (!driver) {
-                driver = std::make_unique<TqxCitizenPrinter>();
-                driver->BaudRate = p->BaudRate;
-            }
-            p->Driver = driver.get();
-        }
-        printers_.push_back(std::move(p));
+        AddPrinter(rstPrinterOf(c));
     }
     tx.commit();
+    std::lock_guard guard(printersLock_);
     return !printers_.empty();
+}
+
+TRstPrinter* TRstPrintThread::loadPrinter(int Id) {
+    std::unique_ptr<TRstPrinter> p;
+    withRetry([&](Attachment& att) {
+        Transaction tx(att);
+        Statement st(att, std::string(kRstPrintersSql) + "  and p.Id = :Id");
+        st.set("ComputerName", computerName_);
+        st.set("Id", Variant(Id));
+        Cursor c = st.open(tx);
+        if (c.next()) p = rstPrinterOf(c);
+        tx.commit();
+    });
+    return p ? AddPrinter(std::move(p)) : nullptr;
 }
 
 void TRstPrintThread::Start() {
@@ -302,10 +327,13 @@ void TRstPrintThread::SetDisabled(bool Disabled) {
 
 bool TRstPrintThread::claim(int JobId) {
     try {
-        return rstExecute(Db(),
-                          "UPDATE Restaurant_PrintQueue SET Status = 1 WHERE Id = :Id AND coalesce(Status,0) = 0 AND "
-                          "DateEnd IS NULL",
-                          {{"Id", Variant(JobId)}}) == 1;
+        Statement& st = Prepared(
+            "UPDATE Restaurant_PrintQueue SET Status = 1 WHERE Id = :Id AND coalesce(Status,0) = 0 AND DateEnd IS NULL");
+        Transaction tx(Db());
+        st.set("Id", Variant(JobId));
+        const bool claimed = st.execute(tx) == 1;
+        tx.commit();
+        return claimed;
     } catch (const std::exception&) {
         // Another server claimed it at the same moment (an update conflict).
         return false;
@@ -321,8 +349,12 @@ void TRstPrintThread::release(int JobId) {
 
 void TRstPrintThread::finish(int JobId, bool GivenUp) {
     const bool done = withRetry([&](Attachment& att) {
-        rstExecute(att, "update restaurant_PrintQueue set dateend = current_timestamp, status = :status where id = :Id",
-                   {{"status", Variant(GivenUp ? -1 : 0)}, {"Id", Variant(JobId)}});
+        Statement& st = Prepared("update restaurant_PrintQueue set dateend = current_timestamp, status = :status where id = :Id");
+        Transaction tx(att);
+        st.set("status", Variant(GivenUp ? -1 : 0));
+        st.set("Id", Variant(JobId));
+        st.execute(tx);
+        tx.commit();
     });
     if (!done) WriteLog("Задание " + std::to_string(JobId) + " напечатано, но не отмечено в очереди");
 }
@@ -349,6 +381,15 @@ void TRstPrintThread::logState(TRstPrinter& Printer, const std::string& Text) {
 
 void TRstPrintThread::RunPass() {
     std::lock_guard pass(passLock_);
+    if (reattach_.exchange(false)) {
+        detach();
+        try {
+            attach();
+        } catch (const std::exception& e) {
+            // The pass's own queries try again.
+            WriteLog(e.what());
+        }
+    }
     ++passCount_;
     if (disabled_) {
         printing_ = false;
@@ -376,11 +417,13 @@ void TRstPrintThread::RunPass() {
         while (c.next()) jobs.emplace_back(qx::db::intOf(c[0]), qx::db::intOf(c[1]));
         tx.commit();
     });
-    const TPrintJobPrinter printJob = jobPrinter_;
+    const TPrintJobPrinter printJob = PrintJobPrinter();
     for (const auto& [id, printerId] : jobs) {
         if (disabled_ || terminated_) break;
         if (id <= 0 || failed_.count(printerId)) continue;
         TRstPrinter* printer = FindPrinter(printerId);
+        // A printer added while the program runs is set up on its first job.
+        if (!printer) printer = loadPrinter(printerId);
         if (!printer || !claim(id)) continue;
         currentJob_ = id;
         CurrentPrinterText = printer->Text();
@@ -400,7 +443,8 @@ void TRstPrintThread::RunPass() {
         }
         {
             std::lock_guard guard(printersLock_);
-            if (result == TPrintJobResult::Printed || result == TPrintJobResult::GivenUp) {
+            if (result == TPrintJobResult::Printed || result == TPrintJobResult::GivenUp ||
+                result == TPrintJobResult::Finished) {
                 printer->LastPrintTime = TDateTime::now();
                 printer->ErrorCount = 0;
             } else {
@@ -410,6 +454,7 @@ void TRstPrintThread::RunPass() {
         }
         switch (result) {
         case TPrintJobResult::Printed: finish(id, false); break;
+        case TPrintJobResult::Finished: break;
         case TPrintJobResult::GivenUp: finish(id, true); break;
         case TPrintJobResult::NotStarted:
             release(id);
@@ -445,18 +490,11 @@ void TRstPrintThread::refresh() {
 }
 
 void TRstPrintThread::Restart() {
+    // The thread reattaches at its next pass: waiting here for a pass that
+    // may itself wait for a prompt of this (main) thread would never end.
     disabled_ = true;
-    {
-        std::lock_guard pass(passLock_);
-        passCount_ = 0;
-        detach();
-        try {
-            attach();
-        } catch (const std::exception& e) {
-            // The next pass tries again.
-            WriteLog(e.what());
-        }
-    }
+    passCount_ = 0;
+    reattach_ = true;
     CheckNow();
 }
 
@@ -466,6 +504,28 @@ std::vector<TRstPrinterRow> TRstPrintThread::PrinterRows() const {
     for (const auto& p : printers_)
         rows.push_back({p->Id, p->Name, p->PortText(), p->ErrorCount, p->State, p->LastPrintTime, p->LastErrorTime});
     return rows;
+}
+
+TRstPrinter* TRstPrintThread::AddPrinter(std::unique_ptr<TRstPrinter> p) {
+    if (!p || p->Id <= 0) return nullptr;
+    std::lock_guard guard(printersLock_);
+    for (const auto& existing : printers_)
+        if (existing->Id == p->Id) return existing.get();
+    p->OnStateChange = [this](TRstPrinter& printer, const std::string& text) { logState(printer, text); };
+    p->StateLock = &printersLock_;
+    if (p->KindInterface != 0) {
+        netDrivers_.push_back(std::make_unique<TqxCitizenPrinter>());
+        p->Driver = netDrivers_.back().get();
+    } else {
+        auto& driver = checkPrinters_[p->PortName()];
+        if (!driver) {
+            driver = std::make_unique<TqxCitizenPrinter>();
+            driver->BaudRate = p->BaudRate;
+        }
+        p->Driver = driver.get();
+    }
+    printers_.push_back(std::move(p));
+    return printers_.back().get();
 }
 
 TRstPrinter* TRstPrintThread::FindPrinter(int Id) {
@@ -484,6 +544,14 @@ void TRstPrintThread::WriteLog(const std::string& Message) {
 }
 
 int TRstPrintThread::Synchronize(std::function<int()> Fn) {
+    // Called outside the server thread (a pass run by hand): at once.
+    if (!thread_.joinable() || std::this_thread::get_id() != thread_.get_id()) {
+        {
+            std::lock_guard guard(promptLock_);
+            if (stopping_) return kCancel;
+        }
+        return Fn();
+    }
     auto prompt = std::make_shared<PendingPrompt>();
     prompt->fn = std::move(Fn);
     {
@@ -558,6 +626,7 @@ void TRstPrintThread::Stop() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    Cash.reset();
     {
         std::lock_guard guard(printersLock_);
         for (auto& [name, driver] : checkPrinters_) driver->CloseComPort();

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+class TcsCash;
 class TcsCommonSetting;
 namespace qx::devices {
 class TqxCitizenPrinter;
@@ -85,6 +86,8 @@ public:
     std::string State;
     qx::devices::TqxCitizenPrinter* Driver = nullptr;
     std::function<void(TRstPrinter&, const std::string&)> OnStateChange;
+    // Guards State against the window reading it while the server writes.
+    std::mutex* StateLock = nullptr;
 
     // Stores a new state text and tells OnStateChange; the same text again
     // changes nothing.
@@ -103,6 +106,7 @@ enum class TPrintJobResult {
     NotStarted,  // nothing reached paper or register: pending again
     Unknown,     // broken off half way: stays claimed for the operator
     GivenUp,     // refused for good (Status -1)
+    Finished,    // printed and already marked finished by the job printer
 };
 
 class TRstPrintThread;
@@ -157,7 +161,7 @@ public:
     void SetDisabled(bool Disabled);
     bool Disabled() const { return disabled_; }
     bool IsPrinting() const { return printing_; }
-    // F11: reattaches and runs a pass at once.
+    // F11: the next pass, at once, runs on a fresh attachment.
     void Restart();
     // One pass on the calling thread (the thread's body runs it too).
     void RunPass();
@@ -178,9 +182,18 @@ public:
     // ---- for the job printer --------------------------------------------------
     // The server's own attachment (attached when it was not).
     qx::db::Attachment& Db();
+    // A statement of the attachment prepared once and kept while it lasts.
+    qx::db::Statement& Prepared(const std::string& Sql);
     // The printer in hand as messages name it, and the register's last error.
     std::string CurrentPrinterText;
     std::string LastCashError;
+    // The server's own fiscal register (made by the job printer on its first
+    // fiscal job); never the workstation's.
+    std::unique_ptr<TcsCash> Cash;
+    // Sets a printer up from a job's row when it came after the start (its
+    // driver made as at the start); the printer, or null when Id is unknown.
+    TRstPrinter* AddPrinter(std::unique_ptr<TRstPrinter> Printer);
+    bool isDisabled() const { return disabled_; }
     // Appends to the printers log file.
     void WriteLog(const std::string& Message);
     // Runs Fn in the main thread and waits for its result; 2 (Cancel) when
@@ -201,6 +214,7 @@ private:
     // again. False when the retry failed too.
     bool withRetry(const std::function<void(qx::db::Attachment&)>& Work);
     bool loadPrinters();
+    TRstPrinter* loadPrinter(int Id);
     bool claim(int JobId);
     void release(int JobId);
     void finish(int JobId, bool GivenUp);
@@ -210,8 +224,8 @@ private:
     qx::db::ConnectParams params_;
     std::string computerName_;
     TPrintServerSettings settings_;
-    TPrintJobPrinter jobPrinter_;
     std::optional<qx::db::Attachment> db_;
+    std::map<std::string, std::unique_ptr<qx::db::Statement>> statements_;
     bool serving_ = false;
     int idStation_ = 0;
 
@@ -226,6 +240,7 @@ private:
     std::atomic<bool> windowVisible_{false};
     std::atomic<bool> terminated_{false};
     std::atomic<bool> printing_{false};
+    std::atomic<bool> reattach_{false};
     std::atomic<int> passCount_{0};
     std::atomic<int> currentJob_{0};
     std::mutex passLock_;  // one pass at a time (the thread's, or F11's)

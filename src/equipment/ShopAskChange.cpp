@@ -443,7 +443,7 @@ bool TShopAskChange::Execute() {
     ClearResult();
     // The payment of an earlier receipt is settled by now.
     charges_.clear();
-    if (!form_) form_ = std::make_unique<TfrmAskChange>(nullptr);
+    if (!form_) form_ = qx::ui::makeForm<TfrmAskChange>(nullptr);
     // A change window left on the screen goes first.
     if (form_->visible()) form_->CloseChangeWindow();
     TAskChangeModel& m = form_->Model;

@@ -20,6 +20,7 @@
 
 #include "core/data/Currency.h"
 #include "core/data/Variant.h"
+#include "platform/ui/Form.h"
 
 #include <functional>
 #include <memory>
@@ -177,7 +178,7 @@ public:
 
 private:
     TShop& shop_;
-    std::unique_ptr<TfrmAskChange> form_;
+    qx::ui::FormPtr<TfrmAskChange> form_;
     std::vector<TCardCharge> charges_;
 };
 

@@ -7,6 +7,8 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "equipment/AmcCheck.h"
+#include "equipment/PrintCheckQueue.h"
 #include "equipment/SelectKKMPayList.h"
 #include "equipment/csScaner.h"
 #include "platform/db/FieldReaders.h"
@@ -73,6 +75,32 @@ bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
     return finish(IdDoc, result, number);
 }
 
+bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
+    if (!DocMove.UsePrintQueue || !Trim(DocMove.KKM_ChekPrintForms).empty()) return false;
+    // The payment first, outside any transaction: the dialog, a card charge.
+    if (!payFor(IdDoc, KindCheck, DocMove, Ask)) return false;
+    TShopAskChange& pay = AskChange();
+    TQueueReceiptRequest r;
+    r.IdMain = IdDoc;
+    r.IdUser = shop_.User ? shop_.User->UserId : 0;
+    r.ComputerName = shop_.User ? shop_.User->GetComputerName() : shop_.ComputerName;
+    r.KindCheck = KindCheck;
+    r.SummaMoney = pay.SummaMoney;
+    r.PrintOnlySumma = DocMove.KKM_PrintOnlySumma;
+    r.PrintRates = DocMove.KKM_PrintRates;
+    // The server registers the receipt by these rows.
+    r.PayRows = payRowsOfPayList();
+    // The bank terminal's receipt text, when a register object keeps one.
+    if (Cash) r.BankText = Cash->PendingTerminalText;
+    r.WriteAction = shop_.User && shop_.User->WriteAction;
+    const bool queued = QueueReceipt(r);
+    if (queued && Cash) Cash->PendingTerminalText.clear();
+    // A card charged for a receipt that was not handed over is given back.
+    if (queued) pay.CardPaymentsDone();
+    else pay.ReverseCardPayments();
+    return queued;
+}
+
 bool TShop_KKM::payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {
     TShopAskChange& pay = AskChange();
     const Currency sum = docSum(shop_, IdDoc);
@@ -102,21 +130,40 @@ bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
     return printed;
 }
 
-bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange, int) {
-    if (!Cash) return false;
-    if (!payFor(IdDoc, KindChekKKM == 2 ? 2 : KindChekKKM, DocMove, AskChange)) {
-        this->AskChange().PayListResult.clear();
-        return false;
+Currency TShop_KKM::docSumOf(int IdDoc) { return docSum(shop_, IdDoc); }
+
+bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange,
+                                int IdSubject) {
+    if (otherSubject(IdDoc, IdSubject, false)) return true;
+    struct ClearPay {
+        TShopAskChange& pay;
+        ~ClearPay() { pay.PayListResult.clear(); }
+    } clearAtEnd{this->AskChange()};
+    // The receipt is a print form of the report component.
+    if (!DocMove.KKM_ChekPrintForms.empty()) return printFormReceipt(IdDoc, KindChekKKM, DocMove);
+    // Without a register object: the AMC registers' library when the
+    // workstation uses one, else the print queue.
+    if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, KindChekKKM, DocMove) : queueCheckByDoc(IdDoc, 1, DocMove, AskChange);
+    if (Cash->Driver) {
+        shop_.Documents().ResetReceiptRows();
+        Cash->Row.Price = {};
+        this->AskChange().IdDoc = IdDoc;
+        return printDocReceipt(IdSection, IdDoc, KindChekKKM, DocMove, AskChange, IdSubject);
     }
+    // A register without a driver of its own takes the whole sum.
+    if (!payFor(IdDoc, KindChekKKM == 2 ? 2 : KindChekKKM, DocMove, AskChange)) return false;
     return printWhole(IdDoc, false);
 }
 
-bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves& DocMove, bool AskChange, int) {
-    if (!Cash) return false;
-    if (!payFor(IdDoc, 2, DocMove, AskChange)) {
-        this->AskChange().PayListResult.clear();
-        return false;
-    }
+bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool AskChange, int IdSubject) {
+    if (otherSubject(IdDoc, IdSubject, true)) return true;
+    struct ClearPay {
+        TShopAskChange& pay;
+        ~ClearPay() { pay.PayListResult.clear(); }
+    } clearAtEnd{this->AskChange()};
+    if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, 2, DocMove) : queueCheckByDoc(IdDoc, 2, DocMove, AskChange);
+    if (Cash->Driver) return printReturnReceipt(IdSection, IdDoc, DocMove, AskChange);
+    if (!payFor(IdDoc, 2, DocMove, AskChange)) return false;
     return printWhole(IdDoc, true);
 }
 
@@ -159,7 +206,10 @@ std::vector<std::string> NormalizeAmcReceiptText(const std::string& Text, int Co
 }
 
 void TShop_KKM::ReadSettings() {
-    if (SettingsRead) return;
+    if (SettingsRead) {
+        connectAmc();
+        return;
+    }
     NPort = 0;
     IdKKM = 0;
     if (shop_.UseKKM && shop_.csCommonSetting) {
@@ -195,12 +245,92 @@ void TShop_KKM::ReadSettings() {
             FootText = NormalizeAmcReceiptText(text("FootText"), CountFootRow);
             TitleTextB = NormalizeAmcReceiptText(text("TitleTextB"), CountTitleRowB);
             FootTextB = NormalizeAmcReceiptText(text("FootTextB"), CountFootRowB);
-            // The AMC libraries themselves are loaded by their own layer.
-            if (KindKKM != 1 && KindKKM != 2) ShowInfo("Для ККМ <" + KkmName + "> необходимо определить тип ККМ");
+            if (KindKKM == 1 || KindKKM == 2) loadAmcLibrary();
+            else ShowInfo("Для ККМ <" + KkmName + "> необходимо определить тип ККМ");
         }
     }
     if (FieldLabelName.empty()) FieldLabelName = "FullName";
     SettingsRead = true;
+    connectAmc();
+}
+
+// ---------------------------------------------------------------------------
+// AMC registers: their library, connection and document receipts
+
+void TShop_KKM::loadAmcLibrary() {
+    AmcUnloadLibrary();
+    AmcConnected = false;
+    if (!AmcLoadLibrary(KindKKM)) {
+        ShowInfo(KindKKM == 1 ? "Не найден файл <Chon100.DLL>" : "Не найден файл <A200ChOnLine.DLL>");
+        return;
+    }
+    AmcSetLinesInSale(PrintLabelName);
+}
+
+void TShop_KKM::connectAmc() {
+    if (AmcConnected || NPort <= 0 || !Amc().Library) return;
+    AmcResetPort();
+    if (AmcConnect(NPort) < 1) {
+        const int code = AmcGetErrorCode();
+        const std::string text = Amc().Kind == 1 ? AmcGetErrorMsg() : AmcErrorText(code);
+        ShowInfo("Ошибка при подключении ККМ к порту COM" + std::to_string(NPort) + ". \rКод ошибки: " +
+                 std::to_string(code) + "\rСообщение об ошибке: " + text);
+        return;
+    }
+    AmcConnected = true;
+}
+
+bool TShop_KKM::amcReceipt(int IdDoc, int KindCheck, const Moves& DocMove) {
+    if (!shop_.UseKKM) return false;
+    ReadSettings();
+    if (!AmcConnected) return false;
+    TAmcCheckSettings s;
+    s.KindKKM = KindKKM;
+    s.TitleText = TitleText;
+    s.FootText = FootText;
+    s.TitleTextB = TitleTextB;
+    s.FootTextB = FootTextB;
+    s.CountTitleRow = CountTitleRow;
+    s.CountFootRow = CountFootRow;
+    s.CountTitleRowB = CountTitleRowB;
+    s.CountFootRowB = CountFootRowB;
+    std::vector<std::string> warnings;
+    LimitAmcLineCounts(s, warnings);
+    for (const std::string& w : warnings) shop_.WriteErrorLog(w);
+    s.FieldLabelName = FieldLabelName;
+    s.PrintLabelName = PrintLabelName;
+    s.PrintKolInCheck = PrintKolInCheck;
+    s.AskChangeMode = AskChangeMode;
+    // A cash sale asks the payment first: the money handed over, or -1
+    // when the cashier cancelled.
+    const TAmcAskReceived askReceived = [this, &DocMove](int Id, Currency Sum) {
+        TShopAskChange& pay = AskChange();
+        pay.Clear();
+        pay.IdDoc = Id;
+        pay.SummaFullCheck = Sum;
+        pay.SummaCheck = Sum;
+        pay.PayList = DocMove.KKM_PayList;
+        pay.IdScriptBeforeInput = DocMove.RunScriptBeforeShowInputMoney;
+        pay.KindCheck = 1;
+        return pay.Execute() ? pay.SummaMoney.toDouble() : -1.0;
+    };
+    // The register's numbers, or the error, go into the document's header.
+    const TAmcWriteBack writeBack = [this](int Id, bool Printed, const TAmcNumbers& N, const std::string& Text) {
+        if (Printed)
+            writeMain(shop_, Id,
+                      "UPDATE Main SET IsKKM = 1, DateTime_KKM = CURRENT_TIMESTAMP, KKM_NKkm = :NKkm, KKM_Kl = :NKl, "
+                      "KKM_Pok = :Number, SystemPrim = :Text WHERE Id = :Id",
+                      {{"NKkm", qx::db::Value(std::to_string(N.KkmNumber))},
+                       {"NKl", qx::db::Value(std::to_string(N.KlNumber))},
+                       {"Number", qx::db::Value(std::to_string(N.SaleNumber))},
+                       {"Text", qx::db::Value(cutChars(Text, 100))}});
+        else
+            writeMain(shop_, Id, "UPDATE Main SET DateTime_KKM = NULL, SystemPrim = :Text WHERE Id = :Id",
+                      {{"Text", qx::db::Value(cutChars(Text, 100))}});
+        LastError = Printed ? std::string() : Text;
+    };
+    return KindCheck == 2 ? AmcPrintReturnCheckByDoc(shop_.DatabaseName(), IdDoc, s, writeBack)
+                          : AmcPrintCheckByDoc(shop_.DatabaseName(), IdDoc, KindCheck, s, askReceived, writeBack);
 }
 
 int TShop_KKM::GetMaxRowsInCheck() {

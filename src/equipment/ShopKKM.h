@@ -14,11 +14,21 @@
 #include "equipment/csDisplay.h"
 #include "trade/core/Moves.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/base/FormKart.h"
+
+namespace qx::ui {
+class Edit;
+class Label;
+class NumberEdit;
+} // namespace qx::ui
+
 class TShop;
+class TcsKKMCheckRows;
 
 class TShop_KKM {
 public:
@@ -63,9 +73,56 @@ public:
 
     // Closes the open receipt of the document with its sum paid.
     bool CloseCheckByDoc(int IdDoc, const Moves& DocMove);
-    // Prints the whole sale (or return) receipt of a saved document.
-    bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool Flag, int IdSubject);
-    bool PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool Flag, int IdSubject);
+    // The sale receipt of a saved document, row by row (KindChekKKM 1, or 3
+    // paid otherwise than in cash), its payment asked in the payment dialog
+    // when AskChange; true once the register closed it. A document of
+    // another subject than the workstation prints (KPM_PRINTCHECKBYIDSUBJECT)
+    // only shows its amount.
+    bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange, int IdSubject);
+    bool PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool AskChange, int IdSubject);
+    bool PrintCheckByIdMove(int IdSection, int IdDoc, int IdSubject, bool AskChange, int IdMove, int KindCheck);
+    // One line of the document's Summa + Summa2 ("Оплата"/"Возврат" or Prim).
+    bool PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& Text, const std::string& Prim,
+                            const std::string& PayList, bool isPrintBarCodeId, bool IsUsePrintqueue, bool DoAskKindOfPay,
+                            int IdSection);
+    // Payments, close and the write-back; a refusal cancels the receipt.
+    bool PayAndCloseCheck(int IdDoc, const Moves& DocMove);
+    bool PayAndCloseSumCheck(int IdDoc);
+    // The tendered amounts of the pay list per register payment type; true
+    // when the register took them.
+    bool RegisterPayments(const std::vector<std::string>& PayList);
+    // The receipt's record in the document (action log, Main, its pay rows
+    // replaced), one transaction; a failure is shown and logged.
+    void WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, const std::string& NPok, const std::string& NKL,
+                           const std::string& NKKM, const std::string& Text);
+    // Free receipts (no document): one amount, or the rows a script built;
+    // refused before the payment when they cannot be printed.
+    bool PrintAnyCheck(Currency Summa, const std::string& Prim, int KindCheck, int IdSubject,
+                       const std::string& RatesString, int Department, bool AskChange, const std::string& PayList);
+    bool PrintAnyCheckWDetail(const TcsKKMCheckRows& Rows, int KindCheck, int IdSubject, Currency SummaDiscount,
+                              const std::string& RatesString, bool AskChange, const std::string& PayList);
+
+    // The register's reports: the password asked in TfrmCashPass when none
+    // is given (nothing happens without one), logged, the register
+    // connected for the report only. The Z report runs the script
+    // IdScriptBeforeReportZ first, which may stop it (StopPrintReport);
+    // true when the register printed it.
+    void PrintReportX(const std::string& Password);
+    bool PrintReportZ(const std::string& Password);
+    void PrintReportBySection(const std::string& Password);
+    void PrintReportByQuantity(const std::string& Password);
+    void PrintReportByHour(const std::string& Password);
+    // The control tape of one shift from the fiscal memory.
+    void PrintEklzTape(const std::string& Password);
+    // Copies the register's control tape into KKM_KlData: the rows of this
+    // register and shift are replaced, in one transaction.
+    void LoadControlTape();
+    // Replaces how stored scripts run (tests).
+    std::function<bool(int IdScript)> RunScript;
+    // Replaces how the print forms of a receipt are previewed (tests).
+    std::function<void(const std::string& ReportIds)> PreviewReports;
+    // Makes the write-back fail with this text (tests of its transaction).
+    const char* writeBackFails = nullptr;
     std::string LastError;
 
     // Presets the receipt payment of a cash-desk kind: its register payment
@@ -85,13 +142,65 @@ public:
 
 private:
     bool finish(int IdDoc, int Result, const std::string& Number);
+    // AMC registers: the library of KindKKM, its connection to NPort, and
+    // a document's receipt on it (KindCheck 1 cash, 3 other, 2 return).
+    void loadAmcLibrary();
+    void connectAmc();
+    bool amcReceipt(int IdDoc, int KindCheck, const Moves& DocMove);
     // The payment of a document's receipt: asked in the dialog, or the
     // pay list of the kind of movement.
     bool payFor(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask);
     bool printWhole(int IdDoc, bool IsReturn);
+    bool otherSubject(int IdDoc, int IdSubject, bool IsReturn);
+    bool askPassword(std::string& Password, int* Session);
+    bool freeReceiptAllowed(const char* What, int KindCheck, int IdSubject);
+    bool payFreeReceipt(Currency Full, Currency Sum, int KindCheck, bool Ask, const std::string& PayList);
+    bool openFreeReceipt(int KindCheck);
+    void logReport(int RightCode, const std::string& Text, bool IgnoreFailure);
+    // 0 X, 1 Z, 2 sections, 3 hours, 4 quantities: the register's answer,
+    // -1 when nothing was printed.
+    int runReport(int Kind, std::string Password);
+    void printReportText(const char* Variable);
+    void printTerminalText();
+    void logDocAction(int IdDoc, const std::string& Text);
+    bool closeReceipt(int IdDoc, bool WritePayList);
+    bool registerRows(int IdDoc, int IdSection, int KindCheck, Moves& Move, Currency& DocAmount, Currency& LinesAmount,
+                      bool Return);
+    bool printDocReceipt(int IdSection, int IdDoc, int KindCheck, const Moves& DocMove, bool Ask, int IdSubject);
+    bool printFormReceipt(int IdDoc, int KindCheck, const Moves& DocMove);
+    bool printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMove, bool Ask);
+    Currency docAmount(int IdDoc, int KindCheck);
+    Currency docFullAmount(int IdDoc, int KindCheck);
+    Currency docSumOf(int IdDoc);
+    int firstDepartment(int IdDoc);
+    // Without a register of its own: the receipt goes to the print queue
+    // when the kind of movement says so (and has no print forms).
+    bool queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask);
+    bool queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay);
+    // The counted amounts of the payment's pay list by payment kind (KKM_PAYLIST.Id).
+    std::vector<std::pair<int, Currency>> payRowsOfPayList();
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };
+
+// The password of a register report (and a shift number for the control
+// tape from the fiscal memory).
+class TfrmCashPass : public TFormKart {
+public:
+    explicit TfrmCashPass(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmCashPass"; }
+    qx::ui::Edit* edtPass = nullptr;
+    qx::ui::Label* lblSession = nullptr;
+    qx::ui::NumberEdit* edtSession = nullptr;
+};
+
+// The script procedures KKMPrintReportX, KKMPrintReportZ,
+// KKMPrintReportBySection and KKMPrintReportByHour.
+void RegisterRegisterReportScriptFunctions();
+
+// The script functions PrintCheckByDoc, PrintCheckBydocSum and
+// PrintCheckBydocSumWPrim.
+void RegisterReceiptScriptFunctions();
 
 // A receipt title or footer text of an AMC register as lines: each line
 // starts with "C", and lines "C" fill it to Count + 1 lines.

@@ -161,3 +161,5 @@ std::string ChooseImportTextFile(TShop& Shop) {
     lastImportFile() = r.fileName;
     return r.fileName;
 }
+
+std::string SelectImportFileName(TShop& Shop) { return ChooseImportTextFile(Shop); }

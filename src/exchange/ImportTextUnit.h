@@ -57,3 +57,6 @@ private:
 // The file the person chooses for an import: empty on Cancel. Starts in the
 // folder of the last file chosen, else in ИМПОРТ/DEFAULT_DIRECTORY.
 std::string ChooseImportTextFile(TShop& Shop);
+// The same dialog for windows that read a text file of their own (the
+// counting sheet of a revision): a file name, or empty.
+std::string SelectImportFileName(TShop& Shop);

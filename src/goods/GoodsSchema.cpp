@@ -460,6 +460,8 @@ Unit goodsSchema() {
     // The netto unit of an item and how many of it make one of its own unit
     // (counted in netto units in stocktaking).
     u.tables.push_back({"Label", {{"EdNetto", "VARCHAR(10)"}, {"Netto", "DOUBLE PRECISION DEFAULT 0"}}, ""});
+    // Alcohol goods, declared by batches.
+    u.tables.push_back({"Label", {{"ISALCOHOL", "INTEGER DEFAULT 0"}}, ""});
     return u;
 }
 

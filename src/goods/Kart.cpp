@@ -850,7 +850,7 @@ void TfrmKart::itemKartByCellClick() {
     }
     db::Field* kol = Kart.Query().findField("KART_KOLTEK");
     deactivate();
-    KartHooks().ShowKartByCell(FIdSection, id, kol ? kol->asFloat() : 0.0);
+    KartHooks().ShowKartByCell(FIdSection, id, kol ? kol->asFloat() : 0.0, FIdRights);
     activate();
 }
 
@@ -884,7 +884,7 @@ void TfrmKart::itemStellageListClick() {
         return;
     }
     deactivate();
-    KartHooks().ShowStellageList(FIdSection);
+    KartHooks().ShowStellageList(FIdSection, FIdRights);
     activate();
 }
 

@@ -62,9 +62,11 @@ struct TKartHooks {
     // (0: cancelled) and the move request of a part; the cell card of an
     // item (false with the reason when it could not be added). Without them
     // the cell commands say that storage cells are not part of the program.
-    std::function<void(int IdSection, int IdLabel, double KolTek)> ShowKartByCell;
+    // IdRights: the card index's rights code, whose right 1 allows changing
+    // opening cell stock and racks.
+    std::function<void(int IdSection, int IdLabel, double KolTek, int IdRights)> ShowKartByCell;
     std::function<bool(int IdSection, int& Part, int& Stellage, int& Cell)> AskCellPlace;
-    std::function<void(int IdSection)> ShowStellageList;
+    std::function<void(int IdSection, int IdRights)> ShowStellageList;
     std::function<int()> AskPartOfSection;
     std::function<void(int IdSection, int Part)> MakePartMoveRequest;
     std::function<bool(int IdSection, int Part, int Stellage, int Cell, int IdLabel, double Kol, std::string& Error)>

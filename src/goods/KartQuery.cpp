@@ -1,5 +1,6 @@
 #include "goods/KartQuery.h"
 
+#include "goods/GoodsQueryParts.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -81,24 +82,11 @@ TKartQuery::TKartQuery(std::string DatabaseName) : DatabaseName(std::move(Databa
 TKartQuery::~TKartQuery() = default;
 
 bool TKartQuery::checkedField(const std::string& Table, const std::string& Column) const {
-    if (!qx::db::isPlainIdentifier(Table) || !qx::db::isPlainIdentifier(Column)) return false;
-    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(DatabaseName), caps(Table)))
-        if (f.Name == caps(Column)) return true;
-    return false;
+    return GoodsFieldInCatalogue(DatabaseName, Table, Column);
 }
 
 bool TKartQuery::isStringColumn(const std::string& Expression) const {
-    std::string e = caps(Trim(Expression));
-    std::string table = "LABEL", column = e;
-    if (const size_t dot = e.find('.'); dot != std::string::npos) {
-        const std::string alias = e.substr(0, dot);
-        column = e.substr(dot + 1);
-        table = alias == "L" ? "LABEL" : alias == "C" ? "LABELCATEGORY" : alias;
-    }
-    if (!qx::db::isPlainIdentifier(table) || !qx::db::isPlainIdentifier(column)) return false;
-    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(DatabaseName), table))
-        if (f.Name == column) return f.CharLength > 0;
-    return false;
+    return GoodsColumnIsText(DatabaseName, Expression);
 }
 
 std::string ListIndexText(const std::vector<std::string>& Lines, int Value) {
@@ -265,12 +253,7 @@ void TKartQuery::SetSortFields() {
 }
 
 void TKartQuery::SetIncrementalParam(const std::string& SearchEditText) {
-    std::string text = Trim(SearchEditText);
-    std::string out;
-    for (char ch : text) out += ch == '*' ? LikeSymbol : std::string(1, ch);
-    if (out.size() < LikeSymbol.size() || out.compare(out.size() - LikeSymbol.size(), LikeSymbol.size(), LikeSymbol) != 0)
-        out += LikeSymbol;
-    FSearchText = out;
+    FSearchText = GoodsSearchText(SearchEditText, LikeSymbol);
 }
 
 bool TKartQuery::InitQuery() {
@@ -436,22 +419,9 @@ bool TKartQuery::InitQuery() {
     TSqlParamValues params = {{"IdSection", qx::db::Value(IdSection)}};
     if (cenaJoin || !ByBatch) params.push_back({"IdShopCena", qx::db::Value(IdShopCena)});
     if (searching && !field.empty()) {
-        // The typed text is a bound pattern; "*" (the program's wildcard)
-        // stands for any characters.
-        std::string pattern;
-        for (size_t i = 0; i < FSearchText.size();) {
-            if (FSearchText.compare(i, LikeSymbol.size(), LikeSymbol) == 0 && !LikeSymbol.empty()) {
-                pattern += '*';
-                i += LikeSymbol.size();
-            } else {
-                pattern += FSearchText[i++];
-            }
-        }
-        while (!pattern.empty() && pattern.back() == '*') pattern.pop_back();
         const bool upperText = upperCompare || field == "L.FULLNAME_IND";
-        if (upperText) pattern = caps(pattern);
         const std::string target = barCodeTable_ ? "LabelBarCode.BarCode" : upperCompare ? "Upper(" + field + ")" : field;
-        TSqlCondition c = GetSearchString(target, pattern, "Search");
+        TSqlCondition c = GoodsSearchCondition(target, FSearchText, LikeSymbol, upperText);
         if (!c.Empty()) {
             where.push_back(c.Text);
             params.insert(params.end(), c.Params.begin(), c.Params.end());

@@ -1,5 +1,6 @@
 #include "prices/CennicList.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/db/LocalDatabase.h"

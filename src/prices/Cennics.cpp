@@ -8,6 +8,7 @@
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
 #include "equipment/csScaner.h"
+#include "goods/LabelKart.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
@@ -25,7 +26,9 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "prices/PriceEdit.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/csAskSectionPanel.h"
@@ -83,6 +86,8 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
         if (MainShop && MainShop->ShopLabel && fieldId(qLabel, "LABEL_ID") > 0)
             MainShop->ShopLabel->EditCurrentLabel(qLabel, !IsKart, "", "LABEL_", 304, {});
     };
+    navLabel->addButton("nbFilterLabel", "Фильтр")->OnClick = [this](Component*) { FilterClick(); };
+    navLabel->addButton("nbFilterOffLabel", "Снять фильтр")->OnClick = [this](Component*) { FilterOffClick(); };
     navLabel->addButton("nbExitLabel", "Выход")->OnClick = [this](Component*) { close(); };
     grdLabel = left->add<TqxDBGrid>("grdLabel");
     grdLabel->setAlign(Align::Client);
@@ -152,6 +157,9 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     dsCennic.setDataSet(tblCennic.get());
     OnShow = [this](Component*) { FormShow(); };
     OnClose = [this](Component*, CloseAction&) {
+        // The search typed last comes back next time when so set.
+        if (MainShop && MainShop->RememberLastSearchLabel && !Trim(edtIncrementalSearch->text()).empty())
+            MainShop->SetLastLabelSearch(edtIncrementalSearch->text());
         if (qLabel.active()) qLabel.close();
         if (tblCennic && tblCennic->active()) tblCennic->close();
     };
@@ -204,8 +212,16 @@ void TfrmCennics::FormShow() {
     grdCennic->addColumn("FULLNAME", "Наименование", 250);
     grdCennic->addColumn("KOL", "Кол-во", 50);
     grdCennic->addColumn("CENA_R", "Цена", 70);
+    if (s.RememberLastSearchLabel && Trim(edtIncrementalSearch->text()).empty()) {
+        const std::string last = s.GetLastLabelSearch();
+        if (!Trim(last).empty()) edtIncrementalSearch->setText(last);
+    }
     InitQuery();
     refreshCennic();
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { OnPreviewReportClick(std::atoi(Id.c_str())); };
+    host.DataSet = tblCennic.get();
+    AddReportHotKeys(s, SprPopup1, "", 22, false, host);
     setWindowState(WindowState::Maximized);
     setActiveControl(grdLabel);
 }
@@ -221,6 +237,8 @@ void TfrmCennics::InitQuery() {
     o.SearchField = searchField_;
     o.SearchText = searchText_;
     o.LikeSymbol = MainShop ? MainShop->LikeSymbol : "%";
+    o.FilterOn = filterOn_;
+    o.Filter = filter_;
     const TSqlCondition q = CennicGoodsQuery(o);
     if (qLabel.active()) qLabel.close();
     qLabel.SetSqlText(q.Text);
@@ -233,6 +251,7 @@ void TfrmCennics::InitQuery() {
 void TfrmCennics::RefreshFormCaption() {
     std::string c = "Печать ценников. ";
     c += IsKart ? "Картотека <" + KartCaption + "> " : std::string("Номенклатурный справочник ");
+    if (filterOn_) c += "Фильтр: " + filterText_;
     if (search_)
         c += searchField_ == "L.FULLNAME_IND" ? "Контекстный фильтр по Наименованию" : "Контекстный фильтр";
     setCaption(c);
@@ -379,9 +398,31 @@ void TfrmCennics::OnPreviewReportClick(int IdReport) {
         ShowInfo("Отчеты в этой версии программы не подключены");
 }
 
+void TfrmCennics::FilterClick() {
+    TSqlCondition condition;
+    std::string description;
+    if (!ShowLabelFilterDialog(condition, description, IsKart ? "Kart" : "", CenaFieldName, "", false)) return;
+    if (Trim(condition.Text).empty()) {
+        FilterOffClick();
+        return;
+    }
+    filter_ = condition;
+    filterText_ = description;
+    filterOn_ = true;
+    InitQuery();
+}
+
+void TfrmCennics::FilterOffClick() {
+    filterOn_ = false;
+    filter_ = {};
+    filterText_.clear();
+    InitQuery();
+}
+
 void TfrmCennics::OnBarCode(const std::string& Code) {
     if (Trim(Code).empty()) return;
     searchField_ = "L.BARCODE";
+    filterOn_ = false;
     edtIncrementalSearch->setText(Code);
     searchText_ = Code;
     search_ = true;

@@ -84,6 +84,9 @@ public:
     void OnPreviewReportClick(int IdReport);
     // A scanned code searches the goods by bar code while the window is active.
     void OnBarCode(const std::string& Code);
+    // The goods filter dialog / filter off.
+    void FilterClick();
+    void FilterOffClick();
     void activate() override;
     void deactivate() override;
 
@@ -95,6 +98,9 @@ private:
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
     std::unique_ptr<TCennicList> list_;
     bool search_ = false;
+    bool filterOn_ = false;
+    TSqlCondition filter_;
+    std::string filterText_;
     std::string searchText_, searchField_ = "L.FULLNAME_IND";
     int kindCena_ = 0;
 };

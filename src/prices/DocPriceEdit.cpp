@@ -13,6 +13,8 @@
 #include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
 #include "ui/base/WindowHelpers.h"
+#include "ui/grids/FormLayout.h"
+#include "users/User.h"
 
 #include <stdexcept>
 
@@ -78,6 +80,13 @@ TfrmDocPriceEdit::TfrmDocPriceEdit(Component* owner) : TFormKart(owner) {
     sbPrices->setAlign(Align::Client);
     OkButton = BtnOk1;
     OnShow = [this](Component*) { FormShow(); };
+    OnClose = [this](Component*, CloseAction&) { SaveChecks(); };
+}
+
+void TfrmDocPriceEdit::SaveChecks() {
+    if (!layout_) return;
+    layout_->WriteControlValue("chbNacenka", chbNacenka->checked() ? "1" : "0");
+    layout_->WriteControlValue("chbCena", chbCena->checked() ? "1" : "0");
 }
 
 TShop& TfrmDocPriceEdit::shop() const {
@@ -184,6 +193,16 @@ void TfrmDocPriceEdit::FormShow() {
         caption += " (по курсу " + FormatNumberByFormat("0.00###", calc_.LastRate) + " цена " +
                    TcsDocPrice::FormatPrice(calc_.BasePrice()) + ") ";
     pnlLastCena_P->setCaption(caption);
+    // The boxes as the user left them (a stored value that is no Boolean turns a box on).
+    if (!layout_) {
+        layout_ = make<TFormLayout>("FormLayout");
+        if (MainShop && MainShop->User) layout_->ProfilePath = MainShop->User->ProfilePath;
+        layout_->SetLayoutName("frmDocPriceEdit");
+    }
+    for (CheckBox* box : {chbNacenka, chbCena}) {
+        const std::string stored = Trim(layout_->ReadControlValue(box->name()));
+        if (!stored.empty()) box->setChecked(stored != "0" && UpperCaseRus(stored) != "FALSE");
+    }
     showValues();
     applyChecks();
     for (int n = 1; n <= columns_; ++n)

@@ -20,6 +20,7 @@
 
 class TShop;
 class TcsDocPrice;
+class TFormLayout;
 namespace qx::ui {
 class CheckBox;
 class Label;
@@ -53,8 +54,11 @@ public:
     void OnExitCena(int N);
     void OnExitNacenka(int N);
     void BtnOkClick();
+    // The two boxes are kept per user.
+    void SaveChecks();
 
 private:
+    TFormLayout* layout_ = nullptr;
     TShop& shop() const;
     void buildLines();
     void showValues();

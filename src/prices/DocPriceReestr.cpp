@@ -16,6 +16,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/Menus.h"
 #include "prices/csDocPrice.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/GridPrintHook.h"
@@ -388,6 +389,18 @@ void TfrmDocPriceReestr::Open(int Group) {
     UpdateActions();
     RefreshList();
     setCaptionByFilter();
+    // The reports of list 43 with their hot keys.
+    if (MainShop) {
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) {
+            if (!MainShop) return;
+            MainShop->FillInsertDoc("DOCPRICE", csInsertRecord1->Marks());
+            if (qx::report::ListReportPreview())
+                qx::report::ListReportPreview()(std::atoi(Id.c_str()), {{"IDDOC", std::to_string(CurrentId())}}, &qReestr);
+        };
+        host.DataSet = &qReestr;
+        AddReportHotKeys(*MainShop, ppp, "", 43, false, host);
+    }
 }
 
 void TfrmDocPriceReestr::RefreshList() {

@@ -1,17 +1,37 @@
 #include "prices/FrmPrice.h"
 #include "prices/PriceEdit.h"
+#include "prices/PriceListQuery.h"
+#include "goods/LabelPriceGroups.h"
+#include "prices/CalcSum0Kart.h"
+#include "prices/PriceRecalc.h"
+#include "goods/LabelKart.h"
+#include "platform/report/Preview.h"
+#include "trade/core/ShopKart.h"
+#include "platform/os/NameValue.h"
+#include "userfields/UserFieldsInfo.h"
+#include "equipment/csScaner.h"
+#include "core/data/AppExceptionHandler.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/csDialog.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/ui/EditControls.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/Prompts.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
 #include "goods/ShopLabel.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
@@ -43,15 +63,37 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     nbDelete = button("nbDelete1", "Удалить", [this] { navBtnDelete(); });
     nbEdit = button("nbEdit1", "Изменить", [this] { navBtnEdit(); });
     nbRefresh = button("nbRefresh1", "Обновить", [this] { navBtnRefresh(); });
+    button("nbPreview1", "Просмотр", [this] { PreviewReport(7); });
     nbExit = button("nbExit1", "Выход", [this] { close(); });
     lblFilter = add<Label>("lblFilter");
     lblFilter->setAlign(Align::Top);
     lblFilter->setHeight(18);
+    edtIncrementalSearch = add<Edit>("edtIncrementalSearch");
+    edtIncrementalSearch->setAlign(Align::Bottom);
+    edtIncrementalSearch->setHeight(22);
+    edtIncrementalSearch->setHint("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    edtIncrementalSearch->OnChange = [this](Component*) {
+        SearchText = edtIncrementalSearch->text();
+        RefreshList();
+        RefreshFormCaption();
+    };
     grdPrice = add<TqxDBGrid>("grdPrice");
     grdPrice->setAlign(Align::Client);
     grdPrice->SetReadOnly(true);
     grdPrice->FieldIDName = "LABEL_ID";
     grdPrice->setDataSource(&dsPrice);
+    // A price of 0 shows nothing; others by their column's digits.
+    grdPrice->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
+        const std::string& f = c.fieldName();
+        if (f.rfind("LABELCENA_", 0) != 0) return;
+        for (size_t i = 0; i < PriceFields.size() && i < PriceFormats.size(); ++i)
+            if (f == "LABELCENA_" + PriceFields[i]) {
+                const int d = grdPrice->dataRow(row), fi = qPrice.fieldIndex(f);
+                if (d < 0 || fi < 0) return;
+                const qx::db::Value v = qPrice.displayValue(d, fi);
+                text = v.isEmpty() ? std::string() : PriceListCenaText(v.asDouble(), PriceFormats[i]);
+            }
+    };
 
     csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
     csInsertRecord1->Grid = grdPrice;
@@ -69,9 +111,62 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     itemDeleteMarked =
         item("itemDeleteMarked", "Удаление отмеченных записей", "Ctrl+Del", [this] { itemDeleteMarkedClick(); });
     itemInputPrice = item("itemInputPrice", "Изменить цену", "Enter", [this] { InputPrice(); });
+    itemStatus = item("itemStatus", "Изменить статус", "Ctrl+Enter", [this] { ChangeStatus(); });
+    itemJoinPriceGroup = item("itemJoinPriceGroup", "Объединить отмеченные в одну ценовую группу", "",
+                              [this] { JoinPriceGroup(); });
+    itemClearPriceGroup = item("itemClearPriceGroup", "Убрать принадлежность к ценовой группе", "",
+                               [this] { ClearPriceGroup(); });
+    itemShowLastCena = item("itemShowLastCena", "Показать цену поставщика", "Ctrl+P", [this] { ShowLastCenaClick(); });
+    pnlLastCena = add<Panel>("pnlLastCena");
+    pnlLastCena->setAlign(Align::Bottom);
+    pnlLastCena->setHeight(24);
+    pnlLastCena->setVisible(false);
+    auto* caption1 = pnlLastCena->add<Label>("");
+    caption1->setCaption("Цена последнего прихода :");
+    caption1->setBounds(8, 4, 170, 18);
+    lblLastCena = pnlLastCena->add<Label>("lblLastCena");
+    lblLastCena->setBounds(180, 4, 150, 18);
+    auto* caption2 = pnlLastCena->add<Label>("");
+    caption2->setCaption("Наценка:");
+    caption2->setBounds(340, 4, 70, 18);
+    lblNacenka = pnlLastCena->add<Label>("lblNacenka");
+    lblNacenka->setBounds(410, 4, 100, 18);
+    timerLastCena_ = make<Timer>("TimerLastCena_P");
+    timerLastCena_->setInterval(300);
+    timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
+    itemContextSearch = item("itemContextSearch", "Поиск", "F7", [this] { ContextSearch(); });
+    itemShowClosed = item("itemShowClosed", "Показывать закрытые", "", [this] { ShowClosedClick(); });
+    itemRecalc = item("itemRecalc", "Пересчет цен в прайсе", "Ctrl+R", [this] { RecalcClick(false); });
+    itemRecalcMarked =
+        item("itemRecalcMarked", "Пересчет цен в прайсе по отмеченным позициям", "Shift+R", [this] { RecalcClick(true); });
+    itemShowAnalogs = item("itemShowAnalogs", "Аналоги", "", [this] { ShowAnalogs(!analogsShown_); });
+    itemCheckKolTek = item("itemCheckKolTek", "Проверка текущего количества", "Ctrl+K", [this] { CheckKolTekClick(); });
+    grdPrice->OnDblClick = [this](Component*) {
+        // The item's card, read-only.
+        if (qPrice.active() && !qPrice.isEmpty() && qx::db::intOf(qPrice, "LABEL_ID") > 0)
+            ViewLabelKart(qx::db::intOf(qPrice, "LABEL_ID"));
+    };
+    itemCalcSum0 = item("itemCalcSum0", "Расчет себестоимости", "Shift+S", [this] { CalcSum0Click(); });
+    itemShowPriceGroup = item("itemShowPriceGroup", "Ценовая группа", "", [this] { ShowPriceGroup(!groupShown_); });
+    // The group commands need marked goods.
+    csInsertRecord1->OnRefreshInsertPanel = [this](Component*) {
+        const bool any = csInsertRecord1->GetMarkedCount() > 0;
+        itemJoinPriceGroup->setEnabled(any && nbEdit->enabled());
+        itemClearPriceGroup->setEnabled(any && nbEdit->enabled());
+    };
     grdPrice->setPopupMenu(ppp);
     OnShow = [this](Component*) { FormShow(); };
 }
+
+namespace {
+
+std::vector<int> markedIds(const TqxInsertRecord& Marks) {
+    std::vector<int> ids;
+    for (const std::string& m : Marks.Marks()) ids.push_back(std::atoi(m.c_str()));
+    return ids;
+}
+
+} // namespace
 
 void TfrmPrice::CheckUserRights() {
     const TUser* user = Shop ? Shop->User : nullptr;
@@ -85,6 +180,359 @@ void TfrmPrice::CheckUserRights() {
     itemDeleteMarked->setVisible(true);
     itemDeleteMarked->setEnabled(nbDelete->enabled());
     itemInputPrice->setEnabled(op(11));
+    itemStatus->setEnabled(op(4));
+    const bool groups = Shop && Shop->UsePriceGroups;
+    for (MenuItem* m : {itemJoinPriceGroup, itemClearPriceGroup, itemShowPriceGroup}) m->setVisible(groups);
+    const bool any = csInsertRecord1->GetMarkedCount() > 0;
+    itemJoinPriceGroup->setEnabled(groups && any && nbEdit->enabled());
+    itemClearPriceGroup->setEnabled(groups && any && nbEdit->enabled());
+    itemShowPriceGroup->setEnabled(groups);
+    itemShowLastCena->setEnabled(Shop && Shop->User && Shop->User->HasRight(81, 317));
+    itemCalcSum0->setEnabled(op(308));
+    itemRecalc->setEnabled(op(11));
+    itemRecalcMarked->setEnabled(op(11));
+    itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
+    itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
+}
+
+void TfrmPrice::ContextSearch() {
+    std::string text;
+    if (!InputTextDialog("frmContextSearch", "Поиск", "Наименование содержит", text) || Trim(text).empty()) return;
+    // The typed part may stand anywhere in the name.
+    SearchField.clear();
+    edtIncrementalSearch->setText("*" + Trim(text));
+    setActiveControl(grdPrice);
+}
+
+void TfrmPrice::ShowClosedClick() {
+    ShowClosed = !ShowClosed;
+    itemShowClosed->setChecked(ShowClosed);
+    navBtnRefresh();
+}
+
+void TfrmPrice::RecalcClick(bool Marked) {
+    if (!Shop || !(Marked ? itemRecalcMarked : itemRecalc)->enabled() || !qPrice.active() || IdShop <= 0) return;
+    std::vector<int> ids;
+    if (Marked) {
+        if (csInsertRecord1->GetMarkedCount() == 0 && !qPrice.isEmpty())
+            csInsertRecord1->MarkRecord(qx::db::intOf(qPrice, "LABEL_ID"));
+        ids = markedIds(*csInsertRecord1);
+    } else {
+        const int current = qPrice.isEmpty() ? 0 : qx::db::intOf(qPrice, "LABEL_ID");
+        qPrice.disableControls();
+        for (qPrice.first(); !qPrice.eof(); qPrice.next()) ids.push_back(qx::db::intOf(qPrice, "LABEL_ID"));
+        if (current > 0) qPrice.locate("LABEL_ID", qx::db::Value(current));
+        qPrice.enableControls();
+    }
+    deactivate();
+    TPriceRecalc recalc(*Shop, IdShop);
+    const bool done = recalc.Prepare() && recalc.Run(ids, Marked);
+    navBtnRefresh();
+    if (done) ShowInfo("Расчет закончен");
+    activate();
+}
+
+void TfrmPrice::ShowAnalogs(bool Down) {
+    if (!Shop || !Shop->UseLabelAnalog || !qPrice.active()) return;
+    if (Down) {
+        if (analogsShown_ || groupShown_ || qPrice.isEmpty()) return;
+        const int id = qx::db::intOf(qPrice, "LABEL_ID");
+        if (id <= 0) return;
+        const TSelectedRows analogs = SelectRows(MainConnectionName,
+                                                 "SELECT IdLabel FROM LabelAnalog WHERE IdParentLabel = :Id",
+                                                 {{"Id", qx::db::Value(id)}});
+        if (analogs.Empty()) {
+            ShowInfo("Для " + qx::db::textOf(qPrice, "LABEL_FULLNAME") + " не определены аналоги");
+            return;
+        }
+        std::string ids;
+        for (size_t i = 0; i < analogs.Rows.size(); ++i) ids += std::to_string(qx::db::intOf(analogs.Field(i, "IDLABEL"))) + ",";
+        remembered_ = RememberPriceListState(Filter, std::string(), Shop->GetLastLabelSearch(), id);
+        Filter = SQLWhereFromCommaString(ids, "L.Id", "Analog");
+        SearchText.clear();
+        analogsShown_ = true;
+        RefreshList();
+        RefreshFormCaption();
+        return;
+    }
+    if (!analogsShown_) return;
+    analogsShown_ = false;
+    Filter = remembered_.IsFilter ? remembered_.Filter : TSqlCondition{};
+    SearchText = remembered_.IsFilter ? std::string() : remembered_.Search;
+    RefreshList();
+    if (remembered_.Row > 0) qPrice.locate("LABEL_ID", qx::db::Value(remembered_.Row));
+    RefreshFormCaption();
+}
+
+void TfrmPrice::CheckKolTekClick() {
+    if (!Shop || !Shop->ShopKart || !qPrice.active() || qPrice.isEmpty()) return;
+    std::vector<std::string> ids = csInsertRecord1->Marks();
+    if (ids.empty()) ids.push_back(std::to_string(qx::db::intOf(qPrice, "LABEL_ID")));
+    int errors = 0;
+    Shop->ShopKart->CheckKolTekByList(ids, 0, 0, errors);
+    if (errors == 0) csInsertRecord1->UnmarkAll();
+}
+
+void TfrmPrice::PreviewReport(int IdReport) {
+    if (!Shop) return;
+    Shop->FillInsertDoc("Label", csInsertRecord1->Marks());
+    const int id = qPrice.active() && !qPrice.isEmpty() ? qx::db::intOf(qPrice, "LABEL_ID") : 0;
+    const std::map<std::string, std::string> vars = {
+        {"IdLabel", std::to_string(id)}, {"IdShop", std::to_string(IdShop)}, {"IdLabelByBatch", "0"}};
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, vars, &qPrice);
+    else ShowInfo("Отчеты в этой версии программы не подключены");
+}
+
+void TfrmPrice::CalcSum0Click() {
+    if (!Shop || !itemCalcSum0->enabled() || !qPrice.active() || qPrice.isEmpty()) return;
+    std::vector<int> ids = markedIds(*csInsertRecord1);
+    if (ids.empty()) ids.push_back(qx::db::intOf(qPrice, "LABEL_ID"));
+    // No scan reaches the list while the calculation runs.
+    deactivate();
+    CalcSum0ForLabels(*Shop, ids, qx::db::intOf(qPrice, "LABEL_IDCATEGORY"));
+    activate();
+}
+
+std::string PriceListMarkupText(Currency CenaPrice1, Currency LastCenaP) {
+    if (LastCenaP.isZero()) return "?%";
+    return FormatNumberByFormat("0.##", (CenaPrice1 - LastCenaP).toDouble() / LastCenaP.toDouble() * 100.0) + "%";
+}
+
+void TfrmPrice::ShowLastCenaClick() {
+    if (!itemShowLastCena->enabled()) return;
+    const bool on = !pnlLastCena->visible();
+    pnlLastCena->setVisible(on);
+    itemShowLastCena->setCaption(on ? "Скрыть цену поставщика" : "Показать цену поставщика");
+    lastShown_ = -1;
+    RefreshLastCena();
+}
+
+void TfrmPrice::RefreshLastCena() {
+    if (!qPrice.active()) return;
+    const int id = qPrice.isEmpty() ? 0 : qx::db::intOf(qPrice, "LABEL_ID");
+    if (!pnlLastCena->visible()) {
+        if (!lblLastCena->caption().empty()) lblLastCena->setCaption("");
+        if (!lblNacenka->caption().empty()) lblNacenka->setCaption("");
+    } else if (id > 0 && id != lastShown_) {
+        // The row's fields when the list has them, else the stored prices.
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT * FROM LabelCena WHERE IdLabel = :L AND IdShop = :S",
+                                           {{"L", qx::db::Value(id)}, {"S", qx::db::Value(IdShop)}});
+        auto money = [&](const char* Name) {
+            return r.Empty() || r.IndexOf(Name) < 0 || r.Field(0, Name).isEmpty()
+                       ? Currency()
+                       : Currency::fromDouble(r.Field(0, Name).asDouble());
+        };
+        const int currency = r.Empty() ? 0 : static_cast<int>(r.Field(0, "IDLASTCURRENCY").asIntOr(0));
+        lblLastCena->setCaption(FormatMoneyOrEmpty(money("LASTCENA_P")) +
+                                (currency > 0 ? " " + std::to_string(currency) : std::string()));
+        lblNacenka->setCaption(qPrice.findField("LABELCENA_CENAPRICE1")
+                                   ? PriceListMarkupText(money("CENAPRICE1"), money("LASTCENA_P"))
+                                   : std::string());
+    }
+    lastShown_ = id;
+}
+
+void TfrmPrice::JoinPriceGroup() {
+    if (!Shop || !itemJoinPriceGroup->enabled()) return;
+    TLabelPriceGroups groups(*Shop);
+    if (groups.Join(markedIds(*csInsertRecord1)) <= 0 && !groups.LastError.empty()) ShowError(groups.LastError);
+}
+
+void TfrmPrice::ClearPriceGroup() {
+    if (!Shop || !itemClearPriceGroup->enabled()) return;
+    if (!AskQuestion(caption(), "Удалить информацию о принадлежности к ценовой группе в отмеченных записях?")) return;
+    TLabelPriceGroups groups(*Shop);
+    if (!groups.Clear(markedIds(*csInsertRecord1)) && !groups.LastError.empty()) ShowError(groups.LastError);
+}
+
+TPriceListRemembered RememberPriceListState(const TSqlCondition& Filter, const std::string& Search,
+                                            const std::string& LastSearch, int Row) {
+    TPriceListRemembered r;
+    r.Row = Row;
+    if (!Trim(Filter.Text).empty()) {
+        r.IsFilter = true;
+        r.Filter = Filter;
+    } else {
+        r.Search = !Trim(Search).empty() ? Search : LastSearch;
+    }
+    return r;
+}
+
+void TfrmPrice::ShowPriceGroup(bool Down) {
+    if (!Shop || !Shop->UsePriceGroups || !qPrice.active()) return;
+    if (Down) {
+        if (groupShown_ || qPrice.isEmpty()) return;
+        const int id = qx::db::intOf(qPrice, "LABEL_ID");
+        const int group = static_cast<int>(
+            SelectOneValue(MainConnectionName, "SELECT IdPriceGroup FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(id)}})
+                .asIntOr(0));
+        if (id <= 0 || group <= 0) return;
+        remembered_ = RememberPriceListState(Filter, SearchText, Shop->GetLastLabelSearch(), id);
+        Filter = {"L.IdPriceGroup = :PriceGroup", {{"PriceGroup", qx::db::Value(group)}}};
+        SearchText.clear();
+        groupShown_ = true;
+        RefreshList();
+        return;
+    }
+    if (!groupShown_) return;
+    groupShown_ = false;
+    Filter = remembered_.IsFilter ? remembered_.Filter : TSqlCondition{};
+    SearchText = remembered_.IsFilter ? std::string() : remembered_.Search;
+    RefreshList();
+    if (remembered_.Row > 0) qPrice.locate("LABEL_ID", qx::db::Value(remembered_.Row));
+}
+
+void TfrmPrice::ChangeStatus() {
+    if (!itemStatus->enabled() || !qPrice.active() || qPrice.isEmpty()) return;
+    const int id = qx::db::intOf(qPrice, "LABEL_ID");
+    if (id <= 0) return;
+    int status = 0;
+    std::string refusal;
+    if (!ChangeLabelStatus(id, status, refusal)) {
+        if (!refusal.empty()) ShowInfo(refusal);
+        return;
+    }
+    // The row keeps its place, marked, until the list is read again.
+    if (qx::db::Field* f = qPrice.findField("LABEL_STATUS")) {
+        qPrice.edit();
+        f->setValue(qx::db::Value(status));
+        qPrice.post();
+    }
+}
+
+void TfrmPrice::LookLabelFields() {
+    UserFields.clear();
+    TUserFieldStrings select, additionTables;
+    try {
+        LoadUserFieldsInfo(&select, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Label", 0, {},
+                           nullptr, &additionTables, "LABEL_", true);
+    } catch (const std::exception&) {
+        LogSwallowedError("the goods user fields are left out of the price list");
+        return;
+    }
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    for (const std::string& line : select) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string name = UpperCaseRus(Trim(nv.name));
+        const size_t dot = name.find('.');
+        // Only fields the catalogue has reach the statement.
+        const bool known = dot == std::string::npos
+                               ? !CheckedFieldName(conn, "LABEL", name).empty()
+                               : !CheckedFieldName(conn, name.substr(0, dot), name.substr(dot + 1)).empty();
+        if (known) UserFields.push_back({name, std::string(nv.value)});
+    }
+}
+
+void TfrmPrice::OnBarCode(const std::string& Code) {
+    if (Trim(Code).empty()) return;
+    // A scanned code: filter off, search on, by bar code.
+    Filter = {};
+    SearchField = "Label_BarCode";
+    edtIncrementalSearch->setText(Code);
+}
+
+void TfrmPrice::activate() {
+    Form::activate();
+    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
+        TcsScaner& s = *Shop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode([this](std::string& code) { OnBarCode(code); }, this);
+        s.SetConnected(true);
+    }
+}
+
+void TfrmPrice::deactivate() {
+    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
+        TcsScaner& s = *Shop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
+        s.SetConnected(true);
+    }
+    Form::deactivate();
+}
+
+void TfrmPrice::RefreshFormCaption() {
+    std::string group;
+    if (Shop && IdShop > 0) {
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", IdShop}});
+        if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
+    }
+    std::string c = group.empty() ? "Прейскурант" : "Прейскурант. " + group;
+    if (analogsShown_) c += " Список аналогов";
+    if (!Trim(SearchText).empty()) {
+        std::string used;
+        PriceListQuery([&] {
+            TPriceListQueryState st;
+            st.SearchOn = true;
+            st.SearchText = SearchText;
+            st.SearchField = SearchField;
+            st.SortReplaces = PriceListSortReplaces(0);
+            return st;
+        }(), &used);
+        c += used == "L.FULLNAME_IND" ? " Контекстный фильтр по Наименованию"
+             : used == "L.BARCODE"    ? " Контекстный фильтр по полю " + (Shop && Shop->ShopLabel ? Shop->ShopLabel->BarCodeName : std::string("Штрих код"))
+                                      : std::string(" Контекстный фильтр");
+        c += ": \"" + SearchText + "\"";
+    }
+    if (c != caption()) setCaption(c);
+}
+
+std::vector<std::pair<std::string, std::string>> PriceListKindCena(int KindCena, const TPriceListSetting& Setting,
+                                                                   const std::string& Look, int MaxRound) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (KindCena == 0) {
+        out.push_back({"CENA_R", "0.00"});
+        return out;
+    }
+    out.push_back({"LASTCENA_P", MaxRound <= 0   ? "0"
+                                 : MaxRound == 1 ? "0.#"
+                                                 : "0.00" + std::string(static_cast<size_t>(MaxRound - 2), '#')});
+    std::string look;
+    for (char c : Look)
+        if (c != ' ') look += c == ';' ? ',' : c;
+    for (int n = 1; n <= Setting.NPrice; ++n)
+        if (Trim(look).empty() || ("," + look + ",").find("," + std::to_string(n) + ",") != std::string::npos)
+            out.push_back({"CENAPRICE" + std::to_string(n), DecimalDisplayFormat(Setting.GetPriceColumnRound(n))});
+    return out;
+}
+
+std::string PriceListCenaText(double Value, const std::string& Format) {
+    if (Value == 0) return {};
+    return FormatNumberByFormat(Format.empty() ? "0.00" : Format, Value);
+}
+
+bool ChangeLabelStatus(int IdLabel, int& NewStatus, std::string& Refusal) {
+    Refusal.clear();
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    try {
+        OwnGlobalTransaction unit(conn);
+        const TSelectedRows row = SelectRows(MainConnectionName,
+                                             "SELECT Status FROM Label WHERE Id = :Id FOR UPDATE WITH LOCK",
+                                             {{"Id", qx::db::Value(IdLabel)}});
+        if (row.Empty()) return false;
+        const int status = qx::db::intOf(row.Field(0, "STATUS"));
+        if (status < 0) {
+            NewStatus = 0;
+        } else {
+            // Stock counted under the item's lock: a receipt posted meanwhile
+            // is seen.
+            if (SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Kart WHERE IdLabel = :Id AND KolTek <> 0",
+                               {{"Id", qx::db::Value(IdLabel)}})
+                    .asInt64() > 0) {
+                Refusal = "Имеются ненулевые остатки в картотеке. Операция прервана.";
+                return false;
+            }
+            NewStatus = -1;
+        }
+        ExecStatement(MainConnectionName, "UPDATE Label SET Status = :Status WHERE Id = :Id",
+                      {{"Status", qx::db::Value(NewStatus)}, {"Id", qx::db::Value(IdLabel)}});
+        unit.commit();
+    } catch (const std::exception& e) {
+        Refusal = e.what();
+        return false;
+    }
+    return true;
 }
 
 void TfrmPrice::InputPrice() {
@@ -144,53 +592,127 @@ void TfrmPrice::itemDeleteMarkedClick() {
 }
 
 TSqlCondition TfrmPrice::ListQuery() const {
-    TSqlCondition q;
-    q.Text = "SELECT L.Id AS Label_Id, L.Code AS Label_Code, L.FullName AS Label_FullName, L.Ed AS Label_Ed,\n"
-             "  L.Status AS Label_Status";
-    for (const std::string& f : PriceFields) q.Text += ", LC." + f + " AS LabelCena_" + f;
-    q.Text += "\nFROM Label L\n"
-              "  LEFT OUTER JOIN LabelCena LC ON LC.IdLabel = L.Id AND LC.IdShop = :IdShop\n"
-              "WHERE (L.Status IS NULL OR L.Status <> -1)";
-    q.Params = {{"IdShop", qx::db::Value(IdShop)}};
-    if (!Trim(Filter.Text).empty()) {
-        // The caller's condition keeps its own parameters.
-        q.Text += " AND (" + Filter.Text + ")";
-        for (const auto& p : Filter.Params) q.Params.push_back(p);
+    TPriceListQueryState st;
+    st.IdShop = IdShop;
+    st.PriceFields = PriceFields;
+    st.SearchOn = !Trim(SearchText).empty();
+    st.SearchText = SearchText;
+    st.SortReplaces = PriceListSortReplaces(static_cast<int>(PriceFields.size()));
+    // The caller's condition keeps its own parameters.
+    st.FilterOn = !Trim(Filter.Text).empty();
+    st.Filter = Filter;
+    st.ShowClosed = ShowClosed;
+    st.SearchField = SearchField;
+    for (const auto& [name, caption] : UserFields) st.UserFields.push_back(name);
+    for (const auto& [name, caption] : UserFields) {
+        std::string display = name;
+        for (char& c : display)
+            if (c == '.') c = '_';
+        st.SortReplaces[name.find('.') == std::string::npos ? "LABEL_" + name : display] =
+            name.find('.') == std::string::npos ? "L." + name : name;
     }
-    q.Text += "\nORDER BY L.FullName_IND, L.Id";
-    return q;
+    if (Shop) {
+        st.UsePriceGroups = Shop->UsePriceGroups;
+        if (Shop->ShopLabel) {
+            st.SeveralBarCodes = Shop->ShopLabel->IsSomeBarCodeOnLabel;
+            st.UseBarCode = Shop->ShopLabel->UseBarCode;
+        }
+        st.LikeSymbol = Shop->LikeSymbol;
+        TShop* shop = Shop;
+        st.IsTextField = [shop](const std::string& Expression) {
+            const size_t dot = Expression.find('.');
+            const std::string alias = UpperCaseRus(Expression.substr(0, dot));
+            const std::string table = alias == "L" ? "LABEL" : alias;
+            int length = 0;
+            return dot != std::string::npos && shop->GetFieldLength(table, Expression.substr(dot + 1), length) &&
+                   length > 0;
+        };
+    }
+    return PriceListQuery(st);
 }
 
 void TfrmPrice::FormShow() {
     if (!Shop) Shop = MainShop;
     IdShop = Shop && Shop->CurrentIdShop > 0 ? Shop->CurrentIdShop : 0;
-    PriceFields = {"CENA_R"};
-    int columns = 0;
-    std::string group;
-    if (Shop && IdShop > 0) {
-        columns = Shop->PriceSetting(IdShop).NPrice;
-        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", IdShop}});
-        if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
-    }
     const std::vector<TCatalogueField> stored = CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
     auto has = [&](const std::string& Name) {
         return std::any_of(stored.begin(), stored.end(), [&](const TCatalogueField& f) { return f.Name == Name; });
     };
-    for (int n = 1; n <= columns; ++n)
-        if (has("CENAPRICE" + std::to_string(n))) PriceFields.push_back("CENAPRICE" + std::to_string(n));
-    setCaption(group.empty() ? "Прейскурант" : "Прейскурант. " + group);
-    grdPrice->clearColumns();
-    grdPrice->addColumn("LABEL_CODE", "Код", 80);
-    grdPrice->addColumn("LABEL_FULLNAME", "Наименование", 320);
-    grdPrice->addColumn("LABEL_ED", "Ед.", 40);
-    grdPrice->addColumn("LABELCENA_CENA_R", "Учетная цена", 90);
-    for (size_t i = 1; i < PriceFields.size(); ++i) {
-        const std::string name = Shop ? Shop->PriceSetting(IdShop).GetPriceColumnName(int(i)) : std::string();
-        grdPrice->addColumn("LABELCENA_" + PriceFields[i], name.empty() ? "Цена " + std::to_string(i) : name, 90);
+    // The price fields by the group's kind of price.
+    Shops group;
+    if (Shop && IdShop > 0) Shop->ReadShops(IdShop, group);
+    std::string look;
+    if (Shop && Shop->csCommonSetting)
+        Shop->csCommonSetting->ReadString("ПРАЙС", "LOOK_PRICE_COLUMN", look, "", "Колонки прайса для просмотра");
+    int maxRound = 2;
+    if (group.KindCena != 0) {
+        try {
+            const qx::db::Value r = SelectOneValue(
+                MainConnectionName, "SELECT Max(CenaRound) AS nRound FROM Moves WHERE RememberLastCena_P > 0");
+            maxRound = r.isEmpty() ? 0 : static_cast<int>(r.asInt64());
+        } catch (const std::exception&) {
+            LogSwallowedError("the rounding of the last purchase price keeps its default");
+        }
     }
+    const bool purchaseRight = Shop && Shop->User && Shop->User->HasRight(81, 317);
+    PriceFields.clear();
+    PriceFormats.clear();
+    if (Shop && IdShop > 0)
+        for (const auto& [field, format] :
+             PriceListKindCena(group.KindCena, Shop->PriceSetting(IdShop), look, maxRound))
+            if (has(field) && (field != "LASTCENA_P" || purchaseRight)) {
+                PriceFields.push_back(field);
+                PriceFormats.push_back(format);
+            }
+    if (PriceFields.empty()) {
+        PriceFields = {"CENA_R"};
+        PriceFormats = {"0.00"};
+    }
+    RefreshFormCaption();
+    const TShopLabel* goods = Shop ? Shop->ShopLabel : nullptr;
+    grdPrice->clearColumns();
+    grdPrice->addColumn("LABEL_STATUS", " ", 20);
+    grdPrice->addColumn("LABEL_CODE", "Код", 90);
+    if (goods && goods->UseBarCode) grdPrice->addColumn("LABEL_BARCODE", goods->BarCodeName, 90);
+    grdPrice->addColumn("LABEL_FULLNAME", "Наименование", 333);
+    grdPrice->addColumn("LABEL_ED", "Ед. изм.", 30);
+    if (goods && goods->UseLargeEd) grdPrice->addColumn("LABEL_LARGEKOEF", Shop->LargeKoefName, 30);
+    if (!goods || goods->UseLabelNDS) grdPrice->addColumn("LABEL_NDS", "НДС", 30);
+    if (!goods || goods->UseLabelNP) grdPrice->addColumn("LABEL_NP", "НП", 30);
+    for (const std::string& f : PriceFields) {
+        std::string title;
+        if (f == "CENA_R") title = "Цена учетная";
+        else if (f == "LASTCENA_P") title = "Цена последнего прихода";
+        else {
+            const int n = std::atoi(f.c_str() + 9);
+            title = Shop ? Shop->PriceSetting(IdShop).GetPriceColumnName(n) : std::string();
+            if (title.empty()) title = "Цена " + std::to_string(n);
+        }
+        grdPrice->addColumn("LABELCENA_" + f, title, f == "CENA_R" ? 90 : 60);
+    }
+    if (purchaseRight) grdPrice->addColumn("LABELCENA_IDLASTCURRENCY", "Валюта цены последнего прихода", 50);
+    LookLabelFields();
+    for (const auto& [name, look] : UserFields) {
+        std::string field = name;
+        for (char& c : field)
+            if (c == '.') c = '_';
+        if (name.find('.') == std::string::npos) field = "LABEL_" + name;
+        const size_t semi = look.find(';');
+        const int width = semi == std::string::npos ? 0 : std::atoi(look.c_str() + semi + 1);
+        grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);
+    }
+    if (Shop && Shop->UsePriceGroups) grdPrice->addColumn("LABEL_IDPRICEGROUP", "Ценовая группа", 50);
     lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
     CheckUserRights();
     RefreshList();
+    setWindowState(WindowState::Maximized);
+    if (Shop) {
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+        host.DataSet = &qPrice;
+        AddReportHotKeys(*Shop, ppp, "", 7, false, host);
+    }
+    timerLastCena_->setEnabled(true);
 }
 
 void TfrmPrice::RefreshList() {

@@ -13,20 +13,40 @@
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
+#include "platform/value/Currency.h"
 
 #include <string>
 #include <vector>
 
 class TShop;
+struct TPriceListSetting;
 class TqxDBGrid;
 class TqxInsertRecord;
 namespace qx::ui {
+class Edit;
+class Panel;
+class Timer;
 class Label;
 class MenuItem;
 class PopupMenu;
 class ToolBar;
 class ToolButton;
 }
+
+// What the list returns to after a group or analogs list: the filter in
+// force, else the search, else the last remembered search; and the row.
+struct TPriceListRemembered {
+    bool IsFilter = false;
+    TSqlCondition Filter;
+    std::string Search;
+    int Row = 0;
+};
+TPriceListRemembered RememberPriceListState(const TSqlCondition& Filter, const std::string& Search,
+                                            const std::string& LastSearch, int Row);
+
+// The purchase-price panel's markup: (CenaPrice1 - LastCena_P) / LastCena_P
+// x 100 as "0.##%", "?%" for a purchase price of 0.
+std::string PriceListMarkupText(Currency CenaPrice1, Currency LastCenaP);
 
 class TfrmPrice : public qx::ui::Form {
 public:
@@ -42,7 +62,11 @@ public:
     qx::ui::ToolButton *nbInsert = nullptr, *nbCopy = nullptr, *nbDelete = nullptr, *nbEdit = nullptr,
                        *nbRefresh = nullptr, *nbExit = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
-    qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr, *itemInputPrice = nullptr;
+    qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr, *itemInputPrice = nullptr,
+                     *itemStatus = nullptr, *itemJoinPriceGroup = nullptr, *itemClearPriceGroup = nullptr,
+                     *itemShowPriceGroup = nullptr;
+    // The incremental search over the names ("*" for any characters).
+    qx::ui::Edit* edtIncrementalSearch = nullptr;
     // Space, Ctrl+A and Ctrl+D mark goods for the batch delete.
     TqxInsertRecord* csInsertRecord1 = nullptr;
 
@@ -54,6 +78,17 @@ public:
     // The price columns shown: Cena_R and the group's CenaPrice1..N that
     // the table has.
     std::vector<std::string> PriceFields;
+    // Their display formats, by field.
+    std::vector<std::string> PriceFormats;
+    // The typed search (empty: none) and whether closed goods show.
+    std::string SearchText;
+    // Goods user fields shown: name (a Label column or "TABLE.COLUMN") and
+    // caption;width.
+    std::vector<std::pair<std::string, std::string>> UserFields;
+    void LookLabelFields();
+    // The grid's search field (a display name; empty: by the sort).
+    std::string SearchField;
+    bool ShowClosed = false;
 
     // The statement of the list (columns from the catalogue only).
     TSqlCondition ListQuery() const;
@@ -72,11 +107,75 @@ public:
     void navBtnDelete();
     void navBtnRefresh();
     void itemCopyWithPricesClick();
+    // "Изменить статус" (Ctrl+Enter): a closed item is reopened, an open one
+    // closed when the card index holds no stock of it.
+    void ChangeStatus();
+    // "Показать цену прихода" (Ctrl+P, right 317 of kind 81): the panel of
+    // the last purchase price and the markup of the current item.
+    qx::ui::Panel* pnlLastCena = nullptr;
+    qx::ui::Label *lblLastCena = nullptr, *lblNacenka = nullptr;
+    qx::ui::MenuItem *itemShowLastCena = nullptr, *itemCalcSum0 = nullptr, *itemShowAnalogs = nullptr,
+                     *itemCheckKolTek = nullptr;
+    qx::ui::MenuItem *itemContextSearch = nullptr, *itemShowClosed = nullptr;
+    // "Поиск" (F7): a part of the name anywhere in it.
+    void ContextSearch();
+    // "Показывать закрытые": closed goods shown or left out.
+    void ShowClosedClick();
+    // The toggle "Аналоги": the analogs of the current item, then back.
+    void ShowAnalogs(bool Down);
+    bool AnalogsShown() const { return analogsShown_; }
+    // "Проверка текущего количества" (Ctrl+K) of the marked goods, else the current one.
+    void CheckKolTekClick();
+    // Preview of a report (7: the group's print forms when it has them).
+    void PreviewReport(int IdReport);
+    qx::ui::MenuItem *itemRecalc = nullptr, *itemRecalcMarked = nullptr;
+    // "Пересчет цен в прайсе" (Ctrl+R) and "... по отмеченным позициям"
+    // (Shift+R; the current item, marked, when nothing is marked).
+    void RecalcClick(bool Marked);
+    // "Расчет себестоимости" (Shift+S) of the marked goods, else the current one.
+    void CalcSum0Click();
+    void ShowLastCenaClick();
+    // What the 300 ms timer does: the texts of the current item.
+    void RefreshLastCena();
+    // "Объединить отмеченные в одну ценовую группу" / "Убрать принадлежность
+    // к ценовой группе" on the marked goods.
+    void JoinPriceGroup();
+    void ClearPriceGroup();
+    // The toggle "Ценовая группа": the goods of the current item's group,
+    // then back to the search or filter and row of before.
+    void ShowPriceGroup(bool Down);
+    bool PriceGroupShown() const { return groupShown_; }
+    void RefreshFormCaption();
+    // A scanned code searches the goods by bar code while the window is active.
+    void OnBarCode(const std::string& Code);
+    void activate() override;
+    void deactivate() override;
     void itemDeleteMarkedClick();
     // "Изменить цену" (Enter): the price card of the current item in the
     // group; the row shows the prices written.
     void InputPrice();
+
+private:
+    bool groupShown_ = false;
+    bool analogsShown_ = false;
+    int lastShown_ = -1;
+    qx::ui::Timer* timerLastCena_ = nullptr;
+    TPriceListRemembered remembered_;
 };
+
+// The price fields a group shows with their display formats: KindCena 0
+// "CENA_R" "0.00"; else "LASTCENA_P" by the largest rounding of the kinds of
+// movement that remember the last purchase price (R <= 0 "0", 1 "0.#",
+// R >= 2 "0.00" and R - 2 "#"), then the price columns LOOK_PRICE_COLUMN
+// admits with the formats of their digits.
+std::vector<std::pair<std::string, std::string>> PriceListKindCena(int KindCena, const TPriceListSetting& Setting,
+                                                                   const std::string& LookPriceColumn, int MaxRound);
+// A price as the list shows it: empty for 0, else by the format.
+std::string PriceListCenaText(double Value, const std::string& Format);
+// Reopens a closed item (true, NewStatus 0) or closes an open one (NewStatus
+// -1) in one transaction under the item's row lock; an item with stock in
+// the card index is refused with the reason.
+bool ChangeLabelStatus(int IdLabel, int& NewStatus, std::string& Refusal);
 
 // Opens the price list with the goods list's filter: one window for the
 // program, made anew when the filter differs from the one it was opened

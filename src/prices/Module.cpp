@@ -7,6 +7,7 @@
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
 #include "prices/Cennics.h"
+#include "prices/ChangeCena.h"
 #include "prices/DocPrice.h"
 #include "prices/DocPriceReestr.h"
 #include "prices/csDocPrice.h"
@@ -20,7 +21,8 @@ void QuaxelRegisterModule_prices() {
     m.Depends = {"documents"};
     m.Schema = {schema::pricesSchema};
     m.Sections = {
-        {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20},
+        {.Code = 302, .Opener = "itemChangeCenaClick", .Open = [](const TSectionRequest&) { OpenChangeCena(0, 302); },
+         .Menu = {"itemK", "itemChangeCena", "Переоценка", 20},
          .Rights = {.Parent = 81, .Caption = "Переоценка", .Operations = {2, 1, 3, 4, 17, 18, 24}}},
         {.Code = 305,
          .Opener = "itemCennicClick",
@@ -44,7 +46,9 @@ void QuaxelRegisterModule_prices() {
         {.Code = 31501, .CodeTo = 31599, .Opener = "ShowDocPriceReestr", .Open = [](const TSectionRequest& r) {
              if (MainShop) MainShop->Service<TcsDocPrice>().ShowReestr(r.Id1);
          }},
-        {.Code = 30201, .CodeTo = 30299, .Opener = "ShowChangeCenaByShop"},
+        {.Code = 30201, .CodeTo = 30299, .Opener = "ShowChangeCenaByShop", .Open = [](const TSectionRequest& r) {
+             OpenChangeCena(r.Id1, r.Code);
+         }},
     };
     m.Commands = {
         {.Name = "APPLYALLDOCPRICE",

@@ -1,4 +1,5 @@
 #include "prices/PriceEdit.h"
+#include "prices/csDocPrice.h"
 
 #include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
@@ -153,12 +154,16 @@ void TfrmPriceEdit::FormShow() {
     lblLastCena->setCaption("Цена последнего прихода: " + FormatNumberByFormat("0.00###", lastPrice_.toDouble()));
 
     values_.clear();
+    shown_.clear();
+    displayed_.clear();
     formulas_.clear();
     if (accounting_) {
         const Currency r = fieldMoney(prices, "Cena_R");
         PriceEdit(0)->SetValue(r.toDouble());
         MarkupEdit(0)->SetValue(markupOf(0, r).toDouble());
         values_[0] = r;
+        shown_[0] = r;
+        displayed_[0] = r;
         // The accounting price of goods in stock changes only by a revaluation act.
         const bool inStock = s.ShopKart && s.ShopKart->GetKolTekByShop(IdLabel, IdShop) > 0;
         if (inStock) {
@@ -175,18 +180,33 @@ void TfrmPriceEdit::FormShow() {
         setActiveControl(MarkupEdit(0));
         return;
     }
+    // With price-change documents the card shows the prices pending in the
+    // group's current document.
+    std::map<int, Currency> pending;
+    if (s.UseDocPrice && s.Service<TcsDocPrice>().WorksByPriceDocuments(IdShop)) {
+        std::vector<std::string> lines;
+        s.Service<TcsDocPrice>().GetPendingPrices(IdShop, IdLabel, lines);
+        for (const std::string& l : lines) {
+            const size_t eq = l.find('=');
+            if (eq == std::string::npos || l.rfind("CENAPRICE", 0) != 0) continue;
+            if (const auto v = Currency::parse(l.substr(eq + 1))) pending[std::atoi(l.c_str() + 9)] = *v;
+        }
+    }
     for (int n = 1; n <= columns_; ++n) {
         if (const std::vector<std::string>* f = setting.GetPriceColumnFormula(n); f && !f->empty()) {
             std::string text;
             for (const std::string& l : *f) text += (text.empty() ? "" : "\n") + l;
             formulas_[n] = goods.SubstituteCurrencyRates(text, false, TDateTime::today());
         }
-        const Currency v = fieldMoney(prices, "CenaPrice" + std::to_string(n));
+        const Currency storedPrice = fieldMoney(prices, "CenaPrice" + std::to_string(n));
+        const Currency v = pending.count(n) ? pending[n] : storedPrice;
         PriceEdit(n)->SetValue(v.toDouble());
         MarkupEdit(n)->SetValue(markupOf(n, v).toDouble());
         if (auto* stored = find<Label>("L_Cena_" + std::to_string(n)))
             stored->setCaption("(" + FormatNumberByFormat("0.00###", v.toDouble()) + ")");
         values_[n] = v;
+        displayed_[n] = v;
+        shown_[n] = storedPrice;
     }
     applyChecks();
     for (int n = 1; n <= columns_; ++n)
@@ -205,7 +225,8 @@ void TfrmPriceEdit::applyChecks() {
     chbNacenka->setVisible(markups && BtnOk1->enabled());
     for (int n = 1; n <= columns_; ++n) {
         MarkupEdit(n)->setVisible(markups);
-        MarkupEdit(n)->setReadOnly(!chbNacenka->checked());
+        // Without a purchase price there is nothing to mark up.
+        MarkupEdit(n)->setReadOnly(!chbNacenka->checked() || lastPrice_.isZero());
     }
     // Without the markups the prices are what is edited.
     if (!chbNacenka->visible()) {
@@ -301,21 +322,35 @@ void TfrmPriceEdit::BtnOkClick() {
     TShop& s = shop();
     TShopLabel& goods = *s.ShopLabel;
     TcsQuery& stored = goods.GetLabelCena(IdShop, IdLabel);
+    // A price changed meanwhile on another workstation is named and left.
+    std::string changedElsewhere;
+    auto stillShown = [&](int n, const std::string& field, const std::string& name) {
+        const auto it = shown_.find(n);
+        if (it == shown_.end() || fieldMoney(stored, field) == it->second) return true;
+        changedElsewhere += (changedElsewhere.empty() ? "" : ", ") + name;
+        return false;
+    };
     if (accounting_) {
         const Currency v = PriceEdit(0)->GetCurrencyValue();
-        if (v != fieldMoney(stored, "Cena_R") &&
+        if (v != fieldMoney(stored, "Cena_R") && stillShown(0, "Cena_R", "Цена учетная") &&
             !goods.SetPriceAndRecalc(IdShop, IdLabel, "Cena_R", v, TDateTime::today(), kRemark))
             ShowInfo("Ошибка при попытке установить цену");
     } else {
+        const TPriceListSetting& setting = s.PriceSetting(IdShop);
         std::vector<std::pair<int, Currency>> changed;
         for (int n = 1; n <= columns_; ++n) {
             const Currency v = PriceEdit(n)->GetCurrencyValue();
-            if (v != fieldMoney(stored, "CenaPrice" + std::to_string(n))) changed.emplace_back(n, v);
+            const std::string field = "CenaPrice" + std::to_string(n);
+            if (v != displayed_[n] && stillShown(n, field, setting.GetPriceColumnName(n)))
+                changed.emplace_back(n, v);
         }
         for (const auto& [n, v] : changed)
-            if (!goods.SetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n), v, TDateTime::today(), kRemark, true))
-                ShowInfo("Ошибка при попытке установить цену");
+            if (!goods.SetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n), v, TDateTime::today(), kRemark, true) &&
+                goods.GetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n)) != goods.RoundPrice(n, v))
+                ShowInfo("Ошибка при попытке установить цену " + setting.GetPriceColumnName(n));
     }
+    if (!changedElsewhere.empty())
+        ShowInfo("Цены изменены на другой рабочей станции и оставлены без изменения: " + changedElsewhere);
     setModalResult(mr::Ok);
 }
 

@@ -70,6 +70,12 @@ private:
     int lastCurrency_ = 0;
     // Per column: the value as last left, the formula with the rates put in.
     std::map<int, Currency> values_;
+    // The stored prices the card showed: OK writes a column only while the
+    // stored price is still this one.
+    std::map<int, Currency> shown_;
+    // What the card showed (a pending price of a price-change document where
+    // there is one): OK writes the columns changed from it.
+    std::map<int, Currency> displayed_;
     std::map<int, std::string> formulas_;
     std::vector<qx::ui::Control*> lines_;
 };

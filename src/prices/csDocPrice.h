@@ -124,6 +124,9 @@ public:
     bool AddPriceChange(int IdShop, int IdLabel, const std::string& Remark, TDateTime Date, Currency NewPrice,
                         const std::string& FieldName);
     void AskCreateCurrentDoc(int IdShop);
+    // Makes the row columns of the group's price columns (before a caller's
+    // transaction records changes).
+    void PrepareRows(int IdShop) { ensureRowColumns(groupPriceColumns(IdShop)); }
     // Lines "CENAPRICE<n>=<price>" of the item's row in the group's current
     // document; empty without a row.
     void GetPendingPrices(int IdShop, int IdLabel, std::vector<std::string>& List);

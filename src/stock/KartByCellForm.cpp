@@ -565,6 +565,10 @@ std::optional<std::string> KartByCellEditRefusal(TDateTime MinDate, TDateTime Da
 }
 
 void TfrmKartByCell::editCard(bool New) {
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     if (MainShop)
         if (const auto refusal = KartByCellEditRefusal(MainShop->MinDate, MainShop->DateActual)) {
             ShowWarning(*refusal);
@@ -634,6 +638,10 @@ void TfrmKartByCell::BtnDeleteClick() {
         return;
     }
     if (!qKartByCell.active() || qKartByCell.isEmpty()) return;
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     if (const auto refusal = KartByCellDeleteRefusal(floatOf(qKartByCell, "KOL0"), floatOf(qKartByCell, "KOLTEK"))) {
         ShowWarning(*refusal);
         return;

@@ -161,6 +161,8 @@ public:
     // The section, the goods item and its stock in the card index; opens
     // the list.
     void Setup(int IdSection, int IdLabel, double KolTek);
+    // Opening cell stock may be changed (the card index's right 1).
+    bool MayEdit = true;
     // Before Setup: the places are cells of the reference (SprCells); the
     // list shows their code and name and the card asks one of them.
     void UseCellReference();

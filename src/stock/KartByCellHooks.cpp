@@ -41,6 +41,10 @@ bool IsCellInSprSetting() {
                                                "Описания ячеек хранятся в справочниках");
 }
 
+bool MayEditCellStock(int IdRights) {
+    return MainShop && MainShop->User && MainShop->User->HasRight(IdRights, 1);
+}
+
 void InstallKartByCellHooks() {
     TKartHooks& kart = KartHooks();
     kart.AddCellCard = [](int IdSection, int Part, int Stellage, int Cell, int IdLabel, double Kol,
@@ -50,8 +54,9 @@ void InstallKartByCellHooks() {
         Error = cells.LastError;
         return ok;
     };
-    kart.ShowKartByCell = [](int IdSection, int IdLabel, double KolTek) {
+    kart.ShowKartByCell = [](int IdSection, int IdLabel, double KolTek, int IdRights) {
         TfrmKartByCell w;
+        w.MayEdit = MayEditCellStock(IdRights);
         if (IsCellInSprSetting()) w.UseCellReference();
         w.Setup(IdSection, IdLabel, KolTek);
         w.showModal();
@@ -71,8 +76,9 @@ void InstallKartByCellHooks() {
         Cell = d.Cell();
         return true;
     };
-    kart.ShowStellageList = [](int IdSection) {
+    kart.ShowStellageList = [](int IdSection, int IdRights) {
         TfrmStellageList w;
+        w.MayEdit = MayEditCellStock(IdRights);
         w.Setup(IdSection);
         w.showModal();
     };

@@ -6,6 +6,9 @@
 
 // Installs the storage-cell part of the card index's hooks.
 void InstallKartByCellHooks();
+// Whether the user may change opening cell stock and racks from a card index
+// of that rights code (its right 1).
+bool MayEditCellStock(int IdRights);
 
 // МЕСТА_ХРАНЕНИЯ/MIN_KOL_LABEL: goods lying without a rack below this
 // quantity are put onto cells; 0 without the program's settings.

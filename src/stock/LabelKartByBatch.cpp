@@ -72,6 +72,7 @@ void TfrmLabelKartByBatch::drawFields(int BatchList) {
     Controls->RecordId = WriteId;
     Controls->CopySourceId = InsertMode && ReadId > 0 && ReadId != WriteId ? ReadId : 0;
     Controls->FillFormScripts("LABELBYBATCH", BatchList);
+    Controls->OnGetValue = [this](const std::string& Name, ::Variant& Value) { GetInterpretatorValue(Name, Value); };
     int height = 0;
     Control* first = nullptr;
     Controls->DrawForm(FieldDefs, sbFields, height, first);
@@ -196,4 +197,21 @@ void TfrmLabelKartByBatch::BtnOkClick() {
         MainShop->WriteRecordToFile(&q, "LabelByBatch", IdBatchList);
     }
     setModalResult(mr::Ok);
+}
+
+void TfrmLabelKartByBatch::GetInterpretatorValue(const std::string& Name, ::Variant& Value) {
+    const std::string upper = UpperCaseRus(Name);
+    const std::string prefix = "FORM.LABEL.";
+    if (upper.rfind(prefix, 0) != 0) return;
+    const std::string rest = Name.substr(prefix.size());
+    if (!rest.empty() && PanelLabel && PanelLabel->IdValue() > 0) {
+        const TSelectedRows item = SelectRows(MainConnectionName, "SELECT * FROM Label WHERE Id = :Id",
+                                              {{"Id", qx::db::Value(PanelLabel->IdValue())}});
+        if (!item.Empty() && item.IndexOf(rest) >= 0) {
+            const qx::db::Value& v = item.Field(0, rest);
+            Value = v.isNull() ? ::Variant::null() : v.is<std::string>() ? ::Variant(Trim(v.asString())) : v;
+            return;
+        }
+    }
+    ShowWarning("Поле <Label." + rest + "> не найдено");
 }

@@ -62,6 +62,11 @@ public:
     void PanelLabelExit();
     // Checks the fields and stores the card; closes with OK when it is stored.
     void BtnOkClick();
+    // Values the batch list's formulas and scripts ask by name:
+    // "FORM.LABEL.<field>" is that field of the goods item chosen in the
+    // goods panel (a warning "Поле <Label.<field>> не найдено" when it has
+    // none). Other names are left alone (Value unchanged).
+    void GetInterpretatorValue(const std::string& Name, ::Variant& Value);
 
 private:
     void drawFields(int BatchList);

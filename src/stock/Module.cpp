@@ -3,6 +3,8 @@
 
 #include "core/data/Module.h"
 #include "stock/KartByCellHooks.h"
+#include "stock/KartCheckStages.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "stock/ShopKartByCell.h"
 #include "stock/ShopTempKart.h"
 #include "stock/StockReportFunctions.h"
@@ -24,13 +26,10 @@ void QuaxelRegisterModule_stock() {
     m.Sections = {
         {.Code = 308, .Opener = "itemCalcSum0Click", .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90},
          .Rights = {.Parent = 81, .Caption = "Расчет себестоимости"}},
-        {.Code = 313, .Opener = "itemMoveByCellClick",
-         .Rights = {.Parent = 1, .Caption = "Перемещение ТМЦ между ячейками", .Operations = {3, 1, 2, 4, 5, 6, 24}}},
         {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110},
          .Rights = {.Parent = 87, .Caption = "Модели калькуляции"}},
         {.Code = 392, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160},
          .Rights = {.Parent = 87, .Caption = "Настройка полей параллельной картотеки"}},
-        {.Code = 31301, .CodeTo = 31399, .Opener = "ShowMoveByCell"},
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
         {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
         {.Code = 30801, .CodeTo = 30899, .Opener = "CalcSum0Click"},
@@ -104,6 +103,8 @@ void QuaxelRegisterModule_stock() {
              Protocol.push_back("Протокол: " + file);
              return true;
          }});
+    // The card index's stock check goes on to the cells and batches.
+    TradeCoreHooks().CheckStockStages = CheckStockStages;
     RegisterStockReportFunctions();
     m.ScriptClasses.push_back({.Name = "TcsStockFunctions", .Install = RegisterStockScriptFunctions});
     RegisterDiagnosticStep({.Name = "TEMPKART",

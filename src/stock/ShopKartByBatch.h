@@ -146,6 +146,18 @@ public:
     // when one is open); raises on failure.
     void InsertDocByBatch(TqxSqlConnection& Connection, int Id, const TDocByBatchRow& Row);
 
+    // ---- batch values of a document row (the batch values window)
+    // Completes a row's card values (upper-case field = value) through the
+    // batch list's defaults, formulas and scripts on the unshown window:
+    // CardValues get the fields' values, Text every line followed by ";".
+    // False when a script of the batch list failed (shown once).
+    bool CalcBatchCardValues(int IdBatchList, std::vector<std::string>& CardValues, std::string& Text,
+                             const std::vector<std::string>& RowValues, const std::vector<std::string>& HeaderValues);
+    // The window over a row's values text ("NAME=value;..."): after OK
+    // OutText is the values it writes (true); else the text unchanged.
+    bool EditBatchValues(int IdBatchList, const std::string& RowText, std::string& OutText,
+                         const std::vector<std::string>& RowValues, const std::vector<std::string>& HeaderValues);
+
     // ---- the stock check
     // The batch stock of a key recomputed: its opening quantity plus what
     // posted documents' batch rows of the key bring in (debit side of that

@@ -4,6 +4,13 @@
 
 #include "stock/ShopKartByBatch.h"
 
+#include "platform/ui/Application.h"
+#include "stock/AssignDocByBatch.h"
+#include "stock/KartByBatchEdit.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -17,6 +24,7 @@
 #include "platform/os/NameValue.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -25,14 +33,9 @@
 
 namespace {
 
-constexpr const char* kBatchDocsMissing = "Модуль <Распределение по партиям> в системе не подключен";
 constexpr const char* kOnlyDrafts = "Данный режим применим только к документам со статусом <Черновик>";
 constexpr double kBatchEpsilon = 0.0000001;
 
-bool notConnected(std::string& ErrorText) {
-    ErrorText = kBatchDocsMissing;
-    return false;
-}
 
 TSelectedRows batchDocsRows(TqxSqlConnection& Conn, const std::string& Sql, const TSqlParamValues& Params) {
     TReadQuery q;
@@ -179,7 +182,9 @@ std::vector<BatchField> batchFields(TqxSqlConnection& Conn, int IdBatchList) {
 // 0 with the reason in ErrorText on failure.
 int findOrCreateBatchCard(TqxSqlConnection& Conn, int IdBatchList, int IdLabel, int IdLabelByBatch,
                           std::map<std::string, std::string> Values, int IdRowDoc,
-                          const std::map<std::string, std::string>& HeaderValues, std::string& ErrorText) {
+                          const std::map<std::string, std::string>& HeaderValues,
+                          const std::function<bool(std::map<std::string, std::string>&)>& Complete,
+                          std::string& ErrorText) {
     const std::vector<BatchField> fields = batchFields(Conn, IdBatchList);
     // Fields defaulted to a header value ("[MAIN.DATEDOC]") take it unless
     // the row gave its own and the field is no formula.
@@ -187,6 +192,11 @@ int findOrCreateBatchCard(TqxSqlConnection& Conn, int IdBatchList, int IdLabel, 
         for (const auto& [name, value] : HeaderValues)
             if (f.defaultValue == "[MAIN." + name + "]" && (f.isFormula > 0 || !Values.count(f.name)))
                 Values[f.name] = value;
+    // The batch list's defaults, formulas and scripts complete the values.
+    if (Complete && !Complete(Values)) {
+        ErrorText = "Ошибка при расчете значений карточки партии";
+        return 0;
+    }
     auto valueOf = [&](const BatchField& f) {
         const auto it = Values.find(f.name);
         return it == Values.end() ? std::string() : it->second;
@@ -368,7 +378,7 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             if (const qx::os::NameValue nv = qx::os::splitNameValue(p); nv.hasEquals)
                 header[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
         const TSelectedRows rows = batchDocsRows(conn,
-                                                 "SELECT d.Id, d.IdLabel, d.Kol, COALESCE(c.IdBatchList, 0) AS IdBatchList\n"
+                                                 "SELECT d.*, COALESCE(c.IdBatchList, 0) AS IdBatchList\n"
                                                  "FROM Doc d LEFT OUTER JOIN Label g ON d.IdLabel = g.Id\n"
                                                  "  LEFT OUTER JOIN LabelCategory c ON c.Id = g.IdCategory\n"
                                                  "WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
@@ -391,7 +401,27 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             const int named = intOfText(parsed.value("IDLABELBYBATCH"));
             const int batchList = intOfText(parsed.value("IDBATCHLIST"));
             if (batchList < 1) continue;
-            const int card = findOrCreateBatchCard(conn, batchList, idLabel, named, values, idRow, header, ErrorText);
+            std::vector<std::string> headerLines, rowLines;
+            for (const auto& [name, value] : header) headerLines.push_back(name + "=" + value);
+            for (size_t c = 0; c < rows.Columns.size(); ++c) {
+                const std::string name = UpperCaseRus(Trim(rows.Columns[c]));
+                if (name == "IDBATCHLIST") continue;
+                const qx::db::Value& v = rows.Rows[r][c];
+                rowLines.push_back("DOC." + name + "=" + (v.isNull() ? std::string() : v.asString()));
+            }
+            auto complete = [&](std::map<std::string, std::string>& Values) {
+                std::vector<std::string> card;
+                for (const auto& [name, value] : Values) card.push_back(name + "=" + value);
+                std::string text;
+                if (!CalcBatchCardValues(batchList, card, text, rowLines, headerLines)) return false;
+                for (const std::string& line : card) {
+                    const size_t eq = line.find('=');
+                    if (eq != std::string::npos) Values[line.substr(0, eq)] = line.substr(eq + 1);
+                }
+                return true;
+            };
+            const int card =
+                findOrCreateBatchCard(conn, batchList, idLabel, named, values, idRow, header, complete, ErrorText);
             if (card <= 0) return false;
             TDocByBatchRow b;
             b.IdDoc = IdDoc;
@@ -669,7 +699,52 @@ bool TShopKartByBatch::MakeDocInByLastBatch(int IdDoc, std::string& ErrorText) {
     }
 }
 
-bool TShopKartByBatch::ShowAssignDocByBatch(int, int, std::string& ErrorText) { return notConnected(ErrorText); }
+bool TShopKartByBatch::ShowAssignDocByBatch(int IdDoc, int IdSection, std::string& ErrorText) {
+    ErrorText.clear();
+    TqxSqlConnection& conn = connection();
+    const TSelectedRows h =
+        IdDoc > 0 ? batchDocsRows(conn, "SELECT IdType1, IdSpr1, IdType2, IdSpr2, IdMoves FROM Main WHERE Id = :IdDoc",
+                                  {{"IdDoc", qx::db::Value(IdDoc)}})
+                  : TSelectedRows{};
+    if (h.Empty()) {
+        ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc);
+        return false;
+    }
+    const TSelectedRows section = batchDocsRows(conn,
+                                                "SELECT c.Name, (SELECT COUNT(*) FROM Type_oper t WHERE t.Has_row = 1 AND "
+                                                "t.Type_spr = c.Id_Type) AS Keeps FROM CommonSpr c WHERE c.Id = :Id",
+                                                {{"Id", qx::db::Value(IdSection)}});
+    if (section.Empty() || batchDocsInt(section, 0, "Keeps") == 0) {
+        ErrorText = "<" + (section.Empty() ? std::string() : Trim(section.Field(0, "Name").asString())) +
+                    "> (IdSection=" + std::to_string(IdSection) + ") не является секцией (складом)";
+        return false;
+    }
+    const TBatchDocSide debit = SideOf(batchDocsInt(h, 0, "IdType1"), batchDocsInt(h, 0, "IdSpr1"));
+    const TBatchDocSide credit = SideOf(batchDocsInt(h, 0, "IdType2"), batchDocsInt(h, 0, "IdSpr2"));
+    // The side opened is the one of the section; its key comes first.
+    const bool outgoing = !(debit.KeepsStock && debit.IdSection == IdSection);
+    // The user changes the document's rows with the edit right of its kind's register.
+    bool mayEdit = false;
+    if (TShop* s = shop(); s && s->User) {
+        Moves move;
+        if (batchDocsInt(h, 0, "IdMoves") > 0 && s->ReadMoves(batchDocsInt(h, 0, "IdMoves"), move))
+            mayEdit = s->User->HasRight(move.IdRights, 1) || s->User->HasRight(move.IdRights, 27);
+    }
+    qx::ui::Watch<TfrmAssignDocByBatch> w(qx::ui::app().createForm<TfrmAssignDocByBatch>("frmAssignDocByBatch"));
+    try {
+        w->IdDoc = IdDoc;
+        w->IdSection = IdSection;
+        w->Batches = this;
+        w->Keys = RowKeys(debit, credit, outgoing);
+        w->MayEdit = mayEdit;
+        w->showModal();
+    } catch (...) {
+        if (TfrmAssignDocByBatch* f = w.get()) f->free();
+        throw;
+    }
+    if (TfrmAssignDocByBatch* f = w.get()) f->free();
+    return true;
+}
 
 std::string TShopKartByBatch::GetBatchCaption(int IdBatchList, int IdLabelByBatch) {
     const TSelectedRows fields = batchDocsRows(connection(),
@@ -687,4 +762,68 @@ std::string TShopKartByBatch::GetBatchCaption(int IdBatchList, int IdLabelByBatc
     }
     card.close();
     return caption;
+}
+
+bool TShopKartByBatch::CalcBatchCardValues(int IdBatchList, std::vector<std::string>& CardValues, std::string& Text,
+                                           const std::vector<std::string>& RowValues,
+                                           const std::vector<std::string>& HeaderValues) {
+    Text.clear();
+    qx::ui::Watch<TfrmKartByBatchEdit> w(qx::ui::app().createForm<TfrmKartByBatchEdit>("frmKartByBatchEditCalc"));
+    bool ok = true;
+    try {
+        w->IdBatchList = IdBatchList;
+        w->CardValues = CardValues;
+        w->HeaderValues = HeaderValues;
+        w->RowValues = RowValues;
+        w->FormShow();
+        // A script of the batch list that failed was shown once; the row's
+        // values are not to be trusted.
+        ok = w->ScriptErrors().empty();
+        if (ok) {
+            for (const std::string& line : w->Values()) {
+                const size_t eq = line.find('=');
+                const std::string name = eq == std::string::npos ? line : line.substr(0, eq);
+                bool replaced = false;
+                for (std::string& own : CardValues)
+                    if (UpperCaseRus(Trim(own.substr(0, own.find('=')))) == name) {
+                        own = line;
+                        replaced = true;
+                    }
+                if (!replaced) CardValues.push_back(line);
+            }
+            for (const std::string& line : CardValues) Text += line + ";";
+        }
+    } catch (...) {
+        if (TfrmKartByBatchEdit* f = w.get()) f->free();
+        throw;
+    }
+    if (TfrmKartByBatchEdit* f = w.get()) f->free();
+    return ok;
+}
+
+bool TShopKartByBatch::EditBatchValues(int IdBatchList, const std::string& RowText, std::string& OutText,
+                                       const std::vector<std::string>& RowValues,
+                                       const std::vector<std::string>& HeaderValues) {
+    OutText = RowText;
+    std::vector<std::string> card;
+    for (const std::string& item : SplitText(RowText, ';'))
+        if (!item.empty()) card.push_back(item);
+    qx::ui::Watch<TfrmKartByBatchEdit> w(qx::ui::app().createForm<TfrmKartByBatchEdit>("frmKartByBatchEdit"));
+    bool ok = false;
+    try {
+        w->IdBatchList = IdBatchList;
+        w->CardValues = card;
+        w->HeaderValues = HeaderValues;
+        w->RowValues = RowValues;
+        if (w->showModal() == qx::ui::mr::Ok) {
+            OutText.clear();
+            for (const std::string& line : w->Values()) OutText += line + ";";
+            ok = true;
+        }
+    } catch (...) {
+        if (TfrmKartByBatchEdit* f = w.get()) f->free();
+        throw;
+    }
+    if (TfrmKartByBatchEdit* f = w.get()) f->free();
+    return ok;
 }

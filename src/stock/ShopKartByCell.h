@@ -36,6 +36,18 @@ public:
     bool InsertCard(int IdSection, int IdPartSection, int IdStellage, int IdCell, int IdLabel, double Kol);
     // KolTek of the card of a place, 0 without one.
     double GetKolTek(int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell);
+    // The place's quantity from documents: its opening quantity plus the
+    // "+" and less the "-" place rows of posted documents (no orders) and
+    // posted moves. Database errors are raised.
+    double GetKolTekByDocs(int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell);
+    // The card against documents (KolByDocs gets the documents' quantity):
+    // whether they agree; with Fix the difference is added and the answer
+    // is true (a failed addition raises).
+    bool CheckCard(int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell, double& KolByDocs,
+                   bool Fix);
+    // Every card of the goods item in the section, up to the first that
+    // differs (false); with Fix every card is corrected.
+    bool CheckCards(int IdSection, int IdLabel, bool Fix);
 
     // The move requirement that puts the goods lying in a part without a
     // rack (rack 0) whose stock is above 0 and below MinKol onto the free
@@ -53,6 +65,9 @@ public:
     // in ErrorText.
     bool MakeCellRevisionDoc(int IdSection, int IdPartSection, int IdMoves, int RackBegin, int RackEnd,
                              std::string& ErrorText);
+    // Asks a place (part, rack, cell) in the place card "Места хранения"
+    // without its quantity; false when cancelled (all three then 0).
+    bool AskCellAddress(int& IdPartSection, int& IdStellage, int& IdCell);
     // Spreads the rows of a saved document over storage cells.
     bool AssignCellsForDoc(int IdDoc, bool Reserve, std::string& ErrorText);
 

@@ -118,6 +118,21 @@ TPackCellsResult TShopKartByCell::PackCells(int IdSection, int IdPartSection, in
         for (const auto& [name, value] : Params) q.ParamByName(name) = value;
         q.ExecSQL();
     };
+    // A cell takes goods only when nothing lies in it, of any goods item.
+    auto placeIsEmpty = [this](int Section, int Part, int Stellage, int Cell) {
+        TcsViewQuery q;
+        q.SetSQLConnection(&conn_);
+        q.SetSQL("SELECT COUNT(*) AS N FROM KartByCell WHERE IdSection = :IdSection AND IdPartSection = :IdPartSection "
+                 "AND IdStellage = :IdStellage AND IdCell = :IdCell AND KolTek <> 0");
+        q.ParamByName("IdSection") = Section;
+        q.ParamByName("IdPartSection") = Part;
+        q.ParamByName("IdStellage") = Stellage;
+        q.ParamByName("IdCell") = Cell;
+        q.open();
+        const bool empty = q["N"].asInteger() == 0;
+        q.close();
+        return empty;
+    };
     auto nextMoveId = [this] {
         TcsViewQuery q;
         q.SetSQLConnection(&conn_);
@@ -149,7 +164,7 @@ TPackCellsResult TShopKartByCell::PackCells(int IdSection, int IdPartSection, in
                 cell = 0;
                 continue;
             }
-            found = GetKolTek(IdSection, g.IdLabel, IdPartSection, racks[rack].Number, cell) == 0;
+            found = placeIsEmpty(IdSection, IdPartSection, racks[rack].Number, cell);
         }
         if (!found) {
             r.Message = "Не найдено свободных мест хранения в отсеке № " + std::to_string(IdPartSection);

@@ -1,5 +1,8 @@
 #include "stock/StellageList.h"
 
+#include "core/data/CommonSql.h"
+#include "core/data/SelectRows.h"
+
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
@@ -218,6 +221,10 @@ void TfrmStellageList::BtnEditClick() {
 }
 
 void TfrmStellageList::editRack(bool New) {
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     TfrmStellageListPacketIns d(this);
     d.LoadKinds();
     d.lblStellage->setCaption("Стеллаж");
@@ -256,6 +263,10 @@ void TfrmStellageList::editRack(bool New) {
 
 void TfrmStellageList::BtnDeleteClick() {
     if (!qStellage.active() || qStellage.isEmpty()) return;
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     if (!AskQuestion(caption(), "Удалить текущую запись ?")) return;
     try {
         TcsExecSQLQuery q;
@@ -273,6 +284,10 @@ void TfrmStellageList::BtnDeleteClick() {
 }
 
 void TfrmStellageList::BtnPacketClick() {
+    if (!MayEdit) {
+        ShowInfo("Нет прав");
+        return;
+    }
     TfrmStellageListPacketIns d(this);
     d.LoadKinds();
     d.edtPartSection->setValue(0.0);

@@ -70,6 +70,8 @@ public:
 
     // The section; opens the list.
     void Setup(int IdSection);
+    // Racks may be changed (the card index's right 1).
+    bool MayEdit = true;
 
     TcsQuery qStellage;
     qx::db::DataSource dsStellage;

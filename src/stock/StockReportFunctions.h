@@ -2,7 +2,11 @@
 
 // The stock functions of reports and scripts: SHOPCHECKKARTBYBATCHKOLTEK
 // (the check of the parallel card index, unattended and exclusive; True),
-// and for scripts ShopCheckKartByBatchKolTek. Registered with the report
+// EDITCELLSBYROW and SHOWCELLSBYROW (section, direction; the row from the
+// report variables IDLABEL, IDDOC, KOLBYROW, IDROWDOC), EDITCELLSBYROWS
+// (section, direction, row list) and SHOPMAKEDOCOUTBYCELL (document, 1 to
+// rebuild its place reservations); for scripts ShopCheckKartByBatchKolTek
+// and ShopMakeDocOutByCell. Registered with the report
 // engine when the module registers; the script functions as the module
 // class "TcsStockFunctions".
 
@@ -12,3 +16,5 @@ void RegisterStockScriptFunctions();
 // The check as both call it: no questions, exclusive, the business object's
 // batch service; false without one.
 bool RunBatchStockCheckUnattended();
+// Spreads a saved outgoing draft over storage places; false (shown) when refused.
+bool MakeDocOutByCell(int IdDoc, bool RebuildTempCells);

@@ -32,6 +32,8 @@
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+#include "platform/ui/ButtonControls.h"
+#include "warehouse/AlcoholParties.h"
 #include "warehouse/RevisionCopy.h"
 #include "warehouse/RevisionHeaderKart.h"
 #include "warehouse/RevisionLabel.h"
@@ -89,6 +91,11 @@ TfrmRevision::TfrmRevision(ui::Component* owner) : Form(owner) {
     cbSections->setStyle(ui::ComboBox::Style::DropDownList);
     cbSections->setBounds(318, 4, 260, 24);
     cbSections->OnChange = [this](ui::Component*) { sectionsChange(); };
+    btnAlcohol = bar->add<ui::Button>("btnAlcohol");
+    btnAlcohol->setCaption("Алкоголь");
+    btnAlcohol->setHint("Ввод информации для алкогольной декларации");
+    btnAlcohol->setBounds(590, 3, 90, 24);
+    btnAlcohol->OnClick = [this](ui::Component*) { btnAlcoholClick(); };
     nav = add<TShopNavigator>("nav");
     nav->setAlign(ui::Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
@@ -200,6 +207,9 @@ void TfrmRevision::setCommands() {
     const bool printLocked = Shop && Shop->UseRightsOnPrint && !HasRight(24);
     nav->Buttons(nbPrint1)->SetLocked(printLocked);
     nav->Buttons(nbExcel1)->SetLocked(printLocked);
+    // The declaration input is asked under the register's own code alone.
+    const bool alcohol = Rights ? Rights(IdRights, 30) : (Shop && Shop->User && Shop->User->HasRight(IdRights, 30));
+    btnAlcohol->setVisible(alcohol);
     bool importOn = false;
     if (Shop && Shop->csCommonSetting)
         importOn = Shop->csCommonSetting->ReadBool("ИМПОРТ", "ImportUseInReestr", false,
@@ -545,6 +555,13 @@ void TfrmRevision::itemImportClick() {
         return;
     }
     ReestrLinks().ImportFiles("", true);
+    RefreshList();
+}
+
+void TfrmRevision::btnAlcoholClick() {
+    const int id = CurrentId();
+    if (id <= 0 || !Shop) return;
+    ShowAlcoholParties(*Shop, 1, id);
     RefreshList();
 }
 

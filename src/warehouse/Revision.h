@@ -28,8 +28,9 @@ class TSprPopup;
 class TcsStatusBar;
 struct TAskSectionChoice;
 namespace qx::ui {
+class Button;
 class ComboBox;
-}
+} // namespace qx::ui
 
 // The report list entry of the register's reports.
 inline constexpr int kRevisionReportFolder = 25;
@@ -69,6 +70,7 @@ public:
     qx::ui::MenuItem *itemView = nullptr, *itemViewHeader = nullptr, *itemEditHeader = nullptr,
                      *itemGroups = nullptr, *itemStatus = nullptr, *itemRecalc = nullptr, *itemPack = nullptr,
                      *itemSort = nullptr, *itemImport = nullptr;
+    qx::ui::Button* btnAlcohol = nullptr;
     std::vector<int> ObjectIds, SectionIds;
 
     // A right under 306 or under the register's code.
@@ -91,6 +93,8 @@ public:
     void itemPackClick();
     void itemImportClick();
     void PreviewReport(int ReportId);
+    // The alcohol batches of the current revision (right 30 under the code).
+    void btnAlcoholClick();
     void ShowRevision(bool ReadOnly);
     // The list window of the refusals of closing (a box list by default).
     std::function<void(const std::vector<std::string>& Lines, const std::string& Caption)> ShowErrors;

@@ -3,6 +3,7 @@
 #include "warehouse/RevisionLabel.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
@@ -14,12 +15,16 @@
 #include "core/data/qxSqlConnection.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/SprEditWindow.h"
+#include "equipment/csScaner.h"
 #include "goods/LabelKart.h"
+#include "goods/ShopLabel.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
@@ -183,7 +188,8 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     nav->setAlign(ui::Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                           NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbExit1));
+                           NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) |
+                           NavBit(nbPreview1) | NavBit(nbExcel1) | NavBit(nbExit1));
     nav->SetDataSource(&dsRevision_R);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
@@ -192,10 +198,28 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     nav->OnBtnEdit = [this](ui::Component*) { SetCellEditMode(!CellEditMode); };
     nav->OnBtnRefresh = [this](ui::Component*) { QueryOpen(); };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
+    barScan = add<ui::ToolBar>("barScan");
+    barScan->setAlign(ui::Align::Top);
+    barScan->setButtonSize(190, 22);
+    auto toggle = [&](const char* name, const char* caption) {
+        ui::ToolButton* b = barScan->addButton(name, caption);
+        b->setStyle(ui::ToolButton::Style::Check);
+        b->setDown(false);
+        return b;
+    };
+    btnAddByBarCode = toggle("btnAddByBarCode", "По штрих-коду добавлять товар");
+    btnAuto = toggle("btnAuto", "Авто ввод");
+    btnNotSearch = toggle("btnNotSearch", "Отключить поиск ");
     edtSearch = add<ui::Edit>("edtSearch");
     edtSearch->setAlign(ui::Align::Top);
     edtSearch->setHint("Поиск по наименованию");
-    edtSearch->OnChange = [this](ui::Component*) { QueryOpen(); };
+    edtSearch->OnChange = [this](ui::Component*) {
+        // Typing a search switches the filter off.
+        ScanCode.clear();
+        Filter = TSqlCondition{};
+        FilterText.clear();
+        QueryOpen();
+    };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
     grd = add<TqxDBGrid>("grd");
@@ -205,6 +229,11 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     grd->SetReadOnly(true);
     grd->setDataSource(&dsRevision_R);
     grd->OnDblClick = [this](ui::Component*) { itemKolClick(); };
+    grd->OnSort = [this](db::Field* Field, const std::string&, std::string&, bool& AllowSort) {
+        // The sheet builds its own statement for the column.
+        AllowSort = false;
+        if (Field) SetSortField(Field->name());
+    };
     nav->Grid = grd;
     ppp = make<TSprPopup>("ppp");
     auto item = [&](const char* name, const char* caption, ui::ShortCut sc, std::function<void()> fn) {
@@ -214,13 +243,34 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     };
     itemKol = item("itemKol", "Ввести количество", ui::makeShortCut(ui::vk::Return, ui::shift::None),
                    [this] { itemKolClick(); });
-    itemMakeList = item("itemMakeList", "Сформировать список", 0, [this] { btnMakeListClick(); });
+    itemMakeList = item("itemMakeList", "Сформировать список", ui::makeShortCut(ui::vk::Insert, ui::shift::Ctrl),
+                        [this] { btnMakeListClick(); });
     itemClear = item("itemClear", "Очистить ревизию", 0, [this] { itemClearClick(); });
-    itemChangeKom = item("itemChangeKom", "Смена ревизионной комиссии", 0, [this] { itemChangeKomClick(); });
+    itemChangeKom = item("itemChangeKom", "Смена ревизионной комиссии", ui::makeShortCut('K', ui::shift::Ctrl),
+                         [this] { itemChangeKomClick(); });
+    itemSort = item("itemSort", "Сортировка", ui::makeShortCut(ui::vk::F3, ui::shift::None), [this] { grd->ShowSortMenu(); });
+    itemEditLabel = item("itemEditLabel", "Редактирование карточки товара", ui::makeShortCut(ui::vk::F4, ui::shift::Ctrl),
+                         [this] { itemEditLabelClick(); });
+    itemTextImport = item("itemTextImport", "Импорт списка из текстового файла", ui::makeShortCut('T', ui::shift::Ctrl),
+                          [this] { itemTextImportClick(); });
+    itemLinkToTerminal = item("itemLinkToTerminal", "Связь с терминалом для сбора данных",
+                              ui::makeShortCut('T', ui::shift::Shift), [this] { itemLinkToTerminalClick(); });
     ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
     Kart = make<TfrmRevisionLabelKart>("frmRevisionLabelKart");
+    // The keyboard scanner: digits typed quickly and Enter are a code.
+    tmrScanner = make<ui::Timer>("tmrScanner");
+    tmrScanner->setInterval(50);
+    tmrScanner->setEnabled(false);
+    tmrScanner->OnTimer = [this](ui::Component*) { WedgeTick(double(ui::app().nowMs())); };
+    setKeyPreview(true);
+    OnKeyPress = [this](ui::Component*, char32_t& Ch) {
+        if (WedgeKey(Ch, double(ui::app().nowMs()))) Ch = 0;
+    };
+    ShowErrors = [](const std::vector<std::string>& Lines, const std::string& Caption) {
+        if (!Lines.empty()) ShowInfoMemo(Lines, Caption);
+    };
     qRevision_R.MainTableName = "Revision_R";
     qRevision_R.KeyFields = "Id";
     qRevision_R.NoUpdateFields = kNotWritten;
@@ -239,14 +289,16 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
 }
 
 TfrmRevisionLabel::~TfrmRevisionLabel() {
+    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this)
+        Shop->Devices->Scaner->SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
     qRevision_R.afterPost = qRevision_R.afterDelete = qRevision_R.beforePost = nullptr;
     if (openSheets().count(IdRevision) && openSheets()[IdRevision].get() == this) openSheets().erase(IdRevision);
 }
 
 void TfrmRevisionLabel::setCaptionText() {
-    setCaption(std::string(ViewOnly ? "Ревизия (просмотр) " : "Ревизия (редактирование) ") + NameSection + " " +
-               NumberText + " " + KomText);
-    BaseCaption = caption() + " ";
+    BaseCaption = std::string(ViewOnly ? "Ревизия (просмотр) " : "Ревизия (редактирование) ") + NameSection + " " +
+                  NumberText + " " + KomText + " ";
+    RefreshFormCaption();
 }
 
 void TfrmRevisionLabel::SetViewOnly(bool On) {
@@ -255,6 +307,8 @@ void TfrmRevisionLabel::SetViewOnly(bool On) {
     itemMakeList->setEnabled(!On);
     itemMakeList->setVisible(!On);
     itemClear->setEnabled(!On);
+    itemTextImport->setEnabled(!On);
+    itemLinkToTerminal->setEnabled(!On);
     itemKol->setEnabled(!On);
     itemKol->setVisible(!On);
     if (On && CellEditMode) SetCellEditMode(false);
@@ -270,6 +324,9 @@ void TfrmRevisionLabel::FormShow() {
     NettoUnits = Shop->csCommonSetting &&
                  Shop->csCommonSetting->ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "USE_NETTO", false,
                                                  "Использовать единицы измерения <Нетто>");
+    const bool cardRight = Shop->User && Shop->User->HasRight(304, 1);
+    itemEditLabel->setEnabled(cardRight);
+    itemEditLabel->setVisible(cardRight);
     SetViewOnly(ViewOnly);
     MakeColumns();
     QueryOpen();
@@ -327,11 +384,32 @@ void TfrmRevisionLabel::InitQuery() {
     sql += "\nWHERE ";
     TSqlCondition search;
     const std::string text = UpperCaseRus(Trim(edtSearch->text()));
-    if (!text.empty()) {
-        search = GetSearchString("L.FullName_IND", text, "Search");
+    if (!ScanCode.empty()) {
+        const bool several = Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+        search.Text = several ? "(L.BarCode = :ScanCode OR EXISTS (SELECT 1 FROM LabelBarCode lb WHERE lb.IdLabel = "
+                                "L.Id AND lb.BarCode = :ScanCode))"
+                              : "L.BarCode = :ScanCode";
+        search.Params = {{"ScanCode", db::Value(ScanCode)}};
         sql += search.Text + " AND ";
+    } else if (!text.empty()) {
+        const TRevisionSearchField f = SearchField();
+        search = GetSearchString(f.Upper ? "Upper(" + f.Field + ")" : f.Field, text, "Search");
+        sql += search.Text + " AND ";
+    } else if (!Filter.Empty()) {
+        search = Filter;
+        sql += "(" + Filter.Text + ") AND ";
     }
-    sql += " Revision_R.IdRev = :IdRevision AND Revision_R.IdRevKom = :IdRevKomission \nORDER BY L.FullName_IND";
+    std::string order = "L.FullName_IND";
+    if (!SortField.empty()) {
+        // A column of the rows sorts as it is; one the table lacks does not.
+        TqxSqlConnection& conn = ConnectionByName(Shop->DatabaseName());
+        order = RevisionSearchField(SortField, [&conn](const std::string& Column) {
+                    for (const TCatalogueField& f : CatalogueFields(conn, "REVISION_R"))
+                        if (f.Name == Column) return true;
+                    return false;
+                }).Field;
+    }
+    sql += " Revision_R.IdRev = :IdRevision AND Revision_R.IdRevKom = :IdRevKomission \nORDER BY " + order;
     if (UpperCaseRus(qRevision_R.SqlText()) != UpperCaseRus(sql) || !qRevision_R.active()) {
         qRevision_R.close();
         qRevision_R.SetDatabaseName(Shop->DatabaseName());
@@ -341,6 +419,7 @@ void TfrmRevisionLabel::InitQuery() {
     qRevision_R.ParamByName("IdRevKomission")->set(IdRevKom);
     if (Service && Service->ShowKoltekInDoc) qRevision_R.ParamByName("IdSectionKart")->set(IdSection);
     for (const auto& [name, value] : search.Params) qRevision_R.ParamByName(name)->set(value);
+    RefreshFormCaption();
 }
 
 void TfrmRevisionLabel::QueryOpen() {
@@ -532,7 +611,7 @@ void TfrmRevisionLabel::DBNavigator11BtnInsert() {
     k.chbCalc->setChecked(false);
     k.chbDoTares->setChecked(false);
     k.SetIdTare(0);
-    k.pnlLabel->SetIdValue(0);
+    k.pnlLabel->SetIdValue(fromScan_ ? LastFoundLabel : 0);
     k.pnlLabel->setEnabled(true);
     k.setCaption("Ввод новой позиции в ревизионную ведомость");
     if (k.showModal() != ui::mr::Ok) return;

@@ -14,6 +14,11 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/value/DateTime.h"
+#include "ui/base/IBarCodeEvent.h"
+#include "ui/base/KeyboardWedge.h"
+
+#include <optional>
+#include <vector>
 
 #include <string>
 
@@ -28,7 +33,10 @@ class TfrmRevisionLabelKart;
 class TqxSqlConnection;
 namespace qx::ui {
 class Edit;
-}
+class Timer;
+class ToolBar;
+class ToolButton;
+} // namespace qx::ui
 
 inline constexpr const char* kRevisionClosedElsewhere = "Ревизия закрыта на другой рабочей станции";
 
@@ -70,7 +78,41 @@ int MakeRevisionList(TShop& Shop, const TRevisionListRequest& Request);
 // when the revision is no draft.
 bool ClearRevisionRows(TShop& Shop, int IdRev, int IdRevKom);
 
-class TfrmRevisionLabel : public qx::ui::Form {
+// One line of a counted-goods text file: "CODELABEL=...;KOL=...;CENA=...
+// [;IDREVKOM=...]", keys in any case, "; " taken as ";". Nothing for a
+// blank line; an error text for a line that cannot be imported (no code,
+// no CENA, a quantity that is no number above 0).
+struct TRevisionImportLine {
+    std::string Code;
+    double Kol = 0;
+    double Cena = 0;
+    int IdRevKom = 0;
+    std::string Error;
+    bool Blank = false;
+};
+TRevisionImportLine ParseRevisionImportLine(const std::string& Line);
+
+// The keyboard-scanner rules of the sheet: keys within 50 ms of each other
+// are one reading, and only a reading that ends in Enter is a code.
+inline constexpr TKeyboardWedge::Rules kRevisionWedgeRules{.GapMs = 50, .EndMs = 50, .ScanNeedsEnter = true};
+
+// The column a search runs on for the grid's sort field: the goods
+// columns by their table column (name, code, bar code), a text column of
+// the rows as it is; "L.FULLNAME_IND" when the sort gives none. Upper when
+// the column is not one of the three upper-case ones.
+struct TRevisionSearchField {
+    std::string Field;
+    bool Upper = false;
+};
+TRevisionSearchField RevisionSearchField(const std::string& SortField,
+                                         const std::function<bool(const std::string& Column)>& IsRowTextColumn);
+// What the caption says of the search: by the name, or by the column bound
+// to the field (ColumnCaption gives a grid column's caption, empty when no
+// column is bound to the field).
+std::string RevisionSearchCaption(const std::string& Field, const std::string& SortField,
+                                  const std::function<std::string(const std::string& FieldName)>& ColumnCaption);
+
+class TfrmRevisionLabel : public qx::ui::Form, public IBarCodeEvent {
 public:
     explicit TfrmRevisionLabel(qx::ui::Component* owner = nullptr);
     ~TfrmRevisionLabel() override;
@@ -127,11 +169,66 @@ public:
     // (changes dropped, the sheet view-only) when the revision was closed.
     bool ApplyRows();
 
+    // ---- search, filter, sort, reports -------------------------------------------
+    std::string SortField;
+    TSqlCondition Filter;
+    std::string FilterText;
+    qx::ui::MenuItem *itemSort = nullptr, *itemEditLabel = nullptr;
+    void SetSortField(const std::string& Field);
+    void FilterClick();
+    void FilterOffClick();
+    void RefreshFormCaption();
+    void PreviewReport(int ReportId);
+    void itemEditLabelClick();
+    // The search column of the current sort.
+    TRevisionSearchField SearchField() const;
+
+    // ---- counting without typing (bar codes, text file, terminal) ------------
+    qx::ui::ToolBar* barScan = nullptr;
+    qx::ui::ToolButton* btnAddByBarCode = nullptr;
+    qx::ui::ToolButton* btnAuto = nullptr;
+    qx::ui::ToolButton* btnNotSearch = nullptr;
+    qx::ui::MenuItem *itemTextImport = nullptr, *itemLinkToTerminal = nullptr;
+    qx::ui::Timer* tmrScanner = nullptr;
+    TKeyboardWedge Wedge{kRevisionWedgeRules};
+    bool UseKbScanner = true;
+    // The goods item the last scan found (a new row card takes it).
+    int LastFoundLabel = 0;
+    // The code the rows are searched by (empty: none).
+    std::string ScanCode;
+    // A scanned code: counts, adds or searches by the toggles.
+    void BarCodeEvent(std::string& BarCode) override;
+    // The scanner serves the sheet while it is the active window.
+    void activate() override;
+    void deactivate() override;
+    void AddByBarcode(const std::string& Code, bool Auto, double Quantity);
+    void Plus_1(int IdLabel, const std::string& Code, double Quantity);
+    // A key of the keyboard scanner at TimeMs; true when it was held back.
+    bool WedgeKey(char32_t Ch, double TimeMs);
+    void WedgeTick(double TimeMs);
+    void itemTextImportClick();
+    // Imports the lines of a file; the rows added, errors into Errors.
+    int ImportTextFile(const std::string& FileName, std::vector<std::string>& Errors);
+    void itemLinkToTerminalClick();
+    // Whether quantities may be entered (not view-only, not in-place).
+    bool EntryAllowed() const;
+    // The error list of an import or a terminal reading (a box list by default).
+    std::function<void(const std::vector<std::string>& Lines, const std::string& Caption)> ShowErrors;
+    // The file dialog of the exchange importer (replaceable by tests).
+    std::function<std::string()> AskFileName;
+
 private:
     void setCaptionText();
+    // The goods items of a code (bound), in code order.
+    std::vector<int> labelsOfCode(const std::string& Code);
+    // Writes one row change under the draft lock; false when refused.
+    bool writeUnderLock(const std::function<void(TqxSqlConnection&)>& Work);
+    void replayKeys(const std::string& Keys);
     void fillRowFromCard(bool IsNew);
     void typedKol(const char* Field);
     bool typing_ = false;
+    // A row card opened by a scan takes the item the scan found.
+    bool fromScan_ = false;
 };
 
 // Opens (or brings forward) the sheet of the register's current revision.

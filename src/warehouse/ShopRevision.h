@@ -99,6 +99,19 @@ public:
     // Shows the differences; true for OK. The window by default.
     std::function<bool(const std::vector<TWrongCena>&)> ShowWrongPrices;
 
+    // ---- the data-collection terminal (ShopRevisionTerminal.cpp) ----------------
+    // Adds the terminal's lines ("code", "code;quantity" or "code,quantity")
+    // to the rows of the revision and commission: a weight code counts its
+    // weight, a code alone 1; a quantity that is no number above 0 and an
+    // unknown code are listed in Errors. All under the revision's draft
+    // lock, in one transaction. The lines counted.
+    int FillLabelFromLines(int IdRev, int IdRevKom, int IdShop, const std::string& PriceField,
+                           const std::vector<std::string>& Lines, std::vector<std::string>& Errors);
+    // Reads the terminal and shows the errors ("Ошибки при приеме данных").
+    void FillLabelFromTerminalData(int IdRev, int IdRevKom, int IdShop, const std::string& PriceField);
+    // The terminal's lines; GetDataFromTerminal by default.
+    std::function<int(std::vector<std::string>&)> ReadTerminal;
+
     // ---- windows --------------------------------------------------------------
     // Asks for a section and shows its commissions.
     void ShowCommissions();

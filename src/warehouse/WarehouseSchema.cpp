@@ -87,6 +87,15 @@ Unit revisionSchema() {
                          {"Status", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"REVISION_TARES", "REVISION_TARES"});
+    // The rows of a draft move between storage places: which move and move
+    // row they belong to and the workstation that wrote them.
+    u.tables.push_back({"TempKartByCell",
+                        {{"IdMachine", "VARCHAR(100)"}, {"IdDocMove", "INTEGER"}, {"IdRowDocMove", "INTEGER"}},
+                        ""});
+    u.indexes.push_back({"TempKartByCell_IdDocMove", "TempKartByCell", "IdDocMove", false});
+    u.indexes.push_back({"DocByCell_IdDocMove", "DocByCell", "IdDocMove", false});
+    // The register of additional information whose fields a move carries.
+    u.tables.push_back({"MoveByCell", {{"IdReestrFields", "INTEGER DEFAULT 0"}}, ""});
     return u;
 }
 

@@ -111,11 +111,17 @@ TEST_F(DocFormModuleTest, DevicesAnswerNoneWithoutADeviceAndForwardToASimulatedO
         std::string error;
         EXPECT_EQ(devices.ScaleWeight(error), 0);
         EXPECT_EQ(error, "Ошибка при работе с весами: \rВесы не подключены");
-        EXPECT_FALSE(devices.OpenDrawer());
+        EXPECT_EQ(devices.OpenDrawer(), simulated);
         EXPECT_EQ(devices.MaxReceiptRows(), 0);
         EXPECT_FALSE(devices.IsDiscountCardCode("991234567890"));
+        // The payment dialog cancelled takes nothing.
+        app().responder().whenShown("frmAskChange").result(mr::Cancel);
         TDocPayment payment;
+        payment.SumToPay = Currency::fromDouble(10);
+        payment.ReferenceSum = payment.SumToPay;
         EXPECT_FALSE(devices.AskPayment(payment, error));
+        EXPECT_EQ(payment.Received, Currency());
+        app().responder().clear();
         Currency paid;
         bool used = true;
         EXPECT_FALSE(devices.BonusSale(Currency::fromDouble(10), paid, used, error));

@@ -8,6 +8,7 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormState.h"
 #include "documents/forms/FrmDoc.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/TempDir.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -315,6 +317,42 @@ TEST_F(DocFormOpeningTest, ATemporaryFolderWhereNothingCanBeMadeOpensNothing) {
     app().responder().whenShown("frmDoc").action([&](Form&) { shown = true; }).result(mr::Cancel);
     w->Commands->OnBtnEditClick();
     EXPECT_TRUE(shown);
+}
+
+// The folder of the parallel text copy: asked for once per opening; a folder
+// that cannot be made leaves the copy off with its message.
+TEST(DocFormTextCopy, TheFolderIsAskedForAndMadeOrTheCopyStaysOff) {
+    qx::test::TempDir dir;
+    std::vector<std::string> shown;
+    int answer = 1;
+    MessageHandler previous = SetMessageHandler([&](const MessageRequest& r) {
+        shown.push_back(r.text);
+        return answer;
+    });
+    const std::string missing = dir.path().string() + "/копии";
+    std::ofstream(dir.path() / "file") << "x";
+    const std::string underFile = dir.path().string() + "/file/копии";
+    const struct {
+        std::string formula, folder;
+        int answer;
+        bool on;
+        std::string firstBox;
+    } cases[] = {
+        {"", missing, 1, false, ""},
+        {"'doc'", "", 1, false, "Для параллельной записи в TXT файл необходимо указать каталог для хранения файлов"},
+        {"'doc'", dir.path().string(), 1, true, ""},
+        {"'doc'", missing, 2, false, "Каталог <" + missing + "> не существует. Создать каталог?"},
+        {"'doc'", missing, 1, true, "Каталог <" + missing + "> не существует. Создать каталог?"},
+        {"'doc'", underFile, 1, false, "Каталог <" + underFile + "> не существует. Создать каталог?"},
+    };
+    for (const auto& k : cases) {
+        shown.clear();
+        answer = k.answer;
+        EXPECT_EQ(PrepareDocTextCopy(k.formula, k.folder), k.on) << k.folder;
+        EXPECT_EQ(shown.empty() ? std::string() : shown.front(), k.firstBox) << k.folder;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(missing));
+    SetMessageHandler(previous);
 }
 
 } // namespace

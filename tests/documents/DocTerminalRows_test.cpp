@@ -34,8 +34,8 @@ protected:
         const char* setup[] = {
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
             "ALTER TABLE LabelCena ADD CenaPrice1 NUMERIC(15,4)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL1', 'Склад 1', 1)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (5, 'SUM', 'Касса', 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (1, 'SKL1', 'Склад 1', 1, 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (5, 'SUM', 'Касса', 0, 0)",
             "INSERT INTO Label (Id, Code, BarCode, FullName, Ed, Status) VALUES (100, 'A1', '4600000000011', 'Мыло', "
             "'шт', 0)",
             // Three items share a bar code: a closed one with stock, an open
@@ -48,8 +48,9 @@ protected:
             "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1, 101, 10, 0, 5)",
             "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (2, 103, 10, 0, 5)",
             "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (100, 1, 12.5)",
-            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, TypeCena1, NPriceCena1, IdShop) "
-            "VALUES (2, 'Приход', '+', 0, 1, 7, 3, 1, 1)",
+            // Goods come in from the cash desk's object.
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, TypeCena1, NPriceCena1, IdShop, "
+            "CorrOper) VALUES (2, 'Приход', '+', 0, 1, 7, 3, 1, 1, '5')",
             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseBack, BackOnlyByDoc) "
             "VALUES (8, 'Возврат', '-', 0, 1, 8, 1, 1)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights) VALUES (9, 'Выручка', '+', 0, 5, 9)",

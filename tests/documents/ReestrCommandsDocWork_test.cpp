@@ -141,10 +141,12 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWha
                 form.setModalResult(mr::Cancel);
                 return;
             }
-            // The other side of a document of kind 0 is the user's to name.
-            form.Document->SetHeaderValue("IdType2", Variant(1));
-            form.Document->SetHeaderValue("IdSpr2", Variant(10));
-            form.Document->SetHeaderValue("IdSpr1", Variant(30));
+            // The other side of a document of kind 0 is the user's to name:
+            // the only object the own one allows, its section and the
+            // supplier.
+            EXPECT_EQ(form.CorrOperIds, std::vector<int>{1});
+            form.pnlKontrAgent->SetIdValue(10);
+            form.pnlAnalit->SetIdValue(30);
             EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
         });
     };
@@ -160,6 +162,7 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWha
     // An object without kinds: a document of kind 0 with the object on the
     // side the direction names.
     const auto before = value("SELECT COUNT(*) FROM Main").asInt64();
+    exec("UPDATE Type_oper SET CorrOper = '1' WHERE Id = 3");
     fillCard(3, "+", 0);
     watchForm(true);
     c.OnBtnInsertClick();
@@ -169,6 +172,7 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWha
     EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE IdMoves = 0 AND IdType1 = 3 AND IdSpr1 = 30 AND IdType2 = 1 AND "
                     "Status = 0").asInt64(),
               1);
+    exec("UPDATE Type_oper SET CorrOper = NULL WHERE Id = 3");
     EXPECT_EQ(w->Oper.Id, 0);
     EXPECT_EQ(w->Sign, sign);
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);

@@ -30,8 +30,8 @@ protected:
         DocumentsFixture::SetUpTestSuite();
         const char* setup[] = {
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (1, 'SKL1', 'Склад 1', 1, 0)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POST', 'Поставщики', 0, 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 0, 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (3, 'POST', 'Поставщики', 0, 0, 3)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Поставщик')",
             "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, '1', 'Мыло', 0)",

@@ -5,6 +5,7 @@
 #include "payments/PlatForming.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
+#include "stock/ShopKartByBatch.h"
 
 namespace {
 
@@ -145,6 +146,40 @@ TEST_F(ShopDocAfterSaveTest, ADraftIsSpreadOverCellsOnlyWithCellStock) {
     exec("DELETE FROM DocByCell");
     exec("DELETE FROM Doc WHERE Id = 11");
     shop->UseKartByCell = false;
+}
+
+// A transfer draft of either sign is spread over the giving side's batches,
+// and the receiving side gets its own set (scheme by section).
+TEST_F(ShopDocAfterSaveTest, ATransferDraftOfEitherSignIsSpreadOverBatches) {
+    exec("DELETE FROM DocByBatch");
+    exec("DELETE FROM KartByBatch");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop) VALUES (61, 'S61', 'Склад 61', 1, 6)");
+    exec("UPDATE Main SET IdType1 = 61, IdSpr1 = 20, IdType2 = 61, IdSpr2 = 10 WHERE Id = 1");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (11, 1, 100, 2)");
+    exec("INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdShop, IdLabel, KolTek) VALUES (1, 500, 10, 6, 100, 5)");
+    TShopKartByBatch batches;
+    batches.UseKartByBatch = true;
+    batches.KartByBatchScheme = 1;
+    shop->ShopKartByBatch = &batches;
+    move.DefaultStatus = 0;
+    for (const char* sign : {"+", "-"}) {
+        exec("DELETE FROM DocByBatch");
+        move.TypeMove = sign;
+        afterSave(1);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(value("SELECT LIST(IdSection || ':' || CAST(Kol AS INTEGER)) FROM (SELECT * FROM DocByBatch "
+                        "WHERE IdDoc = 1 ORDER BY IdSection)")
+                      .asString(),
+                  "10:2,20:2")
+            << sign;
+    }
+    shop->ShopKartByBatch = nullptr;
+    exec("DELETE FROM DocByBatch");
+    exec("DELETE FROM TempKartByBatch");
+    exec("DELETE FROM KartByBatch");
+    exec("DELETE FROM Doc WHERE Id = 11");
+    exec("DELETE FROM Type_oper WHERE Id = 61");
+    exec("UPDATE Main SET IdType1 = NULL, IdSpr1 = NULL, IdType2 = NULL, IdSpr2 = NULL WHERE Id = 1");
 }
 
 } // namespace

@@ -31,8 +31,10 @@ protected:
             "ALTER TABLE LabelCena ADD CenaPrice1 NUMERIC(15,4)",
             "ALTER TABLE LabelCena ADD CenaPrice2 NUMERIC(15,4)",
             "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop) VALUES (1, 'SKL1', 'Склад 1', 1, 1)",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (3, 'POST', 'Поставщики', 0)",
+            // Both objects keep their analytics in the same reference here.
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 1, "
+            "0, 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (3, 'POST', 'Поставщики', 0, 0, 1)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 1, '30', 'Поставщик')",
             "INSERT INTO Label (Id, Code, FullName, NDS, Status) VALUES (100, 'A1', 'Мыло', 20, 0)",
@@ -55,6 +57,10 @@ protected:
         local = std::make_unique<qx::db::LocalDatabase>(temp.path());
         RegisterLocalDatabase("DBTEMP", local.get());
         user.Rights.SetText(kRights);
+        // The script object reaches the form through the link the forms'
+        // module sets.
+        savedFormLinks = DocFormLinks();
+        DocFormLinks().ShowDocument = ShowScriptDocument;
         exec("DELETE FROM Doc");
         exec("DELETE FROM DocAction");
         exec("DELETE FROM Main");
@@ -63,12 +69,14 @@ protected:
     }
     void TearDown() override {
         app().responder().clear();
+        DocFormLinks() = savedFormLinks;
         RegisterLocalDatabase("DBTEMP", nullptr);
         local.reset();
         MainShop = nullptr;
         DocumentsFixture::TearDown();
     }
 
+    TDocFormLinks savedFormLinks;
     std::unique_ptr<TcsDocument> object() {
         auto d = std::make_unique<TcsDocument>(*shop);
         d->DoShowMessage = false;

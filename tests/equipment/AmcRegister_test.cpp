@@ -4,6 +4,12 @@
 
 #include "equipment/AmcCheck.h"
 #include "equipment/AmcRegister.h"
+#include "equipment/ShopKKM.h"
+
+#include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
+#include "references/SystemAnyTables.h"
+#include "trade/core/Shop.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/Schema.h"
@@ -194,7 +200,7 @@ TEST_F(AmcLibraryTest, AFailingBufferCallEndsTheReceiptWithTheLibrarysMessage) {
 
 TEST_F(AmcLibraryTest, TheAmc200TakesItsBlocksAndTheMoneyReceived) {
     ASSERT_TRUE(AmcLoadLibrary(2));
-    EXPECT_EQ(AmcConnect(2), 0);
+    EXPECT_EQ(AmcConnect(2), 1);
     EXPECT_EQ(amc200->Calls, (std::vector<std::string>{"ResetPort", "SetPort"}));
     EXPECT_EQ(AmcPrintCashSale({AmcLine("WИТОГО")}, {AmcRow({"Хлеб", "", ""}, 30, 1, 1)}, {}, 100), 1);
     ASSERT_EQ(amc200->Calls.back(), "OutCheck");
@@ -354,6 +360,54 @@ TEST_F(AmcCheckTest, AReceiptPrintedDespiteALibraryErrorIsWrittenBackOnce) {
         }));
     EXPECT_EQ(written, std::vector<std::string>{"+ККМ 12, N КЛ 0003, N пок 0040"});
     EXPECT_EQ(asked, 0);  // kind 3 never asks for the money
+}
+
+// A workstation with UseKKM and NPort set prints its document receipts on
+// the AMC register and keeps the register's numbers in the document.
+TEST_F(AmcCheckTest, AWorkstationInTheAmcModePrintsItsDocumentsReceiptsThere) {
+    TGenId gen;
+    gen.DataBaseName = MainConnectionName;
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    TShop shop;
+    shop.SetDatabaseName(MainConnectionName);
+    shop.MainDatabase = conn;
+    shop.GenId = &gen;
+    shop.ComputerName = "KASSA-AMC";
+    shop.csCommonSetting = &settings;
+    shop.UseKKM = true;
+    ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+    ExecStatement(MainConnectionName, "INSERT INTO KKM_List (Id, Name, NomerKKM, IdSubject, KindKKM, PrintLabelName, "
+                                      "CountTitleRow, TitleText) VALUES (17, 'АМС', '001', 1, 2, 1, 1, 'CМагазин')");
+    settings.ReadChoice("ККМ_KASSA-AMC", "NPort", "Нет кассы;Com1;Com2;Com3;Com4", 0, "");
+    settings.ReadTableValue("ККМ_KASSA-AMC", "IdKKM", "TableName=KKM_List;FieldId=Id;FieldName=Name;OrderBy=Name", 0, "");
+    ASSERT_TRUE(settings.WriteValue("ККМ_KASSA-AMC", "NPort", "3", ""));
+    ASSERT_TRUE(settings.WriteValue("ККМ_KASSA-AMC", "IdKKM", "17", ""));
+    auto amc200 = std::make_shared<qx::devices::AmcLibraryState>();
+    qx::devices::RegisterAmcLibrarySimulators(nullptr, amc200);
+    goods(401, "Кофе");
+    row(400, 40, 401, "1", "300", "300");
+    AmcBoxes boxes;
+    TShop_KKM kkm(shop);
+    EXPECT_TRUE(kkm.PrintCheckByDoc(0, 40, 1, Moves{}, false, 0));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(kkm.AmcConnected);
+    const auto setPort = std::find(amc200->Calls.begin(), amc200->Calls.end(), "SetPort");
+    ASSERT_NE(setPort, amc200->Calls.end());
+    EXPECT_EQ(amc200->Args[size_t(setPort - amc200->Calls.begin())].at(0).asInt64(), 3);
+    EXPECT_EQ(amc200->Calls.back(), "OutCheck");
+    const TSelectedRows m = SelectRows(MainConnectionName, "SELECT IsKKM, KKM_NKkm, KKM_Kl, KKM_Pok FROM Main WHERE Id = 40");
+    EXPECT_EQ(m.Field(0, "ISKKM").asInt64(), 1);
+    EXPECT_EQ(m.Field(0, "KKM_NKKM").asString(), "12");
+    EXPECT_EQ(m.Field(0, "KKM_KL").asString(), "3");
+    EXPECT_EQ(m.Field(0, "KKM_POK").asString(), "40");
+    // A refused receipt leaves no fiscal mark and says why.
+    amc200->ReceiptResult = 0;
+    amc200->ErrorCode = 9;
+    EXPECT_FALSE(kkm.PrintReturnCheckByDoc(0, 40, Moves{}, false, 0));
+    EXPECT_EQ(boxes.texts.back(), "Ошибка при печати возвратного чека: 9  Количество покупок в чеке больше 40");
+    EXPECT_EQ(SelectRows(MainConnectionName, "SELECT SystemPrim FROM Main WHERE Id = 40").Field(0, "SYSTEMPRIM").asString(),
+              "Ошибка при выводе возвратного чека на ККМ: 9 Количество покупок в чеке больше 40");
 }
 
 } // namespace

@@ -267,6 +267,8 @@ TEST_F(PrintServerTest, StoppingWithAPromptPendingReturnsAndTheJobWaits) {
     ASSERT_TRUE(server.Setup());
     server.Start();
     ASSERT_TRUE(printServerWait([&] { return asking.load(); }));
+    // F11 while the prompt waits does not wait for the pass.
+    server.Restart();
     server.Stop();  // nobody answers the box: the stop does, with Cancel
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(jobState(job), "0/pending");
@@ -370,6 +372,34 @@ TEST_F(PrintServerTest, TheInstallerMakesTheStandardModelsOnceAndKeepsRows) {
     EXPECT_EQ(models[10], "11|Axiohm A794|0|44|57|74|64|65|112|7");
     EXPECT_EQ(models[14], "15|Чековый принтер 42 символа в строке|0|42|57|74|64|65|112|17");
     EXPECT_TRUE(HasPrintQueueTables(att));
+}
+
+TEST(PrintQueueMessages, TwoLowPaperNotesStandAtOnePlaceAndCloseAfterTwoSeconds) {
+    auto& app = qx::ui::app();
+    app.useManualClock(true);
+    TfrmRstPrinterMessage* first = ShowPrinterMessage("Принтер: \r\"Бар\" порт COM3\rМало бумаги", 2);
+    TfrmRstPrinterMessage* second = ShowPrinterMessage("Принтер: \r\"Бар\" порт COM3\rМало бумаги", 9);
+    EXPECT_EQ(first->Picture, 2);
+    EXPECT_EQ(second->Picture, -1);
+    EXPECT_EQ(first->left(), second->left());
+    EXPECT_EQ(first->top(), 10);
+    EXPECT_EQ(first->left(), app.screen().width - first->width() - 10);
+    EXPECT_EQ(first->caption(), "Очередь печати");
+    EXPECT_TRUE(first->visible() && second->visible());
+    auto notes = [&app] {
+        int n = 0;
+        for (qx::ui::Form* f : app.forms())
+            if (f->isClass("TfrmRstPrinterMessage") && !f->destroying()) ++n;
+        return n;
+    };
+    EXPECT_EQ(notes(), 2);
+    app.advanceClock(1999);
+    app.processMessages();
+    EXPECT_EQ(notes(), 2);
+    app.advanceClock(1);
+    app.processMessages();
+    EXPECT_EQ(notes(), 0);
+    app.useManualClock(false);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "equipment/ShopKKM.h"
 
 #include "equipment/SelectKKMPayList.h"
+#include "platform/devices/AmcLibrarySimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keys.h"
 
@@ -105,6 +106,9 @@ TEST_F(ShopKKMSettingsTest, TheWorkstationsRegisterRowAndItsReceiptTexts) {
         "CountTitleRow, TitleText, CountFootRow, FootText, CountTitleRowB, TitleTextB) VALUES (7, 'Касса 1', '001', 1, "
         "1, 2, 1, 1, 3, 'Магазин', 1, 'CСпасибо' || ascii_char(13) || ascii_char(10) || 'Ждем вас', 0, '')");
     chooseRegister(7);
+    // The AMC-100's library, simulated.
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    qx::devices::RegisterAmcLibrarySimulators();
     TShop_KKM kkm(shop);
     EXPECT_EQ(kkm.SectionName, "ККМ_KASSA-1");
     kkm.ReadSettings();

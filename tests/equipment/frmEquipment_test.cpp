@@ -3,6 +3,7 @@
 // the device tests on pty peers and simulators.
 
 #include "equipment/frmEquipment.h"
+#include "equipment/csDisplay.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -384,6 +385,30 @@ public:
 private:
     std::vector<std::string>& log_;
 };
+
+TEST_F(EquipmentFormTest, TheDisplayTestGreetsAndShowsItsTwoLinesWithThePagesCommands) {
+    insertRow("KASSA-DISP", "");
+    TcsEquipment e;
+    e.ComputerName = "KASSA-DISP";
+    qx::test::PtyPeer line;
+    line.expect("FIRISH 2029");
+    line.start();
+    auto f = open("KASSA-DISP", &e);
+    f->cmbDisplayModel->setItemIndex(0);
+    f->plDisplay.Port->setText(line.device());
+    f->edtInitString->setText("27 64");
+    f->edtFirstLine->setText("31 1");
+    const std::string initBefore = e.Display->InitString;
+    EquipmentFormBoxes boxes;
+    f->btnDisplayTestClick();
+    ASSERT_TRUE(line.finish()) << line.failure() << boxes.texts.size();
+    EXPECT_EQ(line.received().rfind("\x1b@", 0), 0u) << line.received();
+    EXPECT_NE(line.received().find("\x1f\x01"), std::string::npos);
+    EXPECT_TRUE(boxes.texts.empty());
+    // Released after its test, with the settings it had.
+    EXPECT_FALSE(e.Display->DeviceUse);
+    EXPECT_EQ(e.Display->InitString, initBefore);
+}
 
 TEST_F(EquipmentFormTest, TheSecondTerminalsPageIsTriedWithItsOwnPortOnTheFirstTerminal) {
     insertRow("KASSA-TERM", "");

@@ -262,6 +262,18 @@ TEST_F(CennicsTest, OptionsAreKeptAndTheWindowMarksAndPrintsFromTheMenu) {
     EXPECT_EQ(shopVar, "6");
     EXPECT_EQ(local->selectValue("SELECT COUNT(*) FROM CennicPrint").asInt64(), 4);
     EXPECT_EQ(local->selectValue("SELECT SUM(Cena_R) FROM CennicPrint WHERE idLabel = 703").asDouble(), 26);
+
+    // The search typed last comes back with the next opening when so set.
+    shop->RememberLastSearchLabel = true;
+    w.edtIncrementalSearch->setText("ква");
+    w.close();
+    w.edtIncrementalSearch->setText("");
+    w.show();
+    EXPECT_EQ(w.edtIncrementalSearch->text(), "ква");
+    EXPECT_NE(w.caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << w.caption();
+    // The list keeps its tags between openings.
+    EXPECT_EQ(tags(w.List()), "702x1@12 701x1@11 703x2@13 ");
+    shop->RememberLastSearchLabel = false;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // for the program and the goods and prices it shows under the list's filter.
 
 #include "prices/FrmPrice.h"
+#include "prices/PriceListQuery.h"
+#include "trade/core/PriceSetting.h"
 
 #include "core/data/SelectRows.h"
 #include "goods/GoodsFixture.h"
@@ -10,11 +12,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/base/qxInsertRecord.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qx::ui;
 
@@ -191,6 +196,305 @@ TEST_F(FrmPriceTest, GoodsAreAddedAndDeletedFromTheList) {
     EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
     exec("DELETE FROM Kart WHERE Id = 7001");
     exec("UPDATE LabelCategory SET FullNameFormula = NULL WHERE Id IN (1, 2)");
+}
+
+TEST(PriceListFields, FormatsFollowTheKindOfPriceAndTheLookedColumns) {
+    TPriceListSetting p;
+    p.NPrice = 3;
+    p.PriceRounds = {"2", "0", "3"};
+    using F = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(PriceListKindCena(0, p, "", 2), (F{{"CENA_R", "0.00"}}));
+    EXPECT_EQ(PriceListKindCena(1, p, "", 0).front().second, "0");
+    EXPECT_EQ(PriceListKindCena(1, p, "", 1).front().second, "0.#");
+    EXPECT_EQ(PriceListKindCena(1, p, "1; 3", 3),
+              (F{{"LASTCENA_P", "0.00#"}, {"CENAPRICE1", ",0.00"}, {"CENAPRICE3", ",0.00#"}}));
+    EXPECT_EQ(PriceListCenaText(0, "0.00"), "");
+    EXPECT_EQ(PriceListCenaText(12.5, "0.00"), "12.50");
+    EXPECT_EQ(PriceListCenaText(7, ""), "7.00");
+}
+
+TEST_F(FrmPriceTest, StatusClosesOnlyWithoutStockAndReopens) {
+    int status = 0;
+    std::string refusal;
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (7002, 11, 1, 1, 2)");
+    EXPECT_FALSE(ChangeLabelStatus(11, status, refusal));
+    EXPECT_EQ(refusal, "Имеются ненулевые остатки в картотеке. Операция прервана.");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Label WHERE Id = 11").asInt64(), 0);
+    exec("DELETE FROM Kart WHERE Id = 7002");
+    ASSERT_TRUE(ChangeLabelStatus(11, status, refusal));
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Label WHERE Id = 11").asInt64(), -1);
+    ASSERT_TRUE(ChangeLabelStatus(11, status, refusal));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Label WHERE Id = 11").asInt64(), 0);
+}
+
+TEST_F(FrmPriceTest, TypedSearchNarrowsTheListAndNamesItInTheCaption) {
+    user.Rights.SetText("3=,304,\r\n304=,4,\r\n");
+    // "Прайс" from the menu: the group chosen (the main one without asking).
+    shop->AskShop = false;
+    shop->CodeShop = 2;
+    TSectionLookups look;
+    const TSectionTarget t = ResolveSection(304, "Прайс", "", TSectionModules{}, look);
+    RegisterModuleSectionOpeners();
+    ASSERT_TRUE(RunSectionOpener(t.Request));
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    w->setActiveControl(w->edtIncrementalSearch);
+    for (const char* key : {"ч", "а", "й", "*", "ы", "й"}) w->typeText(key);
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_NE(w->caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << w->caption();
+    // A typed "%" inside the text matches only itself.
+    w->edtIncrementalSearch->setText("ча%й");
+    EXPECT_TRUE(codes(*w).empty());
+    w->edtIncrementalSearch->setText("");
+    // A scanned code finds its item by bar code.
+    exec("UPDATE Label SET BarCode = '4699' WHERE Code = 'T2'");
+    w->OnBarCode("4699");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T2"}));
+    EXPECT_NE(w->caption().find("Контекстный фильтр по полю"), std::string::npos) << w->caption();
+    w->SearchField.clear();
+    w->edtIncrementalSearch->setText("");
+    // "Изменить статус" on K1 (no stock): closed, the row stays marked closed.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    w->itemStatus->click();
+    EXPECT_EQ(w->qPrice.fieldByName("LABEL_STATUS").asInteger(), -1);
+    exec("UPDATE Label SET Status = 0 WHERE Code = 'K1'");
+}
+
+TEST_F(FrmPriceTest, TheListStatementFollowsItsStateWithBoundValues) {
+    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, IdCategory, Artikul) "
+         "VALUES (31, 'Z1', 'Без статуса', 'БЕЗ СТАТУСА', 'шт', 2, 'ab-1') MATCHING (Id)");
+    exec("UPDATE Label SET Status = NULL WHERE Id = 31");
+    exec("DELETE FROM LabelBarCode WHERE IdLabel = 11");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (9101, 11, '4601')");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (9102, 11, '4602')");
+    exec("UPDATE OR INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (12, 77) MATCHING (IdLabel, IdSpr)");
+    struct Case {
+        const char* name;
+        std::function<void(TPriceListQueryState&)> set;
+        const char* inText;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"accounting price, closed hidden, empty status shown", [](TPriceListQueryState&) {},
+         "LabelCena.CENA_R AS LabelCena_CENA_R", {"Z1", "K1", "T1", "T2"}},
+        {"closed shown", [](TPriceListQueryState& s) { s.ShowClosed = true; }, "ORDER BY L.FullName_IND",
+         {"Z1", "K1", "T1", "T3", "T2"}},
+        {"a pattern not at the start keeps off the text index",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "*1";
+             s.SortFields = {"Label_Code"};
+             s.ExcludeIndexInOrder = true;
+         },
+         "ORDER BY L.CODE || '' ", {"K1", "T1", "Z1"}},
+        {"and off a number index",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "*Z";
+             s.SearchField = "Label_Code";
+             s.SortFields = {"LabelCena_Cena_R DESC", "Label_Code"};
+             s.ExcludeIndexInOrder = true;
+         },
+         "ORDER BY LABELCENA.CENA_R +0  DESC, L.CODE", {"Z1"}},
+        {"sorted by code: the code searched as typed",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "t";
+             s.SortFields = {"Label_Code"};
+         },
+         "(L.CODE like", {}},
+        {"a user text field upper-cased",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "AB";
+             s.SearchField = "L.ARTIKUL";
+             s.UserFields = {"Artikul"};
+         },
+         "(Upper(L.ARTIKUL) like", {"Z1"}},
+        {"several bar codes: an item per matching code",
+         [](TPriceListQueryState& s) {
+             s.SearchOn = true;
+             s.SearchText = "46";
+             s.SearchField = "Label_BarCode";
+             s.SeveralBarCodes = true;
+         },
+         "FROM LabelBarCode", {"T1", "T1"}},
+        {"a supplier filter",
+         [](TPriceListQueryState& s) {
+             s.FilterOn = true;
+             s.Filter = {" LABELIN.IDSPR = :Spr", {{"Spr", qx::db::Value(77)}}};
+         },
+         "FROM (LabelIn LEFT OUTER JOIN Label L", {"T2"}},
+        {"categories bound", [](TPriceListQueryState& s) { s.Categories = {2}; }, "L.IdCategory = :Category1",
+         {"Z1", "K1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPriceListQueryState s;
+        s.IdShop = 1;
+        s.PriceFields = {"CENA_R"};
+        s.SortReplaces = PriceListSortReplaces(0);
+        s.IsTextField = [this](const std::string& e) {
+            int length = 0;
+            const size_t dot = e.find('.');
+            const std::string alias = e.substr(0, dot);
+            return shop->GetFieldLength(alias == "L" ? "LABEL" : alias, e.substr(dot + 1), length);
+        };
+        c.set(s);
+        const TSqlCondition q = PriceListQuery(s);
+        EXPECT_NE(q.Text.find(c.inText), std::string::npos) << q.Text;
+        std::vector<std::string> got;
+        const TSelectedRows rows = SelectRows(MainConnectionName, q.Text, q.Params);
+        for (size_t i = 0; i < rows.Rows.size(); ++i) got.push_back(rows.Field(i, "LABEL_CODE").asString());
+        EXPECT_EQ(got, c.codes) << q.Text;
+    }
+    // The batch view reads the batch cards with their fields.
+    TPriceListQueryState batch;
+    batch.BatchView = true;
+    batch.BatchFields = {"NumberOfBatch"};
+    const std::string text = PriceListQuery(batch).Text;
+    EXPECT_NE(text.find("LabelByBatch.NumberOfBatch AS LabelByBatch_NumberOfBatch"), std::string::npos) << text;
+    EXPECT_NE(text.find("FROM LabelByBatch"), std::string::npos) << text;
+    exec("DELETE FROM LabelBarCode WHERE IdLabel = 11");
+    exec("DELETE FROM LabelIn WHERE IdLabel = 12 AND IdSpr = 77");
+    exec("DELETE FROM Label WHERE Id = 31");
+}
+
+TEST_F(FrmPriceTest, GoodsUserFieldsShowAsColumns) {
+    exec("ALTER TABLE Label ADD PX_SORT VARCHAR(20)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+         "FieldType, ShowInReestr, IsVirtual, Status) VALUES (9301, 'LABEL', 0, 'PX_SORT', 'Сорт', 70, 1, 1, 1, 0, 0)");
+    exec("UPDATE Label SET PX_SORT = 'высший' WHERE Code = 'T2'");
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->UserFields.size(), 1u);
+    EXPECT_EQ(w->UserFields[0].first, "PX_SORT");
+    ASSERT_TRUE(w->grdPrice->ColumnByField("LABEL_PX_SORT"));
+    EXPECT_EQ(w->grdPrice->ColumnByField("LABEL_PX_SORT")->caption(), "Сорт");
+    // Searched through its column: upper-cased on both sides.
+    w->SearchField = "LABEL_PX_SORT";
+    w->edtIncrementalSearch->setText("ВЫС");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T2"}));
+    exec("DELETE FROM DefineSprFields WHERE Id = 9301");
+}
+
+TEST(PriceListRemembered, TheFilterElseTheSearchElseTheLastSearch) {
+    const TSqlCondition filter{"L.IdCategory = :C", {{"C", qx::db::Value(1)}}};
+    struct Case {
+        TSqlCondition filter;
+        std::string search, last;
+        bool isFilter;
+        std::string remembered;
+    };
+    const Case cases[] = {{filter, "чай", "кофе", true, ""},
+                          {{}, "чай", "кофе", false, "чай"},
+                          {{}, "", "кофе", false, "кофе"},
+                          {{}, "", "", false, ""}};
+    for (const Case& c : cases) {
+        const TPriceListRemembered r = RememberPriceListState(c.filter, c.search, c.last, 12);
+        EXPECT_EQ(r.IsFilter, c.isFilter);
+        EXPECT_EQ(r.Search, c.remembered);
+        EXPECT_EQ(r.Row, 12);
+        if (c.isFilter) {
+            EXPECT_EQ(r.Filter.Text, filter.Text);
+        }
+    }
+}
+
+TEST_F(FrmPriceTest, ThePriceGroupToggleShowsTheGroupAndComesBack) {
+    shop->UsePriceGroups = true;
+    exec("UPDATE Label SET IdPriceGroup = 0");
+    user.Rights.SetText("3=,304,\r\n304=,1,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->itemJoinPriceGroup->visible());
+    w->csInsertRecord1->MarkRecord(11);
+    w->csInsertRecord1->MarkRecord(21);
+    w->CheckUserRights();
+    ASSERT_TRUE(w->itemJoinPriceGroup->enabled());
+    w->itemJoinPriceGroup->click();
+    w->edtIncrementalSearch->setText("ко");
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    w->ShowPriceGroup(true);
+    EXPECT_TRUE(w->PriceGroupShown());
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1"}));
+    w->ShowPriceGroup(false);
+    EXPECT_EQ(w->SearchText, "ко");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1"}));
+    exec("UPDATE Label SET IdPriceGroup = 0");
+    shop->UsePriceGroups = false;
+}
+
+TEST_F(FrmPriceTest, ThePurchasePricePanelShowsTheCurrentItem) {
+    EXPECT_EQ(PriceListMarkupText(Currency::fromDouble(125), Currency::fromDouble(100)), "25%");
+    EXPECT_EQ(PriceListMarkupText(Currency::fromDouble(110.5), Currency::fromDouble(100)), "10.5%");
+    EXPECT_EQ(PriceListMarkupText(Currency::fromDouble(10), Currency()), "?%");
+    exec("UPDATE LabelCena SET LastCena_P = 80 WHERE IdLabel = 11 AND IdShop = 1");
+    user.Rights.SetText("3=,304,\r\n81=,317,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->itemShowLastCena->enabled());
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(11)));
+    w->itemShowLastCena->click();
+    EXPECT_TRUE(w->pnlLastCena->visible());
+    EXPECT_EQ(w->itemShowLastCena->caption(), "Скрыть цену поставщика");
+    EXPECT_EQ(w->lblLastCena->caption(), "80.00");
+    w->itemShowLastCena->click();
+    EXPECT_FALSE(w->pnlLastCena->visible());
+    EXPECT_EQ(w->lblLastCena->caption(), "");
+}
+
+TEST_F(FrmPriceTest, AnalogsAreListedAndTheListComesBack) {
+    shop->UseLabelAnalog = true;
+    exec("DELETE FROM LabelAnalog");
+    exec("INSERT INTO LabelAnalog (Id, IdParentLabel, IdLabel) VALUES (1, 11, 21)");
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->itemShowAnalogs->visible());
+    // An item without analogs says so.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(12)));
+    boxes.clear();
+    w->ShowAnalogs(true);
+    EXPECT_FALSE(w->AnalogsShown());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Для Чай чёрный не определены аналоги");
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(11)));
+    w->ShowAnalogs(true);
+    EXPECT_TRUE(w->AnalogsShown());
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1"}));
+    EXPECT_NE(w->caption().find(" Список аналогов"), std::string::npos);
+    w->ShowAnalogs(false);
+    EXPECT_EQ(w->qPrice.fieldByName("LABEL_ID").asInteger(), 11);
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
+    exec("DELETE FROM LabelAnalog");
+    shop->UseLabelAnalog = false;
+}
+
+TEST_F(FrmPriceTest, ContextSearchFindsAPartAnywhereAndClosedGoodsCanShow) {
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    app().responder().whenShown("frmContextSearch").action([](Form& f) {
+        f.find<Edit>("edtValue")->setText("чёр");
+        f.setModalResult(mr::Ok);
+    });
+    w->itemContextSearch->click();
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T2"}));
+    w->edtIncrementalSearch->setText("");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
+    w->itemShowClosed->click();
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T3", "T2"}));
+    w->itemShowClosed->click();
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
 }
 
 } // namespace

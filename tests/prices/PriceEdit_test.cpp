@@ -3,6 +3,7 @@
 // accounting price guarded by stock, and OK writing only what changed.
 
 #include "prices/PriceEdit.h"
+#include "prices/csDocPrice.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
@@ -128,6 +129,43 @@ TEST_F(PriceEditTest, TheAccountingPriceChangesOnlyWithoutStock) {
     EXPECT_FALSE(c->BtnOk1->enabled());
     c->BtnOk1->click();
     EXPECT_DOUBLE_EQ(stored(8, "Cena_R"), 75);
+}
+
+TEST_F(PriceEditTest, APriceChangedElsewhereAfterTheCardOpenedIsLeftAndNamed) {
+    auto c = card(7);
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "UPDATE LabelCena SET CenaPrice2 = 77 WHERE IdLabel = 31 AND IdShop = 7");
+        tx.commit();
+    }
+    type(*c, c->PriceEdit(1), "130");
+    c->setActiveControl(c->PriceEdit(2));
+    type(*c, c->PriceEdit(2), "150");
+    boxes.clear();
+    c->BtnOk1->click();
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice1"), 130);
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice2"), 77);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("изменены на другой рабочей станции"), std::string::npos) << boxes[0];
+}
+
+TEST_F(PriceEditTest, APendingPriceOfThePriceChangeDocumentIsShownAndWritten) {
+    setting("ПРАЙС", "ShopsForDocPrice", skTableSet, "7");
+    shop->UseDocPrice = true;
+    exec("DELETE FROM DocPriceRow");
+    exec("DELETE FROM DocPrice");
+    exec("INSERT INTO DocPrice (Id, VidDoc, Status, ListIdShops) VALUES (31, 0, 0, ',7,')");
+    ASSERT_TRUE(shop->Service<TcsDocPrice>().AddPriceChange(7, 31, "", TDateTime::today(), Currency::fromDouble(150),
+                                                            "CENAPRICE1"));
+    auto c = card(7);
+    EXPECT_DOUBLE_EQ(c->PriceEdit(1)->GetValue(), 150);
+    type(*c, c->PriceEdit(1), "160");
+    c->setActiveControl(c->PriceEdit(2));
+    c->BtnOk1->click();
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice1"), 120);
+    EXPECT_DOUBLE_EQ(value("SELECT CenaPrice1 FROM DocPriceRow WHERE IdDocPrice = 31 AND IdLabel = 31").asDouble(), 160);
+    shop->UseDocPrice = false;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "prices/DocPriceEdit.h"
 #include "prices/DocPriceReestr.h"
 #include "shell/SectionDispatcher.h"
+#include "platform/report/Preview.h"
 #include "support/TempDir.h"
 #include "prices/PricesSchema.h"
 #include "platform/ui/Application.h"
@@ -597,6 +598,10 @@ TEST_F(DocPriceTest, TheRegisterOpensFromItsSectionAndAppliesADocument) {
     makeDoc(901, 0, 0, ",3,");
     exec("UPDATE DocPrice SET DateDoc = '15.01.2025' WHERE Id = 901");  // before the kept date
 
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",4301,");
+    exec("UPDATE OR INSERT INTO ListReports (Id, Parent, Name, HotKey) VALUES (4301, 43, 'Распоряжение', 'Ctrl+F11') "
+         "MATCHING (Id)");
     TSectionLookups look;
     TSectionModules on;
     on.On.insert("UseDocPrice");
@@ -616,6 +621,22 @@ TEST_F(DocPriceTest, TheRegisterOpensFromItsSectionAndAppliesADocument) {
     // No name for an id after the last comma.
     EXPECT_EQ(r->CellText(0, "PRICENAMES"), "Розница");
     EXPECT_TRUE(r->itemApply->visible() && r->itemApply->enabled());
+    // The reports of list 43 with hot keys preview with the document's id.
+    {
+        MenuItem* sub = nullptr;
+        for (MenuItem* m : r->ppp->items().items())
+            if (m->name() == "itemReportsHotKey") sub = m;
+        ASSERT_TRUE(sub);
+        ASSERT_EQ(sub->items().size(), 1u);
+        std::string previewed;
+        qx::report::ListReportPreview() = [&](int Id, const std::map<std::string, std::string>& Vars, qx::db::DataSet*) {
+            previewed = std::to_string(Id) + ":" + Vars.at("IDDOC");
+            return true;
+        };
+        sub->items()[0]->click();
+        qx::report::ListReportPreview() = nullptr;
+        EXPECT_EQ(previewed, "4301:900");
+    }
     r->itemApply->click();
     ASSERT_TRUE(r->qReestr.locate("ID", qx::db::Value(900)));
     EXPECT_EQ(r->CellText(0, "STATUS"), "Проведено");
@@ -632,6 +653,32 @@ TEST_F(DocPriceTest, TheRegisterOpensFromItsSectionAndAppliesADocument) {
     ASSERT_TRUE(LoadDocPriceFilter(DocPriceFilterFile(user.ProfilePath), back));
     EXPECT_EQ(back.DateDoc1, std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(profile / "FiltrText_DocPriceReestr.SQL"));
+}
+
+TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {
+    using namespace qx::ui;
+    qx::test::TempDir profile;
+    user.ProfilePath = profile.path().string();
+    makeDoc(100, 0, 0, ",3,");
+    docs().LoadDoc(100);
+    for (bool first : {true, false}) {
+        auto e = makeForm<TfrmDocPriceEdit>(nullptr);
+        e->Docs = &docs();
+        e->IdLabel = 601;
+        e->IdShop = 3;
+        app().responder().whenShown("frmDocPriceEdit").action([first](Form& f) {
+            auto& d = dynamic_cast<TfrmDocPriceEdit&>(f);
+            if (first) {
+                EXPECT_TRUE(d.chbCena->checked());
+                d.chbCena->setChecked(false);
+            } else {
+                EXPECT_FALSE(d.chbCena->checked());
+                EXPECT_TRUE(d.chbNacenka->checked());
+            }
+            f.setModalResult(mr::Cancel);
+        });
+        e->showModal();
+    }
 }
 
 } // namespace

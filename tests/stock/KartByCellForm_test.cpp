@@ -5,6 +5,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "stock/KartByCellHooks.h"
 #include "stock/StellageList.h"
 #include "stock/StockSchema.h"
 #include "support/MainConnectionDatabase.h"
@@ -133,6 +134,24 @@ TEST_F(KartByCellFormTest, ThePacketOfRacksAddsTheRangeWithTheChosenKind) {
     });
     w.BtnPacketClick();
     EXPECT_EQ(boxes.back(), "Укажите отсек");
+}
+
+// Without right 1 of the card index's rights code racks and opening cell
+// stock are not changed.
+TEST_F(KartByCellFormTest, WithoutTheRightRacksAndOpeningStockStayAsTheyAre) {
+    EXPECT_FALSE(MayEditCellStock(301));
+    TfrmStellageList w;
+    w.Setup(10);
+    w.MayEdit = false;
+    w.BtnPacketClick();
+    w.BtnInsertClick();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Нет прав", "Нет прав"}));
+    TfrmKartByCell cells;
+    cells.Setup(10, 100, 5);
+    cells.MayEdit = false;
+    cells.BtnInsertClick();
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_DOUBLE_EQ(number("SELECT COUNT(*) FROM KartByCell"), 0);
 }
 
 } // namespace

@@ -34,12 +34,12 @@ protected:
             "ALTER TABLE LabelByBatch ADD SERTNUM VARCHAR(30)",
             "ALTER TABLE LabelByBatch ADD DATEPROD DATE",
             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType) "
-            "VALUES (1, 'LABELBYBATCH', 3, 'SERTNUM', 1)",
+            "VALUES (1, 'LABELBYBATCH', 3, 'SERTNUM', 0)",
             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, DefaultValue) "
             "VALUES (2, 'LABELBYBATCH', 3, 'DATEPROD', 4, '[MAIN.DATEDOC]')",
             // A name that is no column never reaches a statement.
             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType) "
-            "VALUES (3, 'LABELBYBATCH', 3, 'X=1; DROP TABLE Doc', 1)",
+            "VALUES (3, 'LABELBYBATCH', 3, 'X=1; DROP TABLE Doc', 0)",
         };
         for (const char* s : setup) db->exec({s});
     }
@@ -177,7 +177,7 @@ TEST_F(BatchDocsTest, IncomingRowsGetTheCardsTheirAttributesDescribe) {
     row(5, 51, 100, 3);
     row(5, 52, 100, 2);
     row(5, 53, 101, 1);
-    const std::vector<std::string> header{"IDDOC=5", "DATEDOC=05/03/2024", "NDOC=5"};
+    const std::vector<std::string> header{"IDDOC=5", "DATEDOC=05.03.2024", "NDOC=5"};
     // Row 51 names the attributes of card 501 (its date from the header);
     // row 52 has no line and none of the existing cards fits it.
     std::vector<std::string> lines{"IDROWDOC_51=;IDLABEL=100;IDBATCHLIST=3;SERTNUM=A1;"};

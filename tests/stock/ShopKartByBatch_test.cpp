@@ -4,6 +4,7 @@
 #include "core/data/csViewQuery.h"
 #include "documents/DocBatchFunctions.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopInvoice.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/DataDiagnostics.h"
 #include "trade/core/TradeCoreFixture.h"
@@ -421,6 +422,24 @@ TEST_F(KartByBatchSchemesTest, AReportFunctionResplitsAPostedOutgoingDocument) {
     EXPECT_EQ(stock(), "10/1 15 0");
     user.Rights.SetText("");
     exec("DELETE FROM Moves WHERE Id = 7");
+}
+
+// An order's reserve by batch goes to the stock row of the section's
+// storage key, where its batch rows and the posted stock are.
+TEST_F(KartByBatchSchemesTest, AnOrdersBatchReserveFollowsTheStorageKey) {
+    for (int scheme : {0, 1}) {
+        for (const char* t : {"KartByBatch", "DocByBatch", "Doc", "Main"}) exec(std::string("DELETE FROM ") + t);
+        batches().KartByBatchScheme = scheme;
+        document(3, 99, 1, 10, "-");
+        exec("UPDATE Main SET IsInvoice = 1 WHERE Id = 1");
+        TShopInvoice& orders = shop->Service<TShopInvoice>();
+        orders.UseKartByBatch = true;
+        ASSERT_TRUE(orders.UpdateKartReserve(1, 10, 1)) << orders.LastError;
+        EXPECT_EQ(value("SELECT LIST(IdSection || '/' || IdShop || ' ' || CAST(KolInvoice AS INTEGER)) FROM KartByBatch")
+                      .asString(),
+                  scheme == 1 ? "10/1 5" : "0/0 5")
+            << scheme;
+    }
 }
 
 } // namespace

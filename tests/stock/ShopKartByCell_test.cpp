@@ -97,6 +97,19 @@ TEST_F(PackCellsTest, GoodsWithoutARackFillTheCellsRackByRackUntilTheyRunOut) {
               6);
 }
 
+// A cell where another goods item lies is not free.
+TEST_F(PackCellsTest, ACellHoldingAnotherItemIsSkipped) {
+    exec("INSERT INTO StellageKind (Id, Name, CellCount) VALUES (1, 'Малый', 3)");
+    exec("INSERT INTO StellageList (IdSection, IdPartSection, IdStellage, IdStellageKind) VALUES (10, 2, 1, 1)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) "
+         "VALUES (1, 10, 101, 2, 0, 0, 1)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) "
+         "VALUES (2, 10, 150, 2, 1, 1, 4)");
+    const TPackCellsResult r = cells.PackCells(10, 2, 10);
+    EXPECT_EQ(r.Rows, 1);
+    EXPECT_EQ(count("SELECT IdCell FROM DocByCell WHERE TypeMove = '+'"), 2);
+}
+
 TEST_F(PackCellsTest, NothingToMoveOrNoMinimumWritesNothing) {
     EXPECT_EQ(cells.PackCells(10, 2, 0).Message,
               "Укажите количество товара для перемещения на ячейки (Раздел 'Картотека')");

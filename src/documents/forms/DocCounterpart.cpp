@@ -207,7 +207,9 @@ void TfrmDoc::ReadHeader() {
     const std::string label = plus ? Move.KontrAgentName2 : Move.KontrAgentName1;
     lblKontrAgent->setCaption(!Trim(label).empty() ? Trim(label) : plus ? "От кого" : "Куда/ кому");
     const bool canEdit = !IsViewOnly();
-    pnlKontrAgent->SetEnabled(canEdit && DocState != dsHeader ? true : DocState == dsHeader);
+    // Header-only editing keeps the sides as stored.
+    pnlKontrAgent->SetEnabled(canEdit && DocState != dsHeader);
+    pnlAnalit->SetEnabled(canEdit && DocState != dsHeader);
     edtSF->setText(h->findField("N_SF") ? Trim(h->fieldByName("N_SF").asString()) : std::string());
     edtSF->setReadOnly(!canEdit);
     const bool sf = Oper.UseSF || Move.UseSF || CorrOpers.UseSF;
@@ -232,7 +234,7 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
     ReportVariables().Set("datedoc", Variant(docDate()));
     discountFromCounterparty(id);
     UpdateCalcNdsFlag();
-    if (!State.IsLoaded || !headerEditing(h)) return;
+    if (!State.IsLoaded || !headerEditing(h) || DocState == dsHeader) return;
     setIfPresent(*h, sides.CorrSpr, id > 0 ? id : 0);
     if (id > 0) setIfPresent(*h, std::string("Name") + (sides.CorrSpr + 2), Trim(pnlKontrAgent->EditNameText()));
     ReportVariables().Set(sides.CorrSpr, Variant(id));
@@ -243,7 +245,7 @@ void TfrmDoc::pnlAnalitAfterUserSetCode() {
     qx::db::DataSet* h = datMain.dataSet();
     const int id = pnlAnalit->IdValue();
     State.IdSection = std::max(0, id);
-    if (!State.IsLoaded || !headerEditing(h)) return;
+    if (!State.IsLoaded || !headerEditing(h) || DocState == dsHeader) return;
     const TDocSides sides = DocSidesOf(State.VidDocIndex == 0);
     setIfPresent(*h, sides.OwnSpr, std::max(0, id));
     if (id > 0) setIfPresent(*h, std::string("Name") + (sides.OwnSpr + 2), Trim(pnlAnalit->EditNameText()));

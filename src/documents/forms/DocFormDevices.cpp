@@ -2,6 +2,7 @@
 
 #include "documents/ShopDocSave.h"
 #include "equipment/BarCodeScaner.h"
+#include "equipment/ShopAskChange.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csCash.h"
@@ -38,9 +39,12 @@ bool TDocFormDevices::PrepareReceipt(int KindChek, bool PrintAfterClose) {
     return true;
 }
 
-// The register's drawer command is not among the operations of its object
-// yet: there is no drawer to open.
-bool TDocFormDevices::OpenDrawer() { return false; }
+bool TDocFormDevices::OpenDrawer() {
+    TcsCash* c = cash();
+    if (!c) return false;
+    c->OpenDrawer();
+    return true;
+}
 
 void TDocFormDevices::ShowDisplayLine(const std::string& Text, int Line) {
     std::shared_ptr<TDocCashRegister> r = DocCashRegister();
@@ -71,10 +75,8 @@ bool TDocFormDevices::IsDiscountCardCode(const std::string& Code) {
 }
 
 int TDocFormDevices::MaxReceiptRows() const {
-    // A register of the second kind takes 40 lines; the others have no
-    // limit the program knows of.
-    TcsCash* c = cash();
-    return c && c->Kind == 2 ? 40 : 0;
+    if (!cash() || !shop_ || !shop_->ShopKKM) return 0;
+    return shop_->ShopKKM->GetMaxRowsInCheck();
 }
 
 void TDocFormDevices::ReInitScanner() {
@@ -100,11 +102,33 @@ bool TDocFormDevices::SelectPayList(const Moves& Move, std::string& PayList) {
     return shop_->ShopKKM->SelectPayList(Move, PayList);
 }
 
-// The payment dialog of the cash desk is not part of this program yet.
 bool TDocFormDevices::AskPayment(TDocPayment& Payment, std::string& Error) {
     Payment.Received = Currency();
-    Error = "Диалог оплаты не подключен";
-    return false;
+    if (!shop_) {
+        Error = "Диалог оплаты не подключен";
+        return false;
+    }
+    TShopAskChange ask(*shop_);
+    ask.Clear();
+    ask.IdDoc = Payment.IdDoc;
+    ask.SummaFullCheck = Payment.ReferenceSum;
+    ask.SummaCheck = Payment.SumToPay;
+    ask.PayList = Payment.PayList;
+    ask.KindCheck = Payment.KindChek;
+    ask.IdScriptBeforeInput = Payment.IdScript;
+    ask.HideChangeWindow = !Payment.ShowChange;
+    try {
+        if (!ask.Execute()) {
+            Error = "Оплата не принята";
+            return false;
+        }
+    } catch (const std::exception& e) {
+        // A payment that could not be asked for is not taken.
+        Error = std::string("Оплата не принята: ") + e.what();
+        return false;
+    }
+    Payment.Received = ask.SummaMoney;
+    return true;
 }
 
 bool TDocFormDevices::BonusSale(Currency Total, Currency& Sum, bool& Flag, std::string& Error) {

@@ -69,8 +69,8 @@ public:
     void SetScannerLogs(bool On);
     // The payment kinds of a sale (empty when cancelled or not offered).
     bool SelectPayList(const Moves& Move, std::string& PayList);
-    // The payment dialog; false when cancelled or when there is none (Error
-    // says which).
+    // The payment dialog of the cash desk (TShopAskChange); false when
+    // cancelled (Error says so), else Received holds the sum taken.
     bool AskPayment(TDocPayment& Payment, std::string& Error);
     // A sale of a kind that uses the loyalty bonuses: false with Error when
     // the bonus server did not accept it (or there is none).

@@ -10,6 +10,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocHeader.h"
 #include "goods/ShopSprPanelCode.h"
+#include "ui/base/csMaskEdit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -36,8 +37,6 @@ void setField(qx::db::DataSet& h, const char* Name, const std::string& Value) {
 } // namespace
 
 bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFields) {
-    (void)WriteAdditions;
-    (void)CheckReestrFields;
     IsDebitWithRows = false;
     qx::db::DataSet* h = datMain.dataSet();
     if (!pnlHeader->enabled() || IsViewOnly() || !h) return false;
@@ -50,7 +49,9 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
     TShopDoc& doc = ShopDocOf(*shop);
     auto refuse = [this](const std::string& Text, Control* At) {
         ShowWarning(Text);
-        if (At && At->visible() && visible()) setActiveControl(At);
+        // A code panel takes the focus in its code edit.
+        if (auto* panel = dynamic_cast<TcsPanelCode*>(At)) At = panel->CodeEdit();
+        if (At && At->visible() && At->enabled() && visible()) setActiveControl(At);
         return false;
     };
     if (DoChecks) {
@@ -72,6 +73,10 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
                           nullptr);
         }
     }
+    ReportVariables().Set("Form_IsSaving", Variant(true));
+    const bool fields = writeReestrFields(WriteAdditions, CheckReestrFields);
+    ReportVariables().Set("Form_IsSaving", Variant(false));
+    if (!fields) return false;
     const bool plus = State.VidDocIndex == 0;
     if (DocState != dsHeader) {
         const int own = pnlAnalit->visible() ? pnlAnalit->IdValue() : 0;
@@ -131,6 +136,12 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
         h->fieldByName(s.CorrSpr).setAsInteger(corrAnalit ? std::max(0, counterparty) : 0);
         setField(*h, plus ? "NameSpr2" : "NameSpr1", corrName);
         IsDebitWithRows = ownAnalit && (plus ? Oper.Has_row > 0 : CorrOpers.Has_row > 0);
+        // The working copy checks its sides against the objects it holds.
+        if (Document) {
+            const int t1 = qx::db::intOf(*h, "IdType1"), t2 = qx::db::intOf(*h, "IdType2");
+            if (Document->Type1.Id != t1) shop->ReadOpers(t1, Document->Type1);
+            if (Document->Type2.Id != t2) shop->ReadOpers(t2, Document->Type2);
+        }
         for (const char* name : {"IdType1", "IdType2", "IdSpr1", "IdSpr2"})
             ReportVariables().Set(name, Variant(qx::db::intOf(*h, name)));
         setField(*h, "IdModelCalc", IdModelCalc);

@@ -108,9 +108,8 @@ void TDocFormState::ClearVariables() {
     IdContract = 0;
     LastCorrOper = -1;
     SrokOplTyped = false;
-    TotalSumma = TotalSummaPrice = TotalSummaV = TotalSummaNac = TotalSummaNDS = Currency();
-    TotalCountRow = 0;
-    TotalKol = TotalInputKolLarge = TotalInputKol = TotalWeight = TotalVolume = 0;
+    Totals.Clear();
+    Totals.LastNRow = 0;
     OldSumma = Currency();
     OldKol = 0;
     OldCountRow = 0;

@@ -13,6 +13,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/Currency.h"
 #include "core/data/IdList.h"
+#include "documents/forms/DocTotals.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 
@@ -115,11 +116,8 @@ struct TDocFormState {
     // The kind the chain columns were built for, and the columns.
     int ChainIdMoves = 0;
     TChainColumns ChainColumns;
-    // Running totals.
-    Currency TotalSumma, TotalSummaPrice, TotalSummaV, TotalSummaNac, TotalSummaNDS;
-    int TotalCountRow = 0;
-    double TotalKol = 0, TotalInputKolLarge = 0, TotalInputKol = 0, TotalWeight = 0, TotalVolume = 0;
-    Currency TotalSummaAll() const { return TotalSumma + TotalSummaNac; }
+    // Running totals (the cards work on them by reference).
+    TDocTotals Totals;
     // At opening, for the save log.
     Currency OldSumma;
     double OldKol = 0;

@@ -2,6 +2,8 @@
 #include "documents/forms/DocRowKart.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -132,11 +134,27 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     bottom->setAlign(Align::Bottom);
     bottom->setBounds(0, 480, 760, 40);
     bottom->setCaption("");
+    lblRow = bottom->add<Label>("lblRow");
+    lblRow->setBounds(196, 12, 300, 21);
+    lblRow->setCaption("");
+    lblSummaV = bottom->add<Label>("lblSummaV");
+    lblSummaV->setBounds(500, 12, 56, 21);
+    lblSummaV->setCaption("");
     BtnOk1 = bottom->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(560, 8, 90, 25);
     // Only a header that was written closes the form with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    BtnOk1->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { BtnOkKeyDown(Key, Shift); };
+    // Enter on OK is not the default button's click while there are rows to
+    // go on to: OK's own key handler takes it.
+    OnDialogKey = [this](Component*, KeyCode Key, ShiftState Shift) {
+        if (Key != vk::Return || shift::keys(Shift) != shift::None) return false;
+        if (activeControl() == BtnOk1) return State.HasRows && View.RowsPageVisible;
+        // Under the quick interface Enter on the chooser opens its list
+        // (the form's key handler does it).
+        return ChooserTakesEnter();
+    };
     BtnCancel1 = bottom->add<Button>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
     BtnCancel1->setBounds(660, 8, 90, 25);
@@ -180,6 +198,11 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
                                     [this](Component*) { itemScannerAcceptClick(); });
     itemScannerAccept->setName("itemScannerAccept");
     itemScannerAccept->setVisible(false);
+    itemLargeKart = pmRows->add("Пакетный ввод", 0, [this](Component*) { itemLargeKartClick(false); });
+    itemLargeKart->setName("itemLargeKart");
+    itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
+    itemLargeKartBack->setName("itemLargeKartBack");
+    OnShow = [this](Component*) { BeginNewDocFRomPI(); };
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -298,6 +321,9 @@ void TfrmDoc::InitData() {
     State.ClearVariables();
     State.CalcNDS = IdMoves > 0 && Move.CalcNDS;
     TShop* shop = Document ? &Document->Shop() : MainShop;
+    // The own object as the enterprise keeps it (an opener may hand over
+    // only its id).
+    if (shop && Oper.Id > 0 && Oper.Name.empty()) shop->ReadOpers(Oper.Id, Oper);
     {
         bool refused = false;
         std::string constant;
@@ -330,6 +356,7 @@ void TfrmDoc::InitData() {
         modelCorrOper_ = -1;
         ReadHeader();
         if (modelCorrOper_ == -1) loadModelCalc();
+        DrawReestrFields();
         // A large document: grid mode only and the local table sorted by
         // its own indexes (a copy counts its source's rows).
         State.IsLargeDoc = false;
@@ -344,6 +371,11 @@ void TfrmDoc::InitData() {
         if (shop) shop->WriteErrorLog(std::string("FormShow: Загрузка формы завершилась с ошибкой: ") + e.what());
         ShowError(std::string("Загрузка формы завершилась с ошибкой\r") + e.what());
         BtnOk1->setEnabled(false);
+    }
+    try {
+        DrawForm();
+    } catch (const std::exception& e) {
+        if (shop) shop->WriteErrorLog(std::string("DrawForm: ") + e.what());
     }
     if (h && h->active()) State.OldSumma = headerMoney(*h, "Summa");
     State.OldCountRow = State.HasRows && Document && Document->LocalTable() ? Document->LocalTable()->recordCount() : 0;
@@ -388,6 +420,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemDiscountSum->setEnabled(canEditRows());
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
+        readTotals(t);
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
@@ -408,8 +441,80 @@ void TfrmDoc::loadRows(int IdDoc) {
         grdRows->addColumn("Cena", "Цена", 90);
         grdRows->addColumn("Summa", "Сумма", 100);
     }
+    readTotals(*rows_);
     showHeaderTexts();
     showPlugInItems();
+}
+
+void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    State.Totals.Clear();
+    State.Totals.WeightField.clear();
+    State.Totals.VolumeField.clear();
+    if (shop && shop->csCommonSetting) {
+        std::string weight, volume;
+        shop->csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "WeightFieldName", weight, "", "Поле ВЕС ТОВАРА");
+        shop->csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "VolumeFieldName", volume, "", "Поле ОБЪЕМ ТОВАРА");
+        if (!Trim(weight).empty()) State.Totals.WeightField = "Label_" + Trim(weight);
+        if (!Trim(volume).empty()) State.Totals.VolumeField = "Label_" + Trim(volume);
+    }
+    if (Document) {
+        DeletedRowIds = Document->SkippedRowIds;
+        State.Totals.LastNRow = Document->LastNRow;
+        State.OldKol = Document->OldKol;
+    }
+    if (!Rows.active()) return;
+    Rows.disableControls();
+    for (Rows.first(); !Rows.eof(); Rows.next()) State.Totals.AddRow(Rows, TDocTotals::Reading);
+    Rows.first();
+    Rows.enableControls();
+    if (!Document) State.Totals.LastNRow = State.Totals.CountRow;
+    RefreshSumma();
+}
+
+void TfrmDoc::RefreshSumma() {
+    lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
+    lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
+}
+
+void TfrmDoc::RefreshRows(bool KeepPosition) {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active()) {
+        // A viewed document's rows are read again as they are.
+        if (rows_ && rows_->active()) rows_->refresh();
+        return;
+    }
+    const int keep = KeepPosition ? qx::db::intOf(*t, "IdRow") : 0;
+    const std::string index = t->indexFieldNames();
+    RowsGridDetached detached(*grdRows, rowsSource_);
+    t->disableControls();
+    TDocTotals& totals = State.Totals;
+    const int lastNRow = totals.LastNRow;
+    totals.Clear();
+    totals.LastNRow = lastNRow;
+    try {
+        t->setIndexFieldNames("IdRow");
+        for (t->first(); !t->eof(); t->next()) {
+            totals.AddRow(*t, TDocTotals::Recount);
+            if (qx::db::intOf(*t, "nRow") != totals.CountRow) {
+                // Renumbered only: the row's own change state stays.
+                const auto before = t->beforePost;
+                t->beforePost = nullptr;
+                t->edit();
+                (*t)["nRow"].setAsInteger(totals.CountRow);
+                t->post();
+                t->beforePost = before;
+            }
+        }
+    } catch (const std::exception& e) {
+        // The totals keep what was counted.
+        ShowError(std::string("Процедура обновления строк документа \r") + e.what());
+    }
+    t->setIndexFieldNames(index);
+    RefreshSumma();
+    if (KeepPosition && keep > 0) t->locate("IdRow", qx::db::Value(keep));
+    else t->first();
+    t->enableControlsFully();
 }
 
 void TfrmDoc::PrepareData(int IdType) {
@@ -541,9 +646,13 @@ int TfrmDoc::ShowDoc() {
 
 TDocFormDevices TfrmDoc::Devices() const { return TDocFormDevices(Document ? &Document->Shop() : MainShop); }
 
-bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Value, std::string&) {
-    f.FormOptions[UpperCaseRus(Trim(Name))] = Value;
-    return true;
+bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Value, std::string& Error) {
+    if (f.boxReestrFieldsOnSetValue(Name, Value)) {
+        f.FormOptions[UpperCaseRus(Trim(Name))] = Value;
+        return true;
+    }
+    Error = "Значение <" + UpperCaseRus(Trim(Name)) + "> не принято";
+    return false;
 }
 
 void TfrmDoc::OpenForm::RecalcTaxes() {
@@ -571,6 +680,9 @@ void TfrmDoc::showPlugInItems() {
     const TDocFormPlugIns& p = DocFormPlugIns();
     itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
     itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
+    itemLargeKart->setEnabled(rowsMode && canEditRows());
+    itemLargeKartBack->setVisible(Move.UseBack || Move.DoUse);
+    itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
 }
@@ -606,6 +718,8 @@ bool TfrmDoc::itemScannerAcceptClick() {
                       Trim(Move.Name) + ")";
     bool accepted = false;
     if (!p.ScannerAccept(request, accepted)) return false;
+    // The counts were written into the local rows.
+    if (accepted && Document->LocalTable() && Document->LocalTable()->active()) Document->LocalTable()->refresh();
     showHeaderTexts();
     return accepted;
 }
@@ -710,6 +824,9 @@ bool TfrmDoc::storeModelCalc(std::string& Error) {
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
+    // The header is checked and copied into its row first; nothing is
+    // written yet.
+    if (!WriteHeader(true, true, true)) return false;
     if (Move.UseQuaxelBonus && DocState != dsHeader) {
         // The sale goes to the bonus server before anything is written.
         Currency paid;
@@ -734,7 +851,9 @@ bool TfrmDoc::BtnOkClick() {
             }
         }
         bool saved = false;
-        Document->BeforeSaveCommit = [this](std::string& Error) { return storeModelCalc(Error); };
+        Document->BeforeSaveCommit = [this](std::string& Error) {
+            return storeModelCalc(Error) && storeReestrFields(Error);
+        };
         try {
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {
@@ -817,6 +936,22 @@ void TfrmDoc::OnCashConnectionError() {
 }
 
 void TfrmDoc::FormClose() {
+    // Rows read from other documents and left unsaved give their
+    // reservations back.
+    if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {
+        try {
+            OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+            for (int idRow : Document->ReservedRowIds)
+                if (!CommonQuery(MainConnectionName, "DELETE FROM TempKart WHERE IdDoc = :IdDoc AND IdRow = :IdRow",
+                                 {{"IdDoc", qx::db::Value(Document->IdDocument)}, {"IdRow", qx::db::Value(idRow)}}))
+                    throw std::runtime_error("TempKart");
+            tx.commit();
+        } catch (const std::exception&) {
+            // The start-up check of reservations removes what is left.
+            LogSwallowedError("TfrmDoc.FormClose: reservations of unsaved rows");
+        }
+        Document->ReservedRowIds.clear();
+    }
     // The register outlives the form: it no longer reports to it.
     if (TcsCash* cash = workstationCash()) cash->OnCashConnectionError = nullptr;
     releaseRows();
@@ -1325,6 +1460,8 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
         work->DoShowMessage = false;
         work->UseCallersLock = true;
         work->Note = "Редактирование документа";
+        // Rows of no quantity are not shown; the save removes them.
+        work->SkipEmptyOwnRows = true;
         work->SetIdDocument(IdDoc);
         // The row is read again under the lock: it may have been posted
         // before the lock was taken.

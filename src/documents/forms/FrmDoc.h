@@ -26,7 +26,11 @@
 #include "documents/DocFormLinks.h"
 #include "documents/forms/DocFormDevices.h"
 #include "documents/forms/DocFormState.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "documents/forms/DocFormView.h"
+#include "documents/forms/DocLargeKartQuery.h"
 #include "documents/forms/DocRowCommands.h"
+#include "userfields/csControlsFromBase.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -63,6 +67,7 @@ class Label;
 class MenuItem;
 class Panel;
 class PopupMenu;
+class ScrollBox;
 } // namespace qx::ui
 
 class TfrmDoc : public TFormKart {
@@ -274,6 +279,21 @@ public:
     bool QuickEntry = false;
     // Documents the last packet entry saved.
     int PacketSavedCount = 0;
+    // The rows popup's "Пакетный ввод" (and "... документа возврата"): the
+    // goods-selection card over the document's rows; false when the rows
+    // cannot be changed.
+    // Automatic starts (a new document of a kind that starts packet input
+    // itself) skip the refusals of the plain variant.
+    bool itemLargeKartClick(bool ReturnEntry, bool Automatic = false);
+    // The kind's goods filter formula with the header's values bound, and
+    // the goods groups of the allowed categories under that filter.
+    TLargeKartGoodsFilter PacketInputGoodsFilter();
+    std::vector<std::string> PacketInputGroups(const std::string& CategoryList, const TSqlCondition& GoodsFilter);
+    // The form's show for kinds with BEGINNEWDOCFROMPI: packet input at once
+    // on a new document (errors are logged, never shown).
+    void BeginNewDocFRomPI();
+    qx::ui::MenuItem* itemLargeKart = nullptr;
+    qx::ui::MenuItem* itemLargeKartBack = nullptr;
 
     // ---- controls ------------------------------------------------------------------------
     qx::ui::Panel* pnlHeader = nullptr;
@@ -354,6 +374,60 @@ public:
     // copy's rows are edited).
     TcsViewQuery* RowsQuery() const { return rows_.get(); }
 
+    // ---- layout, pages, keys ---------------------------------------------------------------
+    // Copies DocFormView's view for the mode, kind, rights and settings onto
+    // the controls (the last step of the opening).
+    void DrawForm();
+    TDocFormViewState View;
+    // The page shown (TDocFormPage) and whether the costs page may be
+    // entered.
+    int ActivePage = dpHeader;
+    bool CostsPageEnabled = false;
+    // Leaving the header page: allowed in modes 0 and 4 and while loading;
+    // else refused by the actuality date, then a missing counterparty;
+    // towards OK the header is written with its checks.
+    bool LeaveHeaderPage(bool TowardsOk);
+    // Entering the header page: with negative stock forbidden (RedKol 2) an
+    // outgoing document with rows keeps its section unless
+    // ДОКУМЕНТ/LetEditSectionInFullDoc.
+    void HeaderPageEnter();
+    // The standard control names the user-field builder addresses, "N" for
+    // an editable control and "R" otherwise (controls this form does not
+    // have yet are "R"; the labels always "N").
+    std::vector<std::pair<std::string, std::string>> FillControlList() const;
+    // Resizing keeps Cancel 20 pixels from the right edge and OK 5 pixels
+    // left of it.
+    void resized() override;
+    // Enter on OK (no shift keys) leaves the header towards the rows and
+    // focuses the rows grid.
+    void BtnOkKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    // Under ДОКУМЕНТ/UseQuickInterface Enter on the corresponding-object
+    // chooser opens its list and marks it opened for the quick input.
+    bool OpenChooserByEnter();
+    bool ChooserTakesEnter();
+    bool QuickChooserOpened = false;
+    // Ctrl+F3 cycles the pages (with rows).
+    void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
+
+    // ---- rows of other documents --------------------------------------------------------------
+    // "Загрузить список из документа": the rows of the stored document
+    // IdSource come into the rows (merged, blocked goods left out, cut to
+    // the free stock as the settings and the kind say); what could not be
+    // taken whole is listed in "Ошибки при загрузке строк накладной" after
+    // the rows are in. False when nothing could be read (nothing changed).
+    bool ReadFromDoc(int IdSource);
+
+    // ---- totals ----------------------------------------------------------------------------
+    // Shows the totals: the status line under the rows (lblRow) and the
+    // currency sum (lblSummaV).
+    void RefreshSumma();
+    // Recounts the totals from the local rows in IdRow order and numbers
+    // the rows 1, 2, 3 ... (nRow); the rows of a viewed document are read
+    // again and not recounted. KeepPosition: the current row stays.
+    void RefreshRows(bool KeepPosition);
+    qx::ui::Label* lblRow = nullptr;
+    qx::ui::Label* lblSummaV = nullptr;
+
     // ---- devices and the windows above the form -------------------------------------------
     // The form's one way to the workstation's devices.
     TDocFormDevices Devices() const;
@@ -367,6 +441,31 @@ public:
     bool itemScannerAcceptClick();
     // The rows the form deleted since the document was opened.
     std::vector<int> DeletedRowIds;
+
+    // ---- additional register fields ----------------------------------------------------------
+    // The kind's (without a kind the own object's) additional fields drawn on
+    // the header page: a box made again only for another set of fields, the
+    // values read from the header, read-only in view mode.
+    void DrawReestrFields();
+    qx::ui::ScrollBox* boxReestrFields = nullptr;
+    TcsControlsFromBase* ControlsFromBase = nullptr;
+    std::vector<TUserFieldDefinition> ReestrFieldDefs;
+    // How often a box was drawn.
+    int ReestrFieldsDraws = 0;
+    // The field values the header write staged for the save's addition
+    // tables.
+    TRecordStrings PendingReestrFieldValues;
+
+    // ---- options by name -----------------------------------------------------------------
+    // What the additional fields' scripts read by name ("MAIN." + a header
+    // column, a side's object or analytic field, or a form option; the page
+    // focus names); false when the name means nothing here (Value untouched).
+    bool GetAnyFieldInterprValue(const std::string& Name, Variant& Value);
+    // Sets a form option by name (upper-cased); a value out of its range
+    // warns and keeps the old one (false); unknown names are ignored.
+    bool boxReestrFieldsOnSetValue(const std::string& Name, const std::string& Value);
+    // The receiving section of the goods-selection card, its name read.
+    void SetIdSectionIn(int Id);
 
     // ---- what report functions and scripts reach while the form shows ---------------------
     // Form options set by name (upper-cased name = value).
@@ -395,6 +494,14 @@ private:
     int corrOperType() const;
     void addLargeDocIndexes();
     void loadRows(int IdDoc);
+    void readTotals(qx::db::DataSet& Rows);
+    int reestrFieldsId() const;
+    int drawnReestrFieldsId_ = 0;
+    // Checks and copies the fields into the header row; stages the values.
+    bool writeReestrFields(bool WriteAdditions, bool CheckReestrFields);
+    // Inside the save: the addition tables of the staged values.
+    bool storeReestrFields(std::string& Error);
+    TDocFormViewInput viewInput();
     std::string corrOperQueryKey_;
     bool canEditRows() const;
     // The row commands' menu items (FrmDocRows.cpp).
@@ -472,6 +579,34 @@ private:
     // The model's values and statements, inside the document's save.
     bool storeModelCalc(std::string& Error);
 };
+
+// Why packet input is refused (empty: it is not): the rows-edit flags, the
+// cash register of a receipt kind, the plain variant of a kind that takes
+// returns or documents-on-documents only by document, a missing section.
+enum class TPacketInputVariant { Plain, Return, Automatic };
+struct TPacketInputCase {
+    TPacketInputVariant Variant = TPacketInputVariant::Plain;
+    bool KolEditedByRow = true, SummaEditedByRow = true;
+    int IsKKM = 0;
+    bool CashPresent = false, CashConnected = false;
+    bool UseBack = false, BackOnlyByDoc = false, DoUse = false, DoOnly = false;
+    std::string DoName;
+    bool SectionMissing = false;
+    std::string SectionCodeDefault;
+};
+std::string PacketInputRefusal(const TPacketInputCase& Case);
+
+// Whether a new document starts packet input by itself when its form shows
+// (kinds with BEGINNEWDOCFROMPI): the return variant for a kind that takes
+// returns only by document while the document is empty, else the plain one
+// while it has no rows; none without a section or when the items are off.
+struct TPacketInputAutoCase {
+    bool OkEnabled = true, PlainEnabled = true, ReturnEnabled = false;
+    bool NewDocument = true, RowsOpen = true, HasRows = false, SectionChosen = true;
+    bool BackOnlyByDoc = false;
+};
+enum class TPacketInputAutoStart { None, Plain, Return };
+TPacketInputAutoStart PacketInputAutoStart(const TPacketInputAutoCase& Case);
 
 // The counterparty's side of a document of the kind (2 for "+", else 1)
 // and the object of accounting to pick it from: the header's, else the

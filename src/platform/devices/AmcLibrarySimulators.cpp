@@ -71,7 +71,8 @@ AmcLibrarySimulator::AmcLibrarySimulator(int Kind, std::shared_ptr<AmcLibrarySta
             return Variant(1);
         });
     } else {
-        for (const char* m : {"ResetPort", "SetPort", "SetVnNal"}) plain(m, 0);
+        for (const char* m : {"ResetPort", "SetVnNal"}) plain(m, 0);
+        plain("SetPort", 1);
         number("GetKkmNumber", &AmcLibraryState::KkmNumber);
         number("GetKlNumber", &AmcLibraryState::KlNumber);
         number("GetCheckNumber", &AmcLibraryState::SaleNumber);

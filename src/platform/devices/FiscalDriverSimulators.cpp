@@ -115,8 +115,10 @@ void FiscalDriverSimulator::onResult(int code) {
 }
 
 Currency FiscalDriverSimulator::rowAmount() {
+    // A register rounds each line to kopecks.
     return Currency::fromDouble(PropertyBagDriver::get("Quantity").asDouble() *
-                                PropertyBagDriver::get("Price").toMoney().toDouble());
+                                PropertyBagDriver::get("Price").toMoney().toDouble())
+        .rounded(2, RoundingRule::HalfAwayFromZero);
 }
 
 void FiscalDriverSimulator::closeReceipt(Currency Change) {
@@ -471,7 +473,8 @@ Sp101DriverSimulator::Sp101DriverSimulator() : FiscalDriverSimulator(kSp101ProgI
         return [this, kind](std::vector<Variant>& args) {
             if (args.size() < 5) return Variant(answer(-12));
             const Currency price = args[3].toMoney();
-            current().Total += Currency::fromDouble(args[2].asDouble() * price.toDouble()) *
+            current().Total += Currency::fromDouble(args[2].asDouble() * price.toDouble())
+                                   .rounded(2, RoundingRule::HalfAwayFromZero) *
                                (std::string_view(kind) == "сторно" ? -1 : 1);
             Tape.push_back(std::string(kind) + " " + args[0].toString() + " " + quantityText(args[2].asDouble()) + "*" +
                            price.toFixed(2) + " отд." + std::to_string(args[4].asIntOr(0)));

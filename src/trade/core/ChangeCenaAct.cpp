@@ -25,6 +25,7 @@
 #include "users/User.h"
 #include "platform/db/FieldReaders.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -117,8 +118,10 @@ const TChangeCenaDocWork& work() {
     return w;
 }
 
-// One price per goods item, in the order of the items.
-void writePrices(TShop& Shop, const TActHeader& A, bool New) {
+// One price per goods item, in the order of the items. Going back, a price
+// changed since the act (by a later act or by hand) stays and the item is
+// listed in Kept.
+void writePrices(TShop& Shop, const TActHeader& A, bool New, std::vector<int>* Kept = nullptr) {
     auto rows = actOpen(Shop,
                         "SELECT IdLabel, MIN(Cena_Was) AS Cena_Was, MIN(Cena_Now) AS Cena_Now FROM ChangeCena_R "
                         "WHERE IdDoc = :IdDoc GROUP BY IdLabel ORDER BY IdLabel",
@@ -127,6 +130,14 @@ void writePrices(TShop& Shop, const TActHeader& A, bool New) {
     for (; !rows->eof(); rows->next()) {
         std::string error;
         const Currency price = actMoney(*rows, New ? "Cena_Now" : "Cena_Was");
+        if (!New && work().GetPrice) {
+            const int idLabel = qx::db::intOf(*rows, "IdLabel");
+            const Currency current = work().GetPrice(Shop, A.IdShop, idLabel, A.PriceField);
+            if (std::abs((current - actMoney(*rows, "Cena_Now")).toDouble()) >= 0.005) {
+                if (Kept) Kept->push_back(idLabel);
+                continue;
+            }
+        }
         if (!work().SetPrice(Shop, A.IdShop, qx::db::intOf(*rows, "IdLabel"), A.PriceField, price, A.DateDoc, note, error) &&
             !error.empty())
             throw ActRefused(error);
@@ -332,7 +343,8 @@ bool TShopChangeCena::SetStatusDraft(int IdDoc, std::string& ErrorText) {
         std::vector<int> ids;
         for (; !docs->eof(); docs->next()) ids.push_back(qx::db::intOf(*docs, "Id"));
         for (int id : ids) dropDocument(shop_, id, "Изменение статуса акта переоценки");
-        writePrices(shop_, act, false);
+        KeptPrices.clear();
+        writePrices(shop_, act, false, &KeptPrices);
         logAction(shop_, 0, IdDoc, "CHANGECENA_H", "Изменение акта переоценки на <Черновик>", 17);
         tx.commit();
         return true;

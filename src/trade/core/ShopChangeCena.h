@@ -70,8 +70,11 @@ public:
     // reason in ErrorText; nothing of it is then kept.
     bool SetStatusFinal(int IdDoc, std::string& ErrorText);
     // Reverts a posted act: its documents are un-posted and deleted and the
-    // old prices come back, in one transaction.
+    // old prices come back, in one transaction. An item repriced since the
+    // act (its price no longer the act's new one) keeps its price and is
+    // listed in KeptPrices.
     bool SetStatusDraft(int IdDoc, std::string& ErrorText);
+    std::vector<int> KeptPrices;
     // Forms and posts the sales reports of an act, in the caller's
     // transaction when one is open.
     bool MakeSalesReports(int IdDoc, std::string& ErrorText);

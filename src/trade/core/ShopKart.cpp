@@ -1,4 +1,5 @@
 #include "trade/core/ShopKart.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -490,10 +491,10 @@ void TShopKart::CheckKolTekByList(const std::vector<std::string>& Goods, int IdD
         ShowInfo("По секции запрещено проверять текущие остатки");
         return;
     }
-    (void)IdDoc;  // the cells and batches of a document are checked by the stock subsystem
     const std::string protocol = protocolFileName();
     std::vector<Error> errors;
-    for (int section : sections(IdSection)) checkSection(section, ids, 13, errors);
+    const std::vector<int> checked = sections(IdSection);
+    for (int section : checked) checkSection(section, ids, 13, errors);
     // A second look with the one-item queries drops what changed meanwhile.
     for (size_t i = errors.size(); i-- > 0;) {
         const double calculated = r3(GetKolTekFromDocs(errors[i].IdLabel, errors[i].IdSection));
@@ -501,23 +502,27 @@ void TShopKart::CheckKolTekByList(const std::vector<std::string>& Goods, int IdD
         if (calculated == current) errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i));
     }
     ErrorCount = static_cast<int>(errors.size());
-    if (errors.empty()) return;
-    std::vector<std::string> lines = {"Найдены ошибки: ", PadCenterStr("Код ТМЦ   ", 13, " ") + " " +
-                                                            PadCenterStr("Склад/ секция", 20, " ") + " " +
-                                                            PadCenterStr("Остаток", 12, " ") + " " +
-                                                            PadCenterStr("Рассчитано", 12, " ")};
-    for (const Error& e : errors) lines.push_back(e.Line);
-    AppendBlockToLog(protocol, lines);
-    if (AnyDialog("Проверка текущих остатков", "Найдено " + std::to_string(ErrorCount) + " ошибок. Исправлять ?",
-                  "!Да(bkOk),Нет(bkClose)") != 1)
-        return;
-    for (const Error& e : errors) {
-        const double calculated = r3(GetKolTekFromDocs(e.IdLabel, e.IdSection));
-        const double current = r3(GetKolTek(e.IdLabel, e.IdSection));
-        if (calculated == current) continue;
-        if (!AddKolTek(e.IdSection, e.IdLabel, calculated - current))
-            ShowInfo("Ошибка при попытке обновить текущее количество");
+    if (!errors.empty()) {
+        std::vector<std::string> lines = {"Найдены ошибки: ", PadCenterStr("Код ТМЦ   ", 13, " ") + " " +
+                                                                PadCenterStr("Склад/ секция", 20, " ") + " " +
+                                                                PadCenterStr("Остаток", 12, " ") + " " +
+                                                                PadCenterStr("Рассчитано", 12, " ")};
+        for (const Error& e : errors) lines.push_back(e.Line);
+        AppendBlockToLog(protocol, lines);
+        if (AnyDialog("Проверка текущих остатков", "Найдено " + std::to_string(ErrorCount) + " ошибок. Исправлять ?",
+                      "!Да(bkOk),Нет(bkClose)") == 1)
+            for (const Error& e : errors) {
+                const double calculated = r3(GetKolTekFromDocs(e.IdLabel, e.IdSection));
+                const double current = r3(GetKolTek(e.IdLabel, e.IdSection));
+                if (calculated == current) continue;
+                if (!AddKolTek(e.IdSection, e.IdLabel, calculated - current))
+                    ShowInfo("Ошибка при попытке обновить текущее количество");
+            }
     }
+    // The storage cells and batches of the goods (or of the document's
+    // rows), when the stock subsystem is there.
+    if (TradeCoreHooks().CheckStockStages)
+        TradeCoreHooks().CheckStockStages(*shop_, ids, IdDoc, checked, protocol, ErrorCount);
 }
 
 void TShopKart::CheckKolTek(bool Interactive, int IdSection, std::string& ProtocolFile, bool IsExclusive) {

@@ -29,6 +29,10 @@ class TcsInterpretator;
 class TcsEquipment;
 class TcsBarCode;
 class TcsPanelCode;
+struct Moves;
+namespace qx::db {
+class DataSet;
+}
 namespace qx::ui {
 class Control;
 }
@@ -42,6 +46,47 @@ public:
     // query stays open for the caller.
     virtual TcsViewQuery& OpenHeader(int IdDoc) = 0;
     virtual TcsViewQuery& OpenRows(int IdDoc) = 0;
+
+    // The receipt of a saved document registers its rows as the document
+    // form registers the rows it enters (the register, the display, the
+    // cash log): one row with its quantity and unit price, the document's
+    // total so far and the rows dataset on that row. False when the
+    // register refused it (LastCashError says why).
+    struct ReceiptRow {
+        int IdSection = 0;
+        int IdDoc = 0;
+        int IdRow = 0;
+        int IdLabel = 0;
+        double Kol = 0;
+        Variant Price;  // money
+        std::string Name;
+        std::string Code;
+        int NOtdel = 0;
+        Variant DocTotal;  // money
+        qx::db::DataSet* Rows = nullptr;
+    };
+    virtual bool RegisterReceiptRow(const Moves& DocMove, const ReceiptRow& Row) {
+        (void)DocMove;
+        (void)Row;
+        return false;
+    }
+    // Forgets the rows registered so far and the last register error.
+    virtual void ResetReceiptRows() {}
+    // Rewrites the register departments of a document's rows by a formula
+    // (empty: 1); false with the reason told.
+    virtual bool RecalcDepartmentNumbers(int IdDoc, std::string_view Formula) {
+        (void)IdDoc;
+        (void)Formula;
+        return false;
+    }
+    // The rates text of a receipt: Formula over the document's header and
+    // its rows; empty for an empty formula.
+    virtual std::string CalcRatesText(const std::string& Formula, int IdDoc) {
+        (void)Formula;
+        (void)IdDoc;
+        return {};
+    }
+    virtual std::string LastCashError() const { return {}; }
 };
 
 // The registry of the columns that refer to reference tables and of the
@@ -137,6 +182,15 @@ struct TTradeCoreHooks {
     // makes a plain code panel over the table.
     std::function<TcsPanelCode*(qx::ui::Control& Parent, const std::string& Name, const std::string& TableName)>
         MakeUserTablePanel;
+
+    // stock: the storage-cell and batch stages of the stock check of listed
+    // goods (of the document's place and batch rows when IdDoc is above 0)
+    // in the sections checked: errors go to the protocol file and are
+    // corrected on the user's word; ErrorCount gets what the last stage that
+    // ran left. Without it the check covers the card index alone.
+    std::function<void(TShop& Shop, const std::vector<int>& Goods, int IdDoc, const std::vector<int>& Sections,
+                       const std::string& ProtocolFile, int& ErrorCount)>
+        CheckStockStages;
 
     // Work of subsystems that are not built yet (above).
     TTradeCoreServices Services;

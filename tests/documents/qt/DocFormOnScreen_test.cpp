@@ -6,15 +6,16 @@
 #include "core/data/csBDEQuery.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/SprEditWindow.h"
-#include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
-#include "platform/db/LocalDatabase.h"
+#include "goods/ShopLabelPanelCode.h"
 #include "platform/db/LocalTable.h"
+#include "documents/csDocument.h"
+#include "platform/db/LocalDatabase.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/DisplayScaleSimulators.h"
-#include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/base/EditCtrl.h"
 #include "platform/ui/Menus.h"
@@ -52,8 +53,8 @@ protected:
         exec("DELETE FROM Doc");
         exec("DELETE FROM Main");
         exec("DELETE FROM Type_oper");
-        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL', 'Склад', 1)");
-        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (2, 'POST', 'Поставщики', 0)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (1, 'SKL', 'Склад', 1, 0)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (2, 'POST', 'Поставщики', 0, 0)");
         exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights) VALUES (15, 'Приход', '+', 0, 1, 905)");
         exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (700, 'A7', 'Мыло', 0)");
         exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, IdMoves, Status, Summa) VALUES (1, '10.03.2024', '5', 1, "
@@ -190,6 +191,41 @@ TEST_F(DocFormOnScreen, TheStarKeyOfTheRowCardAddsTheWeightOnTheScale) {
     qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     EXPECT_NEAR(after - before, 1.25, 1e-9);
     EXPECT_NEAR(value("SELECT Kol FROM Doc WHERE IdDoc = 1").asDouble(), after, 1e-9);
+}
+
+TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
+    // The header passes its checks: the kind names its corresponding object.
+    exec("UPDATE Moves SET CorrOper = '2' WHERE Id = 15");
+    exec("UPDATE Type_oper SET Status = 0");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    bool cardShown = false, cardGone = false;
+    int goodsShown = -1;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocLargeKart*>(app().findForm("frmDocLargeKart"));
+            ASSERT_NE(card, nullptr);
+            cardShown = presenter->widgetOf(*card) != nullptr && card->visible();
+            if (QTableView* view = qt::gridBandView(presenter->widgetOf(*card->grdLAbel), 1))
+                goodsShown = view->model()->rowCount();
+            test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Escape, vk::Escape)});
+        });
+        form->itemLargeKart->click();
+        auto* card = app().findForm("frmDocLargeKart");
+        cardGone = !card || !card->visible();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnCancel1))->click();
+    });
+    OpenDoc(*shop, 1, false);
+    FreeSharedLargeKart();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(cardShown);
+    EXPECT_EQ(goodsShown, 1);
+    EXPECT_TRUE(cardGone);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
 }
 
 TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {

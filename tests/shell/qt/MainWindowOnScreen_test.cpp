@@ -148,9 +148,6 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
                            {{"V", qx::db::Value(value)}});
     };
     std::vector<int> opened;
-    const TSectionOpener saved = RegisterSectionOpener("itemCennicClick", [&](const TSectionRequest& r) {
-        opened.push_back(r.Code);
-    });
     for (const char* theme : {"Нет", "Да"}) {
         app().reset();
         SetLoginDialog([](TUser& user) { user.CheckLogin("ANNA", "пароль"); });
@@ -183,7 +180,12 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
         EXPECT_TRUE(picture.save(QString::fromStdString(std::string(QX_SCREENSHOT_DIR) + "/main-window-page-menu-" +
                                                         (std::string(theme) == "Да" ? "theme" : "toolbar") + ".png")));
 
-        // The section's button drops its menu; its first item opens the section.
+        // The section's button drops its menu; its first item opens the
+        // section (counted here instead of the price-tag window, after the
+        // start has registered the modules' openers).
+        const TSectionOpener saved = RegisterSectionOpener("itemCennicClick", [&](const TSectionRequest& r) {
+            opened.push_back(r.Code);
+        });
         auto* page = dynamic_cast<TcsTabSheet*>(form->menuPages->pages().at(0));
         ASSERT_TRUE(page);
         ToolButton* section = page->Sections().at(0);
@@ -203,12 +205,12 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
         QApplication::processEvents();
         EXPECT_EQ(opened, (std::vector<int>{305, 305}));
         opened.clear();
+        RegisterSectionOpener("itemCennicClick", saved);
 
         ASSERT_TRUE(useTheme("Да"));
         form->close();
         if (TfrmMain* f = form.get()) f->free();
     }
-    RegisterSectionOpener("itemCennicClick", saved);
     app().reset();
     presenter.reset();
     SetErrorLogNames("", "");

@@ -75,6 +75,17 @@ TEST_F(ChangeCenaActTest, PostedAndRevertedLeavesStockAndPricesAsBefore) {
     EXPECT_FALSE(conn->IsGlobalTransaction);
 }
 
+TEST_F(ChangeCenaActTest, UnpostingLeavesAPriceChangedSinceAndListsItsItem) {
+    std::string error;
+    ASSERT_TRUE(acts->SetStatusFinal(1, error)) << error;
+    // Repriced by hand after the act: 12 became 13.
+    exec("UPDATE LabelCena SET Cena_R = 13 WHERE IdLabel = 100 AND IdShop = 1");
+    ASSERT_TRUE(acts->SetStatusDraft(1, error)) << error;
+    EXPECT_EQ(acts->KeptPrices, std::vector<int>{100});
+    EXPECT_EQ(state(), "stock 50 price 13.00 act 0 docs -");
+    exec("UPDATE LabelCena SET Cena_R = 10 WHERE IdLabel = 100 AND IdShop = 1");
+}
+
 TEST_F(ChangeCenaActTest, AFailureInTheMiddleLeavesNothing) {
     const struct {
         const char* name;

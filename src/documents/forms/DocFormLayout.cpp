@@ -1,0 +1,272 @@
+// The layout of the document form for its mode, kind and rights, its pages
+// and keys; the rules are DocFormView's, the form copies them.
+
+#include "documents/forms/FrmDoc.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "documents/ShopDoc.h"
+#include "documents/ShopDocSave.h"
+#include "documents/csDocument.h"
+#include "documents/forms/DocFormView.h"
+#include "equipment/csCash.h"
+#include "goods/ShopSprPanelCode.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "trade/core/Shop.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/base/WindowHelpers.h"
+#include "users/User.h"
+
+using namespace qx::ui;
+
+TDocFormViewInput TfrmDoc::viewInput() {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    TDocFormViewInput in;
+    in.DocState = DocState;
+    in.HasRows = State.HasRows;
+    in.Move = Move;
+    in.Own = Oper;
+    in.ShowSumma = ShowSums;
+    if (shop && shop->User) {
+        TUser* user = shop->User;
+        in.HasRight = [user](int Kind, int Id) { return user->HasRight(Kind, Id); };
+    }
+    in.UseKartByCell = shop && shop->UseKartByCell;
+    in.UsePriceGroups = shop && shop->UsePriceGroups;
+    std::shared_ptr<TDocCashRegister> r = DocCashRegister();
+    in.RegisterPresent = r && r->InUse() && r->Cash() && r->Cash()->DeviceUse;
+    if (DocState == dsHeader && State.IdDoc > 0) {
+        in.HasAccountingEntries = DocHasAccountingEntries(MainConnectionName, State.IdDoc);
+        if (shop && shop->csCommonSetting)
+            in.TaxesByPeriod = shop->csCommonSetting->ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "IsTaxsByPeriod", false,
+                                                               "Ставки налогов по периодам");
+    }
+    in.OwnAnalitShown = pnlAnalit->visible();
+    in.VidDocEnabled = cmbVid_doc->enabled();
+    return in;
+}
+
+void TfrmDoc::DrawForm() {
+    View = DocFormView(viewInput());
+    const TDocFormViewState& v = View;
+    pnlHeader->setEnabled(v.HeaderEnabled);
+    BtnOk1->setEnabled(v.OkEnabled && BtnOk1->enabled());
+    edNDoc->setReadOnly(!v.NumberEnabled);
+    edDateDoc->setEnabled(v.DateEnabled || IsViewOnly());
+    edDateDoc->setReadOnly(!v.DateEnabled);
+    if (cmbCorrOper) cmbCorrOper->setEnabled(v.ChooserEnabled);
+    if (pnlCorrOper) pnlCorrOper->SetEnabled(v.ChooserEnabled);
+    pnlKontrAgent->SetEnabled(v.CounterpartyEnabled);
+    pnlAnalit->SetEnabled(v.OwnAnalitEnabled);
+    chbIsNP->setEnabled(v.SalesTaxEnabled);
+    lblSumma->setVisible(v.SummaVisible);
+    const bool rows = canEditRows() && !v.RowsLocked;
+    itemEditKol->setEnabled(rows);
+    itemDelRow->setEnabled(rows);
+    itemSkidka->setVisible(v.ItemSkidkaVisible);
+    itemSkidka->setEnabled(rows && v.ItemSkidkaEnabled);
+    itemNakidka->setVisible(v.ItemNakidkaVisible);
+    itemNakidka->setEnabled(rows && v.ItemNakidkaEnabled);
+    grdRows->setReadOnly(!rows || v.NavEditLocked);
+    ActivePage = v.Page;
+    setCaption(DocFormTitle(Move, Oper, DocState));
+    // The focus as the mode says; a control that cannot take it is logged.
+    Control* focus = nullptr;
+    if (v.Focus == "grdDocRow") focus = grdRows;
+    else if (v.Focus == "BtnCancel1") focus = BtnCancel1;
+    else if (v.Focus == "edtNumDoc") focus = edNDoc;
+    else if (v.Focus == "pnlAnalit") focus = pnlAnalit->CodeEdit();
+    else if (v.Focus == "cmbVid_doc") focus = cmbVid_doc;
+    try {
+        if (focus && focus->visible() && focus->enabled()) setActiveControl(focus);
+    } catch (const std::exception&) {
+        LogSwallowedError("DrawForm.ActiveControl");
+    }
+}
+
+bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
+    if (DocState == dsView || DocState == dsHeader || !State.IsLoaded) return true;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    qx::db::DataSet* h = datMain.dataSet();
+    if (shop && h && h->active()) {
+        const TDateTime date = h->fieldByName("DateDoc").asDateTime();
+        if (!ShopDocOf(*shop).CheckGlobalDateActual(Move.IsInvoice ? 1 : 0, date)) {
+            if (visible()) setActiveControl(edDateDoc);
+            return false;
+        }
+    }
+    if (CorrOpers.Type_Spr > 0 && pnlKontrAgent->IdValue() < 1) {
+        if (visible()) {
+            pnlKontrAgent->setVisible(true);
+            ShowWarning("Код контрагента необходимо выбрать из справочника");
+            if (pnlKontrAgent->Enabled()) setActiveControl(pnlKontrAgent->CodeEdit());
+        } else {
+            ShowWarning("Не указан код контрагента\r(Код контрагента по умолчанию можно установить в настройке объектов "
+                        "учета => Код аналитики по умолчанию. \rОбъект учета: <" +
+                        Trim(CorrOpers.Name) + ">)");
+        }
+        return false;
+    }
+    // Towards OK the header is written with its checks, the additional
+    // tables waiting for the save.
+    if (TowardsOk && Document && Document->LocalTable()) return WriteHeader(false, true, false);
+    return true;
+}
+
+void TfrmDoc::HeaderPageEnter() {
+    if (!State.IsLoaded) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->csCommonSetting || !State.HasRows || !pnlHeader->enabled()) return;
+    // With negative stock forbidden, the section of an outgoing document
+    // that has rows stays as it is.
+    const int redKol = shop->csCommonSetting->ReadInteger("ОСНОВНАЯ_НАСТРОЙКА", "RedKol", 0,
+                                                          "Контроль отрицательных остатков");
+    const bool letEdit = shop->csCommonSetting->ReadBool("ДОКУМЕНТ", "LetEditSectionInFullDoc", false,
+                                                         "Разрешить смену склада в документе со строками");
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    const bool hasRows = t && t->active() && !t->isEmpty();
+    if (redKol == 2 && State.VidDocIndex == 1 && hasRows && pnlAnalit->IdValue() > 0 && !letEdit)
+        pnlAnalit->SetEnabled(false);
+}
+
+void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
+    if (Key == vk::F3 && shift::keys(Shift) == shift::Ctrl && State.HasRows) {
+        const int next = NextDocFormPage(ActivePage, State.HasRows, View.CostsPageVisible && CostsPageEnabled);
+        if (ActivePage == dpHeader && !LeaveHeaderPage(false)) {
+            Key = 0;
+            return;
+        }
+        ActivePage = next;
+        if (ActivePage == dpHeader) HeaderPageEnter();
+        if (ActivePage == dpRows && grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+        Key = 0;
+        return;
+    }
+    if (Key == vk::Return && shift::keys(Shift) == shift::None && OpenChooserByEnter()) {
+        Key = 0;
+        return;
+    }
+    TFormKart::keyDown(Key, Shift);
+}
+
+std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    auto add = [&list](const char* Name, bool Editable) {
+        for (const auto& [name, state] : list)
+            if (name == Name) return;
+        list.emplace_back(Name, Editable ? "N" : "R");
+    };
+    auto editable = [](const Control* c) { return c && c->visible() && c->enabled(); };
+    const Control* chooser = cmbCorrOper ? static_cast<const Control*>(cmbCorrOper) : pnlCorrOper;
+    add("GRIDDOCROW", View.RowsPageVisible && grdRows->visible());
+    add("GRIDZATRAT", View.CostsPageVisible && CostsPageEnabled);
+    add("FORM.PNLDOCNOTE", true);
+    add("IDANALIT", pnlAnalit->visible() && pnlAnalit->Enabled());
+    add("VIDDOC", editable(cmbVid_doc));
+    add("NDOC", editable(edNDoc) && !edNDoc->readOnly());
+    add("DATEDOC", editable(edDateDoc) && !edDateDoc->readOnly());
+    add("ISNP", editable(chbIsNP));
+    add("IDCORROPER", editable(chooser));
+    add("IDCORRANALIT", pnlKontrAgent->visible() && pnlKontrAgent->Enabled());
+    add("SUMMA", false);
+    add("SUMMA_NAC", false);
+    add("IDCURRENCY", false);
+    add("CURSV", false);
+    add("SUMMAV", false);
+    add("PRIM", editable(edPrim) && !edPrim->readOnly());
+    add("SROKOPL", false);
+    add("N_SF", editable(edtSF) && !edtSF->readOnly());
+    add("DATEINVOICE", false);
+    add("TIMEINVOICE", false);
+    add("NPRICECOLUMNINDOC", false);
+    for (const char* label : {"L_IDANALIT", "L_VIDDOC", "L_NDOC", "L_DATEDOC", "L_IDCORROPER", "L_SUMMA", "L_SUMMA_NAC",
+                              "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})
+        add(label, true);
+    return list;
+}
+
+bool TfrmDoc::ReadFromDoc(int IdSource) {
+    if (!Document || !canEditRows() || IdSource <= 0) return false;
+    TShop& shop = Document->Shop();
+    TcsDocument::TRowsFrom options;
+    options.Merge = shop.MakeUnionLabelInDoc;
+    options.RedAllowed = shop.RedKolAllowed;
+    options.UseDocPrice = shop.UseDocPrice;
+    options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
+    if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
+        options.IdSection = qx::db::intOf(*h, State.VidDocIndex == 0 ? "IdSpr1" : "IdSpr2");
+    if (shop.csCommonSetting)
+        shop.csCommonSetting->ReadString("ПРАЙС", "MovesForLock", options.MovesForLock, "",
+                                         "Блокировать движение товаров при изменении цены");
+    std::vector<std::string> errors;
+    try {
+        Document->ReadRowsFrom(IdSource, options, errors);
+    } catch (const std::exception& e) {
+        // Nothing of the reading stayed.
+        ShowError(std::string("Строки документа не загружены: ") + e.what());
+        RefreshRows(true);
+        return false;
+    }
+    State.Totals.LastNRow = Document->LastNRow;
+    RefreshRows(true);
+    // Told once the rows are in, never while they are held.
+    if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при загрузке строк накладной");
+    return true;
+}
+
+void TfrmDoc::resized() {
+    TFormKart::resized();
+    if (!BtnOk1 || !BtnCancel1 || !BtnCancel1->parent()) return;
+    // Cancel keeps 20 pixels to the right edge, OK 5 pixels to its left.
+    const int right = BtnCancel1->parent()->width();
+    BtnCancel1->setLeft(right - ScaleToScreen(20) - BtnCancel1->width());
+    BtnOk1->setLeft(BtnCancel1->left() - ScaleToScreen(5) - BtnOk1->width());
+}
+
+void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
+    // Enter on OK goes on to the rows while there are rows to go to.
+    if (Key != vk::Return || shift::keys(Shift) != shift::None || !State.HasRows || !View.RowsPageVisible) return;
+    if (ActivePage == dpHeader && !LeaveHeaderPage(true)) {
+        Key = 0;
+        return;
+    }
+    ActivePage = dpRows;
+    if (grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+    Key = 0;
+}
+
+bool TfrmDoc::ChooserTakesEnter() {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->UseQuickInterface || !State.IsLoaded) return false;
+    Control* active = activeControl();
+    if (cmbCorrOper && active == cmbCorrOper) return !cmbCorrOper->droppedDown();
+    return pnlCorrOper && active && (active == pnlCorrOper || active->parent() == pnlCorrOper);
+}
+
+bool TfrmDoc::OpenChooserByEnter() {
+    if (!ChooserTakesEnter()) return false;
+    Control* active = activeControl();
+    if (cmbCorrOper && active == cmbCorrOper && cmbCorrOper->enabled()) {
+        cmbCorrOper->dropDown();
+        QuickChooserOpened = true;
+        return true;
+    }
+    if (pnlCorrOper && active && (active == pnlCorrOper || active->parent() == pnlCorrOper) && pnlCorrOper->Enabled()) {
+        QuickChooserOpened = true;
+        pnlCorrOper->OnButtonClick();
+        return true;
+    }
+    return false;
+}

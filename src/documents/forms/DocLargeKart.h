@@ -1,0 +1,467 @@
+#pragma once
+
+// TfrmDocLargeKart: the goods-selection card. A large, maximised window over
+// the goods catalogue in which many rows of a document are picked at once. It
+// works on the local rows table of the document that opened it and never
+// writes the document itself: the opener hands it the kind of movement, the
+// section, the rows table and the running totals (TLargeKartOpening), shows
+// it modally and takes the totals back.
+//
+//   TLargeKartOpening o;
+//   o.Opener = TLargeKartOpener::Document;
+//   o.DocMove = move; o.IdSection = 10; o.DocTable = document.LocalTable();
+//   o.Totals = ...;                       // the document's running totals
+//   TfrmDocLargeKart* card = SharedLargeKart(o.IdSection);
+//   card->ShowLargeKart(o);               // o.Totals, o.IdLabelToLocate back
+//
+// The logic of the card's set-up (price kinds offered, column names per mode,
+// layout names, the close decision, the caption) is in plain functions here,
+// so that it is tested without the window.
+
+#include "core/data/Currency.h"
+#include "core/data/csDBQuery.h"
+#include "documents/forms/DocLargeKartCash.h"
+#include "documents/forms/DocLargeKartQuery.h"
+#include "platform/db/DataSource.h"
+#include "platform/value/DateTime.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
+#include "ui/base/IBarCodeEvent.h"
+#include "platform/ui/Form.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class TShop;
+class TqxDBGrid;
+namespace qx::db {
+class DataSet;
+class LocalTable;
+}
+namespace qx::ui {
+class CheckBox;
+class NumberEdit;
+class RadioGroup;
+class ComboBox;
+class MenuItem;
+class PopupMenu;
+class Label;
+class Panel;
+class Splitter;
+class Timer;
+class ToolBar;
+class ToolButton;
+class Edit;
+} // namespace qx::ui
+
+// ---- rules of the card's set-up ------------------------------------------------------------
+
+// One kind of price the card offers: its caption and its code ("LASTCENA_P",
+// "CENA_R", "CENAPRICE<n>").
+struct TLargeKartPriceKind {
+    std::string Caption;
+    std::string Code;
+    bool operator==(const TLargeKartPriceKind&) const = default;
+};
+
+// The kinds offered by the price-kind combo. ListOption is the kind's
+// LISTTYPECENAFORSELECT: each code is looked for framed by commas, so a list
+// must be framed itself; empty offers the last purchase price and then every
+// price-list column when the group has price kinds (KindCena non-zero), else
+// the accounting price. PriceColumnNames are the group's price-list columns,
+// column 1 first.
+std::vector<TLargeKartPriceKind> LargeKartPriceKinds(const std::string& ListOption, int KindCena,
+                                                     const std::vector<std::string>& PriceColumnNames);
+// The index of Code among Kinds (case ignored), -1 when it is not offered.
+int LargeKartPriceKindIndex(const std::vector<TLargeKartPriceKind>& Kinds, const std::string& Code);
+
+// The column names of the goods query by mode.
+struct TLargeKartFields {
+    std::string FieldPrefix, LabelPrefix, BatchPrefix;
+    std::string FieldId, FieldIdLabel, FieldCode, FieldName, FieldKolTek, FieldStatus;
+    // The key column of the rows table that matches FieldId, and the index
+    // of the rows table.
+    std::string FieldIdInDoc, DocIndex;
+    bool operator==(const TLargeKartFields&) const = default;
+};
+// Cell mode with an outgoing kind takes the goods of the cells; otherwise
+// TypeKart decides: 0 goods, 1 stock cards, 2 stock by batch, 3 batches.
+TLargeKartFields LargeKartFieldNames(bool IsByCell, const std::string& TypeMove, int TypeKart);
+
+// The name under which the goods grid's layout is kept per user.
+std::string LargeKartLayoutName(bool IsByCell, const Moves& Move, bool GoodsAndPricesFromContract);
+
+// What closing the card does before the answer of the user.
+struct TLargeKartCloseCase {
+    // The close comes from the window (not a direct call of the close).
+    bool FromWindow = true;
+    bool UseQuickInterface = false;
+    int TotalCountRow = 0;
+    bool DocFormVisible = false;
+    // No cash register, or a connected one.
+    bool CashReady = true;
+};
+// True when the card asks "Сохранить изменения в документе ?" first.
+bool LargeKartAsksOnClose(const TLargeKartCloseCase& Case);
+
+// The answers of that question (AnyDialog's button order).
+enum class TLargeKartCloseAnswer { Yes, No, Cancel };
+struct TLargeKartCloseAfter {
+    bool Close = false;
+    // The warning shown when the card stays open, empty when none.
+    std::string Warning;
+};
+// "Да" completes (Complete answers whether no rows remain after it); "Нет"
+// closes unless the cash restriction forbids leaving a document that has
+// rows; "Отмена" keeps the card open.
+TLargeKartCloseAfter LargeKartCloseAfterAnswer(TLargeKartCloseAnswer Answer, const std::function<bool()>& Complete,
+                                               bool RestrictNotEmptyExit, bool DocHasRows);
+
+// The card's caption from the opener's one and the search and filter state.
+struct TLargeKartCaptionState {
+    std::string BaseCaption;
+    int AnalogLabelId = 0;
+    bool SearchActive = false;
+    std::string SearchString;
+    // The search field and the caption of its column ("" when none found).
+    std::string SearchField, SearchColumnCaption;
+    bool FilterActive = false;
+    std::string FilterCaption;
+};
+std::string LargeKartCaption(const TLargeKartCaptionState& State);
+
+// ---- opening -------------------------------------------------------------------------------
+
+enum class TLargeKartOpener { Document, CellMovement, Specification };
+
+// The running totals of a document that travel into the card and back.
+struct TLargeKartTotals {
+    Currency TotalSumma, TotalSummaV, TotalSummaNDS, TotalSummaNac;
+    int TotalCountRow = 0;
+    double TotalKol = 0, TotalInputKolLarge = 0, TotalInputKol = 0, TotalWeight = 0, TotalVolume = 0;
+    int LastNRow = 0;
+    bool operator==(const TLargeKartTotals&) const = default;
+};
+
+// What an opener hands the card and what it takes back.
+struct TLargeKartOpening {
+    TLargeKartOpener Opener = TLargeKartOpener::Document;
+    Moves DocMove;
+    Opers DocOpers;
+    Shops DocShop;
+    int IdSection = 0;
+    int GoodsRightsId = 0;
+    // The bar code's expression in the goods query ("L.BARCODE" when empty).
+    std::string BarCodeFieldName;
+    int IdSectionIn = 0;
+    std::string SectionInName;
+    std::string CategoryWhere, CategoryList;
+    bool IsBack = false;
+    bool IsCalcMode = false;
+    bool IsByCell = false;
+    int IdPartSectionFilter = 0, IdStellageFilter = 0, IdCellFilter = 0;
+    // The local rows table the card works on (the opener's).
+    qx::db::LocalTable* DocTable = nullptr;
+    TDateTime DateDoc;
+    TLargeKartTotals Totals;
+    // The document's price kind and price-list column.
+    std::string CenaFieldName, PriceListField;
+    // Goods and prices both come from a contract.
+    bool GoodsAndPricesFromContract = false;
+    bool ShowSumma = true;
+    std::function<bool()> LetDocChange;
+    bool KolEditedByRow = true, SummaEditedByRow = true;
+    int IdDoc = 0;
+    bool IsNP = false;
+    // The kind's goods filter as evaluated by the opener (its variables
+    // bound); none: the kind's filter text as it stands.
+    std::optional<TSqlCondition> GoodsFilter;
+    std::function<bool()> CanDeleteRow;
+    std::vector<int>* DeletedRowIds = nullptr;
+    // Goods-group buttons (name=id) and the chosen group.
+    std::vector<std::string> GroupButtons1, GroupButtons2;
+    // The opener's form is visible (the quick interface hides it).
+    bool DocFormVisible = true;
+    std::string Caption;
+    // "Да" of the closing question: completes the document as F10 does;
+    // true when no rows remain. None: the document stays.
+    std::function<bool()> CompleteDocument;
+
+    // ---- taken back -------------------------------------------------------------------
+    int IdLabelToLocate = 0;
+    bool IsRowsChanged = false;
+};
+
+// The document form's hand-over: the caption of the card.
+std::string LargeKartDocCaption(const std::string& DocCaption, const std::string& SectionName,
+                                const std::string& UserName);
+// The bar code's expression for a kind: "L." + BARCODEFIELDNAMEFORSEARCH
+// when set (kept when it already begins "L."), else "L.BARCODE".
+std::string LargeKartBarCodeField(const Moves& Move);
+
+// ---- the card -------------------------------------------------------------------------------
+
+class TfrmDocLargeKart : public qx::ui::Form, public IBarCodeEvent {
+public:
+    explicit TfrmDocLargeKart(qx::ui::Component* owner = nullptr);
+    ~TfrmDocLargeKart() override;
+    std::string className() const override { return "TfrmDocLargeKart"; }
+
+    // Takes the opener's state, shows the card modally and hands back the
+    // totals, IdLabelToLocate and IsRowsChanged. The modal result.
+    int ShowLargeKart(TLargeKartOpening& Opening);
+
+    // ---- state ---------------------------------------------------------------------------
+    TShop* Shop = nullptr;
+    Moves DocMove;
+    Opers DocOpers;
+    Shops DocShop;
+    int IdSection = 0;
+    int IdSectionIn = 0;
+    std::string SectionInName;
+    TDateTime DateDoc;
+    std::string CategoryList, CategoryWhere;
+    int GoodsRightsId = 0;
+    std::string CenaFieldName, PriceListField;
+    bool IsBack = false, IsByCell = false, IsCalcMode = false;
+    int IdPartSectionFilter = 0, IdStellageFilter = 0, IdCellFilter = 0;
+    bool IsRowsChanged = false;
+    int IdLabelToLocate = 0;
+    TLargeKartTotals Totals;
+    std::string BaseCaption;
+    int MoveSign = -1;
+    TLargeKartFields Fields;
+    std::string BackFieldSuffix;
+    std::string PayListOfMove;
+    std::string BarCodeFieldName = "L.BARCODE";
+    std::vector<std::string> PriceKindCodes;
+    std::string Price1FieldName;
+    std::string SearchString;
+    bool SearchActive = false;
+    std::string FilterText, FilterCaption;
+    bool FilterActive = false;
+    TSqlCondition Filter;
+    int IdGroup = -1;
+    // The price column of LabelCena shown and whether it is shown.
+    std::string PriceColumn;
+    bool ShowPriceColumn = false;
+    int AnalogLabelId = 0;
+    bool ShowKolTekScladIn = false;
+    bool GoodsAndPricesFromContract = false;
+    bool DocFormVisible = true;
+    std::function<bool()> CompleteDocument;
+    // The layout loaded into the goods grid and its user (0: none yet).
+    std::string LayoutName;
+    int IdUserLabelGrid = 0;
+    // How often the goods query was opened (the retry counts twice).
+    int LabelQueryOpens = 0;
+
+    // ---- controls ------------------------------------------------------------------------
+    qx::ui::ToolBar* dxBar = nullptr;
+    qx::ui::ToolButton* btnSearchInFiltr = nullptr;
+    qx::ui::ToolButton* btnShowOnlyOstatki = nullptr;
+    qx::ui::ComboBox* cmbTypeCena = nullptr;
+    qx::ui::ToolButton* btnAnalog = nullptr;
+    qx::ui::ToolButton* btnShowGroup = nullptr;
+    qx::ui::ToolButton* btnDEFICIENCY = nullptr;
+    qx::ui::ToolButton* btnMoves = nullptr;
+    qx::ui::ToolButton* btnImage = nullptr;
+    qx::ui::Label* lblSkidkaSpr = nullptr;
+    qx::ui::ToolButton* btnRunScript = nullptr;
+    qx::ui::ToolButton* btnRunScript2 = nullptr;
+    qx::ui::ToolButton* btnAssist = nullptr;
+    qx::ui::Label* btnTime = nullptr;
+    qx::ui::Panel* pnlGridLabel = nullptr;
+    TqxDBGrid* grdLAbel = nullptr;
+    qx::ui::Splitter* Splitter1 = nullptr;
+    qx::ui::Panel* pnlLabel = nullptr;
+    qx::ui::Panel* pnlBottom = nullptr;
+    qx::ui::Edit* edtIncrementalSearch = nullptr;
+    qx::ui::Label* lblSumma = nullptr;
+    qx::ui::Label* lblSumma_nac = nullptr;
+    qx::ui::Label* lblSummaV = nullptr;
+    qx::ui::Label* lblSumma_All = nullptr;
+    qx::ui::Label* lblRow = nullptr;
+    qx::ui::Panel* pnlBottom2 = nullptr;
+    qx::ui::Panel* pnlKoltekScladIn = nullptr;
+    qx::ui::Label* lblScladIn = nullptr;
+    qx::ui::Panel* pnlItog = nullptr;
+    qx::ui::Timer* TimerShowInfo = nullptr;
+    qx::ui::Timer* TimerShowTime = nullptr;
+
+    // The goods list and the document's rows.
+    TcsQuery qLabel;
+    qx::db::DataSource datLabel;
+    qx::db::LocalTable* tblDoc = nullptr;
+    qx::db::DataSource datDoc;
+
+    // ---- operations -----------------------------------------------------------------------
+    // The columns of the goods grid for the mode and the settings.
+    void MakeGridColumns();
+    // Text handlers of the goods query's placeholder columns.
+    void LabelAfterOpen();
+    // The document's quantity and price per goods key (FieldIdInDoc), read
+    // from the rows table after every change of it, so that painting a
+    // screen of goods looks nothing up.
+    struct TDocRowValue {
+        double Kol = 0;
+        double Cena = 0;
+    };
+    std::map<int64_t, TDocRowValue> DocRowMap;
+    void RebuildDocRowMap();
+    // The rows grid under the goods (kinds with SHOWDOCROWINDOCLARGEKART).
+    void ShowDocRowGrid();
+    void ClearGridDocRow();
+    bool GridDocRowKeyDown(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
+    TqxDBGrid* GridDocRow = nullptr;
+    std::string DocRowLayoutName;
+    int IdUserDocRowGrid = 0;
+    // The totals bar.
+    void DrawItogPanel();
+    void RefreshItogPanel();
+    bool IsItogPanelDrawn = false;
+    // The register's most receipt lines (0: no limit); the fiscal register's
+    // by default.
+    std::function<int()> MaxCheckRows;
+    bool ShowSumma = true;
+    bool ShowOnlyMainColumns = false;
+    double DiscountPercent = 0;
+    std::string PriceFormat = "0.00";
+    int PriceDigits = 2;
+    // The goods statement of the card's state; true when the statement or
+    // its values changed (the query is then closed, and opened again with
+    // Reopen).
+    bool InitQuery(bool Reopen);
+    TLargeKartQueryState QueryState() const;
+    // The columns left out of the sort menu and the sort replacements.
+    void SetSortFields();
+    void qLabelBeforeOpen();
+    // F1/F2/F3 and the sort menu: the goods sorted by a column (nothing is
+    // read again when that sort is already in place).
+    void SortBy(const std::string& Field);
+    // The navigator's refresh: read again, the same goods item kept.
+    void RefreshLabels();
+    // How often the statement's text was replaced.
+    int StatementChanges = 0;
+    // Opens the goods query; a failing first open is retried once after a
+    // connection check and a reset of the user's layout of the grid.
+    void OpenLabelQuery();
+    void RefreshFormCaption();
+    void RefreshSumma();
+    // The current goods row's goods id, 0 when none.
+    int CurrentIdLabel() const;
+    // A scanned code: logged (a discount card's masked and otherwise
+    // ignored), its goods item found (a weight code by its item part) and,
+    // with USEAUTOSELECTBYBARCODE, added: the weight of a weight code, else
+    // the kind's default quantity or 1. Several goods of one code in cash
+    // mode with KPM_StopInSomeLabel add nothing (LastScanStopped).
+    void BarCodeEvent(std::string& BarCode) override;
+    bool LastScanStopped = false;
+
+    // ---- adding quantities ----------------------------------------------------------------
+    // Adds Kol of the goods item under the cursor to the document's rows
+    // (merged into its row or a new row); false, with at most one warning,
+    // when refused. Refresh redraws the totals.
+    bool Plus_1(bool Refresh, double Kol);
+    // Space: 1 of the item, then the next goods row.
+    void itemAutoKolSpaceClick();
+    void grdLabelDblClick();
+    // The item under the cursor may be added by Space or double click.
+    bool AddsDirectly();
+    bool RedStockForbidden() const;
+    double FreeKolOf(int IdLabel, double& KolTek) const;
+    // The undo log: "IdRow,IdLabel,IdLabelByBatch,added,Summa" per addition.
+    std::vector<std::string> KolUndoList;
+    int IdLastLabel = -1;
+    // What the opener's form allows.
+    std::function<bool()> LetDocChange;
+    bool KolEditedByRow = true, SummaEditedByRow = true;
+    int IdDoc = 0;
+    bool IsNP = false;
+    std::optional<TSqlCondition> GoodsFilter;
+    std::vector<std::string> GroupButtons1, GroupButtons2;
+
+    // "Авто-списание количества": the listed goods get their amounts in one
+    // operation; false when refused, cancelled or taken back after a failure.
+    bool itemKolAllClick();
+    qx::ui::MenuItem* itemKolAll = nullptr;
+
+    // ---- cash desk -------------------------------------------------------------------------
+    // The payment hot keys of the kind (under "ККМ. Печать чека по видам
+    // оплаты"); "Завершить документ" shows when there are none.
+    void ChangeIdMoves();
+    // A payment hot key: the document is completed with its payment kinds.
+    bool PayHotKeyPressed(const std::string& HotKey);
+    std::vector<TLargeKartPayHotKey> PayHotKeys;
+    int IdMovesPayHotKeys = 0;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem* itemKKM_PrintChekByPay = nullptr;
+    qx::ui::MenuItem* itemSaveDoc = nullptr;
+    // The goods list's navigator by the user's rights.
+    void CheckUserRights();
+    TLargeKartNavigator Navigator;
+
+    // ---- taking back -----------------------------------------------------------------------
+    // Ctrl+Backspace: the last addition taken back (the row made smaller,
+    // or deleted when it was all of it).
+    bool KolUndo();
+    // The delete button on the rows grid, and Ctrl+Delete there (rows
+    // shipped against or returned stay; stops at the first refusal).
+    bool itemDelDocRowClick();
+    bool DeleteAllDocRows();
+    // Whether the document form lets rows be made smaller or deleted.
+    std::function<bool()> CanDeleteRow;
+    // The document form's list of deleted rows.
+    std::vector<int>* DeletedRowIds = nullptr;
+
+    // The handlers, also called by tests.
+    void FormShow();
+    void FormClose(bool FromWindow, qx::ui::CloseAction& Action);
+    void FormActivate();
+    void FormDeactivate();
+    bool FormKeyDown(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
+
+private:
+    void fillPriceKinds();
+    void loadGridLayout();
+    void saveGridLayout();
+    void kpmLog(const std::string& Text) const;
+    void NotOnStock();
+    void AddRowShare(int Sign);
+    bool DeleteCurrentDocRow();
+    std::vector<qx::ui::MenuItem*> payItems_;
+    // Plus_1 inside the automatic filling: failures go to the filling.
+    bool bulk_ = false;
+    void SetRowPrices(int IdLabel);
+    bool closingFromWindow_ = true;
+    std::string statement_;
+    TSqlParamValues params_;
+    std::set<std::string> shownWarnings_;
+    // The catalogue read since the card opened.
+    mutable TGoodsCatalogueCache catalogue_;
+    std::function<void(qx::db::DataSet&)> openerAfterPost_, openerAfterDelete_;
+};
+
+// "Автоформирование строк документа": all of the stock (or the negative
+// stock brought to zero for incoming kinds), or a fixed quantity of each.
+class TfrmAutoMakeDoc : public qx::ui::Form {
+public:
+    explicit TfrmAutoMakeDoc(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmAutoMakeDoc"; }
+    void rdbAllKolClick();
+    qx::ui::RadioGroup* rdgKind = nullptr;
+    qx::ui::NumberEdit* edtKol = nullptr;
+    qx::ui::CheckBox* chbInvoice = nullptr;
+};
+
+// The program-wide card of the document forms and the production
+// specification: made on first use and kept, made anew when the section of
+// the document differs from the one it was made for. A card freed elsewhere
+// (the program's close) is never touched again.
+TfrmDocLargeKart* SharedLargeKart(int IdSection);
+void FreeSharedLargeKart();

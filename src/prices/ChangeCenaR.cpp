@@ -1,0 +1,209 @@
+#include "prices/ChangeCenaR.h"
+
+#include "core/data/GenId.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/ui/StdControls.h"
+#include "trade/core/Shop.h"
+#include "trade/core/ShopChangeCena.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+using namespace qx::ui;
+
+std::string NewChangeCenaNumber(int IdShop) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ChangeCena_%06d", IdShop);
+    if (!MainShop) return {};
+    return std::to_string(MainShop->idGenerator().NextId(name));
+}
+
+TfrmChangeCenaNew::TfrmChangeCenaNew(Component* owner) : TFormKart(owner) {
+    setName("frmChangeCenaNew");
+    setCaption("Новая цена товара");
+    setBorderStyle(BorderStyle::Dialog);
+    setPosition(FormPosition::ScreenCenter);
+    setClientSize(320, 120);
+    auto* l1 = add<Label>("");
+    l1->setCaption("Код товара");
+    l1->setBounds(10, 13, 100, 18);
+    edtCode = add<Edit>("edtCode");
+    edtCode->setBounds(120, 10, 180, 22);
+    auto* l2 = add<Label>("");
+    l2->setCaption("Новая цена");
+    l2->setBounds(10, 43, 100, 18);
+    edtCena = add<Edit>("edtCena");
+    edtCena->setBounds(120, 40, 120, 22);
+    BtnOk1 = add<TBtnOk>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(110, 80, 95, 28);
+    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(215, 80, 95, 28);
+    OkButton = BtnOk1;
+}
+
+TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
+    setName("frmChangeCena_R");
+    setCaption("Документ переоценки");
+    setBounds(0, 0, 860, 520);
+    setHelpContext(*this, 302);
+    auto* header = add<Panel>("pnlHeader");
+    header->setAlign(Align::Top);
+    header->setHeight(70);
+    header->setBevelOuter(Bevel::None);
+    auto label = [header](const char* caption, int left, int top) {
+        auto* l = header->add<Label>("");
+        l->setCaption(caption);
+        l->setBounds(left, top + 3, 90, 18);
+    };
+    label("Номер", 10, 8);
+    edtNDoc = header->add<Edit>("edtNDoc");
+    edtNDoc->setBounds(100, 8, 120, 22);
+    label("Дата", 240, 8);
+    dtpDate = header->add<DateTimeEdit>("dtpDate");
+    dtpDate->setBounds(300, 8, 110, 22);
+    label("Примечание", 10, 38);
+    edtPrim = header->add<Edit>("edtPrim");
+    edtPrim->setBounds(100, 38, 500, 22);
+    auto* buttons = add<Panel>("pnlButtons");
+    buttons->setAlign(Align::Bottom);
+    buttons->setHeight(40);
+    buttons->setBevelOuter(Bevel::None);
+    BtnOk1 = buttons->add<Button>("BtnOk1");
+    BtnOk1->setCaption("Сохранить");
+    BtnOk1->setBounds(620, 6, 110, 28);
+    BtnOk1->OnClick = [this](Component*) {
+        if (Save()) setModalResult(mr::Ok);
+    };
+    BtnCancel1 = buttons->add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setCaption("Выход");
+    BtnCancel1->setBounds(740, 6, 100, 28);
+    tbRows = add<ToolBar>("tbRows");
+    tbRows->setAlign(Align::Top);
+    tbRows->setShowCaptions(true);
+    tbRows->addButton("nbAddItem", "Добавить товар")->OnClick = [this](Component*) {
+        auto d = makeForm<TfrmChangeCenaNew>(nullptr);
+        if (d->showModal() == mr::Ok) AddItem(d->edtCode->text(), d->edtCena->text());
+    };
+    grdRows = add<TqxDBGrid>("grdRows");
+    grdRows->setAlign(Align::Client);
+    grdRows->SetReadOnly(true);
+    grdRows->setDataSource(&dsRows);
+    OnShow = [this](Component*) { FormShow(); };
+}
+
+TfrmChangeCena_R::~TfrmChangeCena_R() {
+    dsRows.setDataSet(nullptr);
+    tblRows.reset();
+}
+
+qx::db::LocalDatabase& TfrmChangeCena_R::local() {
+    const std::string folder = MainShop ? MainShop->TempDir : std::string();
+    std::error_code ec;
+    if (qx::db::LocalDatabase* l = FindLocalDatabase("DBTEMP"); l && std::filesystem::equivalent(l->folder(), folder, ec))
+        return *l;
+    if (!ownLocal_) ownLocal_ = std::make_unique<qx::db::LocalDatabase>(folder);
+    return *ownLocal_;
+}
+
+void TfrmChangeCena_R::FormShow() {
+    if (!MainShop || !MainShop->ShopChangeCena) return;
+    TShopChangeCena& acts = *MainShop->ShopChangeCena;
+    // Without its work table the act cannot be shown; the program goes on.
+    if (!acts.CreateLocalTable(TableName)) {
+        ShowError("Ошибка при создании временных файлов");
+        setModalResult(mr::Cancel);
+        return;
+    }
+    const TSelectedRows h = SelectRows(MainConnectionName, "SELECT * FROM ChangeCena_H WHERE Id = :Id",
+                                       {{"Id", qx::db::Value(IdAct)}});
+    if (!h.Empty()) {
+        edtNDoc->setText(h.Field(0, "NDOC").isEmpty() ? std::string() : Trim(h.Field(0, "NDOC").asString()));
+        edtPrim->setText(h.Field(0, "PRIM").isEmpty() ? std::string() : h.Field(0, "PRIM").asString());
+        const TDateTime d = h.Field(0, "DATEDOC").isEmpty() ? TDateTime::today() : h.Field(0, "DATEDOC").asDateTime();
+        dtpDate->setValue(std::chrono::time_point_cast<std::chrono::seconds>(d.datePart().days()));
+        Currency diff, now, was;
+        acts.LoadRows(TableName, IdAct, diff, now, was);
+    } else {
+        edtNDoc->setText(NewChangeCenaNumber(IdShop));
+        dtpDate->setValue(std::chrono::time_point_cast<std::chrono::seconds>(TDateTime::today().days()));
+    }
+    tblRows = std::make_unique<qx::db::LocalTable>(local(), TableName);
+    dsRows.setDataSet(tblRows.get());
+    tblRows->open();
+    grdRows->clearColumns();
+    grdRows->addColumn("CODE", "Код", 70);
+    grdRows->addColumn("NAME", "Наименование", 250);
+    grdRows->addColumn("NAMESECTION", "Секция", 120);
+    grdRows->addColumn("KOL_REAL", "Кол-во", 60);
+    grdRows->addColumn("CENA_WAS", "Цена было", 70);
+    grdRows->addColumn("CENA_NOW", "Цена стало", 70);
+    const bool editable = Mode != 0;
+    BtnOk1->setVisible(editable);
+    tbRows->setVisible(editable);
+    edtNDoc->setEnabled(editable);
+    edtPrim->setEnabled(editable);
+    dtpDate->setEnabled(editable);
+}
+
+bool TfrmChangeCena_R::AddItem(const std::string& Code, const std::string& NewPrice) {
+    if (!MainShop || !MainShop->ShopChangeCena || Mode == 0) return false;
+    const TSelectedRows l = SelectRows(MainConnectionName, "SELECT Id FROM Label WHERE Code = :Code",
+                                       {{"Code", qx::db::Value(Trim(Code))}});
+    const std::optional<Currency> price = Currency::parse(Trim(NewPrice));
+    if (l.Empty() || !price) {
+        ShowInfo("Товар или цена указаны неверно");
+        return false;
+    }
+    // Adding an item again replaces its rows.
+    MainShop->ShopChangeCena->AddLabelRows(TableName, qx::db::intOf(l.Field(0, "ID")), IdShop, *price, "", "Cena_R", false);
+    tblRows->close();
+    tblRows->open();
+    return true;
+}
+
+bool TfrmChangeCena_R::Save() {
+    if (!MainShop || !MainShop->ShopChangeCena || Mode == 0) return false;
+    const auto d = dtpDate->value();
+    const TDateTime date = d ? TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*d)) : TDateTime::today();
+    try {
+        OwnGlobalTransaction unit(MainShop->Connection());
+        // The act's object of accounting: the group's stock-keeping object.
+        const qx::db::Value object = SelectOneValue(
+            MainConnectionName, "SELECT MIN(Id) FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1",
+            {{"IdShop", qx::db::Value(IdShop)}});
+        ExecStatement(MainConnectionName,
+                      "UPDATE OR INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim) "
+                      "VALUES (:Id, :DateDoc, :NDoc, 0, :IdShop, :IdTypeSection, :Prim) MATCHING (Id)",
+                      {{"Id", qx::db::Value(IdAct)},
+                       {"DateDoc", qx::db::Value::date(date, DatePart::Date)},
+                       {"NDoc", qx::db::Value(Trim(edtNDoc->text()))},
+                       {"IdShop", qx::db::Value(IdShop)},
+                       {"IdTypeSection", object.isEmpty() ? qx::db::Value(0) : object},
+                       {"Prim", qx::db::Value(edtPrim->text())}});
+        tblRows->close();
+        MainShop->ShopChangeCena->WriteRows(TableName, IdAct, true);
+        unit.commit();
+        tblRows->open();
+        if (Mode == 1) Mode = 2;
+        return true;
+    } catch (const std::exception& e) {
+        if (!tblRows->active()) tblRows->open();
+        ShowError(e.what());
+        return false;
+    }
+}

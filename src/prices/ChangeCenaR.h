@@ -1,0 +1,68 @@
+#pragma once
+
+// `TfrmChangeCena_R` "Документ переоценки": a revaluation act's header and
+// its rows (goods by section with the old and the new price) on a local work
+// table; `TfrmChangeCenaNew` adds a goods item with its new price. Saving
+// writes header, rows and totals in one transaction; a draft only is edited.
+
+#include "platform/db/DataSource.h"
+#include "platform/db/LocalTable.h"
+#include "ui/base/FormKart.h"
+
+#include <memory>
+#include <string>
+
+class TqxDBGrid;
+namespace qx::db {
+class LocalDatabase;
+}
+namespace qx::ui {
+class Button;
+class DateTimeEdit;
+class Edit;
+class ToolBar;
+}
+
+class TfrmChangeCenaNew : public TFormKart {
+public:
+    explicit TfrmChangeCenaNew(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmChangeCenaNew"; }
+    qx::ui::Edit *edtCode = nullptr, *edtCena = nullptr;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+};
+
+class TfrmChangeCena_R : public TFormKart {
+public:
+    explicit TfrmChangeCena_R(qx::ui::Component* owner = nullptr);
+    ~TfrmChangeCena_R() override;
+    std::string className() const override { return "TfrmChangeCena_R"; }
+
+    // Given before showing: the act (a new id for a new act), its group and
+    // the mode (0 view, 1 add, 2 edit).
+    int IdAct = 0;
+    int IdShop = 0;
+    int Mode = 0;
+
+    qx::ui::Edit *edtNDoc = nullptr, *edtPrim = nullptr;
+    qx::ui::DateTimeEdit* dtpDate = nullptr;
+    qx::ui::ToolBar* tbRows = nullptr;
+    TqxDBGrid* grdRows = nullptr;
+    qx::db::DataSource dsRows;
+    std::unique_ptr<qx::db::LocalTable> tblRows;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    std::string TableName;
+
+    void FormShow();
+    // A goods item (by code) with its new price into the rows.
+    bool AddItem(const std::string& Code, const std::string& NewPrice);
+    // Header, rows and totals in one transaction; false after the message.
+    bool Save();
+
+private:
+    qx::db::LocalDatabase& local();
+    std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
+};
+
+// The number of a new act of a group: its counter "ChangeCena_" + the group
+// padded to 6.
+std::string NewChangeCenaNumber(int IdShop);

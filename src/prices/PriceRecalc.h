@@ -1,0 +1,47 @@
+#pragma once
+
+// "Пересчет цен в прайсе" (every listed item) and "... по отмеченным
+// позициям" (the marked items, later columns seeing this run's prices of
+// earlier ones): every price column with a formula is recalculated for the
+// items and written through the goods price writer (price rows, their log,
+// or the group's price-change document). Every question comes first (the
+// rates of the columns' currencies, the group's current price-change
+// document), then all prices are written in one transaction: a cancelled
+// rate or a failure writes nothing.
+//
+//   TPriceRecalc r(shop, IdShop);
+//   r.AskRate = [](int IdCurrency) { ... };
+//   if (r.Prepare()) r.Run(ids, /*Marked*/ true);
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class TShop;
+
+class TPriceRecalc {
+public:
+    TPriceRecalc(TShop& Shop, int IdShop) : shop_(Shop), idShop_(IdShop) {}
+
+    // The rate of a currency for today, as the user confirms it (0: none or
+    // cancelled). Not set: the currency dialog.
+    std::function<double(int IdCurrency)> AskRate;
+
+    // The column formulas with the rates put in, the questions asked; false
+    // after "Не установлен курс" (or without a price-change document where
+    // one is needed).
+    bool Prepare();
+    // Writes the prices of the items; false after the error box, with
+    // nothing written.
+    bool Run(const std::vector<int>& Ids, bool Marked);
+    // Column -> formula text as Prepare left it.
+    const std::map<int, std::string>& Formulas() const { return formulas_; }
+    int Written = 0;
+    std::string LastError;
+
+private:
+    TShop& shop_;
+    int idShop_;
+    std::map<int, std::string> formulas_;
+};

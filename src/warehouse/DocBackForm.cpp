@@ -1,0 +1,545 @@
+#include "warehouse/DocBackForm.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "documents/csDocument.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "documents/forms/FrmDoc.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/db/Params.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "trade/core/Shop.h"
+#include "ui/base/Prompts.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+// A link suffix or field name the statements may carry.
+bool plainUpperName(const std::string& Name) {
+    if (Name.empty() || std::isdigit(static_cast<unsigned char>(Name[0]))) return false;
+    for (unsigned char c : Name)
+        if (!std::isalnum(c) && c != '_') return false;
+    return true;
+}
+
+std::string linkSuffix(const std::string& Suffix) {
+    return UpperCaseRus(Trim(Suffix.empty() ? std::string("Back") : Suffix));
+}
+
+double numberOf(const db::Value& V) { return V.isNull() ? 0 : V.asNumber(); }
+std::string textOf(const db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
+
+} // namespace
+
+std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName, int IdDoc, const std::string& Suffix,
+                                                 std::string& Error) {
+    std::vector<TDocBackSourceRow> out;
+    const std::string s = linkSuffix(Suffix);
+    if (!plainUpperName(s)) {
+        Error = "Недопустимый суффикс полей связи: <" + s + ">";
+        return out;
+    }
+    try {
+        const TSelectedRows rows =
+            SelectRows(DatabaseName,
+                       "SELECT Doc.Id, Doc.IdLabel, Label.IdCategory, Label.Code, Label.FullName, Label.Ed, "
+                       "Label.BarCode, Doc.Kol, Doc.Kol" + s + ", Doc.Cena, Doc.Cena_Nac, Doc.CenaV FROM Doc LEFT "
+                       "OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id",
+                       {{"IdDoc", db::Value(IdDoc)}});
+        for (const auto& r : rows.Rows) {
+            TDocBackSourceRow x;
+            x.IdDoc = IdDoc;
+            x.IdRow = db::intOf(r[0]);
+            x.IdLabel = db::intOf(r[1]);
+            x.IdCategory = db::intOf(r[2]);
+            x.Code = textOf(r[3]);
+            x.Name = textOf(r[4]);
+            x.Ed = textOf(r[5]);
+            x.BarCode = textOf(r[6]);
+            x.Kol = numberOf(r[7]);
+            x.KolTaken = numberOf(r[8]);
+            x.Cena = numberOf(r[9]);
+            x.CenaNac = numberOf(r[10]);
+            x.CenaV = numberOf(r[11]);
+            out.push_back(x);
+        }
+    } catch (const std::exception& e) {
+        Error = e.what();
+        out.clear();
+    }
+    return out;
+}
+
+bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, const std::string& Suffix,
+                    const TDocBackSourceRow& Row, double Kol, std::string& Error) {
+    const std::string s = linkSuffix(Suffix);
+    bool plainTable = !TableName.empty();
+    for (unsigned char c : TableName) plainTable = plainTable && (std::isalnum(c) || c == '_');
+    if (!plainTable || !plainUpperName(s)) {
+        Error = "Недопустимое имя таблицы строк или суффикс полей связи";
+        return false;
+    }
+    if (Kol <= 0) {
+        Error = "Количество должно быть больше 0";
+        return false;
+    }
+    if (Kol > Row.Left() + 0.0005) {
+        Error = "Количество больше допустимого (" + db::formatNumber("0.###", Row.Left()) + ")";
+        return false;
+    }
+    const std::string t = "\"" + TableName + "\"";
+    const std::string idDoc = "IdDoc" + s, idRow = "IdRow" + s;
+    db::Params p;
+    p.set("IdDocS", db::Value(Row.IdDoc));
+    p.set("IdRowS", db::Value(Row.IdRow));
+    p.set("Kol", db::Value(Kol));
+    p.set("Summa", db::Value(RoundToDigits(2, Kol * Row.Cena)));
+    p.set("SummaNac", db::Value(RoundToDigits(2, Kol * Row.CenaNac)));
+    p.set("SummaV", db::Value(RoundToDigits(2, Kol * Row.CenaV)));
+    try {
+        Local.startTransaction();
+        const db::Value existing =
+            Local.selectValue("SELECT IdRow FROM " + t + " WHERE " + idDoc + " = :IdDocS AND " + idRow + " = :IdRowS", p);
+        if (!existing.isNull()) {
+            p.set("IdRow", existing);
+            Local.execSql("UPDATE " + t +
+                              " SET kol = :Kol, InputKol = :Kol, summa = :Summa, summa_nac = :SummaNac, SummaV = :SummaV "
+                              "WHERE IdRow = :IdRow",
+                          p);
+        } else {
+            const db::Value maxRow = Local.selectValue("SELECT MAX(IdRow) FROM " + t);
+            const db::Value maxN = Local.selectValue("SELECT MAX(nRow) FROM " + t);
+            p.set("IdRow", db::Value(maxRow.isNull() ? 1 : db::intOf(maxRow) + 1));
+            p.set("NRow", db::Value(maxN.isNull() ? 1 : db::intOf(maxN) + 1));
+            p.set("IdLabel", db::Value(Row.IdLabel));
+            p.set("IdCategory", db::Value(Row.IdCategory));
+            p.set("Name", db::Value(Row.Name));
+            p.set("Code", db::Value(Row.Code));
+            p.set("BarCode", db::Value(Row.BarCode));
+            p.set("Ed", db::Value(Row.Ed));
+            p.set("Cena", db::Value(Row.Cena));
+            p.set("CenaNac", db::Value(Row.CenaNac));
+            p.set("CenaV", db::Value(Row.CenaV));
+            Local.execSql("INSERT INTO " + t + " (IdRow, nRow, IdLabel, IdCategory, name, Code, BarCode, Ed, kol, InputKol, "
+                              "cena, cena_nac, CenaV, summa, summa_nac, SummaV, " + idDoc + ", " + idRow +
+                              ") VALUES (:IdRow, :NRow, :IdLabel, :IdCategory, :Name, :Code, :BarCode, :Ed, :Kol, :Kol, "
+                              ":Cena, :CenaNac, :CenaV, :Summa, :SummaNac, :SummaV, :IdDocS, :IdRowS)",
+                          p);
+        }
+        Local.commit();
+    } catch (const std::exception& e) {
+        if (Local.inTransaction()) Local.rollback();
+        Error = e.what();
+        return false;
+    }
+    return true;
+}
+
+TfrmDocBack::TfrmDocBack(Component* owner) : TFormKart(owner) {
+    setCaption("Возврат по документу");
+    setClientSize(900, 600);
+    auto* header = add<Panel>("pnlHeader");
+    header->setAlign(Align::Top);
+    header->setHeight(36);
+    lblNote = header->add<Label>("lblNote");
+    lblNote->setBounds(8, 10, 600, 16);
+    edtCode = header->add<Edit>("edtCode");
+    edtCode->setBounds(680, 6, 200, 24);
+    edtCode->setHint("Код документа (штрих-код)");
+    auto* buttons = add<Panel>("pnlButtons");
+    buttons->setAlign(Align::Bottom);
+    buttons->setHeight(40);
+    btnInput = buttons->add<Button>("btnInput");
+    btnInput->setCaption("Ввести количество");
+    btnInput->setBounds(8, 8, 200, 26);
+    btnInput->OnClick = [this](Component*) { InputKol(); };
+    BtnClose = buttons->add<Button>("BtnClose");
+    BtnClose->setCaption("Закрыть");
+    BtnClose->setBounds(800, 8, 90, 26);
+    BtnClose->setModalResult(mr::Ok);
+    dsDocs.setDataSet(&Docs);
+    dsRows.setDataSet(&Rows);
+    grdDocs = add<TqxDBGrid>("grdDocs");
+    grdDocs->setAlign(Align::Top);
+    grdDocs->setHeight(250);
+    grdDocs->InitSetting();
+    grdDocs->SetReadOnly(true);
+    grdDocs->setDataSource(&dsDocs);
+    grdRows = add<TqxDBGrid>("grdRows");
+    grdRows->setAlign(Align::Client);
+    grdRows->InitSetting();
+    grdRows->SetReadOnly(true);
+    grdRows->setDataSource(&dsRows);
+    Docs.afterScroll = [this](db::DataSet&) { DocScroll(); };
+    setKeyPreview(true);
+    OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::Return && Shift == shift::None) {
+            Key = 0;
+            if (app().activeForm() == this && edtCode->focused()) FindDoc(edtCode->text());
+            else InputKol();
+        }
+    };
+    AskQuantity = [](double& Value) { return GetNumberDialog("Ввести количество", "Количество", 13, Value, 3); };
+}
+
+bool TfrmDocBack::Open() {
+    if (!Shop) return false;
+    const std::string base = Shop->DatabaseName();
+    const TColumnExists exists = [&base](const std::string& Table, const std::string& Column) {
+        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(base), Table))
+            if (f.Name == Column) return true;
+        return false;
+    };
+    const TDocBackQuery q = DocBackInitQuery(Mode, Context, exists);
+    if (!q.Error.empty()) ShowInfo(q.Error);
+    if (q.Sql.empty()) return false;
+    lblNote->setCaption(Mode.Noun + " " + q.CaptionNote);
+    const TSelectedRows docs = SelectRows(base, q.Sql, q.Params);
+    Docs.close();
+    Docs.fieldDefs().clear();
+    Docs.addFieldDef("ID", db::FieldType::Integer);
+    Docs.addFieldDef("NDOC", db::FieldType::String, 40);
+    Docs.addFieldDef("DATEDOC", db::FieldType::DateTime);
+    Docs.addFieldDef("SUMMA", db::FieldType::Float);
+    Docs.setLogChanges(false);
+    Docs.createDataSet();
+    auto keep = Docs.afterScroll;
+    Docs.afterScroll = nullptr;
+    for (size_t i = 0; i < docs.Rows.size(); ++i) {
+        Docs.append();
+        for (const char* f : {"ID", "NDOC", "DATEDOC", "SUMMA"})
+            if (docs.IndexOf(f) >= 0) Docs.fieldByName(f).setValue(docs.Field(i, f));
+        Docs.post();
+    }
+    Docs.afterScroll = keep;
+    struct Col {
+        const char* field;
+        const char* title;
+        int width;
+    };
+    grdDocs->ClearColumns();
+    for (Col c : {Col{"NDOC", "№ док.", 100}, Col{"DATEDOC", "Дата", 90}, Col{"SUMMA", "Сумма", 100}}) {
+        TcsColumn* col = grdDocs->CreateColumn();
+        col->SetFieldName(c.field);
+        col->setTitle(c.title);
+        col->setWidth(c.width);
+    }
+    Docs.first();
+    DocScroll();
+    grdRows->ClearColumns();
+    for (Col c : {Col{"NAME", "Наименование", 300}, Col{"CODE", "Код", 80}, Col{"KOL", "Кол.", 80},
+                  Col{"KOLTAKEN", Mode.Noun.c_str(), 80}, Col{"CENA", "Цена", 90}}) {
+        TcsColumn* col = grdRows->CreateColumn();
+        col->SetFieldName(c.field);
+        col->setTitle(c.title);
+        col->setWidth(c.width);
+    }
+    return true;
+}
+
+void TfrmDocBack::DocScroll() {
+    SourceRows.clear();
+    if (Docs.active() && !Docs.isEmpty() && Shop) {
+        std::string error;
+        SourceRows = DocBackSourceRows(Shop->DatabaseName(), db::intOf(Docs, "ID"), Mode.Suffix, error);
+        if (!error.empty()) ShowError(error);
+    }
+    Rows.close();
+    Rows.fieldDefs().clear();
+    Rows.addFieldDef("IDX", db::FieldType::Integer);
+    Rows.addFieldDef("NAME", db::FieldType::String, 250);
+    Rows.addFieldDef("CODE", db::FieldType::String, 40);
+    Rows.addFieldDef("KOL", db::FieldType::Float);
+    Rows.addFieldDef("KOLTAKEN", db::FieldType::Float);
+    Rows.addFieldDef("CENA", db::FieldType::Float);
+    Rows.setLogChanges(false);
+    Rows.createDataSet();
+    for (size_t i = 0; i < SourceRows.size(); ++i) {
+        const TDocBackSourceRow& r = SourceRows[i];
+        Rows.append();
+        Rows.fieldByName("IDX").setValue(db::Value(static_cast<int>(i)));
+        Rows.fieldByName("NAME").setValue(db::Value(r.Name));
+        Rows.fieldByName("CODE").setValue(db::Value(r.Code));
+        Rows.fieldByName("KOL").setValue(db::Value(r.Kol));
+        Rows.fieldByName("KOLTAKEN").setValue(db::Value(r.KolTaken));
+        Rows.fieldByName("CENA").setValue(db::Value(r.Cena));
+        Rows.post();
+    }
+    Rows.first();
+}
+
+bool TfrmDocBack::InputKol() {
+    if (!Local || !Rows.active() || Rows.isEmpty()) return false;
+    const int i = db::intOf(Rows, "IDX");
+    if (i < 0 || static_cast<size_t>(i) >= SourceRows.size()) return false;
+    const TDocBackSourceRow& r = SourceRows[i];
+    std::string error;
+    if (!ItemPeriodAllows(r, error)) {
+        ShowInfo(error);
+        return false;
+    }
+    double kol = r.Left() > 0 ? r.Left() : 0;
+    if (!AskQuantity || !AskQuantity(kol)) return false;
+    if (!DocBackTakeRow(*Local, LocalTableName, Mode.Suffix, r, kol, error)) {
+        ShowInfo(error);
+        return false;
+    }
+    Wrote = true;
+    return true;
+}
+
+bool TfrmDocBack::ItemPeriodAllows(const TDocBackSourceRow& Row, std::string& Error) {
+    if (Mode.LimitKind != 3 || !Shop || !Docs.active() || Docs.isEmpty()) return true;
+    const std::string field = UpperCaseRus(Trim(Mode.FieldName));
+    if (!plainUpperName(field)) return true;
+    bool known = false;
+    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(Shop->DatabaseName()), "LABEL"))
+        known = known || f.Name == field;
+    if (!known) return true;
+    const TSelectedRows v = SelectRows(Shop->DatabaseName(), "SELECT " + field + " FROM Label WHERE Id = :Id",
+                                       {{"Id", db::Value(Row.IdLabel)}});
+    const double days = v.Empty() || v.Rows[0][0].isNull() ? 0 : v.Rows[0][0].asNumber();
+    if (days <= 0) return true;
+    const TDateTime source = db::dateOf(Docs, "DATEDOC").datePart();
+    if (Context.DocDate.datePart() - source <= days) return true;
+    Error = "Истек срок возврата товара <" + Row.Name + ">: " + db::formatNumber("0", days) + " дн.";
+    return false;
+}
+
+bool TfrmDocBack::FindDoc(const std::string& Text) {
+    const int id = DocBackFindDocByCode(Text);
+    if (id <= 0 || !Docs.active() || !Docs.locate("ID", db::Value(id))) {
+        ShowInfo("Не найден документ <" + Trim(Text) + ">");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The return mode and the document of the form.
+bool formContext(TShop& Shop, TfrmDoc& Form, int IdCorrOper, TDocBackMode& Mode, TDocBackContext& Context) {
+    db::DataSet* h = Form.datMain.dataSet();
+    if (!h || !h->active()) return false;
+    const bool plus = Form.Move.TypeMove == "+";
+    Mode.ReturnMode = true;
+    Mode.LimitKind = Form.Move.BackTypeOfSrok;
+    Mode.Days = Form.Move.BackCountDay;
+    Mode.FieldName = Form.Move.BackFieldName;
+    Mode.KolLimit = Form.Move.BackLimitKol;
+    Context.Direction = plus ? '+' : '-';
+    Context.IdTypeOper = IdCorrOper != 0 ? IdCorrOper : db::intOf(*h, plus ? "IdType2" : "IdType1");
+    Context.IdCounterparty = db::intOf(*h, plus ? "IdSpr2" : "IdSpr1");
+    Context.IdTypeSection = Form.Move.IdTypeSection;
+    Context.DocDate = db::dateOf(*h, "DateDoc");
+    // The counterparty's period field (kind 2), read by a checked name.
+    const std::string field = UpperCaseRus(Trim(Mode.FieldName));
+    if (Mode.LimitKind == 2 && plainUpperName(field)) {
+        bool known = false;
+        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(Shop.DatabaseName()), "COMMONSPR"))
+            known = known || f.Name == field;
+        if (known) {
+            const TSelectedRows v = SelectRows(Shop.DatabaseName(), "SELECT " + field + " FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", db::Value(Context.IdCounterparty)}});
+            if (!v.Empty() && !v.Rows[0][0].isNull()) {
+                Context.CounterpartyHasField = true;
+                Context.CounterpartyValue = v.Rows[0][0].asNumber();
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdCorrOper) {
+    if (!Form.Document || !Form.Document->LocalTable()) return false;
+    TDocBackMode mode;
+    TDocBackContext context;
+    if (!formContext(Shop, Form, IdCorrOper, mode, context)) return false;
+    auto* f = app().createForm<TfrmDocBack>("frmDocBack");
+    f->Shop = &Shop;
+    f->Mode = mode;
+    f->Context = context;
+    f->LocalTableName = Form.Document->LocalTableName;
+    f->Local = &Form.Document->LocalTable()->database();
+    f->setCaption("Возврат по документу: " + Trim(Caption));
+    bool wrote = false;
+    if (f->Open()) {
+        f->showModal();
+        wrote = f->Wrote;
+    }
+    f->setName("");
+    f->release();
+    if (wrote && Form.Document->LocalTable()->active()) Form.Document->LocalTable()->refresh();
+    return wrote;
+}
+
+TfrmDocListForBack::TfrmDocListForBack(Component* owner) : TFormKart(owner) {
+    setCaption("Список документов для возврата");
+    setClientSize(800, 450);
+    auto* header = add<Panel>("pnlHeader");
+    header->setAlign(Align::Top);
+    header->setHeight(36);
+    lblNote = header->add<Label>("lblNote");
+    lblNote->setBounds(8, 10, 500, 16);
+    edtFind = header->add<Edit>("edtFind");
+    edtFind->setBounds(580, 6, 200, 24);
+    edtFind->setHint("Поиск по фрагменту");
+    edtFind->OnChange = [this](Component*) { FindChange(); };
+    dsData.setDataSet(&Data);
+    grd = add<TqxDBGrid>("grd");
+    grd->setAlign(Align::Client);
+    grd->InitSetting();
+    grd->SetReadOnly(true);
+    grd->setDataSource(&dsData);
+    setKeyPreview(true);
+    OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::Return && Shift == shift::None) {
+            Key = 0;
+            Choose();
+        }
+    };
+}
+
+bool TfrmDocListForBack::Open() {
+    if (!Shop) return false;
+    const std::string base = Shop->DatabaseName();
+    const TColumnExists exists = [&base](const std::string& Table, const std::string& Column) {
+        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(base), Table))
+            if (f.Name == Column) return true;
+        return false;
+    };
+    // The goods item's period field (kind 3), read by a checked name.
+    double labelValue = 0;
+    bool labelHas = false;
+    const std::string field = UpperCaseRus(Trim(Mode.FieldName));
+    if (Mode.LimitKind == 3 && plainUpperName(field) && exists("LABEL", field)) {
+        const TSelectedRows v =
+            SelectRows(base, "SELECT " + field + " FROM Label WHERE Id = :Id", {{"Id", db::Value(IdLabel)}});
+        if (!v.Empty() && !v.Rows[0][0].isNull()) {
+            labelHas = true;
+            labelValue = v.Rows[0][0].asNumber();
+        }
+    }
+    TDocBackQuery q = DocListForBackQuery(Mode, Context, exists, labelValue, labelHas);
+    if (!q.Error.empty()) ShowInfo(q.Error);
+    if (q.Sql.empty()) return false;
+    q.Params.push_back({"IdLabel", db::Value(IdLabel)});
+    lblNote->setCaption(Trim(q.CaptionNote.size() > 2 ? q.CaptionNote.substr(2) : q.CaptionNote));
+    const TSelectedRows rows = SelectRows(base, q.Sql, q.Params);
+    const std::string kolS = "DOC_KOL" + UpperCaseRus(Trim(Mode.Suffix.empty() ? std::string("Back") : Mode.Suffix));
+    Data.close();
+    Data.fieldDefs().clear();
+    Data.addFieldDef("IDDOC", db::FieldType::Integer);
+    Data.addFieldDef("IDROW", db::FieldType::Integer);
+    Data.addFieldDef("IDCURRENCY", db::FieldType::Integer);
+    Data.addFieldDef("KOL", db::FieldType::Float);
+    Data.addFieldDef("KOLBACK", db::FieldType::Float);
+    Data.addFieldDef("CENA", db::FieldType::Float);
+    Data.addFieldDef("CENANAC", db::FieldType::Float);
+    Data.addFieldDef("CENAV", db::FieldType::Float);
+    Data.addFieldDef("FULLSTRING", db::FieldType::String, 250);
+    Data.setLogChanges(false);
+    Data.createDataSet();
+    auto num = [&](size_t i, const char* f) {
+        return rows.IndexOf(f) >= 0 ? numberOf(rows.Field(i, f)) : 0.0;
+    };
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const db::Value date = rows.Field(i, "DATEDOC");
+        const std::string line = "№ " + textOf(rows.Field(i, "NDOC")) + " от " +
+                                 (date.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", date.asDateTime())) +
+                                 ", кол. " + db::formatNumber("0.###", num(i, "DOC_KOL")) + ", возвр. " +
+                                 db::formatNumber("0.###", num(i, kolS.c_str())) + ", цена " +
+                                 db::formatNumber("0.00", num(i, "DOC_CENA"));
+        Data.append();
+        Data.fieldByName("IDDOC").setValue(rows.Field(i, "ID"));
+        Data.fieldByName("IDROW").setValue(rows.Field(i, "DOC_ID"));
+        Data.fieldByName("IDCURRENCY").setValue(db::Value(static_cast<int>(num(i, "IDCURRENCY"))));
+        Data.fieldByName("KOL").setValue(db::Value(num(i, "DOC_KOL")));
+        Data.fieldByName("KOLBACK").setValue(db::Value(num(i, kolS.c_str())));
+        Data.fieldByName("CENA").setValue(db::Value(num(i, "DOC_CENA")));
+        Data.fieldByName("CENANAC").setValue(db::Value(num(i, "DOC_CENA_NAC")));
+        Data.fieldByName("CENAV").setValue(db::Value(num(i, "DOC_CENAV")));
+        Data.fieldByName("FULLSTRING").setValue(db::Value(line));
+        Data.post();
+    }
+    grd->ClearColumns();
+    TcsColumn* col = grd->CreateColumn();
+    col->SetFieldName("FULLSTRING");
+    col->setTitle("Документ");
+    col->setWidth(700);
+    Data.first();
+    return true;
+}
+
+void TfrmDocListForBack::FindChange() {
+    const std::string fragment = UpperCaseRus(Trim(edtFind->text()));
+    if (fragment.empty()) {
+        Data.setOnFilterRecord(nullptr);
+        Data.setFiltered(false);
+        return;
+    }
+    Data.setOnFilterRecord([fragment](db::DataSet& d) {
+        return UpperCaseRus(d.fieldByName("FULLSTRING").asString()).find(fragment) != std::string::npos;
+    });
+    Data.setFiltered(true);
+    Data.first();
+}
+
+bool TfrmDocListForBack::Choose() {
+    if (!Data.active() || Data.isEmpty()) return false;
+    Source.IdDoc = db::intOf(Data, "IDDOC");
+    Source.IdRow = db::intOf(Data, "IDROW");
+    Source.IdCurrency = db::intOf(Data, "IDCURRENCY");
+    Source.Kol = Data.fieldByName("KOL").asFloat();
+    Source.KolReturned = Data.fieldByName("KOLBACK").asFloat();
+    Source.Cena = Currency::fromDouble(Data.fieldByName("CENA").asFloat());
+    Source.CenaNac = Currency::fromDouble(Data.fieldByName("CENANAC").asFloat());
+    Source.CenaV = Currency::fromDouble(Data.fieldByName("CENAV").asFloat());
+    Chosen = true;
+    setModalResult(mr::Ok);
+    return true;
+}
+
+bool ShowDocListForBack(TShop& Shop, int IdLabel, TDocReturnSource& Source) {
+    TfrmDoc* form = nullptr;
+    for (Form* f : app().forms())
+        if (auto* d = dynamic_cast<TfrmDoc*>(f)) form = d;
+    if (!form) return false;
+    TDocBackMode mode;
+    TDocBackContext context;
+    if (!formContext(Shop, *form, 0, mode, context)) return false;
+    auto* f = app().createForm<TfrmDocListForBack>("frmDocListForBack");
+    f->Shop = &Shop;
+    f->Mode = mode;
+    f->Context = context;
+    f->IdLabel = IdLabel;
+    bool chosen = false;
+    if (f->Open()) {
+        f->showModal();
+        chosen = f->Chosen;
+        if (chosen) Source = f->Source;
+    }
+    f->setName("");
+    f->release();
+    return chosen;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The return against earlier documents over the document form: the source
+// documents of the counterparty (DocBackInitQuery), the rows of the current
+// one with what is left of them, and "Ввести количество", which writes the
+// quantity into the form's local rows with the links to the source row.
+//
+//   TfrmDocBack* f = app().createForm<TfrmDocBack>("frmDocBack");
+//   f->Setup(shop, mode, context, localTableName);  f->showModal();
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
+#include "ui/base/FormKart.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "warehouse/DocBack.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TShop;
+class TfrmDoc;
+class TqxDBGrid;
+namespace qx::db {
+class LocalDatabase;
+}
+namespace qx::ui {
+class Button;
+class Edit;
+class Label;
+} // namespace qx::ui
+
+// A row of a source document and how much of it was already taken.
+struct TDocBackSourceRow {
+    int IdDoc = 0;
+    int IdRow = 0;
+    int IdLabel = 0;
+    int IdCategory = 0;
+    std::string Code, Name, Ed, BarCode;
+    double Kol = 0;
+    double KolTaken = 0;
+    double Cena = 0, CenaNac = 0, CenaV = 0;
+    double Left() const { return Kol - KolTaken; }
+};
+
+// The rows of a source document (the link suffix checked as in
+// DocBackInitQuery; Error when it is not).
+std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName, int IdDoc, const std::string& Suffix,
+                                                 std::string& Error);
+// Writes Kol of a source row into the local rows: the local row already
+// linked to the source row is edited, otherwise one is added with the
+// links (IdDoc<S>, IdRow<S>) and the source's prices. Refused above what is
+// left of the source row, or at 0 or below.
+bool DocBackTakeRow(qx::db::LocalDatabase& Local, const std::string& TableName, const std::string& Suffix,
+                    const TDocBackSourceRow& Row, double Kol, std::string& Error);
+
+class TfrmDocBack : public TFormKart {
+public:
+    explicit TfrmDocBack(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmDocBack"; }
+
+    TShop* Shop = nullptr;
+    TDocBackMode Mode;
+    TDocBackContext Context;
+    std::string LocalTableName;
+    qx::db::LocalDatabase* Local = nullptr;
+    bool Wrote = false;
+    std::vector<TDocBackSourceRow> SourceRows;
+
+    qx::db::ClientDataSet Docs, Rows;
+    qx::db::DataSource dsDocs, dsRows;
+    qx::ui::Label* lblNote = nullptr;
+    qx::ui::Edit* edtCode = nullptr;
+    TqxDBGrid* grdDocs = nullptr;
+    TqxDBGrid* grdRows = nullptr;
+    qx::ui::Button* btnInput = nullptr;
+    qx::ui::Button* BtnClose = nullptr;
+    // Asks the quantity (the number dialog by default).
+    std::function<bool(double& Value)> AskQuantity;
+
+    // Fills the documents; false with the message shown when the settings
+    // do not allow the statement.
+    bool Open();
+    // The rows of the current document.
+    void DocScroll();
+    // "Ввести количество" on the current row.
+    bool InputKol();
+    // The goods item's own return period (limit kind 3) from the current
+    // document's date; Error names the item when it is over.
+    bool ItemPeriodAllows(const TDocBackSourceRow& Row, std::string& Error);
+    // A typed or scanned document code: the document is made current.
+    bool FindDoc(const std::string& Text);
+};
+
+// The posted documents that hold one goods item, for a return of it: the
+// rows of DocListForBackQuery with their text line, a fragment filter over
+// it, Enter takes the current row.
+class TfrmDocListForBack : public TFormKart {
+public:
+    explicit TfrmDocListForBack(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmDocListForBack"; }
+
+    TShop* Shop = nullptr;
+    TDocBackMode Mode;
+    TDocBackContext Context;
+    int IdLabel = 0;
+    // The source row taken (valid when Chosen).
+    TDocReturnSource Source;
+    bool Chosen = false;
+
+    qx::db::ClientDataSet Data;
+    qx::db::DataSource dsData;
+    qx::ui::Label* lblNote = nullptr;
+    qx::ui::Edit* edtFind = nullptr;
+    TqxDBGrid* grd = nullptr;
+
+    bool Open();
+    // Keeps the rows whose text line holds the fragment (any case).
+    void FindChange();
+    // Takes the current row and closes.
+    bool Choose();
+};
+
+// The hook of the document form: the window over its open document.
+bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdCorrOper);
+// The list of documents for a return of one goods item, over the document
+// form shown last; false when none shows or nothing was taken.
+bool ShowDocListForBack(TShop& Shop, int IdLabel, TDocReturnSource& Source);

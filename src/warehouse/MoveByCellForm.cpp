@@ -1,0 +1,441 @@
+#include "warehouse/MoveByCellForm.h"
+
+#include "core/data/ModifySettingU.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "documents/ShopNumDoc.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/ui/ListControls.h"
+#include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+#include "warehouse/MoveByCell.h"
+
+#include <stdexcept>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+void execOn(TqxSqlConnection& Conn, const std::string& Sql, const std::vector<std::pair<const char*, db::Value>>& P) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Conn);
+    q.SetSQL(Sql);
+    for (const auto& [name, value] : P) q.ParamByName(name) = value;
+    q.ExecSQL();
+}
+
+bool placeGiven(const db::DataSet& Rows, const char* Side) {
+    const std::string s = Side;
+    return db::intOf(Rows, "IDPARTSECTION" + s) > 0 || db::intOf(Rows, "IDSTELLAGE" + s) > 0 ||
+           db::intOf(Rows, "IDCELL" + s) > 0;
+}
+
+} // namespace
+
+TfrmMoveByCellKart::TfrmMoveByCellKart(Component* owner) : TFormKart(owner) {
+    setCaption("Строка перемещения");
+    setClientSize(560, 200);
+    setHelpContext(*this, 313);
+    pnlLabel = add<TShopLabelPanelCode>("pnlLabel");
+    pnlLabel->setBounds(8, 8, 540, pnlLabel->height());
+    pnlLabel->SetupForLabel();
+    int top = pnlLabel->height() + 16;
+    auto label = [&](const char* name, const char* caption, int left) {
+        auto* l = add<Label>(name);
+        l->setCaption(caption);
+        l->setBounds(left, top + 4, 70, 16);
+    };
+    auto number = [&](const char* name, const char* hint, int left, int decimals) {
+        auto* e = add<TEditNumber>(name);
+        e->setBounds(left, top, 80, 24);
+        e->setHint(hint);
+        e->SetDecimalCount(decimals);
+        return e;
+    };
+    label("lblOut", "Расход", 8);
+    edtPartOut = number("edtPartOut", "Отсек", 80, 0);
+    edtStellageOut = number("edtStellageOut", "Стеллаж", 170, 0);
+    edtCellOut = number("edtCellOut", "Ячейка", 260, 0);
+    top += 30;
+    label("lblIn", "Приход", 8);
+    edtPartIn = number("edtPartIn", "Отсек", 80, 0);
+    edtStellageIn = number("edtStellageIn", "Стеллаж", 170, 0);
+    edtCellIn = number("edtCellIn", "Ячейка", 260, 0);
+    top += 30;
+    label("lblKol", "Количество", 8);
+    edtKol = number("edtKol", "Количество", 80, 3);
+    BtnOk1 = add<TBtnOk>("BtnOk1");
+    BtnOk1->setBounds(360, 164, 90, 26);
+    BtnOk1->setModalResult(mr::None);
+    BtnOk1->OnClick = [this](Component*) {
+        if (BtnOkClick()) setModalResult(mr::Ok);
+    };
+    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setBounds(460, 164, 90, 26);
+    OkButton = BtnOk1;
+}
+
+bool TfrmMoveByCellKart::BtnOkClick() {
+    if (pnlLabel->IdValue() <= 0) {
+        ShowWarning("Товар нужно выбрать из справочника");
+        return false;
+    }
+    return true;
+}
+
+TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
+    setCaption("Перемещение товара между ячейками на складе");
+    setClientSize(820, 520);
+    setHelpContext(*this, 313);
+    auto* buttons = add<Panel>("pnlButtons");
+    buttons->setAlign(Align::Bottom);
+    buttons->setHeight(40);
+    btnHeader = buttons->add<Button>("btnHeader");
+    btnHeader->setBounds(8, 8, 200, 26);
+    btnHeader->OnClick = [this](Component*) { btnHeaderClick(); };
+    btnClose = buttons->add<Button>("btnClose");
+    btnClose->setCaption("Закрыть");
+    btnClose->setBounds(720, 8, 90, 26);
+    btnClose->OnClick = [this](Component*) {
+        if (CloseDocument(true)) setModalResult(mr::Ok);
+    };
+    pgc = add<PageControl>("pgc");
+    pgc->setAlign(Align::Client);
+    tsHeader = pgc->addPage("tsHeader", "Заголовок");
+    tsRows = pgc->addPage("tsRows", "Спецификация");
+    int top = 10;
+    auto label = [&](const char* name, const char* caption) {
+        auto* l = tsHeader->add<Label>(name);
+        l->setCaption(caption);
+        l->setBounds(8, top + 4, 140, 16);
+    };
+    label("L_IDANALIT", "Склад/ секция");
+    cbSection = tsHeader->add<ComboBox>("cbSection");
+    cbSection->setStyle(ComboBox::Style::DropDownList);
+    cbSection->setBounds(150, top, 300, 24);
+    top += 30;
+    label("L_NDOC", "Номер документа");
+    edtNDoc = tsHeader->add<Edit>("edtNDoc");
+    edtNDoc->setBounds(150, top, 120, 24);
+    edtNDoc->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == 'N' && Shift == shift::Ctrl) {
+            Key = 0;
+            GenerateNDoc();
+        }
+    };
+    top += 30;
+    label("L_DATEDOC", "Дата документа");
+    edtDate = tsHeader->add<TEditDate>("edtDate");
+    edtDate->setBounds(150, top, 110, 24);
+    top += 30;
+    label("L_PRIM", "Примечание");
+    edtPrim = tsHeader->add<Edit>("edtPrim");
+    edtPrim->setBounds(150, top, 400, 24);
+    nav = tsRows->add<TDBNavigator1>("nav");
+    nav->setAlign(Align::Top);
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbInsert1) | NavBit(nbEdit1) | NavBit(nbDelete1));
+    dsRows.setDataSet(&Rows);
+    nav->SetDataSource(&dsRows);
+    nav->OnBtnInsert = [this](Component*) { EditRow(true); };
+    nav->OnBtnEdit = [this](Component*) { EditRow(false); };
+    nav->OnBtnDelete = [this](Component*) { DeleteRow(); };
+    grd = tsRows->add<TqxDBGrid>("grd");
+    grd->setAlign(Align::Client);
+    grd->InitSetting();
+    grd->SetReadOnly(true);
+    grd->setDataSource(&dsRows);
+    Kart = make<TfrmMoveByCellKart>("frmMoveByCellKart");
+    // Esc and the window's close keep the document a draft.
+    OnCloseQuery = [this](Component*, bool& CanClose) {
+        if (!closed_) CanClose = CloseDocument(false);
+    };
+    setKeyPreview(true);
+    OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::Escape && Shift == shift::None) {
+            Key = 0;
+            if (closed_ || CloseDocument(false)) setModalResult(mr::Cancel);
+        }
+    };
+}
+
+int TfrmMoveByCell::IdSection() const {
+    const int i = cbSection->itemIndex();
+    return i >= 0 && i < int(SectionIds.size()) ? SectionIds[size_t(i)] : 0;
+}
+
+void TfrmMoveByCell::Load(int Id) {
+    if (!Shop) return;
+    closed_ = false;
+    const std::string& base = Shop->DatabaseName();
+    SectionIds.clear();
+    std::vector<std::string> names;
+    for (const auto& r : SelectRows(base,
+                                    "SELECT c.Id, c.Name FROM CommonSpr c JOIN Type_oper t ON t.Type_spr = c.Id_Type "
+                                    "WHERE t.Id = :IdType AND (c.Status >= 0 OR c.Status IS NULL) ORDER BY c.Name",
+                                    {{"IdType", db::Value(IdTypeOper)}})
+                             .Rows) {
+        SectionIds.push_back(int(r[0].asInt64()));
+        names.push_back(Trim(r[1].asString()));
+    }
+    cbSection->setItems(names);
+    IsNew = Id <= 0;
+    IdDoc = IsNew ? Shop->idGenerator().NextId("MoveByCell") : Id;
+    HeaderEdit = IsNew;
+    cbSection->setItemIndex(-1);
+    edtNDoc->setText("");
+    edtPrim->setText("");
+    edtDate->SetDate(Variant(TDateTime::today()));
+    if (!IsNew) {
+        const TSelectedRows h = SelectRows(base, "SELECT * FROM MoveByCell WHERE Id = :Id", {{"Id", db::Value(Id)}});
+        if (!h.Empty()) {
+            for (size_t i = 0; i < SectionIds.size(); ++i)
+                if (SectionIds[i] == db::intOf(h.Field(0, "IDSECTION"))) cbSection->setItemIndex(int(i));
+            edtNDoc->setText(Trim(h.Field(0, "NDOC").asString()));
+            edtPrim->setText(Trim(h.Field(0, "PRIM").asString()));
+            if (!h.Field(0, "DATEDOC").isNull()) edtDate->SetDate(Variant(h.Field(0, "DATEDOC").asDateTime()));
+        }
+    }
+    Rows.close();
+    Rows.fieldDefs().clear();
+    Rows.addFieldDef("IDROW", db::FieldType::Integer);
+    Rows.addFieldDef("IDLABEL", db::FieldType::Integer);
+    Rows.addFieldDef("CODE", db::FieldType::String, 40);
+    Rows.addFieldDef("NAME", db::FieldType::String, 250);
+    for (const char* side : {"IN", "OUT"})
+        for (const char* f : {"IDPARTSECTION", "IDSTELLAGE", "IDCELL"})
+            Rows.addFieldDef(std::string(f) + side, db::FieldType::Integer);
+    Rows.addFieldDef("KOL", db::FieldType::Float);
+    Rows.setLogChanges(false);
+    Rows.createDataSet();
+    for (const auto& r : SelectRows(base,
+                                    "SELECT t.TypeMove, t.IdRowDocMove, t.IdLabel, t.IdPartSection, t.IdStellage, "
+                                    "t.IdCell, t.Kol, l.Code, l.FullName FROM TempKartByCell t LEFT OUTER JOIN Label l "
+                                    "ON l.Id = t.IdLabel WHERE t.IdDocMove = :Id ORDER BY t.IdRowDocMove",
+                                    {{"Id", db::Value(IdDoc)}})
+                             .Rows) {
+        const int row = int(r[1].asInt64());
+        if (!Rows.locate("IDROW", db::Value(row))) {
+            Rows.append();
+            Rows["IDROW"].setAsInteger(row);
+            Rows["IDLABEL"].setAsInteger(r[2].asInt64());
+            Rows["CODE"].setAsString(Trim(r[7].asString()));
+            Rows["NAME"].setAsString(Trim(r[8].asString()));
+            Rows["KOL"].setAsFloat(r[6].asNumber());
+        } else {
+            Rows.edit();
+        }
+        const std::string side = Trim(r[0].asString()) == "+" ? "IN" : "OUT";
+        Rows["IDPARTSECTION" + side].setAsInteger(r[3].asInt64());
+        Rows["IDSTELLAGE" + side].setAsInteger(r[4].asInt64());
+        Rows["IDCELL" + side].setAsInteger(r[5].asInt64());
+        Rows.post();
+    }
+    grd->ClearColumns();
+    struct Col {
+        const char* field;
+        const char* title;
+        int width;
+    };
+    for (Col c : {Col{"CODE", "Код товара", 90}, Col{"NAME", "Наименование", 250}, Col{"IDCELLIN", "Место хранения (приход)", 120},
+                  Col{"IDCELLOUT", "Место хранения (расход)", 120}, Col{"KOL", "Кол-во", 80}}) {
+        TcsColumn* col = grd->CreateColumn();
+        col->SetFieldName(c.field);
+        col->setTitle(c.title);
+        col->setWidth(c.width);
+    }
+    btnHeader->setCaption(HeaderEdit ? "Сохранить заголовок" : "Редактирование заголовка");
+    tsHeader->setEnabled(HeaderEdit);
+    tsRows->setTabVisible(!IsNew);
+    pgc->setActivePageIndex(IsNew ? 0 : 1);
+}
+
+void TfrmMoveByCell::GenerateNDoc() {
+    if (!Shop || !Shop->csCommonSetting) return;
+    std::string generator, number;
+    Shop->csCommonSetting->ReadString("МЕСТА_ХРАНЕНИЯ", "SF_GeneratorFormula", generator,
+                                      "'NDOC_Cell' + Str(IdTypeOper)", "Формула генератора номера документа");
+    Shop->csCommonSetting->ReadString("МЕСТА_ХРАНЕНИЯ", "NDocFormula", number, "", "Формула номера документа");
+    TShopNumDoc num(*Shop);
+    num.SetGeneratorFormula(generator);
+    num.SetNumberFormula(number);
+    num.IdType = IdTypeOper;
+    num.CalcNumber();
+    edtNDoc->setText(num.NumDoc);
+}
+
+bool TfrmMoveByCell::SaveHeader() {
+    if (IdSection() <= 0) {
+        ShowWarning("Укажите секцию");
+        if (cbSection->canFocus()) setActiveControl(cbSection);
+        return false;
+    }
+    const Variant date = edtDate->GetDate();
+    const TDateTime day = date.isEmpty() ? TDateTime::today() : date.asDateTime().datePart();
+    try {
+        TqxSqlConnection& conn = Shop->Connection();
+        OwnGlobalTransaction tx(conn);
+        execOn(conn,
+               "UPDATE OR INSERT INTO MoveByCell (Id, IdSection, DateDoc, NDoc, Prim, Status, IdReestrFields) VALUES "
+               "(:Id, :IdSection, :DateDoc, :NDoc, :Prim, 0, 0) MATCHING (Id)",
+               {{"Id", db::Value(IdDoc)}, {"IdSection", db::Value(IdSection())},
+                {"DateDoc", db::Value::date(day, DatePart::Date)}, {"NDoc", db::Value(Trim(edtNDoc->text()))},
+                {"Prim", db::Value(Trim(edtPrim->text()))}});
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    if (Shop->User) Shop->User->WriteDocAction(313, IdDoc, IsNew ? 2 : 1, "MOVEBYCELL", "", 0);
+    IsNew = false;
+    HeaderEdit = false;
+    btnHeader->setCaption("Редактирование заголовка");
+    tsHeader->setEnabled(false);
+    tsRows->setTabVisible(true);
+    pgc->setActivePageIndex(1);
+    return true;
+}
+
+void TfrmMoveByCell::btnHeaderClick() {
+    if (HeaderEdit) {
+        SaveHeader();
+        return;
+    }
+    HeaderEdit = true;
+    tsHeader->setEnabled(true);
+    btnHeader->setCaption("Сохранить заголовок");
+    pgc->setActivePageIndex(0);
+}
+
+bool TfrmMoveByCell::writeRow(int IdRow) {
+    try {
+        TqxSqlConnection& conn = Shop->Connection();
+        OwnGlobalTransaction tx(conn);
+        execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc AND IdRowDocMove = :IdRow",
+               {{"IdDoc", db::Value(IdDoc)}, {"IdRow", db::Value(IdRow)}});
+        if (Rows.locate("IDROW", db::Value(IdRow)))
+            for (const char* side : {"IN", "OUT"}) {
+                if (!placeGiven(Rows, side)) continue;
+                const std::string s = side;
+                execOn(conn,
+                       "INSERT INTO TempKartByCell (TypeMove, IdDocMove, IdRowDocMove, IdLabel, IdSection, "
+                       "IdPartSection, IdStellage, IdCell, Kol, IdMachine) VALUES (:TypeMove, :IdDocMove, "
+                       ":IdRowDocMove, :IdLabel, :IdSection, :IdPartSection, :IdStellage, :IdCell, :Kol, :IdMachine)",
+                       {{"TypeMove", db::Value(std::string(s == "IN" ? "+" : "-"))}, {"IdDocMove", db::Value(IdDoc)},
+                        {"IdRowDocMove", db::Value(IdRow)}, {"IdLabel", db::Value(db::intOf(Rows, "IDLABEL"))},
+                        {"IdSection", db::Value(IdSection())},
+                        {"IdPartSection", db::Value(db::intOf(Rows, "IDPARTSECTION" + s))},
+                        {"IdStellage", db::Value(db::intOf(Rows, "IDSTELLAGE" + s))},
+                        {"IdCell", db::Value(db::intOf(Rows, "IDCELL" + s))}, {"Kol", db::Value(db::floatOf(Rows, "KOL"))},
+                        {"IdMachine", db::Value(Shop->ComputerName)}});
+            }
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
+void TfrmMoveByCell::EditRow(bool IsNewRow) {
+    if (HeaderEdit || (!IsNewRow && (!Rows.active() || Rows.isEmpty()))) return;
+    TfrmMoveByCellKart& k = *Kart;
+    const int idRow = IsNewRow ? Shop->idGenerator().NextId("MoveByCell") : db::intOf(Rows, "IDROW");
+    k.pnlLabel->SetIdValue(IsNewRow ? 0 : db::intOf(Rows, "IDLABEL"));
+    auto value = [&](const char* f) { return IsNewRow ? 0.0 : db::floatOf(Rows, f); };
+    k.edtPartOut->SetValue(value("IDPARTSECTIONOUT"));
+    k.edtStellageOut->SetValue(value("IDSTELLAGEOUT"));
+    k.edtCellOut->SetValue(value("IDCELLOUT"));
+    k.edtPartIn->SetValue(value("IDPARTSECTIONIN"));
+    k.edtStellageIn->SetValue(value("IDSTELLAGEIN"));
+    k.edtCellIn->SetValue(value("IDCELLIN"));
+    k.edtKol->SetValue(value("KOL"));
+    if (k.showModal() != mr::Ok) return;
+    const double kol = k.edtKol->GetValue();
+    if (kol == 0) {
+        // A row counted to nothing leaves the document.
+        if (!IsNewRow) Rows.deleteRecord();
+        writeRow(idRow);
+        return;
+    }
+    const TSelectedRows label = SelectRows(Shop->DatabaseName(), "SELECT Code, FullName FROM Label WHERE Id = :Id",
+                                           {{"Id", db::Value(k.pnlLabel->IdValue())}});
+    if (IsNewRow) Rows.append();
+    else Rows.edit();
+    Rows["IDROW"].setAsInteger(idRow);
+    Rows["IDLABEL"].setAsInteger(k.pnlLabel->IdValue());
+    Rows["CODE"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][0].asString()));
+    Rows["NAME"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][1].asString()));
+    Rows["IDPARTSECTIONOUT"].setAsInteger(int64_t(k.edtPartOut->GetValue()));
+    Rows["IDSTELLAGEOUT"].setAsInteger(int64_t(k.edtStellageOut->GetValue()));
+    Rows["IDCELLOUT"].setAsInteger(int64_t(k.edtCellOut->GetValue()));
+    Rows["IDPARTSECTIONIN"].setAsInteger(int64_t(k.edtPartIn->GetValue()));
+    Rows["IDSTELLAGEIN"].setAsInteger(int64_t(k.edtStellageIn->GetValue()));
+    Rows["IDCELLIN"].setAsInteger(int64_t(k.edtCellIn->GetValue()));
+    Rows["KOL"].setAsFloat(kol);
+    Rows.post();
+    writeRow(idRow);
+}
+
+void TfrmMoveByCell::DeleteRow() {
+    if (!Rows.active() || Rows.isEmpty()) return;
+    const int idRow = db::intOf(Rows, "IDROW");
+    if (idRow <= 0 || !AskQuestion(caption(), "Удалить текущую запись ?")) return;
+    Rows.deleteRecord();
+    writeRow(idRow);
+}
+
+bool TfrmMoveByCell::CloseDocument(bool Post) {
+    if (!Shop) return true;
+    // An unsaved new header writes nothing.
+    if (IsNew) {
+        closed_ = true;
+        return true;
+    }
+    try {
+        TqxSqlConnection& conn = Shop->Connection();
+        OwnGlobalTransaction tx(conn);
+        execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc", {{"IdDoc", db::Value(IdDoc)}});
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    for (Rows.first(); !Rows.eof(); Rows.next()) {
+        const int idRow = db::intOf(Rows, "IDROW");
+        if (!writeRow(idRow)) return false;
+        Rows.locate("IDROW", db::Value(idRow));
+    }
+    closed_ = true;
+    if (Post && !HeaderEdit) {
+        std::string error;
+        if (!TShopMoveByCell(*Shop).ChangeStatus(IdDoc, 0, error)) ShowWarning(error);
+    }
+    return true;
+}
+
+void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id) {
+    auto* f = app().createForm<TfrmMoveByCell>("frmMoveByCell");
+    f->Shop = &Shop;
+    f->IdTypeOper = IdTypeOper;
+    f->Load(Id);
+    f->showModal();
+    f->setName("");
+    f->release();
+}

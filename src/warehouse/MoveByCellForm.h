@@ -1,0 +1,91 @@
+#pragma once
+
+// `TfrmMoveByCell` ("Перемещение товара между ячейками на складе"): one move
+// document, its header (section, number, date, remark) and its rows (goods,
+// source place, target place, quantity) held in memory while the form is
+// open and written to TempKartByCell: a row at once when the row card saves
+// it, all rows when the form closes. "Закрыть" posts a saved draft; Esc and
+// the window's close keep it a draft. `TfrmMoveByCellKart` is the row card.
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
+#include "ui/base/FormKart.h"
+
+#include <string>
+#include <vector>
+
+class TShop;
+class TEditNumber;
+class TEditDate;
+class TqxDBGrid;
+class TDBNavigator1;
+class TShopLabelPanelCode;
+namespace qx::ui {
+class Button;
+class ComboBox;
+class Edit;
+class PageControl;
+class TabSheet;
+} // namespace qx::ui
+
+class TfrmMoveByCellKart : public TFormKart {
+public:
+    explicit TfrmMoveByCellKart(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmMoveByCellKart"; }
+
+    TShopLabelPanelCode* pnlLabel = nullptr;
+    TEditNumber *edtPartOut = nullptr, *edtStellageOut = nullptr, *edtCellOut = nullptr;
+    TEditNumber *edtPartIn = nullptr, *edtStellageIn = nullptr, *edtCellIn = nullptr;
+    TEditNumber* edtKol = nullptr;
+    qx::ui::Button* BtnOk1 = nullptr;
+    qx::ui::Button* BtnCancel1 = nullptr;
+
+    bool BtnOkClick();
+};
+
+class TfrmMoveByCell : public TFormKart {
+public:
+    explicit TfrmMoveByCell(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmMoveByCell"; }
+
+    TShop* Shop = nullptr;
+    int IdTypeOper = 0;
+    int IdDoc = 0;
+    bool IsNew = false;
+    // The header is being edited (not saved yet, or opened for editing).
+    bool HeaderEdit = false;
+
+    qx::ui::PageControl* pgc = nullptr;
+    qx::ui::TabSheet *tsHeader = nullptr, *tsRows = nullptr;
+    qx::ui::ComboBox* cbSection = nullptr;
+    qx::ui::Edit* edtNDoc = nullptr;
+    TEditDate* edtDate = nullptr;
+    qx::ui::Edit* edtPrim = nullptr;
+    qx::ui::Button* btnHeader = nullptr;
+    qx::ui::Button* btnClose = nullptr;
+    TDBNavigator1* nav = nullptr;
+    TqxDBGrid* grd = nullptr;
+    qx::db::ClientDataSet Rows;
+    qx::db::DataSource dsRows;
+    TfrmMoveByCellKart* Kart = nullptr;
+    std::vector<int> SectionIds;
+
+    // Reads the document (a new one gets its id) and its rows.
+    void Load(int Id);
+    bool SaveHeader();
+    void btnHeaderClick();
+    // The row card for a new row or the current one.
+    void EditRow(bool IsNewRow);
+    void DeleteRow();
+    // Writes the rows; with Post a saved draft is posted as well.
+    bool CloseDocument(bool Post);
+    void GenerateNDoc();
+    int IdSection() const;
+
+private:
+    bool writeRow(int IdRow);
+    bool closed_ = false;
+};
+
+// Opens the form modally for a new (Id 0) or an existing draft.
+void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id);

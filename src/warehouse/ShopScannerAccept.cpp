@@ -1,0 +1,509 @@
+#include "warehouse/ShopScannerAccept.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "equipment/csBarCode.h"
+#include "equipment/csScaner.h"
+#include "goods/ShopLabel.h"
+#include "logistics/GetDataFromTerminal.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/os/CodePage.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/value/FieldText.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "ui/base/Prompts.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+double round4(double X) { return RoundToDigits(4, X); }
+
+std::optional<double> numberOf(const std::string& Text) {
+    const std::string t = StripSubStr(Text, " ");
+    if (t.empty()) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+// A UTF-8 text stays; anything else is read as code page 1251.
+std::string asUtf8(const std::string& Bytes) {
+    size_t i = 0;
+    while (i < Bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(Bytes[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > Bytes.size()) return qx::os::cp1251ToUtf8(Bytes);
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(Bytes[i + k]) & 0xC0) != 0x80) return qx::os::cp1251ToUtf8(Bytes);
+        i += n;
+    }
+    return Bytes;
+}
+
+} // namespace
+
+bool TScanTable::SetKol(size_t Row, double Kol, bool CanMore, std::string& Message) {
+    TScanRow& r = Rows.at(Row);
+    const double kol = round4(Kol);
+    if (kol > round4(r.KolByDoc) && !(CanMore && r.IdRowInvoice < 1)) {
+        Message = "Количество не может быть больше, чем " + db::formatNumber("0.###", r.KolByDoc);
+        return false;
+    }
+    r.Kol = kol;
+    return true;
+}
+
+void TScanTable::Distribute(const std::vector<size_t>& Shown, double Quantity) {
+    double rest = Quantity;
+    for (size_t i = 0; i < Shown.size() && round4(rest) > 0; ++i) {
+        TScanRow& r = Rows.at(Shown[i]);
+        const bool last = i + 1 == Shown.size();
+        const double take = last ? rest : std::min(rest, round4(r.KolByDoc - r.Kol));
+        r.Kol = round4(r.Kol + take);
+        rest -= take;
+    }
+}
+
+void TScanTable::ConfirmRow(size_t Row) {
+    TScanRow& r = Rows.at(Row);
+    if (r.Kol != r.KolByDoc) r.Kol = r.KolByDoc;
+}
+
+std::vector<std::string> TScanTable::SaveLines(const std::vector<size_t>& Shown) const {
+    std::vector<std::string> lines;
+    for (size_t i : Shown)
+        if (Rows.at(i).Kol > 0) lines.push_back(Rows[i].Code + "=" + db::formatNumber("0.000", Rows[i].Kol));
+    return lines;
+}
+
+void TScanTable::LoadLines(const std::vector<size_t>& Shown, const std::vector<std::string>& Lines) {
+    std::map<std::string, double> values;
+    for (const std::string& line : Lines) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (const std::optional<double> v = numberOf(line.substr(eq + 1))) values[Trim(line.substr(0, eq))] = *v;
+    }
+    for (size_t i : Shown)
+        if (auto it = values.find(Rows.at(i).Code); it != values.end() && it->second > 0) Rows[i].Kol = round4(it->second);
+}
+
+bool TShopScannerAccept::FillFromTerminal(TScanTable& Table, const std::vector<std::string>& Lines,
+                                          std::vector<std::string>& Errors) {
+    std::map<std::string, size_t> byCode;
+    for (size_t i = 0; i < Table.Rows.size(); ++i) {
+        const std::string code = Trim(Table.Rows[i].BarCode);
+        if (code.empty()) continue;
+        if (!byCode.emplace(code, i).second) {
+            Errors.push_back("В документе несколько строк со штрихкодом " + code +
+                             ": данные терминала не могут быть приняты");
+            return false;
+        }
+    }
+    for (const std::string& line : Lines) {
+        const bool comma = line.find(',') != std::string::npos;
+        const char sep = !comma || line.find(';') != std::string::npos ? ';' : ',';
+        const std::vector<std::string> fields = SplitText(line, sep);
+        const std::string code = Trim(fields.empty() ? std::string() : fields[0]);
+        if (code.empty()) continue;
+        double kol = 1;
+        if (fields.size() > 1 && !Trim(fields[1]).empty()) {
+            const std::optional<double> n = numberOf(fields[1]);
+            if (!n || !(*n > 0)) {
+                Errors.push_back("Неверное количество в строке <" + line + ">");
+                continue;
+            }
+            kol = *n;
+        }
+        const auto it = byCode.find(code);
+        if (it == byCode.end()) {
+            Errors.push_back("Штрихкод <" + code + "> не найден");
+            continue;
+        }
+        Table.Rows[it->second].Kol = round4(Table.Rows[it->second].Kol + kol);
+    }
+    return true;
+}
+
+TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
+    setCaption("Подтверждение количества ТМЦ в накладной");
+    setClientSize(860, 520);
+    setHelpContext(*this, 306);
+    bar = add<ToolBar>("bar");
+    bar->setAlign(Align::Top);
+    bar->setButtonSize(160, 22);
+    btnIsAutoBarcode = bar->addButton("btnIsAutoBarcode", "Автоввод сканером");
+    btnIsAutoBarcode->setStyle(ToolButton::Style::Check);
+    btnIsAutoBarcode->setDown(false);
+    bar->addButton("btnSave", "Сохранить в файл")->OnClick = [this](Component*) {
+        if (AskFileName) SaveToFile(AskFileName(true));
+    };
+    bar->addButton("btnLoad", "Загрузить из файла")->OnClick = [this](Component*) {
+        if (AskFileName) LoadFromFile(AskFileName(false));
+    };
+    nav = add<TDBNavigator1>("nav");
+    nav->setAlign(Align::Top);
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbFilterOff1));
+    dsData.setDataSet(&Data);
+    nav->SetDataSource(&dsData);
+    nav->OnBtnFilterOff = [this](Component*) { ShowAll(); };
+    auto* buttons = add<Panel>("pnlButtons");
+    buttons->setAlign(Align::Bottom);
+    buttons->setHeight(40);
+    BtnOk1 = buttons->add<Button>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(660, 8, 90, 26);
+    BtnOk1->OnClick = [this](Component*) { OkClick(); };
+    BtnCancel1 = buttons->add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(760, 8, 90, 26);
+    BtnCancel1->OnClick = [this](Component*) {
+        if (ShowQuest("Выйти из режима?") == 1) setModalResult(mr::Cancel);
+    };
+    grd = add<TqxDBGrid>("grd");
+    grd->setAlign(Align::Client);
+    grd->InitSetting();
+    grd->SetReadOnly(true);
+    grd->setDataSource(&dsData);
+    setKeyPreview(true);
+    OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::Return && Shift == shift::None) {
+            Key = 0;
+            TypedQuantity();
+        } else if (Key == vk::Space && Shift == shift::None) {
+            Key = 0;
+            ConfirmCurrent();
+        } else if (Key == vk::Space && Shift == shift::Ctrl) {
+            Key = 0;
+            ConfirmAll();
+        } else if (Key == 'T' && Shift == shift::Shift) {
+            Key = 0;
+            LinkToTerminal();
+        }
+    };
+    AskQuantity = [](double& Value, int Decimals) {
+        return GetNumberDialog("Ввести количество", "Количество", 13, Value, Decimals);
+    };
+}
+
+TfrmScannerAccept::~TfrmScannerAccept() {
+    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this)
+        Shop->Devices->Scaner->SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
+}
+
+void TfrmScannerAccept::activate() {
+    TFormKart::activate();
+    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
+        TcsScaner& s = *Shop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode([this](std::string& code) { BarCodeEvent(code); }, this);
+        s.SetConnected(true);
+    }
+}
+
+void TfrmScannerAccept::deactivate() {
+    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this) {
+        TcsScaner& s = *Shop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
+        s.SetConnected(true);
+    }
+    TFormKart::deactivate();
+}
+
+void TfrmScannerAccept::SetCheckMode() {
+    IsCheckMode = true;
+    CanMoreGoods = true;
+    setCaption("Проверка количества ТМЦ в накладной");
+}
+
+int TfrmScannerAccept::CurrentRow() const {
+    if (!Data.active() || Data.isEmpty()) return -1;
+    const int at = Data.recNo() - 1;
+    return at >= 0 && at < int(Shown.size()) ? int(Shown[size_t(at)]) : -1;
+}
+
+void TfrmScannerAccept::fill() {
+    const int keep = Data.active() ? Data.recNo() : 1;
+    Data.close();
+    Data.fieldDefs().clear();
+    Data.addFieldDef("CODE", db::FieldType::String, 40);
+    Data.addFieldDef("BARCODE", db::FieldType::String, 40);
+    Data.addFieldDef("NAME", db::FieldType::String, 200);
+    Data.addFieldDef("ED", db::FieldType::String, 10);
+    Data.addFieldDef("CENA", db::FieldType::Float);
+    Data.addFieldDef("KOLBYDOC", db::FieldType::Float);
+    Data.addFieldDef("KOL", db::FieldType::Float);
+    Data.addFieldDef("KOLRES", db::FieldType::Float);
+    Data.setLogChanges(false);
+    Data.createDataSet();
+    for (size_t i : Shown) {
+        const TScanRow& r = Table.Rows[i];
+        Data.append();
+        Data["CODE"].setAsString(r.Code);
+        Data["BARCODE"].setAsString(r.BarCode);
+        Data["NAME"].setAsString(r.Name);
+        Data["ED"].setAsString(r.Ed);
+        Data["CENA"].setAsFloat(r.Cena);
+        Data["KOLBYDOC"].setAsFloat(r.KolByDoc);
+        Data["KOL"].setAsFloat(r.Kol);
+        Data["KOLRES"].setAsFloat(r.KolRes());
+        Data.post();
+    }
+    if (!Data.isEmpty()) Data.setRecNo(std::min(std::max(keep, 1), Data.recordCount()));
+    if (grd->columnCount() == 0) {
+        struct Col {
+            const char* field;
+            const char* title;
+            int width;
+        };
+        for (Col c : {Col{"CODE", "Код", 90}, Col{"BARCODE", "Штрих код", 90}, Col{"NAME", "Наименование", 350},
+                      Col{"ED", "Ед. изм.", 40}, Col{"CENA", "Цена", 55}, Col{"KOLBYDOC", "Кол-во по док-ту", 55},
+                      Col{"KOL", "Кол-во", 55}, Col{"KOLRES", "Расхождение", 55}}) {
+            TcsColumn* col = grd->CreateColumn();
+            col->SetFieldName(c.field);
+            col->setTitle(c.title);
+            col->setWidth(c.width);
+        }
+    }
+}
+
+void TfrmScannerAccept::ShowAll() {
+    Shown.clear();
+    for (size_t i = 0; i < Table.Rows.size(); ++i) Shown.push_back(i);
+    fill();
+}
+
+std::vector<int> TfrmScannerAccept::labelsOfCode(const std::string& Code) {
+    std::vector<int> ids;
+    if (!Shop) return ids;
+    const bool several = Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+    for (const auto& r : SelectRows(Shop->DatabaseName(),
+                                    several ? "SELECT DISTINCT lb.IdLabel FROM LabelBarCode lb WHERE lb.BarCode = :Code"
+                                            : "SELECT Id FROM Label WHERE BarCode = :Code",
+                                    {{"Code", db::Value(Code)}})
+                             .Rows)
+        ids.push_back(int(r[0].asInt64()));
+    return ids;
+}
+
+void TfrmScannerAccept::BarCodeEvent(std::string& BarCode) {
+    if (app().activeForm() != this) return;
+    TcsBarCode ownCodes;
+    TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : ownCodes;
+    std::string code = Trim(BarCode);
+    if (code.empty()) return;
+    codes.Parse(code);
+    double quantity = 1;
+    if (codes.IsWeightCode) {
+        // The weight to ten-thousandths.
+        if (codes.Weight > 0) quantity = std::llround(codes.Weight * 10000) / 10000.0;
+        code = codes.Code;
+    }
+    const std::vector<int> labels = labelsOfCode(code);
+    // The rows of the scanned goods (bound look-up, rows matched by item).
+    Shown.clear();
+    for (size_t i = 0; i < Table.Rows.size(); ++i) {
+        const TScanRow& r = Table.Rows[i];
+        bool match = r.BarCode == code;
+        for (int id : labels) match = match || r.IdLabel == id;
+        if (match) Shown.push_back(i);
+    }
+    if (Shown.empty()) {
+        if (labels.empty()) ShowInfo("Не найден товар со штрихкодом " + code);
+        else if (!CanAddGoods) ShowInfo("Штрих-код <" + code + "> не найден");
+        ShowAll();
+        return;
+    }
+    if (btnIsAutoBarcode->down()) {
+        if (Shown.size() == 1) {
+            std::string message;
+            const bool several = Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+            const double add = several ? quantity : 1;
+            if (!Table.SetKol(Shown[0], Table.Rows[Shown[0]].Kol + add, CanMoreGoods, message)) ShowInfo(message);
+        } else {
+            Table.Distribute(Shown, quantity);
+        }
+        SkipNextEnter = true;
+    }
+    fill();
+}
+
+void TfrmScannerAccept::TypedQuantity() {
+    const int row = CurrentRow();
+    if (row < 0 || Table.Rows[size_t(row)].IdLabel < 1) {
+        ShowInfo("Товар не найден");
+        return;
+    }
+    if (SkipNextEnter) {
+        SkipNextEnter = false;
+        return;
+    }
+    double value = Table.Rows[size_t(row)].Kol;
+    if (!AskQuantity || !AskQuantity(value, 3)) return;
+    std::string message;
+    if (!Table.SetKol(size_t(row), value, CanMoreGoods, message)) ShowInfo(message);
+    fill();
+}
+
+void TfrmScannerAccept::ConfirmCurrent() {
+    SkipNextEnter = false;
+    const int row = CurrentRow();
+    if (row < 0) return;
+    Table.ConfirmRow(size_t(row));
+    fill();
+}
+
+void TfrmScannerAccept::ConfirmAll() {
+    SkipNextEnter = false;
+    for (size_t i : Shown) Table.ConfirmRow(i);
+    fill();
+    if (!Data.isEmpty()) Data.first();
+}
+
+bool TfrmScannerAccept::SaveToFile(const std::string& FileName) {
+    if (FileName.empty()) return false;
+    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    for (const std::string& line : Table.SaveLines(Shown)) out << line << "\r\n";
+    return bool(out);
+}
+
+bool TfrmScannerAccept::LoadFromFile(const std::string& FileName) {
+    std::ifstream in(FileName, std::ios::binary);
+    if (FileName.empty() || !in) return false;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(asUtf8(line));
+    }
+    Table.LoadLines(Shown, lines);
+    fill();
+    if (!Data.isEmpty()) Data.first();
+    return true;
+}
+
+void TfrmScannerAccept::LinkToTerminal() {
+    std::vector<std::string> lines;
+    if (GetDataFromTerminal(lines) <= 0 || lines.empty()) return;
+    std::vector<std::string> errors;
+    TShopScannerAccept::FillFromTerminal(Table, lines, errors);
+    fill();
+    if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при приеме данных");
+}
+
+void TfrmScannerAccept::OkClick() {
+    if (IsCheckMode) {
+        setModalResult(mr::Ok);
+        return;
+    }
+    if (AskQuestion(caption(), IsFromDocument ? "Перенести принятое количество в накладную ?"
+                                              : "Сформировать документы на разницу в количестве ?"))
+        setModalResult(mr::Ok);
+}
+
+bool TShopScannerAccept::Run(int IdDoc) {
+    const TSelectedRows header = SelectRows(shop_.DatabaseName(), "SELECT IdMoves FROM Main WHERE Id = :Id",
+                                            {{"Id", db::Value(IdDoc)}});
+    if (header.Empty()) {
+        ShowInfo("Не найден документ (IdDoc=" + std::to_string(IdDoc) + ")");
+        return false;
+    }
+    const int idMoves = db::intOf(header.Field(0, "IDMOVES"));
+    const bool check = ("," + StripSubStr(shop_.MovesForUseDocCheck, " ") + ",")
+                           .find("," + std::to_string(idMoves) + ",") != std::string::npos;
+    int idMovesShort = 0, idMovesOver = 0;
+    TDateTime date = TDateTime::today();
+    if (!check) {
+        std::string list, moveGoods;
+        if (shop_.csCommonSetting) {
+            // Kept in the settings store with their captions; nothing here reads them.
+            shop_.csCommonSetting->ReadBool("ДОКУМЕНТ", "MakeMovesForScannerAccept", true,
+                                            "Создавать документы на перемещение недостач на другой склад режиме "
+                                            "<Подтверждение количества в накладной>");
+            shop_.csCommonSetting->ReadTableSet(
+                "ДОКУМЕНТ", "MovesForMoveGoods", moveGoods,
+                "TableName=Moves;FieldId=Id;FieldName=Name;FilterText=IsInvoice=0 and Status>=0", "",
+                "Виды движения для формирования документов перемещения недостач на другой склад из режима "
+                "<Подтверждение количества в накладной>");
+        }
+        if (shop_.csCommonSetting)
+            shop_.csCommonSetting->ReadTableSet(
+                "ДОКУМЕНТ", "MovesForScannerAccept", list,
+                "TableName=Moves;FieldId=Id;FieldName=Name;FilterText=IsInvoice=0 and Status>=0", "",
+                "Виды движения для излишков/ недостачи в режиме <Подтверждение количества в накладной>");
+        const TSelectedRows sides = SelectRows(shop_.DatabaseName(), "SELECT IdType1, IdType2 FROM Main WHERE Id = :Id",
+                                               {{"Id", db::Value(IdDoc)}});
+        auto* k = app().createForm<TfrmShopScannerAcceptKart>("frmShopScannerAcceptKart");
+        k->Shop = &shop_;
+        k->MovesList = list;
+        k->IdType1 = db::intOf(sides.Field(0, "IDTYPE1"));
+        k->IdType2 = db::intOf(sides.Field(0, "IDTYPE2"));
+        const bool chosen = AskKinds ? AskKinds(*k) : k->showModal() == mr::Ok;
+        idMovesShort = k->IdMovesShort();
+        idMovesOver = k->IdMovesOver();
+        date = k->Date;
+        k->setName("");
+        k->release();
+        if (!chosen) return false;
+    }
+    auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    f->Shop = &shop_;
+    if (check) f->SetCheckMode();
+    else f->CanMoreGoods = idMovesOver > 0;
+    for (const auto& r : SelectRows(shop_.DatabaseName(),
+                                    "SELECT Doc.Id, Doc.IdLabel, Doc.Cena, Doc.Kol, Label.Code, Label.FullName, "
+                                    "Label.BarCode, Label.Ed, Label.LargeKoef, Label.IdCategory FROM Doc LEFT OUTER "
+                                    "JOIN Label ON Doc.IdLabel = Label.Id WHERE IdDoc = :IdDoc ORDER BY Doc.Id",
+                                    {{"IdDoc", db::Value(IdDoc)}})
+                             .Rows) {
+        TScanRow s;
+        s.Id = int(r[0].asInt64());
+        s.IdLabel = r[1].isNull() ? 0 : int(r[1].asInt64());
+        s.Cena = r[2].isNull() ? 0 : r[2].asNumber();
+        s.KolByDoc = r[3].isNull() ? 0 : r[3].asNumber();
+        s.Code = Trim(r[4].asString());
+        s.Name = Trim(r[5].asString());
+        s.BarCode = Trim(r[6].asString());
+        s.Ed = Trim(r[7].asString());
+        s.LargeKoef = r[8].isNull() ? 0 : r[8].asNumber();
+        s.IdCategory = r[9].isNull() ? 0 : int(r[9].asInt64());
+        f->Table.Rows.push_back(s);
+    }
+    f->ShowAll();
+    const bool confirmed = f->showModal() == mr::Ok;
+    const TScanTable table = f->Table;
+    f->setName("");
+    f->release();
+    // Check mode writes nothing.
+    if (check || !confirmed) return false;
+    std::string error;
+    const int made = MakeScannerDifferenceDocs(shop_, IdDoc, table, idMovesShort, idMovesOver, date, error);
+    if (!error.empty()) {
+        ShowError(error);
+        return false;
+    }
+    ShowInfo("Сформировано документов: " + std::to_string(made));
+    return made > 0;
+}

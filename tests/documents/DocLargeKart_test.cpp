@@ -1,0 +1,1208 @@
+// The goods-selection card: what it offers and names by the kind of movement,
+// when closing asks and what the answers do, and the document form's rows
+// popup opening it over the document's rows and taking the totals back.
+
+#include "documents/forms/DocLargeKart.h"
+
+#include "core/data/MainConnectionName.h"
+#include "documents/forms/DocLargeKartGrid.h"
+#include "documents/forms/DocLargeKartQuery.h"
+
+#include "DocumentsFixture.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/StrProc.h"
+#include "documents/csDocument.h"
+#include "documents/forms/FrmDoc.h"
+#include "references/SystemAnyTables.h"
+#include "equipment/csBarCode.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/value/FieldText.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "support/TempDir.h"
+#include "goods/GoodsQueryParts.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+
+std::string largeKartKindCodes(const std::vector<TLargeKartPriceKind>& Kinds) {
+    std::string s;
+    for (const TLargeKartPriceKind& k : Kinds) s += (s.empty() ? "" : " ") + k.Code + "=" + k.Caption;
+    return s;
+}
+
+TEST(DocLargeKartRules, PriceKindsOfferedByTheListOfTheKind) {
+    const std::vector<std::string> columns = {"Опт", "Розница", "VIP"};
+    struct Case {
+        std::string List;
+        int KindCena;
+        std::string Offered;
+    };
+    const Case cases[] = {
+        // Each code is looked for framed by commas.
+        {"LASTCENA_P", 1, ""},
+        {",cenaprice2,LASTCENA_P,", 1, "LASTCENA_P=Цена последнего прихода CENAPRICE2=Розница"},
+        {",CENA_R,CENAPRICE9,", 1, "CENA_R=Учетная цена"},
+        {"", 1, "LASTCENA_P=Цена последнего прихода CENAPRICE1=Опт CENAPRICE2=Розница CENAPRICE3=VIP"},
+        {"", 0, "LASTCENA_P=Цена последнего прихода CENA_R=Учетная цена"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(largeKartKindCodes(LargeKartPriceKinds(c.List, c.KindCena, columns)), c.Offered) << c.List;
+    const auto kinds = LargeKartPriceKinds(",LASTCENA_P,CENAPRICE2,", 1, columns);
+    EXPECT_EQ(LargeKartPriceKindIndex(kinds, "CenaPrice2"), 1);
+    // A kind of the document that is not offered leaves the combo empty.
+    EXPECT_EQ(LargeKartPriceKindIndex(kinds, "CENA_R"), -1);
+}
+
+TEST(DocLargeKartRules, ColumnNamesAndLayoutNamesByMode) {
+    struct Case {
+        bool ByCell;
+        const char* TypeMove;
+        int TypeKart;
+        TLargeKartFields Expected;
+    };
+    const Case cases[] = {
+        {true, "-", 2,
+         {"LABEL_", "LABEL_", "", "LABEL_Id", "LABEL_Id", "LABEL_Code", "Label_FullName", "KartBycell_koltek", "LABEL_STATUS",
+          "IDLABEL", "IdLabel;IdPartSectionOut;IdStellageOut;IdCellOut"}},
+        {false, "-", 0,
+         {"LABEL_", "LABEL_", "", "LABEL_Id", "LABEL_Id", "LABEL_Code", "Label_FullName", "Kart_koltek", "LABEL_STATUS",
+          "IDLABEL", "IDLABEL"}},
+        {false, "+", 1,
+         {"KART_", "LABEL_", "", "KART_IdLabel", "KART_IdLabel", "LABEL_Code", "Label_FullName", "Kart_koltek",
+          "LABEL_STATUS", "IDLABEL", "IDLABEL"}},
+        {false, "-", 2,
+         {"LABEL_", "LABEL_", "LABELBYBATCH_", "KartByBatch_IdLabelByBatch", "KartByBatch_IdLabel", "LABEL_Code",
+          "Label_FullName", "KartByBatch_koltek", "LABEL_STATUS", "IDLABELBYBATCH", "IDLABELBYBATCH"}},
+        {false, "-", 3,
+         {"LABEL_", "LABEL_", "LABELBYBATCH_", "LabelByBatch_Id", "Label_Id", "LABEL_Code", "Label_FullName",
+          "KartByBatch_koltek", "LABEL_STATUS", "IDLABELBYBATCH", "IDLABELBYBATCH"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LargeKartFieldNames(c.ByCell, c.TypeMove, c.TypeKart), c.Expected) << c.TypeKart;
+
+    Moves m;
+    m.TypeKart = 2;
+    m.ShowKoltek = 1;
+    m.CenaInLargeKart = 3;
+    m.TypeMove = "-";
+    EXPECT_EQ(LargeKartLayoutName(false, m, false), "LK_1_2_1_3");
+    EXPECT_EQ(LargeKartLayoutName(false, m, true), "LK_1_2_1_3_C");
+    EXPECT_EQ(LargeKartLayoutName(true, m, true), "LargeKartByCell1");
+    m.TypeMove = "+";
+    EXPECT_EQ(LargeKartLayoutName(true, m, false), "LargeKartByCell2");
+    m.BarCodeFieldNameForSearch = "BarCode2";
+    EXPECT_EQ(LargeKartBarCodeField(m), "L.BarCode2");
+    m.BarCodeFieldNameForSearch = "l.BarCode3";
+    EXPECT_EQ(LargeKartBarCodeField(m), "l.BarCode3");
+    m.BarCodeFieldNameForSearch.clear();
+    EXPECT_EQ(LargeKartBarCodeField(m), "L.BARCODE");
+}
+
+TEST(DocLargeKartRules, ClosingAsksOnlyAQuickInputDocumentWithRows) {
+    TLargeKartCloseCase c;
+    c.UseQuickInterface = true;
+    c.TotalCountRow = 2;
+    c.DocFormVisible = false;
+    EXPECT_TRUE(LargeKartAsksOnClose(c));
+    // A cell-movement opener hands no totals: it is never asked.
+    TLargeKartCloseCase cell = c;
+    cell.TotalCountRow = 0;
+    EXPECT_FALSE(LargeKartAsksOnClose(cell));
+    TLargeKartCloseCase direct = c;
+    direct.FromWindow = false;
+    EXPECT_FALSE(LargeKartAsksOnClose(direct));
+    TLargeKartCloseCase shown = c;
+    shown.DocFormVisible = true;
+    EXPECT_FALSE(LargeKartAsksOnClose(shown));
+    TLargeKartCloseCase lost = c;
+    lost.CashReady = false;
+    EXPECT_FALSE(LargeKartAsksOnClose(lost));
+
+    using A = TLargeKartCloseAnswer;
+    const auto emptied = [] { return true; };
+    const auto refused = [] { return false; };
+    EXPECT_TRUE(LargeKartCloseAfterAnswer(A::Yes, emptied, true, true).Close);
+    EXPECT_FALSE(LargeKartCloseAfterAnswer(A::Yes, refused, false, true).Close);
+    EXPECT_FALSE(LargeKartCloseAfterAnswer(A::Yes, nullptr, false, true).Close);
+    EXPECT_TRUE(LargeKartCloseAfterAnswer(A::No, nullptr, false, true).Close);
+    EXPECT_TRUE(LargeKartCloseAfterAnswer(A::No, nullptr, true, false).Close);
+    const TLargeKartCloseAfter kept = LargeKartCloseAfterAnswer(A::No, nullptr, true, true);
+    EXPECT_FALSE(kept.Close);
+    EXPECT_EQ(kept.Warning, "Нельзя выходить из непустого документа");
+    EXPECT_FALSE(LargeKartCloseAfterAnswer(A::Cancel, emptied, false, false).Close);
+}
+
+TEST(DocLargeKartRules, TheCaptionTellsTheSearchAndTheFilter) {
+    TLargeKartCaptionState s;
+    s.BaseCaption = "Расход";
+    EXPECT_EQ(LargeKartCaption(s), "Расход");
+    s.SearchActive = true;
+    s.SearchString = "мол";
+    s.SearchField = "L.FullName_IND";
+    EXPECT_EQ(LargeKartCaption(s), "Расход Контекстный фильтр по Наименованию: \"мол\"");
+    s.SearchField = "L.Code";
+    s.SearchColumnCaption = "Код";
+    s.FilterActive = true;
+    s.FilterCaption = "Группа = Молоко";
+    EXPECT_EQ(LargeKartCaption(s), "Расход Контекстный фильтр по полю Код: \"мол\" И Фильтр: Группа = Молоко");
+    s.SearchColumnCaption.clear();
+    s.FilterActive = false;
+    s.AnalogLabelId = 5;
+    EXPECT_EQ(LargeKartCaption(s), "Расход Список аналогов Контекстный фильтр: \"мол\"");
+}
+
+TEST(DocLargeKartRules, StockPacksAndFreeStockTexts) {
+    struct Case {
+        TLargeKartStockRow Row;
+        int ShowKoltek;
+        int MoveSign;
+        bool WithTempKart;
+        const char* KolTek;
+        const char* Large;
+        const char* Small;
+        const char* Free;
+    };
+    const Case cases[] = {
+        {{25, 10, 0, 0, 0}, 1, -1, false, "25", "2", "5", "25"},
+        {{25, 0, 0, 0, 0}, 1, -1, false, "25", "", "", "25"},
+        {{25, 0, 0, 0, 0}, 2, -1, false, "25", "", "25", "25"},
+        // 3 of 10 taken by an outgoing document.
+        {{10, 0, 0, 0, 3}, 2, -1, false, "7", "", "7", "10"},
+        {{10, 0, 0, 0, 3}, 1, -1, false, "10", "", "", "10"},
+        // Free stock: 10 less 4 reserved by orders, less 2 held by open
+        // documents when that column is selected.
+        {{10, 0, 4, 2, 0}, 1, -1, true, "10", "", "", "4"},
+        {{10, 0, 4, 2, 0}, 1, -1, false, "10", "", "", "6"},
+    };
+    for (const Case& c : cases) {
+        const TLargeKartStockTexts t = LargeKartStockTexts(c.Row, c.ShowKoltek, c.MoveSign, c.WithTempKart);
+        const std::string label = std::to_string(c.Row.KolTek) + "/" + std::to_string(c.ShowKoltek);
+        EXPECT_EQ(t.KolTek, c.KolTek) << label;
+        EXPECT_EQ(t.Large, c.Large) << label;
+        EXPECT_EQ(t.Small, c.Small) << label;
+        EXPECT_EQ(t.Free, c.Free) << label;
+    }
+    EXPECT_EQ(LargeKartPriceText(200, 10, true, 2, "0.00"), "180.00");
+    EXPECT_EQ(LargeKartPriceText(200, 10, false, 2, "0.00"), "200.00");
+    EXPECT_EQ(LargeKartPriceText(0, 10, true, 2, "0.00"), "");
+}
+
+TEST(DocLargeKartRules, TotalsLabelsAndTheTotalsBar) {
+    TLargeKartTotals t;
+    t.TotalSumma = Currency(150);
+    t.TotalSummaNac = Currency(-5);
+    t.TotalCountRow = 3;
+    t.TotalInputKolLarge = 1;
+    t.TotalInputKol = 24;
+    TLargeKartSummaTexts s = LargeKartSummaTexts(t);
+    EXPECT_EQ(s.SummaNac, FormatMoneyOrEmpty(Currency(-5)));
+    EXPECT_EQ(s.SummaNac.rfind("+ ", 0), std::string::npos);
+    EXPECT_EQ(s.Row, "Строк: 3 (1/24)");
+    EXPECT_EQ(s.SummaV, "");
+    t.TotalSummaNac = Currency();
+    EXPECT_EQ(LargeKartSummaTexts(t).SummaNac, "");
+    t.TotalSummaNac = Currency(7);
+    EXPECT_EQ(LargeKartSummaTexts(t).SummaNac, "+ " + FormatMoneyOrEmpty(Currency(7)));
+    t.TotalCountRow = 0;
+    EXPECT_EQ(LargeKartSummaTexts(t).Row, "");
+
+    TLargeKartItogOptions o;
+    o.Kol1 = o.Weight = true;
+    o.WeightKoef = 2;
+    t.TotalInputKol = 24;
+    t.TotalWeight = 1.5;
+    const auto items = LargeKartItogItems(o, t);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Name, "E_ITOG_Kol1");
+    EXPECT_EQ(items[0].Text, "штук: 24    ");
+    EXPECT_EQ(items[1].Name, "E_ITOG_Weight");
+    EXPECT_EQ(items[1].Text, "Вес:  3         ");
+    // One price or two: another layout of the rows grid.
+    EXPECT_EQ(LargeKartDocRowLayoutName(false, true, false, false), "LKDR_1_0_1_0_0");
+    EXPECT_EQ(LargeKartDocRowLayoutName(false, true, true, false), "LKDR_1_0_1_1_0");
+}
+
+TEST(DocLargeKartRules, PacketInputRefusalsAndGroupColumns) {
+    using V = TPacketInputVariant;
+    struct Case {
+        V Variant;
+        TPacketInputCase Flags;
+        const char* Refusal;
+    };
+    auto with = [](auto Change) {
+        TPacketInputCase c;
+        Change(c);
+        return c;
+    };
+    const Case cases[] = {
+        {V::Plain, with([](TPacketInputCase&) {}), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.KolEditedByRow = false; }),
+         "Запрещено менять количество по строкам в документе"},
+        {V::Plain, with([](TPacketInputCase& c) { c.SummaEditedByRow = false; }),
+         "Запрещено менять cумму по строкам в документе"},
+        {V::Plain, with([](TPacketInputCase& c) { c.IsKKM = 2, c.CashPresent = true; }),
+         "Ошибка соединение с кассой. Вход в режим запрещен"},
+        {V::Plain, with([](TPacketInputCase& c) { c.IsKKM = 2, c.CashPresent = true, c.CashConnected = true; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.UseBack = c.BackOnlyByDoc = true; }),
+         "Возврат можно оформлять только по накладным (Режим оформления возврата вызывается по клавише <Ctrl+B>, "
+         "<Shift+Ins>)"},
+        {V::Return, with([](TPacketInputCase& c) { c.UseBack = c.BackOnlyByDoc = true; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.DoUse = c.DoOnly = true, c.DoName = "Возврат поставщику"; }),
+         "Возврат поставщику можно оформлять только по накладным"},
+        // The automatic start of a new document is no plain start.
+        {V::Automatic, with([](TPacketInputCase& c) { c.DoUse = c.DoOnly = true, c.DoName = "Возврат поставщику"; }), ""},
+        {V::Plain, with([](TPacketInputCase& c) { c.SectionMissing = true; }),
+         "Введите код секции\r(Код секции по умолчанию можно установить в настройке видов движения, на странице "
+         "ИНТЕРФЕЙС)"},
+    };
+    for (const Case& c : cases) {
+        TPacketInputCase flags = c.Flags;
+        flags.Variant = c.Variant;
+        EXPECT_EQ(PacketInputRefusal(flags), c.Refusal) << c.Refusal;
+    }
+
+    // Automatic starts of a new document.
+    using A = TPacketInputAutoStart;
+    TPacketInputAutoCase a;
+    EXPECT_EQ(PacketInputAutoStart(a), A::Plain);
+    a.HasRows = true;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+    a.HasRows = false;
+    a.SectionChosen = false;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+    a.SectionChosen = true;
+    a.BackOnlyByDoc = a.ReturnEnabled = true;
+    EXPECT_EQ(PacketInputAutoStart(a), A::Return);
+    a.NewDocument = false;
+    EXPECT_EQ(PacketInputAutoStart(a), A::None);
+
+    const std::vector<std::string> groups = {"A=1", "B=2", "C=3", "D=4", "E=5"};
+    std::vector<std::string> first, second;
+    LargeKartSplitGroups(groups, 3, first, second);
+    EXPECT_EQ(first, (std::vector<std::string>{"A=1", "C=3", "E=5"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"B=2", "D=4"}));
+    LargeKartSplitGroups(groups, 2, first, second);
+    EXPECT_EQ(first, (std::vector<std::string>{"A=1", "B=2", "C=3"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"D=4", "E=5"}));
+    LargeKartSplitGroups(groups, 1, first, second);
+    EXPECT_EQ(first.size(), 5u);
+    EXPECT_TRUE(second.empty());
+    LargeKartSplitGroups(groups, 0, first, second);
+    EXPECT_TRUE(first.empty() && second.empty());
+}
+
+// The goods of the card's statement as codes in their order.
+std::string largeKartCodes(const TLargeKartQueryState& State, std::vector<std::string>* Warnings = nullptr) {
+    const TLargeKartStatement st = BuildLargeKartStatement(State);
+    if (Warnings) *Warnings = st.Warnings;
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText(st.Sql);
+    for (const auto& [name, value] : st.Params)
+        if (qx::db::Param* p = q.ParamByName(name)) p->set(value);
+    q.open();
+    std::string s;
+    for (; !q.eof(); q.next()) s += (s.empty() ? "" : " ") + Trim(q["Label_Code"].asString());
+    return s;
+}
+
+TEST(DocLargeKartRules, PayHotKeysAndTheNavigatorByRights) {
+    const auto items = LargeKartPayHotKeys({{1, "Нал", "f5"}, {2, "Карта", "F5 "}, {3, "Кредит", "Ctrl+"}, {4, "Чек", ""}});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].HotKey, "F5");
+    EXPECT_EQ(items[0].Caption, "Нал, Карта");
+    EXPECT_EQ(items[0].Ids, "1,2");
+    EXPECT_EQ(items[0].ShortCut, qx::ui::textToShortCut("F5"));
+
+    // Rights (kind, code) of the user.
+    auto rights = [](std::set<std::pair<int, int>> Held) {
+        return [Held](int Kind, int Code) { return Held.count({Kind, Code}) > 0; };
+    };
+    TLargeKartNavigator n = LargeKartNavigatorRights(0, 50, false, false, rights({{50, 1}, {50, 3}}));
+    EXPECT_TRUE(n.InsertLocked && n.CopyLocked);
+    EXPECT_FALSE(n.EditLocked || n.DeleteLocked);
+    n = LargeKartNavigatorRights(0, 50, false, false, rights({{304, 2}}));
+    EXPECT_FALSE(n.InsertLocked || n.CopyLocked);
+    EXPECT_TRUE(n.DeleteLocked);
+    // Stock cards: no insert, copy or delete; batch cards under kind 314.
+    n = LargeKartNavigatorRights(1, 50, false, false, rights({}));
+    EXPECT_FALSE(n.InsertShown || n.CopyShown || n.DeleteShown);
+    n = LargeKartNavigatorRights(3, 50, true, true, rights({{314, 2}}));
+    EXPECT_EQ(n.RightsKind, 314);
+    EXPECT_TRUE(n.InsertLocked);  // never in the cell movement
+    EXPECT_TRUE(n.PrintLocked);
+}
+
+class DocLargeKartTest : public DocumentsFixture {
+protected:
+    static void SetUpTestSuite() {
+        DocumentsFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
+            "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 0, "
+            "1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (100, 'A1', 'Мыло', 'МЫЛО', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (101, 'B2', 'Щетка', 'ЩЕТКА', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (102, 'C3', 'Закрытый', 'ЗАКРЫТЫЙ', -1)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 1, 10)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (101, 1, 20)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 100, 10, 25)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (103, 'D4', 'Ведро', 'ВЕДРО', 0)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, LastCena_P) VALUES (103, 1, 30, 12)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (3, 103, 10, 5)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, ShowKoltek) "
+            "VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1, 1)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        previousShop = MainShop;
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
+        RegisterLocalDatabase("DBTEMP", local.get());
+        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
+        user.UserName = "Кассир";
+        for (const char* sql : {"DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM EditedRecord"}) exec(sql);
+        exec("SET GENERATOR DOC TO 1000");
+    }
+    void TearDown() override {
+        app().responder().clear();
+        FreeSharedLargeKart();
+        FreeSharedDocForm();
+        RegisterLocalDatabase("DBTEMP", nullptr);
+        local.reset();
+        MainShop = previousShop;
+        DocumentsFixture::TearDown();
+    }
+    void largeKartDraft(int IdDoc) {
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa, CountRow) "
+             "VALUES (:Id, :Id, '01.03.2024', 3, 30, 1, 10, 4, 0, 20, 1)",
+             {{"Id", qx::db::Value(IdDoc)}});
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, InputKol, Cena, Summa) VALUES (:Id, :IdDoc, 101, 1, 1, 20, 20)",
+             {{"Id", qx::db::Value(IdDoc * 10 + 1)}, {"IdDoc", qx::db::Value(IdDoc)}});
+    }
+    // The goods rows of the card as "code:stock".
+    static std::string largeKartGoods(TfrmDocLargeKart& Card) {
+        std::string s;
+        TcsQuery& q = Card.qLabel;
+        for (q.first(); !q.eof(); q.next())
+            s += (s.empty() ? "" : " ") + Trim(q["LABEL_Code"].asString()) + ":" +
+                 std::to_string(q["Kart_KolTek"].asInteger());
+        q.first();
+        return s;
+    }
+
+    TShop* previousShop = nullptr;
+    qx::test::TempDir temp;
+    std::unique_ptr<qx::db::LocalDatabase> local;
+};
+
+TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsBack) {
+    largeKartDraft(7);
+    bool cardShown = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemLargeKart->enabled());
+        EXPECT_FALSE(f.itemLargeKartBack->visible());
+        f.State.Totals.Summa = Currency(20);
+        f.State.Totals.CountRow = 1;
+        f.State.Totals.Kol = 1;
+        f.State.Totals.InputKol = 0;
+        f.State.Totals.InputKolLarge = 0;
+        const Currency before = f.RowsTotal();
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            cardShown = true;
+            EXPECT_EQ(card.IdSection, 10);
+            EXPECT_TRUE(card.caption().find(" Склад/ секция: Склад А. Пользователь: Кассир") != std::string::npos)
+                << card.caption();
+            // Closed goods stay out; stock is the section's.
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 B2:0");
+            // The document's quantity beside the goods item already in it.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+            EXPECT_EQ(card.qLabel["kol"].displayText(), "1");
+            card.qLabel.first();
+            EXPECT_EQ(card.qLabel["kol"].displayText(), "");
+            EXPECT_EQ(card.lblRow->caption(), "Строк: 1 (0/0)");
+            EXPECT_EQ(card.grdLAbel->GridOwnerName, "LK_1_0_1_0");
+            ASSERT_NE(card.tblDoc, nullptr);
+            EXPECT_EQ(card.tblDoc->recordCount(), 1);
+            card.qLabel.next();
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        // The totals came back as they went.
+        EXPECT_EQ(f.State.Totals.Summa, Currency(20));
+        EXPECT_EQ(f.State.Totals.CountRow, 1);
+        EXPECT_EQ(f.RowsTotal(), before);
+        // The rows grid stands on the goods item the card was left on.
+        EXPECT_EQ(qx::db::intOf(*f.Document->LocalTable(), "IdLabel"), 101);
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 7, false);
+    EXPECT_TRUE(cardShown);
+    // One card serves the section; another section gets a fresh one.
+    TfrmDocLargeKart* card = SharedLargeKart(10);
+    EXPECT_EQ(SharedLargeKart(10), card);
+    EXPECT_EQ(SharedLargeKart(11)->IdSection, 11);
+}
+
+TEST_F(DocLargeKartTest, ClosingAQuickInputDocumentAsksAndTheAnswersDecide) {
+    shop->UseQuickInterface = true;
+    shop->RestrictNotEmptyExit = true;
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_close");
+    table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_close (IdRow INTEGER, IdLabel INTEGER)");
+    table->database().execSql("DELETE FROM largekart_close");
+    table->database().execSql("INSERT INTO largekart_close VALUES (1, 100)");
+    table->open();
+    struct Case {
+        const char* Answer;
+        int Button;
+        bool Restrict;
+        bool Completes;
+        bool Closed;
+        const char* Warning;
+    };
+    const Case cases[] = {
+        {"Отмена", 3, false, true, false, nullptr},
+        {"Нет", 2, true, false, false, "Нельзя выходить из непустого документа"},
+        {"Нет", 2, false, false, true, nullptr},
+        {"Да", 1, false, false, false, nullptr},
+        {"Да", 1, false, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        TLargeKartOpening o;
+        o.DocMove.Id = 4;
+        o.DocMove.TypeMove = "-";
+        o.DocMove.UseRestrictKPM = c.Restrict;
+        o.IdSection = 10;
+        o.DocTable = table.get();
+        o.Totals.TotalCountRow = 1;
+        o.DocFormVisible = false;
+        int completions = 0;
+        o.CompleteDocument = [&] {
+            ++completions;
+            return c.Completes;
+        };
+        TfrmDocLargeKart* card = SharedLargeKart(10);
+        card->Shop = shop.get();
+        bool stayedOpen = false;
+        app().responder()
+            .whenShown("frmDocLargeKart")
+            .action([&](Form& shown) {
+                answer = c.Button;
+                shown.close();
+            })
+            .action([&](Form& shown) {
+                // Still open: an emptied document leaves without a question.
+                stayedOpen = true;
+                dynamic_cast<TfrmDocLargeKart&>(shown).Totals.TotalCountRow = 0;
+                shown.close();
+            });
+        boxes.clear();
+        card->ShowLargeKart(o);
+        std::vector<std::string> expected = {"Сохранить изменения в документе ?"};
+        if (c.Warning) expected.push_back(c.Warning);
+        EXPECT_EQ(boxes, expected) << c.Answer;
+        EXPECT_EQ(completions, std::string(c.Answer) == "Да" ? 1 : 0) << c.Answer;
+        EXPECT_EQ(stayedOpen, !c.Closed) << c.Answer;
+    }
+}
+
+
+TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
+    // The grids read the layout switch from the program's settings.
+    TcsCommonSetting* const previousSettings = csCommonSetting;
+    csCommonSetting = &settings;
+    TqxDBGrid::UseGridSetting();  // the switch exists once it was asked for
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
+    exec("DELETE FROM UsersGridSetting");
+    // Each user sets the width of the name column; the next opening shows
+    // the width that user left.
+    auto showAs = [&](int IdUser, int Width) {
+        user.UserId = IdUser;
+        int loaded = 0;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            EXPECT_EQ(card.IdUserLabelGrid, IdUser);
+            GridColumn* name = card.grdLAbel->ColumnByField("Label_FullName");
+            if (!name) return;
+            loaded = name->width();
+            name->setWidth(Width);
+            card.pressKey(vk::Escape);
+        });
+        TLargeKartOpening o;
+        o.DocMove.Id = 4;
+        o.DocMove.TypeMove = "-";
+        o.IdSection = 10;
+        TfrmDocLargeKart* card = SharedLargeKart(10);
+        card->Shop = shop.get();
+        card->ShowLargeKart(o);
+        return loaded;
+    };
+    EXPECT_EQ(showAs(1, 120), 310);
+    EXPECT_EQ(showAs(2, 140), 310);
+    EXPECT_EQ(showAs(1, 310), 120);
+    EXPECT_EQ(showAs(2, 310), 140);
+    user.UserId = 1;
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"));
+    csCommonSetting = previousSettings;
+}
+
+
+TEST_F(DocLargeKartTest, TheSameSortTwiceReadsTheGoodsOnceAndRefreshKeepsTheItem) {
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 B2:0");
+        const int statements = card.StatementChanges, opens = card.LabelQueryOpens;
+        card.SortBy("Label_Code DESC");
+        EXPECT_EQ(largeKartGoods(card), "D4:5 B2:0 A1:25");
+        card.SortBy("Label_Code DESC");
+        EXPECT_EQ(card.StatementChanges, statements + 1);
+        EXPECT_EQ(card.LabelQueryOpens, opens + 1);
+        // The navigator's refresh stays on the goods item.
+        card.qLabel.last();
+        ASSERT_EQ(card.CurrentIdLabel(), 100);
+        card.RefreshLabels();
+        EXPECT_EQ(card.CurrentIdLabel(), 100);
+        EXPECT_EQ(card.StatementChanges, statements + 1);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(o.IdLabelToLocate, 100);
+}
+
+TEST_F(DocLargeKartTest, TheRowsGridTheGoodsQuantitiesAndTheReceiptLineLimit) {
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_rows");
+    table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_rows (IdRow INTEGER PRIMARY KEY, nRow INTEGER, "
+                              "IdLabel INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, Ins VARCHAR(2))");
+    table->database().execSql("DELETE FROM largekart_rows");
+    table->database().execSql("INSERT INTO largekart_rows VALUES (1, 1, 100, 'A1', 'Мыло', 3, 10, '')");
+    table->open();
+    std::vector<std::string> kolShown;
+    auto kolOf = [](TfrmDocLargeKart& Card, int IdLabel) {
+        TcsQuery& q = Card.qLabel;
+        std::string text = "?";
+        for (q.first(); !q.eof(); q.next())
+            if (q["LABEL_Id"].asInteger() == IdLabel) text = q["kol"].displayText();
+        q.first();
+        return text;
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_NE(card.GridDocRow, nullptr);
+        EXPECT_EQ(card.GridDocRow->GridOwnerName, "LKDR_1_0_1_0_0");
+        EXPECT_EQ(card.pnlLabel->height(), 285);
+        kolShown.push_back(kolOf(card, 100) + "|" + kolOf(card, 101));
+        // Insert, edit, cancel and delete of rows keep the quantities right.
+        table->append();
+        (*table)["IdRow"].setAsInteger(2);
+        (*table)["IdLabel"].setAsInteger(101);
+        (*table)["kol"].setAsFloat(2);
+        (*table)["Cena"].setAsFloat(20);
+        table->post();
+        kolShown.push_back(kolOf(card, 100) + "|" + kolOf(card, 101));
+        table->edit();
+        (*table)["kol"].setAsFloat(5);
+        table->post();
+        table->edit();
+        (*table)["kol"].setAsFloat(9);
+        table->cancel();
+        kolShown.push_back(kolOf(card, 100) + "|" + kolOf(card, 101));
+        table->first();
+        table->deleteRecord();
+        kolShown.push_back(kolOf(card, 100) + "|" + kolOf(card, 101));
+        // Space marks a row of the rows grid.
+        table->first();
+        EXPECT_TRUE(card.GridDocRowKeyDown(vk::Space, shift::None));
+        table->first();
+        EXPECT_FALSE(Trim((*table)["Ins"].asString()).empty());
+        // The 26th line of a register that prints 26 warns.
+        boxes.clear();
+        card.Totals.TotalCountRow = 25;
+        card.RefreshSumma();
+        EXPECT_TRUE(boxes.empty());
+        card.Totals.TotalCountRow = 26;
+        card.RefreshSumma();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0],
+                  "Количество покупок в документе достигло максимально возможного для печати чека. Закройте документ");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.DocMove.UseCena1 = true;
+    o.DocMove.IsKKM = 2;
+    o.DocMove.ShowDocRowInDocLargeKart = true;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    TfrmDocLargeKart* card = SharedLargeKart(10);
+    card->MaxCheckRows = [] { return 26; };
+    card->ShowLargeKart(o);
+    card->MaxCheckRows = nullptr;
+    EXPECT_EQ(kolShown, (std::vector<std::string>{"3|", "3|2", "3|5", "|5"}));
+    // Two prices: the rows grid takes another layout; no rows grid for a
+    // kind without it.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& c = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_NE(c.GridDocRow, nullptr);
+        EXPECT_EQ(c.GridDocRow->GridOwnerName, "LKDR_1_0_1_1_0");
+        c.pressKey(vk::Escape);
+    });
+    o.DocMove.UseCena2 = true;
+    o.DocMove.IsKKM = 0;
+    card->ShowLargeKart(o);
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& c = dynamic_cast<TfrmDocLargeKart&>(shown);
+        EXPECT_EQ(c.GridDocRow, nullptr);
+        EXPECT_EQ(c.pnlLabel->height(), 85);
+        c.pressKey(vk::Escape);
+    });
+    o.DocMove.ShowDocRowInDocLargeKart = false;
+    card->ShowLargeKart(o);
+}
+
+// A local rows table of the columns the card writes.
+std::unique_ptr<qx::db::LocalTable> largeKartRowsTable(qx::db::LocalDatabase& Local, const std::string& Name) {
+    auto table = std::make_unique<qx::db::LocalTable>(Local, Name);
+    table->database().execSql("CREATE TABLE IF NOT EXISTS " + Name +
+                              " (IdRow INTEGER PRIMARY KEY, nRow INTEGER, IsEdit INTEGER, IdLabel INTEGER, "
+                              "IdLabelByBatch INTEGER, Code VARCHAR(20), Name VARCHAR(100), Ed VARCHAR(10), kol DOUBLE, "
+                              "InputKol DOUBLE, InputKolLarge DOUBLE, kart_koltek DOUBLE, Cena DOUBLE, CenaPrice DOUBLE, "
+                              "CenaP DOUBLE, NPrice INTEGER, Skidka DOUBLE, Nakidka DOUBLE, IsNP INTEGER, NP DOUBLE, "
+                              "Summa DOUBLE, Ins VARCHAR(2))");
+    table->database().execSql("DELETE FROM " + Name);
+    table->open();
+    return table;
+}
+
+std::string largeKartRowsOf(qx::db::LocalTable& T) {
+    std::string s;
+    for (T.first(); !T.eof(); T.next())
+        s += (s.empty() ? "" : " ") + std::to_string(T["IdLabel"].asInteger()) + ":" +
+             qx::db::formatNumber("0.##", T["kol"].asFloat());
+    return s;
+}
+
+TEST_F(DocLargeKartTest, AddingQuantitiesFollowsTheFreeStockTheToleranceAndTheMergeRule) {
+    shop->RedKolAllowed = false;
+    auto table = largeKartRowsTable(*local, "largekart_add");
+    struct Case {
+        double Tolerance;
+        bool Message;
+        double Kol;
+        const char* Rows;
+        bool Warned;
+    };
+    // Item D4 has 5 free in the section.
+    const Case cases[] = {
+        {0, true, 3, "103:3", false},  {0, true, 7, "", true},   {0, false, 7, "103:5", false},
+        {2, true, 7, "103:7", false},  {2, true, 8, "", true},   {2, false, 8, "103:5", false},
+    };
+    std::vector<std::string> results;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        auto onItem = [&](int IdLabel) { ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(IdLabel))); };
+        auto clear = [&] {
+            table->database().execSql("DELETE FROM largekart_add");
+            table->refresh();
+            card.RebuildDocRowMap();
+            card.IdLastLabel = -1;
+            card.KolUndoList.clear();
+        };
+        for (const Case& c : cases) {
+            clear();
+            card.DocMove.LetRedKol = Currency::fromDouble(c.Tolerance);
+            shop->ShowMessageInZeroKol = c.Message;
+            boxes.clear();
+            onItem(103);
+            card.Plus_1(true, c.Kol);
+            EXPECT_EQ(largeKartRowsOf(*table), c.Rows) << c.Kol << "/" << c.Tolerance;
+            EXPECT_EQ(!boxes.empty() && boxes[0] == "Товар не найден на остатке", c.Warned) << c.Kol;
+        }
+        // A row already in the document counts against the free quantity.
+        clear();
+        card.DocMove.LetRedKol = Currency();
+        shop->ShowMessageInZeroKol = true;
+        onItem(103);
+        EXPECT_TRUE(card.Plus_1(true, 4));
+        EXPECT_FALSE(card.Plus_1(true, 2));
+        EXPECT_EQ(largeKartRowsOf(*table), "103:4");
+        // Nothing for nothing.
+        EXPECT_FALSE(card.Plus_1(true, 0));
+        // One row per run of the same item under USEAUTOSELECTBYBARCODE 3.
+        shop->RedKolAllowed = true;
+        card.DocMove.UseAutoSelectByBarCode = 3;
+        clear();
+        for (int id : {100, 101, 100}) {
+            onItem(id);
+            card.Plus_1(true, 1);
+        }
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1 101:1 100:1");
+        clear();
+        for (int id : {100, 100}) {
+            onItem(id);
+            card.Plus_1(true, 1);
+        }
+        EXPECT_EQ(largeKartRowsOf(*table), "100:2");
+        EXPECT_EQ(card.KolUndoList.size(), 2u);
+        // The last purchase price: no list price, no column, CenaP the price.
+        card.DocMove.UseAutoSelectByBarCode = 0;
+        card.CenaFieldName = "LASTCENA_P";
+        clear();
+        onItem(103);
+        card.Plus_1(true, 1);
+        table->first();
+        EXPECT_EQ((*table)["Cena"].asFloat(), 12);
+        EXPECT_EQ((*table)["CenaP"].asFloat(), 12);
+        EXPECT_EQ((*table)["CenaPrice"].asFloat(), 0);
+        EXPECT_EQ((*table)["NPrice"].asInteger(), 0);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.DocMove.IdShop = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->RedKolAllowed = true;
+    shop->ShowMessageInZeroKol = true;
+}
+
+TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
+    largeKartDraft(8);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.State.Totals.CountRow = 1;
+        f.State.Totals.Summa = Currency(20);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            // Мыло, then Щетка (already in the document: skipped), then Ведро.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+            card.itemAutoKolSpaceClick();
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+            card.itemAutoKolSpaceClick();
+            card.pressKey(vk::Escape);
+        });
+        ASSERT_TRUE(f.itemLargeKartClick(false));
+        EXPECT_EQ(f.State.Totals.CountRow, 3);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        EXPECT_EQ(t.recordCount(), 3);
+        EXPECT_EQ(f.State.Totals.Summa, f.RowsTotal());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 8, false));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 8").asInt64(), 3);
+}
+
+TEST_F(DocLargeKartTest, TheKindsGoodsFormulaTakesTheHeadersValuesAsBoundValues) {
+    exec("ALTER TABLE CommonSpr ADD IdGroup INTEGER");
+    exec("UPDATE CommonSpr SET IdGroup = 7, Name = 'О''Нил' WHERE Id = 30");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (104, 'E5', 'О''Нил', 'О''НИЛ', 0)");
+    largeKartDraft(9);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.FormOptions["ПОЛКА"] = "103";
+        struct Case {
+            const char* Formula;
+            const char* Goods;
+            size_t Errors;
+        };
+        const Case cases[] = {
+            // The debit side's record (the customer 30) and the header.
+            {"L.Id = MAIN.IDSPR1.IDGROUP + 93", "A1", 0},
+            {"L.Id = MAIN.IDSPR2.ID + 91", "B2", 0},
+            {"L.FullName = MAIN.IDSPR1.NAME", "E5", 0},
+            {"L.Id = MAIN.ID + 91", "A1", 0},
+            {"L.Id = FR.ПОЛКА", "D4", 0},
+            {"L.Id = MAIN.IDSPR1.NOSUCH", "", 1},
+        };
+        for (const Case& c : cases) {
+            f.Move.LabelFilterText = c.Formula;
+            boxes.clear();
+            const TLargeKartGoodsFilter filter = f.PacketInputGoodsFilter();
+            EXPECT_EQ(filter.Errors.size(), c.Errors) << c.Formula;
+            if (c.Errors) {
+                EXPECT_EQ(boxes, std::vector<std::string>{"В таблице COMMONSPR не найдено поле <NOSUCH>"});
+                continue;
+            }
+            EXPECT_EQ(filter.Text.find("MAIN."), std::string::npos) << filter.Text;
+            TLargeKartQueryState st;
+            st.DatabaseName = MainConnectionName;
+            st.IdSection = 10;
+            st.LabelFilterText = filter.Text;
+            st.LabelFilterParams = filter.Params;
+            EXPECT_EQ(largeKartCodes(st), c.Goods) << c.Formula;
+        }
+        // The card opens without a filter that is no valid condition, and
+        // says so.
+        f.Move.LabelFilterText = "L.Id = MAIN.IDSPR1.NOSUCH";
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 E5:0 B2:0");
+            card.pressKey(vk::Escape);
+        });
+        boxes.clear();
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], "Фильтр товаров вида движения не принят: L.Id = MAIN.IDSPR1.NOSUCH");
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 9, false);
+    exec("DELETE FROM Label WHERE Id = 104");
+}
+
+TEST_F(DocLargeKartTest, UndoAndDeletionTakeQuantitiesBackAndARefusalChangesNothing) {
+    auto table = largeKartRowsTable(*local, "largekart_undo");
+    table->database().execSql("ALTER TABLE largekart_undo ADD KolInvoiceOut DOUBLE");
+    table->database().execSql("ALTER TABLE largekart_undo ADD KolBack DOUBLE");
+    table->close();
+    table->open();
+    std::vector<int> deleted;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.Plus_1(true, 1);
+        card.Plus_1(true, 2);
+        EXPECT_EQ(largeKartRowsOf(*table), "100:3");
+        // The second addition first, then the row with its id recorded.
+        EXPECT_TRUE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        table->first();
+        const int idRow = (*table)["IdRow"].asInteger();
+        EXPECT_TRUE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        EXPECT_EQ(deleted, std::vector<int>{idRow});
+        EXPECT_EQ(card.Totals.TotalCountRow, 0);
+        boxes.clear();
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено операций для отмены"});
+        // An undo larger than the row.
+        card.Plus_1(true, 2);
+        table->edit();
+        (*table)["kol"].setAsFloat(1);
+        table->post();
+        boxes.clear();
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Количество по строке меньше отменяемого"});
+        // The devices refuse: the row and the undo line stay, once.
+        table->edit();
+        (*table)["kol"].setAsFloat(2);
+        table->post();
+        table->beforePost = table->beforeDelete = [](qx::db::DataSet&) {
+            throw std::runtime_error("Ошибка ККМ: отказ");
+        };
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_FALSE(card.KolUndo());
+        EXPECT_EQ(largeKartRowsOf(*table), "100:2");
+        EXPECT_EQ(card.KolUndoList.size(), 1u);
+        table->beforePost = table->beforeDelete = nullptr;
+        // Deleting all rows keeps those shipped against or returned.
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+        card.Plus_1(true, 1);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        card.Plus_1(true, 1);
+        table->database().execSql("UPDATE largekart_undo SET KolBack = 1 WHERE IdLabel = 101");
+        table->refresh();
+        answer = 1;
+        table->first();
+        EXPECT_TRUE(card.DeleteAllDocRows());
+        EXPECT_EQ(largeKartRowsOf(*table), "101:1");
+        EXPECT_EQ(card.Totals.TotalCountRow, 1);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    o.DeletedRowIds = &deleted;
+    SharedLargeKart(10)->ShowLargeKart(o);
+}
+
+TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
+    exec("UPDATE Label SET BarCode = '2500100' WHERE Id = 103");
+    exec("UPDATE Label SET BarCode = '4600000000017' WHERE Id = 100");
+    exec("UPDATE Label SET BarCode = '777' WHERE Id = 101");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, BarCode) VALUES (105, 'F6', 'Таз', 'ТАЗ', 0, '777')");
+    TcsBarCode codes;
+    codes.DiscountPrefics = {"99"};
+    TcsBarCode* previousCodes = shop->csBarCode;
+    shop->csBarCode = &codes;
+    auto table = largeKartRowsTable(*local, "largekart_scan");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        std::string code = "2500100012509";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25");
+        code = "4600000000017";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // A discount card's code adds nothing.
+        code = "9912345678";
+        card.BarCodeEvent(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // Two goods of one code at the cash desk: the signal, nothing added.
+        code = "777";
+        card.BarCodeEvent(code);
+        EXPECT_TRUE(card.LastScanStopped);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.DocMove.UseAutoSelectByBarCode = 1;
+    o.DocMove.UseRestrictKPM = true;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    shop->KPM_StopInSomeLabel = true;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->KPM_StopInSomeLabel = false;
+    shop->csBarCode = previousCodes;
+    exec("DELETE FROM Label WHERE Id = 105");
+    exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101, 103)");
+}
+
+TEST_F(DocLargeKartTest, APayHotKeyCompletesWithItsPaymentKinds) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (1, '01', "
+         "'Наличные', 'Нал', 0, 'F5', 0)");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (2, '02', "
+         "'Карта банка', 'Карта', 1, 'F5', 0)");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) VALUES (3, '03', "
+         "'Кредит', 'Кредит', 2, 'F6', 0)");
+    std::vector<std::string> payLists;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_EQ(card.PayHotKeys.size(), 1u);  // the closed kind gives no key
+        EXPECT_TRUE(card.itemKKM_PrintChekByPay->visible());
+        EXPECT_FALSE(card.itemSaveDoc->visible());
+        // The key itself, as the cashier presses it.
+        card.pressKey(qx::ui::vk::F5);
+        EXPECT_EQ(card.DocMove.KKM_PayList, "1,2,3");
+        boxes.clear();
+        EXPECT_FALSE(card.PayHotKeyPressed("F9"));
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не удается определить список видов оплат"});
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.IsKKM = 2;
+    o.DocMove.KKM_SystemCheckPrint = true;
+    o.DocMove.KKM_PayList = "1,2,3";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.CompleteDocument = [&] {
+        payLists.push_back(SharedLargeKart(10)->DocMove.KKM_PayList);
+        return false;
+    };
+    exec("UPDATE KKM_PAYLIST SET Status = -1 WHERE Id = 3");
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(payLists, std::vector<std::string>{"1,2"});
+}
+
+TEST_F(DocLargeKartTest, AutomaticFillingIsOneOperation) {
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (2, 101, 10, -4)");
+    exec("DELETE FROM TempKart");
+    auto table = largeKartRowsTable(*local, "largekart_auto");
+    // An incoming kind brings only negative stock to zero.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        app().responder().whenShown("frmAutoMakeDoc").action([](Form& d) {
+            auto& dialog = dynamic_cast<TfrmAutoMakeDoc&>(d);
+            EXPECT_EQ(dialog.rdgKind->items()[0], "Оприходовать отрицательные остатки");
+            EXPECT_FALSE(dialog.chbInvoice->visible());
+        }).result(mr::Ok);
+        EXPECT_TRUE(card.itemKolAllClick());
+        EXPECT_EQ(largeKartRowsOf(*table), "101:4");
+        EXPECT_TRUE(card.IsRowsChanged);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "+";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_TRUE(o.IsRowsChanged);
+
+    // A failure at the third item leaves no row and no reservation.
+    table->database().execSql("DELETE FROM largekart_auto");
+    table->refresh();
+    int posts = 0;
+    table->beforePost = [&](qx::db::DataSet&) {
+        if (++posts == 3) throw std::runtime_error("Диск полон");
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        app().responder().whenShown("frmAutoMakeDoc").action([](Form& d) {
+            auto& dialog = dynamic_cast<TfrmAutoMakeDoc&>(d);
+            dialog.rdgKind->setItemIndex(1);
+            dialog.rdbAllKolClick();
+            dialog.edtKol->setValue(1);
+        }).result(mr::Ok);
+        EXPECT_FALSE(card.itemKolAllClick());
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        EXPECT_EQ(card.Totals.TotalCountRow, 0);
+        EXPECT_TRUE(card.KolUndoList.empty());
+        card.pressKey(vk::Escape);
+    });
+    o.DocMove.TypeMove = "-";
+    o.DocMove.WriteToTempKart = true;
+    o.Totals = TLargeKartTotals{};
+    SharedLargeKart(10)->ShowLargeKart(o);
+    table->beforePost = nullptr;
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
+    exec("DELETE FROM Kart WHERE Id = 2");
+}
+
+class DocLargeKartQueryTest : public DocumentsFixture {
+protected:
+    static void SetUpTestSuite() {
+        DocumentsFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (200, 'Q1', 'Мыло', 'МЫЛО', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (201, 'Q2', 'Щетка', 'ЩЕТКА', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (202, 'Q3', 'Молоко', 'МОЛОКО', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (203, 'Q4', 'Гель молочный', "
+            "'ГЕЛЬ МОЛОЧНЫЙ', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (204, 'Q5', 'Сок 5%'' особый', "
+            "'СОК 5%'' ОСОБЫЙ', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (205, 'Q6', 'Сок 50 особый', "
+            "'СОК 50 ОСОБЫЙ', 0)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (206, 'Q7', 'Архив', 'АРХИВ', -1)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (200, 200, 20, 25)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (201, 201, 20, 0)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (202, 202, 20, -3)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (203, 200, 21, 7)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    static TLargeKartQueryState largeKartState(int TypeKart) {
+        TLargeKartQueryState s;
+        s.DatabaseName = MainConnectionName;
+        s.TypeKart = TypeKart;
+        s.IdSection = 20;
+        s.ShowKoltek = 1;
+        s.IdMoves = 4;
+        s.IdShop = 1;
+        s.SortReplaces = LargeKartSortReplaces("L.BARCODE", "", false);
+        // Only the goods of this suite.
+        s.Filter = {" L.Id BETWEEN 200 AND 299 ", {}};
+        s.FilterActive = true;
+        return s;
+    }
+};
+
+TEST_F(DocLargeKartQueryTest, StockCardsFollowTheRedStockRuleAndTheOnlyInStockButton) {
+    TLargeKartQueryState s = largeKartState(1);
+    s.FilterActive = false;
+    s.RedKolForbidden = true;
+    s.TypeMove = "+";
+    EXPECT_EQ(largeKartCodes(s), "Q3 Q1 Q2");
+    // Outgoing, red stock forbidden: empty and negative cards are hidden.
+    s.TypeMove = "-";
+    s.SortFields = {"Label_Code"};
+    EXPECT_EQ(largeKartCodes(s), "Q1");
+    s.ShowZeroQuantity = true;
+    EXPECT_EQ(largeKartCodes(s), "Q1 Q2 Q3");
+    // "Остатки" lists negative stock as well.
+    s.ShowZeroQuantity = false;
+    s.RedKolForbidden = false;
+    s.ShowOnlyOstatki = true;
+    EXPECT_EQ(largeKartCodes(s), "Q1 Q3");
+    // The catalogue lists open goods whatever their stock, closed ones only
+    // when the kind shows them.
+    TLargeKartQueryState c = largeKartState(0);
+    EXPECT_EQ(largeKartCodes(c), "Q4 Q3 Q1 Q5 Q6 Q2");
+    c.ShowCloseLabel = true;
+    EXPECT_EQ(largeKartCodes(c), "Q7 Q4 Q3 Q1 Q5 Q6 Q2");
+}
+
+TEST_F(DocLargeKartQueryTest, TheKindsGoodsFilterTakesTheSectionInAnyCase) {
+    TLargeKartQueryState s = largeKartState(0);
+    for (const char* filter : {"L.Id IN (SELECT IdLabel FROM Kart WHERE IdSection = :IdSection AND KolTek > 0)",
+                               "L.Id IN (SELECT IdLabel FROM Kart WHERE IdSection = :idsection AND KolTek > 0)"}) {
+        s.LabelFilterText = filter;
+        EXPECT_EQ(largeKartCodes(s), "Q1") << filter;
+    }
+    s.IdSection = 21;
+    EXPECT_EQ(largeKartCodes(s), "Q1");
+    // More than one condition is refused and said.
+    s.LabelFilterText = "1=1) OR (1=1";
+    std::vector<std::string> warnings;
+    EXPECT_EQ(largeKartCodes(s, &warnings), "Q4 Q3 Q1 Q5 Q6 Q2");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].rfind("Фильтр товаров вида движения не принят", 0) == 0);
+}
+
+TEST_F(DocLargeKartQueryTest, TypedSearchesAreBoundPatterns) {
+    TLargeKartQueryState s = largeKartState(0);
+    s.SearchActive = true;
+    s.SearchString = GoodsSearchText("*мол", "%");
+    EXPECT_EQ(s.SearchString, "%мол%");
+    EXPECT_EQ(largeKartCodes(s), "Q4 Q3");
+    // Without the sort's index the fragment search is still in name order.
+    s.ExcludeIndexInOrder = true;
+    EXPECT_EQ(largeKartCodes(s), "Q4 Q3");
+    EXPECT_NE(BuildLargeKartStatement(s).Sql.find("L.FullName_IND || ''"), std::string::npos);
+    // A quote and a percent sign are only themselves; the text of the
+    // statement does not follow the text typed.
+    s.SearchString = GoodsSearchText("сок 5%' о", "%");
+    EXPECT_EQ(largeKartCodes(s), "Q5");
+    const std::string one = BuildLargeKartStatement(s).Sql;
+    s.SearchString = GoodsSearchText("сок 6%' о", "%");
+    EXPECT_EQ(BuildLargeKartStatement(s).Sql, one);
+    s.SearchString = GoodsSearchText("щет", "%");
+    EXPECT_EQ(largeKartCodes(s), "Q2");
+}
+
+TEST_F(DocLargeKartQueryTest, ABadPriceProcedureIsRefusedWithAMessage) {
+    TLargeKartQueryState s = largeKartState(0);
+    s.PriceProcedureName = "NO_SUCH_PRICES";
+    s.Price1FieldName = "CENA";
+    std::vector<std::string> warnings;
+    EXPECT_EQ(largeKartCodes(s, &warnings), "Q4 Q3 Q1 Q5 Q6 Q2");
+    EXPECT_EQ(warnings, std::vector<std::string>{"Процедура расчета цен NO_SUCH_PRICES не найдена"});
+    s.PriceProcedureName = "X; DROP TABLE Label";
+    EXPECT_EQ(largeKartCodes(s, &warnings), "Q4 Q3 Q1 Q5 Q6 Q2");
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+} // namespace

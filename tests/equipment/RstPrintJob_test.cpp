@@ -1,0 +1,468 @@
+// Printing queued jobs: receipts on a simulated register, kitchen orders on
+// a network ESC/POS printer of ours, and the payments of a receipt.
+
+#include "equipment/RstPrintJob.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/SelectRows.h"
+#include "core/data/csDialog.h"
+#include "equipment/PrintCheckQueue.h"
+#include "equipment/PrintQueueSchema.h"
+#include "equipment/ShopKKM.h"
+#include "equipment/csCash.h"
+#include "platform/devices/AutomationDriver.h"
+#include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/devices/qxCitizenPrinter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "references/ReferenceSets.h"
+#include "references/SystemAnyTables.h"
+#include "support/EnterpriseDatabaseFixture.h"
+#include "trade/core/Shop.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using qx::devices::DriverRegistry;
+
+namespace {
+
+TEST(RstPrintJobPayments, TheReceiptsPaymentsFromAmountMoneyAndPayRows) {
+    struct Case {
+        const char* name;
+        int amount, kind, money;
+        std::vector<std::pair<int, Currency>> rows;
+        int total, resultKind;
+        std::vector<std::string> payments;
+    } cases[] = {
+        {"a return", -150, 1, 0, {}, 150, 2, {"0=150.00"}},
+        {"two kinds and change", 150, 1, 200, {{0, Currency(100)}, {1, Currency(50)}}, 150, 1, {"0=150.00", "1=50.00"}},
+        {"cash above the sum", 150, 1, 200, {}, 150, 1, {"0=200.00"}},
+        {"cash below the sum", 150, 1, 100, {}, 150, 1, {"0=150.00"}},
+        {"card only with change", 100, 1, 120, {{1, Currency(100)}}, 100, 1, {"1=100.00", "0=20.00"}},
+    };
+    for (const Case& c : cases) {
+        const TRstReceipt r = RstReceiptPayments(Currency(c.amount), c.kind, Currency(c.money), c.rows);
+        EXPECT_EQ(r.Amount, Currency(c.total)) << c.name;
+        EXPECT_EQ(r.Kind, c.resultKind) << c.name;
+        EXPECT_EQ(r.Payments, c.payments) << c.name;
+    }
+    EXPECT_EQ(RstRegisterKind(6), 3);
+    EXPECT_EQ(RstRegisterKind(13), 6);
+    EXPECT_EQ(RstRegisterKind(3), 4);
+}
+
+// A network receipt printer of ours: answers every real-time status
+// request at once (paper and all fine, or silent) and records the rest.
+class EscPosNetPrinter {
+public:
+    explicit EscPosNetPrinter(bool answers) : answers_(answers) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~EscPosNetPrinter() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+    // What came, without the status requests.
+    std::string printed() {
+        std::lock_guard guard(lock_);
+        return printed_;
+    }
+
+private:
+    void run() {
+        std::vector<int> conns;
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (int c : conns) fds.push_back({c, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if (fds[0].revents & POLLIN) conns.push_back(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC));
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                char buf[4096];
+                const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
+                if (n <= 0) continue;
+                std::string in(buf, size_t(n));
+                for (size_t at = 0; at < in.size();) {
+                    if (in.compare(at, 2, "\x10\x04") == 0 && at + 2 < in.size()) {
+                        if (answers_) ::send(fds[i].fd, "\x12", 1, MSG_NOSIGNAL);
+                        at += 3;
+                        continue;
+                    }
+                    std::lock_guard guard(lock_);
+                    printed_ += in[at++];
+                }
+            }
+        }
+        for (int c : conns) ::close(c);
+    }
+    bool answers_;
+    int listener_ = -1, port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::string printed_;
+};
+
+class RstPrintJobTest : public EnterpriseDatabaseFixture {
+protected:
+    void SetUp() override {
+        saved = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return 2;  // Cancel: the server stays on
+        });
+        gen.DataBaseName = MainConnectionName;
+        shop.SetDatabaseName(MainConnectionName);
+        shop.MainDatabase = conn;
+        shop.GenId = &gen;
+        settings.DatabaseName = MainConnectionName;
+        shop.csCommonSetting = &settings;
+        ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+        CreatePrintQueueTables(db->attachment());
+        for (const char* sql : {"DELETE FROM RESTAURANT_PRINTQUEUEITEMS", "DELETE FROM RESTAURANT_PRINTQUEUE",
+                                "DELETE FROM RESTAURANT_PRINTERS", "DELETE FROM RESTAURANT_STATIONS"})
+            run(sql);
+        run("INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (1, 'Зал', 'WS-A')");
+        qx::devices::RegisterFiscalDriverSimulators();
+        DriverRegistry::instance().setSimulatorsAllowed(true);
+    }
+    void TearDown() override {
+        DriverRegistry::instance().setSimulatorsAllowed(false);
+        SetMessageHandler(saved);
+    }
+    static void run(const std::string& Sql, const TSqlParamValues& Params = {}) {
+        ASSERT_TRUE(CommonQuery(MainConnectionName, Sql, Params)) << Sql;
+    }
+    static int job(int printer, Currency summa, Currency money, int idMain,
+                   const std::vector<std::pair<int, std::string>>& lines) {
+        static int next = 100;
+        const int id = ++next;
+        run("INSERT INTO RESTAURANT_PRINTQUEUE (Id, IdPrinter, IdMain, DateBegin, Status, SummaKKM, SummaMoney, KindCheck) "
+            "VALUES (:Id, :P, :M, :D, 0, :S, :Money, 1)",
+            {{"Id", id}, {"P", printer}, {"M", idMain}, {"D", TDateTime::now()}, {"S", summa}, {"Money", money}});
+        static int item = 1000;
+        for (const auto& [command, line] : lines)
+            run("INSERT INTO RESTAURANT_PRINTQUEUEITEMS (Id, IdPrintQueue, Command, Line) VALUES (:Id, :Q, :C, :L)",
+                {{"Id", ++item}, {"Q", id}, {"C", command}, {"L", line}});
+        return id;
+    }
+    static std::string jobState(int id) {
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT coalesce(Status, 0) AS S, DateEnd FROM RESTAURANT_PRINTQUEUE WHERE Id = :Id",
+                                           {{"Id", id}});
+        return std::to_string(r.Field(0, "S").asInt64()) + (r.Field(0, "DATEEND").isNull() ? "/pending" : "/done");
+    }
+    // A register of the kind on its simulator for the server.
+    static std::unique_ptr<TcsCash> simulatedRegister(int kind) {
+        auto cash = std::make_unique<TcsCash>();
+        cash->IsQueueMode = true;
+        cash->CasherPassword = "1";
+        cash->SetKind(kind);
+        cash->KindName = "Касса";
+        cash->SetPresent(true);
+        cash->SetConnected(true);
+        return cash;
+    }
+
+    TShop shop;
+    TGenId gen;
+    TcsCommonSetting settings;
+    std::vector<std::string> boxes;
+    MessageHandler saved;
+};
+
+TEST_F(RstPrintJobTest, AReceiptIsPaidByTheDocumentsPaymentsAndTheDocumentMarked) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (5, 'Касса', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (1, '1', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (2, '2', 'Карта', 'Карта', 1)");
+    run("INSERT INTO Main (Id) VALUES (900)");
+    run("INSERT INTO main_kkmpaylist (Id, IdMain, IdPay, Summa) VALUES (gen_id(MAIN_KKMPAYLIST, 1), 900, 1, 100)");
+    run("INSERT INTO main_kkmpaylist (Id, IdMain, IdPay, Summa) VALUES (gen_id(MAIN_KKMPAYLIST, 1), 900, 2, 50)");
+    const int sale = job(5, Currency(150), Currency(200), 900, {{64, "Счет № 5"}});
+    const int back = job(5, Currency(-150), Currency(), 0, {{64, "Возврат"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.Cash = simulatedRegister(6);
+    auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(sale), "0/done");
+    EXPECT_EQ(jobState(back), "0/done");
+    std::string tape;
+    for (const auto& line : driver.Tape) tape += line + "\n";
+    EXPECT_NE(tape.find("возврат  1*150.00"), std::string::npos) << tape;
+    std::string trace;
+    for (const auto& line : driver.Trace) trace += line + "\n";
+    EXPECT_NE(trace.find("150"), std::string::npos) << trace;
+    const TSelectedRows m = SelectRows(MainConnectionName, "SELECT ISKKM, KKM_POK, DATETIME_KKM FROM Main WHERE Id = 900", {});
+    EXPECT_EQ(m.Field(0, "ISKKM").asInt64(), 1);
+    EXPECT_FALSE(m.Field(0, "DATETIME_KKM").isNull());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(RstPrintJobTest, AReceiptTheRegisterRefusesForGoodIsGivenUp) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (6, 'Касса', 1, 1, 12)");
+    const int refused = job(6, Currency(10), Currency(10), 0, {{64, "Чек"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.Cash = simulatedRegister(6);
+    auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+    driver.scriptResults("CloseCheck", {-3810});
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(refused), "-1/done");
+}
+
+TEST_F(RstPrintJobTest, AKitchenOrderSendsEachPrintModeOnceAndEndsWithCutAndBeeps) {
+    for (bool quiet : {false, true}) {
+        EscPosNetPrinter printer(true);
+        run("DELETE FROM RESTAURANT_PRINTERS");
+        run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, KINDINTERFACE, ADDRESS, IDModel, IsNotBeep) "
+            "VALUES (7, 'Кухня', 1, 1, '127.0.0.1', 1, :Q)",
+            {{"Q", quiet ? 1 : 0}});
+        const int order = job(7, Currency(), Currency(), 0, {{64, "Суп"}, {64, "Борщ  "}, {57, "Итого 2"}, {113, "A123B"}});
+        TRstPrintThread server(db->params(), "WS-A", {});
+        ASSERT_TRUE(server.Setup());
+        server.FindPrinter(7)->Driver->NetPort = printer.port();
+        SetPrintJobPrinter(PrintRstJob);
+        server.RunPass();
+        SetPrintJobPrinter({});
+        EXPECT_EQ(jobState(order), "0/done");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::string expected = std::string("\x1b\x40\x1b\x74\x11", 5) + "\x1b\x21\x40" + "\x91\xe3\xaf\n" +
+                               "\x81\xae\xe0\xe9\n" + "\x1b\x21\x39" + "\x88\xe2\xae\xa3\xae 2\n" +
+                               std::string("\x0a\x1b\x21\x20\x1d\x6b\x47\x05", 8) + "A123B" + std::string("\x1d\x56\x42\x00", 4);
+        if (!quiet) expected += "\x1b\x1e\x1b\x1e\x1b\x1e";
+        EXPECT_EQ(printer.printed(), expected) << quiet;
+        EXPECT_EQ(server.FindPrinter(7)->State, "");
+    }
+}
+
+TEST_F(RstPrintJobTest, ASilentNetworkPrinterIsNotReadyAndTheOperatorIsAsked) {
+    EscPosNetPrinter printer(false);
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, KINDINTERFACE, ADDRESS, IDModel) "
+        "VALUES (8, 'Бар', 1, 1, '127.0.0.1', 1)");
+    const int order = job(8, Currency(), Currency(), 0, {{64, "Чай"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.FindPrinter(8)->Driver->NetPort = printer.port();
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(order), "0/pending");
+    EXPECT_EQ(server.FindPrinter(8)->State, "Не готов");
+    EXPECT_EQ(server.FindPrinter(8)->ErrorCount, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Принтер: \r\"Бар\" адрес IP: 127.0.0.1\rНе готов.\rОтключить сервер печати?");
+    EXPECT_EQ(printer.printed(), "");
+}
+
+TEST(RstPrintJobBankText, TheTerminalsTextGoesInBlocksCutAtTheMarkedLines) {
+    EXPECT_EQ(BankTerminalTextBlocks({"Оплата картой", "\x01Чек клиента", "Сумма 50.00"}),
+              (std::vector<std::string>{"Оплата картой\r", "Чек клиента\rСумма 50.00\r"}));
+    EXPECT_EQ(BankTerminalTextBlocks({"\x01Оплата картой", "Чек клиента", "Сумма 50.00"}),
+              (std::vector<std::string>{"", "Оплата картой\rЧек клиента\rСумма 50.00\r"}));
+    EXPECT_TRUE(BankTerminalTextBlocks({}).empty());
+}
+
+TEST_F(RstPrintJobTest, WorkstationAQueuesAReceiptAndBsServerPrintsItAndMarksTheDocument) {
+    // A has no register: its receipts go to the register of B's station.
+    run("INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (2, 'Касса', 'WS-B')");
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (9, 'ФР', 2, 1, 12)");
+    run("UPDATE RESTAURANT_STATIONS SET IdPrinterCheck = 9 WHERE Id = 1");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (11, '11', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Label (Id, Code, FullName) VALUES (77, 'T1', 'Чай черный')");
+    run("INSERT INTO Main (Id, Summa) VALUES (901, 120)");
+    run("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (9011, 901, 77, 2, 60, 120)");
+    TQueueReceiptRequest request;
+    request.IdMain = 901;
+    request.IdUser = 1;
+    request.ComputerName = "WS-A";
+    request.SummaMoney = Currency(200);
+    request.Header = "Кафе";
+    request.PayRows = {{11, Currency(120)}};
+    request.BankText = {"Слип", "\x01Копия"};
+    request.WriteAction = true;
+    ASSERT_TRUE(QueueReceipt(request)) << (boxes.empty() ? "" : boxes.front());
+    EXPECT_TRUE(request.BankText.empty());
+    EXPECT_EQ(SelectRows(MainConnectionName, "SELECT Prim FROM DocAction WHERE IdDoc = 901 AND IdAction = 16", {})
+                  .Field(0, "PRIM")
+                  .asString(),
+              "Чек передан в очередь печати");
+    const TSelectedRows jobs = SelectRows(MainConnectionName,
+                                          "SELECT Id, SummaKKM, SummaMoney, IdPrinter FROM RESTAURANT_PRINTQUEUE "
+                                          "WHERE IdMain = 901 ORDER BY Id",
+                                          {});
+    ASSERT_EQ(jobs.Rows.size(), 3u);  // two bank-terminal blocks and the receipt
+    const int receipt = int(jobs.Field(2, "ID").asInt64());
+    EXPECT_EQ(jobs.Field(2, "IDPRINTER").asInt64(), 9);
+    const TSelectedRows lines = SelectRows(MainConnectionName,
+                                           "SELECT Line FROM RESTAURANT_PRINTQUEUEITEMS WHERE IdPrintQueue = :Q ORDER BY Id",
+                                           {{"Q", receipt}});
+    ASSERT_EQ(lines.Rows.size(), 3u);
+    EXPECT_EQ(lines.Field(0, "LINE").asString(), "Кафе");
+    EXPECT_EQ(lines.Field(1, "LINE").asString(), "Чай черный");
+    EXPECT_EQ(lines.Field(2, "LINE").asString(), "  2.000 x 60.00 = 120.00");
+
+    TRstPrintThread b(db->params(), "WS-B", {});
+    ASSERT_TRUE(b.Setup());
+    b.Cash = simulatedRegister(6);
+    SetPrintJobPrinter(PrintRstJob);
+    b.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(receipt), "0/done") << b.FindPrinter(9)->State;
+    const TSelectedRows m = SelectRows(MainConnectionName, "SELECT ISKKM FROM Main WHERE Id = 901", {});
+    EXPECT_EQ(m.Field(0, "ISKKM").asInt64(), 1);
+}
+
+TEST_F(RstPrintJobTest, AFailingProcedureLeavesNothingAndSaysWhy) {
+    run("INSERT INTO Main (Id, Summa) VALUES (902, 10)");
+    TQueueReceiptRequest request;
+    request.IdMain = 902;
+    request.ComputerName = "WS-X";
+    request.PayRows = {{1, Currency(10)}};
+    request.WriteAction = true;
+    EXPECT_FALSE(QueueReceipt(request));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Ошибка при вызове процедуры печати на чековом принтере \"PRINTCHECKBYDOC\"\r", 0), 0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("WS-X"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM main_kkmpaylist WHERE IdMain = 902", {}).Rows.empty());
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 902", {}).Rows.empty());
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT IdDoc FROM DocAction WHERE IdDoc = 902", {}).Rows.empty());
+}
+
+TEST_F(RstPrintJobTest, CashOperationsAndReportsOfAPrinterThatIsNoRegisterAreJobsOfText) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (10, 'Чеки', 1, 2, 15)");
+    run("execute procedure PRINTCHECKBYCASHOPER(1, 10, current_timestamp, 50, 1)");
+    run("execute procedure PrintCheckXReport(10, current_timestamp)");
+    const TSelectedRows lines = SelectRows(MainConnectionName,
+                                           "SELECT i.Command, i.Line FROM RESTAURANT_PRINTQUEUEITEMS i JOIN "
+                                           "RESTAURANT_PRINTQUEUE q ON q.Id = i.IdPrintQueue WHERE q.IdPrinter = 10 "
+                                           "ORDER BY i.Id",
+                                           {});
+    ASSERT_EQ(lines.Rows.size(), 3u);
+    EXPECT_EQ(lines.Field(0, "LINE").asString(), "Выдача из кассы");
+    EXPECT_EQ(lines.Field(1, "LINE").asString(), "Сумма: 50.00");
+    EXPECT_EQ(lines.Field(2, "LINE").asString(), "X-отчет");
+    EXPECT_EQ(lines.Field(2, "COMMAND").asInt64(), 64);
+}
+
+TEST_F(RstPrintJobTest, AZReportWithoutAPasswordUsesTheRegistersOwnAndIsDone) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel, AdminPass) VALUES (11, 'ФР', 1, 1, 12, '')");
+    const int report = job(11, Currency(), Currency(), 0, {{-101, "Печать Z Отчета "}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.Cash = simulatedRegister(6);
+    auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(report), "0/done") << server.FindPrinter(11)->State;
+    std::string tape;
+    for (const auto& line : driver.Tape) tape += line + "\n";
+    EXPECT_NE(tape.find("Z-отчет"), std::string::npos) << tape;
+}
+
+TEST_F(RstPrintJobTest, AReceiptServiceWithoutARegisterHandsTheReceiptToTheQueue) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (12, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (21, '21', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Main (Id, Summa) VALUES (904, 75)");
+    shop.ComputerName = "WS-A";
+    TShop_KKM kkm(shop);
+    ASSERT_EQ(kkm.Cash, nullptr);
+    Moves move;
+    move.KKM_PayList = "21";
+    EXPECT_FALSE(kkm.PrintCheckByDoc(0, 904, 1, move, false, 0));  // the kind does not use the queue
+    move.UsePrintQueue = true;
+    move.KKM_ChekPrintForms = "12";
+    // The receipt is then its print forms, not a queued job (counted below).
+    kkm.PrintCheckByDoc(0, 904, 1, move, false, 0);
+    move.KKM_ChekPrintForms.clear();
+    EXPECT_TRUE(kkm.PrintReturnCheckByDoc(0, 904, move, false, 0));
+    const TSelectedRows jobs = SelectRows(MainConnectionName,
+                                          "SELECT IdPrinter, SummaKKM, SummaMoney, KindCheck FROM RESTAURANT_PRINTQUEUE "
+                                          "WHERE IdMain = 904",
+                                          {});
+    ASSERT_EQ(jobs.Rows.size(), 1u);
+    EXPECT_EQ(jobs.Field(0, "IDPRINTER").asInt64(), 12);
+    EXPECT_EQ(jobs.Field(0, "KINDCHECK").asInt64(), 2);
+    EXPECT_EQ(jobs.Field(0, "SUMMAMONEY").asNumber(), 75.0);
+    // The payment went with the job, for the server's register.
+    const TSelectedRows pays = SelectRows(MainConnectionName,
+                                          "SELECT IdPay, Summa FROM main_kkmpaylist WHERE IdMain = 904", {});
+    ASSERT_EQ(pays.Rows.size(), 1u);
+    EXPECT_EQ(pays.Field(0, "IDPAY").asInt64(), 21);
+    EXPECT_EQ(pays.Field(0, "SUMMA").asNumber(), 75.0);
+}
+
+TEST_F(RstPrintJobTest, AReceiptByTheDocumentsSumGoesToTheQueueWhenAsked) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (14, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (23, '23', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Main (Id, Summa, Summa2) VALUES (906, 30, 5)");
+    shop.ComputerName = "WS-A";
+    TShop_KKM kkm(shop);
+    EXPECT_FALSE(kkm.PrintCheckByDocSum(906, 1, "", "", "23", false, false, false, 0));  // no register, no queue
+    EXPECT_TRUE(kkm.PrintCheckByDocSum(906, 1, "", "", "23", false, true, false, 0));
+    const TSelectedRows jobs = SelectRows(MainConnectionName,
+                                          "SELECT IdPrinter, SummaKKM FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 906", {});
+    ASSERT_EQ(jobs.Rows.size(), 1u);
+    EXPECT_EQ(jobs.Field(0, "IDPRINTER").asInt64(), 14);
+    EXPECT_EQ(jobs.Field(0, "SUMMAKKM").asNumber(), 35.0);
+    const TSelectedRows pays = SelectRows(MainConnectionName, "SELECT IdPay, Summa FROM main_kkmpaylist WHERE IdMain = 906", {});
+    ASSERT_EQ(pays.Rows.size(), 1u);
+    EXPECT_EQ(pays.Field(0, "SUMMA").asNumber(), 35.0);
+}
+
+TEST_F(RstPrintJobTest, ACancelledPaymentQueuesNothing) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (13, 'ФР', 1, 1, 12)");
+    run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM) VALUES (22, '22', 'Наличные', 'Нал', 0)");
+    run("INSERT INTO Main (Id, Summa) VALUES (905, 40)");
+    shop.ComputerName = "WS-A";
+    TShop_KKM kkm(shop);
+    Moves move;
+    move.KKM_PayList = "22";
+    move.UsePrintQueue = true;
+    qx::ui::app().responder().whenShown("frmAskChange").result(qx::ui::mr::Cancel);
+    EXPECT_FALSE(kkm.PrintCheckByDoc(0, 905, 1, move, true, 0));
+    EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);  // the dialog was shown and cancelled
+    qx::ui::app().responder().clear();
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 905", {}).Rows.empty());
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM main_kkmpaylist WHERE IdMain = 905", {}).Rows.empty());
+}
+
+TEST_F(RstPrintJobTest, TheReceiptPrintersReferenceSetInstallsTheQueueInTheShopsDatabase) {
+    const TReferenceSetInstaller* installer = nullptr;
+    for (const TReferenceSetInstaller& i : ReferenceSetInstallers())
+        if (i.ItemName == "itemSprPrintQueueCreate") installer = &i;
+    ASSERT_NE(installer, nullptr);
+    EXPECT_EQ(installer->Caption, "Формирование справочников для чековых принтеров");
+    installer->Install(shop);  // a second time changes nothing
+    EXPECT_TRUE(HasPrintQueueTables(db->attachment()));
+}
+
+} // namespace

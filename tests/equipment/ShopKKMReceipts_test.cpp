@@ -1,0 +1,469 @@
+// Receipts of saved documents on the ATOL driver's simulator, over a real
+// enterprise database: rows, the discount to the kopeck, the write-back to
+// the document, returns and receipts of a document's sum.
+
+#include "equipment/ShopKKM.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/csDialog.h"
+#include "core/data/StrProc.h"
+#include "documents/ShopDoc.h"
+#include "equipment/CashReportFunctions.h"
+#include "equipment/FrmAskChange.h"
+#include "equipment/csKKMCheckRows.h"
+#include "platform/script/Registry.h"
+#include "platform/script/Script.h"
+#include "platform/ui/DisplayControls.h"
+#include "documents/ShopDocSave.h"
+#include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keys.h"
+#include "references/SystemAnyTables.h"
+#include "support/EnterpriseDatabaseFixture.h"
+#include "support/FakeClock.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qx::devices;
+
+namespace {
+
+class ReceiptsTest : public EnterpriseDatabaseFixture {
+protected:
+    void SetUp() override {
+        saved = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+        gen.DataBaseName = MainConnectionName;
+        shop.SetDatabaseName(MainConnectionName);
+        shop.MainDatabase = conn;
+        shop.GenId = &gen;
+        settings.DatabaseName = MainConnectionName;
+        shop.csCommonSetting = &settings;
+        user.DataBaseName = MainConnectionName;
+        user.UserId = 1;
+        shop.User = &user;
+        shop.UseKKM = true;
+        previousShop = MainShop;
+        MainShop = &shop;
+        InstallDocumentService();
+        InstallShopKKMRegister();
+        ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+        for (const char* t : {"Doc", "Main", "Main_KkmPayList", "DocAction", "KKM_PAYLIST", "Label"})
+            run(std::string("DELETE FROM ") + t);
+        run("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, IsLetInputMoney, Status) "
+            "VALUES (1, '01', 'Наличные', 'Нал', 0, 1, 0)");
+        run("INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, 'A1', 'Мыло', 0)");
+        RegisterFiscalDriverSimulators();
+        DriverRegistry::instance().setSimulatorsAllowed(true);
+        cash = std::make_shared<TcsCash>();
+        cash->CasherPassword = "1";
+        cash->Clock = &clock;
+        cash->UserHasRight = [](int) { return false; };
+        cash->SetKind(3);
+        cash->SetPresent(true);
+        cash->SetConnected(true);
+        kkm = &shop.Service<TShop_KKM>();
+        kkm->Cash = cash;
+        shop.ShopKKM = kkm;
+        move.IsKKM = 1;
+        move.KindChekKKM = 1;
+        move.KKM_PayList = "1";
+    }
+    void TearDown() override {
+        qx::ui::app().responder().clear();
+        DriverRegistry::instance().setSimulatorsAllowed(false);
+        ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string()));
+        MainShop = previousShop;
+        shop.User = nullptr;
+        SetMessageHandler(saved);
+    }
+    static void run(const std::string& Sql) { ASSERT_TRUE(CommonQuery(MainConnectionName, Sql)) << Sql; }
+    static qx::db::Value value(const std::string& Sql) { return SelectOneValue(MainConnectionName, Sql); }
+    static void document(int Id, const char* Summa, const char* Summa2 = "0") {
+        run("INSERT INTO Main (Id, Summa, Summa2) VALUES (" + std::to_string(Id) + ", " + Summa + ", " + Summa2 + ")");
+    }
+    static void row(int Id, int IdDoc, const char* Kol, const char* CenaPrice, const char* Summa) {
+        run("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, CenaPrice, Cena, Summa, Summa_Nac, NOtdel) VALUES (" +
+            std::to_string(Id) + ", " + std::to_string(IdDoc) + ", 100, " + Kol + ", " + CenaPrice + ", " + CenaPrice +
+            ", " + Summa + ", 0, 1)");
+    }
+    FiscalDriverSimulator& driver() { return dynamic_cast<FiscalDriverSimulator&>(*cash->Driver); }
+
+    MessageHandler saved;
+    std::vector<std::string> boxes;
+    TGenId gen;
+    TcsCommonSetting settings;
+    TUser user;
+    TShop shop;
+    TShop* previousShop = nullptr;
+    qx::test::FakeClock clock;
+    std::shared_ptr<TcsCash> cash;
+    TShop_KKM* kkm = nullptr;
+    Moves move;
+};
+
+TEST_F(ReceiptsTest, TheDiscountMakesTheReceiptTheDocumentsAmount) {
+    document(1, "20.00");
+    row(11, 1, "2", "10.005", "20.00");
+    driver().Devices[0].Session = 7;
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Мыло 2*10.01 отд.1", "закрыт чек 1"}));
+    const std::vector<std::string> calls = driver().Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SummDiscount"), calls.end());
+    EXPECT_EQ(driver().get("Summ").toMoney(), *Currency::parse("20.00"));
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 1").asInt64(), 1);
+    EXPECT_EQ(TrimRight(value("SELECT KKM_KL FROM Main WHERE Id = 1").asString()), "0007");
+    EXPECT_EQ(TrimRight(value("SELECT KKM_Pok FROM Main WHERE Id = 1").asString()), "0001");
+    // Printed already: asked, and without an answer ("Нет") nothing again.
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(boxes.back(), "Чек по документу уже напечатан. Напечатать еще раз?");
+    EXPECT_EQ(driver().Tape.size(), 2u);
+}
+
+TEST_F(ReceiptsTest, ASmallRoundingDifferenceOfTheRegisterBecomesDiscount) {
+    shop.KPM_MaxRoundError = *Currency::parse("0.03");
+    move.UseRestrictKPM = true;
+    for (const char* extra : {"0.02", "0.05"}) {
+        SCOPED_TRACE(extra);
+        run("DELETE FROM Doc");
+        run("DELETE FROM Main");
+        run("DELETE FROM DocAction");
+        document(1, "20.00");
+        row(11, 1, "2", "10", "20.00");
+        // The register counts its receipt a little higher than the lines.
+        auto& atol = dynamic_cast<AtolDriverSimulator&>(*cash->Driver);
+        const Currency over = *Currency::parse(extra);
+        atol.defineMethod("GetStatus", [&atol, over](std::vector<Variant>&) {
+            atol.set("Summ", Variant(atol.Devices[0].Total + over));
+            atol.setResultCode(0);
+            return Variant(0);
+        });
+        atol.Trace.clear();
+        const bool corrected = std::string(extra) == "0.02";
+        // Uncorrected, the register's higher total is more than the cash.
+        EXPECT_EQ(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0), corrected);
+        const auto discount = std::find(atol.Trace.begin(), atol.Trace.end(), "SummDiscount");
+        EXPECT_EQ(discount != atol.Trace.end(), corrected);
+        if (corrected) {
+            EXPECT_EQ(*(discount - 2), "Summ=0.02");
+        }
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE Prim = 'Скидка на ККМ из-за ошибки округления 20.02 -20.00'")
+                      .asInt64(),
+                  corrected ? 1 : 0);
+    }
+}
+
+TEST_F(ReceiptsTest, AReceiptAsPrintFormsOfTheReportComponent) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    move.KKM_ChekPrintForms = "41,42";
+    std::string previewed;
+    kkm->PreviewReports = [&](const std::string& Ids) {
+        previewed = Ids;
+        EXPECT_EQ(ReportVariables().Get("IdDoc").asIntOr(0), 1);
+    };
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(previewed, "41,42");
+    EXPECT_TRUE(driver().Tape.empty());
+    // A print form that fails says so through KKMCheck_IsError.
+    kkm->PreviewReports = [](const std::string&) {
+        ReportVariables().Set("KKMCheck_IsError", Variant(std::string("нет принтера")));
+    };
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    kkm->PreviewReports = nullptr;
+}
+
+TEST_F(ReceiptsTest, OneRatesTextAfterAllRows) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    move.KKM_PrintRates = 2;
+    // Document formulas are read in capitals.
+    move.KKM_RatesFormula = "'НДС не облагается'";
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().Tape,
+              (std::vector<std::string>{"продажа Мыло 1*5.00 отд.1", "текст НДС НЕ ОБЛАГАЕТСЯ", "закрыт чек 1"}));
+}
+
+TEST_F(ReceiptsTest, TheHeaderTextGoesOnTheFirstReceiptOnly) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    document(2, "5.00");
+    row(21, 2, "1", "5", "5.00");
+    ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string("Добро пожаловать")));
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 2, 1, move, false, 0));
+    EXPECT_EQ(std::count(driver().Tape.begin(), driver().Tape.end(), "текст Добро пожаловать"), 1);
+}
+
+TEST_F(ReceiptsTest, ARefusedCloseStoresThePayRowsOnceAndLeavesTheDocumentUnmarked) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    move.KKM_WritePayListByDoc = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dynamic_cast<AtolDriverSimulator&>(*cash->Driver).scriptResults("CloseCheck", {-3835});
+        EXPECT_FALSE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList WHERE IdMain = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Summa FROM Main_KkmPayList WHERE IdMain = 1").toMoney(), Currency(5));
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
+    EXPECT_EQ(driver().Tape.back(), "чек аннулирован");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1 AND Prim STARTING WITH 'Ошибка на ККМ: '").asInt64(),
+              2);
+}
+
+TEST_F(ReceiptsTest, ARefusedRowCancelsTheReceipt) {
+    document(1, "15.00");
+    row(11, 1, "1", "5", "5.00");
+    row(12, 1, "1", "5", "5.00");
+    row(13, 1, "1", "5", "5.00");
+    dynamic_cast<AtolDriverSimulator&>(*cash->Driver).scriptResults("Registration", {0, -3810});
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(driver().count("Registration"), 2);
+    EXPECT_EQ(driver().Tape.back(), "чек аннулирован");
+    EXPECT_EQ(driver().count("CloseCheck"), 0);
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList WHERE IdMain = 1").asInt64(), 0);
+}
+
+TEST_F(ReceiptsTest, ReturnsRoundTheirLinesAndGiveBackTheDifference) {
+    document(1, "3.99");
+    row(11, 1, "3", "1.333", "3.99");
+    move.KindChekKKM = 2;
+    ASSERT_TRUE(kkm->PrintReturnCheckByDoc(5, 1, move, false, 0));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"возврат Мыло 3*1.33 отд.1", "закрыт чек 1"}));
+    const std::vector<std::string>& trace = driver().Trace;
+    const auto discount = std::find(trace.begin(), trace.end(), "SummDiscount");
+    ASSERT_NE(discount, trace.end());
+    EXPECT_EQ(*(discount - 2), "Summ=0.01");
+}
+
+TEST_F(ReceiptsTest, AReceiptOfTheDocumentsSum) {
+    document(1, "100.00", "15.00");
+    ASSERT_TRUE(kkm->PrintCheckByDocSum(1, 1, "", "", "1", false, false, false, 2));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Оплата 1*115.00 отд.2", "закрыт чек 1"}));
+    EXPECT_EQ(value("SELECT Summa FROM Main_KkmPayList WHERE IdMain = 1").toMoney(), Currency(115));
+    // The payment dialog shows the document's sum as the full amount.
+    qx::ui::app().responder().whenShown("frmAskChange").action([](qx::ui::Form& f) {
+        EXPECT_EQ(dynamic_cast<TfrmAskChange&>(f).lblFirstSum->caption(), "100.00");
+        EXPECT_EQ(dynamic_cast<TfrmAskChange&>(f).lblSum->caption(), "115.00");
+    }).key(qx::ui::vk::Escape);
+    EXPECT_FALSE(kkm->PrintCheckByDocSum(1, 1, "", "", "1", false, false, true, 2));
+    EXPECT_FALSE(kkm->PrintCheckByDocSum(1, 5, "", "", "1", false, false, false, 2));
+    EXPECT_EQ(boxes.back(), "Не задан вид чека");
+}
+
+TEST_F(ReceiptsTest, AFailingWriteBackLeavesNoneOfIt) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    move.KKM_WritePayListByDoc = true;
+    kkm->writeBackFails = "сбой записи";
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    kkm->writeBackFails = nullptr;
+    EXPECT_EQ(driver().Tape.back(), "закрыт чек 1");
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1").asInt64(), 0);
+}
+
+TEST_F(ReceiptsTest, APartOfADocumentSplitBySubjectPaysOnlyItsAmount) {
+    document(1, "10.00");
+    row(11, 1, "1", "10", "10.00");
+    move.SplitDocByIdSubject = true;
+    move.KKM_WritePayListByDoc = true;
+    // The whole document (30.00) was paid once, in cash.
+    TShopAskChange& pay = kkm->AskChange();
+    pay.SummaCheck = Currency(30);
+    pay.PayListResult = {"1,0=30.00,30.00"};
+    ASSERT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(value("SELECT Summa FROM Main_KkmPayList WHERE IdMain = 1").toMoney(), Currency(10));
+    EXPECT_TRUE(pay.PayListResult.empty());
+}
+
+TEST_F(ReceiptsTest, TheReportFunctionPrintsADocumentsReceipt) {
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    CashReportFunctions functions;
+    Variant result;
+    std::vector<Variant> args{Variant(1), Variant(3)};
+    functions.DoFunction("KKMPRINTCHEKBYDOC", args, result);
+    EXPECT_FALSE(result.asBoolOr(true));
+    EXPECT_EQ(boxes.back(), "KKMPRINTCHEKBYDOC: Не определен вид чека");
+    EXPECT_TRUE(driver().Tape.empty());
+    ReportVariables().Set("KkmChek_PayList", Variant(std::string("1")));
+    // The rows' departments come from the variable's formula first.
+    ReportVariables().Set("KKM_NOTDELFORMULA", Variant(std::string("3")));
+    args = {Variant(1), Variant(1)};
+    functions.DoFunction("KKMPRINTCHEKBYDOC", args, result);
+    EXPECT_TRUE(result.asBoolOr(false));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Мыло 1*5.00 отд.3", "закрыт чек 1"}));
+    EXPECT_EQ(value("SELECT NOtdel FROM Doc WHERE Id = 11").asInt64(), 3);
+    ReportVariables().Set("KkmChek_PayList", Variant(std::string()));
+    ReportVariables().Set("KKM_NOTDELFORMULA", Variant(std::string()));
+}
+
+TEST_F(ReceiptsTest, AnotherSubjectsDocumentOnlyShowsItsAmount) {
+    document(1, "12.00", "3.00");
+    shop.KPM_PRINTCHECKBYIDSUBJECT = 5;
+    std::string shown;
+    qx::ui::app().responder().whenShown("frmOtherSubjectCheck").action([&](qx::ui::Form& f) {
+        shown = f.caption();
+    }).key(qx::ui::vk::Return);
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 6));
+    EXPECT_EQ(shown.substr(0, std::string("Чек по ККМ ").size()), "Чек по ККМ ");
+    EXPECT_TRUE(driver().Tape.empty());
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
+}
+
+// ------------------------------------------------------------ reports
+
+TEST_F(ReceiptsTest, AReportWithoutAPasswordAsksItAndCancelledDoesNothing) {
+    run("DELETE FROM DocAction");
+    auto& atol = dynamic_cast<AtolDriverSimulator&>(*cash->Driver);
+    atol.Tape.clear();
+    qx::ui::app().responder().whenShown("frmCashPass").key(qx::ui::vk::Escape);
+    kkm->PrintReportX("");
+    EXPECT_TRUE(atol.Tape.empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'FELIX'").asInt64(), 0);
+    // With the password typed: printed, logged under its right, the
+    // register left disconnected; the password itself is in no log.
+    qx::ui::app().responder().whenShown("frmCashPass").type("30").key(qx::ui::vk::Return);
+    kkm->PrintReportX(" ");
+    EXPECT_EQ(atol.Tape, std::vector<std::string>{"отчет 2"});
+    EXPECT_EQ(value("SELECT Prim FROM DocAction WHERE TableName = 'FELIX' AND IdReestr = 341").asString(),
+              "Вывод X отчета");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE Prim CONTAINING '30'").asInt64(), 0);
+    EXPECT_FALSE(cash->Connected());
+}
+
+TEST_F(ReceiptsTest, AZReportStoppedByItsScript) {
+    kkm->IdScriptBeforeReportZ = 12;
+    kkm->RunScript = [this](int) {
+        shop.SetConst("StopPrintReport", Variant(true));
+        shop.SetConst("ErrorMessage", Variant(std::string("Не закрыты смены официантов")));
+        return true;
+    };
+    auto& atol = dynamic_cast<AtolDriverSimulator&>(*cash->Driver);
+    atol.Trace.clear();
+    EXPECT_FALSE(kkm->PrintReportZ("30"));
+    EXPECT_EQ(boxes.back(), "Не закрыты смены официантов");
+    EXPECT_EQ(atol.count("Report"), 0);
+    kkm->RunScript = [](int) { return true; };
+    EXPECT_TRUE(kkm->PrintReportZ("30"));
+    EXPECT_EQ(atol.Tape.back(), "Z-отчет 1");
+}
+
+TEST_F(ReceiptsTest, TheControlTapeOfAShiftReplacesOnlyThatShift) {
+    run("DELETE FROM KKM_KlData");
+    auto& atol = dynamic_cast<AtolDriverSimulator&>(*cash->Driver);
+    auto load = [&](int Shift, std::vector<AtolDriverSimulator::TapeRecord> Records) {
+        atol.Devices[0].Session = Shift;
+        atol.ControlTape = std::move(Records);
+        kkm->LoadControlTape();
+    };
+    load(1, {{.CheckNumber = 5, .TransactionType = 1, .Day = 3, .Month = 3, .Year = 2026, .Hour = 14, .Minute = 5,
+              .Summ = *Currency::parse("99.90"), .Department = 2},
+             {.CheckNumber = 6, .TransactionType = 0, .Day = 3, .Month = 3, .Year = 2026, .Summ = Currency(10)}});
+    load(2, {{.CheckNumber = 1, .Day = 4, .Month = 3, .Year = 2026, .Summ = Currency(7)}});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM KKM_KlData").asInt64(), 3);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", value("SELECT Date_Pok FROM KKM_KlData WHERE N_Pok = '0005'").asDateTime()),
+              "03.03.2026");
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss",
+                             value("SELECT Time_Pok FROM KKM_KlData WHERE N_Pok = '0005'").asDateTime()),
+              "30.12.1899 14:05:00");
+    EXPECT_EQ(value("SELECT Summa FROM KKM_KlData WHERE N_Pok = '0005'").toMoney(), *Currency::parse("99.90"));
+    EXPECT_EQ(TrimRight(value("SELECT KindKKM FROM KKM_KlData WHERE N_Pok = '0005'").asString()), "ФЕЛИКС");
+    load(1, {{.CheckNumber = 9, .Day = 3, .Month = 3, .Year = 2026, .Summ = Currency(1)}});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM KKM_KlData").asInt64(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM KKM_KlData WHERE N_KL = '0002'").asInt64(), 1);
+}
+
+// ------------------------------------------------------- free receipts
+
+TEST_F(ReceiptsTest, AScriptPrintsItsOwnRowsWithADiscount) {
+    RegisterCheckRowsScriptClasses();
+    qx::script::resetGlobalUnit();
+    qx::script::Script s;
+    s.setText("var Rows: TcsKKMCheckRows; R: TcsKKMCheckRow; Ok: Boolean; Shown: String;\n"
+              "begin\n"
+              "  Rows := TcsKKMCheckRows.Create;\n"
+              "  R := Rows.Add; R.Name := 'Чай'; R.Price := 10.50; R.Quantity := 2; R.Department := 1;\n"
+              "  R := Rows.Add; R.Name := 'Кофе молотый арабика высший сорт'; R.Price := 3.333; R.Quantity := 1;\n"
+              "  Shown := Rows.Rows[1].Name;\n"
+              "  Ok := PrintAnyCheckWDetail(Rows, 1, '1', False, '', 0.33);\n"
+              "  Rows.Free;\n"
+              "end.");
+    ASSERT_TRUE(s.compile()) << s.errorMessage();
+    s.execute();
+    EXPECT_TRUE(s.variable("Ok").toBool());
+    EXPECT_EQ(s.variable("Shown").toString(), "Кофе молотый арабика");
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Чай 2*10.50 отд.1", "продажа Кофе молотый арабика 1*3.33 отд.0",
+                                                       "закрыт чек 1"}));
+    const std::vector<std::string>& trace = driver().Trace;
+    const auto discount = std::find(trace.begin(), trace.end(), "SummDiscount");
+    ASSERT_NE(discount, trace.end());
+    EXPECT_EQ(*(discount - 2), "Summ=0.33");
+    const auto close = std::find(trace.begin(), trace.end(), "CloseCheck");
+    ASSERT_NE(close, trace.end());
+    EXPECT_EQ(*(close - 1), "Summ=24");
+    qx::script::unregisterModuleClass("TcsKKMCheckRows");
+    qx::script::resetGlobalUnit();
+}
+
+TEST_F(ReceiptsTest, AReceiptOfOneAmountTakesDepartmentOneForNone) {
+    EXPECT_TRUE(kkm->PrintAnyCheck(Currency(50), "Услуга", 1, 0, "", 0, false, "1"));
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"продажа Услуга 1*50.00 отд.1", "закрыт чек 1"}));
+}
+
+TEST_F(ReceiptsTest, FreeReceiptsThatCannotBePrintedAreRefusedBeforeThePayment) {
+    // No window may show: an unanswered payment dialog would fail the test.
+    TcsKKMCheckRows rows;
+    rows.Add().Price = Currency(1);
+    EXPECT_FALSE(kkm->PrintAnyCheckWDetail(rows, 3, 0, {}, "", true, "1"));
+    EXPECT_EQ(boxes.back(), "Печать произвольного чека на ККМ: \rНе задан ти чека (1 - продажа, 2 - возврат)");
+    kkm->Cash.reset();
+    // In the AMC mode (ports of the AMC libraries), and with no register.
+    EXPECT_FALSE(kkm->PrintAnyCheck(Currency(5), "", 1, 0, "", 0, true, "1"));
+    EXPECT_EQ(boxes.back(), "Для ККМ АМС функция будет подключена позже");
+    shop.UseKKM = false;
+    EXPECT_FALSE(kkm->PrintAnyCheck(Currency(5), "", 1, 0, "", 0, true, "1"));
+    EXPECT_EQ(boxes.back(),
+              "PrintAnyCheck (Печать произвольного чека на ККМ): Не настроен вид используемого ККМ. Операция отменена");
+    shop.UseKKM = true;
+    kkm->Cash = cash;
+}
+
+TEST_F(ReceiptsTest, TheFirstRefusedRowOfAFreeReceiptCancelsIt) {
+    kkm->AlwaysWritePayList = true;
+    TcsKKMCheckRows rows;
+    for (const char* name : {"Один", "Два", "Три"}) {
+        TcsKKMCheckRow& r = rows.Add();
+        r.Name = name;
+        r.Price = Currency(5);
+        r.Quantity = 1;
+    }
+    dynamic_cast<AtolDriverSimulator&>(*cash->Driver).scriptResults("Registration", {0, -3810, 0});
+    EXPECT_FALSE(kkm->PrintAnyCheckWDetail(rows, 1, 0, {}, "", false, "1"));
+    EXPECT_EQ(driver().count("Registration"), 2);
+    EXPECT_EQ(driver().Tape.back(), "чек аннулирован");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList WHERE IdMain = 0").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 0 AND Prim STARTING WITH "
+                    "'Ошибка в работе ККМ: строка 2 (Два)'")
+                  .asInt64(),
+              1);
+    kkm->AlwaysWritePayList = false;
+}
+
+} // namespace

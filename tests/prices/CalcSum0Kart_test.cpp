@@ -1,0 +1,166 @@
+// The cost-price dialog (period, groups in a check tree, the proposed start)
+// and the price list's cost price of marked goods on a recording
+// calculation.
+
+#include "prices/CalcSum0Kart.h"
+
+#include "core/data/SelectRows.h"
+#include "costing/ShopCalcSum0.h"
+#include "goods/GoodsFixture.h"
+#include "platform/ui/Application.h"
+#include "prices/FrmPrice.h"
+#include "support/TempDir.h"
+#include "ui/base/csTreeView.h"
+#include "ui/base/qxInsertRecord.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace qx::ui;
+
+namespace {
+
+struct RecordingCalcSum0 : TShopCalcSum0 {
+    std::vector<std::string>* calls = nullptr;
+    void ReadSettings(TcsCommonSetting&) override { calls->push_back("settings"); }
+    void DeleteOldResults(int IdLabel, int IdShop, TDateTime) override {
+        calls->push_back("delete " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
+    }
+    void PrepareDocQueries(int IdShop, int IdLabel) override {
+        calls->push_back("docs " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
+    }
+    void PrepareRestQueries(int IdShop, int IdLabel) override {
+        calls->push_back("rests " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
+    }
+    void CalcLabel(int IdLabel, TDateTime, TDateTime, int IdShop) override {
+        calls->push_back("calc " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
+    }
+};
+
+TEST(CalcSum0Dialog, PresetEntriesAndTheProposedStart) {
+    const std::map<int, std::string> names = {{1, "Розница"}, {2, "Опт"}, {3, ""}};
+    auto nameOf = [&](int id) {
+        const auto it = names.find(id);
+        return it == names.end() ? std::string() : it->second;
+    };
+    const auto groups = CalcSum0Groups(" 1;x, -2 ,2;3;9", nameOf);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0], (std::pair<int, std::string>{1, "Розница"}));
+    EXPECT_EQ(groups[1].first, 2);
+    const TDateTime today = TDateTime::fromDate(2023, 6, 1);
+    EXPECT_EQ(CalcSum0ProposedDateFrom(today, {{1, TDateTime::fromDate(2023, 2, 1)}, {2, TDateTime::fromDate(2023, 3, 1)}}),
+              TDateTime::fromDate(2023, 2, 1));
+    EXPECT_EQ(CalcSum0ProposedDateFrom(today, {{1, TDateTime::fromDate(2023, 7, 1)}}), today);
+}
+
+class CalcSum0KartTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        for (const char* sql : {"UPDATE OR INSERT INTO Shops (Id, Name) VALUES (1, 'Розница') MATCHING (Id)",
+                                "UPDATE OR INSERT INTO Shops (Id, Name) VALUES (2, 'Опт') MATCHING (Id)",
+                                "INSERT INTO LabelCategory (Id, Name, TypeCenaSeb) VALUES (1, 'ФИФО', 0)",
+                                "INSERT INTO LabelCategory (Id, Name, TypeCenaSeb) VALUES (2, 'Среднее', 1)",
+                                "INSERT INTO Label (Id, Code, FullName, FullName_IND, IdCategory) "
+                                "VALUES (51, 'C1', 'Сахар', 'САХАР', 1)",
+                                "INSERT INTO Label (Id, Code, FullName, FullName_IND, IdCategory) "
+                                "VALUES (52, 'C2', 'Соль', 'СОЛЬ', 1)"})
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        MainShop = shop.get();
+        app().reset();
+        shop->LogDir = dir.path().string() + "/";
+        shop->DoWriteTextProtokolToBase = true;
+        setting("СЕБЕСТОИМОСТЬ", "SHOPS", skTableSet, "1,2,5");
+        CalcSum0Factory() = [this](TShop&) {
+            auto r = std::make_unique<RecordingCalcSum0>();
+            r->calls = &calls;
+            return std::unique_ptr<TShopCalcSum0>(std::move(r));
+        };
+    }
+    void TearDown() override {
+        CalcSum0Factory() = nullptr;
+        app().reset();
+        MainShop = nullptr;
+        GoodsFixture::TearDown();
+    }
+    int64_t actions308() { return value("SELECT COUNT(*) FROM BaseAction WHERE IdAction = 308").asInt64(); }
+    qx::test::TempDir dir;
+    std::vector<std::string> calls;
+};
+
+TEST_F(CalcSum0KartTest, TheTreeOffersTheNamedGroupsAllTicked) {
+    // Group 5 of the order does not exist: groups 1 and 2, both ticked.
+    auto d = makeForm<TfrmCalcSum0Kart>(nullptr);
+    d->Shop = shop.get();
+    app().responder().whenShown("frmCalcSum0Kart").action([](Form& f) {
+        auto& k = dynamic_cast<TfrmCalcSum0Kart&>(f);
+        ASSERT_TRUE(k.tvShops);
+        EXPECT_EQ(k.tvShops->GetCheckedIdList(), ",1,2,");
+        k.tvShops->CheckIdList("1");
+        k.BtnOk1->click();
+    });
+    ASSERT_EQ(d->showModal(), mr::Ok);
+    EXPECT_EQ(d->ChosenGroups, ",1,");
+    // A single preset group: no tree, its id.
+    auto one = makeForm<TfrmCalcSum0Kart>(nullptr);
+    one->Shop = shop.get();
+    one->Preset = "2";
+    app().responder().whenShown("frmCalcSum0Kart").action([](Form& f) {
+        EXPECT_FALSE(dynamic_cast<TfrmCalcSum0Kart&>(f).tvShops);
+        dynamic_cast<TfrmCalcSum0Kart&>(f).BtnOk1->click();
+    });
+    ASSERT_EQ(one->showModal(), mr::Ok);
+    EXPECT_EQ(one->ChosenGroups, "2");
+}
+
+TEST_F(CalcSum0KartTest, MarkedGoodsAreCalculatedPerGroupInOrderAndLogged) {
+    app().responder().whenShown("frmCalcSum0Kart").action([](Form& f) { dynamic_cast<TfrmCalcSum0Kart&>(f).BtnOk1->click(); });
+    app().responder().whenShown("*").result(mr::Ok);  // the protocol window
+    const std::string file = CalcSum0ForLabels(*shop, {51, 52}, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"settings", "delete 51/1", "docs 51/1", "rests 51/1", "calc 51/1",
+                                               "delete 51/2", "docs 51/2", "rests 51/2", "calc 51/2", "delete 52/1",
+                                               "docs 52/1", "rests 52/1", "calc 52/1", "delete 52/2", "docs 52/2",
+                                               "rests 52/2", "calc 52/2"}));
+    ASSERT_FALSE(file.empty());
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("  ************  Товары (Id):               51,52"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Расчет себестоимости по товару Label.Id = 52"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Группа объектов учета: = 2"), std::string::npos) << text;
+    EXPECT_EQ(actions308(), 2);
+
+    // A category not calculated by FIFO is refused; a cancelled dialog still records 308.
+    calls.clear();
+    boxes.clear();
+    EXPECT_TRUE(CalcSum0ForLabels(*shop, {51}, 2).empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Расчет себестоимости по выбранным позициям работает только при методе расчета: ФИФО"});
+    app().responder().whenShown("frmCalcSum0Kart").result(mr::Cancel);
+    EXPECT_TRUE(CalcSum0ForLabels(*shop, {51}, 1).empty());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(actions308(), 3);
+}
+
+TEST_F(CalcSum0KartTest, ShiftSInThePriceListCalculatesTheCurrentItem) {
+    user.Rights.SetText("3=,304,\r\n304=,308,\r\n");
+    shop->CurrentIdShop = 1;
+    auto w = makeForm<TfrmPrice>(nullptr);
+    w->Shop = shop.get();
+    w->show();
+    ASSERT_TRUE(w->itemCalcSum0->enabled());
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(52)));
+    app().responder().whenShown("frmCalcSum0Kart").action([](Form& f) {
+        auto& k = dynamic_cast<TfrmCalcSum0Kart&>(f);
+        k.tvShops->CheckIdList("2");
+        k.BtnOk1->click();
+    });
+    app().responder().whenShown("*").result(mr::Ok);
+    w->itemCalcSum0->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"settings", "delete 52/2", "docs 52/2", "rests 52/2", "calc 52/2"}));
+}
+
+} // namespace

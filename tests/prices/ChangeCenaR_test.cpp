@@ -1,0 +1,120 @@
+// The revaluation act form: a new act from the register with an item at its
+// new price, saved whole (header, rows and totals) or not at all, and posted
+// and un-posted from the register.
+
+#include "prices/ChangeCenaR.h"
+
+#include "core/data/SelectRows.h"
+#include "goods/GoodsFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/StdControls.h"
+#include "prices/ChangeCena.h"
+#include "support/TempDir.h"
+#include "trade/core/ShopChangeCena.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class ChangeCenaRTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        for (const char* sql :
+             {"UPDATE Setting SET DateActual = NULL, MinDate = NULL",
+              "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 0) MATCHING (Id)",
+              "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_spr) VALUES (61, 'S61', 'Магазин', 1, 1, 61)",
+              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (610, 61, '610', 'Зал')",
+              "INSERT INTO Label (Id, Code, FullName, Status) VALUES (601, 'M1', 'Мыло', 0)",
+              "INSERT INTO Label (Id, Code, FullName, Status) VALUES (602, 'M2', 'Шампунь', 0)",
+              "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (6101, 601, 610, 0, 5)",
+              "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (6102, 602, 610, 0, 2)",
+              "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (601, 1, 10)",
+              "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (602, 1, 20)",
+              "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (62, 'OUT', 'Отчеты о продажах', 0)",
+              "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)"})
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        shop->ShopChangeCena = &shop->Service<TShopChangeCena>();
+        shop->ShopChangeCena->IDMOVESOUT = ",67,";
+        shop->ShopChangeCena->IDOPEROUT = 62;
+        shop->UseRevaluation = true;
+        app().reset();
+    }
+    void TearDown() override {
+        app().reset();
+        MainShop = nullptr;
+        GoodsFixture::TearDown();
+    }
+    qx::test::TempDir temp;
+};
+
+TEST_F(ChangeCenaRTest, ANewActIsSavedWholeOrNotAtAll) {
+    user.Rights.SetText("302=,1,2,3,4,\r\n");
+    auto w = makeForm<TfrmChangeCena>(nullptr);
+    w->Open(1, 302);
+    ASSERT_TRUE(w->nbInsert->enabled());
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        EXPECT_EQ(a.edtNDoc->text(), "1");
+        ASSERT_TRUE(a.AddItem("M1", "11"));
+        ASSERT_TRUE(a.AddItem("M2", "25"));
+        // The same item again replaces its rows.
+        ASSERT_TRUE(a.AddItem("M1", "12"));
+        a.edtPrim->setText("весна");
+        a.BtnOk1->click();
+    });
+    w->InsertClick();
+    const int id = w->CurrentId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value("SELECT CountRow || ' ' || CAST(Summa_was AS NUMERIC(9,2)) || ' ' || "
+                    "CAST(Summa_now AS NUMERIC(9,2)) || ' ' || CAST(Summa_nacenka AS NUMERIC(9,2)) || ' ' || Prim "
+                    "FROM ChangeCena_H WHERE Id = " + std::to_string(id))
+                  .asString(),
+              "2 90.00 110.00 20.00 весна");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = " + std::to_string(id)).asInt64(), 2);
+
+    // A failure at a row's insert leaves the act as it was.
+    exec("CREATE EXCEPTION ChangeCenaRTestFail 'row refused'");
+    exec("CREATE TRIGGER ChangeCenaRTestFail FOR ChangeCena_R BEFORE INSERT AS BEGIN "
+         "IF (NEW.IdLabel = 602) THEN EXCEPTION ChangeCenaRTestFail; END");
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        a.edtPrim->setText("не сохранено");
+        EXPECT_FALSE(a.Save());
+        a.setModalResult(mr::Cancel);
+    });
+    answer = 1;
+    w->EditClick();
+    exec("DROP TRIGGER ChangeCenaRTestFail");
+    exec("DROP EXCEPTION ChangeCenaRTestFail");
+    EXPECT_EQ(value("SELECT Prim FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asString(), "весна");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = " + std::to_string(id)).asInt64(), 2);
+    // Ctrl+Enter posts (the new prices in force), again un-posts (the old back).
+    boxes.clear();
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
+    w->StatusClick();
+    for (const std::string& b : boxes) ADD_FAILURE() << b;
+    EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asInt64(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 12);
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
+    w->StatusClick();
+    EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asInt64(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 10);
+    // Without the setting no act is made.
+    shop->UseRevaluation = false;
+    boxes.clear();
+    w->InsertClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("отключена возможность работать с переоценками"), std::string::npos);
+    w->close();
+}
+
+} // namespace

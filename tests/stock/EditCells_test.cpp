@@ -1,0 +1,176 @@
+#include "stock/EditCells.h"
+
+#include "core/data/ReportVariables.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Application.h"
+#include "support/FirebirdDatabase.h"
+#include "trade/core/TradeCoreFixture.h"
+
+namespace {
+
+// Section 10 with places 7 and 8 of the place reference, goods item 100,
+// a draft document 1 with rows 11 (10) and 12 (4), a posted document 2
+// with row 21.
+class EditCellsTest : public TradeCoreFixture {
+protected:
+    static void SetUpTestSuite() {
+        TradeCoreFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (7, 'A1', 'Полка 1', 0, 10)",
+            "INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (8, 'A2', 'Полка 2', 0, 0)",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, '1', 'Мыло', 0)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdRights) VALUES (5, 'Расход', '-', 0, 555)",
+            "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (1, '05.03.2024', 0, 5)",
+            "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (2, '05.03.2024', 1, 5)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (11, 1, 100, 10)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (12, 1, 100, 4)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (21, 2, 100, 1)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        MainShop = shop.get();
+        user.Rights.SetText("555=,1,\r\n");
+        exec("DELETE FROM TempKartByCell");
+        exec("DELETE FROM KartByCell");
+        exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) "
+             "VALUES (1, 10, 100, 0, 0, 7, 10)");
+        exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) "
+             "VALUES (2, 10, 100, 0, 0, 8, 5)");
+    }
+    void TearDown() override {
+        MainShop = nullptr;
+        user.Rights.SetText("");
+        TradeCoreFixture::TearDown();
+    }
+    static void reserve(int IdSection, const char* TypeMove, int IdCell, double Kol, int IdRowDoc = 99) {
+        exec("INSERT INTO TempKartByCell (IdDoc, IdSection, IdLabel, TypeMove, IdRowDoc, IdCell, Kol) "
+             "VALUES (9, :S, 100, :T, :R, :C, :K)",
+             {{"S", qx::db::Value(IdSection)},
+              {"T", qx::db::Value(std::string(TypeMove))},
+              {"R", qx::db::Value(IdRowDoc)},
+              {"C", qx::db::Value(IdCell)},
+              {"K", qx::db::Value(Kol)}});
+    }
+    static TEditCells row11() {
+        TEditCells e;
+        e.IdSection = 10;
+        e.IdLabel = 100;
+        e.IdDoc = 1;
+        e.IdRowDoc = 11;
+        e.TypeMove = "-";
+        e.RowKol = 10;
+        return e;
+    }
+};
+
+// Free places subtract only what other rows take out of the same section.
+TEST_F(EditCellsTest, FreePlacesSubtractOnlyOutgoingReservationsOfTheSection) {
+    reserve(10, "-", 7, 3);
+    reserve(10, "+", 7, 4);
+    reserve(20, "-", 7, 2);
+    reserve(10, "-", 8, 5);
+    const std::vector<TFreePlace> free = FreePlacesOfItem(10, 100);
+    ASSERT_EQ(free.size(), 1u);
+    EXPECT_EQ(free[0].IdCell, 7);
+    EXPECT_EQ(free[0].Code, "A1");
+    EXPECT_DOUBLE_EQ(free[0].Free(), 7);
+}
+
+// The row list of EDITCELLSBYROWS is parsed, never spliced.
+TEST_F(EditCellsTest, TheRowListIsParsedIntoIds) {
+    struct Case {
+        const char* list;
+        std::vector<int> ids;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {",12,15,", {12, 15}, nullptr},
+        {"11", {11}, nullptr},
+        {",", {}, "Не указан перечень строк документа (Параметр 3)"},
+        {"", {}, "Не указан перечень строк документа (Параметр 3)"},
+        {"12,0) OR (1=1", {}, "Неверный перечень строк документа (Параметр 3): 12,0) OR (1=1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> ids;
+        const auto refusal = ParseRowIdList(c.list, ids);
+        EXPECT_EQ(refusal.value_or(""), c.refusal ? c.refusal : "") << c.list;
+        if (c.refusal) continue;
+        EXPECT_EQ(ids, c.ids) << c.list;
+    }
+    std::string error;
+    ASSERT_TRUE(SetCellForRows(*shop, 10, "-", {11, 12}, 7, error)) << error;
+    EXPECT_EQ(value("SELECT LIST(IdRowDoc || ':' || IdCell || ':' || CAST(Kol AS INTEGER) || ':' || IdDoc, ',') FROM "
+                    "(SELECT * FROM TempKartByCell ORDER BY IdRowDoc)")
+                  .asString(),
+              "11:7:10:1,12:7:4:1");
+    EXPECT_FALSE(SetCellForRows(*shop, 10, "-", {21}, 7, error));
+    EXPECT_EQ(error, "Данный режим применим только к документам со статусом <Черновик>");
+}
+
+// The editor's writes: the same place twice merges with a warning; the
+// closing question when the places do not add up; a place card held by
+// another workstation fails the write whole.
+TEST_F(EditCellsTest, TheEditorMergesAPlaceAndAsksOnClosing) {
+    qx::ui::Watch<TfrmEditCells> w(qx::ui::app().createForm<TfrmEditCells>("frmEditCellsTest"));
+    w->Shop = shop.get();
+    w->Places = row11();
+    w->TakePlace(7, 3);
+    boxes.clear();
+    w->TakePlace(7, 4);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Такое место хранения уже выбрано. Можете исправить количество."});
+    EXPECT_DOUBLE_EQ(w->Places.PlaceKol(7), 7);
+    EXPECT_EQ(w->Places.CloseQuestion().value_or(""),
+              "Количество по местам хранения (7) меньше, чем в строке документа (10). Продолжить редактирование мест "
+              "хранения?");
+    answer = 1;
+    EXPECT_FALSE(w->closeQuery());
+    answer = 2;
+    EXPECT_TRUE(w->closeQuery());
+    EXPECT_DOUBLE_EQ(w->Places.PlaceKol(7), 7);
+    w->free();
+
+    // Another workstation holds the place card.
+    qx::db::Attachment other = db->attachAnother();
+    qx::db::Transaction holder(other);
+    qx::db::Statement(other, "UPDATE KartByCell SET KolTek = KolTek WHERE Id = 1").execute(holder);
+    std::string error;
+    EXPECT_FALSE(row11().SetPlace(7, 9, error));
+    EXPECT_FALSE(error.empty());
+    holder.rollback();
+    EXPECT_DOUBLE_EQ(row11().PlaceKol(7), 7);
+    EXPECT_TRUE(row11().SetPlace(7, 9, error)) << error;
+    EXPECT_DOUBLE_EQ(row11().PlaceKol(7), 9);
+}
+
+// EDITCELLSBYROW through the report functions opens the editor on the row
+// that the report variables name.
+TEST_F(EditCellsTest, TheReportFunctionOpensTheEditor) {
+    ReportVariables().Set("IDLABEL", ::Variant(100));
+    ReportVariables().Set("IDDOC", ::Variant(1));
+    ReportVariables().Set("IDROWDOC", ::Variant(11));
+    ReportVariables().Set("KOLBYROW", ::Variant(10.0));
+    int shown = 0;
+    qx::ui::app().responder().whenShown("frmEditCells").action([&](qx::ui::Form& f) {
+        ++shown;
+        auto& w = static_cast<TfrmEditCells&>(f);
+        EXPECT_EQ(w.Places.IdRowDoc, 11);
+        EXPECT_EQ(w.Places.TypeMove, "-");
+        EXPECT_EQ(w.caption(), "Редактирование мест хранения по строке документа");
+        w.Places.RowKol = 0;  // nothing to ask on closing
+    }).result(qx::ui::mr::Cancel);
+    std::vector<::Variant> args{::Variant(10), ::Variant(std::string("-"))};
+    ::Variant result;
+    qx::report::TfrReport report;
+    ASSERT_TRUE(report.CallFunction("EDITCELLSBYROW", args, result));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(result.toString(), "1");
+    boxes.clear();
+    args = {::Variant(10), ::Variant(std::string("x"))};
+    report.CallFunction("EDITCELLSBYROW", args, result);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Параметр TypeMove функции  TypeMove может иметь одно из двух значений "
+                                              "\"+\" или \"-\""});
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The alcohol batches of a document or a revision.
+
+#include "warehouse/AlcoholParties.h"
+
+#include "WarehouseFixture.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
+#include "core/data/SelectRows.h"
+#include "documents/ReestrCommands.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "references/SystemAnyTables.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+TDateTime day(int y, int m, int d) { return TDateTime::fromDate(y, m, d); }
+
+TEST(AlcoholCodes, ACodeIsValidOnlyWithinItsPeriodAndTheOnlyValidCodeIsProposed) {
+    const std::vector<TAlcoholPeriod> classifier = {{"200", day(2010, 1, 1), day(2019, 12, 31)},
+                                                    {"201", day(2020, 1, 1), day(2030, 12, 31)}};
+    struct Case {
+        const char* code;
+        TDateTime date;
+        bool valid;
+    };
+    for (Case c : {Case{"200", day(2020, 3, 15), false}, Case{"200", day(2019, 12, 31), true},
+                   Case{"201", day(2020, 3, 15), true}, Case{"201", TDateTime(), false}, Case{"999", day(2020, 3, 15), false}})
+        EXPECT_EQ(AlcoholCodeValidOnDate(classifier, c.code, c.date), c.valid) << c.code;
+    EXPECT_EQ(AlcoholCodeRefusal("200", true),
+              "На введенную дату код \"200\" не найден в классификаторе\rНажмите Esc что бы оказаться от изменений");
+    const std::vector<TAlcoholLabelCode> codes = {{1, {"200", day(2010, 1, 1), day(2019, 12, 31)}},
+                                                  {1, {"201", day(2020, 1, 1), day(2030, 12, 31)}},
+                                                  {2, {"300", day(2010, 1, 1), day(2030, 12, 31)}}};
+    EXPECT_EQ(AlcoholCodesForBottling(codes, 1, day(2020, 3, 15)), std::vector<std::string>{"201"});
+    EXPECT_EQ(AlcoholCodesForBottling(codes, 2, day(2020, 3, 15)), std::vector<std::string>{"300"});
+    EXPECT_TRUE(AlcoholCodesForBottling(codes, 3, day(2020, 3, 15)).empty());
+}
+
+TEST(AlcoholCodes, TheQuantityIsColouredByItsBatches) {
+    EXPECT_EQ(AlcoholQuantityColor(10, 9, true), 1);
+    EXPECT_EQ(AlcoholQuantityColor(10, 12, true), 2);
+    EXPECT_EQ(AlcoholQuantityColor(10, 10, true), 0);
+    EXPECT_EQ(AlcoholQuantityColor(10, 0, false), 1);
+}
+
+class AlcoholPartiesTest : public WarehouseFixture {
+protected:
+    static void SetUpTestSuite() {
+        WarehouseFixture::SetUpTestSuite();
+    }
+    void SetUp() override {
+        WarehouseFixture::SetUp();
+        static bool made = false;
+        if (!made) {
+            for (const char* t : {"ALCOHOLVENDORS", "ALCOHOLCLASSIFIER", "ALCOHOLLABELCODES", "ALCOHOLPARTIES"})
+                ASSERT_TRUE(QuaxelSystemSprInsert(*shop, t)) << t;
+            // The tables of the definitions.
+            shop->CheckFieldsSetting(true, false);
+            made = true;
+        }
+        exec("DELETE FROM ALCOHOLPARTIES");
+        exec("DELETE FROM ALCOHOLCLASSIFIER");
+        exec("INSERT INTO ALCOHOLCLASSIFIER (Id, CODE, NAME, DATEBEGIN, DATEEND) VALUES (1, '201', 'Вино', "
+             "'01.01.2020', '31.12.2030')");
+        exec("UPDATE Label SET ISALCOHOL = 1 WHERE Id IN (1, 2)");
+        revision(1, 10, "15.01.2024", 0, 0);
+        row(1, 1, 1, 7, 10);
+        row(2, 1, 2, 4, 20);
+        row(3, 1, 3, 1, 1);
+    }
+    TfrmAlcoholParties* open(int Kind, int Id) {
+        auto* w = app().createForm<TfrmAlcoholParties>("frmAlcoholParties");
+        w->Shop = shop.get();
+        w->Kind = Kind;
+        w->IdDoc = Id;
+        w->LoadData();
+        return w;
+    }
+    static void party(TfrmAlcoholParties& w, int IdRow, double Kol) {
+        ASSERT_TRUE(w.Rows.locate("IDROW", qx::db::Value(IdRow)));
+        w.RowScroll();
+        w.AddParty();
+        ASSERT_TRUE(w.SetBottlingDate(day(2021, 5, 1)));
+        if (Kol != 0) {
+            ASSERT_TRUE(w.SetQuantity(Kol));
+        }
+    }
+};
+
+TEST_F(AlcoholPartiesTest, StoringDropsEmptyBatchesAndClosingWithoutSavingKeepsTheTables) {
+    TfrmAlcoholParties* w = open(1, 1);
+    EXPECT_EQ(w->Rows.recordCount(), 2);  // item 3 is no alcohol
+    party(*w, 1, 2);
+    // The only code valid on the bottling date is proposed.
+    EXPECT_EQ(w->Parties.fieldByName("CODEALCOHOL").asString(), "");
+    party(*w, 1, 0);
+    ASSERT_TRUE(w->SaveParties(false));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES"), 1);
+    party(*w, 2, 3);
+    answer = 2;  // "Нет"
+    bool canClose = false;
+    w->OnCloseQuery(w, canClose);
+    EXPECT_EQ(boxes.back(), "Сохранить изменения?");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES"), 1);
+}
+
+TEST_F(AlcoholPartiesTest, TheBatchesWriteBackIntoTheRevisionsCounts) {
+    for (int zeroAnswer : {2, 1}) {
+        SetUp();
+        TfrmAlcoholParties* w = open(1, 1);
+        party(*w, 1, 2);
+        party(*w, 1, 3);
+        answer = zeroAnswer;
+        ASSERT_TRUE(w->SaveParties(true)) << (boxes.empty() ? "" : boxes.back());
+        EXPECT_DOUBLE_EQ(value("SELECT KolReal FROM Revision_R WHERE Id = 1").asDouble(), 5);
+        EXPECT_DOUBLE_EQ(value("SELECT SummaReal FROM Revision_R WHERE Id = 1").asDouble(), 50);
+        // The alcohol row without batches: 0 with "Да", kept with "Нет".
+        EXPECT_DOUBLE_EQ(value("SELECT KolReal FROM Revision_R WHERE Id = 2").asDouble(), zeroAnswer == 1 ? 0 : 4);
+        EXPECT_DOUBLE_EQ(value("SELECT KolReal FROM Revision_R WHERE Id = 3").asDouble(), 1);
+        app().reset();
+    }
+    // A closed revision keeps its counts.
+    SetUp();
+    exec("UPDATE Revision SET Status = 1 WHERE Id = 1");
+    TfrmAlcoholParties* w = open(1, 1);
+    EXPECT_FALSE(w->btnWriteBack->enabled());
+    party(*w, 1, 2);
+    answer = 2;
+    EXPECT_FALSE(w->SaveParties(true));
+    EXPECT_DOUBLE_EQ(value("SELECT KolReal FROM Revision_R WHERE Id = 1").asDouble(), 7);
+}
+
+TEST_F(AlcoholPartiesTest, ACodeNotInTheClassifierOnTheBottlingDateIsRefused) {
+    exec("INSERT INTO ALCOHOLCLASSIFIER (Id, CODE, NAME, DATEBEGIN, DATEEND) VALUES (2, '200', 'Водка', "
+         "'01.01.2010', '31.12.2019')");
+    exec("INSERT INTO ALCOHOLLABELCODES (Id, IDLABEL, CODEALCOHOL, DATEBEGIN, DATEEND) VALUES (1, 1, '201', "
+         "'01.01.2020', '31.12.2030')");
+    TfrmAlcoholParties* w = open(1, 1);
+    ASSERT_TRUE(w->Rows.locate("IDROW", qx::db::Value(1)));
+    w->RowScroll();
+    w->AddParty();
+    // Without a bottling date a code is tested against the empty date.
+    EXPECT_FALSE(w->SetCode("201"));
+    ASSERT_TRUE(w->SetBottlingDate(day(2020, 3, 15)));
+    EXPECT_EQ(w->Parties.fieldByName("CODEALCOHOL").asString(), "201");
+    EXPECT_FALSE(w->SetCode("200"));
+    EXPECT_EQ(boxes.back(), AlcoholCodeRefusal("200", false));
+    EXPECT_FALSE(w->SetQuantity(0));
+}
+
+TEST_F(AlcoholPartiesTest, AFailedStoreKeepsTheWindowOpenWithItsBatches) {
+    TfrmAlcoholParties* w = open(1, 1);
+    party(*w, 1, 2);
+    party(*w, 2, 3);
+    exec("CREATE EXCEPTION AlcoholStoreFails 'refused'");
+    exec("CREATE TRIGGER AlcoholStoreFails FOR ALCOHOLPARTIES BEFORE INSERT AS BEGIN "
+         "IF (NEW.IDROW = 2) THEN EXCEPTION AlcoholStoreFails; END");
+    w->BtnOkClick();
+    exec("DROP TRIGGER AlcoholStoreFails");
+    exec("DROP EXCEPTION AlcoholStoreFails");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES"), 0);
+    EXPECT_EQ(w->modalResult(), mr::None);
+    EXPECT_TRUE(w->HasChanges());
+    w->BtnOkClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES"), 2);
+    EXPECT_EQ(w->modalResult(), mr::Ok);
+}
+
+TEST_F(AlcoholPartiesTest, TheDocumentRegistersCommandOpensTheWindowAndOkStoresABatch) {
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, TypeMove, Status, Summa, CountRow) "
+         "VALUES (50, '10.01.2024', 1, 10, 0, 0, '+', 0, 0, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (500, 50, 1, 6, 10, 60)");
+    // The module installs the register's link as the program does at its start.
+    for (const qx::modules::Module* m : qx::modules::OrderedModules())
+        if (m->Name == "warehouse")
+            for (const qx::modules::Window& w : m->Windows) w.Install();
+    ASSERT_TRUE(ReestrLinks().ShowAlcoholParties);
+    app().responder().whenShown("frmAlcoholParties").action([](Form& f) {
+        auto& w = dynamic_cast<TfrmAlcoholParties&>(f);
+        EXPECT_EQ(w.Rows.recordCount(), 1);
+        EXPECT_EQ(w.IdSection, 10);
+        EXPECT_FALSE(w.btnWriteBack->visible());
+        w.AddParty();
+        w.SetBottlingDate(day(2021, 1, 1));
+        w.SetQuantity(6);
+        w.BtnOk1->click();
+    });
+    ReestrLinks().ShowAlcoholParties("", 50);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES WHERE IdDoc = 50 AND TypeDoc = 0 AND IdRow = 500"), 1);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// The return against an earlier document from the document form: the
+// form's "Возврат по документу" opens the window this folder installs, and
+// the quantity taken lands in the form's rows with the links.
+
+#include "documents/ReestrCommandsFixture.h"
+#include "core/data/Module.h"
+#include "core/data/csBDEQuery.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "documents/forms/FrmDoc.h"
+#include "documents/csDocument.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/ButtonControls.h"
+#include "support/TempDir.h"
+#include "warehouse/DocBackForm.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+using namespace reestr_commands_test;
+
+namespace {
+
+class DocBackFormHookTest : public ReestrCommandsFixture {
+protected:
+    void SetUp() override {
+        ReestrCommandsFixture::SetUp();
+        exec("UPDATE Moves SET IdRights = 7, UseBack = 1 WHERE Id = 1");
+        makeShop();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
+        RegisterLocalDatabase("DBTEMP", local.get());
+        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
+        savedLinks = ReestrLinks();
+        savedPlugIns = DocFormPlugIns();
+    }
+    void TearDown() override {
+        ReestrLinks() = savedLinks;
+        DocFormPlugIns() = savedPlugIns;
+        exec("UPDATE Moves SET IdRights = NULL, UseBack = 0 WHERE Id = 1");
+        RegisterLocalDatabase("DBTEMP", nullptr);
+        local.reset();
+        ReestrCommandsFixture::TearDown();
+    }
+    qx::test::TempDir temp;
+    std::unique_ptr<qx::db::LocalDatabase> local;
+    TReestrLinks savedLinks;
+    TDocFormPlugIns savedPlugIns;
+};
+
+TEST_F(DocBackFormHookTest, TheFormsReturnTakesASourceRowWithItsLinks) {
+    for (const char* name : {"documents_forms", "warehouse"}) {
+        const qx::modules::Module* m = qx::modules::FindModule(name);
+        ASSERT_NE(m, nullptr) << name;
+        for (const qx::modules::Window& w : m->Windows) w.Install();
+    }
+    ASSERT_TRUE(static_cast<bool>(DocFormPlugIns().ReturnsForm));
+    // A posted receipt from the supplier, and a draft return to him.
+    addDoc(50, 2, 1);
+    exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id = 50");
+    exec("UPDATE Doc SET Cena = 10 WHERE Id = 500");
+    addDoc(42, 1);
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    int docs = -1;
+    app().responder().whenShown("frmDocBack").action([&](Form& form) {
+        auto& b = dynamic_cast<TfrmDocBack&>(form);
+        docs = b.Docs.recordCount();
+        b.AskQuantity = [](double& Value) {
+            EXPECT_DOUBLE_EQ(Value, 2);  // all that is left is offered
+            Value = 1;
+            return true;
+        };
+        b.pressKey(vk::Return);
+    }).result(mr::Ok);
+    int rows = 0, idDocBack = 0, idRowBack = 0;
+    double kol = 0;
+    bool wrote = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemBack->visible());
+        wrote = f.itemBackClick();
+        qx::db::LocalDatabase& l = f.Document->LocalTable()->database();
+        const std::string t = "\"" + f.Document->LocalTableName + "\"";
+        rows = static_cast<int>(l.selectValue("SELECT COUNT(*) FROM " + t).asInt64());
+        idDocBack = static_cast<int>(l.selectValue("SELECT IdDocBack FROM " + t + " WHERE IdDocBack > 0").asInt64());
+        idRowBack = static_cast<int>(l.selectValue("SELECT IdRowBack FROM " + t + " WHERE IdDocBack > 0").asInt64());
+        kol = l.selectValue("SELECT kol FROM " + t + " WHERE IdDocBack > 0").asNumber();
+    }).result(mr::Cancel);
+    w->Commands->OnBtnEditClick();
+    EXPECT_EQ(docs, 1);
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(idDocBack, 50);
+    EXPECT_EQ(idRowBack, 500);
+    EXPECT_DOUBLE_EQ(kol, 1);
+}
+
+// The list for a return of one goods item over the form: the posted
+// receipts of the supplier that hold it, filtered by a fragment of the
+// text line; Enter takes the row with its quantities and prices.
+TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
+    for (const char* name : {"documents_forms", "warehouse"}) {
+        const qx::modules::Module* m = qx::modules::FindModule(name);
+        ASSERT_NE(m, nullptr) << name;
+        for (const qx::modules::Window& w : m->Windows) w.Install();
+    }
+    ASSERT_TRUE(static_cast<bool>(DocFormPlugIns().ListForReturn));
+    addDoc(50, 2, 1);
+    addDoc(51, 2, 1);
+    exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id IN (50, 51)");
+    exec("UPDATE Doc SET Cena = 10, KolBack = 0.5 WHERE Id = 510");
+    addDoc(42, 1);
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    int listed = -1, filtered = -1;
+    app().responder().whenShown("frmDocListForBack").action([&](Form& form) {
+        auto& l = dynamic_cast<TfrmDocListForBack&>(form);
+        listed = l.Data.recordCount();
+        l.edtFind->setText("№ 51 ");
+        filtered = l.Data.recordCount();
+        l.pressKey(vk::Return);
+    });
+    TDocReturnSource source;
+    bool chosen = false;
+    app().responder().whenShown("frmDoc").action([&](Form&) {
+        chosen = DocFormPlugIns().ListForReturn(100, source);
+    }).result(mr::Cancel);
+    w->Commands->OnBtnEditClick();
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(filtered, 1);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(source.IdDoc, 51);
+    EXPECT_EQ(source.IdRow, 510);
+    EXPECT_DOUBLE_EQ(source.Kol, 2);
+    EXPECT_DOUBLE_EQ(source.KolReturned, 0.5);
+    EXPECT_EQ(source.Cena, Currency::fromDouble(10));
+    // Without a document form nothing is listed.
+    EXPECT_FALSE(DocFormPlugIns().ListForReturn(100, source));
+}
+
+} // namespace

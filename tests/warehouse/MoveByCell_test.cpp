@@ -1,0 +1,238 @@
+// Moves between storage places: posting and un-posting, deleting, closing,
+// quantities to the stock, and the register from the menu.
+
+#include "warehouse/MoveByCell.h"
+
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/ListControls.h"
+#include "ui/base/EditCtrl.h"
+#include "warehouse/MoveByCellForm.h"
+
+#include "WarehouseFixture.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
+#include "documents/DocumentsFixture.h"
+#include "platform/ui/Application.h"
+#include "shell/SectionDispatcher.h"
+#include "stock/ShopKartByCell.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class MoveByCellTest : public WarehouseFixture {
+protected:
+    void SetUp() override {
+        WarehouseFixture::SetUp();
+        shop->ComputerName = "ws1";
+        for (const char* sql : {"DELETE FROM MoveByCell", "DELETE FROM DocByCell", "DELETE FROM TempKartByCell",
+                                "DELETE FROM KartByCell"})
+            exec(sql);
+        exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+             "VALUES (1, 10, 1, 1, 1, 1, 5, 5)");
+        exec("SET GENERATOR KARTBYCELL TO 100");
+    }
+    static void move(int id, int status) {
+        exec("INSERT INTO MoveByCell (Id, IdSection, DateDoc, NDoc, Status) VALUES (:Id, 10, '15.01.2024', 'M', :S)",
+             {{"Id", qx::db::Value(id)}, {"S", qx::db::Value(status)}});
+    }
+    static void temp(int doc, int row, const char* type, int cell, double kol) {
+        exec("INSERT INTO TempKartByCell (IdMachine, TypeMove, IdDocMove, IdRowDocMove, IdLabel, IdSection, "
+             "IdPartSection, IdStellage, IdCell, Kol) VALUES ('ws1', :T, :D, :R, 1, 10, 1, 1, :C, :K)",
+             {{"T", qx::db::Value(std::string(type))}, {"D", qx::db::Value(doc)}, {"R", qx::db::Value(row)},
+              {"C", qx::db::Value(cell)}, {"K", qx::db::Value(kol)}});
+    }
+    static std::string cells() {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName, "SELECT IdCell, KolTek FROM KartByCell ORDER BY IdCell").Rows)
+            out += r[0].asString() + "=" + qx::db::Value(RoundToDigits(4, r[1].asDouble())).asString() + " ";
+        return out;
+    }
+    std::string change(int id, int shown) {
+        std::string error;
+        TShopMoveByCell(*shop).ChangeStatus(id, shown, error);
+        return error;
+    }
+};
+
+TEST_F(MoveByCellTest, PostingMovesTheStockAndUnpostingBringsTheDraftRowsBack) {
+    move(1, 0);
+    temp(1, 1, "-", 1, 2);
+    temp(1, 1, "+", 2, 2);
+    temp(1, 2, "+", 3, 1);  // a row with no source place
+    EXPECT_EQ(change(1, 0), "");
+    EXPECT_EQ(cells(), "1=3 2=2 3=1 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocByCell WHERE IdDocMove = 1"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell"), 0);
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 1);
+    EXPECT_EQ(change(1, 1), "");
+    EXPECT_EQ(cells(), "1=5 2=0 3=0 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdMachine = 'ws1' AND IdDocMove = 1"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocByCell"), 0);
+    // A draft without rows only changes its status.
+    move(2, 0);
+    EXPECT_EQ(change(2, 0), "");
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 2"), 1);
+    EXPECT_EQ(cells(), "1=5 2=0 3=0 ");
+}
+
+TEST_F(MoveByCellTest, AStatusChangedElsewhereOrAFailingPlaceLeavesEverythingAsItWas) {
+    move(1, 1);
+    EXPECT_EQ(change(1, 0), "Документ изменен на другой рабочей станции");
+    EXPECT_EQ(change(9, 0), "Документ был удален с другой рабочей станции");
+    EXPECT_EQ(change(1, 2), "Закрытые документы не обрабатываются");
+    move(2, 0);
+    temp(2, 1, "-", 1, 2);
+    temp(2, 1, "+", 7, 2);
+    exec("CREATE EXCEPTION MoveFails 'refused'");
+    exec("CREATE TRIGGER MoveFails FOR KartByCell BEFORE INSERT AS BEGIN "
+         "IF (NEW.IdCell = 7) THEN EXCEPTION MoveFails; END");
+    EXPECT_NE(change(2, 0).find("MOVEFAILS"), std::string::npos);
+    exec("DROP TRIGGER MoveFails");
+    exec("DROP EXCEPTION MoveFails");
+    EXPECT_EQ(cells(), "1=5 ");
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 2"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 2"), 2);
+}
+
+TEST_F(MoveByCellTest, DeletingClosingAndAPackingRequirement) {
+    move(1, 0);
+    temp(1, 1, "-", 1, 2);
+    exec("INSERT INTO DocByCell (Id, TypeMove, IdDocMove, IdRowDocMove, IdLabel, IdSection, IdPartSection, IdStellage, "
+         "IdCell, Kol) VALUES (90, '-', 1, 2, 1, 10, 1, 1, 1, 1)");
+    move(2, 1);
+    TShopMoveByCell moves(*shop);
+    std::string error;
+    EXPECT_FALSE(moves.Delete(2, error));
+    EXPECT_EQ(error, "Удалять можно только документ в статусе <Черновик>");
+    EXPECT_TRUE(moves.Delete(1, error)) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocByCell WHERE IdDocMove = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1"), 0);
+    // Close with 5, reopen with 6; a draft refused.
+    EXPECT_FALSE(moves.CloseOrReopen(2, false, true, error));
+    EXPECT_EQ(error, "Уточните свои права у администратора");
+    EXPECT_TRUE(moves.CloseOrReopen(2, true, false, error));
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 2"), 2);
+    EXPECT_TRUE(moves.CloseOrReopen(2, false, true, error));
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 2"), 1);
+    move(3, 0);
+    EXPECT_FALSE(moves.CloseOrReopen(3, true, true, error));
+    EXPECT_EQ(error, "Документы в статусе <Черновик> не обрабатываются");
+    // A requirement packing made: its rows stand in DocByCell and move the stock when posted.
+    TShopKartByCell places(*conn);
+    exec("INSERT INTO StellageKind (Id, Name, CellCount) VALUES (1, 'Малый', 3)");
+    exec("INSERT INTO StellageList (IdSection, IdPartSection, IdStellage, IdStellageKind) VALUES (10, 2, 1, 1)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (2, 10, 2, 2, 0, 0, 4, 4)");
+    const TPackCellsResult packed = places.PackCells(10, 2, 10);
+    ASSERT_GT(packed.IdMove, 0) << packed.Message;
+    EXPECT_EQ(change(packed.IdMove, 0), "");
+    EXPECT_DOUBLE_EQ(value("SELECT KolTek FROM KartByCell WHERE IdLabel = 2 AND IdStellage = 0").asDouble(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT KolTek FROM KartByCell WHERE IdLabel = 2 AND IdStellage = 1").asDouble(), 4);
+}
+
+TEST_F(MoveByCellTest, QuantitiesOfADraftFollowTheStockOfTheirPlaces) {
+    move(1, 0);
+    exec("INSERT INTO DocByCell (Id, TypeMove, IdDocMove, IdRowDocMove, IdLabel, IdSection, IdPartSection, IdStellage, "
+         "IdCell, Kol) VALUES (90, '-', 1, 5, 1, 10, 1, 1, 1, 9)");
+    exec("INSERT INTO DocByCell (Id, TypeMove, IdDocMove, IdRowDocMove, IdLabel, IdSection, IdPartSection, IdStellage, "
+         "IdCell, Kol) VALUES (91, '+', 1, 5, 1, 10, 1, 2, 1, 9)");
+    int read = 0, changed = 0;
+    std::string error;
+    ASSERT_TRUE(TShopMoveByCell(*shop).ReduceToStock(1, read, changed, error)) << error;
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocByCell WHERE IdDocMove = 1 AND Kol = 5"), 2);
+    exec("UPDATE MoveByCell SET Status = 1 WHERE Id = 1");
+    EXPECT_FALSE(TShopMoveByCell(*shop).ReduceToStock(1, read, changed, error));
+}
+
+TEST_F(MoveByCellTest, TheRegisterFromTheMenuPostsWithCtrlEnter) {
+    user.Rights.SetText("3=,31301,313,\r\n313=,3,1,2,4,5,6,\r\n");
+    move(1, 0);
+    temp(1, 1, "-", 1, 2);
+    temp(1, 1, "+", 2, 2);
+    RegisterModuleSectionOpeners();
+    TSectionLookups look;
+    look.TreeTaskIds = [](int) { return std::pair<int, int>(1, 0); };
+    const TSectionTarget t = ResolveSection(31301, "Перемещение", "", TSectionModules{}, look);
+    ASSERT_EQ(t.Opener, "ShowMoveByCell");
+    ASSERT_TRUE(RunSectionOpener(t.Request));
+    TfrmMoveByCellReestr* w = nullptr;
+    for (Form* f : app().forms())
+        if (auto* r = dynamic_cast<TfrmMoveByCellReestr*>(f)) w = r;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->qMove.recordCount(), 1);
+    w->setActiveControl(w->grd);
+    w->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 1) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(cells(), "1=3 2=2 ");
+    EXPECT_EQ(w->qMove["STATUS"].text(), "Проведен");
+}
+
+class MoveByCellFormTest : public MoveByCellTest {};
+
+TEST_F(MoveByCellFormTest, ANewDocumentIsSavedGetsARowAndClosePostsIt) {
+    user.Rights.SetText("3=,313,\r\n313=,3,1,2,4,5,6,\r\n");
+    TfrmMoveByCellReestr* w = OpenMoveByCellReestr(*shop, 1);
+    ASSERT_TRUE(w->nav->Buttons(nbInsert1)->visible());
+    int rowsCard = 0;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+        EXPECT_FALSE(m.tsRows->tabVisible());
+        m.cbSection->setItemIndex(0);
+        m.btnHeader->click();
+        EXPECT_FALSE(m.HeaderEdit);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id = :Id", {{"Id", qx::db::Value(m.IdDoc)}}), 1);
+        // A row by the card, another one counted to 0 and gone again.
+        for (double kol : {2.0, 0.0}) {
+            app().responder().whenShown("frmMoveByCellKart").action([&, kol](Form& k) {
+                auto& card = dynamic_cast<TfrmMoveByCellKart&>(k);
+                ++rowsCard;
+                card.pnlLabel->SetIdValue(1);
+                card.edtPartOut->SetValue(1);
+                card.edtStellageOut->SetValue(1);
+                card.edtCellOut->SetValue(1);
+                card.edtPartIn->SetValue(1);
+                card.edtStellageIn->SetValue(1);
+                card.edtCellIn->SetValue(4);
+                card.edtKol->SetValue(kol);
+                card.BtnOk1->click();
+            });
+            m.EditRow(true);
+        }
+        EXPECT_EQ(m.Rows.recordCount(), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = :Id", {{"Id", qx::db::Value(m.IdDoc)}}), 2);
+        m.btnClose->click();
+    });
+    w->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(rowsCard, 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Status = 1"), 1) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(cells(), "1=3 4=2 ");
+    EXPECT_EQ(w->qMove.recordCount(), 1);
+}
+
+TEST_F(MoveByCellFormTest, EscKeepsTheDocumentADraft) {
+    move(1, 0);
+    temp(1, 1, "-", 1, 2);
+    temp(1, 1, "+", 2, 2);
+    app().responder().whenShown("frmMoveByCell").action([](Form& f) {
+        auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+        EXPECT_EQ(m.Rows.recordCount(), 1);
+        EXPECT_EQ(m.Rows.fieldByName("IDCELLIN").asInteger(), 2);
+        EXPECT_EQ(m.Rows.fieldByName("IDCELLOUT").asInteger(), 1);
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1"), 2);
+    EXPECT_EQ(cells(), "1=5 ");
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// Counting without typing: scanned codes, the keyboard scanner, a text file
+// and the data-collection terminal.
+
+#include "warehouse/RevisionLabel.h"
+
+#include "WarehouseFixture.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
+#include "equipment/csBarCode.h"
+#include "equipment/csScaner.h"
+#include "goods/AskSection.h"
+#include "platform/os/CodePage.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "support/TempDir.h"
+#include "ui/grids/qxDbGrid.h"
+#include "warehouse/Revision.h"
+#include "warehouse/ShopRevision.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace qx::ui;
+
+namespace {
+
+TEST(RevisionImportLine, ReadsTheThreeKeysInAnyCaseAndRefusesWhatIsNoQuantity) {
+    struct Case {
+        const char* line;
+        bool blank;
+        bool error;
+        const char* code;
+        double kol, cena;
+        int kom;
+    };
+    const Case cases[] = {
+        {"codelabel=a1; kol=2.5; cena=10.5", false, false, "A1", 2.5, 10.5, 0},
+        {"CENA=3;KOL=1;CODELABEL= b2 ;IDREVKOM=7", false, false, "B2", 1, 3, 7},
+        {"CODELABEL=A1;KOL=2,5;CENA=10", false, true, "", 0, 0, 0},
+        {"CODELABEL=A1;KOL=2", false, true, "", 0, 0, 0},
+        {"CODELABEL=A1;KOL=0;CENA=1", false, true, "", 0, 0, 0},
+        {"KOL=1;CENA=1", false, true, "", 0, 0, 0},
+        {"   ", true, false, "", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TRevisionImportLine l = ParseRevisionImportLine(c.line);
+        EXPECT_EQ(l.Blank, c.blank) << c.line;
+        EXPECT_EQ(!l.Error.empty(), c.error) << c.line;
+        if (c.blank || c.error) continue;
+        EXPECT_EQ(l.Code, c.code) << c.line;
+        EXPECT_DOUBLE_EQ(l.Kol, c.kol) << c.line;
+        EXPECT_DOUBLE_EQ(l.Cena, c.cena) << c.line;
+        EXPECT_EQ(l.IdRevKom, c.kom) << c.line;
+    }
+}
+
+TEST(RevisionWedge, QuickDigitsEndedByEnterAreACodeAndSlowOnesAreTypedBack) {
+    using R = TKeyboardWedge::Result;
+    {
+        TKeyboardWedge w(kRevisionWedgeRules);
+        EXPECT_EQ(w.KeyUp(U'1', 0).kind, R::Held);
+        EXPECT_EQ(w.KeyUp(U'2', 20).kind, R::Held);
+        EXPECT_EQ(w.KeyUp(U'3', 40).kind, R::Held);
+        const R scan = w.KeyUp(U'\r', 60);
+        EXPECT_EQ(scan.kind, R::Scan);
+        EXPECT_EQ(scan.text, "123");
+    }
+    {
+        // A lone digit goes back after 50 ms.
+        TKeyboardWedge w(kRevisionWedgeRules);
+        EXPECT_EQ(w.KeyUp(U'7', 0).kind, R::Held);
+        EXPECT_EQ(w.Tick(30).kind, R::None);
+        const R back = w.Tick(50);
+        EXPECT_EQ(back.kind, R::Release);
+        EXPECT_EQ(back.text, "7");
+    }
+    {
+        // Digits typed slowly go back one by one.
+        TKeyboardWedge w(kRevisionWedgeRules);
+        std::string typed;
+        for (int i = 0; i < 3; ++i) {
+            w.KeyUp(char32_t(U'4' + i), i * 100.0);
+            const R r = w.Tick(i * 100.0 + 60);
+            EXPECT_EQ(r.kind, R::Release);
+            typed += r.text;
+        }
+        EXPECT_EQ(typed, "456");
+    }
+    {
+        // Quick digits without Enter are a person's typing too.
+        TKeyboardWedge w(kRevisionWedgeRules);
+        w.KeyUp(U'1', 0);
+        w.KeyUp(U'2', 10);
+        const R r = w.Tick(70);
+        EXPECT_EQ(r.kind, R::Release);
+        EXPECT_EQ(r.text, "12");
+    }
+}
+
+class RevisionLabelScanTest : public WarehouseFixture {
+protected:
+    void SetUp() override {
+        WarehouseFixture::SetUp();
+        exec("UPDATE Label SET BarCode = '4600000000011' WHERE Id = 1");
+        exec("UPDATE Label SET BarCode = '4600000000028' WHERE Id IN (2, 3)");
+        exec("UPDATE Label SET BarCode = '2512345', LargeKoef = 0 WHERE Id = 4");
+        user.Rights.SetText("3=,306,\r\n306=,1,2,3,5,6,\r\n");
+        revision(1, 10, "15.01.2024", 0, 0);
+        codes.PrefWeight = "25";
+        shop->csBarCode = &codes;
+        devices.Scaner->SetPresent(true);
+        shop->Devices = &devices;
+        TAskSectionChoice c;
+        c.IdTypeOper = 1;
+        c.IdSection = 10;
+        TfrmRevision* w = OpenRevisionRegister(*shop, 306, 0, c);
+        sheet = OpenRevisionSheet(*w, false);
+        ASSERT_TRUE(sheet);
+        sheet->activate();
+        app().setActiveForm(sheet);
+    }
+    void TearDown() override {
+        shop->Devices = nullptr;
+        shop->csBarCode = nullptr;
+        WarehouseFixture::TearDown();
+    }
+    static std::string counted() {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName, "SELECT IdLabel, KolReal FROM Revision_R WHERE IdRev = 1 "
+                                                            "ORDER BY IdLabel")
+                                 .Rows)
+            out += r[0].asString() + "=" + qx::db::Value(RoundToDigits(4, r[1].asDouble())).asString() + " ";
+        return out;
+    }
+    TcsBarCode codes;
+    TcsEquipment devices;
+    TfrmRevisionLabel* sheet = nullptr;
+};
+
+TEST_F(RevisionLabelScanTest, WithBothTogglesAScannedItemIsAddedAndCounted) {
+    sheet->btnAddByBarCode->setDown(true);
+    sheet->btnAuto->setDown(true);
+    devices.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(counted(), "1=1 ");
+    devices.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(counted(), "1=2 ");
+    // A code of two items adds both, counts neither and says so.
+    boxes.clear();
+    devices.Scaner->DeliverBarCode("4600000000028");
+    EXPECT_EQ(counted(), "1=2 2=0 3=0 ");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Найдено несколько товаров со штрихкодом 4600000000028");
+    // A weight code counts its weight.
+    devices.Scaner->DeliverBarCode("2512345012345");
+    EXPECT_EQ(counted(), "1=2 2=0 3=0 4=1.234 ");
+}
+
+TEST_F(RevisionLabelScanTest, AViewOnlySheetOnlySearchesAndAnUnknownCodeTurnsTheGridRed) {
+    row(1, 1, 1, 5, 1);
+    sheet->SetViewOnly(true);
+    sheet->btnAddByBarCode->setDown(true);
+    sheet->btnAuto->setDown(true);
+    devices.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(counted(), "1=5 ");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    Color seen = 0;
+    std::string said;
+    const MessageHandler keep = SetMessageHandler([&](const MessageRequest& r) {
+        seen = sheet->grd->color();
+        said = r.text;
+        return 1;
+    });
+    devices.Scaner->DeliverBarCode("999");
+    SetMessageHandler(keep);
+    EXPECT_EQ(said, "Товар не найден !!!");
+    EXPECT_EQ(seen, color::Red);
+    EXPECT_NE(sheet->grd->color(), color::Red);
+    EXPECT_EQ(counted(), "1=5 ");
+}
+
+TEST_F(RevisionLabelScanTest, TheTerminalsLinesCountAndAQuantityThatIsNoNumberIsListed) {
+    TShopRevision rev(*shop);
+    std::vector<std::string> errors;
+    const int n = rev.FillLabelFromLines(1, 0, 0, "", {"4600000000011,2.5", "4600000000011", "4600000000011;abc", "777"},
+                                         errors);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(counted(), "1=3.5 ");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Неверное количество в строке <4600000000011;abc>");
+    EXPECT_EQ(errors[1], "Штрихкод <777> не найден");
+}
+
+TEST_F(RevisionLabelScanTest, CtrlTImportsATextFileAndShiftTReadsTheTerminal) {
+    qx::test::TempDir dir;
+    const std::string file = (dir.path() / "rev.txt").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << qx::os::utf8ToCp1251("codelabel=a2; kol=2.5; cena=10.5\r\n\r\nCODELABEL=A3;KOL=2,5;CENA=1\r\n");
+    }
+    sheet->AskFileName = [&] { return file; };
+    std::vector<std::string> listed;
+    sheet->ShowErrors = [&](const std::vector<std::string>& Lines, const std::string&) { listed = Lines; };
+    sheet->setActiveControl(sheet->grd);
+    sheet->pressKey(KeyCode('T'), shift::Ctrl);
+    EXPECT_EQ(counted(), "2=2.5 ");
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[2], "Не удалось импортировать строку: CODELABEL=A3;KOL=2,5;CENA=1");
+    EXPECT_DOUBLE_EQ(value("SELECT CenaReal FROM Revision_R WHERE IdLabel = 2").asDouble(), 10.5);
+    sheet->Service->ReadTerminal = [](std::vector<std::string>& Lines) {
+        Lines = {"4600000000011;2"};
+        return 2;
+    };
+    sheet->pressKey(KeyCode('T'), shift::Shift);
+    EXPECT_EQ(counted(), "1=2 2=2.5 ");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
+}
+
+TEST_F(RevisionLabelScanTest, TheSearchRunsOnTheSortedColumnAndTheCaptionNamesIt) {
+    struct Case {
+        const char* sort;
+        const char* field;
+        bool upper;
+    };
+    auto anyText = [](const std::string& Column) { return Column == "EDLABEL"; };
+    for (Case c : {Case{"", "L.FULLNAME_IND", false}, Case{"LABEL_CODE", "L.CODE", false},
+                   Case{"LABEL_BARCODE", "L.BARCODE", false}, Case{"LABEL_ED", "L.ED", true},
+                   Case{"EDLABEL", "Revision_R.EDLABEL", true}, Case{"KOLREAL", "L.FULLNAME_IND", false}}) {
+        const TRevisionSearchField f = RevisionSearchField(c.sort, anyText);
+        EXPECT_EQ(f.Field, c.field) << c.sort;
+        EXPECT_EQ(f.Upper, c.upper) << c.sort;
+    }
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    row(3, 1, 3, 1, 1);
+    sheet->QueryOpen();
+    // Two parts of a word joined by "*": the name starts with one and has the other.
+    sheet->edtSearch->setText("КО*Е");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_NE(sheet->caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << sheet->caption();
+    sheet->SetSortField("LABEL_CODE");
+    sheet->edtSearch->setText("A3");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("LABEL_CODE").asString(), "A3");
+    EXPECT_NE(sheet->caption().find("Контекстный фильтр по полю Код"), std::string::npos) << sheet->caption();
+    sheet->FilterOffClick();
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 3);
+}
+
+} // namespace

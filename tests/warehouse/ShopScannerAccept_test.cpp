@@ -1,0 +1,241 @@
+// Counting a document's goods by scanner.
+
+#include "warehouse/ShopScannerAccept.h"
+
+#include "WarehouseFixture.h"
+#include "core/data/Module.h"
+#include "core/data/SelectRows.h"
+#include "documents/ReestrCommands.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "equipment/csBarCode.h"
+#include "equipment/csScaner.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/db/LocalDatabase.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace qx::ui;
+
+namespace {
+
+TScanRow scanRow(int id, const char* code, double byDoc, int invoice = 0) {
+    TScanRow r;
+    r.Id = id;
+    r.IdLabel = id;
+    r.Code = code;
+    r.BarCode = std::string("46") + code;
+    r.KolByDoc = byDoc;
+    r.IdRowInvoice = invoice;
+    return r;
+}
+
+TEST(ScanTable, OneScanFillsTheRowsInOrderAndTheLastTakesTheRest) {
+    TScanTable t;
+    t.Rows = {scanRow(1, "A", 2), scanRow(2, "A", 3), scanRow(3, "A", 1)};
+    t.Distribute({0, 1, 2}, 4);
+    EXPECT_DOUBLE_EQ(t.Rows[0].Kol, 2);
+    EXPECT_DOUBLE_EQ(t.Rows[1].Kol, 2);
+    EXPECT_DOUBLE_EQ(t.Rows[2].Kol, 0);
+    t.Distribute({0, 1, 2}, 5);
+    EXPECT_DOUBLE_EQ(t.Rows[1].Kol, 3);
+    EXPECT_DOUBLE_EQ(t.Rows[2].Kol, 4);  // the last takes the rest
+    // A row counted over gives its excess back to the next scan's share.
+    t.Rows[0].Kol = 3;
+    t.Distribute({0, 1, 2}, 1);
+    EXPECT_DOUBLE_EQ(t.Rows[0].Kol, 2);
+    EXPECT_DOUBLE_EQ(t.Rows[2].Kol, 6);
+}
+
+TEST(ScanTable, AnOrderRowIsNeverCountedOverAndCanMoreDecidesTheOthers) {
+    struct Case {
+        int invoice;
+        bool canMore;
+        double kol;
+        bool taken;
+    };
+    for (Case c : {Case{0, false, 3, false}, Case{0, true, 3, true}, Case{5, true, 3, false}, Case{5, true, 2, true},
+                   Case{0, false, 2, true}}) {
+        TScanTable t;
+        t.Rows = {scanRow(1, "A", 2, c.invoice)};
+        std::string message;
+        EXPECT_EQ(t.SetKol(0, c.kol, c.canMore, message), c.taken) << c.invoice << c.canMore << c.kol;
+        if (!c.taken) {
+            EXPECT_EQ(message, "Количество не может быть больше, чем 2");
+        }
+    }
+    // Loading a file is not limited.
+    TScanTable t;
+    t.Rows = {scanRow(1, "A", 2, 5), scanRow(2, "B", 1)};
+    t.LoadLines({0, 1}, {"A=7.000", "B=0", "C=1"});
+    EXPECT_DOUBLE_EQ(t.Rows[0].Kol, 7);
+    EXPECT_DOUBLE_EQ(t.Rows[1].Kol, 0);
+}
+
+TEST(ScanTable, SavingWritesTheCountedRowsShownAndTheTerminalNeedsOneRowPerCode) {
+    TScanTable t;
+    t.Rows = {scanRow(1, "A", 2), scanRow(2, "B", 1), scanRow(3, "C", 1)};
+    t.Rows[0].Kol = 1.5;
+    t.Rows[2].Kol = 1;
+    EXPECT_EQ(t.SaveLines({0, 1}), std::vector<std::string>{"A=1.500"});
+    std::vector<std::string> errors;
+    EXPECT_TRUE(TShopScannerAccept::FillFromTerminal(t, {"46A,2", "46B", "46C;x"}, errors));
+    EXPECT_DOUBLE_EQ(t.Rows[0].Kol, 3.5);
+    EXPECT_DOUBLE_EQ(t.Rows[1].Kol, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    t.Rows.push_back(scanRow(4, "A", 1));
+    errors.clear();
+    EXPECT_FALSE(TShopScannerAccept::FillFromTerminal(t, {"46B"}, errors));
+    EXPECT_DOUBLE_EQ(t.Rows[1].Kol, 1);
+}
+
+class ScannerAcceptTest : public WarehouseFixture {
+protected:
+    void SetUp() override {
+        WarehouseFixture::SetUp();
+        exec("UPDATE Label SET BarCode = '46' || Code");
+        exec("UPDATE Label SET BarCode = '2512345' WHERE Id = 4");
+        exec("INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (30, 'Проверка', '+', 0)");
+        exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdMoves, TypeMove, Status, Summa, CountRow) "
+             "VALUES (60, '10.01.2024', 1, 10, 30, '+', 1, 0, 3)");
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (601, 60, 1, 2, 1, 2)");
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (602, 60, 4, 1, 1, 1)");
+        shop->MovesForUseDocCheck = ",30,";
+        codes.PrefWeight = "25";
+        shop->csBarCode = &codes;
+        devices.Scaner->SetPresent(true);
+        shop->Devices = &devices;
+    }
+    void TearDown() override {
+        shop->Devices = nullptr;
+        shop->csBarCode = nullptr;
+        exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
+        exec("DELETE FROM Moves WHERE Id = 30");
+        WarehouseFixture::TearDown();
+    }
+    TcsBarCode codes;
+    TcsEquipment devices;
+};
+
+TEST_F(ScannerAcceptTest, ACheckModeDocumentIsCountedByScannerAndNothingIsWritten) {
+    for (const qx::modules::Module* m : qx::modules::OrderedModules())
+        if (m->Name == "warehouse")
+            for (const qx::modules::Window& w : m->Windows) w.Install();
+    ASSERT_TRUE(ReestrLinks().ScannerAccept);
+    std::vector<double> counted;
+    app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
+        auto& s = dynamic_cast<TfrmScannerAccept&>(f);
+        EXPECT_EQ(s.caption(), "Проверка количества ТМЦ в накладной");
+        s.btnIsAutoBarcode->setDown(true);
+        s.activate();
+        app().setActiveForm(&s);
+        devices.Scaner->DeliverBarCode("46A1");
+        devices.Scaner->DeliverBarCode("46A1");
+        devices.Scaner->DeliverBarCode("46A1");  // over the document: allowed in check mode
+        devices.Scaner->DeliverBarCode("2512345012345");
+        for (const TScanRow& r : s.Table.Rows) counted.push_back(r.Kol);
+        s.BtnOk1->click();
+    });
+    ReestrLinks().ScannerAccept(60);
+    EXPECT_EQ(counted, (std::vector<double>{3, 1}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Kol FROM Doc WHERE Id = 601").asDouble(), 2);
+}
+
+TEST_F(ScannerAcceptTest, SavedCountsComeBackAndAWeightCodeCountsItsWeight) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    s->CanMoreGoods = true;
+    TScanRow a = scanRow(1, "A1", 2);
+    a.BarCode = "46A1";
+    TScanRow b = scanRow(2, "A4", 1);
+    b.IdLabel = 4;
+    b.BarCode = "2512345";
+    s->Table.Rows = {a, b};
+    s->ShowAll();
+    s->btnIsAutoBarcode->setDown(true);
+    app().setActiveForm(s);
+    exec("UPDATE Label SET BarCode = '' WHERE Id = 4");
+    // Several bar codes: the weight is counted (to ten-thousandths).
+    goods->UseBarCode = true;
+    goods->IsSomeBarCodeOnLabel = true;
+    exec("DELETE FROM LabelBarCode");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (1, 4, '2512345')");
+    std::string code = "2512345012345";
+    s->BarCodeEvent(code);
+    EXPECT_DOUBLE_EQ(s->Table.Rows[1].Kol, 1.234);
+    qx::test::TempDir dir;
+    const std::string file = (dir.path() / "scan.txt").string();
+    s->ShowAll();
+    ASSERT_TRUE(s->SaveToFile(file));
+    s->Table.Rows[1].Kol = 0;
+    ASSERT_TRUE(s->LoadFromFile(file));
+    EXPECT_DOUBLE_EQ(s->Table.Rows[1].Kol, 1.234);
+    goods->UseBarCode = false;
+    goods->IsSomeBarCodeOnLabel = false;
+}
+
+// The document form's rows: counted in the scanning form and written back;
+// a row counted 0 leaves the rows and its saved id is handed back.
+TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
+    qx::test::TempDir dir;
+    const std::string saved = shop->TempDir;
+    shop->TempDir = dir.path().string();
+    {
+        qx::db::LocalDatabase local(shop->TempDir);
+        local.execSql("CREATE TABLE d_scan (IdRow Integer, IdLabel Integer, IdCategory Integer, name Char(50), "
+                      "Code Char(15), BarCode Char(20), Ed Char(4), KoefLarge Numeric(19,2), kol Numeric(19,3), "
+                      "cena Numeric(19,6), cena_nac Numeric(19,4), summa Numeric(19,5), summa_nac Numeric(19,2), "
+                      "CenaV Numeric(19,7), SummaV Numeric(19,7), InputKol Numeric(19,3), "
+                      "InputKolLarge Numeric(19,3), IdRowInvoice Integer, Id Integer, nRow Integer)");
+        local.execSql("INSERT INTO d_scan (IdRow, IdLabel, name, Code, BarCode, kol, cena, cena_nac, CenaV, summa, "
+                      "InputKolLarge, Id, nRow) VALUES (1, 1, 'A1', 'A1', '46A1', 2, 1.5, 2, 0, 3, 1, 0, 1)");
+        local.execSql("INSERT INTO d_scan (IdRow, IdLabel, name, Code, BarCode, kol, cena, cena_nac, CenaV, summa, "
+                      "Id, nRow) VALUES (2, 4, 'A4', 'A4', '2512345', 1, 1, 1, 0, 1, 602, 2)");
+    }
+    for (const qx::modules::Module* m : qx::modules::OrderedModules())
+        if (m->Name == "warehouse")
+            for (const qx::modules::Window& w : m->Windows) w.Install();
+    ASSERT_TRUE(DocFormPlugIns().ScannerAccept);
+    std::vector<double> byDoc;
+    app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
+        auto& s = dynamic_cast<TfrmScannerAccept&>(f);
+        EXPECT_EQ(s.caption(), "Док-т № 5");
+        EXPECT_TRUE(s.CanMoreGoods);
+        for (const TScanRow& r : s.Table.Rows) byDoc.push_back(r.KolByDoc);
+        s.btnIsAutoBarcode->setDown(true);
+        s.activate();
+        app().setActiveForm(&s);
+        for (int i = 0; i < 3; ++i) devices.Scaner->DeliverBarCode("46A1");  // one over the document
+        s.BtnOk1->click();
+    });
+    std::vector<int> deleted;
+    TDocScannerAccept request;
+    request.LocalTableName = "d_scan";
+    request.Caption = "Док-т № 5";
+    request.DeletedRowIds = &deleted;
+    bool accepted = false;
+    EXPECT_TRUE(DocFormPlugIns().ScannerAccept(request, accepted));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(byDoc, (std::vector<double>{2, 1}));
+    EXPECT_EQ(deleted, std::vector<int>{602});
+    qx::db::LocalDatabase local(shop->TempDir);
+    EXPECT_EQ(local.selectValue("SELECT COUNT(*) FROM d_scan").asInt64(), 1);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT kol FROM d_scan WHERE IdRow = 1").asNumber(), 3);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT summa FROM d_scan WHERE IdRow = 1").asNumber(), 4.5);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT summa_nac FROM d_scan WHERE IdRow = 1").asNumber(), 6);
+    EXPECT_DOUBLE_EQ(local.selectValue("SELECT InputKolLarge FROM d_scan WHERE IdRow = 1").asNumber(), 0);
+    // A table name that is no plain name is refused before any statement.
+    TScanTable t;
+    std::string error;
+    EXPECT_FALSE(ScanTableFromLocalRows(local, "d_scan\" x", t, error));
+    EXPECT_FALSE(error.empty());
+    shop->TempDir = saved;
+}
+
+} // namespace
