@@ -194,6 +194,32 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
+// The register refusing the second of three marked rows stops the deletion
+// there: the first stays deleted and listed, the other two stay.
+TEST_F(FrmDocTest, DeletingMarkedRowsStopsWhereTheRegisterRefuses) {
+    draft(1, 3, {{100, 2, 10}, {101, 1, 20}, {100, 1, 5}});
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // Every row raised by one: all three are on the receipt.
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (int i = 0; i < 3; ++i) {
+            t.first();
+            t.moveBy(i);
+            EXPECT_TRUE(f.ChangeRowKol(t["kol"].asFloat() + 1));
+        }
+        f.itemSelectAllClick();
+        reg->scriptResults("Storno", {0, -3810});
+        answer = 1;  // "Да"
+        EXPECT_EQ(f.itemDeleteAllRowClick(), 1);
+        EXPECT_EQ(shown(f), "B2:2:20 A1:2:5");
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{11});
+        f.itemDeselectAllClick();
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(saved(1), "101:2:40.00 100:2:10.00");
+}
+
 TEST_F(FrmDocTest, TheCashDeskStartsItsReceiptAndALostLinkIsTold) {
     draft(7, 3, {{100, 2, 10}});
     std::vector<std::string> shownBoxes;
@@ -865,6 +891,54 @@ TEST_F(FrmDocTest, MarkedRowsAreDeletedButNotAReturnedOne) {
                         "Внимание !!! Предпринимается попытка удалить 3 строк в документе. Удалять ???"),
               boxes.end());
     EXPECT_EQ(saved(7), "100:3:30.00");
+}
+
+// Rows of one goods item at one price fold into the first; the document's
+// money stays.
+TEST_F(FrmDocTest, UnionRowsFoldsRowsOfOneItemAtOnePrice) {
+    draft(7, 4, {{100, 2, 10}, {100, 3, 10}, {100, 1, 12}, {101, 1, 5}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const std::string total = f.RowsTotal().toString();
+        EXPECT_EQ(f.UnionRows(), 1);
+        EXPECT_EQ(f.RowsTotal().toString(), total);
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{72});
+        EXPECT_EQ(f.UnionRows(), 0);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(saved(7), "100:5:50.00 100:1:12.00 101:1:5.00");
+}
+
+// The last-purchase panel follows the current row: its suppliers and the
+// percent of the row's price over the last purchase price, red below it.
+TEST_F(FrmDocTest, TheLastPurchasePanelFollowsTheRows) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    exec("UPDATE LabelCena SET LastCena_P = 8 WHERE IdLabel = 100");
+    exec("UPDATE LabelCena SET LastCena_P = 24 WHERE IdLabel = 101");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (41, 3, '41', 'Опт')");
+    exec("INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (100, 41)");
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        f.itemShowLastCena_PClick();
+        EXPECT_TRUE(f.pnlLastCena_P->visible());
+        EXPECT_EQ(f.lblPost->caption(), "Опт");
+        EXPECT_NE(f.lblLastCena_P->caption().find("8.00"), std::string::npos);
+        EXPECT_NE(f.lblLastCena_P->caption().find("(25%)"), std::string::npos);
+        EXPECT_NE(f.lblLastCena_P->font().color, qx::ui::color::Red);
+        t.next();
+        EXPECT_EQ(f.lblPost->caption(), "");
+        EXPECT_NE(f.lblLastCena_P->caption().find("(-16.67%)"), std::string::npos);
+        EXPECT_EQ(f.lblLastCena_P->font().color, qx::ui::color::Red);
+        f.itemShowLastCena_PClick();
+        EXPECT_FALSE(f.pnlLastCena_P->visible());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    exec("DELETE FROM LabelIn");
 }
 
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {

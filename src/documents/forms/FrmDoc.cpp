@@ -1091,16 +1091,7 @@ bool TfrmDoc::itemDelRowClick() {
     if (!canEditRows()) return false;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (t.isEmpty()) return false;
-    if (!AskQuestion(caption(), "Удалить строку документа?")) return false;
-    try {
-        if (rowEditing(t)) t.cancel();
-        t.deleteRecord();
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
-    showHeaderTexts();
-    return true;
+    return deleteCurrentRow();
 }
 
 bool TfrmDoc::itemDiscountClick() {
