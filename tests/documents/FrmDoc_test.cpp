@@ -13,6 +13,7 @@
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocSaveRules.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/SprControl.h"
@@ -804,6 +805,47 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
     // The working table goes with the form.
     EXPECT_FALSE(local->tableExists(table));
     shop->UseKartByCell = false;
+}
+
+TEST(DocFormSaveRounding, TheKindsOptionTakesTheSumDownToItsStep) {
+    struct Case {
+        int option;
+        const char* amount;  // taken off 12.37
+    };
+    const Case cases[] = {{0, "0.00"}, {1, "0.02"}, {2, "0.07"}, {3, "0.37"}, {4, "0.37"}, {5, "2.37"}, {6, "0.00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DocSumRoundingAmount(Currency::fromDouble(12.37), c.option).toFixed(2), c.amount) << c.option;
+    // Rounded up to the next step: 12.38 to one decimal is 12.4, five kopecks below it.
+    EXPECT_EQ(DocSumRoundingAmount(Currency::fromDouble(12.38), 1).toFixed(2), "0.03");
+}
+
+TEST_F(FrmDocTest, AFailedPaymentStepTakesTheWholeSaveBackAndASecondOkSaves) {
+    exec("UPDATE Type_oper SET TypeKontrAgent = 2 WHERE Id = 3");
+    draft(90, 4, {{100, 2, 10}});
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa) VALUES (1, 91, 90, 2, 5)");
+    exec("CREATE EXCEPTION FrmDocSaveFail 'payment links locked'");
+    exec("CREATE TRIGGER FrmDocSaveFail_T FOR PlatByDoc BEFORE UPDATE AS BEGIN EXCEPTION FrmDocSaveFail; END");
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ChangeRowKol(5));
+        EXPECT_FALSE(f.BtnOkClick());
+        // Nothing of the save stays: rows, header and log as before.
+        EXPECT_EQ(saved(90), "100:2:20.00");
+        EXPECT_EQ(value("SELECT CountRow FROM Main WHERE Id = 90").asInt64(), 0);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 90").asInt64(), 0);
+        // The form keeps its rows; once the links are free OK saves them.
+        EXPECT_EQ(shown(f), "A1:5:10");
+        exec("DROP TRIGGER FrmDocSaveFail_T");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 90, false));
+    exec("DROP EXCEPTION FrmDocSaveFail");
+    EXPECT_EQ(saved(90), "100:5:50.00");
+    EXPECT_EQ(value("SELECT EXTRACT(YEAR FROM DateDoc) * 10000 + EXTRACT(MONTH FROM DateDoc) * 100 + EXTRACT(DAY FROM DateDoc) "
+                    "FROM PlatByDoc WHERE Id = 1")
+                  .asInt64(),
+              20240301);
+    exec("UPDATE Type_oper SET TypeKontrAgent = 0 WHERE Id = 3");
 }
 
 }  // namespace
