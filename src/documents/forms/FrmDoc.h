@@ -268,6 +268,9 @@ public:
     // discount command when the kind asks for it at every save. An error is
     // told and the save goes on.
     void DiscountsOnSave();
+    // The kind's rounding of the document sum (KINROUNDSUMMADOC), given as a
+    // discount sum before the save.
+    void RoundDocSumOnSave();
 
     // ---- packet (quick) entry --------------------------------------------------------------
     // New documents of the prepared kind one after another: each OK saves
@@ -578,6 +581,8 @@ private:
     void loadModelCalc();
     // The model's values and statements, inside the document's save.
     bool storeModelCalc(std::string& Error);
+    // Inside the save: the saved date reaches the document's payment links.
+    bool updatePaymentDates(std::string& Error);
 };
 
 // Why packet input is refused (empty: it is not): the rows-edit flags, the
