@@ -174,6 +174,9 @@ public:
     qx::ui::MenuItem* itemEditKol = nullptr;
     // Deletes the current row after asking; false when it stays.
     bool itemDelRowClick();
+    // "Восстановить с диска": the rows of an unsaved working copy of this
+    // user, from the temporary folder, appended to the rows.
+    bool itemReadDocFromDiskClick();
     // A discount chosen from the discount list applied to the rows (the
     // kind's discount settings take the chosen column and percent); false
     // when none was chosen.
@@ -263,6 +266,7 @@ public:
     qx::ui::Button* BtnCancel1 = nullptr;
     qx::ui::PopupMenu* pmRows = nullptr;
     qx::ui::MenuItem* itemDelRow = nullptr;
+    qx::ui::MenuItem* itemReadDocFromDisk = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
     // ---- the header -----------------------------------------------------------------------
     // Loads the header row into the controls: the direction (VidDocIndex),
