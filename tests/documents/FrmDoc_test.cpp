@@ -14,12 +14,14 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocRepairLocal.h"
 #include "documents/forms/DocRowKart.h"
+#include "goods/ShopLabelPanelCode.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/SprControl.h"
 #include "equipment/ShopKKM.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
@@ -704,6 +706,169 @@ TEST_F(FrmDocTest, TheCalculationModelPricesTheRowsAndItsDialogChangesThePrice) 
     exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
 }
 
+// The model button of the row card puts the model's price into the card
+// only: cancelled, the row and the totals stay as they were.
+TEST_F(FrmDocTest, TheRowCardsModelButtonChangesTheCardOnlyAndCancelLeavesRowAndTotals) {
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (1, 'Цена', 'begin\n  DOC.CENA := B * 10;\nend')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (1, 1, 1, 'A', 'Основа', 'DOC.KOL * 2', 1, 2)");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (2, 1, 2, 'B', 'Итог', 'A + 1', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 7");
+    double cardCena = -1, cardSumma = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const std::string before = shown(f);
+        const std::string total = f.RowsTotal().toString();
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_TRUE(card.btnModelCalc->visible());
+            // A = 2 typed in the model's dialog: B = 3, the price 30.
+            app().responder().whenShown("frmParamCalc").action([](Form& d) {
+                auto* a = d.find<TEditNumber>("edtA");
+                ASSERT_NE(a, nullptr);
+                a->SetValue(2);
+                a->OnExit(a);
+            }).result(mr::Ok);
+            EXPECT_TRUE(card.btnModelCalcClick());
+            cardCena = card.edtCena->GetValue();
+            cardSumma = card.edtSumma->GetValue();
+        }).result(mr::Cancel);
+        EXPECT_FALSE(f.itemEditKolClick());
+        EXPECT_EQ(shown(f), before);
+        EXPECT_EQ(f.RowsTotal().toString(), total);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(cardCena, 30);
+    EXPECT_EQ(cardSumma, 60);
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+}
+
+// An edited row set to 0 in the row card leaves the rows, the totals and is
+// listed for deletion at saving.
+TEST_F(FrmDocTest, AnEditedRowSetTo0InTheRowCardLeavesTheDocument) {
+    draft(7, 4, {{100, 2, 10}, {101, 1, 5}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        const int id = qx::db::intOf(t, "IdRow");
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(0);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        EXPECT_EQ(t.recordCount(), 1);
+        EXPECT_EQ(f.RowsTotal().toString(), "5");
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{id});
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(saved(7), "101:1:5.00");
+}
+
+// In the restricted cash-desk mode a user without right 22 may only raise a
+// row's quantity in the row card.
+TEST_F(FrmDocTest, InTheRestrictedCashModeTheRowCardOnlyRaisesAQuantity) {
+    draft(7, 4, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.GetCanDeleteRow());
+        f.Move.UseRestrictKPM = true;
+        EXPECT_FALSE(f.GetCanDeleteRow());
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_FALSE(card.BtnOk1Click());
+            card.edtKol->SetValue(3);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.itemEditKolClick());
+        EXPECT_EQ(shown(f), "A1:3:10");
+        f.Move.UseRestrictKPM = false;
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Запрещено уменьшать количество и удалять строки в документе"),
+              boxes.end());
+    EXPECT_EQ(saved(7), "100:3:30.00");
+}
+
+// New rows come through the row card: an inserted one with the goods code
+// typed, a copy with the goods item and price of the current row.
+TEST_F(FrmDocTest, InsertedAndCopiedRowsComeThroughTheRowCard) {
+    draft(7, 4, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.pnlLabelEnter();
+            card.pnlLabel->SetCodeText("B2");
+            card.pnlLabelExit();
+            card.edtKol->SetValue(4);
+            card.edtCena->SetValue(7);
+            card.RefreshForm(RowKartSender::Cena);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.InsertRowClick());
+        f.Document->LocalTable()->first();
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_EQ(card.pnlLabel->CodeText(), "A1");
+            EXPECT_EQ(card.edtCena->GetValue(), 10);
+            card.edtKol->SetValue(5);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.CopyRowClick());
+        // A cancelled insert leaves nothing.
+        app().responder().whenShown("frmDocRowKart").result(mr::Cancel);
+        EXPECT_FALSE(f.InsertRowClick());
+        EXPECT_EQ(f.Document->LocalTable()->recordCount(), 3);
+        // Without quantities by row, no insert.
+        f.State.IsKolEditedByRow = false;
+        EXPECT_FALSE(f.InsertRowClick());
+        f.State.IsKolEditedByRow = true;
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Запрещено менять количество по строкам в документе"),
+              boxes.end());
+    EXPECT_EQ(value("SELECT LIST(r, ' ') FROM (SELECT IdLabel || ':' || CAST(Kol AS NUMERIC(9,0)) || ':' || "
+                    "CAST(Summa AS NUMERIC(9,2)) AS r FROM Doc WHERE IdDoc = 7 ORDER BY IdLabel, Kol)")
+                  .asString(),
+              "100:2:20.00 100:5:50.00 101:4:28.00");
+}
+
+// Marked rows go together; a returned row stays although marked.
+TEST_F(FrmDocTest, MarkedRowsAreDeletedButNotAReturnedOne) {
+    draft(7, 4, {{100, 2, 10}, {101, 1, 5}, {100, 3, 10}});
+    exec("UPDATE Doc SET KolBack = 1 WHERE Id = 73");
+    int deleted = -1;
+    app().responder().whenShown("frmDoc").action([&deleted](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_EQ(f.itemDeleteAllRowClick(), 0);
+        f.itemSelectAllClick();
+        deleted = f.itemDeleteAllRowClick();
+        EXPECT_EQ(f.DeletedRowIds, (std::vector<int>{71, 72}));
+        f.itemDeselectAllClick();
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Не найдено отмеченных записей для обработки"), boxes.end());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Внимание !!! Предпринимается попытка удалить 3 строк в документе. Удалять ???"),
+              boxes.end());
+    EXPECT_EQ(saved(7), "100:3:30.00");
+}
+
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
     shop->UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");
@@ -717,7 +882,7 @@ TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped)
         auto& card = dynamic_cast<TfrmDocRowKart&>(form);
         EXPECT_TRUE(card.pnlInputPrim->visible());
         EXPECT_EQ(card.edtKol->GetValue(), 2);
-        EXPECT_EQ(card.lblLabel->caption(), "A1  Мыло");
+        EXPECT_EQ(card.pnlLabel->CodeText(), "A1");
         card.edtKol->SetValue(3);
         app().responder().whenShown("TcsFormSpr").action([&](Form&) {
             qx::db::DataSet* ds = card.pnlPrim->ListForm()->DataSource.dataSet();

@@ -177,6 +177,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemEditKol->setName("itemEditKol");
     itemDelRow = pmRows->add("Удалить строку", 0, [this](Component*) { itemDelRowClick(); });
     itemDelRow->setName("itemDelRow");
+    addRowCommandItems();
     itemDiscount = pmRows->add("Скидка из справочника скидок", 0, [this](Component*) { itemDiscountClick(); });
     itemDiscount->setName("itemDiscount");
     itemSkidka = pmRows->add("Установить скидку по отмеченным", 0, [this](Component*) { itemSkidkaClick(); });
@@ -1069,11 +1070,15 @@ bool TfrmDoc::itemEditKolClick() {
     TfrmDocRowKart& card = SharedDocRowKart();
     try {
         if (!rowEditing(t)) t.edit();
+        card.TakeDocument(*this);
         card.datLocalDoc.setDataSet(&t);
-        const bool ok = card.showModal() == mr::Ok && rowEditing(t);
+        // The card writes (or deletes) the row itself at OK.
+        const bool ok = card.showModal() == mr::Ok;
         card.datLocalDoc.setDataSet(nullptr);
-        if (ok) t.post();
-        else if (rowEditing(t)) t.cancel();
+        if (rowEditing(t)) {
+            if (ok) t.post();
+            else t.cancel();
+        }
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {

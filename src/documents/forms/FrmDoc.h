@@ -29,6 +29,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "documents/forms/DocFormView.h"
 #include "documents/forms/DocLargeKartQuery.h"
+#include "documents/forms/DocRowCommands.h"
 #include "userfields/csControlsFromBase.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
@@ -127,6 +128,10 @@ public:
     // 2) on this workstation's register and the register is not connected:
     // rows are then not changed.
     bool IsLetDocChange();
+    // False in the kind's restricted cash-desk mode (USERESTRICTKPM) with
+    // РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ/RestrictDelKol on for a user without right 22 of
+    // the register: rows may then not be lowered or deleted.
+    bool GetCanDeleteRow() const;
     // Closes the form without saving (its close handler when not shown).
     void EmptyDoc();
     // The sum of the rows whose FieldName is 1 (Summa, plus Summa_Nac for a
@@ -177,6 +182,30 @@ public:
     // "Восстановить с диска": the rows of an unsaved working copy of this
     // user, from the temporary folder, appended to the rows.
     bool itemReadDocFromDiskClick();
+    // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
+    // A new row through the row card (IsEdit 2, a new IdRow); false when
+    // refused or cancelled.
+    bool InsertRowClick();
+    // A new row with the goods item, code and prices of the current row,
+    // through the row card, which keeps the first price.
+    bool CopyRowClick();
+    // "Отметить строку": toggles the current row's mark (its Ins field).
+    void itemInsClick();
+    // "Отметить все строки" / "Снять отметку со всех строх": one statement
+    // on the local table.
+    void itemSelectAllClick();
+    void itemDeselectAllClick();
+    // "Удалить отмеченные строки в документе": after the question, every
+    // marked row not shipped against nor returned goes (the cash devices are
+    // told first; a refusal stops there, rows deleted before stay deleted
+    // and listed); the number deleted.
+    int itemDeleteAllRowClick();
+    qx::ui::MenuItem* itemInsertRow = nullptr;
+    qx::ui::MenuItem* itemCopyRow = nullptr;
+    qx::ui::MenuItem* itemIns = nullptr;
+    qx::ui::MenuItem* itemSelectAll = nullptr;
+    qx::ui::MenuItem* itemDeselectAll = nullptr;
+    qx::ui::MenuItem* itemDeleteAllRow = nullptr;
     // A discount chosen from the discount list applied to the rows (the
     // kind's discount settings take the chosen column and percent); false
     // when none was chosen.
@@ -462,6 +491,12 @@ private:
     TDocFormViewInput viewInput();
     std::string corrOperQueryKey_;
     bool canEditRows() const;
+    // The row commands' menu items (FrmDocRows.cpp).
+    void addRowCommandItems();
+    // The state the row commands' refusals look at.
+    TDocRowCommandState rowCommandState();
+    // Opens the row card on the row just appended (insert or copy).
+    bool newRowInCard(bool Copy);
     void rowBeforePost(qx::db::DataSet& Rows);
     void rowBeforeDelete(qx::db::DataSet& Rows);
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
