@@ -4,6 +4,8 @@
 // register first, and OK saves header and rows together.
 
 #include "documents/forms/FrmDoc.h"
+#include "platform/ui/ListControls.h"
+#include "documents/forms/DocRepairLocal.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/StrProc.h"
@@ -1135,6 +1137,40 @@ TEST_F(FrmDocTest, ANewDocumentWhoseSaveFailsIsNotStoredAndTheSecondOkStoresIt) 
     EXPECT_TRUE(secondSaved);
     EXPECT_EQ(value("SELECT COUNT(*) || ';' || MAX(TRIM(Prim)) FROM Main").asString(), "1;новый");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
+    draft(9, 4, {{100, 2, 10}, {101, 1, 20}, {100, 3, 10}});
+    const std::string lost = "d_01012026_101010_" + std::to_string(user.UserId);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // The working copy of a session that never saved: a copy of these rows.
+        local->copyTable(f.Document->LocalTableName, lost);
+        EXPECT_EQ(f.itemReadDocFromDisk->caption(), "Восстановить с диска");
+        EXPECT_TRUE(f.itemReadDocFromDisk->enabled());
+        app().responder().whenShown("frmDocRepairLocal").action([&](Form& w) {
+            auto& d = dynamic_cast<TfrmDocRepairLocal&>(w);
+            ASSERT_EQ(d.Files.size(), 1u);
+            EXPECT_EQ(d.Files[0].TableName(), lost);
+            d.FileList->setItemIndex(0);
+            d.FileList->click();
+            EXPECT_EQ(d.lblCountRow->caption(), "3");
+            EXPECT_EQ(d.ChosenTable(), lost);
+            d.SpeedButton1->click();
+        });
+        f.itemReadDocFromDisk->click();
+        EXPECT_EQ(shown(f), "A1:2:10 B2:1:20 A1:3:10 A1:2:10 B2:1:20 A1:3:10");
+        // Leaving the dialog takes nothing.
+        app().responder().whenShown("frmDocRepairLocal").result(mr::Cancel);
+        EXPECT_FALSE(f.itemReadDocFromDiskClick());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 9, false));
+    EXPECT_EQ(saved(9), "100:2:20.00 101:1:20.00 100:3:30.00 100:2:20.00 101:1:20.00 100:3:30.00");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE Prim = :P",
+                    {{"P", qx::db::Value("Восстановление накладной с локального диска <" + lost + ">")}})
+                  .asInt64(),
+              1);
 }
 
 }  // namespace

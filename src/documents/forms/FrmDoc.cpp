@@ -188,6 +188,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemDiscountSum->setName("itemDiscountSum");
     itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
     itemNakidka->setName("itemNakidka");
+    itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
+    itemReadDocFromDisk->setName("itemReadDocFromDisk");
     grdRows->setPopupMenu(pmRows);
     itemKartByCellOut = pmRows->add("Места хранения для строк расходного документа", 0,
                                     [this](Component*) { itemKartByCellOutClick(); });
@@ -416,6 +418,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         grdRows->setReadOnly(!canEditRows());
         itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());
+        itemReadDocFromDisk->setEnabled(canEditRows());
         itemDiscount->setEnabled(canEditRows());
         // A kind that allows no discount offers none.
         itemSkidka->setEnabled(canEditRows() && Move.UseSkidka > 0);
@@ -430,6 +433,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     }
     itemEditKol->setEnabled(false);
     itemDelRow->setEnabled(false);
+    itemReadDocFromDisk->setEnabled(false);
     itemDiscount->setEnabled(false);
     itemSkidka->setEnabled(false);
     itemDiscountSum->setEnabled(false);

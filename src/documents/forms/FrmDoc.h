@@ -179,6 +179,9 @@ public:
     qx::ui::MenuItem* itemEditKol = nullptr;
     // Deletes the current row after asking; false when it stays.
     bool itemDelRowClick();
+    // "Восстановить с диска": the rows of an unsaved working copy of this
+    // user, from the temporary folder, appended to the rows.
+    bool itemReadDocFromDiskClick();
     // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
     // A new row through the row card (IsEdit 2, a new IdRow); false when
     // refused or cancelled.
@@ -312,6 +315,7 @@ public:
     qx::ui::Button* BtnCancel1 = nullptr;
     qx::ui::PopupMenu* pmRows = nullptr;
     qx::ui::MenuItem* itemDelRow = nullptr;
+    qx::ui::MenuItem* itemReadDocFromDisk = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
     // ---- the header -----------------------------------------------------------------------
     // Loads the header row into the controls: the direction (VidDocIndex),
