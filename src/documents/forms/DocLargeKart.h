@@ -425,6 +425,14 @@ public:
     void FormActivate();
     void FormDeactivate();
     bool FormKeyDown(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
+    // The goods grid's keys: Space adds a unit (MakeKolOnSpace), Tab closes
+    // the card or moves to the rows grid, F10 (not Alt+F10) completes.
+    bool grdLabelKeyDown(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
+    bool dialogKey(qx::ui::KeyCode Key, qx::ui::ShiftState Shift) override;
+    // F10 of a quick-input document: refused when empty ("В документе
+    // отсутствует товар"), else the completion of the opener; the kind's pay
+    // list comes back on every path.
+    bool CompleteQuickDocument();
 
 private:
     void fillPriceKinds();
