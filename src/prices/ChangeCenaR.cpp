@@ -1,5 +1,6 @@
 #include "prices/ChangeCenaR.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -8,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
+#include "platform/value/NumberText.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
@@ -56,6 +58,37 @@ TfrmChangeCenaNew::TfrmChangeCenaNew(Component* owner) : TFormKart(owner) {
     OkButton = BtnOk1;
 }
 
+TfrmChangeCenaKart::TfrmChangeCenaKart(Component* owner) : TFormKart(owner) {
+    setName("frmChangeCenaKart");
+    setCaption("Количество товара");
+    setBorderStyle(BorderStyle::Dialog);
+    setPosition(FormPosition::ScreenCenter);
+    setClientSize(360, 160);
+    lblName = add<Label>("lblName");
+    lblName->setBounds(10, 10, 340, 18);
+    lblSection = add<Label>("lblSection");
+    lblSection->setBounds(10, 32, 340, 18);
+    auto* l1 = add<Label>("");
+    l1->setCaption("Количество в картотеке");
+    l1->setBounds(10, 58, 170, 18);
+    lblKolTek = add<Label>("lblKolTek");
+    lblKolTek->setBounds(190, 58, 120, 18);
+    auto* l2 = add<Label>("");
+    l2->setCaption("Реальное количество");
+    l2->setBounds(10, 86, 170, 18);
+    edtKolReal = add<NumberEdit>("edtKolReal");
+    edtKolReal->setDecimalPlaces(3);
+    edtKolReal->setBounds(190, 83, 120, 22);
+    BtnOk1 = add<TBtnOk>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(150, 122, 95, 28);
+    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(255, 122, 95, 28);
+    OkButton = BtnOk1;
+    OnShow = [this](Component*) { setActiveControl(edtKolReal); };
+}
+
 TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     setName("frmChangeCena_R");
     setCaption("Документ переоценки");
@@ -99,6 +132,7 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
         auto d = makeForm<TfrmChangeCenaNew>(nullptr);
         if (d->showModal() == mr::Ok) AddItem(d->edtCode->text(), d->edtCena->text());
     };
+    tbRows->addButton("nbEditItem", "Изменить количество")->OnClick = [this](Component*) { EditQuantity(); };
     grdRows = add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);
@@ -173,6 +207,30 @@ bool TfrmChangeCena_R::AddItem(const std::string& Code, const std::string& NewPr
     MainShop->ShopChangeCena->AddLabelRows(TableName, qx::db::intOf(l.Field(0, "ID")), IdShop, *price, "", "Cena_R", false);
     tblRows->close();
     tblRows->open();
+    return true;
+}
+
+bool TfrmChangeCena_R::EditQuantity() {
+    if (Mode == 0 || !tblRows || !tblRows->active() || tblRows->isEmpty()) return false;
+    qx::db::LocalTable& t = *tblRows;
+    auto card = makeForm<TfrmChangeCenaKart>(nullptr);
+    card->lblName->setCaption(Trim(t["name"].asString()));
+    card->lblSection->setCaption(Trim(t["NameSection"].asString()));
+    const double kolTek = t["Kol_Tek"].asFloat();
+    card->lblKolTek->setCaption(FloatToText(kolTek));
+    // In a group with price columns the row's own quantity is offered,
+    // otherwise the count starts from nothing.
+    const TSelectedRows kind = SelectRows(MainConnectionName, "SELECT KindCena FROM Shops WHERE Id = :Id",
+                                          {{"Id", qx::db::Value(IdShop)}});
+    const bool byColumns = !kind.Empty() && qx::db::intOf(kind.Field(0, "KINDCENA")) != 0;
+    card->edtKolReal->setValue(byColumns ? t["Kol_Real"].asFloat() : 0.0);
+    if (card->showModal() != mr::Ok) return false;
+    const double real = card->edtKolReal->valueOr0();
+    t.edit();
+    t["Kol_Real"].setAsFloat(real);
+    t["kol_out"].setAsFloat(kolTek - real);
+    t["summa"].setAsFloat(RoundToDigits(2, real * (t["cena_now"].asFloat() - t["cena_was"].asFloat())));
+    t.post();
     return true;
 }
 

@@ -20,6 +20,8 @@ namespace qx::ui {
 class Button;
 class DateTimeEdit;
 class Edit;
+class Label;
+class NumberEdit;
 class ToolBar;
 }
 
@@ -28,6 +30,17 @@ public:
     explicit TfrmChangeCenaNew(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmChangeCenaNew"; }
     qx::ui::Edit *edtCode = nullptr, *edtCena = nullptr;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+};
+
+// `TfrmChangeCenaKart`: the revalued ("real") quantity of one row of an act,
+// beside the card index's stock.
+class TfrmChangeCenaKart : public TFormKart {
+public:
+    explicit TfrmChangeCenaKart(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmChangeCenaKart"; }
+    qx::ui::Label *lblName = nullptr, *lblSection = nullptr, *lblKolTek = nullptr;
+    qx::ui::NumberEdit* edtKolReal = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
 };
 
@@ -55,6 +68,9 @@ public:
     void FormShow();
     // A goods item (by code) with its new price into the rows.
     bool AddItem(const std::string& Code, const std::string& NewPrice);
+    // The real quantity of the current row through `TfrmChangeCenaKart`:
+    // the row's Kol_Real, kol_out and summa follow.
+    bool EditQuantity();
     // Header, rows and totals in one transaction; false after the message.
     bool Save();
 

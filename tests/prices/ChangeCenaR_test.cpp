@@ -117,4 +117,39 @@ TEST_F(ChangeCenaRTest, ANewActIsSavedWholeOrNotAtAll) {
     w->close();
 }
 
+
+TEST_F(ChangeCenaRTest, TheRealQuantityCardSetsTheRevaluedQuantity) {
+    user.Rights.SetText("302=,1,2,3,4,\r\n");
+    auto w = makeForm<TfrmChangeCena>(nullptr);
+    w->Open(1, 302);
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        ASSERT_TRUE(a.AddItem("M1", "12"));
+        qx::db::LocalTable& t = *a.tblRows;
+        EXPECT_DOUBLE_EQ(t["Kol_Real"].asFloat(), 5);
+        app().responder().whenShown("frmChangeCenaKart").action([](Form& c) {
+            auto& card = dynamic_cast<TfrmChangeCenaKart&>(c);
+            EXPECT_EQ(card.lblKolTek->caption(), "5");
+            // A group without price columns: the count starts from nothing.
+            EXPECT_EQ(card.activeControl(), card.edtKolReal);
+            EXPECT_DOUBLE_EQ(card.edtKolReal->valueOr0(), 0);
+            card.typeText("3");
+            card.BtnOk1->click();
+        });
+        ASSERT_TRUE(a.EditQuantity());
+        EXPECT_DOUBLE_EQ(t["Kol_Real"].asFloat(), 3);
+        EXPECT_DOUBLE_EQ(t["kol_out"].asFloat(), 2);
+        EXPECT_DOUBLE_EQ(t["summa"].asFloat(), 6);
+        a.BtnOk1->click();
+    });
+    w->InsertClick();
+    const int id = w->CurrentId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value("SELECT CountRow || ' ' || CAST(Summa_was AS NUMERIC(9,2)) || ' ' || "
+                    "CAST(Summa_now AS NUMERIC(9,2)) || ' ' || CAST(Summa_nacenka AS NUMERIC(9,2)) "
+                    "FROM ChangeCena_H WHERE Id = " + std::to_string(id))
+                  .asString(),
+              "1 30.00 36.00 6.00");
+}
+
 } // namespace
