@@ -94,9 +94,12 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     setCaption("Документ переоценки");
     setBounds(0, 0, 860, 520);
     setHelpContext(*this, 302);
-    auto* header = add<Panel>("pnlHeader");
-    header->setAlign(Align::Top);
-    header->setHeight(70);
+    setKeyPreview(true);
+    pcAct = add<PageControl>("pcAct");
+    tsHeader = pcAct->addPage("tsHeader", "Заголовок");
+    tsRows = pcAct->addPage("tsRows", "Спецификация");
+    auto* header = tsHeader->add<Panel>("pnlHeader");
+    header->setAlign(Align::Client);
     header->setBevelOuter(Bevel::None);
     auto label = [header](const char* caption, int left, int top) {
         auto* l = header->add<Label>("");
@@ -125,7 +128,15 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     BtnCancel1 = buttons->add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setCaption("Выход");
     BtnCancel1->setBounds(740, 6, 100, 28);
-    tbRows = add<ToolBar>("tbRows");
+    pcAct->setAlign(Align::Client);
+    OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
+        // F3 switches between the header and the rows.
+        if (key == vk::F3 && shift == shift::None) {
+            pcAct->setActivePage(pcAct->activePage() == tsRows ? tsHeader : tsRows);
+            key = 0;
+        }
+    };
+    tbRows = tsRows->add<ToolBar>("tbRows");
     tbRows->setAlign(Align::Top);
     tbRows->setShowCaptions(true);
     tbRows->addButton("nbAddItem", "Добавить товар")->OnClick = [this](Component*) {
@@ -133,7 +144,7 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
         if (d->showModal() == mr::Ok) AddItem(d->edtCode->text(), d->edtCena->text());
     };
     tbRows->addButton("nbEditItem", "Изменить количество")->OnClick = [this](Component*) { EditQuantity(); };
-    grdRows = add<TqxDBGrid>("grdRows");
+    grdRows = tsRows->add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);
     grdRows->setDataSource(&dsRows);

@@ -22,6 +22,8 @@ class DateTimeEdit;
 class Edit;
 class Label;
 class NumberEdit;
+class PageControl;
+class TabSheet;
 class ToolBar;
 }
 
@@ -56,6 +58,9 @@ public:
     int IdShop = 0;
     int Mode = 0;
 
+    // The header page and the rows page; F3 switches.
+    qx::ui::PageControl* pcAct = nullptr;
+    qx::ui::TabSheet *tsHeader = nullptr, *tsRows = nullptr;
     qx::ui::Edit *edtNDoc = nullptr, *edtPrim = nullptr;
     qx::ui::DateTimeEdit* dtpDate = nullptr;
     qx::ui::ToolBar* tbRows = nullptr;

@@ -7,6 +7,7 @@
 #include "core/data/SelectRows.h"
 #include "goods/GoodsFixture.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/StdControls.h"
 #include "prices/ChangeCena.h"
 #include "support/TempDir.h"
@@ -124,6 +125,12 @@ TEST_F(ChangeCenaRTest, TheRealQuantityCardSetsTheRevaluedQuantity) {
     w->Open(1, 302);
     app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
         auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        // F3 goes from the header to the rows and back.
+        EXPECT_EQ(a.pcAct->activePage(), a.tsHeader);
+        a.pressKey(vk::F3);
+        EXPECT_EQ(a.pcAct->activePage(), a.tsRows);
+        a.pressKey(vk::F3);
+        EXPECT_EQ(a.pcAct->activePage(), a.tsHeader);
         ASSERT_TRUE(a.AddItem("M1", "12"));
         qx::db::LocalTable& t = *a.tblRows;
         EXPECT_DOUBLE_EQ(t["Kol_Real"].asFloat(), 5);
