@@ -15,11 +15,13 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +117,11 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     label("Примечание", 10, 38);
     edtPrim = header->add<Edit>("edtPrim");
     edtPrim->setBounds(100, 38, 500, 22);
+    lblObject = header->add<Label>("lblObject");
+    lblObject->setCaption("Объект учета");
+    lblObject->setBounds(10, 71, 90, 18);
+    cmbObject = header->add<ComboBox>("cmbObject");
+    cmbObject->setBounds(100, 68, 300, 22);
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
@@ -176,6 +183,25 @@ void TfrmChangeCena_R::FormShow() {
     }
     const TSelectedRows h = SelectRows(MainConnectionName, "SELECT * FROM ChangeCena_H WHERE Id = :Id",
                                        {{"Id", qx::db::Value(IdAct)}});
+    // Groups with price columns name the act's object of accounting and
+    // number the acts by that object.
+    const TSelectedRows kind = SelectRows(MainConnectionName, "SELECT KindCena FROM Shops WHERE Id = :Id",
+                                          {{"Id", qx::db::Value(IdShop)}});
+    byObject_ = !kind.Empty() && qx::db::intOf(kind.Field(0, "KINDCENA")) != 0;
+    objectIds_.clear();
+    cmbObject->clearItems();
+    const TSelectedRows objects =
+        SelectRows(MainConnectionName, "SELECT Id, Name FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1 ORDER BY Id",
+                   {{"IdShop", qx::db::Value(IdShop)}});
+    for (size_t i = 0; i < objects.Rows.size(); ++i) {
+        objectIds_.push_back(qx::db::intOf(objects.Field(i, "ID")));
+        cmbObject->addItem(Trim(objects.Field(i, "NAME").asString()));
+    }
+    const int stored = h.Empty() ? 0 : qx::db::intOf(h.Field(0, "IDTYPESECTION"));
+    const auto at = std::find(objectIds_.begin(), objectIds_.end(), stored);
+    cmbObject->setItemIndex(objectIds_.empty() ? -1 : at == objectIds_.end() ? 0 : int(at - objectIds_.begin()));
+    cmbObject->setVisible(byObject_);
+    lblObject->setVisible(byObject_);
     if (!h.Empty()) {
         edtNDoc->setText(h.Field(0, "NDOC").isEmpty() ? std::string() : Trim(h.Field(0, "NDOC").asString()));
         edtPrim->setText(h.Field(0, "PRIM").isEmpty() ? std::string() : h.Field(0, "PRIM").asString());
@@ -184,7 +210,8 @@ void TfrmChangeCena_R::FormShow() {
         Currency diff, now, was;
         acts.LoadRows(TableName, IdAct, diff, now, was);
     } else {
-        edtNDoc->setText(NewChangeCenaNumber(IdShop));
+        // By object: the number is taken when the act is saved.
+        edtNDoc->setText(byObject_ ? std::string() : NewChangeCenaNumber(IdShop));
         dtpDate->setValue(std::chrono::time_point_cast<std::chrono::seconds>(TDateTime::today().days()));
     }
     tblRows = std::make_unique<qx::db::LocalTable>(local(), TableName);
@@ -251,10 +278,20 @@ bool TfrmChangeCena_R::Save() {
     const TDateTime date = d ? TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*d)) : TDateTime::today();
     try {
         OwnGlobalTransaction unit(MainShop->Connection());
-        // The act's object of accounting: the group's stock-keeping object.
-        const qx::db::Value object = SelectOneValue(
+        // The act's object of accounting: the chosen one in a group with
+        // price columns, else the group's stock-keeping object.
+        qx::db::Value object = SelectOneValue(
             MainConnectionName, "SELECT MIN(Id) FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1",
             {{"IdShop", qx::db::Value(IdShop)}});
+        if (byObject_) {
+            const int i = cmbObject->itemIndex();
+            if (i >= 0 && i < int(objectIds_.size())) object = qx::db::Value(objectIds_[size_t(i)]);
+            if (Trim(edtNDoc->text()).empty() && !object.isEmpty()) {
+                std::string number;
+                MainShop->GetNewNDoc("", "", 0, 0, qx::db::intOf(object), number);
+                edtNDoc->setText(number);
+            }
+        }
         ExecStatement(MainConnectionName,
                       "UPDATE OR INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim) "
                       "VALUES (:Id, :DateDoc, :NDoc, 0, :IdShop, :IdTypeSection, :Prim) MATCHING (Id)",

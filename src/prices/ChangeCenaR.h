@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TqxDBGrid;
 namespace qx::db {
@@ -22,6 +23,7 @@ class DateTimeEdit;
 class Edit;
 class Label;
 class NumberEdit;
+class ComboBox;
 class PageControl;
 class TabSheet;
 class ToolBar;
@@ -63,6 +65,9 @@ public:
     qx::ui::TabSheet *tsHeader = nullptr, *tsRows = nullptr;
     qx::ui::Edit *edtNDoc = nullptr, *edtPrim = nullptr;
     qx::ui::DateTimeEdit* dtpDate = nullptr;
+    // The object of accounting (groups with price columns only).
+    qx::ui::Label* lblObject = nullptr;
+    qx::ui::ComboBox* cmbObject = nullptr;
     qx::ui::ToolBar* tbRows = nullptr;
     TqxDBGrid* grdRows = nullptr;
     qx::db::DataSource dsRows;
@@ -82,6 +87,8 @@ public:
 private:
     qx::db::LocalDatabase& local();
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
+    bool byObject_ = false;
+    std::vector<int> objectIds_;
 };
 
 // The number of a new act of a group: its counter "ChangeCena_" + the group

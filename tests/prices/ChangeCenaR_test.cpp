@@ -5,9 +5,11 @@
 #include "prices/ChangeCenaR.h"
 
 #include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "goods/GoodsFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
 #include "prices/ChangeCena.h"
 #include "support/TempDir.h"
@@ -36,6 +38,9 @@ protected:
               "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (601, 1, 10)",
               "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (602, 1, 20)",
               "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (62, 'OUT', 'Отчеты о продажах', 0)",
+              "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (2, 'Опт', 1) MATCHING (Id)",
+              "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_spr) VALUES (63, 'S63', 'Склад опт', 1, 2, 63)",
+              "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_spr) VALUES (64, 'S64', 'Склад выезд', 1, 2, 64)",
               "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -157,6 +162,40 @@ TEST_F(ChangeCenaRTest, TheRealQuantityCardSetsTheRevaluedQuantity) {
                     "FROM ChangeCena_H WHERE Id = " + std::to_string(id))
                   .asString(),
               "1 30.00 36.00 6.00");
+}
+
+
+TEST_F(ChangeCenaRTest, AnActOfAGroupWithPriceColumnsIsNumberedByItsObject) {
+    auto a = makeForm<TfrmChangeCena_R>(nullptr);
+    a->IdAct = MainShop->idGenerator().NextId("ChangeCena_H");
+    a->IdShop = 2;
+    a->Mode = 1;
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& act = dynamic_cast<TfrmChangeCena_R&>(f);
+        EXPECT_TRUE(act.cmbObject->visible());
+        EXPECT_EQ(act.edtNDoc->text(), "");
+        act.cmbObject->setItemIndex(1);  // "Склад выезд"
+        EXPECT_TRUE(act.Save());
+        EXPECT_EQ(act.edtNDoc->text().size(), 6u);
+        act.setModalResult(mr::Cancel);
+    });
+    a->showModal();
+    EXPECT_EQ(value("SELECT IdTypeSection FROM ChangeCena_H WHERE Id = " + std::to_string(a->IdAct)).asInt64(), 64);
+    const std::string first = Trim(value("SELECT NDoc FROM ChangeCena_H WHERE Id = " + std::to_string(a->IdAct)).asString());
+    // The next act of the same object takes the next number of its counter.
+    auto b = makeForm<TfrmChangeCena_R>(nullptr);
+    b->IdAct = MainShop->idGenerator().NextId("ChangeCena_H");
+    b->IdShop = 2;
+    b->Mode = 1;
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& act = dynamic_cast<TfrmChangeCena_R&>(f);
+        act.cmbObject->setItemIndex(1);
+        EXPECT_TRUE(act.Save());
+        act.setModalResult(mr::Cancel);
+    });
+    b->showModal();
+    const std::string second = Trim(value("SELECT NDoc FROM ChangeCena_H WHERE Id = " + std::to_string(b->IdAct)).asString());
+    EXPECT_EQ(std::stoi(second), std::stoi(first) + 1) << first << " " << second;
 }
 
 } // namespace
