@@ -122,6 +122,11 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     lblObject->setBounds(10, 71, 90, 18);
     cmbObject = header->add<ComboBox>("cmbObject");
     cmbObject->setBounds(100, 68, 300, 22);
+    lblPrice = header->add<Label>("lblPrice");
+    lblPrice->setCaption("Колонка прайса");
+    lblPrice->setBounds(10, 101, 90, 18);
+    cmbPrice = header->add<ComboBox>("cmbPrice");
+    cmbPrice->setBounds(100, 98, 300, 22);
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
@@ -202,6 +207,15 @@ void TfrmChangeCena_R::FormShow() {
     cmbObject->setItemIndex(objectIds_.empty() ? -1 : at == objectIds_.end() ? 0 : int(at - objectIds_.begin()));
     cmbObject->setVisible(byObject_);
     lblObject->setVisible(byObject_);
+    cmbPrice->clearItems();
+    if (byObject_ && MainShop) {
+        const TPriceListSetting& prices = MainShop->PriceSetting(IdShop);
+        for (int n = 1; n <= prices.NPrice; ++n) cmbPrice->addItem(Trim(prices.GetPriceColumnName(n)));
+        const int column = h.Empty() ? 0 : qx::db::intOf(h.Field(0, "NPRICE"));
+        cmbPrice->setItemIndex(column >= 1 && column <= prices.NPrice ? column - 1 : -1);
+    }
+    cmbPrice->setVisible(byObject_);
+    lblPrice->setVisible(byObject_);
     if (!h.Empty()) {
         edtNDoc->setText(h.Field(0, "NDOC").isEmpty() ? std::string() : Trim(h.Field(0, "NDOC").asString()));
         edtPrim->setText(h.Field(0, "PRIM").isEmpty() ? std::string() : h.Field(0, "PRIM").asString());
@@ -232,6 +246,28 @@ void TfrmChangeCena_R::FormShow() {
     dtpDate->setEnabled(editable);
 }
 
+int TfrmChangeCena_R::chosenObject() const {
+    const int i = cmbObject->itemIndex();
+    return i >= 0 && i < int(objectIds_.size()) ? objectIds_[size_t(i)] : 0;
+}
+
+std::string TfrmChangeCena_R::RepricedField() const {
+    return byObject_ && cmbPrice->itemIndex() >= 0 ? "CenaPrice" + std::to_string(cmbPrice->itemIndex() + 1) : "Cena_R";
+}
+
+std::string TfrmChangeCena_R::SectionList() const {
+    if (!byObject_ || cmbPrice->itemIndex() < 0) return {};
+    const TSelectedRows rows = SelectRows(
+        MainConnectionName,
+        "SELECT c.Id FROM Type_oper t JOIN CommonSpr c ON c.Id_Type = t.Type_spr "
+        "WHERE t.Id = :IdTypeSection AND c.NPrice = :NPrice ORDER BY c.Id",
+        {{"IdTypeSection", qx::db::Value(chosenObject())}, {"NPrice", qx::db::Value(cmbPrice->itemIndex() + 1)}});
+    std::string list;
+    for (size_t i = 0; i < rows.Rows.size(); ++i)
+        list += (list.empty() ? "" : ",") + std::to_string(qx::db::intOf(rows.Field(i, "ID")));
+    return list;
+}
+
 bool TfrmChangeCena_R::AddItem(const std::string& Code, const std::string& NewPrice) {
     if (!MainShop || !MainShop->ShopChangeCena || Mode == 0) return false;
     const TSelectedRows l = SelectRows(MainConnectionName, "SELECT Id FROM Label WHERE Code = :Code",
@@ -241,8 +277,22 @@ bool TfrmChangeCena_R::AddItem(const std::string& Code, const std::string& NewPr
         ShowInfo("Товар или цена указаны неверно");
         return false;
     }
+    // In a group with price columns only the sections of the chosen object
+    // whose main column is the chosen one are repriced.
+    const std::string sections = SectionList();
+    if (byObject_ && sections.empty()) {
+        const int i = cmbObject->itemIndex();
+        const std::string object = i >= 0 && i < int(objectIds_.size()) ? cmbObject->items()[size_t(i)] : std::string();
+        const TSelectedRows code = SelectRows(MainConnectionName, "SELECT Code FROM Type_oper WHERE Id = :Id",
+                                              {{"Id", qx::db::Value(chosenObject())}});
+        ShowWarning("Не определен список секций по объекту учета " +
+                    (code.Empty() ? std::string() : Trim(code.Field(0, "CODE").asString())) + "  " + object + "  " +
+                    " с основной колонокой прайса: " + std::to_string(cmbPrice->itemIndex() + 1));
+        return false;
+    }
     // Adding an item again replaces its rows.
-    MainShop->ShopChangeCena->AddLabelRows(TableName, qx::db::intOf(l.Field(0, "ID")), IdShop, *price, "", "Cena_R", false);
+    MainShop->ShopChangeCena->AddLabelRows(TableName, qx::db::intOf(l.Field(0, "ID")), IdShop, *price, sections,
+                                           RepricedField(), false);
     tblRows->close();
     tblRows->open();
     return true;
@@ -284,8 +334,7 @@ bool TfrmChangeCena_R::Save() {
             MainConnectionName, "SELECT MIN(Id) FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1",
             {{"IdShop", qx::db::Value(IdShop)}});
         if (byObject_) {
-            const int i = cmbObject->itemIndex();
-            if (i >= 0 && i < int(objectIds_.size())) object = qx::db::Value(objectIds_[size_t(i)]);
+            if (chosenObject() > 0) object = qx::db::Value(chosenObject());
             if (Trim(edtNDoc->text()).empty() && !object.isEmpty()) {
                 std::string number;
                 MainShop->GetNewNDoc("", "", 0, 0, qx::db::intOf(object), number);
@@ -293,14 +342,15 @@ bool TfrmChangeCena_R::Save() {
             }
         }
         ExecStatement(MainConnectionName,
-                      "UPDATE OR INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim) "
-                      "VALUES (:Id, :DateDoc, :NDoc, 0, :IdShop, :IdTypeSection, :Prim) MATCHING (Id)",
+                      "UPDATE OR INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim, NPrice) "
+                      "VALUES (:Id, :DateDoc, :NDoc, 0, :IdShop, :IdTypeSection, :Prim, :NPrice) MATCHING (Id)",
                       {{"Id", qx::db::Value(IdAct)},
                        {"DateDoc", qx::db::Value::date(date, DatePart::Date)},
                        {"NDoc", qx::db::Value(Trim(edtNDoc->text()))},
                        {"IdShop", qx::db::Value(IdShop)},
                        {"IdTypeSection", object.isEmpty() ? qx::db::Value(0) : object},
-                       {"Prim", qx::db::Value(edtPrim->text())}});
+                       {"Prim", qx::db::Value(edtPrim->text())},
+                       {"NPrice", qx::db::Value(byObject_ ? cmbPrice->itemIndex() + 1 : 0)}});
         tblRows->close();
         MainShop->ShopChangeCena->WriteRows(TableName, IdAct, true);
         unit.commit();

@@ -68,6 +68,14 @@ public:
     // The object of accounting (groups with price columns only).
     qx::ui::Label* lblObject = nullptr;
     qx::ui::ComboBox* cmbObject = nullptr;
+    // The revalued price column (groups with price columns only).
+    qx::ui::Label* lblPrice = nullptr;
+    qx::ui::ComboBox* cmbPrice = nullptr;
+    // "CenaPrice<n>" of the chosen column, else "Cena_R".
+    std::string RepricedField() const;
+    // The sections of the chosen object whose main price column is the
+    // chosen one (ids separated by ","); empty in other groups.
+    std::string SectionList() const;
     qx::ui::ToolBar* tbRows = nullptr;
     TqxDBGrid* grdRows = nullptr;
     qx::db::DataSource dsRows;
@@ -87,6 +95,7 @@ public:
 private:
     qx::db::LocalDatabase& local();
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
+    int chosenObject() const;
     bool byObject_ = false;
     std::vector<int> objectIds_;
 };

@@ -41,6 +41,12 @@ protected:
               "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (2, 'Опт', 1) MATCHING (Id)",
               "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_spr) VALUES (63, 'S63', 'Склад опт', 1, 2, 63)",
               "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_spr) VALUES (64, 'S64', 'Склад выезд', 1, 2, 64)",
+              // Object 63's sections by their main price column.
+              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, NPrice) VALUES (6301, 63, '6301', 'Опт 1', 1)",
+              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, NPrice) VALUES (6302, 63, '6302', 'Опт 2', 2)",
+              "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (63011, 601, 6301, 0, 4)",
+              "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (63021, 601, 6302, 0, 7)",
+              "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (601, 2, 0)",
               "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -196,6 +202,42 @@ TEST_F(ChangeCenaRTest, AnActOfAGroupWithPriceColumnsIsNumberedByItsObject) {
     b->showModal();
     const std::string second = Trim(value("SELECT NDoc FROM ChangeCena_H WHERE Id = " + std::to_string(b->IdAct)).asString());
     EXPECT_EQ(std::stoi(second), std::stoi(first) + 1) << first << " " << second;
+}
+
+
+TEST_F(ChangeCenaRTest, InAGroupWithPriceColumnsOnlyTheSectionsOfTheChosenColumnAreRepriced) {
+    setting("ПРАЙС", "NPrice", skInteger, "2");
+    exec("UPDATE LabelCena SET CenaPrice1 = 30 WHERE IdLabel = 601 AND IdShop = 2");
+    auto a = makeForm<TfrmChangeCena_R>(nullptr);
+    a->IdAct = MainShop->idGenerator().NextId("ChangeCena_H");
+    a->IdShop = 2;
+    a->Mode = 1;
+    app().responder().whenShown("frmChangeCena_R").action([this](Form& f) {
+        auto& act = dynamic_cast<TfrmChangeCena_R&>(f);
+        ASSERT_TRUE(act.cmbPrice->visible());
+        ASSERT_EQ(act.cmbPrice->items().size(), 2u);
+        act.cmbObject->setItemIndex(0);  // "Склад опт"
+        act.cmbPrice->setItemIndex(0);
+        EXPECT_EQ(act.SectionList(), "6301");
+        EXPECT_EQ(act.RepricedField(), "CenaPrice1");
+        ASSERT_TRUE(act.AddItem("M1", "33"));
+        qx::db::LocalTable& t = *act.tblRows;
+        int rows = 0;
+        for (t.first(); !t.eof(); t.next(), ++rows) {
+            EXPECT_EQ(t["IdSection"].asInteger(), 6301);
+            EXPECT_DOUBLE_EQ(t["Kol_Tek"].asFloat(), 4);
+            EXPECT_DOUBLE_EQ(t["cena_was"].asFloat(), 30);
+        }
+        EXPECT_EQ(rows, 1);
+        // An object without sections of that column: nothing added, said so.
+        act.cmbObject->setItemIndex(1);
+        boxes.clear();
+        EXPECT_FALSE(act.AddItem("M2", "40"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Не определен список секций по объекту учета S64", 0), 0u) << boxes[0];
+        act.setModalResult(mr::Cancel);
+    });
+    a->showModal();
 }
 
 } // namespace
