@@ -137,7 +137,7 @@ std::string LargeKartCaption(const TLargeKartCaptionState& State);
 
 // ---- opening -------------------------------------------------------------------------------
 
-enum class TLargeKartOpener { Document, CellMovement, Specification };
+enum class TLargeKartOpener { Document, CellMovement, ProductionRecipe };
 
 // The running totals of a document that travel into the card and back.
 struct TLargeKartTotals {
@@ -468,7 +468,7 @@ public:
 };
 
 // The program-wide card of the document forms and the production
-// specification: made on first use and kept, made anew when the section of
+// recipes: made on first use and kept, made anew when the section of
 // the document differs from the one it was made for. A card freed elsewhere
 // (the program's close) is never touched again.
 TfrmDocLargeKart* SharedLargeKart(int IdSection);
