@@ -17,6 +17,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
+#include "goods/ShopLabel.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
 #include "ui/grids/qxDbGrid.h"
@@ -51,7 +52,11 @@ TfrmChangeCenaNew::TfrmChangeCenaNew(Component* owner) : TFormKart(owner) {
     l2->setBounds(10, 43, 100, 18);
     edtCena = add<Edit>("edtCena");
     edtCena->setBounds(120, 40, 120, 22);
-    BtnOk1 = add<TBtnOk>("BtnOk1");
+    lblCenaWas = add<Label>("lblCenaWas");
+    lblCenaWas->setBounds(250, 43, 70, 18);
+    edtCode->OnExit = [this](Component*) { FindItem(); };
+    BtnOk1 = add<Button>("BtnOk1");
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(110, 80, 95, 28);
     BtnCancel1 = add<TBtnCancel>("BtnCancel1");
@@ -89,6 +94,26 @@ TfrmChangeCenaKart::TfrmChangeCenaKart(Component* owner) : TFormKart(owner) {
     BtnCancel1->setBounds(255, 122, 95, 28);
     OkButton = BtnOk1;
     OnShow = [this](Component*) { setActiveControl(edtKolReal); };
+}
+
+int TfrmChangeCenaNew::FindItem() {
+    const TSelectedRows l = SelectRows(MainConnectionName, "SELECT Id FROM Label WHERE Code = :Code",
+                                       {{"Code", qx::db::Value(Trim(edtCode->text()))}});
+    const int id = l.Empty() ? 0 : qx::db::intOf(l.Field(0, "ID"));
+    std::string was;
+    if (id > 0 && MainShop && MainShop->ShopLabel)
+        was = "Цена была: " + MainShop->ShopLabel->GetPrice(IdShop, id, PriceField).toString();
+    lblCenaWas->setCaption(was);
+    return id;
+}
+
+void TfrmChangeCenaNew::BtnOk1Click() {
+    if (FindItem() <= 0) {
+        ShowInfo("Укажите товар для переоценки");
+        setActiveControl(edtCode);
+        return;
+    }
+    setModalResult(mr::Ok);
 }
 
 TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
@@ -153,6 +178,8 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     tbRows->setShowCaptions(true);
     tbRows->addButton("nbAddItem", "Добавить товар")->OnClick = [this](Component*) {
         auto d = makeForm<TfrmChangeCenaNew>(nullptr);
+        d->IdShop = IdShop;
+        d->PriceField = RepricedField();
         if (d->showModal() == mr::Ok) AddItem(d->edtCode->text(), d->edtCena->text());
     };
     tbRows->addButton("nbEditItem", "Изменить количество")->OnClick = [this](Component*) { EditQuantity(); };

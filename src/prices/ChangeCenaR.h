@@ -34,7 +34,15 @@ public:
     explicit TfrmChangeCenaNew(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmChangeCenaNew"; }
     qx::ui::Edit *edtCode = nullptr, *edtCena = nullptr;
+    // "Цена была": the item's current revalued price, shown on leaving the code.
+    qx::ui::Label* lblCenaWas = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    // Given before showing: the group and the revalued price field.
+    int IdShop = 0;
+    std::string PriceField = "Cena_R";
+    // The item of the typed code (0: none) and its price shown.
+    int FindItem();
+    void BtnOk1Click();
 };
 
 // `TfrmChangeCenaKart`: the revalued ("real") quantity of one row of an act,

@@ -240,4 +240,25 @@ TEST_F(ChangeCenaRTest, InAGroupWithPriceColumnsOnlyTheSectionsOfTheChosenColumn
     a->showModal();
 }
 
+
+TEST_F(ChangeCenaRTest, TheNewPriceDialogShowsTheOldPriceAndWantsAnItem) {
+    auto d = makeForm<TfrmChangeCenaNew>(nullptr);
+    d->IdShop = 1;
+    bool refused = false;
+    app().responder().whenShown("frmChangeCenaNew").action([this, &refused](Form& f) {
+        auto& n = dynamic_cast<TfrmChangeCenaNew&>(f);
+        boxes.clear();
+        n.BtnOk1->click();
+        refused = boxes == std::vector<std::string>{"Укажите товар для переоценки"};
+        EXPECT_EQ(n.activeControl(), n.edtCode);
+        n.typeText("M1");
+        n.setActiveControl(n.edtCena);  // leaving the code shows the price
+        EXPECT_EQ(n.lblCenaWas->caption(), "Цена была: 10");
+        n.typeText("11");
+        n.BtnOk1->click();
+    });
+    EXPECT_EQ(d->showModal(), mr::Ok);
+    EXPECT_TRUE(refused);
+}
+
 } // namespace
