@@ -13,6 +13,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -20,6 +21,7 @@
 #include "core/data/StrProc.h"
 #include "prices/csDocPrice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -137,7 +139,16 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                                           "Расчет цен по Ctrl+P берет цену последнего прихода  из документа только "
                                           "если в виде движения указано \"Запоминать цену посл...\" ");
     }
-    std::string movesIn;
+    std::string movesIn, look;
+    if (TcsCommonSetting* ini = shop_.csCommonSetting)
+        ini->ReadString("ПРАЙС", "LOOK_PRICE_COLUMN", look, "", "Колонки прайса для просмотра");
+    // The columns shown (all are calculated and written): "2;3", blanks ignored.
+    ShownColumns.clear();
+    std::replace(look.begin(), look.end(), ';', ',');
+    for (const std::string& item : SplitText(look, ','))
+        if (const int n = StrToIntSafe(Trim(item)); n >= 1 && n <= NPrice) ShownColumns.push_back(n);
+    if (ShownColumns.empty())
+        for (int n = 1; n <= NPrice; ++n) ShownColumns.push_back(n);
     if (TcsCommonSetting* ini = shop_.csCommonSetting)
         ini->ReadTableSet("ПРАЙС", "LISTIDMOVESIN", movesIn,
                           "TableName=Moves;FieldId=Id;FieldName=Name;OrderBy=Nomer;FilterText=TypeMove='+' and "

@@ -111,6 +111,8 @@ public:
     void SetNewPrice(size_t Line, int Column, Currency Value);
 
     std::vector<int> PriceLists;
+    // The price columns the form shows (LOOK_PRICE_COLUMN; empty setting: all).
+    std::vector<int> ShownColumns;
     std::vector<TRecalcByDoc1Line> Lines;
     std::vector<std::string> Kept;
     int NPrice = 0;

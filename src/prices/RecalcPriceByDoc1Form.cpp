@@ -187,7 +187,7 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
     grdRows->addColumn("KOL", "Кол-во", 60);
     grdRows->addColumn("CENA_PP", "Цена пред. прихода", 80);
     grdRows->addColumn("CENA_PP_DELTA", "Изм. %", 55);
-    for (int n = 1; n <= columns; ++n) {
+    for (int n : Calc->ShownColumns) {
         const std::string i = std::to_string(n);
         const std::string name = Trim(MainShop->PriceSetting(Calc->IdShop()).GetPriceColumnName(n));
         grdRows->addColumn("OLDCENAPRICE" + i, name + " было", 80);

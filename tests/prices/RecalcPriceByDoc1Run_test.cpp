@@ -15,6 +15,7 @@
 #include "prices/RecalcPriceByDoc1Form.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -170,10 +171,16 @@ TEST_F(RecalcPriceByDoc1RunTest, APriceChangedElsewhereIsKeptAndNamed) {
 }
 
 TEST_F(RecalcPriceByDoc1RunTest, TheRegisterCommandShowsTheRowsAndOkWritesTheMarked) {
+    // Only column 2 is shown; both are calculated and written.
+    setting("ПРАЙС", "LOOK_PRICE_COLUMN", skString, " 2 ");
     bool shown = false;
     app().responder().whenShown("frmRecalcPriceByDoc2").action([&shown](Form& w) {
         shown = true;
         auto& f = dynamic_cast<TfrmRecalcPriceByDoc2&>(w);
+        std::string fields;
+        for (int c = 0; c < f.grdRows->ColumnCount(); ++c) fields += f.grdRows->column(c)->fieldName() + " ";
+        EXPECT_EQ(fields.find("CENAPRICE1"), std::string::npos) << fields;
+        EXPECT_NE(fields.find("OLDCENAPRICE2 CENAPRICE2"), std::string::npos) << fields;
         qx::db::LocalTable& t = *f.tblRows;
         std::string rows;
         for (t.first(); !t.eof(); t.next())
