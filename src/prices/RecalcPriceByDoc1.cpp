@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
+#include "prices/StockBeforeDate.h"
 #include "references/csCurrency.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
@@ -231,6 +232,9 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                             .Field(0, "DATEDOC")
                             .asDateTime();
         }
+        WithStock = shop_.ShowSebInCtrlP;
+        std::map<int, TStockBeforeDate> stock;
+        if (WithStock) stock = CalcStockBeforeDate(shop_, DocList, "", TDateTime::today());
         std::set<int> seen;
         auto add = [&](const TSelectedRows& rows, size_t i, bool Analog) {
             TRecalcByDoc1Line l;
@@ -256,6 +260,21 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                 in.Stored.push_back(Currency::fromRaw(rows.Field(i, "P" + std::to_string(n)).asScaled4()));
             l.Old = in.Stored;
             l.Out = Calc.Compute(in);
+            if (WithStock) {
+                const auto it = stock.find(l.IdLabel);
+                const double k = it == stock.end() ? 0 : RoundToDigits(2, it->second.Kol);
+                const double sum = it == stock.end() ? 0 : RoundToDigits(2, it->second.Seb.toDouble());
+                if (l.Kol + k > 0) {
+                    l.KolCalc = k;
+                    l.CenaSeb = Currency::fromDouble(RoundToDigits(2, (l.Kol * l.Out.LP.toDouble() + sum) / (l.Kol + k)));
+                }
+                const double cost = l.CenaSeb.toDouble();
+                if (cost > 0 && !l.Out.NewPrices.empty()) {
+                    l.NacSeb = (l.Out.NewPrices[0].toDouble() - cost) / cost * 100;
+                    l.PriceSeb = Currency::fromDouble(
+                        RoundToDigits(4, (100 + (l.Out.Markups.empty() ? 0 : l.Out.Markups[0])) * cost / 100));
+                }
+            }
             if (!kinds.Empty()) {
                 TSqlParamValues p = kinds.Params;
                 p.emplace_back("DateDoc", qx::db::Value::date(firstDate, DatePart::Date));

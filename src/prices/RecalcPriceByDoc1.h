@@ -82,6 +82,11 @@ struct TRecalcByDoc1Line {
     // Brought in by its price group (no document row of its own), and the group.
     bool IsAnalog = false;
     int IdPriceGroup = 0;
+    // With ShowSebInCtrlP: the stock before today (KolCalc), the cost with
+    // this row's goods at LP, the markup of column 1 over it and the price
+    // at column 1's markup over the cost.
+    double KolCalc = 0, NacSeb = 0;
+    Currency CenaSeb, PriceSeb;
     TRecalcByDocResult Out;     // new prices, markups, the mark
 };
 
@@ -118,6 +123,7 @@ public:
     int NPrice = 0;
     int Written = 0;
     bool ShowForm = true;  // CTRL+P_SHOWRECALCFORM
+    bool WithStock = false;  // ShowSebInCtrlP
     TRecalcByDoc1 Calc;
     int IdShop() const { return idShop_; }
 

@@ -149,7 +149,8 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
         }
         db.execSql("CREATE TABLE " + TableName +
                    " (Nom Integer PRIMARY KEY, IdRow Integer, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
-                   "Kol Numeric(19,3), CENA_PP Numeric(19,4), CENA_PP_DELTA Numeric(19,2)" + defs + ")");
+                   "Kol Numeric(19,3), CENA_PP Numeric(19,4), CENA_PP_DELTA Numeric(19,2), KolCalc Numeric(19,3), "
+                   "CENASEB Numeric(19,2), NacSeb Numeric(19,2), PriceSeb Numeric(19,4)" + defs + ")");
         for (size_t nom = 0; nom < Calc->Lines.size(); ++nom) {
             const TRecalcByDoc1Line& l = Calc->Lines[nom];
             qx::db::Params p;
@@ -162,6 +163,10 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
             p.set("Kol", qx::db::Value(l.Kol));
             p.set("CenaPP", qx::db::Value(l.CenaPP));
             p.set("CenaPPDelta", qx::db::Value(l.CenaPPDelta));
+            p.set("KolCalc", qx::db::Value(l.KolCalc));
+            p.set("CenaSeb", qx::db::Value(l.CenaSeb.toDouble()));
+            p.set("NacSeb", qx::db::Value(l.NacSeb));
+            p.set("PriceSeb", qx::db::Value(l.PriceSeb.toDouble()));
             for (int n = 1; n <= columns; ++n) {
                 const std::string i = std::to_string(n);
                 const size_t k = size_t(n - 1);
@@ -169,8 +174,10 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
                 p.set("New" + i, qx::db::Value(k < l.Out.NewPrices.size() ? l.Out.NewPrices[k].toDouble() : 0.0));
                 p.set("Nac" + i, qx::db::Value(k < l.Out.Markups.size() ? l.Out.Markups[k] : 0.0));
             }
-            db.execSql("INSERT INTO " + TableName + " (Nom, IdRow, IdLabel, Ins, Code, Name, Kol, CENA_PP, CENA_PP_DELTA" + names +
-                           ") VALUES (:Nom, :IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :CenaPP, :CenaPPDelta" + values + ")",
+            db.execSql("INSERT INTO " + TableName + " (Nom, IdRow, IdLabel, Ins, Code, Name, Kol, CENA_PP, CENA_PP_DELTA, KolCalc, CENASEB, NacSeb, "
+                           "PriceSeb" + names +
+                           ") VALUES (:Nom, :IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :CenaPP, :CenaPPDelta, :KolCalc, "
+                           ":CenaSeb, :NacSeb, :PriceSeb" + values + ")",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
@@ -187,6 +194,12 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
     grdRows->addColumn("KOL", "Кол-во", 60);
     grdRows->addColumn("CENA_PP", "Цена пред. прихода", 80);
     grdRows->addColumn("CENA_PP_DELTA", "Изм. %", 55);
+    if (Calc->WithStock) {
+        grdRows->addColumn("KOLCALC", "Остаток", 60);
+        grdRows->addColumn("CENASEB", "Себестоимость", 80);
+        grdRows->addColumn("NACSEB", "% нац. к себест.", 60);
+        grdRows->addColumn("PRICESEB", "Цена от себест.", 80);
+    }
     for (int n : Calc->ShownColumns) {
         const std::string i = std::to_string(n);
         const std::string name = Trim(MainShop->PriceSetting(Calc->IdShop()).GetPriceColumnName(n));

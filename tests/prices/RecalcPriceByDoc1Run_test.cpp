@@ -44,7 +44,12 @@ protected:
               "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (6303, '10.02.2025', 1, 631)",
               "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63011, 6301, 631, 1, 70)",
               "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63021, 6302, 631, 1, 75)",
-              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63031, 6303, 631, 1, 60)"})
+              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (63031, 6303, 631, 1, 60)",
+              // Stock of 631 in a store: 3 at a cost of 210.
+              "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (65, 'S65', 'Склад', 1)",
+              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (650, 65, '650', 'Склад')",
+              "INSERT INTO Main (Id, DateDoc, Status, IdSpr1) VALUES (6304, '01.01.2025', 1, 650)",
+              "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, SummaSeb) VALUES (63041, 6304, 631, 3, 70, 210)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
     void SetUp() override {
@@ -145,6 +150,20 @@ TEST_F(RecalcPriceByDoc1RunTest, AChangeOfAColumnReachesEveryRowOfThePriceGroup)
                     "WHERE IdShop = 13 AND IdLabel IN (631, 633, 634) ORDER BY IdLabel)")
                   .asString(),
               "200.00 200.00 200.00");
+}
+
+TEST_F(RecalcPriceByDoc1RunTest, TheCostWithTheStockBeforeToday) {
+    shop->ShowSebInCtrlP = true;
+    TRecalcPriceByDoc1Run r(*shop, 13, run1Kind);
+    ASSERT_TRUE(r.Load("6310"));
+    shop->ShowSebInCtrlP = false;
+    ASSERT_TRUE(r.WithStock);
+    const TRecalcByDoc1Line& l = r.Lines.at(0);
+    // (1 x 80 + 210) / (1 + 3); column 1 at 120 is 50 % over LP.
+    EXPECT_DOUBLE_EQ(l.KolCalc, 3);
+    EXPECT_EQ(l.CenaSeb, Currency::fromDouble(72.5));
+    EXPECT_NEAR(l.NacSeb, 65.517, 0.001);
+    EXPECT_EQ(l.PriceSeb, Currency::fromDouble(108.75));
 }
 
 TEST_F(RecalcPriceByDoc1RunTest, WithoutABasicColumnNothingIsMarkedSoNothingWritten) {
