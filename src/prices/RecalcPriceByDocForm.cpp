@@ -100,7 +100,8 @@ bool TfrmRecalcPriceByDoc::FormShow() {
         db.execSql("CREATE TABLE " + TableName +
                    " (IdRow Integer PRIMARY KEY, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
                    "Kol Numeric(19,3), Base Money, Cena Money, CenaNew Money, Nacenka Numeric(19,2), "
-                   "L1 Money, L2 Money, StockKol Numeric(19,3), StockSeb Money)");
+                   "L1 Money, L2 Money, StockKol Numeric(19,3), StockSeb Money, CenaSeb Money, NacSeb Numeric(19,2), "
+                   "PriceSeb Money)");
         for (const TRecalcByDocLine& l : Calc->Lines) {
             qx::db::Params p;
             p.set("IdRow", qx::db::Value(l.IdRow));
@@ -117,10 +118,14 @@ bool TfrmRecalcPriceByDoc::FormShow() {
             p.set("L2", qx::db::Value(l.Out.L2));
             p.set("StockKol", qx::db::Value(l.StockKol));
             p.set("StockSeb", qx::db::Value(l.StockSeb));
+            p.set("CenaSeb", qx::db::Value(l.CenaSeb));
+            p.set("NacSeb", qx::db::Value(l.NacSeb));
+            p.set("PriceSeb", qx::db::Value(l.PriceSeb));
             db.execSql("INSERT INTO " + TableName +
-                           " (IdRow, IdLabel, Ins, Code, Name, Kol, Base, Cena, CenaNew, Nacenka, L1, L2, StockKol, StockSeb) "
+                           " (IdRow, IdLabel, Ins, Code, Name, Kol, Base, Cena, CenaNew, Nacenka, L1, L2, StockKol, "
+                           "StockSeb, CenaSeb, NacSeb, PriceSeb) "
                            "VALUES (:IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :Base, :Cena, :CenaNew, :Nacenka, "
-                           ":L1, :L2, :StockKol, :StockSeb)",
+                           ":L1, :L2, :StockKol, :StockSeb, :CenaSeb, :NacSeb, :PriceSeb)",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
@@ -143,7 +148,10 @@ bool TfrmRecalcPriceByDoc::FormShow() {
     grdRows->addColumn("L2", "Макс. цена", 70);
     if (Calc->WithStock) {
         grdRows->addColumn("STOCKKOL", "Остаток", 70);
-        grdRows->addColumn("STOCKSEB", "Себестоимость", 80);
+        grdRows->addColumn("STOCKSEB", "Сумма остатка", 80);
+        grdRows->addColumn("CENASEB", "Себестоимость", 80);
+        grdRows->addColumn("NACSEB", "% нац. к себест.", 60);
+        grdRows->addColumn("PRICESEB", "Цена от себест.", 80);
     }
     return true;
 }

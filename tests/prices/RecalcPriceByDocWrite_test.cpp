@@ -100,6 +100,10 @@ TEST_F(RecalcPriceByDocWriteTest, TheRowsOfTheDocumentAtTheMarkup) {
     EXPECT_EQ(r.Lines[0].Base.toString(), Currency::fromDouble(100).toString());
     EXPECT_EQ(r.Lines[0].Out.New.toString(), Currency::fromDouble(110).toString());
     EXPECT_TRUE(r.Lines[0].Out.Marked);
+    // No stock before the invoice: the cost is the base, 105 is 5 % over it.
+    EXPECT_EQ(r.Lines[0].CenaSeb, Currency::fromDouble(100));
+    EXPECT_DOUBLE_EQ(r.Lines[0].NacSeb, 5);
+    EXPECT_EQ(r.Lines[0].PriceSeb, Currency::fromDouble(110));
     EXPECT_FALSE(r.Lines[1].Out.Marked);  // already at 110
     EXPECT_EQ(r.Lines[2].Out.New.toString(), Currency::fromDouble(55).toString());
     // The user unmarks the third row: its price stays and goes into the row.
