@@ -3,6 +3,8 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "goods/ShopLabel.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
@@ -200,6 +203,31 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     dialog->StartPriceField = "CENAPRICE1";
     dialog->cmbPrice->IdShop = IdShop;
     dialog->chbShowKolSeb->setVisible(UpperCaseRus(ItemName) == "ITEMRECALCPRICE2");
+    bool supplierMarkups = false, markByDefault = true;
+    std::string fieldCtlR, fieldIn = "CENA";
+    if (TcsCommonSetting* ini = MainShop->csCommonSetting) {
+        supplierMarkups = ini->ReadBool("ПРАЙС", "USEDEFAULTNACENKA_CTL+R", false,
+                                        "Расчет цен по Ctrl+R использует значения из карточки поставщика");
+        markByDefault = ini->ReadBool("ПРАЙС", "MAKEINSERTPRICEBYDOC", true, "Отметка позиций по умолчанию");
+        ini->ReadString("СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN", fieldIn, "CENA",
+                        "Поле в приходных документах для расчета себестоимости");
+        ini->ReadString("ПРАЙС", "FIELD_CENA_CTL+R", fieldCtlR, "",
+                        "Расчет цен по Ctrl+R берет за основу поле (если пусто то CENASEB)");
+    }
+    // The supplier's default markups per column, where its card has them.
+    if (supplierMarkups) {
+        const TSelectedRows card = SelectRows(
+            MainConnectionName, "SELECT c.* FROM Main m LEFT JOIN CommonSpr c ON c.Id = m.IdSpr2 WHERE m.Id = :IdDoc",
+            {{"IdDoc", qx::db::Value(IdDoc)}});
+        if (!card.Empty() && !card.Field(0, "ID").isEmpty() && qx::db::intOf(card.Field(0, "ID")) >= 1)
+            for (int n = 1; n <= 3; ++n) {
+                const int at = card.IndexOf("NACENKACENA" + std::to_string(n));
+                const std::string v = at < 0 || card.Rows[0][size_t(at)].isEmpty()
+                                          ? "0"
+                                          : FloatToSqlStr(card.Rows[0][size_t(at)].asDouble());
+                dialog->ColumnDefaults.emplace_back(std::to_string(n), v);
+            }
+    }
     if (dialog->showModal() != mr::Ok) return false;
     const int column = dialog->ChosenPriceColumn();
     if (column <= 0) {
@@ -210,7 +238,10 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     if (dialog->pnlShops->visible()) calc.PriceLists = dialog->ChosenShopIds();
     calc.Column = column;
     calc.Markup = dialog->TypePercentList.empty() ? 0 : StrToFloatSafe(dialog->TypePercentList[0]);
-    calc.FieldCenaIn = "CENA";
+    calc.FieldCenaIn = fieldIn;
+    calc.FieldCenaCtlR = fieldCtlR;
+    calc.Rules.MarkByDefault = markByDefault;
+    calc.Rules.CheckRange = MainShop->ShopLabel->CheckDiapazonNacenka;
     calc.WithStock = UpperCaseRus(ItemName) == "ITEMRECALCPRICE2" && dialog->chbShowKolSeb->checked();
     if (!calc.Load(IdDoc)) {
         ShowInfo("Не найдено ТМЦ для изменения цены");

@@ -226,4 +226,26 @@ TEST_F(RecalcPriceByDocWriteTest, TheRegisterCommandAsksTheMarkupShowsTheRowsAnd
     EXPECT_EQ(byDocRowPrices(), "110 110 60");
 }
 
+
+TEST_F(RecalcPriceByDocWriteTest, TheSuppliersMarkupIsOfferedWhenItsCardHasOne) {
+    setting("ПРАЙС", "USEDEFAULTNACENKA_CTL+R", skBool, "Да");
+    exec("ALTER TABLE CommonSpr ADD NacenkaCena1 DOUBLE PRECISION");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, NacenkaCena1) VALUES (6120, 0, '6120', 'Поставщик', 15)");
+    exec("UPDATE Main SET IdSpr2 = 6120 WHERE Id = 6110");
+    Moves kind;
+    kind.Id = 611;
+    kind.IdShop = 11;
+    double offered = -1;
+    app().responder().whenShown("frmDocSkidka").action([&offered](Form& w) {
+        auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+        offered = d.PercentEdit(1)->valueOr0();
+        d.setModalResult(mr::Cancel);
+    });
+    EXPECT_FALSE(SetPriceMarkupByDoc(6110, kind, "itemRecalcPrice2"));
+    exec("UPDATE Main SET IdSpr2 = 0 WHERE Id = 6110");
+    exec("DELETE FROM CommonSpr WHERE Id = 6120");
+    exec("ALTER TABLE CommonSpr DROP NacenkaCena1");
+    EXPECT_DOUBLE_EQ(offered, 15);
+}
+
 } // namespace
