@@ -31,6 +31,7 @@
 #include "platform/ui/Menus.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/qxInsertRecord.h"
 #include "costing/ModelCalc.h"
 #include "platform/ui/ButtonControls.h"
 #include "references/SystemAnyTables.h"
@@ -1005,6 +1006,34 @@ TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
                     {{"P", qx::db::Value("Восстановление накладной с локального диска <" + lost + ">")}})
                   .asInt64(),
               1);
+}
+
+TEST_F(FrmDocTest, TheRedStockCheckMarksTheRowThatGoesBelowZero) {
+    draft(11, 4, {{100, 4, 10}, {101, 1, 20}});
+    exec("DELETE FROM Kart");
+    exec("DELETE FROM TempKart");
+    for (int section : {10, 30}) {
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:Id, 100, :S, 0, 2)",
+             {{"Id", qx::db::Value(2000 + section)}, {"S", qx::db::Value(section)}});
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:Id, 101, :S, 0, 9)",
+             {{"Id", qx::db::Value(3000 + section)}, {"S", qx::db::Value(section)}});
+    }
+    exec("INSERT INTO TempKart (Id, IdRow, IdLabel, IdSection, Kol, IdDoc, DocIsOpen) VALUES (901, 77, 100, 10, 3, 998, 1)");
+    exec("INSERT INTO TempKart (Id, IdRow, IdLabel, IdSection, Kol, IdDoc, DocIsOpen) VALUES (902, 78, 100, 30, 3, 998, 1)");
+    std::string marks;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_EQ(f.itemCheckRedKol->caption(), "Проверка документа на \"Красные остатки\"");
+        ASSERT_TRUE(f.itemCheckRedKol->visible());
+        f.itemCheckRedKol->click();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (t.first(); !t.eof(); t.next()) marks += "[" + Trim(t["Ins"].asString()) + "]";
+        f.BtnCancel1->click();
+    });
+    OpenDoc(*shop, 11, false);
+    EXPECT_EQ(marks, "[" + TSymbolInGrid().GetInsSymbol() + "][]");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Внимание!!! Найдено 1 позиций с отрицательным количеством. \rПроверьте документ");
 }
 
 }  // namespace

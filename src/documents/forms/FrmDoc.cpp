@@ -188,6 +188,9 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemNakidka->setName("itemNakidka");
     itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
     itemReadDocFromDisk->setName("itemReadDocFromDisk");
+    itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
+                                  [this](Component*) { itemCheckRedKolClick(); });
+    itemCheckRedKol->setName("itemCheckRedKol");
     grdRows->setPopupMenu(pmRows);
     itemKartByCellOut = pmRows->add("Места хранения для строк расходного документа", 0,
                                     [this](Component*) { itemKartByCellOutClick(); });
@@ -417,6 +420,8 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());
         itemReadDocFromDisk->setEnabled(canEditRows());
+        itemCheckRedKol->setEnabled(canEditRows() && Move.Id > 0);
+        itemCheckRedKol->setVisible(canEditRows() && Move.Id > 0);
         itemDiscount->setEnabled(canEditRows());
         // A kind that allows no discount offers none.
         itemSkidka->setEnabled(canEditRows() && Move.UseSkidka > 0);
@@ -432,6 +437,8 @@ void TfrmDoc::loadRows(int IdDoc) {
     itemEditKol->setEnabled(false);
     itemDelRow->setEnabled(false);
     itemReadDocFromDisk->setEnabled(false);
+    itemCheckRedKol->setEnabled(false);
+    itemCheckRedKol->setVisible(false);
     itemDiscount->setEnabled(false);
     itemSkidka->setEnabled(false);
     itemDiscountSum->setEnabled(false);

@@ -182,6 +182,9 @@ public:
     // "Восстановить с диска": the rows of an unsaved working copy of this
     // user, from the temporary folder, appended to the rows.
     bool itemReadDocFromDiskClick();
+    // "Проверка документа на "Красные остатки"": marks the rows whose goods
+    // go below zero with the open documents' reservations; the rows marked.
+    int itemCheckRedKolClick();
     // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
     // A new row through the row card (IsEdit 2, a new IdRow); false when
     // refused or cancelled.
@@ -296,6 +299,7 @@ public:
     qx::ui::PopupMenu* pmRows = nullptr;
     qx::ui::MenuItem* itemDelRow = nullptr;
     qx::ui::MenuItem* itemReadDocFromDisk = nullptr;
+    qx::ui::MenuItem* itemCheckRedKol = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
     // ---- the header -----------------------------------------------------------------------
     // Loads the header row into the controls: the direction (VidDocIndex),
