@@ -39,6 +39,8 @@
 #include "stock/KartByCellForm.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
+#include "users/User.h"
+#include "users/UserPassword.h"
 
 #include <algorithm>
 #include <array>
@@ -1034,6 +1036,37 @@ TEST_F(FrmDocTest, TheRedStockCheckMarksTheRowThatGoesBelowZero) {
     EXPECT_EQ(marks, "[" + TSymbolInGrid().GetInsSymbol() + "][]");
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Внимание!!! Найдено 1 позиций с отрицательным количеством. \rПроверьте документ");
+}
+
+TEST_F(FrmDocTest, TheDrawerNeedsItsRightAndASubstituteUserShowsAtTheBottom) {
+    draft(12, 3, {{100, 1, 10}});
+    exec("DELETE FROM Users WHERE Id = 51");
+    exec("INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (51, 'CHIEF', 'Старший', :H, 0)",
+         {{"H", qx::db::Value(HashUserPassword("2", 2000))}});
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("CHIEF", "2"); });
+    const struct {
+        const char* rights;
+        bool drawer;
+    } cases[] = {{"7=,1,2,3,4,5,6,14,\r\n345=,346,\r\n", true}, {"7=,1,2,3,4,5,6,14,\r\n", false}};
+    for (const auto& c : cases) {
+        user.Rights.SetText(c.rights);
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            EXPECT_EQ(f.itemOpenBox->visible(), c.drawer) << c.rights;
+            EXPECT_EQ(f.itemOpenBoxClick(), c.drawer) << c.rights;
+            EXPECT_FALSE(f.lblTempUser->visible());
+            f.itemTempUser->click();
+            EXPECT_TRUE(f.IsTimeUser);
+            EXPECT_TRUE(f.lblTempUser->visible());
+            EXPECT_EQ(f.lblTempUser->caption(), "Дополнительные права: Старший");
+            f.itemTempUser->click();
+            EXPECT_FALSE(f.IsTimeUser);
+            EXPECT_FALSE(f.lblTempUser->visible());
+            f.BtnCancel1->click();
+        });
+        OpenDoc(*shop, 12, false);
+    }
+    SetLoginDialog(previousLogin);
 }
 
 }  // namespace

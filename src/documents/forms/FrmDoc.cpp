@@ -134,6 +134,9 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     bottom->setAlign(Align::Bottom);
     bottom->setBounds(0, 480, 760, 40);
     bottom->setCaption("");
+    lblTempUser = bottom->add<Label>("lblTempUser");
+    lblTempUser->setBounds(196, 0, 300, 12);
+    lblTempUser->setVisible(false);
     lblRow = bottom->add<Label>("lblRow");
     lblRow->setBounds(196, 12, 300, 21);
     lblRow->setCaption("");
@@ -191,6 +194,11 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
                                   [this](Component*) { itemCheckRedKolClick(); });
     itemCheckRedKol->setName("itemCheckRedKol");
+    itemOpenBox = pmRows->add("Открытие денежного ящика", 0, [this](Component*) { itemOpenBoxClick(); });
+    itemOpenBox->setName("itemOpenBox");
+    itemOpenBox->setVisible(false);
+    itemTempUser = pmRows->add("Смена пользователя", 0, [this](Component*) { itemTempUserClick(); });
+    itemTempUser->setName("itemTempUser");
     grdRows->setPopupMenu(pmRows);
     itemKartByCellOut = pmRows->add("Места хранения для строк расходного документа", 0,
                                     [this](Component*) { itemKartByCellOutClick(); });
@@ -432,6 +440,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
+        showOpenBoxItem();
         return;
     }
     itemEditKol->setEnabled(false);

@@ -185,6 +185,18 @@ public:
     // "Проверка документа на "Красные остатки"": marks the rows whose goods
     // go below zero with the open documents' reservations; the rows marked.
     int itemCheckRedKolClick();
+    // "Открытие денежного ящика": for a cash kind with a register present and
+    // the right (345, 346); false when nothing was opened.
+    bool itemOpenBoxClick();
+    // "Смена пользователя": logs a substitute user in (his rights add to the
+    // user's) or, while one is logged in, out.
+    void itemTempUserClick();
+    // A substitute user is logged in from this form ("Дополнительные права: "
+    // and his name show at the bottom).
+    bool IsTimeUser = false;
+    void SetIsTimeUser(bool Value);
+    void showOpenBoxItem();
+    qx::ui::Label* lblTempUser = nullptr;
     // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
     // A new row through the row card (IsEdit 2, a new IdRow); false when
     // refused or cancelled.
@@ -300,6 +312,8 @@ public:
     qx::ui::MenuItem* itemDelRow = nullptr;
     qx::ui::MenuItem* itemReadDocFromDisk = nullptr;
     qx::ui::MenuItem* itemCheckRedKol = nullptr;
+    qx::ui::MenuItem* itemOpenBox = nullptr;
+    qx::ui::MenuItem* itemTempUser = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
     // ---- the header -----------------------------------------------------------------------
     // Loads the header row into the controls: the direction (VidDocIndex),

@@ -1,4 +1,5 @@
-// Checks of the document form over its rows: red stock.
+// Checks and devices of the document form: red stock, the cash drawer and a
+// substitute user.
 
 #include "documents/forms/FrmDoc.h"
 
@@ -9,7 +10,10 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalTable.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
 
@@ -43,4 +47,46 @@ int TfrmDoc::itemCheckRedKolClick() {
     if (red > 0)
         ShowInfo("Внимание!!! Найдено " + std::to_string(red) + " позиций с отрицательным количеством. \rПроверьте документ");
     return red;
+}
+
+namespace {
+
+bool docFormDrawerAllowed(const TShop& Shop, const Moves& Move, const TDocFormDevices& Devices) {
+    return Move.IsKKM >= 1 && Shop.User && Shop.User->HasRight(345, 346) && Devices.RegisterConnected();
+}
+
+} // namespace
+
+void TfrmDoc::showOpenBoxItem() {
+    const bool on = Document && docFormDrawerAllowed(Document->Shop(), Move, Devices());
+    itemOpenBox->setVisible(on);
+    itemOpenBox->setEnabled(on);
+}
+
+bool TfrmDoc::itemOpenBoxClick() {
+    if (!Document) return false;
+    TDocFormDevices devices = Devices();
+    if (!docFormDrawerAllowed(Document->Shop(), Move, devices)) return false;
+    return devices.OpenDrawer();
+}
+
+void TfrmDoc::itemTempUserClick() {
+    if (!Document || !Document->Shop().User) return;
+    TUser& user = *Document->Shop().User;
+    if (IsTimeUser) {
+        user.LogoutTempUser();
+        SetIsTimeUser(false);
+    } else if (user.LoginTempUser()) {
+        SetIsTimeUser(true);
+    } else {
+        // A refused login leaves no substitute behind.
+        user.LogoutTempUser();
+    }
+}
+
+void TfrmDoc::SetIsTimeUser(bool Value) {
+    IsTimeUser = Value;
+    const TUser* temp = Value && Document && Document->Shop().User ? Document->Shop().User->TempUser() : nullptr;
+    lblTempUser->setCaption(temp ? "Дополнительные права: " + temp->UserName : std::string());
+    lblTempUser->setVisible(temp != nullptr);
 }
