@@ -9,6 +9,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "documents/DocCashRows.h"
+#include "documents/DocTerminalRows.h"
 #include "documents/ShopDocSave.h"
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
@@ -1067,6 +1068,26 @@ TEST_F(FrmDocTest, TheDrawerNeedsItsRightAndASubstituteUserShowsAtTheBottom) {
         OpenDoc(*shop, 12, false);
     }
     SetLoginDialog(previousLogin);
+}
+
+TEST_F(FrmDocTest, TerminalLinesBecomeRowsOfTheOpenDocument) {
+    draft(13, 4, {{101, 1, 20}});
+    exec("UPDATE Label SET BarCode = '4600000000011' WHERE Id = 100");
+    const TerminalLinesReader previousReader = SetTerminalLinesReader([](std::vector<std::string>& Lines) {
+        Lines = {"4600000000011;2", "999;1", "4600000000011;3"};
+        return 2;
+    });
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.itemLinkToTerminal->visible());
+        boxes.clear();
+        f.itemLinkToTerminal->click();
+        EXPECT_EQ(shown(f), "A1:5:10 B2:1:20");
+        f.BtnCancel1->click();
+    });
+    OpenDoc(*shop, 13, false);
+    SetTerminalLinesReader(previousReader);
+    exec("UPDATE Label SET BarCode = NULL WHERE Id = 100");
 }
 
 }  // namespace

@@ -199,6 +199,9 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemOpenBox->setVisible(false);
     itemTempUser = pmRows->add("Смена пользователя", 0, [this](Component*) { itemTempUserClick(); });
     itemTempUser->setName("itemTempUser");
+    itemLinkToTerminal =
+        pmRows->add("Связь с терминалом для сбора данных", 0, [this](Component*) { itemLinkToTerminalClick(); });
+    itemLinkToTerminal->setName("itemLinkToTerminal");
     grdRows->setPopupMenu(pmRows);
     itemKartByCellOut = pmRows->add("Места хранения для строк расходного документа", 0,
                                     [this](Component*) { itemKartByCellOutClick(); });
@@ -441,6 +444,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         showPlugInItems();
         StartCashDesk();
         showOpenBoxItem();
+        showLinkToTerminalItem();
         return;
     }
     itemEditKol->setEnabled(false);
@@ -448,6 +452,8 @@ void TfrmDoc::loadRows(int IdDoc) {
     itemReadDocFromDisk->setEnabled(false);
     itemCheckRedKol->setEnabled(false);
     itemCheckRedKol->setVisible(false);
+    itemLinkToTerminal->setEnabled(false);
+    itemLinkToTerminal->setVisible(false);
     itemDiscount->setEnabled(false);
     itemSkidka->setEnabled(false);
     itemDiscountSum->setEnabled(false);

@@ -191,11 +191,15 @@ public:
     // "Смена пользователя": logs a substitute user in (his rights add to the
     // user's) or, while one is logged in, out.
     void itemTempUserClick();
+    // "Связь с терминалом для сбора данных": the terminal's lines become rows
+    // (added to rows of the same goods), taxes recounted; the lines taken.
+    int itemLinkToTerminalClick();
     // A substitute user is logged in from this form ("Дополнительные права: "
     // and his name show at the bottom).
     bool IsTimeUser = false;
     void SetIsTimeUser(bool Value);
     void showOpenBoxItem();
+    void showLinkToTerminalItem();
     qx::ui::Label* lblTempUser = nullptr;
     // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
     // A new row through the row card (IsEdit 2, a new IdRow); false when
@@ -314,6 +318,7 @@ public:
     qx::ui::MenuItem* itemCheckRedKol = nullptr;
     qx::ui::MenuItem* itemOpenBox = nullptr;
     qx::ui::MenuItem* itemTempUser = nullptr;
+    qx::ui::MenuItem* itemLinkToTerminal = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
     // ---- the header -----------------------------------------------------------------------
     // Loads the header row into the controls: the direction (VidDocIndex),

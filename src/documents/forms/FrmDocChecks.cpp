@@ -5,7 +5,10 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/csDialog.h"
+#include "core/data/ModifySettingU.h"
 #include "documents/DocRedKolCheck.h"
+#include "documents/DocTerminalRows.h"
+#include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
@@ -89,4 +92,38 @@ void TfrmDoc::SetIsTimeUser(bool Value) {
     const TUser* temp = Value && Document && Document->Shop().User ? Document->Shop().User->TempUser() : nullptr;
     lblTempUser->setCaption(temp ? "Дополнительные права: " + temp->UserName : std::string());
     lblTempUser->setVisible(temp != nullptr);
+}
+
+void TfrmDoc::showLinkToTerminalItem() {
+    bool show = canEditRows();
+    if (show && Document->Shop().csCommonSetting)
+        show = Document->Shop().csCommonSetting->ReadBool("ДОКУМЕНТ", "ShowLinkToTerminalMenu", true,
+                                                          "Показывать пункт меню связи с терминалом сбора данных");
+    itemLinkToTerminal->setEnabled(canEditRows());
+    itemLinkToTerminal->setVisible(show);
+}
+
+int TfrmDoc::itemLinkToTerminalClick() {
+    if (!Document || !canEditRows()) return 0;
+    if (!State.IsKolEditedByRow) {
+        ShowWarning("Запрещено менять количество по строкам в документе");
+        return 0;
+    }
+    if (!State.IsSummaEditedByRow) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return 0;
+    }
+    int idSection = 0;
+    if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
+        idSection = qx::db::intOf(*h, State.VidDocIndex == 0 ? "IdSpr1" : "IdSpr2");
+    int taken = 0;
+    try {
+        taken = FillLabelFromTerminalData(ShopDocOf(Document->Shop()), *Document->LocalTable(), Move, idSection,
+                                          FieldCenaInDoc());
+        if (taken > 0) Document->RecalcNalogByRowInLocal();
+    } catch (const std::exception& e) {
+        ReportError(className(), "itemLinkToTerminalClick", e.what(), true);
+    }
+    RefreshRows(true);
+    return taken;
 }
