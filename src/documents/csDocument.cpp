@@ -93,6 +93,27 @@ void TcsDocument::setError(const std::string& Text) {
     if (DoShowMessage) ShowError(Text);
 }
 
+TcsDocument::TDocHeaderSnapshot TcsDocument::snapshotHeader() const {
+    TDocHeaderSnapshot snap;
+    snap.Inserting = header_->state() == qx::db::DataSetState::Insert;
+    for (int i = 0; i < header_->fieldCount(); ++i) {
+        const qx::db::Field& f = header_->field(i);
+        if (f.kind() == qx::db::FieldKind::Data && !f.readOnly()) snap.Values.emplace_back(f.name(), f.value());
+    }
+    return snap;
+}
+
+void TcsDocument::restoreHeader(const TDocHeaderSnapshot& Before) {
+    // The stored row again (none for a new document), then the values of
+    // the save that failed as a pending edit or insert.
+    openHeader();
+    if (Before.Inserting) header_->append();
+    else if (!header_->isEmpty()) header_->edit();
+    else return;
+    for (const auto& [name, value] : Before.Values)
+        if (qx::db::Field* f = header_->findField(name)) f->setValue(value);
+}
+
 void TcsDocument::openHeader() {
     if (!header_) {
         header_ = std::make_unique<TcsQuery>();
@@ -455,7 +476,10 @@ bool TcsDocument::SaveDocument() {
         return false;
     }
     TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
-    {
+    // A failed save leaves the header as it was before it, still to be
+    // written, so that another try writes it whole.
+    const TDocHeaderSnapshot before = snapshotHeader();
+    try {
         // The header, the rows and the values of other tables are one save.
         OwnGlobalTransaction tx(conn);
         if (!IsSimpleDocument && !mergeRows(text)) {
@@ -498,8 +522,15 @@ bool TcsDocument::SaveDocument() {
         if (!WriteDocHeader(*header_, text)) {
             header_->cancelUpdates();
             if (rows_) rows_->cancelUpdates();
-            releaseLock();
-            openHeader();
+            tx.rollback();
+            if (text == kDocStatusChangedElsewhere) {
+                // Posted on another workstation: this edit can never be
+                // saved, the document is let go.
+                releaseLock();
+                openHeader();
+            } else {
+                restoreHeader(before);
+            }
             setError(kPrefixSave + text);
             return false;
         }
@@ -512,12 +543,16 @@ bool TcsDocument::SaveDocument() {
         ShopDocOf(shop_).LogDocSave(IdDocument, mode, 0, OldCountRow, OldKol, OldSumma, GetNote());
         if (BeforeSaveCommit && !BeforeSaveCommit(text)) {
             tx.rollback();
-            releaseLock();
-            openHeader();
+            restoreHeader(before);
             setError(kPrefixSave + text);
             return false;
         }
         tx.commit();
+    } catch (...) {
+        // The transaction is rolled back by now; the error goes on to the
+        // caller with the document still held.
+        restoreHeader(before);
+        throw;
     }
     releaseLock();
     openHeader();

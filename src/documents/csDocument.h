@@ -220,6 +220,12 @@ private:
     // ErrorMessage := Text (shown when DoShowMessage).
     void setError(const std::string& Text);
     void openHeader();
+    struct TDocHeaderSnapshot {
+        bool Inserting = false;
+        std::vector<std::pair<std::string, Variant>> Values;
+    };
+    TDocHeaderSnapshot snapshotHeader() const;
+    void restoreHeader(const TDocHeaderSnapshot& Before);
     void openRows(int IdDoc);
     bool headerHasRow() const;
     bool headerIsCurrent() const;

@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
+#include "equipment/PrintCheckQueue.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csCash.h"
 #include "equipment/csPlatTerminal.h"
@@ -535,14 +536,22 @@ bool PrintBankTerminalTextByQueue(int IdMain, int KindCheck, const std::string& 
         if (!conn) throw std::runtime_error("Нет соединения с базой данных");
         qx::db::Attachment& att = conn->Attachment();
         qx::db::Transaction tx(att);
-        qx::db::Statement st(att, "execute procedure PRINTCHECKBYDOCBANKTERM(:IdMain, :IdUser, :ComputerName, "
-                                  ":HeaderString, :KindCheck)");
-        st.set("IdMain", qx::db::Value(IdMain));
-        st.set("IdUser", qx::db::Value(MainShop && MainShop->User ? MainShop->User->UserId : 0));
-        st.set("ComputerName", qx::db::Value(MainShop ? MainShop->ComputerName : std::string()));
-        st.set("HeaderString", qx::db::Value(Text));
-        st.set("KindCheck", qx::db::Value(KindCheck));
-        st.execute(tx);
+        // The queue takes the terminal's text in blocks of lines.
+        std::vector<std::string> lines;
+        for (std::string& line : SplitText(Text, '\n')) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(std::move(line));
+        }
+        for (const std::string& block : BankTerminalTextBlocks(lines)) {
+            qx::db::Statement st(att, "execute procedure PRINTCHECKBYDOCBANKTERM(:IdMain, :IdUser, :ComputerName, "
+                                      ":HeaderString, :KindCheck)");
+            st.set("IdMain", qx::db::Value(IdMain));
+            st.set("IdUser", qx::db::Value(MainShop && MainShop->User ? MainShop->User->UserId : 0));
+            st.set("ComputerName", qx::db::Value(MainShop ? MainShop->ComputerName : std::string()));
+            st.set("HeaderString", qx::db::Value(block));
+            st.set("KindCheck", qx::db::Value(KindCheck));
+            st.execute(tx);
+        }
         tx.commit();
         return true;
     } catch (const std::exception& e) {

@@ -37,7 +37,9 @@ Unit paymentLinksSchema() {
                          {"IsInvoice", "INTEGER DEFAULT 0"},
                          {"IdDocInvoice", "INTEGER DEFAULT 0"},
                          {"IdDocInvoiceOut", "INTEGER DEFAULT 0"},
-                         {"DatePlat", "DATE"}},
+                         {"DatePlat", "DATE"},
+                         // The paid document's date, carried over on each of its saves.
+                         {"DateDoc", "DATE"}},
                         "Id"});
     u.generators.push_back({"PLATBYDOC", "PlatByDoc"});
     u.indexes.push_back({"PlatByDoc_IdPlat", "PlatByDoc", "IdPlat", false});

@@ -169,6 +169,35 @@ bool TShopPlatByDoc::RelinkInvoicePlat(int /*IdDoc*/, int /*TypeKontragent*/) {
     return true;
 }
 
+bool TShopPlatByDoc::UpdateDateDoc(int IdDoc) {
+    LastError.clear();
+    try {
+        TcsViewQuery header;
+        header.SetSQLConnection(&shop_.Connection());
+        header.SetSQL("SELECT DateDoc FROM Main WHERE Id = :Id");
+        header.ParamByName("Id") = IdDoc;
+        header.open();
+        if (header.isEmpty()) {
+            LastError = "Не найден документ " + std::to_string(IdDoc);
+            return false;
+        }
+        const Variant date = header.field(0).isNull() ? Variant() : Variant(header.field(0).asDateTime());
+        for (const char* sql : {"UPDATE PlatByDoc SET DateDoc = :Dat WHERE IdDoc = :IdDoc",
+                                "UPDATE PlatByDoc SET DatePlat = :Dat WHERE IdPlat = :IdDoc"}) {
+            TcsViewQuery q;
+            q.SetSQLConnection(&shop_.Connection());
+            q.SetSQL(sql);
+            q.ParamByName("Dat") = date;
+            q.ParamByName("IdDoc") = IdDoc;
+            q.ExecSQL();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+}
+
 TcsViewQuery& TShopPlatByDoc::OpenLinksByDoc(int IdDoc) {
     TcsViewQuery& q = queries_->links;
     if (q.SQLText().empty()) {

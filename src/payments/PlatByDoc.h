@@ -52,6 +52,10 @@ public:
     // Re-links payments between an order and the documents that ship it;
     // nothing to re-link so far.
     bool RelinkInvoicePlat(int IdDoc, int TypeKontragent);
+    // After a document is saved its date is carried into its links, both as
+    // a paid document and as a paying one. False without the document's
+    // header or when a statement fails (LastError).
+    bool UpdateDateDoc(int IdDoc);
     // "SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc", open.
     TcsViewQuery& OpenLinksByDoc(int IdDoc);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,32 @@ TEST(DocRowCommandRules, CategoriesAndTheLastPurchasePrice) {
     EXPECT_TRUE(l.Red);
     EXPECT_EQ(LastPurchaseLine(100, 0, "руб", true).Text, "Цена последнего прихода: 0.00 руб (?%)");
     EXPECT_EQ(LastPurchaseLine(100, 80, "USD", false).Text, "Цена последнего прихода: 80.00 USD (?%)");
+}
+
+TEST(DocRowCommandRules, RowsOfOneItemFoldOnlyWithTheSamePricesAndNothingMoved) {
+    auto row = [](int id, int label, double kol, double cena) {
+        TUnionRow r;
+        r.IdRow = id;
+        r.IdLabel = label;
+        r.Kol = kol;
+        r.Cena = cena;
+        r.Summa = kol * cena;
+        return r;
+    };
+    std::vector<TUnionRow> rows = {row(1, 100, 2, 10), row(2, 100, 3, 10), row(3, 100, 1, 12), row(4, 101, 1, 5),
+                                   row(5, 100, 4, 10), row(6, 100, 1, 10), row(7, 100, 1, 10)};
+    rows[4].Moved = true;   // shipped against
+    rows[5].Linked = true;  // from an order
+    rows[6].Skidka = 5;     // another discount
+    std::vector<TUnionGroup> g = UnionRowGroups(rows);
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].IdRow, 1);
+    EXPECT_EQ(g[0].Merged, std::vector<int>{2});
+    EXPECT_DOUBLE_EQ(g[0].Kol, 5);
+    // A fold that would round the sum differently is left alone.
+    std::vector<TUnionRow> thirds = {row(1, 100, 1, 0.335), row(2, 100, 1, 0.335)};
+    thirds[0].Summa = thirds[1].Summa = 0.34;
+    EXPECT_TRUE(UnionRowGroups(thirds).empty());
 }
 
 } // namespace

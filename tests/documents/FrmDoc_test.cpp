@@ -4,6 +4,8 @@
 // register first, and OK saves header and rows together.
 
 #include "documents/forms/FrmDoc.h"
+#include "platform/ui/ListControls.h"
+#include "documents/forms/DocRepairLocal.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/StrProc.h"
@@ -13,8 +15,8 @@
 #include "documents/ShopDocSave.h"
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
-#include "documents/forms/DocRepairLocal.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocSaveRules.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopSprPanelCode.h"
@@ -28,7 +30,6 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
-#include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/EditCtrl.h"
@@ -198,6 +199,32 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
     EXPECT_EQ(saved(1), "100:3:30.00");
     EXPECT_EQ(value("SELECT CAST(Summa AS NUMERIC(9,2)) || ';' || CountRow FROM Main WHERE Id = 1").asString(), "30.00;1");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+// The register refusing the second of three marked rows stops the deletion
+// there: the first stays deleted and listed, the other two stay.
+TEST_F(FrmDocTest, DeletingMarkedRowsStopsWhereTheRegisterRefuses) {
+    draft(1, 3, {{100, 2, 10}, {101, 1, 20}, {100, 1, 5}});
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // Every row raised by one: all three are on the receipt.
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (int i = 0; i < 3; ++i) {
+            t.first();
+            t.moveBy(i);
+            EXPECT_TRUE(f.ChangeRowKol(t["kol"].asFloat() + 1));
+        }
+        f.itemSelectAllClick();
+        reg->scriptResults("Storno", {0, -3810});
+        answer = 1;  // "Да"
+        EXPECT_EQ(f.itemDeleteAllRowClick(), 1);
+        EXPECT_EQ(shown(f), "B2:2:20 A1:2:5");
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{11});
+        f.itemDeselectAllClick();
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(saved(1), "101:2:40.00 100:2:10.00");
 }
 
 TEST_F(FrmDocTest, TheCashDeskStartsItsReceiptAndALostLinkIsTold) {
@@ -873,6 +900,54 @@ TEST_F(FrmDocTest, MarkedRowsAreDeletedButNotAReturnedOne) {
     EXPECT_EQ(saved(7), "100:3:30.00");
 }
 
+// Rows of one goods item at one price fold into the first; the document's
+// money stays.
+TEST_F(FrmDocTest, UnionRowsFoldsRowsOfOneItemAtOnePrice) {
+    draft(7, 4, {{100, 2, 10}, {100, 3, 10}, {100, 1, 12}, {101, 1, 5}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const std::string total = f.RowsTotal().toString();
+        EXPECT_EQ(f.UnionRows(), 1);
+        EXPECT_EQ(f.RowsTotal().toString(), total);
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{72});
+        EXPECT_EQ(f.UnionRows(), 0);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(saved(7), "100:5:50.00 100:1:12.00 101:1:5.00");
+}
+
+// The last-purchase panel follows the current row: its suppliers and the
+// percent of the row's price over the last purchase price, red below it.
+TEST_F(FrmDocTest, TheLastPurchasePanelFollowsTheRows) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    exec("UPDATE LabelCena SET LastCena_P = 8 WHERE IdLabel = 100");
+    exec("UPDATE LabelCena SET LastCena_P = 24 WHERE IdLabel = 101");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (41, 3, '41', 'Опт')");
+    exec("INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (100, 41)");
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        f.itemShowLastCena_PClick();
+        EXPECT_TRUE(f.pnlLastCena_P->visible());
+        EXPECT_EQ(f.lblPost->caption(), "Опт");
+        EXPECT_NE(f.lblLastCena_P->caption().find("8.00"), std::string::npos);
+        EXPECT_NE(f.lblLastCena_P->caption().find("(25%)"), std::string::npos);
+        EXPECT_NE(f.lblLastCena_P->font().color, qx::ui::color::Red);
+        t.next();
+        EXPECT_EQ(f.lblPost->caption(), "");
+        EXPECT_NE(f.lblLastCena_P->caption().find("(-16.67%)"), std::string::npos);
+        EXPECT_EQ(f.lblLastCena_P->font().color, qx::ui::color::Red);
+        f.itemShowLastCena_PClick();
+        EXPECT_FALSE(f.pnlLastCena_P->visible());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    exec("DELETE FROM LabelIn");
+}
+
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
     shop->UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");
@@ -975,6 +1050,97 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
     // The working table goes with the form.
     EXPECT_FALSE(local->tableExists(table));
     shop->UseKartByCell = false;
+}
+
+TEST(DocFormSaveRounding, TheKindsOptionTakesTheSumDownToItsStep) {
+    struct Case {
+        int option;
+        const char* amount;  // taken off 12.37
+    };
+    const Case cases[] = {{0, "0.00"}, {1, "0.02"}, {2, "0.07"}, {3, "0.37"}, {4, "0.37"}, {5, "2.37"}, {6, "0.00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DocSumRoundingAmount(Currency::fromDouble(12.37), c.option).toFixed(2), c.amount) << c.option;
+    // Rounded up to the next step: 12.38 to one decimal is 12.4, five kopecks below it.
+    EXPECT_EQ(DocSumRoundingAmount(Currency::fromDouble(12.38), 1).toFixed(2), "0.03");
+}
+
+TEST_F(FrmDocTest, AFailureAtAnyStepTakesTheWholeSaveBackAndASecondOkSaves) {
+    // Each step of the save made to fail in turn by a trigger on its table.
+    const struct {
+        const char* step;
+        const char* trigger;
+    } cases[] = {
+        {"header", "FOR Main BEFORE UPDATE"},
+        {"rows", "FOR Doc BEFORE UPDATE"},
+        {"log", "FOR DocAction BEFORE INSERT"},
+        {"payment links", "FOR PlatByDoc BEFORE UPDATE"},
+    };
+    exec("UPDATE Type_oper SET TypeKontrAgent = 2 WHERE Id = 3");
+    exec("CREATE EXCEPTION FrmDocSaveFail 'step refused'");
+    int id = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        draft(++id, 4, {{100, 2, 10}});
+        exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa) VALUES (:Id, 900, :Id, 2, 5)",
+             {{"Id", qx::db::Value(id)}});
+        exec(std::string("CREATE TRIGGER FrmDocSaveFail_T ") + c.trigger + " AS BEGIN EXCEPTION FrmDocSaveFail; END");
+        const qx::db::Value actionsBefore = value("SELECT COUNT(*) FROM DocAction");
+        app().responder().whenShown("frmDoc").action([this, id, &actionsBefore](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            EXPECT_TRUE(f.ChangeRowKol(5));
+            EXPECT_FALSE(f.BtnOkClick());
+            // Nothing of the save stays: rows, header, log and links as before.
+            EXPECT_EQ(saved(id), "100:2:20.00");
+            EXPECT_EQ(value("SELECT CountRow FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(id)}}).asInt64(), 0);
+            EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction").asInt64(), actionsBefore.asInt64());
+            EXPECT_TRUE(value("SELECT DateDoc FROM PlatByDoc WHERE Id = :Id", {{"Id", qx::db::Value(id)}}).isNull());
+            // The form keeps its rows; once the step works again OK saves them.
+            EXPECT_EQ(shown(f), "A1:5:10");
+            exec("DROP TRIGGER FrmDocSaveFail_T");
+            EXPECT_TRUE(f.BtnOkClick());
+        });
+        EXPECT_TRUE(OpenDoc(*shop, id, false));
+        EXPECT_EQ(saved(id), "100:5:50.00");
+        EXPECT_EQ(value("SELECT CountRow FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(id)}}).asInt64(), 1);
+        EXPECT_EQ(value("SELECT EXTRACT(YEAR FROM DateDoc) * 10000 + EXTRACT(MONTH FROM DateDoc) * 100 + "
+                        "EXTRACT(DAY FROM DateDoc) FROM PlatByDoc WHERE Id = :Id",
+                        {{"Id", qx::db::Value(id)}})
+                      .asInt64(),
+                  20240301);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+    }
+    exec("DROP EXCEPTION FrmDocSaveFail");
+    exec("UPDATE Type_oper SET TypeKontrAgent = 0 WHERE Id = 3");
+}
+
+// A new header of the packet entry whose insert is refused.
+TEST_F(FrmDocTest, ANewDocumentWhoseSaveFailsIsNotStoredAndTheSecondOkStoresIt) {
+    // Written off to an object without counterparties.
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (7, 'SPS', 'Списание', 0, 0)");
+    exec("UPDATE Moves SET CorrOper = '7' WHERE Id = 4");
+    exec("CREATE EXCEPTION FrmDocSaveFailNew 'step refused'");
+    exec("CREATE TRIGGER FrmDocSaveFailNew_T FOR Main BEFORE INSERT AS BEGIN EXCEPTION FrmDocSaveFailNew; END");
+    bool firstSaved = true, secondSaved = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.pnlAnalit->SetCodeText("10");
+        f.datMain.dataSet()->findField("Prim")->setAsString("новый");
+        firstSaved = f.BtnOkClick();
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
+        exec("DROP TRIGGER FrmDocSaveFailNew_T");
+        secondSaved = f.BtnOkClick();
+        EXPECT_TRUE(secondSaved) << joined(boxes);
+        if (!secondSaved) f.setModalResult(mr::Cancel);
+    });
+    app().responder().whenShown("frmDoc").result(mr::Cancel);
+    NewDocByPacketInput(*shop, 4);
+    exec("DROP EXCEPTION FrmDocSaveFailNew");
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
+    exec("DELETE FROM Type_oper WHERE Id = 7");
+    EXPECT_FALSE(firstSaved);
+    EXPECT_TRUE(secondSaved);
+    EXPECT_EQ(value("SELECT COUNT(*) || ';' || MAX(TRIM(Prim)) FROM Main").asString(), "1;новый");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
 TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {

@@ -236,6 +236,26 @@ TEST_F(FelixControlTest, ZReportSetsTheClockAfterwards) {
     EXPECT_TRUE(form->pnlButtons->enabled());
 }
 
+TEST_F(FelixControlTest, EklzTapeOfAShiftAsksPasswordAndShift) {
+    cashOf(3);
+    auto form = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(true));
+    driver().Trace.clear();
+    qx::ui::app().responder().whenShown("frmCashPass").action([](qx::ui::Form& f) {
+        auto& p = dynamic_cast<TfrmCashPass&>(f);
+        ASSERT_TRUE(p.edtSession->visible());
+        p.edtPass->setText("30");
+        p.edtSession->setValue(3);
+    }).result(qx::ui::mr::Ok);
+    form->btnEklzTape->click();
+    const auto& t = driver().Trace;
+    EXPECT_NE(std::find(t.begin(), t.end(), "Session=3"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "ReportType=24"), t.end());
+    // Without the X-report right the tape is not offered.
+    auto limited = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(false));
+    limited->ApplyRights();
+    EXPECT_FALSE(limited->btnEklzTape->enabled());
+}
+
 TEST_F(FelixControlTest, CashOutGoesToTheRegisterAndTheActionLog) {
     cashOf(3);
     auto form = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(true));
@@ -272,6 +292,27 @@ TEST_F(FelixControlTest, RefusedRefundWithoutRegisterQueuesNothing) {
     EXPECT_EQ(boxes.back(), "Ошибка: 1\r\nВозврат суммы не прошел");
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM RESTAURANT_PRINTQUEUE").asInt64(), queued);
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM DocAction WHERE IdAction = 370").asInt64(), 0);
+}
+
+TEST_F(FelixControlTest, RefundWithoutRegisterQueuesTheTerminalReceipt) {
+    run("DELETE FROM RESTAURANT_PRINTQUEUEITEMS");
+    run("DELETE FROM RESTAURANT_PRINTQUEUE");
+    run("DELETE FROM RESTAURANT_PRINTERS");
+    run("DELETE FROM RESTAURANT_STATIONS");
+    run("DELETE FROM DocAction");
+    run("INSERT INTO RESTAURANT_STATIONS (Id, Code, Name, Computername) VALUES (1, '1', 'Касса', 'KASSA-1')");
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, Status, IdModel) VALUES (5, 'Чеки', 1, 0, 1)");
+    terminalOf();
+    auto form = qx::ui::makeForm<TfrmFelixControl>(nullptr, devices(true));
+    typeAmount("100");
+    form->btnTerminalRefund->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Вернуть на карту покупателя 100.00?"});
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT COUNT(*) FROM RESTAURANT_PRINTQUEUE WHERE IdPrinter = 5 AND KindCheck = 2 AND "
+                             "IdMain = -1")
+                  .asInt64(),
+              1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM DocAction WHERE IdAction = 370").asInt64(), 1);
 }
 
 } // namespace

@@ -153,6 +153,21 @@ TEST_F(RstKKMMenuTest, CashOutOnAFiscalRegisterIsQueued) {
     EXPECT_EQ(notes, std::vector<std::string>{"Отчет отправлен на печать"});
 }
 
+TEST_F(RstKKMMenuTest, CashInOnAReceiptPrinterGoesThroughTheServersProcedure) {
+    auto form = window();
+    form->cmbCash->setItemIndex(1);
+    ASSERT_EQ(form->Current()->Id, 11);
+    form->btnOpenShift->click();
+    form->edSumma->setValueScaled4(Currency(80).raw());
+    form->btnCashIn->click();
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RESTAURANT_PRINTQUEUE WHERE IdPrinter = 11"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KKM_OPERATIONS WHERE KindOper = 0 AND Summa = 80 AND IdPrinter = 11"), 1);
+    EXPECT_EQ(notes, (std::vector<std::string>{"Операция зарегистрирована", "Отчет отправлен на печать"}));
+    // The chosen printer stays chosen after the list is read again.
+    EXPECT_EQ(form->Current()->Id, 11);
+}
+
 TEST_F(RstKKMMenuTest, FailedPrintLeavesNothingAndSaysSo) {
     auto form = window();
     form->btnOpenShift->click();

@@ -61,6 +61,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -272,8 +273,17 @@ public:
     void formShown(Form& form) override {
         qx::ui::qt::QtPresenter::formShown(form);
         if (checker) checker->check(form);
+        // A picture of each window the first time it opens, to look at.
+        const std::string name = form.name().empty() ? form.className() : form.name();
+        if (pictured.insert(name).second) {
+            const QPixmap shot = grab(form);
+            const fs::path file = fs::path(QX_SCREENSHOT_DIR) /
+                                  ("scenario_" + std::to_string(pictured.size()) + "_" + name + ".png");
+            if (!shot.isNull()) shot.save(QString::fromStdString(file.string()), "PNG");
+        }
     }
     qx::test::fits::FitChecker* checker = nullptr;
+    std::set<std::string> pictured;
 };
 
 class FirstGoodsItem : public ::testing::Test {

@@ -97,3 +97,33 @@ TLastPurchaseLine LastPurchaseLine(double cena, double last, const std::string& 
     out.Red = cena < last;
     return out;
 }
+
+std::vector<TUnionGroup> UnionRowGroups(const std::vector<TUnionRow>& rows) {
+    std::vector<TUnionGroup> groups;
+    std::vector<const TUnionRow*> firsts;
+    auto same = [](const TUnionRow& a, const TUnionRow& b) {
+        return a.IdLabel == b.IdLabel && a.IdLabelByBatch == b.IdLabelByBatch && a.Cena == b.Cena &&
+               a.Cena_R == b.Cena_R && a.CenaPrice == b.CenaPrice && a.Skidka == b.Skidka && a.NDS == b.NDS &&
+               a.NP == b.NP;
+    };
+    for (const TUnionRow& r : rows) {
+        if (r.IdLabel <= 0 || r.Linked || r.Moved) continue;
+        size_t i = 0;
+        while (i < firsts.size() && !same(*firsts[i], r)) ++i;
+        if (i == firsts.size()) {
+            firsts.push_back(&r);
+            groups.push_back({r.IdRow, {}, r.Kol, r.Summa});
+            continue;
+        }
+        TUnionGroup& g = groups[i];
+        const double kol = g.Kol + r.Kol;
+        if (RoundReceiptSum(kol * r.Cena) != RoundMoney4(g.Summa + r.Summa)) continue;
+        g.Kol = kol;
+        g.Summa = RoundMoney4(g.Summa + r.Summa).toDouble();
+        g.Merged.push_back(r.IdRow);
+    }
+    std::vector<TUnionGroup> out;
+    for (TUnionGroup& g : groups)
+        if (!g.Merged.empty()) out.push_back(std::move(g));
+    return out;
+}

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class DocRowCommand { Insert, Copy, Edit, Delete, DeleteMarked };
 
@@ -56,3 +57,26 @@ struct TLastPurchaseLine {
 };
 TLastPurchaseLine LastPurchaseLine(double Cena, double LastCena, const std::string& CurrencyCode,
                                    bool SameCurrency);
+
+// One row as the merge of rows of one goods item sees it.
+struct TUnionRow {
+    int IdRow = 0, IdLabel = 0, IdLabelByBatch = 0;
+    double Kol = 0;
+    double Cena = 0, Cena_R = 0, CenaPrice = 0, Skidka = 0, NDS = 0, NP = 0;
+    double Summa = 0;
+    // An order, return or based-on link; something shipped or returned.
+    bool Linked = false, Moved = false;
+};
+
+struct TUnionGroup {
+    // The row that takes the others, and the rows it takes.
+    int IdRow = 0;
+    std::vector<int> Merged;
+    double Kol = 0, Summa = 0;
+};
+
+// Rows of one goods item with the same batch card and prices, not linked and
+// with nothing shipped or returned, fold into the first of them in the
+// given order. A row folds only when the first row's sum at the new
+// quantity is exactly the sums added, so the merge never changes money.
+std::vector<TUnionGroup> UnionRowGroups(const std::vector<TUnionRow>& Rows);

@@ -40,6 +40,8 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
+#include "documents/forms/DocSaveRules.h"
+#include "payments/PlatByDoc.h"
 #include "trade/core/ShopSmallServices.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "core/data/CommonUtil.h"
@@ -847,6 +849,45 @@ bool TfrmDoc::storeModelCalc(std::string& Error) {
     return true;
 }
 
+void TfrmDoc::RoundDocSumOnSave() {
+    if (Move.KInRoundSummaDoc <= 0 || !canEditRows() || DocState == dsHeader) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (rowEditing(t)) t.post();
+    // The rounding comes on top of the document's discount: a discount sum
+    // given before, else what the rows' prices are below the list.
+    const bool secondPrice = Move.UseCena2 && Move.TypeMove == "-";
+    Currency total, listTotal;
+    for (t.first(); !t.eof(); t.next()) {
+        const Currency rowSum = headerMoney(t, "summa") + (secondPrice ? headerMoney(t, "summa_nac") : Currency());
+        total += rowSum;
+        if (int(headerNumber(t, "KolInvoiceOut")) >= 1) listTotal += rowSum;
+        else listTotal += Currency::fromDouble(RoundToDigits(2, headerNumber(t, "kol") * headerMoney(t, "CenaPrice").toDouble()));
+    }
+    t.first();
+    const Currency x = DocSumRoundingAmount(total, Move.KInRoundSummaDoc);
+    if (x.isZero()) return;
+    Currency discount = Move.DiscountBaseSum;
+    if (discount <= Currency() && listTotal - total > Currency()) discount = listTotal - total;
+    CalcDiscountBySumma(x + discount);
+}
+
+bool TfrmDoc::updatePaymentDates(std::string& Error) {
+    if (!Document) return true;
+    const int idDoc = Document->IdDocument;
+    // Only documents of counterparties have payment links.
+    TcsViewQuery kinds;
+    kinds.SetSQLConnection(&Document->Shop().Connection());
+    kinds.SetSQL("SELECT COALESCE(MAX(TypeKontrAgent), 0) FROM Type_oper WHERE Id IN (SELECT IdType1 FROM Main WHERE Id = :Id "
+                 "UNION SELECT IdType2 FROM Main WHERE Id = :Id)");
+    kinds.ParamByName("Id") = idDoc;
+    kinds.open();
+    if (kinds.isEmpty() || kinds.field(0).asInteger() <= 0) return true;
+    TShopPlatByDoc& pay = Document->Shop().Service<TShopPlatByDoc>();
+    if (pay.UpdateDateDoc(idDoc)) return true;
+    Error = "Ошибка при процедуре разноски платежей. Текст ошибки: " + pay.LastError;
+    return false;
+}
+
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
@@ -877,8 +918,9 @@ bool TfrmDoc::BtnOkClick() {
             }
         }
         bool saved = false;
+        RoundDocSumOnSave();
         Document->BeforeSaveCommit = [this](std::string& Error) {
-            return storeModelCalc(Error) && storeReestrFields(Error);
+            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
         };
         try {
             saved = Document->SaveDocument();
@@ -1117,16 +1159,7 @@ bool TfrmDoc::itemDelRowClick() {
     if (!canEditRows()) return false;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (t.isEmpty()) return false;
-    if (!AskQuestion(caption(), "Удалить строку документа?")) return false;
-    try {
-        if (rowEditing(t)) t.cancel();
-        t.deleteRecord();
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
-    showHeaderTexts();
-    return true;
+    return deleteCurrentRow();
 }
 
 bool TfrmDoc::itemDiscountClick() {

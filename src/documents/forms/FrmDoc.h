@@ -219,6 +219,23 @@ public:
     // told first; a refusal stops there, rows deleted before stay deleted
     // and listed); the number deleted.
     int itemDeleteAllRowClick();
+    // Folds rows of one goods item with the same batch card and prices (no
+    // links, nothing shipped or returned) into the first (UnionRowGroups):
+    // its quantity grows, its reservation follows, the others go to
+    // DeletedRowIds. The money of the document stays; the number of rows
+    // folded.
+    int UnionRows();
+    // "Показать цену последнего прихода": shows or hides the panel with the
+    // current row's suppliers and its last purchase price (with the percent
+    // of the row's price over it, red below it), kept up while the rows
+    // scroll.
+    void itemShowLastCena_PClick();
+    // Fills the panel for the current row.
+    void ShowLastPurchase();
+    qx::ui::MenuItem* itemShowLastCena_P = nullptr;
+    qx::ui::Panel* pnlLastCena_P = nullptr;
+    qx::ui::Label* lblPost = nullptr;
+    qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;
     qx::ui::MenuItem* itemCopyRow = nullptr;
     qx::ui::MenuItem* itemIns = nullptr;
@@ -273,6 +290,9 @@ public:
     // discount command when the kind asks for it at every save. An error is
     // told and the save goes on.
     void DiscountsOnSave();
+    // The kind's rounding of the document sum (KINROUNDSUMMADOC), given as a
+    // discount sum before the save.
+    void RoundDocSumOnSave();
 
     // ---- packet (quick) entry --------------------------------------------------------------
     // New documents of the prepared kind one after another: each OK saves
@@ -520,6 +540,8 @@ private:
     TDocRowCommandState rowCommandState();
     // Opens the row card on the row just appended (insert or copy).
     bool newRowInCard(bool Copy);
+    // The delete command after its refusals and question (FrmDocRows.cpp).
+    bool deleteCurrentRow();
     void rowBeforePost(qx::db::DataSet& Rows);
     void rowBeforeDelete(qx::db::DataSet& Rows);
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
@@ -562,7 +584,7 @@ private:
         bool SetOption(const std::string& Name, const std::string& Value, std::string& Error) override;
         void SetDiscountNote(const std::string& Note) override { f.DiscountNote = Note; }
         void RecalcTaxes() override;
-        void UnionRows() override {}
+        void UnionRows() override { f.UnionRows(); }
         void RefreshRows() override;
 
     private:
@@ -586,6 +608,8 @@ private:
     void loadModelCalc();
     // The model's values and statements, inside the document's save.
     bool storeModelCalc(std::string& Error);
+    // Inside the save: the saved date reaches the document's payment links.
+    bool updatePaymentDates(std::string& Error);
 };
 
 // Why packet input is refused (empty: it is not): the rows-edit flags, the

@@ -13,6 +13,7 @@ bool TfrmDoc::GetCanDeleteRow() const {
     return shop->User && shop->User->HasRight(IdReestr, 22);
 }
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/StrProc.h"
@@ -26,6 +27,11 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "core/data/SelectRows.h"
+#include "goods/ShopLabel.h"
+#include "references/csCurrency.h"
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
 
@@ -80,6 +86,19 @@ void TfrmDoc::addRowCommandItems() {
     itemDeselectAll = item("Снять отметку со всех строх", "itemDeselectAll", [this] { itemDeselectAllClick(); });
     itemDeleteAllRow =
         item("Удалить отмеченные строки в документе", "itemDeleteAllRow", [this] { itemDeleteAllRowClick(); });
+    itemShowLastCena_P =
+        item("Показать цену последнего прихода", "itemShowLastCena_P", [this] { itemShowLastCena_PClick(); });
+    pnlLastCena_P = add<qx::ui::Panel>("pnlLastCena_P");
+    pnlLastCena_P->setAlign(qx::ui::Align::Bottom);
+    pnlLastCena_P->setBounds(0, 0, 600, 44);
+    pnlLastCena_P->setCaption("");
+    pnlLastCena_P->setVisible(false);
+    lblPost = pnlLastCena_P->add<qx::ui::Label>("lblPost");
+    lblPost->setBounds(8, 2, 580, 19);
+    lblPost->setCaption("");
+    lblLastCena_P = pnlLastCena_P->add<qx::ui::Label>("lblLastCena_P");
+    lblLastCena_P->setBounds(8, 22, 580, 19);
+    lblLastCena_P->setCaption("");
     // Space in the rows marks the current row and moves on.
     qx::ui::KeyEvent previous = grdRows->OnKeyDown;
     grdRows->OnKeyDown = [this, previous](Component* sender, qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
@@ -253,4 +272,147 @@ int TfrmDoc::itemDeleteAllRowClick() {
     t.first();
     showHeaderTexts();
     return deleted;
+}
+
+int TfrmDoc::UnionRows() {
+    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return 0;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (rowsEditing(t)) t.post();
+    std::vector<TUnionRow> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        TUnionRow r;
+        r.IdRow = qx::db::intOf(t, "IdRow");
+        r.IdLabel = qx::db::intOf(t, "IdLabel");
+        r.IdLabelByBatch = static_cast<int>(rowsNumber(t, "IdLabelByBatch"));
+        r.Kol = rowsNumber(t, "kol");
+        r.Cena = rowsNumber(t, "Cena");
+        r.Cena_R = rowsNumber(t, "Cena_R");
+        r.CenaPrice = rowsNumber(t, "CenaPrice");
+        r.Skidka = rowsNumber(t, "Skidka");
+        r.NDS = rowsNumber(t, "NDS");
+        r.NP = rowsNumber(t, "NP");
+        r.Summa = rowsNumber(t, "Summa");
+        r.Linked = rowsNumber(t, "IdDocInvoice") > 0 || rowsNumber(t, "IdRowInvoice") > 0 ||
+                   rowsNumber(t, "IdDocBack") > 0 || rowsNumber(t, "IdRowBack") > 0 ||
+                   rowsNumber(t, "IdParentDoc") > 0;
+        r.Moved = rowsNumber(t, "KolInvoiceOut") > 0 || rowsNumber(t, "KolBack") > 0;
+        rows.push_back(r);
+    }
+    const std::vector<TUnionGroup> groups = UnionRowGroups(rows);
+    TShopTempKart* temp = Move.WriteToTempKart ? &Document->Shop().Service<TShopTempKart>() : nullptr;
+    const int idDoc = DocState == dsEdit && datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
+    const int idSection =
+        datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") : 0;
+    int folded = 0;
+    try {
+        for (const TUnionGroup& g : groups) {
+            for (int id : g.Merged) {
+                if (!t.locate("IdRow", qx::db::Value(id))) continue;
+                const int idLabel = qx::db::intOf(t, "IdLabel");
+                t.deleteRecord();
+                if (temp && !temp->DeleteRow(idDoc, idLabel, id)) throw std::runtime_error(temp->LastError);
+                DeletedRowIds.push_back(id);
+                ++folded;
+            }
+            if (!t.locate("IdRow", qx::db::Value(g.IdRow))) continue;
+            t.edit();
+            const double input = rowsNumber(t, "InputKolLarge") == 0 ? g.Kol : rowsNumber(t, "InputKol");
+            t["kol"].setAsFloat(g.Kol);
+            if (qx::db::Field* f = t.findField("InputKol")) f->setAsFloat(input);
+            t.post();
+            if (temp && !temp->UpdateRow(idDoc, idSection, qx::db::intOf(t, "IdLabel"), g.IdRow,
+                                         static_cast<int>(rowsNumber(t, "IdLabelByBatch")), g.Kol, 1))
+                throw std::runtime_error(temp->LastError);
+        }
+    } catch (const std::exception& e) {
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+    }
+    t.first();
+    showHeaderTexts();
+    return folded;
+}
+
+bool TfrmDoc::deleteCurrentRow() {
+    if (refused(DocRowCommandRefusal(DocRowCommand::Delete, rowCommandState()))) return false;
+    if (!AskQuestion(caption(), "Удалить текущую запись ?")) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    try {
+        if (rowsEditing(t)) t.cancel();
+        const int idRow = qx::db::intOf(t, "IdRow");
+        const int idLabel = qx::db::intOf(t, "IdLabel");
+        // The cash devices are told first (the table's before-delete); a
+        // refusal leaves the row and its reservation.
+        t.deleteRecord();
+        DeletedRowIds.push_back(idRow);
+        if (Move.WriteToTempKart) {
+            TShopTempKart& temp = Document->Shop().Service<TShopTempKart>();
+            const int idDoc = DocState == dsEdit && datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
+            if (!temp.DeleteRow(idDoc, idLabel, idRow)) throw std::runtime_error(temp.LastError);
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+    showHeaderTexts();
+    return true;
+}
+
+void TfrmDoc::itemShowLastCena_PClick() {
+    pnlLastCena_P->setVisible(!pnlLastCena_P->visible());
+    if (!pnlLastCena_P->visible() || !Document || !Document->LocalTable()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (!t.afterScroll) t.afterScroll = [this](qx::db::DataSet&) {
+            if (!pnlLastCena_P->visible()) return;
+            // A panel that cannot be filled is no reason to stop scrolling.
+            try {
+                ShowLastPurchase();
+            } catch (const std::exception&) {
+                LogSwallowedError("TfrmDoc.ShowLastPurchase");
+            }
+        };
+    ShowLastPurchase();
+}
+
+void TfrmDoc::ShowLastPurchase() {
+    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    const int idLabel = t.isEmpty() ? 0 : qx::db::intOf(t, "IdLabel");
+    if (idLabel <= 0) {
+        lblPost->setCaption("");
+        lblLastCena_P->setCaption("");
+        return;
+    }
+    TShop& shop = Document->Shop();
+    const TSelectedRows suppliers =
+        SelectRows(shop.DatabaseName(),
+                   "SELECT CommonSpr.Name FROM LabelIn LEFT OUTER JOIN CommonSpr ON CommonSpr.Id = LabelIn.IdSpr "
+                   "WHERE LabelIn.IdLabel = :IdLabel",
+                   {{"IdLabel", qx::db::Value(idLabel)}});
+    std::string names;
+    for (size_t i = 0; i < suppliers.Rows.size() && i < 4; ++i)
+        names += (i ? ";  " : "") + Trim(suppliers.Rows[i][0].asString());
+    if (suppliers.Rows.size() > 4) names += "; ... ";
+    if (lblPost->caption() != names) lblPost->setCaption(names);
+    std::unique_ptr<TShopLabel> own;
+    TShopLabel* goods = shop.ShopLabel;
+    if (!goods) {
+        own = std::make_unique<TShopLabel>(shop.DatabaseName());
+        goods = own.get();
+    }
+    qx::db::DataSet& prices = goods->GetLabelCena(Move.IdShop, idLabel);
+    const bool found = !prices.isEmpty();
+    const double last = found ? rowsNumber(prices, "LASTCENA_P") : 0;
+    const int currency = found ? static_cast<int>(rowsNumber(prices, "IdLastCurrency")) : 0;
+    const int docCurrency = datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "IdCurrency") : 0;
+    TcsCurrency currencies(shop.DatabaseName());
+    currencies.LoadMainCurrency();
+    const auto base = [&](int id) { return id <= 0 || id == currencies.IdMainCurrency ? 0 : id; };
+    const TLastPurchaseLine line = LastPurchaseLine(rowsNumber(t, "Cena"), last, currencies.GetCodeText(currency),
+                                                    base(currency) == base(docCurrency));
+    lblLastCena_P->setCaption(line.Text);
+    qx::ui::Font font = lblLastCena_P->font();
+    font.color = line.Red ? qx::ui::color::Red : qx::ui::color::WindowText;
+    lblLastCena_P->setFont(font);
 }
