@@ -5,6 +5,7 @@
 
 #include "documents/forms/FrmDoc.h"
 #include "platform/ui/ListControls.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRepairLocal.h"
 
 #include "DocumentsFixture.h"
@@ -1254,6 +1255,34 @@ TEST_F(FrmDocTest, TerminalLinesBecomeRowsOfTheOpenDocument) {
     OpenDoc(*shop, 13, false);
     SetTerminalLinesReader(previousReader);
     exec("UPDATE Label SET BarCode = NULL WHERE Id = 100");
+}
+
+TEST_F(FrmDocTest, ScannedCountsComeBackAndScannedGoodsAreAppended) {
+    draft(14, 4, {{101, 1, 20}});
+    const TDocFormPlugIns previousPlugIns = DocFormPlugIns();
+    const struct {
+        bool accept;
+        const char* rows;
+    } cases[] = {{true, "A1:2:10 B2:3:20"}, {false, "B2:1:20"}};
+    for (const auto& c : cases) {
+        DocFormPlugIns().ScannerAccept = [&](const TDocScannerAccept& Request, bool& Accepted) {
+            Accepted = c.accept;
+            if (!c.accept) return true;
+            // The stand-in scanning counted 3 of the row and found goods 100 twice.
+            local->execSql("UPDATE \"" + Request.LocalTableName + "\" SET Kol = 3, InputKol = 3, Summa = 60");
+            if (Request.AddedGoods) Request.AddedGoods->push_back({100, 2});
+            return true;
+        };
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            ASSERT_TRUE(f.itemScannerAccept->visible());
+            EXPECT_EQ(f.itemScannerAcceptClick(), c.accept);
+            EXPECT_EQ(shown(f), c.rows);
+            f.BtnCancel1->click();
+        });
+        OpenDoc(*shop, 14, false);
+    }
+    DocFormPlugIns() = previousPlugIns;
 }
 
 }  // namespace

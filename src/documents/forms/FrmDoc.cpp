@@ -734,6 +734,14 @@ bool TfrmDoc::itemScannerAcceptClick() {
     if (!p.ScannerAccept || !itemScannerAccept->enabled() || !Document) return false;
     qx::db::DataSet* h = datMain.dataSet();
     if (!h || !h->active()) return false;
+    if (!State.IsKolEditedByRow) {
+        ShowWarning("Запрещено менять количество по строкам в документе");
+        return false;
+    }
+    if (!State.IsSummaEditedByRow) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return false;
+    }
     TDocScannerAccept request;
     request.LocalTableName = Document->LocalTableName;
     // The goods come from the own side of an outgoing document, from the
@@ -744,10 +752,13 @@ bool TfrmDoc::itemScannerAcceptClick() {
     request.DeletedRowIds = &DeletedRowIds;
     request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
                       Trim(Move.Name) + ")";
+    std::vector<std::pair<int, double>> added;
+    request.AddedGoods = &added;
     bool accepted = false;
     if (!p.ScannerAccept(request, accepted)) return false;
     // The counts were written into the local rows.
     if (accepted && Document->LocalTable() && Document->LocalTable()->active()) Document->LocalTable()->refresh();
+    if (accepted) scannerAcceptAfter(added);
     showHeaderTexts();
     return accepted;
 }

@@ -200,6 +200,9 @@ public:
     void SetIsTimeUser(bool Value);
     void showOpenBoxItem();
     void showLinkToTerminalItem();
+    // After an accepted scanning: the goods scanned beyond the rows appended,
+    // taxes recounted, rows re-read.
+    void scannerAcceptAfter(const std::vector<std::pair<int, double>>& Added);
     qx::ui::Label* lblTempUser = nullptr;
     // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
     // A new row through the row card (IsEdit 2, a new IdRow); false when

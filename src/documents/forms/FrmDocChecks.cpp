@@ -12,6 +12,8 @@
 #include "documents/csDocument.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Field.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Menus.h"
@@ -126,4 +128,27 @@ int TfrmDoc::itemLinkToTerminalClick() {
     }
     RefreshRows(true);
     return taken;
+}
+
+void TfrmDoc::scannerAcceptAfter(const std::vector<std::pair<int, double>>& Added) {
+    if (!Document || !Document->LocalTable()) return;
+    try {
+        if (!Added.empty()) {
+            qx::db::ClientDataSet scanned;
+            scanned.addFieldDef("IdLabel", qx::db::FieldType::Integer);
+            scanned.addFieldDef("Kol", qx::db::FieldType::Float);
+            scanned.createDataSet();
+            for (const auto& [idLabel, kol] : Added) {
+                scanned.append();
+                scanned["IdLabel"].setAsInteger(idLabel);
+                scanned["Kol"].setAsFloat(kol);
+                scanned.post();
+            }
+            FillLabelFromDataSet(ShopDocOf(Document->Shop()), *Document->LocalTable(), scanned, Move, FieldCenaInDoc());
+        }
+        Document->RecalcNalogByRowInLocal();
+    } catch (const std::exception& e) {
+        ReportError(className(), "itemScannerAcceptClick", e.what(), true);
+    }
+    RefreshRows(true);
 }
