@@ -1285,4 +1285,39 @@ TEST_F(FrmDocTest, ScannedCountsComeBackAndScannedGoodsAreAppended) {
     DocFormPlugIns() = previousPlugIns;
 }
 
+TEST_F(FrmDocTest, MarkedGoodsJoinThePriceGroupTheyShareAndLeaveItOnlyWhenConfirmed) {
+    draft(15, 4, {{100, 1, 10}, {101, 1, 20}});
+    exec("UPDATE Label SET IdPriceGroup = 7 WHERE Id = 100");
+    exec("UPDATE Label SET IdPriceGroup = 12 WHERE Id = 101");
+    shop->UsePriceGroups = true;
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n304=,1,\r\n");
+    auto groupsNow = [] {
+        return value("SELECT LIST(COALESCE(IdPriceGroup, 0), ',') FROM (SELECT IdPriceGroup FROM Label "
+                     "WHERE Id IN (100, 101) ORDER BY Id)")
+            .asString();
+    };
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.miPriceGroups->visible());
+        // Nothing marked: nothing done.
+        EXPECT_FALSE(f.miUnionInPriceGroupsClick());
+        f.itemSelectAllClick();
+        EXPECT_EQ(f.GetMarkedLabelIds(), "100,101");
+        f.miUnionInPriceGroups->click();
+        EXPECT_EQ(groupsNow(), "12,12");
+        // "Отмена" to the question writes nothing.
+        answer = mr::Cancel;
+        EXPECT_FALSE(f.miUnUnionInPriceGroupsClick());
+        EXPECT_EQ(groupsNow(), "12,12");
+        answer = mr::Ok;
+        EXPECT_TRUE(f.miUnUnionInPriceGroupsClick());
+        EXPECT_EQ(groupsNow(), "0,0");
+        f.BtnCancel1->click();
+    });
+    OpenDoc(*shop, 15, false);
+    answer = 1;
+    shop->UsePriceGroups = false;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc IN (100, 101)").asInt64(), 4);
+}
+
 }  // namespace

@@ -204,6 +204,15 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLinkToTerminal =
         pmRows->add("Связь с терминалом для сбора данных", 0, [this](Component*) { itemLinkToTerminalClick(); });
     itemLinkToTerminal->setName("itemLinkToTerminal");
+    miPriceGroups = pmRows->add("Ценовые группы");
+    miPriceGroups->setName("miPriceGroups");
+    miUnionInPriceGroups = miPriceGroups->add("Объединить отмеченные в одну ценовую группу", 0,
+                                              [this](Component*) { miUnionInPriceGroupsClick(); });
+    miUnionInPriceGroups->setName("miUnionInPriceGroups");
+    miUnUnionInPriceGroups = miPriceGroups->add("Убрать принадлежность к ценовой группе", 0,
+                                                [this](Component*) { miUnUnionInPriceGroupsClick(); });
+    miUnUnionInPriceGroups->setName("miUnUnionInPriceGroups");
+    miPriceGroups->setVisible(false);
     grdRows->setPopupMenu(pmRows);
     itemKartByCellOut = pmRows->add("Места хранения для строк расходного документа", 0,
                                     [this](Component*) { itemKartByCellOutClick(); });
@@ -447,6 +456,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         StartCashDesk();
         showOpenBoxItem();
         showLinkToTerminalItem();
+        showPriceGroupItems();
         return;
     }
     itemEditKol->setEnabled(false);
@@ -472,6 +482,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     readTotals(*rows_);
     showHeaderTexts();
     showPlugInItems();
+    showPriceGroupItems();
 }
 
 void TfrmDoc::readTotals(qx::db::DataSet& Rows) {

@@ -194,12 +194,22 @@ public:
     // "Связь с терминалом для сбора данных": the terminal's lines become rows
     // (added to rows of the same goods), taxes recounted; the lines taken.
     int itemLinkToTerminalClick();
+    // "Ценовые группы": the goods of the marked rows joined into one price
+    // group (the highest they have, else a new one) or taken out of theirs
+    // (after the question), through the goods catalogue's service; the
+    // rows follow. False when nothing was written.
+    bool miUnionInPriceGroupsClick();
+    bool miUnUnionInPriceGroupsClick();
+    // Goods ids of the marked rows, joined by ",".
+    std::string GetMarkedLabelIds();
+    void SetPriceGroupInRows(int IdPriceGroup);
     // A substitute user is logged in from this form ("Дополнительные права: "
     // and his name show at the bottom).
     bool IsTimeUser = false;
     void SetIsTimeUser(bool Value);
     void showOpenBoxItem();
     void showLinkToTerminalItem();
+    void showPriceGroupItems();
     // After an accepted scanning: the goods scanned beyond the rows appended,
     // taxes recounted, rows re-read.
     void scannerAcceptAfter(const std::vector<std::pair<int, double>>& Added);
@@ -342,6 +352,7 @@ public:
     qx::ui::MenuItem* itemOpenBox = nullptr;
     qx::ui::MenuItem* itemTempUser = nullptr;
     qx::ui::MenuItem* itemLinkToTerminal = nullptr;
+    qx::ui::MenuItem *miPriceGroups = nullptr, *miUnionInPriceGroups = nullptr, *miUnUnionInPriceGroups = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
     // ---- the header -----------------------------------------------------------------------
     // Loads the header row into the controls: the direction (VidDocIndex),

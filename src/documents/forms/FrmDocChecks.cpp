@@ -9,6 +9,9 @@
 #include "documents/DocRedKolCheck.h"
 #include "documents/DocTerminalRows.h"
 #include "documents/ShopDoc.h"
+#include "goods/LabelPriceGroups.h"
+#include "platform/db/LocalDatabase.h"
+#include "core/data/IdList.h"
 #include "documents/csDocument.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
@@ -151,4 +154,71 @@ void TfrmDoc::scannerAcceptAfter(const std::vector<std::pair<int, double>>& Adde
         ReportError(className(), "itemScannerAcceptClick", e.what(), true);
     }
     RefreshRows(true);
+}
+
+void TfrmDoc::showPriceGroupItems() {
+    const TShop* shop = Document ? &Document->Shop() : nullptr;
+    const bool on = shop && shop->UsePriceGroups && shop->User && shop->User->HasRight(304, 1);
+    for (qx::ui::MenuItem* i : {miPriceGroups, miUnionInPriceGroups, miUnUnionInPriceGroups}) i->setVisible(on);
+}
+
+std::string TfrmDoc::GetMarkedLabelIds() {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active() || Document->LocalTableName.empty()) return {};
+    if (t->state() == qx::db::DataSetState::Edit || t->state() == qx::db::DataSetState::Insert) t->post();
+    IdList ids;
+    qx::db::LocalTable rows(t->database(), Document->LocalTableName);
+    rows.open();
+    for (rows.first(); !rows.eof(); rows.next())
+        if (!rows["Ins"].asString().empty()) ids.Add(qx::db::intOf(rows, "IdLabel"));
+    return ids.Joined();
+}
+
+void TfrmDoc::SetPriceGroupInRows(int IdPriceGroup) {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active() || !t->findField("IdPriceGroup")) return;
+    qx::db::Params p;
+    p.set("G", qx::db::Value(IdPriceGroup));
+    p.set("Ins", qx::db::Value(std::string()));
+    t->database().execute("UPDATE \"" + Document->LocalTableName + "\" SET IdPriceGroup = :G WHERE Ins <> :Ins", p);
+    RefreshRows(true);
+}
+
+namespace {
+
+std::vector<int> docFormPriceGroupIds(const std::string& Joined) {
+    std::vector<int> ids;
+    for (int64_t id : IdList::Parse(Joined)) ids.push_back(int(id));
+    return ids;
+}
+
+} // namespace
+
+bool TfrmDoc::miUnionInPriceGroupsClick() {
+    if (!Document || !miPriceGroups->visible()) return false;
+    const std::vector<int> ids = docFormPriceGroupIds(GetMarkedLabelIds());
+    if (ids.empty()) return false;
+    TLabelPriceGroups groups(Document->Shop());
+    const int group = groups.Join(ids);
+    if (group <= 0) {
+        if (!groups.LastError.empty()) ShowError(groups.LastError);
+        return false;
+    }
+    SetPriceGroupInRows(group);
+    return true;
+}
+
+bool TfrmDoc::miUnUnionInPriceGroupsClick() {
+    if (!Document || !miPriceGroups->visible()) return false;
+    const std::vector<int> ids = docFormPriceGroupIds(GetMarkedLabelIds());
+    if (ids.empty()) return false;
+    if (ShowQuest("Удалить информацию о принадлежности к ценовой группе в отмеченных записях?") != qx::ui::mr::Ok)
+        return false;
+    TLabelPriceGroups groups(Document->Shop());
+    if (!groups.Clear(ids)) {
+        if (!groups.LastError.empty()) ShowError(groups.LastError);
+        return false;
+    }
+    SetPriceGroupInRows(0);
+    return true;
 }
