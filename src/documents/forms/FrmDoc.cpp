@@ -976,7 +976,29 @@ void TfrmDoc::OnCashConnectionError() {
     if (Document && !DocSaveState(Document->Shop()).RegisteredCashRows.empty()) ShowError("Ошибка соединения с ККМ.");
 }
 
+void TfrmDoc::giveBackNumber() {
+    if (modalResult() == mr::Ok || NumberCounter.empty() || NumberValue <= 0 || Trim(edNDoc->text()).empty()) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->csCommonSetting ||
+        !shop->csCommonSetting->ReadBool("ДОКУМЕНТ", "BACK_NUM_BY_ESCAPE", false,
+                                         "Возвращать номер документа при выходе без сохранения"))
+        return;
+    // A header left unchanged took no number this time.
+    if (const qx::db::DataSet* h = datMain.dataSet(); !h || h->state() == qx::db::DataSetState::Browse) return;
+    try {
+        TGenId gen;
+        gen.DataBaseName = MainConnectionName;
+        gen.ReturnId(NumberCounter, NumberValue);
+    } catch (const std::exception&) {
+        // The number is lost, as without the setting.
+        LogSwallowedError("FormClose.UndoGetIdDoc");
+    }
+    NumberCounter.clear();
+    NumberValue = -1;
+}
+
 void TfrmDoc::FormClose() {
+    giveBackNumber();
     // Rows read from other documents and left unsaved give their
     // reservations back.
     if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {

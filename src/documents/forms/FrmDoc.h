@@ -298,6 +298,9 @@ public:
     // the close.
     std::string NumberCounter;
     int NumberValue = -1;
+    // Closing without a save gives the counter's value back under
+    // ДОКУМЕНТ/BACK_NUM_BY_ESCAPE.
+    void giveBackNumber();
     // The corresponding object record and the counterparty's panel.
     Opers CorrOpers;
     qx::ui::Label* lblKontrAgent = nullptr;
