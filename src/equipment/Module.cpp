@@ -1,12 +1,15 @@
 // Trade equipment: scanners, scales, fiscal registers, label printers and
 // their settings.
 
+#include "core/data/CommonSql.h"
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/CardEncoders.h"
 #include "equipment/CashReportFunctions.h"
 #include "equipment/CitizenCLP521ZSearch.h"
 #include "equipment/EquipmentSchema.h"
+#include "equipment/FelixControl.h"
+#include "equipment/RstKKMMenu.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/PrintQueue.h"
 #include "equipment/RstPrintJob.h"
@@ -60,7 +63,15 @@ void QuaxelRegisterModule_equipment() {
          .Opener = "ShowPrintersService",
          .Open = [](const TSectionRequest&) { ShowPrintersService(); },
          .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
-        {.Code = 368, .Opener = "ShowCashAdmin",
+        // The cashier's register windows: the reports of the workstation's
+        // register, and the administrator of the registers on the print queue.
+        {.Code = 340, .Opener = "ShowCashControlForm", .Open = [](const TSectionRequest&) { ShowCashControlForm(); },
+         .Menu = {"itemSetting", "itemCashControl", "Кассовый аппарат", 192},
+         .Rights = {.Parent = 87, .Caption = "Кассовый аппарат"}},
+        {.Code = 368, .Opener = "ShowCashAdmin", .Open = [](const TSectionRequest&) { ShowRstKKMMenu(); },
+         .Condition = "PrintQueue",
+         .ConditionOffText = "Справочники очереди печати не сформированы (\"Формирование справочников для чековых принтеров\")",
+         .Menu = {"itemSetting", "itemRstKKMMenu", "Администратор ККМ", 194},
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
         {.Code = 398, .Opener = "ShowEquipmentSettings", .Open = OpenEquipmentSettings,
          .Menu = {"itemSetting", "itemSetEquipment", "Настройка параметров внешнего оборудования", 190},
@@ -116,6 +127,7 @@ void QuaxelRegisterModule_equipment() {
 
     // ... and the fiscal register's text printing and numbers.
     RegisterCashReportFunctions();
+    m.ScriptClasses.push_back({.Name = "TCasherUploadFunctions", .Install = RegisterCasherUploadScriptFunction});
 
     // The bank payment terminal: the banks' software simulated on request,
     // its operations offered to scripts.
@@ -143,5 +155,10 @@ void QuaxelRegisterModule_equipment() {
 
     // Free receipts built by scripts.
     m.ScriptClasses.push_back({.Name = "TcsKKMCheckRows", .Install = RegisterCheckRowsScriptClasses});
+    // The registers on the print queue are administered only where the
+    // queue's tables were made (by their reference set).
+    m.Conditions.push_back({.Name = "PrintQueue", .Holds = [](TShop& Shop) {
+                                return !CatalogueFields(Shop.Connection(), "RESTAURANT_PRINTERS").empty();
+                            }});
     RegisterModule(std::move(m));
 }

@@ -152,6 +152,9 @@ public:
     int SetMode(int Mode, const std::string& Password);
     void SetDateTime(const std::string& Password);
     void ShowProperties();
+    // The cashier's reports window ("Вывод отчетов") over this register,
+    // modal; with ApplyRights its buttons follow the user's rights.
+    void ShowReportsMenu(bool ApplyRights);
     void ShowRowOnDisplay(const std::string& Prefix);
     void SetTypeClose(int Type);
     // The maker's operator and administrator passwords as the driver tells

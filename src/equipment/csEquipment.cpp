@@ -459,11 +459,16 @@ void InstallShopEquipment() {
         devices.ComputerName = Shop.ComputerName;
         devices.ProgramArgs = Shop.ProgramArgs;
         devices.Display->Settings = &Shop;
+        // The logged-in user, for the personal cashier passwords.
+        devices.IdUser = Shop.User ? Shop.User->UserId : 0;
         try {
             devices.LoadSettings();
         } catch (const std::exception& e) {
             Shop.WriteErrorLog(std::string("Ошибка при загрузке параметров оборудования: ") + e.what());
         }
+        // A workstation with a register of its own prints on it: the AMC
+        // registers' library path is off here.
+        if (devices.Cash && devices.Cash->DeviceUse) Shop.UseKKM = false;
         devices.Scaner->SetConnected(true);
         if (devices.UseSmallMonitor) MessageFontSize = 14;
         return made;

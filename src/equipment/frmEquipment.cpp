@@ -1,5 +1,7 @@
 #include "equipment/frmEquipment.h"
 
+#include "equipment/ShopKKM.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"
@@ -634,6 +636,10 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
             Equipment->LoadSettings();
             if (scaner) Equipment->Scaner->SetConnected(true);
             if (cash && Equipment->Cash->DeviceUse) Equipment->Cash->SetConnected(true);
+            // The program's receipts and register reports go to the register
+            // set up now, without a restart.
+            if (MainShop && MainShop->Devices == Equipment && MainShop->ShopKKM)
+                MainShop->ShopKKM->Cash = Equipment->Cash && Equipment->Cash->DeviceUse ? Equipment->Cash : nullptr;
         } catch (const std::exception&) {
             ShowError(kReloadError);
         }

@@ -15,7 +15,6 @@ void QuaxelRegisterModule_payments() {
     m.Sections = {
         {.Code = 200, .Opener = "itemBankPlatClick", .RightKind = 2, .Menu = {"itemDoc", "itemBankPlat", "Платежные поручения", 10},
          .Rights = {.Parent = 2, .Caption = "Платежные поручения", .Operations = {2, 1, 3, 4, 17, 18, 24}}},
-        {.Code = 340, .Opener = "ShowCashControlForm", .Rights = {.Parent = 87, .Caption = "Кассовый аппарат"}},
     };
     m.StartSteps = {
         {.Phase = "payments",

@@ -1,6 +1,7 @@
 #include "prices/PriceByDoc.h"
 
 #include "core/data/csDialog.h"
+#include "prices/RecalcPriceByDocForm.h"
 #include "trade/core/Moves.h"
 
 bool RecalcPriceByDoc(const std::string& /*DocList*/, int /*IdShop*/, const Moves& /*Move*/) {
@@ -8,9 +9,8 @@ bool RecalcPriceByDoc(const std::string& /*DocList*/, int /*IdShop*/, const Move
     return false;
 }
 
-bool SetPriceMarkupByDoc(int /*IdDoc*/, const std::string& /*ItemName*/) {
-    ShowInfo("Модуль <Наценка цен прайса по накладной> в системе не подключен");
-    return false;
+bool SetPriceMarkupByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName) {
+    return RunRecalcPriceByDoc(IdDoc, Kind, ItemName);
 }
 
 std::vector<qx::modules::ReestrCommand> PricesReestrCommands() {
@@ -19,7 +19,7 @@ std::vector<qx::modules::ReestrCommand> PricesReestrCommands() {
     auto recalculating = [](const ReestrCommandContext& C) { return C.Kind.Id > 0 && C.Kind.UseRecalcPrice; };
     auto markup = [](const char* Name) {
         return [Name](ReestrCommandContext& C) {
-            if (C.IdDoc > 0) SetPriceMarkupByDoc(C.IdDoc, Name);
+            if (C.IdDoc > 0) SetPriceMarkupByDoc(C.IdDoc, C.Kind, Name);
         };
     };
     return {{.Name = "itemRecalcPrice1",

@@ -2,8 +2,8 @@
 
 // Price-list prices from incoming documents: the recalculation by the
 // goods of the listed documents and the markup set from one document.
-// The price windows they open are not part of the program yet: each call
-// answers so and changes nothing.
+// The recalculation by formulas is not part of the program yet: it answers
+// so and changes nothing.
 
 #include "core/data/Module.h"
 
@@ -15,7 +15,7 @@ struct Moves;
 // DocList: ids separated by "," (a leading "," allowed).
 bool RecalcPriceByDoc(const std::string& DocList, int IdShop, const Moves& Move);
 // ItemName "itemRecalcPrice2V" asks prices in currency.
-bool SetPriceMarkupByDoc(int IdDoc, const std::string& ItemName);
+bool SetPriceMarkupByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName);
 
 // The commands the prices add to the document registers.
 std::vector<qx::modules::ReestrCommand> PricesReestrCommands();

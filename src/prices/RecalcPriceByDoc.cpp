@@ -2,6 +2,21 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/csDialog.h"
+#include "goods/ShopLabel.h"
+#include "platform/db/FieldReaders.h"
+#include "prices/StockBeforeDate.h"
+
+#include <set>
+#include "trade/core/Shop.h"
+
+namespace {
+
+Currency recalcByDocMoney(const qx::db::Value& V) { return Currency::fromRaw(V.asScaled4()); }
+
+} // namespace
 
 std::string RecalcByDocBaseField(const std::string& FieldCenaCtlR, const std::string& TypeMove,
                                  const std::string& FieldCenaIn) {
@@ -28,4 +43,142 @@ TRecalcByDocOutput RecalcByDocRow(const TRecalcByDocInput& In, const TRecalcByDo
     o.Marked = Rules.MarkByDefault &&
                (o.New != In.Current || (Rules.CheckRange && (In.Current < o.L1 || In.Current > o.L2)));
     return o;
+}
+
+bool TRecalcPriceByDoc::Load(int IdDoc) {
+    Lines.clear();
+    idDoc_ = IdDoc;
+    if (Column < 1) return false;
+    try {
+        const TSelectedRows head =
+            SelectRows(shop_.DatabaseName(),
+                       "SELECT COALESCE(mv.TypeMove, '') AS TypeMove, m.DateDoc FROM Main m LEFT JOIN Moves mv ON mv.Id = m.IdMoves "
+                       "WHERE m.Id = :IdDoc",
+                       {{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}});
+        if (head.Empty()) return false;
+        const std::string base = CheckedFieldName(
+            shop_.Connection(), "Doc",
+            RecalcByDocBaseField(FieldCenaCtlR, head.Field(0, "TypeMove").asString(), FieldCenaIn));
+        const std::string price = "CENAPRICE" + std::to_string(Column);
+        const TSqlParamValues doc{{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}};
+        const TSelectedRows rows = SelectRows(
+            shop_.DatabaseName(),
+            "SELECT d.Id, d.IdLabel, d.Kol, d." + base + " AS Base, l.Code, l.FullName, "
+            "COALESCE(l.Nacenka1, 0) AS Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2 "
+            "FROM Doc d JOIN Label l ON l.Id = d.IdLabel WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
+            doc);
+        // The other goods of a price group of the document's goods, with the
+        // base of their group member's row, once each.
+        TSelectedRows members;
+        if (shop_.UsePriceGroups)
+            members = SelectRows(
+                shop_.DatabaseName(),
+                "SELECT d.Id, lpg.Id AS IdLabel, d." + base + " AS Base, lpg.Code, lpg.FullName, "
+                "COALESCE(lpg.Nacenka1, 0) AS Nacenka1, COALESCE(lpg.Nacenka2, 0) AS Nacenka2 "
+                "FROM Doc d JOIN Label l ON l.Id = d.IdLabel AND l.IdPriceGroup > 0 "
+                "JOIN Label lpg ON lpg.IdPriceGroup = l.IdPriceGroup "
+                "WHERE d.IdDoc = :IdDoc AND NOT EXISTS (SELECT 1 FROM Doc d2 WHERE d2.IdDoc = :IdDoc "
+                "AND d2.IdLabel = lpg.Id) ORDER BY d.Id, lpg.Id",
+                doc);
+        TShopLabel& goods = *shop_.ShopLabel;
+        std::map<int, TStockBeforeDate> stock;
+        if (WithStock)
+            stock = CalcStockBeforeDate(shop_, std::to_string(IdDoc), "", head.Field(0, "DateDoc").asDateTime());
+        std::set<int> seen;
+        auto add = [&](const TSelectedRows& From, size_t i, bool Analog) {
+            TRecalcByDocLine l;
+            l.IdLabel = qx::db::intOf(From.Field(i, "IDLABEL"));
+            if (Analog && !seen.insert(l.IdLabel).second) return;
+            l.IdRow = Analog ? 0 : qx::db::intOf(From.Field(i, "ID"));
+            l.IsAnalog = Analog;
+            l.Kol = Analog ? 0 : From.Field(i, "KOL").asDouble();
+            l.Base = recalcByDocMoney(From.Field(i, "BASE"));
+            l.Code = Trim(From.Field(i, "CODE").asString());
+            l.Name = Trim(From.Field(i, "FULLNAME").asString());
+            l.Nacenka1 = From.Field(i, "NACENKA1").asDouble();
+            l.Nacenka2 = From.Field(i, "NACENKA2").asDouble();
+            for (int s : priceLists()) l.OldByList[s] = goods.GetPrice(s, l.IdLabel, price);
+            l.Old = l.OldByList[priceLists().front()];
+            if (const auto it = stock.find(l.IdLabel); it != stock.end()) {
+                l.StockKol = it->second.Kol;
+                l.StockSeb = it->second.Seb;
+            }
+            Lines.push_back(std::move(l));
+        };
+        for (size_t i = 0; i < rows.Rows.size(); ++i) add(rows, i, false);
+        for (size_t i = 0; i < members.Rows.size(); ++i) add(members, i, true);
+    } catch (const std::exception& e) {
+        ShowError("Ошибка при чтении строк документа: " + std::string(e.what()));
+        Lines.clear();
+        return false;
+    }
+    Recalc();
+    std::erase_if(Lines, [](const TRecalcByDocLine& l) { return !l.Out.Listed; });
+    return !Lines.empty();
+}
+
+void TRecalcPriceByDoc::Recalc() {
+    TRecalcByDocRules rules = Rules;
+    if (!rules.Round && shop_.ShopLabel) {
+        TShopLabel* goods = shop_.ShopLabel;
+        const int column = Column;
+        rules.Round = [goods, column](Currency v) { return goods->RoundPrice(column, v); };
+    }
+    for (TRecalcByDocLine& l : Lines)
+        l.Out = RecalcByDocRow({.Base = l.Base, .Current = l.Old, .Markup = Markup, .Nacenka1 = l.Nacenka1,
+                                .Nacenka2 = l.Nacenka2},
+                               rules);
+}
+
+std::vector<int> TRecalcPriceByDoc::priceLists() const {
+    std::vector<int> out;
+    for (int s : PriceLists)
+        if (s > 0) out.push_back(s);
+    if (out.empty()) out.push_back(idShop_);
+    return out;
+}
+
+bool TRecalcPriceByDoc::Write() {
+    Written = 0;
+    Kept.clear();
+    LastError.clear();
+    if (!shop_.ShopLabel) return false;
+    TShopLabel& goods = *shop_.ShopLabel;
+    const std::string price = "CENAPRICE" + std::to_string(Column);
+    try {
+        OwnGlobalTransaction unit(shop_.Connection());
+        for (int list : priceLists())
+            for (const TRecalcByDocLine& l : Lines) {
+                const auto old = l.OldByList.find(list);
+                const Currency shown = old == l.OldByList.end() ? l.Old : old->second;
+                const Currency stored = goods.GetPrice(list, l.IdLabel, price);
+                Currency docPrice = stored;
+                if (l.Out.Marked) {
+                    // A price changed on another workstation since the rows
+                    // were read is left as it is.
+                    if (stored != shown) {
+                        Kept.push_back(l.Code + " " + l.Name);
+                    } else {
+                        if (l.Out.New != stored &&
+                            goods.SetPriceAndRecalc(list, l.IdLabel, price, l.Out.New, TDateTime::today(),
+                                                    "Пересчет цены по приходному документу"))
+                            ++Written;
+                        docPrice = l.Out.New;
+                    }
+                }
+                // The document's rows end with the price of the last list;
+                // goods brought in by their price group have no row.
+                if (l.IdRow > 0)
+                    ExecStatement(shop_.DatabaseName(), "UPDATE Doc SET CenaPrice = :Cena WHERE Id = :Id",
+                                  {{"Cena", qx::db::Value(docPrice)}, {"Id", qx::db::Value(std::int64_t{l.IdRow})}});
+            }
+        unit.commit();
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        Written = 0;
+        Kept.clear();
+        ShowError("Ошибка при установке цен прайса: " + LastError);
+        return false;
+    }
+    return true;
 }

@@ -9,7 +9,9 @@
 #include "platform/value/Currency.h"
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 // The base field: FIELD_CENA_CTL+R when given, else CenaSeb for an
 // incoming document ("+") with СЕБЕСТОИМОСТЬ/FIELD_CENA_IN "CENA", else Cena.
@@ -41,3 +43,67 @@ struct TRecalcByDocRules {
 };
 
 TRecalcByDocOutput RecalcByDocRow(const TRecalcByDocInput& In, const TRecalcByDocRules& Rules);
+
+// ---- the rows of one document and their write ----------------------------------------
+
+class TShop;
+
+struct TRecalcByDocLine {
+    int IdRow = 0, IdLabel = 0;
+    std::string Code, Name;
+    double Kol = 0;
+    Currency Base;  // B of the row
+    Currency Old;   // the stored price when the rows were read (first list)
+    std::map<int, Currency> OldByList;  // the same per price list
+    bool IsAnalog = false;  // brought in by its price group: no document row
+    double Nacenka1 = 0, Nacenka2 = 0;
+    // With WithStock: the stock and its cost sum before the document's date.
+    double StockKol = 0;
+    Currency StockSeb;
+    TRecalcByDocOutput Out;
+};
+
+// "Задать наценку цен прайса по накладной" over one document: its rows with
+// the base price, the item's stored price in the chosen column and the new
+// price at the markup; then the marked prices written in one transaction.
+//
+//   TRecalcPriceByDoc r(shop, IdShop);
+//   r.Column = 1; r.Markup = 10;
+//   if (r.Load(IdDoc)) { /* the user marks */ r.Write(); }
+class TRecalcPriceByDoc {
+public:
+    TRecalcPriceByDoc(TShop& Shop, int IdShop) : shop_(Shop), idShop_(IdShop) {}
+
+    int Column = 1;      // the price column CENAPRICE<Column>
+    double Markup = 0;   // percent
+    TRecalcByDocRules Rules;
+    std::string FieldCenaCtlR, FieldCenaIn;
+    bool WithStock = false;
+    // The price lists written, in order (the first one's prices are shown);
+    // empty: the list given to the constructor.
+    std::vector<int> PriceLists;
+
+    // Reads the document's rows (the listed ones) and computes them; false
+    // when the document has none or cannot be read (after the box).
+    bool Load(int IdDoc);
+    // Computes every row again at Markup (the marks are set afresh).
+    void Recalc();
+    // For every price list: marked rows get the new price (and the columns
+    // whose formulas depend on it) and Doc.CenaPrice; the other rows their
+    // current price into Doc.CenaPrice, so the rows end with the last list's
+    // prices. A row whose stored price is no longer the one read (changed on
+    // another workstation) is left and named in Kept. All or nothing: false
+    // after the error box.
+    bool Write();
+
+    std::vector<TRecalcByDocLine> Lines;
+    std::vector<std::string> Kept;
+    int Written = 0;
+    std::string LastError;
+
+private:
+    std::vector<int> priceLists() const;
+    TShop& shop_;
+    int idShop_;
+    int idDoc_ = 0;
+};

@@ -14,12 +14,14 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/DocSaveRules.h"
+#include "goods/ShopLabelPanelCode.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/SprControl.h"
 #include "equipment/ShopKKM.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
@@ -191,6 +193,32 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
     EXPECT_EQ(saved(1), "100:3:30.00");
     EXPECT_EQ(value("SELECT CAST(Summa AS NUMERIC(9,2)) || ';' || CountRow FROM Main WHERE Id = 1").asString(), "30.00;1");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+// The register refusing the second of three marked rows stops the deletion
+// there: the first stays deleted and listed, the other two stay.
+TEST_F(FrmDocTest, DeletingMarkedRowsStopsWhereTheRegisterRefuses) {
+    draft(1, 3, {{100, 2, 10}, {101, 1, 20}, {100, 1, 5}});
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // Every row raised by one: all three are on the receipt.
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (int i = 0; i < 3; ++i) {
+            t.first();
+            t.moveBy(i);
+            EXPECT_TRUE(f.ChangeRowKol(t["kol"].asFloat() + 1));
+        }
+        f.itemSelectAllClick();
+        reg->scriptResults("Storno", {0, -3810});
+        answer = 1;  // "Да"
+        EXPECT_EQ(f.itemDeleteAllRowClick(), 1);
+        EXPECT_EQ(shown(f), "B2:2:20 A1:2:5");
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{11});
+        f.itemDeselectAllClick();
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(saved(1), "101:2:40.00 100:2:10.00");
 }
 
 TEST_F(FrmDocTest, TheCashDeskStartsItsReceiptAndALostLinkIsTold) {
@@ -703,6 +731,217 @@ TEST_F(FrmDocTest, TheCalculationModelPricesTheRowsAndItsDialogChangesThePrice) 
     exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
 }
 
+// The model button of the row card puts the model's price into the card
+// only: cancelled, the row and the totals stay as they were.
+TEST_F(FrmDocTest, TheRowCardsModelButtonChangesTheCardOnlyAndCancelLeavesRowAndTotals) {
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (1, 'Цена', 'begin\n  DOC.CENA := B * 10;\nend')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (1, 1, 1, 'A', 'Основа', 'DOC.KOL * 2', 1, 2)");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (2, 1, 2, 'B', 'Итог', 'A + 1', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 7");
+    double cardCena = -1, cardSumma = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const std::string before = shown(f);
+        const std::string total = f.RowsTotal().toString();
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_TRUE(card.btnModelCalc->visible());
+            // A = 2 typed in the model's dialog: B = 3, the price 30.
+            app().responder().whenShown("frmParamCalc").action([](Form& d) {
+                auto* a = d.find<TEditNumber>("edtA");
+                ASSERT_NE(a, nullptr);
+                a->SetValue(2);
+                a->OnExit(a);
+            }).result(mr::Ok);
+            EXPECT_TRUE(card.btnModelCalcClick());
+            cardCena = card.edtCena->GetValue();
+            cardSumma = card.edtSumma->GetValue();
+        }).result(mr::Cancel);
+        EXPECT_FALSE(f.itemEditKolClick());
+        EXPECT_EQ(shown(f), before);
+        EXPECT_EQ(f.RowsTotal().toString(), total);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(cardCena, 30);
+    EXPECT_EQ(cardSumma, 60);
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+}
+
+// An edited row set to 0 in the row card leaves the rows, the totals and is
+// listed for deletion at saving.
+TEST_F(FrmDocTest, AnEditedRowSetTo0InTheRowCardLeavesTheDocument) {
+    draft(7, 4, {{100, 2, 10}, {101, 1, 5}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        const int id = qx::db::intOf(t, "IdRow");
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(0);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        EXPECT_EQ(t.recordCount(), 1);
+        EXPECT_EQ(f.RowsTotal().toString(), "5");
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{id});
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(saved(7), "101:1:5.00");
+}
+
+// In the restricted cash-desk mode a user without right 22 may only raise a
+// row's quantity in the row card.
+TEST_F(FrmDocTest, InTheRestrictedCashModeTheRowCardOnlyRaisesAQuantity) {
+    draft(7, 4, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.GetCanDeleteRow());
+        f.Move.UseRestrictKPM = true;
+        EXPECT_FALSE(f.GetCanDeleteRow());
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_FALSE(card.BtnOk1Click());
+            card.edtKol->SetValue(3);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.itemEditKolClick());
+        EXPECT_EQ(shown(f), "A1:3:10");
+        f.Move.UseRestrictKPM = false;
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Запрещено уменьшать количество и удалять строки в документе"),
+              boxes.end());
+    EXPECT_EQ(saved(7), "100:3:30.00");
+}
+
+// New rows come through the row card: an inserted one with the goods code
+// typed, a copy with the goods item and price of the current row.
+TEST_F(FrmDocTest, InsertedAndCopiedRowsComeThroughTheRowCard) {
+    draft(7, 4, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.pnlLabelEnter();
+            card.pnlLabel->SetCodeText("B2");
+            card.pnlLabelExit();
+            card.edtKol->SetValue(4);
+            card.edtCena->SetValue(7);
+            card.RefreshForm(RowKartSender::Cena);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.InsertRowClick());
+        f.Document->LocalTable()->first();
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_EQ(card.pnlLabel->CodeText(), "A1");
+            EXPECT_EQ(card.edtCena->GetValue(), 10);
+            card.edtKol->SetValue(5);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        EXPECT_TRUE(f.CopyRowClick());
+        // A cancelled insert leaves nothing.
+        app().responder().whenShown("frmDocRowKart").result(mr::Cancel);
+        EXPECT_FALSE(f.InsertRowClick());
+        EXPECT_EQ(f.Document->LocalTable()->recordCount(), 3);
+        // Without quantities by row, no insert.
+        f.State.IsKolEditedByRow = false;
+        EXPECT_FALSE(f.InsertRowClick());
+        f.State.IsKolEditedByRow = true;
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Запрещено менять количество по строкам в документе"),
+              boxes.end());
+    EXPECT_EQ(value("SELECT LIST(r, ' ') FROM (SELECT IdLabel || ':' || CAST(Kol AS NUMERIC(9,0)) || ':' || "
+                    "CAST(Summa AS NUMERIC(9,2)) AS r FROM Doc WHERE IdDoc = 7 ORDER BY IdLabel, Kol)")
+                  .asString(),
+              "100:2:20.00 100:5:50.00 101:4:28.00");
+}
+
+// Marked rows go together; a returned row stays although marked.
+TEST_F(FrmDocTest, MarkedRowsAreDeletedButNotAReturnedOne) {
+    draft(7, 4, {{100, 2, 10}, {101, 1, 5}, {100, 3, 10}});
+    exec("UPDATE Doc SET KolBack = 1 WHERE Id = 73");
+    int deleted = -1;
+    app().responder().whenShown("frmDoc").action([&deleted](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_EQ(f.itemDeleteAllRowClick(), 0);
+        f.itemSelectAllClick();
+        deleted = f.itemDeleteAllRowClick();
+        EXPECT_EQ(f.DeletedRowIds, (std::vector<int>{71, 72}));
+        f.itemDeselectAllClick();
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Не найдено отмеченных записей для обработки"), boxes.end());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Внимание !!! Предпринимается попытка удалить 3 строк в документе. Удалять ???"),
+              boxes.end());
+    EXPECT_EQ(saved(7), "100:3:30.00");
+}
+
+// Rows of one goods item at one price fold into the first; the document's
+// money stays.
+TEST_F(FrmDocTest, UnionRowsFoldsRowsOfOneItemAtOnePrice) {
+    draft(7, 4, {{100, 2, 10}, {100, 3, 10}, {100, 1, 12}, {101, 1, 5}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const std::string total = f.RowsTotal().toString();
+        EXPECT_EQ(f.UnionRows(), 1);
+        EXPECT_EQ(f.RowsTotal().toString(), total);
+        EXPECT_EQ(f.DeletedRowIds, std::vector<int>{72});
+        EXPECT_EQ(f.UnionRows(), 0);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(saved(7), "100:5:50.00 100:1:12.00 101:1:5.00");
+}
+
+// The last-purchase panel follows the current row: its suppliers and the
+// percent of the row's price over the last purchase price, red below it.
+TEST_F(FrmDocTest, TheLastPurchasePanelFollowsTheRows) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    exec("UPDATE LabelCena SET LastCena_P = 8 WHERE IdLabel = 100");
+    exec("UPDATE LabelCena SET LastCena_P = 24 WHERE IdLabel = 101");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (41, 3, '41', 'Опт')");
+    exec("INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (100, 41)");
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        f.itemShowLastCena_PClick();
+        EXPECT_TRUE(f.pnlLastCena_P->visible());
+        EXPECT_EQ(f.lblPost->caption(), "Опт");
+        EXPECT_NE(f.lblLastCena_P->caption().find("8.00"), std::string::npos);
+        EXPECT_NE(f.lblLastCena_P->caption().find("(25%)"), std::string::npos);
+        EXPECT_NE(f.lblLastCena_P->font().color, qx::ui::color::Red);
+        t.next();
+        EXPECT_EQ(f.lblPost->caption(), "");
+        EXPECT_NE(f.lblLastCena_P->caption().find("(-16.67%)"), std::string::npos);
+        EXPECT_EQ(f.lblLastCena_P->font().color, qx::ui::color::Red);
+        f.itemShowLastCena_PClick();
+        EXPECT_FALSE(f.pnlLastCena_P->visible());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    exec("DELETE FROM LabelIn");
+}
+
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
     shop->UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");
@@ -716,7 +955,7 @@ TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped)
         auto& card = dynamic_cast<TfrmDocRowKart&>(form);
         EXPECT_TRUE(card.pnlInputPrim->visible());
         EXPECT_EQ(card.edtKol->GetValue(), 2);
-        EXPECT_EQ(card.lblLabel->caption(), "A1  Мыло");
+        EXPECT_EQ(card.pnlLabel->CodeText(), "A1");
         card.edtKol->SetValue(3);
         app().responder().whenShown("TcsFormSpr").action([&](Form&) {
             qx::db::DataSet* ds = card.pnlPrim->ListForm()->DataSource.dataSet();

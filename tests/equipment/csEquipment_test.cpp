@@ -218,12 +218,15 @@ TEST_F(EquipmentSettingsTest, TheWorkstationsRegisterReceivesTheDocumentsReceipt
         TShop shop;
         shop.SetDatabaseName(MainConnectionName);
         shop.ComputerName = "KASSA-ATOL";
+        shop.UseKKM = true;  // the AMC registers' mode, as the settings may say
         shop.InitEquipment();
         SetMessageHandler(saved);
         ASSERT_NE(shop.Devices, nullptr);
         TcsCash& cash = *shop.Devices->Cash;
         EXPECT_EQ(cash.Kind, 3);
         EXPECT_EQ(cash.DeviceUse, simulators);
+        // A register of its own turns the AMC path off on this workstation.
+        EXPECT_EQ(shop.UseKKM, !simulators);
         StartShopKKM(shop);
         ASSERT_NE(shop.ShopKKM, nullptr);
         EXPECT_EQ(shop.ShopKKM->Cash.get(), simulators ? &cash : nullptr);

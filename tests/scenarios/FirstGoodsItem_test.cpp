@@ -18,7 +18,13 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "equipment/csCash.h"
+#include "equipment/csPlatTerminal.h"
+#include "equipment/csScaner.h"
+#include "equipment/frmEquipment.h"
 #include "goods/Kart.h"
+#include "platform/devices/AutomationDriver.h"
+#include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -51,9 +57,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -265,8 +273,17 @@ public:
     void formShown(Form& form) override {
         qx::ui::qt::QtPresenter::formShown(form);
         if (checker) checker->check(form);
+        // A picture of each window the first time it opens, to look at.
+        const std::string name = form.name().empty() ? form.className() : form.name();
+        if (pictured.insert(name).second) {
+            const QPixmap shot = grab(form);
+            const fs::path file = fs::path(QX_SCREENSHOT_DIR) /
+                                  ("scenario_" + std::to_string(pictured.size()) + "_" + name + ".png");
+            if (!shot.isNull()) shot.save(QString::fromStdString(file.string()), "PNG");
+        }
     }
     qx::test::fits::FitChecker* checker = nullptr;
+    std::set<std::string> pictured;
 };
 
 class FirstGoodsItem : public ::testing::Test {
@@ -294,6 +311,7 @@ protected:
         SetErrorLogNames("", "");
         SetErrorLogWriter({});
         unsetenv("XDG_CONFIG_HOME");
+        qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     }
 
     qx::test::TempDir dir{"quaxel-first-goods"};
@@ -680,7 +698,71 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(kart->Kart.Query().recordCount(), 0);
     kart->close();
 
-    // 12. The cashier logs in ("Регистрация") with the password she was
+    // 12. The workstation's fiscal register (an ATOL register; the program
+    // runs with the device simulators switched on): ticked on the register's
+    // page of the equipment settings, its model chosen, its cashier password
+    // typed, saved with Ok and the window closed, which sets the devices up
+    // again.
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    responder()
+        .whenShown("frmEquipment")
+        .action([](Form& f) {
+            auto& eq = static_cast<TfrmEquipment&>(f);
+            eq.bBtnEdit();
+            eq.pcEquipment->setActivePage(eq.tsCash);
+            tick(f, *eq.cbCash);
+            pick(f, *eq.cmbCashModel, "Феликс,FPrint (Атол)");
+            // The bank's pin pad beside it.
+            eq.pcEquipment->setActivePage(eq.tsPlatTerminal);
+            tick(f, *eq.cbPlatTerminal);
+            pick(f, *eq.cmbPlatTerminalModel, "Сбербанк (sbrf.all + pilot.dll)");
+            eq.pcEquipment->setActivePage(eq.tsCash);
+            f.setActiveControl(eq.edtCasherPassword);
+        })
+        .type("30")
+        .action([](Form& f) { static_cast<TfrmEquipment&>(f).BtnOk1->click(); })
+        .result(mr::Cancel);
+    openSection(*main, "Настройка", "Настройка параметров внешнего оборудования");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(MainShop && MainShop->Devices && MainShop->Devices->Cash);
+    ASSERT_TRUE(MainShop->Devices->Cash->DeviceUse);
+    auto& atol = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*MainShop->Devices->Cash->Driver);
+    ASSERT_TRUE(MainShop->Devices->BankTerminal && MainShop->Devices->BankTerminal->DeviceUse);
+    EXPECT_EQ(MainShop->Devices->BankTerminal->Model, 1);
+
+    // 13. The register's reports window ("Кассовый аппарат"): the X report,
+    // then the Z report with the register's password, after which the
+    // register's clock is set.
+    responder().whenShown("frmFelixControl").action(clickOn("btnXReport")).result(mr::Cancel);
+    responder().whenShown("frmCashPass").type("30").key(vk::Return);
+    openSection(*main, "Настройка", "Кассовый аппарат");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(atol.count("Report"), 1);
+    responder().whenShown("frmFelixControl").action(clickOn("btnZReport")).result(mr::Cancel);
+    responder().whenShown("frmCashPass").type("30").key(vk::Return);
+    openSection(*main, "Настройка", "Кассовый аппарат");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(atol.count("Report"), 2);
+    // The clock is read (and set when it differs) after the Z report.
+    const std::vector<std::string> calls = atol.Calls();
+    const auto z = std::find(calls.rbegin(), calls.rend(), "Report");
+    EXPECT_NE(std::find(calls.rbegin(), z, "GetStatus"), z) << text(calls);
+
+    // A card payment given back: the amount typed, the confirmation, the
+    // terminal's receipt printed on the register.
+    const int printed = atol.count("BeginDocument");
+    responder().whenShown("frmFelixControl").action(clickOn("btnTerminalRefund")).result(mr::Cancel);
+    responder().whenShown("frmCashSumm").type("100").key(vk::Return, shift::Ctrl);
+    boxes.press("Вернуть на карту покупателя 100.00?", "Да");
+    openSection(*main, "Настройка", "Кассовый аппарат");
+    EXPECT_EQ(text(boxes.take()), "Вернуть на карту покупателя 100.00?\n");
+    EXPECT_GT(atol.count("BeginDocument"), printed) << text(atol.Calls());
+    const TSelectedRows refund = SelectRows(MainConnectionName, "SELECT Prim, TableName FROM DocAction WHERE IdAction = 370");
+    ASSERT_EQ(refund.Rows.size(), 1u);
+    EXPECT_EQ(refund.Rows[0][0].asString(), "Возврат денег. Сумма: 100.00");
+    EXPECT_EQ(refund.Rows[0][1].asString(), "PLATTERMINAL");
+
+    // 14. The cashier logs in ("Регистрация") with the password she was
     // given; her menu has the card index she may open.
     responder()
         .whenShown("TUserPasswordDlg")

@@ -22,7 +22,6 @@ namespace {
 const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
         // Equipment beyond the scanner.
-        {"368", "cash-desk administration not built"},
         // The report books and the print forms.
         {"330", "report books not built"},
         {"331", "report books not built"},
@@ -74,7 +73,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"372", "loyalty windows not built"},
         {"8007", "loyalty windows not built"},
         {"200", "payment orders not built"},
-        {"340", "cash control not built"},
     };
     return reasons;
 }
@@ -110,7 +108,7 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
               (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal",
                                      "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
-    for (const char* code : {"301", "304", "351", "363", "378", "379", "382", "383", "385", "390"})
+    for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390"})
         EXPECT_TRUE(opening.count(code)) << code;
     for (const std::string& code : hidden)
         EXPECT_TRUE(salary(code) || hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";

@@ -179,6 +179,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemEditKol->setName("itemEditKol");
     itemDelRow = pmRows->add("Удалить строку", 0, [this](Component*) { itemDelRowClick(); });
     itemDelRow->setName("itemDelRow");
+    addRowCommandItems();
     itemDiscount = pmRows->add("Скидка из справочника скидок", 0, [this](Component*) { itemDiscountClick(); });
     itemDiscount->setName("itemDiscount");
     itemSkidka = pmRows->add("Установить скидку по отмеченным", 0, [this](Component*) { itemSkidkaClick(); });
@@ -1129,11 +1130,15 @@ bool TfrmDoc::itemEditKolClick() {
     TfrmDocRowKart& card = SharedDocRowKart();
     try {
         if (!rowEditing(t)) t.edit();
+        card.TakeDocument(*this);
         card.datLocalDoc.setDataSet(&t);
-        const bool ok = card.showModal() == mr::Ok && rowEditing(t);
+        // The card writes (or deletes) the row itself at OK.
+        const bool ok = card.showModal() == mr::Ok;
         card.datLocalDoc.setDataSet(nullptr);
-        if (ok) t.post();
-        else if (rowEditing(t)) t.cancel();
+        if (rowEditing(t)) {
+            if (ok) t.post();
+            else t.cancel();
+        }
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {
@@ -1150,16 +1155,7 @@ bool TfrmDoc::itemDelRowClick() {
     if (!canEditRows()) return false;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (t.isEmpty()) return false;
-    if (!AskQuestion(caption(), "Удалить строку документа?")) return false;
-    try {
-        if (rowEditing(t)) t.cancel();
-        t.deleteRecord();
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
-    showHeaderTexts();
-    return true;
+    return deleteCurrentRow();
 }
 
 bool TfrmDoc::itemDiscountClick() {

@@ -29,6 +29,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "documents/forms/DocFormView.h"
 #include "documents/forms/DocLargeKartQuery.h"
+#include "documents/forms/DocRowCommands.h"
 #include "userfields/csControlsFromBase.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
@@ -127,6 +128,10 @@ public:
     // 2) on this workstation's register and the register is not connected:
     // rows are then not changed.
     bool IsLetDocChange();
+    // False in the kind's restricted cash-desk mode (USERESTRICTKPM) with
+    // РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ/RestrictDelKol on for a user without right 22 of
+    // the register: rows may then not be lowered or deleted.
+    bool GetCanDeleteRow() const;
     // Closes the form without saving (its close handler when not shown).
     void EmptyDoc();
     // The sum of the rows whose FieldName is 1 (Summa, plus Summa_Nac for a
@@ -174,6 +179,47 @@ public:
     qx::ui::MenuItem* itemEditKol = nullptr;
     // Deletes the current row after asking; false when it stays.
     bool itemDelRowClick();
+    // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
+    // A new row through the row card (IsEdit 2, a new IdRow); false when
+    // refused or cancelled.
+    bool InsertRowClick();
+    // A new row with the goods item, code and prices of the current row,
+    // through the row card, which keeps the first price.
+    bool CopyRowClick();
+    // "Отметить строку": toggles the current row's mark (its Ins field).
+    void itemInsClick();
+    // "Отметить все строки" / "Снять отметку со всех строх": one statement
+    // on the local table.
+    void itemSelectAllClick();
+    void itemDeselectAllClick();
+    // "Удалить отмеченные строки в документе": after the question, every
+    // marked row not shipped against nor returned goes (the cash devices are
+    // told first; a refusal stops there, rows deleted before stay deleted
+    // and listed); the number deleted.
+    int itemDeleteAllRowClick();
+    // Folds rows of one goods item with the same batch card and prices (no
+    // links, nothing shipped or returned) into the first (UnionRowGroups):
+    // its quantity grows, its reservation follows, the others go to
+    // DeletedRowIds. The money of the document stays; the number of rows
+    // folded.
+    int UnionRows();
+    // "Показать цену последнего прихода": shows or hides the panel with the
+    // current row's suppliers and its last purchase price (with the percent
+    // of the row's price over it, red below it), kept up while the rows
+    // scroll.
+    void itemShowLastCena_PClick();
+    // Fills the panel for the current row.
+    void ShowLastPurchase();
+    qx::ui::MenuItem* itemShowLastCena_P = nullptr;
+    qx::ui::Panel* pnlLastCena_P = nullptr;
+    qx::ui::Label* lblPost = nullptr;
+    qx::ui::Label* lblLastCena_P = nullptr;
+    qx::ui::MenuItem* itemInsertRow = nullptr;
+    qx::ui::MenuItem* itemCopyRow = nullptr;
+    qx::ui::MenuItem* itemIns = nullptr;
+    qx::ui::MenuItem* itemSelectAll = nullptr;
+    qx::ui::MenuItem* itemDeselectAll = nullptr;
+    qx::ui::MenuItem* itemDeleteAllRow = nullptr;
     // A discount chosen from the discount list applied to the rows (the
     // kind's discount settings take the chosen column and percent); false
     // when none was chosen.
@@ -464,6 +510,14 @@ private:
     TDocFormViewInput viewInput();
     std::string corrOperQueryKey_;
     bool canEditRows() const;
+    // The row commands' menu items (FrmDocRows.cpp).
+    void addRowCommandItems();
+    // The state the row commands' refusals look at.
+    TDocRowCommandState rowCommandState();
+    // Opens the row card on the row just appended (insert or copy).
+    bool newRowInCard(bool Copy);
+    // The delete command after its refusals and question (FrmDocRows.cpp).
+    bool deleteCurrentRow();
     void rowBeforePost(qx::db::DataSet& Rows);
     void rowBeforeDelete(qx::db::DataSet& Rows);
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
@@ -506,7 +560,7 @@ private:
         bool SetOption(const std::string& Name, const std::string& Value, std::string& Error) override;
         void SetDiscountNote(const std::string& Note) override { f.DiscountNote = Note; }
         void RecalcTaxes() override;
-        void UnionRows() override {}
+        void UnionRows() override { f.UnionRows(); }
         void RefreshRows() override;
 
     private:

@@ -7,6 +7,9 @@
 #include "documents/DocumentsFixture.h"
 #include "documents/SprEditWindow.h"
 #include "documents/forms/FrmDoc.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/db/LocalTable.h"
+#include "documents/csDocument.h"
 #include "platform/db/LocalDatabase.h"
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
@@ -223,6 +226,77 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
     EXPECT_TRUE(cardGone);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
+}
+
+TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
+    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1 WHERE Id = 15");
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
+    exec("INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (800, 'B8', 'Сода', 0, 'кг')");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (800, 1, 12.5)");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    double cenaBefore = -1, cenaAfter = -1, summaAfter = -1, cenaBack = -1;
+    std::string kolText;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocRowKart*>(app().findForm("frmDocRowKart"));
+            ASSERT_NE(card, nullptr);
+            cenaBefore = card->edtCena->GetValue();
+            // Leaving the panel with the same code keeps the row's price.
+            card->pnlLabel->CodeEdit()->setFocus();
+            test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Tab, vk::Tab)});
+            cenaBack = card->edtCena->GetValue();
+            card->pnlLabel->CodeEdit()->setFocus();
+            test::strokeOnScreen(*presenter, *card,
+                                 {test::stroke(Qt::Key_Backspace, vk::Back), test::stroke(Qt::Key_Backspace, vk::Back)});
+            test::strokeOnScreen(*presenter, *card, test::typed(QString("B8")) + test::stroke(Qt::Key_Tab, vk::Tab));
+            cenaAfter = card->edtCena->GetValue();
+            summaAfter = card->edtSumma->GetValue();
+            kolText = card->lblKol->caption();
+            qobject_cast<QPushButton*>(presenter->widgetOf(*card->BtnOk1))->click();
+        });
+        form->itemEditKol->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(cenaBefore, 10);
+    EXPECT_EQ(cenaBack, 10);
+    EXPECT_EQ(cenaAfter, 12.5);
+    EXPECT_EQ(summaAfter, 37.5);
+    EXPECT_EQ(kolText, "3 кг");
+    EXPECT_EQ(value("SELECT IdLabel || ';' || CAST(Cena AS NUMERIC(9,2)) || ';' || CAST(Summa AS NUMERIC(9,2)) FROM Doc "
+                    "WHERE IdDoc = 1")
+                  .asString(),
+              "800;12.50;37.50");
+    exec("DELETE FROM LabelCena WHERE IdLabel = 800");
+    exec("DELETE FROM Label WHERE Id = 800");
+    exec("DELETE FROM Shops WHERE Id = 1");
+}
+
+TEST_F(DocFormOnScreen, RowsMarkedBySpaceAreDeletedAndTheSavedDocumentHoldsWhatTheGridShowed) {
+    exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (701, 'A8', 'Паста', 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (2, 1, 701, 1, 5, 5)");
+    int shownRows = -1;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        form->Document->LocalTable()->first();
+        form->grdRows->setFocus();
+        test::strokeOnScreen(*presenter, *form, {test::stroke(Qt::Key_Space, vk::Space)});
+        form->itemDeleteAllRow->click();
+        QWidget* grid = presenter->widgetOf(*form->grdRows);
+        QTableView* view = qobject_cast<QTableView*>(grid);
+        if (!view && grid) view = grid->findChild<QTableView*>();
+        if (view) shownRows = view->model()->rowCount();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(shownRows, 1);
+    EXPECT_EQ(value("SELECT LIST(IdLabel) FROM Doc WHERE IdDoc = 1").asString(), "701");
+    exec("DELETE FROM Label WHERE Id = 701");
 }
 
 } // namespace

@@ -1,0 +1,418 @@
+// The document form's rules for changing single rows.
+
+#include "documents/forms/FrmDoc.h"
+
+#include "documents/csDocument.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+bool TfrmDoc::GetCanDeleteRow() const {
+    if (!Move.UseRestrictKPM) return true;
+    const TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->RestrictDelKol) return true;
+    return shop->User && shop->User->HasRight(IdReestr, 22);
+}
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "documents/forms/DocRowKart.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/db/Params.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "core/data/SelectRows.h"
+#include "goods/ShopLabel.h"
+#include "references/csCurrency.h"
+#include "stock/ShopTempKart.h"
+#include "ui/base/qxInsertRecord.h"
+
+#include <stdexcept>
+
+namespace {
+
+bool rowsEditing(const qx::db::DataSet& d) {
+    return d.state() == qx::db::DataSetState::Edit || d.state() == qx::db::DataSetState::Insert;
+}
+
+double rowsNumber(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? f->asFloat() : 0;
+}
+
+std::string rowsText(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? Trim(f->asString()) : std::string();
+}
+
+// The program's mark symbol of a marked row.
+std::string insSymbol(TShop& shop) {
+    if (shop.SymbolInGrid) return shop.SymbolInGrid->GetInsSymbol();
+    TSymbolInGrid defaults;
+    return defaults.GetInsSymbol();
+}
+
+// Tells a refusal as the command's rules say.
+bool refused(const TDocRowRefusal& r) {
+    if (!r.Refused) return false;
+    if (!r.Text.empty()) {
+        if (r.Info) ShowInfo(r.Text);
+        else ShowWarning(r.Text);
+    }
+    return true;
+}
+
+} // namespace
+
+void TfrmDoc::addRowCommandItems() {
+    using qx::ui::Component;
+    auto item = [this](const char* caption, const char* name, std::function<void()> run) {
+        qx::ui::MenuItem* i = pmRows->add(caption, 0, [run](Component*) { run(); });
+        i->setName(name);
+        return i;
+    };
+    itemInsertRow = item("Новая строка", "itemInsertRow", [this] { InsertRowClick(); });
+    itemCopyRow = item("Копировать строку", "itemCopyRow", [this] { CopyRowClick(); });
+    itemIns = item("Отметить строку", "itemIns", [this] { itemInsClick(); });
+    itemSelectAll = item("Отметить все строки", "itemSelectAll", [this] { itemSelectAllClick(); });
+    itemDeselectAll = item("Снять отметку со всех строх", "itemDeselectAll", [this] { itemDeselectAllClick(); });
+    itemDeleteAllRow =
+        item("Удалить отмеченные строки в документе", "itemDeleteAllRow", [this] { itemDeleteAllRowClick(); });
+    itemShowLastCena_P =
+        item("Показать цену последнего прихода", "itemShowLastCena_P", [this] { itemShowLastCena_PClick(); });
+    pnlLastCena_P = add<qx::ui::Panel>("pnlLastCena_P");
+    pnlLastCena_P->setAlign(qx::ui::Align::Bottom);
+    pnlLastCena_P->setBounds(0, 0, 600, 44);
+    pnlLastCena_P->setCaption("");
+    pnlLastCena_P->setVisible(false);
+    lblPost = pnlLastCena_P->add<qx::ui::Label>("lblPost");
+    lblPost->setBounds(8, 2, 580, 19);
+    lblPost->setCaption("");
+    lblLastCena_P = pnlLastCena_P->add<qx::ui::Label>("lblLastCena_P");
+    lblLastCena_P->setBounds(8, 22, 580, 19);
+    lblLastCena_P->setCaption("");
+    // Space in the rows marks the current row and moves on.
+    qx::ui::KeyEvent previous = grdRows->OnKeyDown;
+    grdRows->OnKeyDown = [this, previous](Component* sender, qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
+        if (previous) previous(sender, key, shift);
+        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && canEditRows()) {
+            itemInsClick();
+            key = 0;
+        }
+    };
+}
+
+TDocRowCommandState TfrmDoc::rowCommandState() {
+    TDocRowCommandState s;
+    s.FromContract = State.IsCenaFromContract || State.IsLabelFromContract;
+    s.LetDocChange = IsLetDocChange();
+    s.KolEditedByRow = State.IsKolEditedByRow;
+    s.SummaEditedByRow = State.IsSummaEditedByRow;
+    s.CanDeleteRow = GetCanDeleteRow();
+    if (Document && Document->LocalTable() && Document->LocalTable()->active() && !Document->LocalTable()->isEmpty()) {
+        const qx::db::DataSet& t = *Document->LocalTable();
+        s.HasGoods = rowsNumber(t, "IdLabel") > 0;
+        s.KolInvoiceOut = rowsNumber(t, "KolInvoiceOut");
+        s.KolBack = rowsNumber(t, "KolBack");
+        s.Ed = rowsText(t, "Ed");
+    }
+    return s;
+}
+
+bool TfrmDoc::newRowInCard(bool Copy) {
+    qx::db::LocalTable& t = *Document->LocalTable();
+    TfrmDocRowKart& card = SharedDocRowKart();
+    int idLabel = 0;
+    double cena = 0, cenaV = 0;
+    std::string code;
+    if (Copy) {
+        idLabel = qx::db::intOf(t, "IdLabel");
+        cena = rowsNumber(t, "Cena");
+        cenaV = rowsNumber(t, "CenaV");
+        code = rowsText(t, "Code");
+    }
+    try {
+        if (rowsEditing(t)) t.post();
+        t.append();
+        TShop& shop = Document->Shop();
+        if (shop.GenId) t["IdRow"].setAsInteger(shop.GenId->NextId("Doc"));
+        t["IsEdit"].setAsInteger(2);
+        if (Copy) {
+            t["IdLabel"].setAsInteger(idLabel);
+            t["Code"].setAsString(code);
+            t["Cena"].setAsFloat(cena);
+            if (qx::db::Field* f = t.findField("CenaV")) f->setAsFloat(cenaV);
+            t["kol"].setAsFloat(0);
+            if (qx::db::Field* f = t.findField("KolForShip")) f->setAsFloat(0);
+        }
+        card.TakeDocument(*this);
+        card.IsRowCopy = Copy;
+        card.datLocalDoc.setDataSet(&t);
+        const bool ok = card.showModal() == qx::ui::mr::Ok;
+        card.datLocalDoc.setDataSet(nullptr);
+        card.IsRowCopy = false;
+        // The new id is not used again when the card was cancelled.
+        if (rowsEditing(t)) t.cancel();
+        showHeaderTexts();
+        return ok;
+    } catch (const std::exception& e) {
+        card.datLocalDoc.setDataSet(nullptr);
+        card.IsRowCopy = false;
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+}
+
+bool TfrmDoc::InsertRowClick() {
+    if (!canEditRows() || refused(DocRowCommandRefusal(DocRowCommand::Insert, rowCommandState()))) return false;
+    return newRowInCard(false);
+}
+
+bool TfrmDoc::CopyRowClick() {
+    if (!canEditRows() || refused(DocRowCommandRefusal(DocRowCommand::Copy, rowCommandState()))) return false;
+    return newRowInCard(true);
+}
+
+void TfrmDoc::itemInsClick() {
+    if (!canEditRows()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (t.isEmpty()) return;
+    try {
+        if (!rowsEditing(t)) t.edit();
+        t["Ins"].setAsString(rowsText(t, "Ins").empty() ? insSymbol(Document->Shop()) : std::string());
+        t.post();
+        t.next();
+    } catch (const std::exception& e) {
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+    }
+}
+
+namespace {
+
+void markAllRows(TcsDocument& Document, const std::string& Symbol) {
+    qx::db::LocalTable& t = *Document.LocalTable();
+    if (rowsEditing(t)) t.post();
+    qx::db::Params p;
+    p.set("Ins", qx::db::Value(Symbol));
+    t.database().execute("UPDATE \"" + Document.LocalTableName + "\" SET Ins = :Ins", p);
+    t.refresh();
+}
+
+} // namespace
+
+void TfrmDoc::itemSelectAllClick() {
+    if (!canEditRows()) return;
+    try {
+        markAllRows(*Document, insSymbol(Document->Shop()));
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void TfrmDoc::itemDeselectAllClick() {
+    if (!canEditRows()) return;
+    try {
+        markAllRows(*Document, std::string());
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+int TfrmDoc::itemDeleteAllRowClick() {
+    if (!canEditRows() || refused(DocRowCommandRefusal(DocRowCommand::DeleteMarked, rowCommandState()))) return 0;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (rowsEditing(t)) t.post();
+    int marked = 0;
+    for (t.first(); !t.eof(); t.next())
+        if (!rowsText(t, "Ins").empty()) ++marked;
+    if (marked == 0) {
+        ShowInfo("Не найдено отмеченных записей для обработки");
+        return 0;
+    }
+    if (!AskQuestion("Удаление отмеченных строк в документе",
+                     "Внимание !!! Предпринимается попытка удалить " + std::to_string(marked) +
+                         " строк в документе. Удалять ???"))
+        return 0;
+    TShop& shop = Document->Shop();
+    TShopTempKart* temp = Move.WriteToTempKart ? &shop.Service<TShopTempKart>() : nullptr;
+    const int idDoc = DocState == dsEdit && datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
+    int deleted = 0;
+    t.disableControls();
+    try {
+        t.first();
+        while (!t.eof()) {
+            if (rowsText(t, "Ins").empty() || rowsNumber(t, "KolInvoiceOut") > 0 || rowsNumber(t, "KolBack") > 0) {
+                t.next();
+                continue;
+            }
+            const int idRow = qx::db::intOf(t, "IdRow");
+            const int idLabel = qx::db::intOf(t, "IdLabel");
+            // The cash devices are told first (the table's before-delete): a
+            // refusal stops here and leaves this row.
+            t.deleteRecord();
+            if (temp && !temp->DeleteRow(idDoc, idLabel, idRow)) throw std::runtime_error(temp->LastError);
+            DeletedRowIds.push_back(idRow);
+            ++deleted;
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    t.enableControls();
+    t.first();
+    showHeaderTexts();
+    return deleted;
+}
+
+int TfrmDoc::UnionRows() {
+    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return 0;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (rowsEditing(t)) t.post();
+    std::vector<TUnionRow> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        TUnionRow r;
+        r.IdRow = qx::db::intOf(t, "IdRow");
+        r.IdLabel = qx::db::intOf(t, "IdLabel");
+        r.IdLabelByBatch = static_cast<int>(rowsNumber(t, "IdLabelByBatch"));
+        r.Kol = rowsNumber(t, "kol");
+        r.Cena = rowsNumber(t, "Cena");
+        r.Cena_R = rowsNumber(t, "Cena_R");
+        r.CenaPrice = rowsNumber(t, "CenaPrice");
+        r.Skidka = rowsNumber(t, "Skidka");
+        r.NDS = rowsNumber(t, "NDS");
+        r.NP = rowsNumber(t, "NP");
+        r.Summa = rowsNumber(t, "Summa");
+        r.Linked = rowsNumber(t, "IdDocInvoice") > 0 || rowsNumber(t, "IdRowInvoice") > 0 ||
+                   rowsNumber(t, "IdDocBack") > 0 || rowsNumber(t, "IdRowBack") > 0 ||
+                   rowsNumber(t, "IdParentDoc") > 0;
+        r.Moved = rowsNumber(t, "KolInvoiceOut") > 0 || rowsNumber(t, "KolBack") > 0;
+        rows.push_back(r);
+    }
+    const std::vector<TUnionGroup> groups = UnionRowGroups(rows);
+    TShopTempKart* temp = Move.WriteToTempKart ? &Document->Shop().Service<TShopTempKart>() : nullptr;
+    const int idDoc = DocState == dsEdit && datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
+    const int idSection =
+        datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") : 0;
+    int folded = 0;
+    try {
+        for (const TUnionGroup& g : groups) {
+            for (int id : g.Merged) {
+                if (!t.locate("IdRow", qx::db::Value(id))) continue;
+                const int idLabel = qx::db::intOf(t, "IdLabel");
+                t.deleteRecord();
+                if (temp && !temp->DeleteRow(idDoc, idLabel, id)) throw std::runtime_error(temp->LastError);
+                DeletedRowIds.push_back(id);
+                ++folded;
+            }
+            if (!t.locate("IdRow", qx::db::Value(g.IdRow))) continue;
+            t.edit();
+            const double input = rowsNumber(t, "InputKolLarge") == 0 ? g.Kol : rowsNumber(t, "InputKol");
+            t["kol"].setAsFloat(g.Kol);
+            if (qx::db::Field* f = t.findField("InputKol")) f->setAsFloat(input);
+            t.post();
+            if (temp && !temp->UpdateRow(idDoc, idSection, qx::db::intOf(t, "IdLabel"), g.IdRow,
+                                         static_cast<int>(rowsNumber(t, "IdLabelByBatch")), g.Kol, 1))
+                throw std::runtime_error(temp->LastError);
+        }
+    } catch (const std::exception& e) {
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+    }
+    t.first();
+    showHeaderTexts();
+    return folded;
+}
+
+bool TfrmDoc::deleteCurrentRow() {
+    if (refused(DocRowCommandRefusal(DocRowCommand::Delete, rowCommandState()))) return false;
+    if (!AskQuestion(caption(), "Удалить текущую запись ?")) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    try {
+        if (rowsEditing(t)) t.cancel();
+        const int idRow = qx::db::intOf(t, "IdRow");
+        const int idLabel = qx::db::intOf(t, "IdLabel");
+        // The cash devices are told first (the table's before-delete); a
+        // refusal leaves the row and its reservation.
+        t.deleteRecord();
+        DeletedRowIds.push_back(idRow);
+        if (Move.WriteToTempKart) {
+            TShopTempKart& temp = Document->Shop().Service<TShopTempKart>();
+            const int idDoc = DocState == dsEdit && datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
+            if (!temp.DeleteRow(idDoc, idLabel, idRow)) throw std::runtime_error(temp.LastError);
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+    showHeaderTexts();
+    return true;
+}
+
+void TfrmDoc::itemShowLastCena_PClick() {
+    pnlLastCena_P->setVisible(!pnlLastCena_P->visible());
+    if (!pnlLastCena_P->visible() || !Document || !Document->LocalTable()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (!t.afterScroll) t.afterScroll = [this](qx::db::DataSet&) {
+            if (!pnlLastCena_P->visible()) return;
+            // A panel that cannot be filled is no reason to stop scrolling.
+            try {
+                ShowLastPurchase();
+            } catch (const std::exception&) {
+                LogSwallowedError("TfrmDoc.ShowLastPurchase");
+            }
+        };
+    ShowLastPurchase();
+}
+
+void TfrmDoc::ShowLastPurchase() {
+    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    const int idLabel = t.isEmpty() ? 0 : qx::db::intOf(t, "IdLabel");
+    if (idLabel <= 0) {
+        lblPost->setCaption("");
+        lblLastCena_P->setCaption("");
+        return;
+    }
+    TShop& shop = Document->Shop();
+    const TSelectedRows suppliers =
+        SelectRows(shop.DatabaseName(),
+                   "SELECT CommonSpr.Name FROM LabelIn LEFT OUTER JOIN CommonSpr ON CommonSpr.Id = LabelIn.IdSpr "
+                   "WHERE LabelIn.IdLabel = :IdLabel",
+                   {{"IdLabel", qx::db::Value(idLabel)}});
+    std::string names;
+    for (size_t i = 0; i < suppliers.Rows.size() && i < 4; ++i)
+        names += (i ? ";  " : "") + Trim(suppliers.Rows[i][0].asString());
+    if (suppliers.Rows.size() > 4) names += "; ... ";
+    if (lblPost->caption() != names) lblPost->setCaption(names);
+    std::unique_ptr<TShopLabel> own;
+    TShopLabel* goods = shop.ShopLabel;
+    if (!goods) {
+        own = std::make_unique<TShopLabel>(shop.DatabaseName());
+        goods = own.get();
+    }
+    qx::db::DataSet& prices = goods->GetLabelCena(Move.IdShop, idLabel);
+    const bool found = !prices.isEmpty();
+    const double last = found ? rowsNumber(prices, "LASTCENA_P") : 0;
+    const int currency = found ? static_cast<int>(rowsNumber(prices, "IdLastCurrency")) : 0;
+    const int docCurrency = datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "IdCurrency") : 0;
+    TcsCurrency currencies(shop.DatabaseName());
+    currencies.LoadMainCurrency();
+    const auto base = [&](int id) { return id <= 0 || id == currencies.IdMainCurrency ? 0 : id; };
+    const TLastPurchaseLine line = LastPurchaseLine(rowsNumber(t, "Cena"), last, currencies.GetCodeText(currency),
+                                                    base(currency) == base(docCurrency));
+    lblLastCena_P->setCaption(line.Text);
+    qx::ui::Font font = lblLastCena_P->font();
+    font.color = line.Red ? qx::ui::color::Red : qx::ui::color::WindowText;
+    lblLastCena_P->setFont(font);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// `TfrmRecalcPriceByDoc` "Наценка цен прайса по накладной": the rows of the
+// invoice with the base price, the price-list price now, the new price at
+// the markup and the item's range, on the work table "RP_<stamp>_<user>".
+// Space marks or unmarks a row, Ctrl+A marks all, Ctrl+D none, "Выделить
+// увеличенные цены" marks the rows whose price goes up; OK writes the marked
+// prices (with Doc.CenaPrice) in one transaction.
+
+#include "platform/db/DataSource.h"
+#include "platform/db/LocalTable.h"
+#include "prices/RecalcPriceByDoc.h"
+#include "ui/base/FormKart.h"
+
+#include <memory>
+#include <string>
+
+class TqxDBGrid;
+struct Moves;
+namespace qx::db {
+class LocalDatabase;
+}
+namespace qx::ui {
+class Button;
+class Label;
+class MenuItem;
+class PopupMenu;
+}
+
+class TfrmRecalcPriceByDoc : public TFormKart {
+public:
+    explicit TfrmRecalcPriceByDoc(qx::ui::Component* owner = nullptr);
+    ~TfrmRecalcPriceByDoc() override;
+    std::string className() const override { return "TfrmRecalcPriceByDoc"; }
+
+    // Given before showing: the rows already read and computed.
+    TRecalcPriceByDoc* Calc = nullptr;
+
+    TqxDBGrid* grdRows = nullptr;
+    qx::db::DataSource dsRows;
+    std::unique_ptr<qx::db::LocalTable> tblRows;
+    qx::ui::Label* lblLegend = nullptr;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem *itemMark = nullptr, *itemMarkAll = nullptr, *itemUnmarkAll = nullptr,
+                     *itemMarkIncreased = nullptr;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    std::string TableName;
+
+    // False (after the box) when the work table cannot be made.
+    bool FormShow();
+    void MarkCurrent();
+    // Every row marked (or unmarked); OnlyIncreased marks the rows whose new
+    // price is above the current one and unmarks the others.
+    void MarkAll(bool On, bool OnlyIncreased = false);
+    // The marks into the rows, then the write; false when it failed.
+    bool BtnOk1Click();
+
+private:
+    qx::db::LocalDatabase& local();
+    std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
+};
+
+// Asks the column and the markup, shows the rows and writes what the user
+// confirms; false when nothing was written.
+bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName);

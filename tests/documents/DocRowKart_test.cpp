@@ -1,0 +1,259 @@
+// The row card against the program's tables: a price column in a currency,
+// blocked goods, the custom calculation script of a category.
+
+#include "documents/forms/DocRowKart.h"
+
+#include "DocumentsFixture.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/script/Registry.h"
+#include "references/SystemAnyTables.h"
+#include "references/csCurrency.h"
+#include "trade/core/ShopScriptFunctions.h"
+#include "ui/base/EditCtrl.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+using namespace qx::ui;
+
+namespace {
+
+class DocRowKartTest : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        app().reset();
+        MainShop = shop.get();
+        exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
+        exec("INSERT INTO LabelCategory (Id, Name) VALUES (31, 'Весовые')");
+        exec("INSERT INTO Label (Id, Code, FullName, Status, Ed, IdCategory) VALUES (800, 'B8', 'Сода', 0, 'кг', 31)");
+        if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABELCENA' AND "
+                  "RDB$FIELD_NAME = 'CENAPRICE2'")
+                .asInt64() == 0)
+            exec("ALTER TABLE LabelCena ADD CenaPrice2 NUMERIC(15,4)");
+        exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, CenaPrice2) VALUES (800, 1, 12.5, 45)");
+        rows = std::make_unique<qx::db::ClientDataSet>();
+        for (const char* f : {"IdRow", "IdLabel", "IdDocBack", "IdDocInvoice", "IdRowInvoice", "IdLabelByBatch"})
+            rows->addFieldDef(f, qx::db::FieldType::Integer);
+        for (const char* f : {"kol", "InputKol", "InputKolLarge", "Cena", "Cena_R", "CenaV", "NP", "CenaPrice", "Summa",
+                              "KolByInvoice", "KolNoActual", "KolInvoiceOut"})
+            rows->addFieldDef(f, qx::db::FieldType::Float);
+        for (const char* f : {"Code", "name", "Ed"}) rows->addFieldDef(f, qx::db::FieldType::String, 60);
+        rows->createDataSet();
+        freshRow();
+    }
+    // A new row of 2 with a list price of 7.
+    void freshRow() {
+        if (rows->state() != qx::db::DataSetState::Browse) rows->cancel();
+        rows->append();
+        (*rows)["IdRow"].setAsInteger(5);
+        (*rows)["kol"].setAsFloat(2);
+        (*rows)["CenaPrice"].setAsFloat(7);
+    }
+    void TearDown() override {
+        rows.reset();
+        app().reset();
+        exec("DELETE FROM LabelCena WHERE IdLabel = 800");
+        exec("DELETE FROM Label WHERE Id = 800");
+        exec("DELETE FROM LabelCategory WHERE Id = 31");
+        exec("DELETE FROM Shops WHERE Id = 1");
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+    // The card on the new row, the goods code typed and the panel left.
+    TfrmDocRowKart& cardWithGoods() {
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove.IdShop = 1;
+        card.DocMove.Id = 15;
+        card.DocMove.UseCena1 = true;
+        card.datLocalDoc.setDataSet(rows.get());
+        card.FormShow();
+        card.pnlLabelEnter();
+        card.pnlLabel->SetCodeText("B8");
+        card.pnlLabelExit();
+        return card;
+    }
+    std::unique_ptr<qx::db::ClientDataSet> rows;
+};
+
+TEST_F(DocRowKartTest, APriceColumnInACurrencyGoesToTheCurrencyPriceOrIsConvertedAtItsRateOnTheDocumentDate) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_TRUE(currency.SetRate(2, TDateTime::fromDate(2024, 2, 1), 2));
+    ASSERT_TRUE(currency.SetRate(2, TDateTime::fromDate(2024, 3, 2), 5));
+    const char* spec = "TableName=CurrencyList\nFieldId=Id\nFieldCode=Code\nFieldName=Name";
+    settings.ReadTableValue("ПРАЙС_2", "IDCURRENCY", spec, 0, "Валюта");
+    ASSERT_TRUE(settings.WriteValue("ПРАЙС_2", "IDCURRENCY", "2", "Валюта"));
+    struct Case {
+        int idCurrency;
+        double curs;
+        double cena, currencyCena;
+    };
+    // Roubles on 01.03: the dollar column at that day's rate 2; a dollar
+    // document: the column's price is its currency price, at its rate 3.
+    for (const Case c : {Case{0, 0, 90, 0}, Case{2, 3, 135, 45}}) {
+        SCOPED_TRACE(c.idCurrency);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.FieldCenaInDoc = "CENAPRICE2";
+        card.DocMove.TypeCena1 = 3;
+        card.DateDoc = TDateTime::fromDate(2024, 3, 1);
+        card.IdCurrencyDoc = c.idCurrency;
+        card.CursDoc = c.curs;
+        cardWithGoods();
+        EXPECT_DOUBLE_EQ(card.edtCena->GetValue(), c.cena);
+        EXPECT_DOUBLE_EQ(card.edtCurrencyCena->GetValue(), c.currencyCena);
+        EXPECT_DOUBLE_EQ(card.edtSumma->GetValue(), c.cena * 2);
+        EXPECT_TRUE(card.BtnOk1Click());
+        EXPECT_EQ((*rows)["IdLabel"].asInteger(), 800);
+        EXPECT_DOUBLE_EQ((*rows)["Cena"].asFloat(), c.cena);
+        card.CursDoc = 0;
+        card.IdCurrencyDoc = 0;
+        card.FieldCenaInDoc.clear();
+        freshRow();
+    }
+}
+
+TEST_F(DocRowKartTest, BlockedGoodsAreToldAndADiscountColumnTheTableLacksIsNamed) {
+    shop->UseDocPrice = true;
+    shop->MovesForLock = ",15,";
+    exec("UPDATE Label SET Status = -10 WHERE Id = 800");
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove.UseSkidka = 2;
+    card.DocMove.CenaRound = 2;
+    card.DocMove.DiscountPriceColumn = 0;
+    card.DocMove.TypeCena1 = 0;
+    card.FieldCenaInDoc = "CENA_R";
+    boxes.clear();
+    TfrmDocRowKart& shown = cardWithGoods();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Товар заблокирован"), boxes.end());
+    // Column 0 with the account price: Cena_R.
+    EXPECT_DOUBLE_EQ(shown.edtCena->GetValue(), 12.5);
+    // A column the price table lacks: named, and the price is 0.
+    freshRow();
+    card.DocMove.DiscountPriceColumn = 99;
+    boxes.clear();
+    cardWithGoods();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "В таблице цен товаров нет колонки CenaPrice99. Цена принята равной 0."),
+              boxes.end());
+    EXPECT_DOUBLE_EQ(shown.edtCena->GetValue(), 0);
+    card.DocMove.UseSkidka = 0;
+    card.FieldCenaInDoc.clear();
+}
+
+TEST_F(DocRowKartTest, TheCategorysScriptPricesTheRowOrCancelsTheCard) {
+    RegisterShopScriptFunctions();
+    qx::script::resetGlobalUnit();
+    struct Case {
+        int result;
+        double kol, cena;
+        int modal;
+    };
+    for (const Case c : {Case{1, 4, 28, mr::None}, Case{0, 2, 12.5, mr::Cancel}}) {
+        SCOPED_TRACE(c.result);
+        exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (61, 'CUSROMDOCROWKART', 0, :Text) "
+             "MATCHING (Id)",
+             {{"Text", qx::db::Value(
+                           "function SHOWKART(Card: Variant; IdRow: Integer; IdLabel: Integer): Integer;\n"
+                           "begin\n"
+                           "  SetConst('DOCROWKOL', IdRow - 1);\n"
+                           "  SetConst('DOCROWCENA', GetConst('DOCROWCENAPRICE') * 4);\n"
+                           "  SetConst('DOCROWSUMMA', 0);\n"
+                           "  if Card = nil then Result := 0 else Result := " + std::to_string(c.result) + ";\n"
+                           "end;\n"
+                           "begin end.")}});
+        makeShop();
+        MainShop = shop.get();
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove.UseCustomDocRowDialogForCategory = ",31,";
+        card.FieldCenaInDoc = "CENA_R";
+        card.DocMove.TypeCena1 = 0;
+        cardWithGoods();
+        EXPECT_TRUE(card.btnCustomCalc->visible());
+        EXPECT_FALSE(card.edtCena->enabled());
+        card.setModalResult(mr::None);
+        EXPECT_EQ(card.btnCustomCalcClick(), c.result);
+        EXPECT_DOUBLE_EQ(card.edtKol->GetValue(), c.kol);
+        EXPECT_DOUBLE_EQ(card.edtCena->GetValue(), c.cena);
+        EXPECT_DOUBLE_EQ(card.edtSumma->GetValue(), c.kol * c.cena);
+        EXPECT_EQ(card.modalResult(), c.modal);
+        EXPECT_TRUE(shop->GetConst("DOCROWKOL").isUnassigned());
+        card.DocMove.UseCustomDocRowDialogForCategory.clear();
+        card.FieldCenaInDoc.clear();
+        freshRow();
+    }
+}
+
+TEST_F(DocRowKartTest, TheCaptionShowsThePlaceWithTheLeastStockAndTheStockLineFollowsTheItem) {
+    shop->UseKartByCell = true;
+    exec("DELETE FROM KartByCell");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 800, 2, 1, 6, 0, 9)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (2, 10, 800, 2, 1, 7, 0, 3)");
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.IdSection = 10;
+    cardWithGoods();
+    EXPECT_EQ(card.caption(), "2 - 1 - 7");
+    EXPECT_EQ(card.lblKol->caption(), "2 кг");
+    exec("DELETE FROM KartByCell");
+}
+
+// Shipping against an order row whose own reservation is 4: the row
+// reserves only what goes beyond it. A post that fails leaves no
+// reservation of the row behind.
+TEST_F(DocRowKartTest, AShipmentReservesBeyondItsOrderAndAFailingPostTakesTheReservationBack) {
+    exec("DELETE FROM TempKart");
+    exec("INSERT INTO TempKart (Id, IdMachine, IdDoc, IdSection, IdLabel, IdRow, Kol, DocIsOpen, IdDocInvoice, "
+         "IdRowInvoice) VALUES (GEN_ID(TempKart, 1), 'ORDERS', 50, 10, 800, 501, 4, 0, 0, 0)");
+    auto reserved = [] {
+        return value("SELECT COALESCE(SUM(Kol), -1) FROM TempKart WHERE IdRow = 5").asDouble();
+    };
+    struct Case {
+        double kol, reserved;
+    };
+    for (const Case c : {Case{6, 2}, Case{3, -1}}) {
+        SCOPED_TRACE(c.kol);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove.WriteToTempKart = true;
+        card.DocMove.TypeMove = "-";
+        card.IdSection = 10;
+        (*rows)["IdDocInvoice"].setAsInteger(50);
+        (*rows)["IdRowInvoice"].setAsInteger(501);
+        cardWithGoods();
+        card.edtKol->SetValue(c.kol);
+        EXPECT_TRUE(card.BtnOk1Click());
+        EXPECT_EQ(rows->state(), qx::db::DataSetState::Browse);
+        EXPECT_DOUBLE_EQ(reserved(), c.reserved);
+        exec("DELETE FROM TempKart WHERE IdRow = 5");
+        rows->emptyDataSet();
+        freshRow();
+    }
+    // A plain row whose post fails: told, the card open, nothing reserved.
+    rows->beforePost = [](qx::db::DataSet&) { throw std::runtime_error("нет места"); };
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove.WriteToTempKart = true;
+    card.IdSection = 10;
+    cardWithGoods();
+    boxes.clear();
+    EXPECT_FALSE(card.BtnOk1Click());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Запись данных в локальную таблицу завершилась с ошибкой. Текст ошибки: нет места"),
+              boxes.end());
+    EXPECT_EQ(rows->state(), qx::db::DataSetState::Insert);
+    EXPECT_DOUBLE_EQ(reserved(), -1);
+    rows->beforePost = nullptr;
+    exec("DELETE FROM TempKart");
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// The markup of price-list prices by one invoice on Firebird: the rows read
+// from the document, the marked prices and Doc.CenaPrice written together,
+// a price changed on another workstation kept, a failure writing nothing.
+
+#include "prices/RecalcPriceByDoc.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/StrProc.h"
+#include "documents/forms/DocSkidka.h"
+#include "goods/GoodsFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "prices/PriceByDoc.h"
+#include "prices/RecalcPriceByDocForm.h"
+#include "support/TempDir.h"
+#include "trade/core/Moves.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class RecalcPriceByDocWriteTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        for (const char* sql :
+             {"UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (11, 'Опт', 1) MATCHING (Id)",
+              "UPDATE OR INSERT INTO Moves (Id, Name, TypeMove) VALUES (611, 'Приход', '+') MATCHING (Id)",
+              "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (611, 'A1', 'Арбуз', 10, 30)",
+              "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (612, 'A2', 'Айва', 10, 30)",
+              "INSERT INTO Label (Id, Code, FullName, Nacenka1, Nacenka2) VALUES (613, 'A3', 'Абрикос', 10, 30)",
+              "INSERT INTO Label (Id, Code, FullName, IdPriceGroup) VALUES (614, 'A4', 'Айран', 7)",
+              "INSERT INTO Label (Id, Code, FullName, IdPriceGroup) VALUES (615, 'A5', 'Аджика', 7)",
+              "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (12, 'Розница', 1) MATCHING (Id)",
+              "INSERT INTO Main (Id, DateDoc, Status, IdMoves) VALUES (6110, '01.03.2025', 0, 611)"})
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        MainShop = shop.get();
+        shop->TempDir = byDocTemp.path().string() + "/";
+        app().reset();
+        setting("ПРАЙС", "NPrice", skInteger, "1");
+        setting("ПРАЙС_1", "Round", skInteger, "2");
+        shop->PriceSetting(11);
+        shop->PriceSetting(12);
+        for (const char* sql : {"DELETE FROM LabelCena WHERE IdShop IN (11, 12)", "DELETE FROM Doc WHERE IdDoc = 6110",
+                                "UPDATE Label SET IdPriceGroup = 0 WHERE Id = 611",
+                                // 611: cost 100, price 105 -> 110 at 10 %; 612: already 110;
+                                // 613: cost 50, price 60 -> 55.
+                                "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61101, 6110, 611, 2, 90, 100)",
+                                "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61102, 6110, 612, 1, 90, 100)",
+                                "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61103, 6110, 613, 3, 40, 50)",
+                                "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (611, 11, 105)",
+                                "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (612, 11, 110)",
+                                "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (613, 11, 60)"})
+            exec(sql);
+    }
+    void TearDown() override {
+        app().reset();
+        MainShop = nullptr;
+        GoodsFixture::TearDown();
+    }
+    std::string byDocPrices() {
+        std::string s;
+        for (int id : {611, 612, 613})
+            s += (s.empty() ? "" : " ") +
+                 Currency::fromDouble(value("SELECT CenaPrice1 FROM LabelCena WHERE IdShop = 11 AND IdLabel = " +
+                                            std::to_string(id))
+                                          .asDouble())
+                     .toString();
+        return s;
+    }
+    std::string byDocRowPrices() {
+        std::string s;
+        for (int id : {61101, 61102, 61103})
+            s += (s.empty() ? "" : " ") +
+                 Currency::fromDouble(value("SELECT CenaPrice FROM Doc WHERE Id = " + std::to_string(id)).asDouble())
+                     .toString();
+        return s;
+    }
+    qx::test::TempDir byDocTemp;
+    TRecalcPriceByDoc byDocCalc() {
+        TRecalcPriceByDoc r(*shop, 11);
+        r.Column = 1;
+        r.Markup = 10;
+        r.FieldCenaIn = "CENA";  // an incoming document: the base is CenaSeb
+        return r;
+    }
+};
+
+TEST_F(RecalcPriceByDocWriteTest, TheRowsOfTheDocumentAtTheMarkup) {
+    TRecalcPriceByDoc r = byDocCalc();
+    ASSERT_TRUE(r.Load(6110));
+    ASSERT_EQ(r.Lines.size(), 3u);
+    EXPECT_EQ(r.Lines[0].Base.toString(), Currency::fromDouble(100).toString());
+    EXPECT_EQ(r.Lines[0].Out.New.toString(), Currency::fromDouble(110).toString());
+    EXPECT_TRUE(r.Lines[0].Out.Marked);
+    EXPECT_FALSE(r.Lines[1].Out.Marked);  // already at 110
+    EXPECT_EQ(r.Lines[2].Out.New.toString(), Currency::fromDouble(55).toString());
+    // The user unmarks the third row: its price stays and goes into the row.
+    r.Lines[2].Out.Marked = false;
+    ASSERT_TRUE(r.Write());
+    EXPECT_EQ(r.Written, 1);
+    EXPECT_TRUE(r.Kept.empty());
+    EXPECT_EQ(byDocPrices(), "110 110 60");
+    EXPECT_EQ(byDocRowPrices(), "110 110 60");
+    // Another markup computes the rows again.
+    r.Markup = 20;
+    r.Recalc();
+    EXPECT_EQ(r.Lines[2].Out.New.toString(), Currency::fromDouble(60).toString());
+}
+
+TEST_F(RecalcPriceByDocWriteTest, APriceChangedElsewhereIsKeptAndAFailureWritesNothing) {
+    TRecalcPriceByDoc r = byDocCalc();
+    ASSERT_TRUE(r.Load(6110));
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "UPDATE LabelCena SET CenaPrice1 = 77 WHERE IdLabel = 611 AND IdShop = 11");
+        tx.commit();
+    }
+    ASSERT_TRUE(r.Write());
+    EXPECT_EQ(r.Kept, std::vector<std::string>{"A1 Арбуз"});
+    EXPECT_EQ(byDocPrices(), "77 110 55");
+    EXPECT_EQ(byDocRowPrices(), "77 110 55");
+
+    // A refused row write leaves every price and row as it was.
+    exec("UPDATE LabelCena SET CenaPrice1 = 105 WHERE IdLabel = 611 AND IdShop = 11");
+    exec("UPDATE LabelCena SET CenaPrice1 = 60 WHERE IdLabel = 613 AND IdShop = 11");
+    exec("UPDATE Doc SET CenaPrice = 0 WHERE IdDoc = 6110");
+    TRecalcPriceByDoc again = byDocCalc();
+    ASSERT_TRUE(again.Load(6110));
+    exec("CREATE EXCEPTION RecalcByDocTestFail 'row write'");
+    exec("CREATE TRIGGER RecalcByDocTestFail FOR Doc BEFORE UPDATE AS BEGIN "
+         "IF (NEW.Id = 61103) THEN EXCEPTION RecalcByDocTestFail; END");
+    boxes.clear();
+    EXPECT_FALSE(again.Write());
+    exec("DROP TRIGGER RecalcByDocTestFail");
+    exec("DROP EXCEPTION RecalcByDocTestFail");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(byDocPrices(), "105 110 60");
+    EXPECT_EQ(byDocRowPrices(), "0 0 0");
+}
+
+TEST_F(RecalcPriceByDocWriteTest, TwoPriceListsAndTheGoodsOfAPriceGroup) {
+    // 611 shares price group 7 with 614 and 615 (615 twice would be once).
+    exec("UPDATE Label SET IdPriceGroup = 7 WHERE Id = 611");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61105, 6110, 615, 1, 90, 100)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (611, 12, 100)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (614, 11, 1)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1) VALUES (614, 12, 1)");
+    shop->UsePriceGroups = true;
+    TRecalcPriceByDoc r = byDocCalc();
+    r.PriceLists = {11, 12};
+    ASSERT_TRUE(r.Load(6110));
+    shop->UsePriceGroups = false;
+    std::string listed;
+    for (const TRecalcByDocLine& l : r.Lines)
+        listed += l.Code + ":" + std::to_string(l.IdRow) + ":" + FloatToSqlStr(l.Kol) + (l.Out.Marked ? "*" : "") + " ";
+    EXPECT_EQ(listed, "A1:61101:2* A2:61102:1 A3:61103:3* A5:61105:1* A4:0:0* ");
+    ASSERT_TRUE(r.Write());
+    EXPECT_TRUE(r.Kept.empty());
+    auto priceIn = [this](int Shop, int Label) {
+        return FloatToSqlStr(value("SELECT CenaPrice1 FROM LabelCena WHERE IdShop = " + std::to_string(Shop) +
+                                " AND IdLabel = " + std::to_string(Label))
+                              .asDouble());
+    };
+    EXPECT_EQ(priceIn(11, 611) + " " + priceIn(12, 611) + " " + priceIn(11, 614) + " " + priceIn(12, 614), "110 110 110 110");
+    // The rows keep the last list's prices; the group's other goods have none.
+    EXPECT_EQ(byDocRowPrices(), "110 0 55");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 6110").asInt64(), 4);
+}
+
+TEST_F(RecalcPriceByDocWriteTest, TheRegisterCommandAsksTheMarkupShowsTheRowsAndWritesTheMarked) {
+    Moves kind;
+    kind.Id = 611;
+    kind.IdShop = 11;
+    kind.UseRecalcPrice = true;
+    qx::modules::ReestrCommandContext context{.Shop = *shop, .Kind = kind, .IdDoc = 6110, .DocList = "6110"};
+    const auto commands = PricesReestrCommands();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [](const qx::modules::ReestrCommand& c) { return c.Name == "itemRecalcPrice2"; });
+    ASSERT_NE(command, commands.end());
+    ASSERT_TRUE(command->Visible(context));
+    app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+        auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+        EXPECT_EQ(d.caption(), "Расчет цены по накладным");
+        d.PercentEdit(1)->setValue(10.0);
+        EXPECT_TRUE(d.chbShowKolSeb->visible());
+        d.chbShowKolSeb->setChecked(true);
+        d.BtnOk1->click();
+    });
+    std::string shownRows;
+    app().responder().whenShown("frmRecalcPriceByDoc").action([&shownRows](Form& w) {
+        auto& f = dynamic_cast<TfrmRecalcPriceByDoc&>(w);
+        qx::db::LocalTable& t = *f.tblRows;
+        auto marks = [&t] {
+            std::string m;
+            for (t.first(); !t.eof(); t.next()) m += t["Ins"].asString().empty() ? "-" : "*";
+            return m;
+        };
+        for (t.first(); !t.eof(); t.next()) shownRows += Trim(t["Code"].asString()) + ":" + t["CenaNew"].asString() + " ";
+        EXPECT_EQ(marks(), "*-*");
+        EXPECT_TRUE(t.findField("StockKol"));
+        f.itemUnmarkAll->click();
+        EXPECT_EQ(marks(), "---");
+        // Only the price that goes up.
+        f.itemMarkIncreased->click();
+        EXPECT_EQ(marks(), "*--");
+        f.BtnOk1->click();
+    });
+    boxes.clear();
+    command->Run(context);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(shownRows, "A1:110 A2:110 A3:55 ");
+    EXPECT_EQ(byDocPrices(), "110 110 60");
+    EXPECT_EQ(byDocRowPrices(), "110 110 60");
+}
+
+} // namespace
