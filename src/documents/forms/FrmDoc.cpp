@@ -169,6 +169,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     btnModelCalc->setVisible(false);
     btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
 
+    makeRowsFilter();
     grdRows = add<DataGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
@@ -864,6 +865,8 @@ bool TfrmDoc::updatePaymentDates(std::string& Error) {
 
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
+    // The save sees every row.
+    resetRowsFilter();
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
     // The header is checked and copied into its row first; nothing is
     // written yet.
@@ -1000,6 +1003,7 @@ void TfrmDoc::giveBackNumber() {
 
 void TfrmDoc::FormClose() {
     giveBackNumber();
+    resetRowsFilter();
     // Rows read from other documents and left unsaved give their
     // reservations back.
     if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {
