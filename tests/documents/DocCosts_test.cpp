@@ -3,6 +3,9 @@
 
 #include "documents/forms/DocCosts.h"
 
+#include "DocumentsFixture.h"
+#include "references/AnyTableRecords.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +39,23 @@ TEST(DocCostsRules, TheVatOfACostFollowsOnlyAChangedSum) {
                       .toFixed(2),
                   c.vat)
             << c.sum << " " << c.rate;
+}
+
+class DocCostsDefinitionTest : public DocumentsFixture {};
+
+// The card finds the cost types' definition, making it once when missing.
+TEST_F(DocCostsDefinitionTest, TheCostTypesDefinitionIsMadeOnceWhenMissing) {
+    ASSERT_EQ(GetAnyTableIdTypeSpr("ZATRAT"), 0);
+    const int first = ZatratDefinitionId(*shop);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(GetAnyTableIdTypeSpr("ZATRAT"), first);
+    EXPECT_EQ(ZatratDefinitionId(*shop), first);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE UPPER(TableName) = 'ZATRAT'").asInt64(), 1);
+    // The card's four fields are in the table.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'ZATRAT' AND "
+                    "TRIM(RDB$FIELD_NAME) IN ('CODE', 'NAME', 'MAKELABELSEB', 'NDS')")
+                  .asInt64(),
+              4);
 }
 
 }  // namespace
