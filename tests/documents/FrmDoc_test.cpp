@@ -1320,4 +1320,36 @@ TEST_F(FrmDocTest, MarkedGoodsJoinThePriceGroupTheyShareAndLeaveItOnlyWhenConfir
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc IN (100, 101)").asInt64(), 4);
 }
 
+TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
+    draft(96, 4, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const struct {
+            const char* typed;
+            const char* rows;
+        } cases[] = {{"щ", "B2:1:20"}, {"ЩЕТ", "B2:1:20"}, {"a", "A1:2:10"}, {"етка", ""}, {"%", ""}, {"", "A1:2:10 B2:1:20"}};
+        for (const auto& c : cases) {
+            f.edtFilter->setText(c.typed);
+            EXPECT_EQ(shown(f), c.rows) << c.typed;
+        }
+        f.edtFilter->setText("щ");
+        EXPECT_TRUE(f.ChangeRowKol(4));
+        EXPECT_TRUE(f.BtnOkClick());
+        EXPECT_EQ(f.edtFilter->text(), "");
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 96, false));
+    EXPECT_EQ(saved(96), "100:2:20.00 101:4:80.00");
+    // Viewing, the text is found anywhere in the name.
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.edtFilter->setText("етка");
+        ASSERT_NE(f.grdRows->dataSource(), nullptr);
+        qx::db::DataSet& rows = *f.grdRows->dataSource()->dataSet();
+        std::string names;
+        for (rows.first(); !rows.eof(); rows.next()) names += Trim(rows.fieldByName("Label_Code").asString()) + " ";
+        EXPECT_EQ(names, "B2 ");
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 96, true));
+}
+
 }  // namespace

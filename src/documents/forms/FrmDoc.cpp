@@ -172,6 +172,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     btnModelCalc->setVisible(false);
     btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
 
+    makeRowsFilter();
     grdRows = add<DataGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
@@ -912,6 +913,8 @@ bool TfrmDoc::updatePaymentDates(std::string& Error) {
 
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
+    // The save sees every row.
+    resetRowsFilter();
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
     // The header is checked and copied into its row first; nothing is
     // written yet.
@@ -1025,7 +1028,30 @@ void TfrmDoc::OnCashConnectionError() {
     if (Document && !DocSaveState(Document->Shop()).RegisteredCashRows.empty()) ShowError("Ошибка соединения с ККМ.");
 }
 
+void TfrmDoc::giveBackNumber() {
+    if (modalResult() == mr::Ok || NumberCounter.empty() || NumberValue <= 0 || Trim(edNDoc->text()).empty()) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->csCommonSetting ||
+        !shop->csCommonSetting->ReadBool("ДОКУМЕНТ", "BACK_NUM_BY_ESCAPE", false,
+                                         "Возвращать номер документа при выходе без сохранения"))
+        return;
+    // A header left unchanged took no number this time.
+    if (const qx::db::DataSet* h = datMain.dataSet(); !h || h->state() == qx::db::DataSetState::Browse) return;
+    try {
+        TGenId gen;
+        gen.DataBaseName = MainConnectionName;
+        gen.ReturnId(NumberCounter, NumberValue);
+    } catch (const std::exception&) {
+        // The number is lost, as without the setting.
+        LogSwallowedError("FormClose.UndoGetIdDoc");
+    }
+    NumberCounter.clear();
+    NumberValue = -1;
+}
+
 void TfrmDoc::FormClose() {
+    giveBackNumber();
+    resetRowsFilter();
     // Rows read from other documents and left unsaved give their
     // reservations back.
     if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {

@@ -247,6 +247,15 @@ public:
     void ShowLastPurchase();
     qx::ui::MenuItem* itemShowLastCena_P = nullptr;
     qx::ui::Panel* pnlLastCena_P = nullptr;
+    // "Фильтр по фрагменту" over the rows (name, code, ARTIKUL, SUPPLIERCODE,
+    // INSIDECODE where the rows have them).
+    qx::ui::Panel* pnlFilter = nullptr;
+    qx::ui::Label* lblFilter = nullptr;
+    qx::ui::Edit* edtFilter = nullptr;
+    void makeRowsFilter();
+    void edtFilterChange();
+    // Shows all rows again (before a save and on closing).
+    void resetRowsFilter();
     qx::ui::Label* lblPost = nullptr;
     qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;
@@ -385,6 +394,9 @@ public:
     // the close.
     std::string NumberCounter;
     int NumberValue = -1;
+    // Closing without a save gives the counter's value back under
+    // ДОКУМЕНТ/BACK_NUM_BY_ESCAPE.
+    void giveBackNumber();
     // The corresponding object record and the counterparty's panel.
     Opers CorrOpers;
     qx::ui::Label* lblKontrAgent = nullptr;
