@@ -63,7 +63,7 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
         const TSqlParamValues doc{{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}};
         const TSelectedRows rows = SelectRows(
             shop_.DatabaseName(),
-            "SELECT d.Id, d.IdLabel, d.Kol, d." + base + " AS Base, l.Code, l.FullName, "
+            "SELECT d.Id, d.IdLabel, d.Kol, d." + base + " AS Base, l.Code, l.FullName, COALESCE(l.IdSkidka, 0) AS IdSkidka, "
             "COALESCE(l.Nacenka1, 0) AS Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2 "
             "FROM Doc d JOIN Label l ON l.Id = d.IdLabel WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
             doc);
@@ -74,6 +74,7 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
             members = SelectRows(
                 shop_.DatabaseName(),
                 "SELECT d.Id, lpg.Id AS IdLabel, d." + base + " AS Base, lpg.Code, lpg.FullName, "
+                "COALESCE(lpg.IdSkidka, 0) AS IdSkidka, "
                 "COALESCE(lpg.Nacenka1, 0) AS Nacenka1, COALESCE(lpg.Nacenka2, 0) AS Nacenka2 "
                 "FROM Doc d JOIN Label l ON l.Id = d.IdLabel AND l.IdPriceGroup > 0 "
                 "JOIN Label lpg ON lpg.IdPriceGroup = l.IdPriceGroup "
@@ -97,6 +98,7 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
             l.Name = Trim(From.Field(i, "FULLNAME").asString());
             l.Nacenka1 = From.Field(i, "NACENKA1").asDouble();
             l.Nacenka2 = From.Field(i, "NACENKA2").asDouble();
+            l.IdSkidka = qx::db::intOf(From.Field(i, "IDSKIDKA"));
             for (int s : priceLists()) l.OldByList[s] = goods.GetPrice(s, l.IdLabel, price);
             l.Old = l.OldByList[priceLists().front()];
             if (const auto it = stock.find(l.IdLabel); it != stock.end()) {
@@ -124,8 +126,15 @@ void TRecalcPriceByDoc::Recalc() {
         const int column = Column;
         rules.Round = [goods, column](Currency v) { return goods->RoundPrice(column, v); };
     }
+    MissingTypes.clear();
     for (TRecalcByDocLine& l : Lines) {
-        l.Out = RecalcByDocRow({.Base = l.Base, .Current = l.Old, .Markup = Markup, .Nacenka1 = l.Nacenka1,
+        double markup = Markup;
+        if (UseTypes) {
+            const auto it = MarkupByType.find(l.IdSkidka);
+            markup = it == MarkupByType.end() ? 0 : it->second;
+            if (it == MarkupByType.end()) MissingTypes.push_back(l.Name);
+        }
+        l.Out = RecalcByDocRow({.Base = l.Base, .Current = l.Old, .Markup = markup, .Nacenka1 = l.Nacenka1,
                                 .Nacenka2 = l.Nacenka2},
                                rules);
         const double k = RoundToDigits(2, l.StockKol), s = RoundToDigits(2, l.StockSeb.toDouble());
@@ -135,7 +144,7 @@ void TRecalcPriceByDoc::Recalc() {
             l.CenaSeb = Currency::fromDouble(RoundToDigits(2, (l.Kol * l.Base.toDouble() + s) / (l.Kol + k)));
         if (const double cost = l.CenaSeb.toDouble(); cost > 0) {
             l.NacSeb = (l.Old.toDouble() - cost) / cost * 100;
-            l.PriceSeb = Currency::fromDouble(RoundToDigits(2, (100 + Markup) * cost / 100));
+            l.PriceSeb = Currency::fromDouble(RoundToDigits(2, (100 + markup) * cost / 100));
         }
     }
 }

@@ -57,6 +57,7 @@ struct TRecalcByDocLine {
     std::map<int, Currency> OldByList;  // the same per price list
     bool IsAnalog = false;  // brought in by its price group: no document row
     double Nacenka1 = 0, Nacenka2 = 0;
+    int IdSkidka = 0;  // the item's discount type
     // With WithStock: the stock and its cost sum before the document's date.
     double StockKol = 0;
     Currency StockSeb;
@@ -84,6 +85,11 @@ public:
     TRecalcByDocRules Rules;
     std::string FieldCenaCtlR, FieldCenaIn;
     bool WithStock = false;
+    // With goods discount types: the markup per type; an item whose type is
+    // not there takes 0 and its name is listed once in MissingTypes.
+    bool UseTypes = false;
+    std::map<int, double> MarkupByType;
+    std::vector<std::string> MissingTypes;
     // The price lists written, in order (the first one's prices are shown);
     // empty: the list given to the constructor.
     std::vector<int> PriceLists;

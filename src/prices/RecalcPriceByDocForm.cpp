@@ -11,6 +11,7 @@
 #include "documents/forms/DocSkidka.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -228,6 +229,16 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
                 dialog->ColumnDefaults.emplace_back(std::to_string(n), v);
             }
     }
+    // With goods discount types one percent per type.
+    const bool useTypes = MainShop->ShopLabel->UseDopSkidka;
+    if (useTypes) {
+        std::vector<std::pair<int, std::string>> types;
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Id, Name FROM LabelSkidka ORDER BY Id");
+        for (size_t i = 0; i < r.Rows.size(); ++i)
+            types.emplace_back(qx::db::intOf(r.Field(i, "ID")),
+                               r.Field(i, "NAME").isNull() ? std::string() : r.Field(i, "NAME").asString());
+        dialog->SetDiscountTypes(types);
+    }
     if (dialog->showModal() != mr::Ok) return false;
     const int column = dialog->ChosenPriceColumn();
     if (column <= 0) {
@@ -242,10 +253,19 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     calc.FieldCenaCtlR = fieldCtlR;
     calc.Rules.MarkByDefault = markByDefault;
     calc.Rules.CheckRange = MainShop->ShopLabel->CheckDiapazonNacenka;
+    calc.UseTypes = useTypes;
+    for (size_t k = 0; useTypes && k < dialog->TypeIdList.size() && k < dialog->TypePercentList.size(); ++k)
+        calc.MarkupByType[StrToIntSafe(dialog->TypeIdList[k])] = StrToFloatSafe(dialog->TypePercentList[k]);
     calc.WithStock = UpperCaseRus(ItemName) == "ITEMRECALCPRICE2" && dialog->chbShowKolSeb->checked();
     if (!calc.Load(IdDoc)) {
         ShowInfo("Не найдено ТМЦ для изменения цены");
         return false;
+    }
+    // The items without a percent of their type are named once (they take 0 %).
+    if (!calc.MissingTypes.empty()) {
+        std::string names;
+        for (const std::string& n : calc.MissingTypes) names += (names.empty() ? "" : ", ") + n;
+        ShowInfo("Для ТМЦ <" + names + "> не найден тип скидки");
     }
     auto form = makeForm<TfrmRecalcPriceByDoc>(nullptr);
     form->Calc = &calc;

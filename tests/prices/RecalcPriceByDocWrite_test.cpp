@@ -248,4 +248,19 @@ TEST_F(RecalcPriceByDocWriteTest, TheSuppliersMarkupIsOfferedWhenItsCardHasOne) 
     EXPECT_DOUBLE_EQ(offered, 15);
 }
 
+
+TEST_F(RecalcPriceByDocWriteTest, DiscountTypesGiveEachItemItsMarkupAndAMissingTypeIsListed) {
+    exec("UPDATE Label SET IdSkidka = 1 WHERE Id IN (611, 612)");
+    exec("UPDATE Label SET IdSkidka = 2 WHERE Id = 613");
+    TRecalcPriceByDoc r = byDocCalc();
+    r.UseTypes = true;
+    r.MarkupByType = {{1, 20}};
+    ASSERT_TRUE(r.Load(6110));
+    exec("UPDATE Label SET IdSkidka = 0 WHERE Id IN (611, 612, 613)");
+    EXPECT_EQ(r.Lines[0].Out.New, Currency::fromDouble(120));
+    // Type 2 has no percent: 0 %, the base price, and the item named once.
+    EXPECT_EQ(r.Lines[2].Out.New, Currency::fromDouble(50));
+    EXPECT_EQ(r.MissingTypes, std::vector<std::string>{"Абрикос"});
+}
+
 } // namespace
