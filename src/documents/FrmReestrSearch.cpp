@@ -1,6 +1,7 @@
 #include "documents/FrmReestrSearch.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
@@ -78,6 +79,14 @@ TReestrSearchStep ReestrSearchStep(const TReestrSearchValues& V) {
     return s;
 }
 
+IdList ReestrSearchTypeIds(std::string_view IdTypeList, const Opers& Oper, const Moves& Move, int IdMoves) {
+    if (!Trim(std::string(IdTypeList)).empty()) return IdList::ParseStrict(IdTypeList);
+    IdList ids = IdList::ParseStrict(IdMoves <= 0 ? Oper.CorrOper : Move.CorrOper);
+    const int own = IdMoves <= 0 ? Oper.Id : Move.IdTypeSection;
+    if (own > 0) ids.Add(own);
+    return ids;
+}
+
 // ---------------------------------------------------------------------------
 
 TfrmReestrSearch::TfrmReestrSearch(Component* owner) : TFormKart(owner) {
@@ -124,6 +133,12 @@ TfrmReestrSearch::TfrmReestrSearch(Component* owner) : TFormKart(owner) {
         spr->SetFieldCode("Code");
         spr->SetFieldName("Name");
         spr->BeforeButtonClick = [this, Side](Component*) { BindSprPanel(Side); };
+        spr->setVisible(false);
+        auto* none = t->add<Label>(std::string("lblNoObjects") + std::to_string(Side));
+        none->setCaption(ReestrSearchNoObjectsText);
+        none->setBounds(110, 40, 330, 16);
+        none->setVisible(false);
+        (Side == 1 ? lblNoObjects1 : lblNoObjects2) = none;
         return t;
     };
     tsKontrAgent1 = side("tsKontrAgent1", "Куда/ кому", cbType1, pnlSpr1, 1);
@@ -151,21 +166,32 @@ TfrmReestrSearch::TfrmReestrSearch(Component* owner) : TFormKart(owner) {
     BtnCancel->setBounds(362, 136, 90, 25);
 }
 
-void TfrmReestrSearch::loadObjects() {
+void TfrmReestrSearch::loadObjects(const IdList& Ids) {
+    // The same list keeps what was read for it.
+    if (loadedIds_ && *loadedIds_ == Ids) return;
     TypeIds.clear();
     TypeSprs.clear();
     std::vector<std::string> names{""};
     TypeIds.push_back(0);
     TypeSprs.push_back(0);
-    TReadQuery q;
-    q.SetDatabaseName(MainConnectionName);
-    q.SetSQL("SELECT Id, Name, Type_spr FROM Type_oper WHERE Status >= 0 ORDER BY Name");
-    const TSelectedRows rows = q.OpenRows();
-    for (size_t r = 0; r < rows.Rows.size(); ++r) {
-        TypeIds.push_back(int(rows.Field(r, "Id").asInt64()));
-        TypeSprs.push_back(rows.Field(r, "Type_spr").isNull() ? 0 : int(rows.Field(r, "Type_spr").asInt64()));
-        names.push_back(Trim(rows.Field(r, "Name").asString()));
+    if (!Ids.Empty()) {
+        const TSqlCondition cond = SQLWhereFromCommaString(Ids.Joined(), "ID");
+        TReadQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL("SELECT Id, Name, Type_spr FROM Type_oper WHERE " + cond.Text + " AND (Status >= 0) ORDER BY Name");
+        cond.ApplyTo(q);
+        const TSelectedRows rows = q.OpenRows();
+        ++ObjectReads;
+        for (size_t r = 0; r < rows.Rows.size(); ++r) {
+            TypeIds.push_back(int(rows.Field(r, "Id").asInt64()));
+            TypeSprs.push_back(rows.Field(r, "Type_spr").isNull() ? 0 : int(rows.Field(r, "Type_spr").asInt64()));
+            names.push_back(Trim(rows.Field(r, "Name").asString()));
+        }
     }
+    loadedIds_ = Ids;
+    const bool none = TypeIds.size() == 1;
+    lblNoObjects1->setVisible(none);
+    lblNoObjects2->setVisible(none);
     for (TqxCombobox* c : {cbType1, cbType2}) {
         c->setItems(names);
         c->Loaded();
@@ -183,10 +209,22 @@ void TfrmReestrSearch::BindSprPanel(int Side) {
     spr->SetFilterText("Id_Type = " + std::to_string(typeSpr));
     spr->InSetup = false;
     if (typeSpr == 0 && spr->IdValue() != 0) spr->ClearClick();
+    spr->setVisible(typeSpr > 0);
+}
+
+void TfrmReestrSearch::keyDown(KeyCode& key, ShiftState shift) {
+    // Ctrl+F3 goes round the pages that are shown.
+    if (key == vk::F3 && shift::keys(shift) == shift::Ctrl) {
+        pgcSearch->selectNextPage(true);
+        key = 0;
+        return;
+    }
+    TFormKart::keyDown(key, shift);
 }
 
 void TfrmReestrSearch::Prepare(qx::db::DataSet* Data, const std::string& Sign_, const std::string& Extra,
-                               const Opers& Oper, const Moves& Move, int IdMoves_, const std::string& SortField) {
+                               const Opers& Oper, const Moves& Move, int IdMoves_, const std::string& SortField,
+                               std::string_view IdTypeList) {
     DataSet = Data;
     Sign = Sign_;
     ExtraText = Extra;
@@ -201,7 +239,16 @@ void TfrmReestrSearch::Prepare(qx::db::DataSet* Data, const std::string& Sign_, 
     std::string c2 = IdMoves > 0 ? Move.KontrAgentName2 : Oper.KontrAgentName2;
     tsKontrAgent1->setCaption(Trim(c1).empty() ? "Дебет" : c1);
     tsKontrAgent2->setCaption(Trim(c2).empty() ? "Кредит" : c2);
-    if (TypeIds.empty()) loadObjects();
+    pnlSpr1->setVisible(false);
+    pnlSpr2->setVisible(false);
+    // The lists are made before anything may fail, so a bad id list leaves
+    // no object offered rather than the last register's.
+    try {
+        loadObjects(ReestrSearchTypeIds(IdTypeList, Oper, Move, IdMoves));
+    } catch (...) {
+        loadObjects(IdList{});
+        throw;
+    }
     SetActivePage(ReestrSearchFirstPage(SortField, showSrokOpl, showSF));
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/data/Currency.h"
 #include "core/data/DateTime.h"
+#include "core/data/IdList.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Containers.h"
@@ -61,6 +62,17 @@ struct TReestrSearchStep {
 
 TReestrSearchStep ReestrSearchStep(const TReestrSearchValues& V);
 
+// The objects of accounting the counterpart pages offer: IdTypeList when the
+// caller gives one (the bank-order register), else the CorrOper list of the
+// register's object with that object itself (IdMoves <= 0) or of its kind of
+// movement with the kind's own object. Ids are read strictly: a list with an
+// item that is no integer raises std::invalid_argument, a list of separators
+// only offers nothing.
+IdList ReestrSearchTypeIds(std::string_view IdTypeList, const Opers& Oper, const Moves& Move, int IdMoves);
+
+// Told on the counterpart pages when no object can be offered.
+inline constexpr const char* ReestrSearchNoObjectsText = "Нет объектов учета для поиска";
+
 class TfrmReestrSearch : public TFormKart {
 public:
     explicit TfrmReestrSearch(qx::ui::Component* owner = nullptr);
@@ -68,8 +80,9 @@ public:
 
     // The register's data for this use: its list, direction, extra text,
     // object, kind of movement and the grid's sort field.
+    // IdTypeList, when not empty, is the list of objects to offer.
     void Prepare(qx::db::DataSet* DataSet, const std::string& Sign, const std::string& ExtraText, const Opers& Oper,
-                 const Moves& Move, int IdMoves, const std::string& SortField);
+                 const Moves& Move, int IdMoves, const std::string& SortField, std::string_view IdTypeList = {});
 
     TReestrSearchPage ActivePage() const;
     void SetActivePage(TReestrSearchPage Page);
@@ -93,12 +106,21 @@ public:
 
     // The objects of accounting the counterpart lists offer, in list order.
     std::vector<int> TypeIds, TypeSprs;
-    // Binds a counterpart page's analytic picker to its chosen object.
+    // Binds a counterpart page's analytic picker to its chosen object; the
+    // picker shows only for an object with an analytic reference.
     void BindSprPanel(int Side);
+    // How often the objects were read (they are read again only when the
+    // list to offer changes).
+    int ObjectReads = 0;
+    qx::ui::Label* lblNoObjects1 = nullptr;
+    qx::ui::Label* lblNoObjects2 = nullptr;
+
+    void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
 private:
     qx::ui::TabSheet* sheet(TReestrSearchPage Page) const;
-    void loadObjects();
+    void loadObjects(const IdList& Ids);
+    std::optional<IdList> loadedIds_;
 };
 
 // The program's one search dialog, made on first use and owned by the main

@@ -107,6 +107,24 @@ public:
     // commit too) both are taken back, nothing of this call stays and the
     // error raises.
     void ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::vector<std::string>& Errors);
+    // What RestoreLocalRows did: rows taken, rows refused or cut (listed),
+    // storage places asked for but without a file on either side.
+    struct TRestoreResult {
+        int Restored = 0;
+        std::vector<std::string> Errors;
+        bool CellsMissing = false;
+    };
+    // Appends the rows of another local rows table of the temporary folder
+    // (a working copy that was never saved) as new rows: the columns both
+    // tables have, IsEdit 2, a new IdRow, no mark, and none of the old row's
+    // links to returns, orders or source documents (nor their counters).
+    // The rows go through the checks of ReadRowsFrom (blocked goods, free
+    // stock, reservation). With WithCells the storage places come from the
+    // table named after SourceTable, keyed by the old row id. A row that
+    // cannot be written is logged and skipped. Progress gets the count every
+    // 10 rows.
+    TRestoreResult RestoreLocalRows(const std::string& SourceTable, const TRowsFrom& Options, bool WithCells,
+                                    const std::function<void(int)>& Progress = {});
     // The rows ReadRowsFrom reserved since the document was opened (their
     // reservations go when the document is left without saving).
     std::vector<int> ReservedRowIds;

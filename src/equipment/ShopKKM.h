@@ -177,6 +177,7 @@ private:
     // when the kind of movement says so (and has no print forms).
     bool queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask);
     bool queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay);
+    bool payForDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay, Currency& Amount);
     // The counted amounts of the payment's pay list by payment kind (KKM_PAYLIST.Id).
     std::vector<std::pair<int, Currency>> payRowsOfPayList();
     TShop& shop_;

@@ -581,28 +581,8 @@ bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
     TShopAskChange& pay = AskChange();
     pay.IdDoc = IdDoc;
     if (!Cash->Connected()) Cash->SetConnected(true);
-    const Currency full =
-        SelectOneValue(shop_.DatabaseName(), "SELECT Summa FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}})
-            .toMoney();
-    const Currency amount = SelectOneValue(shop_.DatabaseName(),
-                                           "SELECT Summa + COALESCE(Summa2, 0) FROM Main WHERE Id = :Id",
-                                           {{"Id", qx::db::Value(IdDoc)}})
-                                .toMoney();
-    if (DoAskKindOfPay || pay.PayListResult.empty()) {
-        pay.Clear();
-        pay.IdDoc = IdDoc;
-        pay.SummaFullCheck = full;
-        pay.SummaCheck = amount;
-        pay.PayList = PayList;
-        pay.IdScriptBeforeInput = 0;
-        pay.KindCheck = KindCheck;
-    }
-    if (DoAskKindOfPay) {
-        if (!pay.Execute()) return false;
-    } else {
-        if (pay.PayListResult.empty()) pay.FillPayList();
-        pay.SummaMoney = amount;
-    }
+    Currency amount;
+    if (!payForDocSum(IdDoc, KindCheck, PayList, DoAskKindOfPay, amount)) return false;
     printTerminalText();
     printReportText("KKM_CHECK_HEADER_STRING");
     if (isPrintBarCodeId) Cash->PrintBarCode(std::to_string(IdDoc));
@@ -808,7 +788,10 @@ std::vector<std::pair<int, Currency>> TShop_KKM::payRowsOfPayList() {
     return rows;
 }
 
-bool TShop_KKM::queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay) {
+// The payment of a receipt for a document's sum (its Summa and Summa2):
+// asked in the dialog, or the pay list as it stands; false when cancelled.
+bool TShop_KKM::payForDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay,
+                             Currency& Amount) {
     TShopAskChange& pay = AskChange();
     const Currency full =
         SelectOneValue(shop_.DatabaseName(), "SELECT Summa FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}})
@@ -817,21 +800,27 @@ bool TShop_KKM::queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
                                            "SELECT Summa + COALESCE(Summa2, 0) FROM Main WHERE Id = :Id",
                                            {{"Id", qx::db::Value(IdDoc)}})
                                 .toMoney();
+    Amount = amount;
     if (DoAskKindOfPay || pay.PayListResult.empty()) {
         pay.Clear();
         pay.IdDoc = IdDoc;
         pay.SummaFullCheck = full;
         pay.SummaCheck = amount;
         pay.PayList = PayList;
+        pay.IdScriptBeforeInput = 0;
         pay.KindCheck = KindCheck;
     }
+    if (DoAskKindOfPay) return pay.Execute();
+    if (pay.PayListResult.empty()) pay.FillPayList();
+    pay.SummaMoney = amount;
+    return true;
+}
+
+bool TShop_KKM::queueCheckByDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay) {
+    TShopAskChange& pay = AskChange();
     // The payment first, outside any transaction; cancelled: nothing queued.
-    if (DoAskKindOfPay) {
-        if (!pay.Execute()) return false;
-    } else {
-        if (pay.PayListResult.empty()) pay.FillPayList();
-        pay.SummaMoney = amount;
-    }
+    Currency amount;
+    if (!payForDocSum(IdDoc, KindCheck, PayList, DoAskKindOfPay, amount)) return false;
     TQueueReceiptRequest r;
     r.BySum = true;
     r.IdMain = IdDoc;

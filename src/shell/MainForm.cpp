@@ -1,4 +1,5 @@
 #include "shell/MainForm.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "core/data/MainConnectionName.h"
 
 #include "analysis/ExportGrid.h"
@@ -108,6 +109,7 @@ bool MoneySeparatorIsPoint() { return FormatMoney(Currency::fromDouble(1.23)) ==
 TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     frmMain = this;
     InstallTradeCoreHooks();
+    TradeCoreHooks().RegistersChanged = [this](int TypeOperId, int MoveId) { RegistersChanged(TypeOperId, MoveId); };
     setCaption(ApplicationTitle);
     setBounds(0, 0, 640, 80);
     setPosition(ui::FormPosition::Designed);
@@ -184,6 +186,7 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
 
 TfrmMain::~TfrmMain() {
     beginDestroy();
+    TradeCoreHooks().RegistersChanged = nullptr;
     // The checks installed at the login ask this window's user.
     if (execSQLInstalled_) SetExecSQLPermission(nullptr);
     if (cardLoginInstalled_) SetCardAuthorizeStep(nullptr);

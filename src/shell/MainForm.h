@@ -288,6 +288,18 @@ public:
     // of the menu bar, with the sections built in this version, so that the
     // page menu reaches them before anybody has designed a page.
     void WriteFirstPages();
+    // An object of accounting or a kind of movement was saved, changed its
+    // status or rights, or went (the trade core's hook; 0 for the id not
+    // concerned): the documents and goods menus are built again for the
+    // logged-in user, and in page-menu mode its new registers join the page
+    // menu and the pages are shown again.
+    void RegistersChanged(int TypeOperId, int MoveId);
+    // The page menu gets the registers that no page has yet: those of the
+    // object of accounting and of the kind of movement given, or every
+    // register when All. Document registers go to the page of the
+    // "Документы" menu, goods registers to that of "Товары" (each made when
+    // missing), in a section of the page's name.
+    void AddRegisterPageItems(bool All, int TypeOperId, int MoveId);
     // Whether the opener of a section is part of this version.
     bool SectionBuilt(const std::string& Opener) const;
     // The user reports of UserReportList under "Формирование отчетов".

@@ -21,6 +21,10 @@
 #include "documents/forms/FrmDoc.h"
 #include "references/ReferenceSets.h"
 #include "references/UserReportKart.h"
+#include "shell/MainPageMenu.h"
+
+#include <algorithm>
+#include <set>
 
 namespace ui = qx::ui;
 
@@ -53,6 +57,12 @@ ui::MenuItem* namedIn(const ui::MenuItem& Parent, const std::string& Name) {
         if (ui::MenuItem* inner = namedIn(*m, Name)) return inner;
     }
     return nullptr;
+}
+
+// A menu caption as a page shows it: without the accelerator marks.
+std::string plainCaption(std::string Caption) {
+    Caption.erase(std::remove(Caption.begin(), Caption.end(), '&'), Caption.end());
+    return Caption;
 }
 
 // Items whose right the main window applies by rules of their own.
@@ -452,10 +462,7 @@ void TfrmMain::WriteFirstPages() {
             if (p.first == Caption) return p.second;
         return pages.emplace_back(Caption, std::vector<TSheetMenuSection>{}).second;
     };
-    auto plain = [](std::string Caption) {
-        Caption.erase(std::remove(Caption.begin(), Caption.end(), '&'), Caption.end());
-        return Caption;
-    };
+    auto plain = [](const std::string& Caption) { return plainCaption(Caption); };
     for (ui::MenuItem* top : mainMenu->items().items())
         if (top != windowsMenu && top != helpMenu && top != exitItem) pageOf(plain(top->caption()));
     for (auto [module, section] : qx::modules::ModuleSections()) {
@@ -484,6 +491,105 @@ void TfrmMain::WriteFirstPages() {
                      {"Nomer", qx::db::Value(++nomer)},
                      {"Name", qx::db::Value(name)},
                      {"Menu", qx::db::Value(FormatSheetMenu(sections))}});
+    }
+    AddRegisterPageItems(true, 0, 0);
+}
+
+void TfrmMain::RegistersChanged(int TypeOperId, int MoveId) {
+    if (HasParams() || !User.IsLogged || !RADerovi.Connected()) return;
+    S_Rights.Clear();
+    MakeReestrMenu();
+    MakeTovarMenu();
+    MakeMenuForUser();
+    if (UseAnyMenuSet && PageMenuBuilt) {
+        AddRegisterPageItems(false, TypeOperId, MoveId);
+        MakeMainPageMenu(*this);
+    }
+}
+
+void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
+    // The registers to offer: caption and rights code, documents then goods.
+    std::vector<TSheetMenuItem> documents, goods;
+    if (All || TypeOperId > 0) {
+        const TSelectedRows r = readRows(
+            RADerovi,
+            std::string("SELECT Id, Name, Make2Reestr, NameReestr1, NameReestr2, IdRights, IdRights1, IdRights2 "
+                        "FROM Type_Oper WHERE ShowInReestr = 1") +
+                (All ? "" : " AND Id = :Id") + " ORDER BY Nomer, Code",
+            All ? std::vector<std::pair<std::string, qx::db::Value>>{}
+                : std::vector<std::pair<std::string, qx::db::Value>>{{"Id", qx::db::Value(TypeOperId)}});
+        for (size_t i = 0; i < r.Rows.size(); ++i) {
+            auto add = [&](const std::string& Caption, int Code) {
+                if (!Trim(Caption).empty() && Code > 0) documents.push_back({Trim(Caption), "", Code});
+            };
+            if (intAt(r, i, "Make2Reestr") == 1) {
+                add(r.Field(i, "NameReestr1").asString(), intAt(r, i, "IdRights1"));
+                add(r.Field(i, "NameReestr2").asString(), intAt(r, i, "IdRights2"));
+            } else {
+                add(r.Field(i, "Name").asString(), intAt(r, i, "IdRights"));
+            }
+        }
+    }
+    if (All || MoveId > 0) {
+        const TSelectedRows r = readRows(
+            RADerovi,
+            std::string("SELECT Id, Name, IdRights FROM Moves WHERE Status >= 0 AND IdRights > 0") +
+                (All ? "" : " AND Id = :Id") + " ORDER BY Nomer",
+            All ? std::vector<std::pair<std::string, qx::db::Value>>{}
+                : std::vector<std::pair<std::string, qx::db::Value>>{{"Id", qx::db::Value(MoveId)}});
+        for (size_t i = 0; i < r.Rows.size(); ++i) {
+            const std::string name = Trim(r.Field(i, "Name").asString());
+            if (!name.empty() && name[0] != '-') goods.push_back({name, "", intAt(r, i, "IdRights")});
+        }
+    }
+    if (documents.empty() && goods.empty()) return;
+
+    struct Page {
+        int Id = 0;
+        std::string Name;
+        std::vector<TSheetMenuSection> Sections;
+        bool Changed = false;
+    };
+    std::vector<Page> pages;
+    std::set<int> shown;
+    int lastNomer = 0;
+    const TSelectedRows rows = readRows(RADerovi, "SELECT Id, Nomer, Name, SheetMenu FROM USERSSHEETSETTING ORDER BY Nomer, Id");
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        Page p{intAt(rows, i, "Id"), Trim(rows.Field(i, "Name").asString()),
+               ParseSheetMenu(rows.Field(i, "SheetMenu").asString()), false};
+        for (const TSheetMenuSection& s : p.Sections)
+            for (const TSheetMenuItem& item : s.Items) shown.insert(item.Code);
+        lastNomer = std::max(lastNomer, intAt(rows, i, "Nomer"));
+        pages.push_back(std::move(p));
+    }
+    auto place = [&](const std::vector<TSheetMenuItem>& Items, const std::string& PageName) {
+        for (const TSheetMenuItem& item : Items) {
+            if (!shown.insert(item.Code).second) continue;
+            auto page = std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.Name == PageName; });
+            if (page == pages.end()) page = pages.insert(pages.end(), Page{0, PageName, {}, true});
+            auto section = std::find_if(page->Sections.begin(), page->Sections.end(),
+                                        [&](const TSheetMenuSection& s) { return s.Caption == PageName; });
+            if (section == page->Sections.end())
+                section = page->Sections.insert(page->Sections.end(), TSheetMenuSection{PageName, {}});
+            section->Items.push_back(item);
+            page->Changed = true;
+        }
+    };
+    place(documents, plainCaption(documentsMenu->caption()));
+    place(goods, plainCaption(goodsMenu->caption()));
+    for (Page& p : pages) {
+        if (!p.Changed) continue;
+        if (p.Id == 0) {
+            CommonQuery(RADerovi.Name(),
+                        "INSERT INTO USERSSHEETSETTING (Id, Nomer, Name, SheetMenu) VALUES (:Id, :Nomer, :Name, :Menu)",
+                        {{"Id", qx::db::Value(int(GenId->NextId("USERSSHEETSETTING")))},
+                         {"Nomer", qx::db::Value(++lastNomer)},
+                         {"Name", qx::db::Value(p.Name)},
+                         {"Menu", qx::db::Value(FormatSheetMenu(p.Sections))}});
+        } else {
+            CommonQuery(RADerovi.Name(), "UPDATE USERSSHEETSETTING SET SheetMenu = :Menu WHERE Id = :Id",
+                        {{"Id", qx::db::Value(p.Id)}, {"Menu", qx::db::Value(FormatSheetMenu(p.Sections))}});
+        }
     }
 }
 

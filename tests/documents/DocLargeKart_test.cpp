@@ -1026,12 +1026,16 @@ TEST_F(DocLargeKartTest, APayHotKeyCompletesWithItsPaymentKinds) {
     o.DocMove.KKM_PayList = "1,2,3";
     o.DocMove.ShowKoltek = 1;
     o.IdSection = 10;
+    o.Totals.TotalCountRow = 1;
+    o.DocFormVisible = true;
     o.CompleteDocument = [&] {
         payLists.push_back(SharedLargeKart(10)->DocMove.KKM_PayList);
         return false;
     };
     exec("UPDATE KKM_PAYLIST SET Status = -1 WHERE Id = 3");
+    shop->UseQuickInterface = true;
     SharedLargeKart(10)->ShowLargeKart(o);
+    shop->UseQuickInterface = false;
     EXPECT_EQ(payLists, std::vector<std::string>{"1,2"});
 }
 
@@ -1090,6 +1094,58 @@ TEST_F(DocLargeKartTest, AutomaticFillingIsOneOperation) {
     EXPECT_EQ(posts, 3);
     EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
     exec("DELETE FROM Kart WHERE Id = 2");
+}
+
+TEST_F(DocLargeKartTest, TheGoodsGridKeysCompleteAddAndClose) {
+    shop->UseQuickInterface = true;
+    shop->MakeKolOnSpace = true;
+    auto table = largeKartRowsTable(*local, "largekart_keys");
+    int completions = 0;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_EQ(card.activeControl(), card.grdLAbel);
+        // An empty document is not completed.
+        boxes.clear();
+        card.pressKey(vk::F10);
+        EXPECT_EQ(boxes, std::vector<std::string>{"В документе отсутствует товар"});
+        EXPECT_EQ(completions, 0);
+        // Space adds a unit and moves on.
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.pressKey(vk::Space);
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        // Alt+F10 is no completion; F10 is.
+        card.pressKey(vk::F10, shift::Alt);
+        EXPECT_EQ(completions, 0);
+        card.pressKey(vk::F10);
+        EXPECT_EQ(completions, 1);
+        // Tab without the rows grid closes the card.
+        card.pressKey(vk::Tab);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    o.DocFormVisible = true;
+    o.CompleteDocument = [&] {
+        ++completions;
+        return false;
+    };
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(completions, 1);
+    // In return mode Space neither marks nor adds.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        card.pressKey(vk::Space);
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        card.pressKey(vk::Escape);
+    });
+    o.IsBack = true;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->UseQuickInterface = false;
+    shop->MakeKolOnSpace = false;
 }
 
 class DocLargeKartQueryTest : public DocumentsFixture {

@@ -920,6 +920,55 @@ TEST_F(ReestrTest, TheSearchDialogMovesToTheDocument) {
     EXPECT_EQ(w->CurrentId(), 2);
 }
 
+TEST_F(ReestrTest, TheSearchDialogOffersTheRegistersObjects) {
+    exec("DELETE FROM Type_oper WHERE Id IN (3, 5, 7)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr, Status) VALUES (3, 'S3', 'Бета', 0, 0)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr, Status) VALUES (5, 'S5', 'Альфа', 77, 0)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr, Status) VALUES (7, 'S7', 'Гамма', 0, 0)");
+    // Which ids are offered, from which list.
+    Opers oper;
+    oper.Id = 3;
+    oper.CorrOper = "5,7";
+    Moves move;
+    move.CorrOper = ",9,";
+    move.IdTypeSection = 4;
+    EXPECT_EQ(ReestrSearchTypeIds("", oper, move, 0), (IdList{5, 7, 3}));
+    EXPECT_EQ(ReestrSearchTypeIds("", oper, move, 12), (IdList{9, 4}));
+    EXPECT_EQ(ReestrSearchTypeIds("8, 9", oper, move, 12), (IdList{8, 9}));
+    EXPECT_TRUE(ReestrSearchTypeIds(",, ;", oper, move, 12).Empty());
+    EXPECT_THROW(ReestrSearchTypeIds("5) OR (1=1", oper, move, 0), std::invalid_argument);
+
+    TfrmReestrSearch* d = ReestrSearchForm();
+    d->Prepare(nullptr, "", "", oper, move, 0, "");
+    const std::vector<std::string> byName{"", "Альфа", "Бета", "Гамма"};
+    EXPECT_EQ(d->cbType1->items(), byName);
+    EXPECT_EQ(d->TypeIds, (std::vector<int>{0, 5, 3, 7}));
+    EXPECT_FALSE(d->lblNoObjects1->visible());
+    const int reads = d->ObjectReads;
+    // The same list again is not read again.
+    d->Prepare(nullptr, "", "", oper, move, 0, "");
+    EXPECT_EQ(d->ObjectReads, reads);
+    // An object with an analytic reference shows the analytic panel, one
+    // without hides it.
+    EXPECT_FALSE(d->pnlSpr1->visible());
+    d->cbType1->setItemIndex(1);
+    d->BindSprPanel(1);
+    EXPECT_TRUE(d->pnlSpr1->visible());
+    d->cbType1->setItemIndex(2);
+    d->BindSprPanel(1);
+    EXPECT_FALSE(d->pnlSpr1->visible());
+    // Ctrl+F3 moves to the next page.
+    d->SetActivePage(TReestrSearchPage::DateDoc);
+    KeyCode key = vk::F3;
+    d->keyDown(key, shift::Ctrl);
+    EXPECT_EQ(d->ActivePage(), TReestrSearchPage::NDoc);
+    // A list of separators only offers nothing and says so.
+    d->Prepare(nullptr, "", "", oper, move, 0, "", ",,");
+    EXPECT_EQ(d->cbType2->items(), std::vector<std::string>{""});
+    EXPECT_TRUE(d->lblNoObjects2->visible());
+    EXPECT_EQ(d->lblNoObjects2->caption(), "Нет объектов учета для поиска");
+}
+
 TEST_F(ReestrTest, TheDialogsSidePanelsFollowTheRegister) {
     exec("DELETE FROM Type_oper WHERE Id IN (3, 4, 41)");
     exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr) VALUES (3, 'SKL', 'Склад', 0)");

@@ -117,6 +117,16 @@ std::string text(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Closes the register windows a menu item opened; fails when there is none.
+void closeRegisterWindows() {
+    std::vector<Watch<Form>> registers;
+    for (Form* f : app().openForms())
+        if (f->name().rfind("FORM_REESTR", 0) == 0 || f->name().rfind("FORM_TOVAR", 0) == 0) registers.emplace_back(f);
+    EXPECT_FALSE(registers.empty()) << "no register window";
+    for (auto& w : registers)
+        if (Form* f = w.get()) f->close();
+}
+
 template <class F>
 F* openForm() {
     for (Form* f : app().openForms())
@@ -477,7 +487,21 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(object.Rows[0][1].asInt64(), 1);
     EXPECT_EQ(object.Rows[0][2].asInt64(), idShop);
     EXPECT_EQ(object.Rows[0][3].asInt64(), reference["Склады"]);
+    // Its register in the menu: the "Интерфейс" page, whose texts fit too,
+    // and the rights group the card offers.
+    clickPopup(*objects->PopupMenu, "Изменить");
+    objects->pgc->setActivePage(objects->pgInterface);
+    checker->check(*objects);
+    tick(*objects, *objects->chkShowInReestr);
+    boxes.press("Создать группу прав для объекта учета <Магазин>", "Да");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Магазин> ?\n");
+    objects->pgc->setActivePage(objects->pgCommon);
     objects->close();
+    // The register opens from the page menu without a restart.
+    openSection(*main, "Документы", "Магазин");
+    EXPECT_EQ(text(boxes.take()), "");
+    closeRegisterWindows();
     // Closed, the window opens again from its item.
     openSection(*main, "Настройка", "Объекты учета");
     ASSERT_EQ(openForm<TfrmTypeOperKart>(), objects);
@@ -515,6 +539,9 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         EXPECT_TRUE(main->User.HasRight(1, rights)) << rights << "\n" << main->User.Rights.Text();
     }
     moves->close();
+    openSection(*main, "Товары", "Приход товара");
+    EXPECT_EQ(text(boxes.take()), "");
+    closeRegisterWindows();
 
     // 7. The main warehouse and the supplier, each in its reference.
     openSection(*main, "Справочники", "Аналитические справочники");

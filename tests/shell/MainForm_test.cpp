@@ -21,7 +21,10 @@
 #include "support/TempDir.h"
 #include "shell/HelpForm.h"
 #include "shell/OpenWindow.h"
+#include "shell/MainPageMenu.h"
 #include "shell/PageMenu.h"
+#include "shell/PageMenuFormat.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ExecSQL.h"
 #include "ui/base/csCalcFormula.h"
@@ -467,6 +470,67 @@ TEST_F(MainFormTest, GoodsMenusPerObjectStandAtTheirPlaces) {
     EXPECT_EQ(listed[1], "Реестр приходов");
     EXPECT_EQ(ui::app().activeForm(), other);
     other->free();
+}
+
+// An object of accounting or a kind of movement saved while the program runs
+// reaches the menus at once (the trade core's hook): in the classic menus as
+// items of "Документы" and "Товары", in page-menu mode as items of the pages
+// of those names, added once.
+TEST_F(MainFormTest, ANewRegisterReachesTheMenusWithoutARestart) {
+    serviceAccount("SERVICE", "ночь");
+    for (const bool pageMode : {false, true}) {
+        SCOPED_TRACE(pageMode ? "page menu" : "classic menus");
+        {
+            MainStart start(home());
+            ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                    std::string("UPDATE CommonSetting SET VarValue = '") + (pageMode ? "Да" : "Нет") +
+                                        "' WHERE Section = 'ИНТЕРФЕЙС' AND VarName = 'USEANYMENUSET'"));
+            ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Moves WHERE Id = 61"));
+            ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Type_oper WHERE Id = 51"));
+        }
+        const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+        MainStart start(home(), {}, TRunMode::Desktop);
+        SetLoginDialog(previousLogin);
+        ASSERT_TRUE(start->User.IsLogged);
+        ASSERT_EQ(start->PageMenuBuilt, pageMode);
+        start->User.Rights.SetText("1=,160,\r\n2=,250,\r\n");
+        EXPECT_FALSE(start->findMenuItem("Doc_250"));
+
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                "INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, ShowInReestr, IdRights, Nomer) "
+                                "VALUES (51, '51', 'Магазин', 0, 1, 1, 250, 1)"));
+        NotifyRegistersChanged(51, 0);
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, Nomer) "
+                                "VALUES (61, 'Приход товара', '+', 0, 51, 160, 1)"));
+        ui::Watch<TcsPageMenu> before(MainPageMenu(*start.form));
+        NotifyRegistersChanged(0, 61);
+        NotifyRegistersChanged(0, 61);
+
+        if (!pageMode) {
+            ui::MenuItem* doc = start->findMenuItem("Doc_250");
+            ui::MenuItem* goods = start->findMenuItem("Tovar_160");
+            ASSERT_TRUE(doc && goods);
+            EXPECT_EQ(doc->caption(), "Магазин");
+            EXPECT_EQ(goods->caption(), "Приход товара");
+            EXPECT_TRUE(doc->enabled() && goods->enabled());
+            continue;
+        }
+        EXPECT_FALSE(before.get());
+        EXPECT_TRUE(MainPageMenu(*start.form));
+        std::map<std::string, std::vector<TSheetMenuItem>> pages;
+        TReadQuery q;
+        q.SetSQLConnection(&start->RADerovi);
+        q.SetSQL("SELECT Name, SheetMenu FROM USERSSHEETSETTING");
+        const TSelectedRows rows = q.OpenRows();
+        for (size_t i = 0; i < rows.Rows.size(); ++i)
+            for (const TSheetMenuSection& section : ParseSheetMenu(rows.Field(i, "SheetMenu").asString()))
+                for (const TSheetMenuItem& item : section.Items)
+                    if (item.Code == 250 || item.Code == 160) pages[rows.Field(i, "Name").asString()].push_back(item);
+        EXPECT_EQ(pages["Документы"], (std::vector<TSheetMenuItem>{{"Магазин", "", 250}}));
+        EXPECT_EQ(pages["Товары"], (std::vector<TSheetMenuItem>{{"Приход товара", "", 160}}));
+        EXPECT_EQ(pages.size(), 2u);
+    }
 }
 
 // A goods menu item goes to the goods register of its kind of movement,

@@ -237,6 +237,9 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     grdLAbel->InitSetting();
     grdLAbel->setDataSource(&datLabel);
     grdLAbel->SetOnDblClick([this](Component*) { grdLabelDblClick(); });
+    grdLAbel->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (grdLabelKeyDown(Key, Shift)) Key = 0;
+    };
     ppp = make<PopupMenu>("ppp");
     itemKKM_PrintChekByPay = ppp->add("ККМ. Печать чека по видам оплаты");
     itemKKM_PrintChekByPay->setName("itemKKM_PrintChekByPay");
@@ -718,10 +721,6 @@ bool TfrmDocLargeKart::FormKeyDown(KeyCode Key, ShiftState Shift) {
     if (held & shift::Alt) kpmLog(key + "(Word),Shift = ssAlt ");
     if (held & shift::Ctrl) kpmLog(key + "(Word),Shift = ssCtrl ");
     if (held & shift::Shift) kpmLog(key + "(Word),Shift = ssShift ");
-    if (Key == vk::Space && !held && Shop && Shop->MakeKolOnSpace && activeControl() == grdLAbel) {
-        itemAutoKolSpaceClick();
-        return true;
-    }
     if (Key == vk::Escape && !held) {
         close();
         return true;
@@ -801,4 +800,55 @@ void FreeSharedLargeKart() {
     TfrmDocLargeKart* card = sharedCard().get();
     sharedCard() = nullptr;
     if (card) card->free();
+}
+
+bool TfrmDocLargeKart::dialogKey(KeyCode Key, ShiftState Shift) {
+    // Tab in the goods grid belongs to the card, not to the focus order.
+    if (Key == vk::Tab && !shift::keys(Shift) && activeControl() == grdLAbel) return grdLabelKeyDown(Key, Shift);
+    return Form::dialogKey(Key, Shift);
+}
+
+bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
+    const ShiftState held = shift::keys(Shift);
+    const std::string line = "TfrmDocLargeKart.grdLabelKeyDown;key =" + std::to_string(Key);
+    if (!held) kpmLog(line + "(Word),Shift = [] ");
+    if (held & shift::Alt) kpmLog(line + "(Word),Shift = ssAlt ");
+    if (held & shift::Ctrl) kpmLog(line + "(Word),Shift = ssCtrl ");
+    if (held & shift::Shift) kpmLog(line + "(Word),Shift = ssShift ");
+    if (Key == vk::Space && !held) {
+        if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
+        if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;
+        itemAutoKolSpaceClick();
+        return true;
+    }
+    if (Key == vk::Tab && !held) {
+        if (GridDocRow && GridDocRow->visible()) setActiveControl(GridDocRow);
+        else close();
+        return true;
+    }
+    if (Key == vk::F10 && !(held & shift::Alt)) {
+        CompleteQuickDocument();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmDocLargeKart::CompleteQuickDocument() {
+    bool completed = false;
+    if (!Shop || !Shop->UseQuickInterface) {
+        // Not a quick-input document: nothing to complete here.
+    } else if (Totals.TotalCountRow <= 0) {
+        ShowWarning("В документе отсутствует товар");
+    } else {
+        try {
+            completed = CompleteDocument && CompleteDocument();
+        } catch (...) {
+            DocMove.KKM_PayList = PayListOfMove;
+            DocMove.PayListChosen = false;
+            throw;
+        }
+    }
+    DocMove.KKM_PayList = PayListOfMove;
+    DocMove.PayListChosen = false;
+    return completed;
 }

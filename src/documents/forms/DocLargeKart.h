@@ -137,7 +137,7 @@ std::string LargeKartCaption(const TLargeKartCaptionState& State);
 
 // ---- opening -------------------------------------------------------------------------------
 
-enum class TLargeKartOpener { Document, CellMovement, Specification };
+enum class TLargeKartOpener { Document, CellMovement, ProductionRecipe };
 
 // The running totals of a document that travel into the card and back.
 struct TLargeKartTotals {
@@ -425,6 +425,14 @@ public:
     void FormActivate();
     void FormDeactivate();
     bool FormKeyDown(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
+    // The goods grid's keys: Space adds a unit (MakeKolOnSpace), Tab closes
+    // the card or moves to the rows grid, F10 (not Alt+F10) completes.
+    bool grdLabelKeyDown(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
+    bool dialogKey(qx::ui::KeyCode Key, qx::ui::ShiftState Shift) override;
+    // F10 of a quick-input document: refused when empty ("В документе
+    // отсутствует товар"), else the completion of the opener; the kind's pay
+    // list comes back on every path.
+    bool CompleteQuickDocument();
 
 private:
     void fillPriceKinds();
@@ -460,7 +468,7 @@ public:
 };
 
 // The program-wide card of the document forms and the production
-// specification: made on first use and kept, made anew when the section of
+// recipes: made on first use and kept, made anew when the section of
 // the document differs from the one it was made for. A card freed elsewhere
 // (the program's close) is never touched again.
 TfrmDocLargeKart* SharedLargeKart(int IdSection);

@@ -106,17 +106,7 @@ bool TfrmDocLargeKart::PayHotKeyPressed(const std::string& HotKey) {
     // kind's own list comes back whatever the completion did.
     DocMove.KKM_PayList = it->Ids;
     DocMove.PayListChosen = true;
-    bool completed = false;
-    try {
-        completed = CompleteDocument && CompleteDocument();
-    } catch (...) {
-        DocMove.KKM_PayList = PayListOfMove;
-        DocMove.PayListChosen = false;
-        throw;
-    }
-    DocMove.KKM_PayList = PayListOfMove;
-    DocMove.PayListChosen = false;
-    return completed;
+    return CompleteQuickDocument();
 }
 
 void TfrmDocLargeKart::CheckUserRights() {

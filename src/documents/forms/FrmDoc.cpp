@@ -136,6 +136,9 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     bottom->setAlign(Align::Bottom);
     bottom->setBounds(0, 480, 760, 40);
     bottom->setCaption("");
+    lblTempUser = bottom->add<Label>("lblTempUser");
+    lblTempUser->setBounds(196, 0, 300, 12);
+    lblTempUser->setVisible(false);
     lblRow = bottom->add<Label>("lblRow");
     lblRow->setBounds(196, 12, 300, 21);
     lblRow->setCaption("");
@@ -190,6 +193,28 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemDiscountSum->setName("itemDiscountSum");
     itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
     itemNakidka->setName("itemNakidka");
+    itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
+    itemReadDocFromDisk->setName("itemReadDocFromDisk");
+    itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
+                                  [this](Component*) { itemCheckRedKolClick(); });
+    itemCheckRedKol->setName("itemCheckRedKol");
+    itemOpenBox = pmRows->add("Открытие денежного ящика", 0, [this](Component*) { itemOpenBoxClick(); });
+    itemOpenBox->setName("itemOpenBox");
+    itemOpenBox->setVisible(false);
+    itemTempUser = pmRows->add("Смена пользователя", 0, [this](Component*) { itemTempUserClick(); });
+    itemTempUser->setName("itemTempUser");
+    itemLinkToTerminal =
+        pmRows->add("Связь с терминалом для сбора данных", 0, [this](Component*) { itemLinkToTerminalClick(); });
+    itemLinkToTerminal->setName("itemLinkToTerminal");
+    miPriceGroups = pmRows->add("Ценовые группы");
+    miPriceGroups->setName("miPriceGroups");
+    miUnionInPriceGroups = miPriceGroups->add("Объединить отмеченные в одну ценовую группу", 0,
+                                              [this](Component*) { miUnionInPriceGroupsClick(); });
+    miUnionInPriceGroups->setName("miUnionInPriceGroups");
+    miUnUnionInPriceGroups = miPriceGroups->add("Убрать принадлежность к ценовой группе", 0,
+                                                [this](Component*) { miUnUnionInPriceGroupsClick(); });
+    miUnUnionInPriceGroups->setName("miUnUnionInPriceGroups");
+    miPriceGroups->setVisible(false);
     grdRows->setPopupMenu(pmRows);
     itemKartByCellOut = pmRows->add("Места хранения для строк расходного документа", 0,
                                     [this](Component*) { itemKartByCellOutClick(); });
@@ -422,6 +447,9 @@ void TfrmDoc::loadRows(int IdDoc) {
         grdRows->setReadOnly(!canEditRows());
         itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());
+        itemReadDocFromDisk->setEnabled(canEditRows());
+        itemCheckRedKol->setEnabled(canEditRows() && Move.Id > 0);
+        itemCheckRedKol->setVisible(canEditRows() && Move.Id > 0);
         itemDiscount->setEnabled(canEditRows());
         // A kind that allows no discount offers none.
         itemSkidka->setEnabled(canEditRows() && Move.UseSkidka > 0);
@@ -432,10 +460,18 @@ void TfrmDoc::loadRows(int IdDoc) {
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
+        showOpenBoxItem();
+        showLinkToTerminalItem();
+        showPriceGroupItems();
         return;
     }
     itemEditKol->setEnabled(false);
     itemDelRow->setEnabled(false);
+    itemReadDocFromDisk->setEnabled(false);
+    itemCheckRedKol->setEnabled(false);
+    itemCheckRedKol->setVisible(false);
+    itemLinkToTerminal->setEnabled(false);
+    itemLinkToTerminal->setVisible(false);
     itemDiscount->setEnabled(false);
     itemSkidka->setEnabled(false);
     itemDiscountSum->setEnabled(false);
@@ -452,6 +488,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     readTotals(*rows_);
     showHeaderTexts();
     showPlugInItems();
+    showPriceGroupItems();
 }
 
 void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
@@ -714,6 +751,14 @@ bool TfrmDoc::itemScannerAcceptClick() {
     if (!p.ScannerAccept || !itemScannerAccept->enabled() || !Document) return false;
     qx::db::DataSet* h = datMain.dataSet();
     if (!h || !h->active()) return false;
+    if (!State.IsKolEditedByRow) {
+        ShowWarning("Запрещено менять количество по строкам в документе");
+        return false;
+    }
+    if (!State.IsSummaEditedByRow) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return false;
+    }
     TDocScannerAccept request;
     request.LocalTableName = Document->LocalTableName;
     // The goods come from the own side of an outgoing document, from the
@@ -724,10 +769,13 @@ bool TfrmDoc::itemScannerAcceptClick() {
     request.DeletedRowIds = &DeletedRowIds;
     request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
                       Trim(Move.Name) + ")";
+    std::vector<std::pair<int, double>> added;
+    request.AddedGoods = &added;
     bool accepted = false;
     if (!p.ScannerAccept(request, accepted)) return false;
     // The counts were written into the local rows.
     if (accepted && Document->LocalTable() && Document->LocalTable()->active()) Document->LocalTable()->refresh();
+    if (accepted) scannerAcceptAfter(added);
     showHeaderTexts();
     return accepted;
 }

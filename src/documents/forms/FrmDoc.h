@@ -179,6 +179,41 @@ public:
     qx::ui::MenuItem* itemEditKol = nullptr;
     // Deletes the current row after asking; false when it stays.
     bool itemDelRowClick();
+    // "Восстановить с диска": the rows of an unsaved working copy of this
+    // user, from the temporary folder, appended to the rows.
+    bool itemReadDocFromDiskClick();
+    // "Проверка документа на "Красные остатки"": marks the rows whose goods
+    // go below zero with the open documents' reservations; the rows marked.
+    int itemCheckRedKolClick();
+    // "Открытие денежного ящика": for a cash kind with a register present and
+    // the right (345, 346); false when nothing was opened.
+    bool itemOpenBoxClick();
+    // "Смена пользователя": logs a substitute user in (his rights add to the
+    // user's) or, while one is logged in, out.
+    void itemTempUserClick();
+    // "Связь с терминалом для сбора данных": the terminal's lines become rows
+    // (added to rows of the same goods), taxes recounted; the lines taken.
+    int itemLinkToTerminalClick();
+    // "Ценовые группы": the goods of the marked rows joined into one price
+    // group (the highest they have, else a new one) or taken out of theirs
+    // (after the question), through the goods catalogue's service; the
+    // rows follow. False when nothing was written.
+    bool miUnionInPriceGroupsClick();
+    bool miUnUnionInPriceGroupsClick();
+    // Goods ids of the marked rows, joined by ",".
+    std::string GetMarkedLabelIds();
+    void SetPriceGroupInRows(int IdPriceGroup);
+    // A substitute user is logged in from this form ("Дополнительные права: "
+    // and his name show at the bottom).
+    bool IsTimeUser = false;
+    void SetIsTimeUser(bool Value);
+    void showOpenBoxItem();
+    void showLinkToTerminalItem();
+    void showPriceGroupItems();
+    // After an accepted scanning: the goods scanned beyond the rows appended,
+    // taxes recounted, rows re-read.
+    void scannerAcceptAfter(const std::vector<std::pair<int, double>>& Added);
+    qx::ui::Label* lblTempUser = nullptr;
     // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
     // A new row through the row card (IsEdit 2, a new IdRow); false when
     // refused or cancelled.
@@ -325,6 +360,12 @@ public:
     qx::ui::Button* BtnCancel1 = nullptr;
     qx::ui::PopupMenu* pmRows = nullptr;
     qx::ui::MenuItem* itemDelRow = nullptr;
+    qx::ui::MenuItem* itemReadDocFromDisk = nullptr;
+    qx::ui::MenuItem* itemCheckRedKol = nullptr;
+    qx::ui::MenuItem* itemOpenBox = nullptr;
+    qx::ui::MenuItem* itemTempUser = nullptr;
+    qx::ui::MenuItem* itemLinkToTerminal = nullptr;
+    qx::ui::MenuItem *miPriceGroups = nullptr, *miUnionInPriceGroups = nullptr, *miUnUnionInPriceGroups = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
     // ---- the header -----------------------------------------------------------------------
     // Loads the header row into the controls: the direction (VidDocIndex),

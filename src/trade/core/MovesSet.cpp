@@ -1084,6 +1084,7 @@ bool TfrmMovesSet::btnOkClick() {
     Moves kind;
     shop().ReadMoves(id, kind);
     navBtnRefresh();
+    NotifyRegistersChanged(0, id);
     return true;
 }
 
@@ -1120,6 +1121,7 @@ void TfrmMovesSet::navBtnDelete() {
     if (InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
     if (!DeleteMoves(shop(), id, reason)) ShowError(reason);
     navBtnRefresh();
+    NotifyRegistersChanged(0, id);
 }
 
 void TfrmMovesSet::itemPacketDelClick() {
@@ -1141,6 +1143,7 @@ void TfrmMovesSet::itemPacketDelClick() {
             InsertRecord->UnmarkRecord(id);
     if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при удалении позиций из списка видов движения");
     navBtnRefresh();
+    NotifyRegistersChanged(0, 0);
 }
 
 void TfrmMovesSet::itemRightsClick() {
@@ -1150,12 +1153,15 @@ void TfrmMovesSet::itemRightsClick() {
     if (ids.empty() && CurrentId() > 0) ids.push_back(CurrentId());
     CreateMovesRights(shop(), ids);
     navBtnRefresh();
+    NotifyRegistersChanged(0, ids.size() == 1 ? ids[0] : 0);
 }
 
 void TfrmMovesSet::itemDeleteRightsClick() {
     if (editing_ || CurrentId() <= 0) return;
-    DeleteMovesRights(shop(), CurrentId());
+    const int id = CurrentId();
+    DeleteMovesRights(shop(), id);
     navBtnRefresh();
+    NotifyRegistersChanged(0, id);
 }
 
 namespace {

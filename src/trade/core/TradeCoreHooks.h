@@ -192,9 +192,18 @@ struct TTradeCoreHooks {
                        const std::string& ProtocolFile, int& ErrorCount)>
         CheckStockStages;
 
+    // shell: the registers of documents and goods are items of the main
+    // window's menus, made from the objects of accounting and the kinds of
+    // movement. Their cards call this after a save, a status change or a
+    // deletion (the changed Type_Oper.Id or Moves.Id, 0 for the other), so
+    // that the menus are built again and a new register opens at once.
+    std::function<void(int TypeOperId, int MoveId)> RegistersChanged;
+
     // Work of subsystems that are not built yet (above).
     TTradeCoreServices Services;
 };
 TTradeCoreHooks& TradeCoreHooks();
+// Calls TradeCoreHooks().RegistersChanged when it is installed.
+void NotifyRegistersChanged(int TypeOperId, int MoveId);
 // The same as TradeCoreHooks().Services.
 TTradeCoreServices& TradeCoreServices();

@@ -1,4 +1,5 @@
 #include "trade/core/TypeOperKart.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -212,6 +213,9 @@ void TfrmTypeOperKart::buildCommonPage() {
 
 void TfrmTypeOperKart::buildInterfacePage() {
     Control& p = *pgInterface;
+    // Two columns, of the incoming and the outgoing documents, side by side
+    // within the page (the list takes 360 of the card's 1000 pixels).
+    constexpr int kColumn = 300, kRight = 320;
     chkShowInReestr = flag(p, dsType_Oper, "chkShowInReestr", "ShowInReestr", "Показывать реестр документов в меню. ",
                            8, 8);
     chkShowInReestr->OnClick = [this](Component*) { RefreshForm(); };
@@ -219,17 +223,17 @@ void TfrmTypeOperKart::buildInterfacePage() {
                           8, 32);
     chkMake2Reestr->OnClick = [this](Component*) { RefreshForm(); };
     label(p, "lblIn", "Приходные документы", 8, 60);
-    label(p, "lblOut", "Расходные документы", 330, 60);
-    edtNameReestr1 = edit(p, dsType_Oper, "edtNameReestr1", "NameReestr1", 8, 80, 310);
-    edtNameReestr2 = edit(p, dsType_Oper, "edtNameReestr2", "NameReestr2", 330, 80, 310);
-    edtKontrAgentName1 = edit(p, dsType_Oper, "edtKontrAgentName1", "KontrAgentName1", 8, 108, 310);
-    edtKontrAgentName2 = edit(p, dsType_Oper, "edtKontrAgentName2", "KontrAgentName2", 330, 108, 310);
+    label(p, "lblOut", "Расходные документы", kRight, 60);
+    edtNameReestr1 = edit(p, dsType_Oper, "edtNameReestr1", "NameReestr1", 8, 80, kColumn);
+    edtNameReestr2 = edit(p, dsType_Oper, "edtNameReestr2", "NameReestr2", kRight, 80, kColumn);
+    edtKontrAgentName1 = edit(p, dsType_Oper, "edtKontrAgentName1", "KontrAgentName1", 8, 108, kColumn);
+    edtKontrAgentName2 = edit(p, dsType_Oper, "edtKontrAgentName2", "KontrAgentName2", kRight, 108, kColumn);
     chkMakeN1 = flag(p, dsType_Oper, "chkMakeN1", "MakeN1", "Автоматическая нумерация", 8, 136);
-    chkMakeN2 = flag(p, dsType_Oper, "chkMakeN2", "MakeN2", "Автоматическая нумерация", 330, 136);
+    chkMakeN2 = flag(p, dsType_Oper, "chkMakeN2", "MakeN2", "Автоматическая нумерация", kRight, 136);
     auto formula = [&](const char* name, const char* caption, int left, int top) {
-        label(p, (std::string("lbl") + name).c_str(), caption, left, top);
+        label(p, (std::string("lbl") + name).c_str(), caption, left, top)->setWidth(kColumn);
         auto* f = p.add<TcsEditFormulaNDoc>(name);
-        f->setBounds(left, top + 18, 310, 21);
+        f->setBounds(left, top + 18, kColumn, 21);
         f->Shop = Shop;
         return f;
     };
@@ -237,20 +241,21 @@ void TfrmTypeOperKart::buildInterfacePage() {
         formula("edtNDocGeneratorFormula1", "Формула числового значения номера документа", 8, 164);
     edtNDocFormula1 = formula("edtNDocFormula1", "Формула форматирования № док-та", 8, 208);
     edtNDocGeneratorFormula2 =
-        formula("edtNDocGeneratorFormula2", "Формула числового значения номера документа", 330, 164);
-    edtNDocFormula2 = formula("edtNDocFormula2", "Формула форматирования № док-та", 330, 208);
+        formula("edtNDocGeneratorFormula2", "Формула числового значения номера документа", kRight, 164);
+    edtNDocFormula2 = formula("edtNDocFormula2", "Формула форматирования № док-та", kRight, 208);
     auto option = [&](const char* name, const char* caption, int left, int top, const char* key) {
         auto* c = p.add<CheckBox>(name);
         c->setCaption(caption);
-        c->setBounds(left, top, 310, 20);
+        c->setBounds(left, top, kColumn, 20);
         c->OnClick = [this, c, key](Component*) {
             if (editing_) Options.SetFlag(key, c->checked());
         };
         return c;
     };
     chkBudget1 = option("chkBudget1", "Бюджетирование", 8, 256, "INPUTBUDGETINFO1");
-    chkBudget2 = option("chkBudget2", "Бюджетирование", 330, 256, "INPUTBUDGETINFO2");
+    chkBudget2 = option("chkBudget2", "Бюджетирование", kRight, 256, "INPUTBUDGETINFO2");
     chkAskFiltr = option("chkAskFiltr", "Спрашивать фильтр при загрузке реестра документов", 8, 284, "ASKFILTRINREESTR");
+    chkAskFiltr->setWidth(kRight + kColumn - 8);
 }
 
 void TfrmTypeOperKart::buildPlatPage() {
@@ -532,6 +537,7 @@ bool TfrmTypeOperKart::btnOkClick() {
         AskQuestion(kCaption, "Создать группу прав для объекта учета <" + TrimRight(row.Name) + "> ?"))
         CreateTypeOperRights(shop(), id);
     navBtnRefresh();
+    NotifyRegistersChanged(id, 0);
     return true;
 }
 
@@ -546,6 +552,7 @@ void TfrmTypeOperKart::BtnCancel1Click() {
 
 void TfrmTypeOperKart::itemStatusClick() {
     if (editing_ || CurrentId() <= 0) return;
+    const int id = CurrentId();
     qType_Oper.edit();
     setFieldInt("Status", fieldInt("Status") == 0 ? -1 : 0);
     try {
@@ -555,6 +562,7 @@ void TfrmTypeOperKart::itemStatusClick() {
         ShowError(e.what());
     }
     navBtnRefresh();
+    NotifyRegistersChanged(id, 0);
 }
 
 void TfrmTypeOperKart::navBtnDelete() {
@@ -570,6 +578,7 @@ void TfrmTypeOperKart::navBtnDelete() {
     if (InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
     if (!DeleteTypeOper(shop(), id, reason)) ShowError(reason);
     navBtnRefresh();
+    NotifyRegistersChanged(id, 0);
 }
 
 void TfrmTypeOperKart::itemPacketDelClick() {
@@ -595,18 +604,23 @@ void TfrmTypeOperKart::itemPacketDelClick() {
             InsertRecord->UnmarkRecord(id);
     if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при удалении позиций из списка объектов учета");
     navBtnRefresh();
+    NotifyRegistersChanged(0, 0);
 }
 
 void TfrmTypeOperKart::itemRightsClick() {
     if (editing_ || CurrentId() <= 0) return;
-    CreateTypeOperRights(shop(), CurrentId());
+    const int id = CurrentId();
+    CreateTypeOperRights(shop(), id);
     navBtnRefresh();
+    NotifyRegistersChanged(id, 0);
 }
 
 void TfrmTypeOperKart::N1Click() {
     if (editing_ || CurrentId() <= 0) return;
-    DeleteTypeOperRights(shop(), CurrentId());
+    const int id = CurrentId();
+    DeleteTypeOperRights(shop(), id);
     navBtnRefresh();
+    NotifyRegistersChanged(id, 0);
 }
 
 void TfrmTypeOperKart::btnSettingGroupClick() {
