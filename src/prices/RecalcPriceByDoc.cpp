@@ -124,10 +124,20 @@ void TRecalcPriceByDoc::Recalc() {
         const int column = Column;
         rules.Round = [goods, column](Currency v) { return goods->RoundPrice(column, v); };
     }
-    for (TRecalcByDocLine& l : Lines)
+    for (TRecalcByDocLine& l : Lines) {
         l.Out = RecalcByDocRow({.Base = l.Base, .Current = l.Old, .Markup = Markup, .Nacenka1 = l.Nacenka1,
                                 .Nacenka2 = l.Nacenka2},
                                rules);
+        const double k = RoundToDigits(2, l.StockKol), s = RoundToDigits(2, l.StockSeb.toDouble());
+        l.CenaSeb = l.PriceSeb = Currency();
+        l.NacSeb = 0;
+        if (l.Kol + k > 0)
+            l.CenaSeb = Currency::fromDouble(RoundToDigits(2, (l.Kol * l.Base.toDouble() + s) / (l.Kol + k)));
+        if (const double cost = l.CenaSeb.toDouble(); cost > 0) {
+            l.NacSeb = (l.Old.toDouble() - cost) / cost * 100;
+            l.PriceSeb = Currency::fromDouble(RoundToDigits(2, (100 + Markup) * cost / 100));
+        }
+    }
 }
 
 std::vector<int> TRecalcPriceByDoc::priceLists() const {

@@ -60,6 +60,11 @@ struct TRecalcByDocLine {
     // With WithStock: the stock and its cost sum before the document's date.
     double StockKol = 0;
     Currency StockSeb;
+    // The cost with this row's goods at the base price ((Kol x B + S) /
+    // (Kol + K)), the current price's markup over it and the price at the
+    // markup over it; 0 where there is neither stock nor quantity.
+    Currency CenaSeb, PriceSeb;
+    double NacSeb = 0;
     TRecalcByDocOutput Out;
 };
 

@@ -3,6 +3,8 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "goods/ShopLabel.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
@@ -100,7 +103,8 @@ bool TfrmRecalcPriceByDoc::FormShow() {
         db.execSql("CREATE TABLE " + TableName +
                    " (IdRow Integer PRIMARY KEY, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
                    "Kol Numeric(19,3), Base Money, Cena Money, CenaNew Money, Nacenka Numeric(19,2), "
-                   "L1 Money, L2 Money, StockKol Numeric(19,3), StockSeb Money)");
+                   "L1 Money, L2 Money, StockKol Numeric(19,3), StockSeb Money, CenaSeb Money, NacSeb Numeric(19,2), "
+                   "PriceSeb Money)");
         for (const TRecalcByDocLine& l : Calc->Lines) {
             qx::db::Params p;
             p.set("IdRow", qx::db::Value(l.IdRow));
@@ -117,10 +121,14 @@ bool TfrmRecalcPriceByDoc::FormShow() {
             p.set("L2", qx::db::Value(l.Out.L2));
             p.set("StockKol", qx::db::Value(l.StockKol));
             p.set("StockSeb", qx::db::Value(l.StockSeb));
+            p.set("CenaSeb", qx::db::Value(l.CenaSeb));
+            p.set("NacSeb", qx::db::Value(l.NacSeb));
+            p.set("PriceSeb", qx::db::Value(l.PriceSeb));
             db.execSql("INSERT INTO " + TableName +
-                           " (IdRow, IdLabel, Ins, Code, Name, Kol, Base, Cena, CenaNew, Nacenka, L1, L2, StockKol, StockSeb) "
+                           " (IdRow, IdLabel, Ins, Code, Name, Kol, Base, Cena, CenaNew, Nacenka, L1, L2, StockKol, "
+                           "StockSeb, CenaSeb, NacSeb, PriceSeb) "
                            "VALUES (:IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :Base, :Cena, :CenaNew, :Nacenka, "
-                           ":L1, :L2, :StockKol, :StockSeb)",
+                           ":L1, :L2, :StockKol, :StockSeb, :CenaSeb, :NacSeb, :PriceSeb)",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
@@ -143,7 +151,10 @@ bool TfrmRecalcPriceByDoc::FormShow() {
     grdRows->addColumn("L2", "Макс. цена", 70);
     if (Calc->WithStock) {
         grdRows->addColumn("STOCKKOL", "Остаток", 70);
-        grdRows->addColumn("STOCKSEB", "Себестоимость", 80);
+        grdRows->addColumn("STOCKSEB", "Сумма остатка", 80);
+        grdRows->addColumn("CENASEB", "Себестоимость", 80);
+        grdRows->addColumn("NACSEB", "% нац. к себест.", 60);
+        grdRows->addColumn("PRICESEB", "Цена от себест.", 80);
     }
     return true;
 }
@@ -192,6 +203,31 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     dialog->StartPriceField = "CENAPRICE1";
     dialog->cmbPrice->IdShop = IdShop;
     dialog->chbShowKolSeb->setVisible(UpperCaseRus(ItemName) == "ITEMRECALCPRICE2");
+    bool supplierMarkups = false, markByDefault = true;
+    std::string fieldCtlR, fieldIn = "CENA";
+    if (TcsCommonSetting* ini = MainShop->csCommonSetting) {
+        supplierMarkups = ini->ReadBool("ПРАЙС", "USEDEFAULTNACENKA_CTL+R", false,
+                                        "Расчет цен по Ctrl+R использует значения из карточки поставщика");
+        markByDefault = ini->ReadBool("ПРАЙС", "MAKEINSERTPRICEBYDOC", true, "Отметка позиций по умолчанию");
+        ini->ReadString("СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN", fieldIn, "CENA",
+                        "Поле в приходных документах для расчета себестоимости");
+        ini->ReadString("ПРАЙС", "FIELD_CENA_CTL+R", fieldCtlR, "",
+                        "Расчет цен по Ctrl+R берет за основу поле (если пусто то CENASEB)");
+    }
+    // The supplier's default markups per column, where its card has them.
+    if (supplierMarkups) {
+        const TSelectedRows card = SelectRows(
+            MainConnectionName, "SELECT c.* FROM Main m LEFT JOIN CommonSpr c ON c.Id = m.IdSpr2 WHERE m.Id = :IdDoc",
+            {{"IdDoc", qx::db::Value(IdDoc)}});
+        if (!card.Empty() && !card.Field(0, "ID").isEmpty() && qx::db::intOf(card.Field(0, "ID")) >= 1)
+            for (int n = 1; n <= 3; ++n) {
+                const int at = card.IndexOf("NACENKACENA" + std::to_string(n));
+                const std::string v = at < 0 || card.Rows[0][size_t(at)].isEmpty()
+                                          ? "0"
+                                          : FloatToSqlStr(card.Rows[0][size_t(at)].asDouble());
+                dialog->ColumnDefaults.emplace_back(std::to_string(n), v);
+            }
+    }
     if (dialog->showModal() != mr::Ok) return false;
     const int column = dialog->ChosenPriceColumn();
     if (column <= 0) {
@@ -202,7 +238,10 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     if (dialog->pnlShops->visible()) calc.PriceLists = dialog->ChosenShopIds();
     calc.Column = column;
     calc.Markup = dialog->TypePercentList.empty() ? 0 : StrToFloatSafe(dialog->TypePercentList[0]);
-    calc.FieldCenaIn = "CENA";
+    calc.FieldCenaIn = fieldIn;
+    calc.FieldCenaCtlR = fieldCtlR;
+    calc.Rules.MarkByDefault = markByDefault;
+    calc.Rules.CheckRange = MainShop->ShopLabel->CheckDiapazonNacenka;
     calc.WithStock = UpperCaseRus(ItemName) == "ITEMRECALCPRICE2" && dialog->chbShowKolSeb->checked();
     if (!calc.Load(IdDoc)) {
         ShowInfo("Не найдено ТМЦ для изменения цены");

@@ -100,6 +100,10 @@ TEST_F(RecalcPriceByDocWriteTest, TheRowsOfTheDocumentAtTheMarkup) {
     EXPECT_EQ(r.Lines[0].Base.toString(), Currency::fromDouble(100).toString());
     EXPECT_EQ(r.Lines[0].Out.New.toString(), Currency::fromDouble(110).toString());
     EXPECT_TRUE(r.Lines[0].Out.Marked);
+    // No stock before the invoice: the cost is the base, 105 is 5 % over it.
+    EXPECT_EQ(r.Lines[0].CenaSeb, Currency::fromDouble(100));
+    EXPECT_DOUBLE_EQ(r.Lines[0].NacSeb, 5);
+    EXPECT_EQ(r.Lines[0].PriceSeb, Currency::fromDouble(110));
     EXPECT_FALSE(r.Lines[1].Out.Marked);  // already at 110
     EXPECT_EQ(r.Lines[2].Out.New.toString(), Currency::fromDouble(55).toString());
     // The user unmarks the third row: its price stays and goes into the row.
@@ -220,6 +224,28 @@ TEST_F(RecalcPriceByDocWriteTest, TheRegisterCommandAsksTheMarkupShowsTheRowsAnd
     EXPECT_EQ(shownRows, "A1:110 A2:110 A3:55 ");
     EXPECT_EQ(byDocPrices(), "110 110 60");
     EXPECT_EQ(byDocRowPrices(), "110 110 60");
+}
+
+
+TEST_F(RecalcPriceByDocWriteTest, TheSuppliersMarkupIsOfferedWhenItsCardHasOne) {
+    setting("ПРАЙС", "USEDEFAULTNACENKA_CTL+R", skBool, "Да");
+    exec("ALTER TABLE CommonSpr ADD NacenkaCena1 DOUBLE PRECISION");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, NacenkaCena1) VALUES (6120, 0, '6120', 'Поставщик', 15)");
+    exec("UPDATE Main SET IdSpr2 = 6120 WHERE Id = 6110");
+    Moves kind;
+    kind.Id = 611;
+    kind.IdShop = 11;
+    double offered = -1;
+    app().responder().whenShown("frmDocSkidka").action([&offered](Form& w) {
+        auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+        offered = d.PercentEdit(1)->valueOr0();
+        d.setModalResult(mr::Cancel);
+    });
+    EXPECT_FALSE(SetPriceMarkupByDoc(6110, kind, "itemRecalcPrice2"));
+    exec("UPDATE Main SET IdSpr2 = 0 WHERE Id = 6110");
+    exec("DELETE FROM CommonSpr WHERE Id = 6120");
+    exec("ALTER TABLE CommonSpr DROP NacenkaCena1");
+    EXPECT_DOUBLE_EQ(offered, 15);
 }
 
 } // namespace
