@@ -1352,4 +1352,26 @@ TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
     EXPECT_FALSE(OpenDoc(*shop, 96, true));
 }
 
+// An order row with nothing left to ship (10 ordered, 7 shipped, 3 refused)
+// draws its quantity in the selection colour; one with 1 left does not.
+TEST_F(FrmDocTest, AnOrderRowWithNothingLeftDrawsItsQuantityInTheSelectionColour) {
+    exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, "
+         "IsInvoice) VALUES (48, 'Заказ', '-', 0, 1, 7, 1, 1, 1) MATCHING (Id)");
+    draft(97, 48, {{100, 10, 10}, {101, 10, 20}});
+    exec("UPDATE Doc SET KolInvoiceOut = 7, KolNoActual = 3 WHERE Id = 971");
+    exec("UPDATE Doc SET KolInvoiceOut = 7, KolNoActual = 2 WHERE Id = 972");
+    std::vector<bool> selection;
+    app().responder().whenShown("frmDoc").action([&selection](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        int kol = -1;
+        for (int i = 0; i < f.grdRows->columnCount(); ++i)
+            if (UpperCaseRus(f.grdRows->column(i)->fieldName()) == "KOL") kol = i;
+        ASSERT_GE(kol, 0);
+        for (int row = 0; row < 2; ++row)
+            selection.push_back(f.grdRows->cellStyle(row, kol).background == qx::ui::color::Highlight);
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 97, false);
+    EXPECT_EQ(selection, (std::vector<bool>{true, false}));
+}
+
 }  // namespace

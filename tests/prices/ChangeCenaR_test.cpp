@@ -207,6 +207,8 @@ TEST_F(ChangeCenaRTest, AnActOfAGroupWithPriceColumnsIsNumberedByItsObject) {
 
 TEST_F(ChangeCenaRTest, InAGroupWithPriceColumnsOnlyTheSectionsOfTheChosenColumnAreRepriced) {
     setting("ПРАЙС", "NPrice", skInteger, "2");
+    // The group's price list makes its columns, as the program does when it reads them.
+    shop->ReadPriceSetting(2);
     exec("UPDATE LabelCena SET CenaPrice1 = 30 WHERE IdLabel = 601 AND IdShop = 2");
     auto a = makeForm<TfrmChangeCena_R>(nullptr);
     a->IdAct = MainShop->idGenerator().NextId("ChangeCena_H");

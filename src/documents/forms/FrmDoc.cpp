@@ -177,6 +177,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
     grdRows->setDataSource(&rowsSource_);
+    makeRowColours();
 
     pmRows = make<PopupMenu>("pmRows");
     itemEditKol = pmRows->add("Редактирование", 0, [this](Component*) { itemEditKolClick(); });
@@ -412,6 +413,10 @@ void TfrmDoc::InitData() {
 }
 
 void TfrmDoc::loadRows(int IdDoc) {
+    // The key is spelt with a Cyrillic "с", as stored.
+    if (TShop* shop = Document ? &Document->Shop() : MainShop; shop && shop->csCommonSetting)
+        ControlOnSeb = shop->csCommonSetting->ReadBool("ДОКУМЕНТ", "DoсControlOnSeb", false,
+                                                       "Контроль по цене себестоимости в документах");
     // The saved rows of the document (view and header modes); a new one has
     // none yet.
     rowsSource_.setDataSet(nullptr);

@@ -256,6 +256,10 @@ public:
     void edtFilterChange();
     // Shows all rows again (before a save and on closing).
     void resetRowsFilter();
+    // The cells' colours (shipped, order fully shipped, price at or below
+    // the cost price under ДОКУМЕНТ/DoсControlOnSeb).
+    void makeRowColours();
+    bool ControlOnSeb = false;
     qx::ui::Label* lblPost = nullptr;
     qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;

@@ -4,11 +4,15 @@
 
 #include "documents/forms/FrmDoc.h"
 
+#include "documents/forms/DocRowColours.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/StdControls.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,4 +64,45 @@ void TfrmDoc::resetRowsFilter() {
     if (!rows || rows->filter().empty()) return;
     rows->setFiltered(false);
     rows->setFilter("");
+}
+
+// ---------------------------------------------------------------------------
+// Colours of the rows' cells
+
+void TfrmDoc::makeRowColours() {
+    grdRows->OnGetCellStyle = [this](const qx::ui::GridColumn& Column, int Row, qx::ui::CellStyle& Style) {
+        qx::db::DataSet* rows = rowsSource_.dataSet();
+        if (!rows || !rows->active()) return;
+        const int record = grdRows->dataRow(Row);
+        if (record < 0) return;
+        const auto number = [&](const char* Name) -> std::optional<double> {
+            const qx::db::Field* f = rows->findField(Name);
+            if (!f) return std::nullopt;
+            const qx::db::Value v = rows->displayValue(record, f->index());
+            if (v.isNull()) return std::nullopt;
+            return v.asDouble();
+        };
+        TDocRowCellInput in;
+        in.Field = Column.fieldName();
+        in.IsOrder = Move.IsInvoice;
+        in.ControlOnSeb = ControlOnSeb && Move.TypeMove == "-";
+        in.Kol = number("kol");
+        in.KolInvoiceOut = number("KolInvoiceOut");
+        in.KolNoActual = number("KolNoActual");
+        in.Cena = number("cena");
+        in.CenaSeb = number("CenaSeb");
+        constexpr qx::ui::Color shipped = 0x99F0E8, belowCost = 0xC8CBFF, buttonText = 0x80000012;
+        switch (DocRowCellColour(in)) {
+        case TDocRowCellColour::Shipped: Style.background = shipped; break;
+        case TDocRowCellColour::Selection:
+            Style.background = qx::ui::color::Highlight;
+            Style.font.color = buttonText;
+            break;
+        case TDocRowCellColour::BelowCost:
+            Style.background = belowCost;
+            Style.font.color = buttonText;
+            break;
+        case TDocRowCellColour::None: break;
+        }
+    };
 }
