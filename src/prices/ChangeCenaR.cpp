@@ -1,5 +1,6 @@
 #include "prices/ChangeCenaR.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -8,16 +9,20 @@
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
+#include "platform/value/NumberText.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
+#include "goods/ShopLabel.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,7 +52,11 @@ TfrmChangeCenaNew::TfrmChangeCenaNew(Component* owner) : TFormKart(owner) {
     l2->setBounds(10, 43, 100, 18);
     edtCena = add<Edit>("edtCena");
     edtCena->setBounds(120, 40, 120, 22);
-    BtnOk1 = add<TBtnOk>("BtnOk1");
+    lblCenaWas = add<Label>("lblCenaWas");
+    lblCenaWas->setBounds(250, 43, 70, 18);
+    edtCode->OnExit = [this](Component*) { FindItem(); };
+    BtnOk1 = add<Button>("BtnOk1");
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(110, 80, 95, 28);
     BtnCancel1 = add<TBtnCancel>("BtnCancel1");
@@ -56,14 +65,68 @@ TfrmChangeCenaNew::TfrmChangeCenaNew(Component* owner) : TFormKart(owner) {
     OkButton = BtnOk1;
 }
 
+TfrmChangeCenaKart::TfrmChangeCenaKart(Component* owner) : TFormKart(owner) {
+    setName("frmChangeCenaKart");
+    setCaption("Количество товара");
+    setBorderStyle(BorderStyle::Dialog);
+    setPosition(FormPosition::ScreenCenter);
+    setClientSize(360, 160);
+    lblName = add<Label>("lblName");
+    lblName->setBounds(10, 10, 340, 18);
+    lblSection = add<Label>("lblSection");
+    lblSection->setBounds(10, 32, 340, 18);
+    auto* l1 = add<Label>("");
+    l1->setCaption("Количество в картотеке");
+    l1->setBounds(10, 58, 170, 18);
+    lblKolTek = add<Label>("lblKolTek");
+    lblKolTek->setBounds(190, 58, 120, 18);
+    auto* l2 = add<Label>("");
+    l2->setCaption("Реальное количество");
+    l2->setBounds(10, 86, 170, 18);
+    edtKolReal = add<NumberEdit>("edtKolReal");
+    edtKolReal->setDecimalPlaces(3);
+    edtKolReal->setBounds(190, 83, 120, 22);
+    BtnOk1 = add<TBtnOk>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(150, 122, 95, 28);
+    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(255, 122, 95, 28);
+    OkButton = BtnOk1;
+    OnShow = [this](Component*) { setActiveControl(edtKolReal); };
+}
+
+int TfrmChangeCenaNew::FindItem() {
+    const TSelectedRows l = SelectRows(MainConnectionName, "SELECT Id FROM Label WHERE Code = :Code",
+                                       {{"Code", qx::db::Value(Trim(edtCode->text()))}});
+    const int id = l.Empty() ? 0 : qx::db::intOf(l.Field(0, "ID"));
+    std::string was;
+    if (id > 0 && MainShop && MainShop->ShopLabel)
+        was = "Цена была: " + MainShop->ShopLabel->GetPrice(IdShop, id, PriceField).toString();
+    lblCenaWas->setCaption(was);
+    return id;
+}
+
+void TfrmChangeCenaNew::BtnOk1Click() {
+    if (FindItem() <= 0) {
+        ShowInfo("Укажите товар для переоценки");
+        setActiveControl(edtCode);
+        return;
+    }
+    setModalResult(mr::Ok);
+}
+
 TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     setName("frmChangeCena_R");
     setCaption("Документ переоценки");
     setBounds(0, 0, 860, 520);
     setHelpContext(*this, 302);
-    auto* header = add<Panel>("pnlHeader");
-    header->setAlign(Align::Top);
-    header->setHeight(70);
+    setKeyPreview(true);
+    pcAct = add<PageControl>("pcAct");
+    tsHeader = pcAct->addPage("tsHeader", "Заголовок");
+    tsRows = pcAct->addPage("tsRows", "Спецификация");
+    auto* header = tsHeader->add<Panel>("pnlHeader");
+    header->setAlign(Align::Client);
     header->setBevelOuter(Bevel::None);
     auto label = [header](const char* caption, int left, int top) {
         auto* l = header->add<Label>("");
@@ -79,6 +142,16 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     label("Примечание", 10, 38);
     edtPrim = header->add<Edit>("edtPrim");
     edtPrim->setBounds(100, 38, 500, 22);
+    lblObject = header->add<Label>("lblObject");
+    lblObject->setCaption("Объект учета");
+    lblObject->setBounds(10, 71, 90, 18);
+    cmbObject = header->add<ComboBox>("cmbObject");
+    cmbObject->setBounds(100, 68, 300, 22);
+    lblPrice = header->add<Label>("lblPrice");
+    lblPrice->setCaption("Колонка прайса");
+    lblPrice->setBounds(10, 101, 90, 18);
+    cmbPrice = header->add<ComboBox>("cmbPrice");
+    cmbPrice->setBounds(100, 98, 300, 22);
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
@@ -92,14 +165,25 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     BtnCancel1 = buttons->add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setCaption("Выход");
     BtnCancel1->setBounds(740, 6, 100, 28);
-    tbRows = add<ToolBar>("tbRows");
+    pcAct->setAlign(Align::Client);
+    OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
+        // F3 switches between the header and the rows.
+        if (key == vk::F3 && shift == shift::None) {
+            pcAct->setActivePage(pcAct->activePage() == tsRows ? tsHeader : tsRows);
+            key = 0;
+        }
+    };
+    tbRows = tsRows->add<ToolBar>("tbRows");
     tbRows->setAlign(Align::Top);
     tbRows->setShowCaptions(true);
     tbRows->addButton("nbAddItem", "Добавить товар")->OnClick = [this](Component*) {
         auto d = makeForm<TfrmChangeCenaNew>(nullptr);
+        d->IdShop = IdShop;
+        d->PriceField = RepricedField();
         if (d->showModal() == mr::Ok) AddItem(d->edtCode->text(), d->edtCena->text());
     };
-    grdRows = add<TqxDBGrid>("grdRows");
+    tbRows->addButton("nbEditItem", "Изменить количество")->OnClick = [this](Component*) { EditQuantity(); };
+    grdRows = tsRows->add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);
     grdRows->setDataSource(&dsRows);
@@ -131,6 +215,34 @@ void TfrmChangeCena_R::FormShow() {
     }
     const TSelectedRows h = SelectRows(MainConnectionName, "SELECT * FROM ChangeCena_H WHERE Id = :Id",
                                        {{"Id", qx::db::Value(IdAct)}});
+    // Groups with price columns name the act's object of accounting and
+    // number the acts by that object.
+    const TSelectedRows kind = SelectRows(MainConnectionName, "SELECT KindCena FROM Shops WHERE Id = :Id",
+                                          {{"Id", qx::db::Value(IdShop)}});
+    byObject_ = !kind.Empty() && qx::db::intOf(kind.Field(0, "KINDCENA")) != 0;
+    objectIds_.clear();
+    cmbObject->clearItems();
+    const TSelectedRows objects =
+        SelectRows(MainConnectionName, "SELECT Id, Name FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1 ORDER BY Id",
+                   {{"IdShop", qx::db::Value(IdShop)}});
+    for (size_t i = 0; i < objects.Rows.size(); ++i) {
+        objectIds_.push_back(qx::db::intOf(objects.Field(i, "ID")));
+        cmbObject->addItem(Trim(objects.Field(i, "NAME").asString()));
+    }
+    const int stored = h.Empty() ? 0 : qx::db::intOf(h.Field(0, "IDTYPESECTION"));
+    const auto at = std::find(objectIds_.begin(), objectIds_.end(), stored);
+    cmbObject->setItemIndex(objectIds_.empty() ? -1 : at == objectIds_.end() ? 0 : int(at - objectIds_.begin()));
+    cmbObject->setVisible(byObject_);
+    lblObject->setVisible(byObject_);
+    cmbPrice->clearItems();
+    if (byObject_ && MainShop) {
+        const TPriceListSetting& prices = MainShop->PriceSetting(IdShop);
+        for (int n = 1; n <= prices.NPrice; ++n) cmbPrice->addItem(Trim(prices.GetPriceColumnName(n)));
+        const int column = h.Empty() ? 0 : qx::db::intOf(h.Field(0, "NPRICE"));
+        cmbPrice->setItemIndex(column >= 1 && column <= prices.NPrice ? column - 1 : -1);
+    }
+    cmbPrice->setVisible(byObject_);
+    lblPrice->setVisible(byObject_);
     if (!h.Empty()) {
         edtNDoc->setText(h.Field(0, "NDOC").isEmpty() ? std::string() : Trim(h.Field(0, "NDOC").asString()));
         edtPrim->setText(h.Field(0, "PRIM").isEmpty() ? std::string() : h.Field(0, "PRIM").asString());
@@ -139,7 +251,8 @@ void TfrmChangeCena_R::FormShow() {
         Currency diff, now, was;
         acts.LoadRows(TableName, IdAct, diff, now, was);
     } else {
-        edtNDoc->setText(NewChangeCenaNumber(IdShop));
+        // By object: the number is taken when the act is saved.
+        edtNDoc->setText(byObject_ ? std::string() : NewChangeCenaNumber(IdShop));
         dtpDate->setValue(std::chrono::time_point_cast<std::chrono::seconds>(TDateTime::today().days()));
     }
     tblRows = std::make_unique<qx::db::LocalTable>(local(), TableName);
@@ -160,6 +273,28 @@ void TfrmChangeCena_R::FormShow() {
     dtpDate->setEnabled(editable);
 }
 
+int TfrmChangeCena_R::chosenObject() const {
+    const int i = cmbObject->itemIndex();
+    return i >= 0 && i < int(objectIds_.size()) ? objectIds_[size_t(i)] : 0;
+}
+
+std::string TfrmChangeCena_R::RepricedField() const {
+    return byObject_ && cmbPrice->itemIndex() >= 0 ? "CenaPrice" + std::to_string(cmbPrice->itemIndex() + 1) : "Cena_R";
+}
+
+std::string TfrmChangeCena_R::SectionList() const {
+    if (!byObject_ || cmbPrice->itemIndex() < 0) return {};
+    const TSelectedRows rows = SelectRows(
+        MainConnectionName,
+        "SELECT c.Id FROM Type_oper t JOIN CommonSpr c ON c.Id_Type = t.Type_spr "
+        "WHERE t.Id = :IdTypeSection AND c.NPrice = :NPrice ORDER BY c.Id",
+        {{"IdTypeSection", qx::db::Value(chosenObject())}, {"NPrice", qx::db::Value(cmbPrice->itemIndex() + 1)}});
+    std::string list;
+    for (size_t i = 0; i < rows.Rows.size(); ++i)
+        list += (list.empty() ? "" : ",") + std::to_string(qx::db::intOf(rows.Field(i, "ID")));
+    return list;
+}
+
 bool TfrmChangeCena_R::AddItem(const std::string& Code, const std::string& NewPrice) {
     if (!MainShop || !MainShop->ShopChangeCena || Mode == 0) return false;
     const TSelectedRows l = SelectRows(MainConnectionName, "SELECT Id FROM Label WHERE Code = :Code",
@@ -169,10 +304,48 @@ bool TfrmChangeCena_R::AddItem(const std::string& Code, const std::string& NewPr
         ShowInfo("Товар или цена указаны неверно");
         return false;
     }
+    // In a group with price columns only the sections of the chosen object
+    // whose main column is the chosen one are repriced.
+    const std::string sections = SectionList();
+    if (byObject_ && sections.empty()) {
+        const int i = cmbObject->itemIndex();
+        const std::string object = i >= 0 && i < int(objectIds_.size()) ? cmbObject->items()[size_t(i)] : std::string();
+        const TSelectedRows code = SelectRows(MainConnectionName, "SELECT Code FROM Type_oper WHERE Id = :Id",
+                                              {{"Id", qx::db::Value(chosenObject())}});
+        ShowWarning("Не определен список секций по объекту учета " +
+                    (code.Empty() ? std::string() : Trim(code.Field(0, "CODE").asString())) + "  " + object + "  " +
+                    " с основной колонокой прайса: " + std::to_string(cmbPrice->itemIndex() + 1));
+        return false;
+    }
     // Adding an item again replaces its rows.
-    MainShop->ShopChangeCena->AddLabelRows(TableName, qx::db::intOf(l.Field(0, "ID")), IdShop, *price, "", "Cena_R", false);
+    MainShop->ShopChangeCena->AddLabelRows(TableName, qx::db::intOf(l.Field(0, "ID")), IdShop, *price, sections,
+                                           RepricedField(), false);
     tblRows->close();
     tblRows->open();
+    return true;
+}
+
+bool TfrmChangeCena_R::EditQuantity() {
+    if (Mode == 0 || !tblRows || !tblRows->active() || tblRows->isEmpty()) return false;
+    qx::db::LocalTable& t = *tblRows;
+    auto card = makeForm<TfrmChangeCenaKart>(nullptr);
+    card->lblName->setCaption(Trim(t["name"].asString()));
+    card->lblSection->setCaption(Trim(t["NameSection"].asString()));
+    const double kolTek = t["Kol_Tek"].asFloat();
+    card->lblKolTek->setCaption(FloatToText(kolTek));
+    // In a group with price columns the row's own quantity is offered,
+    // otherwise the count starts from nothing.
+    const TSelectedRows kind = SelectRows(MainConnectionName, "SELECT KindCena FROM Shops WHERE Id = :Id",
+                                          {{"Id", qx::db::Value(IdShop)}});
+    const bool byColumns = !kind.Empty() && qx::db::intOf(kind.Field(0, "KINDCENA")) != 0;
+    card->edtKolReal->setValue(byColumns ? t["Kol_Real"].asFloat() : 0.0);
+    if (card->showModal() != mr::Ok) return false;
+    const double real = card->edtKolReal->valueOr0();
+    t.edit();
+    t["Kol_Real"].setAsFloat(real);
+    t["kol_out"].setAsFloat(kolTek - real);
+    t["summa"].setAsFloat(RoundToDigits(2, real * (t["cena_now"].asFloat() - t["cena_was"].asFloat())));
+    t.post();
     return true;
 }
 
@@ -182,19 +355,29 @@ bool TfrmChangeCena_R::Save() {
     const TDateTime date = d ? TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*d)) : TDateTime::today();
     try {
         OwnGlobalTransaction unit(MainShop->Connection());
-        // The act's object of accounting: the group's stock-keeping object.
-        const qx::db::Value object = SelectOneValue(
+        // The act's object of accounting: the chosen one in a group with
+        // price columns, else the group's stock-keeping object.
+        qx::db::Value object = SelectOneValue(
             MainConnectionName, "SELECT MIN(Id) FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1",
             {{"IdShop", qx::db::Value(IdShop)}});
+        if (byObject_) {
+            if (chosenObject() > 0) object = qx::db::Value(chosenObject());
+            if (Trim(edtNDoc->text()).empty() && !object.isEmpty()) {
+                std::string number;
+                MainShop->GetNewNDoc("", "", 0, 0, qx::db::intOf(object), number);
+                edtNDoc->setText(number);
+            }
+        }
         ExecStatement(MainConnectionName,
-                      "UPDATE OR INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim) "
-                      "VALUES (:Id, :DateDoc, :NDoc, 0, :IdShop, :IdTypeSection, :Prim) MATCHING (Id)",
+                      "UPDATE OR INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim, NPrice) "
+                      "VALUES (:Id, :DateDoc, :NDoc, 0, :IdShop, :IdTypeSection, :Prim, :NPrice) MATCHING (Id)",
                       {{"Id", qx::db::Value(IdAct)},
                        {"DateDoc", qx::db::Value::date(date, DatePart::Date)},
                        {"NDoc", qx::db::Value(Trim(edtNDoc->text()))},
                        {"IdShop", qx::db::Value(IdShop)},
                        {"IdTypeSection", object.isEmpty() ? qx::db::Value(0) : object},
-                       {"Prim", qx::db::Value(edtPrim->text())}});
+                       {"Prim", qx::db::Value(edtPrim->text())},
+                       {"NPrice", qx::db::Value(byObject_ ? cmbPrice->itemIndex() + 1 : 0)}});
         tblRows->close();
         MainShop->ShopChangeCena->WriteRows(TableName, IdAct, true);
         unit.commit();

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TqxDBGrid;
 namespace qx::db {
@@ -20,6 +21,11 @@ namespace qx::ui {
 class Button;
 class DateTimeEdit;
 class Edit;
+class Label;
+class NumberEdit;
+class ComboBox;
+class PageControl;
+class TabSheet;
 class ToolBar;
 }
 
@@ -28,6 +34,25 @@ public:
     explicit TfrmChangeCenaNew(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmChangeCenaNew"; }
     qx::ui::Edit *edtCode = nullptr, *edtCena = nullptr;
+    // "Цена была": the item's current revalued price, shown on leaving the code.
+    qx::ui::Label* lblCenaWas = nullptr;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    // Given before showing: the group and the revalued price field.
+    int IdShop = 0;
+    std::string PriceField = "Cena_R";
+    // The item of the typed code (0: none) and its price shown.
+    int FindItem();
+    void BtnOk1Click();
+};
+
+// `TfrmChangeCenaKart`: the revalued ("real") quantity of one row of an act,
+// beside the card index's stock.
+class TfrmChangeCenaKart : public TFormKart {
+public:
+    explicit TfrmChangeCenaKart(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmChangeCenaKart"; }
+    qx::ui::Label *lblName = nullptr, *lblSection = nullptr, *lblKolTek = nullptr;
+    qx::ui::NumberEdit* edtKolReal = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
 };
 
@@ -43,8 +68,22 @@ public:
     int IdShop = 0;
     int Mode = 0;
 
+    // The header page and the rows page; F3 switches.
+    qx::ui::PageControl* pcAct = nullptr;
+    qx::ui::TabSheet *tsHeader = nullptr, *tsRows = nullptr;
     qx::ui::Edit *edtNDoc = nullptr, *edtPrim = nullptr;
     qx::ui::DateTimeEdit* dtpDate = nullptr;
+    // The object of accounting (groups with price columns only).
+    qx::ui::Label* lblObject = nullptr;
+    qx::ui::ComboBox* cmbObject = nullptr;
+    // The revalued price column (groups with price columns only).
+    qx::ui::Label* lblPrice = nullptr;
+    qx::ui::ComboBox* cmbPrice = nullptr;
+    // "CenaPrice<n>" of the chosen column, else "Cena_R".
+    std::string RepricedField() const;
+    // The sections of the chosen object whose main price column is the
+    // chosen one (ids separated by ","); empty in other groups.
+    std::string SectionList() const;
     qx::ui::ToolBar* tbRows = nullptr;
     TqxDBGrid* grdRows = nullptr;
     qx::db::DataSource dsRows;
@@ -55,12 +94,18 @@ public:
     void FormShow();
     // A goods item (by code) with its new price into the rows.
     bool AddItem(const std::string& Code, const std::string& NewPrice);
+    // The real quantity of the current row through `TfrmChangeCenaKart`:
+    // the row's Kol_Real, kol_out and summa follow.
+    bool EditQuantity();
     // Header, rows and totals in one transaction; false after the message.
     bool Save();
 
 private:
     qx::db::LocalDatabase& local();
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
+    int chosenObject() const;
+    bool byObject_ = false;
+    std::vector<int> objectIds_;
 };
 
 // The number of a new act of a group: its counter "ChangeCena_" + the group

@@ -1,12 +1,12 @@
 #include "prices/PriceByDoc.h"
 
 #include "core/data/csDialog.h"
+#include "prices/RecalcPriceByDoc1Form.h"
 #include "prices/RecalcPriceByDocForm.h"
 #include "trade/core/Moves.h"
 
-bool RecalcPriceByDoc(const std::string& /*DocList*/, int /*IdShop*/, const Moves& /*Move*/) {
-    ShowInfo("Модуль <Пересчет цен прайса по накладной> в системе не подключен");
-    return false;
+bool RecalcPriceByDoc(const std::string& DocList, int IdShop, const Moves& Move) {
+    return RunRecalcPriceByDoc1(DocList, IdShop, Move);
 }
 
 bool SetPriceMarkupByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName) {

@@ -2,8 +2,6 @@
 
 // Price-list prices from incoming documents: the recalculation by the
 // goods of the listed documents and the markup set from one document.
-// The recalculation by formulas is not part of the program yet: it answers
-// so and changes nothing.
 
 #include "core/data/Module.h"
 

@@ -48,6 +48,13 @@ Unit pricesSchema() {
     u.indexes.push_back({"DocPriceRow_Label", "DocPriceRow", "IdLabel"});
     u.indexes.push_back({"DocPrice_Status", "DocPrice", "Status"});
 
+    // Document rows with their header's kind of movement and date, where
+    // the recalculation by invoice looks for the previous receipt price.
+    u.objects.push_back({"view", "MAIN_DOC",
+                         "CREATE VIEW MAIN_DOC (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb, IdMoves, DateDoc, Status) AS "
+                         "SELECT d.Id, d.IdDoc, d.IdLabel, d.Kol, d.Cena, d.CenaSeb, m.IdMoves, m.DateDoc, m.Status "
+                         "FROM Doc d JOIN Main m ON m.Id = d.IdDoc"});
+
     // Documents of one group become documents naming that group.
     u.seeds.push_back({"DocPrice.ListIdShops of one-group documents",
                        "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS "

@@ -64,3 +64,72 @@ public:
     TRecalcByDocResult Compute(const TRecalcByDocRow& Row) const;
     static std::string DefaultBasicFormula();
 };
+
+// ---- the run over the marked documents -----------------------------------------------
+
+#include <map>
+
+class TShop;
+struct Moves;
+
+struct TRecalcByDoc1Line {
+    int IdRow = 0, IdLabel = 0;
+    std::string Code, Name;
+    double Kol = 0;
+    std::vector<Currency> Old;  // the stored prices read (columns 1..N at 0..N-1)
+    // The previous receipt price (LISTIDMOVESIN) and LP's change from it, %.
+    double CenaPP = 0, CenaPPDelta = 0;
+    // Brought in by its price group (no document row of its own), and the group.
+    bool IsAnalog = false;
+    int IdPriceGroup = 0;
+    // With ShowSebInCtrlP: the stock before today (KolCalc), the cost with
+    // this row's goods at LP, the markup of column 1 over it and the price
+    // at column 1's markup over the cost.
+    double KolCalc = 0, NacSeb = 0;
+    Currency CenaSeb, PriceSeb;
+    TRecalcByDocResult Out;     // new prices, markups, the mark
+};
+
+// "Пересчитать цены прайса по накладной" over the listed documents: every
+// row with the new prices of every price column, marked by the basic
+// column's range; then the marked rows' changed columns written in one
+// transaction.
+//
+//   TRecalcPriceByDoc1Run r(shop, IdShop, kind);
+//   if (r.Load("12,15")) { /* the user confirms */ r.Write(); }
+class TRecalcPriceByDoc1Run {
+public:
+    TRecalcPriceByDoc1Run(TShop& Shop, int IdShop, const Moves& Kind);
+
+    // Reads the settings and columns and computes every row of the
+    // documents (ids separated by ","); false when there is nothing to show
+    // (after the box).
+    bool Load(const std::string& DocList);
+    // For every price list (empty: the register's one) and every marked row:
+    // each column whose new price differs from the stored one at five
+    // decimals is written while the stored price is still the one read; a
+    // row changed meanwhile on another workstation is left and named in
+    // Kept. All or nothing: false after the error box.
+    bool Write();
+    // A new price typed for a row's column: the row and, with price groups,
+    // every row of its price group take it and are marked.
+    void SetNewPrice(size_t Line, int Column, Currency Value);
+
+    std::vector<int> PriceLists;
+    // The price columns the form shows (LOOK_PRICE_COLUMN; empty setting: all).
+    std::vector<int> ShownColumns;
+    std::vector<TRecalcByDoc1Line> Lines;
+    std::vector<std::string> Kept;
+    int NPrice = 0;
+    int Written = 0;
+    bool ShowForm = true;  // CTRL+P_SHOWRECALCFORM
+    bool WithStock = false;  // ShowSebInCtrlP
+    TRecalcByDoc1 Calc;
+    int IdShop() const { return idShop_; }
+
+private:
+    TShop& shop_;
+    int idShop_;
+    const Moves& kind_;
+    int evalLabel_ = 0;  // the item whose formulas Calc evaluates
+};

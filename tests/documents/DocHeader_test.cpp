@@ -192,6 +192,27 @@ TEST_F(DocHeaderTest, NumbersComeFromRealCountersOnEnteringAndOnCtrlN) {
     EXPECT_EQ(value("SELECT GEN_ID(DOC_SF2, 0) FROM RDB$DATABASE").asInt64(), 2);
 }
 
+// Leaving a new document without a save under BACK_NUM_BY_ESCAPE gives the
+// number back to its counter, which never steps back for it.
+TEST_F(DocHeaderTest, ANumberGivenBackOnCancelLeavesTheCounterWhereItIs) {
+    exec("UPDATE Type_oper SET MakeN1 = 0, MakeN2 = 1 WHERE Id = 1");
+    ASSERT_TRUE(shop->csCommonSetting->WriteValue("ДОКУМЕНТ", "BACK_NUM_BY_ESCAPE", "1", ""));
+    TfrmReestr* w = headerRegister();
+    ASSERT_NE(w, nullptr);
+    int taken = 0;
+    app().responder().whenShown("frmDoc").action([&](Form& shown) {
+        auto& f = dynamic_cast<TfrmDoc&>(shown);
+        f.edNDoc->setText("");
+        f.edtNumDocEnter();
+        taken = f.NumberValue;
+    }).result(mr::Cancel);
+    w->Commands->OnBtnInsertClick();
+    EXPECT_GT(taken, 0);
+    EXPECT_EQ(value("SELECT GEN_ID(NDoc_Doc_1, 0) FROM RDB$DATABASE").asInt64(), taken);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+    shop->csCommonSetting->WriteValue("ДОКУМЕНТ", "BACK_NUM_BY_ESCAPE", "0", "");
+}
+
 // The user's default counterparty by script constant; a blank constant
 // falls back to the object's default code.
 TEST_F(DocHeaderTest, ANewDocumentTakesTheUsersDefaultCounterparty) {

@@ -3,6 +3,7 @@
 #include "DocumentsFixture.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDBQuery.h"
+#include "documents/DocRedKolCheck.h"
 #include "documents/csDocument.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
@@ -210,6 +211,36 @@ TEST_F(DocRestoreLocalTest, AnOutgoingRowIsCutToTheFreeStock) {
     ASSERT_EQ(r.Errors.size(), 2u);
     EXPECT_EQ(r.Errors[0], "Количество по товару <Мыло> (A1) уменьшено на 2 (нет свободного для выписки)");
     EXPECT_EQ(d->CountRow, 1);
+}
+
+TEST_F(DocRestoreLocalTest, RedStockRowsAreMarkedAfterTheReservationsAreWrittenAgain) {
+    restoreDraft(1, 1);
+    exec("UPDATE Doc SET Kol = 4 WHERE IdDoc = 1");
+    auto d = restoreEdit(1);
+    Moves out = d->Moves;
+    out.TypeMove = "-";
+    out.WriteToTempKart = true;
+    qx::db::LocalTable& t = *d->LocalTable();
+    const struct {
+        double stock, others;
+        int red;
+    } cases[] = {{5, 3, 1}, {5, 1, 0}, {4.9996, 1, 0}, {4.99, 1, 1}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM Kart");
+        exec("DELETE FROM TempKart");
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1000, 100, 10, 0, :K)",
+             {{"K", qx::db::Value(c.stock)}});
+        exec("INSERT INTO TempKart (Id, IdRow, IdLabel, IdSection, Kol, IdDoc, DocIsOpen) "
+             "VALUES (900, 77, 100, 10, :K, 998, 1)",
+             {{"K", qx::db::Value(c.others)}});
+        // A mark the user set goes unless the row is red.
+        local->execSql("UPDATE \"" + d->LocalTableName + "\" SET Ins = '*'");
+        EXPECT_EQ(CheckRedKolRows(*shop, t, out, 1, 10, "#"), c.red) << c.stock << " " << c.others;
+        t.first();
+        EXPECT_EQ(t["Ins"].asString(), c.red ? "#" : "") << c.stock;
+        // The row's own reservation was written again.
+        EXPECT_DOUBLE_EQ(value("SELECT SUM(Kol) FROM TempKart WHERE IdDoc = 1 AND IdLabel = 100").asDouble(), 4);
+    }
 }
 
 } // namespace

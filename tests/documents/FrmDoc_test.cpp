@@ -5,12 +5,14 @@
 
 #include "documents/forms/FrmDoc.h"
 #include "platform/ui/ListControls.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRepairLocal.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "documents/DocCashRows.h"
+#include "documents/DocTerminalRows.h"
 #include "documents/ShopDocSave.h"
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/Menus.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/qxInsertRecord.h"
 #include "costing/ModelCalc.h"
 #include "platform/ui/ButtonControls.h"
 #include "references/SystemAnyTables.h"
@@ -39,6 +42,8 @@
 #include "stock/KartByCellForm.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
+#include "users/User.h"
+#include "users/UserPassword.h"
 
 #include <algorithm>
 #include <array>
@@ -1171,6 +1176,180 @@ TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
                     {{"P", qx::db::Value("Восстановление накладной с локального диска <" + lost + ">")}})
                   .asInt64(),
               1);
+}
+
+TEST_F(FrmDocTest, TheRedStockCheckMarksTheRowThatGoesBelowZero) {
+    draft(11, 4, {{100, 4, 10}, {101, 1, 20}});
+    exec("DELETE FROM Kart");
+    exec("DELETE FROM TempKart");
+    for (int section : {10, 30}) {
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:Id, 100, :S, 0, 2)",
+             {{"Id", qx::db::Value(2000 + section)}, {"S", qx::db::Value(section)}});
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:Id, 101, :S, 0, 9)",
+             {{"Id", qx::db::Value(3000 + section)}, {"S", qx::db::Value(section)}});
+    }
+    exec("INSERT INTO TempKart (Id, IdRow, IdLabel, IdSection, Kol, IdDoc, DocIsOpen) VALUES (901, 77, 100, 10, 3, 998, 1)");
+    exec("INSERT INTO TempKart (Id, IdRow, IdLabel, IdSection, Kol, IdDoc, DocIsOpen) VALUES (902, 78, 100, 30, 3, 998, 1)");
+    std::string marks;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_EQ(f.itemCheckRedKol->caption(), "Проверка документа на \"Красные остатки\"");
+        ASSERT_TRUE(f.itemCheckRedKol->visible());
+        f.itemCheckRedKol->click();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (t.first(); !t.eof(); t.next()) marks += "[" + Trim(t["Ins"].asString()) + "]";
+        f.BtnCancel1->click();
+    });
+    OpenDoc(*shop, 11, false);
+    EXPECT_EQ(marks, "[" + TSymbolInGrid().GetInsSymbol() + "][]");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Внимание!!! Найдено 1 позиций с отрицательным количеством. \rПроверьте документ");
+}
+
+TEST_F(FrmDocTest, TheDrawerNeedsItsRightAndASubstituteUserShowsAtTheBottom) {
+    draft(12, 3, {{100, 1, 10}});
+    exec("DELETE FROM Users WHERE Id = 51");
+    exec("INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (51, 'CHIEF', 'Старший', :H, 0)",
+         {{"H", qx::db::Value(HashUserPassword("2", 2000))}});
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("CHIEF", "2"); });
+    const struct {
+        const char* rights;
+        bool drawer;
+    } cases[] = {{"7=,1,2,3,4,5,6,14,\r\n345=,346,\r\n", true}, {"7=,1,2,3,4,5,6,14,\r\n", false}};
+    for (const auto& c : cases) {
+        user.Rights.SetText(c.rights);
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            EXPECT_EQ(f.itemOpenBox->visible(), c.drawer) << c.rights;
+            EXPECT_EQ(f.itemOpenBoxClick(), c.drawer) << c.rights;
+            EXPECT_FALSE(f.lblTempUser->visible());
+            f.itemTempUser->click();
+            EXPECT_TRUE(f.IsTimeUser);
+            EXPECT_TRUE(f.lblTempUser->visible());
+            EXPECT_EQ(f.lblTempUser->caption(), "Дополнительные права: Старший");
+            f.itemTempUser->click();
+            EXPECT_FALSE(f.IsTimeUser);
+            EXPECT_FALSE(f.lblTempUser->visible());
+            f.BtnCancel1->click();
+        });
+        OpenDoc(*shop, 12, false);
+    }
+    SetLoginDialog(previousLogin);
+}
+
+TEST_F(FrmDocTest, TerminalLinesBecomeRowsOfTheOpenDocument) {
+    draft(13, 4, {{101, 1, 20}});
+    exec("UPDATE Label SET BarCode = '4600000000011' WHERE Id = 100");
+    const TerminalLinesReader previousReader = SetTerminalLinesReader([](std::vector<std::string>& Lines) {
+        Lines = {"4600000000011;2", "999;1", "4600000000011;3"};
+        return 2;
+    });
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.itemLinkToTerminal->visible());
+        boxes.clear();
+        f.itemLinkToTerminal->click();
+        EXPECT_EQ(shown(f), "A1:5:10 B2:1:20");
+        f.BtnCancel1->click();
+    });
+    OpenDoc(*shop, 13, false);
+    SetTerminalLinesReader(previousReader);
+    exec("UPDATE Label SET BarCode = NULL WHERE Id = 100");
+}
+
+TEST_F(FrmDocTest, ScannedCountsComeBackAndScannedGoodsAreAppended) {
+    draft(14, 4, {{101, 1, 20}});
+    const TDocFormPlugIns previousPlugIns = DocFormPlugIns();
+    const struct {
+        bool accept;
+        const char* rows;
+    } cases[] = {{true, "A1:2:10 B2:3:20"}, {false, "B2:1:20"}};
+    for (const auto& c : cases) {
+        DocFormPlugIns().ScannerAccept = [&](const TDocScannerAccept& Request, bool& Accepted) {
+            Accepted = c.accept;
+            if (!c.accept) return true;
+            // The stand-in scanning counted 3 of the row and found goods 100 twice.
+            local->execSql("UPDATE \"" + Request.LocalTableName + "\" SET Kol = 3, InputKol = 3, Summa = 60");
+            if (Request.AddedGoods) Request.AddedGoods->push_back({100, 2});
+            return true;
+        };
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            ASSERT_TRUE(f.itemScannerAccept->visible());
+            EXPECT_EQ(f.itemScannerAcceptClick(), c.accept);
+            EXPECT_EQ(shown(f), c.rows);
+            f.BtnCancel1->click();
+        });
+        OpenDoc(*shop, 14, false);
+    }
+    DocFormPlugIns() = previousPlugIns;
+}
+
+TEST_F(FrmDocTest, MarkedGoodsJoinThePriceGroupTheyShareAndLeaveItOnlyWhenConfirmed) {
+    draft(15, 4, {{100, 1, 10}, {101, 1, 20}});
+    exec("UPDATE Label SET IdPriceGroup = 7 WHERE Id = 100");
+    exec("UPDATE Label SET IdPriceGroup = 12 WHERE Id = 101");
+    shop->UsePriceGroups = true;
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n304=,1,\r\n");
+    auto groupsNow = [] {
+        return value("SELECT LIST(COALESCE(IdPriceGroup, 0), ',') FROM (SELECT IdPriceGroup FROM Label "
+                     "WHERE Id IN (100, 101) ORDER BY Id)")
+            .asString();
+    };
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.miPriceGroups->visible());
+        // Nothing marked: nothing done.
+        EXPECT_FALSE(f.miUnionInPriceGroupsClick());
+        f.itemSelectAllClick();
+        EXPECT_EQ(f.GetMarkedLabelIds(), "100,101");
+        f.miUnionInPriceGroups->click();
+        EXPECT_EQ(groupsNow(), "12,12");
+        // "Отмена" to the question writes nothing.
+        answer = mr::Cancel;
+        EXPECT_FALSE(f.miUnUnionInPriceGroupsClick());
+        EXPECT_EQ(groupsNow(), "12,12");
+        answer = mr::Ok;
+        EXPECT_TRUE(f.miUnUnionInPriceGroupsClick());
+        EXPECT_EQ(groupsNow(), "0,0");
+        f.BtnCancel1->click();
+    });
+    OpenDoc(*shop, 15, false);
+    answer = 1;
+    shop->UsePriceGroups = false;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc IN (100, 101)").asInt64(), 4);
+}
+
+TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
+    draft(96, 4, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const struct {
+            const char* typed;
+            const char* rows;
+        } cases[] = {{"щ", "B2:1:20"}, {"ЩЕТ", "B2:1:20"}, {"a", "A1:2:10"}, {"етка", ""}, {"%", ""}, {"", "A1:2:10 B2:1:20"}};
+        for (const auto& c : cases) {
+            f.edtFilter->setText(c.typed);
+            EXPECT_EQ(shown(f), c.rows) << c.typed;
+        }
+        f.edtFilter->setText("щ");
+        EXPECT_TRUE(f.ChangeRowKol(4));
+        EXPECT_TRUE(f.BtnOkClick());
+        EXPECT_EQ(f.edtFilter->text(), "");
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 96, false));
+    EXPECT_EQ(saved(96), "100:2:20.00 101:4:80.00");
+    // Viewing, the text is found anywhere in the name.
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.edtFilter->setText("етка");
+        ASSERT_NE(f.grdRows->dataSource(), nullptr);
+        qx::db::DataSet& rows = *f.grdRows->dataSource()->dataSet();
+        std::string names;
+        for (rows.first(); !rows.eof(); rows.next()) names += Trim(rows.fieldByName("Label_Code").asString()) + " ";
+        EXPECT_EQ(names, "B2 ");
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 96, true));
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include "prices/ChangeCenaR.h"
 
 #include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "goods/GoodsFixture.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
 #include "prices/ChangeCena.h"
 #include "support/TempDir.h"
@@ -35,6 +38,15 @@ protected:
               "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (601, 1, 10)",
               "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (602, 1, 20)",
               "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (62, 'OUT', 'Отчеты о продажах', 0)",
+              "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (2, 'Опт', 1) MATCHING (Id)",
+              "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_spr) VALUES (63, 'S63', 'Склад опт', 1, 2, 63)",
+              "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_spr) VALUES (64, 'S64', 'Склад выезд', 1, 2, 64)",
+              // Object 63's sections by their main price column.
+              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, NPrice) VALUES (6301, 63, '6301', 'Опт 1', 1)",
+              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, NPrice) VALUES (6302, 63, '6302', 'Опт 2', 2)",
+              "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (63011, 601, 6301, 0, 4)",
+              "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (63021, 601, 6302, 0, 7)",
+              "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (601, 2, 0)",
               "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -115,6 +127,138 @@ TEST_F(ChangeCenaRTest, ANewActIsSavedWholeOrNotAtAll) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("отключена возможность работать с переоценками"), std::string::npos);
     w->close();
+}
+
+
+TEST_F(ChangeCenaRTest, TheRealQuantityCardSetsTheRevaluedQuantity) {
+    user.Rights.SetText("302=,1,2,3,4,\r\n");
+    auto w = makeForm<TfrmChangeCena>(nullptr);
+    w->Open(1, 302);
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        // F3 goes from the header to the rows and back.
+        EXPECT_EQ(a.pcAct->activePage(), a.tsHeader);
+        a.pressKey(vk::F3);
+        EXPECT_EQ(a.pcAct->activePage(), a.tsRows);
+        a.pressKey(vk::F3);
+        EXPECT_EQ(a.pcAct->activePage(), a.tsHeader);
+        ASSERT_TRUE(a.AddItem("M1", "12"));
+        qx::db::LocalTable& t = *a.tblRows;
+        EXPECT_DOUBLE_EQ(t["Kol_Real"].asFloat(), 5);
+        app().responder().whenShown("frmChangeCenaKart").action([](Form& c) {
+            auto& card = dynamic_cast<TfrmChangeCenaKart&>(c);
+            EXPECT_EQ(card.lblKolTek->caption(), "5");
+            // A group without price columns: the count starts from nothing.
+            EXPECT_EQ(card.activeControl(), card.edtKolReal);
+            EXPECT_DOUBLE_EQ(card.edtKolReal->valueOr0(), 0);
+            card.typeText("3");
+            card.BtnOk1->click();
+        });
+        ASSERT_TRUE(a.EditQuantity());
+        EXPECT_DOUBLE_EQ(t["Kol_Real"].asFloat(), 3);
+        EXPECT_DOUBLE_EQ(t["kol_out"].asFloat(), 2);
+        EXPECT_DOUBLE_EQ(t["summa"].asFloat(), 6);
+        a.BtnOk1->click();
+    });
+    w->InsertClick();
+    const int id = w->CurrentId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value("SELECT CountRow || ' ' || CAST(Summa_was AS NUMERIC(9,2)) || ' ' || "
+                    "CAST(Summa_now AS NUMERIC(9,2)) || ' ' || CAST(Summa_nacenka AS NUMERIC(9,2)) "
+                    "FROM ChangeCena_H WHERE Id = " + std::to_string(id))
+                  .asString(),
+              "1 30.00 36.00 6.00");
+}
+
+
+TEST_F(ChangeCenaRTest, AnActOfAGroupWithPriceColumnsIsNumberedByItsObject) {
+    auto a = makeForm<TfrmChangeCena_R>(nullptr);
+    a->IdAct = MainShop->idGenerator().NextId("ChangeCena_H");
+    a->IdShop = 2;
+    a->Mode = 1;
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& act = dynamic_cast<TfrmChangeCena_R&>(f);
+        EXPECT_TRUE(act.cmbObject->visible());
+        EXPECT_EQ(act.edtNDoc->text(), "");
+        act.cmbObject->setItemIndex(1);  // "Склад выезд"
+        EXPECT_TRUE(act.Save());
+        EXPECT_EQ(act.edtNDoc->text().size(), 6u);
+        act.setModalResult(mr::Cancel);
+    });
+    a->showModal();
+    EXPECT_EQ(value("SELECT IdTypeSection FROM ChangeCena_H WHERE Id = " + std::to_string(a->IdAct)).asInt64(), 64);
+    const std::string first = Trim(value("SELECT NDoc FROM ChangeCena_H WHERE Id = " + std::to_string(a->IdAct)).asString());
+    // The next act of the same object takes the next number of its counter.
+    auto b = makeForm<TfrmChangeCena_R>(nullptr);
+    b->IdAct = MainShop->idGenerator().NextId("ChangeCena_H");
+    b->IdShop = 2;
+    b->Mode = 1;
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& act = dynamic_cast<TfrmChangeCena_R&>(f);
+        act.cmbObject->setItemIndex(1);
+        EXPECT_TRUE(act.Save());
+        act.setModalResult(mr::Cancel);
+    });
+    b->showModal();
+    const std::string second = Trim(value("SELECT NDoc FROM ChangeCena_H WHERE Id = " + std::to_string(b->IdAct)).asString());
+    EXPECT_EQ(std::stoi(second), std::stoi(first) + 1) << first << " " << second;
+}
+
+
+TEST_F(ChangeCenaRTest, InAGroupWithPriceColumnsOnlyTheSectionsOfTheChosenColumnAreRepriced) {
+    setting("ПРАЙС", "NPrice", skInteger, "2");
+    exec("UPDATE LabelCena SET CenaPrice1 = 30 WHERE IdLabel = 601 AND IdShop = 2");
+    auto a = makeForm<TfrmChangeCena_R>(nullptr);
+    a->IdAct = MainShop->idGenerator().NextId("ChangeCena_H");
+    a->IdShop = 2;
+    a->Mode = 1;
+    app().responder().whenShown("frmChangeCena_R").action([this](Form& f) {
+        auto& act = dynamic_cast<TfrmChangeCena_R&>(f);
+        ASSERT_TRUE(act.cmbPrice->visible());
+        ASSERT_EQ(act.cmbPrice->items().size(), 2u);
+        act.cmbObject->setItemIndex(0);  // "Склад опт"
+        act.cmbPrice->setItemIndex(0);
+        EXPECT_EQ(act.SectionList(), "6301");
+        EXPECT_EQ(act.RepricedField(), "CenaPrice1");
+        ASSERT_TRUE(act.AddItem("M1", "33"));
+        qx::db::LocalTable& t = *act.tblRows;
+        int rows = 0;
+        for (t.first(); !t.eof(); t.next(), ++rows) {
+            EXPECT_EQ(t["IdSection"].asInteger(), 6301);
+            EXPECT_DOUBLE_EQ(t["Kol_Tek"].asFloat(), 4);
+            EXPECT_DOUBLE_EQ(t["cena_was"].asFloat(), 30);
+        }
+        EXPECT_EQ(rows, 1);
+        // An object without sections of that column: nothing added, said so.
+        act.cmbObject->setItemIndex(1);
+        boxes.clear();
+        EXPECT_FALSE(act.AddItem("M2", "40"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Не определен список секций по объекту учета S64", 0), 0u) << boxes[0];
+        act.setModalResult(mr::Cancel);
+    });
+    a->showModal();
+}
+
+
+TEST_F(ChangeCenaRTest, TheNewPriceDialogShowsTheOldPriceAndWantsAnItem) {
+    auto d = makeForm<TfrmChangeCenaNew>(nullptr);
+    d->IdShop = 1;
+    bool refused = false;
+    app().responder().whenShown("frmChangeCenaNew").action([this, &refused](Form& f) {
+        auto& n = dynamic_cast<TfrmChangeCenaNew&>(f);
+        boxes.clear();
+        n.BtnOk1->click();
+        refused = boxes == std::vector<std::string>{"Укажите товар для переоценки"};
+        EXPECT_EQ(n.activeControl(), n.edtCode);
+        n.typeText("M1");
+        n.setActiveControl(n.edtCena);  // leaving the code shows the price
+        EXPECT_EQ(n.lblCenaWas->caption(), "Цена была: 10");
+        n.typeText("11");
+        n.BtnOk1->click();
+    });
+    EXPECT_EQ(d->showModal(), mr::Ok);
+    EXPECT_TRUE(refused);
 }
 
 } // namespace

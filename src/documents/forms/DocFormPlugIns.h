@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TfrmDoc;
@@ -40,6 +41,10 @@ struct TDocScannerAccept {
     int IdTypeSpr = 0;
     std::vector<int>* DeletedRowIds = nullptr;
     std::string Caption;
+    // Goods scanned that the document does not have (goods id, quantity),
+    // filled by the scanning when the caller gives a list: the form appends
+    // them as new rows.
+    std::vector<std::pair<int, double>>* AddedGoods = nullptr;
 };
 
 // The budget frame on the budget page of the form.

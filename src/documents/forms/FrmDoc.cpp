@@ -136,6 +136,9 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     bottom->setAlign(Align::Bottom);
     bottom->setBounds(0, 480, 760, 40);
     bottom->setCaption("");
+    lblTempUser = bottom->add<Label>("lblTempUser");
+    lblTempUser->setBounds(196, 0, 300, 12);
+    lblTempUser->setVisible(false);
     lblRow = bottom->add<Label>("lblRow");
     lblRow->setBounds(196, 12, 300, 21);
     lblRow->setCaption("");
@@ -169,6 +172,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     btnModelCalc->setVisible(false);
     btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
 
+    makeRowsFilter();
     grdRows = add<DataGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
@@ -190,6 +194,26 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemNakidka->setName("itemNakidka");
     itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
     itemReadDocFromDisk->setName("itemReadDocFromDisk");
+    itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
+                                  [this](Component*) { itemCheckRedKolClick(); });
+    itemCheckRedKol->setName("itemCheckRedKol");
+    itemOpenBox = pmRows->add("Открытие денежного ящика", 0, [this](Component*) { itemOpenBoxClick(); });
+    itemOpenBox->setName("itemOpenBox");
+    itemOpenBox->setVisible(false);
+    itemTempUser = pmRows->add("Смена пользователя", 0, [this](Component*) { itemTempUserClick(); });
+    itemTempUser->setName("itemTempUser");
+    itemLinkToTerminal =
+        pmRows->add("Связь с терминалом для сбора данных", 0, [this](Component*) { itemLinkToTerminalClick(); });
+    itemLinkToTerminal->setName("itemLinkToTerminal");
+    miPriceGroups = pmRows->add("Ценовые группы");
+    miPriceGroups->setName("miPriceGroups");
+    miUnionInPriceGroups = miPriceGroups->add("Объединить отмеченные в одну ценовую группу", 0,
+                                              [this](Component*) { miUnionInPriceGroupsClick(); });
+    miUnionInPriceGroups->setName("miUnionInPriceGroups");
+    miUnUnionInPriceGroups = miPriceGroups->add("Убрать принадлежность к ценовой группе", 0,
+                                                [this](Component*) { miUnUnionInPriceGroupsClick(); });
+    miUnUnionInPriceGroups->setName("miUnUnionInPriceGroups");
+    miPriceGroups->setVisible(false);
     grdRows->setPopupMenu(pmRows);
     itemKartByCellOut = pmRows->add("Места хранения для строк расходного документа", 0,
                                     [this](Component*) { itemKartByCellOutClick(); });
@@ -419,6 +443,8 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());
         itemReadDocFromDisk->setEnabled(canEditRows());
+        itemCheckRedKol->setEnabled(canEditRows() && Move.Id > 0);
+        itemCheckRedKol->setVisible(canEditRows() && Move.Id > 0);
         itemDiscount->setEnabled(canEditRows());
         // A kind that allows no discount offers none.
         itemSkidka->setEnabled(canEditRows() && Move.UseSkidka > 0);
@@ -429,11 +455,18 @@ void TfrmDoc::loadRows(int IdDoc) {
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
+        showOpenBoxItem();
+        showLinkToTerminalItem();
+        showPriceGroupItems();
         return;
     }
     itemEditKol->setEnabled(false);
     itemDelRow->setEnabled(false);
     itemReadDocFromDisk->setEnabled(false);
+    itemCheckRedKol->setEnabled(false);
+    itemCheckRedKol->setVisible(false);
+    itemLinkToTerminal->setEnabled(false);
+    itemLinkToTerminal->setVisible(false);
     itemDiscount->setEnabled(false);
     itemSkidka->setEnabled(false);
     itemDiscountSum->setEnabled(false);
@@ -450,6 +483,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     readTotals(*rows_);
     showHeaderTexts();
     showPlugInItems();
+    showPriceGroupItems();
 }
 
 void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
@@ -712,6 +746,14 @@ bool TfrmDoc::itemScannerAcceptClick() {
     if (!p.ScannerAccept || !itemScannerAccept->enabled() || !Document) return false;
     qx::db::DataSet* h = datMain.dataSet();
     if (!h || !h->active()) return false;
+    if (!State.IsKolEditedByRow) {
+        ShowWarning("Запрещено менять количество по строкам в документе");
+        return false;
+    }
+    if (!State.IsSummaEditedByRow) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return false;
+    }
     TDocScannerAccept request;
     request.LocalTableName = Document->LocalTableName;
     // The goods come from the own side of an outgoing document, from the
@@ -722,10 +764,13 @@ bool TfrmDoc::itemScannerAcceptClick() {
     request.DeletedRowIds = &DeletedRowIds;
     request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
                       Trim(Move.Name) + ")";
+    std::vector<std::pair<int, double>> added;
+    request.AddedGoods = &added;
     bool accepted = false;
     if (!p.ScannerAccept(request, accepted)) return false;
     // The counts were written into the local rows.
     if (accepted && Document->LocalTable() && Document->LocalTable()->active()) Document->LocalTable()->refresh();
+    if (accepted) scannerAcceptAfter(added);
     showHeaderTexts();
     return accepted;
 }
@@ -868,6 +913,8 @@ bool TfrmDoc::updatePaymentDates(std::string& Error) {
 
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
+    // The save sees every row.
+    resetRowsFilter();
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
     // The header is checked and copied into its row first; nothing is
     // written yet.
@@ -981,7 +1028,30 @@ void TfrmDoc::OnCashConnectionError() {
     if (Document && !DocSaveState(Document->Shop()).RegisteredCashRows.empty()) ShowError("Ошибка соединения с ККМ.");
 }
 
+void TfrmDoc::giveBackNumber() {
+    if (modalResult() == mr::Ok || NumberCounter.empty() || NumberValue <= 0 || Trim(edNDoc->text()).empty()) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->csCommonSetting ||
+        !shop->csCommonSetting->ReadBool("ДОКУМЕНТ", "BACK_NUM_BY_ESCAPE", false,
+                                         "Возвращать номер документа при выходе без сохранения"))
+        return;
+    // A header left unchanged took no number this time.
+    if (const qx::db::DataSet* h = datMain.dataSet(); !h || h->state() == qx::db::DataSetState::Browse) return;
+    try {
+        TGenId gen;
+        gen.DataBaseName = MainConnectionName;
+        gen.ReturnId(NumberCounter, NumberValue);
+    } catch (const std::exception&) {
+        // The number is lost, as without the setting.
+        LogSwallowedError("FormClose.UndoGetIdDoc");
+    }
+    NumberCounter.clear();
+    NumberValue = -1;
+}
+
 void TfrmDoc::FormClose() {
+    giveBackNumber();
+    resetRowsFilter();
     // Rows read from other documents and left unsaved give their
     // reservations back.
     if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {

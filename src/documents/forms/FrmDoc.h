@@ -182,6 +182,38 @@ public:
     // "Восстановить с диска": the rows of an unsaved working copy of this
     // user, from the temporary folder, appended to the rows.
     bool itemReadDocFromDiskClick();
+    // "Проверка документа на "Красные остатки"": marks the rows whose goods
+    // go below zero with the open documents' reservations; the rows marked.
+    int itemCheckRedKolClick();
+    // "Открытие денежного ящика": for a cash kind with a register present and
+    // the right (345, 346); false when nothing was opened.
+    bool itemOpenBoxClick();
+    // "Смена пользователя": logs a substitute user in (his rights add to the
+    // user's) or, while one is logged in, out.
+    void itemTempUserClick();
+    // "Связь с терминалом для сбора данных": the terminal's lines become rows
+    // (added to rows of the same goods), taxes recounted; the lines taken.
+    int itemLinkToTerminalClick();
+    // "Ценовые группы": the goods of the marked rows joined into one price
+    // group (the highest they have, else a new one) or taken out of theirs
+    // (after the question), through the goods catalogue's service; the
+    // rows follow. False when nothing was written.
+    bool miUnionInPriceGroupsClick();
+    bool miUnUnionInPriceGroupsClick();
+    // Goods ids of the marked rows, joined by ",".
+    std::string GetMarkedLabelIds();
+    void SetPriceGroupInRows(int IdPriceGroup);
+    // A substitute user is logged in from this form ("Дополнительные права: "
+    // and his name show at the bottom).
+    bool IsTimeUser = false;
+    void SetIsTimeUser(bool Value);
+    void showOpenBoxItem();
+    void showLinkToTerminalItem();
+    void showPriceGroupItems();
+    // After an accepted scanning: the goods scanned beyond the rows appended,
+    // taxes recounted, rows re-read.
+    void scannerAcceptAfter(const std::vector<std::pair<int, double>>& Added);
+    qx::ui::Label* lblTempUser = nullptr;
     // ---- row commands (FrmDocRows.cpp) ----------------------------------------------------
     // A new row through the row card (IsEdit 2, a new IdRow); false when
     // refused or cancelled.
@@ -215,6 +247,15 @@ public:
     void ShowLastPurchase();
     qx::ui::MenuItem* itemShowLastCena_P = nullptr;
     qx::ui::Panel* pnlLastCena_P = nullptr;
+    // "Фильтр по фрагменту" over the rows (name, code, ARTIKUL, SUPPLIERCODE,
+    // INSIDECODE where the rows have them).
+    qx::ui::Panel* pnlFilter = nullptr;
+    qx::ui::Label* lblFilter = nullptr;
+    qx::ui::Edit* edtFilter = nullptr;
+    void makeRowsFilter();
+    void edtFilterChange();
+    // Shows all rows again (before a save and on closing).
+    void resetRowsFilter();
     qx::ui::Label* lblPost = nullptr;
     qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;
@@ -316,6 +357,11 @@ public:
     qx::ui::PopupMenu* pmRows = nullptr;
     qx::ui::MenuItem* itemDelRow = nullptr;
     qx::ui::MenuItem* itemReadDocFromDisk = nullptr;
+    qx::ui::MenuItem* itemCheckRedKol = nullptr;
+    qx::ui::MenuItem* itemOpenBox = nullptr;
+    qx::ui::MenuItem* itemTempUser = nullptr;
+    qx::ui::MenuItem* itemLinkToTerminal = nullptr;
+    qx::ui::MenuItem *miPriceGroups = nullptr, *miUnionInPriceGroups = nullptr, *miUnUnionInPriceGroups = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
     // ---- the header -----------------------------------------------------------------------
     // Loads the header row into the controls: the direction (VidDocIndex),
@@ -348,6 +394,9 @@ public:
     // the close.
     std::string NumberCounter;
     int NumberValue = -1;
+    // Closing without a save gives the counter's value back under
+    // ДОКУМЕНТ/BACK_NUM_BY_ESCAPE.
+    void giveBackNumber();
     // The corresponding object record and the counterparty's panel.
     Opers CorrOpers;
     qx::ui::Label* lblKontrAgent = nullptr;

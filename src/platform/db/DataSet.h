@@ -195,7 +195,7 @@ public:
     // ---- filter -------------------------------------------------------------
     // Expressions: comparisons (= <> < > <= >=), LIKE and NOT LIKE with % and
     // _, IN (...), IS [NOT] NULL, AND, OR, NOT, parentheses, + - * /, and the
-    // functions Upper, Lower, Trim, Substring(s, from[, count]), Len.
+    // functions Upper, Lower, Trim, Substring(s, from[, count]), Len, Pos(part, s).
     // Example: Upper(NAME) like 'МОЛ%' and (QTY > 0 or ID in (1, 2)).
     // Setting a text that does not parse raises DataSetError and keeps the old one.
     void setFilter(std::string expression);

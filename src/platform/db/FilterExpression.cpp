@@ -257,7 +257,7 @@ private:
             if (isSym("(")) {
                 auto n = make(Op::Func);
                 n->name = upperText(word);
-                static const char* known[] = {"UPPER", "LOWER", "TRIM", "SUBSTRING", "LEN"};
+                static const char* known[] = {"UPPER", "LOWER", "TRIM", "SUBSTRING", "LEN", "POS"};
                 bool ok = false;
                 for (const char* k : known) ok = ok || n->name == k;
                 if (!ok) fail("неизвестная функция " + word);
@@ -507,6 +507,15 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
             for (auto& x : n.args) a.push_back(eval(*x, row, opt));
             if (a.empty() || a[0].isNull()) return Value::null();
             std::string s = textOf(a[0]);
+            if (n.name == "POS") {
+                // POS(part, s): the 1-based character position of part in s, 0 when absent.
+                if (a.size() < 2 || a[1].isNull()) return Value::null();
+                std::string in = textOf(a[1]);
+                if (opt.caseInsensitive) { s = upperText(s); in = upperText(in); }
+                const size_t at = in.find(s);
+                if (at == std::string::npos) return Value(0LL);
+                return Value(static_cast<long long>(chars(in.substr(0, at)).size() + 1));
+            }
             if (n.name == "UPPER") return Value(upperText(s));
             if (n.name == "LOWER") return Value(lowerText(s));
             if (n.name == "TRIM") {
@@ -562,6 +571,29 @@ bool FilterExpression::matches(const std::vector<Value>& row, const FilterOption
         // A conversion of a value the expression did not expect.
         evalError(e.what());
     }
+}
+
+std::string FragmentFilterExpression(const std::vector<std::string>& Fields, std::string_view Text, bool Anywhere) {
+    if (Text.empty()) return {};
+    // The text is only ever a quoted literal: a quote is doubled, and "%",
+    // "_" and "*" mean themselves since neither LIKE nor "=" (whose literal
+    // may end in a partial-compare "*") is used.
+    std::string literal = "'";
+    for (char c : Text) {
+        if (c == '\'') literal += '\'';
+        literal += c;
+    }
+    literal += '\'';
+    std::string expression;
+    for (const std::string& field : Fields) {
+        const bool plain = !field.empty() && std::all_of(field.begin(), field.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '_';
+        });
+        if (!plain) throw DataSetError("Недопустимое имя поля в фильтре: " + field);
+        if (!expression.empty()) expression += " or ";
+        expression += "Pos(" + literal + ", " + field + (Anywhere ? ") > 0" : ") = 1");
+    }
+    return expression;
 }
 
 } // namespace qx::db

@@ -19,7 +19,8 @@ namespace qx::db {
 // NULL, TRUE, FALSE. Operators by precedence: OR; AND; NOT; comparisons
 // (= <> != < > <= >=, [NOT] LIKE, [NOT] IN (...), IS [NOT] NULL); + - ||;
 // * /; unary minus. Functions: Upper, Lower, Trim, Substring(s, from[, count]),
-// Len. Comparisons follow SQL: anything compared with null is unknown, and a
+// Len, Pos(part, s) (1-based, 0 when absent). Comparisons follow SQL:
+// anything compared with null is unknown, and a
 // record passes only when the whole expression is true. A date field compares
 // with a 'dd.mm.yyyy' text as a date; numbers compare exactly when both sides
 // are exact (integers, money).
@@ -40,5 +41,15 @@ private:
     FilterExpression() = default;
     std::unique_ptr<Node> root_;
 };
+
+// The filter for a typed fragment over some text fields: a record passes
+// when one of them begins with Text (or, with Anywhere, holds it). The text
+// is a value, never part of the syntax: quotes, "%", "_" and "*" match
+// themselves. Use it with FilterOptions::caseInsensitive to ignore case.
+// Field names must be plain identifiers (DataSetError otherwise). An empty
+// text gives an empty expression (no filter).
+//
+//   rows.setFilter(FragmentFilterExpression({"NAME", "CODE"}, typed, viewing));
+std::string FragmentFilterExpression(const std::vector<std::string>& Fields, std::string_view Text, bool Anywhere);
 
 } // namespace qx::db

@@ -91,7 +91,54 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Id = 1 or Id = 2 or Id = 5 or Name = 'x'", {1, 2, 5}},
         Case{"Id - 1 - 1 + 3 * 2 / 3 = 3", {3}},
         Case{"Id * 1000000000000 > 4000000000000", {5}},
-        Case{"not not not (Id = 1)", {2, 3, 4, 5}}));
+        Case{"not not not (Id = 1)", {2, 3, 4, 5}},
+        Case{"Pos('ок', Name) = 4", {1}},
+        Case{"Pos('МОЛ', Name) = 1", {1, 2}, {.caseInsensitive = true}},
+        Case{"Pos('x', Name) = 0", {1, 2, 3, 5}}));
+
+// A typed fragment becomes a filter whose text is a value: a quote, "%",
+// "_" and "*" match only themselves.
+TEST(FragmentFilter, TheTypedTextIsMatchedLiterally) {
+    ClientDataSet d;
+    d.addFieldDef("Id", FieldType::Integer);
+    d.addFieldDef("Name", FieldType::String, 40);
+    d.addFieldDef("Code", FieldType::String, 10);
+    d.createDataSet();
+    d.appendRecord({Value(1), Value("Молоко 3%"), Value("M1")});
+    d.appendRecord({Value(2), Value("молоко"), Value("100%")});
+    d.appendRecord({Value(3), Value("O'Neil soap"), Value("x_1")});
+    d.appendRecord({Value(4), Value("Сыр м*"), Value::null()});
+    d.appendRecord({Value(5), Value::null(), Value("xa1")});
+    struct FragmentCase {
+        const char* text;
+        bool anywhere;
+        std::vector<int> ids;
+    };
+    const FragmentCase cases[] = {
+        {"мол", false, {1, 2}},       // prefix, case ignored
+        {"ОКО", false, {}},          // not at the start
+        {"ОКО", true, {1, 2}},       // anywhere while viewing
+        {"%", false, {}},            // "%" is no wildcard
+        {"%", true, {1, 2}},
+        {"100%", false, {2}},        // a code
+        {"o'n", false, {3}},         // a quote stays a quote
+        {"x_", false, {3}},          // "_" is no wildcard either
+        {"м*", true, {4}},           // nor "*"
+        {"Сыр", false, {4}},
+    };
+    d.setFilterOptions({.caseInsensitive = true});
+    for (const FragmentCase& c : cases) {
+        d.setFilter(FragmentFilterExpression({"Name", "Code"}, c.text, c.anywhere));
+        d.setFiltered(true);
+        std::vector<int> got;
+        for (d.first(); !d.eof(); d.next()) got.push_back(d["Id"].asInteger());
+        d.setFiltered(false);
+        EXPECT_EQ(got, c.ids) << c.text << " " << c.anywhere;
+    }
+    EXPECT_EQ(FragmentFilterExpression({"Name"}, "", false), "");
+    EXPECT_EQ(FragmentFilterExpression({"Name", "Code"}, "a'b", false), "Pos('a''b', Name) = 1 or Pos('a''b', Code) = 1");
+    EXPECT_THROW(FragmentFilterExpression({"Name) > 0 or (1"}, "a", false), DataSetError);
+}
 
 TEST(FilterExpression, BadTextIsRefusedWithItsPlace) {
     for (const char* bad : {"Name like", "(Id = 1", "Id = 'x", "Nope(Id)", "Id ==", "Id in 1", "Name is 5"})

@@ -1,0 +1,293 @@
+#include "prices/RecalcPriceByDoc1Form.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/FileUtils.h"
+#include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+using namespace qx::ui;
+
+TfrmPriceEdit2::TfrmPriceEdit2(Component* owner) : TFormKart(owner) {
+    setName("frmPriceEdit2");
+    setCaption("Цены товара");
+    setBorderStyle(BorderStyle::Dialog);
+    setPosition(FormPosition::ScreenCenter);
+    BtnOk1 = add<TBtnOk>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
+    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    OkButton = BtnOk1;
+    OnShow = [this](Component*) { FormShow(); };
+}
+
+void TfrmPriceEdit2::FormShow() {
+    if (!Calc || Line >= Calc->Lines.size() || !Edits.empty()) return;
+    const TRecalcByDoc1Line& l = Calc->Lines[Line];
+    setCaption("Цены товара: " + l.Code + " " + l.Name);
+    const TPriceListSetting& setting = MainShop->PriceSetting(Calc->IdShop());
+    int top = 10;
+    for (int n = 1; n <= Calc->NPrice; ++n, top += 30) {
+        auto* caption = add<Label>("");
+        caption->setCaption(Trim(setting.GetPriceColumnName(n)));
+        caption->setBounds(10, top + 3, 160, 18);
+        auto* e = add<NumberEdit>("edtCena" + std::to_string(n));
+        e->setDecimalPlaces(2);
+        e->setBounds(180, top, 110, 22);
+        if (size_t(n) <= l.Out.NewPrices.size()) e->setMoney(l.Out.NewPrices[n - 1]);
+        Edits.push_back(e);
+    }
+    setClientSize(310, top + 50);
+    BtnOk1->setBounds(90, top + 10, 95, 28);
+    BtnCancel1->setBounds(195, top + 10, 95, 28);
+    if (!Edits.empty()) setActiveControl(Edits.front());
+}
+
+void TfrmPriceEdit2::BtnOk1Click() {
+    if (!Calc || Line >= Calc->Lines.size()) return;
+    for (size_t k = 0; k < Edits.size(); ++k) {
+        const Currency v = Currency::fromRaw(Edits[k]->valueScaled4());
+        // Only the columns changed here; the copies of the formulas stay as they were.
+        if (k < Calc->Lines[Line].Out.NewPrices.size() && v != Calc->Lines[Line].Out.NewPrices[k])
+            Calc->SetNewPrice(Line, int(k) + 1, v);
+    }
+    setModalResult(mr::Ok);
+}
+
+TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner) {
+    setName("frmRecalcPriceByDoc2");
+    setCaption("Пересчет цен по ассортименту приходных накладных");
+    setBounds(0, 0, 940, 540);
+    auto* buttons = add<Panel>("pnlButtons");
+    buttons->setAlign(Align::Bottom);
+    buttons->setHeight(40);
+    buttons->setBevelOuter(Bevel::None);
+    BtnOk1 = buttons->add<Button>("BtnOk1");
+    BtnOk1->setCaption("Установить цены");
+    BtnOk1->setBounds(660, 6, 140, 28);
+    BtnOk1->OnClick = [this](Component*) {
+        if (BtnOk1Click()) setModalResult(mr::Ok);
+    };
+    BtnCancel1 = buttons->add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(810, 6, 110, 28);
+    OkButton = BtnOk1;
+    grdRows = add<TqxDBGrid>("grdRows");
+    grdRows->setAlign(Align::Client);
+    grdRows->SetReadOnly(true);
+    grdRows->setDataSource(&dsRows);
+    ppp = make<PopupMenu>("ppp");
+    auto item = [this](const char* name, const char* caption, const char* key, std::function<void()> fn) {
+        MenuItem* m = ppp->add(caption, textToShortCut(key), [fn](Component*) { fn(); });
+        m->setName(name);
+        return m;
+    };
+    itemMark = item("itemMark", "Отметить", "Space", [this] { MarkCurrent(); });
+    itemMarkAll = item("itemMarkAll", "Отметить все", "Ctrl+A", [this] { MarkAll(true); });
+    itemUnmarkAll = item("itemUnmarkAll", "Снять все отметки", "Ctrl+D", [this] { MarkAll(false); });
+    itemEdit = item("itemEdit", "Изменить цену", "Enter", [this] { EditCurrent(); });
+    grdRows->setPopupMenu(ppp);
+    OnShow = [this](Component*) {
+        if (!FormShow()) setModalResult(mr::Cancel);
+    };
+}
+
+TfrmRecalcPriceByDoc2::~TfrmRecalcPriceByDoc2() {
+    dsRows.setDataSet(nullptr);
+    if (tblRows) {
+        tblRows->close();
+        tblRows.reset();
+        try {
+            local().dropTable(TableName);
+        } catch (const std::exception&) {
+            // A work table left behind is made anew next time under another name.
+            LogSwallowedError("TfrmRecalcPriceByDoc2: work table");
+        }
+    }
+}
+
+qx::db::LocalDatabase& TfrmRecalcPriceByDoc2::local() {
+    return LocalDatabaseOfFolder(MainShop ? MainShop->TempDir : std::string(), ownLocal_);
+}
+
+bool TfrmRecalcPriceByDoc2::FormShow() {
+    if (!Calc || !MainShop) return false;
+    std::error_code ec;
+    if (MainShop->TempDir.empty() || !std::filesystem::is_directory(MainShop->TempDir, ec)) {
+        ShowInfo("Ошибка при обращении к каталогу временных файлов");
+        return false;
+    }
+    const int columns = Calc->NPrice;
+    try {
+        qx::db::LocalDatabase& db = local();
+        TableName = "RP_" + NowFileStamp() + "_" + std::to_string(MainShop->User ? MainShop->User->UserId : 0);
+        if (!ClearLocalTableFile(db, TableName)) throw std::runtime_error(TableName);
+        std::string defs, names, values;
+        for (int n = 1; n <= columns; ++n) {
+            const std::string i = std::to_string(n);
+            defs += ", OLDCENAPRICE" + i + " Numeric(19,5), CENAPRICE" + i + " Numeric(19,5), Nacenka" + i +
+                    " Numeric(19,5)";
+            names += ", OLDCENAPRICE" + i + ", CENAPRICE" + i + ", Nacenka" + i;
+            values += ", :Old" + i + ", :New" + i + ", :Nac" + i;
+        }
+        db.execSql("CREATE TABLE " + TableName +
+                   " (Nom Integer PRIMARY KEY, IdRow Integer, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
+                   "Kol Numeric(19,3), CENA_PP Numeric(19,4), CENA_PP_DELTA Numeric(19,2), KolCalc Numeric(19,3), "
+                   "CENASEB Numeric(19,2), NacSeb Numeric(19,2), PriceSeb Numeric(19,4)" + defs + ")");
+        for (size_t nom = 0; nom < Calc->Lines.size(); ++nom) {
+            const TRecalcByDoc1Line& l = Calc->Lines[nom];
+            qx::db::Params p;
+            p.set("Nom", qx::db::Value(static_cast<int>(nom)));
+            p.set("IdRow", qx::db::Value(l.IdRow));
+            p.set("IdLabel", qx::db::Value(l.IdLabel));
+            p.set("Ins", qx::db::Value(std::string(l.Out.Marked ? "*" : "")));
+            p.set("Code", qx::db::Value(l.Code));
+            p.set("Name", qx::db::Value(l.Name));
+            p.set("Kol", qx::db::Value(l.Kol));
+            p.set("CenaPP", qx::db::Value(l.CenaPP));
+            p.set("CenaPPDelta", qx::db::Value(l.CenaPPDelta));
+            p.set("KolCalc", qx::db::Value(l.KolCalc));
+            p.set("CenaSeb", qx::db::Value(l.CenaSeb.toDouble()));
+            p.set("NacSeb", qx::db::Value(l.NacSeb));
+            p.set("PriceSeb", qx::db::Value(l.PriceSeb.toDouble()));
+            for (int n = 1; n <= columns; ++n) {
+                const std::string i = std::to_string(n);
+                const size_t k = size_t(n - 1);
+                p.set("Old" + i, qx::db::Value(k < l.Old.size() ? l.Old[k].toDouble() : 0.0));
+                p.set("New" + i, qx::db::Value(k < l.Out.NewPrices.size() ? l.Out.NewPrices[k].toDouble() : 0.0));
+                p.set("Nac" + i, qx::db::Value(k < l.Out.Markups.size() ? l.Out.Markups[k] : 0.0));
+            }
+            db.execSql("INSERT INTO " + TableName + " (Nom, IdRow, IdLabel, Ins, Code, Name, Kol, CENA_PP, CENA_PP_DELTA, KolCalc, CENASEB, NacSeb, "
+                           "PriceSeb" + names +
+                           ") VALUES (:Nom, :IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :CenaPP, :CenaPPDelta, :KolCalc, "
+                           ":CenaSeb, :NacSeb, :PriceSeb" + values + ")",
+                       p);
+        }
+        tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
+        dsRows.setDataSet(tblRows.get());
+        tblRows->open();
+    } catch (const std::exception& e) {
+        ShowError("Ошибка при создании временных файлов: " + std::string(e.what()));
+        return false;
+    }
+    grdRows->clearColumns();
+    grdRows->addColumn("INS", "*", 20);
+    grdRows->addColumn("CODE", "Код", 70);
+    grdRows->addColumn("NAME", "Наименование", 220);
+    grdRows->addColumn("KOL", "Кол-во", 60);
+    grdRows->addColumn("CENA_PP", "Цена пред. прихода", 80);
+    grdRows->addColumn("CENA_PP_DELTA", "Изм. %", 55);
+    if (Calc->WithStock) {
+        grdRows->addColumn("KOLCALC", "Остаток", 60);
+        grdRows->addColumn("CENASEB", "Себестоимость", 80);
+        grdRows->addColumn("NACSEB", "% нац. к себест.", 60);
+        grdRows->addColumn("PRICESEB", "Цена от себест.", 80);
+    }
+    for (int n : Calc->ShownColumns) {
+        const std::string i = std::to_string(n);
+        const std::string name = Trim(MainShop->PriceSetting(Calc->IdShop()).GetPriceColumnName(n));
+        grdRows->addColumn("OLDCENAPRICE" + i, name + " было", 80);
+        grdRows->addColumn("CENAPRICE" + i, name + " стало", 80);
+        grdRows->addColumn("NACENKA" + i, "% нац.", 55);
+    }
+    return true;
+}
+
+void TfrmRecalcPriceByDoc2::MarkCurrent() {
+    if (!tblRows || !tblRows->active() || tblRows->isEmpty()) return;
+    tblRows->edit();
+    (*tblRows)["Ins"].setAsString(Trim((*tblRows)["Ins"].asString()).empty() ? "*" : "");
+    tblRows->post();
+    tblRows->next();
+}
+
+void TfrmRecalcPriceByDoc2::MarkAll(bool On) {
+    if (!tblRows || !tblRows->active()) return;
+    for (tblRows->first(); !tblRows->eof(); tblRows->next()) {
+        tblRows->edit();
+        (*tblRows)["Ins"].setAsString(On ? "*" : "");
+        tblRows->post();
+    }
+    tblRows->first();
+}
+
+void TfrmRecalcPriceByDoc2::EditCurrent() {
+    if (!Calc || !tblRows || !tblRows->active() || tblRows->isEmpty()) return;
+    const size_t line = static_cast<size_t>((*tblRows)["Nom"].asInteger());
+    // The marks typed so far go into the rows first.
+    for (tblRows->first(); !tblRows->eof(); tblRows->next()) {
+        const size_t nom = static_cast<size_t>((*tblRows)["Nom"].asInteger());
+        if (nom < Calc->Lines.size()) Calc->Lines[nom].Out.Marked = !Trim((*tblRows)["Ins"].asString()).empty();
+    }
+    auto card = makeForm<TfrmPriceEdit2>(nullptr);
+    card->Calc = Calc;
+    card->Line = line;
+    card->showModal();
+    refreshRows();
+    for (tblRows->first(); !tblRows->eof(); tblRows->next())
+        if (static_cast<size_t>((*tblRows)["Nom"].asInteger()) == line) break;
+}
+
+void TfrmRecalcPriceByDoc2::refreshRows() {
+    for (tblRows->first(); !tblRows->eof(); tblRows->next()) {
+        const size_t nom = static_cast<size_t>((*tblRows)["Nom"].asInteger());
+        if (nom >= Calc->Lines.size()) continue;
+        const TRecalcByDoc1Line& l = Calc->Lines[nom];
+        tblRows->edit();
+        (*tblRows)["Ins"].setAsString(l.Out.Marked ? "*" : "");
+        for (size_t k = 0; k < l.Out.NewPrices.size(); ++k)
+            (*tblRows)["CenaPrice" + std::to_string(k + 1)].setAsFloat(l.Out.NewPrices[k].toDouble());
+        tblRows->post();
+    }
+}
+
+bool TfrmRecalcPriceByDoc2::BtnOk1Click() {
+    if (!Calc || !tblRows || !tblRows->active()) return false;
+    std::map<int, bool> marks;
+    for (tblRows->first(); !tblRows->eof(); tblRows->next())
+        marks[static_cast<int>((*tblRows)["Nom"].asInteger())] = !Trim((*tblRows)["Ins"].asString()).empty();
+    for (size_t nom = 0; nom < Calc->Lines.size(); ++nom) Calc->Lines[nom].Out.Marked = marks[static_cast<int>(nom)];
+    if (!Calc->Write()) return false;
+    std::string kept;
+    for (const std::string& k : Calc->Kept) kept += (kept.empty() ? "" : ", ") + k;
+    if (!kept.empty()) ShowInfo("Цены изменены на другой рабочей станции и оставлены без изменения: " + kept);
+    return true;
+}
+
+bool RunRecalcPriceByDoc1(const std::string& DocList, int IdShop, const Moves& Kind) {
+    if (!MainShop || !MainShop->ShopLabel) return false;
+    TRecalcPriceByDoc1Run calc(*MainShop, IdShop, Kind);
+    // The kind's price lists, all chosen; else the register's one.
+    std::string lists = Kind.ShopListInRecalcPrice;
+    std::replace(lists.begin(), lists.end(), ';', ',');
+    for (const std::string& id : SplitText(lists, ','))
+        if (const int v = StrToIntSafe(Trim(id)); v > 0) calc.PriceLists.push_back(v);
+    if (!calc.Load(DocList)) return false;
+    if (!calc.ShowForm) {
+        if (!calc.Write()) return false;
+        std::string kept;
+        for (const std::string& k : calc.Kept) kept += (kept.empty() ? "" : ", ") + k;
+        if (!kept.empty()) ShowInfo("Цены изменены на другой рабочей станции и оставлены без изменения: " + kept);
+        return calc.Written > 0;
+    }
+    auto form = makeForm<TfrmRecalcPriceByDoc2>(nullptr);
+    form->Calc = &calc;
+    return form->showModal() == mr::Ok && calc.Written > 0;
+}
