@@ -35,7 +35,8 @@ void QuaxelRegisterModule_references() {
     m.Sections = {
         {.Code = 351, .Opener = "itemSprAnalitClick", .Open = OpenCommonSprListSection, .Menu = {"itemSpr", "itemSprAnalit", "Аналитические справочники", 10},
          .Rights = {.Parent = 11, .Caption = "Аналитические справочники", .Operations = {2, 1, 3, 4, 24}}},
-        {.Code = 356, .Opener = "itemSprZatratClick", .Menu = {"itemSpr", "itemSprZatrat", "Затраты", 30},
+        {.Code = 356, .Opener = "itemSprZatratClick",
+         .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "ZATRAT", 356); }, .Menu = {"itemSpr", "itemSprZatrat", "Затраты", 30},
          .Rights = {.Parent = 85, .Caption = "Затраты", .Operations = {2, 1, 3, 24}}},
         {.Code = 357, .Opener = "itemSprCurrencyClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowCurrencyList(); }, .Menu = {"itemSpr", "itemSprCurrency", "Справочник валют", 40},
          .Rights = {.Parent = 85, .Caption = "Справочник валют", .Operations = {2, 1, 3, 24}}},

@@ -728,8 +728,12 @@ bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
         (!w.createTable(*findTable("SKIDKASCALEBYDOCSUM")) || !makeMissingTable(Shop, "SKIDKASCALEBYDOCSUM")))
         return false;
     const bool existed = GetAnyTableIdTypeSpr(t->Table) > 0;
+    const bool tableThere = !CatalogueFields(Shop.Connection(), t->Table).empty();
     if (!w.createTable(*t)) return false;
     if (!hasFlag(t->Options, "virtual") && !makeMissingTable(Shop, t->Table)) return false;
+    // A table the schema made before its definition (the costs) gets the
+    // columns the definition names.
+    if (!existed && tableThere) Shop.CheckFieldsSetting(true, false);
     // A table made on the spot (the units a goods card asks for) is a section
     // from now on: the rights tree takes it in at once, and with it the
     // administrator, so that its lists offer to add records.

@@ -285,6 +285,14 @@ TEST_F(AnyTableListTest, OpeningByNameNeedsTheRightAndWritesAMissingBuiltInDefin
              exec("DELETE FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", cur}});
          },
          true, ""},
+        {"the costs, whose table the schema made before their definition", "ZATRAT", 356,
+         [&] {
+             user.Rights.SetText("365=,356,\r\n");
+             const int cur = int(count("SELECT COALESCE(MAX(Id), 0) FROM DefineSprInAnyTable WHERE TableName = 'ZATRAT'"));
+             exec("DELETE FROM DefineSprFields WHERE TableName = 'ANYTABLE' AND IdTypeSpr = :Id", {{"Id", cur}});
+             exec("DELETE FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", cur}});
+         },
+         true, ""},
         {"the discount scales by document sum, made with their steps' table", "SKIDKASCALEBYDOCLIST", 362,
          [&] { user.Rights.SetText("365=,362,\r\n"); }, true, ""},
         {"another table without a definition", "NOSUCHTABLE", 357, [] {}, false,
@@ -303,6 +311,9 @@ TEST_F(AnyTableListTest, OpeningByNameNeedsTheRightAndWritesAMissingBuiltInDefin
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'SKIDKASCALEBYDOCSUM'"), 1);
     EXPECT_FALSE(CatalogueFields(*conn, "SKIDKASCALEBYDOCLIST").empty());
     EXPECT_FALSE(CatalogueFields(*conn, "SKIDKASCALEBYDOCSUM").empty());
+    bool madeColumn = false;
+    for (const TCatalogueField& f : CatalogueFields(*conn, "ZATRAT")) madeColumn = madeColumn || f.Name == "MAKELABELSEB";
+    EXPECT_TRUE(madeColumn);
     EXPECT_GT(count("SELECT COUNT(*) FROM DefineSprFields df JOIN DefineSprInAnyTable d ON d.Id = df.IdTypeSpr "
                     "WHERE df.TableName = 'ANYTABLE' AND d.TableName = 'CURRENCYLIST'"),
               0);

@@ -30,8 +30,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"334", "prepared reports' viewer not built"},
         {"380", "print-form set-up not built"},
         {"375", "script settings window not built"},
-        // Its table in the schema lacks the columns of its catalogue definition.
-        {"356", "the costs list cannot open until the ZATRAT table matches its definition"},
         // The shell's service windows of other subsystems.
         {"395", "season closing not built"},
         {"8009", "assets analysis not built"},
