@@ -15,11 +15,15 @@
 #include "core/data/csDBQuery.h"
 #include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/os/TextCase.h"
+#include "platform/db/SqlText.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "users/UserAdmin.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 
@@ -716,6 +720,42 @@ bool makeMissingTable(TShop& Shop, const std::string& Table) {
     return false;
 }
 
+// The columns a table's definition names that the table lacks, added.
+bool addMissingColumns(TShop& Shop, const std::string& Table) {
+    const int id = GetAnyTableIdTypeSpr(Table);
+    if (id <= 0) return false;
+    TqxSqlConnection& conn = Shop.Connection();
+    std::set<std::string> have;
+    for (const TCatalogueField& f : CatalogueFields(conn, Table)) have.insert(qx::os::upperLatin(f.Name));
+    const TSelectedRows fields =
+        SelectRows(conn.Name(),
+                   "SELECT FieldName, FieldType, FieldLength, IsUnique, Is_Always FROM DefineSprFields WHERE "
+                   "IdTypeSpr = :I AND TableName = 'ANYTABLE' AND Status >= 0 AND (IsVirtual = 0 OR IsVirtual IS "
+                   "NULL) AND COALESCE(AdditionTableName, '') = ''",
+                   {{"I", qx::db::Value(id)}});
+    bool added = false;
+    for (const auto& row : fields.Rows) {
+        const std::string name = qx::os::upperLatin(Trim(row[0].isNull() ? std::string() : row[0].asString()));
+        const int type = row[1].isNull() ? 0 : int(row[1].asInt64());
+        if (name.empty() || have.count(name) || type == 12 || type == 13 || !qx::db::isPlainIdentifier(name)) continue;
+        std::string sqlType;
+        TShop::GetFieldSQLType(type, RemoveChars(row[2].isNull() ? std::string() : row[2].asString(), "-"), sqlType,
+                               row[3].isNull() ? 0 : int(row[3].asInt64()), row[4].isNull() ? 0 : int(row[4].asInt64()));
+        if (sqlType.empty()) continue;
+        const int dialect = conn.Attachment().dialect();
+        std::string error;
+        if (!Shop.ExecSQLWithError("ALTER TABLE " + qx::db::sqlIdentifier(Table, dialect) + " ADD " +
+                                       qx::db::sqlIdentifier(name, dialect) + " " + sqlType,
+                                   error)) {
+            WriteErrorLog("QuaxelSystemSprInsert " + Table + "." + name + ": " + error);
+            return false;
+        }
+        added = true;
+    }
+    if (added) Shop.ClearFieldLengthCache(Table);
+    return true;
+}
+
 } // namespace
 
 bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
@@ -733,7 +773,7 @@ bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
     if (!hasFlag(t->Options, "virtual") && !makeMissingTable(Shop, t->Table)) return false;
     // A table the schema made before its definition (the costs) gets the
     // columns the definition names.
-    if (!existed && tableThere) Shop.CheckFieldsSetting(true, false);
+    if (!existed && tableThere && !addMissingColumns(Shop, t->Table)) return false;
     // A table made on the spot (the units a goods card asks for) is a section
     // from now on: the rights tree takes it in at once, and with it the
     // administrator, so that its lists offer to add records.
