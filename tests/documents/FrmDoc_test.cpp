@@ -34,6 +34,7 @@
 #include "platform/ui/Menus.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/InfoMemo.h"
 #include "ui/base/qxInsertRecord.h"
 #include "costing/ModelCalc.h"
 #include "platform/ui/ButtonControls.h"
@@ -1176,6 +1177,38 @@ TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
                     {{"P", qx::db::Value("Восстановление накладной с локального диска <" + lost + ">")}})
                   .asInt64(),
               1);
+}
+
+// Restored rows of a cash-desk kind reach the register like typed ones: a
+// line the register refuses is not restored and is listed.
+TEST_F(FrmDocTest, RestoredRowsOfACashKindAreRegisteredOrRefused) {
+    draft(13, 3, {{100, 2, 10}, {101, 1, 20}});
+    const std::string lost = "d_02012026_101010_" + std::to_string(user.UserId);
+    std::vector<std::string> listed;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        local->copyTable(f.Document->LocalTableName, lost);
+        app().responder().whenShown("frmDocRepairLocal").action([&](Form& w) {
+            auto& d = dynamic_cast<TfrmDocRepairLocal&>(w);
+            ASSERT_EQ(d.Files.size(), 1u);
+            d.FileList->setItemIndex(0);
+            d.FileList->click();
+            d.SpeedButton1->click();
+        });
+        app().responder().whenShown("TfrmInfoMemo").action([&](Form& m) {
+            listed = static_cast<TfrmInfoMemo&>(m).Memo->lines();
+            m.setModalResult(mr::Ok);
+        });
+        reg->scriptResults("Registration", {0, -3810});
+        EXPECT_TRUE(f.itemReadDocFromDiskClick());
+        EXPECT_EQ(shown(f), "A1:2:10 B2:1:20 A1:2:10");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 13, false));
+    EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 2*10.00 отд.0"});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].rfind("Строка 2 не восстановлена: Ошибка ККМ: ", 0), 0u) << listed[0];
+    EXPECT_EQ(saved(13), "100:2:20.00 101:1:20.00 100:2:20.00");
 }
 
 TEST_F(FrmDocTest, TheRedStockCheckMarksTheRowThatGoesBelowZero) {
