@@ -1282,7 +1282,10 @@ TEST_F(FrmDocTest, TerminalLinesBecomeRowsOfTheOpenDocument) {
         EXPECT_TRUE(f.itemLinkToTerminal->visible());
         boxes.clear();
         f.itemLinkToTerminal->click();
-        EXPECT_EQ(shown(f), "A1:5:10 B2:1:20");
+        // The new row comes after the row that was there.
+        EXPECT_EQ(shown(f), "B2:1:20 A1:5:10");
+        EXPECT_EQ(f.State.Totals.LastNRow, f.Document->LastNRow);
+        EXPECT_EQ(qx::db::intOf(*f.Document->LocalTable(), "NRow") + 1, f.State.Totals.LastNRow);
         f.BtnCancel1->click();
     });
     OpenDoc(*shop, 13, false);
@@ -1296,7 +1299,7 @@ TEST_F(FrmDocTest, ScannedCountsComeBackAndScannedGoodsAreAppended) {
     const struct {
         bool accept;
         const char* rows;
-    } cases[] = {{true, "A1:2:10 B2:3:20"}, {false, "B2:1:20"}};
+    } cases[] = {{true, "B2:3:20 A1:2:10"}, {false, "B2:1:20"}};
     for (const auto& c : cases) {
         DocFormPlugIns().ScannerAccept = [&](const TDocScannerAccept& Request, bool& Accepted) {
             Accepted = c.accept;
