@@ -18,6 +18,7 @@
 #include "ui/base/ProgressFormU.h"
 #include "platform/db/FieldReaders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -46,6 +47,15 @@ std::optional<double> termParse(const std::string& Text) {
     const double v = std::strtod(t.c_str(), &end);
     if (!end || *end != '\0') return std::nullopt;
     return v;
+}
+
+// The highest row number of the rows: new rows are numbered after it so
+// they come after the rows already there.
+int lastNRow(qx::db::DataSet& Rows) {
+    if (!Rows.findField("NRow")) return 0;
+    int last = 0;
+    for (Rows.first(); !Rows.eof(); Rows.next()) last = std::max(last, qx::db::intOf(Rows, "NRow"));
+    return last;
 }
 
 // The goods fields of a new row from the goods item's row.
@@ -139,8 +149,11 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
     progress.StepTimeRefresh = 3;
     progress.SetStepPositionRefresh(10);
     progress.Show();
+    // The rows' own order comes back at the end (the grid shows them in it).
+    const std::string shownOrder = Rows.indexFieldNames();
     Rows.setIndexFieldNames("IdLabel");
     Rows.disableControls();
+    int nRow = lastNRow(Rows);
     int position = 0;
     try {
         for (const std::string& line : lines) {
@@ -193,6 +206,7 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
                 fillGoodsFields(Doc, Rows, goods, *chosen);
                 fillPrices(Rows, DocMove, idLabel, CenaField, linePrice);
                 termSet(Rows, "IsEdit", qx::db::Value(2));
+                termSet(Rows, "NRow", qx::db::Value(++nRow));
             }
             const double total = termNumber(Rows, "Kol") + quantity;
             termSet(Rows, "Kol", qx::db::Value(total));
@@ -207,6 +221,7 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
         ReportError("TShopDoc", "FillLabelFromTerminalData", e.what(), true);
     }
     if (Rows.state() == qx::db::DataSetState::Edit || Rows.state() == qx::db::DataSetState::Insert) Rows.cancel();
+    Rows.setIndexFieldNames(shownOrder);
     Rows.enableControls();
     progress.Close();
     if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при приеме данных");
@@ -216,8 +231,11 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
 int FillLabelFromDataSet(TShopDoc& Doc, qx::db::DataSet& Rows, qx::db::DataSet& Source, const Moves& DocMove,
                          std::string_view CenaField) {
     int appended = 0;
+    // The rows' own order comes back at the end (the grid shows them in it).
+    const std::string shownOrder = Rows.indexFieldNames();
     Rows.setIndexFieldNames("IdLabel");
     Rows.disableControls();
+    int nRow = lastNRow(Rows);
     try {
         for (Source.first(); !Source.eof(); Source.next()) {
             const TSelectedRows item =
@@ -235,6 +253,7 @@ int FillLabelFromDataSet(TShopDoc& Doc, qx::db::DataSet& Rows, qx::db::DataSet& 
             termSet(Rows, "InputKol", qx::db::Value(kol));
             termSet(Rows, "InputKolLarge", qx::db::Value(0));
             termSet(Rows, "IsEdit", qx::db::Value(2));
+            termSet(Rows, "NRow", qx::db::Value(++nRow));
             Rows.post();
             ++appended;
         }
@@ -242,6 +261,7 @@ int FillLabelFromDataSet(TShopDoc& Doc, qx::db::DataSet& Rows, qx::db::DataSet& 
         if (Rows.state() == qx::db::DataSetState::Edit || Rows.state() == qx::db::DataSetState::Insert) Rows.cancel();
         ReportError("TShopDoc", "FillLabelFromDataSet", e.what(), true);
     }
+    Rows.setIndexFieldNames(shownOrder);
     Rows.enableControls();
     return appended;
 }

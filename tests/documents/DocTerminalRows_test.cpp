@@ -249,6 +249,42 @@ TEST_F(DocTerminalRowsTest, ADataSetGivesOneRowPerSourceRow) {
     EXPECT_EQ(rowsText(), "100:2:0 100:1:0 104:3:0");
 }
 
+// Rows the services append are numbered after the last row there; a row
+// that only grows keeps its number.
+TEST_F(DocTerminalRowsTest, AppendedRowsAreNumberedAfterTheLastRow) {
+    std::string sourceName;
+    ASSERT_TRUE(doc().CreateLocalRowsTable("n_", sourceName, "IdRow", nullptr, move));
+    qx::db::LocalTable source(*local, sourceName);
+    source.open();
+    for (int label : {104, 103}) {
+        source.append();
+        source["IdLabel"].setAsInteger(label);
+        source["Kol"].setAsFloat(1);
+        source.post();
+    }
+    for (const bool terminalRows : {true, false}) {
+        newRowsTable();
+        ASSERT_NE(rows->findField("NRow"), nullptr);
+        rows->append();
+        (*rows)["IdLabel"].setAsInteger(100);
+        (*rows)["IdRow"].setAsInteger(1);
+        (*rows)["Kol"].setAsFloat(1);
+        (*rows)["NRow"].setAsInteger(5);
+        rows->post();
+        if (terminalRows) {
+            terminal->SetLines({"2000000000015;1", "4600000000011;2", "4600000000028;1"});
+            FillLabelFromTerminalData(doc(), *rows, move, 10, "");
+        } else {
+            FillLabelFromDataSet(doc(), *rows, source, move, "");
+        }
+        std::string numbers;
+        rows->setIndexFieldNames("NRow");
+        for (rows->first(); !rows->eof(); rows->next())
+            numbers += (numbers.empty() ? "" : " ") + (*rows)["IdLabel"].asString() + "#" + (*rows)["NRow"].asString();
+        EXPECT_EQ(numbers, "100#5 104#6 103#7") << terminalRows;
+    }
+}
+
 TEST_F(DocTerminalRowsTest, PacketEntryEntersDocumentsOneAfterAnother) {
     const auto before = value("SELECT COUNT(*) FROM Main").asInt64();
     // A kind whose object keeps sums only never opens the form.

@@ -34,6 +34,7 @@
 #include "platform/ui/Menus.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/InfoMemo.h"
 #include "ui/base/qxInsertRecord.h"
 #include "costing/ModelCalc.h"
 #include "platform/ui/ButtonControls.h"
@@ -1178,6 +1179,38 @@ TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
               1);
 }
 
+// Restored rows of a cash-desk kind reach the register like typed ones: a
+// line the register refuses is not restored and is listed.
+TEST_F(FrmDocTest, RestoredRowsOfACashKindAreRegisteredOrRefused) {
+    draft(13, 3, {{100, 2, 10}, {101, 1, 20}});
+    const std::string lost = "d_02012026_101010_" + std::to_string(user.UserId);
+    std::vector<std::string> listed;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        local->copyTable(f.Document->LocalTableName, lost);
+        app().responder().whenShown("frmDocRepairLocal").action([&](Form& w) {
+            auto& d = dynamic_cast<TfrmDocRepairLocal&>(w);
+            ASSERT_EQ(d.Files.size(), 1u);
+            d.FileList->setItemIndex(0);
+            d.FileList->click();
+            d.SpeedButton1->click();
+        });
+        app().responder().whenShown("TfrmInfoMemo").action([&](Form& m) {
+            listed = static_cast<TfrmInfoMemo&>(m).Memo->lines();
+            m.setModalResult(mr::Ok);
+        });
+        reg->scriptResults("Registration", {0, -3810});
+        EXPECT_TRUE(f.itemReadDocFromDiskClick());
+        EXPECT_EQ(shown(f), "A1:2:10 B2:1:20 A1:2:10");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 13, false));
+    EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 2*10.00 отд.0"});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].rfind("Строка 2 не восстановлена: Ошибка ККМ: ", 0), 0u) << listed[0];
+    EXPECT_EQ(saved(13), "100:2:20.00 101:1:20.00 100:2:20.00");
+}
+
 TEST_F(FrmDocTest, TheRedStockCheckMarksTheRowThatGoesBelowZero) {
     draft(11, 4, {{100, 4, 10}, {101, 1, 20}});
     exec("DELETE FROM Kart");
@@ -1249,7 +1282,10 @@ TEST_F(FrmDocTest, TerminalLinesBecomeRowsOfTheOpenDocument) {
         EXPECT_TRUE(f.itemLinkToTerminal->visible());
         boxes.clear();
         f.itemLinkToTerminal->click();
-        EXPECT_EQ(shown(f), "A1:5:10 B2:1:20");
+        // The new row comes after the row that was there.
+        EXPECT_EQ(shown(f), "B2:1:20 A1:5:10");
+        EXPECT_EQ(f.State.Totals.LastNRow, f.Document->LastNRow);
+        EXPECT_EQ(qx::db::intOf(*f.Document->LocalTable(), "NRow") + 1, f.State.Totals.LastNRow);
         f.BtnCancel1->click();
     });
     OpenDoc(*shop, 13, false);
@@ -1263,7 +1299,7 @@ TEST_F(FrmDocTest, ScannedCountsComeBackAndScannedGoodsAreAppended) {
     const struct {
         bool accept;
         const char* rows;
-    } cases[] = {{true, "A1:2:10 B2:3:20"}, {false, "B2:1:20"}};
+    } cases[] = {{true, "B2:3:20 A1:2:10"}, {false, "B2:1:20"}};
     for (const auto& c : cases) {
         DocFormPlugIns().ScannerAccept = [&](const TDocScannerAccept& Request, bool& Accepted) {
             Accepted = c.accept;

@@ -28,6 +28,19 @@
 #include <memory>
 #include <string>
 
+namespace {
+
+// The highest row number of the document's rows, after rows were appended
+// by a service: the next rows typed or chosen are numbered after it.
+int docChecksLastNRow(TcsDocument& Document) {
+    qx::db::LocalTable* t = Document.LocalTable();
+    if (!t || Document.LocalTableName.empty()) return Document.LastNRow;
+    const qx::db::Value v = t->database().selectValue("SELECT MAX(NRow) FROM \"" + Document.LocalTableName + "\"");
+    return v.isNull() ? 0 : static_cast<int>(v.asInt64());
+}
+
+} // namespace
+
 int TfrmDoc::itemCheckRedKolClick() {
     if (!Document || !canEditRows() || Move.Id <= 0) return 0;
     TShop& shop = Document->Shop();
@@ -126,6 +139,7 @@ int TfrmDoc::itemLinkToTerminalClick() {
         taken = FillLabelFromTerminalData(ShopDocOf(Document->Shop()), *Document->LocalTable(), Move, idSection,
                                           FieldCenaInDoc());
         if (taken > 0) Document->RecalcNalogByRowInLocal();
+        Document->LastNRow = State.Totals.LastNRow = docChecksLastNRow(*Document);
     } catch (const std::exception& e) {
         ReportError(className(), "itemLinkToTerminalClick", e.what(), true);
     }
@@ -148,6 +162,7 @@ void TfrmDoc::scannerAcceptAfter(const std::vector<std::pair<int, double>>& Adde
                 scanned.post();
             }
             FillLabelFromDataSet(ShopDocOf(Document->Shop()), *Document->LocalTable(), scanned, Move, FieldCenaInDoc());
+            Document->LastNRow = State.Totals.LastNRow = docChecksLastNRow(*Document);
         }
         Document->RecalcNalogByRowInLocal();
     } catch (const std::exception& e) {

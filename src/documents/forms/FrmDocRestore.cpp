@@ -55,6 +55,9 @@ bool TfrmDoc::itemReadDocFromDiskClick() {
     if (shop.csCommonSetting)
         shop.csCommonSetting->ReadString("ПРАЙС", "MovesForLock", options.MovesForLock, "",
                                          "Блокировать движение товаров при изменении цены");
+    // Each restored row is posted through the rows table, so a cash-desk kind
+    // registers it on the fiscal register like a typed row (rowBeforePost); a
+    // line the register refuses is not restored and comes back in Errors.
     TcsDocument::TRestoreResult result;
     {
         std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Загрузка накладной");
