@@ -355,6 +355,39 @@ TEST_F(ShopRevisionCloseTest, AFailureAnywhereLeavesEverythingAsItWas) {
     exec("DROP EXCEPTION RevisionCloseFails");
 }
 
+TEST_F(ShopRevisionCloseTest, TheProgressWindowOfClosingRunsOverTheWholeCatalogue) {
+    const int64_t goods = count("SELECT COUNT(*) FROM Label");
+    draft(1, 0);
+    row(1, 1, 2, 5, 10);
+    // The section's date of actuality is the last step inside the
+    // closing; refusing it shows its box while the window is still open.
+    exec("CREATE EXCEPTION RevisionCloseProgress 'refused'");
+    exec("CREATE TRIGGER RevisionCloseProgress FOR CommonSpr BEFORE UPDATE AS BEGIN "
+         "IF (NEW.DateActual IS DISTINCT FROM OLD.DateActual) THEN EXCEPTION RevisionCloseProgress; END");
+    std::vector<std::string> seen;
+    const MessageHandler before = SetMessageHandler([&seen](const MessageRequest& r) {
+        for (qx::ui::Form* f : qx::ui::app().forms())
+            if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible())
+                seen.push_back(w->caption() + ": " + w->Memo->lines().back() + " из " +
+                               std::to_string(w->ProgressBar->max()));
+        seen.push_back(r.text);
+        return 1;
+    });
+    TShopRevision rev(*shop);
+    rev.AutoFillDateActual = true;
+    const bool closed = rev.CloseRevision(1);
+    SetMessageHandler(before);
+    exec("DROP TRIGGER RevisionCloseProgress");
+    exec("DROP EXCEPTION RevisionCloseProgress");
+    EXPECT_FALSE(closed);
+    ASSERT_GE(seen.size(), 2u) << (seen.empty() ? "" : seen[0]);
+    // The bar runs over every goods item of the catalogue.
+    EXPECT_EQ(seen[0], "Закрытие ревизионной ведомости: Закрытие ревизии из " + std::to_string(goods));
+    EXPECT_EQ(seen[1], "Ошибка при попытке установить дату актуальности на секцию");
+    EXPECT_EQ(revStatus(1), 0);
+    EXPECT_EQ(documents(1), Docs{});
+}
+
 TEST_F(ShopRevisionCloseTest, OfTwoWorkstationsClosingOneRevisionOneWins) {
     draft(1, 1);
     row(1, 1, 2, 5, 10);
