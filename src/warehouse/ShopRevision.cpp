@@ -15,6 +15,7 @@
 #include "platform/db/FieldReaders.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
 #include "users/User.h"
 #include "warehouse/RevKomSet.h"
@@ -149,6 +150,21 @@ TcsViewQuery& TShopRevision::OpenRows(int IdRev) {
     return *rows_;
 }
 
+namespace {
+// The progress window of the revision's long operations: positions counted
+// per row, refreshed every 50 rows or 3 thousandths of a day, no clock.
+void startRevisionProgress(TProgressForm& Progress, const std::string& Caption, const std::string& Msg,
+                           const std::string& FirstLine) {
+    Progress.Caption = Caption;
+    Progress.Msg = Msg;
+    Progress.ShowTime = false;
+    Progress.StepTimeRefresh = 3;
+    Progress.SetStepPositionRefresh(50);
+    Progress.SetLines({FirstLine});
+    Progress.Show();
+}
+} // namespace
+
 int TShopRevision::CopyRevision(int IdRev, bool OnlyCounted, bool CopyKol) {
     TqxSqlConnection& conn = ConnectionByName(shop_.DatabaseName());
     const std::string notFound = "Не найдена ревизионная ведомость (Id=" + std::to_string(IdRev);
@@ -158,7 +174,9 @@ int TShopRevision::CopyRevision(int IdRev, bool OnlyCounted, bool CopyKol) {
     }
     int newId = 0;
     try {
-        const auto wait = ShowWaitMessage("Копирование ревизионной ведомости");
+        TProgressForm progress;
+        startRevisionProgress(progress, "Копирование ревизионной ведомости", "Обработано %D позиций из %D ",
+                              "Открытие запросов");
         // The header and every row are one copy: a row that cannot be
         // written leaves nothing behind.
         OwnGlobalTransaction tx(conn);
@@ -204,9 +222,14 @@ int TShopRevision::CopyRevision(int IdRev, bool OnlyCounted, bool CopyKol) {
             ShowInfo("Ошибка: присутствуют потерянные строки в таблице \"Revision_R\"");
             return 0;
         }
+        Statement rowCount(conn, "SELECT COUNT(*) AS Cnt FROM Revision_R WHERE IdRev = :IdDoc");
+        rowCount.bind("IdDoc", db::Value(IdRev)).q.open();
+        progress.SetMaxValue(rowCount.q["CNT"].asInteger());
+        rowCount.q.close();
         const std::vector<std::string> rowFields = fieldNamesOf(rows.q);
         Statement insertRow(conn, InsertSQLText(rowFields, "Revision_R"));
         for (; !rows.q.eof(); rows.q.next()) {
+            progress.SetPosition(progress.Position() + 1);
             const double kolReal = rows.q["KOLREAL"].isNull() ? 0.0 : rows.q["KOLREAL"].asFloat();
             if (OnlyCounted && !(kolReal > 0)) continue;
             for (const std::string& name : rowFields) insertRow.bind(name.c_str(), copiedValue(rows.q[name]));
@@ -248,17 +271,24 @@ int TShopRevision::PackRevision(int IdRev) {
     header.close();
     int deleted = 0;
     try {
-        const auto wait = ShowWaitMessage("Упаковка (удаление лишних позиций) ревизионной ведомости");
+        TProgressForm progress;
+        startRevisionProgress(progress, "Упаковка (удаление лишних позиций) ревизионной ведомости",
+                              "Обработано %D позиций из %D ", "Открытие запросов");
         const int idType = shop_.GetTypeOperBySpr(idSection);
         // Every row goes, or none: the list of counted goods stays whole.
         OwnGlobalTransaction tx(conn);
         const std::vector<int> surplus = linkedDocLabels(conn, IdRev, idSection, idType, true);
         const std::vector<int> shortage = linkedDocLabels(conn, IdRev, idSection, idType, false);
+        Statement rowCount(conn, "SELECT COUNT(*) AS Cnt FROM Revision_R WHERE IdRev = :IdDoc");
+        rowCount.bind("IdDoc", db::Value(IdRev)).q.open();
+        progress.SetMaxValue(rowCount.q["CNT"].asInteger());
+        rowCount.q.close();
         Statement rows(conn, "SELECT Id, IdLabel, KolReal FROM Revision_R WHERE IdRev = :IdDoc\nORDER BY IdLabel");
         rows.bind("IdDoc", db::Value(IdRev)).q.open();
         std::vector<int> doomed;
         size_t in = 0, out = 0;
         for (; !rows.q.eof(); rows.q.next()) {
+            progress.SetPosition(progress.Position() + 1);
             const int label = db::intOf(rows.q["IDLABEL"]);
             while (in < surplus.size() && surplus[in] < label) ++in;
             while (out < shortage.size() && shortage[out] < label) ++out;

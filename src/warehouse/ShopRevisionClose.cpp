@@ -20,6 +20,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
 #include "users/User.h"
 
@@ -200,8 +201,20 @@ bool TShopRevision::CloseRevision(int IdRev) {
     Side in, out;
     double total = 0;
     try {
-        const auto wait = ShowWaitMessage(partial ? "Закрытие выборочной ревизионной ведомости"
-                                                  : "Закрытие ревизионной ведомости");
+        TProgressForm progress;
+        progress.Caption = partial ? "Закрытие выборочной ревизионной ведомости" : "Закрытие ревизионной ведомости";
+        progress.Msg = "Обработано %D из %D ";
+        progress.ShowTime = false;
+        progress.StepTimeRefresh = 3;
+        progress.SetStepPositionRefresh(50);
+        progress.SetLines({"Удаление привязанных документов"});
+        progress.Show();
+        auto progressLine = [&progress, partial](const std::string& Text, bool Selective) {
+            std::vector<std::string> lines = progress.Lines();
+            lines.push_back(Selective && partial ? Text + ". Выборочно" : Text);
+            progress.SetLines(lines);
+            progress.UpdateText();
+        };
         // Everything of the closing is one unit of work, and the revision is
         // locked as a draft first: a second workstation closing it at the
         // same time waits here and then finds it closed.
@@ -256,8 +269,10 @@ bool TShopRevision::CloseRevision(int IdRev) {
         // orders) brought into and took out of the section up to the date.
         const std::vector<std::pair<const char*, db::Value>> p = {
             {"IDSection", db::Value(idSection)}, {"IdTypeSection", db::Value(idTypeSection)}, {"Dat", dateValue}};
+        progressLine("Открытие запроса: Остатки на начало периода", true);
         Cursor kol0 = readCursor(conn, "SELECT IdLabel, Kol0 FROM Kart WHERE IDSection = :IDSection ORDER BY IdLabel",
                                  {p[0]});
+        progressLine("Открытие запроса: Приход ТМЦ в секцию", true);
         Cursor received = readCursor(conn,
                                      "SELECT Doc.IdLabel, Sum(Doc.Kol) AS K  FROM Main"
                                      " LEFT OUTER JOIN Doc ON Main.Id = doc.IdDoc "
@@ -265,6 +280,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
                                      "Main.DateDoc <= :Dat AND Main.Status + 0 > 0 AND Main.IsInvoice +0 = 0 and "
                                      "Doc.IdLabel + 0 > 0 GROUP BY Doc.IdLabel ORDER BY Doc.IdLabel",
                                      p);
+        progressLine("Открытие запроса: Расход ТМЦ из секции", true);
         Cursor issued = readCursor(conn,
                                    "SELECT Doc.IdLabel, Sum(Doc.Kol) AS K  FROM Main"
                                    " LEFT OUTER JOIN Doc ON Main.Id = doc.IdDoc "
@@ -275,6 +291,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
 
         // The counted rows by goods item; prepared items as their products.
         std::map<int, Counted> counted;
+        progressLine("Открытие запроса: Ревизионная ведомость", false);
         {
             const std::string rows = "SELECT IdLabel, KolReal AS K, SummaReal AS S, CenaReal AS Cena, "
                                      "IdPartSection, IdStellage, IdCell FROM Revision_R WHERE IdRev = :IdRev";
@@ -310,6 +327,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
         // The cells of the section's goods, for a revision by cell.
         std::map<int, std::vector<CardCell>> cards;
         if (byCell) {
+            progressLine("Открытие запроса: Остатки по ячейкам", false);
             Sql s(conn, "SELECT IdLabel, IdPartSection, IdStellage, IdCell, KolTek FROM KartByCell "
                         "WHERE IdSection = :IdSection ORDER BY IdLabel");
             s.bind("IdSection", db::Value(idSection));
@@ -320,6 +338,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
         }
         // The goods walked: the catalogue, or the revision's own items.
         std::vector<std::pair<int, std::string>> goods;
+        progressLine("Подготовка данных", false);
         {
             Sql s(conn, partial ? "SELECT IdLabel, MAX(EdLabel) FROM Revision_R WHERE IdRev = :IdRev "
                                   "GROUP BY IdLabel ORDER BY IdLabel"
@@ -492,9 +511,12 @@ bool TShopRevision::CloseRevision(int IdRev) {
                 if (kol != 0) cellStatement(cellInsert, IdLabel, k, kol);
         };
 
+        progressLine("Закрытие ревизии", false);
+        progress.SetMaxValue(int(goods.size()));
         std::map<int, Counted>::iterator next = counted.begin();
         int lastLabel = 0;
         for (const auto& [label, ed] : goods) {
+            progress.SetPosition(progress.Position() + 1);
             if (label == lastLabel) continue;
             lastLabel = label;
             Counted none;

@@ -8,6 +8,9 @@
 #include "core/data/SelectRows.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/ShopDoc.h"
+#include "platform/ui/Application.h"
+#include "references/csCurrency.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,14 @@ protected:
                  "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (23, 'Приход', '+', 0)",
              })
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        // The opening price the consignment prices start from.
+        if (SelectOneValue(MainConnectionName,
+                           "SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = 'LABELCENA' AND "
+                           "rdb$field_name = 'CENA_P0'",
+                           {})
+                .asInt64() == 0) {
+            EXPECT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE LabelCena ADD Cena_P0 NUMERIC(18,4)"));
+        }
     }
     void SetUp() override {
         WarehouseFixture::SetUp();
@@ -223,6 +234,60 @@ TEST_F(ShopRevisionCloseTest, ThePriceOfARowFollowsTheKindAndTheRevision) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(RevisionRowCena(c.p, c.counted), c.cena) << c.name;
 }
 
+TEST_F(ShopRevisionCloseTest, AConsignmentWriteOffIsPricedFirstInFirstOut) {
+    // Item 2: 5 opening at 8.00, 1 issued, 3 received at 0; the 2 short
+    // come out of the 4 opening ones left.
+    const int idShopCena = int(value("SELECT COALESCE(t.IdShopCena, 0) FROM CommonSpr c "
+                                     "JOIN Type_oper t ON t.Id = c.Id_Type WHERE c.Id = 10")
+                                   .asInt64());
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_P0) VALUES (2, :S, 8)", {{"S", qx::db::Value(idShopCena)}});
+    exec("UPDATE Moves SET UseKonsignCena = 1 WHERE Id = 22");
+    draft(1, 1);
+    row(1, 1, 2, 2, 10);
+    row(2, 1, 2, 3, 20);
+    TShopRevision rev(*shop);
+    const bool closed = rev.CloseRevision(1);
+    exec("UPDATE Moves SET UseKonsignCena = 0 WHERE Id = 22");
+    ASSERT_TRUE(closed) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(documents(1), (Docs{"- 3: 2x2@8"}));
+}
+
+TEST_F(ShopRevisionCloseTest, TheCountedPriceOfAPriceColumnInACurrencyIsConverted) {
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_TRUE(currency.SetRate(2, TDateTime::fromDate(2024, 1, 1), 2.5));
+    ASSERT_TRUE(currency.SetRate(2, TDateTime::fromDate(2024, 2, 1), 4));
+    // The revision and the write-off kind both price by column 1, kept in dollars.
+    const TPriceListSetting saved = *shop;
+    const int savedShop = shop->CurrentIdShop;
+    shop->CurrentIdShop = 0;
+    shop->NPrice = 1;
+    shop->PriceNames = {"Валютная"};
+    shop->PriceRounds = {"2"};
+    shop->PriceRoundSchemes = {"0"};
+    shop->PriceCurrencies = {"2"};
+    shop->csCurrency = &currency;
+    exec("UPDATE Moves SET TypeCena1 = 3, NPriceCena1 = 1 WHERE Id = 22");
+    draft(1, 1);
+    exec("UPDATE Revision SET NPrice = 1 WHERE Id = 1");
+    row(1, 1, 2, 2, 10);
+    row(2, 1, 2, 3, 20);
+    TShopRevision rev(*shop);
+    const bool closed = rev.CloseRevision(1);
+    exec("UPDATE Moves SET TypeCena1 = 0, NPriceCena1 = 0 WHERE Id = 22");
+    shop->csCurrency = nullptr;
+    static_cast<TPriceListSetting&>(*shop) = saved;
+    shop->CurrentIdShop = savedShop;
+    ASSERT_TRUE(closed) << (boxes.empty() ? "" : boxes.back());
+    // Counted 16 a piece at the rate of the revision's day.
+    EXPECT_EQ(documents(1), (Docs{"- 3: 2x2@40"}));
+}
+
 TEST_F(ShopRevisionCloseTest, TheCellsOfARevisionByCellHoldWhatWasCounted) {
     exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
          "VALUES (1, 10, 2, 1, 1, 1, 4, 4)");
@@ -290,6 +355,39 @@ TEST_F(ShopRevisionCloseTest, AFailureAnywhereLeavesEverythingAsItWas) {
     exec("DROP EXCEPTION RevisionCloseFails");
 }
 
+TEST_F(ShopRevisionCloseTest, TheProgressWindowOfClosingRunsOverTheWholeCatalogue) {
+    const int64_t goods = count("SELECT COUNT(*) FROM Label");
+    draft(1, 0);
+    row(1, 1, 2, 5, 10);
+    // The section's date of actuality is the last step inside the
+    // closing; refusing it shows its box while the window is still open.
+    exec("CREATE EXCEPTION RevisionCloseProgress 'refused'");
+    exec("CREATE TRIGGER RevisionCloseProgress FOR CommonSpr BEFORE UPDATE AS BEGIN "
+         "IF (NEW.DateActual IS DISTINCT FROM OLD.DateActual) THEN EXCEPTION RevisionCloseProgress; END");
+    std::vector<std::string> seen;
+    const MessageHandler before = SetMessageHandler([&seen](const MessageRequest& r) {
+        for (qx::ui::Form* f : qx::ui::app().forms())
+            if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible())
+                seen.push_back(w->caption() + ": " + w->Memo->lines().back() + " из " +
+                               std::to_string(w->ProgressBar->max()));
+        seen.push_back(r.text);
+        return 1;
+    });
+    TShopRevision rev(*shop);
+    rev.AutoFillDateActual = true;
+    const bool closed = rev.CloseRevision(1);
+    SetMessageHandler(before);
+    exec("DROP TRIGGER RevisionCloseProgress");
+    exec("DROP EXCEPTION RevisionCloseProgress");
+    EXPECT_FALSE(closed);
+    ASSERT_GE(seen.size(), 2u) << (seen.empty() ? "" : seen[0]);
+    // The bar runs over every goods item of the catalogue.
+    EXPECT_EQ(seen[0], "Закрытие ревизионной ведомости: Закрытие ревизии из " + std::to_string(goods));
+    EXPECT_EQ(seen[1], "Ошибка при попытке установить дату актуальности на секцию");
+    EXPECT_EQ(revStatus(1), 0);
+    EXPECT_EQ(documents(1), Docs{});
+}
+
 TEST_F(ShopRevisionCloseTest, OfTwoWorkstationsClosingOneRevisionOneWins) {
     draft(1, 1);
     row(1, 1, 2, 5, 10);
@@ -308,6 +406,7 @@ TEST_F(ShopRevisionCloseTest, OfTwoWorkstationsClosingOneRevisionOneWins) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     TShopRevision rev(*shop);
     EXPECT_FALSE(rev.CloseRevision(1));
+    for (qx::ui::Form* f : qx::ui::app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
     second.join();
     EXPECT_EQ(documents(1), Docs{});
     EXPECT_EQ(revStatus(1), 1);

@@ -5,9 +5,11 @@
 #include "core/data/StrProc.h"
 #include "documents/ShopDoc.h"
 #include "platform/value/DateTime.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/EditControls.h"
 #include "references/AnyTableRecords.h"
+#include "ui/base/ProgressFormU.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,37 @@ TEST_F(ShopRevisionTest, ARowThatCannotBeCopiedLeavesNoCopy) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R"), 3);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().find("REVISIONCOPYFAILS"), std::string::npos) << boxes.back();
+}
+
+// The caption and lines of the progress window open while a box is shown.
+std::vector<std::string> revisionProgressSeenAt(const std::function<void()>& Run) {
+    std::vector<std::string> seen;
+    const MessageHandler before = SetMessageHandler([&seen](const MessageRequest& r) {
+        for (Form* f : app().forms())
+            if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible()) {
+                seen.push_back(w->caption());
+                for (const std::string& line : w->Memo->lines()) seen.push_back(line);
+            }
+        seen.push_back("box: " + r.text);
+        return 1;
+    });
+    Run();
+    SetMessageHandler(before);
+    for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
+    return seen;
+}
+
+TEST_F(ShopRevisionTest, CopyingShowsItsProgressAndRefusesRowsAlreadyUnderTheNewId) {
+    revision(1, 10, "15.01.2024", 1);
+    row(1, 1, 1, 2, 10);
+    const int next = int(count("SELECT GEN_ID(Revision, 0) FROM RDB$DATABASE")) + 1;
+    row(2, next, 2, 3, 10);
+    TShopRevision rev(*shop);
+    const std::vector<std::string> seen = revisionProgressSeenAt([&] { EXPECT_EQ(rev.CopyRevision(1, false, true), 0); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Копирование ревизионной ведомости", "Открытие запросов",
+                                              "box: Ошибка: присутствуют потерянные строки в таблице \"Revision_R\""}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R"), 2);
 }
 
 TEST_F(ShopRevisionTest, PackingDeletesOnlyUncountedRowsThatNoLinkedDocumentNames) {
