@@ -1,6 +1,7 @@
 // Closing a revision into a surplus receipt and a shortage write-off, and
 // reopening it.
 
+#include "core/data/DeadLockMessage.h"
 #include "warehouse/ShopRevision.h"
 
 #include "core/data/CommonSql.h"
@@ -219,9 +220,17 @@ bool TShopRevision::CloseRevision(int IdRev) {
         // locked as a draft first: a second workstation closing it at the
         // same time waits here and then finds it closed.
         OwnGlobalTransaction tx(conn);
-        if (Sql(conn, "UPDATE Revision SET Status = Status WHERE Id = :Id AND Status = 0")
-                .bind("Id", db::Value(IdRev))
-                .exec() == 0) {
+        // Closed meanwhile on another workstation: its update conflicts with
+        // ours, which is the same answer as a revision no longer a draft.
+        bool lockedDraft = false;
+        try {
+            lockedDraft = Sql(conn, "UPDATE Revision SET Status = Status WHERE Id = :Id AND Status = 0")
+                              .bind("Id", db::Value(IdRev))
+                              .exec() != 0;
+        } catch (const std::exception& e) {
+            if (!IsLockConflict(e)) throw;
+        }
+        if (!lockedDraft) {
             tx.rollback();
             ShowInfo(draftOnly);
             return false;

@@ -405,9 +405,13 @@ TEST_F(ShopRevisionCloseTest, OfTwoWorkstationsClosingOneRevisionOneWins) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     TShopRevision rev(*shop);
+    boxes.clear();
     EXPECT_FALSE(rev.CloseRevision(1));
     for (qx::ui::Form* f : qx::ui::app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
     second.join();
+    // The user is told why, not the database's conflict.
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Закрывать можно только ревизию в статусе <Черновик>");
     EXPECT_EQ(documents(1), Docs{});
     EXPECT_EQ(revStatus(1), 1);
 }
