@@ -333,6 +333,12 @@ void TfrmScannerAccept::BarCodeEvent(std::string& BarCode) {
     if (Shown.empty()) {
         if (labels.empty()) ShowInfo("Не найден товар со штрихкодом " + code);
         else if (!CanAddGoods) ShowInfo("Штрих-код <" + code + "> не найден");
+        else if (AddScannedGoods(code, quantity)) {
+            Shown = {Table.Rows.size() - 1};
+            SkipNextEnter = true;
+            fill();
+            return;
+        }
         ShowAll();
         return;
     }
@@ -348,6 +354,40 @@ void TfrmScannerAccept::BarCodeEvent(std::string& BarCode) {
         SkipNextEnter = true;
     }
     fill();
+}
+
+bool TfrmScannerAccept::AddScannedGoods(const std::string& Code, double Quantity) {
+    if (!Shop) return false;
+    const std::vector<int> labels = labelsOfCode(Code);
+    if (labels.empty() || labels.front() < 1) return false;
+    const TSelectedRows item =
+        SelectRows(Shop->DatabaseName(), "SELECT Id, IdCategory, Ed, Code, BarCode, FullName, LargeKoef FROM Label "
+                                         "WHERE Id = :Id",
+                   {{"Id", db::Value(labels.front())}});
+    if (item.Empty()) return false;
+    TScanRow r;
+    // Rows not in the document carry ids below 0, apart from the document's.
+    int lowest = 0;
+    for (const TScanRow& t : Table.Rows) lowest = std::min(lowest, t.Id);
+    r.Id = lowest - 1;
+    r.IdLabel = labels.front();
+    r.IdCategory = db::intOf(item.Field(0, "IDCATEGORY"));
+    r.Ed = Trim(item.Field(0, "ED").isNull() ? std::string() : item.Field(0, "ED").asString());
+    r.Code = Trim(item.Field(0, "CODE").isNull() ? std::string() : item.Field(0, "CODE").asString());
+    r.BarCode = Code;
+    r.Name = Trim(item.Field(0, "FULLNAME").isNull() ? std::string() : item.Field(0, "FULLNAME").asString());
+    r.LargeKoef = item.Field(0, "LARGEKOEF").isNull() ? 0 : item.Field(0, "LARGEKOEF").asNumber();
+    // The price list's first column exists only once a price list asked for it.
+    const TSelectedRows price = SelectRows(Shop->DatabaseName(),
+                                           "SELECT * FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
+                                           {{"IdLabel", db::Value(r.IdLabel)}, {"IdShop", db::Value(IdShop)}});
+    if (!price.Empty() && price.IndexOf("CENAPRICE1") >= 0 && !price.Field(0, "CENAPRICE1").isNull())
+        r.Cena = price.Field(0, "CENAPRICE1").asNumber();
+    r.KolByDoc = 0;
+    r.Kol = std::llround(Quantity * 10000) / 10000.0;
+    r.IdRowInvoice = 0;
+    Table.Rows.push_back(r);
+    return true;
 }
 
 void TfrmScannerAccept::TypedQuantity() {

@@ -77,6 +77,9 @@ public:
     bool IsCheckMode = false;
     bool IsFromDocument = false;
     bool SkipNextEnter = false;
+    // The price group whose first price-list column prices goods added by
+    // scanning.
+    int IdShop = 0;
     // The rows the grid shows (indexes into Table.Rows).
     std::vector<size_t> Shown;
 
@@ -100,6 +103,10 @@ public:
     void activate() override;
     void deactivate() override;
     void TypedQuantity();
+    // Appends goods that are not in the document under a scanned code
+    // (document quantity 0, counted Quantity); false when no goods item
+    // has that code.
+    bool AddScannedGoods(const std::string& Code, double Quantity);
     void ConfirmCurrent();
     void ConfirmAll();
     bool SaveToFile(const std::string& FileName);

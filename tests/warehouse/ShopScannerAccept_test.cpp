@@ -3,8 +3,10 @@
 #include "warehouse/ShopScannerAccept.h"
 
 #include "WarehouseFixture.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
+#include "core/data/csDialog.h"
 #include "documents/ReestrCommands.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "equipment/csBarCode.h"
@@ -180,6 +182,49 @@ TEST_F(ScannerAcceptTest, SavedCountsComeBackAndAWeightCodeCountsItsWeight) {
     goods->IsSomeBarCodeOnLabel = false;
 }
 
+// Goods not in the document: added under the scanned code only when the
+// form allows it (document quantity 0, the scan counted); otherwise the
+// code is refused.
+TEST_F(ScannerAcceptTest, ScannedGoodsOutsideTheDocumentAreAddedOnlyWhenAllowed) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+        s->Shop = shop.get();
+        s->CanAddGoods = allowed;
+        s->Table.Rows = {scanRow(1, "A1", 2)};
+        s->ShowAll();
+        s->btnIsAutoBarcode->setDown(true);
+        app().setActiveForm(s);
+        std::vector<std::string> said;
+        const MessageHandler keep = SetMessageHandler([&](const MessageRequest& r) {
+            said.push_back(r.text);
+            return 1;
+        });
+        std::string code = "46A2";
+        s->BarCodeEvent(code);
+        SetMessageHandler(keep);
+        if (!allowed) {
+            EXPECT_EQ(said, (std::vector<std::string>{"Штрих-код <46A2> не найден"}));
+            EXPECT_EQ(s->Table.Rows.size(), 1u);
+        } else {
+            EXPECT_TRUE(said.empty());
+            ASSERT_EQ(s->Table.Rows.size(), 2u);
+            const TScanRow& r = s->Table.Rows[1];
+            EXPECT_LT(r.Id, 0);
+            EXPECT_EQ(r.IdLabel, 2);
+            EXPECT_EQ(r.Code, "A2");
+            EXPECT_EQ(r.Name, "Кофе");
+            EXPECT_DOUBLE_EQ(r.KolByDoc, 0);
+            EXPECT_DOUBLE_EQ(r.Kol, 1);
+            EXPECT_DOUBLE_EQ(r.KolRes(), -1);
+            EXPECT_EQ(s->CurrentRow(), 1);
+        }
+        app().setActiveForm(nullptr);
+        s->setName("");
+        s->release();
+    }
+}
+
 // The document form's rows: counted in the scanning form and written back;
 // a row counted 0 leaves the rows and its saved id is handed back.
 TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
@@ -202,6 +247,13 @@ TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
         if (m->Name == "warehouse")
             for (const qx::modules::Window& w : m->Windows) w.Install();
     ASSERT_TRUE(DocFormPlugIns().ScannerAccept);
+    // Goods outside the document may be added here.
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    TcsCommonSetting* const keptSettings = shop->csCommonSetting;
+    shop->csCommonSetting = &settings;
+    settings.ReadBool("ДОКУМЕНТ", "CANADDGOODSSCANERACCEPT", false, "добавлять позиции");
+    ASSERT_TRUE(settings.WriteValue("ДОКУМЕНТ", "CANADDGOODSSCANERACCEPT", "Да", "добавлять позиции"));
     std::vector<double> byDoc;
     app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
         auto& s = dynamic_cast<TfrmScannerAccept&>(f);
@@ -211,7 +263,10 @@ TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
         s.btnIsAutoBarcode->setDown(true);
         s.activate();
         app().setActiveForm(&s);
+        EXPECT_TRUE(s.CanAddGoods);
         for (int i = 0; i < 3; ++i) devices.Scaner->DeliverBarCode("46A1");  // one over the document
+        devices.Scaner->DeliverBarCode("46A2");  // not in the document
+        devices.Scaner->DeliverBarCode("46A2");
         s.BtnOk1->click();
     });
     std::vector<int> deleted;
@@ -219,9 +274,13 @@ TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
     request.LocalTableName = "d_scan";
     request.Caption = "Док-т № 5";
     request.DeletedRowIds = &deleted;
+    std::vector<std::pair<int, double>> added;
+    request.AddedGoods = &added;
     bool accepted = false;
     EXPECT_TRUE(DocFormPlugIns().ScannerAccept(request, accepted));
+    shop->csCommonSetting = keptSettings;
     EXPECT_TRUE(accepted);
+    EXPECT_EQ(added, (std::vector<std::pair<int, double>>{{2, 2}}));
     EXPECT_EQ(byDoc, (std::vector<double>{2, 1}));
     EXPECT_EQ(deleted, std::vector<int>{602});
     qx::db::LocalDatabase local(shop->TempDir);
