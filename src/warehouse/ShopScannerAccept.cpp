@@ -16,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/value/FieldText.h"
 #include "trade/core/Moves.h"
@@ -181,6 +182,15 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     BtnCancel1->OnClick = [this](Component*) {
         if (ShowQuest("Выйти из режима?") == 1) setModalResult(mr::Cancel);
     };
+    edFragment = add<Edit>("edFragment");
+    edFragment->setAlign(Align::Bottom);
+    edFragment->setHint("Поиск по фрагменту");
+    edFragment->setVisible(false);
+    edFragment->OnChange = [this](Component*) { Search(edFragment->text(), true); };
+    edSearch = add<Edit>("edSearch");
+    edSearch->setAlign(Align::Bottom);
+    edSearch->setHint("Поиск");
+    edSearch->OnChange = [this](Component*) { Search(edSearch->text(), false); };
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(Align::Client);
     grd->InitSetting();
@@ -191,12 +201,17 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
         if (Key == vk::Return && Shift == shift::None) {
             Key = 0;
             TypedQuantity();
+        } else if (Key == vk::Space && (edSearch->focused() || edFragment->focused())) {
+            // A space typed into a search box is text.
         } else if (Key == vk::Space && Shift == shift::None) {
             Key = 0;
             ConfirmCurrent();
         } else if (Key == vk::Space && Shift == shift::Ctrl) {
             Key = 0;
             ConfirmAll();
+        } else if (Key == vk::F7 && Shift == shift::Shift) {
+            Key = 0;
+            FragmentSearch();
         } else if (Key == 'T' && Shift == shift::Shift) {
             Key = 0;
             LinkToTerminal();
@@ -293,6 +308,32 @@ void TfrmScannerAccept::ShowAll() {
     Shown.clear();
     for (size_t i = 0; i < Table.Rows.size(); ++i) Shown.push_back(i);
     fill();
+}
+
+void TfrmScannerAccept::Search(const std::string& Text, bool Fragment) {
+    const std::string wanted = UpperCaseRus(Trim(Text));
+    Shown.clear();
+    for (size_t i = 0; i < Table.Rows.size(); ++i) {
+        const TScanRow& r = Table.Rows[i];
+        const std::string& value = SearchField == "CODE" ? r.Code : SearchField == "BARCODE" ? r.BarCode : r.Name;
+        const std::string upper = UpperCaseRus(value);
+        const size_t at = upper.find(wanted);
+        if (wanted.empty() || (Fragment ? at != std::string::npos : at == 0)) Shown.push_back(i);
+    }
+    fill();
+    if (!Data.isEmpty()) Data.first();
+}
+
+void TfrmScannerAccept::SetSearchFieldByColumn(const std::string& Field) {
+    const std::string first = UpperCaseRus(Trim(Field.substr(0, Field.find(';'))));
+    SearchField = first == "CODE" || first == "BARCODE" ? first : "NAME";
+    SkipNextEnter = false;
+}
+
+void TfrmScannerAccept::FragmentSearch() {
+    SkipNextEnter = false;
+    edFragment->setVisible(true);
+    if (edFragment->canFocus()) edFragment->setFocus();
 }
 
 std::vector<int> TfrmScannerAccept::labelsOfCode(const std::string& Code) {

@@ -29,6 +29,7 @@ class TDBNavigator1;
 namespace qx::ui {
 class Button;
 class ComboBox;
+class Edit;
 class ToolButton;
 class ToolBar;
 } // namespace qx::ui
@@ -91,6 +92,12 @@ public:
     TqxDBGrid* grd = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
+    // The incremental search (from the start of the field) and the fragment
+    // search (anywhere in it), under the grid, upper case.
+    qx::ui::Edit* edSearch = nullptr;
+    qx::ui::Edit* edFragment = nullptr;
+    // The field searched: CODE, BARCODE or NAME.
+    std::string SearchField = "NAME";
     // Asks the typed quantity (the number pop-up by default).
     std::function<bool(double& Value, int Decimals)> AskQuantity;
     // Asks a file name to save or load (empty: cancelled).
@@ -99,6 +106,14 @@ public:
     void SetCheckMode();
     // Shows every row (the filter off).
     void ShowAll();
+    // Shows the rows whose search field starts with Text (contains it with
+    // Fragment), case ignored; all rows for an empty text.
+    void Search(const std::string& Text, bool Fragment);
+    // Sorting by a column makes it the search field when it is CODE,
+    // BARCODE or NAME (the first of a ";" list), else NAME.
+    void SetSearchFieldByColumn(const std::string& Field);
+    // Shift+F7: shows the fragment search box and focuses it.
+    void FragmentSearch();
     void BarCodeEvent(std::string& BarCode) override;
     void activate() override;
     void deactivate() override;

@@ -13,6 +13,7 @@
 #include "equipment/csScaner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
@@ -223,6 +224,42 @@ TEST_F(ScannerAcceptTest, ScannedGoodsOutsideTheDocumentAreAddedOnlyWhenAllowed)
         s->setName("");
         s->release();
     }
+}
+
+// The search boxes under the grid: from the start of the sorted column's
+// field, or (Shift+F7) a fragment anywhere in it, case ignored.
+TEST_F(ScannerAcceptTest, TheSearchBoxesShowTheMatchingRows) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    TScanRow tea = scanRow(1, "A1", 1), coffee = scanRow(2, "B2", 1), salt = scanRow(3, "A3", 1);
+    tea.Name = "Чай";
+    coffee.Name = "Кофе";
+    salt.Name = "Соль";
+    s->Table.Rows = {tea, coffee, salt};
+    s->ShowAll();
+    const struct {
+        const char* column;
+        bool fragment;
+        const char* text;
+        std::vector<size_t> shown;
+    } cases[] = {{"NAME", false, "ко", {1}}, {"NAME", false, "фе", {}}, {"NAME", true, "О", {1, 2}},
+                 {"CODE;NAME", false, "a", {0, 2}}, {"BARCODE", false, "46B", {1}}, {"CENA", false, "с", {2}},
+                 {"NAME", false, "", {0, 1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        s->SetSearchFieldByColumn(c.column);
+        if (c.fragment) {
+            KeyCode key = vk::F7;
+            s->OnKeyDown(s, key, shift::Shift);
+            EXPECT_TRUE(s->edFragment->visible());
+            s->edFragment->setText(c.text);
+        } else {
+            s->edSearch->setText(c.text);
+        }
+        EXPECT_EQ(s->Shown, c.shown);
+        EXPECT_EQ(s->Data.recordCount(), int(c.shown.size()));
+    }
+    s->setName("");
+    s->release();
 }
 
 // The document form's rows: counted in the scanning form and written back;
