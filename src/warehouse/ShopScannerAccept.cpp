@@ -330,6 +330,11 @@ void TfrmScannerAccept::SetSearchFieldByColumn(const std::string& Field) {
     SkipNextEnter = false;
 }
 
+void TfrmScannerAccept::SetStartSearchField() {
+    const bool several = Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+    SetSearchFieldByColumn(several ? "CODE" : "BARCODE");
+}
+
 void TfrmScannerAccept::FragmentSearch() {
     SkipNextEnter = false;
     edFragment->setVisible(true);
@@ -551,6 +556,7 @@ bool TShopScannerAccept::Run(int IdDoc) {
     }
     auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
     f->Shop = &shop_;
+    f->SetStartSearchField();
     if (check) f->SetCheckMode();
     else f->CanMoreGoods = idMovesOver > 0;
     for (const auto& r : SelectRows(shop_.DatabaseName(),

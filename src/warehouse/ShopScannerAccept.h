@@ -112,6 +112,9 @@ public:
     // Sorting by a column makes it the search field when it is CODE,
     // BARCODE or NAME (the first of a ";" list), else NAME.
     void SetSearchFieldByColumn(const std::string& Field);
+    // The grid starts sorted by Code (several bar codes per item) or by
+    // BarCode, and searches that column.
+    void SetStartSearchField();
     // Shift+F7: shows the fragment search box and focuses it.
     void FragmentSearch();
     void BarCodeEvent(std::string& BarCode) override;

@@ -124,6 +124,7 @@ bool StartScannerAccept(TShop& Shop, const TDocScannerAccept& Request, bool& Acc
     auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
     f->Shop = &Shop;
     f->IsFromDocument = true;
+    f->SetStartSearchField();
     f->CanMoreGoods = true;
     if (Shop.csCommonSetting) {
         f->CanAddGoods = Shop.csCommonSetting->ReadBool(

@@ -134,6 +134,7 @@ TEST_F(ScannerAcceptTest, ACheckModeDocumentIsCountedByScannerAndNothingIsWritte
     app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
         auto& s = dynamic_cast<TfrmScannerAccept&>(f);
         EXPECT_EQ(s.caption(), "Проверка количества ТМЦ в накладной");
+        EXPECT_EQ(s.SearchField, "BARCODE");  // one bar code per item: sorted and searched by it
         s.btnIsAutoBarcode->setDown(true);
         s.activate();
         app().setActiveForm(&s);
