@@ -13,20 +13,25 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/os/CodePage.h"
+#include "platform/report/PreviewGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/value/FieldText.h"
+#include "reports/PreviewListReport.h"
 #include "trade/core/Moves.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -165,10 +170,12 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     nav = add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                           NavBit(nbFilterOff1));
+                           NavBit(nbFilterOff1) | NavBit(nbPrint1) | NavBit(nbPreview1));
     dsData.setDataSet(&Data);
     nav->SetDataSource(&dsData);
     nav->OnBtnFilterOff = [this](Component*) { ShowAll(); };
+    nav->OnBtnPrint = [this](Component*) { PrintClick(); };
+    nav->OnBtnPreview = [this](Component*) { PreviewReport(51); };
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
@@ -196,6 +203,9 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->setDataSource(&dsData);
+    ppp = make<TSprPopup>("ppp");
+    ppp->SetDBNavigator(nav);
+    grd->setPopupMenu(ppp);
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
@@ -333,6 +343,28 @@ void TfrmScannerAccept::SetSearchFieldByColumn(const std::string& Field) {
 void TfrmScannerAccept::SetStartSearchField() {
     const bool several = Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
     SetSearchFieldByColumn(several ? "CODE" : "BARCODE");
+}
+
+void TfrmScannerAccept::InstallReportHotKeys() {
+    if (!Shop) return;
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+    host.DataSet = &Data;
+    AddReportHotKeys(*Shop, ppp, "", 51, false, host);
+}
+
+void TfrmScannerAccept::PrintClick() {
+    SkipNextEnter = false;
+    qx::report::PrintGrid(*grd, caption());
+}
+
+void TfrmScannerAccept::PreviewReport(int ReportId) {
+    SkipNextEnter = false;
+    const int row = CurrentRow();
+    const int idLabel = row >= 0 ? Table.Rows[size_t(row)].IdLabel : 0;
+    // The scan table lives in the form: the report reads the rows shown.
+    PreviewListReport(ReportId, {{"IdLabel", std::to_string(idLabel)}, {"SA_TableName", ""}}, &Data);
+    if (grd->canFocus()) setActiveControl(grd);
 }
 
 void TfrmScannerAccept::FragmentSearch() {
@@ -557,6 +589,7 @@ bool TShopScannerAccept::Run(int IdDoc) {
     auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
     f->Shop = &shop_;
     f->SetStartSearchField();
+    f->InstallReportHotKeys();
     if (check) f->SetCheckMode();
     else f->CanMoreGoods = idMovesOver > 0;
     for (const auto& r : SelectRows(shop_.DatabaseName(),

@@ -26,6 +26,7 @@ class LocalDatabase;
 }
 class TqxDBGrid;
 class TDBNavigator1;
+class TSprPopup;
 namespace qx::ui {
 class Button;
 class ComboBox;
@@ -90,6 +91,7 @@ public:
     qx::ui::ToolButton* btnIsAutoBarcode = nullptr;
     TDBNavigator1* nav = nullptr;
     TqxDBGrid* grd = nullptr;
+    TSprPopup* ppp = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
     // The incremental search (from the start of the field) and the fragment
@@ -115,6 +117,13 @@ public:
     // The grid starts sorted by Code (several bar codes per item) or by
     // BarCode, and searches that column.
     void SetStartSearchField();
+    // The reports of group 51 with a hot key on the pop-up menu.
+    void InstallReportHotKeys();
+    // Prints the grid under the form's caption.
+    void PrintClick();
+    // Previews a report of the list with the current row's IdLabel; the
+    // rows shown are the report's rows.
+    void PreviewReport(int ReportId);
     // Shift+F7: shows the fragment search box and focuses it.
     void FragmentSearch();
     void BarCodeEvent(std::string& BarCode) override;

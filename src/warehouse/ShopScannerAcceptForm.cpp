@@ -125,6 +125,7 @@ bool StartScannerAccept(TShop& Shop, const TDocScannerAccept& Request, bool& Acc
     f->Shop = &Shop;
     f->IsFromDocument = true;
     f->SetStartSearchField();
+    f->InstallReportHotKeys();
     f->CanMoreGoods = true;
     if (Shop.csCommonSetting) {
         f->CanAddGoods = Shop.csCommonSetting->ReadBool(

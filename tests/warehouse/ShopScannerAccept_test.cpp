@@ -17,6 +17,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,26 @@ TEST_F(ScannerAcceptTest, TheSearchBoxesShowTheMatchingRows) {
         EXPECT_EQ(s->Shown, c.shown);
         EXPECT_EQ(s->Data.recordCount(), int(c.shown.size()));
     }
+    s->setName("");
+    s->release();
+}
+
+// The navigator's Preview asks for report 51 of the report list.
+TEST_F(ScannerAcceptTest, ThePreviewButtonAsksForTheScanningReport) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    s->Table.Rows = {scanRow(1, "A1", 1)};
+    s->ShowAll();
+    EXPECT_TRUE(s->nav->VisibleButtons() & NavBit(nbPrint1));
+    exec("DELETE FROM ListReports WHERE Id = 51");
+    std::vector<std::string> said;
+    const MessageHandler keep = SetMessageHandler([&](const MessageRequest& r) {
+        said.push_back(r.text);
+        return 1;
+    });
+    s->nav->BtnClick(nbPreview1);
+    SetMessageHandler(keep);
+    EXPECT_EQ(said, (std::vector<std::string>{"Отчет с кодом 51 не найден в списке отчетов"}));
     s->setName("");
     s->release();
 }
