@@ -468,6 +468,18 @@ bool TfrmScannerAccept::AddScannedGoods(const std::string& Code, double Quantity
     return true;
 }
 
+int TfrmScannerAccept::QuantityDecimals(size_t Row) {
+    const TScanRow& r = Table.Rows.at(Row);
+    if (!Shop) return 3;
+    const TSelectedRows c = SelectRows(Shop->DatabaseName(), "SELECT KolRound FROM LabelCategory WHERE Id = :Id",
+                                       {{"Id", db::Value(r.IdCategory)}});
+    // Goods without a category keep three decimals.
+    if (c.Empty()) return 3;
+    const int round = db::intOf(c.Rows[0][0]);
+    const bool piece = Shop->ShopLabel && Shop->ShopLabel->IsPieceUnit(r.Ed);
+    return round >= 1 && piece ? 0 : std::max(round, 0);
+}
+
 void TfrmScannerAccept::TypedQuantity() {
     const int row = CurrentRow();
     if (row < 0 || Table.Rows[size_t(row)].IdLabel < 1) {
@@ -479,7 +491,7 @@ void TfrmScannerAccept::TypedQuantity() {
         return;
     }
     double value = Table.Rows[size_t(row)].Kol;
-    if (!AskQuantity || !AskQuantity(value, 3)) return;
+    if (!AskQuantity || !AskQuantity(value, QuantityDecimals(size_t(row)))) return;
     std::string message;
     if (!Table.SetKol(size_t(row), value, CanMoreGoods, message)) ShowInfo(message);
     fill();

@@ -130,6 +130,9 @@ public:
     void activate() override;
     void deactivate() override;
     void TypedQuantity();
+    // Decimals of a typed quantity: the goods category's KolRound, none for
+    // a piece unit when it rounds at all; three without a category.
+    int QuantityDecimals(size_t Row);
     // Appends goods that are not in the document under a scanned code
     // (document quantity 0, counted Quantity); false when no goods item
     // has that code.

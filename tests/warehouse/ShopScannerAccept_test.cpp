@@ -264,6 +264,41 @@ TEST_F(ScannerAcceptTest, TheSearchBoxesShowTheMatchingRows) {
     s->release();
 }
 
+// The typed quantity's decimals: the category's KolRound, none for a piece
+// unit when the category rounds at all, three without a category.
+TEST_F(ScannerAcceptTest, TheTypedQuantityTakesTheCategorysDecimals) {
+    exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (951, 'штк', 0)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, KolRound) VALUES (951, 'Весовой', 0, 2)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, KolRound) VALUES (952, 'Нулевой', 0, 0)");
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    const struct {
+        int category;
+        const char* unit;
+        int decimals;
+    } cases[] = {{951, "кгр", 2}, {951, "штк", 0}, {952, "штк", 0}, {0, "штк", 3}};
+    for (const auto& c : cases) {
+        TScanRow r = scanRow(1, "A1", 5);
+        r.IdCategory = c.category;
+        r.Ed = c.unit;
+        s->Table.Rows = {r};
+        s->ShowAll();
+        int asked = -1;
+        s->AskQuantity = [&](double& Value, int Decimals) {
+            asked = Decimals;
+            Value = 2;
+            return true;
+        };
+        s->TypedQuantity();
+        EXPECT_EQ(asked, c.decimals) << c.category << c.unit;
+        EXPECT_DOUBLE_EQ(s->Table.Rows[0].Kol, 2);
+    }
+    s->setName("");
+    s->release();
+    exec("DELETE FROM LabelCategory WHERE Id IN (951, 952)");
+    exec("DELETE FROM EdList WHERE Id = 951");
+}
+
 // The navigator's Preview asks for report 51 of the report list.
 TEST_F(ScannerAcceptTest, ThePreviewButtonAsksForTheScanningReport) {
     TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
