@@ -1,5 +1,6 @@
 #include "warehouse/AlcoholParties.h"
 
+#include "analysis/ExportGrid.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
@@ -24,6 +26,7 @@
 #include "users/User.h"
 #include "warehouse/RevisionLabel.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -85,6 +88,10 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     btnWriteBack->setCaption("Изменить количество в ревизионной ведомости");
     btnWriteBack->setBounds(8, 8, 330, 26);
     btnWriteBack->OnClick = [this](Component*) { btnWriteBackClick(); };
+    btnExportHtml = buttons->add<Button>("btnExportHtml");
+    btnExportHtml->setCaption("Экспорт в HTML");
+    btnExportHtml->setBounds(350, 8, 140, 26);
+    btnExportHtml->OnClick = [this](Component*) { ExportHtml(); };
     BtnOk1 = buttons->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(700, 8, 90, 26);
@@ -412,6 +419,18 @@ bool TfrmAlcoholParties::SaveParties(bool WriteBack) {
     }
     if (Shop->User) Shop->User->WriteDocAction(0, IdDoc, 30, "REVISION", "", 0);
     return true;
+}
+
+bool TfrmAlcoholParties::ExportHtml() {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Save;
+    r.title = "Укажите имя файла";
+    r.filter = "HTML файл (*.html)|*.html";
+    r.defaultExt = "html";
+    if (!runFileDialog(r) || r.fileName.empty()) return false;
+    std::error_code ec;
+    std::filesystem::remove(r.fileName, ec);
+    return ExportGridToNamedFile(*grdRows, r.fileName);
 }
 
 void TfrmAlcoholParties::btnWriteBackClick() {

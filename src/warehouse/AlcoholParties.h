@@ -77,6 +77,7 @@ public:
     TqxDBGrid* grdParties = nullptr;
     TDBNavigator1* navParties = nullptr;
     qx::ui::Button* btnWriteBack = nullptr;
+    qx::ui::Button* btnExportHtml = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
 
@@ -97,6 +98,9 @@ public:
     // the revision as a draft. False (changes kept) on an error.
     bool SaveParties(bool WriteBack);
     void btnWriteBackClick();
+    // "Экспорт в HTML": the rows grid into an HTML file asked for (an old
+    // file of that name replaced), then opened; false when not made.
+    bool ExportHtml();
     // Ok: store and close; the window stays when storing fails.
     void BtnOkClick();
     void FilterChange();

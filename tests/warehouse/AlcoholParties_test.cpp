@@ -9,9 +9,14 @@
 #include "documents/ReestrCommands.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/FileDialog.h"
 #include "references/SystemAnyTables.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace qx::ui;
 
@@ -168,6 +173,28 @@ TEST_F(AlcoholPartiesTest, AFailedStoreKeepsTheWindowOpenWithItsBatches) {
     w->BtnOkClick();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES"), 2);
     EXPECT_EQ(w->modalResult(), mr::Ok);
+}
+
+// "Экспорт в HTML" replaces a file of the name asked with the rows grid.
+TEST_F(AlcoholPartiesTest, TheRowsAreExportedToTheHtmlFileAskedFor) {
+    TfrmAlcoholParties* w = open(1, 1);
+    qx::test::TempDir dir;
+    const std::string file = (dir.path() / "alcohol.html").string();
+    std::ofstream(file) << "old contents";
+    std::string filter;
+    const FileDialogRunner previous = setFileDialogRunner([&](FileDialogRequest& r) {
+        filter = r.filter;
+        r.fileName = file;
+        return true;
+    });
+    EXPECT_TRUE(w->ExportHtml());
+    setFileDialogRunner(previous);
+    EXPECT_EQ(filter, "HTML файл (*.html)|*.html");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Чай"), std::string::npos);
+    EXPECT_EQ(text.str().find("old contents"), std::string::npos);
 }
 
 TEST_F(AlcoholPartiesTest, TheDocumentRegistersCommandOpensTheWindowAndOkStoresABatch) {
