@@ -20,6 +20,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
+#include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
@@ -235,6 +236,15 @@ void TfrmAlcoholParties::LoadData() {
     Parties.ParamByName("typedoc")->set(Kind);
     Parties.MainTableName = "ALCOHOLPARTIES";
     Parties.open();
+    Vendors.clear();
+    for (const auto& v : SelectRows(base, "SELECT ID, NAME FROM ALCOHOLVENDORS", {}).Rows)
+        Vendors[db::intOf(v[0])] = v[1].isNull() ? std::string() : Trim(v[1].asString());
+    if (db::Field* vendor = Parties.findField("IDVENDOR"))
+        vendor->setOnGetText([this](const db::Field& F, bool) {
+            if (F.isNull()) return std::string();
+            const auto it = Vendors.find(F.asInteger());
+            return it == Vendors.end() ? std::string() : it->second;
+        });
     grdRows->ClearColumns();
     struct Col {
         const char* field;
@@ -255,6 +265,10 @@ void TfrmAlcoholParties::LoadData() {
         col->SetFieldName(c.field);
         col->setTitle(c.title);
         col->setWidth(c.width);
+        if (std::string(c.field) == "IDVENDOR") {
+            col->setEditorKind(EditorKind::ButtonEdit);
+            col->OnEditButtonClick = [this](GridColumn&) { PickVendor(); };
+        }
     }
     Rows.first();
     RowScroll();
@@ -338,6 +352,17 @@ bool TfrmAlcoholParties::SetQuantity(double Kol) {
     Parties["KOL"].setAsFloat(Kol);
     Parties.post();
     return true;
+}
+
+void TfrmAlcoholParties::PickVendor() {
+    const int id = ChooseVendor ? ChooseVendor() : ChooseAnyTableRecord("ALCOHOLVENDORS");
+    if (id <= 0) return;
+    if (!Vendors.count(id) && Shop) {
+        const TSelectedRows v = SelectRows(Shop->DatabaseName(), "SELECT NAME FROM ALCOHOLVENDORS WHERE ID = :Id",
+                                           {{"Id", db::Value(id)}});
+        if (!v.Empty()) Vendors[id] = v.Rows[0][0].isNull() ? std::string() : Trim(v.Rows[0][0].asString());
+    }
+    SetVendor(id);
 }
 
 bool TfrmAlcoholParties::SetVendor(int IdVendor) {

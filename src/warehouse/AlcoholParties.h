@@ -15,6 +15,8 @@
 #include "platform/value/DateTime.h"
 #include "ui/base/FormKart.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,12 @@ public:
     bool SetCode(const std::string& Code);
     bool SetQuantity(double Kol);
     bool SetVendor(int IdVendor);
+    // The producers column's "...": the producer picked from their list.
+    void PickVendor();
+    // Picks a producer's id (0: none); the producers' list by default.
+    std::function<int()> ChooseVendor;
+    // Producer names by id, shown in the producers column.
+    std::map<int, std::string> Vendors;
     void SetGtd(const std::string& Gtd);
     // Fills the first allowed code of a batch that has none.
     void FillCodeByBottlingDate();

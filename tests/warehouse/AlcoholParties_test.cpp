@@ -175,6 +175,26 @@ TEST_F(AlcoholPartiesTest, AFailedStoreKeepsTheWindowOpenWithItsBatches) {
     EXPECT_EQ(w->modalResult(), mr::Ok);
 }
 
+// The producers column shows the producer's name; its "..." takes the
+// producer picked from their list.
+TEST_F(AlcoholPartiesTest, TheProducersButtonTakesThePickedProducer) {
+    exec("DELETE FROM ALCOHOLVENDORS");
+    exec("INSERT INTO ALCOHOLVENDORS (ID, NAME) VALUES (7, 'Винодел')");
+    TfrmAlcoholParties* w = open(1, 1);
+    party(*w, 1, 2);
+    auto* column = w->grdParties->ColumnByField("IDVENDOR");
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->editorKind(), EditorKind::ButtonEdit);
+    for (const int picked : {0, 7}) {
+        w->ChooseVendor = [picked] { return picked; };
+        column->OnEditButtonClick(*column);
+    }
+    EXPECT_EQ(w->Parties.fieldByName("IDVENDOR").asInteger(), 7);
+    EXPECT_EQ(w->Parties.fieldByName("IDVENDOR").displayText(), "Винодел");
+    ASSERT_TRUE(w->SaveParties(false));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES WHERE IDVENDOR = 7"), 1);
+}
+
 // "Экспорт в HTML" replaces a file of the name asked with the rows grid.
 TEST_F(AlcoholPartiesTest, TheRowsAreExportedToTheHtmlFileAskedFor) {
     TfrmAlcoholParties* w = open(1, 1);
