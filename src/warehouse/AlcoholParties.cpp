@@ -120,6 +120,13 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     grdParties->InitSetting();
     grdParties->setDataSource(&dsParties);
     Rows.afterScroll = [this](db::DataSet&) { RowScroll(); };
+    setKeyPreview(true);
+    OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::Tab && Shift == shift::Ctrl) {
+            Key = 0;
+            NextGoods();
+        }
+    };
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (closing_ || !HasChanges()) return;
         if (AskQuestion("Данные были изменены", "Сохранить изменения?")) CanClose = SaveParties(false);
@@ -352,6 +359,13 @@ bool TfrmAlcoholParties::SetQuantity(double Kol) {
     Parties["KOL"].setAsFloat(Kol);
     Parties.post();
     return true;
+}
+
+void TfrmAlcoholParties::NextGoods() {
+    if (!Rows.active() || Rows.isEmpty()) return;
+    Rows.next();
+    RowScroll();
+    if (grdParties->canFocus()) setActiveControl(grdParties);
 }
 
 void TfrmAlcoholParties::PickVendor() {

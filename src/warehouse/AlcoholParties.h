@@ -92,6 +92,9 @@ public:
     bool SetCode(const std::string& Code);
     bool SetQuantity(double Kol);
     bool SetVendor(int IdVendor);
+    // "Следующий товар" (Ctrl+Tab): the next goods row, the focus in its
+    // batches.
+    void NextGoods();
     // The producers column's "...": the producer picked from their list.
     void PickVendor();
     // Picks a producer's id (0: none); the producers' list by default.

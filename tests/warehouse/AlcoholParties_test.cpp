@@ -191,6 +191,15 @@ TEST_F(AlcoholPartiesTest, TheProducersButtonTakesThePickedProducer) {
     }
     EXPECT_EQ(w->Parties.fieldByName("IDVENDOR").asInteger(), 7);
     EXPECT_EQ(w->Parties.fieldByName("IDVENDOR").displayText(), "Винодел");
+    // Ctrl+Tab: the next goods row (by name: row 2 "Кофе" then row 1
+    // "Чай"), whose batches are shown.
+    w->Rows.first();
+    w->RowScroll();
+    EXPECT_EQ(w->Parties.recordCount(), 0);
+    KeyCode key = vk::Tab;
+    w->OnKeyDown(w, key, shift::Ctrl);
+    EXPECT_EQ(w->Rows.fieldByName("IDROW").asInteger(), 1);
+    EXPECT_EQ(w->Parties.recordCount(), 1);
     ASSERT_TRUE(w->SaveParties(false));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES WHERE IDVENDOR = 7"), 1);
 }
