@@ -203,6 +203,24 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->setDataSource(&dsData);
+    // The discrepancy: counted over the document red (navy text), short
+    // sky blue, equal plain.
+    grd->OnOutCellPainter = [this](int Row, GridColumn*, const std::string& FieldName, const db::Value&,
+                                   CellStyle& Style, bool& Done) {
+        if (FieldName != "KOLRES") return;
+        const int d = grd->dataRow(Row);
+        if (d < 0 || d >= int(Shown.size())) return;
+        const TScanRow& r = Table.Rows[Shown[size_t(d)]];
+        const int64_t kol = std::llround(r.Kol * 10000), byDoc = std::llround(r.KolByDoc * 10000);
+        if (kol > byDoc) {
+            Style.background = color::Red;
+            Style.font.color = color::Navy;
+            Done = true;
+        } else if (kol < byDoc) {
+            Style.background = kScanSkyBlue;
+            Done = true;
+        }
+    };
     ppp = make<TSprPopup>("ppp");
     ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
@@ -297,7 +315,8 @@ void TfrmScannerAccept::fill() {
         Data.post();
     }
     if (!Data.isEmpty()) Data.setRecNo(std::min(std::max(keep, 1), Data.recordCount()));
-    if (grd->columnCount() == 0) {
+    // The grid starts with its service columns only.
+    if (!grd->ColumnByField("KOLRES")) {
         struct Col {
             const char* field;
             const char* title;

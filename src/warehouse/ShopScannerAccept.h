@@ -66,6 +66,9 @@ public:
     void LoadLines(const std::vector<size_t>& Shown, const std::vector<std::string>& Lines);
 };
 
+// The background of a row counted short of its document quantity.
+constexpr uint32_t kScanSkyBlue = 0xF0CAA6;
+
 class TfrmScannerAccept : public TFormKart, public IBarCodeEvent {
 public:
     explicit TfrmScannerAccept(qx::ui::Component* owner = nullptr);

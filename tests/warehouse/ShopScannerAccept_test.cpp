@@ -299,6 +299,29 @@ TEST_F(ScannerAcceptTest, TheTypedQuantityTakesTheCategorysDecimals) {
     exec("DELETE FROM EdList WHERE Id = 951");
 }
 
+// The discrepancy cell: over the document red with navy text, short sky
+// blue, equal plain.
+TEST_F(ScannerAcceptTest, TheDiscrepancyCellIsColouredByTheCount) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    TScanRow over = scanRow(1, "A1", 1), shortRow = scanRow(2, "A2", 2), equal = scanRow(3, "A3", 1.5);
+    over.Kol = 1.0001;
+    shortRow.Kol = 1;
+    equal.Kol = 1.50001;  // equal to four decimals
+    s->Table.Rows = {over, shortRow, equal};
+    s->ShowAll();
+    int col = -1;
+    for (int i = 0; i < s->grd->columnCount(); ++i)
+        if (s->grd->column(i)->fieldName() == "KOLRES") col = i;
+    ASSERT_GE(col, 0);  // the grid's own columns are made
+    EXPECT_EQ(s->grd->cellStyle(0, col).background, color::Red);
+    EXPECT_EQ(s->grd->cellStyle(0, col).font.color, color::Navy);
+    EXPECT_EQ(s->grd->cellStyle(1, col).background, kScanSkyBlue);
+    EXPECT_NE(s->grd->cellStyle(2, col).background, color::Red);
+    EXPECT_NE(s->grd->cellStyle(2, col).background, kScanSkyBlue);
+    s->setName("");
+    s->release();
+}
+
 // The navigator's Preview asks for report 51 of the report list.
 TEST_F(ScannerAcceptTest, ThePreviewButtonAsksForTheScanningReport) {
     TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
