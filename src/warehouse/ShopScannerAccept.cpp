@@ -327,7 +327,10 @@ void TfrmScannerAccept::fill() {
                       Col{"KOL", "Кол-во", 55}, Col{"KOLRES", "Расхождение", 55}}) {
             TcsColumn* col = grd->CreateColumn();
             col->SetFieldName(c.field);
-            col->setTitle(c.title);
+            // The bar code takes the name the goods settings give it.
+            const bool barCode = std::string(c.field) == "BARCODE" && Shop && Shop->ShopLabel &&
+                                 !Trim(Shop->ShopLabel->BarCodeName).empty();
+            col->setTitle(barCode ? Trim(Shop->ShopLabel->BarCodeName) : std::string(c.title));
             col->setWidth(c.width);
         }
     }

@@ -302,7 +302,9 @@ TEST_F(ScannerAcceptTest, TheTypedQuantityTakesTheCategorysDecimals) {
 // The discrepancy cell: over the document red with navy text, short sky
 // blue, equal plain.
 TEST_F(ScannerAcceptTest, TheDiscrepancyCellIsColouredByTheCount) {
+    goods->BarCodeName = "ШК";
     TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
     TScanRow over = scanRow(1, "A1", 1), shortRow = scanRow(2, "A2", 2), equal = scanRow(3, "A3", 1.5);
     over.Kol = 1.0001;
     shortRow.Kol = 1;
@@ -313,6 +315,7 @@ TEST_F(ScannerAcceptTest, TheDiscrepancyCellIsColouredByTheCount) {
     for (int i = 0; i < s->grd->columnCount(); ++i)
         if (s->grd->column(i)->fieldName() == "KOLRES") col = i;
     ASSERT_GE(col, 0);  // the grid's own columns are made
+    EXPECT_EQ(s->grd->ColumnByField("BARCODE")->title(), "ШК");  // the goods settings' name
     EXPECT_EQ(s->grd->cellStyle(0, col).background, color::Red);
     EXPECT_EQ(s->grd->cellStyle(0, col).font.color, color::Navy);
     EXPECT_EQ(s->grd->cellStyle(1, col).background, kScanSkyBlue);
