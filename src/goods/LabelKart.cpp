@@ -16,6 +16,7 @@
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
@@ -188,6 +189,9 @@ void TfrmLabelKart::build() {
     edtNDS = number(pnlBottom, "edtNDS", 240, 3, 2);
     lblNP = fieldLabel(pnlBottom, "lblNP", "НСП", 330, 3, 40);
     edtNP = number(pnlBottom, "edtNP", 370, 3, 2);
+    chkIsAlcohol = pnlBottom->add<CheckBox>("chkIsAlcohol");
+    chkIsAlcohol->setCaption("Алкогольная продукция");
+    chkIsAlcohol->setBounds(465, 5, 170, 22);
     lblPartiaKoef = fieldLabel(pnlBottom, "lblPartiaKoef", "Дробное кол-во партии", 8, 33, 160);
     edtPartiaKoef = number(pnlBottom, "edtPartiaKoef", 170, 33, 2);
     pnlLargeEd = pnlBottom->add<Panel>("pnlLargeEd");
@@ -433,6 +437,7 @@ void TfrmLabelKart::loadItem() {
     edtPartiaKoef->setVisible(koef);
     lblPartiaKoef->setVisible(koef);
     edtPartiaKoef->SetValue(num("PARTIAKOEF"));
+    chkIsAlcohol->setChecked(num("ISALCOHOL") == 1);
     edtBarCode->setText(IsNewItem ? std::string() : text("BARCODE"));
     edtEd->setText(text("ED"));
     edtNP->SetValue(num("NP"));
@@ -796,6 +801,7 @@ TLabelKartState TfrmLabelKart::State() const {
     s.Nacenka2 = edtNacenka2->GetValue();
     s.LargeKoef = edtLargeKoef->GetValue();
     s.PartiaKoef = edtPartiaKoef->GetValue();
+    s.IsAlcohol = chkIsAlcohol->checked();
     s.UseSkidka = cmbTypeSkidka->visible();
     const int k = cmbTypeSkidka->itemIndex();
     s.SkidkaChosen = k >= 0;

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace qx::ui {
+class CheckBox;
 class ComboBox;
 class Label;
 class Memo;
@@ -75,6 +76,8 @@ public:
     TShopAnyTableSprPanelCode* pcEd = nullptr;
     TcsTextEdit* edtEd = nullptr;
     TEditNumber *edtNDS = nullptr, *edtNP = nullptr, *edtPartiaKoef = nullptr;
+    // Marks alcohol goods (their batches go into the declaration).
+    qx::ui::CheckBox* chkIsAlcohol = nullptr;
     qx::ui::Panel* pnlLargeEd = nullptr;
     TEditNumber* edtLargeKoef = nullptr;
     TcsTextEdit* edtEdLarge = nullptr;

@@ -25,7 +25,7 @@ const std::vector<std::string>& fixedColumns() {
     static const std::vector<std::string> c = {"IDCATEGORY", "CODE",     "BARCODE",  "FULLNAME",   "FULLNAME_IND",
                                                "ED",         "NP",       "NDS",      "NACENKA",    "NACENKA1",
                                                "NACENKA2",   "LARGEKOEF", "EDLARGE", "IDSKIDKA",   "PARTIAKOEF",
-                                               "IDPARENT"};
+                                               "IDPARENT",   "ISALCOHOL"};
     return c;
 }
 
@@ -315,6 +315,7 @@ void TLabelKartSave::BuildValues(const TLabelKartState& State) {
     Values.Set("IDCATEGORY", std::to_string(State.IdCategory));
     Values.Set("CODE", State.Code);
     Values.Set("PARTIAKOEF", FloatToSqlStr(State.PartiaKoef));
+    Values.Set("ISALCOHOL", State.IsAlcohol ? "1" : "0");
     Values.Set("ED", State.Ed);
     Values.Set("BARCODE", State.BarCode);
     Values.Set("NP", FloatToSqlStr(State.NP));

@@ -40,6 +40,7 @@ struct TLabelKartState {
 
     std::string Code, BarCode, Ed, EdLarge;
     double NP = 0, NDS = 0, Nacenka = 0, Nacenka1 = 0, Nacenka2 = 0, LargeKoef = 0, PartiaKoef = 0;
+    bool IsAlcohol = false;
     // Discount types in use: the chosen type's id and its mark in the name.
     bool UseSkidka = false;
     bool SkidkaChosen = true;

@@ -1,5 +1,6 @@
 #include "warehouse/AlcoholParties.h"
 
+#include "analysis/ExportGrid.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
@@ -17,13 +18,16 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
+#include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "warehouse/RevisionLabel.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -85,6 +89,10 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     btnWriteBack->setCaption("Изменить количество в ревизионной ведомости");
     btnWriteBack->setBounds(8, 8, 330, 26);
     btnWriteBack->OnClick = [this](Component*) { btnWriteBackClick(); };
+    btnExportHtml = buttons->add<Button>("btnExportHtml");
+    btnExportHtml->setCaption("Экспорт в HTML");
+    btnExportHtml->setBounds(350, 8, 140, 26);
+    btnExportHtml->OnClick = [this](Component*) { ExportHtml(); };
     BtnOk1 = buttons->add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(700, 8, 90, 26);
@@ -112,6 +120,13 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     grdParties->InitSetting();
     grdParties->setDataSource(&dsParties);
     Rows.afterScroll = [this](db::DataSet&) { RowScroll(); };
+    setKeyPreview(true);
+    OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::Tab && Shift == shift::Ctrl) {
+            Key = 0;
+            NextGoods();
+        }
+    };
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (closing_ || !HasChanges()) return;
         if (AskQuestion("Данные были изменены", "Сохранить изменения?")) CanClose = SaveParties(false);
@@ -228,6 +243,15 @@ void TfrmAlcoholParties::LoadData() {
     Parties.ParamByName("typedoc")->set(Kind);
     Parties.MainTableName = "ALCOHOLPARTIES";
     Parties.open();
+    Vendors.clear();
+    for (const auto& v : SelectRows(base, "SELECT ID, NAME FROM ALCOHOLVENDORS", {}).Rows)
+        Vendors[db::intOf(v[0])] = v[1].isNull() ? std::string() : Trim(v[1].asString());
+    if (db::Field* vendor = Parties.findField("IDVENDOR"))
+        vendor->setOnGetText([this](const db::Field& F, bool) {
+            if (F.isNull()) return std::string();
+            const auto it = Vendors.find(F.asInteger());
+            return it == Vendors.end() ? std::string() : it->second;
+        });
     grdRows->ClearColumns();
     struct Col {
         const char* field;
@@ -248,6 +272,10 @@ void TfrmAlcoholParties::LoadData() {
         col->SetFieldName(c.field);
         col->setTitle(c.title);
         col->setWidth(c.width);
+        if (std::string(c.field) == "IDVENDOR") {
+            col->setEditorKind(EditorKind::ButtonEdit);
+            col->OnEditButtonClick = [this](GridColumn&) { PickVendor(); };
+        }
     }
     Rows.first();
     RowScroll();
@@ -333,6 +361,24 @@ bool TfrmAlcoholParties::SetQuantity(double Kol) {
     return true;
 }
 
+void TfrmAlcoholParties::NextGoods() {
+    if (!Rows.active() || Rows.isEmpty()) return;
+    Rows.next();
+    RowScroll();
+    if (grdParties->canFocus()) setActiveControl(grdParties);
+}
+
+void TfrmAlcoholParties::PickVendor() {
+    const int id = ChooseVendor ? ChooseVendor() : ChooseAnyTableRecord("ALCOHOLVENDORS");
+    if (id <= 0) return;
+    if (!Vendors.count(id) && Shop) {
+        const TSelectedRows v = SelectRows(Shop->DatabaseName(), "SELECT NAME FROM ALCOHOLVENDORS WHERE ID = :Id",
+                                           {{"Id", db::Value(id)}});
+        if (!v.Empty()) Vendors[id] = v.Rows[0][0].isNull() ? std::string() : Trim(v.Rows[0][0].asString());
+    }
+    SetVendor(id);
+}
+
 bool TfrmAlcoholParties::SetVendor(int IdVendor) {
     if (!Parties.active() || Parties.isEmpty() || IdVendor <= 0) return false;
     Parties.edit();
@@ -412,6 +458,18 @@ bool TfrmAlcoholParties::SaveParties(bool WriteBack) {
     }
     if (Shop->User) Shop->User->WriteDocAction(0, IdDoc, 30, "REVISION", "", 0);
     return true;
+}
+
+bool TfrmAlcoholParties::ExportHtml() {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Save;
+    r.title = "Укажите имя файла";
+    r.filter = "HTML файл (*.html)|*.html";
+    r.defaultExt = "html";
+    if (!runFileDialog(r) || r.fileName.empty()) return false;
+    std::error_code ec;
+    std::filesystem::remove(r.fileName, ec);
+    return ExportGridToNamedFile(*grdRows, r.fileName);
 }
 
 void TfrmAlcoholParties::btnWriteBackClick() {

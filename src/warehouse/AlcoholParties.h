@@ -15,6 +15,8 @@
 #include "platform/value/DateTime.h"
 #include "ui/base/FormKart.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,7 @@ public:
     TqxDBGrid* grdParties = nullptr;
     TDBNavigator1* navParties = nullptr;
     qx::ui::Button* btnWriteBack = nullptr;
+    qx::ui::Button* btnExportHtml = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
 
@@ -89,6 +92,15 @@ public:
     bool SetCode(const std::string& Code);
     bool SetQuantity(double Kol);
     bool SetVendor(int IdVendor);
+    // "Следующий товар" (Ctrl+Tab): the next goods row, the focus in its
+    // batches.
+    void NextGoods();
+    // The producers column's "...": the producer picked from their list.
+    void PickVendor();
+    // Picks a producer's id (0: none); the producers' list by default.
+    std::function<int()> ChooseVendor;
+    // Producer names by id, shown in the producers column.
+    std::map<int, std::string> Vendors;
     void SetGtd(const std::string& Gtd);
     // Fills the first allowed code of a batch that has none.
     void FillCodeByBottlingDate();
@@ -97,6 +109,9 @@ public:
     // the revision as a draft. False (changes kept) on an error.
     bool SaveParties(bool WriteBack);
     void btnWriteBackClick();
+    // "Экспорт в HTML": the rows grid into an HTML file asked for (an old
+    // file of that name replaced), then opened; false when not made.
+    bool ExportHtml();
     // Ok: store and close; the window stays when storing fails.
     void BtnOkClick();
     void FilterChange();

@@ -13,19 +13,25 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/os/CodePage.h"
+#include "platform/report/PreviewGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/value/FieldText.h"
+#include "reports/PreviewListReport.h"
 #include "trade/core/Moves.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -164,10 +170,12 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     nav = add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                           NavBit(nbFilterOff1));
+                           NavBit(nbFilterOff1) | NavBit(nbPrint1) | NavBit(nbPreview1));
     dsData.setDataSet(&Data);
     nav->SetDataSource(&dsData);
     nav->OnBtnFilterOff = [this](Component*) { ShowAll(); };
+    nav->OnBtnPrint = [this](Component*) { PrintClick(); };
+    nav->OnBtnPreview = [this](Component*) { PreviewReport(51); };
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
@@ -181,22 +189,57 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     BtnCancel1->OnClick = [this](Component*) {
         if (ShowQuest("Выйти из режима?") == 1) setModalResult(mr::Cancel);
     };
+    edFragment = add<Edit>("edFragment");
+    edFragment->setAlign(Align::Bottom);
+    edFragment->setHint("Поиск по фрагменту");
+    edFragment->setVisible(false);
+    edFragment->OnChange = [this](Component*) { Search(edFragment->text(), true); };
+    edSearch = add<Edit>("edSearch");
+    edSearch->setAlign(Align::Bottom);
+    edSearch->setHint("Поиск");
+    edSearch->OnChange = [this](Component*) { Search(edSearch->text(), false); };
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(Align::Client);
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->setDataSource(&dsData);
+    // The discrepancy: counted over the document red (navy text), short
+    // sky blue, equal plain.
+    grd->OnOutCellPainter = [this](int Row, GridColumn*, const std::string& FieldName, const db::Value&,
+                                   CellStyle& Style, bool& Done) {
+        if (FieldName != "KOLRES") return;
+        const int d = grd->dataRow(Row);
+        if (d < 0 || d >= int(Shown.size())) return;
+        const TScanRow& r = Table.Rows[Shown[size_t(d)]];
+        const int64_t kol = std::llround(r.Kol * 10000), byDoc = std::llround(r.KolByDoc * 10000);
+        if (kol > byDoc) {
+            Style.background = color::Red;
+            Style.font.color = color::Navy;
+            Done = true;
+        } else if (kol < byDoc) {
+            Style.background = kScanSkyBlue;
+            Done = true;
+        }
+    };
+    ppp = make<TSprPopup>("ppp");
+    ppp->SetDBNavigator(nav);
+    grd->setPopupMenu(ppp);
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
             Key = 0;
             TypedQuantity();
+        } else if (Key == vk::Space && (edSearch->focused() || edFragment->focused())) {
+            // A space typed into a search box is text.
         } else if (Key == vk::Space && Shift == shift::None) {
             Key = 0;
             ConfirmCurrent();
         } else if (Key == vk::Space && Shift == shift::Ctrl) {
             Key = 0;
             ConfirmAll();
+        } else if (Key == vk::F7 && Shift == shift::Shift) {
+            Key = 0;
+            FragmentSearch();
         } else if (Key == 'T' && Shift == shift::Shift) {
             Key = 0;
             LinkToTerminal();
@@ -272,7 +315,8 @@ void TfrmScannerAccept::fill() {
         Data.post();
     }
     if (!Data.isEmpty()) Data.setRecNo(std::min(std::max(keep, 1), Data.recordCount()));
-    if (grd->columnCount() == 0) {
+    // The grid starts with its service columns only.
+    if (!grd->ColumnByField("KOLRES")) {
         struct Col {
             const char* field;
             const char* title;
@@ -283,7 +327,10 @@ void TfrmScannerAccept::fill() {
                       Col{"KOL", "Кол-во", 55}, Col{"KOLRES", "Расхождение", 55}}) {
             TcsColumn* col = grd->CreateColumn();
             col->SetFieldName(c.field);
-            col->setTitle(c.title);
+            // The bar code takes the name the goods settings give it.
+            const bool barCode = std::string(c.field) == "BARCODE" && Shop && Shop->ShopLabel &&
+                                 !Trim(Shop->ShopLabel->BarCodeName).empty();
+            col->setTitle(barCode ? Trim(Shop->ShopLabel->BarCodeName) : std::string(c.title));
             col->setWidth(c.width);
         }
     }
@@ -293,6 +340,59 @@ void TfrmScannerAccept::ShowAll() {
     Shown.clear();
     for (size_t i = 0; i < Table.Rows.size(); ++i) Shown.push_back(i);
     fill();
+}
+
+void TfrmScannerAccept::Search(const std::string& Text, bool Fragment) {
+    const std::string wanted = UpperCaseRus(Trim(Text));
+    Shown.clear();
+    for (size_t i = 0; i < Table.Rows.size(); ++i) {
+        const TScanRow& r = Table.Rows[i];
+        const std::string& value = SearchField == "CODE" ? r.Code : SearchField == "BARCODE" ? r.BarCode : r.Name;
+        const std::string upper = UpperCaseRus(value);
+        const size_t at = upper.find(wanted);
+        if (wanted.empty() || (Fragment ? at != std::string::npos : at == 0)) Shown.push_back(i);
+    }
+    fill();
+    if (!Data.isEmpty()) Data.first();
+}
+
+void TfrmScannerAccept::SetSearchFieldByColumn(const std::string& Field) {
+    const std::string first = UpperCaseRus(Trim(Field.substr(0, Field.find(';'))));
+    SearchField = first == "CODE" || first == "BARCODE" ? first : "NAME";
+    SkipNextEnter = false;
+}
+
+void TfrmScannerAccept::SetStartSearchField() {
+    const bool several = Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+    SetSearchFieldByColumn(several ? "CODE" : "BARCODE");
+}
+
+void TfrmScannerAccept::InstallReportHotKeys() {
+    if (!Shop) return;
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+    host.DataSet = &Data;
+    AddReportHotKeys(*Shop, ppp, "", 51, false, host);
+}
+
+void TfrmScannerAccept::PrintClick() {
+    SkipNextEnter = false;
+    qx::report::PrintGrid(*grd, caption());
+}
+
+void TfrmScannerAccept::PreviewReport(int ReportId) {
+    SkipNextEnter = false;
+    const int row = CurrentRow();
+    const int idLabel = row >= 0 ? Table.Rows[size_t(row)].IdLabel : 0;
+    // The scan table lives in the form: the report reads the rows shown.
+    PreviewListReport(ReportId, {{"IdLabel", std::to_string(idLabel)}, {"SA_TableName", ""}}, &Data);
+    if (grd->canFocus()) setActiveControl(grd);
+}
+
+void TfrmScannerAccept::FragmentSearch() {
+    SkipNextEnter = false;
+    edFragment->setVisible(true);
+    if (edFragment->canFocus()) edFragment->setFocus();
 }
 
 std::vector<int> TfrmScannerAccept::labelsOfCode(const std::string& Code) {
@@ -333,6 +433,12 @@ void TfrmScannerAccept::BarCodeEvent(std::string& BarCode) {
     if (Shown.empty()) {
         if (labels.empty()) ShowInfo("Не найден товар со штрихкодом " + code);
         else if (!CanAddGoods) ShowInfo("Штрих-код <" + code + "> не найден");
+        else if (AddScannedGoods(code, quantity)) {
+            Shown = {Table.Rows.size() - 1};
+            SkipNextEnter = true;
+            fill();
+            return;
+        }
         ShowAll();
         return;
     }
@@ -350,6 +456,52 @@ void TfrmScannerAccept::BarCodeEvent(std::string& BarCode) {
     fill();
 }
 
+bool TfrmScannerAccept::AddScannedGoods(const std::string& Code, double Quantity) {
+    if (!Shop) return false;
+    const std::vector<int> labels = labelsOfCode(Code);
+    if (labels.empty() || labels.front() < 1) return false;
+    const TSelectedRows item =
+        SelectRows(Shop->DatabaseName(), "SELECT Id, IdCategory, Ed, Code, BarCode, FullName, LargeKoef FROM Label "
+                                         "WHERE Id = :Id",
+                   {{"Id", db::Value(labels.front())}});
+    if (item.Empty()) return false;
+    TScanRow r;
+    // Rows not in the document carry ids below 0, apart from the document's.
+    int lowest = 0;
+    for (const TScanRow& t : Table.Rows) lowest = std::min(lowest, t.Id);
+    r.Id = lowest - 1;
+    r.IdLabel = labels.front();
+    r.IdCategory = db::intOf(item.Field(0, "IDCATEGORY"));
+    r.Ed = Trim(item.Field(0, "ED").isNull() ? std::string() : item.Field(0, "ED").asString());
+    r.Code = Trim(item.Field(0, "CODE").isNull() ? std::string() : item.Field(0, "CODE").asString());
+    r.BarCode = Code;
+    r.Name = Trim(item.Field(0, "FULLNAME").isNull() ? std::string() : item.Field(0, "FULLNAME").asString());
+    r.LargeKoef = item.Field(0, "LARGEKOEF").isNull() ? 0 : item.Field(0, "LARGEKOEF").asNumber();
+    // The price list's first column exists only once a price list asked for it.
+    const TSelectedRows price = SelectRows(Shop->DatabaseName(),
+                                           "SELECT * FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
+                                           {{"IdLabel", db::Value(r.IdLabel)}, {"IdShop", db::Value(IdShop)}});
+    if (!price.Empty() && price.IndexOf("CENAPRICE1") >= 0 && !price.Field(0, "CENAPRICE1").isNull())
+        r.Cena = price.Field(0, "CENAPRICE1").asNumber();
+    r.KolByDoc = 0;
+    r.Kol = std::llround(Quantity * 10000) / 10000.0;
+    r.IdRowInvoice = 0;
+    Table.Rows.push_back(r);
+    return true;
+}
+
+int TfrmScannerAccept::QuantityDecimals(size_t Row) {
+    const TScanRow& r = Table.Rows.at(Row);
+    if (!Shop) return 3;
+    const TSelectedRows c = SelectRows(Shop->DatabaseName(), "SELECT KolRound FROM LabelCategory WHERE Id = :Id",
+                                       {{"Id", db::Value(r.IdCategory)}});
+    // Goods without a category keep three decimals.
+    if (c.Empty()) return 3;
+    const int round = db::intOf(c.Rows[0][0]);
+    const bool piece = Shop->ShopLabel && Shop->ShopLabel->IsPieceUnit(r.Ed);
+    return round >= 1 && piece ? 0 : std::max(round, 0);
+}
+
 void TfrmScannerAccept::TypedQuantity() {
     const int row = CurrentRow();
     if (row < 0 || Table.Rows[size_t(row)].IdLabel < 1) {
@@ -361,7 +513,7 @@ void TfrmScannerAccept::TypedQuantity() {
         return;
     }
     double value = Table.Rows[size_t(row)].Kol;
-    if (!AskQuantity || !AskQuantity(value, 3)) return;
+    if (!AskQuantity || !AskQuantity(value, QuantityDecimals(size_t(row)))) return;
     std::string message;
     if (!Table.SetKol(size_t(row), value, CanMoreGoods, message)) ShowInfo(message);
     fill();
@@ -470,6 +622,8 @@ bool TShopScannerAccept::Run(int IdDoc) {
     }
     auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
     f->Shop = &shop_;
+    f->SetStartSearchField();
+    f->InstallReportHotKeys();
     if (check) f->SetCheckMode();
     else f->CanMoreGoods = idMovesOver > 0;
     for (const auto& r : SelectRows(shop_.DatabaseName(),

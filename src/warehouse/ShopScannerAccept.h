@@ -26,9 +26,11 @@ class LocalDatabase;
 }
 class TqxDBGrid;
 class TDBNavigator1;
+class TSprPopup;
 namespace qx::ui {
 class Button;
 class ComboBox;
+class Edit;
 class ToolButton;
 class ToolBar;
 } // namespace qx::ui
@@ -64,6 +66,9 @@ public:
     void LoadLines(const std::vector<size_t>& Shown, const std::vector<std::string>& Lines);
 };
 
+// The background of a row counted short of its document quantity.
+constexpr uint32_t kScanSkyBlue = 0xF0CAA6;
+
 class TfrmScannerAccept : public TFormKart, public IBarCodeEvent {
 public:
     explicit TfrmScannerAccept(qx::ui::Component* owner = nullptr);
@@ -77,6 +82,9 @@ public:
     bool IsCheckMode = false;
     bool IsFromDocument = false;
     bool SkipNextEnter = false;
+    // The price group whose first price-list column prices goods added by
+    // scanning.
+    int IdShop = 0;
     // The rows the grid shows (indexes into Table.Rows).
     std::vector<size_t> Shown;
 
@@ -86,8 +94,15 @@ public:
     qx::ui::ToolButton* btnIsAutoBarcode = nullptr;
     TDBNavigator1* nav = nullptr;
     TqxDBGrid* grd = nullptr;
+    TSprPopup* ppp = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
+    // The incremental search (from the start of the field) and the fragment
+    // search (anywhere in it), under the grid, upper case.
+    qx::ui::Edit* edSearch = nullptr;
+    qx::ui::Edit* edFragment = nullptr;
+    // The field searched: CODE, BARCODE or NAME.
+    std::string SearchField = "NAME";
     // Asks the typed quantity (the number pop-up by default).
     std::function<bool(double& Value, int Decimals)> AskQuantity;
     // Asks a file name to save or load (empty: cancelled).
@@ -96,10 +111,35 @@ public:
     void SetCheckMode();
     // Shows every row (the filter off).
     void ShowAll();
+    // Shows the rows whose search field starts with Text (contains it with
+    // Fragment), case ignored; all rows for an empty text.
+    void Search(const std::string& Text, bool Fragment);
+    // Sorting by a column makes it the search field when it is CODE,
+    // BARCODE or NAME (the first of a ";" list), else NAME.
+    void SetSearchFieldByColumn(const std::string& Field);
+    // The grid starts sorted by Code (several bar codes per item) or by
+    // BarCode, and searches that column.
+    void SetStartSearchField();
+    // The reports of group 51 with a hot key on the pop-up menu.
+    void InstallReportHotKeys();
+    // Prints the grid under the form's caption.
+    void PrintClick();
+    // Previews a report of the list with the current row's IdLabel; the
+    // rows shown are the report's rows.
+    void PreviewReport(int ReportId);
+    // Shift+F7: shows the fragment search box and focuses it.
+    void FragmentSearch();
     void BarCodeEvent(std::string& BarCode) override;
     void activate() override;
     void deactivate() override;
     void TypedQuantity();
+    // Decimals of a typed quantity: the goods category's KolRound, none for
+    // a piece unit when it rounds at all; three without a category.
+    int QuantityDecimals(size_t Row);
+    // Appends goods that are not in the document under a scanned code
+    // (document quantity 0, counted Quantity); false when no goods item
+    // has that code.
+    bool AddScannedGoods(const std::string& Code, double Quantity);
     void ConfirmCurrent();
     void ConfirmAll();
     bool SaveToFile(const std::string& FileName);

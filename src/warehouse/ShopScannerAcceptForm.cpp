@@ -4,6 +4,7 @@
 #include "warehouse/ShopScannerAccept.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
@@ -123,7 +124,17 @@ bool StartScannerAccept(TShop& Shop, const TDocScannerAccept& Request, bool& Acc
     auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
     f->Shop = &Shop;
     f->IsFromDocument = true;
+    f->SetStartSearchField();
+    f->InstallReportHotKeys();
     f->CanMoreGoods = true;
+    if (Shop.csCommonSetting) {
+        f->CanAddGoods = Shop.csCommonSetting->ReadBool(
+            "ДОКУМЕНТ", "CANADDGOODSSCANERACCEPT", false,
+            "При проверке товара в документе сканером разрешено добавлять позиции");
+        f->CanMoreGoods = Shop.csCommonSetting->ReadBool(
+            "ДОКУМЕНТ", "CANMOREGOODSSCANERACCEPT", true,
+            "При проверке товара в документе сканером разрешено большее количество");
+    }
     if (!Request.Caption.empty()) f->setCaption(Request.Caption);
     std::string error;
     if (!ScanTableFromLocalRows(local, Request.LocalTableName, f->Table, error)) {
@@ -142,6 +153,11 @@ bool StartScannerAccept(TShop& Shop, const TDocScannerAccept& Request, bool& Acc
         ShowError(error);
         return false;
     }
+    // Goods scanned that the document does not have go back to the form,
+    // which appends them as new rows.
+    if (Request.AddedGoods)
+        for (const TScanRow& r : table.Rows)
+            if (r.Id < 0 && r.IdLabel > 0 && r.Kol > 0) Request.AddedGoods->push_back({r.IdLabel, r.Kol});
     Accepted = true;
     return true;
 }

@@ -22,6 +22,7 @@
 #include "references/DesignerCardTest.h"
 #include "references/DesignerWindow.h"
 #include "core/data/Module.h"
+#include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csControlsFromBase.h"
@@ -223,6 +224,27 @@ TEST_F(LabelKartTest, TheCategorysScriptsAndTheFullNameFollowTheCard) {
 // The unit is picked from the units table; a database without its
 // definition gets one when the card first shows. With USEEDLISTSPR the label
 // is bold and a unit typed past the table is refused.
+// The alcohol mark of the item: shown as stored, saved as ticked.
+TEST_F(LabelKartTest, TheAlcoholMarkIsShownAndSaved) {
+    goods->UseEdListSpr = false;
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark);
+        auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");
+        c->Shop = shop.get();
+        c->Goods = goods.get();
+        c->EditMode = 1;
+        c->ItemId = 700;
+        c->show();
+        EXPECT_EQ(c->chkIsAlcohol->caption(), "Алкогольная продукция");
+        EXPECT_EQ(c->chkIsAlcohol->checked(), !mark);
+        c->chkIsAlcohol->setChecked(mark);
+        EXPECT_TRUE(c->BtnOkClick()) << c->LastMessage;
+        EXPECT_EQ(value("SELECT ISALCOHOL FROM Label WHERE Id = 700").asInt64(), mark ? 1 : 0);
+        c->setName("");
+        c->close();
+    }
+}
+
 TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
     exec("INSERT INTO EdList (Id, Name) VALUES (901, 'шт')");
     exec("INSERT INTO EdList (Id, Name) VALUES (902, 'кг')");

@@ -9,9 +9,14 @@
 #include "documents/ReestrCommands.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/FileDialog.h"
 #include "references/SystemAnyTables.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace qx::ui;
 
@@ -168,6 +173,57 @@ TEST_F(AlcoholPartiesTest, AFailedStoreKeepsTheWindowOpenWithItsBatches) {
     w->BtnOkClick();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES"), 2);
     EXPECT_EQ(w->modalResult(), mr::Ok);
+}
+
+// The producers column shows the producer's name; its "..." takes the
+// producer picked from their list.
+TEST_F(AlcoholPartiesTest, TheProducersButtonTakesThePickedProducer) {
+    exec("DELETE FROM ALCOHOLVENDORS");
+    exec("INSERT INTO ALCOHOLVENDORS (ID, NAME) VALUES (7, 'Винодел')");
+    TfrmAlcoholParties* w = open(1, 1);
+    party(*w, 1, 2);
+    auto* column = w->grdParties->ColumnByField("IDVENDOR");
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->editorKind(), EditorKind::ButtonEdit);
+    for (const int picked : {0, 7}) {
+        w->ChooseVendor = [picked] { return picked; };
+        column->OnEditButtonClick(*column);
+    }
+    EXPECT_EQ(w->Parties.fieldByName("IDVENDOR").asInteger(), 7);
+    EXPECT_EQ(w->Parties.fieldByName("IDVENDOR").displayText(), "Винодел");
+    // Ctrl+Tab: the next goods row (by name: row 2 "Кофе" then row 1
+    // "Чай"), whose batches are shown.
+    w->Rows.first();
+    w->RowScroll();
+    EXPECT_EQ(w->Parties.recordCount(), 0);
+    KeyCode key = vk::Tab;
+    w->OnKeyDown(w, key, shift::Ctrl);
+    EXPECT_EQ(w->Rows.fieldByName("IDROW").asInteger(), 1);
+    EXPECT_EQ(w->Parties.recordCount(), 1);
+    ASSERT_TRUE(w->SaveParties(false));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES WHERE IDVENDOR = 7"), 1);
+}
+
+// "Экспорт в HTML" replaces a file of the name asked with the rows grid.
+TEST_F(AlcoholPartiesTest, TheRowsAreExportedToTheHtmlFileAskedFor) {
+    TfrmAlcoholParties* w = open(1, 1);
+    qx::test::TempDir dir;
+    const std::string file = (dir.path() / "alcohol.html").string();
+    std::ofstream(file) << "old contents";
+    std::string filter;
+    const FileDialogRunner previous = setFileDialogRunner([&](FileDialogRequest& r) {
+        filter = r.filter;
+        r.fileName = file;
+        return true;
+    });
+    EXPECT_TRUE(w->ExportHtml());
+    setFileDialogRunner(previous);
+    EXPECT_EQ(filter, "HTML файл (*.html)|*.html");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Чай"), std::string::npos);
+    EXPECT_EQ(text.str().find("old contents"), std::string::npos);
 }
 
 TEST_F(AlcoholPartiesTest, TheDocumentRegistersCommandOpensTheWindowAndOkStoresABatch) {

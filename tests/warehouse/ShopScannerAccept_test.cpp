@@ -3,17 +3,21 @@
 #include "warehouse/ShopScannerAccept.h"
 
 #include "WarehouseFixture.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
+#include "core/data/csDialog.h"
 #include "documents/ReestrCommands.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +135,7 @@ TEST_F(ScannerAcceptTest, ACheckModeDocumentIsCountedByScannerAndNothingIsWritte
     app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
         auto& s = dynamic_cast<TfrmScannerAccept&>(f);
         EXPECT_EQ(s.caption(), "Проверка количества ТМЦ в накладной");
+        EXPECT_EQ(s.SearchField, "BARCODE");  // one bar code per item: sorted and searched by it
         s.btnIsAutoBarcode->setDown(true);
         s.activate();
         app().setActiveForm(&s);
@@ -180,6 +185,166 @@ TEST_F(ScannerAcceptTest, SavedCountsComeBackAndAWeightCodeCountsItsWeight) {
     goods->IsSomeBarCodeOnLabel = false;
 }
 
+// Goods not in the document: added under the scanned code only when the
+// form allows it (document quantity 0, the scan counted); otherwise the
+// code is refused.
+TEST_F(ScannerAcceptTest, ScannedGoodsOutsideTheDocumentAreAddedOnlyWhenAllowed) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+        s->Shop = shop.get();
+        s->CanAddGoods = allowed;
+        s->Table.Rows = {scanRow(1, "A1", 2)};
+        s->ShowAll();
+        s->btnIsAutoBarcode->setDown(true);
+        app().setActiveForm(s);
+        std::vector<std::string> said;
+        const MessageHandler keep = SetMessageHandler([&](const MessageRequest& r) {
+            said.push_back(r.text);
+            return 1;
+        });
+        std::string code = "46A2";
+        s->BarCodeEvent(code);
+        SetMessageHandler(keep);
+        if (!allowed) {
+            EXPECT_EQ(said, (std::vector<std::string>{"Штрих-код <46A2> не найден"}));
+            EXPECT_EQ(s->Table.Rows.size(), 1u);
+        } else {
+            EXPECT_TRUE(said.empty());
+            ASSERT_EQ(s->Table.Rows.size(), 2u);
+            const TScanRow& r = s->Table.Rows[1];
+            EXPECT_LT(r.Id, 0);
+            EXPECT_EQ(r.IdLabel, 2);
+            EXPECT_EQ(r.Code, "A2");
+            EXPECT_EQ(r.Name, "Кофе");
+            EXPECT_DOUBLE_EQ(r.KolByDoc, 0);
+            EXPECT_DOUBLE_EQ(r.Kol, 1);
+            EXPECT_DOUBLE_EQ(r.KolRes(), -1);
+            EXPECT_EQ(s->CurrentRow(), 1);
+        }
+        app().setActiveForm(nullptr);
+        s->setName("");
+        s->release();
+    }
+}
+
+// The search boxes under the grid: from the start of the sorted column's
+// field, or (Shift+F7) a fragment anywhere in it, case ignored.
+TEST_F(ScannerAcceptTest, TheSearchBoxesShowTheMatchingRows) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    TScanRow tea = scanRow(1, "A1", 1), coffee = scanRow(2, "B2", 1), salt = scanRow(3, "A3", 1);
+    tea.Name = "Чай";
+    coffee.Name = "Кофе";
+    salt.Name = "Соль";
+    s->Table.Rows = {tea, coffee, salt};
+    s->ShowAll();
+    const struct {
+        const char* column;
+        bool fragment;
+        const char* text;
+        std::vector<size_t> shown;
+    } cases[] = {{"NAME", false, "ко", {1}}, {"NAME", false, "фе", {}}, {"NAME", true, "О", {1, 2}},
+                 {"CODE;NAME", false, "a", {0, 2}}, {"BARCODE", false, "46B", {1}}, {"CENA", false, "с", {2}},
+                 {"NAME", false, "", {0, 1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        s->SetSearchFieldByColumn(c.column);
+        if (c.fragment) {
+            KeyCode key = vk::F7;
+            s->OnKeyDown(s, key, shift::Shift);
+            EXPECT_TRUE(s->edFragment->visible());
+            s->edFragment->setText(c.text);
+        } else {
+            s->edSearch->setText(c.text);
+        }
+        EXPECT_EQ(s->Shown, c.shown);
+        EXPECT_EQ(s->Data.recordCount(), int(c.shown.size()));
+    }
+    s->setName("");
+    s->release();
+}
+
+// The typed quantity's decimals: the category's KolRound, none for a piece
+// unit when the category rounds at all, three without a category.
+TEST_F(ScannerAcceptTest, TheTypedQuantityTakesTheCategorysDecimals) {
+    exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (951, 'штк', 0)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, KolRound) VALUES (951, 'Весовой', 0, 2)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, KolRound) VALUES (952, 'Нулевой', 0, 0)");
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    const struct {
+        int category;
+        const char* unit;
+        int decimals;
+    } cases[] = {{951, "кгр", 2}, {951, "штк", 0}, {952, "штк", 0}, {0, "штк", 3}};
+    for (const auto& c : cases) {
+        TScanRow r = scanRow(1, "A1", 5);
+        r.IdCategory = c.category;
+        r.Ed = c.unit;
+        s->Table.Rows = {r};
+        s->ShowAll();
+        int asked = -1;
+        s->AskQuantity = [&](double& Value, int Decimals) {
+            asked = Decimals;
+            Value = 2;
+            return true;
+        };
+        s->TypedQuantity();
+        EXPECT_EQ(asked, c.decimals) << c.category << c.unit;
+        EXPECT_DOUBLE_EQ(s->Table.Rows[0].Kol, 2);
+    }
+    s->setName("");
+    s->release();
+    exec("DELETE FROM LabelCategory WHERE Id IN (951, 952)");
+    exec("DELETE FROM EdList WHERE Id = 951");
+}
+
+// The discrepancy cell: over the document red with navy text, short sky
+// blue, equal plain.
+TEST_F(ScannerAcceptTest, TheDiscrepancyCellIsColouredByTheCount) {
+    goods->BarCodeName = "ШК";
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    TScanRow over = scanRow(1, "A1", 1), shortRow = scanRow(2, "A2", 2), equal = scanRow(3, "A3", 1.5);
+    over.Kol = 1.0001;
+    shortRow.Kol = 1;
+    equal.Kol = 1.50001;  // equal to four decimals
+    s->Table.Rows = {over, shortRow, equal};
+    s->ShowAll();
+    int col = -1;
+    for (int i = 0; i < s->grd->columnCount(); ++i)
+        if (s->grd->column(i)->fieldName() == "KOLRES") col = i;
+    ASSERT_GE(col, 0);  // the grid's own columns are made
+    EXPECT_EQ(s->grd->ColumnByField("BARCODE")->title(), "ШК");  // the goods settings' name
+    EXPECT_EQ(s->grd->cellStyle(0, col).background, color::Red);
+    EXPECT_EQ(s->grd->cellStyle(0, col).font.color, color::Navy);
+    EXPECT_EQ(s->grd->cellStyle(1, col).background, kScanSkyBlue);
+    EXPECT_NE(s->grd->cellStyle(2, col).background, color::Red);
+    EXPECT_NE(s->grd->cellStyle(2, col).background, kScanSkyBlue);
+    s->setName("");
+    s->release();
+}
+
+// The navigator's Preview asks for report 51 of the report list.
+TEST_F(ScannerAcceptTest, ThePreviewButtonAsksForTheScanningReport) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    s->Table.Rows = {scanRow(1, "A1", 1)};
+    s->ShowAll();
+    EXPECT_TRUE(s->nav->VisibleButtons() & NavBit(nbPrint1));
+    exec("DELETE FROM ListReports WHERE Id = 51");
+    std::vector<std::string> said;
+    const MessageHandler keep = SetMessageHandler([&](const MessageRequest& r) {
+        said.push_back(r.text);
+        return 1;
+    });
+    s->nav->BtnClick(nbPreview1);
+    SetMessageHandler(keep);
+    EXPECT_EQ(said, (std::vector<std::string>{"Отчет с кодом 51 не найден в списке отчетов"}));
+    s->setName("");
+    s->release();
+}
+
 // The document form's rows: counted in the scanning form and written back;
 // a row counted 0 leaves the rows and its saved id is handed back.
 TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
@@ -202,6 +367,13 @@ TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
         if (m->Name == "warehouse")
             for (const qx::modules::Window& w : m->Windows) w.Install();
     ASSERT_TRUE(DocFormPlugIns().ScannerAccept);
+    // Goods outside the document may be added here.
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    TcsCommonSetting* const keptSettings = shop->csCommonSetting;
+    shop->csCommonSetting = &settings;
+    settings.ReadBool("ДОКУМЕНТ", "CANADDGOODSSCANERACCEPT", false, "добавлять позиции");
+    ASSERT_TRUE(settings.WriteValue("ДОКУМЕНТ", "CANADDGOODSSCANERACCEPT", "Да", "добавлять позиции"));
     std::vector<double> byDoc;
     app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
         auto& s = dynamic_cast<TfrmScannerAccept&>(f);
@@ -211,7 +383,10 @@ TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
         s.btnIsAutoBarcode->setDown(true);
         s.activate();
         app().setActiveForm(&s);
+        EXPECT_TRUE(s.CanAddGoods);
         for (int i = 0; i < 3; ++i) devices.Scaner->DeliverBarCode("46A1");  // one over the document
+        devices.Scaner->DeliverBarCode("46A2");  // not in the document
+        devices.Scaner->DeliverBarCode("46A2");
         s.BtnOk1->click();
     });
     std::vector<int> deleted;
@@ -219,9 +394,13 @@ TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
     request.LocalTableName = "d_scan";
     request.Caption = "Док-т № 5";
     request.DeletedRowIds = &deleted;
+    std::vector<std::pair<int, double>> added;
+    request.AddedGoods = &added;
     bool accepted = false;
     EXPECT_TRUE(DocFormPlugIns().ScannerAccept(request, accepted));
+    shop->csCommonSetting = keptSettings;
     EXPECT_TRUE(accepted);
+    EXPECT_EQ(added, (std::vector<std::pair<int, double>>{{2, 2}}));
     EXPECT_EQ(byDoc, (std::vector<double>{2, 1}));
     EXPECT_EQ(deleted, std::vector<int>{602});
     qx::db::LocalDatabase local(shop->TempDir);
