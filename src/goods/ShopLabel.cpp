@@ -155,9 +155,6 @@ TcsQuery& TShopLabel::GetLabel(int IdLabel) {
 TcsQuery& TShopLabel::GetLabelCena(int IdShop, int IdLabel) {
     TcsQuery& q = makeQuery(cena_, "SELECT * FROM LabelCena\nWHERE idLabel = :IdLabel AND idShop = :IdShop");
     q.close();
-    // Prepared once: a recalculation reads thousands of rows; a price column
-    // added by this object unprepares it (ensurePriceColumn).
-    if (!q.Prepared()) q.Prepare();
     q.ParamByName("IdLabel")->set(IdLabel);
     q.ParamByName("IdShop")->set(IdShop);
     q.open();
