@@ -286,6 +286,8 @@ private:
     std::unique_ptr<TcsQuery> label_, cena_, category_;
     // The log statement, prepared once: a document applies thousands of prices.
     std::unique_ptr<TcsExecSQLQuery> logQuery_;
+    // The price writes by their text, prepared once for the same reason.
+    std::map<std::string, std::unique_ptr<TcsExecSQLQuery>> priceWrites_;
     int labelId_ = -1, cenaShop_ = -1, cenaLabel_ = -1, categoryId_ = -1;
     std::map<int, std::string> shopCategories_;
     std::string pieceUnits_;

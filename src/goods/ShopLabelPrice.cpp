@@ -110,6 +110,8 @@ void TShopLabel::ensurePriceColumn(const std::string& Field) {
     // Another workstation may add the same column at the same time: its
     // "already exists" is no error, the column is there either way.
     std::string error;
+    // No prepared write of the table stays across the change of its columns.
+    priceWrites_.clear();
     const std::string sql = "ALTER TABLE LabelCena ADD CenaPrice" + std::to_string(n) + " NUMERIC(15,4) DEFAULT 0";
     const bool added = CommonQueryErr(DatabaseName, sql, error);
     if (!hasLabelCenaColumn(Field, true) && !added) throw std::runtime_error(error);
@@ -196,11 +198,17 @@ bool TShopLabel::SetPriceEx(int IdShop, int IdLabel, std::string_view FieldName,
         values += ", :IdCurrency";
         params.push_back({"IdCurrency", qx::db::Value(IdCurrency)});
     }
-    TcsExecSQLQuery q;
-    q.SetSQLConnection(&conn);
-    q.SetSQL("UPDATE OR INSERT INTO LabelCena (" + columns + ")\nVALUES (" + values + ")\nMATCHING (IdLabel, IdShop)");
-    q.SetParams(params);
-    q.ExecSQL();
+    const std::string sql =
+        "UPDATE OR INSERT INTO LabelCena (" + columns + ")\nVALUES (" + values + ")\nMATCHING (IdLabel, IdShop)";
+    std::unique_ptr<TcsExecSQLQuery>& write = priceWrites_[sql];
+    if (!write) {
+        write = std::make_unique<TcsExecSQLQuery>();
+        write->SetSQLConnection(&conn);
+        write->SetSQL(sql);
+        write->Prepare();
+    }
+    write->SetParams(params);
+    write->ExecSQL();
     logPriceChange(IdShop, IdLabel, field, oldValue, newValue, Remark);
     unit.commit();
     if (cena_) cena_->close();

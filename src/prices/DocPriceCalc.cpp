@@ -46,6 +46,12 @@ double TDocPriceCalc::markupOf(int N, ::Currency V) const {
     return (v - base_.toDouble()) / base_.toDouble() * 100.0;
 }
 
+bool TDocPriceCalc::MarkupEditable(int N) const {
+    if (N < 1 || N > Count()) return false;
+    if (sameCurrency(N)) return !LastPrice.isZero();
+    return !base_.isZero() && (!foreign(N) || Columns.at(static_cast<size_t>(N - 1)).Rate != 0);
+}
+
 ::Currency TDocPriceCalc::rounded(int N, double V) const {
     return ::Currency::fromDouble(RoundToDigits(Columns.at(static_cast<size_t>(N - 1)).Digits, V));
 }

@@ -54,6 +54,11 @@ public:
     ::Currency Price(int N) const { return values_.at(static_cast<size_t>(N - 1)); }
     double Markup(int N) const { return markups_.at(static_cast<size_t>(N - 1)); }
 
+    // False when column N has nothing to mark up: no last purchase price (in
+    // the base currency too for a column kept in another currency, and a
+    // rate for it).
+    bool MarkupEditable(int N) const;
+
     // A price edit left with V: false when it is the column's value already
     // (nothing recomputed).
     bool PriceLeft(int N, ::Currency V);

@@ -149,18 +149,15 @@ void TfrmPriceEdit::FormShow() {
     TcsQuery& prices = goods.GetLabelCena(IdShop, IdLabel);
     lastPrice_ = fieldMoney(prices, "LastCena_P");
     lastCurrency_ = fieldInt(prices, "IdLastCurrency");
-    const double rate = lastCurrency_ > 0 ? goods.CurrencyRate(lastCurrency_, TDateTime::today()) : 1.0;
-    lastPriceBase_ = lastCurrency_ > 0 ? Currency::fromDouble(lastPrice_.toDouble() * rate) : lastPrice_;
     lblLastCena->setCaption("Цена последнего прихода: " + FormatNumberByFormat("0.00###", lastPrice_.toDouble()));
 
     values_.clear();
     shown_.clear();
     displayed_.clear();
-    formulas_.clear();
     if (accounting_) {
         const Currency r = fieldMoney(prices, "Cena_R");
         PriceEdit(0)->SetValue(r.toDouble());
-        MarkupEdit(0)->SetValue(markupOf(0, r).toDouble());
+        MarkupEdit(0)->SetValue(markupOf(r).toDouble());
         values_[0] = r;
         shown_[0] = r;
         displayed_[0] = r;
@@ -192,22 +189,35 @@ void TfrmPriceEdit::FormShow() {
             if (const auto v = Currency::parse(l.substr(eq + 1))) pending[std::atoi(l.c_str() + 9)] = *v;
         }
     }
+    calc_ = TDocPriceCalc();
+    calc_.LastPrice = lastPrice_;
+    calc_.LastCurrency = lastCurrency_;
+    if (lastCurrency_ > 0) calc_.LastRate = goods.CurrencyRate(lastCurrency_, TDateTime::today());
+    std::vector<Currency> start;
     for (int n = 1; n <= columns_; ++n) {
+        TDocPriceCalcColumn c;
+        c.Digits = setting.GetPriceColumnRound(n);
         if (const std::vector<std::string>* f = setting.GetPriceColumnFormula(n); f && !f->empty()) {
             std::string text;
             for (const std::string& l : *f) text += (text.empty() ? "" : "\n") + l;
-            formulas_[n] = goods.SubstituteCurrencyRates(text, false, TDateTime::today());
+            c.Formula = goods.SubstituteCurrencyRates(text, false, TDateTime::today());
         }
+        c.Currency = setting.GetPriceColumnCurrency(n);
+        if (c.Currency > 0) c.Rate = goods.CurrencyRate(c.Currency, TDateTime::today());
+        calc_.Columns.push_back(c);
         const Currency storedPrice = fieldMoney(prices, "CenaPrice" + std::to_string(n));
         const Currency v = pending.count(n) ? pending[n] : storedPrice;
-        PriceEdit(n)->SetValue(v.toDouble());
-        MarkupEdit(n)->SetValue(markupOf(n, v).toDouble());
         if (auto* stored = find<Label>("L_Cena_" + std::to_string(n)))
             stored->setCaption("(" + FormatNumberByFormat("0.00###", v.toDouble()) + ")");
-        values_[n] = v;
+        start.push_back(v);
         displayed_[n] = v;
         shown_[n] = storedPrice;
     }
+    calc_.Evaluate = [this, &goods](int Column, const std::string& Formula) {
+        return goods.RoundPrice(Column, goods.CalcPriceByFormula(IdShop, IdLabel, lines(Formula), TDateTime::today()));
+    };
+    calc_.Start(start);
+    showColumns();
     applyChecks();
     for (int n = 1; n <= columns_; ++n)
         if (TEditNumber* e = PriceEdit(n); e->visible() && e->enabled()) {
@@ -226,7 +236,7 @@ void TfrmPriceEdit::applyChecks() {
     for (int n = 1; n <= columns_; ++n) {
         MarkupEdit(n)->setVisible(markups);
         // Without a purchase price there is nothing to mark up.
-        MarkupEdit(n)->setReadOnly(!chbNacenka->checked() || lastPrice_.isZero());
+        MarkupEdit(n)->setReadOnly(!chbNacenka->checked() || n > calc_.Count() || !calc_.MarkupEditable(n));
     }
     // Without the markups the prices are what is edited.
     if (!chbNacenka->visible()) {
@@ -241,30 +251,22 @@ void TfrmPriceEdit::applyPriceCheck() {
     for (int n = 1; n <= columns_; ++n) PriceEdit(n)->setReadOnly(!chbCena->checked());
 }
 
-Currency TfrmPriceEdit::inBase(int N, Currency Value) const {
-    if (N < 1) return Value;
-    const int currency = shop().PriceSetting(IdShop).GetPriceColumnCurrency(N);
-    if (currency <= 0 || currency == lastCurrency_) return Value;
-    return Currency::fromDouble(Value.toDouble() * shop().ShopLabel->CurrencyRate(currency, TDateTime::today()));
+Currency TfrmPriceEdit::markupOf(Currency Value) const {
+    if (lastPrice_.isZero()) return Currency();
+    return Currency::fromDouble((Value - lastPrice_).toDouble() / lastPrice_.toDouble() * 100.0);
 }
 
-Currency TfrmPriceEdit::markupOf(int N, Currency Value) const {
-    const int currency = N >= 1 ? shop().PriceSetting(IdShop).GetPriceColumnCurrency(N) : 0;
-    const bool same = N < 1 || currency == lastCurrency_;
-    const Currency base = same ? lastPrice_ : lastPriceBase_;
-    if (base == Currency()) return Currency();
-    const Currency v = same ? Value : inBase(N, Value);
-    return Currency::fromDouble((v - base).toDouble() / base.toDouble() * 100.0);
+void TfrmPriceEdit::showColumns() {
+    for (int n = 1; n <= calc_.Count(); ++n) {
+        PriceEdit(n)->SetValue(calc_.Price(n).toDouble());
+        MarkupEdit(n)->SetValue(calc_.Markup(n));
+    }
 }
 
 void TfrmPriceEdit::OnExitCena(int N) {
     TEditNumber* e = PriceEdit(N);
-    if (!e) return;
-    const Currency v = e->GetCurrencyValue();
-    if (values_.count(N) && values_[N] == v) return;
-    values_[N] = v;
-    if (TEditNumber* m = MarkupEdit(N)) m->SetValue(markupOf(N, v).toDouble());
-    recomputeAfter(N);
+    if (!e || N < 1 || accounting_) return;
+    if (calc_.PriceLeft(N, e->GetCurrencyValue())) showColumns();
 }
 
 void TfrmPriceEdit::OnExitNacenka(int N) {
@@ -272,43 +274,12 @@ void TfrmPriceEdit::OnExitNacenka(int N) {
     TEditNumber* markup = MarkupEdit(N);
     if (!price || !markup) return;
     const double m = markup->GetValue();
-    const int currency = N >= 1 ? shop().PriceSetting(IdShop).GetPriceColumnCurrency(N) : 0;
-    double v = 0;
-    if (N >= 1 && currency == lastCurrency_) {
-        v = (m + 100) * lastPrice_.toDouble() / 100;
-    } else {
-        v = (m + 100) * (N < 1 ? lastPrice_ : lastPriceBase_).toDouble() / 100;
-        if (N >= 1 && currency > 0) {
-            const double rate = shop().ShopLabel->CurrencyRate(currency, TDateTime::today());
-            if (rate > 0) v /= rate;
-        }
+    if (N >= 1 && !accounting_) {
+        if (calc_.MarkupLeft(N, m)) showColumns();
+        return;
     }
-    price->SetValue(v);
-    const Currency shown = price->GetCurrencyValue();
-    if (values_.count(N) && values_[N] == shown) return;
-    values_[N] = shown;
-    recomputeAfter(N);
-}
-
-void TfrmPriceEdit::recomputeAfter(int N) {
-    if (accounting_ || N < 1) return;
-    TShopLabel& goods = *shop().ShopLabel;
-    for (int j = N + 1; j <= columns_; ++j) {
-        auto f = formulas_.find(j);
-        if (f != formulas_.end() && !Trim(f->second).empty()) {
-            std::string text = f->second;
-            for (int k = 1; k <= j; ++k) {
-                const std::string value = FormatNumberByFormat("0.####", values_[k].toDouble());
-                text = ReplaceWholeWordCase("LABELCENA.CENAPRICE" + std::to_string(k), text, value);
-                text = ReplaceWholeWordCase("CENAPRICE" + std::to_string(k), text, value);
-            }
-            const Currency v =
-                goods.RoundPrice(j, goods.CalcPriceByFormula(IdShop, IdLabel, lines(text), TDateTime::today()));
-            PriceEdit(j)->SetValue(v.toDouble());
-            values_[j] = PriceEdit(j)->GetCurrencyValue();
-        }
-        if (lastPrice_ > Currency()) MarkupEdit(j)->SetValue(markupOf(j, values_[j]).toDouble());
-    }
+    price->SetValue((m + 100) * lastPrice_.toDouble() / 100);
+    values_[N] = price->GetCurrencyValue();
 }
 
 void TfrmPriceEdit::BtnOkClick() {

@@ -14,6 +14,7 @@
 //   if (card->showModal() == mr::Ok) ...   // the prices are written
 
 #include "platform/value/Currency.h"
+#include "prices/DocPriceCalc.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
 
@@ -53,9 +54,10 @@ public:
 
 private:
     void buildLines();
-    Currency markupOf(int N, Currency Value) const;
-    Currency inBase(int N, Currency Value) const;
-    void recomputeAfter(int N);
+    // The accounting price's markup over the last purchase price.
+    Currency markupOf(Currency Value) const;
+    // The price columns' prices and markups into their edits.
+    void showColumns();
     // "Наценка": the markups editable or read-only (at every showing too);
     // "Цена": the prices, when clicked.
     void applyChecks();
@@ -65,18 +67,21 @@ private:
     int builtFor_ = -1;
     bool accounting_ = false;
     int columns_ = 0;
-    // Last purchase price, its currency and the price in the base currency.
-    Currency lastPrice_, lastPriceBase_;
+    // Last purchase price and its currency.
+    Currency lastPrice_;
     int lastCurrency_ = 0;
-    // Per column: the value as last left, the formula with the rates put in.
+    // The accounting price as last left.
     std::map<int, Currency> values_;
+    // The price columns' arithmetic, the same as the price-change document's
+    // row editor: markups, prices from markups, later columns following
+    // their formulas.
+    TDocPriceCalc calc_;
     // The stored prices the card showed: OK writes a column only while the
     // stored price is still this one.
     std::map<int, Currency> shown_;
     // What the card showed (a pending price of a price-change document where
     // there is one): OK writes the columns changed from it.
     std::map<int, Currency> displayed_;
-    std::map<int, std::string> formulas_;
     std::vector<qx::ui::Control*> lines_;
 };
 

@@ -46,6 +46,7 @@ TRecalcByDocResult TRecalcByDoc1::Compute(const TRecalcByDocRow& Row) const {
             r.LPB = r.LP;
         } else {
             r.Rate = Row.LastRate;
+            r.LastCurrency = lastCurrency;
             r.LPB = Currency::fromDouble(ToBaseSum ? ToBaseSum(lastCurrency, r.LP.toDouble(), r.Rate)
                                                    : r.LP.toDouble() * r.Rate);
         }
@@ -344,6 +345,12 @@ bool TRecalcPriceByDoc1Run::Write() {
         return false;
     }
     return true;
+}
+
+Currency TRecalcPriceByDoc1Run::Evaluate(size_t Line, int Column, const std::string& Formula) {
+    if (Line >= Lines.size() || !Calc.Evaluate) return Currency();
+    evalLabel_ = Lines[Line].IdLabel;
+    return Calc.Evaluate(Column, Formula);
 }
 
 void TRecalcPriceByDoc1Run::SetNewPrice(size_t Line, int Column, Currency Value) {

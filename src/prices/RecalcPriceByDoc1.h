@@ -39,6 +39,8 @@ struct TRecalcByDocRow {
 struct TRecalcByDocResult {
     Currency LP, LPB;
     double Rate = 1;
+    // LP's currency (0: the base currency).
+    int LastCurrency = 0;
     std::vector<Currency> NewPrices;
     std::vector<double> Markups;
     bool Marked = false;
@@ -114,6 +116,8 @@ public:
     // A new price typed for a row's column: the row and, with price groups,
     // every row of its price group take it and are marked.
     void SetNewPrice(size_t Line, int Column, Currency Value);
+    // A column's formula evaluated for a row's item.
+    Currency Evaluate(size_t Line, int Column, const std::string& Formula);
 
     std::vector<int> PriceLists;
     // The price columns the form shows (LOOK_PRICE_COLUMN; empty setting: all).

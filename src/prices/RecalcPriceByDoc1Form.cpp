@@ -43,30 +43,86 @@ void TfrmPriceEdit2::FormShow() {
     const TRecalcByDoc1Line& l = Calc->Lines[Line];
     setCaption("Цены товара: " + l.Code + " " + l.Name);
     const TPriceListSetting& setting = MainShop->PriceSetting(Calc->IdShop());
+    const bool markups = MainShop->csCommonSetting &&
+                         MainShop->csCommonSetting->ReadBool(
+                             "ПРАЙС", "ShowNacenkaByEdit", false,
+                             "При редактировании цены показывать наценку к цене последнего прихода");
+    calc_ = TDocPriceCalc();
+    calc_.LastPrice = l.Out.LP;
+    calc_.LastCurrency = l.Out.LastCurrency;
+    calc_.LastRate = l.Out.Rate;
+    calc_.ToBaseSum = Calc->Calc.ToBaseSum;
+    calc_.ToCurrencySum = Calc->Calc.ToCurrencySum;
+    calc_.Evaluate = [this](int Column, const std::string& Formula) { return Calc->Evaluate(Line, Column, Formula); };
     int top = 10;
     for (int n = 1; n <= Calc->NPrice; ++n, top += 30) {
+        TDocPriceCalcColumn c;
+        c.Digits = 2;
+        if (size_t(n) <= Calc->Calc.Columns.size()) {
+            const TRecalcByDocColumn& rc = Calc->Calc.Columns[size_t(n) - 1];
+            c.Formula = rc.Formula;
+            c.Currency = rc.Currency;
+            c.Rate = rc.Rate;
+        }
+        calc_.Columns.push_back(c);
         auto* caption = add<Label>("");
         caption->setCaption(Trim(setting.GetPriceColumnName(n)));
-        caption->setBounds(10, top + 3, 160, 18);
+        caption->setBounds(10, top + 3, 140, 18);
+        auto* m = add<NumberEdit>("Nac_" + std::to_string(n));
+        m->setDecimalPlaces(3);
+        m->setBounds(160, top, 80, 22);
+        m->setVisible(markups);
+        m->setReadOnly(true);
+        m->OnExit = [this, n](Component*) { OnExitNacenka(n); };
+        MarkupEdits.push_back(m);
         auto* e = add<NumberEdit>("edtCena" + std::to_string(n));
         e->setDecimalPlaces(2);
-        e->setBounds(180, top, 110, 22);
-        if (size_t(n) <= l.Out.NewPrices.size()) e->setMoney(l.Out.NewPrices[n - 1]);
+        e->setBounds(250, top, 110, 22);
+        e->OnExit = [this, n](Component*) { OnExitCena(n); };
         Edits.push_back(e);
     }
-    setClientSize(310, top + 50);
-    BtnOk1->setBounds(90, top + 10, 95, 28);
-    BtnCancel1->setBounds(195, top + 10, 95, 28);
+    std::vector<Currency> start(l.Out.NewPrices.begin(), l.Out.NewPrices.end());
+    calc_.Start(start);
+    for (int n = 1; n <= calc_.Count(); ++n) MarkupEdits[size_t(n) - 1]->setReadOnly(!calc_.MarkupEditable(n));
+    showColumns();
+    setClientSize(380, top + 50);
+    BtnOk1->setBounds(160, top + 10, 95, 28);
+    BtnCancel1->setBounds(265, top + 10, 95, 28);
     if (!Edits.empty()) setActiveControl(Edits.front());
+}
+
+void TfrmPriceEdit2::showColumns() {
+    for (int n = 1; n <= calc_.Count() && size_t(n) <= Edits.size(); ++n) {
+        Edits[size_t(n) - 1]->setMoney(calc_.Price(n));
+        MarkupEdits[size_t(n) - 1]->setValue(calc_.Markup(n));
+    }
+}
+
+void TfrmPriceEdit2::OnExitCena(int N) {
+    if (N < 1 || N > calc_.Count()) return;
+    if (calc_.PriceLeft(N, Currency::fromRaw(Edits[size_t(N) - 1]->valueScaled4()))) showColumns();
+}
+
+void TfrmPriceEdit2::OnExitNacenka(int N) {
+    if (N < 1 || N > calc_.Count() || MarkupEdits[size_t(N) - 1]->readOnly()) return;
+    if (calc_.MarkupLeft(N, MarkupEdits[size_t(N) - 1]->valueOr0())) showColumns();
 }
 
 void TfrmPriceEdit2::BtnOk1Click() {
     if (!Calc || Line >= Calc->Lines.size()) return;
+    // The edit being left takes its value first.
     for (size_t k = 0; k < Edits.size(); ++k) {
-        const Currency v = Currency::fromRaw(Edits[k]->valueScaled4());
+        if (activeControl() == Edits[k]) OnExitCena(int(k) + 1);
+        if (activeControl() == MarkupEdits[k]) OnExitNacenka(int(k) + 1);
+    }
+    for (int n = 1; n <= calc_.Count(); ++n) {
+        const Currency v = calc_.Price(n);
         // Only the columns changed here; the copies of the formulas stay as they were.
-        if (k < Calc->Lines[Line].Out.NewPrices.size() && v != Calc->Lines[Line].Out.NewPrices[k])
-            Calc->SetNewPrice(Line, int(k) + 1, v);
+        if (size_t(n) <= Calc->Lines[Line].Out.NewPrices.size() && v != Calc->Lines[Line].Out.NewPrices[size_t(n) - 1]) {
+            Calc->SetNewPrice(Line, n, v);
+            if (size_t(n) <= Calc->Lines[Line].Out.Markups.size())
+                Calc->Lines[Line].Out.Markups[size_t(n) - 1] = calc_.Markup(n);
+        }
     }
     setModalResult(mr::Ok);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/LocalTable.h"
+#include "prices/DocPriceCalc.h"
 #include "prices/RecalcPriceByDoc1.h"
 #include "ui/base/FormKart.h"
 
@@ -30,6 +31,8 @@ class PopupMenu;
 // `TfrmPriceEdit2` "Цены товара": the new prices of one row of the
 // recalculation, one edit per price column; OK hands the changed ones back
 // to the row (and its price group), nothing is written to the database.
+// Its arithmetic is the price card's: a price left gives its markup and the
+// later columns follow their formulas, a markup left gives its price.
 class TfrmPriceEdit2 : public TFormKart {
 public:
     explicit TfrmPriceEdit2(qx::ui::Component* owner = nullptr);
@@ -38,9 +41,18 @@ public:
     TRecalcPriceByDoc1Run* Calc = nullptr;
     size_t Line = 0;
     std::vector<qx::ui::NumberEdit*> Edits;  // column n at n-1
+    std::vector<qx::ui::NumberEdit*> MarkupEdits;  // "Nac_" + n at n-1
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     void FormShow();
     void BtnOk1Click();
+    // Leaving the price or the markup of column N.
+    void OnExitCena(int N);
+    void OnExitNacenka(int N);
+    const TDocPriceCalc& Arithmetic() const { return calc_; }
+
+private:
+    void showColumns();
+    TDocPriceCalc calc_;
 };
 
 class TfrmRecalcPriceByDoc2 : public TFormKart {

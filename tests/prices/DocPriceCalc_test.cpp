@@ -102,4 +102,53 @@ TEST(DocPriceCalc, FormulasReplaceWholeColumnNamesOnly) {
     EXPECT_EQ(c.Price(4), calcMoney(15));
 }
 
+// The price card's cases: the same arithmetic as the row editor's.
+TEST(DocPriceCalc, ThePriceCardsCases) {
+    CalcEvaluator e;
+    // Column 1 in the base currency, column 2 = column 1 x 1.1, column 3 in a currency at rate 2 against the base price.
+    TDocPriceCalc c = calcOf(e, {{2}, {2, "CENAPRICE1*1.1"}, {2, "", 2, 2}}, 100);
+    c.Start({calcMoney(120), calcMoney(132), calcMoney(60)});
+    EXPECT_DOUBLE_EQ(c.Markup(1), 20);
+    EXPECT_DOUBLE_EQ(c.Markup(3), 20);
+    ASSERT_TRUE(c.MarkupLeft(1, 25));
+    EXPECT_EQ(c.Price(1), calcMoney(125));
+    EXPECT_EQ(c.Price(2), calcMoney(137.5));
+    // Column 2 changed by hand leaves column 1; the same value again
+    // recomputes nothing.
+    const int calls = e.calls;
+    ASSERT_TRUE(c.PriceLeft(2, calcMoney(150)));
+    EXPECT_EQ(c.Price(1), calcMoney(125));
+    EXPECT_FALSE(c.PriceLeft(1, calcMoney(125)));
+    EXPECT_FALSE(c.MarkupLeft(1, 25));
+    EXPECT_EQ(e.calls, calls);
+    ASSERT_TRUE(c.MarkupLeft(3, 50));
+    EXPECT_EQ(c.Price(3), calcMoney(75));
+
+    // Markup entry only where there is something to mark up.
+    struct Case {
+        const char* name;
+        double last;
+        int lastCurrency;
+        double lastRate;
+        int column;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"a purchase price", 100, 0, 0, 1, true},
+        {"no purchase price", 0, 0, 0, 1, false},
+        {"a foreign column against the base price", 100, 0, 0, 3, true},
+        {"a purchase in a currency without a rate", 100, 2, 0, 1, false},
+        {"a column in the purchase's currency", 100, 2, 0, 3, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CalcEvaluator e2;
+        TDocPriceCalc d = calcOf(e2, {{2}, {2}, {2, "", 2, 2}}, k.last);
+        d.LastCurrency = k.lastCurrency;
+        d.LastRate = k.lastRate;
+        d.Start({calcMoney(1), calcMoney(1), calcMoney(1)});
+        EXPECT_EQ(d.MarkupEditable(k.column), k.editable);
+    }
+}
+
 } // namespace

@@ -206,7 +206,8 @@ TEST_F(RecalcPriceByDoc1RunTest, TheRegisterCommandShowsTheRowsAndOkWritesTheMar
             rows += Trim(t["Code"].asString()) + (Trim(t["Ins"].asString()).empty() ? "" : "*") + ":" +
                     t["OldCenaPrice1"].asString() + ">" + t["CenaPrice1"].asString() + " ";
         EXPECT_EQ(rows, "C1*:150>120 C2:100>120 ");
-        // Enter on the second row: the twin card, 130 typed for column 1.
+        // Enter on the second row: the twin card, 130 typed for column 1;
+        // column 2 (CENAPRICE1+1) follows it.
         t.first();
         t.next();
         app().responder().whenShown("frmPriceEdit2").action([](Form& c) {
@@ -224,7 +225,7 @@ TEST_F(RecalcPriceByDoc1RunTest, TheRegisterCommandShowsTheRowsAndOkWritesTheMar
     });
     runCommand1("6310,6311");
     EXPECT_TRUE(shown);
-    EXPECT_EQ(run1Prices(), "120.00/121.00 130.00/121.00");
+    EXPECT_EQ(run1Prices(), "120.00/121.00 130.00/131.00");
 }
 
 TEST_F(RecalcPriceByDoc1RunTest, WithoutTheFormTheMarkedRowsAreWrittenAtOnce) {
