@@ -102,3 +102,19 @@ void TDocPriceCalc::recomputeAfter(int N) {
         if (LastPrice > ::Currency()) markups_[jj] = markupOf(j, values_[jj]);
     }
 }
+
+std::vector<std::string> PriceFormulaLines(const std::string& Formula) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t p; (p = Formula.find('\n', start)) != std::string::npos; start = p + 1)
+        out.push_back(Formula.substr(start, p - start));
+    out.push_back(Formula.substr(start));
+    return out;
+}
+
+bool PriceColumnLooked(const std::string& List, int N) {
+    std::string l;
+    for (char c : List)
+        if (c != ' ') l += c == ';' ? ',' : c;
+    return Trim(l).empty() || ("," + l + ",").find("," + std::to_string(N) + ",") != std::string::npos;
+}

@@ -81,3 +81,9 @@ private:
     std::vector<double> markups_;
     std::vector<std::string> working_;
 };
+
+// A price column's formula as the formula engine takes it: one line per "\n".
+std::vector<std::string> PriceFormulaLines(const std::string& Formula);
+// Whether LOOK_PRICE_COLUMN ("1,3" or "1;3", blanks ignored; empty: all)
+// shows column N.
+bool PriceColumnLooked(const std::string& List, int N);

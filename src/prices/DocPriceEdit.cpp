@@ -1,4 +1,5 @@
 #include "prices/DocPriceEdit.h"
+#include "prices/DocPriceCalc.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
@@ -23,22 +24,6 @@ using namespace qx::ui;
 namespace {
 
 constexpr const char* kDocPriceRemark = "Редактирование цены в прайсе по клавише ENTER";
-
-std::vector<std::string> docPriceFormulaLines(const std::string& Text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t p; (p = Text.find('\n', start)) != std::string::npos; start = p + 1) out.push_back(Text.substr(start, p - start));
-    out.push_back(Text.substr(start));
-    return out;
-}
-
-// LOOK_PRICE_COLUMN: "1,3" or "1;3"; empty shows all columns.
-bool docPriceLookColumn(const std::string& List, int N) {
-    std::string l;
-    for (char c : List)
-        if (c != ' ') l += c == ';' ? ',' : c;
-    return Trim(l).empty() || ("," + l + ",").find("," + std::to_string(N) + ",") != std::string::npos;
-}
 
 } // namespace
 
@@ -115,7 +100,7 @@ void TfrmDocPriceEdit::buildLines() {
     columns_ = setting.NPrice;
     for (int n = 1; n <= columns_; ++n) {
         const int top = (n - 1) * 25;
-        const bool shown = docPriceLookColumn(look, n);
+        const bool shown = PriceColumnLooked(look, n);
         auto* l = sbPrices->add<Label>("");
         l->setCaption(setting.GetPriceColumnName(n));
         l->setBounds(ScaleToScreen(10), ScaleToScreen(top + 7), ScaleToScreen(145), ScaleToScreen(18));
@@ -173,7 +158,7 @@ void TfrmDocPriceEdit::FormShow() {
         calc_.Columns.push_back(c);
     }
     calc_.Evaluate = [this, &goods](int Column, const std::string& Formula) {
-        return goods.RoundPrice(Column, goods.CalcPriceByFormula(IdShop, IdLabel, docPriceFormulaLines(Formula), TDateTime::today()));
+        return goods.RoundPrice(Column, goods.CalcPriceByFormula(IdShop, IdLabel, PriceFormulaLines(Formula), TDateTime::today()));
     };
     // The document row's prices (the stored ones while the item has no row).
     std::vector<Currency> prices;

@@ -1,4 +1,5 @@
 #include "prices/PriceEdit.h"
+#include "prices/DocPriceCalc.h"
 #include "prices/csDocPrice.h"
 
 #include "core/data/ModifySettingU.h"
@@ -29,22 +30,6 @@ Currency fieldMoney(TcsQuery& q, const std::string& Name) {
 int fieldInt(TcsQuery& q, const std::string& Name) {
     qx::db::Field* f = q.active() && !q.isEmpty() ? q.findField(Name) : nullptr;
     return f && !f->isNull() ? int(f->asInteger()) : 0;
-}
-
-std::vector<std::string> lines(const std::string& Text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t p; (p = Text.find('\n', start)) != std::string::npos; start = p + 1) out.push_back(Text.substr(start, p - start));
-    out.push_back(Text.substr(start));
-    return out;
-}
-
-// The columns LOOK_PRICE_COLUMN admits ("1,3" or "1;3"); empty: all.
-bool columnShown(const std::string& List, int N) {
-    std::string l;
-    for (char c : List)
-        if (c != ' ') l += c == ';' ? ',' : c;
-    return Trim(l).empty() || ("," + l + ",").find("," + std::to_string(N) + ",") != std::string::npos;
 }
 
 } // namespace
@@ -123,7 +108,7 @@ void TfrmPriceEdit::buildLines() {
         setClientSize(ScaleToScreen(460), ScaleToScreen(150));
     } else {
         for (int n = 1; n <= columns_; ++n)
-            line(n, setting.GetPriceColumnName(n), 25 * n + 25, setting.GetPriceColumnRound(n), columnShown(shown, n));
+            line(n, setting.GetPriceColumnName(n), 25 * n + 25, setting.GetPriceColumnRound(n), PriceColumnLooked(shown, n));
         setClientSize(ScaleToScreen(460), ScaleToScreen(25 * columns_ + 140));
     }
     builtFor_ = IdShop;
@@ -214,7 +199,7 @@ void TfrmPriceEdit::FormShow() {
         shown_[n] = storedPrice;
     }
     calc_.Evaluate = [this, &goods](int Column, const std::string& Formula) {
-        return goods.RoundPrice(Column, goods.CalcPriceByFormula(IdShop, IdLabel, lines(Formula), TDateTime::today()));
+        return goods.RoundPrice(Column, goods.CalcPriceByFormula(IdShop, IdLabel, PriceFormulaLines(Formula), TDateTime::today()));
     };
     calc_.Start(start);
     showColumns();

@@ -1,4 +1,5 @@
 #include "prices/PriceRecalc.h"
+#include "prices/DocPriceCalc.h"
 
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -12,14 +13,6 @@
 #include "trade/core/Shop.h"
 
 namespace {
-
-std::vector<std::string> recalcLines(const std::string& Text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t p; (p = Text.find('\n', start)) != std::string::npos; start = p + 1) out.push_back(Text.substr(start, p - start));
-    out.push_back(Text.substr(start));
-    return out;
-}
 
 // Every occurrence of Word (case ignored) replaced.
 std::string replaceNoCase(const std::string& Source, const std::string& Word, const std::string& By) {
@@ -107,7 +100,7 @@ bool TPriceRecalc::Run(const std::vector<int>& Ids, bool Marked) {
                         row = ReplaceWholeWordCase("LABELCENA.CENAPRICE" + std::to_string(k), row, it->second);
                         row = ReplaceWholeWordCase("CENAPRICE" + std::to_string(k), row, it->second);
                     }
-                Currency price = goods.CalcPriceByFormula(idShop_, id, recalcLines(row), TDateTime::today());
+                Currency price = goods.CalcPriceByFormula(idShop_, id, PriceFormulaLines(row), TDateTime::today());
                 price = goods.RoundPrice(n, price);
                 if (goods.SetPrice(idShop_, id, "CENAPRICE" + std::to_string(n), price, TDateTime::today(),
                                    "Пересчет прайса по формуле: " + row, true))

@@ -1,4 +1,5 @@
 #include "prices/RecalcPriceByDoc1.h"
+#include "prices/DocPriceCalc.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -172,12 +173,7 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         Calc.Columns.push_back(c);
     }
     Calc.Evaluate = [&goods, this, today](int Column, const std::string& Formula) {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t p; (p = Formula.find('\n', start)) != std::string::npos; start = p + 1)
-            lines.push_back(Formula.substr(start, p - start));
-        lines.push_back(Formula.substr(start));
-        return goods.RoundPrice(Column, goods.CalcPriceByFormula(idShop_, evalLabel_, lines, today));
+        return goods.RoundPrice(Column, goods.CalcPriceByFormula(idShop_, evalLabel_, PriceFormulaLines(Formula), today));
     };
     Calc.Round = [&goods](int Column, Currency V) { return goods.RoundPrice(Column, V); };
     if (shop_.csCurrency) {

@@ -1,4 +1,5 @@
 #include "prices/RecalcPriceByDoc1Form.h"
+#include "prices/RecalcPriceByDocForm.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
@@ -166,17 +167,7 @@ TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner
 }
 
 TfrmRecalcPriceByDoc2::~TfrmRecalcPriceByDoc2() {
-    dsRows.setDataSet(nullptr);
-    if (tblRows) {
-        tblRows->close();
-        tblRows.reset();
-        try {
-            local().dropTable(TableName);
-        } catch (const std::exception&) {
-            // A work table left behind is made anew next time under another name.
-            LogSwallowedError("TfrmRecalcPriceByDoc2: work table");
-        }
-    }
+    DropRecalcWorkTable(dsRows, tblRows, local(), TableName, "TfrmRecalcPriceByDoc2: work table");
 }
 
 qx::db::LocalDatabase& TfrmRecalcPriceByDoc2::local() {
@@ -184,17 +175,11 @@ qx::db::LocalDatabase& TfrmRecalcPriceByDoc2::local() {
 }
 
 bool TfrmRecalcPriceByDoc2::FormShow() {
-    if (!Calc || !MainShop) return false;
-    std::error_code ec;
-    if (MainShop->TempDir.empty() || !std::filesystem::is_directory(MainShop->TempDir, ec)) {
-        ShowInfo("Ошибка при обращении к каталогу временных файлов");
-        return false;
-    }
+    if (!Calc || !MainShop || !RecalcTempFolderReady()) return false;
     const int columns = Calc->NPrice;
     try {
         qx::db::LocalDatabase& db = local();
-        TableName = "RP_" + NowFileStamp() + "_" + std::to_string(MainShop->User ? MainShop->User->UserId : 0);
-        if (!ClearLocalTableFile(db, TableName)) throw std::runtime_error(TableName);
+        TableName = NewRecalcWorkTableName(db);
         std::string defs, names, values;
         for (int n = 1; n <= columns; ++n) {
             const std::string i = std::to_string(n);

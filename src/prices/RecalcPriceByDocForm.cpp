@@ -73,16 +73,34 @@ TfrmRecalcPriceByDoc::TfrmRecalcPriceByDoc(Component* owner) : TFormKart(owner) 
 }
 
 TfrmRecalcPriceByDoc::~TfrmRecalcPriceByDoc() {
-    dsRows.setDataSet(nullptr);
-    if (tblRows) {
-        tblRows->close();
-        tblRows.reset();
-        try {
-            local().dropTable(TableName);
-        } catch (const std::exception&) {
-            // A work table left behind is made anew next time under another name.
-            LogSwallowedError("TfrmRecalcPriceByDoc: work table");
-        }
+    DropRecalcWorkTable(dsRows, tblRows, local(), TableName, "TfrmRecalcPriceByDoc: work table");
+}
+
+bool RecalcTempFolderReady() {
+    std::error_code ec;
+    if (MainShop && !MainShop->TempDir.empty() && std::filesystem::is_directory(MainShop->TempDir, ec)) return true;
+    ShowInfo("Ошибка при обращении к каталогу временных файлов");
+    return false;
+}
+
+std::string NewRecalcWorkTableName(qx::db::LocalDatabase& Db) {
+    const std::string name =
+        "RP_" + NowFileStamp() + "_" + std::to_string(MainShop && MainShop->User ? MainShop->User->UserId : 0);
+    if (!ClearLocalTableFile(Db, name)) throw std::runtime_error(name);
+    return name;
+}
+
+void DropRecalcWorkTable(qx::db::DataSource& Source, std::unique_ptr<qx::db::LocalTable>& Table,
+                         qx::db::LocalDatabase& Db, const std::string& Name, const char* Where) {
+    Source.setDataSet(nullptr);
+    if (!Table) return;
+    Table->close();
+    Table.reset();
+    try {
+        Db.dropTable(Name);
+    } catch (const std::exception&) {
+        // A work table left behind is made anew next time under another name.
+        LogSwallowedError(Where);
     }
 }
 
@@ -91,16 +109,10 @@ qx::db::LocalDatabase& TfrmRecalcPriceByDoc::local() {
 }
 
 bool TfrmRecalcPriceByDoc::FormShow() {
-    if (!Calc || !MainShop) return false;
-    std::error_code ec;
-    if (MainShop->TempDir.empty() || !std::filesystem::is_directory(MainShop->TempDir, ec)) {
-        ShowInfo("Ошибка при обращении к каталогу временных файлов");
-        return false;
-    }
+    if (!Calc || !MainShop || !RecalcTempFolderReady()) return false;
     try {
         qx::db::LocalDatabase& db = local();
-        TableName = "RP_" + NowFileStamp() + "_" + std::to_string(MainShop->User ? MainShop->User->UserId : 0);
-        if (!ClearLocalTableFile(db, TableName)) throw std::runtime_error(TableName);
+        TableName = NewRecalcWorkTableName(db);
         db.execSql("CREATE TABLE " + TableName +
                    " (IdRow Integer PRIMARY KEY, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
                    "Kol Numeric(19,3), Base Money, Cena Money, CenaNew Money, Nacenka Numeric(19,2), "

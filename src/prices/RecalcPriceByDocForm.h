@@ -63,3 +63,14 @@ private:
 // Asks the column and the markup, shows the rows and writes what the user
 // confirms; false when nothing was written.
 bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName);
+
+// The work tables of the recalculation forms ("RP_<stamp>_<user>") live in
+// the workstation's temporary folder; these are their common steps.
+// False, with the box, when that folder cannot be used.
+bool RecalcTempFolderReady();
+// A new table name, its old file (if any) cleared; raises when it cannot be.
+std::string NewRecalcWorkTableName(qx::db::LocalDatabase& Db);
+// Closes and drops the table (a table left behind is made anew next time
+// under another name).
+void DropRecalcWorkTable(qx::db::DataSource& Source, std::unique_ptr<qx::db::LocalTable>& Table,
+                         qx::db::LocalDatabase& Db, const std::string& Name, const char* Where);
