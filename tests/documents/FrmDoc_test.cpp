@@ -194,8 +194,9 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    // The saved receipt is closed on the register after the commit.
     EXPECT_EQ(joined(reg->Tape), "продажа Мыло 5*10.00 отд.0 | сторно Мыло 2*10.00 отд.0 | продажа Щетка 2*20.00 отд.0 | "
-                                    "сторно Щетка 2*20.00 отд.0");
+                                    "сторно Щетка 2*20.00 отд.0 | закрыт чек 1");
     // The cancellations are in the cash log; header and rows are saved together.
     EXPECT_EQ(value("SELECT COUNT(*) FROM CashAction WHERE IdDoc = 1").asInt64(), 2);
     EXPECT_EQ(saved(1), "100:3:30.00");
@@ -1205,7 +1206,7 @@ TEST_F(FrmDocTest, RestoredRowsOfACashKindAreRegisteredOrRefused) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 13, false));
-    EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 2*10.00 отд.0"});
+    EXPECT_EQ(reg->Tape, (std::vector<std::string>{"продажа Мыло 2*10.00 отд.0", "закрыт чек 1"}));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].rfind("Строка 2 не восстановлена: Ошибка ККМ: ", 0), 0u) << listed[0];
     EXPECT_EQ(saved(13), "100:2:20.00 101:1:20.00 100:2:20.00");

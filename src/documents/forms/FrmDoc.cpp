@@ -150,6 +150,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     BtnOk1->setBounds(560, 8, 90, 25);
     // Only a header that was written closes the form with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    OnCloseQuery = [this](Component*, bool& CanClose) { FormCloseQuery(CanClose); };
     BtnOk1->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { BtnOkKeyDown(Key, Shift); };
     // Enter on OK is not the default button's click while there are rows to
     // go on to: OK's own key handler takes it.
@@ -921,6 +922,7 @@ bool TfrmDoc::BtnOkClick() {
     // The save sees every row.
     resetRowsFilter();
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
+    if (Document && !saveEnsureNumber()) return false;
     // The header is checked and copied into its row first; nothing is
     // written yet.
     if (!WriteHeader(true, true, true)) return false;
@@ -949,6 +951,10 @@ bool TfrmDoc::BtnOkClick() {
         }
         bool saved = false;
         RoundDocSumOnSave();
+        if (!saveZeroPricesAllowed()) return false;
+        // The sums the user sees, against which the stored ones are checked.
+        if (canEditRows() && DocState != dsHeader) RefreshRows(true);
+        savePrepareRowWriter();
         Document->BeforeSaveCommit = [this](std::string& Error) {
             return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
         };
@@ -956,15 +962,19 @@ bool TfrmDoc::BtnOkClick() {
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {
             Document->BeforeSaveCommit = nullptr;
+            Document->RowWriter.reset();
             ShowError(std::string("Документ не сохранен: ") + e.what());
             return false;
         }
         Document->BeforeSaveCommit = nullptr;
+        Document->RowWriter.reset();
         if (!saved) {
             ShowError("Документ не сохранен: " + Document->ErrorMessage);
             return false;
         }
         SavedIdDoc = Document->IdDocument;
+        DeletedRowIds.clear();
+        saveCheckStored();
         setModalResult(mr::Ok);
         if (AfterSave) AfterSave(saveMode, false);
         return true;
@@ -1057,6 +1067,15 @@ void TfrmDoc::giveBackNumber() {
 void TfrmDoc::FormClose() {
     giveBackNumber();
     resetRowsFilter();
+    if (canEditRows()) {
+        try {
+            closeReservations();
+        } catch (const std::exception&) {
+            // The start-up check of reservations puts them right.
+            LogSwallowedError("TfrmDoc.FormClose: reservations");
+        }
+        closeLocalFiles();
+    }
     // Rows read from other documents and left unsaved give their
     // reservations back.
     if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {

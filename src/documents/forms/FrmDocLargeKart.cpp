@@ -230,6 +230,8 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
     o.DeletedRowIds = &DeletedRowIds;
+    // F10 of the card completes the document as F10 of the form does.
+    o.CompleteDocument = [this] { return WriteDocQuickInterface(); };
     const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
     o.GoodsFilter = TSqlCondition{filter.Text, filter.Params};
     if (Move.DocLargeKartGroupPanel >= 1 && Move.DocLargeKartGroupPanel <= 3)
