@@ -10,6 +10,12 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocSaveRules.h"
+#include "equipment/ShopKKM.h"
+#include "equipment/csPlatTerminal.h"
+#include "equipment/csScaner.h"
+#include "platform/devices/BankTerminalSimulators.h"
+#include "platform/ui/Keys.h"
+#include "references/SystemAnyTables.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
@@ -244,6 +250,55 @@ TEST_F(DocFormSaveTest, TheCloseQuestionSavesLeavesOrKeepsTheFormOpen) {
         answer = 1;
         EXPECT_EQ(storedRows(id), c.rows);
     }
+}
+
+TEST_F(DocFormSaveTest, ACardChargedForAReceiptWhoseSaveFailsIsGivenBack) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    exec("DELETE FROM BANKTERMINALACTION");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, IsLetInputMoney, IsUsePlatTerminal, Status) "
+         "VALUES (1, '01', 'Карта', 'Карта', 1, 0, 1, 0)");
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    qx::devices::DriverRegistry::instance().registerSimulator(qx::devices::kSberServerProgId, [] {
+        auto s = std::make_unique<qx::devices::SberServerSimulator>();
+        s->Answer = {{"AuthCode", "A1"}, {"Amount", "0"}};
+        return s;
+    });
+    TcsEquipment equipment;
+    equipment.BankTerminal->Model = 1;
+    equipment.BankTerminal->SetPresent(true);
+    shop->Devices = &equipment;
+    shop->ShopKKM = &shop->Service<TShop_KKM>();
+    draftOfIssue(70, {{100, 2, 10}});
+    exec("CREATE EXCEPTION DocFormSaveCardFail 'rows refused'");
+    exec("CREATE TRIGGER DocFormSaveCardFail_T FOR Doc BEFORE UPDATE AS BEGIN EXCEPTION DocFormSaveCardFail; END");
+    bool saved = true;
+    app().responder().whenShown("frmDoc").action([&saved](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // A receipt paid by card.
+        f.Move.IsKKM = 2;
+        f.Move.KindChekKKM = 1;
+        f.Move.KKM_PayList = "1";
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        // Ctrl+Enter confirms the payment dialog.
+        app().responder().whenShown("frmAskChange").key(vk::Return, shift::Ctrl);
+        saved = f.BtnOkClick();
+        f.setModalResult(mr::Cancel);
+    });
+    OpenDoc(*shop, 70, false);
+    exec("DROP TRIGGER DocFormSaveCardFail_T");
+    exec("DROP EXCEPTION DocFormSaveCardFail");
+    shop->Devices = nullptr;
+    shop->ShopKKM = nullptr;
+    qx::devices::RegisterBankTerminalSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(storedRows(70), "100:2:20.00");
+    // The terminal's record: the charge of 30.00, then its refund.
+    EXPECT_EQ(value("SELECT LIST(KindOper || ':' || CAST(Summa AS NUMERIC(9,2)), ' ') FROM (SELECT KindOper, Summa "
+                    "FROM BANKTERMINALACTION WHERE IdDoc = 70 ORDER BY Id)")
+                  .asString(),
+              "1:30.00 2:30.00");
 }
 
 } // namespace

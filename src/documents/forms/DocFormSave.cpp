@@ -13,17 +13,20 @@
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocFormDevices.h"
 #include "documents/forms/DocSaveRules.h"
 #include "goods/ShopSprPanelCode.h"
 #include "core/data/ModifySettingU.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataControls.h"
+#include "script/library/csScripter.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/csPanelCode.h"
@@ -245,4 +248,48 @@ bool TfrmDoc::WriteDocQuickInterface() {
     // The header's exit handlers run before the save, as for the button.
     setActiveControl(BtnOk1);
     return BtnOkClick();
+}
+
+bool TfrmDoc::saveRunMoneyScript() {
+    TShop* shop = saveShop();
+    if (SavingFromCard || !shop || !shop->UseQuickInterface || Move.RunScriptBeforeInputMoney <= 0) return true;
+    if (Move.IsKKM != 2 && !Move.AskChangeInQuickInput) return true;
+    shop->SetConst("KKMAskChange_IsError", Variant(0));
+    TcsScripter scripter;
+    scripter.DatabaseName = shop->DatabaseName();
+    scripter.RunScriptById(Move.RunScriptBeforeInputMoney);
+    // The script refuses the money input by setting the constant to 1.
+    return shop->GetConst("KKMAskChange_IsError").toMoney() != Currency(1);
+}
+
+bool TfrmDoc::saveTakePayment() {
+    TShop* shop = saveShop();
+    if (!shop || !State.HasRows || DocState == dsHeader || !Document) return true;
+    if (Move.IsKKM != 2 && !Move.AskChangeInQuickInput) return true;
+    TDocFormDevices devices = Devices();
+    std::string payList;
+    if (!devices.SelectPayList(Move, payList)) return false;
+    // No payment kinds to choose from: the register takes its default one.
+    if (Trim(payList).empty()) return true;
+    const Currency total = State.Totals.Summa, all = State.Totals.SummaAll();
+    if (Move.KindChekKKM == 1) {
+        devices.ShowDisplayLine("", 2);
+        devices.ShowDisplayLine("Сумма чека " + PadLeftStr(qx::db::formatNumber("0.00", all.toDouble()), 9, " "), 1);
+    }
+    const bool drawerFirst = Move.UseRestrictKPM && shop->OpenBoxBeforeMoney && devices.RegisterConnected();
+    if (drawerFirst) devices.OpenDrawer();
+    TDocPayment p;
+    p.IdDoc = Document->IdDocument;
+    p.ReferenceSum = Move.UseCena2 ? total : State.Totals.SummaPrice;
+    p.SumToPay = Trim(Move.TypeMove) == "+" ? total : all;
+    p.PayList = payList;
+    p.KindChek = Move.AskChangeInQuickInput && Move.KindChekKKM == 0 ? 1 : Move.KindChekKKM;
+    p.IdScript = Move.RunScriptBeforeShowInputMoney;
+    p.ShowChange = !(shop->KPM_HideChangeWindow || !Move.UseRestrictKPM);
+    std::string error;
+    if (!devices.AskPayment(p, error)) return false;
+    if (drawerFirst) devices.OpenDrawer();
+    if (Move.KindChekKKM == 1)
+        devices.ShowDisplayLine("Сдача " + PadLeftStr(qx::db::formatNumber("0.00", (p.Received - all).toDouble()), 14, " "), 2);
+    return true;
 }

@@ -954,6 +954,21 @@ bool TfrmDoc::BtnOkClick() {
         if (!saveZeroPricesAllowed()) return false;
         // The sums the user sees, against which the stored ones are checked.
         if (canEditRows() && DocState != dsHeader) RefreshRows(true);
+        if (!saveRunMoneyScript() || !saveTakePayment()) return false;
+        // A card charged for this receipt goes back when the save fails.
+        struct CardChargeGuard {
+            TfrmDoc& f;
+            bool saved = false;
+            ~CardChargeGuard() {
+                try {
+                    if (saved) f.Devices().CardPaymentsDone();
+                    else f.Devices().ReverseCardPayments();
+                } catch (const std::exception&) {
+                    // The terminal's own protocol keeps the charge for the cashier.
+                    LogSwallowedError("TfrmDoc.BtnOkClick: card payments");
+                }
+            }
+        } chargeGuard{*this};
         savePrepareRowWriter();
         Document->BeforeSaveCommit = [this](std::string& Error) {
             return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
@@ -972,6 +987,7 @@ bool TfrmDoc::BtnOkClick() {
             ShowError("Документ не сохранен: " + Document->ErrorMessage);
             return false;
         }
+        chargeGuard.saved = true;
         SavedIdDoc = Document->IdDocument;
         DeletedRowIds.clear();
         saveCheckStored();

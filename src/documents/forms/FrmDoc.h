@@ -652,9 +652,18 @@ public:
     void FormCloseQuery(bool& CanClose);
     // Asks also where no person sits at the screen (a test that answers).
     bool AskSaveOnClose = false;
+    // The goods-selection card completes the document (no money-input
+    // script then: the card ran its own).
+    bool SavingFromCard = false;
 
 private:
     TShop* saveShop() const;
+    // The kind's script before the money input (quick input of a receipt);
+    // false when it set KKMAskChange_IsError to 1.
+    bool saveRunMoneyScript();
+    // A receipt's payment: the pay list, the customer display, the drawer
+    // and the payment dialog; false when cancelled.
+    bool saveTakePayment();
     // Zero prices forbidden by the kind and found: told, false.
     bool saveZeroPricesAllowed();
     // A document of a numbered kind still without a number gets one, or the
