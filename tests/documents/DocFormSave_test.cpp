@@ -301,4 +301,31 @@ TEST_F(DocFormSaveTest, ACardChargedForAReceiptWhoseSaveFailsIsGivenBack) {
               "1:30.00 2:30.00");
 }
 
-} // namespace
+TEST_F(DocFormSaveTest, ACommitThatFailsLeavesNothingAndASecondOkSaves) {
+    draftOfIssue(71, {{100, 2, 10}, {101, 1, 20}});
+    exec("CREATE EXCEPTION DocFormSaveCommitFail 'commit refused'");
+    // Refuses the commit of the transaction that holds the new quantity.
+    exec("CREATE TRIGGER DocFormSaveCommitFail_T ON TRANSACTION COMMIT AS BEGIN IF (EXISTS(SELECT 1 FROM Doc "
+         "WHERE IdDoc = 71 AND Kol = 5)) THEN EXCEPTION DocFormSaveCommitFail; END");
+    const int64_t actions = value("SELECT COUNT(*) FROM DocAction").asInt64();
+    bool first = true, second = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ChangeRowKol(5));
+        first = f.BtnOkClick();
+        EXPECT_EQ(storedRows(71), "100:2:20.00 101:1:20.00");
+        EXPECT_EQ(storedHeader(71), "0.00;0");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction").asInt64(), actions);
+        exec("DROP TRIGGER DocFormSaveCommitFail_T");
+        second = f.BtnOkClick();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 71, false));
+    exec("DROP EXCEPTION DocFormSaveCommitFail");
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(storedRows(71), "100:5:50.00 101:1:20.00");
+    EXPECT_EQ(storedHeader(71), "70.00;2");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+}  // namespace

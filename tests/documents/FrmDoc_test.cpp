@@ -1411,4 +1411,16 @@ TEST_F(FrmDocTest, AnOrderRowWithNothingLeftDrawsItsQuantityInTheSelectionColour
     EXPECT_EQ(selection, (std::vector<bool>{true, false}));
 }
 
+// A receipt document left without saving: its unfinished receipt is
+// cancelled on the register when the form closes.
+TEST_F(FrmDocTest, TheUnfinishedReceiptOfAnUnsavedDocumentIsCancelledOnClosing) {
+    draft(98, 3, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        EXPECT_TRUE(dynamic_cast<TfrmDoc&>(form).ChangeRowKol(3));
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 98, false));
+    EXPECT_EQ(joined(reg->Tape), "продажа Мыло 3*10.00 отд.0 | чек аннулирован");
+    EXPECT_EQ(saved(98), "100:2:20.00");
+}
+
 }  // namespace

@@ -170,12 +170,14 @@ void TfrmDoc::FormCloseQuery(bool& CanClose) {
     // Only a person is asked: a run without one never saves by a default
     // answer, and a scripted close means what it says.
     if (qx::ui::app().mode() != qx::ui::InteractionMode::Screen && !AskSaveOnClose) return;
-    // A receipt whose register is gone cannot be saved: the close asks nothing.
-    if (Move.IsKKM == 2 && !IsLetDocChange()) return;
+    // A receipt whose register is gone is asked too: its rows are kept as a
+    // draft, and the cashier is told that no receipt came out.
+    const bool registerGone = Move.IsKKM == 2 && !IsLetDocChange();
     const int answer = AnyDialog("Сохранение документа", "Сохранить изменения в документе ?",
                                  "!Да(bkOk),Нет(bkClose),?Отмена(bkCancel)");
     if (answer == 1) {
         if (!BtnOkClick()) CanClose = false;
+        else if (registerGone) ShowWarning("Документ сохранен как черновик: чек на ККМ не напечатан");
         return;
     }
     if (answer == 2) {
@@ -292,4 +294,18 @@ bool TfrmDoc::saveTakePayment() {
     if (Move.KindChekKKM == 1)
         devices.ShowDisplayLine("Сдача " + PadLeftStr(qx::db::formatNumber("0.00", (p.Received - all).toDouble()), 14, " "), 2);
     return true;
+}
+
+void TfrmDoc::closeReceiptAndScanner() {
+    TShop* shop = saveShop();
+    if (!shop || !Document) return;
+    // An unfinished receipt of a document left unsaved is cancelled on the
+    // register (its rows were registered while they were entered).
+    if (modalResult() != qx::ui::mr::Ok && Move.IsKKM == 2 && !Move.KKM_PrintCheckAfterClose &&
+        Document->LocalTable() && Devices().RegisterConnected()) {
+        qx::db::DataSet* h = datMain.dataSet();
+        const int section = h && h->active() ? qx::db::intOf(*h, Trim(Move.TypeMove) == "+" ? "IdSpr1" : "IdSpr2") : 0;
+        ShopDocOf(*shop).CancelCurrentCheck(Move, section, Document->IdDocument, Document->LocalTable());
+    }
+    if (BtnOk1->enabled() && shop->CloseScannerPort) Devices().ReInitScanner();
 }

@@ -1090,6 +1090,12 @@ void TfrmDoc::FormClose() {
             // The start-up check of reservations puts them right.
             LogSwallowedError("TfrmDoc.FormClose: reservations");
         }
+        try {
+            closeReceiptAndScanner();
+        } catch (const std::exception&) {
+            // The register keeps its receipt; the next opening cancels it.
+            LogSwallowedError("TfrmDoc.FormClose: receipt");
+        }
         closeLocalFiles();
     }
     // Rows read from other documents and left unsaved give their

@@ -682,6 +682,10 @@ private:
     // At closing an editing form: a saved draft of a kind that keeps
     // reservations rebuilds them from its rows; the open ones go.
     void closeReservations();
+    // At closing: the unfinished receipt of an unsaved receipt document is
+    // cancelled on the register; the scanner's port is opened again where
+    // the settings close it.
+    void closeReceiptAndScanner();
 };
 
 // Why packet input is refused (empty: it is not): the rows-edit flags, the
