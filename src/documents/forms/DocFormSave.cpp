@@ -249,7 +249,10 @@ bool TfrmDoc::WriteDocQuickInterface() {
     if (!shop || !shop->UseQuickInterface || !BtnOk1->enabled() || IsViewOnly()) return false;
     // The header's exit handlers run before the save, as for the button.
     setActiveControl(BtnOk1);
-    return BtnOkClick();
+    const bool newDocument = DocState == dsNew;
+    if (!BtnOkClick()) return false;
+    QuickNextDocument = newDocument && !Move.AutoExitInQuickInput;
+    return true;
 }
 
 bool TfrmDoc::saveRunMoneyScript() {

@@ -315,6 +315,7 @@ void TfrmDoc::addLargeDocIndexes() {
 }
 
 void TfrmDoc::InitData() {
+    QuickNextDocument = false;
     SavedIdDoc = 0;
     // A discount given to the document shown before does not carry over.
     Move.DiscountPriceColumn = 0;

@@ -655,6 +655,9 @@ public:
     // The goods-selection card completes the document (no money-input
     // script then: the card ran its own).
     bool SavingFromCard = false;
+    // The last F10 saved a new document and the register enters the next
+    // one (unless the kind has AUTOEXITINQUICKINPUT).
+    bool QuickNextDocument = false;
 
 private:
     TShop* saveShop() const;
