@@ -131,6 +131,8 @@ TEST_F(DocFormSaveTest, TheTextCopyKeepsItsNameInsideTheFolder) {
               "Main.Id=3_51;Main.NDoc=51;Main.DateDoc=01.03.2024;Main.SrokOpl=;Main.IdMoves=4;Main.IsNP=0;"
               "Main.Prim=a b  c;Main.CodeType1=POK;Main.CodeType2=SKL1;Main.CodeSpr1=;Main.CodeSpr2=10;"
               "Main.IsInvoice=0;Main.Driver=Иванов;Main.IdReestrFieldsInDoc=7;");
+    EXPECT_EQ(DocTextCopyTableLine("DocExtra", 51, {{"Car", "А;123"}}),
+              "<TableName=DocExtra;UniqueKey=ID>;DocExtra.Id=51;DocExtra.Car=А 123;");
 }
 
 TEST_F(DocFormSaveTest, OkWritesTheRowsThroughTheRowWriterWithTheTextCopy) {

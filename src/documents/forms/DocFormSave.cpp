@@ -28,9 +28,11 @@
 #include "platform/ui/DataControls.h"
 #include "script/library/csScripter.h"
 #include "stock/ShopTempKart.h"
+#include "userfields/csControlsFromBase.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/csPanelCode.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -122,7 +124,24 @@ void TfrmDoc::savePrepareRowWriter() {
             c.CodeSpr2 = plus ? counterpart : ownAnalit;
             c.IsInvoice = Move.IsInvoice;
             c.IdReestrFieldsInDoc = Move.IdReestrFieldsInDoc;
+            // The register fields: those of Main on the header line, those of
+            // other tables one line per table.
+            std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> tables;
+            for (const TUserFieldDefinition& d : ReestrFieldDefs) {
+                const std::string table = Trim(d.AdditionTableName);
+                const std::string field = Trim(d.FieldName);
+                const std::string v = PendingReestrFieldValues.Values(field);
+                if (table.empty() || UpperCaseRus(table) == "MAIN") {
+                    c.MainFields.emplace_back(field, v);
+                    continue;
+                }
+                auto it = std::find_if(tables.begin(), tables.end(),
+                                       [&table](const auto& t) { return UpperCaseRus(t.first) == UpperCaseRus(table); });
+                if (it == tables.end()) it = tables.insert(tables.end(), {table, {}});
+                it->second.emplace_back(field, v);
+            }
             a.TextHeaderLines.push_back(DocTextCopyHeaderLine(c));
+            for (const auto& [table, fields] : tables) a.TextHeaderLines.push_back(DocTextCopyTableLine(table, c.Id, fields));
         }
     }
     Document->RowWriter = std::move(a);

@@ -71,6 +71,14 @@ std::string DocTextCopyHeaderLine(const TDocTextCopyHeader& H) {
     return line;
 }
 
+std::string DocTextCopyTableLine(const std::string& Table, int IdDoc,
+                                 const std::vector<std::pair<std::string, std::string>>& Fields) {
+    const std::string t = DocTextCopyValue(Table);
+    std::string line = "<TableName=" + t + ";UniqueKey=ID>;" + t + ".Id=" + std::to_string(IdDoc) + ";";
+    for (const auto& [name, value] : Fields) line += t + "." + DocTextCopyValue(name) + "=" + DocTextCopyValue(value) + ";";
+    return line;
+}
+
 std::string DocTextCopyFileName(const std::string& Folder, const std::string& Name) {
     std::string plain;
     for (char c : Name) plain += c == '/' || c == '\\' || c == ':' ? '_' : c;

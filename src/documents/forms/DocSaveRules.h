@@ -32,6 +32,10 @@ struct TDocTextCopyHeader {
     int IdReestrFieldsInDoc = 0;
 };
 std::string DocTextCopyHeaderLine(const TDocTextCopyHeader& Header);
+// The line of the register fields kept in another table: "<TableName=T;
+// UniqueKey=ID>;T.Id=<IdDoc>;" and a "T.field=value;" piece per field.
+std::string DocTextCopyTableLine(const std::string& Table, int IdDoc,
+                                 const std::vector<std::pair<std::string, std::string>>& Fields);
 // A value as a piece of the copy: ";" and line breaks become blanks, so a
 // value never starts another piece or line.
 std::string DocTextCopyValue(std::string Value);
