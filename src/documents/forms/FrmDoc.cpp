@@ -459,6 +459,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
         readTotals(t);
+        readOwnRowsExtras();
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
@@ -488,6 +489,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         grdRows->addColumn("Summa", "Сумма", 100);
     }
     readTotals(*rows_);
+    readViewRowNumbers(*rows_);
     showHeaderTexts();
     showPlugInItems();
     showPriceGroupItems();
@@ -557,6 +559,7 @@ void TfrmDoc::RefreshRows(bool KeepPosition) {
         // The totals keep what was counted.
         ShowError(std::string("Процедура обновления строк документа \r") + e.what());
     }
+    addCostsToTotals();
     t->setIndexFieldNames(index);
     RefreshSumma();
     if (KeepPosition && keep > 0) t->locate("IdRow", qx::db::Value(keep));
