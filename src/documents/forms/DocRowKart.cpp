@@ -114,6 +114,7 @@ TfrmDocRowKart::TfrmDocRowKart(Component* owner) : TFormKart(owner) {
         auto* l = panel->add<Label>(name);
         l->setCaption(text);
         l->setBounds(x, 8, 90, 21);
+        return l;
     };
     pnlCena = add<Panel>("pnlCena");
     pnlCena->setBounds(3, 124, 554, 36);
@@ -148,7 +149,8 @@ TfrmDocRowKart::TfrmDocRowKart(Component* owner) : TFormKart(owner) {
     pnlCena_R->setCaption("");
     caption(pnlCena_R, "Label7", "% наценки", 5);
     edtNacenka = numberEdit(pnlCena_R, "edtNacenka", 97, true);
-    caption(pnlCena_R, "lblCena2", "Цена реализации", 287);
+    // The longest caption takes the room up to its field.
+    caption(pnlCena_R, "lblCena2", "Цена реализации", 287)->setWidth(98);
     edtCena_all = numberEdit(pnlCena_R, "edtCena_all", 387, true);
     auto* Label8 = pnlCena_R->add<Label>("Label8");
     Label8->setCaption("Сумма наценки");
