@@ -570,6 +570,10 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         // Its documents carry prices, and the suppliers are the other side.
         moves->pgc->setActivePage(moves->Page("Цены"));
         tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena1")));
+        // A receipt remembers its price as the goods' last purchase price.
+        if (sign == "+")
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbRememberLastCena_P")),
+                 "Запоминать цену последнего прихода в рублях");
         // The group keeps its goods at the sales price: the documents carry it
         // as their second price.
         moves->pgc->setActivePage(moves->Page("Цена розничная"));
@@ -877,6 +881,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
     EXPECT_EQ(Trim(kart->Kart.Query().fieldByName("LABEL_FULLNAME").asString()), "Молоко 1 л");
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 10);
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("LABELCENA_LASTCENA_P").asFloat(), 50);
     kart->close();
 
     // 12. The workstation's fiscal register (an ATOL register; the program
