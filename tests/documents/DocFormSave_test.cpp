@@ -427,4 +427,28 @@ TEST_F(DocFormSaveTest, RowsLoadedFromAnotherDocumentArePricedAnewWhereTheKindSa
     }
 }
 
+TEST_F(DocFormSaveTest, TheRowsOfTheChosenDocumentsAreLoadedFromTheRowsMenu) {
+    draftOfIssue(111, {{100, 2, 7}});
+    draftOfIssue(112, {{101, 1, 20}});
+    draftOfIssue(113, {});
+    const SelectDocIdWindows previous = SetSelectDocIdWindows([](TSelectDocIdRequest& r) {
+        r.MarkedIds = "111\n112\n";
+        return true;
+    });
+    std::string rows;
+    app().responder().whenShown("frmDoc").action([&rows](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemReadFromDoc->enabled());
+        f.itemReadFromDoc->click();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (t.first(); !t.eof(); t.next())
+            rows += qx::db::formatNumber("0", t["IdLabel"].asFloat()) + ":" + qx::db::formatNumber("0.##", t["kol"].asFloat()) + " ";
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 113, false));
+    SetSelectDocIdWindows(previous);
+    EXPECT_EQ(rows, "100:2 101:1 ");
+    EXPECT_EQ(storedHeader(113), "34.00;2");
+}
+
 }  // namespace

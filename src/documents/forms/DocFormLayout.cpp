@@ -206,11 +206,15 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
 }
 
 bool TfrmDoc::ReadFromDoc(int IdSource) {
+    return ReadFromDoc(IdSource, Document ? Document->Shop().RedKolAllowed : true);
+}
+
+bool TfrmDoc::ReadFromDoc(int IdSource, bool RedAllowed) {
     if (!Document || !canEditRows() || IdSource <= 0) return false;
     TShop& shop = Document->Shop();
     TcsDocument::TRowsFrom options;
     options.Merge = shop.MakeUnionLabelInDoc;
-    options.RedAllowed = shop.RedKolAllowed;
+    options.RedAllowed = RedAllowed;
     options.UseDocPrice = shop.UseDocPrice;
     options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
     if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())

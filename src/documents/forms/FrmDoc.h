@@ -477,6 +477,12 @@ public:
     // taken whole is listed in "Ошибки при загрузке строк накладной" after
     // the rows are in. False when nothing could be read (nothing changed).
     bool ReadFromDoc(int IdSource);
+    // The same with red stock allowed or not for this load.
+    bool ReadFromDoc(int IdSource, bool RedAllowed);
+    // "Загрузить список из документа": the documents chosen in the document
+    // selection, each read as ReadFromDoc does; false when none was read.
+    bool itemReadFromDocClick();
+    qx::ui::MenuItem* itemReadFromDoc = nullptr;
 
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the

@@ -80,6 +80,7 @@ void TfrmDoc::addRowCommandItems() {
         return i;
     };
     itemInsertRow = item("Новая строка", "itemInsertRow", [this] { InsertRowClick(); });
+    itemReadFromDoc = item("Загрузить список из документа", "itemReadFromDoc", [this] { itemReadFromDocClick(); });
     itemCopyRow = item("Копировать строку", "itemCopyRow", [this] { CopyRowClick(); });
     itemIns = item("Отметить строку", "itemIns", [this] { itemInsClick(); });
     itemSelectAll = item("Отметить все строки", "itemSelectAll", [this] { itemSelectAllClick(); });
