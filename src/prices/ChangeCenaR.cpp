@@ -153,12 +153,12 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     edtPrim = header->add<Edit>("edtPrim");
     edtPrim->setBounds(100, 38, 500, 22);
     lblObject = header->add<Label>("lblObject");
-    lblObject->setCaption("Объект учета");
+    lblObject->setCaption("Объект учета ТМЦ");
     lblObject->setBounds(10, 71, 90, 18);
     cmbObject = header->add<ComboBox>("cmbObject");
     cmbObject->setBounds(100, 68, 300, 22);
     lblPrice = header->add<Label>("lblPrice");
-    lblPrice->setCaption("Колонка прайса");
+    lblPrice->setCaption("Переоценяемая цена :");
     lblPrice->setBounds(10, 101, 90, 18);
     cmbPrice = header->add<ComboBox>("cmbPrice");
     cmbPrice->setBounds(100, 98, 300, 22);
@@ -348,7 +348,7 @@ void TfrmChangeCena_R::FormShow() {
     objectIds_.clear();
     cmbObject->clearItems();
     const TSelectedRows objects =
-        SelectRows(MainConnectionName, "SELECT Id, Name FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1 ORDER BY Id",
+        SelectRows(MainConnectionName, "SELECT Id, Name FROM Type_oper WHERE Has_row = 1 AND Status >= 0 AND IdShop = :IdShop ORDER BY Code",
                    {{"IdShop", qx::db::Value(IdShop)}});
     for (size_t i = 0; i < objects.Rows.size(); ++i) {
         objectIds_.push_back(qx::db::intOf(objects.Field(i, "ID")));

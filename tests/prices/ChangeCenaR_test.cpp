@@ -53,7 +53,8 @@ protected:
               "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (63011, 601, 6301, 0, 4)",
               "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (63021, 601, 6302, 0, 7)",
               "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (601, 2, 0)",
-              "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)"})
+              "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)",
+              "UPDATE Type_oper SET Status = 0 WHERE Id IN (61, 63, 64)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
     void SetUp() override {
@@ -118,12 +119,13 @@ TEST_F(ChangeCenaRTest, ANewActIsSavedWholeOrNotAtAll) {
     // Ctrl+Enter posts (the new prices in force), again un-posts (the old back).
     boxes.clear();
     ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
-    w->StatusClick();
+    w->setActiveControl(w->grdActs);
+    w->pressKey(vk::Return, shift::Ctrl);
     for (const std::string& b : boxes) ADD_FAILURE() << b;
     EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asInt64(), 1);
     EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 12);
     ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
-    w->StatusClick();
+    w->pressKey(vk::Return, shift::Ctrl);
     EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asInt64(), 0);
     EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 10);
     // Without the setting no act is made.
@@ -376,7 +378,6 @@ TEST_F(ChangeCenaRTest, AnActOfAPriceColumnIsPostedAndRevertedOnThatColumn) {
 
 TEST_F(ChangeCenaRTest, TheFilterPicksSeveralObjectsOfAGroupWithPriceColumns) {
     user.Rights.SetText("302=,1,2,3,4,\r\n");
-    exec("UPDATE Type_oper SET Status = 0 WHERE Id IN (63, 64)");
     for (auto [id, object] : {std::pair{9101, 63}, {9102, 64}, {9103, 64}})
         exec("INSERT INTO ChangeCena_H (Id, IdShop, DateDoc, NDoc, Status, IdTypeSection, NPrice) VALUES (" +
              std::to_string(id) + ", 2, 'NOW', 'F', 0, " + std::to_string(object) + ", 1)");
