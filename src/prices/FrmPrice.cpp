@@ -7,6 +7,9 @@
 #include "goods/LabelKart.h"
 #include "platform/report/Preview.h"
 #include "trade/core/ShopKart.h"
+#include "stock/ShopKartByBatch.h"
+#include "ui/grids/GridPrintHook.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/os/NameValue.h"
 #include "userfields/UserFieldsInfo.h"
 #include "equipment/csScaner.h"
@@ -63,16 +66,41 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     nbDelete = button("nbDelete1", "Удалить", [this] { navBtnDelete(); });
     nbEdit = button("nbEdit1", "Изменить", [this] { navBtnEdit(); });
     nbRefresh = button("nbRefresh1", "Обновить", [this] { navBtnRefresh(); });
+    nbFilter = button("nbFilter1", "Фильтр", [this] { FilterClick(); });
+    nbFilterOff = button("nbFilterOff1", "Снять фильтр", [this] { FilterOffClick(); });
+    nbPrint = button("nbPrint1", "Печать", [this] {
+        if (nbPrint->enabled() && GridPrintHooks().Print) GridPrintHooks().Print(*grdPrice, caption());
+    });
     button("nbPreview1", "Просмотр", [this] { PreviewReport(7); });
     nbExit = button("nbExit1", "Выход", [this] { close(); });
+    tbSearchInFilter = tbNavigator->addButton("tbSearchInFilter", "Искать в отфильтрованном");
+    tbSearchInFilter->setStyle(ToolButton::Style::Check);
+    tbSearchInFilter->setEnabled(false);
     lblFilter = add<Label>("lblFilter");
     lblFilter->setAlign(Align::Top);
     lblFilter->setHeight(18);
+    chbByBatch = add<CheckBox>("chbByBatch");
+    chbByBatch->setCaption("Показать справочник по партиям ТМЦ");
+    chbByBatch->setAlign(Align::Top);
+    chbByBatch->setHeight(20);
+    chbByBatch->setVisible(false);
+    chbByBatch->OnClick = [this](Component*) {
+        if (chbByBatch->checked() != BatchView) SetBatchView(chbByBatch->checked());
+    };
     edtIncrementalSearch = add<Edit>("edtIncrementalSearch");
     edtIncrementalSearch->setAlign(Align::Bottom);
     edtIncrementalSearch->setHeight(22);
     edtIncrementalSearch->setHint("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
     edtIncrementalSearch->OnChange = [this](Component*) {
+        // A new search drops the goods filter unless it is to search inside it.
+        if (!(tbSearchInFilter->enabled() && tbSearchInFilter->down()) && !GoodsFilter.Empty()) {
+            GoodsFilter = {};
+            GoodsFilterCaption.clear();
+            DocFilter.clear();
+            BatchFilter.clear();
+            tbSearchInFilter->setEnabled(false);
+            tbSearchInFilter->setDown(false);
+        }
         SearchText = edtIncrementalSearch->text();
         RefreshList();
         RefreshFormCaption();
@@ -171,16 +199,22 @@ std::vector<int> markedIds(const TqxInsertRecord& Marks) {
 void TfrmPrice::CheckUserRights() {
     const TUser* user = Shop ? Shop->User : nullptr;
     auto op = [&](int Code) { return user && user->HasRight(RightsId, Code); };
-    nbInsert->setEnabled(op(2));
-    nbCopy->setEnabled(op(2));
+    // The navigator works on batch cards in the batch view: their rights.
+    auto nav = [&](int Code) { return user && user->HasRight(BatchView ? 314 : RightsId, Code); };
+    nbInsert->setEnabled(nav(2));
+    nbCopy->setEnabled(nav(2));
     nbCopy->setVisible(true);
-    nbEdit->setEnabled(op(1));
-    nbDelete->setEnabled(op(3));
-    itemCopyWithPrices->setEnabled(op(2) && op(11));
-    itemDeleteMarked->setVisible(true);
-    itemDeleteMarked->setEnabled(nbDelete->enabled());
-    itemInputPrice->setEnabled(op(11));
-    itemStatus->setEnabled(op(4));
+    nbEdit->setEnabled(nav(1));
+    nbDelete->setEnabled(nav(3));
+    nbPrint->setEnabled(!(Shop && Shop->UseRightsOnPrint) || nav(24));
+    const bool goodsView = !BatchView;
+    itemCopyWithPrices->setEnabled(goodsView && op(2) && op(11));
+    itemDeleteMarked->setVisible(goodsView);
+    itemDeleteMarked->setEnabled(goodsView && nbDelete->enabled());
+    itemInputPrice->setVisible(goodsView);
+    itemInputPrice->setEnabled(goodsView && op(11));
+    itemStatus->setVisible(goodsView);
+    itemStatus->setEnabled(goodsView && op(4));
     const bool groups = Shop && Shop->UsePriceGroups;
     for (MenuItem* m : {itemJoinPriceGroup, itemClearPriceGroup, itemShowPriceGroup}) m->setVisible(groups);
     const bool any = csInsertRecord1->GetMarkedCount() > 0;
@@ -188,9 +222,12 @@ void TfrmPrice::CheckUserRights() {
     itemClearPriceGroup->setEnabled(groups && any && nbEdit->enabled());
     itemShowPriceGroup->setEnabled(groups);
     itemShowLastCena->setEnabled(Shop && Shop->User && Shop->User->HasRight(81, 317));
-    itemCalcSum0->setEnabled(op(308));
-    itemRecalc->setEnabled(op(11));
-    itemRecalcMarked->setEnabled(op(11));
+    itemCalcSum0->setVisible(goodsView);
+    itemCalcSum0->setEnabled(goodsView && op(308));
+    itemRecalc->setVisible(goodsView);
+    itemRecalcMarked->setVisible(goodsView);
+    itemRecalc->setEnabled(goodsView && op(11));
+    itemRecalcMarked->setEnabled(goodsView && op(11));
     itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
     itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
 }
@@ -422,12 +459,45 @@ void TfrmPrice::LookLabelFields() {
                                : !CheckedFieldName(conn, name.substr(0, dot), name.substr(dot + 1)).empty();
         if (known) UserFields.push_back({name, std::string(nv.value)});
     }
+    // The batch cards' own fields, with batch accounting.
+    BatchFields.clear();
+    if (!batchAccounting()) return;
+    TUserFieldStrings batchSelect;
+    try {
+        LoadUserFieldsInfo(&batchSelect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "LabelByBatch", 0,
+                           {}, nullptr, nullptr, "LABELBYBATCH_", true);
+    } catch (const std::exception&) {
+        LogSwallowedError("the batch-card user fields are left out of the price list");
+        return;
+    }
+    for (const std::string& line : batchSelect) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string name = UpperCaseRus(Trim(nv.name));
+        if (name.find('.') == std::string::npos && !CheckedFieldName(conn, "LABELBYBATCH", name).empty())
+            BatchFields.push_back({name, std::string(nv.value)});
+    }
+}
+
+TfrmPrice::~TfrmPrice() {
+    // The layout of the user it was loaded for; one that cannot be stored
+    // never keeps the window from going.
+    try {
+        if (TqxDBGrid::UseGridSetting() && layoutUser_ > 0 && Shop && Shop->User)
+            grdPrice->SaveUserSetting(layoutUser_, Shop->User->GetUserProfileId(layoutUser_));
+    } catch (const std::exception& e) {
+        LogSwallowedError("the save of the price list's layout: " + std::string(e.what()));
+    }
 }
 
 void TfrmPrice::OnBarCode(const std::string& Code) {
     if (Trim(Code).empty()) return;
     // A scanned code: filter off, search on, by bar code.
     Filter = {};
+    GoodsFilter = {};
+    GoodsFilterCaption.clear();
+    DocFilter.clear();
+    BatchFilter.clear();
+    tbSearchInFilter->setEnabled(false);
     SearchField = "Label_BarCode";
     edtIncrementalSearch->setText(Code);
 }
@@ -459,6 +529,12 @@ void TfrmPrice::RefreshFormCaption() {
         if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
     }
     std::string c = group.empty() ? "Прейскурант" : "Прейскурант. " + group;
+    if (BatchView) {
+        // The batch cards' list names neither search nor filter.
+        c = group.empty() ? "Справочник по партиям" : "Справочник по партиям. " + group;
+        if (c != caption()) setCaption(c);
+        return;
+    }
     if (analogsShown_) c += " Список аналогов";
     if (!Trim(SearchText).empty()) {
         std::string used;
@@ -474,6 +550,7 @@ void TfrmPrice::RefreshFormCaption() {
              : used == "L.BARCODE"    ? " Контекстный фильтр по полю " + (Shop && Shop->ShopLabel ? Shop->ShopLabel->BarCodeName : std::string("Штрих код"))
                                       : std::string(" Контекстный фильтр");
         c += ": \"" + SearchText + "\"";
+        if (!GoodsFilter.Empty()) c += " И Фильтр: " + GoodsFilterCaption;
     }
     if (c != caption()) setCaption(c);
 }
@@ -598,9 +675,17 @@ TSqlCondition TfrmPrice::ListQuery() const {
     st.SearchOn = !Trim(SearchText).empty();
     st.SearchText = SearchText;
     st.SortReplaces = PriceListSortReplaces(static_cast<int>(PriceFields.size()));
-    // The caller's condition keeps its own parameters.
-    st.FilterOn = !Trim(Filter.Text).empty();
+    // The caller's condition and the goods filter's keep their own parameters.
     st.Filter = Filter;
+    if (!GoodsFilter.Empty()) {
+        st.Filter.Text = Trim(Filter.Text).empty() ? GoodsFilter.Text : "(" + Filter.Text + ") AND (" + GoodsFilter.Text + ")";
+        st.Filter.Params.insert(st.Filter.Params.end(), GoodsFilter.Params.begin(), GoodsFilter.Params.end());
+    }
+    st.FilterOn = !Trim(st.Filter.Text).empty();
+    st.BatchView = BatchView;
+    for (const auto& [name, caption] : BatchFields) st.BatchFields.push_back(name);
+    st.BatchFilter = BatchFilter;
+    for (const auto& [name, caption] : BatchFields) st.SortReplaces["LABELBYBATCH_" + name] = "LABELBYBATCH." + name;
     st.ShowClosed = ShowClosed;
     st.SearchField = SearchField;
     for (const auto& [name, caption] : UserFields) st.UserFields.push_back(name);
@@ -668,8 +753,33 @@ void TfrmPrice::FormShow() {
         PriceFields = {"CENA_R"};
         PriceFormats = {"0.00"};
     }
+    // The batch view only with batch accounting; a hidden box is off.
+    chbByBatch->setVisible(batchAccounting());
+    if (!chbByBatch->visible()) chbByBatch->setChecked(false);
+    BatchView = chbByBatch->checked();
     RefreshFormCaption();
+    LookLabelFields();
+    ChangeColumnSetting();
+    lblFilter->setCaption(Filter.Empty() && GoodsFilter.Empty() ? std::string() : "Установлен фильтр");
+    CheckUserRights();
+    RefreshList();
+    setWindowState(WindowState::Maximized);
+    if (Shop) {
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+        host.DataSet = &qPrice;
+        AddReportHotKeys(*Shop, ppp, "", 7, false, host);
+    }
+    timerLastCena_->setEnabled(true);
+}
+
+bool TfrmPrice::batchAccounting() const {
+    return Shop && Shop->ShopKartByBatch && Shop->ShopKartByBatch->UseKartByBatch;
+}
+
+void TfrmPrice::MakeColumns() {
     const TShopLabel* goods = Shop ? Shop->ShopLabel : nullptr;
+    const bool purchaseRight = Shop && Shop->User && Shop->User->HasRight(81, 317);
     grdPrice->clearColumns();
     grdPrice->addColumn("LABEL_STATUS", " ", 20);
     grdPrice->addColumn("LABEL_CODE", "Код", 90);
@@ -691,7 +801,16 @@ void TfrmPrice::FormShow() {
         grdPrice->addColumn("LABELCENA_" + f, title, f == "CENA_R" ? 90 : 60);
     }
     if (purchaseRight) grdPrice->addColumn("LABELCENA_IDLASTCURRENCY", "Валюта цены последнего прихода", 50);
-    LookLabelFields();
+    if (BatchView)
+        for (const auto& [name, look] : BatchFields) {
+            std::string field = name;
+            for (char& c : field)
+                if (c == '.') c = '_';
+            if (name.find('.') == std::string::npos) field = "LABELBYBATCH_" + name;
+            const size_t semi = look.find(';');
+            const int width = semi == std::string::npos ? 0 : std::atoi(look.c_str() + semi + 1);
+            grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);
+        }
     for (const auto& [name, look] : UserFields) {
         std::string field = name;
         for (char& c : field)
@@ -702,17 +821,102 @@ void TfrmPrice::FormShow() {
         grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);
     }
     if (Shop && Shop->UsePriceGroups) grdPrice->addColumn("LABEL_IDPRICEGROUP", "Ценовая группа", 50);
-    lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
+}
+
+std::string TfrmPrice::LayoutKey() const {
+    return UpperCaseRus("frmPrice_" + std::to_string(IdShop) + (BatchView ? "_ByBatch" : ""));
+}
+
+void TfrmPrice::ChangeColumnSetting() {
+    const int user = Shop && Shop->User ? Shop->User->UserId : 0;
+    if (TqxDBGrid::UseGridSetting() && user > 0) {
+        const std::string key = LayoutKey();
+        if (key == layoutKey_ && user == layoutUser_ && grdPrice->columnCount() > 0) return;
+        // The layout of the view left is kept for its user first.
+        if (!layoutKey_.empty() && layoutUser_ > 0)
+            grdPrice->SaveUserSetting(layoutUser_, Shop->User->GetUserProfileId(layoutUser_));
+        grdPrice->GridOwnerName = key;
+        layoutKey_ = key;
+        layoutUser_ = user;
+        MakeColumns();
+        grdPrice->SetRuntimePropEditor(true);
+        grdPrice->LoadUserSetting(user);
+    } else {
+        MakeColumns();
+    }
+    // Marks and the row key follow the view.
+    const char* key = BatchView ? "LABELBYBATCH_ID" : "LABEL_ID";
+    grdPrice->FieldIDName = key;
+    csInsertRecord1->SetFieldId(key);
+}
+
+void TfrmPrice::SetBatchView(bool On) {
+    if (On && !batchAccounting()) On = false;
+    csInsertRecord1->UnmarkAll();
+    BatchView = On;
+    if (chbByBatch->checked() != On) chbByBatch->setChecked(On);
+    LookLabelFields();
+    ChangeColumnSetting();
     CheckUserRights();
     RefreshList();
-    setWindowState(WindowState::Maximized);
-    if (Shop) {
-        TReportHotKeyHost host;
-        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
-        host.DataSet = &qPrice;
-        AddReportHotKeys(*Shop, ppp, "", 7, false, host);
+    RefreshFormCaption();
+}
+
+void TfrmPrice::FilterClick() {
+    if (!Shop) return;
+    DocFilter.clear();
+    BatchFilter.clear();
+    TSqlCondition condition;
+    std::string description, docs;
+    std::string categories;
+    // The dialog's price range reads the group's own price field.
+    const std::string price = PriceFields.size() == 1 && PriceFields[0] == "CENA_R" ? "CENA_R" : "?";
+    deactivate();
+    const bool chosen = ShowLabelFilterDialog(condition, description, "", price, categories, true, &docs);
+    activate();
+    if (!chosen) return;
+    DocFilter = docs;
+    if (!DocFilter.empty() && batchAccounting()) {
+        for (const std::string& id : SplitText(Shop->ShopKartByBatch->GetBatchesOfDocs(DocFilter), ','))
+            if (const int n = std::atoi(Trim(id).c_str()); n > 0) BatchFilter.push_back(n);
     }
-    timerLastCena_->setEnabled(true);
+    if (condition.Empty()) {
+        FilterOffClick();
+        return;
+    }
+    GoodsFilter = condition;
+    GoodsFilterCaption = description;
+    // The filter replaces the search.
+    SearchText.clear();
+    if (!edtIncrementalSearch->text().empty()) {
+        const auto handler = edtIncrementalSearch->OnChange;
+        edtIncrementalSearch->OnChange = nullptr;
+        edtIncrementalSearch->setText("");
+        edtIncrementalSearch->OnChange = handler;
+    }
+    tbSearchInFilter->setEnabled(true);
+    lblFilter->setCaption("Установлен фильтр: " + GoodsFilterCaption);
+    RefreshList();
+    RefreshFormCaption();
+}
+
+void TfrmPrice::FilterOffClick() {
+    DocFilter.clear();
+    BatchFilter.clear();
+    GoodsFilter = {};
+    GoodsFilterCaption.clear();
+    tbSearchInFilter->setEnabled(false);
+    tbSearchInFilter->setDown(false);
+    lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
+    SearchText.clear();
+    if (!edtIncrementalSearch->text().empty()) {
+        const auto handler = edtIncrementalSearch->OnChange;
+        edtIncrementalSearch->OnChange = nullptr;
+        edtIncrementalSearch->setText("");
+        edtIncrementalSearch->OnChange = handler;
+    }
+    navBtnRefresh();
+    RefreshFormCaption();
 }
 
 void TfrmPrice::RefreshList() {

@@ -23,6 +23,7 @@ struct TPriceListSetting;
 class TqxDBGrid;
 class TqxInsertRecord;
 namespace qx::ui {
+class CheckBox;
 class Edit;
 class Panel;
 class Timer;
@@ -51,6 +52,7 @@ std::string PriceListMarkupText(Currency CenaPrice1, Currency LastCenaP);
 class TfrmPrice : public qx::ui::Form {
 public:
     explicit TfrmPrice(qx::ui::Component* owner = nullptr);
+    ~TfrmPrice() override;
     std::string className() const override { return "TfrmPrice"; }
 
     TShop* Shop = nullptr;
@@ -60,7 +62,13 @@ public:
     qx::ui::Label* lblFilter = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbInsert = nullptr, *nbCopy = nullptr, *nbDelete = nullptr, *nbEdit = nullptr,
-                       *nbRefresh = nullptr, *nbExit = nullptr;
+                       *nbRefresh = nullptr, *nbExit = nullptr, *nbFilter = nullptr, *nbFilterOff = nullptr,
+                       *nbPrint = nullptr;
+    // "Искать в отфильтрованном": pressed, a new search keeps the filter;
+    // enabled while a filter is in force.
+    qx::ui::ToolButton* tbSearchInFilter = nullptr;
+    // "Показать справочник по партиям ТМЦ" (batch accounting only).
+    qx::ui::CheckBox* chbByBatch = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr, *itemInputPrice = nullptr,
                      *itemStatus = nullptr, *itemJoinPriceGroup = nullptr, *itemClearPriceGroup = nullptr,
@@ -89,6 +97,30 @@ public:
     // The grid's search field (a display name; empty: by the sort).
     std::string SearchField;
     bool ShowClosed = false;
+    // The goods filter dialog's condition (goods under L, prices as
+    // LabelCena, bound values) and its description, the documents chosen in
+    // it and, with batch accounting, their batch cards.
+    TSqlCondition GoodsFilter;
+    std::string GoodsFilterCaption;
+    std::string DocFilter;
+    std::vector<int> BatchFilter;
+    // The list shows batch cards (LabelByBatch) instead of goods.
+    bool BatchView = false;
+    // Batch-card user fields shown: name and caption;width.
+    std::vector<std::pair<std::string, std::string>> BatchFields;
+    // The navigator's filter: the goods filter dialog with the category
+    // limit; an empty condition switches the filter off.
+    void FilterClick();
+    void FilterOffClick();
+    // The batch view on or off: marks cleared, columns, rights, the list.
+    void SetBatchView(bool On);
+    // Columns as the group and the view show them.
+    void MakeColumns();
+    // With per-user layouts: the layout of the group (and of the batch
+    // view) for the logged-in user, the previous one stored first.
+    void ChangeColumnSetting();
+    // The key the layout is kept under: "FRMPRICE_<group>" and "_BYBATCH".
+    std::string LayoutKey() const;
 
     // The statement of the list (columns from the catalogue only).
     TSqlCondition ListQuery() const;
@@ -96,7 +128,8 @@ public:
     void FormShow();
     void RefreshList();
     // Enables the commands by the rights the window was opened under
-    // (insert and copy 2, edit 1, delete 3, prices 11).
+    // (insert and copy 2, edit 1, delete 3, prices 11, print 24); the
+    // batch view asks the batch-card catalogue's rights (314).
     void CheckUserRights();
 
     // The goods card commands on the current row: the list keeps its rows,
@@ -156,7 +189,10 @@ public:
     void InputPrice();
 
 private:
+    bool batchAccounting() const;
     bool groupShown_ = false;
+    std::string layoutKey_;
+    int layoutUser_ = 0;
     bool analogsShown_ = false;
     int lastShown_ = -1;
     qx::ui::Timer* timerLastCena_ = nullptr;

@@ -13,7 +13,11 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/ButtonControls.h"
 #include "shell/SectionDispatcher.h"
+#include "stock/ShopKartByBatch.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
 #include "ui/base/qxInsertRecord.h"
 #include "users/User.h"
 
@@ -495,6 +499,103 @@ TEST_F(FrmPriceTest, ContextSearchFindsAPartAnywhereAndClosedGoodsCanShow) {
     EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T3", "T2"}));
     w->itemShowClosed->click();
     EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
+}
+
+
+TEST_F(FrmPriceTest, TheGoodsFilterNarrowsTheListAndASearchMayStayInsideIt) {
+    user.Rights.SetText("3=,304,\r\n");
+    exec("INSERT INTO Main (Id, Status, DateDoc) VALUES (9501, 1, 'NOW')");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (95011, 9501, 12, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (95012, 9501, 21, 1)");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(codes(*w).size(), 3u);
+    EXPECT_FALSE(w->tbSearchInFilter->enabled());
+    // The goods of a chosen document.
+    app().responder().whenShown("frmLabelKartFilter").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.SetSelectedDocs("9501");
+        card.BtnOkClick();
+    });
+    w->nbFilter->click();
+    EXPECT_EQ(w->DocFilter, "9501");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T2"}));
+    EXPECT_TRUE(w->tbSearchInFilter->enabled());
+    // Searched inside the filter: the caption names both.
+    w->tbSearchInFilter->click();
+    ASSERT_TRUE(w->tbSearchInFilter->down());
+    w->setActiveControl(w->edtIncrementalSearch);
+    for (const char* key : {"ч", "а", "й"}) w->typeText(key);
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T2"}));
+    EXPECT_NE(w->caption().find(" И Фильтр: "), std::string::npos) << w->caption();
+    // Without the toggle a new search drops the filter.
+    w->tbSearchInFilter->click();
+    w->typeText("*");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_FALSE(w->tbSearchInFilter->enabled());
+    // A filter by code, then filter off shows all again.
+    app().responder().whenShown("frmLabelKartFilter").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.edtCode->setText("K1");
+        card.BtnOkClick();
+    });
+    w->nbFilter->click();
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1"}));
+    EXPECT_TRUE(w->edtIncrementalSearch->text().empty());
+    w->nbFilterOff->click();
+    EXPECT_EQ(codes(*w).size(), 3u);
+    exec("DELETE FROM Doc WHERE IdDoc = 9501");
+    exec("DELETE FROM Main WHERE Id = 9501");
+}
+
+
+TEST_F(FrmPriceTest, TheBatchViewListsBatchCardsUnderTheirOwnRightsAndLayout) {
+    user.Rights.SetText("3=,304,\r\n304=,1,2,3,11,\r\n314=,1,\r\n");
+    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+    batches.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batches;
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (9601, 11)");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (9602, 11)");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (9603, 21)");
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "1");
+    const int savedUser = GridUserId;
+    GridUserId = user.UserId;
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->chbByBatch->visible());
+    EXPECT_TRUE(w->nbInsert->enabled());
+    EXPECT_EQ(w->LayoutKey(), "FRMPRICE_1");
+    w->grdPrice->ColumnByField("LABEL_CODE")->setWidth(111);
+    w->qPrice.first();
+    w->csInsertRecord1->MarkRecord(11);
+    ASSERT_EQ(w->csInsertRecord1->GetMarkedCount(), 1);
+    // The box: marks go, batch cards listed, the catalogue's rights.
+    w->chbByBatch->toggle();
+    ASSERT_TRUE(w->BatchView);
+    EXPECT_EQ(w->csInsertRecord1->GetMarkedCount(), 0);
+    EXPECT_EQ(w->LayoutKey(), "FRMPRICE_1_BYBATCH");
+    EXPECT_EQ(w->qPrice.recordCount(), 3);
+    EXPECT_EQ(w->grdPrice->FieldIDName, "LABELBYBATCH_ID");
+    EXPECT_FALSE(w->nbInsert->enabled());
+    EXPECT_TRUE(w->nbEdit->enabled());
+    EXPECT_FALSE(w->itemInputPrice->visible());
+    EXPECT_EQ(w->caption().rfind("Справочник по партиям", 0), 0u) << w->caption();
+    EXPECT_NE(w->grdPrice->ColumnByField("LABEL_CODE")->width(), 111);
+    w->grdPrice->ColumnByField("LABEL_CODE")->setWidth(77);
+    // Back to the goods: their own layout again.
+    w->chbByBatch->toggle();
+    EXPECT_FALSE(w->BatchView);
+    EXPECT_EQ(w->grdPrice->ColumnByField("LABEL_CODE")->width(), 111);
+    EXPECT_EQ(w->qPrice.recordCount(), 3);
+    w->chbByBatch->toggle();
+    EXPECT_EQ(w->grdPrice->ColumnByField("LABEL_CODE")->width(), 77);
+    w->chbByBatch->toggle();
+    GridUserId = savedUser;
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "0");
+    shop->ShopKartByBatch = nullptr;
+    exec("DELETE FROM LabelByBatch WHERE Id IN (9601, 9602, 9603)");
 }
 
 } // namespace
