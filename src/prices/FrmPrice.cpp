@@ -101,6 +101,12 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
             tbSearchInFilter->setEnabled(false);
             tbSearchInFilter->setDown(false);
         }
+        // Too short a text waits for more letters (the categories' start length).
+        const std::string typed = Trim(edtIncrementalSearch->text());
+        if (!typed.empty() && Utf8Length(typed) < SearchStartLength) {
+            edtIncrementalSearch->setHint("Введите не менее " + std::to_string(SearchStartLength) + " символов");
+            return;
+        }
         SearchText = edtIncrementalSearch->text();
         RefreshList();
         RefreshFormCaption();
@@ -113,6 +119,14 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     // A price of 0 shows nothing; others by their column's digits.
     grdPrice->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
         const std::string& f = c.fieldName();
+        if (f == "LABEL_FULLNAME") {
+            // A batch item shows under its parent item, indented.
+            const int d = grdPrice->dataRow(row), parent = qPrice.fieldIndex("LABEL_IDPARENT"), id = qPrice.fieldIndex("LABEL_ID");
+            if (d < 0 || parent < 0 || id < 0) return;
+            const qx::db::Value p = qPrice.displayValue(d, parent), own = qPrice.displayValue(d, id);
+            if (!p.isEmpty() && p.asInt64() > 0 && p.asInt64() != (own.isEmpty() ? 0 : own.asInt64())) text = "      " + text;
+            return;
+        }
         if (f.rfind("LABELCENA_", 0) != 0) return;
         for (size_t i = 0; i < PriceFields.size() && i < PriceFormats.size(); ++i)
             if (f == "LABELCENA_" + PriceFields[i]) {
@@ -440,6 +454,25 @@ void TfrmPrice::ChangeStatus() {
 
 void TfrmPrice::LookLabelFields() {
     UserFields.clear();
+    // The search starts after the first category's number of letters.
+    SearchStartLength = 0;
+    try {
+        TSqlCondition where{"Status >= 0", {}};
+        if (!Categories.empty()) {
+            std::string ids;
+            for (int id : Categories) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+            const TSqlCondition c = SQLWhereFromCommaString(ids, "LabelCategory.Id", "SearchCat");
+            where.Text = "(" + c.Text + ") and Status >= 0";
+            where.Params = c.Params;
+        }
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT NStartSearch, NLocalSearch FROM LabelCategory WHERE " + where.Text +
+                                               " ORDER BY LabelCategory.Id",
+                                           where.Params);
+        if (!r.Empty()) SearchStartLength = qx::db::intOf(r.Field(0, "NSTARTSEARCH"));
+    } catch (const std::exception&) {
+        LogSwallowedError("the price list searches from the first letter");
+    }
     TUserFieldStrings select, additionTables;
     try {
         LoadUserFieldsInfo(&select, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Label", 0, {},
@@ -696,9 +729,11 @@ TSqlCondition TfrmPrice::ListQuery() const {
         st.SortReplaces[name.find('.') == std::string::npos ? "LABEL_" + name : display] =
             name.find('.') == std::string::npos ? "L." + name : name;
     }
+    st.Categories = Categories;
     if (Shop) {
         st.UsePriceGroups = Shop->UsePriceGroups;
         if (Shop->ShopLabel) {
+            st.LookCategory = Shop->ShopLabel->LookCategory;
             st.SeveralBarCodes = Shop->ShopLabel->IsSomeBarCodeOnLabel;
             st.UseBarCode = Shop->ShopLabel->UseBarCode;
         }
@@ -752,6 +787,14 @@ void TfrmPrice::FormShow() {
     if (PriceFields.empty()) {
         PriceFields = {"CENA_R"};
         PriceFormats = {"0.00"};
+    }
+    // The group's categories limit the list when the sections name them.
+    Categories.clear();
+    if (Shop && Shop->UseCategoryBySection && IdShop > 0) {
+        std::string list = Trim(group.LabelCategories);
+        if (list.empty() && Shop->ShopLabel) list = Shop->ShopLabel->GetShopCategories(IdShop);
+        for (const std::string& id : SplitText(list, ','))
+            if (const int n = std::atoi(Trim(id).c_str()); n > 0) Categories.push_back(n);
     }
     // The batch view only with batch accounting; a hidden box is off.
     chbByBatch->setVisible(batchAccounting());
@@ -811,6 +854,7 @@ void TfrmPrice::MakeColumns() {
             const int width = semi == std::string::npos ? 0 : std::atoi(look.c_str() + semi + 1);
             grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);
         }
+    if (goods && goods->LookCategory) grdPrice->addColumn("CATEGORY_NAME", "Категория ТМЦ", 100);
     for (const auto& [name, look] : UserFields) {
         std::string field = name;
         for (char& c : field)

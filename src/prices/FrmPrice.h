@@ -112,6 +112,10 @@ public:
     // limit; an empty condition switches the filter off.
     void FilterClick();
     void FilterOffClick();
+    // Letters needed before a typed search runs (LabelCategory.NStartSearch).
+    int SearchStartLength = 0;
+    // Goods categories the list is limited to (UseCategoryBySection).
+    std::vector<int> Categories;
     // The batch view on or off: marks cleared, columns, rights, the list.
     void SetBatchView(bool On);
     // Columns as the group and the view show them.

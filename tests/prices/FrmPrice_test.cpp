@@ -598,4 +598,35 @@ TEST_F(FrmPriceTest, TheBatchViewListsBatchCardsUnderTheirOwnRightsAndLayout) {
     exec("DELETE FROM LabelByBatch WHERE Id IN (9601, 9602, 9603)");
 }
 
+
+TEST_F(FrmPriceTest, TheSearchWaitsForTheCategorysLettersAndTheCategoryShows) {
+    user.Rights.SetText("3=,304,\r\n");
+    exec("UPDATE LabelCategory SET NStartSearch = 3 WHERE Id = 1");
+    exec("UPDATE Label SET IdParent = 11 WHERE Id = 12");
+    goods->LookCategory = true;
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SearchStartLength, 3);
+    ASSERT_TRUE(w->grdPrice->ColumnByField("CATEGORY_NAME"));
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    EXPECT_EQ(w->qPrice.fieldByName("CATEGORY_NAME").asString(), "Кофе");
+    w->setActiveControl(w->edtIncrementalSearch);
+    w->typeText("ч");
+    w->typeText("а");
+    EXPECT_EQ(codes(*w).size(), 3u);
+    w->typeText("й");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
+    // The batch item T2 of T1 shows indented under its parent.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T2")));
+    std::string text = "Чай чёрный";
+    const GridColumn* name = w->grdPrice->ColumnByField("LABEL_FULLNAME");
+    ASSERT_TRUE(name);
+    w->grdPrice->OnGetCellText(*name, w->grdPrice->rowOfDataRow(w->qPrice.recNo() - 1), text);
+    EXPECT_EQ(text, "      Чай чёрный");
+    goods->LookCategory = false;
+    exec("UPDATE LabelCategory SET NStartSearch = 0 WHERE Id = 1");
+    exec("UPDATE Label SET IdParent = NULL WHERE Id = 12");
+}
+
 } // namespace
