@@ -177,7 +177,7 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     timerLastCena_->setInterval(300);
     timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
     itemContextSearch = item("itemContextSearch", "Поиск", "F7", [this] { ContextSearch(); });
-    itemShowClosed = item("itemShowClosed", "Показывать закрытые", "", [this] { ShowClosedClick(); });
+    itemShowClosed = item("itemShowClosed", "Показать закрытые", "", [this] { ShowClosedClick(); });
     itemRecalc = item("itemRecalc", "Пересчет цен в прайсе", "Ctrl+R", [this] { RecalcClick(false); });
     itemRecalcMarked =
         item("itemRecalcMarked", "Пересчет цен в прайсе по отмеченным позициям", "Shift+R", [this] { RecalcClick(true); });

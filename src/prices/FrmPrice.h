@@ -156,7 +156,7 @@ public:
     qx::ui::MenuItem *itemContextSearch = nullptr, *itemShowClosed = nullptr;
     // "Поиск" (F7): a part of the name anywhere in it.
     void ContextSearch();
-    // "Показывать закрытые": closed goods shown or left out.
+    // "Показать закрытые": closed goods shown or left out.
     void ShowClosedClick();
     // The toggle "Аналоги": the analogs of the current item, then back.
     void ShowAnalogs(bool Down);
