@@ -7,6 +7,13 @@
 #include "goods/LabelKart.h"
 #include "platform/report/Preview.h"
 #include "trade/core/ShopKart.h"
+#include "costing/ShopCalculation.h"
+#include "goods/GoodsInfo.h"
+#include "goods/GoodsInfoMoves.h"
+#include "platform/ui/Docking.h"
+#include "reports/csReport.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/grids/FormLayout.h"
 #include "stock/ShopKartByBatch.h"
 #include "ui/grids/GridPrintHook.h"
 #include "platform/ui/ButtonControls.h"
@@ -86,6 +93,45 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     chbByBatch->setVisible(false);
     chbByBatch->OnClick = [this](Component*) {
         if (chbByBatch->checked() != BatchView) SetBatchView(chbByBatch->checked());
+    };
+    tbSwitches = add<ToolBar>("tbSwitches");
+    tbSwitches->setAlign(Align::Top);
+    tbSwitches->setShowCaptions(true);
+    tbSwitches->setButtonSize(110, 22);
+    btnMoves = tbSwitches->addButton("btnMoves", "Движение");
+    btnMoves->setStyle(ToolButton::Style::Check);
+    btnMoves->OnClick = [this](Component*) { btnMovesClick(); };
+    btnImage = tbSwitches->addButton("btnImage", "Изображение");
+    btnImage->setStyle(ToolButton::Style::Check);
+    btnImage->OnClick = [this](Component*) { btnImageClick(); };
+    DockSiteRight = add<DockSite>("DockSiteRight");
+    DockSiteRight->setAlign(Align::Right);
+    DockSiteRight->setWidth(420);
+    DockSiteRight->setVisible(false);
+    auto dockPanel = [this](const char* name, const char* caption, const char* floatName) {
+        DockPanel* p = DockSiteRight->add<DockPanel>(name);
+        p->setCaption(caption);
+        p->setAlign(Align::Top);
+        p->setHeight(220);
+        p->setVisible(false);
+        p->setFloatSite(make<FloatDockSite>(floatName));
+        return p;
+    };
+    pnlMoves = dockPanel("pnlMoves", "Движение по карточке ТМЦ", "pnlMovesFloat");
+    pnlMoves->setAlign(Align::Client);
+    pnlImage = dockPanel("pnlImage", "Изображение", "pnlImageFloat");
+    frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", MainConnectionName);
+    frmMovesKart->setAlign(Align::Client);
+    frmImage = pnlImage->add<TfrmImage>("frmImage");
+    frmImage->setAlign(Align::Client);
+    // Closing a panel releases its toggle.
+    pnlMoves->OnClose = [this](Component*) {
+        btnMoves->setDown(false);
+        hideEmptyDockSites();
+    };
+    pnlImage->OnClose = [this](Component*) {
+        btnImage->setDown(false);
+        hideEmptyDockSites();
     };
     edtIncrementalSearch = add<Edit>("edtIncrementalSearch");
     edtIncrementalSearch->setAlign(Align::Bottom);
@@ -175,7 +221,10 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     lblNacenka->setBounds(410, 4, 100, 18);
     timerLastCena_ = make<Timer>("TimerLastCena_P");
     timerLastCena_->setInterval(300);
-    timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
+    timerLastCena_->OnTimer = [this](Component*) {
+        RefreshLastCena();
+        RefreshInfoPanels();
+    };
     itemContextSearch = item("itemContextSearch", "Поиск", "F7", [this] { ContextSearch(); });
     itemShowClosed = item("itemShowClosed", "Показать закрытые", "", [this] { ShowClosedClick(); });
     itemRecalc = item("itemRecalc", "Пересчет цен в прайсе", "Ctrl+R", [this] { RecalcClick(false); });
@@ -189,6 +238,10 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
             ViewLabelKart(qx::db::intOf(qPrice, "LABEL_ID"));
     };
     itemCalcSum0 = item("itemCalcSum0", "Расчет себестоимости", "Shift+S", [this] { CalcSum0Click(); });
+    itemInsertBatchLabel =
+        item("itemInsertBatchLabel", "Ввести карточку партии", "Ctrl+F5", [this] { InsertBatchLabelClick(); });
+    itemSpecification =
+        item("itemSpecification", "Спецификация на производство", "Ctrl+F11", [this] { SpecificationClick(); });
     itemShowPriceGroup = item("itemShowPriceGroup", "Ценовая группа", "", [this] { ShowPriceGroup(!groupShown_); });
     // The group commands need marked goods.
     csInsertRecord1->OnRefreshInsertPanel = [this](Component*) {
@@ -197,7 +250,110 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
         itemClearPriceGroup->setEnabled(any && nbEdit->enabled());
     };
     grdPrice->setPopupMenu(ppp);
+    FormLayout = make<TFormLayout>("FormLayout");
     OnShow = [this](Component*) { FormShow(); };
+    OnClose = [this](Component*, CloseAction&) {
+        // The panels' places and toggles for the next opening; closing
+        // never fails for them.
+        try {
+            for (DockPanel* p : {pnlMoves, pnlImage}) {
+                SaveFloatDockSiteLayout(*FormLayout, *p->floatSite());
+                SaveDockPanelLayout(*FormLayout, *p);
+            }
+            if (btnMoves->visible()) FormLayout->WriteControlValue("IsShowMoves", btnMoves->down() ? "1" : "0");
+            if (btnImage->visible()) FormLayout->WriteControlValue("IsShowImage", btnImage->down() ? "1" : "0");
+        } catch (const std::exception& e) {
+            LogSwallowedError("the price list's panels keep their last places: " + std::string(e.what()));
+        }
+    };
+}
+
+int TfrmPrice::currentLabel() const {
+    const qx::db::Field* f = qPrice.active() && !qPrice.isEmpty() ? qPrice.findField("LABEL_ID") : nullptr;
+    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
+}
+
+void TfrmPrice::hideEmptyDockSites() {
+    bool any = false;
+    for (Control* c : DockSiteRight->children())
+        if (c->visible()) any = true;
+    DockSiteRight->setVisible(any);
+}
+
+void TfrmPrice::fillInfoPanels(int IdLabel) {
+    if (IdLabel <= 0) return;
+    // A panel that cannot show its item is no reason to stop the list.
+    if (pnlMoves->visible()) try {
+            frmMovesKart->ShowMoves(IdLabel);
+        } catch (const std::exception& e) {
+            LogSwallowedError(std::string("Движение по карточке ТМЦ: ") + e.what());
+        }
+    if (pnlImage->visible()) try {
+            std::string field = Shop && Shop->ShopLabel ? UpperCaseRus(Trim(Shop->ShopLabel->ImageFileFieldName)) : "CODE";
+            if (field.empty()) field = "CODE";
+            if (const qx::db::Field* f = qPrice.findField("LABEL_" + field)) frmImage->ShowImage(Trim(f->asString()));
+        } catch (const std::exception& e) {
+            LogSwallowedError(std::string("Изображение: ") + e.what());
+        }
+}
+
+void TfrmPrice::RefreshInfoPanels() {
+    if (!qPrice.active()) return;
+    const int id = currentLabel();
+    if (id == infoShown_) return;
+    infoShown_ = id;
+    fillInfoPanels(id);
+}
+
+void TfrmPrice::btnMovesClick() {
+    ShowInfoDockPanel(*pnlMoves, btnMoves->down());
+    if (btnMoves->down()) fillInfoPanels(currentLabel());
+    hideEmptyDockSites();
+}
+
+void TfrmPrice::btnImageClick() {
+    ShowInfoDockPanel(*pnlImage, btnImage->down());
+    if (btnImage->down()) fillInfoPanels(currentLabel());
+    hideEmptyDockSites();
+}
+
+void TfrmPrice::InsertBatchLabelClick() {
+    TShopLabel* l = Shop ? Shop->ShopLabel : nullptr;
+    if (!l || !itemInsertBatchLabel->visible() || !itemInsertBatchLabel->enabled() || !qPrice.active()) return;
+    deactivate();
+    l->InsertBatchLabel(qPrice, true, "", "Label_", RightsId, {});
+    activate();
+}
+
+void TfrmPrice::SpecificationClick() {
+    const TProductionSpecification& spec = ProductionSpecification();
+    const int id = currentLabel();
+    if (!spec.Show || !itemSpecification->visible() || id <= 0) return;
+    const int category = qPrice.findField("LABEL_IDCATEGORY") ? qx::db::intOf(qPrice, "LABEL_IDCATEGORY") : 0;
+    if (!Trim(spec.ProductCategories).empty() &&
+        ("," + spec.ProductCategories + ",").find("," + std::to_string(category) + ",") == std::string::npos) {
+        const qx::db::Value name = SelectOneValue(MainConnectionName, "SELECT Name FROM LabelCategory WHERE Id = :Id",
+                                                  {{"Id", qx::db::Value(category)}});
+        ShowInfo("Категория <" + (name.isEmpty() ? std::string() : Trim(name.asString())) +
+                 "> не является продуктом производства");
+        return;
+    }
+    deactivate();
+    spec.Show(id);
+    activate();
+}
+
+void TfrmPrice::ReopenAfterToggle() {
+    try {
+        RefreshList();
+    } catch (const std::exception& e) {
+        std::vector<std::string> lines = {"Ошибка", e.what(), "", qPrice.SqlText()};
+        ShowInfoMemoLines(lines, "Ошибка выполнения запроса");
+        // Back to the list without the toggle's filter.
+        Filter = {};
+        RefreshList();
+    }
+    RefreshFormCaption();
 }
 
 namespace {
@@ -242,6 +398,13 @@ void TfrmPrice::CheckUserRights() {
     itemRecalcMarked->setVisible(goodsView);
     itemRecalc->setEnabled(goodsView && op(11));
     itemRecalcMarked->setEnabled(goodsView && op(11));
+    // A batch item of the current item, where goods have batch items.
+    const bool partia = goodsView && Shop && Shop->ShopLabel && Shop->ShopLabel->UseLabelPartia;
+    itemInsertBatchLabel->setVisible(partia);
+    itemInsertBatchLabel->setEnabled(partia && op(2));
+    const bool production = static_cast<bool>(ProductionSpecification().Show);
+    itemSpecification->setVisible(production);
+    itemSpecification->setEnabled(production);
     itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
     itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
 }
@@ -302,7 +465,7 @@ void TfrmPrice::ShowAnalogs(bool Down) {
         Filter = SQLWhereFromCommaString(ids, "L.Id", "Analog");
         SearchText.clear();
         analogsShown_ = true;
-        RefreshList();
+        ReopenAfterToggle();
         RefreshFormCaption();
         return;
     }
@@ -310,7 +473,7 @@ void TfrmPrice::ShowAnalogs(bool Down) {
     analogsShown_ = false;
     Filter = remembered_.IsFilter ? remembered_.Filter : TSqlCondition{};
     SearchText = remembered_.IsFilter ? std::string() : remembered_.Search;
-    RefreshList();
+    ReopenAfterToggle();
     if (remembered_.Row > 0) qPrice.locate("LABEL_ID", qx::db::Value(remembered_.Row));
     RefreshFormCaption();
 }
@@ -328,10 +491,27 @@ void TfrmPrice::PreviewReport(int IdReport) {
     if (!Shop) return;
     Shop->FillInsertDoc("Label", csInsertRecord1->Marks());
     const int id = qPrice.active() && !qPrice.isEmpty() ? qx::db::intOf(qPrice, "LABEL_ID") : 0;
+    const int batch = BatchView && qPrice.active() && !qPrice.isEmpty() && qPrice.findField("LABELBYBATCH_ID")
+                          ? qx::db::intOf(qPrice, "LABELBYBATCH_ID")
+                          : 0;
     const std::map<std::string, std::string> vars = {
-        {"IdLabel", std::to_string(id)}, {"IdShop", std::to_string(IdShop)}, {"IdLabelByBatch", "0"}};
-    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, vars, &qPrice);
-    else ShowInfo("Отчеты в этой версии программы не подключены");
+        {"IdLabel", std::to_string(id)}, {"IdShop", std::to_string(IdShop)}, {"IdLabelByBatch", std::to_string(batch)}};
+    // The navigator's preview offers the group's own print forms when it has them.
+    Shops group;
+    if (IdReport == 7 && IdShop > 0) Shop->ReadShops(IdShop, group);
+    deactivate();
+    if (IdReport == 7 && !Trim(group.PrintForms).empty() && MainReport()) {
+        ReportVariables().Set("IdLabel", Variant(id));
+        ReportVariables().Set("IdShop", Variant(IdShop));
+        ReportVariables().Set("IdLabelByBatch", Variant(batch));
+        MainReport()->PreviewReports(Trim(group.PrintForms));
+    } else if (qx::report::ListReportPreview()) {
+        qx::report::ListReportPreview()(IdReport, vars, &qPrice);
+    } else {
+        ShowInfo("Отчеты в этой версии программы не подключены");
+    }
+    activate();
+    if (grdPrice->canFocus()) setActiveControl(grdPrice);
 }
 
 void TfrmPrice::CalcSum0Click() {
@@ -423,14 +603,14 @@ void TfrmPrice::ShowPriceGroup(bool Down) {
         Filter = {"L.IdPriceGroup = :PriceGroup", {{"PriceGroup", qx::db::Value(group)}}};
         SearchText.clear();
         groupShown_ = true;
-        RefreshList();
+        ReopenAfterToggle();
         return;
     }
     if (!groupShown_) return;
     groupShown_ = false;
     Filter = remembered_.IsFilter ? remembered_.Filter : TSqlCondition{};
     SearchText = remembered_.IsFilter ? std::string() : remembered_.Search;
-    RefreshList();
+    ReopenAfterToggle();
     if (remembered_.Row > 0) qPrice.locate("LABEL_ID", qx::db::Value(remembered_.Row));
 }
 
@@ -662,22 +842,44 @@ TShopLabel* goodsOf(TShop* Shop) { return Shop ? Shop->ShopLabel : nullptr; }
 
 // The list's goods columns carry the prefix "Label_" and its key is the
 // item's id; the service refreshes or adds the row in place.
+// In the batch view the navigator works on the row's batch card.
 void TfrmPrice::navBtnInsert() {
-    if (TShopLabel* l = goodsOf(Shop); l && nbInsert->enabled()) l->InsertLabel(qPrice, true, "", "Label_", RightsId, {});
+    if (!nbInsert->enabled()) return;
+    deactivate();
+    if (BatchView && Shop && Shop->ShopKartByBatch) Shop->ShopKartByBatch->NewBatchCard(qPrice, 0, "", "LabelByBatch_", "LABEL_");
+    else if (TShopLabel* l = goodsOf(Shop)) l->InsertLabel(qPrice, true, "", "Label_", RightsId, {});
+    activate();
 }
 
 void TfrmPrice::navBtnCopy() {
-    if (TShopLabel* l = goodsOf(Shop); l && nbCopy->enabled()) l->CopyCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+    if (!nbCopy->enabled() || qPrice.isEmpty()) return;
+    deactivate();
+    if (BatchView && Shop && Shop->ShopKartByBatch) Shop->ShopKartByBatch->CopyBatchCard(qPrice, "LabelByBatch_", "LABEL_");
+    else if (TShopLabel* l = goodsOf(Shop)) l->CopyCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+    activate();
 }
 
 void TfrmPrice::navBtnEdit() {
-    if (TShopLabel* l = goodsOf(Shop); l && nbEdit->enabled() && !qPrice.isEmpty())
-        l->EditCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+    if (!nbEdit->enabled() || qPrice.isEmpty()) return;
+    deactivate();
+    if (BatchView && Shop && Shop->ShopKartByBatch) Shop->ShopKartByBatch->EditBatchCard(qPrice, "LabelByBatch_", "LABEL_");
+    else if (TShopLabel* l = goodsOf(Shop)) l->EditCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+    // An open picture shows the item as edited.
+    infoShown_ = -1;
+    activate();
 }
 
 void TfrmPrice::navBtnDelete() {
-    if (TShopLabel* l = goodsOf(Shop); l && nbDelete->enabled() && !qPrice.isEmpty())
-        l->DeleteCurrentLabel(qPrice, true, "Label_", RightsId);
+    if (!nbDelete->enabled() || qPrice.isEmpty()) return;
+    const char* key = BatchView ? "LABELBYBATCH_ID" : "LABEL_ID";
+    const int id = qPrice.findField(key) ? qx::db::intOf(qPrice, key) : 0;
+    deactivate();
+    bool deleted = false;
+    if (BatchView && Shop && Shop->ShopKartByBatch) deleted = Shop->ShopKartByBatch->DeleteBatchCard(qPrice, "LabelByBatch_");
+    else if (TShopLabel* l = goodsOf(Shop)) deleted = l->DeleteCurrentLabel(qPrice, true, "Label_", RightsId);
+    // A deleted row's mark goes with it.
+    if (deleted && id > 0) csInsertRecord1->UnmarkRecord(id);
+    activate();
 }
 
 void TfrmPrice::navBtnRefresh() {
@@ -803,6 +1005,23 @@ void TfrmPrice::FormShow() {
     RefreshFormCaption();
     LookLabelFields();
     ChangeColumnSetting();
+    // The panels: movements for everybody or by right 328, pictures by setting.
+    const TShopLabel* goodsSettings = Shop ? Shop->ShopLabel : nullptr;
+    btnMoves->setVisible(Shop && (Shop->MovesKartAllowed || (Shop->User && Shop->User->HasRight(81, 328))));
+    btnImage->setVisible(goodsSettings && goodsSettings->ImageInReestr);
+    if (goodsSettings) {
+        frmImage->SetImageDir(goodsSettings->ImageFilePath);
+        frmImage->SetFileSuffix(goodsSettings->ImageFileExt);
+    }
+    if (!panelsRestored_) {
+        panelsRestored_ = true;
+        for (auto [button, panel, key] : {std::tuple{btnMoves, pnlMoves, "IsShowMoves"}, std::tuple{btnImage, pnlImage, "IsShowImage"}}) {
+            if (!button->visible()) continue;
+            button->setDown(FormLayout->ReadControlValue(key) == "1");
+            RestoreFloatDockSiteLayout(*FormLayout, *panel->floatSite());
+            RestoreDockPanelLayout(*this, *FormLayout, *panel);
+        }
+    }
     lblFilter->setCaption(Filter.Empty() && GoodsFilter.Empty() ? std::string() : "Установлен фильтр");
     CheckUserRights();
     RefreshList();
@@ -813,6 +1032,10 @@ void TfrmPrice::FormShow() {
         host.DataSet = &qPrice;
         AddReportHotKeys(*Shop, ppp, "", 7, false, host);
     }
+    for (auto [button, panel] : {std::pair{btnMoves, pnlMoves}, std::pair{btnImage, pnlImage}})
+        ShowInfoDockPanel(*panel, button->visible() && button->down());
+    hideEmptyDockSites();
+    infoShown_ = -1;
     timerLastCena_->setEnabled(true);
 }
 

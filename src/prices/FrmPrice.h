@@ -20,10 +20,15 @@
 
 class TShop;
 struct TPriceListSetting;
+class TFormLayout;
+class TfrmImage;
+class TfrmMovesKart;
 class TqxDBGrid;
 class TqxInsertRecord;
 namespace qx::ui {
 class CheckBox;
+class DockPanel;
+class DockSite;
 class Edit;
 class Panel;
 class Timer;
@@ -125,6 +130,30 @@ public:
     void ChangeColumnSetting();
     // The key the layout is kept under: "FRMPRICE_<group>" and "_BYBATCH".
     std::string LayoutKey() const;
+    // The toggles "Движение" and "Изображение": the current item's
+    // movements and picture in dock panels beside the list, following the
+    // row; shown again as the user left them ("IsShowMoves", "IsShowImage").
+    qx::ui::ToolBar* tbSwitches = nullptr;
+    qx::ui::ToolButton *btnMoves = nullptr, *btnImage = nullptr;
+    qx::ui::DockSite* DockSiteRight = nullptr;
+    qx::ui::DockPanel *pnlMoves = nullptr, *pnlImage = nullptr;
+    TfrmMovesKart* frmMovesKart = nullptr;
+    TfrmImage* frmImage = nullptr;
+    TFormLayout* FormLayout = nullptr;
+    void btnMovesClick();
+    void btnImageClick();
+    // What the timer does for the panels: a new current item is shown.
+    void RefreshInfoPanels();
+    // "Ввести карточку партии" (Ctrl+F5, UseLabelPartia): a batch item of
+    // the current item; "Спецификация на производство" (Ctrl+F11) while the
+    // production module is part of the program.
+    qx::ui::MenuItem *itemInsertBatchLabel = nullptr, *itemSpecification = nullptr;
+    void InsertBatchLabelClick();
+    void SpecificationClick();
+    // The list reopened after a toggle; a failing statement is shown with
+    // its text ("Ошибка выполнения запроса") and the list comes back
+    // without the toggle's filter.
+    void ReopenAfterToggle();
 
     // The statement of the list (columns from the catalogue only).
     TSqlCondition ListQuery() const;
@@ -194,6 +223,11 @@ public:
 
 private:
     bool batchAccounting() const;
+    void fillInfoPanels(int IdLabel);
+    void hideEmptyDockSites();
+    int currentLabel() const;
+    int infoShown_ = -1;
+    bool panelsRestored_ = false;
     bool groupShown_ = false;
     std::string layoutKey_;
     int layoutUser_ = 0;

@@ -13,7 +13,14 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "costing/ShopCalculation.h"
+#include "goods/GoodsInfo.h"
+#include "goods/GoodsInfoMoves.h"
+#include "platform/report/Preview.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Docking.h"
+#include "support/TempDir.h"
+#include "ui/grids/FormLayout.h"
 #include "shell/SectionDispatcher.h"
 #include "stock/ShopKartByBatch.h"
 #include "ui/grids/GridSettingStore.h"
@@ -627,6 +634,99 @@ TEST_F(FrmPriceTest, TheSearchWaitsForTheCategorysLettersAndTheCategoryShows) {
     goods->LookCategory = false;
     exec("UPDATE LabelCategory SET NStartSearch = 0 WHERE Id = 1");
     exec("UPDATE Label SET IdParent = NULL WHERE Id = 12");
+}
+
+
+TEST_F(FrmPriceTest, MovementAndPicturePanelsFollowTheRowAndComeBack) {
+    user.Rights.SetText("3=,304,\r\n");
+    qx::test::TempDir profile;
+    goods->ImageInReestr = true;
+    goods->ImageFilePath = profile.path().string();
+    goods->ImageFileFieldName = "CODE";
+    shop->MovesKartAllowed = true;
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    w->FormLayout->ProfilePath = profile.path().string();
+    ASSERT_TRUE(w->btnMoves->visible());
+    ASSERT_TRUE(w->btnImage->visible());
+    EXPECT_FALSE(w->pnlMoves->visible());
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T2")));
+    w->btnMoves->click();
+    w->btnImage->click();
+    EXPECT_TRUE(w->pnlMoves->visible());
+    EXPECT_TRUE(w->pnlImage->visible());
+    EXPECT_EQ(w->frmMovesKart->IdLabel, 12);
+    EXPECT_EQ(w->frmImage->CurrentName(), "T2");
+    // The timer follows the row.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    w->RefreshInfoPanels();
+    EXPECT_EQ(w->frmMovesKart->IdLabel, 21);
+    EXPECT_EQ(w->frmImage->CurrentName(), "K1");
+    // Closing a panel releases its toggle; the other is remembered pressed.
+    w->pnlMoves->OnClose(w->pnlMoves);
+    EXPECT_FALSE(w->btnMoves->down());
+    w->close();
+    EXPECT_EQ(w->FormLayout->ReadControlValue("IsShowImage"), "1");
+    EXPECT_EQ(w->FormLayout->ReadControlValue("IsShowMoves"), "0");
+    goods->ImageInReestr = false;
+}
+
+
+TEST_F(FrmPriceTest, BatchItemsSpecificationAndDeletingAMarkedRow) {
+    user.Rights.SetText("3=,304,\r\n304=,2,3,\r\n314=,3,\r\n");
+    goods->UseLabelPartia = true;
+    std::vector<int> shown;
+    ProductionSpecification().Show = [&shown](int IdLabel) { shown.push_back(IdLabel); };
+    ProductionSpecification().ProductCategories = "1";
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->itemInsertBatchLabel->visible());
+    EXPECT_TRUE(w->itemInsertBatchLabel->enabled());
+    ASSERT_TRUE(w->itemSpecification->visible());
+    // A product's specification; another category is refused by name.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T1")));
+    w->itemSpecification->click();
+    EXPECT_EQ(shown, std::vector<int>{11});
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    boxes.clear();
+    w->itemSpecification->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Категория <Кофе> не является продуктом производства"});
+    EXPECT_EQ(shown.size(), 1u);
+    ProductionSpecification() = {};
+    goods->UseLabelPartia = false;
+
+    // The batch view: a marked batch card deleted loses its mark; the
+    // preview names the card.
+    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+    batches.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batches;
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (9701, 21)");
+    w->close();
+    goods->ShowPriceList({}, false, 304);
+    w = window();
+    ASSERT_TRUE(w);
+    w->chbByBatch->toggle();
+    ASSERT_TRUE(w->BatchView);
+    ASSERT_TRUE(w->qPrice.locate("LABELBYBATCH_ID", qx::db::Value(9701)));
+    std::map<std::string, std::string> vars;
+    qx::report::ListReportPreview() = [&vars](int, const std::map<std::string, std::string>& Vars, qx::db::DataSet*) {
+        vars = Vars;
+        return true;
+    };
+    w->PreviewReport(7);
+    EXPECT_EQ(vars["IdLabelByBatch"], "9701");
+    EXPECT_EQ(vars["IdLabel"], "21");
+    qx::report::ListReportPreview() = nullptr;
+    w->csInsertRecord1->MarkRecord(9701);
+    ASSERT_TRUE(w->nbDelete->enabled());
+    answer = 1;
+    w->nbDelete->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LabelByBatch WHERE Id = 9701").asInt64(), 0);
+    EXPECT_EQ(w->csInsertRecord1->GetMarkedCount(), 0);
+    w->chbByBatch->toggle();
+    shop->ShopKartByBatch = nullptr;
 }
 
 } // namespace
