@@ -729,4 +729,17 @@ TEST_F(FrmPriceTest, BatchItemsSpecificationAndDeletingAMarkedRow) {
     shop->ShopKartByBatch = nullptr;
 }
 
+
+TEST_F(FrmPriceTest, AFailingListAfterAToggleIsShownAndTheListComesBackWithoutIt) {
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    w->Filter = {"L.NoSuchColumn = :X", {{"X", qx::db::Value(1)}}};
+    app().responder().whenShown("*").result(mr::Ok);  // the error window
+    w->ReopenAfterToggle();
+    EXPECT_TRUE(w->Filter.Empty());
+    EXPECT_EQ(codes(*w).size(), 3u);
+}
+
 } // namespace
