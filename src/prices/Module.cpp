@@ -99,6 +99,7 @@ void QuaxelRegisterModule_prices() {
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
     m.Windows.push_back({.Name = "the price-change document form", .Install = InstallDocPriceForms});
     m.Windows.push_back({.Name = "the register of price-change documents", .Install = InstallDocPriceReestr});
+    m.Windows.push_back({.Name = "the regrading register's price markup", .Install = InstallResortPriceMarkup});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
     m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));
