@@ -436,7 +436,7 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
                                               {{"Id", qx::db::Value(IdDoc)}});
         const TDateTime day = head.Empty() || head.Field(0, "DATEDOC").isEmpty() ? TDateTime::today()
                                                                                  : head.Field(0, "DATEDOC").asDateTime();
-        const double rate = cur->EditRate(currency, true, day);
+        const double rate = cur->EditRate(currency, false, day);
         if (rate <= 0) {
             ShowInfo("Не установлен курс валюты");
             return false;

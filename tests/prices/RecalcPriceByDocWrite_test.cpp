@@ -6,6 +6,8 @@
 
 #include "core/data/CommonSql.h"
 #include "documents/ResortReestr.h"
+#include "references/csCurrency.h"
+#include "references/CurrencyCursKart.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Containers.h"
 #include "ui/base/EditCtrl.h"
@@ -353,6 +355,66 @@ TEST_F(RecalcPriceByDocWriteTest, TheGoodsOfPriceGroupsCanBeHidden) {
     });
     f->showModal();
     shop->UsePriceGroups = false;
+}
+
+
+TEST_F(RecalcPriceByDocWriteTest, AColumnInACurrencyAsksTheRateOfTheDocumentsDayAndConvertsTheBase) {
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    setting("ПРАЙС_1", "IDCURRENCY", skTableValue, "2");
+    // A business object that reads the price settings anew.
+    auto withCurrency = [this] {
+        makeShop();
+        MainShop = shop.get();
+        goods->Shop = shop.get();
+        shop->ShopLabel = goods.get();
+        shop->TempDir = byDocTemp.path().string() + "/";
+    };
+    withCurrency();
+    shop->csCurrency = &currency;
+    Moves kind;
+    kind.Id = 611;
+    kind.IdShop = 11;
+    kind.TypeMove = "+";
+    kind.NPriceToRecalc = 1;
+    app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+        auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+        d.PercentEdit(1)->setValue(10.0);
+        d.BtnOk1->click();
+    });
+    TDateTime asked;
+    app().responder().whenShown("TfrmCurrencyCursKart").action([&asked](Form& f) {
+        auto& k = dynamic_cast<TfrmCurrencyCursKart&>(f);
+        asked = k.Date();
+        k.SetRate(50);
+        k.BtnOkClick();
+    });
+    std::string shown;
+    app().responder().whenShown("frmRecalcPriceByDoc").action([&shown](Form& w) {
+        auto& f = dynamic_cast<TfrmRecalcPriceByDoc&>(w);
+        qx::db::LocalTable& t = *f.tblRows;
+        for (t.first(); !t.eof(); t.next()) shown += Trim(t["Code"].asString()) + ":" + t["Base"].asString() + "/" + t["CenaNew"].asString() + " ";
+        f.setModalResult(mr::Cancel);
+    });
+    SetPriceMarkupByDoc(6110, kind, "ITEMRECALCPRICE2");
+    // 100 at 50 a dollar is 2, 10 % up 2.2; the rate asked for the document's day and stored.
+    EXPECT_EQ(shown, "A1:2/2.2 A2:2/2.2 A3:1/1.1 ");
+    EXPECT_EQ(asked, TDateTime::fromDate(2025, 3, 1));
+    EXPECT_DOUBLE_EQ(currency.GetRate(2, TDateTime::fromDate(2025, 3, 1)), 50);
+    // No rate: nothing is computed.
+    app().responder().whenShown("frmDocSkidka").action([](Form& w) { dynamic_cast<TfrmDocSkidka&>(w).BtnOk1->click(); });
+    app().responder().whenShown("TfrmCurrencyCursKart").action([](Form& f) { dynamic_cast<TfrmCurrencyCursKart&>(f).BtnCancel->click(); });
+    boxes.clear();
+    EXPECT_FALSE(SetPriceMarkupByDoc(6110, kind, "ITEMRECALCPRICE2"));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не установлен курс валюты"});
+    shop->csCurrency = nullptr;
+    setting("ПРАЙС_1", "IDCURRENCY", skTableValue, "0");
+    withCurrency();
 }
 
 } // namespace
