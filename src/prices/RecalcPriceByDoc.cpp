@@ -47,6 +47,42 @@ TRecalcByDocOutput RecalcByDocRow(const TRecalcByDocInput& In, const TRecalcByDo
     return o;
 }
 
+std::vector<std::string> RecalcExtraFieldsSetting(TShop& Shop) {
+    std::vector<std::string> out;
+    if (!Shop.csCommonSetting) return out;
+    std::string list;
+    Shop.csCommonSetting->ReadString(
+        "ПРАЙС", "FieldListForPlatLimit1", list, "",
+        "Расчет цен по Ctrl+P. Перечень полей из номенклатурного справочника для отображении в форме рачета цены");
+    for (char& c : list)
+        if (c == ';' || c == '\n' || c == '\r') c = ',';
+    for (const std::string& f : SplitText(list, ','))
+        if (!Trim(f).empty()) out.push_back(Trim(f));
+    return out;
+}
+
+std::string RecalcExtraSelect(TqxSqlConnection& Connection, std::vector<std::string>& Fields, const std::string& Alias) {
+    std::vector<std::string> kept, checkedNames;
+    std::string select;
+    for (const std::string& f : Fields) {
+        std::string checked;
+        try {
+            checked = CheckedFieldName(Connection, "Label", Trim(f));
+        } catch (const std::exception&) {
+            // A name the goods table does not have is no column of the form.
+            LogSwallowedError("an extra goods field of the recalculation form: " + f);
+            continue;
+        }
+        if (checked.empty() || std::find(checkedNames.begin(), checkedNames.end(), checked) != checkedNames.end()) continue;
+        // The name as the list writes it (the form's caption); the catalogue's in the statement.
+        checkedNames.push_back(checked);
+        kept.push_back(Trim(f));
+        select += ", " + Alias + "." + checked + " AS X" + std::to_string(kept.size());
+    }
+    Fields = kept;
+    return select;
+}
+
 bool TRecalcPriceByDoc::Load(int IdDoc) {
     Lines.clear();
     idDoc_ = IdDoc;
@@ -63,24 +99,11 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
             RecalcByDocBaseField(FieldCenaCtlR, head.Field(0, "TypeMove").asString(), FieldCenaIn));
         const std::string price = "CENAPRICE" + std::to_string(Column);
         const TSqlParamValues doc{{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}};
-        // The extra fields as the catalogue names them, quoted; others dropped.
-        std::vector<std::string> extra;
-        std::string extraOf, extraOfLpg;
-        for (const std::string& f : ExtraFields) {
-            std::string checked;
-            try {
-                checked = CheckedFieldName(shop_.Connection(), "Label", Trim(f));
-            } catch (const std::exception&) {
-                // A name the goods table does not have is no column of the form.
-                LogSwallowedError("an extra goods field of the recalculation form: " + f);
-                continue;
-            }
-            if (checked.empty() || std::find(extra.begin(), extra.end(), checked) != extra.end()) continue;
-            extra.push_back(checked);
-            const std::string alias = "X" + std::to_string(extra.size());
-            extraOf += ", l." + checked + " AS " + alias;
-            extraOfLpg += ", lpg." + checked + " AS " + alias;
-        }
+        // The extra fields as the catalogue names them; others dropped.
+        std::vector<std::string> extra = ExtraFields;
+        const std::string extraOf = RecalcExtraSelect(shop_.Connection(), extra, "l");
+        std::vector<std::string> same = extra;
+        const std::string extraOfLpg = RecalcExtraSelect(shop_.Connection(), same, "lpg");
         ExtraFields = extra;
         const TSelectedRows rows = SelectRows(
             shop_.DatabaseName(),

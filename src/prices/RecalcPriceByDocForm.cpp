@@ -240,8 +240,8 @@ bool TfrmRecalcPriceByDoc::FormShow() {
         // The extra goods fields: names the catalogue gave, one text column each.
         std::string extraColumns, extraNames, extraValues;
         for (size_t x = 0; x < Calc->ExtraFields.size(); ++x) {
-            extraColumns += ", X_" + Calc->ExtraFields[x] + " Char(100)";
-            extraNames += ", X_" + Calc->ExtraFields[x];
+            extraColumns += ", X_" + UpperCaseRus(Calc->ExtraFields[x]) + " Char(100)";
+            extraNames += ", X_" + UpperCaseRus(Calc->ExtraFields[x]);
             extraValues += ", :X" + std::to_string(x);
         }
         db.execSql("CREATE TABLE " + TableName +
@@ -449,16 +449,8 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
                                             : cur->ToCurrencySum(currency, Base.toDouble(), rate));
         };
     }
-    // The extra goods fields of the form ("," or ";" between names).
-    if (TcsCommonSetting* ini = MainShop->csCommonSetting) {
-        std::string list;
-        ini->ReadString("ПРАЙС", "FieldListForPlatLimit1", list, "",
-                        "Расчет цен по Ctrl+P. Перечень полей из номенклатурного справочника для отображении в форме рачета цены");
-        for (char& c : list)
-            if (c == ';' || c == '\n' || c == '\r') c = ',';
-        for (const std::string& f : SplitText(list, ','))
-            if (!Trim(f).empty()) calc.ExtraFields.push_back(Trim(f));
-    }
+    // The extra goods fields of the form.
+    calc.ExtraFields = RecalcExtraFieldsSetting(*MainShop);
     if (dialog->pnlShops->visible()) calc.PriceLists = dialog->ChosenShopIds();
     calc.Column = column;
     calc.Markup = dialog->TypePercentList.empty() ? 0 : StrToFloatSafe(dialog->TypePercentList[0]);

@@ -302,7 +302,7 @@ TEST_F(RecalcPriceByDocWriteTest, TheRegradingListsOnlyGoodsOutsideTheirRangeAnd
         EXPECT_EQ(Trim(t["Code"].asString()), "A1");
         EXPECT_EQ(Trim(t["X_FULLNAME"].asString()), "Арбуз");
         EXPECT_EQ(Trim(t["DiapNac"].asString()), "10% -30%");
-        EXPECT_EQ(f.grdRows->ColumnByField("X_FULLNAME")->caption(), "FULLNAME");
+        EXPECT_EQ(f.grdRows->ColumnByField("X_FULLNAME")->caption(), "FullName");
         // 110 is above 105: light red.
         EXPECT_EQ(TfrmRecalcPriceByDoc::PriceCellColor(105, 110), 0x9292F5u);
         EXPECT_EQ(TfrmRecalcPriceByDoc::PriceCellColor(110, 105), 0xFFFF00u);
