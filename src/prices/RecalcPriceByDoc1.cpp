@@ -270,6 +270,8 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
             in.LastRate = in.IdLastCurrency > 0 ? goods.CurrencyRate(in.IdLastCurrency, today) : 1;
             in.Nacenka1 = rows.Field(i, "NACENKA1").asDouble();
             in.Nacenka2 = rows.Field(i, "NACENKA2").asDouble();
+            l.Nacenka1 = in.Nacenka1;
+            l.Nacenka2 = in.Nacenka2;
             for (int n = 1; n <= NPrice; ++n)
                 in.Stored.push_back(Currency::fromRaw(rows.Field(i, "P" + std::to_string(n)).asScaled4()));
             l.Old = in.Stored;
@@ -375,5 +377,7 @@ void TRecalcPriceByDoc1Run::SetNewPrice(size_t Line, int Column, Currency Value)
         if (size_t(Column) > l.Out.NewPrices.size()) continue;
         l.Out.NewPrices[Column - 1] = Value;
         l.Out.Marked = true;
+        // The first column's markup over the cost follows its new price.
+        if (const double cost = l.CenaSeb.toDouble(); Column == 1 && cost > 0) l.NacSeb = (Value.toDouble() - cost) / cost * 100;
     }
 }

@@ -81,6 +81,8 @@ struct TRecalcByDoc1Line {
     // largest discount (CTRL+P_SHOWMAXDISCOUNT).
     std::vector<std::string> Extra;
     double MaxDiscount = 0;
+    // The item's markup range, percent.
+    double Nacenka1 = 0, Nacenka2 = 0;
     double Kol = 0;
     std::vector<Currency> Old;  // the stored prices read (columns 1..N at 0..N-1)
     // The previous receipt price (LISTIDMOVESIN) and LP's change from it, %.

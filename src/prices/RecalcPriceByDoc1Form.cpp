@@ -21,6 +21,7 @@
 #include "trade/core/ReportHotKeys.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/grids/GridPrintHook.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
@@ -89,6 +90,11 @@ void TfrmPriceEdit2::FormShow() {
         e->OnExit = [this, n](Component*) { OnExitCena(n); };
         Edits.push_back(e);
     }
+    lblRange = add<Label>("lblRange");
+    lblRange->setCaption("Диапазон наценки: " + FormatNumberByFormat("0.##", l.Nacenka1) + "% - " +
+                         FormatNumberByFormat("0.##", l.Nacenka2) + "%");
+    lblRange->setBounds(10, top + 3, 360, 18);
+    top += 26;
     std::vector<Currency> start(l.Out.NewPrices.begin(), l.Out.NewPrices.end());
     calc_.Start(start);
     for (int n = 1; n <= calc_.Count(); ++n) MarkupEdits[size_t(n) - 1]->setReadOnly(!calc_.MarkupEditable(n));
@@ -418,6 +424,10 @@ void TfrmRecalcPriceByDoc2::refreshRows() {
         (*tblRows)["Ins"].setAsString(l.Out.Marked ? "*" : "");
         for (size_t k = 0; k < l.Out.NewPrices.size(); ++k)
             (*tblRows)["CenaPrice" + std::to_string(k + 1)].setAsFloat(l.Out.NewPrices[k].toDouble());
+        (*tblRows)["NacSeb"].setAsFloat(l.NacSeb);
+        for (size_t k = 0; k < l.Out.Markups.size(); ++k)
+            if (tblRows->findField("Nacenka" + std::to_string(k + 1)))
+                (*tblRows)["Nacenka" + std::to_string(k + 1)].setAsFloat(l.Out.Markups[k]);
         tblRows->post();
     }
 }

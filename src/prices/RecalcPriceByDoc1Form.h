@@ -24,6 +24,7 @@ class LocalDatabase;
 }
 namespace qx::ui {
 class Button;
+class Label;
 class MenuItem;
 class NumberEdit;
 class PopupMenu;
@@ -45,6 +46,8 @@ public:
     size_t Line = 0;
     std::vector<qx::ui::NumberEdit*> Edits;  // column n at n-1
     std::vector<qx::ui::NumberEdit*> MarkupEdits;  // "Nac_" + n at n-1
+    // "Диапазон наценки: <low>% - <high>%" of the row's item.
+    qx::ui::Label* lblRange = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     void FormShow();
     void BtnOk1Click();

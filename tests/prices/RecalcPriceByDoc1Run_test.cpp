@@ -15,6 +15,7 @@
 #include "prices/RecalcPriceByDoc1Form.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/StdControls.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
@@ -167,6 +168,9 @@ TEST_F(RecalcPriceByDoc1RunTest, TheCostWithTheStockBeforeToday) {
     EXPECT_EQ(l.CenaSeb, Currency::fromDouble(72.5));
     EXPECT_NEAR(l.NacSeb, 65.517, 0.001);
     EXPECT_EQ(l.PriceSeb, Currency::fromDouble(108.75));
+    // A new first-column price from the twin card: its markup over the cost follows.
+    r.SetNewPrice(0, 1, Currency::fromDouble(145));
+    EXPECT_NEAR(l.NacSeb, 100, 0.001);
 }
 
 TEST_F(RecalcPriceByDoc1RunTest, WithoutABasicColumnNothingIsMarkedSoNothingWritten) {
@@ -217,6 +221,7 @@ TEST_F(RecalcPriceByDoc1RunTest, TheRegisterCommandShowsTheRowsAndOkWritesTheMar
             auto& card = dynamic_cast<TfrmPriceEdit2&>(c);
             ASSERT_EQ(card.Edits.size(), 2u);
             EXPECT_EQ(card.activeControl(), card.Edits[0]);
+            EXPECT_EQ(card.lblRange->caption(), "Диапазон наценки: 10% - 30%");
             card.pressKey(vk::End);
             for (int i = 0; i < 10; ++i) card.pressKey(vk::Back);
             card.typeText("130");
