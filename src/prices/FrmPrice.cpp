@@ -13,6 +13,8 @@
 #include "platform/ui/Docking.h"
 #include "reports/csReport.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
+#include "trade/core/PriceSetting.h"
 #include "ui/grids/FormLayout.h"
 #include "stock/ShopKartByBatch.h"
 #include "ui/grids/GridPrintHook.h"
@@ -440,7 +442,25 @@ void TfrmPrice::RecalcClick(bool Marked) {
     }
     deactivate();
     TPriceRecalc recalc(*Shop, IdShop);
+    // The progress of every column with a formula.
+    auto progress = std::make_unique<TProgressForm>(nullptr);
+    progress->Msg = "Обработано %D позиций из %D ";
+    progress->SetStepPositionRefresh(10);
+    progress->SetMaxValue(static_cast<int>(ids.size()));
+    TProgressForm* shown = progress.get();
+    const TPriceListSetting& setting = Shop->PriceSetting(IdShop);
+    recalc.Progress = [shown, &setting](int Column, int Done, int) {
+        if (Done == 0) {
+            std::vector<std::string> lines = shown->Lines();
+            lines.push_back("Расчет цены прайса: " + Trim(setting.GetPriceColumnName(Column)));
+            shown->SetLines(lines);
+            if (!shown->Window()) shown->Show();
+            else shown->UpdateText();
+        }
+        shown->SetPosition(Done);
+    };
     const bool done = recalc.Prepare() && recalc.Run(ids, Marked);
+    progress->Close();
     navBtnRefresh();
     if (done) ShowInfo("Расчет закончен");
     activate();
@@ -830,8 +850,28 @@ void TfrmPrice::InputPrice() {
     const qx::db::Field* id = qPrice.findField("LABEL_ID");
     if (!id || id->isNull() || id->asInteger() <= 0) return;
     const qx::db::Field* name = qPrice.findField("LABEL_FULLNAME");
-    if (EditItemPrices(*Shop, IdShop, int(id->asInteger()), name && !name->isNull() ? name->asString() : std::string()))
-        navBtnRefresh();
+    const int item = int(id->asInteger());
+    deactivate();
+    if (EditItemPrices(*Shop, IdShop, item, name && !name->isNull() ? name->asString() : std::string()))
+        RefreshPriceRow(item);
+    if (grdPrice->canFocus()) setActiveControl(grdPrice);
+    activate();
+}
+
+void TfrmPrice::RefreshPriceRow(int IdLabel) {
+    if (!qPrice.active() || qPrice.isEmpty() || qx::db::intOf(qPrice, "LABEL_ID") != IdLabel || !Shop || !Shop->ShopLabel)
+        return;
+    // The item's prices as stored now, into the list's row only.
+    TcsQuery& cena = Shop->ShopLabel->GetLabelCena(IdShop, IdLabel);
+    qPrice.edit();
+    for (const std::string& f : PriceFields)
+        if (qx::db::Field* to = qPrice.findField("LABELCENA_" + f)) {
+            const qx::db::Field* from = cena.isEmpty() ? nullptr : cena.findField(f);
+            to->setValue(from && !from->isNull() ? from->value() : qx::db::Value(0.0));
+        }
+    qPrice.post();
+    cena.close();
+    Shop->ShopLabel->RefreshRowFromLabel(IdLabel, qPrice, true, "LABEL_", {}, {});
 }
 
 namespace {

@@ -220,6 +220,9 @@ public:
     // "Изменить цену" (Enter): the price card of the current item in the
     // group; the row shows the prices written.
     void InputPrice();
+    // The row of an item takes its stored prices and goods fields again
+    // (the list itself is not read again).
+    void RefreshPriceRow(int IdLabel);
 
 private:
     bool batchAccounting() const;

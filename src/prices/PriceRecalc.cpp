@@ -164,7 +164,11 @@ bool TPriceRecalc::Run(const std::vector<int>& Ids, bool Marked) {
             const std::string field = "CENAPRICE" + std::to_string(n);
             const std::string remark = "Пересчет прайса по формуле: " + formula;
             TShopLabel::TPriceFormulaProgram* program = programs[n].get();
+            if (Progress) Progress(n, 0, static_cast<int>(Ids.size()));
+            int done = 0;
             for (int id : Ids) {
+                // The window moves every hundred items.
+                if (Progress && ++done % 100 == 0) Progress(n, done, static_cast<int>(Ids.size()));
                 if (id <= 0) continue;
                 int current = id;
                 // The item's operands; with Marked this run's prices of the
