@@ -654,6 +654,7 @@ void TfrmPrice::ChangeStatus() {
 
 void TfrmPrice::LookLabelFields() {
     UserFields.clear();
+    ReferenceLinks.clear();
     // The search starts after the first category's number of letters.
     SearchStartLength = 0;
     try {
@@ -673,9 +674,9 @@ void TfrmPrice::LookLabelFields() {
     } catch (const std::exception&) {
         LogSwallowedError("the price list searches from the first letter");
     }
-    TUserFieldStrings select, additionTables;
+    TUserFieldStrings select, additionTables, links;
     try {
-        LoadUserFieldsInfo(&select, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Label", 0, {},
+        LoadUserFieldsInfo(&select, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &links, "Label", 0, {},
                            nullptr, &additionTables, "LABEL_", true);
     } catch (const std::exception&) {
         LogSwallowedError("the goods user fields are left out of the price list");
@@ -692,6 +693,7 @@ void TfrmPrice::LookLabelFields() {
                                : !CheckedFieldName(conn, name.substr(0, dot), name.substr(dot + 1)).empty();
         if (known) UserFields.push_back({name, std::string(nv.value)});
     }
+    for (const std::string& l : links) ReferenceLinks.push_back(l);
     // The batch cards' own fields, with batch accounting.
     BatchFields.clear();
     if (!batchAccounting()) return;
@@ -972,6 +974,15 @@ TSqlCondition TfrmPrice::ListQuery() const {
             name.find('.') == std::string::npos ? "L." + name : name;
     }
     st.Categories = Categories;
+    if (!ReferenceLinks.empty()) {
+        TUserFieldStrings links(ReferenceLinks.begin(), ReferenceLinks.end());
+        try {
+            st.UserFieldsSelect = MakeUserFieldsSelect(links, "L", "", "", nullptr);
+            st.UserFieldsJoins = MakeUserFieldsJoins(links, "L", "", nullptr);
+        } catch (const std::exception&) {
+            LogSwallowedError("the names of reference user fields are left out of the price list");
+        }
+    }
     if (Shop) {
         st.UsePriceGroups = Shop->UsePriceGroups;
         if (Shop->ShopLabel) {
@@ -1123,6 +1134,10 @@ void TfrmPrice::MakeColumns() {
         for (char& c : field)
             if (c == '.') c = '_';
         if (name.find('.') == std::string::npos) field = "LABEL_" + name;
+        // A reference field shows the name of its record.
+        const std::string plain = name.substr(name.find('.') == std::string::npos ? 0 : name.find('.') + 1);
+        for (const std::string& ref : ReferenceLinks)
+            if (UpperCaseRus(Trim(qx::os::splitNameValue(ref).name)) == plain) field = plain;
         const size_t semi = look.find(';');
         const int width = semi == std::string::npos ? 0 : std::atoi(look.c_str() + semi + 1);
         grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);

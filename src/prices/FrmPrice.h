@@ -98,6 +98,9 @@ public:
     // Goods user fields shown: name (a Label column or "TABLE.COLUMN") and
     // caption;width.
     std::vector<std::pair<std::string, std::string>> UserFields;
+    // Reference user fields: "FIELD=table,id column,name column,holder";
+    // their columns show the name of the record.
+    std::vector<std::string> ReferenceLinks;
     void LookLabelFields();
     // The grid's search field (a display name; empty: by the sort).
     std::string SearchField;

@@ -742,4 +742,26 @@ TEST_F(FrmPriceTest, AFailingListAfterAToggleIsShownAndTheListComesBackWithoutIt
     EXPECT_EQ(codes(*w).size(), 3u);
 }
 
+
+TEST_F(FrmPriceTest, AReferenceUserFieldShowsTheNameOfItsRecord) {
+    exec("ALTER TABLE Label ADD PX_SUP INTEGER");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (98, 'P98', 'Поставщики', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9801, 98, '9801', 'Альфа')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+         "FieldType, FieldSpr, ShowInReestr, IsVirtual, Status) VALUES (9302, 'LABEL', 0, 'PX_SUP', 'Поставщик', 90, 2, 2, "
+         "'1;98', 1, 0, 0)");
+    exec("UPDATE Label SET PX_SUP = 9801 WHERE Code = 'T1'");
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->ReferenceLinks.size(), 1u);
+    const GridColumn* c = w->grdPrice->ColumnByField("PX_SUP");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->caption(), "Поставщик");
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T1")));
+    EXPECT_EQ(Trim(w->qPrice.fieldByName("PX_SUP").asString()), "Альфа");
+    exec("DELETE FROM DefineSprFields WHERE Id = 9302");
+}
+
 } // namespace
