@@ -167,6 +167,27 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     // A price of 0 shows nothing; others by their column's digits.
     grdPrice->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
         const std::string& f = c.fieldName();
+        if (f.rfind("LABEL_", 0) == 0) {
+            const int d = grdPrice->dataRow(row), fi = qPrice.fieldIndex(f);
+            if (d >= 0 && fi >= 0) {
+                const qx::db::Value v = qPrice.displayValue(d, fi);
+                // A fixed-list field shows its line, a number field its format.
+                if (std::find(UserListFields.begin(), UserListFields.end(), f) != UserListFields.end()) {
+                    const auto it = v.isEmpty() ? UserListValues.end() : UserListValues.find(f + "_" + Trim(v.asString()));
+                    text = it == UserListValues.end() ? std::string() : it->second;
+                    return;
+                }
+                const auto fmt = UserNumberFormats.find(f);
+                if (fmt != UserNumberFormats.end() && !v.isEmpty()) {
+                    text = FormatNumberByFormat(fmt->second, v.asDouble());
+                    return;
+                }
+                if (f == "LABEL_LARGEKOEF" && !v.isEmpty() && Shop && Shop->ShopLabel && Shop->ShopLabel->UseLargeEd) {
+                    text = FormatNumberByFormat("#.###", v.asDouble());
+                    return;
+                }
+            }
+        }
         if (f == "LABEL_FULLNAME") {
             // A batch item shows under its parent item, indented.
             const int d = grdPrice->dataRow(row), parent = qPrice.fieldIndex("LABEL_IDPARENT"), id = qPrice.fieldIndex("LABEL_ID");
@@ -655,6 +676,9 @@ void TfrmPrice::ChangeStatus() {
 void TfrmPrice::LookLabelFields() {
     UserFields.clear();
     ReferenceLinks.clear();
+    UserNumberFormats.clear();
+    UserListValues.clear();
+    UserListFields.clear();
     // The search starts after the first category's number of letters.
     SearchStartLength = 0;
     try {
@@ -674,9 +698,9 @@ void TfrmPrice::LookLabelFields() {
     } catch (const std::exception&) {
         LogSwallowedError("the price list searches from the first letter");
     }
-    TUserFieldStrings select, additionTables, links;
+    TUserFieldStrings select, additionTables, links, formats, listFields, listValues;
     try {
-        LoadUserFieldsInfo(&select, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &links, "Label", 0, {},
+        LoadUserFieldsInfo(&select, nullptr, nullptr, &formats, nullptr, &listFields, &listValues, &links, "Label", 0, {},
                            nullptr, &additionTables, "LABEL_", true);
     } catch (const std::exception&) {
         LogSwallowedError("the goods user fields are left out of the price list");
@@ -694,6 +718,15 @@ void TfrmPrice::LookLabelFields() {
         if (known) UserFields.push_back({name, std::string(nv.value)});
     }
     for (const std::string& l : links) ReferenceLinks.push_back(l);
+    for (const std::string& l : formats) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(l);
+        UserNumberFormats[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
+    }
+    for (const std::string& l : listFields) UserListFields.push_back(UpperCaseRus(Trim(l)));
+    for (const std::string& l : listValues) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(l);
+        UserListValues[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
+    }
     // The batch cards' own fields, with batch accounting.
     BatchFields.clear();
     if (!batchAccounting()) return;

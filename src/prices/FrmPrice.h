@@ -15,6 +15,7 @@
 #include "platform/ui/Form.h"
 #include "platform/value/Currency.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,10 @@ public:
     // Reference user fields: "FIELD=table,id column,name column,holder";
     // their columns show the name of the record.
     std::vector<std::string> ReferenceLinks;
+    // Display of user fields by result name ("LABEL_F"): number formats,
+    // fixed-list fields and their lines ("LABEL_F_<position>" = text).
+    std::map<std::string, std::string> UserNumberFormats, UserListValues;
+    std::vector<std::string> UserListFields;
     void LookLabelFields();
     // The grid's search field (a display name; empty: by the sort).
     std::string SearchField;

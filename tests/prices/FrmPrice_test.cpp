@@ -764,4 +764,33 @@ TEST_F(FrmPriceTest, AReferenceUserFieldShowsTheNameOfItsRecord) {
     exec("DELETE FROM DefineSprFields WHERE Id = 9302");
 }
 
+
+TEST_F(FrmPriceTest, FixedListAndNumberUserFieldsShowAsDefined) {
+    exec("ALTER TABLE Label ADD PX_KIND INTEGER");
+    exec("ALTER TABLE Label ADD PX_WEIGHT DOUBLE PRECISION");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+         "FieldType, ListValues, ShowInReestr, IsVirtual, Status) VALUES (9303, 'LABEL', 0, 'PX_KIND', 'Вид', 60, 3, 10, "
+         ":L, 1, 0, 0)",
+         {{"L", qx::db::Value(std::string("Первый\r\nВторой"))}});
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+         "FieldType, FieldLength, ShowInReestr, IsVirtual, Status) VALUES (9304, 'LABEL', 0, 'PX_WEIGHT', 'Вес', 60, 4, 3, "
+         "'10.2', 1, 0, 0)");
+    exec("UPDATE Label SET PX_KIND = 1, PX_WEIGHT = 2.5 WHERE Code = 'T1'");
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T1")));
+    auto shown = [w](const char* Field) {
+        const GridColumn* c = w->grdPrice->ColumnByField(Field);
+        std::string text = c ? "?" : "no column";
+        if (c) w->grdPrice->OnGetCellText(*c, w->grdPrice->rowOfDataRow(w->qPrice.recNo() - 1), text);
+        return text;
+    };
+    EXPECT_EQ(shown("LABEL_PX_KIND"), w->UserListValues["LABEL_PX_KIND_1"]);
+    EXPECT_FALSE(w->UserListValues["LABEL_PX_KIND_1"].empty());
+    EXPECT_EQ(shown("LABEL_PX_WEIGHT"), "2.50");
+    exec("DELETE FROM DefineSprFields WHERE Id IN (9303, 9304)");
+}
+
 } // namespace
