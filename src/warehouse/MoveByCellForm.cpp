@@ -9,6 +9,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "documents/ShopNumDoc.h"
 #include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
+#include "stock/KartByCellHooks.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/DBToolBar.h"
@@ -46,7 +48,21 @@ bool placeGiven(const db::DataSet& Rows, const char* Side) {
            db::intOf(Rows, "IDCELL" + s) > 0;
 }
 
+// The remarks of moves between places among the standard remarks.
+constexpr int kMoveRemarks = 15;
+
+std::string threeDigits(int Value) {
+    std::string t = std::to_string(Value);
+    if (t.size() < 3 && Value >= 0) t.insert(0, 3 - t.size(), '0');
+    return t;
+}
+
 } // namespace
+
+std::string MoveByCellPlaceText(int IdPartSection, int IdStellage, int IdCell) {
+    if (IdPartSection <= 0 && IdStellage <= 0 && IdCell <= 0) return "";
+    return threeDigits(IdPartSection) + " - " + threeDigits(IdStellage) + " - " + threeDigits(IdCell);
+}
 
 TfrmMoveByCellKart::TfrmMoveByCellKart(Component* owner) : TFormKart(owner) {
     setCaption("Строка перемещения");
@@ -145,8 +161,9 @@ TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
     edtDate->setBounds(150, top, 110, 24);
     top += 30;
     label("L_PRIM", "Примечание");
-    edtPrim = tsHeader->add<Edit>("edtPrim");
-    edtPrim->setBounds(150, top, 400, 24);
+    pnlPrim = tsHeader->add<TShopSprPrimPanelCode>("pnlPrim");
+    pnlPrim->setBounds(150, top, 400, 24);
+    pnlPrim->SetTypePrim(kMoveRemarks);
     nav = tsRows->add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
@@ -165,6 +182,7 @@ TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
     // Esc and the window's close keep the document a draft.
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (!closed_) CanClose = CloseDocument(false);
+        if (CanClose) grd->SaveLayoutOfUser();
     };
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
@@ -195,12 +213,14 @@ void TfrmMoveByCell::Load(int Id) {
         names.push_back(Trim(r[1].asString()));
     }
     cbSection->setItems(names);
+    IsCellInSpr = IsCellInSprSetting();
+    pnlPrim->DatabaseName = base;
     IsNew = Id <= 0;
     IdDoc = IsNew ? Shop->idGenerator().NextId("MoveByCell") : Id;
     HeaderEdit = IsNew;
     cbSection->setItemIndex(-1);
     edtNDoc->setText("");
-    edtPrim->setText("");
+    pnlPrim->SetCodeText("");
     edtDate->SetDate(Variant(TDateTime::today()));
     if (!IsNew) {
         const TSelectedRows h = SelectRows(base, "SELECT * FROM MoveByCell WHERE Id = :Id", {{"Id", db::Value(Id)}});
@@ -208,7 +228,7 @@ void TfrmMoveByCell::Load(int Id) {
             for (size_t i = 0; i < SectionIds.size(); ++i)
                 if (SectionIds[i] == db::intOf(h.Field(0, "IDSECTION"))) cbSection->setItemIndex(int(i));
             edtNDoc->setText(Trim(h.Field(0, "NDOC").asString()));
-            edtPrim->setText(Trim(h.Field(0, "PRIM").asString()));
+            pnlPrim->SetCodeText(Trim(h.Field(0, "PRIM").asString()));
             if (!h.Field(0, "DATEDOC").isNull()) edtDate->SetDate(Variant(h.Field(0, "DATEDOC").asDateTime()));
         }
     }
@@ -222,12 +242,15 @@ void TfrmMoveByCell::Load(int Id) {
         for (const char* f : {"IDPARTSECTION", "IDSTELLAGE", "IDCELL"})
             Rows.addFieldDef(std::string(f) + side, db::FieldType::Integer);
     Rows.addFieldDef("KOL", db::FieldType::Float);
+    Rows.addFieldDef("PRIMIN", db::FieldType::String, 122);
+    Rows.addFieldDef("PRIMOUT", db::FieldType::String, 122);
     Rows.setLogChanges(false);
     Rows.createDataSet();
     for (const auto& r : SelectRows(base,
                                     "SELECT t.TypeMove, t.IdRowDocMove, t.IdLabel, t.IdPartSection, t.IdStellage, "
-                                    "t.IdCell, t.Kol, l.Code, l.FullName FROM TempKartByCell t LEFT OUTER JOIN Label l "
-                                    "ON l.Id = t.IdLabel WHERE t.IdDocMove = :Id ORDER BY t.IdRowDocMove",
+                                    "t.IdCell, t.Kol, l.Code, l.FullName, TRIM(c.Code) || ' ' || TRIM(c.Name) FROM "
+                                    "TempKartByCell t LEFT OUTER JOIN Label l ON l.Id = t.IdLabel LEFT OUTER JOIN "
+                                    "SprCells c ON c.Id = t.IdCell WHERE t.IdDocMove = :Id ORDER BY t.IdRowDocMove",
                                     {{"Id", db::Value(IdDoc)}})
                              .Rows) {
         const int row = int(r[1].asInt64());
@@ -245,7 +268,15 @@ void TfrmMoveByCell::Load(int Id) {
         Rows["IDPARTSECTION" + side].setAsInteger(r[3].asInt64());
         Rows["IDSTELLAGE" + side].setAsInteger(r[4].asInt64());
         Rows["IDCELL" + side].setAsInteger(r[5].asInt64());
+        if (IsCellInSpr) Rows["PRIM" + side].setAsString(r[9].isNull() ? "" : Trim(r[9].asString()));
         Rows.post();
+    }
+    for (const char* side : {"IN", "OUT"}) {
+        const std::string s = side;
+        Rows["IDPARTSECTION" + s].setOnGetText([this, s](const db::Field&, bool) {
+            return MoveByCellPlaceText(db::intOf(Rows, "IDPARTSECTION" + s), db::intOf(Rows, "IDSTELLAGE" + s),
+                                       db::intOf(Rows, "IDCELL" + s));
+        });
     }
     grd->ClearColumns();
     struct Col {
@@ -253,13 +284,18 @@ void TfrmMoveByCell::Load(int Id) {
         const char* title;
         int width;
     };
-    for (Col c : {Col{"CODE", "Код товара", 90}, Col{"NAME", "Наименование", 250}, Col{"IDCELLIN", "Место хранения (приход)", 120},
-                  Col{"IDCELLOUT", "Место хранения (расход)", 120}, Col{"KOL", "Кол-во", 80}}) {
+    // With places from the reference the place columns show its records.
+    const char* in = IsCellInSpr ? "PRIMIN" : "IDPARTSECTIONIN";
+    const char* out = IsCellInSpr ? "PRIMOUT" : "IDPARTSECTIONOUT";
+    for (Col c : {Col{"CODE", "Код товара", 90}, Col{"NAME", "Наименование", 250}, Col{in, "Место хранения (приход)", 140},
+                  Col{out, "Место хранения (расход)", 140}, Col{"KOL", "Кол-во", 80}}) {
         TcsColumn* col = grd->CreateColumn();
         col->SetFieldName(c.field);
         col->setTitle(c.title);
         col->setWidth(c.width);
     }
+    Rows["KOL"].setDisplayFormat("0.###");
+    if (!grd->LoadLayoutOfUser()) grd->SetSortFieldName("NAME");
     btnHeader->setCaption(HeaderEdit ? "Сохранить заголовок" : "Редактирование заголовка");
     tsHeader->setEnabled(HeaderEdit);
     tsRows->setTabVisible(!IsNew);
@@ -293,10 +329,10 @@ bool TfrmMoveByCell::SaveHeader() {
         OwnGlobalTransaction tx(conn);
         execOn(conn,
                "UPDATE OR INSERT INTO MoveByCell (Id, IdSection, DateDoc, NDoc, Prim, Status, IdReestrFields) VALUES "
-               "(:Id, :IdSection, :DateDoc, :NDoc, :Prim, 0, 0) MATCHING (Id)",
-               {{"Id", db::Value(IdDoc)}, {"IdSection", db::Value(IdSection())},
+               "(:Id, :IdSection, :DateDoc, :NDoc, :Prim, 0, :IdReestrFields) MATCHING (Id)",
+               {{"Id", db::Value(IdDoc)}, {"IdReestrFields", db::Value(IdReestrFields)}, {"IdSection", db::Value(IdSection())},
                 {"DateDoc", db::Value::date(day, DatePart::Date)}, {"NDoc", db::Value(Trim(edtNDoc->text()))},
-                {"Prim", db::Value(Trim(edtPrim->text()))}});
+                {"Prim", db::Value(Trim(pnlPrim->CodeText()))}});
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());
@@ -408,19 +444,20 @@ bool TfrmMoveByCell::CloseDocument(bool Post) {
         closed_ = true;
         return true;
     }
+    // The rows are written whole or not at all.
     try {
         TqxSqlConnection& conn = Shop->Connection();
         OwnGlobalTransaction tx(conn);
         execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc", {{"IdDoc", db::Value(IdDoc)}});
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            const int idRow = db::intOf(Rows, "IDROW");
+            if (!writeRow(idRow)) return false;
+            Rows.locate("IDROW", db::Value(idRow));
+        }
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
-    }
-    for (Rows.first(); !Rows.eof(); Rows.next()) {
-        const int idRow = db::intOf(Rows, "IDROW");
-        if (!writeRow(idRow)) return false;
-        Rows.locate("IDROW", db::Value(idRow));
     }
     closed_ = true;
     if (Post && !HeaderEdit) {
@@ -430,10 +467,11 @@ bool TfrmMoveByCell::CloseDocument(bool Post) {
     return true;
 }
 
-void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id) {
+void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id, int IdReestrFields) {
     auto* f = app().createForm<TfrmMoveByCell>("frmMoveByCell");
     f->Shop = &Shop;
     f->IdTypeOper = IdTypeOper;
+    f->IdReestrFields = IdReestrFields;
     f->Load(Id);
     f->showModal();
     f->setName("");

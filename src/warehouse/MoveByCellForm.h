@@ -20,6 +20,7 @@ class TEditDate;
 class TqxDBGrid;
 class TDBNavigator1;
 class TShopLabelPanelCode;
+class TShopSprPrimPanelCode;
 namespace qx::ui {
 class Button;
 class ComboBox;
@@ -51,6 +52,8 @@ public:
     TShop* Shop = nullptr;
     int IdTypeOper = 0;
     int IdDoc = 0;
+    // The register of additional information the document carries (0: none).
+    int IdReestrFields = 0;
     bool IsNew = false;
     // The header is being edited (not saved yet, or opened for editing).
     bool HeaderEdit = false;
@@ -60,7 +63,8 @@ public:
     qx::ui::ComboBox* cbSection = nullptr;
     qx::ui::Edit* edtNDoc = nullptr;
     TEditDate* edtDate = nullptr;
-    qx::ui::Edit* edtPrim = nullptr;
+    // The remark: a standard remark of kind 15, or any text typed.
+    TShopSprPrimPanelCode* pnlPrim = nullptr;
     qx::ui::Button* btnHeader = nullptr;
     qx::ui::Button* btnClose = nullptr;
     TDBNavigator1* nav = nullptr;
@@ -69,6 +73,9 @@ public:
     qx::db::DataSource dsRows;
     TfrmMoveByCellKart* Kart = nullptr;
     std::vector<int> SectionIds;
+    // Places are records of the reference SprCells (МЕСТА_ХРАНЕНИЯ/IsCellInSpr):
+    // the place columns show the record's code and name.
+    bool IsCellInSpr = false;
 
     // Reads the document (a new one gets its id) and its rows.
     void Load(int Id);
@@ -87,5 +94,9 @@ private:
     bool closed_ = false;
 };
 
+// A place as the rows show it: part, rack and cell, each at least three
+// digits ("001 - 012 - 003"); empty when no place is given.
+std::string MoveByCellPlaceText(int IdPartSection, int IdStellage, int IdCell);
+
 // Opens the form modally for a new (Id 0) or an existing draft.
-void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id);
+void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id, int IdReestrFields = 0);
