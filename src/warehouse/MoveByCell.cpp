@@ -314,6 +314,10 @@ TfrmMoveByCellReestr::TfrmMoveByCellReestr(ui::Component* owner) : Form(owner) {
     column("NDOC", "Номер документа", 80);
     column("PRIM", "Примечание", 250);
     column("STATUS", "Статус документа", 80);
+    OnClose = [this](ui::Component*, ui::CloseAction& Action) {
+        grd->SaveLayoutOfUser();
+        Action = ui::CloseAction::Free;
+    };
 }
 
 bool TfrmMoveByCellReestr::HasRight(int Right) const {
@@ -356,6 +360,7 @@ void TfrmMoveByCellReestr::Prepare() {
             });
     };
     qMove.open();
+    if (!grd->LoadLayoutOfUser()) grd->SetSortFieldName("DATEDOC");
     TReportHotKeyHost host;
     host.OnPreviewReport = [this](ui::Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
     host.DataSet = &qMove;

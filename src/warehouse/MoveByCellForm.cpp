@@ -1,5 +1,6 @@
 #include "warehouse/MoveByCellForm.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
+#include "references/AnyTableRecords.h"
 #include "stock/KartByCellHooks.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
@@ -232,6 +234,7 @@ void TfrmMoveByCell::Load(int Id) {
             if (!h.Field(0, "DATEDOC").isNull()) edtDate->SetDate(Variant(h.Field(0, "DATEDOC").asDateTime()));
         }
     }
+    drawFields();
     Rows.close();
     Rows.fieldDefs().clear();
     Rows.addFieldDef("IDROW", db::FieldType::Integer);
@@ -302,6 +305,66 @@ void TfrmMoveByCell::Load(int Id) {
     pgc->setActivePageIndex(IsNew ? 0 : 1);
 }
 
+void TfrmMoveByCell::drawFields() {
+    if (IdReestrFields <= 0) {
+        if (sbFields) sbFields->free();
+        sbFields = nullptr;
+        FieldDefs.clear();
+        drawnFields_ = 0;
+        return;
+    }
+    if (!Controls) {
+        Controls = make<TcsControlsFromBase>("ControlsFromBase");
+        Controls->HostForm = this;
+        Controls->DataTableName = "MoveByCell";
+        Controls->OnGetValue = [this](const std::string& Name, Variant& Value) { GetFieldValue(Name, Value); };
+        // The header's own controls, for the fields' scripts.
+        Controls->HostControls.Set("IDSECTION", "N", cbSection);
+        Controls->HostControls.Set("NDOC", "N", edtNDoc);
+        Controls->HostControls.Set("DATEDOC", "N", edtDate);
+        Controls->HostControls.Set("PRIM", "N", pnlPrim);
+        for (const char* l : {"L_IDANALIT", "L_NDOC", "L_DATEDOC", "L_PRIM"})
+            if (auto* c = dynamic_cast<Control*>(tsHeader->findComponent(l))) Controls->HostControls.Set(l, "R", c);
+    }
+    // Drawn again only for another register.
+    if (IdReestrFields != drawnFields_ || !sbFields) {
+        if (sbFields) sbFields->free();
+        sbFields = tsHeader->add<ScrollBox>("sbFields");
+        sbFields->setBounds(8, 136, 800, 300);
+        FieldDefs = ReadFieldDefinitions("MAIN", IdReestrFields);
+        Controls->FillFormScripts("MAIN", IdReestrFields);
+        int height = 0;
+        Control* first = nullptr;
+        Controls->DrawForm(FieldDefs, sbFields, height, first);
+        drawnFields_ = IdReestrFields;
+    }
+    TcsViewQuery q;
+    q.SetDatabaseName(Shop->DatabaseName());
+    q.SetSQL("SELECT * FROM MoveByCell WHERE Id = :Id");
+    q.ParamByName("Id") = db::Value(IdDoc);
+    q.open();
+    Controls->RecordId = IdDoc;
+    Controls->IsNewRecord = IsNew;
+    Controls->ReadData(FieldDefs, q.isEmpty() ? nullptr : &q, IsNew, sbFields);
+    Controls->ApplyFieldRights(FieldDefs, sbFields, IsNew);
+}
+
+void TfrmMoveByCell::GetFieldValue(const std::string& Name, Variant& Value) {
+    const std::string prefix = "MOVEBYCELL.IDSECTION.";
+    const std::string name = UpperCaseRus(Trim(Name));
+    if (!Shop || name.rfind(prefix, 0) != 0 || IdSection() <= 0) return;
+    TqxSqlConnection& conn = Shop->Connection();
+    const std::string field = name.substr(prefix.size());
+    bool known = false;
+    for (const TCatalogueField& f : CatalogueFields(conn, "COMMONSPR")) known = known || f.Name == field;
+    if (!known) return;
+    const db::Value v = SelectOneValue(Shop->DatabaseName(),
+                                       "SELECT " + CheckedFieldName(conn, "COMMONSPR", field) +
+                                           " FROM CommonSpr WHERE Id = :Id",
+                                       {{"Id", db::Value(IdSection())}});
+    if (!v.isNull()) Value = v;
+}
+
 void TfrmMoveByCell::GenerateNDoc() {
     if (!Shop || !Shop->csCommonSetting) return;
     std::string generator, number;
@@ -322,6 +385,16 @@ bool TfrmMoveByCell::SaveHeader() {
         if (cbSection->canFocus()) setActiveControl(cbSection);
         return false;
     }
+    TRecordStrings fields;
+    if (Controls && sbFields && !FieldDefs.empty()) {
+        if (Control* bad = Controls->CheckData(FieldDefs, "MoveByCell", sbFields, IdDoc)) {
+            pgc->setActivePageIndex(0);
+            if (bad->visible() && bad->canFocus()) setActiveControl(bad);
+            return false;
+        }
+        Controls->RunWriteDataScript();
+        Controls->WriteData(FieldDefs, sbFields, false, false, fields);
+    }
     const Variant date = edtDate->GetDate();
     const TDateTime day = date.isEmpty() ? TDateTime::today() : date.asDateTime().datePart();
     try {
@@ -333,6 +406,9 @@ bool TfrmMoveByCell::SaveHeader() {
                {{"Id", db::Value(IdDoc)}, {"IdReestrFields", db::Value(IdReestrFields)}, {"IdSection", db::Value(IdSection())},
                 {"DateDoc", db::Value::date(day, DatePart::Date)}, {"NDoc", db::Value(Trim(edtNDoc->text()))},
                 {"Prim", db::Value(Trim(pnlPrim->CodeText()))}});
+        // The fields that are columns of the header go into them, the rest
+        // into their addition tables, with the header.
+        if (!FieldDefs.empty()) WriteAnyTableRecord(*Shop, "MOVEBYCELL", IdReestrFields, IdDoc, FieldDefs, fields);
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());

@@ -10,6 +10,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "ui/base/FormKart.h"
+#include "userfields/csControlsFromBase.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class Button;
 class ComboBox;
 class Edit;
 class PageControl;
+class ScrollBox;
 class TabSheet;
 } // namespace qx::ui
 
@@ -76,6 +78,11 @@ public:
     // Places are records of the reference SprCells (МЕСТА_ХРАНЕНИЯ/IsCellInSpr):
     // the place columns show the record's code and name.
     bool IsCellInSpr = false;
+    // The fields of the register of additional information on the header
+    // page (none without a register).
+    std::vector<TUserFieldDefinition> FieldDefs;
+    TcsControlsFromBase* Controls = nullptr;
+    qx::ui::ScrollBox* sbFields = nullptr;
 
     // Reads the document (a new one gets its id) and its rows.
     void Load(int Id);
@@ -88,9 +95,14 @@ public:
     bool CloseDocument(bool Post);
     void GenerateNDoc();
     int IdSection() const;
+    // A script's name "MOVEBYCELL.IDSECTION.<field>": that field of the
+    // chosen section's record; nothing for other names.
+    void GetFieldValue(const std::string& Name, Variant& Value);
 
 private:
     bool writeRow(int IdRow);
+    void drawFields();
+    int drawnFields_ = 0;
     bool closed_ = false;
 };
 

@@ -318,14 +318,25 @@ TEST_F(MoveByCellFormTest, TheAdditionalInformationOfAMoveAndItsDeleteScript) {
     EXPECT_TRUE(w->itemDopInfoClick());
     EXPECT_EQ(shown, "было");
     EXPECT_EQ(value("SELECT DOPNOTE FROM MoveByCell WHERE Id = 1").asString(), "хрупкое");
-    // A new move takes the register.
+    // A new move takes the register and its fields on the header page; the
+    // fields' scripts read the chosen section's record.
+    Variant sectionName, unknown;
     app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
         auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+        auto* e = m.sbFields ? dynamic_cast<Control*>(m.sbFields->findComponent("E_DOPNOTE")) : nullptr;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), "");
+        e->setText("новое");
         m.cbSection->setItemIndex(0);
+        m.GetFieldValue("movebycell.idsection.name", sectionName);
+        m.GetFieldValue("MOVEBYCELL.IDSECTION.NOSUCHFIELD", unknown);
         m.btnHeaderClick();
     }).key(vk::Escape);
     w->nav->Buttons(nbInsert1)->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id <> 1 AND IdReestrFields = 6"), 1);
+    EXPECT_EQ(value("SELECT DOPNOTE FROM MoveByCell WHERE Id <> 1").asString(), "новое");
+    EXPECT_EQ(sectionName.toString(), "Склад А");
+    EXPECT_TRUE(unknown.isEmpty());
     // The register's delete script refuses: the move stays, the reason is told.
     exec("UPDATE ReestrListFields SET OnDeleteScript = 'FORM.STOPDELETE := 1; FORM.STOPDELETEMESSAGE := ''Занят'';'");
     shop->ShowInterpretateErrors = false;
