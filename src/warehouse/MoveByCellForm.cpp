@@ -435,27 +435,27 @@ void TfrmMoveByCell::btnHeaderClick() {
     pgc->setActivePageIndex(0);
 }
 
-bool TfrmMoveByCell::writeRow(int IdRow) {
+bool TfrmMoveByCell::writeRow(int IdRow, const db::DataSet* Source) {
     try {
         TqxSqlConnection& conn = Shop->Connection();
         OwnGlobalTransaction tx(conn);
         execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc AND IdRowDocMove = :IdRow",
                {{"IdDoc", db::Value(IdDoc)}, {"IdRow", db::Value(IdRow)}});
-        if (Rows.locate("IDROW", db::Value(IdRow)))
+        if (Source)
             for (const char* side : {"IN", "OUT"}) {
-                if (!placeGiven(Rows, side)) continue;
+                if (!placeGiven(*Source, side)) continue;
                 const std::string s = side;
                 execOn(conn,
                        "INSERT INTO TempKartByCell (TypeMove, IdDocMove, IdRowDocMove, IdLabel, IdSection, "
                        "IdPartSection, IdStellage, IdCell, Kol, IdMachine) VALUES (:TypeMove, :IdDocMove, "
                        ":IdRowDocMove, :IdLabel, :IdSection, :IdPartSection, :IdStellage, :IdCell, :Kol, :IdMachine)",
                        {{"TypeMove", db::Value(std::string(s == "IN" ? "+" : "-"))}, {"IdDocMove", db::Value(IdDoc)},
-                        {"IdRowDocMove", db::Value(IdRow)}, {"IdLabel", db::Value(db::intOf(Rows, "IDLABEL"))},
+                        {"IdRowDocMove", db::Value(IdRow)}, {"IdLabel", db::Value(db::intOf(*Source, "IDLABEL"))},
                         {"IdSection", db::Value(IdSection())},
-                        {"IdPartSection", db::Value(db::intOf(Rows, "IDPARTSECTION" + s))},
-                        {"IdStellage", db::Value(db::intOf(Rows, "IDSTELLAGE" + s))},
-                        {"IdCell", db::Value(db::intOf(Rows, "IDCELL" + s))}, {"Kol", db::Value(db::floatOf(Rows, "KOL"))},
-                        {"IdMachine", db::Value(Shop->ComputerName)}});
+                        {"IdPartSection", db::Value(db::intOf(*Source, "IDPARTSECTION" + s))},
+                        {"IdStellage", db::Value(db::intOf(*Source, "IDSTELLAGE" + s))},
+                        {"IdCell", db::Value(db::intOf(*Source, "IDCELL" + s))},
+                        {"Kol", db::Value(db::floatOf(*Source, "KOL"))}, {"IdMachine", db::Value(Shop->ComputerName)}});
             }
         tx.commit();
     } catch (const std::exception& e) {
@@ -467,10 +467,17 @@ bool TfrmMoveByCell::writeRow(int IdRow) {
 
 void TfrmMoveByCell::EditRow(bool IsNewRow) {
     if (HeaderEdit || (!IsNewRow && (!Rows.active() || Rows.isEmpty()))) return;
+    EditMoveRow(Rows, IsNewRow, true);
+}
+
+bool TfrmMoveByCell::EditMoveRow(db::DataSet& Table, bool IsNewRow, bool GoodsPanelEnabled) {
+    if (!Shop || !Table.active()) return false;
     TfrmMoveByCellKart& k = *Kart;
-    const int idRow = IsNewRow ? Shop->idGenerator().NextId("MoveByCell") : db::intOf(Rows, "IDROW");
-    k.pnlLabel->SetIdValue(IsNewRow ? 0 : db::intOf(Rows, "IDLABEL"));
-    auto value = [&](const char* f) { return IsNewRow ? 0.0 : db::floatOf(Rows, f); };
+    const int given = IsNewRow ? 0 : db::intOf(Table, "IDROW");
+    const int idRow = given > 0 ? given : Shop->idGenerator().NextId("MoveByCell");
+    auto value = [&](const char* f) { return IsNewRow ? 0.0 : db::floatOf(Table, f); };
+    k.pnlLabel->SetIdValue(IsNewRow ? 0 : db::intOf(Table, "IDLABEL"));
+    k.pnlLabel->setEnabled(GoodsPanelEnabled);
     k.edtPartOut->SetValue(value("IDPARTSECTIONOUT"));
     k.edtStellageOut->SetValue(value("IDSTELLAGEOUT"));
     k.edtCellOut->SetValue(value("IDCELLOUT"));
@@ -478,31 +485,38 @@ void TfrmMoveByCell::EditRow(bool IsNewRow) {
     k.edtStellageIn->SetValue(value("IDSTELLAGEIN"));
     k.edtCellIn->SetValue(value("IDCELLIN"));
     k.edtKol->SetValue(value("KOL"));
-    if (k.showModal() != mr::Ok) return;
+    // Where the typing goes on: the target place once goods and a source
+    // are given, the goods first when there are none.
+    Control* first = k.edtPartOut;
+    if (k.pnlLabel->IdValue() <= 0 && GoodsPanelEnabled) first = k.pnlLabel;
+    else if (k.edtPartOut->GetValue() > 0) first = k.edtPartIn;
+    k.setActiveControl(first);
+    if (k.showModal() != mr::Ok) return false;
     const double kol = k.edtKol->GetValue();
     if (kol == 0) {
         // A row counted to nothing leaves the document.
-        if (!IsNewRow) Rows.deleteRecord();
-        writeRow(idRow);
-        return;
+        if (!IsNewRow) Table.deleteRecord();
+        writeRow(idRow, nullptr);
+        return true;
     }
     const TSelectedRows label = SelectRows(Shop->DatabaseName(), "SELECT Code, FullName FROM Label WHERE Id = :Id",
                                            {{"Id", db::Value(k.pnlLabel->IdValue())}});
-    if (IsNewRow) Rows.append();
-    else Rows.edit();
-    Rows["IDROW"].setAsInteger(idRow);
-    Rows["IDLABEL"].setAsInteger(k.pnlLabel->IdValue());
-    Rows["CODE"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][0].asString()));
-    Rows["NAME"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][1].asString()));
-    Rows["IDPARTSECTIONOUT"].setAsInteger(int64_t(k.edtPartOut->GetValue()));
-    Rows["IDSTELLAGEOUT"].setAsInteger(int64_t(k.edtStellageOut->GetValue()));
-    Rows["IDCELLOUT"].setAsInteger(int64_t(k.edtCellOut->GetValue()));
-    Rows["IDPARTSECTIONIN"].setAsInteger(int64_t(k.edtPartIn->GetValue()));
-    Rows["IDSTELLAGEIN"].setAsInteger(int64_t(k.edtStellageIn->GetValue()));
-    Rows["IDCELLIN"].setAsInteger(int64_t(k.edtCellIn->GetValue()));
-    Rows["KOL"].setAsFloat(kol);
-    Rows.post();
-    writeRow(idRow);
+    if (IsNewRow) Table.append();
+    else Table.edit();
+    Table["IDROW"].setAsInteger(idRow);
+    Table["IDLABEL"].setAsInteger(k.pnlLabel->IdValue());
+    Table["CODE"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][0].asString()));
+    Table["NAME"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][1].asString()));
+    Table["IDPARTSECTIONOUT"].setAsInteger(int64_t(k.edtPartOut->GetValue()));
+    Table["IDSTELLAGEOUT"].setAsInteger(int64_t(k.edtStellageOut->GetValue()));
+    Table["IDCELLOUT"].setAsInteger(int64_t(k.edtCellOut->GetValue()));
+    Table["IDPARTSECTIONIN"].setAsInteger(int64_t(k.edtPartIn->GetValue()));
+    Table["IDSTELLAGEIN"].setAsInteger(int64_t(k.edtStellageIn->GetValue()));
+    Table["IDCELLIN"].setAsInteger(int64_t(k.edtCellIn->GetValue()));
+    Table["KOL"].setAsFloat(kol);
+    Table.post();
+    writeRow(idRow, &Table);
+    return true;
 }
 
 void TfrmMoveByCell::DeleteRow() {
@@ -510,7 +524,7 @@ void TfrmMoveByCell::DeleteRow() {
     const int idRow = db::intOf(Rows, "IDROW");
     if (idRow <= 0 || !AskQuestion(caption(), "Удалить текущую запись ?")) return;
     Rows.deleteRecord();
-    writeRow(idRow);
+    writeRow(idRow, nullptr);
 }
 
 bool TfrmMoveByCell::CloseDocument(bool Post) {
@@ -527,8 +541,7 @@ bool TfrmMoveByCell::CloseDocument(bool Post) {
         execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc", {{"IdDoc", db::Value(IdDoc)}});
         for (Rows.first(); !Rows.eof(); Rows.next()) {
             const int idRow = db::intOf(Rows, "IDROW");
-            if (!writeRow(idRow)) return false;
-            Rows.locate("IDROW", db::Value(idRow));
+            if (!writeRow(idRow, &Rows)) return false;
         }
         tx.commit();
     } catch (const std::exception& e) {
@@ -541,6 +554,12 @@ bool TfrmMoveByCell::CloseDocument(bool Post) {
         if (!TShopMoveByCell(*Shop).ChangeStatus(IdDoc, 0, error)) ShowWarning(error);
     }
     return true;
+}
+
+TfrmMoveByCell* OpenMoveByCellForm() {
+    for (Form* f : app().forms())
+        if (auto* m = dynamic_cast<TfrmMoveByCell*>(f); m && m->visible()) return m;
+    return nullptr;
 }
 
 void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id, int IdReestrFields) {

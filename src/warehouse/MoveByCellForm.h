@@ -90,6 +90,11 @@ public:
     void btnHeaderClick();
     // The row card for a new row or the current one.
     void EditRow(bool IsNewRow);
+    // The row card over the current row of a rows table with the form's
+    // columns (the form's own, or the goods-selection card's during packet
+    // input): the row is written to TempKartByCell at once, a row counted 0
+    // leaves the table. True when the card was confirmed.
+    bool EditMoveRow(qx::db::DataSet& Table, bool IsNewRow, bool GoodsPanelEnabled);
     void DeleteRow();
     // Writes the rows; with Post a saved draft is posted as well.
     bool CloseDocument(bool Post);
@@ -100,7 +105,9 @@ public:
     void GetFieldValue(const std::string& Name, Variant& Value);
 
 private:
-    bool writeRow(int IdRow);
+    // The TempKartByCell rows of move row IdRow: removed, then written
+    // again from Source's current row (nothing more without a Source).
+    bool writeRow(int IdRow, const qx::db::DataSet* Source);
     void drawFields();
     int drawnFields_ = 0;
     bool closed_ = false;
@@ -109,6 +116,9 @@ private:
 // A place as the rows show it: part, rack and cell, each at least three
 // digits ("001 - 012 - 003"); empty when no place is given.
 std::string MoveByCellPlaceText(int IdPartSection, int IdStellage, int IdCell);
+
+// The move form open now (packet input runs over it), or null.
+TfrmMoveByCell* OpenMoveByCellForm();
 
 // Opens the form modally for a new (Id 0) or an existing draft.
 void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id, int IdReestrFields = 0);

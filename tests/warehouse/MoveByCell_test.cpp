@@ -3,7 +3,10 @@
 
 #include "warehouse/MoveByCell.h"
 
+#include "core/data/Module.h"
 #include "documents/DocFields.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "platform/db/ClientDataSet.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/ui/ButtonControls.h"
@@ -351,6 +354,59 @@ TEST_F(MoveByCellFormTest, TheAdditionalInformationOfAMoveAndItsDeleteScript) {
     ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IdReestrDopInfo_1", "0", "Реестр"));
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
     exec("DELETE FROM ReestrListFields");
+}
+
+// The goods-selection card's row during packet input: the move's row card
+// over the card's rows table, goods fixed, typing starting at the target
+// place; the row lands in TempKartByCell of the open move at once.
+TEST_F(MoveByCellFormTest, TheCardsRowIsEditedByTheMoveRowCard) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    ASSERT_TRUE(static_cast<bool>(DocFormPlugIns().CellMoveCard));
+    qx::db::ClientDataSet rows;
+    EXPECT_FALSE(DocFormPlugIns().CellMoveCard(rows, false));  // no move form open
+    move(1, 0);
+    bool goodsEnabled = true, focusOnTarget = false, confirmed = false;
+    std::string written;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        for (const char* name : {"IDROW", "IDLABEL", "IDPARTSECTIONIN", "IDSTELLAGEIN", "IDCELLIN", "IDPARTSECTIONOUT",
+                                 "IDSTELLAGEOUT", "IDCELLOUT"})
+            rows.addFieldDef(name, qx::db::FieldType::Integer);
+        rows.addFieldDef("CODE", qx::db::FieldType::String, 40);
+        rows.addFieldDef("NAME", qx::db::FieldType::String, 250);
+        rows.addFieldDef("KOL", qx::db::FieldType::Float);
+        rows.createDataSet();
+        rows.append();
+        rows["IDLABEL"].setAsInteger(1);
+        rows["IDPARTSECTIONOUT"].setAsInteger(1);
+        rows["IDSTELLAGEOUT"].setAsInteger(1);
+        rows["IDCELLOUT"].setAsInteger(1);
+        rows["KOL"].setAsFloat(5);
+        rows.post();
+        app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
+            auto& card = dynamic_cast<TfrmMoveByCellKart&>(k);
+            goodsEnabled = card.pnlLabel->enabled();
+            focusOnTarget = card.activeControl() == card.edtPartIn;
+            card.edtPartIn->SetValue(1);
+            card.edtStellageIn->SetValue(1);
+            card.edtCellIn->SetValue(3);
+            card.edtKol->SetValue(2);
+            card.BtnOk1->click();
+        });
+        confirmed = DocFormPlugIns().CellMoveCard(rows, false);
+        EXPECT_EQ(form.IdDoc, 1);
+        written = value("SELECT LIST(TypeMove || IdCell || '=' || CAST(Kol AS INTEGER), ' ') FROM (SELECT TypeMove, "
+                        "IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
+                      .asString();
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(goodsEnabled);
+    EXPECT_TRUE(focusOnTarget);
+    EXPECT_GT(rows.fieldByName("IDROW").asInteger(), 0);
+    EXPECT_EQ(written, "+3=2 -1=2");
 }
 
 } // namespace
