@@ -16,7 +16,9 @@
 #include "platform/value/DateTime.h"
 #include "ui/base/IBarCodeEvent.h"
 #include "ui/base/KeyboardWedge.h"
+#include "userfields/UserFieldsInfo.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -182,6 +184,28 @@ public:
     void itemEditLabelClick();
     // The search column of the current sort.
     TRevisionSearchField SearchField() const;
+
+    // ---- goods user fields and the statement --------------------------------------
+    // The section's goods categories ("1,5") with UseCategoryBySection.
+    std::string SectionCategories;
+    TUserFieldStrings UserFieldList, DependentFields, NumberFormats, YesNoFields, ListFields, ListValues, RefLinks,
+        AdditionTables;
+    // Upper-case display column -> the statement's column the sort and the
+    // search go through.
+    std::map<std::string, std::string> SortReplaces;
+    // The rows come from the bar-code table: a search by bar code while
+    // goods have several bar codes.
+    bool BarCodeTable = false;
+    // Reloads the user fields of goods for the section's categories and the
+    // sort replacements.
+    void LookLabelFields();
+    // The user fields shown as columns: display field, caption, width, check box.
+    struct TUserColumn {
+        std::string Field, Caption;
+        int Width = 0;
+        bool Check = false;
+    };
+    std::vector<TUserColumn> UserColumns() const;
 
     // ---- counting without typing (bar codes, text file, terminal) ------------
     qx::ui::ToolBar* barScan = nullptr;

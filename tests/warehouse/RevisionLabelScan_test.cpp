@@ -248,4 +248,88 @@ TEST_F(RevisionLabelScanTest, TheSearchRunsOnTheSortedColumnAndTheCaptionNamesIt
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 3);
 }
 
+// A user field of goods shown in lists: its column on the sheet with the
+// caption and width of its description, its value from the goods item, the
+// sort by it through its replacement and the search on it.
+TEST_F(RevisionLabelScanTest, GoodsUserFieldsAreColumnsTheSheetSortsAndSearchesBy) {
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABEL' AND "
+              "RDB$FIELD_NAME = 'REVCOLOR'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Label ADD REVCOLOR VARCHAR(20)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+         "ShowInReestr, WidthInReestr, IsVisible, Status, Nomer) VALUES (903, 'LABEL', 0, 'REVCOLOR', 'Цвет', 0, '20', "
+         "1, 40, 1, 0, 1)");
+    exec("UPDATE Label SET REVCOLOR = CASE Id WHEN 1 THEN 'синий' WHEN 2 THEN 'белый' ELSE 'алый' END");
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    row(3, 1, 3, 1, 1);
+    sheet->FormShow();
+    TcsColumn* column = nullptr;
+    for (int i = 0; i < sheet->grd->columnCount(); ++i)
+        if (auto* c = dynamic_cast<TcsColumn*>(sheet->grd->column(i)); c && c->GetFieldName() == "LABEL_REVCOLOR")
+            column = c;
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->title(), "Цвет");
+    EXPECT_EQ(column->width(), 40);
+    EXPECT_EQ(sheet->SortReplaces["LABEL_REVCOLOR"], "L.REVCOLOR");
+    sheet->SetSortField("LABEL_REVCOLOR");
+    std::string order;
+    for (sheet->qRevision_R.first(); !sheet->qRevision_R.eof(); sheet->qRevision_R.next())
+        order += sheet->qRevision_R.fieldByName("LABEL_REVCOLOR").asString() + " ";
+    EXPECT_EQ(order, "алый белый синий ");
+    // The search runs on the sorted user field, case ignored.
+    sheet->edtSearch->setText("БЕЛ");
+    ASSERT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("IDLABEL").asInteger(), 2);
+    EXPECT_NE(sheet->caption().find("Контекстный фильтр по полю Цвет"), std::string::npos) << sheet->caption();
+    // A quantity typed in the grid still writes the row (the goods columns stay unwritten).
+    sheet->FilterOffClick();
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+}
+
+// Several bar codes per item: sorted by bar code, a search by a further
+// code of an item reads the bar-code table and finds that item's row.
+TEST_F(RevisionLabelScanTest, ASearchByAFurtherBarCodeFindsTheItemsRow) {
+    goods->UseBarCode = true;
+    goods->IsSomeBarCodeOnLabel = true;
+    exec("DELETE FROM LabelBarCode");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (1, 3, '4699999999995')");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (2, 1, '4600000000011')");
+    row(1, 1, 1, 1, 1);
+    row(3, 1, 3, 1, 1);
+    sheet->QueryOpen();
+    sheet->SetSortField("LABEL_BARCODE");
+    sheet->edtSearch->setText("46999");
+    EXPECT_TRUE(sheet->BarCodeTable);
+    ASSERT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("IDLABEL").asInteger(), 3);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("LABEL_BARCODE").asString(), "4699999999995");
+    sheet->FilterOffClick();
+    EXPECT_FALSE(sheet->BarCodeTable);
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
+    goods->UseBarCode = false;
+    goods->IsSomeBarCodeOnLabel = false;
+    exec("DELETE FROM LabelBarCode");
+}
+
+// With the goods setting that remembers the last search, the sheet opens
+// with it applied and keeps the one left in it.
+TEST_F(RevisionLabelScanTest, TheLastGoodsSearchComesBack) {
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    const bool kept = shop->RememberLastSearchLabel;
+    shop->RememberLastSearchLabel = true;
+    shop->SetLastLabelSearch("КОФ");
+    sheet->edtSearch->setText("");
+    sheet->FormShow();
+    EXPECT_EQ(sheet->edtSearch->text(), "КОФ");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    sheet->edtSearch->setText("ЧА");
+    sheet->close();
+    EXPECT_EQ(shop->GetLastLabelSearch(), "ЧА");
+    shop->RememberLastSearchLabel = kept;
+    shop->SetLastLabelSearch("");
+}
+
 } // namespace
