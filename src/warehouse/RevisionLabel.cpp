@@ -193,7 +193,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
                            NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) |
-                           NavBit(nbPreview1) | NavBit(nbExcel1) | NavBit(nbExit1));
+                           NavBit(nbPreview1) | NavBit(nbExcel1) | NavBit(nbGridMode1) | NavBit(nbExit1));
     nav->SetDataSource(&dsRevision_R);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
@@ -226,6 +226,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
+    makePanels();
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(ui::Align::Client);
     grd->FieldIDName = "ID";
@@ -287,6 +288,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     };
     OnShow = [this](ui::Component*) { FormShow(); };
     OnClose = [this](ui::Component*, ui::CloseAction& Action) {
+        savePanels();
         grd->SaveLayoutOfUser();
         if (Shop && Shop->RememberLastSearchLabel && !Trim(edtSearch->text()).empty())
             Shop->SetLastLabelSearch(edtSearch->text());
@@ -355,6 +357,7 @@ void TfrmRevisionLabel::FormShow() {
     }
     QueryOpen();
     if (qRevision_R.active()) qRevision_R.first();
+    restorePanels();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
 }
@@ -565,7 +568,8 @@ void TfrmRevisionLabel::SetCellEditMode(bool On) {
     }
     CellEditMode = On;
     grd->SetReadOnly(!On);
-    edtSearch->setVisible(!On);
+    edtSearch->setVisible(!On && !btnNotSearch->down());
+    nav->Buttons(nbEdit1)->setDown(On);
     itemKol->setEnabled(!On && !ViewOnly);
     if (qRevision_R.active()) QueryOpen();
 }

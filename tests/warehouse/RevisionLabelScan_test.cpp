@@ -14,6 +14,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "support/TempDir.h"
+#include "goods/GoodsInfoMoves.h"
+#include "platform/ui/Docking.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "warehouse/Revision.h"
 #include "warehouse/ShopRevision.h"
@@ -330,6 +335,91 @@ TEST_F(RevisionLabelScanTest, TheLastGoodsSearchComesBack) {
     EXPECT_EQ(shop->GetLastLabelSearch(), "ЧА");
     shop->RememberLastSearchLabel = kept;
     shop->SetLastLabelSearch("");
+}
+
+// The sheet's window layout kept in a folder of the test.
+struct RevisionSheetLayoutUser : TLayoutUser {
+    std::string Folder;
+    int LayoutUserId() const override { return 1; }
+    std::string LayoutProfilePath() const override { return Folder; }
+};
+
+// "Движение" docks the movements of the current goods item and follows the
+// row; the group box follows its menu item; both come back with the sheet.
+TEST_F(RevisionLabelScanTest, TheMovementsPanelFollowsTheRowAndComesBackOpen) {
+    qx::test::TempDir dir;
+    RevisionSheetLayoutUser layoutUser;
+    layoutUser.Folder = dir.path().string();
+    sheet->FormLayout->User = &layoutUser;
+    TLayoutUser* const keptUser = FormLayoutDefaultUser;
+    FormLayoutDefaultUser = &layoutUser;
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    sheet->QueryOpen();
+    sheet->qRevision_R.first();
+    ASSERT_TRUE(sheet->btnMoves->visible());
+    EXPECT_FALSE(sheet->pnlMoves->visible());
+    sheet->btnMoves->setDown(true);
+    sheet->btnMovesClick();
+    EXPECT_TRUE(sheet->pnlMoves->visible());
+    const int first = sheet->qRevision_R.fieldByName("IDLABEL").asInteger();
+    EXPECT_EQ(sheet->frmMovesKart->IdLabel, first);
+    sheet->qRevision_R.next();
+    sheet->MovesTimer();
+    EXPECT_EQ(sheet->frmMovesKart->IdLabel, 3 - first);
+    EXPECT_FALSE(sheet->grd->showGroupBox());
+    sheet->nav->GroupItem->click();
+    EXPECT_TRUE(sheet->grd->showGroupBox());
+    EXPECT_TRUE(sheet->nav->GroupItem->checked());
+    sheet->close();
+    app().processMessages();
+    TfrmRevision* w = nullptr;
+    for (Form* f : app().forms())
+        if (auto* r = dynamic_cast<TfrmRevision*>(f)) w = r;
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    TfrmRevisionLabel* again = OpenRevisionSheet(*w, false);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->btnMoves->down());
+    EXPECT_TRUE(again->pnlMoves->visible());
+    EXPECT_TRUE(again->grd->showGroupBox());
+    sheet = again;
+    FormLayoutDefaultUser = keptUser;
+}
+
+// The search edit's hint in the status bar, the counted quantities bold
+// while typed in the grid, and the search switched off.
+TEST_F(RevisionLabelScanTest, TheSearchHintBoldQuantitiesAndTheSearchSwitchedOff) {
+    row(1, 1, 1, 1, 1);
+    sheet->QueryOpen();
+    sheet->SearchEntered();
+    ASSERT_EQ(sheet->StatusBar->panels().size(), 1u);
+    EXPECT_EQ(sheet->StatusBar->panels()[0].text,
+              "При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    sheet->GridEntered();
+    EXPECT_GT(sheet->StatusBar->panels().size(), 1u);
+    int kolColumn = -1;
+    for (int i = 0; i < sheet->grd->columnCount(); ++i)
+        if (sheet->grd->column(i)->fieldName() == "KOLREAL") kolColumn = i;
+    ASSERT_GE(kolColumn, 0);
+    auto bold = [&] {
+        GridCell cell;
+        cell.row = 0;
+        cell.column = kolColumn;
+        if (sheet->grd->OnDrawCell) sheet->grd->OnDrawCell(*sheet->grd, cell);
+        return cell.style.font.bold;
+    };
+    EXPECT_FALSE(bold());
+    sheet->SetCellEditMode(true);
+    EXPECT_TRUE(bold());
+    EXPECT_TRUE(sheet->nav->Buttons(nbEdit1)->down());
+    sheet->SetCellEditMode(false);
+    EXPECT_TRUE(sheet->edtSearch->visible());
+    sheet->btnNotSearch->setDown(true);
+    sheet->SetSearchDisabled(true);
+    EXPECT_FALSE(sheet->edtSearch->visible());
+    sheet->SetSearchDisabled(false);
+    EXPECT_TRUE(sheet->edtSearch->visible());
 }
 
 } // namespace
