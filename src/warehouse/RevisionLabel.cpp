@@ -217,6 +217,8 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     edtSearch = add<ui::Edit>("edtSearch");
     edtSearch->setAlign(ui::Align::Top);
     edtSearch->setHint("Поиск по наименованию");
+    // The search edit works in upper case.
+    edtSearch->setCharCase(ui::CharCase::Upper);
     edtSearch->OnChange = [this](ui::Component*) {
         // Typing a search switches the filter off.
         ScanCode.clear();
