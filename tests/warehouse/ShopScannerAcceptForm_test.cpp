@@ -45,6 +45,7 @@ protected:
         DocFormPlugIns() = savedPlugIns;
         exec("UPDATE Moves SET IdRights = NULL WHERE Id = 1");
         exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101)");
+        exec("UPDATE Moves SET IdShop = NULL WHERE Id = 1");
         RegisterLocalDatabase("DBTEMP", nullptr);
         local.reset();
         ReestrCommandsFixture::TearDown();
@@ -66,6 +67,7 @@ TEST_F(ScannerAcceptFormTest, ScannedCountsAndScannedGoodsReachTheFormsRows) {
         ASSERT_TRUE(settings.WriteValue("ДОКУМЕНТ", "CANADDGOODSSCANERACCEPT", canAdd ? "Да" : "Нет",
                                         "добавлять позиции"));
         addDoc(42, 1);
+        exec("UPDATE Moves SET IdShop = 3 WHERE Id = 1");
         // The program's rows take their ids from the generator, above those written here.
         exec("SET GENERATOR DOC TO 1000");
         TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
@@ -74,6 +76,8 @@ TEST_F(ScannerAcceptFormTest, ScannedCountsAndScannedGoodsReachTheFormsRows) {
         std::vector<std::string> said;
         app().responder().whenShown("frmScannerAccept").action([&](Form& form) {
             auto& s = dynamic_cast<TfrmScannerAccept&>(form);
+            // Goods added here are priced by the document's price group.
+            EXPECT_EQ(s.IdShop, 3);
             s.btnIsAutoBarcode->setDown(true);
             app().setActiveForm(&s);
             for (const char* code : {"4610000000019", "4610000000019", "4610000000019", "4610000000026",

@@ -767,6 +767,7 @@ bool TfrmDoc::itemScannerAcceptClick() {
     request.IdType = qx::db::intOf(*h, "IdType2");
     request.IdSpr = qx::db::intOf(*h, "IdSpr2");
     request.DeletedRowIds = &DeletedRowIds;
+    request.IdShop = Move.IdShop;
     request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
                       Trim(Move.Name) + ")";
     std::vector<std::pair<int, double>> added;
