@@ -497,15 +497,29 @@ bool formContext(TShop& Shop, TfrmDoc& Form, int IdCorrOper, TDocBackMode& Mode,
     db::DataSet* h = Form.datMain.dataSet();
     if (!h || !h->active()) return false;
     const bool plus = Form.Move.TypeMove == "+";
-    Mode.ReturnMode = true;
-    Mode.LimitKind = Form.Move.BackTypeOfSrok;
-    Mode.Days = Form.Move.BackCountDay;
-    Mode.FieldName = Form.Move.BackFieldName;
-    Mode.KolLimit = Form.Move.BackLimitKol;
+    // Returns when the kind has them, else documents on the basis of others.
+    Mode.ReturnMode = Form.Move.UseBack || !Form.Move.DoUse;
+    if (Mode.ReturnMode) {
+        Mode.LimitKind = Form.Move.BackTypeOfSrok;
+        Mode.Days = Form.Move.BackCountDay;
+        Mode.FieldName = Form.Move.BackFieldName;
+        Mode.KolLimit = Form.Move.BackLimitKol;
+    } else {
+        Mode.DoBack = Form.Move.DoBack;
+        Mode.LimitKind = Form.Move.DoDateLimit;
+        Mode.Days = Form.Move.DoDayCount;
+        Mode.FieldName = Form.Move.DoDayCountFieldName;
+        Mode.KolLimit = Form.Move.DoKolLimit;
+        const std::string suffix = UpperCaseRus(Trim(Form.Move.DoFieldNameSuffiks));
+        Mode.Suffix = suffix.empty() ? std::string("Back") : suffix;
+        Mode.Noun = Trim(Form.Move.DoPrim).empty() ? std::string("Возвр.") : Trim(Form.Move.DoPrim);
+    }
     Context.Direction = plus ? '+' : '-';
     Context.IdTypeOper = IdCorrOper != 0 ? IdCorrOper : db::intOf(*h, plus ? "IdType2" : "IdType1");
     Context.IdCounterparty = db::intOf(*h, plus ? "IdSpr2" : "IdSpr1");
     Context.IdTypeSection = Form.Move.IdTypeSection;
+    // The document's own record of the kind's object of accounting.
+    Context.IdAnalit = db::intOf(*h, plus ? "IdSpr1" : "IdSpr2");
     Context.DocDate = db::dateOf(*h, "DateDoc");
     if (h->findField("IdCurrency")) Context.IdCurrency = db::intOf(*h, "IdCurrency");
     // The counterparty's period field (kind 2), read by a checked name.

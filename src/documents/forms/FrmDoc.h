@@ -495,6 +495,12 @@ public:
     // for kinds with returns while the returns form is part of the program).
     qx::ui::MenuItem* itemBack = nullptr;
     bool itemBackClick();
+    // "Документ на основании ..." (the kind's DONAME, key DOKEY): the same
+    // window for kinds that enter documents on the basis of earlier ones.
+    qx::ui::MenuItem* itemDO = nullptr;
+    bool itemDOClick();
+    // Both openers of that window; Method and Text name a failure.
+    bool openReturnsForm(const char* Method, const char* Text);
     // "Подтверждение количества в накладной": the scanner acceptance of the
     // rows (shown while it is part of the program).
     qx::ui::MenuItem* itemScannerAccept = nullptr;
