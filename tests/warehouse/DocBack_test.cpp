@@ -11,7 +11,9 @@
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
 
+#include "documents/FrmReestrSearch.h"
 #include "references/csCurrency.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +331,33 @@ TEST_F(DocBackTest, ADocumentAskedByItsCodeIsListedAloneAndAFullyTakenRowIsRefus
     f->FindDocById();  // cancelled: all again
     EXPECT_EQ(f->Docs.recordCount(), 2);
     EXPECT_EQ(f->caption(), "Покупатели Покупатель");
+    // F7: the search dialog's number page finds document 102; a number of
+    // none stays where it was and says so.
+    for (const char* number : {"102", "999"}) {
+        SCOPED_TRACE(number);
+        f->Docs.first();
+        qx::ui::app().responder().whenShown("frmReestrSearch").action([number](qx::ui::Form& d) {
+            auto& dlg = dynamic_cast<TfrmReestrSearch&>(d);
+            EXPECT_FALSE(dlg.tsSummaV->tabVisible());
+            EXPECT_FALSE(dlg.tsKontrAgent1->tabVisible());
+            dlg.SetActivePage(TReestrSearchPage::NDoc);
+            dlg.edtNDoc->setText(number);
+        }).result(qx::ui::mr::Ok);
+        boxes.clear();
+        qx::ui::KeyCode f7 = qx::ui::vk::F7;
+        f->OnKeyDown(f, f7, qx::ui::shift::None);
+        if (std::string(number) == "102") {
+            EXPECT_EQ(f->Docs.fieldByName("ID").asInteger(), 2);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_EQ(f->Docs.fieldByName("ID").asInteger(), 1);
+            EXPECT_EQ(boxes, (std::vector<std::string>{"Элемент не найден"}));
+        }
+    }
+    // The navigator's preview asks for the source document's report.
+    boxes.clear();
+    f->nav->BtnClick(nbPreview1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Отчет с кодом 53 не найден в списке отчетов"}));
     f->setName("");
     f->release();
 }
