@@ -9,6 +9,7 @@
 #include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
 #include "equipment/csScaner.h"
+#include "stock/ShopKartByBatch.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/Field.h"
@@ -58,7 +59,7 @@ std::string textOf(const db::Value& V) { return V.isNull() ? std::string() : Tri
 } // namespace
 
 std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName, int IdDoc, const std::string& Suffix,
-                                                 std::string& Error) {
+                                                 std::string& Error, const TDocBackRowsKind& Kind) {
     std::vector<TDocBackSourceRow> out;
     const std::string s = linkSuffix(Suffix);
     if (!plainUpperName(s)) {
@@ -66,12 +67,26 @@ std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName
         return out;
     }
     try {
-        const TSelectedRows rows =
-            SelectRows(DatabaseName,
-                       "SELECT Doc.Id, Doc.IdLabel, Label.IdCategory, Label.Code, Label.FullName, Label.Ed, "
-                       "Label.BarCode, Doc.Kol, Doc.Kol" + s + ", Doc.Cena, Doc.Cena_Nac, Doc.CenaV FROM Doc LEFT "
-                       "OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id",
-                       {{"IdDoc", db::Value(IdDoc)}});
+        TSqlParamValues params{{"IdDoc", db::Value(IdDoc)}};
+        std::string sql;
+        if (!Kind.ByBatch) {
+            sql = "SELECT Doc.Id, Doc.IdLabel, Label.IdCategory, Label.Code, Label.FullName, Label.Ed, Label.BarCode, "
+                  "Doc.Kol, Doc.Kol" + s + ", Doc.Cena, Doc.Cena_Nac, Doc.CenaV, 0, 0 FROM Doc LEFT OUTER JOIN Label "
+                  "ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc ORDER BY Label.FullName_Ind, Doc.IdLabel";
+        } else {
+            // The batch rows of the source, each with its document row's prices.
+            sql = "SELECT DocByBatch.Id, DocByBatch.IdLabel, Label.IdCategory, Label.Code, Label.FullName, Label.Ed, "
+                  "Label.BarCode, DocByBatch.Kol, DocByBatch.Kol" + s + ", Doc.Cena, Doc.Cena_Nac, Doc.CenaV, "
+                  "Doc.Id, DocByBatch.IdLabelByBatch FROM DocByBatch LEFT OUTER JOIN Label ON Label.Id = "
+                  "DocByBatch.IdLabel LEFT OUTER JOIN Doc ON Doc.Id = DocByBatch.IdRowDoc WHERE DocByBatch.IdDoc = "
+                  ":IdDoc AND Doc.IdDoc = :IdDoc";
+            if (Kind.IdSection > 0) {
+                sql += " AND DocByBatch.IdSection = :IdSection";
+                params.push_back({"IdSection", db::Value(Kind.IdSection)});
+            }
+            sql += " ORDER BY Label.FullName_Ind, DocByBatch.IdLabel";
+        }
+        const TSelectedRows rows = SelectRows(DatabaseName, sql, params);
         const db::Value currency =
             SelectOneValue(DatabaseName, "SELECT IdCurrency FROM Main WHERE Id = :IdDoc", {{"IdDoc", db::Value(IdDoc)}});
         for (const auto& r : rows.Rows) {
@@ -90,6 +105,8 @@ std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName
             x.Cena = numberOf(r[9]);
             x.CenaNac = numberOf(r[10]);
             x.CenaV = numberOf(r[11]);
+            x.IdRowDoc = db::intOf(r[12]);
+            x.IdLabelByBatch = db::intOf(r[13]);
             out.push_back(x);
         }
     } catch (const std::exception& e) {
@@ -118,9 +135,14 @@ bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, cons
     }
     const std::string t = "\"" + TableName + "\"";
     const std::string idDoc = "IdDoc" + s, idRow = "IdRow" + s;
+    // A batch row is linked by its own id in IdRowBackBatch, its document
+    // row in IdRow<S>.
+    const bool batch = Row.IdRowDoc > 0;
     db::Params p;
     p.set("IdDocS", db::Value(Row.IdDoc));
-    p.set("IdRowS", db::Value(Row.IdRow));
+    p.set("IdRowS", db::Value(batch ? Row.IdRowDoc : Row.IdRow));
+    p.set("IdRowBatch", db::Value(batch ? Row.IdRow : 0));
+    p.set("IdLabelByBatch", db::Value(batch ? Row.IdLabelByBatch : 0));
     p.set("Kol", db::Value(Kol));
     p.set("Summa", db::Value(RoundToDigits(2, Kol * Row.Cena)));
     p.set("SummaNac", db::Value(RoundToDigits(2, Kol * Row.CenaNac)));
@@ -128,7 +150,10 @@ bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, cons
     try {
         Local.startTransaction();
         const db::Value existing =
-            Local.selectValue("SELECT IdRow FROM " + t + " WHERE " + idDoc + " = :IdDocS AND " + idRow + " = :IdRowS", p);
+            batch ? Local.selectValue("SELECT IdRow FROM " + t + " WHERE IdRowBackBatch = :IdRowBatch", p)
+                  : Local.selectValue("SELECT IdRow FROM " + t + " WHERE " + idDoc + " = :IdDocS AND " + idRow +
+                                          " = :IdRowS",
+                                      p);
         if (!existing.isNull()) {
             p.set("IdRow", existing);
             Local.execSql("UPDATE " + t +
@@ -151,8 +176,10 @@ bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, cons
             p.set("CenaV", db::Value(Row.CenaV));
             Local.execSql("INSERT INTO " + t + " (IdRow, nRow, IdLabel, IdCategory, name, Code, BarCode, Ed, kol, InputKol, "
                               "cena, cena_nac, CenaV, summa, summa_nac, SummaV, " + idDoc + ", " + idRow +
+                              (batch ? ", IdRowBackBatch, IdLabelByBatch" : "") +
                               ") VALUES (:IdRow, :NRow, :IdLabel, :IdCategory, :Name, :Code, :BarCode, :Ed, :Kol, :Kol, "
-                              ":Cena, :CenaNac, :CenaV, :Summa, :SummaNac, :SummaV, :IdDocS, :IdRowS)",
+                              ":Cena, :CenaNac, :CenaV, :Summa, :SummaNac, :SummaV, :IdDocS, :IdRowS" +
+                              (batch ? ", :IdRowBatch, :IdLabelByBatch" : "") + ")",
                           p);
         }
         Local.commit();
@@ -321,7 +348,15 @@ void TfrmDocBack::DocScroll() {
     SourceRows.clear();
     if (Docs.active() && !Docs.isEmpty() && Shop) {
         std::string error;
-        SourceRows = DocBackSourceRows(Shop->DatabaseName(), db::intOf(Docs, "ID"), Mode.Suffix, error);
+        TDocBackRowsKind kind;
+        kind.ByBatch = ByBatch;
+        // Scheme 1 keeps batches per section: those of the side the goods came from.
+        if (ByBatch && BatchScheme == 1) {
+            const TSelectedRows h = SelectRows(Shop->DatabaseName(), "SELECT IdSpr1, IdSpr2 FROM Main WHERE Id = :Id",
+                                               {{"Id", db::Value(db::intOf(Docs, "ID"))}});
+            if (!h.Empty()) kind.IdSection = db::intOf(h.Rows[0][Context.Direction == '-' ? 0 : 1]);
+        }
+        SourceRows = DocBackSourceRows(Shop->DatabaseName(), db::intOf(Docs, "ID"), Mode.Suffix, error, kind);
         if (!error.empty()) ShowError(error);
     }
     Rows.close();
@@ -556,6 +591,9 @@ bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdC
     f->BaseCaption = Trim(Caption);
     f->setCaption(f->BaseCaption);
     f->UseSF = Form.Move.UseSF;
+    TShopKartByBatch& batches = Shop.ShopKartByBatch ? *Shop.ShopKartByBatch : Shop.Service<TShopKartByBatch>();
+    f->ByBatch = batches.UseKartByBatch;
+    f->BatchScheme = batches.KartByBatchScheme;
     bool wrote = false;
     // The document may be asked for by its code first.
     bool opened = false;

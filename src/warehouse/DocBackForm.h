@@ -46,17 +46,31 @@ struct TDocBackSourceRow {
     double Cena = 0, CenaNac = 0, CenaV = 0;
     // The source document's currency (0: none).
     int IdCurrency = 0;
+    // Under batch accounting a row is a batch row of the source (IdRow the
+    // DocByBatch row, IdRowDoc its document row, IdLabelByBatch its card).
+    int IdRowDoc = 0;
+    int IdLabelByBatch = 0;
     double Left() const { return Kol - KolTaken; }
+};
+
+// Which rows of a source document are offered: its document rows, or under
+// batch accounting its batch rows (of the side's section under batch
+// scheme 1).
+struct TDocBackRowsKind {
+    bool ByBatch = false;
+    // Scheme 1: only the batch rows of this section (0: all).
+    int IdSection = 0;
 };
 
 // The rows of a source document (the link suffix checked as in
 // DocBackInitQuery; Error when it is not).
 std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName, int IdDoc, const std::string& Suffix,
-                                                 std::string& Error);
+                                                 std::string& Error, const TDocBackRowsKind& Kind = {});
 // Writes Kol of a source row into the local rows: the local row already
 // linked to the source row is edited, otherwise one is added with the
-// links (IdDoc<S>, IdRow<S>) and the source's prices. Refused above Max
-// (0: no maximum), or at 0 or below.
+// links (IdDoc<S>, IdRow<S>; a batch row also IdRowBackBatch and its batch
+// card) and the source's prices. Refused above Max (0: no maximum), or at 0
+// or below.
 bool DocBackTakeRow(qx::db::LocalDatabase& Local, const std::string& TableName, const std::string& Suffix,
                     const TDocBackSourceRow& Row, double Kol, double Max, std::string& Error);
 
@@ -91,6 +105,9 @@ public:
     std::string BaseCaption;
     // The kind of movement uses invoices: the search offers their numbers.
     bool UseSF = false;
+    // Batch accounting: the sources' batch rows are offered.
+    bool ByBatch = false;
+    int BatchScheme = 0;
     TDBNavigator1* nav = nullptr;
     TSprPopup *pppDocs = nullptr, *pppRows = nullptr;
     qx::ui::MenuItem *itemSearch = nullptr, *itemFindById = nullptr, *itemInputKol = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
+#include "ui/grids/DBToolBar.h"
 #include "warehouse/DocBackForm.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,10 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     app().responder().whenShown("frmDocListForBack").action([&](Form& form) {
         auto& l = dynamic_cast<TfrmDocListForBack&>(form);
         listed = l.Data.recordCount();
+        // The navigator's preview asks for the list's report.
+        boxes.clear();
+        l.nav->BtnClick(nbPreview1);
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Отчет с кодом 28 не найден в списке отчетов"}));
         l.edtFind->setText("№ 51 ");
         filtered = l.Data.recordCount();
         l.pressKey(vk::Return);

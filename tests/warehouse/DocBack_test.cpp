@@ -362,4 +362,51 @@ TEST_F(DocBackTest, ADocumentAskedByItsCodeIsListedAloneAndAFullyTakenRowIsRefus
     f->release();
 }
 
+// Under batch accounting the source's batch rows are offered (scheme 1:
+// those of the side's section); a batch row taken is linked by its own id
+// and its document row, and taken again edits the same local row.
+TEST_F(DocBackTest, BatchRowsOfASourceAreTakenWithTheirBatchLink) {
+    exec("DELETE FROM DocByBatch");
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, Status, IsInvoice, Typs, Summa, "
+         "CountRow) VALUES (7, '7', '10.03.2024', 1, 10, 1, 11, 1, 0, 0, 0, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolBack, Cena, Summa) VALUES (70, 7, 1, 5, 1, 2, 10)");
+    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabel, IdLabelByBatch, Kol, KolBack, IdSection) VALUES "
+         "(701, 7, 70, 1, 91, 3, 1, 10)");
+    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabel, IdLabelByBatch, Kol, KolBack, IdSection) VALUES "
+         "(702, 7, 70, 1, 92, 2, 0, 11)");
+    std::string error;
+    TDocBackRowsKind kind;
+    kind.ByBatch = true;
+    std::vector<TDocBackSourceRow> rows = DocBackSourceRows(MainConnectionName, 7, "Back", error, kind);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].IdRow + rows[1].IdRow, 701 + 702);
+    kind.IdSection = 10;
+    rows = DocBackSourceRows(MainConnectionName, 7, "Back", error, kind);
+    ASSERT_EQ(rows.size(), 1u);
+    const TDocBackSourceRow& r = rows[0];
+    EXPECT_EQ(r.IdRow, 701);
+    EXPECT_EQ(r.IdRowDoc, 70);
+    EXPECT_EQ(r.IdLabelByBatch, 91);
+    EXPECT_DOUBLE_EQ(r.Left(), 2);
+    EXPECT_DOUBLE_EQ(r.Cena, 2);
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path().string());
+    local.execSql("CREATE TABLE d_batch (IdRow Integer, IdLabel Integer, IdCategory Integer, name Char(50), Code "
+                  "Char(15), BarCode Char(20), Ed Char(4), kol Numeric(19,3), InputKol Numeric(19,3), cena "
+                  "Numeric(19,6), cena_nac Numeric(19,4), CenaV Numeric(19,7), summa Numeric(19,5), summa_nac "
+                  "Numeric(19,2), SummaV Numeric(19,7), IdDocBack Integer, IdRowBack Integer, IdRowBackBatch Integer, "
+                  "IdLabelByBatch Integer, nRow Integer)");
+    ASSERT_TRUE(DocBackTakeRow(local, "d_batch", "Back", r, 1, 2, error)) << error;
+    ASSERT_TRUE(DocBackTakeRow(local, "d_batch", "Back", r, 2, 2, error)) << error;
+    EXPECT_FALSE(DocBackTakeRow(local, "d_batch", "Back", r, 3, 2, error));
+    EXPECT_EQ(error, "Количество возвращено не может быть больше 2");
+    EXPECT_EQ(local.selectValue("SELECT COUNT(*) FROM d_batch").asInt64(), 1);
+    EXPECT_EQ(local.selectValue("SELECT IdDocBack || '/' || IdRowBack || '/' || IdRowBackBatch || '/' || "
+                                "IdLabelByBatch || '/' || kol FROM d_batch")
+                  .asString(),
+              "7/70/701/91/2");
+    exec("DELETE FROM DocByBatch");
+}
+
 } // namespace
