@@ -52,6 +52,7 @@ class TcsViewQuery;
 class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
+class TqxInsertRecord;
 namespace qx::db {
 class DataSet;
 }
@@ -268,6 +269,10 @@ public:
     qx::ui::MenuItem* itemSelectAll = nullptr;
     qx::ui::MenuItem* itemDeselectAll = nullptr;
     qx::ui::MenuItem* itemDeleteAllRow = nullptr;
+    // The marked rows of a saved document shown read-only (their Doc ids):
+    // the mark commands work on them while no working copy is open.
+    TqxInsertRecord* ViewMarks = nullptr;
+    bool viewMarking() const;
     // A discount chosen from the discount list applied to the rows (the
     // kind's discount settings take the chosen column and percent); false
     // when none was chosen.
