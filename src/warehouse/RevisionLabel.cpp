@@ -347,8 +347,13 @@ void TfrmRevisionLabel::FormShow() {
     }
     LookLabelFields();
     MakeColumns();
-    // The user's own layout of the grid, or the name order.
-    if (!grd->LoadLayoutOfUser()) SortField.clear();
+    // The user's own layout of the grid (with its sort), or the name order.
+    if (grd->LoadLayoutOfUser()) {
+        const std::string sorted = grd->GetSortFieldName();
+        SortField = UpperCaseRus(Trim(sorted.substr(0, sorted.find(','))));
+    } else {
+        SortField.clear();
+    }
     // The last goods search comes back when the goods settings say so.
     const std::string last = Shop->RememberLastSearchLabel ? Shop->GetLastLabelSearch() : std::string();
     if (!last.empty() && Trim(edtSearch->text()).empty()) {
