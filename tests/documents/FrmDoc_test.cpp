@@ -1356,6 +1356,51 @@ TEST_F(FrmDocTest, MarkedGoodsJoinThePriceGroupTheyShareAndLeaveItOnlyWhenConfir
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc IN (100, 101)").asInt64(), 4);
 }
 
+// A saved document shown read-only: its rows are marked by their Doc ids
+// (Space, "Отметить все строки"), the first column shows the mark, and the
+// price groups take the goods of the marked rows from the server's rows.
+TEST_F(FrmDocTest, AReadOnlyViewMarksItsRowsForThePriceGroups) {
+    draft(16, 4, {{100, 1, 10}, {101, 1, 20}});
+    exec("UPDATE Label SET IdPriceGroup = 0 WHERE Id IN (100, 101)");
+    shop->UsePriceGroups = true;
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n304=,1,\r\n");
+    std::string marked, allMarked, firstText;
+    bool shownItems = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.IsViewOnly());
+        shownItems = f.miPriceGroups->visible();
+        EXPECT_EQ(f.GetMarkedLabelIds(), "");
+        EXPECT_FALSE(f.miUnionInPriceGroupsClick());  // nothing marked
+        f.RowsQuery()->first();
+        f.setActiveControl(f.grdRows);
+        f.pressKey(vk::Space);
+        marked = f.GetMarkedLabelIds();
+        GridCell cell;
+        cell.row = 0;
+        cell.column = 0;
+        cell.text = "A1";
+        if (f.grdRows->OnDrawCell) f.grdRows->OnDrawCell(*f.grdRows, cell);
+        firstText = cell.text;
+        f.itemSelectAllClick();
+        allMarked = f.GetMarkedLabelIds();
+        EXPECT_TRUE(f.miUnionInPriceGroupsClick());
+        f.itemDeselectAllClick();
+        EXPECT_EQ(f.GetMarkedLabelIds(), "");
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 16, true);
+    shop->UsePriceGroups = false;
+    EXPECT_TRUE(shownItems);
+    EXPECT_EQ(marked, "100");
+    EXPECT_NE(firstText, "A1");
+    EXPECT_EQ(firstText.substr(firstText.size() - 3), " A1");
+    EXPECT_EQ(allMarked, "100,101");
+    const std::string groups = value("SELECT LIST(DISTINCT IdPriceGroup, ',') FROM Label WHERE Id IN (100, 101)").asString();
+    EXPECT_NE(groups, "0");
+    EXPECT_EQ(groups.find(','), std::string::npos);
+    exec("UPDATE Label SET IdPriceGroup = 0 WHERE Id IN (100, 101)");
+}
+
 TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
     draft(96, 4, {{100, 2, 10}, {101, 1, 20}});
     app().responder().whenShown("frmDoc").action([](Form& form) {

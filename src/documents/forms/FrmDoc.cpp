@@ -220,9 +220,12 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
                                     [this](Component*) { itemKartByCellOutClick(); });
     itemKartByCellOut->setName("itemKartByCellOut");
     itemKartByCellOut->setVisible(false);
-    itemBack = pmRows->add("Возврат по документу", 0, [this](Component*) { itemBackClick(); });
+    itemBack = pmRows->add("Возврат по документу", makeShortCut('B', shift::Ctrl), [this](Component*) { itemBackClick(); });
     itemBack->setName("itemBack");
     itemBack->setVisible(false);
+    itemDO = pmRows->add("Документ на основании ...", 0, [this](Component*) { itemDOClick(); });
+    itemDO->setName("itemDO");
+    itemDO->setVisible(false);
     itemScannerAccept = pmRows->add("Подтверждение количества в накладной", 0,
                                     [this](Component*) { itemScannerAcceptClick(); });
     itemScannerAccept->setName("itemScannerAccept");
@@ -725,6 +728,11 @@ void TfrmDoc::showPlugInItems() {
     const TDocFormPlugIns& p = DocFormPlugIns();
     itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
     itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
+    // The basis mode is the kind's when it has no returns.
+    itemDO->setVisible(!Move.UseBack && Move.DoUse && static_cast<bool>(p.ReturnsForm));
+    itemDO->setEnabled(itemDO->visible() && rowsMode && canEditRows());
+    itemDO->setCaption(Trim(Move.DoName).empty() ? std::string("Документ на основании ...") : Trim(Move.DoName));
+    itemDO->setShortCut(Trim(Move.DoKey).empty() ? ShortCut(0) : textToShortCut(Trim(Move.DoKey)));
     itemLargeKart->setEnabled(rowsMode && canEditRows());
     itemLargeKartBack->setVisible(Move.UseBack || Move.DoUse);
     itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
@@ -733,15 +741,39 @@ void TfrmDoc::showPlugInItems() {
 }
 
 bool TfrmDoc::itemBackClick() {
+    if (!itemBack->enabled()) return false;
+    return openReturnsForm("itemBackClick", "Оформление возврата по документам");
+}
+
+bool TfrmDoc::itemDOClick() {
+    if (!itemDO->enabled()) return false;
+    return openReturnsForm("itemDOClick", "Формирование документов на основании");
+}
+
+bool TfrmDoc::openReturnsForm(const char* Method, const char* Text) {
     const TDocFormPlugIns& p = DocFormPlugIns();
-    if (!p.ReturnsForm || !itemBack->enabled()) return false;
+    if (!p.ReturnsForm) return false;
     qx::db::DataSet* h = datMain.dataSet();
     if (!h || !h->active()) return false;
+    if (!State.IsKolEditedByRow) {
+        ShowWarning("Запрещено менять количество по строкам в документе");
+        return false;
+    }
+    if (!State.IsSummaEditedByRow) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return false;
+    }
     const bool plus = Move.TypeMove == "+";
     const int corr = qx::db::intOf(*h, plus ? "IdType2" : "IdType1");
     const std::string caption = headerText(*h, plus ? "NameType2" : "NameType1") + " " +
                                 headerText(*h, plus ? "NameSpr2" : "NameSpr1");
-    const bool wrote = p.ReturnsForm(*this, caption, corr);
+    bool wrote = false;
+    try {
+        wrote = p.ReturnsForm(*this, caption, corr);
+    } catch (const std::exception& e) {
+        ReportError(className(), Method, std::string(Text) + ": " + e.what(), true);
+    }
+    RefreshRows(true);
     showHeaderTexts();
     return wrote;
 }
@@ -767,6 +799,7 @@ bool TfrmDoc::itemScannerAcceptClick() {
     request.IdType = qx::db::intOf(*h, "IdType2");
     request.IdSpr = qx::db::intOf(*h, "IdSpr2");
     request.DeletedRowIds = &DeletedRowIds;
+    request.IdShop = Move.IdShop;
     request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
                       Trim(Move.Name) + ")";
     std::vector<std::pair<int, double>> added;

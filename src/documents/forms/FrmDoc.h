@@ -52,6 +52,7 @@ class TcsViewQuery;
 class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
+class TqxInsertRecord;
 namespace qx::db {
 class DataSet;
 }
@@ -268,6 +269,10 @@ public:
     qx::ui::MenuItem* itemSelectAll = nullptr;
     qx::ui::MenuItem* itemDeselectAll = nullptr;
     qx::ui::MenuItem* itemDeleteAllRow = nullptr;
+    // The marked rows of a saved document shown read-only (their Doc ids):
+    // the mark commands work on them while no working copy is open.
+    TqxInsertRecord* ViewMarks = nullptr;
+    bool viewMarking() const;
     // A discount chosen from the discount list applied to the rows (the
     // kind's discount settings take the chosen column and percent); false
     // when none was chosen.
@@ -495,6 +500,12 @@ public:
     // for kinds with returns while the returns form is part of the program).
     qx::ui::MenuItem* itemBack = nullptr;
     bool itemBackClick();
+    // "Документ на основании ..." (the kind's DONAME, key DOKEY): the same
+    // window for kinds that enter documents on the basis of earlier ones.
+    qx::ui::MenuItem* itemDO = nullptr;
+    bool itemDOClick();
+    // Both openers of that window; Method and Text name a failure.
+    bool openReturnsForm(const char* Method, const char* Text);
     // "Подтверждение количества в накладной": the scanner acceptance of the
     // rows (shown while it is part of the program).
     qx::ui::MenuItem* itemScannerAccept = nullptr;

@@ -99,11 +99,23 @@ void TfrmDoc::addRowCommandItems() {
     lblLastCena_P = pnlLastCena_P->add<qx::ui::Label>("lblLastCena_P");
     lblLastCena_P->setBounds(8, 22, 580, 19);
     lblLastCena_P->setCaption("");
+    // A read-only view marks the Doc ids of its rows; the first column
+    // shows the mark.
+    ViewMarks = make<TqxInsertRecord>("ViewMarks");
+    ViewMarks->SetFieldId("ID");
+    ViewMarks->Grid = grdRows;
+    auto earlierDraw = grdRows->OnDrawCell;
+    grdRows->OnDrawCell = [this, earlierDraw](const qx::ui::DataGrid& g, qx::ui::GridCell& cell) {
+        if (earlierDraw) earlierDraw(g, cell);
+        if (cell.column != 0 || canEditRows() || ViewMarks->GetMarkedCount() == 0) return;
+        if (ViewMarks->GetMarkIconIndex(cell.row) == 1 && Document == nullptr)
+            cell.text = insSymbol(*MainShop) + " " + cell.text;
+    };
     // Space in the rows marks the current row and moves on.
     qx::ui::KeyEvent previous = grdRows->OnKeyDown;
     grdRows->OnKeyDown = [this, previous](Component* sender, qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
         if (previous) previous(sender, key, shift);
-        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && canEditRows()) {
+        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && (canEditRows() || viewMarking())) {
             itemInsClick();
             key = 0;
         }
@@ -183,7 +195,16 @@ bool TfrmDoc::CopyRowClick() {
     return newRowInCard(true);
 }
 
+bool TfrmDoc::viewMarking() const { return !canEditRows() && rows_ && rows_->active() && MainShop; }
+
 void TfrmDoc::itemInsClick() {
+    if (viewMarking()) {
+        if (rows_->isEmpty()) return;
+        ViewMarks->ToggleMark(qx::db::intOf(*rows_, "ID"));
+        rows_->next();
+        grdRows->linkChanged(qx::ui::Change::Data);
+        return;
+    }
     if (!canEditRows()) return;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (t.isEmpty()) return;
@@ -212,6 +233,10 @@ void markAllRows(TcsDocument& Document, const std::string& Symbol) {
 } // namespace
 
 void TfrmDoc::itemSelectAllClick() {
+    if (viewMarking()) {
+        ViewMarks->MarkAll();
+        return;
+    }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, insSymbol(Document->Shop()));
@@ -221,6 +246,10 @@ void TfrmDoc::itemSelectAllClick() {
 }
 
 void TfrmDoc::itemDeselectAllClick() {
+    if (viewMarking()) {
+        ViewMarks->UnmarkAll();
+        return;
+    }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, std::string());
