@@ -25,10 +25,12 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "references/CurrencyPanel.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace qx::ui;
 
@@ -215,6 +217,7 @@ void TfrmDoc::ReadHeader() {
     const bool sf = Oper.UseSF || Move.UseSF || CorrOpers.UseSF;
     edtSF->setVisible(sf);
     lblSF->setVisible(sf);
+    readHeaderEdits(inserting);
     applyCorrOperModel(corr);
 }
 
@@ -228,17 +231,22 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
         const qx::db::Field* days = record->findField("SrokOpl");
         const TPaymentTerm term = ProposedPaymentTerm(docDate(), days && !days->isNull() ? int(days->asInteger()) : 0,
                                                       State.SrokOplTyped);
-        if (term.Proposed && headerEditing(h) && State.IsLoaded)
-            if (qx::db::Field* f = h->findField("SrokOpl")) SetFieldFromVariant(*f, Variant(term.Date));
+        if (term.Proposed) {
+            edtSrokOpl->setValue(DateTimeEdit::Moment(std::chrono::sys_days(term.Date.datePart().days())));
+            if (headerEditing(h) && State.IsLoaded)
+                if (qx::db::Field* f = h->findField("SrokOpl")) SetFieldFromVariant(*f, Variant(term.Date));
+        }
     }
     ReportVariables().Set("datedoc", Variant(docDate()));
     discountFromCounterparty(id);
     UpdateCalcNdsFlag();
-    if (!State.IsLoaded || !headerEditing(h) || DocState == dsHeader) return;
-    setIfPresent(*h, sides.CorrSpr, id > 0 ? id : 0);
-    if (id > 0) setIfPresent(*h, std::string("Name") + (sides.CorrSpr + 2), Trim(pnlKontrAgent->EditNameText()));
-    ReportVariables().Set(sides.CorrSpr, Variant(id));
-    showHeaderTexts();
+    if (State.IsLoaded && headerEditing(h) && DocState != dsHeader) {
+        setIfPresent(*h, sides.CorrSpr, id > 0 ? id : 0);
+        if (id > 0) setIfPresent(*h, std::string("Name") + (sides.CorrSpr + 2), Trim(pnlKontrAgent->EditNameText()));
+        ReportVariables().Set(sides.CorrSpr, Variant(id));
+        showHeaderTexts();
+    }
+    RunHeaderFocusScript("IDCORRANALIT");
 }
 
 void TfrmDoc::pnlAnalitAfterUserSetCode() {
@@ -332,6 +340,10 @@ void TfrmDoc::OnCorrOperChosen() {
     lblSF->setVisible(sf);
     applyCorrOperModel(corr);
     UpdateCalcNdsFlag();
+    // The currency panel follows an object that uses currencies; a panel
+    // that stays shown keeps the currency chosen on it.
+    const bool currency = Move.Id > 0 ? Move.UseCurrency : (Oper.UseCurrency || CorrOpers.UseCurrency);
+    if (currency != pnlCurrency->visible()) ShowCurrencyPanel();
     State.LastCorrOper = corr;
 }
 

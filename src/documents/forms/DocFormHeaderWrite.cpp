@@ -77,6 +77,7 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
     const bool fields = writeReestrFields(WriteAdditions, CheckReestrFields);
     ReportVariables().Set("Form_IsSaving", Variant(false));
     if (!fields) return false;
+    copyHeaderDates(*h);
     const bool plus = State.VidDocIndex == 0;
     if (DocState != dsHeader) {
         const int own = pnlAnalit->visible() ? pnlAnalit->IdValue() : 0;
@@ -152,9 +153,12 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
         setField(*h, "IsInvoice", Move.Id > 0 && Move.IsInvoice ? 1 : 0);
         setField(*h, "IsNP", chbIsNP->visible() && chbIsNP->checked() ? 1 : 0);
         setField(*h, "IdMoves", Move.Id > 0 ? Move.Id : 0);
+        copyHeaderSumsAndCurrency(*h);
     }
     setField(*h, "N_SF", Trim(edtSF->text()));
     if (qx::db::Field* f = h->findField("TypeMove"))
         f->setAsString(DocTypeMove(Oper.Has_row, CorrOpers.Has_row, plus ? "+" : "-", Trim(f->asString())));
+    // The model sees the header as written.
+    refreshModelCommonValues();
     return true;
 }

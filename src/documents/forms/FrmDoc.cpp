@@ -88,7 +88,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
 
     pnlHeader = add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Top);
-    pnlHeader->setBounds(0, 0, 760, 180);
+    pnlHeader->setBounds(0, 0, 760, 240);
     pnlHeader->setCaption("");
     auto label = [this](const char* name, const char* text, int left, int top) {
         auto* l = pnlHeader->add<Label>(name);
@@ -115,10 +115,6 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     lblType2 = pnlHeader->add<Label>("lblType2");
     lblType2->setBounds(420, 34, 330, 21);
     label("lblPrim", "Примечание", 8, 60);
-    edPrim = pnlHeader->add<DBEdit>("edPrim");
-    edPrim->setBounds(100, 60, 650, 21);
-    edPrim->setDataSource(&datMain);
-    edPrim->setDataField("Prim");
     label("lblCorrOper", "Объект учета", 8, 118);
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
@@ -131,6 +127,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     chbIsNP->setDataSource(&datMain);
     chbIsNP->setDataField("IsNP");
     chbIsNP->setVisible(false);
+    makeHeaderEdits();
 
     auto* bottom = add<Panel>("pnlButtons");
     bottom->setAlign(Align::Bottom);
@@ -315,6 +312,7 @@ void TfrmDoc::addLargeDocIndexes() {
 
 void TfrmDoc::InitData() {
     SavedIdDoc = 0;
+    DocDiscountId = 0;
     // A discount given to the document shown before does not carry over.
     Move.DiscountPriceColumn = 0;
     Move.PercentDiscount = 0;
@@ -340,7 +338,6 @@ void TfrmDoc::InitData() {
     }
     edNDoc->setReadOnly(!canEdit);
     edDateDoc->setReadOnly(!canEdit);
-    edPrim->setReadOnly(!canEdit);
     chbIsNP->setVisible(Move.UseNP);
     chbIsNP->setEnabled(canEdit);
     BtnOk1->setVisible(canEdit);
@@ -593,7 +590,14 @@ void TfrmDoc::PrepareData(int IdType) {
             pnlCorrOper->setHint("Перечень объектов учета. F2 - вызов справочника.");
             pnlCorrOper->setTabOrder(5);
             pnlCorrOper->AfterUserSetCode = [this](Component*) {
-                if (State.IsLoaded) OnCorrOperChosen();
+                if (!State.IsLoaded) return;
+                OnCorrOperChosen();
+                if (QuickChooserOpened) QuickInputFocusMove();
+            };
+            NotifyEvent exit = pnlCorrOper->CodeEdit()->OnExit;
+            pnlCorrOper->CodeEdit()->OnExit = [this, exit](Component* Sender) {
+                if (exit) exit(Sender);
+                if (State.IsLoaded && pnlCorrOper) corrOperExit();
             };
         }
         pnlCorrOper->DatabaseName = MainConnectionName;
@@ -617,7 +621,12 @@ void TfrmDoc::PrepareData(int IdType) {
             if (State.IsLoaded) OnCorrOperChosen();
         };
         cmbCorrOper->OnExit = [this](Component*) {
-            if (State.IsLoaded) OnCorrOperChosen();
+            if (!State.IsLoaded) return;
+            OnCorrOperChosen();
+            corrOperExit();
+        };
+        cmbCorrOper->OnCloseUp = [this](Component*) {
+            if (State.IsLoaded && QuickChooserOpened) QuickInputFocusMove();
         };
     }
     const TSqlCondition where = CorrOperCondition(allowed, "ID");
@@ -837,7 +846,10 @@ bool TfrmDoc::btnModelCalcClick() {
         Variant summa;
         qx::db::DataSet* h = datMain.dataSet();
         if (ok && h && h->editing() && ModelCalc->ScriptVariable("MAIN.SUMMA", summa))
-            if (qx::db::Field* f = h->findField("Summa")) f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+            if (qx::db::Field* f = h->findField("Summa")) {
+                f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+                edtSumma->SetValue(Currency::fromRaw(f->asCurrency()).toDouble());
+            }
         return ok;
     }
     const int idRow = qx::db::intOf(*t, "IdRow");
@@ -1227,6 +1239,7 @@ bool TfrmDoc::itemDiscountClick() {
         Move.DiscountPriceColumn = nPrice;
         Move.PercentDiscount = percent;
         Move.DiscountBaseSum = Currency();
+        DocDiscountId = idDiscount;
         const qx::db::DataSet* h = datMain.dataSet();
         TDateTime date;
         if (h)

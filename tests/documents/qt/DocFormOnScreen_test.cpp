@@ -85,9 +85,9 @@ TEST_F(DocFormOnScreen, AnEditedNoteIsWrittenByOk) {
         ASSERT_NE(form, nullptr);
         if (QTableView* view = qt::gridBandView(presenter->widgetOf(*form->grdRows), 1))
             rowsShown = view->model()->rowCount();
-        ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->edPrim)), nullptr);
+        ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->pnlPrim->CodeEdit())), nullptr);
         // Typed key by key into the note, as a person does.
-        form->edPrim->setFocus();
+        form->pnlPrim->CodeEdit()->setFocus();
         test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("с экрана")));
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
     });
