@@ -292,6 +292,26 @@ TEST_F(DocHeaderEditsTest, TheQuickInputMovesTheFocusOnAfterTheChooser) {
     EXPECT_EQ(focused, (std::vector<std::string>{"pnlKontrAgent", "pnlPrim", "pnlSelectCurrency"}));
 }
 
+// Without a kind the two panels take the own object's captions by the
+// direction; blank ones read as the defaults.
+TEST(DocHeaderKindLabels, TheDirectionLabelsThePanels) {
+    Opers own;
+    own.KontrAgentName1 = "Получатель";
+    own.KontrAgentName2 = "";
+    struct Case {
+        bool plus;
+        const char* kontr;
+        const char* analit;
+    };
+    for (const Case& c : {Case{false, "Получатель", "От кого"}, Case{true, "От кого", "Получатель"}}) {
+        const TKindLabels l = KindLabelsOf(own, c.plus);
+        EXPECT_EQ(l.KontrAgent, c.kontr);
+        EXPECT_EQ(l.Analit, c.analit);
+    }
+    own.KontrAgentName1 = " ";
+    EXPECT_EQ(KindLabelsOf(own, false).KontrAgent, "Куда/ кому");
+}
+
 // ---- the currency of the document ------------------------------------------------------
 
 class DocCurrencyTest : public DocumentsFixture {

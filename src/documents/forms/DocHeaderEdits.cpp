@@ -203,6 +203,8 @@ void TfrmDoc::makeHeaderEdits() {
     edtReservAtHour->setBounds(605, 206, 50, 21);
     edtReservAtHour->OnExit = [this](Component*) { RunHeaderFocusScript("TIMEINVOICE"); };
 
+    cmbVid_doc->OnChange = [this](Component*) { cmbVid_docChange(); };
+    hdrAfterExit(*cmbVid_doc, [this] { cmbVid_docChange(); });
     // The other header controls run their scripts when left.
     const std::pair<Control*, const char*> scripted[] = {
         {cmbVid_doc, "VidDoc"}, {edNDoc, "NDOC"}, {edtSF, "N_SF"}, {chbIsNP, "ISNP"}};
@@ -231,6 +233,14 @@ void TfrmDoc::makeHeaderEdits() {
         }
         RunHeaderFocusScript("IDANALIT");
     });
+}
+
+void TfrmDoc::cmbVid_docChange() {
+    if (Move.Id > 0 || cmbVid_doc->itemIndex() < 0) return;
+    if (State.IsLoaded) State.VidDocIndex = cmbVid_doc->itemIndex() == 0 ? 0 : 1;
+    const TKindLabels labels = KindLabelsOf(Oper, State.VidDocIndex == 0);
+    lblKontrAgent->setCaption(labels.KontrAgent);
+    lblAnalit->setCaption(labels.Analit);
 }
 
 void TfrmDoc::RunHeaderFocusScript(const std::string& ControlName) {
@@ -283,6 +293,15 @@ void TfrmDoc::readHeaderEdits(bool Inserting) {
             edtReservAtHour->setText(hdrHoursAndMinutes(TDateTime(TDateTime::now().Value + Move.ReservatHourTime.Value)));
     }
     ShowCurrencyPanel();
+    // Without a kind of movement the kind control offers the two directions.
+    if (Move.Id <= 0) {
+        cmbVid_doc->setItems({"+", "-"});
+        cmbVid_doc->setItemIndex(State.VidDocIndex);
+        cmbVid_doc->setHint("Вид документа + дебет, - кредит");
+        // The opener says whether the register lets the direction change.
+        cmbVid_doc->setEnabled(cmbVid_doc->enabled() && DocState >= dsNew && DocState <= dsCopy);
+        cmbVid_docChange();
+    }
 }
 
 void TfrmDoc::drawHeaderEdits() {

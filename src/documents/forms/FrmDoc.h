@@ -475,6 +475,9 @@ public:
     // sum, else the currency, else the note. The control focused (null:
     // none could take it).
     qx::ui::Control* QuickInputFocusMove();
+    // The kind "+"/"-" of a document without a kind of movement: the
+    // direction and the analytic panels' captions follow it.
+    void cmbVid_docChange();
     // The discount of the discount list the rows were given (0: none).
     int DocDiscountId = 0;
 
