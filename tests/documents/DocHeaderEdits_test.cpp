@@ -254,6 +254,56 @@ TEST_F(DocHeaderEditsTest, HeaderControlsRunTheirChangeFocusScripts) {
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }
 
+// Entering the additional-fields box writes the header without checks,
+// refreshes the document's report variables and runs the fields' activate
+// script; the header write also collects the batch cards' values and the
+// discount of the discount list.
+TEST_F(DocHeaderEditsTest, EnteringTheFieldsBoxWritesTheHeaderAndRunsItsActivateScript) {
+    for (const char* column : {"HDRNOTE", "IDSKIDKAFROMSPR"})
+        if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' AND RDB$FIELD_NAME = :F",
+                  {{"F", std::string(column)}})
+                .asInt64() == 0)
+            exec(std::string("ALTER TABLE Main ADD ") + column + (std::string(column) == "HDRNOTE" ? " VARCHAR(40)" : " INTEGER"));
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer) VALUES (904, 'MAIN', 8, 'HDRNOTE', 'Пометка', 0, '40', 1, 0, 1)");
+    exec("UPDATE OR INSERT INTO ReestrListFields (Id, Name, OnActivateScript) VALUES (8, 'Поля', :S) MATCHING (Id)",
+         {{"S", std::string("begin\r\n  FR.BOXENTERED := 'да';\r\nend")}});
+    exec("UPDATE Moves SET IdReestrFieldsInDoc = 8, UseSrokOpl = 1, UseSF = 1 WHERE Id = 1");
+    reopenShop();
+    addDoc(61, 1);
+    exec("UPDATE Main SET HDRNOTE = 'метка', SrokOpl = '20.03.2024', N_SF = 'СФ-1' WHERE Id = 61");
+    ReportVariables().Set("BOXENTERED", Variant(""));
+    ReportVariables().Set("CodeSpr1", Variant(""));
+    TfrmReestr* w = editsRegister();
+    ASSERT_NE(w, nullptr);
+    std::string entered, code, batch;
+    int discount = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.boxReestrFields, nullptr);
+        auto* e = dynamic_cast<Control*>(f.boxReestrFields->findComponent("E_HDRNOTE"));
+        ASSERT_NE(e, nullptr);
+        f.setActiveControl(f.edNDoc);
+        f.setActiveControl(e);
+        entered = ReportVariables().Get("BOXENTERED").toString();
+        code = ReportVariables().Get("CodeSpr1").toString();
+        f.DocDiscountId = 4;
+        ASSERT_TRUE(f.WriteHeader(false, false, false));
+        discount = qx::db::intOf(*f.datMain.dataSet(), "IdSkidkaFromSpr");
+        for (const auto& l : f.KartByBatchValues.Lines()) batch += (batch.empty() ? "" : "|") + l.Text;
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(61));
+    w->Commands->OnBtnEditClick();
+    EXPECT_EQ(entered, "да");
+    EXPECT_EQ(code, "30");
+    EXPECT_EQ(discount, 4);
+    EXPECT_EQ(batch, "IDDOC=61|ID=61|DATEDOC=05.03.2024|SROKOPL=20.03.2024|NDOC=61|CURSV=0.00|IDCURRENCY=0|N_SF=СФ-1|"
+                     "IDTYPE=3|IDSPR=30|HDRNOTE=метка");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("UPDATE Moves SET UseSF = 0 WHERE Id = 1");
+}
+
 // Under the quick interface Enter opens the chooser's list; when it closes
 // the focus goes on to the counterparty, else (no counterparty) to the
 // note; with the currency panel shown the currency comes before the note.

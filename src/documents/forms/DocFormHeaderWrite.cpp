@@ -158,7 +158,8 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
     setField(*h, "N_SF", Trim(edtSF->text()));
     if (qx::db::Field* f = h->findField("TypeMove"))
         f->setAsString(DocTypeMove(Oper.Has_row, CorrOpers.Has_row, plus ? "+" : "-", Trim(f->asString())));
-    // The model sees the header as written.
+    // The row writer's batch values and the model see the header as written.
+    FillValuesForKartByBatch(KartByBatchValues);
     refreshModelCommonValues();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "platform/value/FieldText.h"
 #include "references/CurrencyPanel.h"
 #include "references/csCurrency.h"
 #include "trade/core/Shop.h"
@@ -223,6 +225,15 @@ void TfrmDoc::makeHeaderEdits() {
             openForm_.RecalcTaxes();
         }
         RunHeaderFocusScript("DATEDOC");
+    };
+    // Focus coming into the additional-fields box from elsewhere.
+    OnActiveControlChange = [this](Component* Active) {
+        bool inBox = false;
+        for (auto* c = dynamic_cast<Control*>(Active); c && boxReestrFields; c = c->parent())
+            if (c == boxReestrFields) inBox = true;
+        const bool entered = inBox && !focusInReestrFields_;
+        focusInReestrFields_ = inBox;
+        if (entered && State.IsLoaded) boxReestrFieldsOnEnter();
     };
     hdrAfterExit(*pnlAnalit->CodeEdit(), [this] {
         State.IdSection = pnlAnalit->visible() ? std::max(0, pnlAnalit->IdValue()) : 0;
@@ -592,4 +603,60 @@ Control* TfrmDoc::QuickInputFocusMove() {
     }
     QuickChooserOpened = false;
     return target;
+}
+
+void TfrmDoc::SetHeaderReportVariables() {
+    qx::db::DataSet* h = datMain.dataSet();
+    ReportVariables().Set("IdDoc", Variant(State.IdDoc));
+    if (!h || !h->active()) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    for (const char* side : {"1", "2"}) {
+        const std::string n = side;
+        const int type = qx::db::intOf(*h, "IdType" + n), spr = qx::db::intOf(*h, "IdSpr" + n);
+        ReportVariables().Set("IdType" + n, Variant(type));
+        ReportVariables().Set("IdSpr" + n, Variant(spr));
+        std::string code, name;
+        if (spr > 0 && shop) {
+            const qx::db::Value c = SelectOneValue(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id = :Id",
+                                                   {{"Id", qx::db::Value(spr)}});
+            code = c.isNull() ? std::string() : Trim(c.asString());
+        }
+        if (const qx::db::Field* f = h->findField("NameSpr" + n)) name = Trim(f->asString());
+        ReportVariables().Set("CodeSpr" + n, Variant(code));
+        ReportVariables().Set("NameSpr" + n, Variant(name));
+    }
+    ReportVariables().Set("datedoc", Variant(docDate()));
+    ReportVariables().Set("FieldCenaInDoc", Variant(UpperCaseRus(State.FieldCenaInDoc)));
+}
+
+void TfrmDoc::boxReestrFieldsOnEnter() {
+    ReportVariables().Set("IdDoc", Variant(State.IdDoc));
+    // A header that cannot be written skips the refresh and the script.
+    if (!WriteHeader(false, false, false)) return;
+    SetHeaderReportVariables();
+    if (ControlsFromBase) ControlsFromBase->RunActivateScript();
+}
+
+void TfrmDoc::FillValuesForKartByBatch(TRecordStrings& List) {
+    List.Clear();
+    qx::db::DataSet* h = datMain.dataSet();
+    const std::string id = std::to_string(State.IdDoc);
+    List.Add("IDDOC=" + id);
+    List.Add("ID=" + id);
+    List.Add("DATEDOC=" + FormatDateTime("dd/mm/yyyy", docDate()));
+    if (edtSrokOpl->visible())
+        if (const std::optional<TDateTime> term = hdrDayOf(*edtSrokOpl))
+            List.Add("SROKOPL=" + FormatDateTime("dd/mm/yyyy", *term));
+    List.Add("NDOC=" + (h && h->active() && h->findField("NDoc") ? Trim(h->fieldByName("NDoc").asString()) : std::string()));
+    List.Add("CURSV=" + qx::db::formatNumber("0.00###", edtCurs->GetValue()));
+    List.Add("IDCURRENCY=" + std::to_string(pnlCurrency->visible() ? IdCurrency : 0));
+    if (edtSF->visible()) List.Add("N_SF=" + Trim(edtSF->text()));
+    if (const int corr = corrOperChosen(); corr > 0) List.Add("IDTYPE=" + std::to_string(corr));
+    if (pnlKontrAgent->visible() && pnlKontrAgent->IdValue() > 0)
+        List.Add("IDSPR=" + std::to_string(pnlKontrAgent->IdValue()));
+    if (State.IdReestrFieldsInDoc > 0 && ControlsFromBase && boxReestrFields && !ReestrFieldDefs.empty()) {
+        TRecordStrings fields;
+        ControlsFromBase->WriteData(ReestrFieldDefs, boxReestrFields, false, false, fields);
+        for (const TRecordStrings::Line& l : fields.Lines()) List.Add(l.Text);
+    }
 }

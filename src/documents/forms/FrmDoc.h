@@ -478,6 +478,19 @@ public:
     // The kind "+"/"-" of a document without a kind of movement: the
     // direction and the analytic panels' captions follow it.
     void cmbVid_docChange();
+    // Entering the additional-fields box: the header is written without
+    // checks, the document's report variables follow and the fields'
+    // activate script runs.
+    void boxReestrFieldsOnEnter();
+    // The report variables of the header: IdDoc, the sides' ids, codes and
+    // names, "datedoc", "FieldCenaInDoc".
+    void SetHeaderReportVariables();
+    // The header values a batch card receives ("NAME=value" lines): the
+    // document, its date, payment term, number, rate, currency, invoice
+    // number, corresponding object, counterparty and the additional fields.
+    void FillValuesForKartByBatch(TRecordStrings& List);
+    // Filled by every header write for the row writer.
+    TRecordStrings KartByBatchValues;
     // The discount of the discount list the rows were given (0: none).
     int DocDiscountId = 0;
 
@@ -496,6 +509,7 @@ private:
     TcsCurrency& currencies();
     std::shared_ptr<TcsCurrency> ownCurrencies_;
     std::string srokOplOnEnter_;
+    bool focusInReestrFields_ = false;
     TDateTime dateOnEnter_;
 
 public:
