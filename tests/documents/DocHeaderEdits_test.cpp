@@ -215,6 +215,8 @@ TEST_F(DocHeaderEditsTest, TheNotePickerWritesThePrim) {
 
 // Leaving a header control runs the change-focus script of the kind's
 // additional fields with the control's name; loading the form runs none.
+// The scripts see the header's controls by name, a hidden counterparty
+// read-only.
 TEST_F(DocHeaderEditsTest, HeaderControlsRunTheirChangeFocusScripts) {
     if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' AND "
               "RDB$FIELD_NAME = 'HDRNOTE'")
@@ -229,7 +231,8 @@ TEST_F(DocHeaderEditsTest, HeaderControlsRunTheirChangeFocusScripts) {
     reopenShop();
     TfrmReestr* w = editsRegister();
     ASSERT_NE(w, nullptr);
-    std::string atLoading;
+    std::string atLoading, counterpartyBefore, counterpartyAfter;
+    bool hostPrim = false;
     std::vector<std::string> heard;
     app().responder()
         .whenShown("frmDoc")
@@ -245,12 +248,22 @@ TEST_F(DocHeaderEditsTest, HeaderControlsRunTheirChangeFocusScripts) {
             }
             f.pnlKontrAgent->SetCodeText("31");
             heard.push_back(ReportVariables().Get("LEFTCONTROL").toString());
+            // The scripts reach the header's controls by their names.
+            const TFieldList& host = f.ControlsFromBase->HostControls;
+            hostPrim = host.ControlOf("PRIM") == f.pnlPrim;
+            counterpartyBefore = host.Value("IDCORRANALIT");
+            exec("UPDATE Type_oper SET Type_Spr = 0 WHERE Id = 3");
+            f.OnCorrOperChosen();
+            counterpartyAfter = host.Value("IDCORRANALIT");
         })
         .result(mr::Cancel);
     w->Commands->OnBtnInsertClick();
     EXPECT_EQ(atLoading, "");
     EXPECT_EQ(heard, (std::vector<std::string>{"NDOC", "PRIM", "SROKOPL", "N_SF", "VIDDOC", "DATEDOC", "IDANALIT",
                                                "IDCORRANALIT"}));
+    EXPECT_TRUE(hostPrim);
+    EXPECT_EQ(counterpartyBefore, "N");
+    EXPECT_EQ(counterpartyAfter, "R");
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }
 

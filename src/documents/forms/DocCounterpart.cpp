@@ -344,6 +344,8 @@ void TfrmDoc::OnCorrOperChosen() {
     // that stays shown keeps the currency chosen on it.
     const bool currency = Move.Id > 0 ? Move.UseCurrency : (Oper.UseCurrency || CorrOpers.UseCurrency);
     if (currency != pnlCurrency->visible()) ShowCurrencyPanel();
+    // IDCORRANALIT and N_SF follow the panels for the fields' scripts.
+    FillHostControls();
     State.LastCorrOper = corr;
 }
 

@@ -340,6 +340,8 @@ void TfrmDoc::drawHeaderEdits() {
     edtSumma_nac->setVisible(markup);
     pnlCurrency->setEnabled(canEdit && DocState != dsHeader);
     edtCurrencySum->setEnabled(!State.HasRows);
+    // The fields' scripts see the controls as the mode left them.
+    FillHostControls();
 }
 
 TcsCurrency& TfrmDoc::currencies() {

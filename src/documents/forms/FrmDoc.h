@@ -491,6 +491,10 @@ public:
     void FillValuesForKartByBatch(TRecordStrings& List);
     // Filled by every header write for the row writer.
     TRecordStrings KartByBatchValues;
+    // The header's controls under their standard names (FillControlList)
+    // for the additional fields' scripts: "N" editable, "R" read-only.
+    void FillHostControls();
+    qx::ui::Control* HeaderControlOf(const std::string& Name) const;
     // The discount of the discount list the rows were given (0: none).
     int DocDiscountId = 0;
 
