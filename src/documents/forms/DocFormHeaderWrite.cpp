@@ -44,6 +44,8 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
     if (!shop) return false;
     if (!h->active()) h->open();
     if (h->state() != qx::db::DataSetState::Edit && h->state() != qx::db::DataSetState::Insert) h->edit();
+    // A written header waits for its accounting entries again.
+    setField(*h, "BuhState", 0);
     const int corr = corrOperChosen();
     const TDateTime date = h->findField("DateDoc") ? h->fieldByName("DateDoc").asDateTime() : TDateTime::today();
     TShopDoc& doc = ShopDocOf(*shop);
@@ -145,6 +147,7 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
         }
         for (const char* name : {"IdType1", "IdType2", "IdSpr1", "IdSpr2"})
             ReportVariables().Set(name, Variant(qx::db::intOf(*h, name)));
+        setField(*h, "IdReestrFieldsInDoc", State.IdReestrFieldsInDoc);
         setField(*h, "IdModelCalc", IdModelCalc);
         setField(*h, "Status", 0);
         setField(*h, "Typs", 0);
