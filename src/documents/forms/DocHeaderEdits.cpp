@@ -25,10 +25,12 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "platform/value/FieldText.h"
 #include "references/CurrencyPanel.h"
 #include "references/csCurrency.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/WaitMessage.h"
 #include "userfields/csControlsFromBase.h"
@@ -205,6 +207,7 @@ void TfrmDoc::makeHeaderEdits() {
     edtReservAtHour->setBounds(605, 206, 50, 21);
     edtReservAtHour->OnExit = [this](Component*) { RunHeaderFocusScript("TIMEINVOICE"); };
 
+    chbIsNP->OnClick = [this](Component*) { chbIsNPClick(); };
     cmbVid_doc->OnChange = [this](Component*) { cmbVid_docChange(); };
     hdrAfterExit(*cmbVid_doc, [this] { cmbVid_docChange(); });
     // The other header controls run their scripts when left.
@@ -313,6 +316,7 @@ void TfrmDoc::readHeaderEdits(bool Inserting) {
         cmbVid_doc->setEnabled(cmbVid_doc->enabled() && DocState >= dsNew && DocState <= dsCopy);
         cmbVid_docChange();
     }
+    FillTypeCena();
 }
 
 void TfrmDoc::drawHeaderEdits() {
@@ -340,13 +344,15 @@ void TfrmDoc::drawHeaderEdits() {
     edtSumma_nac->setVisible(markup);
     pnlCurrency->setEnabled(canEdit && DocState != dsHeader);
     edtCurrencySum->setEnabled(!State.HasRows);
+    if (cmbTypeCena) cmbTypeCena->setEnabled(cmbTypeCena->visible() && BtnOk1->enabled());
+    itemReCalcNalog->setEnabled(canEditRows() && View.ItemReCalcNalogEnabled);
     // The fields' scripts see the controls as the mode left them.
     FillHostControls();
 }
 
 TcsCurrency& TfrmDoc::currencies() {
     TShop* shop = Document ? &Document->Shop() : MainShop;
-    if (shop && shop->csCurrency) return *shop->csCurrency;
+    if (shop) return DocCurrencies(*shop);
     if (!ownCurrencies_) {
         ownCurrencies_ = std::make_shared<TcsCurrency>(MainConnectionName);
         ownCurrencies_->LoadMainCurrency();
@@ -467,47 +473,18 @@ void TfrmDoc::edtCursExit() {
 }
 
 bool TfrmDoc::recountRowsByRate(bool FromCurrencyPrices) {
-    qx::db::LocalTable& t = *Document->LocalTable();
     TcsCurrency& cur = currencies();
     const double rate = StoredRate.toDouble();
-    auto wait = ShowWaitMessage("Пересчет документа по курсу");
-    const int at = qx::db::intOf(t, "IdRow");
-    // All rows or none: the rows are kept until every one is recounted.
-    std::vector<std::pair<int, std::pair<Currency, Currency>>> before;
-    try {
-        if (t.editing()) t.post();
-        t.disableControls();
-        for (t.first(); !t.eof(); t.next()) {
-            before.push_back({qx::db::intOf(t, "IdRow"), {hdrMoney(t, "Cena"), hdrMoney(t, "CenaV")}});
-            t.edit();
-            if (FromCurrencyPrices) {
+    // The rows' computation takes the currency prices from the base ones at
+    // the stored rate; "Рублевые" first takes the base prices from the
+    // currency ones.
+    return repriceRows(
+        "Пересчет документа по курсу",
+        [&](qx::db::LocalTable& t) {
+            if (FromCurrencyPrices)
                 t["Cena"].setAsCurrency(hdrMoney4(cur.ToBaseSum(IdCurrency, hdrMoney(t, "CenaV").toDouble(), rate)).raw());
-            } else {
-                t["CenaV"].setAsCurrency(
-                    hdrMoney4(cur.ToCurrencySum(IdCurrency, hdrMoney(t, "Cena").toDouble(), rate)).raw());
-                if (qx::db::Field* f = t.findField("SummaV"))
-                    f->setAsCurrency(hdrMoney4(cur.ToCurrencySum(IdCurrency, hdrMoney(t, "Summa").toDouble(), rate)).raw());
-            }
-            t.post();
-        }
-    } catch (const std::exception& e) {
-        if (t.editing()) t.cancel();
-        // The rows go back to the prices they had.
-        for (const auto& [id, prices] : before)
-            if (t.locate("IdRow", qx::db::Value(id))) {
-                t.edit();
-                t["Cena"].setAsCurrency(prices.first.raw());
-                t["CenaV"].setAsCurrency(prices.second.raw());
-                t.post();
-            }
-        t.enableControlsFully();
-        ShowError(std::string("Документ не пересчитан по курсу: ") + e.what());
-        return false;
-    }
-    t.enableControlsFully();
-    t.locate("IdRow", qx::db::Value(at));
-    RefreshRows(true);
-    return true;
+        },
+        "Документ не пересчитан по курсу");
 }
 
 void TfrmDoc::edtSummaExit() {
@@ -556,6 +533,9 @@ void TfrmDoc::copyHeaderSumsAndCurrency(qx::db::DataSet& h) {
     if (!State.HasRows)
         if (qx::db::Field* f = h.findField("SummaV"))
             f->setAsCurrency(currency ? edtCurrencySum->GetCurrencyValue().raw() : 0);
+    if (qx::db::Field* f = h.findField("TypeCenaInDoc"))
+        f->setAsInteger(cmbTypeCena && cmbTypeCena->visible() && cmbTypeCena->itemIndex() >= 0 ? cmbTypeCena->GetCenaKind()
+                                                                                               : -1);
     if (Move.Id > 0)
         if (qx::db::Field* f = h.findField("IdSkidkaFromSpr")) f->setAsInteger(DocDiscountId);
 }

@@ -190,6 +190,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemDiscountSum->setName("itemDiscountSum");
     itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
     itemNakidka->setName("itemNakidka");
+    itemReCalcNalog = pmRows->add("Пересчитать налоги", 0, [this](Component*) { itemReCalcNalogClick(); });
+    itemReCalcNalog->setName("itemReCalcNalog");
     itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
     itemReadDocFromDisk->setName("itemReadDocFromDisk");
     itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
@@ -710,15 +712,8 @@ bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Va
 }
 
 void TfrmDoc::OpenForm::RecalcTaxes() {
-    qx::db::LocalTable* t = f.Document ? f.Document->LocalTable() : nullptr;
-    if (!t || !t->active() || !f.canEditRows()) return;
-    // Every row is computed again by the rows' post (sums and taxes).
-    for (t->first(); !t->eof(); t->next()) {
-        t->edit();
-        t->post();
-    }
-    t->first();
-    f.showHeaderTexts();
+    if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active() && f.canEditRows())
+        f.itemReCalcNalogClick();
 }
 
 void TfrmDoc::OpenForm::RefreshRows() {
@@ -1133,10 +1128,10 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
     if (h)
         if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
     bool changed = false;
-    TDocRowCalc extra;
-    if (ModelCalc && IdModelCalc > 0) extra.Model = ModelCalcRowHook(*ModelCalc, Rows, "IdRow");
+    const TDocRowCalc extra = rowCalcExtra(Rows);
     ShopDocOf(Document->Shop())
-        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, false, Move.CalcNDS, changed);
+        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, recalcRates_, recalcRates_ ? State.CalcNDS : Move.CalcNDS,
+                 changed);
     registerCashRow(Rows, headerNumber(Rows, "kol"), false);
 }
 

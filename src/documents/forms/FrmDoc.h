@@ -55,9 +55,13 @@ class TShopNumDoc;
 class TShopSprPrimPanelCode;
 class TCurrencyPanel;
 class TcsCurrency;
+class TcsComboBoxCenaList;
+class TShopLabel;
+struct TDocRowCalc;
 class TEditNumber;
 namespace qx::db {
 class DataSet;
+class LocalTable;
 }
 namespace qx::ui {
 class Button;
@@ -495,6 +499,28 @@ public:
     // for the additional fields' scripts: "N" editable, "R" read-only.
     void FillHostControls();
     qx::ui::Control* HeaderControlOf(const std::string& Name) const;
+
+    // ---- price type, sales tax, tax recalculation ------------------------------------------
+    // "Тип цены в документе" (kinds with LetSelectTypeCena): the price that
+    // fills the rows; choosing another re-prices every row from it.
+    TcsComboBoxCenaList* cmbTypeCena = nullptr;
+    qx::ui::Label* lblTypeCena = nullptr;
+    void FillTypeCena();
+    // The list's change (Sender the list itself re-prices the rows: the
+    // price of the chosen field, in the base currency, without the sales
+    // tax where the kind takes it out, discounts and markups cleared).
+    void cmbTypeCenaChange(qx::ui::Component* Sender);
+    // "Налог с продаж" ticked or cleared: every row takes IsNP and the
+    // goods' NP (or 0) and is computed again.
+    void chbIsNPClick();
+    // "Пересчитать налоги": every row takes its goods' rates on the document
+    // date (VAT only when the document counts VAT) and is computed again;
+    // the current row stays current. False when refused or failed.
+    bool itemReCalcNalogClick();
+    qx::ui::MenuItem* itemReCalcNalog = nullptr;
+    // What a row's computation gets besides the kind: the model, the
+    // currency and rate, its goods' tax rates on the document date.
+    TDocRowCalc rowCalcExtra(qx::db::DataSet& Rows);
     // The discount of the discount list the rows were given (0: none).
     int DocDiscountId = 0;
 
@@ -514,6 +540,14 @@ private:
     std::shared_ptr<TcsCurrency> ownCurrencies_;
     std::string srokOplOnEnter_;
     bool focusInReestrFields_ = false;
+    // Every local row changed by Change and computed again, in one local
+    // transaction: all rows or none (told with ErrorText).
+    bool repriceRows(const std::string& WaitText, const std::function<void(qx::db::LocalTable&)>& Change,
+                     const std::string& ErrorText);
+    TShopLabel& docGoods();
+    std::shared_ptr<TShopLabel> ownGoods_;
+    // Set while the rows take their rates again.
+    bool recalcRates_ = false;
     TDateTime dateOnEnter_;
 
 public:
