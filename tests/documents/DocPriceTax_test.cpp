@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Field.h"
@@ -228,6 +229,38 @@ TEST_F(DocPriceTaxTest, TheTaxRecalculationTakesTheRatesOfTheDate) {
     EXPECT_EQ(july, "20/18.33 18/9.15");
     EXPECT_EQ(noVat, "0/0 0/0");
     goods->IsTaxsByPeriod = false;
+}
+
+// The goods-selection card's price kind is the document's by position: the
+// document's rows are re-priced, the card takes the price field and totals.
+TEST_F(DocPriceTaxTest, TheCardsPriceKindRepricesTheDocument) {
+    priceTaxDraft(5, {{100, 2, 50, 0, 0}, {101, 1, 80, 0, 0}});
+    std::string rows, cardField, docCode;
+    Currency cardTotal;
+    bool cardShown = false;
+    withDraft(5, [&](TfrmDoc& f) {
+        f.Move.NPInCena = 0;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            cardShown = true;
+            int index = -1;
+            for (size_t i = 0; i < card.PriceKindCodes.size(); ++i)
+                if (card.PriceKindCodes[i] == "CENA_R") index = static_cast<int>(i);
+            ASSERT_GE(index, 0);
+            card.cmbTypeCena->selectByUser(index);
+            cardField = card.CenaFieldName;
+            cardTotal = card.Totals.TotalSumma;
+            card.pressKey(vk::Escape);
+        });
+        f.itemLargeKartClick(false);
+        rows = rowsOf(f, {"Cena", "Summa"});
+        docCode = f.cmbTypeCena->GetItemCode(f.cmbTypeCena->itemIndex());
+    });
+    EXPECT_TRUE(cardShown);
+    EXPECT_EQ(rows, "10/20 20/20");
+    EXPECT_EQ(cardField, "CENA_R");
+    EXPECT_EQ(cardTotal.toString(), "40");
+    EXPECT_EQ(docCode, "CENA_R");
 }
 
 // A price the third row cannot get (its column is kept in a currency

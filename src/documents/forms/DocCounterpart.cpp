@@ -26,6 +26,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "references/CurrencyPanel.h"
+#include "ui/base/ComboBoxCenaList.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 
@@ -238,6 +239,18 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
         }
     }
     ReportVariables().Set("datedoc", Variant(docDate()));
+    // The counterparty's own price column is the document's price type.
+    if (Move.Id > 0 && Move.TypeCena1 == 4 && cmbTypeCena && cmbTypeCena->visible()) {
+        const std::string column = UpperCaseRus(PriceListField());
+        for (size_t i = 0; i < cmbTypeCena->Codes.size(); ++i)
+            if (!column.empty() && UpperCaseRus(cmbTypeCena->Codes[i]) == column) {
+                const NotifyEvent change = cmbTypeCena->OnChange;
+                cmbTypeCena->OnChange = nullptr;
+                cmbTypeCena->setItemIndex(static_cast<int>(i));
+                cmbTypeCena->OnChange = change;
+                SetFieldCenaInDoc(column);
+            }
+    }
     discountFromCounterparty(id);
     UpdateCalcNdsFlag();
     if (State.IsLoaded && headerEditing(h) && DocState != dsHeader) {
