@@ -19,6 +19,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "ui/base/ComboBoxCenaList.h"
 #include "platform/value/FieldText.h"
 #include "references/CurrencyPanel.h"
 #include "references/SystemAnyTables.h"
@@ -317,6 +318,37 @@ TEST_F(DocHeaderEditsTest, EnteringTheFieldsBoxWritesTheHeaderAndRunsItsActivate
     exec("UPDATE Moves SET UseSF = 0 WHERE Id = 1");
 }
 
+// Headless: "Редактирование" in the register, the price type chosen on the
+// rows page: the rows and the totals follow.
+TEST_F(DocHeaderEditsTest, APriceTypeChosenInAnEditedDocumentRepricesItsRows) {
+    exec("UPDATE Moves SET LetSelectTypeCena = 1, SettingValues = :V WHERE Id = 1",
+         {{"V", std::string("LISTTYPECENAFORSELECT=CENA_R")}});
+    exec("UPDATE OR INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 0, 7) MATCHING (IdLabel, IdShop)");
+    reopenShop();
+    addDoc(62, 1);
+    TfrmReestr* w = editsRegister();
+    ASSERT_NE(w, nullptr);
+    std::string rows, shown;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.cmbTypeCena, nullptr);
+        ASSERT_TRUE(f.cmbTypeCena->visible());
+        ASSERT_EQ(f.cmbTypeCena->Codes.size(), 1u);
+        f.cmbTypeCena->setItemIndex(-1);
+        f.cmbTypeCena->selectByUser(0);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        rows = Trim(t["Cena"].displayText()) + "/" + Trim(t["Summa"].displayText());
+        shown = f.lblSumma->caption();
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(62));
+    w->Commands->OnBtnEditClick();
+    EXPECT_EQ(rows, "7/14");
+    EXPECT_EQ(shown, "Сумма: 14.00");
+    exec("UPDATE Moves SET LetSelectTypeCena = 0 WHERE Id = 1");
+    exec("DELETE FROM LabelCena WHERE IdLabel = 100 AND IdShop = 0");
+}
+
 // Under the quick interface Enter opens the chooser's list; when it closes
 // the focus goes on to the counterparty, else (no counterparty) to the
 // note; with the currency panel shown the currency comes before the note.
@@ -504,6 +536,33 @@ TEST_F(DocCurrencyTest, ANewDocumentTakesTheObjectsCurrencyAndTheDaysRate) {
     EXPECT_DOUBLE_EQ(storedRate, 4);
     EXPECT_TRUE(rateHidden);
     EXPECT_EQ(storedBase, 0);
+}
+
+// The document sum and the currency sum keep in step through the rate; a
+// currency sum changed only beyond the fifth decimal leaves the sum.
+TEST_F(DocCurrencyTest, TheTwoSumsKeepInStep) {
+    exec("UPDATE CurrencyList SET ExactSum = 6 WHERE Id = 2");
+    currencyDraft(20, 4, {{100, 1, 12, 3}});
+    double fromSum = -1, kept = -1, fromCurrency = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.SummaOnEnter = f.edtSumma->GetCurrencyValue();
+        f.edtSumma->SetValue(100);
+        f.edtSummaExit();
+        fromSum = f.edtCurrencySum->GetValue();
+        f.CurrencySumOnEnter = f.edtCurrencySum->GetCurrencyValue();
+        f.edtCurrencySum->SetValue(25.000001);
+        f.edtCurrencySumExit();
+        kept = f.edtSumma->GetValue();
+        f.CurrencySumOnEnter = f.edtCurrencySum->GetCurrencyValue();
+        f.edtCurrencySum->SetValue(30);
+        f.edtCurrencySumExit();
+        fromCurrency = f.edtSumma->GetValue();
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 20, false));
+    EXPECT_DOUBLE_EQ(fromSum, 25);
+    EXPECT_DOUBLE_EQ(kept, 100);
+    EXPECT_DOUBLE_EQ(fromCurrency, 120);
 }
 
 // A changed rate asks how to recount: "Валютные" keeps the base prices and
