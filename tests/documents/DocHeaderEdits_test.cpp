@@ -287,12 +287,16 @@ TEST_F(DocHeaderEditsTest, EnteringTheFieldsBoxWritesTheHeaderAndRunsItsActivate
     reopenShop();
     addDoc(61, 1);
     exec("UPDATE Main SET HDRNOTE = 'метка', SrokOpl = '20.03.2024', N_SF = 'СФ-1' WHERE Id = 61");
+    settings.ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", false, "Использовать состояние документа по бухгалтерии");
+    ASSERT_TRUE(settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", "1", ""));
+    exec("UPDATE Main SET BuhState = 1, BuhState_Date = NULL WHERE Id = 61");
     ReportVariables().Set("BOXENTERED", Variant(""));
     ReportVariables().Set("CodeSpr1", Variant(""));
     TfrmReestr* w = editsRegister();
     ASSERT_NE(w, nullptr);
     std::string entered, code, batch;
-    int discount = -1;
+    int discount = -1, buhState = -1;
+    bool stamped = false;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         ASSERT_NE(f.boxReestrFields, nullptr);
@@ -305,6 +309,8 @@ TEST_F(DocHeaderEditsTest, EnteringTheFieldsBoxWritesTheHeaderAndRunsItsActivate
         f.DocDiscountId = 4;
         ASSERT_TRUE(f.WriteHeader(false, false, false));
         discount = qx::db::intOf(*f.datMain.dataSet(), "IdSkidkaFromSpr");
+        buhState = qx::db::intOf(*f.datMain.dataSet(), "BuhState");
+        stamped = !f.datMain.dataSet()->fieldByName("BuhState_Date").isNull();
         for (const auto& l : f.KartByBatchValues.Lines()) batch += (batch.empty() ? "" : "|") + l.Text;
     }).result(mr::Cancel);
     w->QueryReestr.locate("Id", qx::db::Value(61));
@@ -312,6 +318,10 @@ TEST_F(DocHeaderEditsTest, EnteringTheFieldsBoxWritesTheHeaderAndRunsItsActivate
     EXPECT_EQ(entered, "да");
     EXPECT_EQ(code, "30");
     EXPECT_EQ(discount, 4);
+    // The entries are out of date again, since now.
+    EXPECT_EQ(buhState, 0);
+    EXPECT_TRUE(stamped);
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", "0", "");
     EXPECT_EQ(batch, "IDDOC=61|ID=61|DATEDOC=05.03.2024|SROKOPL=20.03.2024|NDOC=61|CURSV=0.00|IDCURRENCY=0|N_SF=СФ-1|"
                      "IDTYPE=3|IDSPR=30|HDRNOTE=метка");
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");

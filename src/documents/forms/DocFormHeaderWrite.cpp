@@ -150,6 +150,12 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
         setField(*h, "IdReestrFieldsInDoc", State.IdReestrFieldsInDoc);
         setField(*h, "IdModelCalc", IdModelCalc);
         setField(*h, "Status", 0);
+        // The entry generator that keeps the entries' state sees when the
+        // header last changed.
+        if (shop->csCommonSetting &&
+            shop->csCommonSetting->ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", false,
+                                            "Использовать состояние документа по бухгалтерии"))
+            if (qx::db::Field* f = h->findField("BuhState_Date")) f->setAsDateTime(TDateTime::now());
         setField(*h, "Typs", 0);
         setField(*h, "Type1", 0);
         if (Move.Id > 0) setField(*h, "IdShop", Shop.ID);
