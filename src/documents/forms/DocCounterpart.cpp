@@ -400,6 +400,8 @@ void TfrmDoc::CalcNumDoc(bool OnlyWithFormula) {
     TShop* shop = Document ? &Document->Shop() : MainShop;
     qx::db::DataSet* h = datMain.dataSet();
     if (!shop || !h || !h->active()) return;
+    // The formulas see the values on the screen.
+    if (State.IsLoaded) WriteHeader(false, false, false);
     std::string generator, number;
     DocNumberFormulas(Move, Oper, State.VidDocIndex == 0, generator, number);
     if (OnlyWithFormula && generator.empty()) return;
@@ -421,6 +423,7 @@ void TfrmDoc::CalcNumSF() {
     TShop* shop = Document ? &Document->Shop() : MainShop;
     qx::db::DataSet* h = datMain.dataSet();
     if (!shop || !h || !h->active() || IsViewOnly()) return;
+    if (State.IsLoaded) WriteHeader(false, false, false);
     std::string generator = "'DOC_SF2'", number;
     if (shop->csCommonSetting) {
         shop->csCommonSetting->ReadString("ДОКУМЕНТ", "SF_GeneratorFormula", generator, "'DOC_SF2'",
