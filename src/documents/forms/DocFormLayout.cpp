@@ -192,7 +192,7 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
     add("SROKOPL", editable(edtSrokOpl) && !edtSrokOpl->readOnly());
     add("N_SF", editable(edtSF) && !edtSF->readOnly());
     add("DATEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
-    add("TIMEINVOICE", editable(edtReservAtHour) && !edtReservAtHour->readOnly());
+    add("TIMEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
     add("NPRICECOLUMNINDOC", false);
     for (const char* label : {"L_IDANALIT", "L_VIDDOC", "L_NDOC", "L_DATEDOC", "L_IDCORROPER", "L_SUMMA", "L_SUMMA_NAC",
                               "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})
