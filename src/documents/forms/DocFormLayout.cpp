@@ -24,7 +24,9 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "references/CurrencyPanel.h"
 #include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
@@ -72,6 +74,7 @@ void TfrmDoc::DrawForm() {
     pnlAnalit->SetEnabled(v.OwnAnalitEnabled);
     chbIsNP->setEnabled(v.SalesTaxEnabled);
     lblSumma->setVisible(v.SummaVisible);
+    drawHeaderEdits();
     const bool rows = canEditRows() && !v.RowsLocked;
     itemEditKol->setEnabled(rows);
     itemDelRow->setEnabled(rows);
@@ -180,16 +183,16 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
     add("ISNP", editable(chbIsNP));
     add("IDCORROPER", editable(chooser));
     add("IDCORRANALIT", pnlKontrAgent->visible() && pnlKontrAgent->Enabled());
-    add("SUMMA", false);
-    add("SUMMA_NAC", false);
-    add("IDCURRENCY", false);
-    add("CURSV", false);
-    add("SUMMAV", false);
-    add("PRIM", editable(edPrim) && !edPrim->readOnly());
-    add("SROKOPL", false);
+    add("SUMMA", editable(edtSumma) && pnlSumma->visible() && pnlSumma->enabled());
+    add("SUMMA_NAC", editable(edtSumma_nac) && pnlSumma->visible() && pnlSumma->enabled());
+    add("IDCURRENCY", pnlCurrency->visible() && pnlCurrency->enabled());
+    add("CURSV", pnlCurrency->visible() && pnlCurrency->enabled() && editable(edtCurs));
+    add("SUMMAV", pnlCurrency->visible() && pnlCurrency->enabled() && editable(edtCurrencySum));
+    add("PRIM", pnlPrim->visible() && pnlPrim->Enabled());
+    add("SROKOPL", editable(edtSrokOpl) && !edtSrokOpl->readOnly());
     add("N_SF", editable(edtSF) && !edtSF->readOnly());
-    add("DATEINVOICE", false);
-    add("TIMEINVOICE", false);
+    add("DATEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
+    add("TIMEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
     add("NPRICECOLUMNINDOC", false);
     for (const char* label : {"L_IDANALIT", "L_VIDDOC", "L_NDOC", "L_DATEDOC", "L_IDCORROPER", "L_SUMMA", "L_SUMMA_NAC",
                               "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})

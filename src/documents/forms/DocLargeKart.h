@@ -191,6 +191,10 @@ struct TLargeKartOpening {
     // "Да" of the closing question: completes the document as F10 does;
     // true when no rows remain. None: the document stays.
     std::function<bool()> CompleteDocument;
+    // Another price kind chosen in the card (its position in the list): the
+    // document follows it and gives back its price field and running
+    // totals; false when it did not change.
+    std::function<bool(int Index, std::string& CenaFieldName, TLargeKartTotals& Totals)> PriceKindChanged;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -436,6 +440,10 @@ public:
 
 private:
     void fillPriceKinds();
+    // The card's price kind changed: the document re-prices, the card's
+    // price column and format follow and its goods are read again.
+    void cmbTypeCenaPropertiesEditValueChanged();
+    std::function<bool(int Index, std::string& CenaFieldName, TLargeKartTotals& Totals)> PriceKindChanged;
     void loadGridLayout();
     void saveGridLayout();
     void kpmLog(const std::string& Text) const;

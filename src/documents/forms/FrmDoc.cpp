@@ -88,7 +88,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
 
     pnlHeader = add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Top);
-    pnlHeader->setBounds(0, 0, 760, 180);
+    pnlHeader->setBounds(0, 0, 760, 240);
     pnlHeader->setCaption("");
     auto label = [this](const char* name, const char* text, int left, int top) {
         auto* l = pnlHeader->add<Label>(name);
@@ -115,10 +115,6 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     lblType2 = pnlHeader->add<Label>("lblType2");
     lblType2->setBounds(420, 34, 330, 21);
     label("lblPrim", "Примечание", 8, 60);
-    edPrim = pnlHeader->add<DBEdit>("edPrim");
-    edPrim->setBounds(100, 60, 650, 21);
-    edPrim->setDataSource(&datMain);
-    edPrim->setDataField("Prim");
     label("lblCorrOper", "Объект учета", 8, 118);
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
@@ -131,6 +127,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     chbIsNP->setDataSource(&datMain);
     chbIsNP->setDataField("IsNP");
     chbIsNP->setVisible(false);
+    makeHeaderEdits();
 
     auto* bottom = add<Panel>("pnlButtons");
     bottom->setAlign(Align::Bottom);
@@ -193,6 +190,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemDiscountSum->setName("itemDiscountSum");
     itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
     itemNakidka->setName("itemNakidka");
+    itemReCalcNalog = pmRows->add("Пересчитать налоги", 0, [this](Component*) { itemReCalcNalogClick(); });
+    itemReCalcNalog->setName("itemReCalcNalog");
     itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
     itemReadDocFromDisk->setName("itemReadDocFromDisk");
     itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
@@ -318,6 +317,7 @@ void TfrmDoc::addLargeDocIndexes() {
 
 void TfrmDoc::InitData() {
     SavedIdDoc = 0;
+    DocDiscountId = 0;
     // A discount given to the document shown before does not carry over.
     Move.DiscountPriceColumn = 0;
     Move.PercentDiscount = 0;
@@ -343,7 +343,6 @@ void TfrmDoc::InitData() {
     }
     edNDoc->setReadOnly(!canEdit);
     edDateDoc->setReadOnly(!canEdit);
-    edPrim->setReadOnly(!canEdit);
     chbIsNP->setVisible(Move.UseNP);
     chbIsNP->setEnabled(canEdit);
     BtnOk1->setVisible(canEdit);
@@ -596,7 +595,14 @@ void TfrmDoc::PrepareData(int IdType) {
             pnlCorrOper->setHint("Перечень объектов учета. F2 - вызов справочника.");
             pnlCorrOper->setTabOrder(5);
             pnlCorrOper->AfterUserSetCode = [this](Component*) {
-                if (State.IsLoaded) OnCorrOperChosen();
+                if (!State.IsLoaded) return;
+                OnCorrOperChosen();
+                if (QuickChooserOpened) QuickInputFocusMove();
+            };
+            NotifyEvent exit = pnlCorrOper->CodeEdit()->OnExit;
+            pnlCorrOper->CodeEdit()->OnExit = [this, exit](Component* Sender) {
+                if (exit) exit(Sender);
+                if (State.IsLoaded && pnlCorrOper) corrOperExit();
             };
         }
         pnlCorrOper->DatabaseName = MainConnectionName;
@@ -620,7 +626,12 @@ void TfrmDoc::PrepareData(int IdType) {
             if (State.IsLoaded) OnCorrOperChosen();
         };
         cmbCorrOper->OnExit = [this](Component*) {
-            if (State.IsLoaded) OnCorrOperChosen();
+            if (!State.IsLoaded) return;
+            OnCorrOperChosen();
+            corrOperExit();
+        };
+        cmbCorrOper->OnCloseUp = [this](Component*) {
+            if (State.IsLoaded && QuickChooserOpened) QuickInputFocusMove();
         };
     }
     const TSqlCondition where = CorrOperCondition(allowed, "ID");
@@ -704,15 +715,8 @@ bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Va
 }
 
 void TfrmDoc::OpenForm::RecalcTaxes() {
-    qx::db::LocalTable* t = f.Document ? f.Document->LocalTable() : nullptr;
-    if (!t || !t->active() || !f.canEditRows()) return;
-    // Every row is computed again by the rows' post (sums and taxes).
-    for (t->first(); !t->eof(); t->next()) {
-        t->edit();
-        t->post();
-    }
-    t->first();
-    f.showHeaderTexts();
+    if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active() && f.canEditRows())
+        f.itemReCalcNalogClick();
 }
 
 void TfrmDoc::OpenForm::RefreshRows() {
@@ -870,7 +874,10 @@ bool TfrmDoc::btnModelCalcClick() {
         Variant summa;
         qx::db::DataSet* h = datMain.dataSet();
         if (ok && h && h->editing() && ModelCalc->ScriptVariable("MAIN.SUMMA", summa))
-            if (qx::db::Field* f = h->findField("Summa")) f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+            if (qx::db::Field* f = h->findField("Summa")) {
+                f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+                edtSumma->SetValue(Currency::fromRaw(f->asCurrency()).toDouble());
+            }
         return ok;
     }
     const int idRow = qx::db::intOf(*t, "IdRow");
@@ -1154,10 +1161,10 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
     if (h)
         if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
     bool changed = false;
-    TDocRowCalc extra;
-    if (ModelCalc && IdModelCalc > 0) extra.Model = ModelCalcRowHook(*ModelCalc, Rows, "IdRow");
+    const TDocRowCalc extra = rowCalcExtra(Rows);
     ShopDocOf(Document->Shop())
-        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, false, Move.CalcNDS, changed);
+        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, recalcRates_, recalcRates_ ? State.CalcNDS : Move.CalcNDS,
+                 changed);
     registerCashRow(Rows, headerNumber(Rows, "kol"), false);
 }
 
@@ -1260,6 +1267,7 @@ bool TfrmDoc::itemDiscountClick() {
         Move.DiscountPriceColumn = nPrice;
         Move.PercentDiscount = percent;
         Move.DiscountBaseSum = Currency();
+        DocDiscountId = idDiscount;
         const qx::db::DataSet* h = datMain.dataSet();
         TDateTime date;
         if (h)

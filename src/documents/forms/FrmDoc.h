@@ -53,8 +53,16 @@ class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
 class TqxInsertRecord;
+class TShopSprPrimPanelCode;
+class TCurrencyPanel;
+class TcsCurrency;
+class TcsComboBoxCenaList;
+class TShopLabel;
+struct TDocRowCalc;
+class TEditNumber;
 namespace qx::db {
 class DataSet;
+class LocalTable;
 }
 namespace qx::ui {
 class Button;
@@ -64,7 +72,9 @@ class DataGrid;
 class DBCheckBox;
 class DBEdit;
 class DBDateTimeEdit;
+class DateTimeEdit;
 class Label;
+class MaskEdit;
 class MenuItem;
 class Panel;
 class PopupMenu;
@@ -416,6 +426,136 @@ public:
     TShopCommonSprPanelCode* pnlAnalit = nullptr;
     void pnlAnalitAfterUserSetCode();
     std::string LastAnalitCode;
+    // ---- header edits: note, payment term, reserve, sums, currency ------------------------
+    // The note picker (standard notes of kind 11; any text may be typed):
+    // its text is the header's Prim.
+    TShopSprPrimPanelCode* pnlPrim = nullptr;
+    // The payment term (shown by the kind's, without a kind the own
+    // object's, UseSrokOpl), the reserve date and hour of an order.
+    qx::ui::Label* lblSrokOpl = nullptr;
+    qx::ui::DateTimeEdit* edtSrokOpl = nullptr;
+    qx::ui::Label* L_DateInvoice = nullptr;
+    qx::ui::DateTimeEdit* edtDateInvoice = nullptr;
+    qx::ui::MaskEdit* edtReservAtHour = nullptr;
+    // The header sums: editable only for documents without goods rows.
+    qx::ui::Panel* pnlSumma = nullptr;
+    TEditNumber* edtSumma = nullptr;
+    TEditNumber* edtSumma_nac = nullptr;
+    qx::ui::Label* lblSumma_nac = nullptr;
+    // The currency of the document, its rate and its sum in that currency.
+    qx::ui::Panel* pnlCurrency = nullptr;
+    TCurrencyPanel* pnlSelectCurrency = nullptr;
+    qx::ui::Label* lblCurs = nullptr;
+    TEditNumber* edtCurs = nullptr;
+    qx::ui::Label* lblCurrencySum = nullptr;
+    TEditNumber* edtCurrencySum = nullptr;
+    // The document's currency (0: none or the base one), its code, the
+    // decimals of its sums and the rate stored for it.
+    int IdCurrency = 0;
+    std::string CurrencyCode;
+    int CurrencyExactSum = 2;
+    Currency StoredRate;
+    // The sum and the currency sum on entering their edits.
+    Currency SummaOnEnter, CurrencySumOnEnter;
+    // Shows the currency panel for kinds and objects that use currencies
+    // and loads it from the header.
+    void ShowCurrencyPanel();
+    // A currency chosen: the rate and currency-sum edits follow; the base
+    // currency (or none) zeroes the rows' currency prices and sums.
+    void pnlSelectCurrencyAfterUserSetCode();
+    // Leaving the currency picker without a rate fetches the day's rate
+    // (through the rate card with right 358 and the kind's SHOWCURRENCYSPR).
+    void pnlSelectCurrencyExit();
+    // Leaving the rate edit with another rate: the rows are recounted from
+    // their currency prices ("Рублевые") or their base prices ("Валютные")
+    // after the question; the currency sum follows.
+    void edtCursExit();
+    // The sum and the currency sum keep in step through the rate.
+    void edtSummaExit();
+    void edtCurrencySumExit();
+    // The change-focus script of the additional fields for a header control
+    // (once the form is loaded).
+    void RunHeaderFocusScript(const std::string& ControlName);
+    // Leaving the chooser: the invoice-number edit, the model, VAT, a new
+    // document's currency from the chosen object, the focus script.
+    void corrOperExit();
+    // Under the quick interface the chooser's list closed: the focus moves
+    // on to the counterparty (its list opened when none is chosen), else the
+    // sum, else the currency, else the note. The control focused (null:
+    // none could take it).
+    qx::ui::Control* QuickInputFocusMove();
+    // The kind "+"/"-" of a document without a kind of movement: the
+    // direction and the analytic panels' captions follow it.
+    void cmbVid_docChange();
+    // Entering the additional-fields box: the header is written without
+    // checks, the document's report variables follow and the fields'
+    // activate script runs.
+    void boxReestrFieldsOnEnter();
+    // The report variables of the header: IdDoc, the sides' ids, codes and
+    // names, "datedoc", "FieldCenaInDoc".
+    void SetHeaderReportVariables();
+    // The header values a batch card receives ("NAME=value" lines): the
+    // document, its date, payment term, number, rate, currency, invoice
+    // number, corresponding object, counterparty and the additional fields.
+    void FillValuesForKartByBatch(TRecordStrings& List);
+    // Filled by every header write for the row writer.
+    TRecordStrings KartByBatchValues;
+    // The header's controls under their standard names (FillControlList)
+    // for the additional fields' scripts: "N" editable, "R" read-only.
+    void FillHostControls();
+    qx::ui::Control* HeaderControlOf(const std::string& Name) const;
+
+    // ---- price type, sales tax, tax recalculation ------------------------------------------
+    // "Тип цены в документе" (kinds with LetSelectTypeCena): the price that
+    // fills the rows; choosing another re-prices every row from it.
+    TcsComboBoxCenaList* cmbTypeCena = nullptr;
+    qx::ui::Label* lblTypeCena = nullptr;
+    void FillTypeCena();
+    // The list's change (Sender the list itself re-prices the rows: the
+    // price of the chosen field, in the base currency, without the sales
+    // tax where the kind takes it out, discounts and markups cleared).
+    void cmbTypeCenaChange(qx::ui::Component* Sender);
+    // "Налог с продаж" ticked or cleared: every row takes IsNP and the
+    // goods' NP (or 0) and is computed again.
+    void chbIsNPClick();
+    // "Пересчитать налоги": every row takes its goods' rates on the document
+    // date (VAT only when the document counts VAT) and is computed again;
+    // the current row stays current. False when refused or failed.
+    bool itemReCalcNalogClick();
+    qx::ui::MenuItem* itemReCalcNalog = nullptr;
+    // What a row's computation gets besides the kind: the model, the
+    // currency and rate, its goods' tax rates on the document date.
+    TDocRowCalc rowCalcExtra(qx::db::DataSet& Rows);
+    // The discount of the discount list the rows were given (0: none).
+    int DocDiscountId = 0;
+
+private:
+    void makeHeaderEdits();
+    void readHeaderEdits(bool Inserting);
+    void drawHeaderEdits();
+    // Inside WriteHeader: the note and the dates (every mode), the sums and
+    // the currency (not in header-only editing).
+    void copyHeaderDates(qx::db::DataSet& h);
+    void copyHeaderSumsAndCurrency(qx::db::DataSet& h);
+    // The model's values taken from the header.
+    void refreshModelCommonValues();
+    // Every local row recounted with the stored rate; all or none.
+    bool recountRowsByRate(bool FromCurrencyPrices);
+    TcsCurrency& currencies();
+    std::shared_ptr<TcsCurrency> ownCurrencies_;
+    std::string srokOplOnEnter_;
+    bool focusInReestrFields_ = false;
+    // Every local row changed by Change and computed again, in one local
+    // transaction: all rows or none (told with ErrorText).
+    bool repriceRows(const std::string& WaitText, const std::function<void(qx::db::LocalTable&)>& Change,
+                     const std::string& ErrorText);
+    TShopLabel& docGoods();
+    std::shared_ptr<TShopLabel> ownGoods_;
+    // Set while the rows take their rates again.
+    bool recalcRates_ = false;
+    TDateTime dateOnEnter_;
+
+public:
     // Checks the header controls (DoChecks) and copies them into the header
     // row without posting it; nothing is written to the database. Mode 4
     // keeps the stored sides, sums, status and currency. False when a check

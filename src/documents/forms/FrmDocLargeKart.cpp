@@ -8,6 +8,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "ui/base/ComboBoxCenaList.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalTable.h"
@@ -238,6 +239,34 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     TShop& shop = Document->Shop();
     o.Caption = LargeKartDocCaption(caption(), sectionName, shop.User ? shop.User->UserName : std::string());
 
+    // The card's price kind is the document's by position: the rows are
+    // re-priced and their taxes recounted here, the card takes back the
+    // price field and the totals.
+    o.PriceKindChanged = [this](int Index, std::string& Field, TLargeKartTotals& Back) {
+        if (!cmbTypeCena || !cmbTypeCena->visible() || Index < 0 || Index >= static_cast<int>(cmbTypeCena->Codes.size()))
+            return false;
+        if (Index != cmbTypeCena->itemIndex()) {
+            const qx::ui::NotifyEvent change = cmbTypeCena->OnChange;
+            cmbTypeCena->OnChange = nullptr;
+            cmbTypeCena->setItemIndex(Index);
+            cmbTypeCena->OnChange = change;
+            cmbTypeCenaChange(cmbTypeCena);
+        }
+        itemReCalcNalogClick();
+        const TDocTotals& now = State.Totals;
+        Back.TotalSumma = now.Summa;
+        Back.TotalSummaV = Currency::fromDouble(now.SummaV);
+        Back.TotalSummaNDS = Currency::fromDouble(now.SummaNDS);
+        Back.TotalSummaNac = now.SummaNac;
+        Back.TotalCountRow = now.CountRow;
+        Back.TotalKol = now.Kol;
+        Back.TotalInputKolLarge = now.InputKolLarge;
+        Back.TotalInputKol = now.InputKol;
+        Back.TotalWeight = now.Weight;
+        Back.TotalVolume = now.Volume;
+        Field = State.FieldCenaInDoc;
+        return true;
+    };
     TfrmDocLargeKart* card = SharedLargeKart(idSection);
     card->Shop = &shop;
     try {

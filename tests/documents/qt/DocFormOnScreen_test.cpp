@@ -85,15 +85,36 @@ TEST_F(DocFormOnScreen, AnEditedNoteIsWrittenByOk) {
         ASSERT_NE(form, nullptr);
         if (QTableView* view = qt::gridBandView(presenter->widgetOf(*form->grdRows), 1))
             rowsShown = view->model()->rowCount();
-        ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->edPrim)), nullptr);
+        ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->pnlPrim->CodeEdit())), nullptr);
         // Typed key by key into the note, as a person does.
-        form->edPrim->setFocus();
+        form->pnlPrim->CodeEdit()->setFocus();
         test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("с экрана")));
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
     EXPECT_EQ(rowsShown, 1);
     EXPECT_EQ(value("SELECT TRIM(Prim) FROM Main WHERE Id = 1").asString(), "с экрана");
+}
+
+TEST_F(DocFormOnScreen, APaymentTermTypedOnScreenIsWrittenByOk) {
+    exec("UPDATE Moves SET UseSrokOpl = 1 WHERE Id = 15");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->edtSrokOpl->visible());
+        ASSERT_NE(presenter->widgetOf(*form->edtSrokOpl), nullptr);
+        form->edtSrokOpl->setFocus();
+        form->edtSrokOpl->setText("");
+        // Typed key by key, as a person does.
+        test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("20.03.2024")));
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(value("SELECT SrokOpl FROM Main WHERE Id = 1").asString().substr(0, 10), "20.03.2024");
+    exec("UPDATE Moves SET UseSrokOpl = 0 WHERE Id = 15");
 }
 
 TEST_F(DocFormOnScreen, TheDiscountCommandChoosesFromTheDiscountList) {
