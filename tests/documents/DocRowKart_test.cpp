@@ -13,6 +13,13 @@
 #include "references/csCurrency.h"
 #include "trade/core/ShopScriptFunctions.h"
 #include "ui/base/EditCtrl.h"
+#include "equipment/csScale.h"
+#include "equipment/csScaner.h"
+#include "platform/devices/DisplayScaleSimulators.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/Keys.h"
+#include "trade/core/Shop.h"
 
 #include <algorithm>
 #include <memory>
@@ -70,6 +77,7 @@ protected:
         card.DocMove.IdShop = 1;
         card.DocMove.Id = 15;
         card.DocMove.UseCena1 = true;
+        card.DocMove.CenaRound = 2;
         card.datLocalDoc.setDataSet(rows.get());
         card.FormShow();
         card.pnlLabelEnter();
@@ -254,6 +262,112 @@ TEST_F(DocRowKartTest, AShipmentReservesBeyondItsOrderAndAFailingPostTakesTheRes
     EXPECT_DOUBLE_EQ(reserved(), -1);
     rows->beforePost = nullptr;
     exec("DELETE FROM TempKart");
+}
+
+// A new row proposes the weighed quantity, else the kind's default; "*"
+// adds the scale's weight rounded to grams.
+TEST_F(DocRowKartTest, ANewRowProposesAQuantityAndTheStarAddsTheScalesWeight) {
+    struct Case {
+        double defaultKol, kindDefault, shown;
+    };
+    for (const Case c : {Case{0, 2, 2}, Case{1.25, 2, 1.25}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(c.shown);
+        (*rows)["kol"].setAsFloat(0);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove = Moves();
+        card.DefaultKol = c.defaultKol;
+        card.DocMove.DefaultKol = Currency::fromDouble(c.kindDefault);
+        card.datLocalDoc.setDataSet(rows.get());
+        card.FormShow();
+        EXPECT_DOUBLE_EQ(card.edtKol->GetValue(), c.shown);
+        card.FormClose();
+        EXPECT_DOUBLE_EQ(card.DefaultKol, 0);
+        freshRow();
+    }
+    qx::devices::RegisterDisplayScaleSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    TcsEquipment equipment;
+    equipment.Scale->Model = 4;  // grams
+    equipment.Scale->Params.Port = "COM2";
+    equipment.Scale->SetPresent(true);
+    equipment.Scale->SetConnected(true);
+    dynamic_cast<qx::devices::ScaleDriverSimulator&>(*equipment.Scale->Driver).Weight = 456.7;
+    TcsEquipment* previous = ProgramEquipment;
+    ProgramEquipment = &equipment;
+    TfrmDocRowKart& card = cardWithGoods();
+    card.edtKol->SetValue(1);
+    card.dispatchKeyPress(U'*');
+    ProgramEquipment = previous;
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    EXPECT_DOUBLE_EQ(card.edtKol->GetValue(), 1.457);
+}
+
+// A row against which goods were shipped opens read-only with a warning
+// naming the shipped quantity; Enter without a goods item never moves on.
+TEST_F(DocRowKartTest, AShippedRowIsReadOnlyAndEnterWithoutGoodsIsRefused) {
+    rows->cancel();
+    rows->append();
+    (*rows)["IdRow"].setAsInteger(6);
+    (*rows)["IdLabel"].setAsInteger(800);
+    (*rows)["Code"].setAsString("B8");
+    (*rows)["Ed"].setAsString("кг");
+    (*rows)["kol"].setAsFloat(5);
+    (*rows)["KolInvoiceOut"].setAsFloat(5);
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.datLocalDoc.setDataSet(rows.get());
+    boxes.clear();
+    card.FormShow();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "По данной позиции прошла отгрузка (5 кг). Любые изменения запрещены"),
+              boxes.end());
+    EXPECT_FALSE(card.BtnOk1->enabled());
+    EXPECT_FALSE(card.Panel2->enabled());
+    card.FormClose();
+    EXPECT_TRUE(card.Panel2->enabled());
+
+    freshRow();
+    card.FormShow();
+    EXPECT_EQ(card.pnlLabel->IdValue(), 0);
+    boxes.clear();
+    KeyCode key = vk::Return;
+    card.keyDown(key, shift::None);
+    EXPECT_EQ(key, 0);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Код ТМЦ должен быть выбран из справочника"), boxes.end());
+    card.FormClose();
+}
+
+// The kind's captions, decimals and the price row put first reach the
+// controls; a category with whole packs only locks the units edit.
+TEST_F(DocRowKartTest, TheShowAppliesTheKindsCaptionsDecimalsAndOrder) {
+    exec("UPDATE Label SET LargeKoef = 10, EdLarge = 'Мешок' WHERE Id = 800");
+    exec("UPDATE LabelCategory SET UseEdLarge = 1, KolRound = 3 WHERE Id = 31");
+    shop->CenaIsFirstInDocKart = true;
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.CenaRound = 4;
+    card.DocMove.UseLargeEdit = true;
+    card.DocMove.UseTempKart = true;
+    card.DocMove.SummaName = "Итого";
+    card.DocMove.KolFontSize = 14;
+    (*rows)["IdLabel"].setAsInteger(800);
+    (*rows)["Code"].setAsString("B8");
+    card.datLocalDoc.setDataSet(rows.get());
+    card.FormShow();
+    EXPECT_EQ(card.edtCena->DecimalCount(), 4);
+    EXPECT_EQ(card.edtCena->MaxLength(), 15);
+    EXPECT_EQ(card.lblSum->caption(), "Итого");
+    EXPECT_TRUE(card.edtKolLarge->visible());
+    EXPECT_EQ(card.lblEdLarge->caption(), "Мешок (10 кг)");
+    EXPECT_LT(card.pnlCena->tabOrder(), card.pnlKol->tabOrder());
+    EXPECT_LT(card.pnlCena->top(), card.pnlKol->top());
+    EXPECT_EQ(card.lblInputKol->font().size, 14);
+    EXPECT_TRUE(card.lblInputKol->font().bold);
+    EXPECT_TRUE(card.lblKartTemp->visible());
+    card.FormClose();
+    shop->CenaIsFirstInDocKart = false;
+    exec("UPDATE Label SET LargeKoef = NULL, EdLarge = NULL WHERE Id = 800");
+    exec("UPDATE LabelCategory SET UseEdLarge = NULL, KolRound = NULL WHERE Id = 31");
 }
 
 } // namespace

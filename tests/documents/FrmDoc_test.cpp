@@ -1410,4 +1410,44 @@ TEST_F(FrmDocTest, AnOrderRowWithNothingLeftDrawsItsQuantityInTheSelectionColour
     EXPECT_EQ(selection, (std::vector<bool>{true, false}));
 }
 
+// On the rows: the insert command opens the row card on a new row with the
+// focus on the goods; a code and a quantity typed key by key and then Esc
+// leave no new row. Enter on a row opens the card on that row.
+TEST_F(FrmDocTest, TheRowCardTypedIntoAndLeftByEscLeavesNoNewRow) {
+    draft(7, 4, {{100, 2, 10}});
+    double typedKol = -1;
+    int typedLabel = -1, editedLabel = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.ActivePage = dpRows;
+        app()
+            .responder()
+            .whenShown("frmDocRowKart")
+            .type("B2")
+            .key(vk::Tab)
+            .type("4")
+            .key(vk::Tab)
+            .action([&](Form& w) {
+                auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+                typedLabel = card.pnlLabel->IdValue();
+                typedKol = card.edtKol->GetValue();
+            })
+            .key(vk::Escape);
+        f.itemInsertRow->click();
+        EXPECT_EQ(f.Document->LocalTable()->recordCount(), 1);
+        f.Document->LocalTable()->first();
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            editedLabel = dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->IdValue();
+        }).result(mr::Cancel);
+        f.grdRows->setFocus();
+        f.dispatchKeyDown(vk::Return, shift::None);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(typedLabel, 101);
+    EXPECT_EQ(typedKol, 4);
+    EXPECT_EQ(editedLabel, 100);
+    EXPECT_EQ(value("SELECT COUNT(*) || ';' || CAST(SUM(Kol) AS INTEGER) FROM Doc WHERE IdDoc = 7").asString(), "1;2");
+}
+
 }  // namespace

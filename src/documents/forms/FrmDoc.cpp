@@ -1184,23 +1184,15 @@ bool TfrmDoc::itemEditKolClick() {
     qx::db::LocalTable& t = *Document->LocalTable();
     // A row without a goods item is not changed in the card.
     if (t.isEmpty() || qx::db::intOf(t, "IdLabel") <= 0) return false;
-    TfrmDocRowKart& card = SharedDocRowKart();
     try {
         if (!rowEditing(t)) t.edit();
-        card.TakeDocument(*this);
-        card.datLocalDoc.setDataSet(&t);
-        // The card writes (or deletes) the row itself at OK.
-        const bool ok = card.showModal() == mr::Ok;
-        card.datLocalDoc.setDataSet(nullptr);
-        if (rowEditing(t)) {
-            if (ok) t.post();
-            else t.cancel();
-        }
+        // The card writes (or deletes) the row itself at OK; a row it left
+        // in edit is cancelled.
+        const bool ok = SharedDocRowKart().Open(rowCardOpening(), t);
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {
         // The row stays as it was.
-        card.datLocalDoc.setDataSet(nullptr);
         if (rowEditing(t)) t.cancel();
         ShowError(e.what());
         showHeaderTexts();

@@ -45,6 +45,7 @@
 
 class TShop;
 class TModelCalc;
+struct TDocRowKartOpening;
 class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
@@ -94,6 +95,9 @@ public:
     // The rights id of the register and of the goods.
     int IdReestr = 0;
     int GoodsRightsId = 0;
+    // The goods categories the document allows, each followed by ","
+    // (empty: all), as InitSQLWhereLabelCategories last built them.
+    std::string CategoryList;
     bool ShowBudget = false;
     // The mode: 0 view, 1 new, 2 edit, 3 copy, 4 header only (TDocFormMode).
     int DocState = 0;
@@ -570,6 +574,8 @@ private:
     TDocRowCommandState rowCommandState();
     // Opens the row card on the row just appended (insert or copy).
     bool newRowInCard(bool Copy);
+    // What the row card is opened with from this form.
+    TDocRowKartOpening rowCardOpening();
     // The delete command after its refusals and question (FrmDocRows.cpp).
     bool deleteCurrentRow();
     void rowBeforePost(qx::db::DataSet& Rows);

@@ -107,6 +107,17 @@ void TfrmDoc::addRowCommandItems() {
             itemInsClick();
             key = 0;
         }
+        // Enter opens the row card on the current row.
+        if (key == qx::ui::vk::Return && qx::ui::shift::keys(shift) == 0 && canEditRows() && itemEditKol->enabled()) {
+            key = 0;
+            itemEditKolClick();
+        }
+    };
+    // So does a double click on a row.
+    qx::ui::NotifyEvent previousDbl = grdRows->OnDblClick;
+    grdRows->OnDblClick = [this, previousDbl](Component* sender) {
+        if (previousDbl) previousDbl(sender);
+        if (canEditRows() && itemEditKol->enabled()) itemEditKolClick();
     };
 }
 
@@ -129,7 +140,6 @@ TDocRowCommandState TfrmDoc::rowCommandState() {
 
 bool TfrmDoc::newRowInCard(bool Copy) {
     qx::db::LocalTable& t = *Document->LocalTable();
-    TfrmDocRowKart& card = SharedDocRowKart();
     int idLabel = 0;
     double cena = 0, cenaV = 0;
     std::string code;
@@ -153,24 +163,25 @@ bool TfrmDoc::newRowInCard(bool Copy) {
             t["kol"].setAsFloat(0);
             if (qx::db::Field* f = t.findField("KolForShip")) f->setAsFloat(0);
         }
-        card.TakeDocument(*this);
-        card.IsRowCopy = Copy;
-        card.datLocalDoc.setDataSet(&t);
-        const bool ok = card.showModal() == qx::ui::mr::Ok;
-        card.datLocalDoc.setDataSet(nullptr);
-        card.IsRowCopy = false;
+        TDocRowKartOpening opening = rowCardOpening();
+        opening.IsRowCopy = Copy;
+        const bool ok = SharedDocRowKart().Open(opening, t);
         // The new id is not used again when the card was cancelled.
         if (rowsEditing(t)) t.cancel();
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {
-        card.datLocalDoc.setDataSet(nullptr);
-        card.IsRowCopy = false;
         if (rowsEditing(t)) t.cancel();
         ShowError(e.what());
         showHeaderTexts();
         return false;
     }
+}
+
+TDocRowKartOpening TfrmDoc::rowCardOpening() {
+    TDocRowKartOpening o = DocRowKartOpeningOf(*this);
+    o.CategoryList = CategoryList;
+    return o;
 }
 
 bool TfrmDoc::InsertRowClick() {

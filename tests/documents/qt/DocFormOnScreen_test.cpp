@@ -229,7 +229,7 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
 }
 
 TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
-    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1 WHERE Id = 15");
+    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1, CenaRound = 2 WHERE Id = 15");
     exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
     exec("INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (800, 'B8', 'Сода', 0, 'кг')");
     exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (800, 1, 12.5)");
