@@ -22,6 +22,7 @@
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/DBToolBar.h"
 #include "equipment/ShopKKM.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/db/Field.h"
@@ -1410,7 +1411,7 @@ TEST_F(FrmDocTest, AnOrderRowWithNothingLeftDrawsItsQuantityInTheSelectionColour
     EXPECT_EQ(selection, (std::vector<bool>{true, false}));
 }
 
-// On the rows: the insert command opens the row card on a new row with the
+// On the rows: the navigator's insert opens the row card on a new row with the
 // focus on the goods; a code and a quantity typed key by key and then Esc
 // leave no new row. Enter on a row opens the card on that row.
 TEST_F(FrmDocTest, TheRowCardTypedIntoAndLeftByEscLeavesNoNewRow) {
@@ -1433,7 +1434,7 @@ TEST_F(FrmDocTest, TheRowCardTypedIntoAndLeftByEscLeavesNoNewRow) {
                 typedKol = card.edtKol->GetValue();
             })
             .key(vk::Escape);
-        f.itemInsertRow->click();
+        f.DBNavigator11->BtnClick(nbInsert1);
         EXPECT_EQ(f.Document->LocalTable()->recordCount(), 1);
         f.Document->LocalTable()->first();
         app().responder().whenShown("frmDocRowKart").action([&](Form& w) {

@@ -46,6 +46,7 @@
 class TShop;
 class TModelCalc;
 struct TDocRowKartOpening;
+class TDBNavigator1;
 class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
@@ -267,6 +268,8 @@ public:
     qx::ui::Label* lblPost = nullptr;
     qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;
+    // The rows' navigator (insert, copy, edit, delete, refresh).
+    TDBNavigator1* DBNavigator11 = nullptr;
     qx::ui::MenuItem* itemCopyRow = nullptr;
     qx::ui::MenuItem* itemIns = nullptr;
     qx::ui::MenuItem* itemSelectAll = nullptr;
@@ -576,6 +579,8 @@ private:
     bool newRowInCard(bool Copy);
     // What the row card is opened with from this form.
     TDocRowKartOpening rowCardOpening();
+    // The navigator's refresh: the rows read again from the working copy.
+    void refreshRows();
     // The delete command after its refusals and question (FrmDocRows.cpp).
     bool deleteCurrentRow();
     void rowBeforePost(qx::db::DataSet& Rows);

@@ -34,6 +34,7 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "references/csCurrency.h"
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <stdexcept>
 
@@ -88,6 +89,21 @@ void TfrmDoc::addRowCommandItems() {
         item("Удалить отмеченные строки в документе", "itemDeleteAllRow", [this] { itemDeleteAllRowClick(); });
     itemShowLastCena_P =
         item("Показать цену последнего прихода", "itemShowLastCena_P", [this] { itemShowLastCena_PClick(); });
+    // The rows' navigator: movement, and insert, copy, edit, delete and
+    // refresh through the row commands (their refusals and the row card).
+    DBNavigator11 = add<TDBNavigator1>("DBNavigator11");
+    DBNavigator11->setAlign(qx::ui::Align::Top);
+    DBNavigator11->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                                     NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
+                                     NavBit(nbRefresh1));
+    DBNavigator11->DontLookCanModify = true;
+    DBNavigator11->ConfirmDelete = false;
+    DBNavigator11->SetDataSource(&rowsSource_);
+    DBNavigator11->OnBtnInsert = [this](Component*) { InsertRowClick(); };
+    DBNavigator11->OnBtnCopy = [this](Component*) { CopyRowClick(); };
+    DBNavigator11->OnBtnEdit = [this](Component*) { itemEditKolClick(); };
+    DBNavigator11->OnBtnDelete = [this](Component*) { itemDelRowClick(); };
+    DBNavigator11->OnBtnRefresh = [this](Component*) { refreshRows(); };
     pnlLastCena_P = add<qx::ui::Panel>("pnlLastCena_P");
     pnlLastCena_P->setAlign(qx::ui::Align::Bottom);
     pnlLastCena_P->setBounds(0, 0, 600, 44);
@@ -182,6 +198,19 @@ TDocRowKartOpening TfrmDoc::rowCardOpening() {
     TDocRowKartOpening o = DocRowKartOpeningOf(*this);
     o.CategoryList = CategoryList;
     return o;
+}
+
+void TfrmDoc::refreshRows() {
+    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    try {
+        if (rowsEditing(t)) t.post();
+        t.refresh();
+    } catch (const std::exception& e) {
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+    }
+    showHeaderTexts();
 }
 
 bool TfrmDoc::InsertRowClick() {
