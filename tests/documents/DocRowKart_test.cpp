@@ -20,6 +20,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Keys.h"
 #include "trade/core/Shop.h"
+#include "documents/forms/DocTotals.h"
 
 #include <algorithm>
 #include <memory>
@@ -44,10 +45,12 @@ protected:
             exec("ALTER TABLE LabelCena ADD CenaPrice2 NUMERIC(15,4)");
         exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, CenaPrice2) VALUES (800, 1, 12.5, 45)");
         rows = std::make_unique<qx::db::ClientDataSet>();
-        for (const char* f : {"IdRow", "IdLabel", "IdDocBack", "IdDocInvoice", "IdRowInvoice", "IdLabelByBatch"})
+        for (const char* f : {"IdRow", "IdLabel", "IdDocBack", "IdDocInvoice", "IdRowInvoice", "IdLabelByBatch", "NPrice",
+                              "nRow", "IsEdit", "NOtdel"})
             rows->addFieldDef(f, qx::db::FieldType::Integer);
         for (const char* f : {"kol", "InputKol", "InputKolLarge", "Cena", "Cena_R", "CenaV", "NP", "CenaPrice", "Summa",
-                              "KolByInvoice", "KolNoActual", "KolInvoiceOut"})
+                              "KolByInvoice", "KolNoActual", "KolInvoiceOut", "Skidka", "KolForShip", "CenaForBonus",
+                              "SummaByInvoice"})
             rows->addFieldDef(f, qx::db::FieldType::Float);
         for (const char* f : {"Code", "name", "Ed"}) rows->addFieldDef(f, qx::db::FieldType::String, 60);
         rows->createDataSet();
@@ -368,6 +371,85 @@ TEST_F(DocRowKartTest, TheShowAppliesTheKindsCaptionsDecimalsAndOrder) {
     shop->CenaIsFirstInDocKart = false;
     exec("UPDATE Label SET LargeKoef = NULL, EdLarge = NULL WHERE Id = 800");
     exec("UPDATE LabelCategory SET UseEdLarge = NULL, KolRound = NULL WHERE Id = 31");
+}
+
+// The written row carries its list price, column and discount, the bonus
+// price, what is left to ship, its number and its edit mark.
+TEST_F(DocRowKartTest, TheWrittenRowCarriesItsListPriceBonusPriceNumberAndShipQuantity) {
+    struct Case {
+        const char* name;
+        int useSkidka;
+        bool bonus;
+        double cenaPrice, cenaForBonus;
+        int nPrice;
+        double skidka;
+    };
+    for (const Case c : {Case{"catalogue price of the first price", 0, false, 12.5, 0, 0, 0},
+                         Case{"discount column", 2, false, 12.5, 0, 3, 5},
+                         Case{"bonus keeps a price other than the list's", 0, true, 12.5, 11, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove = Moves();
+        card.DocMove.TypeCena1 = 0;
+        card.DocMove.UseSkidka = c.useSkidka;
+        card.DocMove.DiscountPriceColumn = c.nPrice;
+        card.DocMove.PercentDiscount = c.skidka;
+        card.DocMove.UseQuaxelBonus = card.DocMove.SaveCenaToCenaForBonus = c.bonus;
+        card.FieldCenaInDoc = "CENA_R";
+        TDocTotals totals;
+        totals.LastNRow = 6;
+        card.Totals = &totals;
+        (*rows)["KolInvoiceOut"].setAsFloat(1);
+        (*rows)["CenaPrice"].setAsFloat(0);
+        cardWithGoods();
+        card.edtKol->SetValue(4);
+        card.RefreshForm(RowKartSender::Kol);
+        if (c.bonus) {
+            card.edtCena->SetValue(11);
+            card.RefreshForm(RowKartSender::Cena);
+        }
+        EXPECT_TRUE(card.BtnOk1Click());
+        EXPECT_DOUBLE_EQ((*rows)["CenaPrice"].asFloat(), c.cenaPrice);
+        EXPECT_EQ((*rows)["NPrice"].asInteger(), c.nPrice);
+        EXPECT_DOUBLE_EQ((*rows)["Skidka"].asFloat(), c.skidka);
+        EXPECT_DOUBLE_EQ((*rows)["CenaForBonus"].asFloat(), c.cenaForBonus);
+        EXPECT_DOUBLE_EQ((*rows)["KolForShip"].asFloat(), 3);
+        EXPECT_EQ((*rows)["nRow"].asInteger(), 7);
+        EXPECT_EQ(totals.LastNRow, 7);
+        EXPECT_EQ((*rows)["IsEdit"].asInteger(), 2);
+        card.Totals = nullptr;
+        card.FieldCenaInDoc.clear();
+        rows->emptyDataSet();
+        freshRow();
+    }
+}
+
+// Shipping against a row of a reserving order: what is left of the order
+// row is what the order holds, so only the quantity beyond it is reserved.
+TEST_F(DocRowKartTest, AShipmentAgainstAReservingOrderReservesOnlyBeyondWhatIsLeftOfItsRow) {
+    exec("DELETE FROM TempKart");
+    exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status, IsInvoice, WriteToTempKart) "
+         "VALUES (49, 'Заказ', '-', 0, 1, 1) MATCHING (Id)");
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdMoves, Status, Summa, CountRow) "
+         "VALUES (50, 50, '01.03.2024', 49, 1, 0, 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolNoActual, KolInvoiceOut) VALUES (501, 50, 800, 5, 0, 1)");
+    makeShop();
+    MainShop = shop.get();
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.WriteToTempKart = true;
+    card.DocMove.TypeMove = "-";
+    card.IdSection = 10;
+    (*rows)["IdDocInvoice"].setAsInteger(50);
+    (*rows)["IdRowInvoice"].setAsInteger(501);
+    cardWithGoods();
+    card.edtKol->SetValue(6);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_DOUBLE_EQ(value("SELECT COALESCE(SUM(Kol), -1) FROM TempKart WHERE IdRow = 5").asDouble(), 2);
+    exec("DELETE FROM TempKart");
+    exec("DELETE FROM Doc WHERE Id = 501");
+    exec("DELETE FROM Main WHERE Id = 50");
+    exec("DELETE FROM Moves WHERE Id = 49");
 }
 
 } // namespace

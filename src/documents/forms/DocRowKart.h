@@ -33,6 +33,7 @@
 #include "trade/core/Moves.h"
 #include "ui/base/FormKart.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,18 @@ struct TDocRowKartOpening {
     bool KolEditedByRow = true;
     bool SummaEditedByRow = true;
     bool GoodsPanelEnabled = true;
+    // The document form lets its document change (else OK does nothing).
+    bool LetDocChange = true;
+    // The rows get VAT; the goods field marking a fixed price (bonus rule).
+    bool CalcNDS = false;
+    std::string FixedPriceFieldName;
+    // The document form's goods columns of the rows and their goods tables.
+    std::vector<std::string> LabelFields, AdditionTables;
+    // The document's header (the department number formula reads it).
+    const qx::db::DataSet* Header = nullptr;
+    // Takes a written row's goods out of their storage cells (the document
+    // form's own distribution); none: nothing is done.
+    std::function<void(int IdRow, int IdLabel, double Kol)> CellOut;
 };
 
 class TfrmDocRowKart : public TFormKart, public TDocRowKartOpening {
@@ -265,6 +278,13 @@ private:
     // The item's catalogue prices into the edits (a new or changed item).
     void fillCatalogPrices(int IdLabel, int IdCategory);
     void showUnits(int IdLabel, int IdCategory);
+    // After writing: the model calculated for the row (false: its error
+    // keeps the card open in mode 2), the row written again with what the
+    // model's script gave; the storage cells by CellAction.
+    bool modelStepAfterWriting(qx::db::DataSet& Row, bool& Deleted);
+    void cellsAfterWriting(qx::db::DataSet& Row);
+    // The price-list price, its column and discount of the written row.
+    void writePriceListPrice(qx::db::DataSet& Row, int IdLabel);
     // The view's context for the row and the item now chosen.
     TRowKartViewContext viewContext(int IdLabel) const;
     TRowKartViewSettings viewSettings() const;

@@ -197,6 +197,11 @@ bool TfrmDoc::newRowInCard(bool Copy) {
 TDocRowKartOpening TfrmDoc::rowCardOpening() {
     TDocRowKartOpening o = DocRowKartOpeningOf(*this);
     o.CategoryList = CategoryList;
+    o.LetDocChange = IsLetDocChange();
+    o.CalcNDS = Move.CalcNDS;
+    o.FixedPriceFieldName = FixedPriceField();
+    o.Header = datMain.dataSet();
+    o.CellOut = [this](int IdRow, int IdLabel, double Kol) { CellOut(IdRow, IdLabel, Kol); };
     return o;
 }
 
