@@ -452,4 +452,29 @@ TEST_F(DocRowKartTest, AShipmentAgainstAReservingOrderReservesOnlyBeyondWhatIsLe
     exec("DELETE FROM Moves WHERE Id = 49");
 }
 
+// The row's own reservation already tied to the order row counts as held by
+// the order: it is read before the row's reservation is written anew.
+TEST_F(DocRowKartTest, TheRowsOwnShareOfTheOrdersReservationIsCountedBeforeItIsRewritten) {
+    exec("DELETE FROM TempKart");
+    exec("INSERT INTO TempKart (Id, IdMachine, IdDoc, IdSection, IdLabel, IdRow, Kol, DocIsOpen, IdDocInvoice, "
+         "IdRowInvoice) VALUES (GEN_ID(TempKart, 1), 'ORDERS', 50, 10, 800, 501, 4, 0, 0, 0)");
+    exec("INSERT INTO TempKart (Id, IdMachine, IdDoc, IdSection, IdLabel, IdRow, Kol, DocIsOpen, IdDocInvoice, "
+         "IdRowInvoice) VALUES (GEN_ID(TempKart, 1), 'WS', 60, 10, 800, 5, 1, 1, 50, 501)");
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.WriteToTempKart = true;
+    card.DocMove.TypeMove = "-";
+    card.IdSection = 10;
+    // A stored shipment, edited again.
+    card.IdDoc = 60;
+    (*rows)["IdDocInvoice"].setAsInteger(50);
+    (*rows)["IdRowInvoice"].setAsInteger(501);
+    cardWithGoods();
+    card.edtKol->SetValue(6);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_DOUBLE_EQ(value("SELECT COALESCE(SUM(Kol), -1) FROM TempKart WHERE IdRow = 5").asDouble(), 1);
+    card.IdDoc = 0;
+    exec("DELETE FROM TempKart");
+}
+
 } // namespace

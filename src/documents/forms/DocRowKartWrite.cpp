@@ -390,26 +390,29 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
             const double noActual = rowKartWriteNumber(*row, "KolNoActual");
             const double invoiceOut = rowKartWriteNumber(*row, "KolInvoiceOut");
             const int idRowInvoice = rowKartWriteInt(*row, "IdRowInvoice");
+            // What an order row already holds is read before this row's own
+            // reservation is taken away: a share of it may be tied to the
+            // order row too.
+            const bool againstOrder = !DocMove.IsInvoice && rowKartWriteInt(*row, "IdDocInvoice") > 0;
+            double r = againstOrder ? rowKartWriteNumber(*row, "KolByInvoice") : 0;
+            if (againstOrder && r <= 0) {
+                // An order of a reserving kind holds what is left of its
+                // row; otherwise the workstation's reservations tell.
+                r = reservingOrderRest(idRowInvoice);
+                if (r <= 0)
+                    r = tempKartSum("IdRow = :R", {{"R", qx::db::Value(idRowInvoice)}}) +
+                        tempKartSum("IdRow = :Id AND IdRowInvoice = :R",
+                                    {{"Id", qx::db::Value(idRow)}, {"R", qx::db::Value(idRowInvoice)}});
+                if (r > 0)
+                    r -= tempKartSum("IdRowInvoice = :R AND IdRow <> :Id",
+                                     {{"R", qx::db::Value(idRowInvoice)}, {"Id", qx::db::Value(idRow)}});
+            }
             must(temp->DeleteRow(IdDoc, reservedLabel, idRow));
             reserved = true;
             if (DocMove.IsInvoice) {
                 must(temp->InsertRow(IdDoc, IdSection, idLabel, idRow, batch, RowKol - noActual - invoiceOut, 1, IdDoc,
                                      idRow));
-            } else if (rowKartWriteInt(*row, "IdDocInvoice") > 0) {
-                // What the order row already holds is not reserved twice.
-                double r = rowKartWriteNumber(*row, "KolByInvoice");
-                if (r <= 0) {
-                    // An order of a reserving kind holds what is left of its
-                    // row; otherwise the workstation's reservations tell.
-                    r = reservingOrderRest(idRowInvoice);
-                    if (r <= 0)
-                        r = tempKartSum("IdRow = :R", {{"R", qx::db::Value(idRowInvoice)}}) +
-                            tempKartSum("IdRow = :Id AND IdRowInvoice = :R",
-                                        {{"Id", qx::db::Value(idRow)}, {"R", qx::db::Value(idRowInvoice)}});
-                    if (r > 0)
-                        r -= tempKartSum("IdRowInvoice = :R AND IdRow <> :Id",
-                                         {{"R", qx::db::Value(idRowInvoice)}, {"Id", qx::db::Value(idRow)}});
-                }
+            } else if (againstOrder) {
                 const double x = RowKol > r ? RowKol - r : 0;
                 if (x > 0) must(temp->InsertRow(IdDoc, IdSection, idLabel, idRow, batch, x, 1, 0, 0));
             } else {
