@@ -9,6 +9,8 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
+#include "documents/DocRowCalc.h"
+#include "documents/DocRowModel.h"
 #include "documents/ShopInvoice.h"
 #include "documents/forms/DocLargeKart.h"
 #include "core/data/CommonSql.h"
@@ -34,6 +36,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -200,10 +203,13 @@ void TfrmDocRowKart::cellsAfterWriting(qx::db::DataSet& Row) {
     }
 }
 
-bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
+bool TfrmDocRowKart::WriteData(bool UpdateTotals, bool& RowDeleted) {
     RowDeleted = false;
     qx::db::DataSet* row = datLocalDoc.dataSet();
     if (!row || !row->active() || !rowKartInEdit(*row)) return true;
+    // The running totals change with the row, or not at all.
+    const std::optional<TDocTotals> totalsBefore = Totals ? std::optional<TDocTotals>(*Totals) : std::nullopt;
+    TDocTotals* totals = UpdateTotals ? Totals : nullptr;
     TShopTempKart* temp = nullptr;
     int reservedLabel = 0, idRow = 0;
     double reservedBefore = 0;
@@ -275,6 +281,9 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
         const auto must = [&temp](bool ok) {
             if (!ok) throw std::runtime_error(temp->LastError);
         };
+
+        // The row's old values leave the totals (a new row has none).
+        if (totals && !newRow) totals->AddRow(*row, TDocTotals::Recount, -1);
 
         // A quantity of 0 takes an edited row out of the document.
         if (RowKol == 0) {
@@ -379,6 +388,14 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
         // The remark panel's text, whether picked from the list or typed.
         if (pnlInputPrim->visible())
             if (qx::db::Field* f = row->findField("Prim")) f->setAsString(Trim(pnlPrim->CodeText()));
+        // The row's sums, whatever table it stands in (the document form's
+        // before-post computes it the same way).
+        if (MainShop) {
+            TDocRowCalc extra;
+            if (ModelCalc && IdModelCalc > 0) extra.Model = ModelCalcRowHook(*ModelCalc, *row, "IdRow");
+            bool changed = false;
+            ShopDocOf(*MainShop).CalcRow(*row, nullptr, DateDoc, DocMove, IsNP, extra, false, CalcNDS, changed);
+        }
 
         // The reservation of the workstation, then the post (which reports
         // the row to the cash devices first); a failing post puts the
@@ -420,6 +437,7 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
             }
         }
         row->post();
+        if (totals) totals->AddRow(*row, TDocTotals::Recount, 1);
         // The goods-selection card can take the addition back.
         if (auto* large = dynamic_cast<TfrmDocLargeKart*>(qx::ui::app().findForm("frmDocLargeKart")))
             large->KolUndoList.push_back(std::to_string(idRow) + "," + std::to_string(idLabel) + "," +
@@ -428,6 +446,7 @@ bool TfrmDocRowKart::WriteData(bool /*UpdateTotals*/, bool& RowDeleted) {
                                          qx::db::formatNumber("0.00###", rowKartWriteNumber(*row, "Summa")));
         return true;
     } catch (const std::exception& e) {
+        if (Totals && totalsBefore) *Totals = *totalsBefore;
         if (reserved && temp) {
             temp->DeleteRow(IdDoc, pnlLabel->IdValue(), idRow);
             if (reservedBefore > 0) temp->InsertRow(IdDoc, IdSection, reservedLabel, idRow, 0, reservedBefore, 1, 0, 0);
