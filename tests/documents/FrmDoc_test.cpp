@@ -1451,4 +1451,42 @@ TEST_F(FrmDocTest, TheRowCardTypedIntoAndLeftByEscLeavesNoNewRow) {
     EXPECT_EQ(value("SELECT COUNT(*) || ';' || CAST(SUM(Kol) AS INTEGER) FROM Doc WHERE IdDoc = 7").asString(), "1;2");
 }
 
+// With a model whose button is a tab stop (mode 2), a calculation the model
+// finds invalid after OK keeps the card open although the row is written.
+TEST_F(FrmDocTest, AnInvalidModelCalculationKeepsTheRowCardOpenAfterWriting) {
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name) VALUES (1, 'Проверка')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, ValidValue, DoStore, "
+         "NDecimal) VALUES (1, 1, 1, 'A', 'Двойное', 'DOC.KOL * 2', 'A < 5', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 7");
+    bool refused = true, accepted = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(4);
+            card.RefreshForm(RowKartSender::Kol);
+            refused = !card.BtnOk1Click();
+            // The row is in the table already; a valid quantity closes the card.
+            f.Document->LocalTable()->edit();
+            card.edtKol->SetValue(1);
+            card.RefreshForm(RowKartSender::Kol);
+            accepted = card.BtnOk1Click();
+        });
+        EXPECT_TRUE(f.itemEditKolClick());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(accepted);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Внимание !!! Произошла ошибка при расчете параметров. Проверьте калькуляцию"),
+              boxes.end());
+    EXPECT_EQ(value("SELECT CAST(Kol AS INTEGER) FROM Doc WHERE IdDoc = 7").asInt64(), 1);
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+}
+
 }  // namespace
