@@ -20,6 +20,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Keys.h"
 #include "trade/core/Shop.h"
+#include "platform/value/FieldText.h"
 #include "documents/forms/DocTotals.h"
 
 #include <algorithm>
@@ -520,6 +521,39 @@ TEST_F(DocRowKartTest, TheOpenersTotalsFollowTheWrittenRow) {
     rows->beforePost = nullptr;
     card.Totals = nullptr;
     card.FieldCenaInDoc.clear();
+}
+
+// Lowering an outgoing row whose goods lie in storage cells of the section
+// hands the row to the document form's cell distribution after OK.
+TEST_F(DocRowKartTest, LoweringAnOutgoingRowTakesItsGoodsOutOfTheirCells) {
+    shop->UseKartByCell = true;
+    exec("DELETE FROM KartByCell");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 800, 2, 1, 6, 0, 9)");
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.TypeMove = "-";
+    card.IdSection = 10;
+    std::vector<std::string> calls;
+    card.CellOut = [&calls](int IdRow, int IdLabel, double Kol) {
+        calls.push_back(std::to_string(IdRow) + ":" + std::to_string(IdLabel) + ":" + qx::db::formatNumber("0.###", Kol));
+    };
+    cardWithGoods();
+    card.edtKol->SetValue(1);
+    card.RefreshForm(RowKartSender::Kol);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_EQ(calls, std::vector<std::string>{"5:800:1"});
+    // Raising it does not.
+    calls.clear();
+    rows->edit();
+    card.FormShow();
+    card.edtKol->SetValue(3);
+    card.RefreshForm(RowKartSender::Kol);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_TRUE(calls.empty());
+    card.CellOut = nullptr;
+    shop->UseKartByCell = false;
+    exec("DELETE FROM KartByCell");
 }
 
 } // namespace

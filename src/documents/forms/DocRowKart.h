@@ -125,6 +125,9 @@ struct TDocRowKartOpening {
     // Takes a written row's goods out of their storage cells (the document
     // form's own distribution); none: nothing is done.
     std::function<void(int IdRow, int IdLabel, double Kol)> CellOut;
+    // Puts an incoming row's goods into storage cells (the kinds that edit
+    // places as rows are written); none: nothing is done.
+    std::function<void(int IdRow, int IdLabel)> CellIn;
 };
 
 class TfrmDocRowKart : public TFormKart, public TDocRowKartOpening {

@@ -200,6 +200,8 @@ void TfrmDocRowKart::cellsAfterWriting(qx::db::DataSet& Row) {
         if (!cells.Empty() && CellOut) CellOut(idRow, idLabel, kol);
     } else if (CellAction == 2) {
         EditCellsByRow(idLabel, IdSection, IdDoc, idRow, Trim(DocMove.TypeMove), kol);
+    } else if (DocMove.AutoEditDocByCell && RowKol != 0 && CellIn) {
+        CellIn(idRow, idLabel);
     }
 }
 
