@@ -20,6 +20,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Keys.h"
 #include "trade/core/Shop.h"
+#include "documents/forms/DocLargeKart.h"
 #include "platform/value/FieldText.h"
 #include "documents/forms/DocTotals.h"
 
@@ -554,6 +555,26 @@ TEST_F(DocRowKartTest, LoweringAnOutgoingRowTakesItsGoodsOutOfTheirCells) {
     card.CellOut = nullptr;
     shop->UseKartByCell = false;
     exec("DELETE FROM KartByCell");
+}
+
+// While the goods-selection card exists it can take back what the row card
+// added: its undo log gets the row, the item, the batch, the quantity added
+// and the row's sum.
+TEST_F(DocRowKartTest, TheGoodsSelectionCardsUndoLogGetsTheWrittenRow) {
+    TfrmDocLargeKart* large = SharedLargeKart(10);
+    ASSERT_NE(large, nullptr);
+    large->KolUndoList.clear();
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.TypeCena1 = 0;
+    card.FieldCenaInDoc = "CENA_R";
+    cardWithGoods();
+    card.edtKol->SetValue(4);
+    card.RefreshForm(RowKartSender::Kol);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_EQ(large->KolUndoList, std::vector<std::string>{"5,800,0,2,50.00"});
+    FreeSharedLargeKart();
+    card.FieldCenaInDoc.clear();
 }
 
 } // namespace
