@@ -25,6 +25,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopTempKart.h"
+#include "core/data/ShopTransaction.h"
 #include "stock/EditCells.h"
 #include "costing/ModelCalc.h"
 #include "core/data/AppExceptionHandler.h"
@@ -216,6 +217,9 @@ bool TfrmDocRowKart::WriteData(bool UpdateTotals, bool& RowDeleted) {
     int reservedLabel = 0, idRow = 0;
     double reservedBefore = 0;
     bool reserved = false;
+    // A transaction of the caller's is not rolled back here: the row's
+    // reservation is then put back by hand.
+    bool callersTransaction = false;
     try {
         RefreshForm(RowKartSender::Form);
         const int idLabel = pnlLabel->IdValue();
@@ -402,7 +406,12 @@ bool TfrmDocRowKart::WriteData(bool UpdateTotals, bool& RowDeleted) {
         // The reservation of the workstation, then the post (which reports
         // the row to the cash devices first); a failing post puts the
         // reservation back as it was.
+        // The reservation and the post are one unit: the reservation is
+        // committed only once the row stands in the table.
+        std::optional<OwnGlobalTransaction> tx;
         if (temp) {
+            callersTransaction = MainShop->Connection().IsGlobalTransaction;
+            tx.emplace(MainShop->Connection());
             reservedLabel = OldRowIdLabel > 0 ? OldRowIdLabel : idLabel;
             reservedBefore = rowReserved(idRow);
             const int batch = rowKartWriteInt(*row, "IdLabelByBatch");
@@ -439,6 +448,7 @@ bool TfrmDocRowKart::WriteData(bool UpdateTotals, bool& RowDeleted) {
             }
         }
         row->post();
+        if (tx) tx->commit();
         if (totals) totals->AddRow(*row, TDocTotals::Recount, 1);
         // The goods-selection card can take the addition back.
         if (auto* large = dynamic_cast<TfrmDocLargeKart*>(qx::ui::app().findForm("frmDocLargeKart")))
@@ -449,7 +459,7 @@ bool TfrmDocRowKart::WriteData(bool UpdateTotals, bool& RowDeleted) {
         return true;
     } catch (const std::exception& e) {
         if (Totals && totalsBefore) *Totals = *totalsBefore;
-        if (reserved && temp) {
+        if (reserved && temp && callersTransaction) {
             temp->DeleteRow(IdDoc, pnlLabel->IdValue(), idRow);
             if (reservedBefore > 0) temp->InsertRow(IdDoc, IdSection, reservedLabel, idRow, 0, reservedBefore, 1, 0, 0);
         }
