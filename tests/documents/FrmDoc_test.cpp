@@ -1489,4 +1489,30 @@ TEST_F(FrmDocTest, AnInvalidModelCalculationKeepsTheRowCardOpenAfterWriting) {
     exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
 }
 
+// "Редактирование" from the popup keeps the row's goods item; the
+// navigator's edit lets another be chosen unless the goods come from the
+// contract.
+TEST_F(FrmDocTest, OnlyTheNavigatorsEditLetsTheRowTakeAnotherGoodsItem) {
+    draft(7, 4, {{100, 2, 10}});
+    std::vector<bool> goodsEnabled;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const auto look = [&] {
+            app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+                goodsEnabled.push_back(dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->Enabled());
+            }).result(mr::Cancel);
+        };
+        look();
+        f.itemEditKol->click();
+        look();
+        f.DBNavigator11->BtnClick(nbEdit1);
+        f.State.IsLabelFromContract = true;
+        look();
+        f.DBNavigator11->BtnClick(nbEdit1);
+        f.State.IsLabelFromContract = false;
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(goodsEnabled, (std::vector<bool>{false, true, false}));
+}
+
 }  // namespace

@@ -1180,24 +1180,8 @@ bool TfrmDoc::ChangeRowKol(double Kol) {
 }
 
 bool TfrmDoc::itemEditKolClick() {
-    if (!canEditRows()) return false;
-    qx::db::LocalTable& t = *Document->LocalTable();
-    // A row without a goods item is not changed in the card.
-    if (t.isEmpty() || qx::db::intOf(t, "IdLabel") <= 0) return false;
-    try {
-        if (!rowEditing(t)) t.edit();
-        // The card writes (or deletes) the row itself at OK; a row it left
-        // in edit is cancelled.
-        const bool ok = SharedDocRowKart().Open(rowCardOpening(), t);
-        showHeaderTexts();
-        return ok;
-    } catch (const std::exception& e) {
-        // The row stays as it was.
-        if (rowEditing(t)) t.cancel();
-        ShowError(e.what());
-        showHeaderTexts();
-        return false;
-    }
+    // From the popup the row keeps its goods item.
+    return editRowInCard(false);
 }
 
 bool TfrmDoc::itemDelRowClick() {

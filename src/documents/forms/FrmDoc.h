@@ -226,6 +226,10 @@ public:
     // A new row with the goods item, code and prices of the current row,
     // through the row card, which keeps the first price.
     bool CopyRowClick();
+    // The navigator's edit (also Enter or a double click on a row): the row
+    // card, where another goods item may be chosen unless the goods come
+    // from the contract.
+    bool EditRowClick();
     // "Отметить строку": toggles the current row's mark (its Ins field).
     void itemInsClick();
     // "Отметить все строки" / "Снять отметку со всех строх": one statement
@@ -581,6 +585,9 @@ private:
     TDocRowKartOpening rowCardOpening();
     // The navigator's refresh: the rows read again from the working copy.
     void refreshRows();
+    // The current row in the row card; GoodsEnabled: another goods item may
+    // be chosen there.
+    bool editRowInCard(bool GoodsEnabled);
     // The delete command after its refusals and question (FrmDocRows.cpp).
     bool deleteCurrentRow();
     void rowBeforePost(qx::db::DataSet& Rows);

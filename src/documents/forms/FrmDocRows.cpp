@@ -101,7 +101,7 @@ void TfrmDoc::addRowCommandItems() {
     DBNavigator11->SetDataSource(&rowsSource_);
     DBNavigator11->OnBtnInsert = [this](Component*) { InsertRowClick(); };
     DBNavigator11->OnBtnCopy = [this](Component*) { CopyRowClick(); };
-    DBNavigator11->OnBtnEdit = [this](Component*) { itemEditKolClick(); };
+    DBNavigator11->OnBtnEdit = [this](Component*) { EditRowClick(); };
     DBNavigator11->OnBtnDelete = [this](Component*) { itemDelRowClick(); };
     DBNavigator11->OnBtnRefresh = [this](Component*) { refreshRows(); };
     pnlLastCena_P = add<qx::ui::Panel>("pnlLastCena_P");
@@ -126,14 +126,14 @@ void TfrmDoc::addRowCommandItems() {
         // Enter opens the row card on the current row.
         if (key == qx::ui::vk::Return && qx::ui::shift::keys(shift) == 0 && canEditRows() && itemEditKol->enabled()) {
             key = 0;
-            itemEditKolClick();
+            EditRowClick();
         }
     };
     // So does a double click on a row.
     qx::ui::NotifyEvent previousDbl = grdRows->OnDblClick;
     grdRows->OnDblClick = [this, previousDbl](Component* sender) {
         if (previousDbl) previousDbl(sender);
-        if (canEditRows() && itemEditKol->enabled()) itemEditKolClick();
+        if (canEditRows() && itemEditKol->enabled()) EditRowClick();
     };
 }
 
@@ -217,6 +217,31 @@ void TfrmDoc::refreshRows() {
     }
     showHeaderTexts();
 }
+
+bool TfrmDoc::editRowInCard(bool GoodsEnabled) {
+    if (!canEditRows()) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    // A row without a goods item is not changed in the card.
+    if (t.isEmpty() || qx::db::intOf(t, "IdLabel") <= 0) return false;
+    try {
+        if (!rowsEditing(t)) t.edit();
+        TDocRowKartOpening opening = rowCardOpening();
+        opening.GoodsPanelEnabled = GoodsEnabled;
+        // The card writes (or deletes) the row itself at OK; a row it left
+        // in edit is cancelled.
+        const bool ok = SharedDocRowKart().Open(opening, t);
+        showHeaderTexts();
+        return ok;
+    } catch (const std::exception& e) {
+        // The row stays as it was.
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+}
+
+bool TfrmDoc::EditRowClick() { return editRowInCard(!State.IsLabelFromContract); }
 
 bool TfrmDoc::InsertRowClick() {
     if (!canEditRows() || refused(DocRowCommandRefusal(DocRowCommand::Insert, rowCommandState()))) return false;

@@ -28,6 +28,7 @@
 #include "support/KeyStrokes.h"
 #include "support/TempDir.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -258,7 +259,8 @@ TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCata
             kolText = card->lblKol->caption();
             qobject_cast<QPushButton*>(presenter->widgetOf(*card->BtnOk1))->click();
         });
-        form->itemEditKol->click();
+        // The navigator's edit lets another goods item be chosen.
+        form->DBNavigator11->BtnClick(nbEdit1);
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
