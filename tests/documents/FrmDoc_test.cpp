@@ -17,6 +17,7 @@
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocSaveRules.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "documents/forms/DocSkidka.h"

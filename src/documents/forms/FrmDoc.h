@@ -230,6 +230,10 @@ public:
     // card, where another goods item may be chosen unless the goods come
     // from the contract.
     bool EditRowClick();
+    // The rows are entered: the current row's panels, and the kind's
+    // automatic packet input (ISAUTOPACKETVVOD) on a new document with a
+    // section and no rows yet; its failures are only logged.
+    void pgRowEnter();
     // "Отметить строку": toggles the current row's mark (its Ins field).
     void itemInsClick();
     // "Отметить все строки" / "Снять отметку со всех строх": one statement
@@ -588,6 +592,9 @@ private:
     // The current row in the row card; GoodsEnabled: another goods item may
     // be chosen there.
     bool editRowInCard(bool GoodsEnabled);
+    bool rowsPageEntering_ = false;
+    // The document for which the kind's automatic packet input was started.
+    const TcsDocument* autoPacketInputDoc_ = nullptr;
     // The delete command after its refusals and question (FrmDocRows.cpp).
     bool deleteCurrentRow();
     void rowBeforePost(qx::db::DataSet& Rows);

@@ -129,6 +129,13 @@ void TfrmDoc::addRowCommandItems() {
             EditRowClick();
         }
     };
+    // Entering the rows: the current row's panels, and packet input where
+    // the kind starts it by itself.
+    qx::ui::NotifyEvent previousEnter = grdRows->OnEnter;
+    grdRows->OnEnter = [this, previousEnter](Component* sender) {
+        if (previousEnter) previousEnter(sender);
+        pgRowEnter();
+    };
     // So does a double click on a row.
     qx::ui::NotifyEvent previousDbl = grdRows->OnDblClick;
     grdRows->OnDblClick = [this, previousDbl](Component* sender) {
@@ -216,6 +223,44 @@ void TfrmDoc::refreshRows() {
         ShowError(e.what());
     }
     showHeaderTexts();
+}
+
+void TfrmDoc::pgRowEnter() {
+    // Packet input returning to the rows enters them again: not once more.
+    if (rowsPageEntering_) return;
+    rowsPageEntering_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{rowsPageEntering_};
+    if (pnlLastCena_P && pnlLastCena_P->visible()) {
+        try {
+            ShowLastPurchase();
+        } catch (const std::exception&) {
+            LogSwallowedError("TfrmDoc.pgRowEnter");
+        }
+    }
+    if (!Move.IsAutoPacketVvod || !Document || autoPacketInputDoc_ == Document) return;
+    // Failures leave the user on the rows to start it by hand.
+    try {
+        qx::db::DataSet* h = datMain.dataSet();
+        qx::db::LocalTable* rows = Document ? Document->LocalTable() : nullptr;
+        TPacketInputAutoCase c;
+        c.OkEnabled = BtnOk1->enabled();
+        c.PlainEnabled = itemLargeKart->enabled();
+        c.ReturnEnabled = itemLargeKartBack->visible() && itemLargeKartBack->enabled();
+        c.NewDocument = DocState == dsNew;
+        c.RowsOpen = rows && rows->active();
+        c.HasRows = c.RowsOpen && !rows->isEmpty();
+        c.SectionChosen = h && h->active() && qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") > 0;
+        c.BackOnlyByDoc = Move.BackOnlyByDoc;
+        const TPacketInputAutoStart start = PacketInputAutoStart(c);
+        if (start != TPacketInputAutoStart::None) autoPacketInputDoc_ = Document;
+        if (start == TPacketInputAutoStart::Return) itemLargeKartClick(true);
+        else if (start == TPacketInputAutoStart::Plain) itemLargeKartClick(false, true);
+    } catch (const std::exception& e) {
+        LogSwallowedError(std::string("TfrmDoc.pgRowEnter: ") + e.what());
+    }
 }
 
 bool TfrmDoc::editRowInCard(bool GoodsEnabled) {
