@@ -17,11 +17,13 @@
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocSaveRules.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/DBToolBar.h"
 #include "equipment/ShopKKM.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/db/Field.h"
@@ -1453,6 +1455,110 @@ TEST_F(FrmDocTest, AnOrderRowWithNothingLeftDrawsItsQuantityInTheSelectionColour
     }).result(mr::Cancel);
     OpenDoc(*shop, 97, false);
     EXPECT_EQ(selection, (std::vector<bool>{true, false}));
+}
+
+// On the rows: the navigator's insert opens the row card on a new row with the
+// focus on the goods; a code and a quantity typed key by key and then Esc
+// leave no new row. Enter on a row opens the card on that row.
+TEST_F(FrmDocTest, TheRowCardTypedIntoAndLeftByEscLeavesNoNewRow) {
+    draft(7, 4, {{100, 2, 10}});
+    double typedKol = -1;
+    int typedLabel = -1, editedLabel = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.ActivePage = dpRows;
+        app()
+            .responder()
+            .whenShown("frmDocRowKart")
+            .type("B2")
+            .key(vk::Tab)
+            .type("4")
+            .key(vk::Tab)
+            .action([&](Form& w) {
+                auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+                typedLabel = card.pnlLabel->IdValue();
+                typedKol = card.edtKol->GetValue();
+            })
+            .key(vk::Escape);
+        f.DBNavigator11->BtnClick(nbInsert1);
+        EXPECT_EQ(f.Document->LocalTable()->recordCount(), 1);
+        f.Document->LocalTable()->first();
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            editedLabel = dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->IdValue();
+        }).result(mr::Cancel);
+        f.grdRows->setFocus();
+        f.dispatchKeyDown(vk::Return, shift::None);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(typedLabel, 101);
+    EXPECT_EQ(typedKol, 4);
+    EXPECT_EQ(editedLabel, 100);
+    EXPECT_EQ(value("SELECT COUNT(*) || ';' || CAST(SUM(Kol) AS INTEGER) FROM Doc WHERE IdDoc = 7").asString(), "1;2");
+}
+
+// With a model whose button is a tab stop (mode 2), a calculation the model
+// finds invalid after OK keeps the card open although the row is written.
+TEST_F(FrmDocTest, AnInvalidModelCalculationKeepsTheRowCardOpenAfterWriting) {
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name) VALUES (1, 'Проверка')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, ValidValue, DoStore, "
+         "NDecimal) VALUES (1, 1, 1, 'A', 'Двойное', 'DOC.KOL * 2', 'A < 5', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 7");
+    bool refused = true, accepted = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(4);
+            card.RefreshForm(RowKartSender::Kol);
+            refused = !card.BtnOk1Click();
+            // The row is in the table already; a valid quantity closes the card.
+            f.Document->LocalTable()->edit();
+            card.edtKol->SetValue(1);
+            card.RefreshForm(RowKartSender::Kol);
+            accepted = card.BtnOk1Click();
+        });
+        EXPECT_TRUE(f.itemEditKolClick());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(accepted);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Внимание !!! Произошла ошибка при расчете параметров. Проверьте калькуляцию"),
+              boxes.end());
+    EXPECT_EQ(value("SELECT CAST(Kol AS INTEGER) FROM Doc WHERE IdDoc = 7").asInt64(), 1);
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+}
+
+// "Редактирование" from the popup keeps the row's goods item; the
+// navigator's edit lets another be chosen unless the goods come from the
+// contract.
+TEST_F(FrmDocTest, OnlyTheNavigatorsEditLetsTheRowTakeAnotherGoodsItem) {
+    draft(7, 4, {{100, 2, 10}});
+    std::vector<bool> goodsEnabled;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const auto look = [&] {
+            app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+                goodsEnabled.push_back(dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->Enabled());
+            }).result(mr::Cancel);
+        };
+        look();
+        f.itemEditKol->click();
+        look();
+        f.DBNavigator11->BtnClick(nbEdit1);
+        f.State.IsLabelFromContract = true;
+        look();
+        f.DBNavigator11->BtnClick(nbEdit1);
+        f.State.IsLabelFromContract = false;
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(goodsEnabled, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace

@@ -1220,32 +1220,8 @@ bool TfrmDoc::ChangeRowKol(double Kol) {
 }
 
 bool TfrmDoc::itemEditKolClick() {
-    if (!canEditRows()) return false;
-    qx::db::LocalTable& t = *Document->LocalTable();
-    // A row without a goods item is not changed in the card.
-    if (t.isEmpty() || qx::db::intOf(t, "IdLabel") <= 0) return false;
-    TfrmDocRowKart& card = SharedDocRowKart();
-    try {
-        if (!rowEditing(t)) t.edit();
-        card.TakeDocument(*this);
-        card.datLocalDoc.setDataSet(&t);
-        // The card writes (or deletes) the row itself at OK.
-        const bool ok = card.showModal() == mr::Ok;
-        card.datLocalDoc.setDataSet(nullptr);
-        if (rowEditing(t)) {
-            if (ok) t.post();
-            else t.cancel();
-        }
-        showHeaderTexts();
-        return ok;
-    } catch (const std::exception& e) {
-        // The row stays as it was.
-        card.datLocalDoc.setDataSet(nullptr);
-        if (rowEditing(t)) t.cancel();
-        ShowError(e.what());
-        showHeaderTexts();
-        return false;
-    }
+    // From the popup the row keeps its goods item.
+    return editRowInCard(false);
 }
 
 bool TfrmDoc::itemDelRowClick() {

@@ -45,6 +45,8 @@
 
 class TShop;
 class TModelCalc;
+struct TDocRowKartOpening;
+class TDBNavigator1;
 class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
@@ -105,6 +107,9 @@ public:
     // The rights id of the register and of the goods.
     int IdReestr = 0;
     int GoodsRightsId = 0;
+    // The goods categories the document allows, each followed by ","
+    // (empty: all), as InitSQLWhereLabelCategories last built them.
+    std::string CategoryList;
     bool ShowBudget = false;
     // The mode: 0 view, 1 new, 2 edit, 3 copy, 4 header only (TDocFormMode).
     int DocState = 0;
@@ -232,6 +237,14 @@ public:
     // A new row with the goods item, code and prices of the current row,
     // through the row card, which keeps the first price.
     bool CopyRowClick();
+    // The navigator's edit (also Enter or a double click on a row): the row
+    // card, where another goods item may be chosen unless the goods come
+    // from the contract.
+    bool EditRowClick();
+    // The rows are entered: the current row's panels, and the kind's
+    // automatic packet input (ISAUTOPACKETVVOD) on a new document with a
+    // section and no rows yet; its failures are only logged.
+    void pgRowEnter();
     // "Отметить строку": toggles the current row's mark (its Ins field).
     void itemInsClick();
     // "Отметить все строки" / "Снять отметку со всех строх": one statement
@@ -274,6 +287,8 @@ public:
     qx::ui::Label* lblPost = nullptr;
     qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;
+    // The rows' navigator (insert, copy, edit, delete, refresh).
+    TDBNavigator1* DBNavigator11 = nullptr;
     qx::ui::MenuItem* itemCopyRow = nullptr;
     qx::ui::MenuItem* itemIns = nullptr;
     qx::ui::MenuItem* itemSelectAll = nullptr;
@@ -721,6 +736,16 @@ private:
     TDocRowCommandState rowCommandState();
     // Opens the row card on the row just appended (insert or copy).
     bool newRowInCard(bool Copy);
+    // What the row card is opened with from this form.
+    TDocRowKartOpening rowCardOpening();
+    // The navigator's refresh: the rows read again from the working copy.
+    void refreshRows();
+    // The current row in the row card; GoodsEnabled: another goods item may
+    // be chosen there.
+    bool editRowInCard(bool GoodsEnabled);
+    bool rowsPageEntering_ = false;
+    // The document for which the kind's automatic packet input was started.
+    const TcsDocument* autoPacketInputDoc_ = nullptr;
     // The delete command after its refusals and question (FrmDocRows.cpp).
     bool deleteCurrentRow();
     void rowBeforePost(qx::db::DataSet& Rows);

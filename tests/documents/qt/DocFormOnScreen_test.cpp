@@ -28,6 +28,7 @@
 #include "support/KeyStrokes.h"
 #include "support/TempDir.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -250,7 +251,7 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
 }
 
 TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
-    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1 WHERE Id = 15");
+    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1, CenaRound = 2 WHERE Id = 15");
     exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
     exec("INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (800, 'B8', 'Сода', 0, 'кг')");
     exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (800, 1, 12.5)");
@@ -279,7 +280,8 @@ TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCata
             kolText = card->lblKol->caption();
             qobject_cast<QPushButton*>(presenter->widgetOf(*card->BtnOk1))->click();
         });
-        form->itemEditKol->click();
+        // The navigator's edit lets another goods item be chosen.
+        form->DBNavigator11->BtnClick(nbEdit1);
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
