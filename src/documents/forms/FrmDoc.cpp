@@ -232,6 +232,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
+    makePages();
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -422,7 +423,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     rowsSource_.setDataSet(nullptr);
     rows_ = std::make_unique<TcsViewQuery>();
     rows_->SetDatabaseName(MainConnectionName);
-    rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
+    rows_->SetSQL("SELECT Doc.Id, Doc.IdLabel, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
                   "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);

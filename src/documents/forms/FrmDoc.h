@@ -52,6 +52,11 @@ class TcsViewQuery;
 class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
+class TcsStatusBar;
+class TFormLayout;
+class TfrmMovesKart;
+class TfrmImage;
+class TfrmIncludes;
 namespace qx::db {
 class DataSet;
 }
@@ -60,6 +65,13 @@ class Button;
 class ComboBox;
 class Edit;
 class DataGrid;
+class DockPanel;
+class DockSite;
+class FloatDockSite;
+class PageControl;
+class TabSheet;
+class ToolBar;
+class ToolButton;
 class DBCheckBox;
 class DBEdit;
 class DBDateTimeEdit;
@@ -469,6 +481,59 @@ public:
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
 
+    // ---- the pages, the key-hint bar and the side panels (DocFormPages.cpp) ----------------
+    // The header, rows and costs pages: the header controls, the rows with
+    // their filter, toolbar and dock sites, the costs.
+    qx::ui::PageControl* pgc = nullptr;
+    qx::ui::TabSheet* pgHeader = nullptr;
+    qx::ui::TabSheet* pgRow = nullptr;
+    qx::ui::TabSheet* pgZatrat = nullptr;
+    // Shows the page (TDocFormPage); leaving the header runs its refusals
+    // (false: the page stays). Entering the header runs HeaderPageEnter.
+    bool ShowPage(int Page);
+    // The page control's page as a TDocFormPage.
+    int ShownPage() const;
+    // The control shows when the form shows (its page is the active one).
+    bool ShownOnForm(const qx::ui::Control* c) const;
+    // Focuses a control, showing its page first (a check that refuses
+    // focuses the control at fault wherever the person is); false when it
+    // cannot take the focus.
+    bool FocusControl(qx::ui::Control* c);
+    // The key hints: the rows popup's short cuts while the rows grid has
+    // the focus, the costs popup's while the costs grid has it, else the
+    // focused control's hint in one panel (an inner edit: its parent's).
+    TcsStatusBar* csStatusBar1 = nullptr;
+    void RefreshForm();
+    // The costs page's grid and popup (none until the costs page is built).
+    qx::ui::Control* grdZatrat = nullptr;
+    qx::ui::PopupMenu* pppZatrat = nullptr;
+    // The rows page's toolbar with the side-panel switches.
+    qx::ui::ToolBar* dxBar = nullptr;
+    qx::ui::ToolButton* btnMoves = nullptr;
+    qx::ui::ToolButton* btnImage = nullptr;
+    qx::ui::ToolButton* btnIncludes = nullptr;
+    qx::ui::DockSite* DocSiteLeft = nullptr;
+    qx::ui::DockSite* DocSiteRight = nullptr;
+    qx::ui::DockPanel* pnlMoves = nullptr;
+    qx::ui::DockPanel* pnlImage = nullptr;
+    qx::ui::DockPanel* pnlIncludes = nullptr;
+    qx::ui::FloatDockSite* pnlMovesFloat = nullptr;
+    qx::ui::FloatDockSite* pnlImageFloat = nullptr;
+    qx::ui::FloatDockSite* pnlIncludesFloat = nullptr;
+    TfrmMovesKart* frmMovesKart = nullptr;
+    TfrmImage* frmImage = nullptr;
+    TfrmIncludes* frmIncludesKart = nullptr;
+    // Kept per user: the switches' down state and the panels' places.
+    TFormLayout* FormLayout = nullptr;
+    // A switch shows or hides its panel and fills it for the current row.
+    void btnMovesClick();
+    void btnImageClick();
+    void btnIncludesClick();
+    // The shown panels follow the current row.
+    void RefreshSidePanels();
+    // The goods id of the current row (0: none).
+    int CurrentRowIdLabel() const;
+
     // ---- rows of other documents --------------------------------------------------------------
     // "Загрузить список из документа": the rows of the stored document
     // IdSource come into the rows (merged, blocked goods left out, cut to
@@ -549,6 +614,14 @@ public:
 private:
     void showHeaderTexts();
     void showPlugInItems();
+    // Puts the header, rows and costs on their pages (the constructor's last step).
+    void makePages();
+    void restoreSidePanels();
+    void saveSidePanels();
+    // The panels of the switches that are down shown for the current row.
+    void applySidePanels();
+    bool sidePanelsRestored_ = false;
+    bool headerLeaveChecked_ = false;
     // The corresponding object of the header (the side that is not the own
     // object's).
     int corrOperType() const;
