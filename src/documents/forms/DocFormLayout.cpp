@@ -80,6 +80,7 @@ void TfrmDoc::DrawForm() {
     itemNakidka->setVisible(v.ItemNakidkaVisible);
     itemNakidka->setEnabled(rows && v.ItemNakidkaEnabled);
     grdRows->setReadOnly(!rows || v.NavEditLocked);
+    PrepareCosts();
     pgRow->setTabVisible(v.RowsPageVisible);
     pgRow->setEnabled(v.RowsPageVisible);
     pgZatrat->setTabVisible(v.CostsPageVisible);

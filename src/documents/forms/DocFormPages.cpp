@@ -110,6 +110,7 @@ void TfrmDoc::makePages() {
     frmIncludesKart = pnlIncludes->add<TfrmIncludes>("frmIncludesKart");
     frmIncludesKart->setAlign(Align::Client);
     grdRows->setParent(pgRow);
+    makeCostsPage();
 
     csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
     csStatusBar1->setAlign(Align::Bottom);

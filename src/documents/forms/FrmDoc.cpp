@@ -519,7 +519,10 @@ void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
 }
 
 void TfrmDoc::RefreshSumma() {
-    lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
+    // Costs that raise the document's sum count in the total shown.
+    TDocTotals shown = State.Totals;
+    if (Move.UseZatrat == 1) shown.Summa += CostsSumma;
+    lblRow->setCaption(DocTotalsText(shown, Move.ItogSummaNDS));
     lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
 }
 
@@ -951,7 +954,7 @@ bool TfrmDoc::BtnOkClick() {
         bool saved = false;
         RoundDocSumOnSave();
         Document->BeforeSaveCommit = [this](std::string& Error) {
-            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
+            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error) && storeCosts(Error);
         };
         try {
             saved = Document->SaveDocument();
@@ -1078,6 +1081,7 @@ void TfrmDoc::FormClose() {
     if (TcsCash* cash = workstationCash()) cash->OnCashConnectionError = nullptr;
     releaseRows();
     DropCellTable();
+    DropCosts();
     if (qx::db::DataSet* h = datMain.dataSet())
         if (h->state() == qx::db::DataSetState::Edit || h->state() == qx::db::DataSetState::Insert) h->cancel();
     grdRows->setDataSource(nullptr);

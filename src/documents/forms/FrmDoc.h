@@ -52,6 +52,7 @@ class TcsViewQuery;
 class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
+class TDBNavigator1;
 class TcsStatusBar;
 class TFormLayout;
 class TfrmMovesKart;
@@ -59,6 +60,7 @@ class TfrmImage;
 class TfrmIncludes;
 namespace qx::db {
 class DataSet;
+class LocalTable;
 }
 namespace qx::ui {
 class Button;
@@ -534,6 +536,30 @@ public:
     // The goods id of the current row (0: none).
     int CurrentRowIdLabel() const;
 
+    // ---- the costs page (DocFormCosts.cpp) --------------------------------------------------
+    // The document's costs while it is open (kinds with UseZatrat above 0):
+    // a local table of Id (the cost type), IdRow, Code, Name, Summa,
+    // SummaNDS, NDS and MakeLabelSeb, read from Doc_Z and written back to it
+    // with the document's save.
+    std::unique_ptr<qx::db::LocalTable> tblZatrat;
+    qx::db::DataSource datZatrat;
+    TDBNavigator1* navZatrat = nullptr;
+    qx::ui::MenuItem* itemZatratInsert = nullptr;
+    qx::ui::MenuItem* itemZatratEdit = nullptr;
+    qx::ui::MenuItem* itemZatratDelete = nullptr;
+    // What the costs add to the total shown (kinds with UseZatrat 1).
+    Currency CostsSumma;
+    // Makes the costs table for the document being opened.
+    void PrepareCosts();
+    void DropCosts();
+    // After a navigator button: a cost just inserted or put into edit is
+    // edited in "Ввод затрат по документу"; OK writes it (the total follows
+    // under UseZatrat 1), cancel drops the pending change.
+    void navZatratClick();
+    // Deletes the current cost after asking (a cost without a type goes
+    // without a question).
+    void navZatratBtnDelete();
+
     // ---- rows of other documents --------------------------------------------------------------
     // "Загрузить список из документа": the rows of the stored document
     // IdSource come into the rows (merged, blocked goods left out, cut to
@@ -620,6 +646,9 @@ private:
     void saveSidePanels();
     // The panels of the switches that are down shown for the current row.
     void applySidePanels();
+    void makeCostsPage();
+    // Inside the save: the costs into Doc_Z.
+    bool storeCosts(std::string& Error);
     bool sidePanelsRestored_ = false;
     bool headerLeaveChecked_ = false;
     // The corresponding object of the header (the side that is not the own
