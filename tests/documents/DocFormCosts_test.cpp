@@ -158,6 +158,28 @@ TEST_F(DocFormCostsTest, DeletingACostAsksOnlyForACostWithAType) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc_Z WHERE IdDoc = 92").asInt64(), 1);
 }
 
+// Viewing locks the costs navigator's changes; editing unlocks them.
+TEST_F(DocFormCostsTest, ViewingLocksTheCostsNavigator) {
+    exec("UPDATE Moves SET UseZatrat = 1 WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    addDoc(93, 1);
+    TfrmReestr* w = costsRegister();
+    ASSERT_NE(w, nullptr);
+    std::vector<bool> locked;
+    for (int pass = 0; pass < 2; ++pass) {
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            locked.push_back(f.navZatrat->Buttons(nbInsert1)->Locked());
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(93));
+        if (pass == 0) w->Commands->itemEnterClick();
+        else w->Commands->OnBtnEditClick();
+    }
+    EXPECT_EQ(locked, (std::vector<bool>{true, false}));
+}
+
 // The card: the VAT held in 120 at 20 % is 20.00 under VAT calculation; the
 // same sum entered again keeps a typed VAT; without VAT calculation the
 // VAT edit is hidden; OK without a type is refused.

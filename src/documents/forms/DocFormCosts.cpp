@@ -91,6 +91,8 @@ void TfrmDoc::PrepareCosts() {
     const bool costs = State.HasRows && IdMoves > 0 && Move.UseZatrat > 0;
     const bool editable = canEditRows();
     for (MenuItem* m : {itemZatratInsert, itemZatratEdit, itemZatratDelete}) m->setEnabled(editable);
+    // Row changes are locked on both navigators where the mode locks them.
+    for (TNavigateBtn1 b : {nbInsert1, nbEdit1, nbDelete1}) navZatrat->Buttons(b)->SetLocked(!editable || View.RowsLocked);
     navZatrat->setEnabled(costs);
     if (!costs || !Document || !Document->LocalTable()) return;
     qx::db::LocalDatabase& local = Document->LocalTable()->database();
