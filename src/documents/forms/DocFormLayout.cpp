@@ -81,6 +81,7 @@ void TfrmDoc::DrawForm() {
     itemNakidka->setEnabled(rows && v.ItemNakidkaEnabled);
     grdRows->setReadOnly(!rows || v.NavEditLocked);
     PrepareCosts();
+    LockRowsNavigator();
     pgRow->setTabVisible(v.RowsPageVisible);
     pgRow->setEnabled(v.RowsPageVisible);
     pgZatrat->setTabVisible(v.CostsPageVisible);

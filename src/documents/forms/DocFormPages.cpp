@@ -111,6 +111,7 @@ void TfrmDoc::makePages() {
     frmIncludesKart->setAlign(Align::Client);
     grdRows->setParent(pgRow);
     makeCostsPage();
+    makeRowsNavigator();
 
     csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
     csStatusBar1->setAlign(Align::Bottom);
@@ -153,7 +154,10 @@ void TfrmDoc::makePages() {
 
     // The switches and the panels' places are kept per user; stored when
     // the form goes.
-    OnDestroy = [this](Component*) { saveSidePanels(); };
+    OnDestroy = [this](Component*) {
+        saveSidePanels();
+        saveGridSetting();
+    };
     FormLayout = make<TFormLayout>("FormLayout");
     pgc->setActivePage(pgHeader);
 }

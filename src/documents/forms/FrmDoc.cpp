@@ -47,6 +47,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
 
@@ -173,7 +174,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
 
     makeRowsFilter();
-    grdRows = add<DataGrid>("grdRows");
+    grdRows = add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
     grdRows->setDataSource(&rowsSource_);
@@ -436,15 +437,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
         rowsSource_.setDataSet(&t);
-        grdRows->clearColumns();
-        grdRows->addColumn("Code", "Код", 80)->setReadOnly(true);
-        grdRows->addColumn("name", "Наименование", 280)->setReadOnly(true);
-        grdRows->addColumn("kol", "Кол-во", 80);
-        if (ShowSums) {
-            grdRows->addColumn("cena", "Цена", 90)->setReadOnly(true);
-            grdRows->addColumn("summa", "Сумма", 100)->setReadOnly(true);
-        }
-        if (Document->Shop().UseDocRowPrim) grdRows->addColumn("Prim", "Примечание", 300)->setReadOnly(true);
+        LoadGridSetting();
         grdRows->setReadOnly(!canEditRows());
         itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());

@@ -53,6 +53,7 @@ class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
 class TDBNavigator1;
+class TqxDBGrid;
 class TcsStatusBar;
 class TFormLayout;
 class TfrmMovesKart;
@@ -560,6 +561,26 @@ public:
     // without a question).
     void navZatratBtnDelete();
 
+    // ---- the rows grid's columns and layout (DocFormColumns.cpp) -----------------------------
+    // The rows grid as the program's list grid (columns, footers, the
+    // per-user layout, sorting of a viewed document).
+    TqxDBGrid* grdDocRow = nullptr;
+    // The rows navigator: insert, copy, delete and edit through the row
+    // commands, print and Excel by the user's print right.
+    TDBNavigator1* DBNavigator11 = nullptr;
+    // Creates the columns for the document (kind, sums right, settings).
+    void MakeColumns();
+    // The columns and, under ИНТЕРФЕЙС/UseGridSetting, the user's layout
+    // kept under "DOC_" + the register's code ("_Q" while viewing); the
+    // layout held for another user or key is stored first.
+    void LoadGridSetting();
+    // The code of the register the document came from (empty: the kind's id).
+    std::string ReestrCode;
+    // The user and key of the layout the grid holds.
+    int GridUserId = 0;
+    // The navigator's buttons locked as the mode, the kind and the rights say.
+    void LockRowsNavigator();
+
     // ---- rows of other documents --------------------------------------------------------------
     // "Загрузить список из документа": the rows of the stored document
     // IdSource come into the rows (merged, blocked goods left out, cut to
@@ -647,6 +668,16 @@ private:
     // The panels of the switches that are down shown for the current row.
     void applySidePanels();
     void makeCostsPage();
+    void makeRowsNavigator();
+    void saveGridSetting();
+    // The rows' display: money and quantity formats, prices with the kind's
+    // decimals, the total of both sums.
+    void attachRowTexts();
+    // The goods user fields shown as row columns: their number formats, the
+    // fixed-list fields and their entries' texts ("field_index=text").
+    void lookLabelFields();
+    std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
+        labelListFields_, labelListTexts_;
     // Inside the save: the costs into Doc_Z.
     bool storeCosts(std::string& Error);
     bool sidePanelsRestored_ = false;
