@@ -222,6 +222,11 @@ TEST_F(DocRowGridTest, TheRowsNavigatorFollowsThePrintRightAndTheMode) {
             auto& f = dynamic_cast<TfrmDoc&>(form);
             print.push_back(f.DBNavigator11->Buttons(nbPrint1)->Locked() && f.DBNavigator11->Buttons(nbExcel1)->Locked());
             insert.push_back(f.DBNavigator11->Buttons(nbInsert1)->Locked());
+            // The saved rows shown by the same column rules.
+            GridColumn* name = f.grdRows->columnByField("Label_Name");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->title(), "Наименование");
+            EXPECT_EQ(f.grdRows->column(0)->title(), "Код");
         }).result(mr::Cancel);
         w->QueryReestr.locate("Id", qx::db::Value(96));
         w->Commands->itemEnterClick();

@@ -93,7 +93,10 @@ void TfrmDoc::MakeColumns() {
     bool footer = false;
     for (const TDocRowColumn& spec : DocRowColumns(in)) {
         // A column of a field the rows do not carry would show nothing.
+        // The saved rows of a viewed document carry the goods' code and name
+        // under the goods' prefix.
         qx::db::Field* f = rows->findField(spec.Field);
+        if (!f) f = rows->findField("Label_" + spec.Field);
         if (!f) continue;
         TcsColumn* c = grdDocRow->CreateColumn();
         c->SetFieldName(f->name());

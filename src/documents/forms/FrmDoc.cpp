@@ -471,14 +471,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     itemDiscountSum->setEnabled(false);
     itemNakidka->setEnabled(false);
     rowsSource_.setDataSet(rows_.get());
-    grdRows->clearColumns();
-    grdRows->addColumn("Label_Code", "Код", 80);
-    grdRows->addColumn("Label_Name", "Наименование", 280);
-    grdRows->addColumn("Kol", "Кол-во", 80);
-    if (ShowSums) {
-        grdRows->addColumn("Cena", "Цена", 90);
-        grdRows->addColumn("Summa", "Сумма", 100);
-    }
+    LoadGridSetting();
     readTotals(*rows_);
     showHeaderTexts();
     showPlugInItems();
