@@ -111,6 +111,10 @@ TEST_F(DocFormCostsTest, ACostEnteredOnTheCostsPageCountsAsTheKindSaysAndIsSaved
                       .asString(),
                   "1;150.00;1")
             << useZatrat;
+        // The saved sum holds the cost only when costs raise it.
+        EXPECT_EQ(value("SELECT '' || CAST(Summa AS NUMERIC(9,2)) FROM Main WHERE Id = 91").asString(),
+                  useZatrat == 1 ? "150.00" : "0.00")
+            << useZatrat;
         w->free();
     }
 }

@@ -236,6 +236,16 @@ bool TfrmDoc::storeCosts(std::string& Error) {
             if (!local.count(id))
                 ExecStatement(MainConnectionName, "DELETE FROM Doc_Z WHERE Id = :Id AND IdDoc = :IdDoc",
                               {{"Id", qx::db::Value(id)}, {"IdDoc", qx::db::Value(idDoc)}});
+        // Costs that raise the document's sum raise the saved sum too (the
+        // header was written with the rows' sum).
+        if (Move.UseZatrat == 1) {
+            Currency costs;
+            for (t.first(); !t.eof(); t.next())
+                if (qx::db::intOf(t, "Id") > 0) costs += costMoney(t, "Summa");
+            if (costs != Currency())
+                ExecStatement(MainConnectionName, "UPDATE Main SET Summa = COALESCE(Summa, 0) + :Z WHERE Id = :IdDoc",
+                              {{"Z", qx::db::Value(costs)}, {"IdDoc", qx::db::Value(idDoc)}});
+        }
         t.first();
     } catch (const std::exception& e) {
         Error = std::string("Ошибка при записи затрат по документу: ") + e.what();
