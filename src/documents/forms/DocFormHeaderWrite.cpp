@@ -53,12 +53,12 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
         ShowWarning(Text);
         // A code panel takes the focus in its code edit.
         if (auto* panel = dynamic_cast<TcsPanelCode*>(At)) At = panel->CodeEdit();
-        if (At && At->visible() && At->enabled() && visible()) setActiveControl(At);
+        if (At && At->visible() && At->enabled() && visible()) FocusControl(At);
         return false;
     };
     if (DoChecks) {
         if (!doc.CheckGlobalDateActual(Move.IsInvoice ? 1 : 0, date)) {
-            if (visible()) setActiveControl(edDateDoc);
+            if (visible()) FocusControl(edDateDoc);
             return false;
         }
         if (corr < 1) return refuse("Укажите объект учета", cmbCorrOper ? static_cast<Control*>(cmbCorrOper) : pnlCorrOper);
@@ -112,7 +112,7 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
                 for (int i = 0; i < 2; ++i) {
                     try {
                         if (!doc.CheckDateActual(sidesToCheck[i].first, sidesToCheck[i].second, date, true)) {
-                            if (visible()) setActiveControl(edDateDoc);
+                            if (visible()) FocusControl(edDateDoc);
                             return false;
                         }
                     } catch (const std::exception& e) {

@@ -83,7 +83,16 @@ void TfrmDoc::DrawForm() {
     itemNakidka->setVisible(v.ItemNakidkaVisible);
     itemNakidka->setEnabled(rows && v.ItemNakidkaEnabled);
     grdRows->setReadOnly(!rows || v.NavEditLocked);
-    ActivePage = v.Page;
+    PrepareCosts();
+    LockRowsNavigator();
+    pgRow->setTabVisible(v.RowsPageVisible);
+    pgRow->setEnabled(v.RowsPageVisible);
+    pgZatrat->setTabVisible(v.CostsPageVisible);
+    pgZatrat->setEnabled(v.CostsPageVisible);
+    CostsPageEnabled = v.CostsPageVisible;
+    ShowPage(v.Page);
+    if (!sidePanelsRestored_) restoreSidePanels();
+    applySidePanels();
     setCaption(DocFormTitle(Move, Oper, DocState));
     // The focus as the mode says; a control that cannot take it is logged.
     Control* focus = nullptr;
@@ -93,7 +102,7 @@ void TfrmDoc::DrawForm() {
     else if (v.Focus == "pnlAnalit") focus = pnlAnalit->CodeEdit();
     else if (v.Focus == "cmbVid_doc") focus = cmbVid_doc;
     try {
-        if (focus && focus->visible() && focus->enabled()) setActiveControl(focus);
+        if (focus && ShownOnForm(focus) && focus->enabled()) setActiveControl(focus);
     } catch (const std::exception&) {
         LogSwallowedError("DrawForm.ActiveControl");
     }
@@ -106,7 +115,7 @@ bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
     if (shop && h && h->active()) {
         const TDateTime date = h->fieldByName("DateDoc").asDateTime();
         if (!ShopDocOf(*shop).CheckGlobalDateActual(Move.IsInvoice ? 1 : 0, date)) {
-            if (visible()) setActiveControl(edDateDoc);
+            if (visible()) FocusControl(edDateDoc);
             return false;
         }
     }
@@ -114,7 +123,7 @@ bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
         if (visible()) {
             pnlKontrAgent->setVisible(true);
             ShowWarning("Код контрагента необходимо выбрать из справочника");
-            if (pnlKontrAgent->Enabled()) setActiveControl(pnlKontrAgent->CodeEdit());
+            if (pnlKontrAgent->Enabled()) FocusControl(pnlKontrAgent->CodeEdit());
         } else {
             ShowWarning("Не указан код контрагента\r(Код контрагента по умолчанию можно установить в настройке объектов "
                         "учета => Код аналитики по умолчанию. \rОбъект учета: <" +
@@ -147,13 +156,12 @@ void TfrmDoc::HeaderPageEnter() {
 void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
     if (Key == vk::F3 && shift::keys(Shift) == shift::Ctrl && State.HasRows) {
         const int next = NextDocFormPage(ActivePage, State.HasRows, View.CostsPageVisible && CostsPageEnabled);
-        if (ActivePage == dpHeader && !LeaveHeaderPage(false)) {
+        // The page control runs the header's refusals and entering.
+        if (!ShowPage(next)) {
             Key = 0;
             return;
         }
-        ActivePage = next;
-        if (ActivePage == dpHeader) HeaderPageEnter();
-        if (ActivePage == dpRows && grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+        if (ActivePage == dpRows && ShownOnForm(grdRows)) setActiveControl(grdRows);
         Key = 0;
         return;
     }
@@ -245,8 +253,11 @@ void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
         Key = 0;
         return;
     }
-    ActivePage = dpRows;
-    if (grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+    // The refusals ran already; the page control only switches.
+    headerLeaveChecked_ = true;
+    const bool shown = ShowPage(dpRows);
+    headerLeaveChecked_ = false;
+    if (shown && ShownOnForm(grdRows)) setActiveControl(grdRows);
     Key = 0;
 }
 

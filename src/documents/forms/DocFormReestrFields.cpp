@@ -83,7 +83,7 @@ bool TfrmDoc::writeReestrFields(bool WriteAdditions, bool CheckReestrFields) {
     qx::db::DataSet* h = datMain.dataSet();
     if (CheckReestrFields) {
         if (Control* bad = ControlsFromBase->CheckData(ReestrFieldDefs, "Main", boxReestrFields, State.IdDoc)) {
-            if (bad->visible() && bad->enabled() && visible()) setActiveControl(bad);
+            if (bad->visible() && bad->enabled() && visible()) FocusControl(bad);
             return false;
         }
     }

@@ -47,6 +47,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
 
@@ -170,7 +171,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
 
     makeRowsFilter();
-    grdRows = add<DataGrid>("grdRows");
+    grdRows = add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
     grdRows->setDataSource(&rowsSource_);
@@ -234,6 +235,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
+    makePages();
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -424,7 +426,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     rowsSource_.setDataSet(nullptr);
     rows_ = std::make_unique<TcsViewQuery>();
     rows_->SetDatabaseName(MainConnectionName);
-    rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
+    rows_->SetSQL("SELECT Doc.Id, Doc.IdLabel, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
                   "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);
@@ -437,15 +439,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
         rowsSource_.setDataSet(&t);
-        grdRows->clearColumns();
-        grdRows->addColumn("Code", "Код", 80)->setReadOnly(true);
-        grdRows->addColumn("name", "Наименование", 280)->setReadOnly(true);
-        grdRows->addColumn("kol", "Кол-во", 80);
-        if (ShowSums) {
-            grdRows->addColumn("cena", "Цена", 90)->setReadOnly(true);
-            grdRows->addColumn("summa", "Сумма", 100)->setReadOnly(true);
-        }
-        if (Document->Shop().UseDocRowPrim) grdRows->addColumn("Prim", "Примечание", 300)->setReadOnly(true);
+        LoadGridSetting();
         grdRows->setReadOnly(!canEditRows());
         itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());
@@ -479,14 +473,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     itemDiscountSum->setEnabled(false);
     itemNakidka->setEnabled(false);
     rowsSource_.setDataSet(rows_.get());
-    grdRows->clearColumns();
-    grdRows->addColumn("Label_Code", "Код", 80);
-    grdRows->addColumn("Label_Name", "Наименование", 280);
-    grdRows->addColumn("Kol", "Кол-во", 80);
-    if (ShowSums) {
-        grdRows->addColumn("Cena", "Цена", 90);
-        grdRows->addColumn("Summa", "Сумма", 100);
-    }
+    LoadGridSetting();
     readTotals(*rows_);
     showHeaderTexts();
     showPlugInItems();
@@ -520,7 +507,10 @@ void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
 }
 
 void TfrmDoc::RefreshSumma() {
-    lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
+    // Costs that raise the document's sum count in the total shown.
+    TDocTotals shown = State.Totals;
+    if (Move.UseZatrat == 1) shown.Summa += CostsSumma;
+    lblRow->setCaption(DocTotalsText(shown, Move.ItogSummaNDS));
     lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
 }
 
@@ -990,7 +980,7 @@ bool TfrmDoc::BtnOkClick() {
         bool saved = false;
         RoundDocSumOnSave();
         Document->BeforeSaveCommit = [this](std::string& Error) {
-            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
+            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error) && storeCosts(Error);
         };
         try {
             saved = Document->SaveDocument();
@@ -1117,6 +1107,7 @@ void TfrmDoc::FormClose() {
     if (TcsCash* cash = workstationCash()) cash->OnCashConnectionError = nullptr;
     releaseRows();
     DropCellTable();
+    DropCosts();
     if (qx::db::DataSet* h = datMain.dataSet())
         if (h->state() == qx::db::DataSetState::Edit || h->state() == qx::db::DataSetState::Insert) h->cancel();
     grdRows->setDataSource(nullptr);

@@ -62,6 +62,13 @@ class TcsComboBoxCenaList;
 class TShopLabel;
 struct TDocRowCalc;
 class TEditNumber;
+class TDBNavigator1;
+class TqxDBGrid;
+class TcsStatusBar;
+class TFormLayout;
+class TfrmMovesKart;
+class TfrmImage;
+class TfrmIncludes;
 namespace qx::db {
 class DataSet;
 class LocalTable;
@@ -71,6 +78,13 @@ class Button;
 class ComboBox;
 class Edit;
 class DataGrid;
+class DockPanel;
+class DockSite;
+class FloatDockSite;
+class PageControl;
+class TabSheet;
+class ToolBar;
+class ToolButton;
 class DBCheckBox;
 class DBEdit;
 class DBDateTimeEdit;
@@ -629,6 +643,103 @@ public:
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
 
+    // ---- the pages, the key-hint bar and the side panels (DocFormPages.cpp) ----------------
+    // The header, rows and costs pages: the header controls, the rows with
+    // their filter, toolbar and dock sites, the costs.
+    qx::ui::PageControl* pgc = nullptr;
+    qx::ui::TabSheet* pgHeader = nullptr;
+    qx::ui::TabSheet* pgRow = nullptr;
+    qx::ui::TabSheet* pgZatrat = nullptr;
+    // Shows the page (TDocFormPage); leaving the header runs its refusals
+    // (false: the page stays). Entering the header runs HeaderPageEnter.
+    bool ShowPage(int Page);
+    // The page control's page as a TDocFormPage.
+    int ShownPage() const;
+    // The control shows when the form shows (its page is the active one).
+    bool ShownOnForm(const qx::ui::Control* c) const;
+    // Focuses a control, showing its page first (a check that refuses
+    // focuses the control at fault wherever the person is); false when it
+    // cannot take the focus.
+    bool FocusControl(qx::ui::Control* c);
+    // The key hints: the rows popup's short cuts while the rows grid has
+    // the focus, the costs popup's while the costs grid has it, else the
+    // focused control's hint in one panel (an inner edit: its parent's).
+    TcsStatusBar* csStatusBar1 = nullptr;
+    void RefreshForm();
+    // The costs page's grid and popup (none until the costs page is built).
+    qx::ui::Control* grdZatrat = nullptr;
+    qx::ui::PopupMenu* pppZatrat = nullptr;
+    // The rows page's toolbar with the side-panel switches.
+    qx::ui::ToolBar* dxBar = nullptr;
+    qx::ui::ToolButton* btnMoves = nullptr;
+    qx::ui::ToolButton* btnImage = nullptr;
+    qx::ui::ToolButton* btnIncludes = nullptr;
+    qx::ui::DockSite* DocSiteLeft = nullptr;
+    qx::ui::DockSite* DocSiteRight = nullptr;
+    qx::ui::DockPanel* pnlMoves = nullptr;
+    qx::ui::DockPanel* pnlImage = nullptr;
+    qx::ui::DockPanel* pnlIncludes = nullptr;
+    qx::ui::FloatDockSite* pnlMovesFloat = nullptr;
+    qx::ui::FloatDockSite* pnlImageFloat = nullptr;
+    qx::ui::FloatDockSite* pnlIncludesFloat = nullptr;
+    TfrmMovesKart* frmMovesKart = nullptr;
+    TfrmImage* frmImage = nullptr;
+    TfrmIncludes* frmIncludesKart = nullptr;
+    // Kept per user: the switches' down state and the panels' places.
+    TFormLayout* FormLayout = nullptr;
+    // A switch shows or hides its panel and fills it for the current row.
+    void btnMovesClick();
+    void btnImageClick();
+    void btnIncludesClick();
+    // The shown panels follow the current row.
+    void RefreshSidePanels();
+    // The goods id of the current row (0: none).
+    int CurrentRowIdLabel() const;
+
+    // ---- the costs page (DocFormCosts.cpp) --------------------------------------------------
+    // The document's costs while it is open (kinds with UseZatrat above 0):
+    // a local table of Id (the cost type), IdRow, Code, Name, Summa,
+    // SummaNDS, NDS and MakeLabelSeb, read from Doc_Z and written back to it
+    // with the document's save.
+    std::unique_ptr<qx::db::LocalTable> tblZatrat;
+    qx::db::DataSource datZatrat;
+    TDBNavigator1* navZatrat = nullptr;
+    qx::ui::MenuItem* itemZatratInsert = nullptr;
+    qx::ui::MenuItem* itemZatratEdit = nullptr;
+    qx::ui::MenuItem* itemZatratDelete = nullptr;
+    // What the costs add to the total shown (kinds with UseZatrat 1).
+    Currency CostsSumma;
+    // Makes the costs table for the document being opened.
+    void PrepareCosts();
+    void DropCosts();
+    // After a navigator button: a cost just inserted or put into edit is
+    // edited in "Ввод затрат по документу"; OK writes it (the total follows
+    // under UseZatrat 1), cancel drops the pending change.
+    void navZatratClick();
+    // Deletes the current cost after asking (a cost without a type goes
+    // without a question).
+    void navZatratBtnDelete();
+
+    // ---- the rows grid's columns and layout (DocFormColumns.cpp) -----------------------------
+    // The rows grid as the program's list grid (columns, footers, the
+    // per-user layout, sorting of a viewed document).
+    TqxDBGrid* grdDocRow = nullptr;
+    // The rows navigator: insert, copy, delete and edit through the row
+    // commands, print and Excel by the user's print right.
+    TDBNavigator1* DBNavigator11 = nullptr;
+    // Creates the columns for the document (kind, sums right, settings).
+    void MakeColumns();
+    // The columns and, under ИНТЕРФЕЙС/UseGridSetting, the user's layout
+    // kept under "DOC_" + the register's code ("_Q" while viewing); the
+    // layout held for another user or key is stored first.
+    void LoadGridSetting();
+    // The code of the register the document came from (empty: the kind's id).
+    std::string ReestrCode;
+    // The user and key of the layout the grid holds.
+    int GridUserId = 0;
+    // The navigator's buttons locked as the mode, the kind and the rights say.
+    void LockRowsNavigator();
+
     // ---- rows of other documents --------------------------------------------------------------
     // "Загрузить список из документа": the rows of the stored document
     // IdSource come into the rows (merged, blocked goods left out, cut to
@@ -715,6 +826,27 @@ public:
 private:
     void showHeaderTexts();
     void showPlugInItems();
+    // Puts the header, rows and costs on their pages (the constructor's last step).
+    void makePages();
+    void restoreSidePanels();
+    void saveSidePanels();
+    // The panels of the switches that are down shown for the current row.
+    void applySidePanels();
+    void makeCostsPage();
+    void makeRowsNavigator();
+    void saveGridSetting();
+    // The rows' display: money and quantity formats, prices with the kind's
+    // decimals, the total of both sums.
+    void attachRowTexts();
+    // The goods user fields shown as row columns: their number formats, the
+    // fixed-list fields and their entries' texts ("field_index=text").
+    void lookLabelFields();
+    std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
+        labelListFields_, labelListTexts_;
+    // Inside the save: the costs into Doc_Z.
+    bool storeCosts(std::string& Error);
+    bool sidePanelsRestored_ = false;
+    bool headerLeaveChecked_ = false;
     // The corresponding object of the header (the side that is not the own
     // object's).
     int corrOperType() const;

@@ -33,6 +33,7 @@
 #include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace qx::ui;
@@ -87,7 +88,16 @@ TEST_F(DocFormOnScreen, AnEditedNoteIsWrittenByOk) {
         if (QTableView* view = qt::gridBandView(presenter->widgetOf(*form->grdRows), 1))
             rowsShown = view->model()->rowCount();
         ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->pnlPrim->CodeEdit())), nullptr);
-        // Typed key by key into the note, as a person does.
+        // The edited document opens on its rows; Ctrl+F3 goes back to the
+        // header (no costs page here), where the note is typed key by key.
+        auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->pgc));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(form->ShownPage(), dpRows);
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString::fromUtf8("Спецификация"));
+        form->grdRows->setFocus();
+        test::strokeOnScreen(*presenter, *form, {test::stroke(Qt::Key_F3, vk::F3, Qt::ControlModifier)});
+        EXPECT_EQ(form->ShownPage(), dpHeader);
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString::fromUtf8("Заголовок"));
         form->pnlPrim->CodeEdit()->setFocus();
         test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("с экрана")));
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
