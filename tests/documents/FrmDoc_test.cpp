@@ -196,8 +196,9 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    // The saved receipt is closed on the register after the commit.
     EXPECT_EQ(joined(reg->Tape), "продажа Мыло 5*10.00 отд.0 | сторно Мыло 2*10.00 отд.0 | продажа Щетка 2*20.00 отд.0 | "
-                                    "сторно Щетка 2*20.00 отд.0");
+                                    "сторно Щетка 2*20.00 отд.0 | закрыт чек 1");
     // The cancellations are in the cash log; header and rows are saved together.
     EXPECT_EQ(value("SELECT COUNT(*) FROM CashAction WHERE IdDoc = 1").asInt64(), 2);
     EXPECT_EQ(saved(1), "100:3:30.00");
@@ -1207,7 +1208,7 @@ TEST_F(FrmDocTest, RestoredRowsOfACashKindAreRegisteredOrRefused) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 13, false));
-    EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 2*10.00 отд.0"});
+    EXPECT_EQ(reg->Tape, (std::vector<std::string>{"продажа Мыло 2*10.00 отд.0", "закрыт чек 1"}));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].rfind("Строка 2 не восстановлена: Ошибка ККМ: ", 0), 0u) << listed[0];
     EXPECT_EQ(saved(13), "100:2:20.00 101:1:20.00 100:2:20.00");
@@ -1559,6 +1560,16 @@ TEST_F(FrmDocTest, OnlyTheNavigatorsEditLetsTheRowTakeAnotherGoodsItem) {
     }).result(mr::Cancel);
     OpenDoc(*shop, 7, false);
     EXPECT_EQ(goodsEnabled, (std::vector<bool>{false, true, false}));
+// A receipt document left without saving: its unfinished receipt is
+// cancelled on the register when the form closes.
+TEST_F(FrmDocTest, TheUnfinishedReceiptOfAnUnsavedDocumentIsCancelledOnClosing) {
+    draft(98, 3, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        EXPECT_TRUE(dynamic_cast<TfrmDoc&>(form).ChangeRowKol(3));
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 98, false));
+    EXPECT_EQ(joined(reg->Tape), "продажа Мыло 3*10.00 отд.0 | чек аннулирован");
+    EXPECT_EQ(saved(98), "100:2:20.00");
 }
 
 }  // namespace

@@ -165,6 +165,14 @@ void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
         Key = 0;
         return;
     }
+    if (Key == vk::F10 && shift::keys(Shift) == shift::None) {
+        TShop* shop = Document ? &Document->Shop() : MainShop;
+        if (shop && shop->UseQuickInterface) {
+            WriteDocQuickInterface();
+            Key = 0;
+            return;
+        }
+    }
     if (Key == vk::Return && shift::keys(Shift) == shift::None && OpenChooserByEnter()) {
         Key = 0;
         return;

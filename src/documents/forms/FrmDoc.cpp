@@ -148,6 +148,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     BtnOk1->setBounds(560, 8, 90, 25);
     // Only a header that was written closes the form with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    OnCloseQuery = [this](Component*, bool& CanClose) { FormCloseQuery(CanClose); };
     BtnOk1->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { BtnOkKeyDown(Key, Shift); };
     // Enter on OK is not the default button's click while there are rows to
     // go on to: OK's own key handler takes it.
@@ -318,6 +319,7 @@ void TfrmDoc::addLargeDocIndexes() {
 }
 
 void TfrmDoc::InitData() {
+    QuickNextDocument = false;
     SavedIdDoc = 0;
     DocDiscountId = 0;
     // A discount given to the document shown before does not carry over.
@@ -951,6 +953,7 @@ bool TfrmDoc::BtnOkClick() {
     // The save sees every row.
     resetRowsFilter();
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
+    if (Document && !saveEnsureNumber()) return false;
     // The header is checked and copied into its row first; nothing is
     // written yet.
     if (!WriteHeader(true, true, true)) return false;
@@ -979,6 +982,25 @@ bool TfrmDoc::BtnOkClick() {
         }
         bool saved = false;
         RoundDocSumOnSave();
+        if (!saveZeroPricesAllowed()) return false;
+        // The sums the user sees, against which the stored ones are checked.
+        if (canEditRows() && DocState != dsHeader) RefreshRows(true);
+        if (!saveRunMoneyScript() || !saveTakePayment()) return false;
+        // A card charged for this receipt goes back when the save fails.
+        struct CardChargeGuard {
+            TfrmDoc& f;
+            bool saved = false;
+            ~CardChargeGuard() {
+                try {
+                    if (saved) f.Devices().CardPaymentsDone();
+                    else f.Devices().ReverseCardPayments();
+                } catch (const std::exception&) {
+                    // The terminal's own protocol keeps the charge for the cashier.
+                    LogSwallowedError("TfrmDoc.BtnOkClick: card payments");
+                }
+            }
+        } chargeGuard{*this};
+        savePrepareRowWriter();
         Document->BeforeSaveCommit = [this](std::string& Error) {
             return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error) && storeCosts(Error);
         };
@@ -986,15 +1008,20 @@ bool TfrmDoc::BtnOkClick() {
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {
             Document->BeforeSaveCommit = nullptr;
+            Document->RowWriter.reset();
             ShowError(std::string("Документ не сохранен: ") + e.what());
             return false;
         }
         Document->BeforeSaveCommit = nullptr;
+        Document->RowWriter.reset();
         if (!saved) {
             ShowError("Документ не сохранен: " + Document->ErrorMessage);
             return false;
         }
+        chargeGuard.saved = true;
         SavedIdDoc = Document->IdDocument;
+        DeletedRowIds.clear();
+        saveCheckStored();
         setModalResult(mr::Ok);
         if (AfterSave) AfterSave(saveMode, false);
         return true;
@@ -1087,6 +1114,21 @@ void TfrmDoc::giveBackNumber() {
 void TfrmDoc::FormClose() {
     giveBackNumber();
     resetRowsFilter();
+    if (canEditRows()) {
+        try {
+            closeReservations();
+        } catch (const std::exception&) {
+            // The start-up check of reservations puts them right.
+            LogSwallowedError("TfrmDoc.FormClose: reservations");
+        }
+        try {
+            closeReceiptAndScanner();
+        } catch (const std::exception&) {
+            // The register keeps its receipt; the next opening cancels it.
+            LogSwallowedError("TfrmDoc.FormClose: receipt");
+        }
+        closeLocalFiles();
+    }
     // Rows read from other documents and left unsaved give their
     // reservations back.
     if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {

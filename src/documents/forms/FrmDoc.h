@@ -948,6 +948,55 @@ private:
     bool storeModelCalc(std::string& Error);
     // Inside the save: the saved date reaches the document's payment links.
     bool updatePaymentDates(std::string& Error);
+
+    // ---- the save around the row writer and the close (DocFormSave.cpp) --------------------
+public:
+    // F10 under ДОКУМЕНТ/UseQuickInterface: the document is saved as by OK
+    // (packet entry then starts the next new one); false when not saved.
+    bool WriteDocQuickInterface();
+    // The close of an edited document that is not being saved asks
+    // "Сохранить изменения в документе ?": "Да" saves (a refused save keeps
+    // the form open), "Нет" leaves it unsaved, "Отмена" keeps it open.
+    void FormCloseQuery(bool& CanClose);
+    // Asks also where no person sits at the screen (a test that answers).
+    bool AskSaveOnClose = false;
+    // The goods-selection card completes the document (no money-input
+    // script then: the card ran its own).
+    bool SavingFromCard = false;
+    // The last F10 saved a new document and the register enters the next
+    // one (unless the kind has AUTOEXITINQUICKINPUT).
+    bool QuickNextDocument = false;
+
+private:
+    TShop* saveShop() const;
+    // The kind's script before the money input (quick input of a receipt);
+    // false when it set KKMAskChange_IsError to 1.
+    bool saveRunMoneyScript();
+    // A receipt's payment: the pay list, the customer display, the drawer
+    // and the payment dialog; false when cancelled.
+    bool saveTakePayment();
+    // Zero prices forbidden by the kind and found: told, false.
+    bool saveZeroPricesAllowed();
+    // A document of a numbered kind still without a number gets one, or the
+    // save stops with "Не удалось получить номер документа".
+    bool saveEnsureNumber();
+    // What the row writer gets from the form: sides with rows, the group's
+    // price kind, removed rows, the text copy's file and header line.
+    void savePrepareRowWriter();
+    // After the commit: the stored sum against the form's, the warnings.
+    void saveCheckStored();
+    // Rows changed, removed or added.
+    bool saveHasChanges();
+    // At closing: files beside the rows table go, the table itself stays
+    // for restoring while ДОКУМЕНТ/SaveDocLocal is on.
+    void closeLocalFiles();
+    // At closing an editing form: a saved draft of a kind that keeps
+    // reservations rebuilds them from its rows; the open ones go.
+    void closeReservations();
+    // At closing: the unfinished receipt of an unsaved receipt document is
+    // cancelled on the register; the scanner's port is opened again where
+    // the settings close it.
+    void closeReceiptAndScanner();
 };
 
 // Why packet input is refused (empty: it is not): the rows-edit flags, the

@@ -231,6 +231,15 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
     o.DeletedRowIds = &DeletedRowIds;
+    // F10 of the card completes the document as F10 of the form does.
+    o.CompleteDocument = [this] {
+        SavingFromCard = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{SavingFromCard};
+        return WriteDocQuickInterface();
+    };
     const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
     o.GoodsFilter = TSqlCondition{filter.Text, filter.Params};
     if (Move.DocLargeKartGroupPanel >= 1 && Move.DocLargeKartGroupPanel <= 3)
