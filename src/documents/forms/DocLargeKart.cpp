@@ -13,6 +13,7 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"
 #include "equipment/csBarCode.h"
@@ -196,6 +197,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlItog->setAlign(Align::Bottom);
     pnlItog->setBounds(0, 0, 1024, 24);
     pnlItog->setCaption("");
+    pnlItog->OnDblClick = [this](Component*) { pnlItogDblClick(); };
     pnlBottom2 = add<Panel>("pnlBottom2");
     pnlBottom2->setAlign(Align::Bottom);
     pnlBottom2->setBounds(0, 0, 1024, 24);
@@ -262,6 +264,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     TimerShowTime->fire();
 
     qLabel.SetDatabaseName(MainConnectionName);
+    FormLayout = make<TFormLayout>("FormLayout");
     Shop = MainShop;
     // The goods analogue view only where the catalogue keeps analogues; the
     // group view comes with the goods views of the card.
@@ -432,6 +435,7 @@ void TfrmDocLargeKart::FormShow() {
     pnlKoltekScladIn->setVisible(ShowKolTekScladIn);
     pnlBottom2->setVisible(ShowKolTekScladIn);
     grdLAbel->FieldIDName = UpperCaseRus(Fields.FieldId);
+    LookLabelFields();
     SetSortFields();
     loadGridLayout();
     if (Shop && Shop->RememberLastSearchLabel) {
@@ -452,14 +456,18 @@ void TfrmDocLargeKart::FormShow() {
         tblDoc->afterPost = [this](qx::db::DataSet& D) {
             if (openerAfterPost_) openerAfterPost_(D);
             RebuildDocRowMap();
+            RefreshGridDocRow();
         };
         tblDoc->afterDelete = [this](qx::db::DataSet& D) {
             if (openerAfterDelete_) openerAfterDelete_(D);
             RebuildDocRowMap();
+            RefreshGridDocRow();
         };
     }
     RebuildDocRowMap();
     ShowDocRowGrid();
+    if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
+    LoadItogPanelLayout();
     CheckUserRights();
     RefreshFormCaption();
 }
@@ -492,7 +500,10 @@ void TfrmDocLargeKart::saveGridLayout() {
 
 void TfrmDocLargeKart::SetSortFields() {
     grdLAbel->NoSortFields = LargeKartNoSortFields();
-    grdLAbel->SetSortFieldReplaces(LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract));
+    std::vector<std::string> replaces = LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract);
+    for (const std::string& r : GoodsUserFieldSortReplaces(UserFields, Fields.LabelPrefix))
+        if (BatchFieldsShown() || r.rfind("LABELBYBATCH_", 0) != 0) replaces.push_back(r);
+    grdLAbel->SetSortFieldReplaces(replaces);
 }
 
 TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
@@ -548,6 +559,8 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     for (std::string item : SplitText(sort, ';'))
         if (!Trim(item).empty()) s.SortFields.push_back(Trim(item));
     s.SortReplaces = grdLAbel->SortFieldReplaces;
+    if (UserFieldsRead) s.UserFields = &UserFields;
+    s.BatchFields = BatchFieldsShown();
     return s;
 }
 
@@ -756,10 +769,15 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
             Shop->SetLastLabelSearch(edtIncrementalSearch->text());
         IdLabelToLocate = CurrentIdLabel();
         saveGridLayout();
+        SaveItogPanelLayout();
     } catch (...) {
         // What is stored at closing never keeps the card open.
         LogSwallowedError("TfrmDocLargeKart.FormClose");
     }
+    // Both lists follow their data again, the document form's grid too.
+    setGoodsStill(false);
+    setDocRowsStill(false);
+    RestoreDocFieldTexts();
     qLabel.close();
     if (tblDoc) {
         tblDoc->afterPost = std::move(openerAfterPost_);

@@ -22,6 +22,7 @@
 #include "core/data/csDBQuery.h"
 #include "documents/forms/DocLargeKartCash.h"
 #include "documents/forms/DocLargeKartQuery.h"
+#include "goods/GoodsUserFieldLists.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -35,9 +36,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class TShop;
+class TFormLayout;
 class TqxDBGrid;
 namespace qx::db {
 class DataSet;
@@ -434,7 +437,46 @@ public:
     // list comes back on every path.
     bool CompleteQuickDocument();
 
+    // ---- user fields, cells, focus and the totals bar's places ------------------------------
+    // The goods and batch user fields of the document's categories: read
+    // again only when the categories changed since the last read.
+    void LookLabelFields();
+    TGoodsUserFieldLists UserFields;
+    bool UserFieldsRead = false;
+    std::string UserFieldsCategories;
+    // Batch fields show in the stock-by-batch and batch-catalogue modes.
+    bool BatchFieldsShown() const;
+    // The search edit's start length and local length of the first category.
+    int NStartSearch = 0, NLocalSearch = 0;
+    // Cell mode: the document's quantity per goods item and cell (goods,
+    // part of section, rack, cell), rebuilt with DocRowMap.
+    std::map<std::tuple<int64_t, int64_t, int64_t, int64_t>, double> DocCellKolMap;
+    // Only the focused grid follows its data: the rows grid gets the focus
+    // and the goods list stands still, and the other way round.
+    void GridDocRowOnEnter();
+    void GridDocRowOnExit();
+    // After a change of the rows: ordered by IdRow, drawn once, then still
+    // again unless the rows grid has the focus.
+    void RefreshGridDocRow();
+    bool DocRowsStill() const { return docRowsStill_; }
+    bool GoodsStill() const { return goodsStill_; }
+    // The totals bar's edits where the user put them, kept in the user's
+    // form layout under the card's name; a double click on the bar puts them
+    // back at their default places.
+    void LoadItogPanelLayout();
+    void SaveItogPanelLayout();
+    void pnlItogDblClick();
+    TFormLayout* FormLayout = nullptr;
+    // The texts of the rows' quantities, prices and sums while the card
+    // shows the rows; taken off again at closing (those the card set).
+    void tblDocAfterOpen();
+    void RestoreDocFieldTexts();
+
 private:
+    std::vector<std::string> docTextsSet_;
+    void setDocRowsStill(bool Still);
+    void setGoodsStill(bool Still);
+    bool docRowsStill_ = false, goodsStill_ = false;
     void fillPriceKinds();
     void loadGridLayout();
     void saveGridLayout();

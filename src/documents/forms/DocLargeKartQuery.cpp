@@ -3,6 +3,7 @@
 #include "core/data/StrProc.h"
 #include "goods/GoodsQueryParts.h"
 #include "platform/db/SqlText.h"
+#include "userfields/UserFieldsInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -348,6 +349,19 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     }
     if (S.LookCategory && kind >= 0 && kind != 2 && kind != 3)
         from.push_back("\tLEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory");
+    if (S.UserFields) {
+        // The user fields before the quantity placeholder; reference fields
+        // (a sub-select, or a join when sorted by them) after it.
+        const std::vector<std::string> user = GoodsUserFieldSelect(*S.UserFields, "LABEL_", S.BatchFields && (kind == 2 || kind == 3));
+        sel.insert(sel.end() - 1, user.begin(), user.end());
+        const std::string refSelect = MakeUserFieldsSelect(S.UserFields->UserFieldsInfo, "L", orderText, "",
+                                                           &S.UserFields->DependentFields);
+        if (!refSelect.empty()) sel.push_back(refSelect);
+        for (const std::string& j : GoodsUserFieldAddJoins(*S.UserFields, S.DatabaseName, S.Catalogue)) from.push_back(j);
+        const std::string refJoins =
+            MakeUserFieldsJoins(S.UserFields->UserFieldsInfo, "L", orderText, &S.UserFields->DependentFields);
+        if (!refJoins.empty()) from.push_back(refJoins);
+    }
     if (!procJoin.empty()) {
         from.push_back(procJoin);
         params.push_back({"IdSectionIn", qx::db::Value(S.IdSectionIn)});

@@ -10,6 +10,7 @@
 
 #include "core/data/CommonSql.h"
 #include "goods/GoodsQueryParts.h"
+#include "goods/GoodsUserFieldLists.h"
 #include "platform/value/DateTime.h"
 
 #include <functional>
@@ -65,6 +66,9 @@ struct TLargeKartQueryState {
     // replacements ("DISPLAY=EXPRESSION", upper case).
     std::vector<std::string> SortFields;
     std::vector<std::string> SortReplaces;
+    // The user fields shown as columns (none read: no user columns).
+    const TGoodsUserFieldLists* UserFields = nullptr;
+    bool BatchFields = false;
 };
 
 struct TLargeKartStatement {

@@ -1,0 +1,313 @@
+// The goods-selection card: user fields as columns of its goods list, the
+// quantity of a goods item per cell, which grid follows its data, and the
+// places of the totals bar's edits.
+
+#include "documents/forms/DocLargeKart.h"
+
+#include "DocumentsFixture.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/StrProc.h"
+#include "goods/GoodsUserFieldLists.h"
+#include "platform/db/Field.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/StdControls.h"
+#include "support/TempDir.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+
+TEST(DocLargeKartFieldRules, AUserFieldEntryGivesCaptionAndWidth) {
+    const struct {
+        const char* Value;
+        const char* Caption;
+        int Width;
+    } cases[] = {
+        {"Артикул;90", "Артикул", 90},
+        // No ";": no caption and the default width.
+        {"Артикул", "", 0},
+        {"Сорт;0", "Сорт", 0},
+        {"Заметка;-999", "Заметка", 0},
+        {";45", "", 45},
+    };
+    for (const auto& c : cases) {
+        std::string caption = "?";
+        int width = -1;
+        GoodsUserFieldCaption(c.Value, caption, width);
+        EXPECT_EQ(caption, c.Caption) << c.Value;
+        EXPECT_EQ(width, c.Width) << c.Value;
+    }
+}
+
+class DocLargeKartFieldsTest : public DocumentsFixture {
+protected:
+    static void SetUpTestSuite() {
+        DocumentsFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
+            "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, "
+            "1, 0, 1)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
+            "INSERT INTO LabelCategory (Id, Name, NStartSearch, NLocalSearch) VALUES (7, 'Бытовая химия', 3, 5)",
+            "INSERT INTO LabelCategory (Id, Name, NStartSearch, NLocalSearch) VALUES (8, 'Посуда', 1, 2)",
+            "ALTER TABLE Label ADD KX_ART VARCHAR(20)",
+            "ALTER TABLE Label ADD KX_GRADE INTEGER",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, IdCategory) VALUES (100, 'A1', 'Мыло', 'МЫЛО', "
+            "0, 7)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, IdCategory) VALUES (101, 'B2', 'Щетка', "
+            "'ЩЕТКА', 0, 7)",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, IdCategory) VALUES (103, 'D4', 'Ведро', "
+            "'ВЕДРО', 0, 7)",
+            "UPDATE Label SET KX_ART = 'Z-9', KX_GRADE = 1 WHERE Id = 100",
+            "UPDATE Label SET KX_ART = 'A-1', KX_GRADE = 0 WHERE Id = 101",
+            "UPDATE Label SET KX_ART = 'M-5' WHERE Id = 103",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 100, 10, 25)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (3, 103, 10, 5)",
+            // The goods fields as the field designer leaves them: an article
+            // with its width and a grade of a fixed list without one.
+            "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+            "FieldType, ShowInReestr, IsVirtual, Status) "
+            "VALUES (9501, 'LABEL', 7, 'KX_ART', 'Артикул', 90, 1, 1, 1, 0, 0)",
+            "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+            "FieldType, ListValues, ShowInReestr, IsVirtual, Status) "
+            "VALUES (9502, 'LABEL', 7, 'KX_GRADE', 'Сорт', 0, 2, 10, 'Высший' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+            "'Первый', 1, 0, 0)",
+            // A field of another category stays out of this list.
+            "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+            "FieldType, ShowInReestr, IsVirtual, Status) "
+            "VALUES (9503, 'LABEL', 8, 'KX_GRADE', 'Класс посуды', 50, 3, 1, 1, 0, 0)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        previousShop = MainShop;
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
+        RegisterLocalDatabase("DBTEMP", local.get());
+    }
+    void TearDown() override {
+        app().responder().clear();
+        FreeSharedLargeKart();
+        RegisterLocalDatabase("DBTEMP", nullptr);
+        local.reset();
+        MainShop = previousShop;
+        DocumentsFixture::TearDown();
+    }
+    TLargeKartOpening fieldsOpening() {
+        TLargeKartOpening o;
+        o.DocMove.Id = 4;
+        o.DocMove.TypeMove = "-";
+        o.DocMove.ShowKoltek = 1;
+        o.IdSection = 10;
+        o.CategoryList = "7";
+        return o;
+    }
+    static TcsColumn* fieldsColumn(TqxDBGrid& Grid, const std::string& Field) {
+        for (int i = 0; i < Grid.columnCount(); ++i)
+            if (auto* c = static_cast<TcsColumn*>(Grid.column(i)); UpperCaseRus(c->GetFieldName()) == UpperCaseRus(Field))
+                return c;
+        return nullptr;
+    }
+    static std::string fieldsCodes(TfrmDocLargeKart& Card) {
+        std::string s;
+        for (Card.qLabel.first(); !Card.qLabel.eof(); Card.qLabel.next())
+            s += (s.empty() ? "" : " ") + Trim(Card.qLabel["LABEL_Code"].asString());
+        Card.qLabel.first();
+        return s;
+    }
+
+    TShop* previousShop = nullptr;
+    qx::test::TempDir temp;
+    std::unique_ptr<qx::db::LocalDatabase> local;
+};
+
+TEST_F(DocLargeKartFieldsTest, GoodsUserFieldsAreColumnsWithTheirTextsAndSortTheList) {
+    bool shown = false;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        shown = true;
+        // The search lengths of the document's first category.
+        EXPECT_EQ(card.NStartSearch, 3);
+        EXPECT_EQ(card.NLocalSearch, 5);
+        TcsColumn* art = fieldsColumn(*card.grdLAbel, "LABEL_KX_ART");
+        TcsColumn* grade = fieldsColumn(*card.grdLAbel, "LABEL_KX_GRADE");
+        ASSERT_NE(art, nullptr);
+        ASSERT_NE(grade, nullptr);
+        EXPECT_EQ(art->title(), "Артикул");
+        EXPECT_EQ(art->width(), 90);
+        // No width of its own: the default one.
+        EXPECT_EQ(grade->title(), "Сорт");
+        EXPECT_EQ(grade->width(), 64);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        EXPECT_EQ(card.qLabel["LABEL_KX_ART"].displayText(), "Z-9");
+        EXPECT_EQ(card.qLabel["LABEL_KX_GRADE"].displayText(), "Первый");
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        EXPECT_EQ(card.qLabel["LABEL_KX_GRADE"].displayText(), "");
+        // Sorted by the user field, through its replacement.
+        card.SortBy("LABEL_KX_ART");
+        EXPECT_EQ(fieldsCodes(card), "B2 D4 A1");
+        card.SortBy("LABEL_KX_ART DESC");
+        EXPECT_EQ(fieldsCodes(card), "A1 D4 B2");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_TRUE(shown);
+    // The main columns only: no user columns.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        EXPECT_EQ(fieldsColumn(*card.grdLAbel, "LABEL_KX_ART"), nullptr);
+        card.pressKey(vk::Escape);
+    });
+    TfrmDocLargeKart* card = SharedLargeKart(10);
+    card->ShowOnlyMainColumns = true;
+    card->LayoutName.clear();
+    card->ShowLargeKart(o);
+    card->ShowOnlyMainColumns = false;
+}
+
+TEST_F(DocLargeKartFieldsTest, InCellModeTheQuantityIsThatOfTheGoodsItemInItsCell) {
+    for (const char* sql : {
+             "INSERT INTO KartByCell (Id, IdLabel, IdSection, IdPartSection, IdStellage, IdCell, KolTek) "
+             "VALUES (1, 100, 10, 1, 1, 1, 4)",
+             "INSERT INTO KartByCell (Id, IdLabel, IdSection, IdPartSection, IdStellage, IdCell, KolTek) "
+             "VALUES (2, 100, 10, 1, 1, 2, 6)",
+         })
+        exec(sql);
+    // The rows of a move between cells: goods item and the cell it leaves.
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_cells");
+    table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_cells (IdRow INTEGER PRIMARY KEY, IdLabel INTEGER, "
+                              "IdPartSectionOut INTEGER, IdStellageOut INTEGER, IdCellOut INTEGER, kol DOUBLE, "
+                              "Cena DOUBLE)");
+    table->database().execSql("INSERT INTO largekart_cells VALUES (1, 100, 1, 1, 2, 3, 0)");
+    table->open();
+    std::string kols;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        TcsQuery& q = card.qLabel;
+        for (q.first(); !q.eof(); q.next())
+            kols += std::to_string(q["KartByCell_IdCell"].asInteger()) + ":" + q["kol"].displayText() + " ";
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    o.IsByCell = true;
+    o.Opener = TLargeKartOpener::CellMovement;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(kols, "1: 2:3 ");
+    exec("DELETE FROM KartByCell");
+}
+
+TEST_F(DocLargeKartFieldsTest, OnlyTheFocusedGridFollowsItsDataAndF10CompletesFromTheRows) {
+    shop->UseQuickInterface = true;
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_focus");
+    table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_focus (IdRow INTEGER PRIMARY KEY, nRow INTEGER, "
+                              "IdLabel INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, "
+                              "Ins VARCHAR(2))");
+    table->database().execSql("INSERT INTO largekart_focus VALUES (1, 1, 100, 'A1', 'Мыло', 3, 10, '')");
+    table->database().execSql("INSERT INTO largekart_focus VALUES (2, 2, 103, 'D4', 'Ведро', 1, 30, '')");
+    table->open();
+    table->first();
+    int completions = 0;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        ASSERT_NE(card.GridDocRow, nullptr);
+        // The goods grid has the focus: the rows stand still.
+        EXPECT_EQ(card.activeControl(), card.grdLAbel);
+        EXPECT_TRUE(table->controlsDisabled());
+        EXPECT_FALSE(card.qLabel.controlsDisabled());
+        // Tab goes to the rows: they follow, on the last row, the goods stop
+        // and the price kind is locked.
+        card.pressKey(vk::Tab);
+        EXPECT_EQ(card.activeControl(), card.GridDocRow);
+        EXPECT_FALSE(table->controlsDisabled());
+        EXPECT_TRUE(card.qLabel.controlsDisabled());
+        EXPECT_EQ((*table)["IdRow"].asInteger(), 2);
+        EXPECT_FALSE(card.cmbTypeCena->enabled());
+        // F10 in the rows grid completes as in the goods grid.
+        card.Totals.TotalCountRow = 2;
+        card.pressKey(vk::F10);
+        EXPECT_EQ(completions, 1);
+        // Back to the goods.
+        card.setActiveControl(card.grdLAbel);
+        EXPECT_TRUE(table->controlsDisabled());
+        EXPECT_FALSE(card.qLabel.controlsDisabled());
+        EXPECT_TRUE(card.cmbTypeCena->enabled());
+        // The rows' texts: quantities without trailing zeros, prices as money.
+        table->first();
+        EXPECT_EQ((*table)["kol"].displayText(), "3");
+        EXPECT_EQ((*table)["Cena"].displayText(), "10.00");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    o.DocMove.ShowDocRowInDocLargeKart = true;
+    o.DocMove.UseCena1 = true;
+    o.DocTable = table.get();
+    o.CompleteDocument = [&] {
+        ++completions;
+        return false;
+    };
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(completions, 1);
+    // The document form's grid follows its rows again after the card.
+    EXPECT_FALSE(table->controlsDisabled());
+    table->first();
+    EXPECT_EQ((*table)["Cena"].displayText(), "10");
+    shop->UseQuickInterface = false;
+}
+
+TEST_F(DocLargeKartFieldsTest, TheTotalsBarKeepsWhereTheUserPutItsEditsAndADoubleClickResetsThem) {
+    TfrmDocLargeKart* card = SharedLargeKart(10);
+    card->FormLayout->ProfilePath = temp.path().string();
+    auto leftOf = [](TfrmDocLargeKart& Card, const char* Name) {
+        auto* e = dynamic_cast<Control*>(Card.findComponent(Name));
+        return e ? e->left() : -1;
+    };
+    std::vector<int> lefts;
+    auto show = [&](const std::function<void(TfrmDocLargeKart&)>& Do) {
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+            auto& c = dynamic_cast<TfrmDocLargeKart&>(f);
+            Do(c);
+            c.pressKey(vk::Escape);
+        });
+        TLargeKartOpening o = fieldsOpening();
+        o.DocMove.ItogKol1 = true;
+        o.DocMove.ItogKol2 = true;
+        card->ShowLargeKart(o);
+    };
+    show([&](TfrmDocLargeKart& c) {
+        lefts.push_back(leftOf(c, "E_ITOG_Kol2"));
+        auto* e = dynamic_cast<Control*>(c.findComponent("E_ITOG_Kol2"));
+        ASSERT_NE(e, nullptr);
+        e->setBounds(400, 0, e->width(), e->height());
+    });
+    show([&](TfrmDocLargeKart& c) {
+        lefts.push_back(leftOf(c, "E_ITOG_Kol2"));
+        c.pnlItogDblClick();
+        lefts.push_back(leftOf(c, "E_ITOG_Kol2"));
+    });
+    show([&](TfrmDocLargeKart& c) {
+        lefts.push_back(leftOf(c, "E_ITOG_Kol2"));
+        // The bar's texts follow the totals.
+        c.Totals.TotalInputKol = 12;
+        c.RefreshSumma();
+        auto* kol1 = dynamic_cast<Edit*>(c.findComponent("E_ITOG_Kol1"));
+        ASSERT_NE(kol1, nullptr);
+        EXPECT_EQ(kol1->text(), "штук: 12    ");
+    });
+    EXPECT_EQ(lefts, (std::vector<int>{134, 400, 134, 134}));
+}
+
+} // namespace
