@@ -340,6 +340,12 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
     IsRowsChanged = false;
+    IdCurrencyDoc = O.IdCurrencyDoc;
+    CursDoc = O.CursDoc;
+    KontrNPrice = O.KontrNPrice;
+    WeightField = O.WeightField;
+    VolumeField = O.VolumeField;
+    DocHeader = O.DocHeader;
     setCaption(O.Caption);
     int result = mr::Cancel;
     try {
@@ -350,12 +356,14 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
         O.IdLabelToLocate = IdLabelToLocate;
         O.IsRowsChanged = IsRowsChanged;
         tblDoc = nullptr;
+        DocHeader = nullptr;
         throw;
     }
     O.Totals = Totals;
     O.IdLabelToLocate = IdLabelToLocate;
     O.IsRowsChanged = IsRowsChanged;
     tblDoc = nullptr;
+    DocHeader = nullptr;
     return result;
 }
 

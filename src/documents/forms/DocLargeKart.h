@@ -148,6 +148,8 @@ struct TLargeKartTotals {
     int TotalCountRow = 0;
     double TotalKol = 0, TotalInputKolLarge = 0, TotalInputKol = 0, TotalWeight = 0, TotalVolume = 0;
     int LastNRow = 0;
+    // Each row's quantity times its list price, rounded as a receipt sum.
+    Currency TotalSummaPrice;
     bool operator==(const TLargeKartTotals&) const = default;
 };
 
@@ -194,6 +196,16 @@ struct TLargeKartOpening {
     // "Да" of the closing question: completes the document as F10 does;
     // true when no rows remain. None: the document stays.
     std::function<bool()> CompleteDocument;
+
+    // The document's currency and rate (0: the base currency), the
+    // counterparty's price column (0: none), the rows' weight and volume
+    // fields ("Label_..."; empty: not counted) and the header the department
+    // number of a receipt row is computed from.
+    int IdCurrencyDoc = 0;
+    double CursDoc = 0;
+    int KontrNPrice = 0;
+    std::string WeightField, VolumeField;
+    const qx::db::DataSet* DocHeader = nullptr;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -467,6 +479,13 @@ public:
     void SaveItogPanelLayout();
     void pnlItogDblClick();
     TFormLayout* FormLayout = nullptr;
+    // What the rows' prices, totals and department numbers depend on (from
+    // the opening).
+    int IdCurrencyDoc = 0;
+    double CursDoc = 0;
+    int KontrNPrice = 0;
+    std::string WeightField, VolumeField;
+    const qx::db::DataSet* DocHeader = nullptr;
     // The texts of the rows' quantities, prices and sums while the card
     // shows the rows; taken off again at closing (those the card set).
     void tblDocAfterOpen();
@@ -488,6 +507,7 @@ private:
     // Plus_1 inside the automatic filling: failures go to the filling.
     bool bulk_ = false;
     void SetRowPrices(int IdLabel);
+    void FillRowGoodsFields(int IdLabel);
     bool closingFromWindow_ = true;
     std::string statement_;
     TSqlParamValues params_;

@@ -229,6 +229,20 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.SummaEditedByRow = State.IsSummaEditedByRow;
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
+    // What the rows' prices, totals and departments depend on.
+    o.Totals.TotalSummaPrice = t.SummaPrice;
+    o.IdCurrencyDoc = qx::db::intOf(*h, "IdCurrency");
+    if (const qx::db::Field* rate = h->findField("CursV"); rate && !rate->isNull() && o.IdCurrencyDoc > 0 &&
+                                                            rate->asFloat() > 0 && rate->asFloat() != 1)
+        o.CursDoc = rate->asFloat();
+    if (const int counterparty = qx::db::intOf(*h, ownFirst ? "IdSpr2" : "IdSpr1"); counterparty > 0) {
+        const qx::db::Value n = SelectOneValue(MainConnectionName, "SELECT NPrice FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(counterparty)}});
+        o.KontrNPrice = n.isNull() ? 0 : static_cast<int>(n.asInt64());
+    }
+    o.WeightField = t.WeightField;
+    o.VolumeField = t.VolumeField;
+    o.DocHeader = h;
     o.DeletedRowIds = &DeletedRowIds;
     const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
     o.GoodsFilter = TSqlCondition{filter.Text, filter.Params};
@@ -262,6 +276,7 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     back.InputKol = o.Totals.TotalInputKol;
     back.Weight = o.Totals.TotalWeight;
     back.Volume = o.Totals.TotalVolume;
+    back.SummaPrice = o.Totals.TotalSummaPrice;
     if (rows.active()) {
         rows.refresh();
         if (o.IdLabelToLocate > 0) rows.locate("IdLabel", qx::db::Value(o.IdLabelToLocate));
