@@ -340,13 +340,13 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
     IsRowsChanged = false;
+    setCaption(O.Caption);
     IdCurrencyDoc = O.IdCurrencyDoc;
     CursDoc = O.CursDoc;
     KontrNPrice = O.KontrNPrice;
     WeightField = O.WeightField;
     VolumeField = O.VolumeField;
     DocHeader = O.DocHeader;
-    setCaption(O.Caption);
     int result = mr::Cancel;
     try {
         result = showModal();

@@ -229,6 +229,14 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.SummaEditedByRow = State.IsSummaEditedByRow;
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
+    o.DeletedRowIds = &DeletedRowIds;
+    const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
+    o.GoodsFilter = TSqlCondition{filter.Text, filter.Params};
+    if (Move.DocLargeKartGroupPanel >= 1 && Move.DocLargeKartGroupPanel <= 3)
+        LargeKartSplitGroups(PacketInputGroups(o.CategoryList, *o.GoodsFilter), Move.DocLargeKartGroupPanel, o.GroupButtons1,
+                             o.GroupButtons2);
+    TShop& shop = Document->Shop();
+    o.Caption = LargeKartDocCaption(caption(), sectionName, shop.User ? shop.User->UserName : std::string());
     // What the rows' prices, totals and departments depend on.
     o.Totals.TotalSummaPrice = t.SummaPrice;
     o.IdCurrencyDoc = qx::db::intOf(*h, "IdCurrency");
@@ -243,14 +251,6 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.WeightField = t.WeightField;
     o.VolumeField = t.VolumeField;
     o.DocHeader = h;
-    o.DeletedRowIds = &DeletedRowIds;
-    const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
-    o.GoodsFilter = TSqlCondition{filter.Text, filter.Params};
-    if (Move.DocLargeKartGroupPanel >= 1 && Move.DocLargeKartGroupPanel <= 3)
-        LargeKartSplitGroups(PacketInputGroups(o.CategoryList, *o.GoodsFilter), Move.DocLargeKartGroupPanel, o.GroupButtons1,
-                             o.GroupButtons2);
-    TShop& shop = Document->Shop();
-    o.Caption = LargeKartDocCaption(caption(), sectionName, shop.User ? shop.User->UserName : std::string());
 
     TfrmDocLargeKart* card = SharedLargeKart(idSection);
     card->Shop = &shop;
@@ -266,6 +266,7 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     }
 
     TDocTotals& back = State.Totals;
+    back.SummaPrice = o.Totals.TotalSummaPrice;
     back.Summa = o.Totals.TotalSumma;
     back.SummaV = o.Totals.TotalSummaV.toDouble();
     back.SummaNDS = o.Totals.TotalSummaNDS.toDouble();
@@ -276,7 +277,6 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     back.InputKol = o.Totals.TotalInputKol;
     back.Weight = o.Totals.TotalWeight;
     back.Volume = o.Totals.TotalVolume;
-    back.SummaPrice = o.Totals.TotalSummaPrice;
     if (rows.active()) {
         rows.refresh();
         if (o.IdLabelToLocate > 0) rows.locate("IdLabel", qx::db::Value(o.IdLabelToLocate));
