@@ -6,7 +6,9 @@
 
 #include "DocumentsFixture.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "equipment/csBarCode.h"
 #include "goods/GoodsUserFieldLists.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
@@ -68,7 +70,8 @@ protected:
             "'ЩЕТКА', 0, 7)",
             "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, IdCategory) VALUES (103, 'D4', 'Ведро', "
             "'ВЕДРО', 0, 7)",
-            "UPDATE Label SET KX_ART = 'Z-9', KX_GRADE = 1 WHERE Id = 100",
+            "UPDATE Label SET KX_ART = 'Z-9', KX_GRADE = 1, BarCode = '2512345' WHERE Id = 100",
+            "UPDATE Label SET BarCode = '4600001' WHERE Id = 101",
             "UPDATE Label SET KX_ART = 'A-1', KX_GRADE = 0 WHERE Id = 101",
             "UPDATE Label SET KX_ART = 'M-5' WHERE Id = 103",
             "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 100, 10, 25)",
@@ -308,6 +311,79 @@ TEST_F(DocLargeKartFieldsTest, TheTotalsBarKeepsWhereTheUserPutItsEditsAndADoubl
         EXPECT_EQ(kol1->text(), "штук: 12    ");
     });
     EXPECT_EQ(lefts, (std::vector<int>{134, 400, 134, 134}));
+}
+
+TEST_F(DocLargeKartFieldsTest, AScannedWeightCodeSearchesByItsItemPartAndTheCashDeskF7ByName) {
+    TLargeKartQueryState st;
+    st.DatabaseName = MainConnectionName;
+    st.IdSection = 10;
+    st.IdShop = 1;
+    st.SortFields = {"Label_BarCode"};
+    st.SortReplaces = LargeKartSortReplaces("L.BARCODE", "", false);
+    st.SearchActive = true;
+    st.SearchString = "2512345012345%";
+    st.SearchCode = [](const std::string& Code) {
+        TcsBarCode codes;
+        return codes.GetSearchCode(Code);
+    };
+    auto codes = [](const TLargeKartQueryState& S) {
+        const TLargeKartStatement t = BuildLargeKartStatement(S);
+        std::string out;
+        for (const auto& row : SelectRows(MainConnectionName, t.Sql, t.Params).Rows)
+            out += (out.empty() ? "" : " ") + Trim(row[1].asString());
+        return out;
+    };
+    // Typed as it stands the whole weight code matches nothing.
+    EXPECT_EQ(codes(st), "");
+    st.UseAutoSelectByBarCode = 1;
+    EXPECT_EQ(codes(st), "A1");
+    // A fragment search of the cash desk with F7 looks in the names.
+    st.UseAutoSelectByBarCode = 0;
+    st.SearchString = "%ЕДР%";
+    EXPECT_EQ(codes(st), "");
+    st.NameOnlyFragmentSearch = true;
+    EXPECT_EQ(codes(st), "D4");
+}
+
+TEST_F(DocLargeKartFieldsTest, HeaderSortMenuAndQuickKeysRebuildTheStatementWithItsValues) {
+    shop->QuickOrderF1F2F3 = true;
+    std::vector<std::string> seen;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        // Not a cash desk: F3 is the sort menu, no quick keys.
+        EXPECT_FALSE(card.QuickOrderKeys);
+        EXPECT_FALSE(card.itemQuickOrder->visible());
+        // A header click sorts through the card's statement, the section
+        // still bound.
+        const int statements = card.StatementChanges;
+        card.grdLAbel->HeaderClick(card.grdLAbel->ColumnByField("LABEL_Code"), false);
+        seen.push_back(fieldsCodes(card));
+        EXPECT_EQ(card.StatementChanges, statements + 1);
+        EXPECT_EQ(card.qLabel["Kart_KolTek"].asInteger(), 25);
+        card.grdLAbel->HeaderClick(card.grdLAbel->ColumnByField("LABEL_KX_ART"), false);
+        seen.push_back(fieldsCodes(card));
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    // A cash desk with its form hidden: F1, F2, F3 sort by code, bar code, name.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        EXPECT_TRUE(card.QuickOrderKeys);
+        EXPECT_TRUE(card.itemQuickOrder->visible());
+        card.pressKey(vk::F1);
+        seen.push_back(fieldsCodes(card));
+        card.pressKey(vk::F2);
+        seen.push_back(fieldsCodes(card));
+        card.pressKey(vk::F3);
+        seen.push_back(fieldsCodes(card));
+        card.pressKey(vk::Escape);
+    });
+    o.DocMove.UseRestrictKPM = true;
+    o.DocFormVisible = false;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A1 B2 D4", "B2 D4 A1", "A1 B2 D4", "D4 A1 B2", "D4 A1 B2"}));
+    shop->QuickOrderF1F2F3 = false;
 }
 
 } // namespace

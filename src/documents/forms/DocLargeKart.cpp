@@ -283,6 +283,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (FormKeyDown(Key, Shift)) Key = 0;
     };
+    MakeSortCommands();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -445,6 +446,7 @@ void TfrmDocLargeKart::FormShow() {
     grdLAbel->FieldIDName = UpperCaseRus(Fields.FieldId);
     LookLabelFields();
     SetSortFields();
+    SetQuickOrderKeys();
     loadGridLayout();
     if (Shop && Shop->RememberLastSearchLabel) {
         SearchString = Shop->GetLastLabelSearch();
@@ -568,6 +570,13 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
         if (!Trim(item).empty()) s.SortFields.push_back(Trim(item));
     s.SortReplaces = grdLAbel->SortFieldReplaces;
     if (UserFieldsRead) s.UserFields = &UserFields;
+    s.UseAutoSelectByBarCode = DocMove.UseAutoSelectByBarCode;
+    s.SearchCode = [this](const std::string& Code) {
+        TcsBarCode own;
+        TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
+        return codes.GetSearchCode(Code);
+    };
+    s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && Shop->SearchF7OnlyFullName && !DocFormVisible;
     s.BatchFields = BatchFieldsShown();
     return s;
 }
@@ -598,12 +607,11 @@ void TfrmDocLargeKart::qLabelBeforeOpen() {
 }
 
 void TfrmDocLargeKart::OpenLabelQuery() {
+    // The values are bound and the texts attached by the query's own open
+    // events, also when the grid reopens it for a sort.
     if (qLabel.active()) return;
-    qLabelBeforeOpen();
     try {
-        ++LabelQueryOpens;
         qLabel.open();
-        LabelAfterOpen();
         return;
     } catch (const std::exception& e) {
         LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -615,11 +623,8 @@ void TfrmDocLargeKart::OpenLabelQuery() {
         GoodsFilter = TSqlCondition{};
         statement_.clear();
         InitQuery(false);
-        qLabelBeforeOpen();
         try {
-            ++LabelQueryOpens;
             qLabel.open();
-            LabelAfterOpen();
             return;
         } catch (const std::exception& e) {
             LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -632,10 +637,7 @@ void TfrmDocLargeKart::OpenLabelQuery() {
     if (grdLAbel->ClearUserSetting(user, true)) grdLAbel->LoadUserSetting(user);
     statement_.clear();
     InitQuery(false);
-    qLabelBeforeOpen();
-    ++LabelQueryOpens;
     qLabel.open();
-    LabelAfterOpen();
 }
 
 void TfrmDocLargeKart::SortBy(const std::string& Field) {

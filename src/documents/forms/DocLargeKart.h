@@ -490,6 +490,17 @@ public:
     // shows the rows; taken off again at closing (those the card set).
     void tblDocAfterOpen();
     void RestoreDocFieldTexts();
+    // ---- sort commands ----------------------------------------------------------------------
+    // "Сортировка" (F3): the grid's sort menu; the quick sort keys F1, F2, F3
+    // (by code, bar code, name) of a cash desk whose document form is hidden.
+    // A sort chosen in the grid (header, menu) rebuilds the statement.
+    void MakeSortCommands();
+    void SetQuickOrderKeys();
+    void itemOrderClick(const std::string& Field);
+    qx::ui::MenuItem* itemF3_Label = nullptr;
+    qx::ui::MenuItem* itemQuickOrder = nullptr;
+    qx::ui::MenuItem *itemOrderF1 = nullptr, *itemOrderF2 = nullptr, *itemOrderF3 = nullptr;
+    bool QuickOrderKeys = false;
 
 private:
     std::vector<std::string> docTextsSet_;

@@ -135,7 +135,7 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     } else {
         order.push_back(fragment && S.ExcludeIndexInOrder ? "L.FullName_IND || ''" : "L.FullName_IND");
     }
-    if (field.empty()) field = "L.FULLNAME_IND";
+    if (field.empty() || (fragment && S.NameOnlyFragmentSearch)) field = "L.FULLNAME_IND";
     field = largeKartCaps(field);
     const std::string barCode = largeKartCaps(S.BarCodeFieldName.empty() ? "L.BARCODE" : S.BarCodeFieldName);
     const bool upperCompare = field != "L.FULLNAME_IND" && field != "L.CODE" && field != barCode;
@@ -379,8 +379,18 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     }
     if (searching) {
         const std::string target = barCodeTable ? "LabelBarCode.BarCode" : upperCompare ? "Upper(" + field + ")" : field;
+        std::string text = S.SearchString;
+        const bool codeField = field.size() >= 8 && field.substr(field.size() - 8) == ".BARCODE";
+        if (S.UseAutoSelectByBarCode > 0 && codeField && S.SearchCode) {
+            // A scanned code: the goods of its code (a weight code by its
+            // item part), whatever the like symbols around it.
+            std::string typed = text;
+            while (!typed.empty() && typed.back() == like.back()) typed.pop_back();
+            while (!typed.empty() && typed.front() == like.front()) typed.erase(0, 1);
+            if (const std::string code = S.SearchCode(typed); !code.empty()) text = code + like;
+        }
         const TSqlCondition c =
-            GoodsSearchCondition(target, S.SearchString, like, upperCompare || field == "L.FULLNAME_IND");
+            GoodsSearchCondition(target, text, like, upperCompare || field == "L.FULLNAME_IND");
         if (!c.Empty()) {
             where.push_back(c.Text);
             params.insert(params.end(), c.Params.begin(), c.Params.end());

@@ -66,6 +66,12 @@ struct TLargeKartQueryState {
     // replacements ("DISPLAY=EXPRESSION", upper case).
     std::vector<std::string> SortFields;
     std::vector<std::string> SortReplaces;
+    // Scanned codes: with USEAUTOSELECTBYBARCODE a search on a bar-code
+    // field looks for the code SearchCode gives (a weight code's item part).
+    int UseAutoSelectByBarCode = 0;
+    std::function<std::string(const std::string&)> SearchCode;
+    // The cash desk's fragment search (F7) looks in the names only.
+    bool NameOnlyFragmentSearch = false;
     // The user fields shown as columns (none read: no user columns).
     const TGoodsUserFieldLists* UserFields = nullptr;
     bool BatchFields = false;
