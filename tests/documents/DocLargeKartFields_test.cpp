@@ -10,6 +10,9 @@
 #include "core/data/StrProc.h"
 #include "equipment/csBarCode.h"
 #include "goods/GoodsUserFieldLists.h"
+#include "goods/KartHooks.h"
+#include "core/data/AppHooks.h"
+#include "ui/grids/SprControl.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
@@ -21,6 +24,7 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,12 @@ protected:
             "UPDATE Label SET BarCode = '4600001' WHERE Id = 101",
             "UPDATE Label SET KX_ART = 'A-1', KX_GRADE = 0 WHERE Id = 101",
             "UPDATE Label SET KX_ART = 'M-5' WHERE Id = 103",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, IdCategory, KX_ART) VALUES (104, 'E5', "
+            "'Мыло детское', 'МЫЛО ДЕТСКОЕ', 0, 7, 'O''Neil')",
+            "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, IdCategory, KX_ART) VALUES (105, 'F6', "
+            "'Мыльница', 'МЫЛЬНИЦА', 0, 7, 'O''Neil')",
+            "INSERT INTO LabelAnalog (Id, IdParentLabel, IdLabel) VALUES (1, 100, 104)",
+            "INSERT INTO LabelAnalog (Id, IdParentLabel, IdLabel) VALUES (2, 100, 105)",
             "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 100, 10, 25)",
             "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (3, 103, 10, 5)",
             // The goods fields as the field designer leaves them: an article
@@ -123,10 +133,12 @@ protected:
                 return c;
         return nullptr;
     }
-    static std::string fieldsCodes(TfrmDocLargeKart& Card) {
+    // The codes listed, in order (only those of Only when given).
+    static std::string fieldsCodes(TfrmDocLargeKart& Card, const std::set<std::string>& Only = {}) {
         std::string s;
         for (Card.qLabel.first(); !Card.qLabel.eof(); Card.qLabel.next())
-            s += (s.empty() ? "" : " ") + Trim(Card.qLabel["LABEL_Code"].asString());
+            if (const std::string code = Trim(Card.qLabel["LABEL_Code"].asString()); Only.empty() || Only.count(code))
+                s += (s.empty() ? "" : " ") + code;
         Card.qLabel.first();
         return s;
     }
@@ -160,9 +172,9 @@ TEST_F(DocLargeKartFieldsTest, GoodsUserFieldsAreColumnsWithTheirTextsAndSortThe
         EXPECT_EQ(card.qLabel["LABEL_KX_GRADE"].displayText(), "");
         // Sorted by the user field, through its replacement.
         card.SortBy("LABEL_KX_ART");
-        EXPECT_EQ(fieldsCodes(card), "B2 D4 A1");
+        EXPECT_EQ(fieldsCodes(card, {"A1", "B2", "D4"}), "B2 D4 A1");
         card.SortBy("LABEL_KX_ART DESC");
-        EXPECT_EQ(fieldsCodes(card), "A1 D4 B2");
+        EXPECT_EQ(fieldsCodes(card, {"A1", "B2", "D4"}), "A1 D4 B2");
         card.pressKey(vk::Escape);
     });
     TLargeKartOpening o = fieldsOpening();
@@ -357,11 +369,11 @@ TEST_F(DocLargeKartFieldsTest, HeaderSortMenuAndQuickKeysRebuildTheStatementWith
         // still bound.
         const int statements = card.StatementChanges;
         card.grdLAbel->HeaderClick(card.grdLAbel->ColumnByField("LABEL_Code"), false);
-        seen.push_back(fieldsCodes(card));
+        seen.push_back(fieldsCodes(card, {"A1", "B2", "D4"}));
         EXPECT_EQ(card.StatementChanges, statements + 1);
         EXPECT_EQ(card.qLabel["Kart_KolTek"].asInteger(), 25);
         card.grdLAbel->HeaderClick(card.grdLAbel->ColumnByField("LABEL_KX_ART"), false);
-        seen.push_back(fieldsCodes(card));
+        seen.push_back(fieldsCodes(card, {"A1", "B2", "D4"}));
         card.pressKey(vk::Escape);
     });
     TLargeKartOpening o = fieldsOpening();
@@ -372,11 +384,11 @@ TEST_F(DocLargeKartFieldsTest, HeaderSortMenuAndQuickKeysRebuildTheStatementWith
         EXPECT_TRUE(card.QuickOrderKeys);
         EXPECT_TRUE(card.itemQuickOrder->visible());
         card.pressKey(vk::F1);
-        seen.push_back(fieldsCodes(card));
+        seen.push_back(fieldsCodes(card, {"A1", "B2", "D4"}));
         card.pressKey(vk::F2);
-        seen.push_back(fieldsCodes(card));
+        seen.push_back(fieldsCodes(card, {"A1", "B2", "D4"}));
         card.pressKey(vk::F3);
-        seen.push_back(fieldsCodes(card));
+        seen.push_back(fieldsCodes(card, {"A1", "B2", "D4"}));
         card.pressKey(vk::Escape);
     });
     o.DocMove.UseRestrictKPM = true;
@@ -384,6 +396,137 @@ TEST_F(DocLargeKartFieldsTest, HeaderSortMenuAndQuickKeysRebuildTheStatementWith
     SharedLargeKart(10)->ShowLargeKart(o);
     EXPECT_EQ(seen, (std::vector<std::string>{"A1 B2 D4", "B2 D4 A1", "A1 B2 D4", "D4 A1 B2", "D4 A1 B2"}));
     shop->QuickOrderF1F2F3 = false;
+}
+
+TEST_F(DocLargeKartFieldsTest, TypingSearchesFromTheStartLengthAndAFragmentIsRefusedThere) {
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        auto* s = card.searchEdit();
+        EXPECT_EQ(s->LikeStartLength(), 3);
+        auto type = [&](const std::string& Text) {
+            s->setText(Text);
+            s->TimerTick();
+        };
+        // Two of three characters: nothing read, the missing one told.
+        type("мы");
+        EXPECT_EQ(card.qLabel.recordCount(), 0);
+        EXPECT_EQ(s->HintText(), "Введите еще 1 символ");
+        type("мыл");
+        EXPECT_EQ(fieldsCodes(card), "A1 E5 F6");
+        EXPECT_TRUE(card.SearchActive);
+        EXPECT_NE(card.caption().find("Контекстный фильтр по Наименованию: \"МЫЛ%\""), std::string::npos) << card.caption();
+        // Typed on within the local length: the rows read are filtered here.
+        const int statements = card.StatementChanges, opens = card.LabelQueryOpens;
+        type("МЫЛО ");
+        EXPECT_EQ(fieldsCodes(card), "E5");
+        EXPECT_EQ(card.LabelQueryOpens, opens);
+        EXPECT_EQ(card.StatementChanges, statements);
+        // A fragment with a start length loses its "*".
+        type("*ведр");
+        EXPECT_EQ(s->text(), "ВЕДР");
+        EXPECT_EQ(s->HintText(), "");
+        EXPECT_EQ(fieldsCodes(card), "D4");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    SharedLargeKart(10)->ShowLargeKart(o);
+}
+
+TEST_F(DocLargeKartFieldsTest, AFilterThatBreaksTheStatementIsDroppedAndAFilterCanBeSearched) {
+    std::vector<std::string> memos;
+    auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>&, const std::string& Caption) {
+        memos.push_back(Caption);
+        return 1;
+    });
+    TSqlCondition next;
+    KartHooks().ShowLabelFilterDialog = [&](TKartFilterRequest& r) {
+        r.Condition = next;
+        r.Caption = "Код";
+        return true;
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        next = {"L.NoSuchColumn = :V", {{"V", qx::db::Value(1)}}};
+        card.DBNavigator11BtnFilter();
+        ASSERT_EQ(memos, std::vector<std::string>{"Ошибка выполнения запроса"});
+        EXPECT_FALSE(card.FilterActive);
+        EXPECT_EQ(fieldsCodes(card), "D4 A1 E5 F6 B2");
+        // A working filter, then a search inside it.
+        next = {"L.Code <> :Code", {{"Code", qx::db::Value(std::string("E5"))}}};
+        card.DBNavigator11BtnFilter();
+        EXPECT_TRUE(card.FilterActive);
+        EXPECT_TRUE(card.btnSearchInFiltr->enabled());
+        EXPECT_EQ(fieldsCodes(card), "D4 A1 F6 B2");
+        card.btnSearchInFiltr->click();
+        card.searchEdit()->setText("мыл");
+        card.searchEdit()->TimerTick();
+        EXPECT_EQ(fieldsCodes(card), "A1 F6");
+        EXPECT_NE(card.caption().find(" И Фильтр: Код"), std::string::npos) << card.caption();
+        // Without the button the search drops the filter.
+        card.btnSearchInFiltr->click();
+        card.searchEdit()->setText("мыло");
+        card.searchEdit()->TimerTick();
+        EXPECT_FALSE(card.FilterActive);
+        EXPECT_EQ(fieldsCodes(card), "A1 E5");
+        card.DBNavigator11BtnFilterOff();
+        EXPECT_EQ(fieldsCodes(card), "D4 A1 E5 F6 B2");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    KartHooks() = {};
+    SetInfoMemoPresenter(previous);
+}
+
+TEST_F(DocLargeKartFieldsTest, AnaloguesAndTheSameGroupRestoreWhatWasShown) {
+    shop->UseLabelAnalog = true;
+    KartHooks().ShowLabelFilterDialog = [&](TKartFilterRequest& r) {
+        r.Condition = {"L.Code <> :Code", {{"Code", qx::db::Value(std::string("B2"))}}};
+        r.Caption = "Без щеток";
+        return true;
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        // An item without analogues: told, the button stays up.
+        boxes.clear();
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        card.btnAnalog->click();
+        EXPECT_FALSE(card.btnAnalog->down());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Для Ведро не определены аналоги"});
+        // Pressed without a filter, released: the search before comes back.
+        card.searchEdit()->setText("мыл");
+        card.searchEdit()->TimerTick();
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.btnAnalog->click();
+        EXPECT_EQ(fieldsCodes(card), "E5 F6");
+        EXPECT_NE(card.caption().find("Список аналогов"), std::string::npos);
+        card.btnAnalog->click();
+        EXPECT_EQ(fieldsCodes(card), "A1 E5 F6");
+        EXPECT_EQ(card.CurrentIdLabel(), 100);
+        // Pressed with a filter, released: the filter comes back.
+        card.DBNavigator11BtnFilter();
+        EXPECT_EQ(fieldsCodes(card), "D4 A1 E5 F6");
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.btnAnalog->click();
+        EXPECT_EQ(fieldsCodes(card), "E5 F6");
+        card.btnAnalog->click();
+        EXPECT_TRUE(card.FilterActive);
+        EXPECT_EQ(fieldsCodes(card), "D4 A1 E5 F6");
+        // The same group of a value with a quote in it.
+        card.GroupField = "KX_ART";
+        card.btnShowGroup->setVisible(true);
+        card.DBNavigator11BtnFilterOff();
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(104)));
+        card.btnShowGroup->click();
+        EXPECT_EQ(fieldsCodes(card), "E5 F6");
+        card.btnShowGroup->click();
+        EXPECT_EQ(fieldsCodes(card), "D4 A1 E5 F6 B2");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    KartHooks() = {};
+    shop->UseLabelAnalog = false;
 }
 
 } // namespace

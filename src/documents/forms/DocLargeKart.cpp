@@ -14,6 +14,7 @@
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/FormLayout.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"
 #include "equipment/csBarCode.h"
@@ -212,7 +213,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlBottom->setAlign(Align::Bottom);
     pnlBottom->setBounds(0, 0, 1024, 48);
     pnlBottom->setCaption("");
-    edtIncrementalSearch = pnlBottom->add<Edit>("edtIncrementalSearch");
+    edtIncrementalSearch = pnlBottom->add<TqxIncrementalSearch>("edtIncrementalSearch");
     edtIncrementalSearch->setBounds(8, 4, 175, 21);
     lblSumma = pnlBottom->add<Label>("lblSumma");
     lblSumma->setBounds(200, 4, 120, 21);
@@ -284,6 +285,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
         if (FormKeyDown(Key, Shift)) Key = 0;
     };
     MakeSortCommands();
+    MakeSearchCommands();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -449,10 +451,13 @@ void TfrmDocLargeKart::FormShow() {
     SetQuickOrderKeys();
     loadGridLayout();
     if (Shop && Shop->RememberLastSearchLabel) {
-        SearchString = Shop->GetLastLabelSearch();
+        const std::string last = Shop->GetLastLabelSearch();
+        SearchString = GoodsSearchText(last, Shop->LikeSymbol.empty() ? std::string("%") : Shop->LikeSymbol);
         SearchActive = !SearchString.empty();
-        edtIncrementalSearch->setText(SearchString);
+        edtIncrementalSearch->setText(last);
     }
+    searchEdit()->SetLikeStartLength(NStartSearch);
+    searchEdit()->SetLikeMinLength(NLocalSearch);
     InitQuery(true);
     OpenLabelQuery();
     setActiveControl(grdLAbel);
@@ -582,7 +587,17 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
 }
 
 bool TfrmDocLargeKart::InitQuery(bool Reopen) {
-    const TLargeKartStatement st = BuildLargeKartStatement(QueryState());
+    const TLargeKartQueryState state = QueryState();
+    const TLargeKartStatement st = BuildLargeKartStatement(state);
+    // The search line filters fetched rows by the column it searches: the
+    // first sort column, the name without a sort.
+    {
+        std::string like = state.SortFields.empty() ? "LABEL_FULLNAME_IND" : UpperCaseRus(state.SortFields.front());
+        if (const size_t sp = like.find(' '); sp != std::string::npos) like = like.substr(0, sp);
+        if (like == "LABEL_FULLNAME") like = "LABEL_FULLNAME_IND";
+        searchEdit()->LikeFieldName = like;
+        searchEdit()->LikeUpper = !(like == "LABEL_CODE" || like == "LABEL_BARCODE" || like == "LABEL_FULLNAME_IND");
+    }
     for (const std::string& w : st.Warnings)
         if (shownWarnings_.insert(w).second) ShowWarning(w);
     grdLAbel->SearchFieldName = st.SearchField;

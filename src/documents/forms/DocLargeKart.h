@@ -41,6 +41,9 @@
 
 class TShop;
 class TFormLayout;
+class TqxIncrementalSearch;
+class TqxContextSearch;
+class TDBNavigator1;
 class TqxDBGrid;
 namespace qx::db {
 class DataSet;
@@ -501,6 +504,44 @@ public:
     qx::ui::MenuItem* itemQuickOrder = nullptr;
     qx::ui::MenuItem *itemOrderF1 = nullptr, *itemOrderF2 = nullptr, *itemOrderF3 = nullptr;
     bool QuickOrderKeys = false;
+
+    // ---- search, filter and goods views ----------------------------------------------------
+    // The search line (typing from the goods grid goes into it), the
+    // fragment search (F7), the goods filter dialog and the filter-off
+    // button, "Искать в отфильтр.", only-in-stock, the analogue and the
+    // same-group views.
+    void MakeSearchCommands();
+    void edtIncrementalSearchAfterChange(qx::ui::Component* Sender);
+    void edtContextSearchAfterChange();
+    void itemSearchClick();
+    void SetFilterActive(bool Value);
+    // The goods filter dialog's answer (Request as the dialog left it).
+    void FilterChosen(const TSqlCondition& Condition, const std::string& Caption);
+    void DBNavigator11BtnFilter();
+    void DBNavigator11BtnFilterOff();
+    // Rebuilds and opens the goods; a statement the filter breaks is shown
+    // in "Ошибка выполнения запроса" and the goods come without the filter.
+    void ReopenLabelQuery();
+    void btnShowOnlyOstatkiClick();
+    void btnAnalogClick();
+    void btnShowGroupClick();
+    void pppPopup();
+    TqxIncrementalSearch* searchEdit() const;
+    TqxContextSearch* edtContextSearch = nullptr;
+    TDBNavigator1* DBNavigator11 = nullptr;
+    qx::ui::MenuItem* itemSearch = nullptr;
+    qx::ui::MenuItem* itemShowOnlyOstatki = nullptr;
+    // The selection the analogue or same-group view replaced: a filter, or
+    // the last search.
+    TSqlCondition SavedFilter;
+    std::string SavedFilterCaption, SavedSearch;
+    bool SavedWasSearch = false;
+    // The goods field that groups goods for the same-group view (checked
+    // against the catalogue; empty: no view).
+    std::string GroupField;
+    // A scanned code kept when the popup opens (for quantity entry).
+    std::string BarCodeSearchString, BarCodeScanned;
+    bool BarCodeNotFound = false;
 
 private:
     std::vector<std::string> docTextsSet_;

@@ -349,6 +349,12 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     }
     if (S.LookCategory && kind >= 0 && kind != 2 && kind != 3)
         from.push_back("\tLEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory");
+    if (const std::string g = largeKartCaps(Trim(S.GroupField));
+        !g.empty() && kind >= 0 && qx::db::isPlainIdentifier(g) &&
+        GoodsFieldInCatalogue(S.DatabaseName, "LABEL", g, S.Catalogue) &&
+        !(S.UserFields && std::any_of(S.UserFields->LabelFields.begin(), S.UserFields->LabelFields.end(),
+                                      [&g](const auto& f) { return f.first == g; })))
+        sel.insert(sel.end() - 1, "\tL." + g + " AS Label_" + g + ", ");
     if (S.UserFields) {
         // The user fields before the quantity placeholder; reference fields
         // (a sub-select, or a join when sorted by them) after it.

@@ -70,6 +70,9 @@ struct TLargeKartQueryState {
     // field looks for the code SearchCode gives (a weight code's item part).
     int UseAutoSelectByBarCode = 0;
     std::function<std::string(const std::string&)> SearchCode;
+    // The goods field of the same-group view (checked; empty: none),
+    // selected as Label_<field>.
+    std::string GroupField;
     // The cash desk's fragment search (F7) looks in the names only.
     bool NameOnlyFragmentSearch = false;
     // The user fields shown as columns (none read: no user columns).

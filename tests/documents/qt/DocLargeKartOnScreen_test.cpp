@@ -11,7 +11,9 @@
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
 #include "support/TempDir.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
+#include "platform/ui/Components.h"
 
 using namespace qx::ui;
 
@@ -29,13 +31,15 @@ protected:
         RegisterLocalDatabase("DBTEMP", local.get());
         exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (710, 'K1', 'Мыло', 'МЫЛО', 0)");
         exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (710, 710, 10, 4)");
+        exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (711, 'K2', 'Молоко', 'МОЛОКО', 0)");
+        exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (712, 'K3', 'Мёд', 'МЁД', 0)");
     }
     void TearDown() override {
         FreeSharedLargeKart();
         app().reset();
         presenter.reset();
         exec("DELETE FROM Kart WHERE Id = 710");
-        exec("DELETE FROM Label WHERE Id = 710");
+        exec("DELETE FROM Label WHERE Id IN (710, 711, 712)");
         RegisterLocalDatabase("DBTEMP", nullptr);
         local.reset();
         MainShop = nullptr;
@@ -92,6 +96,36 @@ TEST_F(DocLargeKartOnScreen, TabMovesBetweenTheGoodsAndTheRowsWhichTakeSpaceAndF
     EXPECT_TRUE(backOnGoods);
     EXPECT_FALSE(table->controlsDisabled());
     shop->UseQuickInterface = false;
+}
+
+TEST_F(DocLargeKartOnScreen, TypingInTheGoodsGridNarrowsTheGoods) {
+    std::string before, after, line;
+    app().post([&] {
+        auto* card = dynamic_cast<TfrmDocLargeKart*>(app().findForm("frmDocLargeKart"));
+        ASSERT_NE(card, nullptr);
+        auto codes = [&] {
+            std::string s;
+            for (card->qLabel.first(); !card->qLabel.eof(); card->qLabel.next())
+                s += (s.empty() ? "" : " ") + Trim(card->qLabel["LABEL_Code"].asString());
+            return s;
+        };
+        before = codes();
+        // Typed into the goods grid, key by key; the search runs when the
+        // typing pauses.
+        test::strokeOnScreen(*presenter, *card, test::typed(QStringLiteral("мол")));
+        card->searchEdit()->SearchTimer()->fire();
+        line = card->searchEdit()->text();
+        after = codes();
+        test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Escape, vk::Escape)});
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.IdSection = 10;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(before, "K3 K2 K1");
+    EXPECT_EQ(line, "МОЛ");
+    EXPECT_EQ(after, "K2");
 }
 
 } // namespace
