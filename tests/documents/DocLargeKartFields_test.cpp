@@ -11,6 +11,7 @@
 #include "equipment/csBarCode.h"
 #include "goods/GoodsUserFieldLists.h"
 #include "goods/KartHooks.h"
+#include "trade/core/ShopKart.h"
 #include "core/data/AppHooks.h"
 #include "ui/grids/SprControl.h"
 #include "platform/db/Field.h"
@@ -23,7 +24,9 @@
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +86,10 @@ protected:
             "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, IdCategory, KX_ART) VALUES (105, 'F6', "
             "'Мыльница', 'МЫЛЬНИЦА', 0, 7, 'O''Neil')",
             "INSERT INTO LabelAnalog (Id, IdParentLabel, IdLabel) VALUES (1, 100, 104)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, LastCena_P) VALUES (100, 1, 30, 24)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, LastCena_P) VALUES (103, 1, 12, 0)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (11, 100, 11, 7)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (12, 105, 11, 3)",
             "INSERT INTO LabelAnalog (Id, IdParentLabel, IdLabel) VALUES (2, 100, 105)",
             "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 100, 10, 25)",
             "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (3, 103, 10, 5)",
@@ -527,6 +534,114 @@ TEST_F(DocLargeKartFieldsTest, AnaloguesAndTheSameGroupRestoreWhatWasShown) {
     SharedLargeKart(10)->ShowLargeKart(o);
     KartHooks() = {};
     shop->UseLabelAnalog = false;
+}
+
+TEST_F(DocLargeKartFieldsTest, TheTimerReadsEachPanelOnceARowAndAnErrorStopsOnlyItsOwn) {
+    app().useManualClock(true);
+    int reads = 0;
+    bool failing = false;
+    std::vector<std::string> stockShown, priceShown;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        // The stock service, counted.
+        card.KolTekOf = [&](int IdLabel, int IdSection) {
+            ++reads;
+            if (failing) throw std::runtime_error("нет связи");
+            return shop->Service<TShopKart>().GetKolTek(IdLabel, IdSection);
+        };
+        ASSERT_TRUE(card.ShowKolTekScladIn);
+        card.itemLastCena_PClick();
+        ASSERT_TRUE(card.ShowLastCenaP);
+        // Many moves within one tick: one read, for the row reached.
+        card.qLabel.first();
+        for (int i = 0; i < 10; ++i) {
+            card.qLabel.next();
+            card.qLabel.prior();
+        }
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        app().advanceClock(300);
+        EXPECT_EQ(reads, 1);
+        stockShown.push_back(card.lblKoltekScladIn->caption());
+        priceShown.push_back(card.lblLastCena_P->caption() + "|" + card.lblNac->caption());
+        // The same row: nothing read again.
+        app().advanceClock(300);
+        EXPECT_EQ(reads, 1);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        app().advanceClock(300);
+        priceShown.push_back(card.lblLastCena_P->caption() + "|" + card.lblNac->caption());
+        // The stock read fails: told once, switched off; the price goes on.
+        failing = true;
+        boxes.clear();
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(105)));
+        app().advanceClock(300);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        app().advanceClock(300);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("При показе текущего количества на складе <Склад Б> была вызвана ошибка: нет связи"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_FALSE(card.ShowKolTekScladIn);
+        priceShown.push_back(card.lblLastCena_P->caption() + "|" + card.lblNac->caption());
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    o.DocMove.ShowKolScladIn = true;
+    o.DocMove.IdShop = 1;
+    o.DocMove.CenaInLargeKartField = "Cena_R";
+    o.IdSectionIn = 11;
+    o.SectionInName = "Склад Б";
+    SharedLargeKart(10)->ShowLargeKart(o);
+    app().useManualClock(false);
+    EXPECT_EQ(stockShown, std::vector<std::string>{"7"});
+    EXPECT_EQ(priceShown, (std::vector<std::string>{"24.00 |25%", "0.00 |?%", "24.00 |25%"}));
+}
+
+TEST_F(DocLargeKartFieldsTest, TheClockRemoteHelpAndAReportFromTheRows) {
+    std::map<std::string, std::string> passed;
+    KartHooks().PreviewReport = [&](int, const std::map<std::string, std::string>& Vars, qx::db::DataSet*) {
+        passed = Vars;
+    };
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_report");
+    table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_report (IdRow INTEGER PRIMARY KEY, nRow INTEGER, "
+                              "IdLabel INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, "
+                              "Ins VARCHAR(2))");
+    table->database().execSql("INSERT INTO largekart_report VALUES (1, 1, 100, 'A1', 'Мыло', 3, 10, '')");
+    table->open();
+    bool helpShown = true;
+    std::string clock;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        card.Clock = [] { return TDateTime::fromDateTime(2026, 3, 7, 9, 30, 0); };
+        card.TimerShowTimeTimer();
+        clock = card.btnTime->caption();
+        helpShown = card.btnAssist->visible();
+        // From the rows grid with nothing marked: an empty list.
+        card.setActiveControl(card.GridDocRow);
+        card.PreviewLabelReport(27);
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    o.DocMove.ShowDocRowInDocLargeKart = true;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(clock, "07.03.26 09:30");
+    // No program named: no button.
+    EXPECT_FALSE(helpShown);
+    ASSERT_TRUE(passed.count("InsertRecordList"));
+    EXPECT_EQ(passed["InsertRecordList"], "");
+    EXPECT_EQ(passed["IdSection"], "10");
+    // A program named by its absolute path: the button shows.
+    settings.WriteValue("ДОКУМЕНТ", "RemoteHelpProgram", "/opt/help/assist", "Программа удаленной помощи (полный путь)");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        helpShown = card.btnAssist->visible();
+        card.pressKey(vk::Escape);
+    });
+    o.DocMove.ShowDocRowInDocLargeKart = false;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_TRUE(helpShown);
+    settings.WriteValue("ДОКУМЕНТ", "RemoteHelpProgram", "", "Программа удаленной помощи (полный путь)");
+    KartHooks() = {};
 }
 
 } // namespace

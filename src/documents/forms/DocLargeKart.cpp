@@ -286,6 +286,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     };
     MakeSortCommands();
     MakeSearchCommands();
+    MakeInfoCommands();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -462,6 +463,7 @@ void TfrmDocLargeKart::FormShow() {
     OpenLabelQuery();
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
+    InfoPanelsShow();
     datDoc.setDataSet(tblDoc);
     if (tblDoc) {
         // Every change of a row keeps the goods' quantities right.

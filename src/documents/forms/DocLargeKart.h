@@ -543,6 +543,49 @@ public:
     std::string BarCodeSearchString, BarCodeScanned;
     bool BarCodeNotFound = false;
 
+    // ---- information panels, timers and commands beside the goods ------------------------
+    // The 300 ms refresh: the last purchase price with its markup and the
+    // receiving section's stock of the item under the cursor, each read only
+    // when the row changed; an error turns only that refresh off, with one
+    // warning. The clock "dd.mm.yy hh:nn" every 6 s.
+    void MakeInfoCommands();
+    void InfoPanelsShow();
+    void TimerShowInfoTimer();
+    void TimerShowTimeTimer();
+    void RefreshKolTekScladIn();
+    void TimerLastCena_PTimer();
+    void itemLastCena_PClick();
+    // "Выполнить" and "Cкрипт 2": the kind's scripts.
+    void RunKindScript(int IdScript);
+    // "Помощь": the remote-help program of the setting, confirmed first.
+    void btnAssistClick();
+    // Ctrl+K: the stock of the current item checked again in the section.
+    void itemCheckKartClick();
+    // Ctrl+F5: a batch card of the current goods item.
+    void itemPartiaLabelClick();
+    // "Копирование с ценами прайса": the current item copied with its prices.
+    void itemCopyWithPriceClick();
+    // Reports of group 27 (and the navigator's preview) with the item's and
+    // the marks' variables; the goods grid printed under the caption.
+    void PreviewLabelReport(int ReportId);
+    void PrintGoodsGrid();
+    // The time the clock shows (the system's by default).
+    std::function<TDateTime()> Clock;
+    // The stock of an item in a section (the stock service by default).
+    std::function<double(int IdLabel, int IdSection)> KolTekOf;
+    bool ShowLastCenaP = false;
+    int IdLabelScladIn = 0, IdLabelLastCena = 0;
+    qx::ui::Label* lblKoltekScladIn = nullptr;
+    qx::ui::Panel* pnlLastCena_P = nullptr;
+    qx::ui::Label* lblLastCena_P = nullptr;
+    qx::ui::Label* lblNac = nullptr;
+    qx::ui::MenuItem* itemLastCena_P = nullptr;
+    qx::ui::MenuItem* itemCheckKart = nullptr;
+    qx::ui::MenuItem* itemPartiaLabel = nullptr;
+    qx::ui::MenuItem* itemCopyWithPrice = nullptr;
+    // The remote-help program (absolute path; empty: no "Помощь").
+    std::string RemoteHelpProgram;
+
 private:
     std::vector<std::string> docTextsSet_;
     void setDocRowsStill(bool Still);
