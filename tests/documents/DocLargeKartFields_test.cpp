@@ -11,6 +11,9 @@
 #include "equipment/csBarCode.h"
 #include "goods/GoodsUserFieldLists.h"
 #include "goods/KartHooks.h"
+#include "goods/GoodsInfoMoves.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/ui/Docking.h"
 #include "trade/core/ShopKart.h"
 #include "core/data/AppHooks.h"
 #include "ui/grids/SprControl.h"
@@ -642,6 +645,43 @@ TEST_F(DocLargeKartFieldsTest, TheClockRemoteHelpAndAReportFromTheRows) {
     EXPECT_TRUE(helpShown);
     settings.WriteValue("ДОКУМЕНТ", "RemoteHelpProgram", "", "Программа удаленной помощи (полный путь)");
     KartHooks() = {};
+}
+
+TEST_F(DocLargeKartFieldsTest, SidePanelsFollowTheRowAndTheirButtons) {
+    TfrmDocLargeKart* first = SharedLargeKart(10);
+    first->FormLayout->ProfilePath = temp.path().string();
+    int movesOf = -1;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        card.btnDEFICIENCY->click();
+        EXPECT_TRUE(card.DockPanelDef->visible());
+        card.btnMoves->click();
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        card.TimerShowInfoTimer();
+        movesOf = card.frmMovesKart->IdLabel;
+        EXPECT_EQ(card.pcDefLabel->IdValue(), 103);
+        // An empty row keeps what the panels show.
+        card.qLabel.close();
+        card.TimerShowInfoTimer();
+        EXPECT_EQ(card.frmMovesKart->IdLabel, 103);
+        card.OpenLabelQuery();
+        // The panel's own close box lets its button up.
+        card.DockPanelDef->closePanel();
+        EXPECT_FALSE(card.btnDEFICIENCY->down());
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    first->ShowLargeKart(o);
+    EXPECT_EQ(movesOf, 103);
+    // The buttons as they were at closing.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        EXPECT_FALSE(card.btnDEFICIENCY->down());
+        EXPECT_TRUE(card.btnMoves->down());
+        EXPECT_TRUE(card.pnlMoves->visible());
+        card.pressKey(vk::Escape);
+    });
+    first->ShowLargeKart(o);
 }
 
 } // namespace

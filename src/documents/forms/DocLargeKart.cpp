@@ -287,6 +287,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     MakeSortCommands();
     MakeSearchCommands();
     MakeInfoCommands();
+    MakeDockPanels();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -464,6 +465,7 @@ void TfrmDocLargeKart::FormShow() {
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
     InfoPanelsShow();
+    ShowDockPanels();
     datDoc.setDataSet(tblDoc);
     if (tblDoc) {
         // Every change of a row keeps the goods' quantities right.
@@ -797,6 +799,7 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
         IdLabelToLocate = CurrentIdLabel();
         saveGridLayout();
         SaveItogPanelLayout();
+        SaveDockPanels();
     } catch (...) {
         // What is stored at closing never keeps the card open.
         LogSwallowedError("TfrmDocLargeKart.FormClose");

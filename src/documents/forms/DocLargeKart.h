@@ -42,6 +42,9 @@
 class TShop;
 class TFormLayout;
 class TqxIncrementalSearch;
+class TfrmMovesKart;
+class TfrmImage;
+class TShopLabelPanelCode;
 class TqxContextSearch;
 class TDBNavigator1;
 class TqxDBGrid;
@@ -50,6 +53,10 @@ class DataSet;
 class LocalTable;
 }
 namespace qx::ui {
+class Button;
+class DockPanel;
+class DockSite;
+class FloatDockSite;
 class CheckBox;
 class NumberEdit;
 class RadioGroup;
@@ -583,6 +590,26 @@ public:
     qx::ui::MenuItem* itemCheckKart = nullptr;
     qx::ui::MenuItem* itemPartiaLabel = nullptr;
     qx::ui::MenuItem* itemCopyWithPrice = nullptr;
+    // The side panels: "Движение" (the item's movements), "Изображение" (its
+    // picture) and "Дефицит" (a goods item asked for but missing), each
+    // shown while its button is down and following the current row.
+    void MakeDockPanels();
+    void ShowDockPanels();
+    void SaveDockPanels();
+    void RefreshDockPanels();
+    void btnMovesClick();
+    void btnImageClick();
+    void btnDEFICIENCYClick();
+    qx::ui::DockSite* DockSiteRight = nullptr;
+    qx::ui::DockPanel *pnlMoves = nullptr, *pnlImage = nullptr, *DockPanelDef = nullptr;
+    qx::ui::FloatDockSite *pnlMovesFloat = nullptr, *pnlImageFloat = nullptr, *DockPanelDefFloat = nullptr;
+    TfrmMovesKart* frmMovesKart = nullptr;
+    TfrmImage* frmImage = nullptr;
+    TShopLabelPanelCode* pcDefLabel = nullptr;
+    qx::ui::NumberEdit* edtDefKol = nullptr;
+    qx::ui::ComboBox* cmbDefEd = nullptr;
+    qx::ui::Button* btnSave = nullptr;
+    int IdLabelDefPanel = 0, IdLabelInfoPanels = 0;
     // The remote-help program (absolute path; empty: no "Помощь").
     std::string RemoteHelpProgram;
 

@@ -112,6 +112,7 @@ void TfrmDocLargeKart::TimerShowTimeTimer() {
 }
 
 void TfrmDocLargeKart::TimerShowInfoTimer() {
+    RefreshDockPanels();
     if (ShowLastCenaP) {
         try {
             TimerLastCena_PTimer();
