@@ -11,6 +11,7 @@
 #include "equipment/csBarCode.h"
 #include "goods/GoodsUserFieldLists.h"
 #include "goods/KartHooks.h"
+#include "documents/forms/FrmDoc.h"
 #include "goods/GoodsInfoMoves.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/ui/Docking.h"
@@ -682,6 +683,40 @@ TEST_F(DocLargeKartFieldsTest, SidePanelsFollowTheRowAndTheirButtons) {
         card.pressKey(vk::Escape);
     });
     first->ShowLargeKart(o);
+}
+
+TEST_F(DocLargeKartFieldsTest, PacketInputFromTheFormNarrowsTheGoodsAsTheUserTypes) {
+    for (const char* sql : {
+             "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)",
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')",
+             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, ShowKoltek) "
+             "VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1, 1)",
+             "INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa, CountRow) "
+             "VALUES (70, 70, '01.03.2024', 3, 30, 1, 10, 4, 0, 0, 0)",
+         })
+        exec(sql);
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
+    std::string before, after;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            before = fieldsCodes(card);
+            // Typed into the goods grid key by key; the search runs when the
+            // typing pauses.
+            for (char32_t ch : std::u32string(U"мыл")) card.pressKey(0, shift::None, ch);
+            card.searchEdit()->SearchTimer()->fire();
+            after = fieldsCodes(card);
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 70, false);
+    FreeSharedDocForm();
+    EXPECT_EQ(before, "D4 A1 E5 F6 B2");
+    EXPECT_EQ(after, "A1 E5 F6");
+    for (const char* sql : {"DELETE FROM Main WHERE Id = 70", "DELETE FROM Moves WHERE Id = 4"}) exec(sql);
 }
 
 } // namespace
