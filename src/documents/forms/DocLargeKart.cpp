@@ -13,6 +13,8 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"
 #include "equipment/csBarCode.h"
@@ -198,6 +200,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlItog->setAlign(Align::Bottom);
     pnlItog->setBounds(0, 0, 1024, 24);
     pnlItog->setCaption("");
+    pnlItog->OnDblClick = [this](Component*) { pnlItogDblClick(); };
     pnlBottom2 = add<Panel>("pnlBottom2");
     pnlBottom2->setAlign(Align::Bottom);
     pnlBottom2->setBounds(0, 0, 1024, 24);
@@ -212,7 +215,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlBottom->setAlign(Align::Bottom);
     pnlBottom->setBounds(0, 0, 1024, 48);
     pnlBottom->setCaption("");
-    edtIncrementalSearch = pnlBottom->add<Edit>("edtIncrementalSearch");
+    edtIncrementalSearch = pnlBottom->add<TqxIncrementalSearch>("edtIncrementalSearch");
     edtIncrementalSearch->setBounds(8, 4, 175, 21);
     lblSumma = pnlBottom->add<Label>("lblSumma");
     lblSumma->setBounds(200, 4, 120, 21);
@@ -264,6 +267,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     TimerShowTime->fire();
 
     qLabel.SetDatabaseName(MainConnectionName);
+    FormLayout = make<TFormLayout>("FormLayout");
     Shop = MainShop;
     // The goods analogue view only where the catalogue keeps analogues; the
     // group view comes with the goods views of the card.
@@ -282,6 +286,10 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (FormKeyDown(Key, Shift)) Key = 0;
     };
+    MakeSortCommands();
+    MakeSearchCommands();
+    MakeInfoCommands();
+    MakeDockPanels();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -341,6 +349,12 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     PriceKindChanged = O.PriceKindChanged;
     IsRowsChanged = false;
     setCaption(O.Caption);
+    IdCurrencyDoc = O.IdCurrencyDoc;
+    CursDoc = O.CursDoc;
+    KontrNPrice = O.KontrNPrice;
+    WeightField = O.WeightField;
+    VolumeField = O.VolumeField;
+    DocHeader = O.DocHeader;
     int result = mr::Cancel;
     try {
         result = showModal();
@@ -350,12 +364,14 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
         O.IdLabelToLocate = IdLabelToLocate;
         O.IsRowsChanged = IsRowsChanged;
         tblDoc = nullptr;
+        DocHeader = nullptr;
         throw;
     }
     O.Totals = Totals;
     O.IdLabelToLocate = IdLabelToLocate;
     O.IsRowsChanged = IsRowsChanged;
     tblDoc = nullptr;
+    DocHeader = nullptr;
     return result;
 }
 
@@ -435,17 +451,24 @@ void TfrmDocLargeKart::FormShow() {
     pnlKoltekScladIn->setVisible(ShowKolTekScladIn);
     pnlBottom2->setVisible(ShowKolTekScladIn);
     grdLAbel->FieldIDName = UpperCaseRus(Fields.FieldId);
+    LookLabelFields();
     SetSortFields();
+    SetQuickOrderKeys();
     loadGridLayout();
     if (Shop && Shop->RememberLastSearchLabel) {
-        SearchString = Shop->GetLastLabelSearch();
+        const std::string last = Shop->GetLastLabelSearch();
+        SearchString = GoodsSearchText(last, Shop->LikeSymbol.empty() ? std::string("%") : Shop->LikeSymbol);
         SearchActive = !SearchString.empty();
-        edtIncrementalSearch->setText(SearchString);
+        edtIncrementalSearch->setText(last);
     }
+    searchEdit()->SetLikeStartLength(NStartSearch);
+    searchEdit()->SetLikeMinLength(NLocalSearch);
     InitQuery(true);
     OpenLabelQuery();
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
+    InfoPanelsShow();
+    ShowDockPanels();
     datDoc.setDataSet(tblDoc);
     if (tblDoc) {
         // Every change of a row keeps the goods' quantities right.
@@ -455,14 +478,18 @@ void TfrmDocLargeKart::FormShow() {
         tblDoc->afterPost = [this](qx::db::DataSet& D) {
             if (openerAfterPost_) openerAfterPost_(D);
             RebuildDocRowMap();
+            RefreshGridDocRow();
         };
         tblDoc->afterDelete = [this](qx::db::DataSet& D) {
             if (openerAfterDelete_) openerAfterDelete_(D);
             RebuildDocRowMap();
+            RefreshGridDocRow();
         };
     }
     RebuildDocRowMap();
     ShowDocRowGrid();
+    if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
+    LoadItogPanelLayout();
     CheckUserRights();
     RefreshFormCaption();
 }
@@ -495,7 +522,10 @@ void TfrmDocLargeKart::saveGridLayout() {
 
 void TfrmDocLargeKart::SetSortFields() {
     grdLAbel->NoSortFields = LargeKartNoSortFields();
-    grdLAbel->SetSortFieldReplaces(LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract));
+    std::vector<std::string> replaces = LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract);
+    for (const std::string& r : GoodsUserFieldSortReplaces(UserFields, Fields.LabelPrefix))
+        if (BatchFieldsShown() || r.rfind("LABELBYBATCH_", 0) != 0) replaces.push_back(r);
+    grdLAbel->SetSortFieldReplaces(replaces);
 }
 
 TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
@@ -551,11 +581,30 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     for (std::string item : SplitText(sort, ';'))
         if (!Trim(item).empty()) s.SortFields.push_back(Trim(item));
     s.SortReplaces = grdLAbel->SortFieldReplaces;
+    if (UserFieldsRead) s.UserFields = &UserFields;
+    s.UseAutoSelectByBarCode = DocMove.UseAutoSelectByBarCode;
+    s.SearchCode = [this](const std::string& Code) {
+        TcsBarCode own;
+        TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
+        return codes.GetSearchCode(Code);
+    };
+    s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && Shop->SearchF7OnlyFullName && !DocFormVisible;
+    s.BatchFields = BatchFieldsShown();
     return s;
 }
 
 bool TfrmDocLargeKart::InitQuery(bool Reopen) {
-    const TLargeKartStatement st = BuildLargeKartStatement(QueryState());
+    const TLargeKartQueryState state = QueryState();
+    const TLargeKartStatement st = BuildLargeKartStatement(state);
+    // The search line filters fetched rows by the column it searches: the
+    // first sort column, the name without a sort.
+    {
+        std::string like = state.SortFields.empty() ? "LABEL_FULLNAME_IND" : UpperCaseRus(state.SortFields.front());
+        if (const size_t sp = like.find(' '); sp != std::string::npos) like = like.substr(0, sp);
+        if (like == "LABEL_FULLNAME") like = "LABEL_FULLNAME_IND";
+        searchEdit()->LikeFieldName = like;
+        searchEdit()->LikeUpper = !(like == "LABEL_CODE" || like == "LABEL_BARCODE" || like == "LABEL_FULLNAME_IND");
+    }
     for (const std::string& w : st.Warnings)
         if (shownWarnings_.insert(w).second) ShowWarning(w);
     grdLAbel->SearchFieldName = st.SearchField;
@@ -580,12 +629,11 @@ void TfrmDocLargeKart::qLabelBeforeOpen() {
 }
 
 void TfrmDocLargeKart::OpenLabelQuery() {
+    // The values are bound and the texts attached by the query's own open
+    // events, also when the grid reopens it for a sort.
     if (qLabel.active()) return;
-    qLabelBeforeOpen();
     try {
-        ++LabelQueryOpens;
         qLabel.open();
-        LabelAfterOpen();
         return;
     } catch (const std::exception& e) {
         LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -597,11 +645,8 @@ void TfrmDocLargeKart::OpenLabelQuery() {
         GoodsFilter = TSqlCondition{};
         statement_.clear();
         InitQuery(false);
-        qLabelBeforeOpen();
         try {
-            ++LabelQueryOpens;
             qLabel.open();
-            LabelAfterOpen();
             return;
         } catch (const std::exception& e) {
             LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -614,10 +659,7 @@ void TfrmDocLargeKart::OpenLabelQuery() {
     if (grdLAbel->ClearUserSetting(user, true)) grdLAbel->LoadUserSetting(user);
     statement_.clear();
     InitQuery(false);
-    qLabelBeforeOpen();
-    ++LabelQueryOpens;
     qLabel.open();
-    LabelAfterOpen();
 }
 
 void TfrmDocLargeKart::SortBy(const std::string& Field) {
@@ -759,10 +801,16 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
             Shop->SetLastLabelSearch(edtIncrementalSearch->text());
         IdLabelToLocate = CurrentIdLabel();
         saveGridLayout();
+        SaveItogPanelLayout();
+        SaveDockPanels();
     } catch (...) {
         // What is stored at closing never keeps the card open.
         LogSwallowedError("TfrmDocLargeKart.FormClose");
     }
+    // Both lists follow their data again, the document form's grid too.
+    setGoodsStill(false);
+    setDocRowsStill(false);
+    RestoreDocFieldTexts();
     qLabel.close();
     if (tblDoc) {
         tblDoc->afterPost = std::move(openerAfterPost_);

@@ -247,6 +247,20 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
                              o.GroupButtons2);
     TShop& shop = Document->Shop();
     o.Caption = LargeKartDocCaption(caption(), sectionName, shop.User ? shop.User->UserName : std::string());
+    // What the rows' prices, totals and departments depend on.
+    o.Totals.TotalSummaPrice = t.SummaPrice;
+    o.IdCurrencyDoc = qx::db::intOf(*h, "IdCurrency");
+    if (const qx::db::Field* rate = h->findField("CursV"); rate && !rate->isNull() && o.IdCurrencyDoc > 0 &&
+                                                            rate->asFloat() > 0 && rate->asFloat() != 1)
+        o.CursDoc = rate->asFloat();
+    if (const int counterparty = qx::db::intOf(*h, ownFirst ? "IdSpr2" : "IdSpr1"); counterparty > 0) {
+        const qx::db::Value n = SelectOneValue(MainConnectionName, "SELECT NPrice FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(counterparty)}});
+        o.KontrNPrice = n.isNull() ? 0 : static_cast<int>(n.asInt64());
+    }
+    o.WeightField = t.WeightField;
+    o.VolumeField = t.VolumeField;
+    o.DocHeader = h;
 
     // The card's price kind is the document's by position: the rows are
     // re-priced and their taxes recounted here, the card takes back the
@@ -290,6 +304,7 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     }
 
     TDocTotals& back = State.Totals;
+    back.SummaPrice = o.Totals.TotalSummaPrice;
     back.Summa = o.Totals.TotalSumma;
     back.SummaV = o.Totals.TotalSummaV.toDouble();
     back.SummaNDS = o.Totals.TotalSummaNDS.toDouble();
