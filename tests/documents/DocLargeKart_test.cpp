@@ -27,6 +27,7 @@
 #include "goods/GoodsQueryParts.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/base/uListButtons.h"
 
 #include <memory>
 #include <set>
@@ -1259,6 +1260,232 @@ TEST_F(DocLargeKartQueryTest, ABadPriceProcedureIsRefusedWithAMessage) {
     s.PriceProcedureName = "X; DROP TABLE Label";
     EXPECT_EQ(largeKartCodes(s, &warnings), "Q4 Q3 Q1 Q5 Q6 Q2");
     EXPECT_EQ(warnings.size(), 1u);
+}
+
+std::string largeKartBoxes(const std::vector<std::string>& Boxes) {
+    std::string s;
+    for (const std::string& b : Boxes) s += (s.empty() ? "" : " | ") + b;
+    return s;
+}
+
+// The saved goods of the documents of kind 4 as "document:label:kol", the
+// documents in the order they were entered.
+std::string largeKartSavedRows() {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("SELECT m.Id, d.IdLabel, d.Kol FROM Main m JOIN Doc d ON d.IdDoc = m.Id WHERE m.IdMoves = 4 "
+                 "ORDER BY m.Id, d.Id");
+    q.open();
+    std::string s;
+    int first = 0;
+    for (; !q.eof(); q.next()) {
+        if (!first) first = q["Id"].asInteger();
+        s += (s.empty() ? "" : " ") + std::to_string(q["Id"].asInteger() - first) + ":" + q["IdLabel"].asString() + ":" +
+             std::to_string(q["Kol"].asInteger());
+    }
+    return s;
+}
+
+TEST_F(DocLargeKartTest, TheMenuSectionOfAKindEntersDocumentsOneAfterAnotherInTheCard) {
+    exec("UPDATE Type_oper SET CodeSprDefault = '10' WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 4");
+    shop->UseQuickInterface = true;
+    auto locks = [this] { return value("SELECT COUNT(*) FROM EditedRecord").asInt64(); };
+    // Esc at once: no document and no lock stay.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        EXPECT_FALSE(SharedDocForm()->visible());
+        EXPECT_EQ(dynamic_cast<TfrmDocLargeKart&>(shown).IdSection, 10);
+        EXPECT_EQ(locks(), 1);
+        shown.pressKey(vk::Escape);
+    });
+    NewDocByPacketInput(*shop, 4);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u) << largeKartBoxes(boxes);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
+    EXPECT_EQ(locks(), 0);
+
+    // F10 completes a document and the card stays on the next one.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        for (int label : {100, 103}) {
+            const int id = card.IdDoc;
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(label)));
+            ASSERT_TRUE(card.Plus_1(true, 2));
+            card.pressKey(vk::F10);
+            ASSERT_NE(card.IdDoc, id) << largeKartBoxes(boxes);
+            EXPECT_EQ(card.Totals.TotalCountRow, 0);
+            ASSERT_NE(card.tblDoc, nullptr);
+            EXPECT_EQ(card.tblDoc->recordCount(), 0);
+            EXPECT_TRUE(card.KolUndoList.empty());
+            EXPECT_EQ(locks(), 1);
+            EXPECT_EQ(SharedDocForm()->Document->IdDocument, card.IdDoc);
+        }
+        card.pressKey(vk::Escape);
+    });
+    NewDocByPacketInput(*shop, 4);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(largeKartSavedRows(), "0:100:2 1:103:2");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 2);
+    EXPECT_EQ(locks(), 0);
+
+    // A kind that leaves after each document closes the card.
+    exec("UPDATE Moves SET SettingValues = 'AUTOEXITINQUICKINPUT=1' WHERE Id = 4");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        ASSERT_TRUE(card.Plus_1(true, 1));
+        card.pressKey(vk::F10);
+    });
+    NewDocByPacketInput(*shop, 4);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 3);
+    EXPECT_EQ(locks(), 0);
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
+    exec("UPDATE Type_oper SET CodeSprDefault = NULL WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
+    shop->UseQuickInterface = false;
+}
+
+TEST_F(DocLargeKartTest, ARefusedCompletionKeepsTheRowsAndTheCard) {
+    exec("UPDATE Type_oper SET CodeSprDefault = '10' WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 4");
+    shop->UseQuickInterface = true;
+    exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (5, 'PAYCHECK', 0, "
+         "'begin SetConst(''KKMAskChange_IsError'', 1); end.') MATCHING (Id)");
+    exec("UPDATE Moves SET SettingValues = 'RUNSCRIPTBEFOREINPUTMONEY=5' WHERE Id = 4");
+    exec("CREATE EXCEPTION LargeKartSaveFail 'step refused'");
+    exec("CREATE TRIGGER LargeKartSaveFail_T FOR Main BEFORE INSERT AS BEGIN EXCEPTION LargeKartSaveFail; END");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        const int id = card.IdDoc;
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        ASSERT_TRUE(card.Plus_1(true, 2));
+        // The script before payment refuses: nothing is written, not even tried.
+        boxes.clear();
+        card.pressKey(vk::F10);
+        EXPECT_EQ(largeKartBoxes(boxes), "");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
+        EXPECT_EQ(card.IdDoc, id);
+        EXPECT_EQ(card.tblDoc->recordCount(), 1);
+        // The save refuses: the rows stay for another try.
+        card.DocMove.RunScriptBeforeInputMoney = 0;
+        boxes.clear();
+        card.pressKey(vk::F10);
+        EXPECT_FALSE(boxes.empty());
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
+        EXPECT_EQ(card.IdDoc, id);
+        EXPECT_EQ(card.tblDoc->recordCount(), 1);
+        EXPECT_EQ(card.Totals.TotalCountRow, 1);
+        exec("DROP TRIGGER LargeKartSaveFail_T");
+        card.pressKey(vk::F10);
+        EXPECT_NE(card.IdDoc, id) << largeKartBoxes(boxes);
+        card.pressKey(vk::Escape);
+    });
+    NewDocByPacketInput(*shop, 4);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(largeKartSavedRows(), "0:100:2");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+    exec("DROP EXCEPTION LargeKartSaveFail");
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
+    exec("UPDATE Type_oper SET CodeSprDefault = NULL WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
+    shop->UseQuickInterface = false;
+}
+
+TEST_F(DocLargeKartTest, GroupButtonsRestrictTheGoodsToOneGroup) {
+    exec("ALTER TABLE Label ADD IdGroup INTEGER");
+    exec("INSERT INTO SprAttr (Id, Name) VALUES (1, 'Бытовая химия')");
+    exec("INSERT INTO SprAttr (Id, Name) VALUES (2, 'Хозтовары')");
+    exec("UPDATE Label SET IdGroup = 1, IdCategory = 5 WHERE Id = 100");
+    exec("UPDATE Label SET IdGroup = 2, IdCategory = 5 WHERE Id IN (101, 103)");
+    exec("UPDATE CommonSpr SET LabelCategories = '5;7' WHERE Id = 10");
+    exec("UPDATE Moves SET SettingValues = 'DOCLARGEKARTGROUPPANEL=3' WHERE Id = 4");
+    shop->UseCategoryBySection = true;
+    largeKartDraft(11);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_EQ(f.PacketInputCategoryList(), "5,7,");
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            ASSERT_NE(card.lbGroups, nullptr);
+            EXPECT_EQ(card.lbGroups->ListButtons(), std::vector<std::string>{"Бытовая химия=1"});
+            EXPECT_EQ(card.lbGroups2->ListButtons(), std::vector<std::string>{"Хозтовары=2"});
+            EXPECT_TRUE(card.lbGroups->visible());
+            EXPECT_TRUE(card.lbGroups2->visible());
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 B2:0");
+            // A group pressed, then the other column's: one group at a time.
+            card.edtIncrementalSearch->setText("мы");
+            card.lbGroups->Buttons()[0]->click();
+            EXPECT_EQ(card.IdGroup, 1);
+            EXPECT_EQ(card.edtIncrementalSearch->text(), "");
+            EXPECT_EQ(largeKartGoods(card), "A1:25");
+            card.lbGroups2->Buttons()[0]->click();
+            EXPECT_FALSE(card.lbGroups->Buttons()[0]->Down());
+            EXPECT_EQ(card.IdGroup, 2);
+            EXPECT_EQ(largeKartGoods(card), "D4:5 B2:0");
+            // Pressed again: all groups.
+            card.lbGroups2->Buttons()[0]->click();
+            EXPECT_EQ(card.IdGroup, -1);
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 B2:0");
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 11, false);
+    shop->UseCategoryBySection = false;
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
+    exec("UPDATE Label SET IdCategory = NULL");
+    exec("ALTER TABLE Label DROP IdGroup");
+}
+
+TEST(DocLargeKartRules, TheDocumentsGoodsCategories) {
+    EXPECT_EQ(DocGoodsCategoryList("5; 7,x,-2", "", "9,"), "5,7,");
+    EXPECT_EQ(DocGoodsCategoryList("5;7", "7,8", "9,"), "7,");
+    EXPECT_EQ(DocGoodsCategoryList(",,", "", " 9, "), "9,");
+    EXPECT_EQ(DocGoodsCategoryWhere("5,7,"), "L.IDCATEGORY IN (5,7)");
+    EXPECT_EQ(DocGoodsCategoryWhere("5,1 OR 1=1,"), "L.IDCATEGORY IN (5)");
+    EXPECT_EQ(DocGoodsCategoryWhere(""), "");
+}
+
+TEST_F(DocLargeKartTest, EnteringTheRowsPageStartsPacketInputOfAKindThatAsks) {
+    exec("UPDATE Type_oper SET CodeSprDefault = '10' WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 4");
+    for (const bool asks : {false, true}) {
+        TcsDocument work(*shop);
+        work.DoShowMessage = false;
+        ASSERT_TRUE(work.NewMovesDocument(4));
+        TfrmDoc* f = SharedDocForm();
+        Moves move;
+        shop->ReadMoves(4, move);
+        move.IsAutoPacketVvod = asks;
+        Opers oper;
+        shop->ReadOpers(1, oper);
+        f->Move = move;
+        f->IdMoves = 4;
+        f->Oper = oper;
+        f->IdReestr = 7;
+        f->ShowSums = true;
+        f->DocState = dsNew;
+        f->Document = &work;
+        f->datMain.setDataSet(work.Header());
+        f->InitData();
+        bool cardShown = false;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            cardShown = true;
+            shown.pressKey(vk::Escape);
+        });
+        f->ActivePage = dpHeader;
+        KeyCode key = vk::Return;
+        f->BtnOkKeyDown(key, 0);
+        EXPECT_EQ(f->ActivePage, int(dpRows)) << largeKartBoxes(boxes);
+        EXPECT_EQ(cardShown, asks);
+        app().responder().clear();
+        f->FormClose();
+        FreeSharedDocForm();
+    }
+    exec("UPDATE Type_oper SET CodeSprDefault = NULL WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
 }
 
 } // namespace

@@ -152,6 +152,7 @@ void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
         if (ActivePage == dpHeader) HeaderPageEnter();
         if (ActivePage == dpRows && grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
         Key = 0;
+        if (ActivePage == dpRows) pgRowEnter();
         return;
     }
     if (Key == vk::Return && shift::keys(Shift) == shift::None && OpenChooserByEnter()) {
@@ -245,6 +246,7 @@ void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
     ActivePage = dpRows;
     if (grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
     Key = 0;
+    pgRowEnter();
 }
 
 bool TfrmDoc::ChooserTakesEnter() {

@@ -336,6 +336,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     GroupButtons2 = O.GroupButtons2;
     IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
+    NextDocument = O.NextDocument;
     IsRowsChanged = false;
     setCaption(O.Caption);
     int result = mr::Cancel;
@@ -461,6 +462,7 @@ void TfrmDocLargeKart::FormShow() {
     RebuildDocRowMap();
     ShowDocRowGrid();
     CheckUserRights();
+    ShowGroupButtons();
     RefreshFormCaption();
 }
 
@@ -850,5 +852,6 @@ bool TfrmDocLargeKart::CompleteQuickDocument() {
     }
     DocMove.KKM_PayList = PayListOfMove;
     DocMove.PayListChosen = false;
+    if (completed) StartNextDocument();
     return completed;
 }

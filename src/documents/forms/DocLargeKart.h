@@ -39,6 +39,7 @@
 
 class TShop;
 class TqxDBGrid;
+class TcsListButtons;
 namespace qx::db {
 class DataSet;
 class LocalTable;
@@ -148,6 +149,13 @@ struct TLargeKartTotals {
     bool operator==(const TLargeKartTotals&) const = default;
 };
 
+// The next new document a quick-input entry moves the card to.
+struct TLargeKartNextDoc {
+    qx::db::LocalTable* Table = nullptr;
+    int IdDoc = 0;
+    TDateTime DateDoc;
+};
+
 // What an opener hands the card and what it takes back.
 struct TLargeKartOpening {
     TLargeKartOpener Opener = TLargeKartOpener::Document;
@@ -191,6 +199,9 @@ struct TLargeKartOpening {
     // "Да" of the closing question: completes the document as F10 does;
     // true when no rows remain. None: the document stays.
     std::function<bool()> CompleteDocument;
+    // After a completion: the next new document of the entry, none when the
+    // entry ends with the completed one (the card then closes).
+    std::function<std::optional<TLargeKartNextDoc>()> NextDocument;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -406,6 +417,18 @@ public:
     void CheckUserRights();
     TLargeKartNavigator Navigator;
 
+    // ---- goods-group buttons ----------------------------------------------------------------
+    // One column (kind's DOCLARGEKARTGROUPPANEL 1) or two (2 and 3) of
+    // buttons "name=id" that restrict the goods to one group.
+    TcsListButtons* lbGroups = nullptr;
+    TcsListButtons* lbGroups2 = nullptr;
+    // Fills and shows the columns from GroupButtons1/2; no group pressed.
+    void ShowGroupButtons();
+    // A group button: the other column released, IdGroup the button's
+    // group while it is down (else -1), the search line emptied, the goods
+    // read again.
+    void GroupButtonClick(qx::ui::Component* Sender);
+
     // ---- taking back -----------------------------------------------------------------------
     // Ctrl+Backspace: the last addition taken back (the row made smaller,
     // or deleted when it was all of it).
@@ -433,6 +456,12 @@ public:
     // отсутствует товар"), else the completion of the opener; the kind's pay
     // list comes back on every path.
     bool CompleteQuickDocument();
+    // After a completed document: the card moves to the next new document
+    // of the entry (empty totals, its rows table, no undo, no discount), or
+    // closes when there is none or the kind leaves after each document
+    // (AUTOEXITINQUICKINPUT).
+    std::function<std::optional<TLargeKartNextDoc>()> NextDocument;
+    void StartNextDocument();
 
 private:
     void fillPriceKinds();

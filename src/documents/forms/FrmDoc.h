@@ -52,6 +52,7 @@ class TcsViewQuery;
 class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
+class TfrmDocLargeKart;
 namespace qx::db {
 class DataSet;
 }
@@ -321,15 +322,25 @@ public:
     void RoundDocSumOnSave();
 
     // ---- packet (quick) entry --------------------------------------------------------------
-    // New documents of the prepared kind one after another: each OK saves
-    // the one shown and PrepareNextDoc puts the next new header into
-    // datMain; the entry ends when the user cancels (or PrepareNextDoc
-    // gives false). ReturnEntry is the entry of returns.
-    void itemPacketVvodClick(bool ReturnEntry);
+    // Set by an entry of documents one after another (a menu section of a
+    // kind): after a completed document it finishes that one (lock, after-
+    // save processing) and puts the next new document into the form; false
+    // when there is none. Empty: a completed document ends the entry.
     std::function<bool()> PrepareNextDoc;
-    bool QuickEntry = false;
-    // Documents the last packet entry saved.
+    // Documents completed from the goods-selection card since the entry began.
     int PacketSavedCount = 0;
+    // The card's completion of a quick-input document: rows united when the
+    // kind asks, the script before payment (KKMAskChange_IsError 1 stops),
+    // the card's totals and kind taken over, today's date under
+    // DateDocQuickInterface, the save, and the next new document when the
+    // entry prepares one. True when the document was saved; a refusal keeps
+    // the rows and the card as they were.
+    bool CompleteFromLargeKart(TfrmDocLargeKart& Card);
+    // The next document the completion prepared (none: the entry ends).
+    bool NextDocPrepared = false;
+    // Entering the rows page of a kind with ISAUTOPACKETVVOD starts packet
+    // input as the form's show does for BEGINNEWDOCFROMPI.
+    void pgRowEnter();
     // The rows popup's "Пакетный ввод" (and "... документа возврата"): the
     // goods-selection card over the document's rows; false when the rows
     // cannot be changed.
@@ -340,6 +351,10 @@ public:
     // the goods groups of the allowed categories under that filter.
     TLargeKartGoodsFilter PacketInputGoodsFilter();
     std::vector<std::string> PacketInputGroups(const std::string& CategoryList, const TSqlCondition& GoodsFilter);
+    // The goods categories the document allows (catalogues kept by section
+    // category only): the section's, narrowed to the counterparty's, else
+    // the shop group's.
+    std::string PacketInputCategoryList();
     // The form's show for kinds with BEGINNEWDOCFROMPI: packet input at once
     // on a new document (errors are logged, never shown).
     void BeginNewDocFRomPI();
@@ -549,6 +564,9 @@ public:
 private:
     void showHeaderTexts();
     void showPlugInItems();
+    // The automatic start of packet input on a new document (errors logged
+    // under Where).
+    void autoPacketInput(const char* Where);
     // The corresponding object of the header (the side that is not the own
     // object's).
     int corrOperType() const;
@@ -657,6 +675,14 @@ struct TPacketInputCase {
     std::string SectionCodeDefault;
 };
 std::string PacketInputRefusal(const TPacketInputCase& Case);
+
+// The document's goods categories as a comma list, each id followed by ",":
+// the section's ids (";" counts as ",") that the counterparty's list also
+// holds when it has one; none: the shop group's list as it stands. The
+// goods-selection card's condition on them (integers only), "" for none.
+std::string DocGoodsCategoryList(const std::string& SectionCategories, const std::string& CounterpartCategories,
+                                 const std::string& GroupCategories);
+std::string DocGoodsCategoryWhere(const std::string& CategoryList);
 
 // Whether a new document starts packet input by itself when its form shows
 // (kinds with BEGINNEWDOCFROMPI): the return variant for a kind that takes
