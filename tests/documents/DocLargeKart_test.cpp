@@ -13,6 +13,8 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "documents/forms/DocRowKart.h"
+#include "ui/base/EditCtrl.h"
 #include "references/SystemAnyTables.h"
 #include "equipment/csBarCode.h"
 #include "platform/db/Field.h"
@@ -1486,6 +1488,65 @@ TEST_F(DocLargeKartTest, EnteringTheRowsPageStartsPacketInputOfAKindThatAsks) {
     }
     exec("UPDATE Type_oper SET CodeSprDefault = NULL WHERE Id = 1");
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
+}
+
+TEST_F(DocLargeKartTest, TheQuantityGoesThroughTheRowCard) {
+    largeKartDraft(12);
+    auto rowKartAnswers = [](double Kol) {
+        app().responder().whenShown("frmDocRowKart").action([Kol](Form& w) {
+            auto& rowKart = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_TRUE(rowKart.FromLargeKart);
+            rowKart.edtKol->SetValue(Kol);
+            EXPECT_TRUE(rowKart.BtnOk1Click());
+        });
+    };
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            qx::db::LocalTable& t = *card.tblDoc;
+            // An item already in the document: its row changes.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+            rowKartAnswers(4);
+            card.pressKey(vk::Return);
+            EXPECT_EQ(largeKartRowsOf(t), "101:4");
+            // A new item: a row is added.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+            rowKartAnswers(3);
+            card.pressKey(vk::Return);
+            EXPECT_EQ(largeKartRowsOf(t), "101:4 100:3");
+            EXPECT_EQ(card.Totals.TotalCountRow, 2);
+            // A cancelled row card leaves no row behind.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+            app().responder().whenShown("frmDocRowKart").result(mr::Cancel);
+            EXPECT_FALSE(card.itemKolClick());
+            EXPECT_EQ(largeKartRowsOf(t), "101:4 100:3");
+            // A category that always adds gives the item a second row.
+            card.DocMove.CategoryForAlwaysAddItemInDoc = ",0,";
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+            rowKartAnswers(2);
+            EXPECT_TRUE(card.itemKolClick());
+            EXPECT_EQ(largeKartRowsOf(t), "101:4 100:3 100:2");
+            // F8: the last row, only while it is the current goods item's.
+            rowKartAnswers(5);
+            card.pressKey(vk::F8);
+            EXPECT_EQ(largeKartRowsOf(t), "101:4 100:3 100:5");
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+            boxes.clear();
+            card.pressKey(vk::F8);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Выбранная позиция не является текущей в чеке. Ввод количества отменен"});
+            EXPECT_EQ(app().responder().pendingScripts(), 0u);
+            card.pressKey(vk::Escape);
+        });
+        ASSERT_TRUE(f.itemLargeKartClick(false));
+        EXPECT_EQ(f.State.Totals.CountRow, 3);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 12, false));
+    EXPECT_EQ(value("SELECT LIST(IdLabel || ':' || CAST(Kol AS INTEGER), ' ') FROM (SELECT IdLabel, Kol FROM Doc WHERE "
+                    "IdDoc = 12 ORDER BY Id)")
+                  .asString(),
+              "101:4 100:3 100:5");
 }
 
 } // namespace

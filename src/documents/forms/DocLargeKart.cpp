@@ -248,6 +248,11 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
         if (CompleteDocument) CompleteDocument();
     });
     itemSaveDoc->setName("itemSaveDoc");
+    itemKol = ppp->add("Кол-во", vk::Return, [this](Component*) { itemKolClick(); });
+    itemKol->setName("itemKol");
+    itemKolForKKm = ppp->add("Ввод количества на последнюю введенную строку", vk::F8,
+                             [this](Component*) { itemKolForKKmClick(); });
+    itemKolForKKm->setName("itemKolForKKm");
     itemKolAll = ppp->add("Авто-списание количества", 0, [this](Component*) { itemKolAllClick(); });
     itemKolAll->setName("itemKolAll");
     grdLAbel->setPopupMenu(ppp);
@@ -337,6 +342,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
     NextDocument = O.NextDocument;
+    EditRow = O.EditRow;
     IsRowsChanged = false;
     setCaption(O.Caption);
     int result = mr::Cancel;

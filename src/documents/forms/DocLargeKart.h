@@ -202,6 +202,9 @@ struct TLargeKartOpening {
     // After a completion: the next new document of the entry, none when the
     // entry ends with the completed one (the card then closes).
     std::function<std::optional<TLargeKartNextDoc>()> NextDocument;
+    // The row card over the current row of Rows (in edit or insert state);
+    // true on OK, Totals then the document's.
+    std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -416,6 +419,18 @@ public:
     // The goods list's navigator by the user's rights.
     void CheckUserRights();
     TLargeKartNavigator Navigator;
+
+    // ---- quantity through the row card ------------------------------------------------------
+    // "Кол-во": on the rows grid the current row, else the goods item's row
+    // (appended when it has none or its category always adds) changed in
+    // the opener's row card; a cancelled card leaves no half-made row.
+    // LastRow: the last row of the document, only when it is the current
+    // goods item's ("Ввод количества на последнюю введенную строку").
+    bool itemKolClick(bool LastRow = false);
+    bool itemKolForKKmClick();
+    std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
+    qx::ui::MenuItem* itemKol = nullptr;
+    qx::ui::MenuItem* itemKolForKKm = nullptr;
 
     // ---- goods-group buttons ----------------------------------------------------------------
     // One column (kind's DOCLARGEKARTGROUPPANEL 1) or two (2 and 3) of

@@ -8,6 +8,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "documents/forms/DocRowKart.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalTable.h"
@@ -297,6 +298,41 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
         if (const qx::db::DataSet* nh = datMain.dataSet(); nh && nh->findField("DateDoc"))
             next.DateDoc = (*nh)["DateDoc"].asDateTime();
         return next;
+    };
+    o.EditRow = [this](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
+        TfrmDocRowKart& rowKart = SharedDocRowKart();
+        rowKart.TakeDocument(*this);
+        rowKart.FromLargeKart = true;
+        rowKart.datLocalDoc.setDataSet(&Rows);
+        struct Release {
+            TfrmDocRowKart& r;
+            ~Release() {
+                r.FromLargeKart = false;
+                r.datLocalDoc.setDataSet(nullptr);
+            }
+        } release{rowKart};
+        const bool ok = rowKart.showModal() == qx::ui::mr::Ok;
+        const bool editing = Rows.state() == qx::db::DataSetState::Edit || Rows.state() == qx::db::DataSetState::Insert;
+        if (editing && ok) Rows.post();
+        if (!ok) return false;
+        // The document's totals as its rows now stand.
+        const int lastNRow = Totals.LastNRow;
+        const int keep = qx::db::intOf(Rows, "IdRow");
+        readTotals(Rows);
+        Rows.locate("IdRow", qx::db::Value(keep));
+        const TDocTotals& t = State.Totals;
+        Totals.TotalSumma = t.Summa;
+        Totals.TotalSummaV = Currency::fromDouble(t.SummaV);
+        Totals.TotalSummaNDS = Currency::fromDouble(t.SummaNDS);
+        Totals.TotalSummaNac = t.SummaNac;
+        Totals.TotalCountRow = t.CountRow;
+        Totals.TotalKol = t.Kol;
+        Totals.TotalInputKolLarge = t.InputKolLarge;
+        Totals.TotalInputKol = t.InputKol;
+        Totals.TotalWeight = t.Weight;
+        Totals.TotalVolume = t.Volume;
+        Totals.LastNRow = std::max(lastNRow, qx::db::intOf(Rows, "nRow"));
+        return true;
     };
     NextDocPrepared = false;
     try {
