@@ -13,6 +13,7 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRowKart.h"
 #include "ui/base/EditCtrl.h"
 #include "references/SystemAnyTables.h"
@@ -1547,6 +1548,86 @@ TEST_F(DocLargeKartTest, TheQuantityGoesThroughTheRowCard) {
                     "IdDoc = 12 ORDER BY Id)")
                   .asString(),
               "101:4 100:3 100:5");
+}
+
+TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status) VALUES (50, '50', "
+         "'01.03.2024', 3, 30, 1, 10, 4, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, KolBack) VALUES (501, 50, 100, 5, 10, 50, 1)");
+    // Under batch accounting the list gives the sale's batch line.
+    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRow, IdLabel, IdLabelByBatch, Kol) VALUES (601, 50, 501, 100, 77, 5)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, KolBack) VALUES (502, 50, 103, 2, 30, 60, 2)");
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_back");
+    local->execSql("CREATE TABLE largekart_back (IdRow INTEGER PRIMARY KEY, nRow INTEGER, IsEdit INTEGER, IdLabel INTEGER, "
+                   "IdLabelByBatch INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, Cena_R DOUBLE, "
+                   "IdDocBACK INTEGER, IdRowBACK INTEGER, IdRowBACKBatch INTEGER)");
+    table->open();
+    // The list of sales answers with the sale row the cashier picks.
+    TDocReturnSource picked;
+    const auto previousList = DocFormPlugIns().ListForReturn;
+    DocFormPlugIns().ListForReturn = [&](int IdLabel, TDocReturnSource& Source) {
+        EXPECT_EQ(IdLabel, picked.IdRow == 502 ? 103 : 100);
+        Source = picked;
+        return true;
+    };
+    std::vector<double> limits;
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.UseBack = true;
+    o.DocMove.BackLimitKol = true;
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.IsBack = true;
+    o.DocTable = table.get();
+    o.EditRow = [&](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
+        limits.push_back(SharedLargeKart(10)->RowKartMaxReturnKol);
+        Rows["kol"].setAsFloat(Rows["kol"].asFloat() + 1);
+        Rows.post();
+        Totals.TotalCountRow = Rows.recordCount();
+        return true;
+    };
+    auto rows = [&] {
+        std::string s;
+        for (table->first(); !table->eof(); table->next())
+            s += (s.empty() ? "" : " ") + (*table)["IdLabel"].asString() + ":" + (*table)["kol"].asString() + ":" +
+                 (*table)["Cena"].asString() + ":" + (*table)["IdDocBACK"].asString() + ":" +
+                 (*table)["IdRowBACK"].asString() + ":" + (*table)["IdRowBACKBatch"].asString() + ":" +
+                 (*table)["IdLabelByBatch"].asString();
+        return s;
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        // Enter on a goods item of a return card asks for the sale.
+        picked = {50, 501, 5, 1, Currency(10), Currency(), Currency(), 0};
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.pressKey(vk::Return);
+        EXPECT_EQ(rows(), "100:1:10:50:501:0:0");
+        // The same sale row again: its return row grows.
+        card.pressKey(vk::Return);
+        EXPECT_EQ(rows(), "100:2:10:50:501:0:0");
+        EXPECT_EQ(limits, (std::vector<double>{4, 4}));
+        // A sale row returned whole.
+        picked = {50, 502, 2, 2, Currency(30), Currency(), Currency(), 0};
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        boxes.clear();
+        EXPECT_FALSE(card.itemKolBackClick());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Весь товар по данной позиции уже возвращен"});
+        // Under batch accounting a new return row carries its sale row's batch.
+        table->first();
+        table->deleteRecord();
+        card.DocMove.TypeKart = 3;
+        picked = {50, 601, 5, 1, Currency(10), Currency(), Currency(), 0};
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        EXPECT_TRUE(card.itemKolBackClick());
+        EXPECT_EQ(rows(), "100:1:10:50::601:77");
+        card.pressKey(vk::Escape);
+    });
+    SharedLargeKart(10)->ShowLargeKart(o);
+    DocFormPlugIns().ListForReturn = previousList;
+    exec("DELETE FROM DocByBatch WHERE IdDoc = 50");
+    exec("DELETE FROM Doc WHERE IdDoc = 50");
+    exec("DELETE FROM Main WHERE Id = 50");
 }
 
 } // namespace

@@ -428,6 +428,13 @@ public:
     // goods item's ("Ввод количества на последнюю введенную строку").
     bool itemKolClick(bool LastRow = false);
     bool itemKolForKKmClick();
+    // The quantity of a return: a sale of the goods item chosen in the list
+    // of sales, the row linked to that sale row (found again, or appended
+    // with the sale's prices and, under batch accounting, its batch), the
+    // returnable rest the most the row card takes when the kind limits it.
+    bool itemKolBackClick();
+    // What the row card may take back at most (0: no limit) while it is open.
+    double RowKartMaxReturnKol = 0;
     std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
     qx::ui::MenuItem* itemKol = nullptr;
     qx::ui::MenuItem* itemKolForKKm = nullptr;

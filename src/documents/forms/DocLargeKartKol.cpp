@@ -4,6 +4,10 @@
 #include "documents/forms/DocLargeKart.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/db/Field.h"
@@ -45,6 +49,8 @@ bool TfrmDocLargeKart::itemKolClick(bool LastRow) {
         ~TimerAgain() { T->setEnabled(true); }
     } timerAgain{TimerShowInfo};
     const bool rowsGrid = LastRow || (GridDocRow && activeControl() == GridDocRow);
+    // A return card takes its quantities from the sales of the item.
+    if (IsBack && !rowsGrid) return itemKolBackClick();
     if (rowsGrid) {
         if (tblDoc->isEmpty() || qx::db::intOf(*tblDoc, "IdLabel") < 1) return false;
         tblDoc->edit();
@@ -107,4 +113,81 @@ bool TfrmDocLargeKart::itemKolForKKmClick() {
         return false;
     }
     return itemKolClick(true);
+}
+
+bool TfrmDocLargeKart::itemKolBackClick() {
+    const int idLabel = CurrentIdLabel();
+    if (idLabel <= 0 || !tblDoc || !tblDoc->active() || !EditRow) return false;
+    const auto& list = DocFormPlugIns().ListForReturn;
+    if (!list) return false;
+    TDocReturnSource sale;
+    if (!list(idLabel, sale) || sale.IdRow <= 0) return false;
+    const bool limits = (DocMove.UseBack && DocMove.BackLimitKol) || (DocMove.DoUse && DocMove.DoKolLimit);
+    const double rest = RoundToDigits(3, sale.Kol) - RoundToDigits(3, sale.KolReturned);
+    if (limits && !(rest > 0)) {
+        ShowWarning(DocMove.UseBack ? std::string("Весь товар по данной позиции уже возвращен")
+                                    : "Весь товар по данной позиции уже " + DocMove.DoPrim);
+        return false;
+    }
+    const std::string suffix = BackFieldSuffix.empty() ? std::string("BACK") : BackFieldSuffix;
+    const bool byBatch = DocMove.TypeKart == 2 || DocMove.TypeKart == 3;
+    const std::string rowLink = "IdRow" + suffix, batchLink = rowLink + "Batch";
+    const bool found = tblDoc->findField(byBatch ? batchLink : rowLink) &&
+                       tblDoc->locate(byBatch ? batchLink : rowLink, qx::db::Value(sale.IdRow));
+    if (found) {
+        tblDoc->edit();
+    } else {
+        // A new return row takes the batch of its sale row, never one left
+        // from an earlier use of the row card.
+        int batch = 0;
+        if (byBatch) {
+            // The sale row is then its batch line.
+            const qx::db::Value v = SelectOneValue(MainConnectionName,
+                                                   "SELECT IdLabelByBatch FROM DocByBatch WHERE Id = :Id",
+                                                   {{"Id", qx::db::Value(sale.IdRow)}});
+            batch = v.isNull() ? 0 : static_cast<int>(v.asInt64());
+        }
+        tblDoc->append();
+        if (qx::db::Field* f = tblDoc->findField("IsEdit")) f->setAsInteger(2);
+        if (qx::db::Field* f = tblDoc->findField("IdRow"))
+            f->setAsInteger(Shop && Shop->GenId ? Shop->GenId->NextId("Doc") : 0);
+        if (qx::db::Field* f = tblDoc->findField("IdLabel")) f->setAsInteger(idLabel);
+        if (qx::db::Field* f = tblDoc->findField("IdLabelByBatch")) f->setAsInteger(batch);
+        const qx::db::Field* code = qLabel.findField(Fields.FieldCode);
+        const qx::db::Field* name = qLabel.findField(Fields.FieldName);
+        largeKartKolSet(*tblDoc, "Code", code ? code->asString() : std::string());
+        largeKartKolSet(*tblDoc, "Name", name ? name->asString() : std::string());
+        if (qx::db::Field* f = tblDoc->findField("nRow")) f->setAsInteger(Totals.LastNRow + 1);
+        if (qx::db::Field* f = tblDoc->findField("IdDoc" + suffix)) f->setAsInteger(sale.IdDoc);
+        // The sale's prices.
+        auto price = [&](const char* Field, Currency Value) {
+            if (qx::db::Field* f = tblDoc->findField(Field)) f->setAsFloat(Value.toDouble());
+        };
+        if (DocMove.UseCena2 && (DocMove.TypeCena2 == 1 || DocMove.TypeCena2 == 2) && DocMove.TypeMove == "-")
+            price("Cena_R", sale.Cena);
+        else
+            price("Cena", sale.Cena);
+        if (DocMove.TypeMove == "+" && DocShop.KindCena == 0) {
+            price("Cena", sale.Cena + sale.CenaNac);
+            price("Cena_R", sale.Cena);
+        }
+        if (qx::db::Field* f = tblDoc->findField(byBatch ? batchLink : rowLink)) f->setAsInteger(sale.IdRow);
+        if (!byBatch)
+            if (qx::db::Field* f = tblDoc->findField(batchLink)) f->setAsInteger(0);
+    }
+    RowKartMaxReturnKol = DocMove.BackLimitKol ? rest : 0;
+    bool ok = false;
+    try {
+        ok = EditRow(*tblDoc, Totals);
+    } catch (...) {
+        RowKartMaxReturnKol = 0;
+        if (largeKartKolEditing(*tblDoc)) tblDoc->cancel();
+        RebuildDocRowMap();
+        throw;
+    }
+    RowKartMaxReturnKol = 0;
+    if (largeKartKolEditing(*tblDoc)) tblDoc->cancel();
+    RebuildDocRowMap();
+    if (ok) RefreshSumma();
+    return ok;
 }

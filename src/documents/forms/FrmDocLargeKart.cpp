@@ -299,15 +299,17 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
             next.DateDoc = (*nh)["DateDoc"].asDateTime();
         return next;
     };
-    o.EditRow = [this](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
+    o.EditRow = [this, card](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
         TfrmDocRowKart& rowKart = SharedDocRowKart();
         rowKart.TakeDocument(*this);
         rowKart.FromLargeKart = true;
+        rowKart.MaxReturnKol = card->RowKartMaxReturnKol;
         rowKart.datLocalDoc.setDataSet(&Rows);
         struct Release {
             TfrmDocRowKart& r;
             ~Release() {
                 r.FromLargeKart = false;
+                r.MaxReturnKol = 0;
                 r.datLocalDoc.setDataSet(nullptr);
             }
         } release{rowKart};
