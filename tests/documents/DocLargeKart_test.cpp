@@ -13,6 +13,8 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "platform/script/Registry.h"
+#include "trade/core/ShopScriptFunctions.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRowKart.h"
 #include "ui/base/EditCtrl.h"
@@ -1352,6 +1354,9 @@ TEST_F(DocLargeKartTest, ARefusedCompletionKeepsTheRowsAndTheCard) {
     exec("UPDATE Type_oper SET CodeSprDefault = '10' WHERE Id = 1");
     exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 4");
     shop->UseQuickInterface = true;
+    // The program's script functions (SetConst) as the running program has them.
+    RegisterShopScriptFunctions();
+    qx::script::resetGlobalUnit();
     exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (5, 'PAYCHECK', 0, "
          "'begin SetConst(''KKMAskChange_IsError'', 1); end.') MATCHING (Id)");
     exec("UPDATE Moves SET SettingValues = 'RUNSCRIPTBEFOREINPUTMONEY=5' WHERE Id = 4");
