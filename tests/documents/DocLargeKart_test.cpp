@@ -30,6 +30,7 @@
 #include "platform/ui/StdControls.h"
 #include "support/TempDir.h"
 #include "goods/GoodsQueryParts.h"
+#include "goods/ShopLabel.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
 #include "ui/base/uListButtons.h"
@@ -1633,6 +1634,62 @@ TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
     exec("DELETE FROM DocByBatch WHERE IdDoc = 50");
     exec("DELETE FROM Doc WHERE IdDoc = 50");
     exec("DELETE FROM Main WHERE Id = 50");
+}
+
+TEST_F(DocLargeKartTest, TheNavigatorCopiesARowAndDeletesAGoodsItem) {
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (105, 'F6', 'Губка', 'ГУБКА', 0)");
+    exec("UPDATE Moves SET SettingValues = 'SHOWDOCROWINDOCLARGEKART=1' WHERE Id = 4");
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n304=,1,2,3,\r\n");
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    goods.Init();
+    shop->ShopLabel = &goods;
+    largeKartDraft(13);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.GoodsRightsId = 304;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            ASSERT_NE(card.GridDocRow, nullptr);
+            // On the rows grid the copy is a new row of the item in the row card.
+            card.setActiveControl(card.GridDocRow);
+            bool copied = false;
+            app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+                auto& rowKart = dynamic_cast<TfrmDocRowKart&>(w);
+                copied = rowKart.IsRowCopy;
+                rowKart.edtKol->SetValue(2);
+                EXPECT_TRUE(rowKart.BtnOk1Click());
+            });
+            EXPECT_TRUE(card.DBNavigator11BtnCopy());
+            EXPECT_TRUE(copied);
+            EXPECT_EQ(largeKartRowsOf(*card.tblDoc), "101:1 101:2");
+            EXPECT_EQ(card.Totals.TotalCountRow, 2);
+            // On the goods list the goods item goes, unless documents hold it.
+            card.setActiveControl(card.grdLAbel);
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(105)));
+            EXPECT_TRUE(card.DBNavigator11BtnDelete());
+            EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE Id = 105").asInt64(), 0);
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+            boxes.clear();
+            EXPECT_FALSE(card.DBNavigator11BtnDelete());
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("Имеются связянные записи в документах движения."), std::string::npos) << boxes[0];
+            // Any navigator command drops a scanned code waiting in the search line.
+            shop->ShopLabel->UseBarCode = true;
+            card.DocMove.UseAutoSelectByBarCode = 1;
+            card.grdLAbel->SearchFieldName = card.BarCodeFieldName;
+            card.edtIncrementalSearch->setText("4600000000011");
+            card.DBNavigator11Click();
+            EXPECT_EQ(card.edtIncrementalSearch->text(), "");
+            shop->ShopLabel->UseBarCode = false;
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 13, false);
+    shop->ShopLabel = nullptr;
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
 }
 
 } // namespace

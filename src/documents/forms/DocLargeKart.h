@@ -435,6 +435,21 @@ public:
     bool itemKolBackClick();
     // What the row card may take back at most (0: no limit) while it is open.
     double RowKartMaxReturnKol = 0;
+    // The copy of the current document row in the row card (a new row of
+    // the same goods item and price, quantity 0); true when it was made.
+    bool CopyDocRow();
+    // The row card is working on a copied row.
+    bool RowKartIsRowCopy = false;
+    // The navigator's commands: on the rows grid (shown and active) delete
+    // and copy act on the document row; otherwise on the goods list by
+    // stock mode: goods items (TypeKart 0, edit also 1) or batch cards
+    // (edit 2 and 3, new, copy and delete 3), under the navigator's rights.
+    bool DBNavigator11BtnDelete();
+    bool DBNavigator11BtnEdit();
+    bool DBNavigator11BtnInsert();
+    bool DBNavigator11BtnCopy();
+    // Any navigator command drops a pending bar-code search text.
+    void DBNavigator11Click();
     std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
     qx::ui::MenuItem* itemKol = nullptr;
     qx::ui::MenuItem* itemKolForKKm = nullptr;

@@ -304,12 +304,14 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
         rowKart.TakeDocument(*this);
         rowKart.FromLargeKart = true;
         rowKart.MaxReturnKol = card->RowKartMaxReturnKol;
+        rowKart.IsRowCopy = card->RowKartIsRowCopy;
         rowKart.datLocalDoc.setDataSet(&Rows);
         struct Release {
             TfrmDocRowKart& r;
             ~Release() {
                 r.FromLargeKart = false;
                 r.MaxReturnKol = 0;
+                r.IsRowCopy = false;
                 r.datLocalDoc.setDataSet(nullptr);
             }
         } release{rowKart};
