@@ -33,6 +33,7 @@
 #include "goods/ShopLabel.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/base/uListButtons.h"
 
 #include <memory>
@@ -1667,7 +1668,10 @@ TEST_F(DocLargeKartTest, TheNavigatorCopiesARowAndDeletesAGoodsItem) {
             // On the goods list the goods item goes, unless documents hold it.
             card.setActiveControl(card.grdLAbel);
             ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(105)));
-            EXPECT_TRUE(card.DBNavigator11BtnDelete());
+            ASSERT_NE(card.DBNavigator11, nullptr);
+            EXPECT_TRUE(card.DBNavigator11->Buttons(nbDelete1)->visible());
+            EXPECT_TRUE(card.DBNavigator11->Buttons(nbDelete1)->enabled());
+            card.DBNavigator11->BtnClick(nbDelete1);
             EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE Id = 105").asInt64(), 0);
             ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
             boxes.clear();

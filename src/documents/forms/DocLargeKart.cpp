@@ -468,6 +468,7 @@ void TfrmDocLargeKart::FormShow() {
     RebuildDocRowMap();
     ShowDocRowGrid();
     CheckUserRights();
+    ShowNavigator();
     ShowGroupButtons();
     RefreshFormCaption();
 }

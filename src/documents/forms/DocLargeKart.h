@@ -40,6 +40,7 @@
 class TShop;
 class TqxDBGrid;
 class TcsListButtons;
+class TDBNavigator1;
 namespace qx::db {
 class DataSet;
 class LocalTable;
@@ -450,6 +451,10 @@ public:
     bool DBNavigator11BtnCopy();
     // Any navigator command drops a pending bar-code search text.
     void DBNavigator11Click();
+    // The navigator bar over the goods list, shown and locked as Navigator
+    // says (made on first show).
+    TDBNavigator1* DBNavigator11 = nullptr;
+    void ShowNavigator();
     std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
     qx::ui::MenuItem* itemKol = nullptr;
     qx::ui::MenuItem* itemKolForKKm = nullptr;

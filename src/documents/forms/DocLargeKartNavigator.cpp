@@ -12,6 +12,7 @@
 #include "platform/ui/StdControls.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;
@@ -134,4 +135,31 @@ bool TfrmDocLargeKart::DBNavigator11BtnCopy() {
     }
     FormActivate();
     return done;
+}
+
+void TfrmDocLargeKart::ShowNavigator() {
+    if (!DBNavigator11) {
+        DBNavigator11 = dxBar->add<TDBNavigator1>("DBNavigator11");
+        DBNavigator11->ConfirmDelete = false;
+        // The goods list is read only; its commands go through the services.
+        DBNavigator11->DontLookCanModify = true;
+        DBNavigator11->OnBtnRefresh = [this](Component*) { RefreshLabels(); };
+        DBNavigator11->SetDataSource(&datLabel);
+        DBNavigator11->OnBtnInsert = [this](Component*) { DBNavigator11BtnInsert(); };
+        DBNavigator11->OnBtnCopy = [this](Component*) { DBNavigator11BtnCopy(); };
+        DBNavigator11->OnBtnDelete = [this](Component*) { DBNavigator11BtnDelete(); };
+        DBNavigator11->OnBtnEdit = [this](Component*) { DBNavigator11BtnEdit(); };
+        DBNavigator11->OnBtnExit = [this](Component*) { close(); };
+        DBNavigator11->BeforeAction = [this](Component*, TNavigateBtn1) { DBNavigator11Click(); };
+    }
+    TButtonSet1 shown = NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) | NavBit(nbEdit1) |
+                        NavBit(nbRefresh1) | NavBit(nbExit1);
+    if (Navigator.InsertShown) shown |= NavBit(nbInsert1);
+    if (Navigator.CopyShown) shown |= NavBit(nbCopy1);
+    if (Navigator.DeleteShown) shown |= NavBit(nbDelete1);
+    DBNavigator11->SetVisibleButtons(shown);
+    DBNavigator11->Buttons(nbInsert1)->SetLocked(Navigator.InsertLocked);
+    DBNavigator11->Buttons(nbCopy1)->SetLocked(Navigator.CopyLocked);
+    DBNavigator11->Buttons(nbEdit1)->SetLocked(Navigator.EditLocked);
+    DBNavigator11->Buttons(nbDelete1)->SetLocked(Navigator.DeleteLocked);
 }
