@@ -1696,4 +1696,64 @@ TEST_F(DocLargeKartTest, TheNavigatorCopiesARowAndDeletesAGoodsItem) {
     exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
 }
 
+TEST_F(DocLargeKartTest, TheWorkingPlaceRecordsMissingGoodsAndShowsTheTemporaryUser) {
+    exec("DELETE FROM EdList");
+    exec("INSERT INTO EdList (Id, Name) VALUES (1, 'шт')");
+    exec("INSERT INTO EdList (Id, Name) VALUES (2, 'кг')");
+    exec("DELETE FROM LabelDeficiency");
+    std::vector<std::string> temps = {"Старший кассир", ""};
+    int drawerOpened = 0;
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.IdSection = 10;
+    o.IdDoc = 77;
+    o.TempUser = [&] {
+        const std::string name = temps.front();
+        temps.erase(temps.begin());
+        return name;
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        // Without the register's drawer the item is not offered.
+        EXPECT_FALSE(card.itemOpenBox->visible());
+        EXPECT_TRUE(card.itemTempUser->visible());
+        EXPECT_FALSE(card.lblTempUser->visible());
+        card.pressKey(KeyCode('X'), shift::Ctrl);
+        EXPECT_TRUE(card.lblTempUser->visible());
+        EXPECT_EQ(card.lblTempUser->caption(), "Дополнительные права: Старший кассир");
+        card.pressKey(KeyCode('X'), shift::Ctrl);
+        EXPECT_FALSE(card.lblTempUser->visible());
+        // Missing goods: one of the catalogue by its code, one by a free name.
+        card.btnDEFICIENCY->setDown(true);
+        card.btnDEFICIENCY->OnClick(card.btnDEFICIENCY);
+        ASSERT_TRUE(card.DockPanelDef->visible());
+        EXPECT_EQ(card.cmbDefEd->items(), (std::vector<std::string>{"шт", "кг"}));
+        card.pcDefLabel->setText("A1");
+        card.edtDefKol->setValue(3);
+        card.cmbDefEd->setItemIndex(0);
+        card.btnSave->click();
+        EXPECT_EQ(card.pcDefLabel->text(), "");
+        card.pcDefLabel->setText("Сахар");
+        card.cmbDefEd->setItemIndex(1);
+        EXPECT_TRUE(card.btnSaveClick());
+        card.pressKey(vk::Escape);
+    });
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(value("SELECT LIST(IdMain || ':' || IdLabel || ':' || TRIM(NameLabel) || ':' || TRIM(EdLabel) || ':' || "
+                    "CAST(Quantity AS INTEGER) || ':' || IdUser, ' ') FROM (SELECT * FROM LabelDeficiency ORDER BY Id)")
+                  .asString(),
+              "77:100:A1:шт:3:" + std::to_string(user.UserId) + " 77:0:Сахар:кг:0:" + std::to_string(user.UserId));
+    // With a drawer the item opens it.
+    o.OpenDrawer = [&] { return ++drawerOpened > 0; };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        EXPECT_TRUE(card.itemOpenBox->visible());
+        card.pressKey(KeyCode('O'), shift::Ctrl);
+        card.pressKey(vk::Escape);
+    });
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(drawerOpened, 1);
+}
+
 } // namespace

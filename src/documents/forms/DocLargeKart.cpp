@@ -343,6 +343,8 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     CompleteDocument = O.CompleteDocument;
     NextDocument = O.NextDocument;
     EditRow = O.EditRow;
+    TempUser = O.TempUser;
+    OpenDrawer = O.OpenDrawer;
     IsRowsChanged = false;
     setCaption(O.Caption);
     int result = mr::Cancel;
@@ -470,6 +472,7 @@ void TfrmDocLargeKart::FormShow() {
     CheckUserRights();
     ShowNavigator();
     ShowGroupButtons();
+    ShowDeskItems();
     RefreshFormCaption();
 }
 

@@ -59,6 +59,7 @@ class Timer;
 class ToolBar;
 class ToolButton;
 class Edit;
+class Button;
 } // namespace qx::ui
 
 // ---- rules of the card's set-up ------------------------------------------------------------
@@ -206,6 +207,12 @@ struct TLargeKartOpening {
     // The row card over the current row of Rows (in edit or insert state);
     // true on OK, Totals then the document's.
     std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
+    // "Смена пользователя": the opener's temporary user logged in or out;
+    // the name of the user whose rights are added now ("" for none).
+    std::function<std::string()> TempUser;
+    // "ККМ. Открытие денежного ящика": none when the workstation's register
+    // and the user's right do not allow it (the item is then hidden).
+    std::function<bool()> OpenDrawer;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -458,6 +465,29 @@ public:
     std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
     qx::ui::MenuItem* itemKol = nullptr;
     qx::ui::MenuItem* itemKolForKKm = nullptr;
+
+    // ---- the working place ----------------------------------------------------------------
+    // "Смена пользователя" (Ctrl+X), shown when the opener offers it; the
+    // panel "Дополнительные права: <name>" while a temporary user is in.
+    bool itemTempUserClick();
+    std::function<std::string()> TempUser;
+    qx::ui::MenuItem* itemTempUser = nullptr;
+    qx::ui::Label* lblTempUser = nullptr;
+    // "ККМ. Открытие денежного ящика" (Ctrl+O).
+    bool itemOpenBoxClick();
+    std::function<bool()> OpenDrawer;
+    qx::ui::MenuItem* itemOpenBox = nullptr;
+    // The "Дефицит" panel: goods asked for but missing written to
+    // LabelDeficiency (goods by code or a free name, quantity, unit).
+    qx::ui::Panel* DockPanelDef = nullptr;
+    qx::ui::Edit* pcDefLabel = nullptr;
+    qx::ui::NumberEdit* edtDefKol = nullptr;
+    qx::ui::ComboBox* cmbDefEd = nullptr;
+    qx::ui::Button* btnSave = nullptr;
+    bool btnSaveClick();
+    // Makes the items and panels above on first show and shows them as the
+    // opener allows.
+    void ShowDeskItems();
 
     // ---- goods-group buttons ----------------------------------------------------------------
     // One column (kind's DOCLARGEKARTGROUPPANEL 1) or two (2 and 3) of

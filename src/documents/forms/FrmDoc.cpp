@@ -18,6 +18,7 @@
 #include "documents/DocRowCalc.h"
 #include "documents/DocRowModel.h"
 #include "costing/ModelCalc.h"
+#include "core/data/ModifySettingU.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"

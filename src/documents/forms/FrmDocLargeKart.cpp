@@ -338,6 +338,12 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
         Totals.LastNRow = std::max(lastNRow, qx::db::intOf(Rows, "nRow"));
         return true;
     };
+    o.TempUser = [this]() -> std::string {
+        itemTempUserClick();
+        const TUser* temp = IsTimeUser && Document && Document->Shop().User ? Document->Shop().User->TempUser() : nullptr;
+        return temp ? temp->UserName : std::string();
+    };
+    if (itemOpenBox->visible() && itemOpenBox->enabled()) o.OpenDrawer = [this] { return itemOpenBoxClick(); };
     NextDocPrepared = false;
     try {
         card->ShowLargeKart(o);
