@@ -1317,6 +1317,12 @@ TEST_F(DocLargeKartTest, TheMenuSectionOfAKindEntersDocumentsOneAfterAnotherInTh
             const int id = card.IdDoc;
             ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(label)));
             ASSERT_TRUE(card.Plus_1(true, 2));
+            // A document begun yesterday is written with today's date.
+            if (label == 100) {
+                qx::db::DataSet& h = *SharedDocForm()->datMain.dataSet();
+                if (h.state() == qx::db::DataSetState::Browse) h.edit();
+                h["DateDoc"].setAsDateTime(TDateTime::today() - 1);
+            }
             card.pressKey(vk::F10);
             ASSERT_NE(card.IdDoc, id) << largeKartBoxes(boxes);
             EXPECT_EQ(card.Totals.TotalCountRow, 0);
@@ -1326,12 +1332,21 @@ TEST_F(DocLargeKartTest, TheMenuSectionOfAKindEntersDocumentsOneAfterAnotherInTh
             EXPECT_EQ(locks(), 1);
             EXPECT_EQ(SharedDocForm()->Document->IdDocument, card.IdDoc);
         }
-        card.pressKey(vk::Escape);
+        // Closing a document with goods asks; "Да" completes it and closes.
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+        ASSERT_TRUE(card.Plus_1(true, 1));
+        answer = 1;
+        shown.close();
     });
+    shop->DateDocQuickInterface = true;
     NewDocByPacketInput(*shop, 4);
+    shop->DateDocQuickInterface = false;
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
-    EXPECT_EQ(largeKartSavedRows(), "0:100:2 1:103:2");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 2);
+    EXPECT_EQ(largeKartSavedRows(), "0:100:2 1:103:2 2:101:1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE DateDoc >= :Today",
+                    {{"Today", qx::db::Value(TDateTime::today())}})
+                  .asInt64(),
+              3);
     EXPECT_EQ(locks(), 0);
 
     // A kind that leaves after each document closes the card.
@@ -1344,7 +1359,7 @@ TEST_F(DocLargeKartTest, TheMenuSectionOfAKindEntersDocumentsOneAfterAnotherInTh
     });
     NewDocByPacketInput(*shop, 4);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 4);
     EXPECT_EQ(locks(), 0);
     exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
     exec("UPDATE Type_oper SET CodeSprDefault = NULL WHERE Id = 1");

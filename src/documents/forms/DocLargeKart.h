@@ -156,6 +156,9 @@ struct TLargeKartNextDoc {
     qx::db::LocalTable* Table = nullptr;
     int IdDoc = 0;
     TDateTime DateDoc;
+    // The discount the next document starts with (kinds whose discount
+    // comes from the counterparty's reference: its default counterparty's).
+    double PercentDiscount = 0;
 };
 
 // What an opener hands the card and what it takes back.

@@ -43,9 +43,10 @@ void TfrmDocLargeKart::StartNextDocument() {
     KolUndoList.clear();
     IdLastLabel = -1;
     IdLabelToLocate = 0;
-    // The discount of the completed document does not carry over.
-    DiscountPercent = 0;
-    DocMove.PercentDiscount = 0;
+    // The discount of the completed document does not carry over; a kind
+    // that takes it from the counterparty starts with the default one's.
+    DocMove.PercentDiscount = DocMove.UseSkidka == 3 ? next->PercentDiscount : 0;
+    DiscountPercent = DocMove.PercentDiscount;
     RebuildDocRowMap();
     ShowDocRowGrid();
     // The goods' document quantities are those of the new, empty document.

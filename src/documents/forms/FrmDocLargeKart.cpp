@@ -295,6 +295,7 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
         TLargeKartNextDoc next;
         next.Table = Document->LocalTable();
         next.IdDoc = Document->IdDocument;
+        next.PercentDiscount = Move.PercentDiscount;
         if (const qx::db::DataSet* nh = datMain.dataSet(); nh && nh->findField("DateDoc"))
             next.DateDoc = (*nh)["DateDoc"].asDateTime();
         return next;
