@@ -3,6 +3,8 @@
 
 #include "documents/forms/DocLargeKart.h"
 
+#include "core/data/GenId.h"
+
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"

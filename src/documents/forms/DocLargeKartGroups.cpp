@@ -4,6 +4,8 @@
 
 #include "documents/forms/DocLargeKart.h"
 
+#include "core/data/GenId.h"
+
 #include "ui/base/uListButtons.h"
 #include "ui/grids/qxDbGrid.h"
 

@@ -3,6 +3,8 @@
 
 #include "documents/forms/DocLargeKart.h"
 
+#include "core/data/GenId.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"

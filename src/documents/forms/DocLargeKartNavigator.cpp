@@ -4,6 +4,8 @@
 
 #include "documents/forms/DocLargeKart.h"
 
+#include "core/data/GenId.h"
+
 #include "core/data/StrProc.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Field.h"

@@ -3,6 +3,8 @@
 
 #include "documents/forms/DocLargeKart.h"
 
+#include "core/data/GenId.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "platform/db/LocalTable.h"
 #include "ui/grids/qxDbGrid.h"

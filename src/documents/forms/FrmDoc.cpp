@@ -232,6 +232,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKart->setName("itemLargeKart");
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
+    makeOrderItems();
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
 }
 
@@ -731,6 +732,7 @@ void TfrmDoc::showPlugInItems() {
     itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
+    showOrderItems();
 }
 
 bool TfrmDoc::itemBackClick() {

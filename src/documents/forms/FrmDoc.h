@@ -39,6 +39,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 #include <memory>
 #include <string>
@@ -561,7 +562,30 @@ public:
     void itemKartByCellOutClick();
     qx::ui::MenuItem* itemKartByCellOut = nullptr;
 
+    // ---- orders ---------------------------------------------------------------------------
+    // "Отрузка по заказу": an open order of the same two sides is chosen and
+    // its rows still to ship become rows of this document (see ShipOrder).
+    bool itemOutByInvoiceClick();
+    // The rows of order IdOrder: per order row the rest (ordered less
+    // shipped, non-actual, taken in this run for the same goods item and
+    // reserved by open documents), limited by the free stock where red stock
+    // is forbidden; each new row linked to its order row and reserved. All
+    // rows and reservations or none; false when nothing was added.
+    bool ShipOrder(int IdOrder);
+    // "Снятие актуальности заказа" for the current order row (right 23 of
+    // the register): in editing the row and its reservation change; in
+    // viewing a saved order the header, the row, the stock reserve and the
+    // reservations change at once under the document's lock.
+    bool itemInvoiceNoActualClick();
+    // "К отгрузке": the rows that still have something to ship only.
+    void btnShowKolForShipClick();
+    qx::ui::MenuItem* itemOutByInvoice = nullptr;
+    qx::ui::MenuItem* itemInvoiceNoActual = nullptr;
+    qx::ui::MenuItem* btnShowKolForShip = nullptr;
+
 private:
+    void makeOrderItems();
+    void showOrderItems();
     void showHeaderTexts();
     void showPlugInItems();
     // The automatic start of packet input on a new document (errors logged
@@ -675,6 +699,34 @@ struct TPacketInputCase {
     std::string SectionCodeDefault;
 };
 std::string PacketInputRefusal(const TPacketInputCase& Case);
+
+// What one order row gives a shipment: its rest (Kol - KolInvoiceOut -
+// KolNoActual) less what this run took for the same goods item and what
+// open documents reserve against it, at most the free stock when that
+// limits (FreeKol below 0: no limit); 0 when not above 0.0001.
+struct TOrderShipCase {
+    double Kol = 0, KolInvoiceOut = 0, KolNoActual = 0, Taken = 0, Reserved = 0;
+    double FreeKol = -1;
+};
+double OrderShipKol(const TOrderShipCase& Case);
+
+// The second price of a shipped row when the order row has none, by the
+// kind's TypeCena2New: 1 the last purchase price, 3 the kind's price column,
+// 4 the counterparty's price column (none without one), 5 the accounting
+// price held inside the goods item's markup corridor (Nacenka1..Nacenka2,
+// else Nacenka), anything else the accounting price; Round is the kind's
+// second-price rounding.
+struct TOrderSecondPriceCase {
+    int TypeCena2 = 0;
+    double Cena = 0, LastCenaP = 0, CenaPriceKind = 0, CenaPriceKontr = 0, CenaR = 0;
+    bool KontrHasPrice = false;
+    double Nacenka = 0, Nacenka1 = 0, Nacenka2 = 0;
+};
+std::optional<double> OrderShipSecondPrice(const TOrderSecondPriceCase& Case, const std::function<double(double)>& Round);
+
+// The actuality dialog's check: the reserve left (ordered - shipped -
+// non-actual) must not be negative.
+bool InvoiceNoActualAccepted(double Ordered, double Shipped, double NoActual);
 
 // The document's goods categories as a comma list, each id followed by ",":
 // the section's ids (";" counts as ",") that the counterparty's list also
