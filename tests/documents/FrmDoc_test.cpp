@@ -1118,36 +1118,6 @@ TEST_F(FrmDocTest, AFailureAtAnyStepTakesTheWholeSaveBackAndASecondOkSaves) {
     exec("UPDATE Type_oper SET TypeKontrAgent = 0 WHERE Id = 3");
 }
 
-// A new header of the packet entry whose insert is refused.
-TEST_F(FrmDocTest, ANewDocumentWhoseSaveFailsIsNotStoredAndTheSecondOkStoresIt) {
-    // Written off to an object without counterparties.
-    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (7, 'SPS', 'Списание', 0, 0)");
-    exec("UPDATE Moves SET CorrOper = '7' WHERE Id = 4");
-    exec("CREATE EXCEPTION FrmDocSaveFailNew 'step refused'");
-    exec("CREATE TRIGGER FrmDocSaveFailNew_T FOR Main BEFORE INSERT AS BEGIN EXCEPTION FrmDocSaveFailNew; END");
-    bool firstSaved = true, secondSaved = false;
-    app().responder().whenShown("frmDoc").action([&](Form& form) {
-        auto& f = dynamic_cast<TfrmDoc&>(form);
-        f.pnlAnalit->SetCodeText("10");
-        f.datMain.dataSet()->findField("Prim")->setAsString("новый");
-        firstSaved = f.BtnOkClick();
-        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
-        exec("DROP TRIGGER FrmDocSaveFailNew_T");
-        secondSaved = f.BtnOkClick();
-        EXPECT_TRUE(secondSaved) << joined(boxes);
-        if (!secondSaved) f.setModalResult(mr::Cancel);
-    });
-    app().responder().whenShown("frmDoc").result(mr::Cancel);
-    NewDocByPacketInput(*shop, 4);
-    exec("DROP EXCEPTION FrmDocSaveFailNew");
-    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
-    exec("DELETE FROM Type_oper WHERE Id = 7");
-    EXPECT_FALSE(firstSaved);
-    EXPECT_TRUE(secondSaved);
-    EXPECT_EQ(value("SELECT COUNT(*) || ';' || MAX(TRIM(Prim)) FROM Main").asString(), "1;новый");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
-}
-
 TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
     draft(9, 4, {{100, 2, 10}, {101, 1, 20}, {100, 3, 10}});
     const std::string lost = "d_01012026_101010_" + std::to_string(user.UserId);

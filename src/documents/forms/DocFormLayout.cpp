@@ -163,6 +163,7 @@ void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
         }
         if (ActivePage == dpRows && ShownOnForm(grdRows)) setActiveControl(grdRows);
         Key = 0;
+        if (ActivePage == dpRows) pgRowEnter();
         return;
     }
     if (Key == vk::F10 && shift::keys(Shift) == shift::None) {
@@ -267,6 +268,7 @@ void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
     headerLeaveChecked_ = false;
     if (shown && ShownOnForm(grdRows)) setActiveControl(grdRows);
     Key = 0;
+    pgRowEnter();
 }
 
 bool TfrmDoc::ChooserTakesEnter() {

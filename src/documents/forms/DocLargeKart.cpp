@@ -253,6 +253,11 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
         if (CompleteDocument) CompleteDocument();
     });
     itemSaveDoc->setName("itemSaveDoc");
+    itemKol = ppp->add("Кол-во", vk::Return, [this](Component*) { itemKolClick(); });
+    itemKol->setName("itemKol");
+    itemKolForKKm = ppp->add("Ввод количества на последнюю введенную строку", vk::F8,
+                             [this](Component*) { itemKolForKKmClick(); });
+    itemKolForKKm->setName("itemKolForKKm");
     itemKolAll = ppp->add("Авто-списание количества", 0, [this](Component*) { itemKolAllClick(); });
     itemKolAll->setName("itemKolAll");
     grdLAbel->setPopupMenu(ppp);
@@ -347,6 +352,10 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
     PriceKindChanged = O.PriceKindChanged;
+    NextDocument = O.NextDocument;
+    EditRow = O.EditRow;
+    TempUser = O.TempUser;
+    OpenDrawer = O.OpenDrawer;
     IsRowsChanged = false;
     setCaption(O.Caption);
     IdCurrencyDoc = O.IdCurrencyDoc;
@@ -491,6 +500,9 @@ void TfrmDocLargeKart::FormShow() {
     if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
     LoadItogPanelLayout();
     CheckUserRights();
+    ShowNavigator();
+    ShowGroupButtons();
+    ShowDeskItems();
     RefreshFormCaption();
 }
 
@@ -901,6 +913,7 @@ bool TfrmDocLargeKart::CompleteQuickDocument() {
     }
     DocMove.KKM_PayList = PayListOfMove;
     DocMove.PayListChosen = false;
+    if (completed) StartNextDocument();
     return completed;
 }
 

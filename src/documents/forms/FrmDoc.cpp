@@ -18,6 +18,7 @@
 #include "documents/DocRowCalc.h"
 #include "documents/DocRowModel.h"
 #include "costing/ModelCalc.h"
+#include "core/data/ModifySettingU.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
@@ -235,6 +236,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKart->setName("itemLargeKart");
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
+    makeOrderItems();
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
     makePages();
 }
@@ -734,6 +736,7 @@ void TfrmDoc::showPlugInItems() {
     itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
+    showOrderItems();
 }
 
 bool TfrmDoc::itemBackClick() {
@@ -1047,25 +1050,6 @@ bool TfrmDoc::BtnOkClick() {
     setModalResult(mr::Ok);
     if (AfterSave) AfterSave(saveMode, false);
     return true;
-}
-
-void TfrmDoc::itemPacketVvodClick(bool ReturnEntry) {
-    QuickEntry = true;
-    PacketSavedCount = 0;
-    const std::string entry = ReturnEntry ? "Пакетный ввод документа возврата" : "Пакетный ввод";
-    try {
-        while (true) {
-            InitData();
-            setCaption(entry + ": " + caption());
-            if (ShowDoc() != mr::Ok) break;
-            ++PacketSavedCount;
-            if (!PrepareNextDoc || !PrepareNextDoc()) break;
-        }
-    } catch (...) {
-        QuickEntry = false;
-        throw;
-    }
-    QuickEntry = false;
 }
 
 namespace {
@@ -1685,37 +1669,6 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
     return saved;
 }
 
-namespace {
-
-// A new header of the kind in the packet entry's query: drawn id, locked,
-// appended with the kind's defaults. False (told) when the id is taken or
-// the lock cannot be had.
-bool appendPacketHeader(TShop& Shop, TcsQuery& Header, const Moves& Move, int& LockedId) {
-    const int id = Shop.GenId->NextId("Main");
-    Header.close();
-    Header.ParamByName("IdDoc")->set(id);
-    Header.open();
-    if (id <= 0 || !Header.isEmpty()) {
-        ShowInfo("Внимание !!! Серьезная ошибка при получении уникального ID для таблицы 'Main' ID = " +
-                 std::to_string(id) + " Обратитесь к программисту !!!");
-        return false;
-    }
-    if (!Shop.LockDoc("Main", id, true, 0)) return false;
-    LockedId = id;
-    Header.append();
-    NullNumericFieldsToZero(Header);
-    ClearEmptyStringFields(Header);
-    Header["Id"].setAsInteger(id);
-    SetFieldFromVariant(Header["DateDoc"], Variant(TDateTime::today()));
-    Header["IdMoves"].setAsInteger(Move.Id);
-    Header["IsInvoice"].setAsInteger(Move.IsInvoice ? 1 : 0);
-    if (Move.TypeMove == "+") Header["IdType1"].setAsInteger(Move.IdTypeSection);
-    else if (Move.TypeMove == "-") Header["IdType2"].setAsInteger(Move.IdTypeSection);
-    return true;
-}
-
-} // namespace
-
 void NewDocByPacketInput(TShop& Shop, int IdMoves) {
     Moves move;
     Shop.ReadMoves(IdMoves, move);
@@ -1730,11 +1683,12 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
     if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovesPayKind(move);
     Shops group;
     Shop.ReadShops(move.IdShop, group);
-    TcsQuery header;
-    header.SetDatabaseName(MainConnectionName);
-    header.SetSqlText("SELECT * FROM Main WHERE Id = :IdDoc");
-    header.MainTableName = "Main";
-    // The lock of the document being entered, released on every path.
+
+    TfrmDoc* f = SharedDocForm();
+    // The document being entered and the one completed before it (the card
+    // leaves its rows table only after the next one is ready). The lock of
+    // the document being entered is released on every path.
+    std::unique_ptr<TcsDocument> work, previous;
     struct LockGuard {
         TShop& shop;
         int id = 0;
@@ -1746,38 +1700,79 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
             try {
                 release();
             } catch (...) {
-                // The lock dies with the attachment at worst.
+                LogSwallowedError("NewDocByPacketInput: the unlock of a document");
             }
         }
     } lock{Shop};
-    if (!appendPacketHeader(Shop, header, move, lock.id)) return;
-
-    TfrmDoc* f = SharedDocForm();
-    f->AfterSave = nullptr;
-    f->IdReestr = move.IdRights;
-    f->ShowSums = true;
-    f->Oper = oper;
-    f->Shop = group;
-    f->IdMoves = move.Id;
-    f->Move = move;
-    f->DocState = dsNew;
-    f->IdDocSource = -1;
-    f->cmbVid_doc->setEnabled(false);
-    f->datMain.setDataSet(&header);
-    f->PrepareNextDoc = [&] {
-        // The saved document is done with; the next one is new.
-        lock.release();
-        return appendPacketHeader(Shop, header, move, lock.id);
+    auto newDocument = [&]() -> bool {
+        auto next = std::make_unique<TcsDocument>(Shop);
+        next->DoShowMessage = false;
+        if (!next->NewMovesDocument(move.Id)) {
+            ShowDocumentNotOpened(*next);
+            return false;
+        }
+        next->Note = "Новый документ";
+        next->Moves = move;
+        if (!Shop.LockDoc("Main", next->IdDocument, true, 0)) return false;
+        lock.id = next->IdDocument;
+        previous = std::move(work);
+        work = std::move(next);
+        f->AfterSave = nullptr;
+        f->IsCashMode = false;
+        f->IdReestr = move.IdRights;
+        f->ShowSums = true;
+        f->Oper = oper;
+        f->Shop = group;
+        f->IdMoves = move.Id;
+        f->Move = move;
+        f->DocState = dsNew;
+        f->IdDocSource = -1;
+        f->cmbVid_doc->setEnabled(false);
+        f->Document = work.get();
+        f->datMain.setDataSet(work->Header());
+        f->InitData();
+        // The form is never shown: the save of the last document is no
+        // answer of it.
+        f->setModalResult(mr::None);
+        return true;
     };
-    try {
-        f->itemPacketVvodClick(move.BackOnlyByDoc);
-    } catch (...) {
+    const Watch<TfrmDoc> alive(f);
+    auto closeForm = [&] {
         f->PrepareNextDoc = nullptr;
+        if (!alive) return;
         f->FormClose();
+        FreeSharedDocForm();
+    };
+    f->PacketSavedCount = 0;
+    try {
+        if (!newDocument()) {
+            closeForm();
+            return;
+        }
+        f->PrepareNextDoc = [&]() -> bool {
+            // The completed document is done with: its form state, its lock,
+            // then the processing after a save.
+            const int saved = f->SavedIdDoc;
+            f->FormClose();
+            lock.release();
+            if (saved > 0) {
+                TcsQuery header;
+                header.SetDatabaseName(MainConnectionName);
+                header.SetSqlText("SELECT * FROM Main WHERE Id = :Id");
+                header.ParamByName("Id")->set(saved);
+                header.open();
+                if (!header.isEmpty()) ShopDocOf(Shop).AfterSave(header, dsNew, move, oper);
+            }
+            return newDocument();
+        };
+        // The documents are entered in the goods-selection card; the form
+        // stays hidden.
+        f->itemLargeKartClick(move.BackOnlyByDoc);
+    } catch (...) {
+        closeForm();
         throw;
     }
-    f->PrepareNextDoc = nullptr;
-    f->FormClose();
+    closeForm();
 }
 
 // ---------------------------------------------------------------------------

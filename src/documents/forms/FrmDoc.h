@@ -39,6 +39,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ class TFormLayout;
 class TfrmMovesKart;
 class TfrmImage;
 class TfrmIncludes;
+class TfrmDocLargeKart;
 namespace qx::db {
 class DataSet;
 class LocalTable;
@@ -365,15 +367,25 @@ public:
     void RoundDocSumOnSave();
 
     // ---- packet (quick) entry --------------------------------------------------------------
-    // New documents of the prepared kind one after another: each OK saves
-    // the one shown and PrepareNextDoc puts the next new header into
-    // datMain; the entry ends when the user cancels (or PrepareNextDoc
-    // gives false). ReturnEntry is the entry of returns.
-    void itemPacketVvodClick(bool ReturnEntry);
+    // Set by an entry of documents one after another (a menu section of a
+    // kind): after a completed document it finishes that one (lock, after-
+    // save processing) and puts the next new document into the form; false
+    // when there is none. Empty: a completed document ends the entry.
     std::function<bool()> PrepareNextDoc;
-    bool QuickEntry = false;
-    // Documents the last packet entry saved.
+    // Documents completed from the goods-selection card since the entry began.
     int PacketSavedCount = 0;
+    // The card's completion of a quick-input document: rows united when the
+    // kind asks, the script before payment (KKMAskChange_IsError 1 stops),
+    // the card's totals and kind taken over, today's date under
+    // DateDocQuickInterface, the save, and the next new document when the
+    // entry prepares one. True when the document was saved; a refusal keeps
+    // the rows and the card as they were.
+    bool CompleteFromLargeKart(TfrmDocLargeKart& Card);
+    // The next document the completion prepared (none: the entry ends).
+    bool NextDocPrepared = false;
+    // Entering the rows page of a kind with ISAUTOPACKETVVOD starts packet
+    // input as the form's show does for BEGINNEWDOCFROMPI.
+    void pgRowEnter();
     // The rows popup's "Пакетный ввод" (and "... документа возврата"): the
     // goods-selection card over the document's rows; false when the rows
     // cannot be changed.
@@ -384,6 +396,10 @@ public:
     // the goods groups of the allowed categories under that filter.
     TLargeKartGoodsFilter PacketInputGoodsFilter();
     std::vector<std::string> PacketInputGroups(const std::string& CategoryList, const TSqlCondition& GoodsFilter);
+    // The goods categories the document allows (catalogues kept by section
+    // category only): the section's, narrowed to the counterparty's, else
+    // the shop group's.
+    std::string PacketInputCategoryList();
     // The form's show for kinds with BEGINNEWDOCFROMPI: packet input at once
     // on a new document (errors are logged, never shown).
     void BeginNewDocFRomPI();
@@ -823,7 +839,30 @@ public:
     void itemKartByCellOutClick();
     qx::ui::MenuItem* itemKartByCellOut = nullptr;
 
+    // ---- orders ---------------------------------------------------------------------------
+    // "Отрузка по заказу": an open order of the same two sides is chosen and
+    // its rows still to ship become rows of this document (see ShipOrder).
+    bool itemOutByInvoiceClick();
+    // The rows of order IdOrder: per order row the rest (ordered less
+    // shipped, non-actual, taken in this run for the same goods item and
+    // reserved by open documents), limited by the free stock where red stock
+    // is forbidden; each new row linked to its order row and reserved. All
+    // rows and reservations or none; false when nothing was added.
+    bool ShipOrder(int IdOrder);
+    // "Снятие актуальности заказа" for the current order row (right 23 of
+    // the register): in editing the row and its reservation change; in
+    // viewing a saved order the header, the row, the stock reserve and the
+    // reservations change at once under the document's lock.
+    bool itemInvoiceNoActualClick();
+    // "К отгрузке": the rows that still have something to ship only.
+    void btnShowKolForShipClick();
+    qx::ui::MenuItem* itemOutByInvoice = nullptr;
+    qx::ui::MenuItem* itemInvoiceNoActual = nullptr;
+    qx::ui::MenuItem* btnShowKolForShip = nullptr;
+
 private:
+    void makeOrderItems();
+    void showOrderItems();
     void showHeaderTexts();
     void showPlugInItems();
     // Puts the header, rows and costs on their pages (the constructor's last step).
@@ -847,6 +886,9 @@ private:
     bool storeCosts(std::string& Error);
     bool sidePanelsRestored_ = false;
     bool headerLeaveChecked_ = false;
+    // The automatic start of packet input on a new document (errors logged
+    // under Where).
+    void autoPacketInput(const char* Where);
     // The corresponding object of the header (the side that is not the own
     // object's).
     int corrOperType() const;
@@ -1014,6 +1056,42 @@ struct TPacketInputCase {
     std::string SectionCodeDefault;
 };
 std::string PacketInputRefusal(const TPacketInputCase& Case);
+
+// What one order row gives a shipment: its rest (Kol - KolInvoiceOut -
+// KolNoActual) less what this run took for the same goods item and what
+// open documents reserve against it, at most the free stock when that
+// limits (FreeKol below 0: no limit); 0 when not above 0.0001.
+struct TOrderShipCase {
+    double Kol = 0, KolInvoiceOut = 0, KolNoActual = 0, Taken = 0, Reserved = 0;
+    double FreeKol = -1;
+};
+double OrderShipKol(const TOrderShipCase& Case);
+
+// The second price of a shipped row when the order row has none, by the
+// kind's TypeCena2New: 1 the last purchase price, 3 the kind's price column,
+// 4 the counterparty's price column (none without one), 5 the accounting
+// price held inside the goods item's markup corridor (Nacenka1..Nacenka2,
+// else Nacenka), anything else the accounting price; Round is the kind's
+// second-price rounding.
+struct TOrderSecondPriceCase {
+    int TypeCena2 = 0;
+    double Cena = 0, LastCenaP = 0, CenaPriceKind = 0, CenaPriceKontr = 0, CenaR = 0;
+    bool KontrHasPrice = false;
+    double Nacenka = 0, Nacenka1 = 0, Nacenka2 = 0;
+};
+std::optional<double> OrderShipSecondPrice(const TOrderSecondPriceCase& Case, const std::function<double(double)>& Round);
+
+// The actuality dialog's check: the reserve left (ordered - shipped -
+// non-actual) must not be negative.
+bool InvoiceNoActualAccepted(double Ordered, double Shipped, double NoActual);
+
+// The document's goods categories as a comma list, each id followed by ",":
+// the section's ids (";" counts as ",") that the counterparty's list also
+// holds when it has one; none: the shop group's list as it stands. The
+// goods-selection card's condition on them (integers only), "" for none.
+std::string DocGoodsCategoryList(const std::string& SectionCategories, const std::string& CounterpartCategories,
+                                 const std::string& GroupCategories);
+std::string DocGoodsCategoryWhere(const std::string& CategoryList);
 
 // Whether a new document starts packet input by itself when its form shows
 // (kinds with BEGINNEWDOCFROMPI): the return variant for a kind that takes

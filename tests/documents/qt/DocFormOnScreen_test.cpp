@@ -260,6 +260,46 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
 }
 
+TEST_F(DocFormOnScreen, EnterInTheGoodsCardTakesTheQuantityTypedInTheRowCard) {
+    exec("UPDATE Moves SET CorrOper = '2' WHERE Id = 15");
+    exec("UPDATE Type_oper SET Status = 0");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    bool rowKartShown = false;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocLargeKart*>(app().findForm("frmDocLargeKart"));
+            ASSERT_NE(card, nullptr);
+            app().post([&] {
+                auto* rowKart = dynamic_cast<TfrmDocRowKart*>(app().findForm("frmDocRowKart"));
+                ASSERT_NE(rowKart, nullptr);
+                rowKartShown = rowKart->visible();
+                // The quantity typed over the old one, key by key.
+                rowKart->edtKol->setFocus();
+                std::vector<test::KeyStroke> keys = {test::stroke(Qt::Key_End, vk::End)};
+                for (int i = 0; i < 12; ++i) keys.push_back(test::stroke(Qt::Key_Backspace, vk::Back));
+                for (const test::KeyStroke& k : test::typed(QString::fromUtf8("7"))) keys.push_back(k);
+                test::strokeOnScreen(*presenter, *rowKart, keys);
+                qobject_cast<QPushButton*>(presenter->widgetOf(*rowKart->BtnOk1))->click();
+            });
+            card->grdLAbel->setFocus();
+            test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Return, vk::Return)});
+            test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Escape, vk::Escape)});
+        });
+        form->itemLargeKart->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    OpenDoc(*shop, 1, false);
+    FreeSharedLargeKart();
+    EXPECT_TRUE(rowKartShown);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT CAST(Kol AS INTEGER) FROM Doc WHERE IdDoc = 1").asInt64(), 7);
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
+}
+
 TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
     exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1, CenaRound = 2 WHERE Id = 15");
     exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
