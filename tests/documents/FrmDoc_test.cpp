@@ -1530,6 +1530,8 @@ TEST_F(FrmDocTest, OnlyTheNavigatorsEditLetsTheRowTakeAnotherGoodsItem) {
     }).result(mr::Cancel);
     OpenDoc(*shop, 7, false);
     EXPECT_EQ(goodsEnabled, (std::vector<bool>{false, true, false}));
+}
+
 // A receipt document left without saving: its unfinished receipt is
 // cancelled on the register when the form closes.
 TEST_F(FrmDocTest, TheUnfinishedReceiptOfAnUnsavedDocumentIsCancelledOnClosing) {

@@ -507,13 +507,9 @@ public:
     bool itemOpenBoxClick();
     std::function<bool()> OpenDrawer;
     qx::ui::MenuItem* itemOpenBox = nullptr;
-    // The "Дефицит" panel: goods asked for but missing written to
-    // LabelDeficiency (goods by code or a free name, quantity, unit).
-    qx::ui::Panel* DockPanelDef = nullptr;
-    qx::ui::Edit* pcDefLabel = nullptr;
-    qx::ui::NumberEdit* edtDefKol = nullptr;
-    qx::ui::ComboBox* cmbDefEd = nullptr;
-    qx::ui::Button* btnSave = nullptr;
+    // "Сохранить" of the "Дефицит" panel: the goods asked for but missing
+    // written to LabelDeficiency (a goods item of the catalogue or a free
+    // name, quantity, unit).
     bool btnSaveClick();
     // Makes the items and panels above on first show and shows them as the
     // opener allows.

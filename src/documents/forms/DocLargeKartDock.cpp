@@ -58,6 +58,7 @@ void TfrmDocLargeKart::MakeDockPanels() {
     btnSave = DockPanelDef->add<Button>("btnSave");
     btnSave->setCaption("Сохранить");
     btnSave->setBounds(216, 30, 90, 23);
+    btnSave->OnClick = [this](Component*) { btnSaveClick(); };
     btnMoves->OnClick = [this](Component*) { btnMovesClick(); };
     btnImage->OnClick = [this](Component*) { btnImageClick(); };
     btnDEFICIENCY->OnClick = [this](Component*) { btnDEFICIENCYClick(); };

@@ -9,6 +9,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "costing/ModelCalc.h"
 #include "documents/DocRowCalc.h"
 #include "documents/DocRowModel.h"
 #include "documents/ShopDoc.h"

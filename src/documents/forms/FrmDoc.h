@@ -303,8 +303,6 @@ public:
     qx::ui::Label* lblPost = nullptr;
     qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;
-    // The rows' navigator (insert, copy, edit, delete, refresh).
-    TDBNavigator1* DBNavigator11 = nullptr;
     qx::ui::MenuItem* itemCopyRow = nullptr;
     qx::ui::MenuItem* itemIns = nullptr;
     qx::ui::MenuItem* itemSelectAll = nullptr;
@@ -383,9 +381,6 @@ public:
     bool CompleteFromLargeKart(TfrmDocLargeKart& Card);
     // The next document the completion prepared (none: the entry ends).
     bool NextDocPrepared = false;
-    // Entering the rows page of a kind with ISAUTOPACKETVVOD starts packet
-    // input as the form's show does for BEGINNEWDOCFROMPI.
-    void pgRowEnter();
     // The rows popup's "Пакетный ввод" (and "... документа возврата"): the
     // goods-selection card over the document's rows; false when the rows
     // cannot be changed.
@@ -888,7 +883,8 @@ private:
     bool headerLeaveChecked_ = false;
     // The automatic start of packet input on a new document (errors logged
     // under Where).
-    void autoPacketInput(const char* Where);
+    // True when packet input was started.
+    bool autoPacketInput(const char* Where);
     // The corresponding object of the header (the side that is not the own
     // object's).
     int corrOperType() const;

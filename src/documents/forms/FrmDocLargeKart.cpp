@@ -485,12 +485,7 @@ void TfrmDoc::BeginNewDocFRomPI() {
     autoPacketInput("TfrmDoc.BeginNewDocFRomPI");
 }
 
-void TfrmDoc::pgRowEnter() {
-    if (!Move.IsAutoPacketVvod) return;
-    autoPacketInput("TfrmDoc.pgRowEnter");
-}
-
-void TfrmDoc::autoPacketInput(const char* Where) {
+bool TfrmDoc::autoPacketInput(const char* Where) {
     try {
         qx::db::DataSet* h = datMain.dataSet();
         qx::db::LocalTable* rows = Document ? Document->LocalTable() : nullptr;
@@ -504,12 +499,13 @@ void TfrmDoc::autoPacketInput(const char* Where) {
         c.SectionChosen = h && h->active() && qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") > 0;
         c.BackOnlyByDoc = Move.BackOnlyByDoc;
         switch (PacketInputAutoStart(c)) {
-        case TPacketInputAutoStart::Return: itemLargeKartClick(true); break;
-        case TPacketInputAutoStart::Plain: itemLargeKartClick(false, true); break;
+        case TPacketInputAutoStart::Return: itemLargeKartClick(true); return true;
+        case TPacketInputAutoStart::Plain: itemLargeKartClick(false, true); return true;
         case TPacketInputAutoStart::None: break;
         }
     } catch (const std::exception& e) {
         // The form stays as it is; the user starts packet input by hand.
         LogSwallowedError(std::string(Where) + ": " + e.what());
     }
+    return false;
 }

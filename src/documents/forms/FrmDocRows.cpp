@@ -91,19 +91,7 @@ void TfrmDoc::addRowCommandItems() {
         item("Показать цену последнего прихода", "itemShowLastCena_P", [this] { itemShowLastCena_PClick(); });
     // The rows' navigator: movement, and insert, copy, edit, delete and
     // refresh through the row commands (their refusals and the row card).
-    DBNavigator11 = add<TDBNavigator1>("DBNavigator11");
-    DBNavigator11->setAlign(qx::ui::Align::Top);
-    DBNavigator11->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                                     NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                                     NavBit(nbRefresh1));
-    DBNavigator11->DontLookCanModify = true;
-    DBNavigator11->ConfirmDelete = false;
-    DBNavigator11->SetDataSource(&rowsSource_);
-    DBNavigator11->OnBtnInsert = [this](Component*) { InsertRowClick(); };
-    DBNavigator11->OnBtnCopy = [this](Component*) { CopyRowClick(); };
-    DBNavigator11->OnBtnEdit = [this](Component*) { EditRowClick(); };
-    DBNavigator11->OnBtnDelete = [this](Component*) { itemDelRowClick(); };
-    DBNavigator11->OnBtnRefresh = [this](Component*) { refreshRows(); };
+    // (The navigator itself is made with the rows page, makeRowsNavigator.)
     pnlLastCena_P = add<qx::ui::Panel>("pnlLastCena_P");
     pnlLastCena_P->setAlign(qx::ui::Align::Bottom);
     pnlLastCena_P->setBounds(0, 0, 600, 44);
@@ -253,26 +241,9 @@ void TfrmDoc::pgRowEnter() {
         }
     }
     if (!Move.IsAutoPacketVvod || !Document || autoPacketInputDoc_ == Document) return;
-    // Failures leave the user on the rows to start it by hand.
-    try {
-        qx::db::DataSet* h = datMain.dataSet();
-        qx::db::LocalTable* rows = Document ? Document->LocalTable() : nullptr;
-        TPacketInputAutoCase c;
-        c.OkEnabled = BtnOk1->enabled();
-        c.PlainEnabled = itemLargeKart->enabled();
-        c.ReturnEnabled = itemLargeKartBack->visible() && itemLargeKartBack->enabled();
-        c.NewDocument = DocState == dsNew;
-        c.RowsOpen = rows && rows->active();
-        c.HasRows = c.RowsOpen && !rows->isEmpty();
-        c.SectionChosen = h && h->active() && qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") > 0;
-        c.BackOnlyByDoc = Move.BackOnlyByDoc;
-        const TPacketInputAutoStart start = PacketInputAutoStart(c);
-        if (start != TPacketInputAutoStart::None) autoPacketInputDoc_ = Document;
-        if (start == TPacketInputAutoStart::Return) itemLargeKartClick(true);
-        else if (start == TPacketInputAutoStart::Plain) itemLargeKartClick(false, true);
-    } catch (const std::exception& e) {
-        LogSwallowedError(std::string("TfrmDoc.pgRowEnter: ") + e.what());
-    }
+    // Failures leave the user on the rows to start it by hand; started
+    // once per document.
+    if (autoPacketInput("TfrmDoc.pgRowEnter")) autoPacketInputDoc_ = Document;
 }
 
 bool TfrmDoc::editRowInCard(bool GoodsEnabled) {
