@@ -302,8 +302,9 @@ TEST_F(DocHeaderEditsTest, EnteringTheFieldsBoxWritesTheHeaderAndRunsItsActivate
         ASSERT_NE(f.boxReestrFields, nullptr);
         auto* e = dynamic_cast<Control*>(f.boxReestrFields->findComponent("E_HDRNOTE"));
         ASSERT_NE(e, nullptr);
-        f.setActiveControl(f.edNDoc);
-        f.setActiveControl(e);
+        // An edited document opens on its rows: the header page comes first.
+        ASSERT_TRUE(f.FocusControl(f.edNDoc));
+        ASSERT_TRUE(f.FocusControl(e));
         entered = ReportVariables().Get("BOXENTERED").toString();
         code = ReportVariables().Get("CodeSpr1").toString();
         f.DocDiscountId = 4;

@@ -127,7 +127,11 @@ void TfrmDoc::makePages() {
         if (ActivePage == dpHeader) HeaderPageEnter();
         RefreshForm();
     };
-    OnActiveControlChange = [this](Component*) { RefreshForm(); };
+    // (The header's own handler, for its additional-fields box, runs first.)
+    OnActiveControlChange = [this, earlier = OnActiveControlChange](Component* Active) {
+        if (earlier) earlier(Active);
+        RefreshForm();
+    };
     // The keys of the control the form opens on.
     NotifyEvent shown = OnShow;
     OnShow = [this, shown](Component* Sender) {

@@ -115,9 +115,10 @@ TEST_F(DocFormOnScreen, APaymentTermTypedOnScreenIsWrittenByOk) {
     app().post([&] {
         auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
         ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(form->edtSrokOpl->visible());
+        // An edited document opens on its rows: focusing the term shows the
+        // header page.
+        ASSERT_TRUE(form->FocusControl(form->edtSrokOpl));
         ASSERT_NE(presenter->widgetOf(*form->edtSrokOpl), nullptr);
-        form->edtSrokOpl->setFocus();
         form->edtSrokOpl->setText("");
         // Typed key by key, as a person does.
         test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("20.03.2024")));
