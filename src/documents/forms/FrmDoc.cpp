@@ -457,6 +457,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
         readTotals(t);
+        readOwnRowsExtras();
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
@@ -479,6 +480,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     rowsSource_.setDataSet(rows_.get());
     LoadGridSetting();
     readTotals(*rows_);
+    readViewRowNumbers(*rows_);
     showHeaderTexts();
     showPlugInItems();
     showPriceGroupItems();
@@ -551,6 +553,7 @@ void TfrmDoc::RefreshRows(bool KeepPosition) {
         // The totals keep what was counted.
         ShowError(std::string("Процедура обновления строк документа \r") + e.what());
     }
+    addCostsToTotals();
     t->setIndexFieldNames(index);
     RefreshSumma();
     if (KeepPosition && keep > 0) t->locate("IdRow", qx::db::Value(keep));

@@ -1031,6 +1031,30 @@ private:
     // At closing an editing form: a saved draft of a kind that keeps
     // reservations rebuilds them from its rows; the open ones go.
     void closeReservations();
+    // ---- beside the rows of the working copy (DocFormRead.cpp) -----------------------------
+public:
+    // The batch lines of the own rows ("IDROWDOC_<row>=...") read at the
+    // opening and handed to the save.
+    std::vector<std::string> DocBatchLines;
+    // A viewed document's rows: "<Doc.Id>=<row number>" each.
+    std::vector<std::string> ViewRowNumbers;
+    // The local table of the document's costs (none unless the kind keeps
+    // costs) and its name.
+    std::string CostsTableName;
+    qx::db::LocalTable* CostsTable() const { return costs_.get(); }
+
+private:
+    std::unique_ptr<qx::db::LocalTable> costs_;
+    // After the rows were read into the working copy: the own rows'
+    // reservations (open again, or rebuilt), the costs, the batch lines.
+    void readOwnRowsExtras();
+    // The stored costs of document Source into the costs table (their own
+    // ids for the open document, new ones for a copy); UseZatrat 1 adds
+    // them to the document's sum.
+    void readCosts(int Source, bool Own);
+    void addCostsToTotals();
+    void dropCosts();
+    void readViewRowNumbers(qx::db::DataSet& Rows);
     // At closing: the unfinished receipt of an unsaved receipt document is
     // cancelled on the register; the scanner's port is opened again where
     // the settings close it.
