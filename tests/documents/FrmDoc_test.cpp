@@ -1516,4 +1516,36 @@ TEST_F(FrmDocTest, OnlyTheNavigatorsEditLetsTheRowTakeAnotherGoodsItem) {
     EXPECT_EQ(goodsEnabled, (std::vector<bool>{false, true, false}));
 }
 
+// Goods categories by section: the section's "1;2; 5" and the buyer's
+// "2,5,7" allow 2 and 5, and the row card's goods panel takes them.
+TEST_F(FrmDocTest, TheSectionsAndTheCounterpartysCategoriesLimitTheGoodsOfTheRowCard) {
+    exec("UPDATE CommonSpr SET LabelCategories = '1;2; 5' WHERE Id = 10");
+    exec("UPDATE CommonSpr SET LabelCategories = '2,5,7' WHERE Id = 30");
+    exec("UPDATE Shops SET LabelCategories = '9' WHERE Id = 1");
+    shop->UseCategoryBySection = true;
+    draft(7, 4, {{100, 2, 10}});
+    std::string list, where, cardList, shopOnly;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            cardList = dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->Categories();
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+        list = f.CategoryList;
+        where = f.CategoryWhere;
+        // Categories with nothing in common fall back to the shop group's.
+        exec("UPDATE CommonSpr SET LabelCategories = '7' WHERE Id = 30");
+        f.InitSQLWhereLabelCategories();
+        shopOnly = f.CategoryList;
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseCategoryBySection = false;
+    exec("UPDATE CommonSpr SET LabelCategories = NULL");
+    exec("UPDATE Shops SET LabelCategories = NULL WHERE Id = 1");
+    EXPECT_EQ(list, "2,5,");
+    EXPECT_EQ(where, "(Label.IdCategory = 2 OR Label.IdCategory = 5)");
+    EXPECT_EQ(cardList, "2,5,");
+    EXPECT_EQ(shopOnly, "9,");
+}
+
 }  // namespace

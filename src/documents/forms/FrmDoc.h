@@ -97,8 +97,13 @@ public:
     int IdReestr = 0;
     int GoodsRightsId = 0;
     // The goods categories the document allows, each followed by ","
-    // (empty: all), as InitSQLWhereLabelCategories last built them.
+    // (empty: all), and the condition on "Label.IdCategory" for them, as
+    // InitSQLWhereLabelCategories last built them.
     std::string CategoryList;
+    std::string CategoryWhere;
+    // Rebuilds both from the section's, the counterparty's and the shop
+    // group's goods categories (НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК/UseCategoryBySection).
+    void InitSQLWhereLabelCategories();
     bool ShowBudget = false;
     // The mode: 0 view, 1 new, 2 edit, 3 copy, 4 header only (TDocFormMode).
     int DocState = 0;

@@ -230,6 +230,10 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
     o.DeletedRowIds = &DeletedRowIds;
+    // The goods categories the document allows.
+    InitSQLWhereLabelCategories();
+    o.CategoryList = CategoryList;
+    o.CategoryWhere = CategoryWhere;
     const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
     o.GoodsFilter = TSqlCondition{filter.Text, filter.Params};
     if (Move.DocLargeKartGroupPanel >= 1 && Move.DocLargeKartGroupPanel <= 3)

@@ -31,6 +31,8 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "platform/ui/DisplayControls.h"
 #include "core/data/SelectRows.h"
 #include "goods/ShopLabel.h"
+#include "goods/ShopSprPanelCode.h"
+#include "ui/grids/csPanelCode.h"
 #include "references/csCurrency.h"
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
@@ -201,8 +203,41 @@ bool TfrmDoc::newRowInCard(bool Copy) {
     }
 }
 
+void TfrmDoc::InitSQLWhereLabelCategories() {
+    CategoryList.clear();
+    CategoryWhere.clear();
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->UseCategoryBySection) return;
+    const auto labelCategories = [shop](int Id) {
+        const qx::db::Value v = SelectOneValue(shop->DatabaseName(), "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(Id)}});
+        return v.isNull() ? std::string() : Trim(v.asString());
+    };
+    std::string section;
+    const int idSection = pnlAnalit ? pnlAnalit->IdValue() : 0;
+    if (Oper.Type_Spr > 0 && idSection > 0) {
+        section = labelCategories(idSection);
+    } else if (Oper.Type_Spr <= 0 && Oper.Has_row == 2) {
+        // Rows of services: every service category.
+        const TSelectedRows services =
+            SelectRows(shop->DatabaseName(), "SELECT Id FROM LabelCategory WHERE IsService = 1", {});
+        for (const auto& r : services.Rows) section += "," + r[0].asString();
+    }
+    std::string counterparty;
+    if (pnlKontrAgent && pnlKontrAgent->visible() && pnlKontrAgent->IdValue() > 0)
+        counterparty = labelCategories(pnlKontrAgent->IdValue());
+    CategoryList = AllowedLabelCategories(section, counterparty, Shop.LabelCategories);
+    if (CategoryList.empty()) CategoryList = AllowedLabelCategories(Shop.LabelCategories, "", "");
+    // The list holds whole ids only, so the condition can carry them as
+    // numbers.
+    for (const std::string& id : SplitText(CategoryList, ','))
+        if (!Trim(id).empty()) CategoryWhere += (CategoryWhere.empty() ? "" : " OR ") + std::string("Label.IdCategory = ") + Trim(id);
+    if (!CategoryWhere.empty()) CategoryWhere = "(" + CategoryWhere + ")";
+}
+
 TDocRowKartOpening TfrmDoc::rowCardOpening() {
     TDocRowKartOpening o = DocRowKartOpeningOf(*this);
+    InitSQLWhereLabelCategories();
     o.CategoryList = CategoryList;
     o.LetDocChange = IsLetDocChange();
     o.CalcNDS = Move.CalcNDS;
