@@ -1548,4 +1548,65 @@ TEST_F(FrmDocTest, TheSectionsAndTheCounterpartysCategoriesLimitTheGoodsOfTheRow
     EXPECT_EQ(shopOnly, "9,");
 }
 
+// The totals under the rows follow the row card, a deletion and a merge
+// without a recount; a deleted row's places leave the local cell table.
+TEST_F(FrmDocTest, TheTotalsFollowTheRowsAndADeletedRowLeavesItsPlaces) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}, {100, 3, 10}});
+    struct Seen {
+        int count;
+        double kol;
+        std::string summa;
+    };
+    std::vector<Seen> seen;
+    int64_t placesLeft = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const auto look = [&] {
+            seen.push_back({f.State.Totals.CountRow, f.State.Totals.Kol, f.State.Totals.Summa.toString()});
+        };
+        look();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        ASSERT_FALSE(f.Document->CellTableName.empty());
+        t.locate("IdRow", qx::db::Value(72));
+        t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
+                             "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+                             "VALUES (1, 72, 101, 1, 1, 1, 1, '-')",
+                             qx::db::Params());
+        // The card raises the second row to 4.
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(4);
+            card.RefreshForm(RowKartSender::Kol);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        look();
+        answer = 1;  // "Да"
+        t.locate("IdRow", qx::db::Value(72));
+        EXPECT_TRUE(f.itemDelRowClick());
+        look();
+        placesLeft = t.database().selectValue("SELECT COUNT(*) FROM \"" + f.Document->CellTableName + "\"").asInt64();
+        // The two rows of the first item fold into one.
+        EXPECT_EQ(f.UnionRows(), 1);
+        look();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].count, 3);
+    EXPECT_EQ(seen[0].kol, 6);
+    EXPECT_EQ(seen[0].summa, "70");
+    EXPECT_EQ(seen[1].count, 3);
+    EXPECT_EQ(seen[1].kol, 9);
+    EXPECT_EQ(seen[1].summa, "130");
+    EXPECT_EQ(seen[2].count, 2);
+    EXPECT_EQ(seen[2].kol, 5);
+    EXPECT_EQ(seen[2].summa, "50");
+    EXPECT_EQ(placesLeft, 0);
+    EXPECT_EQ(seen[3].count, 1);
+    EXPECT_EQ(seen[3].kol, 5);
+    EXPECT_EQ(seen[3].summa, "50");
+}
+
 }  // namespace

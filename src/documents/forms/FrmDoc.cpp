@@ -1131,6 +1131,7 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
 void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) {
     registerCashRow(Rows, 0, true);
     if (ModelCalc) ModelCalc->DeleteRowValues(qx::db::intOf(Rows, "IdRow"));
+    rowLeaving(Rows);
 }
 
 void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) {

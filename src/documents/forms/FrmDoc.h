@@ -598,6 +598,12 @@ private:
     // be chosen there.
     bool editRowInCard(bool GoodsEnabled);
     bool rowsPageEntering_ = false;
+    // A local row is about to go (after the cash devices agreed): its part
+    // of the totals (unless the row card, which keeps them itself, deletes
+    // it) and its places in the local storage-cell table.
+    void rowLeaving(qx::db::DataSet& Rows);
+    // The row card is open on this form's rows.
+    bool rowCardOpen_ = false;
     // The document for which the kind's automatic packet input was started.
     const TcsDocument* autoPacketInputDoc_ = nullptr;
     // The delete command after its refusals and question (FrmDocRows.cpp).

@@ -190,12 +190,16 @@ bool TfrmDoc::newRowInCard(bool Copy) {
         }
         TDocRowKartOpening opening = rowCardOpening();
         opening.IsRowCopy = Copy;
+        rowCardOpen_ = true;
         const bool ok = SharedDocRowKart().Open(opening, t);
+        rowCardOpen_ = false;
         // The new id is not used again when the card was cancelled.
         if (rowsEditing(t)) t.cancel();
+        RefreshSumma();
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {
+        rowCardOpen_ = false;
         if (rowsEditing(t)) t.cancel();
         ShowError(e.what());
         showHeaderTexts();
@@ -260,6 +264,19 @@ void TfrmDoc::refreshRows() {
     showHeaderTexts();
 }
 
+void TfrmDoc::rowLeaving(qx::db::DataSet& Rows) {
+    if (!rowCardOpen_) {
+        State.Totals.AddRow(Rows, TDocTotals::Recount, -1);
+        RefreshSumma();
+    }
+    const int idRow = qx::db::intOf(Rows, "IdRow");
+    if (idRow <= 0 || !Document || Document->CellTableName.empty() || Move.IsInvoice || !Document->LocalTable()) return;
+    qx::db::Params p;
+    p.set("IdRowDoc", qx::db::Value(idRow));
+    Document->LocalTable()->database().execute(
+        "DELETE FROM \"" + Document->CellTableName + "\" WHERE IdRowDoc = :IdRowDoc", p);
+}
+
 void TfrmDoc::pgRowEnter() {
     // Packet input returning to the rows enters them again: not once more.
     if (rowsPageEntering_) return;
@@ -307,12 +324,16 @@ bool TfrmDoc::editRowInCard(bool GoodsEnabled) {
         if (!rowsEditing(t)) t.edit();
         TDocRowKartOpening opening = rowCardOpening();
         opening.GoodsPanelEnabled = GoodsEnabled;
-        // The card writes (or deletes) the row itself at OK; a row it left
-        // in edit is cancelled.
+        // The card writes (or deletes) the row itself at OK and keeps the
+        // totals with it; a row it left in edit is cancelled.
+        rowCardOpen_ = true;
         const bool ok = SharedDocRowKart().Open(opening, t);
+        rowCardOpen_ = false;
+        RefreshSumma();
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {
+        rowCardOpen_ = false;
         // The row stays as it was.
         if (rowsEditing(t)) t.cancel();
         ShowError(e.what());
@@ -465,11 +486,20 @@ int TfrmDoc::UnionRows() {
                 ++folded;
             }
             if (!t.locate("IdRow", qx::db::Value(g.IdRow))) continue;
+            // The first row's part of the totals follows its new quantity.
+            State.Totals.AddRow(t, TDocTotals::Recount, -1);
             t.edit();
             const double input = rowsNumber(t, "InputKolLarge") == 0 ? g.Kol : rowsNumber(t, "InputKol");
             t["kol"].setAsFloat(g.Kol);
             if (qx::db::Field* f = t.findField("InputKol")) f->setAsFloat(input);
-            t.post();
+            try {
+                t.post();
+            } catch (...) {
+                if (rowsEditing(t)) t.cancel();
+                State.Totals.AddRow(t, TDocTotals::Recount, 1);
+                throw;
+            }
+            State.Totals.AddRow(t, TDocTotals::Recount, 1);
             if (temp && !temp->UpdateRow(idDoc, idSection, qx::db::intOf(t, "IdLabel"), g.IdRow,
                                          static_cast<int>(rowsNumber(t, "IdLabelByBatch")), g.Kol, 1))
                 throw std::runtime_error(temp->LastError);
@@ -479,6 +509,7 @@ int TfrmDoc::UnionRows() {
         ShowError(e.what());
     }
     t.first();
+    RefreshSumma();
     showHeaderTexts();
     return folded;
 }
