@@ -1609,4 +1609,31 @@ TEST_F(FrmDocTest, TheTotalsFollowTheRowsAndADeletedRowLeavesItsPlaces) {
     EXPECT_EQ(seen[3].summa, "50");
 }
 
+// The rows sort by a column: by the goods code, then by the quantity.
+TEST_F(FrmDocTest, TheRowsSortByTheGoodsCodeOrAnotherColumn) {
+    draft(7, 4, {{101, 1, 20}, {100, 3, 10}, {101, 2, 20}});
+    std::string byCode, byKol;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // What the grid shows, top to bottom.
+        const auto order = [&f](const char* field) {
+            int col = -1;
+            for (int i = 0; i < f.grdRows->columnCount(); ++i)
+                if (UpperCaseRus(f.grdRows->column(i)->fieldName()) == UpperCaseRus(field)) col = i;
+            std::string out;
+            for (int row = 0; col >= 0 && row < f.grdRows->rowCount(); ++row)
+                out += Trim(f.grdRows->cellText(row, col)) + " ";
+            return out;
+        };
+        f.itemCodeClick();
+        byCode = order("Code");
+        EXPECT_TRUE(f.SortRowsBy("kol"));
+        byKol = order("kol");
+        EXPECT_FALSE(f.SortRowsBy("NoSuchField"));
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(byCode, "A1 B2 B2 ");
+    EXPECT_EQ(byKol, "1 2 3 ");
+}
+
 }  // namespace

@@ -235,6 +235,13 @@ public:
     // card, where another goods item may be chosen unless the goods come
     // from the contract.
     bool EditRowClick();
+    // "Сортировка": the menu of the rows' columns; the picked one sorts the
+    // rows. itemCodeClick sorts them by the goods code.
+    void itemOrderClick();
+    void itemCodeClick();
+    // Sorts the rows by a column's field; false when no column shows it.
+    bool SortRowsBy(const std::string& FieldName);
+    qx::ui::MenuItem* itemOrder = nullptr;
     // The rows are entered: the current row's panels, and the kind's
     // automatic packet input (ISAUTOPACKETVVOD) on a new document with a
     // section and no rows yet; its failures are only logged.
@@ -604,6 +611,7 @@ private:
     void rowLeaving(qx::db::DataSet& Rows);
     // The row card is open on this form's rows.
     bool rowCardOpen_ = false;
+    qx::ui::PopupMenu* sortMenu_ = nullptr;
     // The document for which the kind's automatic packet input was started.
     const TcsDocument* autoPacketInputDoc_ = nullptr;
     // The delete command after its refusals and question (FrmDocRows.cpp).

@@ -37,6 +37,8 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridSortMenu.h"
+#include "platform/os/TextCase.h"
 
 #include <stdexcept>
 
@@ -84,6 +86,8 @@ void TfrmDoc::addRowCommandItems() {
     };
     itemInsertRow = item("Новая строка", "itemInsertRow", [this] { InsertRowClick(); });
     itemCopyRow = item("Копировать строку", "itemCopyRow", [this] { CopyRowClick(); });
+    itemOrder = item("Сортировка", "itemOrder", [this] { itemOrderClick(); });
+    sortMenu_ = make<qx::ui::PopupMenu>("pmRowsSort");
     itemIns = item("Отметить строку", "itemIns", [this] { itemInsClick(); });
     itemSelectAll = item("Отметить все строки", "itemSelectAll", [this] { itemSelectAllClick(); });
     itemDeselectAll = item("Снять отметку со всех строх", "itemDeselectAll", [this] { itemDeselectAllClick(); });
@@ -263,6 +267,35 @@ void TfrmDoc::refreshRows() {
     }
     showHeaderTexts();
 }
+
+bool TfrmDoc::SortRowsBy(const std::string& FieldName) {
+    int found = -1;
+    for (int i = 0; i < grdRows->columnCount(); ++i)
+        if (qx::os::sameTextRus(grdRows->column(i)->fieldName(), FieldName) && grdRows->column(i)->field()) found = i;
+    if (found < 0) return false;
+    for (int i = 0; i < grdRows->columnCount(); ++i)
+        grdRows->column(i)->setSortOrder(i == found ? qx::ui::SortOrder::Ascending : qx::ui::SortOrder::None);
+    grdRows->applySort();
+    return true;
+}
+
+void TfrmDoc::itemOrderClick() {
+    const auto checked = [this](const std::string& field) {
+        for (int i = 0; i < grdRows->columnCount(); ++i)
+            if (grdRows->column(i)->sortOrder() != qx::ui::SortOrder::None &&
+                qx::os::sameTextRus(grdRows->column(i)->fieldName(), field))
+                return true;
+        return false;
+    };
+    const auto sortable = [](const qx::ui::GridColumn& c) { return c.visible() && c.field(); };
+    if (!TGridSortMenu::Fill(*sortMenu_, *grdRows, TGridSortMenu::Entries(*grdRows, sortable, checked),
+                             [this](const std::string& field) { SortRowsBy(field); }))
+        return;
+    const qx::ui::Rect r = grdRows->bounds();
+    sortMenu_->popup(r.left + 100, r.top + 100);
+}
+
+void TfrmDoc::itemCodeClick() { SortRowsBy("Code"); }
 
 void TfrmDoc::rowLeaving(qx::db::DataSet& Rows) {
     if (!rowCardOpen_) {
