@@ -1636,4 +1636,24 @@ TEST_F(FrmDocTest, TheRowsSortByTheGoodsCodeOrAnotherColumn) {
     EXPECT_EQ(byKol, "1 2 3 ");
 }
 
+// "Редактирование карточки товара": after the goods card the row shows the
+// goods as they are now.
+TEST_F(FrmDocTest, TheGoodsCardFromTheRowsRefreshesTheRowsGoodsColumns) {
+    draft(7, 4, {{101, 1, 20}});
+    std::string before, after;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        before = Trim(t.fieldByName("Name").asString());
+        exec("UPDATE Label SET FullName = 'Щетка зубная' WHERE Id = 101");
+        app().responder().whenShown("frmLabelKart").result(mr::Cancel);
+        EXPECT_TRUE(f.itemLabelEditClick());
+        after = Trim(t.fieldByName("Name").asString());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    exec("UPDATE Label SET FullName = 'Щетка' WHERE Id = 101");
+    EXPECT_EQ(before, "Щетка");
+    EXPECT_EQ(after, "Щетка зубная");
+}
+
 }  // namespace

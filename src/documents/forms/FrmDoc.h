@@ -242,6 +242,11 @@ public:
     // Sorts the rows by a column's field; false when no column shows it.
     bool SortRowsBy(const std::string& FieldName);
     qx::ui::MenuItem* itemOrder = nullptr;
+    // "Редактирование карточки товара": the goods card of the current row
+    // (rights code 304, the document's categories); the row then takes the
+    // goods columns as the card left them and is computed again.
+    bool itemLabelEditClick();
+    qx::ui::MenuItem* itemLabelEdit = nullptr;
     // The rows are entered: the current row's panels, and the kind's
     // automatic packet input (ISAUTOPACKETVVOD) on a new document with a
     // section and no rows yet; its failures are only logged.

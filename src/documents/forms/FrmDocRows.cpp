@@ -31,6 +31,7 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "platform/ui/DisplayControls.h"
 #include "core/data/SelectRows.h"
 #include "goods/ShopLabel.h"
+#include "documents/ShopDoc.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/csPanelCode.h"
 #include "references/csCurrency.h"
@@ -93,6 +94,7 @@ void TfrmDoc::addRowCommandItems() {
     itemDeselectAll = item("Снять отметку со всех строх", "itemDeselectAll", [this] { itemDeselectAllClick(); });
     itemDeleteAllRow =
         item("Удалить отмеченные строки в документе", "itemDeleteAllRow", [this] { itemDeleteAllRowClick(); });
+    itemLabelEdit = item("Редактирование карточки товара", "itemLabelEdit", [this] { itemLabelEditClick(); });
     itemShowLastCena_P =
         item("Показать цену последнего прихода", "itemShowLastCena_P", [this] { itemShowLastCena_PClick(); });
     // The rows' navigator: movement, and insert, copy, edit, delete and
@@ -296,6 +298,53 @@ void TfrmDoc::itemOrderClick() {
 }
 
 void TfrmDoc::itemCodeClick() { SortRowsBy("Code"); }
+
+bool TfrmDoc::itemLabelEditClick() {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop) return false;
+    std::unique_ptr<TShopLabel> own;
+    TShopLabel* goods = shop->ShopLabel;
+    if (!goods) {
+        own = std::make_unique<TShopLabel>(shop->DatabaseName());
+        goods = own.get();
+    }
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    // Viewed rows are read again after the card.
+    if (!t || !t->active()) {
+        if (!rows_ || !rows_->active() || rows_->isEmpty()) return false;
+        goods->EditCurrentLabel(*rows_, false, CategoryList, "", 304, {});
+        RefreshRows(true);
+        return true;
+    }
+    if (t->isEmpty() || qx::db::intOf(*t, "IdLabel") <= 0) return false;
+    const int idLabel = qx::db::intOf(*t, "IdLabel");
+    try {
+        if (rowsEditing(*t)) t->post();
+        goods->EditCurrentLabel(*t, false, CategoryList, "", 304, {});
+        if (!canEditRows()) return true;
+        // The row takes the goods card as it is now.
+        State.Totals.AddRow(*t, TDocTotals::Recount, -1);
+        t->edit();
+        qx::db::DataSet& item = goods->GetLabel(idLabel);
+        if (!item.isEmpty()) ShopDocOf(*shop).FillRowLabelFields(*t, &item, {}, {}, nullptr);
+        if (!Move.CalcNDS)
+            if (qx::db::Field* f = t->findField("NDS")) f->setAsFloat(0);
+        try {
+            t->post();
+        } catch (...) {
+            if (rowsEditing(*t)) t->cancel();
+            State.Totals.AddRow(*t, TDocTotals::Recount, 1);
+            throw;
+        }
+        State.Totals.AddRow(*t, TDocTotals::Recount, 1);
+    } catch (const std::exception& e) {
+        if (rowsEditing(*t)) t->cancel();
+        ShowError(e.what());
+    }
+    RefreshSumma();
+    showHeaderTexts();
+    return true;
+}
 
 void TfrmDoc::rowLeaving(qx::db::DataSet& Rows) {
     if (!rowCardOpen_) {
