@@ -1656,4 +1656,23 @@ TEST_F(FrmDocTest, TheGoodsCardFromTheRowsRefreshesTheRowsGoodsColumns) {
     EXPECT_EQ(after, "Щетка зубная");
 }
 
+// The rows show quantities without trailing zeros, sums as money (nothing
+// for 0), discounts with a percent sign; typed values stay plain.
+TEST_F(FrmDocTest, TheRowsShowQuantitiesSumsAndDiscountsInTheirFormats) {
+    draft(7, 4, {{100, 2.5, 10}});
+    exec("UPDATE Doc SET Skidka = 12.5, CenaV = 0 WHERE IdDoc = 7");
+    std::vector<std::string> shownTexts;
+    std::string typed;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (const char* name : {"kol", "summa", "CenaV", "Skidka"})
+            shownTexts.push_back(t.fieldByName(name).displayText());
+        typed = t.fieldByName("summa").text();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(shownTexts, (std::vector<std::string>{"2.5", "25.00", "", "12.5%"}));
+    EXPECT_EQ(typed, "25");
+}
+
 }  // namespace

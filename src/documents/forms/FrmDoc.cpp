@@ -427,11 +427,13 @@ void TfrmDoc::loadRows(int IdDoc) {
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);
     rows_->open();
+    rowsAfterOpen(*rows_);
     PrepareCellTable();
     if (Document && Document->LocalTable()) {
         // The rows of the working copy, edited in the grid: the quantity only.
         qx::db::LocalTable& t = *Document->LocalTable();
         if (!t.active()) t.open();
+        rowsAfterOpen(t);
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
         rowsSource_.setDataSet(&t);

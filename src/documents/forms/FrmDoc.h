@@ -614,6 +614,8 @@ private:
     // of the totals (unless the row card, which keeps them itself, deletes
     // it) and its places in the local storage-cell table.
     void rowLeaving(qx::db::DataSet& Rows);
+    // How the rows' quantities, prices and sums are shown.
+    void rowsAfterOpen(qx::db::DataSet& Rows);
     // The row card is open on this form's rows.
     bool rowCardOpen_ = false;
     qx::ui::PopupMenu* sortMenu_ = nullptr;

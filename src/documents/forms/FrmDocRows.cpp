@@ -38,6 +38,7 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
+#include "platform/value/FieldText.h"
 #include "ui/grids/GridSortMenu.h"
 #include "platform/os/TextCase.h"
 
@@ -344,6 +345,35 @@ bool TfrmDoc::itemLabelEditClick() {
     RefreshSumma();
     showHeaderTexts();
     return true;
+}
+
+void TfrmDoc::rowsAfterOpen(qx::db::DataSet& Rows) {
+    using GetText = qx::db::Field::GetTextHandler;
+    const auto onText = [&Rows](const char* name, GetText handler) {
+        if (qx::db::Field* f = Rows.findField(name)) f->setOnGetText(std::move(handler));
+    };
+    const auto format = [&Rows](const char* name, const char* pattern) {
+        if (qx::db::Field* f = Rows.findField(name)) f->setDisplayFormat(pattern);
+    };
+    // Typed values stay as they are; only what is shown is formatted.
+    const auto shown = [](std::function<std::string(double)> show) -> GetText {
+        return [show = std::move(show)](const qx::db::Field& f, bool display) {
+            if (!display) return f.asString();
+            return f.isNull() ? std::string() : show(f.asFloat());
+        };
+    };
+    const auto money = shown([](double v) { return FormatMoneyOrEmpty(Currency::fromDouble(v)); });
+    onText("Kart_koltek", shown([](double v) { return v == 0 ? std::string() : qx::db::formatNumber("0.####", v); }));
+    format("kol", "0.####");
+    for (const char* name : {"InputKol", "InputKolLarge", "kolInvoiceOut", "kolForShip", "kolNoActual"}) format(name, "#.####");
+    onText("proc_nac", shown([](double v) { return qx::db::formatNumber("#.##", v) + " %"; }));
+    for (const char* name : {"CenaPrice", "summa", "SummaNP", "cena_nac", "summa_nac", "SummaOutNP"}) onText(name, money);
+    if (Move.CenaRound < 3) onText("cena", money);
+    if (Move.CenaRound2 < 3) onText("cena_R", money);
+    for (const char* name : {"CenaV", "SummaV"})
+        onText(name, shown([](double v) { return v == 0 ? std::string() : qx::db::formatNumber("#,##0.00###", v); }));
+    for (const char* name : {"Skidka", "Nakidka"})
+        onText(name, shown([](double v) { return qx::db::formatNumber("0.##", v) + "%"; }));
 }
 
 void TfrmDoc::rowLeaving(qx::db::DataSet& Rows) {
