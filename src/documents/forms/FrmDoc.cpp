@@ -435,11 +435,13 @@ void TfrmDoc::loadRows(int IdDoc) {
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);
     rows_->open();
+    rowsAfterOpen(*rows_);
     PrepareCellTable();
     if (Document && Document->LocalTable()) {
         // The rows of the working copy, edited in the grid: the quantity only.
         qx::db::LocalTable& t = *Document->LocalTable();
         if (!t.active()) t.open();
+        rowsAfterOpen(t);
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
         rowsSource_.setDataSet(&t);
@@ -1191,6 +1193,7 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
 void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) {
     registerCashRow(Rows, 0, true);
     if (ModelCalc) ModelCalc->DeleteRowValues(qx::db::intOf(Rows, "IdRow"));
+    rowLeaving(Rows);
 }
 
 void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) {

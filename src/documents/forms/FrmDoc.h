@@ -124,8 +124,13 @@ public:
     int IdReestr = 0;
     int GoodsRightsId = 0;
     // The goods categories the document allows, each followed by ","
-    // (empty: all), as InitSQLWhereLabelCategories last built them.
+    // (empty: all), and the condition on "Label.IdCategory" for them, as
+    // InitSQLWhereLabelCategories last built them.
     std::string CategoryList;
+    std::string CategoryWhere;
+    // Rebuilds both from the section's, the counterparty's and the shop
+    // group's goods categories (НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК/UseCategoryBySection).
+    void InitSQLWhereLabelCategories();
     bool ShowBudget = false;
     // The mode: 0 view, 1 new, 2 edit, 3 copy, 4 header only (TDocFormMode).
     int DocState = 0;
@@ -257,6 +262,18 @@ public:
     // card, where another goods item may be chosen unless the goods come
     // from the contract.
     bool EditRowClick();
+    // "Сортировка": the menu of the rows' columns; the picked one sorts the
+    // rows. itemCodeClick sorts them by the goods code.
+    void itemOrderClick();
+    void itemCodeClick();
+    // Sorts the rows by a column's field; false when no column shows it.
+    bool SortRowsBy(const std::string& FieldName);
+    qx::ui::MenuItem* itemOrder = nullptr;
+    // "Редактирование карточки товара": the goods card of the current row
+    // (rights code 304, the document's categories); the row then takes the
+    // goods columns as the card left them and is computed again.
+    bool itemLabelEditClick();
+    qx::ui::MenuItem* itemLabelEdit = nullptr;
     // The rows are entered: the current row's panels, and the kind's
     // automatic packet input (ISAUTOPACKETVVOD) on a new document with a
     // section and no rows yet; its failures are only logged.
@@ -914,6 +931,15 @@ private:
     // be chosen there.
     bool editRowInCard(bool GoodsEnabled);
     bool rowsPageEntering_ = false;
+    // A local row is about to go (after the cash devices agreed): its part
+    // of the totals (unless the row card, which keeps them itself, deletes
+    // it) and its places in the local storage-cell table.
+    void rowLeaving(qx::db::DataSet& Rows);
+    // How the rows' quantities, prices and sums are shown.
+    void rowsAfterOpen(qx::db::DataSet& Rows);
+    // The row card is open on this form's rows.
+    bool rowCardOpen_ = false;
+    qx::ui::PopupMenu* sortMenu_ = nullptr;
     // The document for which the kind's automatic packet input was started.
     const TcsDocument* autoPacketInputDoc_ = nullptr;
     // The delete command after its refusals and question (FrmDocRows.cpp).
