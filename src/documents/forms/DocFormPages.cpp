@@ -142,6 +142,7 @@ void TfrmDoc::makePages() {
     for (auto [button, dock] : {std::pair{btnMoves, pnlMoves}, {btnImage, pnlImage}, {btnIncludes, pnlIncludes}}) {
         ToolButton* b = button;
         dock->OnClose = [this, b](Component*) {
+            sidePanelsTouched_ = true;
             b->setDown(false);
             ShowInfoDockPanel(b == btnMoves ? *pnlMoves : b == btnImage ? *pnlImage : *pnlIncludes, false);
             hideEmptySites({DocSiteLeft, DocSiteRight});
@@ -263,7 +264,8 @@ void TfrmDoc::restoreSidePanels() {
 }
 
 void TfrmDoc::saveSidePanels() {
-    if (!FormLayout || !sidePanelsRestored_) return;
+    // Only what the person changed is stored.
+    if (!FormLayout || !sidePanelsRestored_ || !sidePanelsTouched_) return;
     try {
         for (DockPanel* p : {pnlMoves, pnlImage, pnlIncludes}) {
             SaveFloatDockSiteLayout(*FormLayout, *p->floatSite());
@@ -286,18 +288,21 @@ void TfrmDoc::applySidePanels() {
 }
 
 void TfrmDoc::btnMovesClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlMoves, btnMoves->down());
     if (pnlMoves->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});
 }
 
 void TfrmDoc::btnImageClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlImage, btnImage->down());
     if (pnlImage->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});
 }
 
 void TfrmDoc::btnIncludesClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlIncludes, btnIncludes->down());
     if (pnlIncludes->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});

@@ -1520,6 +1520,8 @@ TfrmDoc* SharedDocForm() {
     return sharedForm;
 }
 
+TfrmDoc* SharedDocFormIfMade() { return sharedForm; }
+
 void FreeSharedDocForm() {
     if (!sharedForm) return;
     TfrmDoc* f = sharedForm;

@@ -681,6 +681,8 @@ private:
     // Inside the save: the costs into Doc_Z.
     bool storeCosts(std::string& Error);
     bool sidePanelsRestored_ = false;
+    // The person used a switch or a close box since the form was made.
+    bool sidePanelsTouched_ = false;
     bool headerLeaveChecked_ = false;
     // The corresponding object of the header (the side that is not the own
     // object's).
@@ -812,6 +814,8 @@ int DocCounterpartSide(const Moves& Move);
 // the application; FreeSharedDocForm frees it (the next user makes a new one).
 TfrmDoc* SharedDocForm();
 void FreeSharedDocForm();
+// The shared form when one is made, else none.
+TfrmDoc* SharedDocFormIfMade();
 
 // Tells why a working copy of a document could not be made; without its
 // own reason it is the local table: "Ошибка при создании временных файлов".
