@@ -5,6 +5,7 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocRowColumns.h"
@@ -51,6 +52,8 @@ void TfrmDoc::makeRowsNavigator() {
 void TfrmDoc::LockRowsNavigator() {
     if (!DBNavigator11) return;
     const bool rowsLocked = View.RowsLocked || !canEditRows();
+    itemReadFromDoc->setEnabled(!rowsLocked);
+    itemTextImport->setEnabled(!rowsLocked && View.ItemTextImportEnabled);
     DBNavigator11->Buttons(nbInsert1)->SetLocked(rowsLocked || View.NavInsertLocked);
     DBNavigator11->Buttons(nbCopy1)->SetLocked(rowsLocked || View.NavInsertLocked);
     DBNavigator11->Buttons(nbEdit1)->SetLocked(rowsLocked || View.NavEditLocked);

@@ -111,6 +111,7 @@ void TfrmDoc::makePages() {
     frmIncludesKart->setAlign(Align::Client);
     grdRows->setParent(pgRow);
     makeCostsPage();
+    makeImportItems();
     makeRowsNavigator();
 
     csStatusBar1 = add<TcsStatusBar>("csStatusBar1");

@@ -50,6 +50,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
 
 #include <algorithm>
 #include "stock/KartByCellForm.h"

@@ -588,6 +588,22 @@ public:
     // taken whole is listed in "Ошибки при загрузке строк накладной" after
     // the rows are in. False when nothing could be read (nothing changed).
     bool ReadFromDoc(int IdSource);
+    // The same for one of several chosen documents: RedAllowed lets
+    // negative stock arise for this load; the last one recounts the taxes.
+    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last);
+    // "Загрузить список из документа": the rows of the documents chosen in
+    // the document filter card and list, in the list's order; refused (told)
+    // where the kind or the form forbids changing rows; the documents read.
+    int itemReadFromDocClick();
+    qx::ui::MenuItem* itemReadFromDoc = nullptr;
+    // "Загрузка накладной из текстового файла": the lines of an invoice file
+    // become rows (FileName empty: the person chooses it), the rows take the
+    // header's sales-tax flag and the taxes are recounted; false when nothing
+    // was read.
+    bool itemTextImportClick(std::string FileName = {});
+    qx::ui::MenuItem* itemTextImport = nullptr;
+    // How often the taxes of all rows were recounted by these commands.
+    int TaxRecounts = 0;
 
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the
@@ -669,6 +685,9 @@ private:
     void applySidePanels();
     void makeCostsPage();
     void makeRowsNavigator();
+    void makeImportItems();
+    // The refusals shared by the commands that bring rows from elsewhere.
+    bool rowsFromElsewhereRefused(bool ListCommand);
     void saveGridSetting();
     // The rows' display: money and quantity formats, prices with the kind's
     // decimals, the total of both sums.
