@@ -82,6 +82,7 @@ void TfrmDoc::DrawForm() {
     grdRows->setReadOnly(!rows || v.NavEditLocked);
     PrepareCosts();
     LockRowsNavigator();
+    addPrintFormItems();
     pgRow->setTabVisible(v.RowsPageVisible);
     pgRow->setEnabled(v.RowsPageVisible);
     pgZatrat->setTabVisible(v.CostsPageVisible);

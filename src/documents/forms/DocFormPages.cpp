@@ -111,8 +111,9 @@ void TfrmDoc::makePages() {
     frmIncludesKart->setAlign(Align::Client);
     grdRows->setParent(pgRow);
     makeCostsPage();
-    makeImportItems();
     makeRowsNavigator();
+    makeImportItems();
+    makeReportItems();
 
     csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
     csStatusBar1->setAlign(Align::Bottom);

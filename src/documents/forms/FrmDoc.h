@@ -605,6 +605,28 @@ public:
     // How often the taxes of all rows were recounted by these commands.
     int TaxRecounts = 0;
 
+    // ---- report variables and printing (DocFormReports.cpp) ----------------------------------
+    // Puts the open document's values into the shared report variables
+    // (dates, mode, number, sides, the current row, the local tables).
+    void SetfrVariableValue();
+    // Previews the print forms of ReportList (ids) over the rows: the header
+    // is written first while it can be edited (a refusal prints nothing), the
+    // marked rows go into InsertRecordList; a blank list warns "Не настроен
+    // список печатных форм". False when nothing was previewed.
+    bool OnPreviewReportClick(const std::string& ReportList);
+    // The rows navigator's (and the costs navigator's) preview: the filter
+    // off, then the kind's print forms.
+    bool DBNavigator11BtnPreview();
+    // The reference reports of the own analytic (1) and of the counterparty
+    // (2): Dat1 the start date of accounting, Dat2 today.
+    void OnPreviewReportClick1(const std::string& ReportList);
+    void OnPreviewReportClick2(const std::string& ReportList);
+    // How many print forms were handed to the preview.
+    int PreviewsRun = 0;
+    // "Выход без сохранения документа" of the rows and costs popups.
+    qx::ui::MenuItem* N1 = nullptr;
+    qx::ui::MenuItem* MenuItem2 = nullptr;
+
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the
     // currency sum (lblSummaV).
@@ -686,6 +708,9 @@ private:
     void makeCostsPage();
     void makeRowsNavigator();
     void makeImportItems();
+    void makeReportItems();
+    // The kind's print forms with hot keys on the rows and costs popups.
+    void addPrintFormItems();
     // The refusals shared by the commands that bring rows from elsewhere.
     bool rowsFromElsewhereRefused(bool ListCommand);
     void saveGridSetting();
