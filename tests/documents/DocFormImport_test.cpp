@@ -5,6 +5,7 @@
 
 #include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/FrmDoc.h"
 #include "exchange/ImportTextUnit.h"
 #include "platform/db/LocalDatabase.h"
@@ -165,6 +166,66 @@ TEST_F(DocFormImportTest, ChosenDocumentsAreReadInTheirOrderAndTheTaxesRecounted
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(boxes, std::vector<std::string>{"Запрещено менять количество по строкам в документе"});
+}
+
+// "Документ на основании ..." of a kind with DOUSE: the kind's caption and
+// key; the returns form is opened over the document with the counterparty in
+// its caption, refused when quantities are kept by the document, and the
+// rows are read again after it, also when it fails.
+TEST_F(DocFormImportTest, TheBasedOnCommandOpensTheReturnsFormAndReadsTheRowsAgain) {
+    exec("UPDATE Moves SET SettingValues = :S WHERE Id = 1",
+         {{"S", std::string("DOUSE=1\r\nDONAME=Счет по накладной\r\nDOKEY=Ctrl+D")}});
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    addDoc(98, 1);
+    TDocFormPlugIns& hooks = DocFormPlugIns();
+    const auto previous = hooks.ReturnsForm;
+    std::vector<std::string> captions;
+    bool fail = false;
+    hooks.ReturnsForm = [&](TfrmDoc& Form, const std::string& Caption, int) {
+        captions.push_back(Caption);
+        if (fail) throw std::runtime_error("сбой формы возврата");
+        // The returns form takes a row of the source into the rows.
+        qx::db::LocalTable& t = *Form.Document->LocalTable();
+        t.last();
+        t.edit();
+        t["kol"].setAsFloat(7);
+        t.post();
+        return true;
+    };
+    TfrmReestr* w = importRegister();
+    ASSERT_NE(w, nullptr);
+    bool visible = false, refused = true, ran = false;
+    std::string caption, total;
+    ShortCut key = 0;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        visible = f.itemDO->visible() && f.itemDO->enabled();
+        caption = f.itemDO->caption();
+        key = f.itemDO->shortCut();
+        ran = f.itemDOClick();
+        total = f.lblRow->caption();
+        fail = true;
+        app().responder().answerBox(mr::Ok);
+        f.itemDOClick();
+        fail = false;
+        f.State.IsKolEditedByRow = false;
+        refused = !f.itemDOClick();
+        f.State.IsKolEditedByRow = true;
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(98));
+    w->Commands->OnBtnEditClick();
+    hooks.ReturnsForm = previous;
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 1");
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(caption, "Счет по накладной");
+    EXPECT_EQ(key, textToShortCut("Ctrl+D"));
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_NE(captions[0].find("Поставщик"), std::string::npos) << captions[0];
+    EXPECT_NE(total.find("Строк: 1"), std::string::npos) << total;
+    EXPECT_TRUE(refused);
 }
 
 } // namespace

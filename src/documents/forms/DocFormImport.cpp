@@ -9,10 +9,12 @@
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "exchange/ImportTextUnit.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -26,6 +28,40 @@ void TfrmDoc::makeImportItems() {
     itemReadFromDoc->setName("itemReadFromDoc");
     itemTextImport = pmRows->add("Загрузка накладной из текстового файла", 0, [this](Component*) { itemTextImportClick(); });
     itemTextImport->setName("itemTextImport");
+    itemDO = pmRows->add("Документ на основании ...", 0, [this](Component*) { itemDOClick(); });
+    itemDO->setName("itemDO");
+    itemDO->setVisible(false);
+}
+
+bool TfrmDoc::itemDOClick() {
+    if (!itemDO->enabled()) return false;
+    return RunReturnsForm(true);
+}
+
+bool TfrmDoc::RunReturnsForm(bool BasedOn) {
+    const TDocFormPlugIns& p = DocFormPlugIns();
+    if (!p.ReturnsForm || !canEditRows()) return false;
+    // The returns form reads the header as the person left it.
+    if (!WriteHeader(false, true, false)) return false;
+    if (rowsFromElsewhereRefused(false)) return false;
+    // The caption: the corresponding object and the counterparty.
+    std::string object = cmbCorrOper ? cmbCorrOper->text() : Trim(CorrOpers.Name);
+    if (object.empty()) object = Trim(CorrOpers.Name);
+    const std::string caption = Trim(object) + " " + pnlKontrAgent->EditNameText();
+    bool wrote = false;
+    try {
+        wrote = p.ReturnsForm(*this, caption, corrOperChosen() > 0 ? corrOperChosen() : CorrOpers.Id);
+    } catch (const std::exception& e) {
+        ReportError("TfrmDoc", BasedOn ? "itemDOClick" : "itemBackClick",
+                    std::string(BasedOn ? "Формирование документов на основании" : "Оформление возврата по документам") +
+                        ": " + e.what(),
+                    true);
+    }
+    // Whatever happened there, the rows and totals are shown as they are.
+    RefreshRows(true);
+    RefreshSumma();
+    showHeaderTexts();
+    return wrote;
 }
 
 bool TfrmDoc::rowsFromElsewhereRefused(bool ListCommand) {

@@ -83,6 +83,12 @@ void TfrmDoc::DrawForm() {
     PrepareCosts();
     LockRowsNavigator();
     addPrintFormItems();
+    // Print forms and scripts see the document from its opening on.
+    try {
+        SetfrVariableValue();
+    } catch (const std::exception&) {
+        LogSwallowedError("DrawForm.SetfrVariableValue");
+    }
     pgRow->setTabVisible(v.RowsPageVisible);
     pgRow->setEnabled(v.RowsPageVisible);
     pgZatrat->setTabVisible(v.CostsPageVisible);

@@ -724,17 +724,8 @@ void TfrmDoc::showPlugInItems() {
 }
 
 bool TfrmDoc::itemBackClick() {
-    const TDocFormPlugIns& p = DocFormPlugIns();
-    if (!p.ReturnsForm || !itemBack->enabled()) return false;
-    qx::db::DataSet* h = datMain.dataSet();
-    if (!h || !h->active()) return false;
-    const bool plus = Move.TypeMove == "+";
-    const int corr = qx::db::intOf(*h, plus ? "IdType2" : "IdType1");
-    const std::string caption = headerText(*h, plus ? "NameType2" : "NameType1") + " " +
-                                headerText(*h, plus ? "NameSpr2" : "NameSpr1");
-    const bool wrote = p.ReturnsForm(*this, caption, corr);
-    showHeaderTexts();
-    return wrote;
+    if (!itemBack->enabled()) return false;
+    return RunReturnsForm(false);
 }
 
 bool TfrmDoc::itemScannerAcceptClick() {

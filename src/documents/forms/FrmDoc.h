@@ -602,6 +602,14 @@ public:
     // was read.
     bool itemTextImportClick(std::string FileName = {});
     qx::ui::MenuItem* itemTextImport = nullptr;
+    // "Возврат по документу" (BasedOn false) and "Документ на основании ..."
+    // (true): the header written with its checks, the refusals of rows
+    // changed elsewhere, then the returns form over this document; the rows
+    // and totals are read again afterwards, also after a failure. False when
+    // refused or without the returns form.
+    bool RunReturnsForm(bool BasedOn);
+    qx::ui::MenuItem* itemDO = nullptr;
+    bool itemDOClick();
     // How often the taxes of all rows were recounted by these commands.
     int TaxRecounts = 0;
 
