@@ -51,6 +51,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
 
 #include <algorithm>
 #include "stock/KartByCellForm.h"
@@ -225,9 +226,6 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemBack = pmRows->add("Возврат по документу", makeShortCut('B', shift::Ctrl), [this](Component*) { itemBackClick(); });
     itemBack->setName("itemBack");
     itemBack->setVisible(false);
-    itemDO = pmRows->add("Документ на основании ...", 0, [this](Component*) { itemDOClick(); });
-    itemDO->setName("itemDO");
-    itemDO->setVisible(false);
     itemScannerAccept = pmRows->add("Подтверждение количества в накладной", 0,
                                     [this](Component*) { itemScannerAcceptClick(); });
     itemScannerAccept->setName("itemScannerAccept");
@@ -731,11 +729,6 @@ void TfrmDoc::showPlugInItems() {
     const TDocFormPlugIns& p = DocFormPlugIns();
     itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
     itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
-    // The basis mode is the kind's when it has no returns.
-    itemDO->setVisible(!Move.UseBack && Move.DoUse && static_cast<bool>(p.ReturnsForm));
-    itemDO->setEnabled(itemDO->visible() && rowsMode && canEditRows());
-    itemDO->setCaption(Trim(Move.DoName).empty() ? std::string("Документ на основании ...") : Trim(Move.DoName));
-    itemDO->setShortCut(Trim(Move.DoKey).empty() ? ShortCut(0) : textToShortCut(Trim(Move.DoKey)));
     itemLargeKart->setEnabled(rowsMode && canEditRows());
     itemLargeKartBack->setVisible(Move.UseBack || Move.DoUse);
     itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
@@ -746,40 +739,7 @@ void TfrmDoc::showPlugInItems() {
 
 bool TfrmDoc::itemBackClick() {
     if (!itemBack->enabled()) return false;
-    return openReturnsForm("itemBackClick", "Оформление возврата по документам");
-}
-
-bool TfrmDoc::itemDOClick() {
-    if (!itemDO->enabled()) return false;
-    return openReturnsForm("itemDOClick", "Формирование документов на основании");
-}
-
-bool TfrmDoc::openReturnsForm(const char* Method, const char* Text) {
-    const TDocFormPlugIns& p = DocFormPlugIns();
-    if (!p.ReturnsForm) return false;
-    qx::db::DataSet* h = datMain.dataSet();
-    if (!h || !h->active()) return false;
-    if (!State.IsKolEditedByRow) {
-        ShowWarning("Запрещено менять количество по строкам в документе");
-        return false;
-    }
-    if (!State.IsSummaEditedByRow) {
-        ShowWarning("Запрещено менять cумму по строкам в документе");
-        return false;
-    }
-    const bool plus = Move.TypeMove == "+";
-    const int corr = qx::db::intOf(*h, plus ? "IdType2" : "IdType1");
-    const std::string caption = headerText(*h, plus ? "NameType2" : "NameType1") + " " +
-                                headerText(*h, plus ? "NameSpr2" : "NameSpr1");
-    bool wrote = false;
-    try {
-        wrote = p.ReturnsForm(*this, caption, corr);
-    } catch (const std::exception& e) {
-        ReportError(className(), Method, std::string(Text) + ": " + e.what(), true);
-    }
-    RefreshRows(true);
-    showHeaderTexts();
-    return wrote;
+    return RunReturnsForm(false);
 }
 
 bool TfrmDoc::itemScannerAcceptClick() {
@@ -1568,6 +1528,8 @@ TfrmDoc* SharedDocForm() {
     if (!sharedForm) sharedForm = app().createForm<TfrmDoc>("frmDoc");
     return sharedForm;
 }
+
+TfrmDoc* SharedDocFormIfMade() { return sharedForm; }
 
 void FreeSharedDocForm() {
     if (!sharedForm) return;

@@ -775,6 +775,52 @@ public:
     // taken whole is listed in "Ошибки при загрузке строк накладной" after
     // the rows are in. False when nothing could be read (nothing changed).
     bool ReadFromDoc(int IdSource);
+    // The same for one of several chosen documents: RedAllowed lets
+    // negative stock arise for this load; the last one recounts the taxes.
+    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last);
+    // "Загрузить список из документа": the rows of the documents chosen in
+    // the document filter card and list, in the list's order; refused (told)
+    // where the kind or the form forbids changing rows; the documents read.
+    int itemReadFromDocClick();
+    qx::ui::MenuItem* itemReadFromDoc = nullptr;
+    // "Загрузка накладной из текстового файла": the lines of an invoice file
+    // become rows (FileName empty: the person chooses it), the rows take the
+    // header's sales-tax flag and the taxes are recounted; false when nothing
+    // was read.
+    bool itemTextImportClick(std::string FileName = {});
+    qx::ui::MenuItem* itemTextImport = nullptr;
+    // "Возврат по документу" (BasedOn false) and "Документ на основании ..."
+    // (true): the header written with its checks, the refusals of rows
+    // changed elsewhere, then the returns form over this document; the rows
+    // and totals are read again afterwards, also after a failure. False when
+    // refused or without the returns form.
+    bool RunReturnsForm(bool BasedOn);
+    qx::ui::MenuItem* itemDO = nullptr;
+    bool itemDOClick();
+    // How often the taxes of all rows were recounted by these commands.
+    int TaxRecounts = 0;
+
+    // ---- report variables and printing (DocFormReports.cpp) ----------------------------------
+    // Puts the open document's values into the shared report variables
+    // (dates, mode, number, sides, the current row, the local tables).
+    void SetfrVariableValue();
+    // Previews the print forms of ReportList (ids) over the rows: the header
+    // is written first while it can be edited (a refusal prints nothing), the
+    // marked rows go into InsertRecordList; a blank list warns "Не настроен
+    // список печатных форм". False when nothing was previewed.
+    bool OnPreviewReportClick(const std::string& ReportList);
+    // The rows navigator's (and the costs navigator's) preview: the filter
+    // off, then the kind's print forms.
+    bool DBNavigator11BtnPreview();
+    // The reference reports of the own analytic (1) and of the counterparty
+    // (2): Dat1 the start date of accounting, Dat2 today.
+    void OnPreviewReportClick1(const std::string& ReportList);
+    void OnPreviewReportClick2(const std::string& ReportList);
+    // How many print forms were handed to the preview.
+    int PreviewsRun = 0;
+    // "Выход без сохранения документа" of the rows and costs popups.
+    qx::ui::MenuItem* N1 = nullptr;
+    qx::ui::MenuItem* MenuItem2 = nullptr;
 
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the
@@ -794,12 +840,6 @@ public:
     // for kinds with returns while the returns form is part of the program).
     qx::ui::MenuItem* itemBack = nullptr;
     bool itemBackClick();
-    // "Документ на основании ..." (the kind's DONAME, key DOKEY): the same
-    // window for kinds that enter documents on the basis of earlier ones.
-    qx::ui::MenuItem* itemDO = nullptr;
-    bool itemDOClick();
-    // Both openers of that window; Method and Text name a failure.
-    bool openReturnsForm(const char* Method, const char* Text);
     // "Подтверждение количества в накладной": the scanner acceptance of the
     // rows (shown while it is part of the program).
     qx::ui::MenuItem* itemScannerAccept = nullptr;
@@ -885,6 +925,12 @@ private:
     void applySidePanels();
     void makeCostsPage();
     void makeRowsNavigator();
+    void makeImportItems();
+    void makeReportItems();
+    // The kind's print forms with hot keys on the rows and costs popups.
+    void addPrintFormItems();
+    // The refusals shared by the commands that bring rows from elsewhere.
+    bool rowsFromElsewhereRefused(bool ListCommand);
     void saveGridSetting();
     // The rows' display: money and quantity formats, prices with the kind's
     // decimals, the total of both sums.
@@ -897,6 +943,8 @@ private:
     // Inside the save: the costs into Doc_Z.
     bool storeCosts(std::string& Error);
     bool sidePanelsRestored_ = false;
+    // The person used a switch or a close box since the form was made.
+    bool sidePanelsTouched_ = false;
     bool headerLeaveChecked_ = false;
     // The automatic start of packet input on a new document (errors logged
     // under Where).
@@ -1160,6 +1208,8 @@ int DocCounterpartSide(const Moves& Move);
 // the application; FreeSharedDocForm frees it (the next user makes a new one).
 TfrmDoc* SharedDocForm();
 void FreeSharedDocForm();
+// The shared form when one is made, else none.
+TfrmDoc* SharedDocFormIfMade();
 
 // Tells why a working copy of a document could not be made; without its
 // own reason it is the local table: "Ошибка при создании временных файлов".
