@@ -9,6 +9,12 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocSkidka.h"
+#include "documents/DocFormLinks.h"
+#include "documents/forms/DocLargeKart.h"
+#include "core/data/csBDEQuery.h"
+#include "references/SystemAnyTables.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/Menus.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
@@ -59,6 +65,8 @@ protected:
             "TypeCena1, NPriceCena1, CenaRound) VALUES (5, 'Отпуск по прайсу', '-', 0, 1, 7, 1, 1, 1, 3, 1, 2)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseNacenka, "
             "CenaRound) VALUES (10, 'Отпуск с наценкой', '-', 0, 1, 7, 1, 1, 1, 2)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseSkidka, "
+            "TypeCena1, NPriceCena1, CenaRound) VALUES (12, 'Отпуск со скидкой из списка', '-', 0, 1, 7, 1, 1, 2, 3, 1, 2)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseKonsignCena, "
             "CenaRound) VALUES (11, 'Отпуск по консигнации', '-', 0, 1, 7, 1, 1, 1, 2)",
             // Item 100 in section 10: 2 at the opening price 8.00, then
@@ -223,6 +231,51 @@ TEST_F(FrmDocPriceRunsTest, ConsignmentPricesTwoRowsOfOneItemFromOneCalculationF
         f.EmptyDoc();
     }).result(mr::Cancel);
     OpenDoc(*shop, 22, false);
+}
+
+TEST_F(FrmDocPriceRunsTest, TheCardsDiscountChoiceRepricesTheRowsAndTheNoteShowsIt) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM DiscountList");
+    std::string error;
+    ASSERT_TRUE(CommonQueryErr(MainConnectionName,
+                               "INSERT INTO DiscountList (Id, Name, nPrice, PercentSkid, Status) VALUES (1, 'Постоянный', 1, "
+                               "10, 0)",
+                               error))
+        << error;
+    runsDraft(23, 12, {{100, 1, 40}, {101, 2, 70}});
+    std::string note, noteAfter, refused;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            EXPECT_TRUE(card.itemSelectDiscount->visible());
+            app().responder().whenShown("frmSprEditForm").key(vk::Return).result(mr::Cancel);
+            EXPECT_TRUE(card.itemSelectDiscountClick());
+            note = card.lblSkidkaSpr->caption();
+            // A report function's note takes the place of the discount.
+            ASSERT_NE(CurrentOpenDocForm(), nullptr);
+            CurrentOpenDocForm()->SetDiscountNote("Акция недели");
+            noteAfter = card.lblSkidkaSpr->caption();
+            // A price column with accounting prices is refused.
+            card.DocMove.TypeCena1 = 0;
+            boxes.clear();
+            app().responder().whenShown("frmSprEditForm").key(vk::Return).result(mr::Cancel);
+            EXPECT_FALSE(card.itemSelectDiscountClick());
+            refused = boxes.empty() ? std::string() : boxes[0];
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        // 10 % off the first column, back in the form with its totals.
+        EXPECT_EQ(runsRows(f), "A1:1:36 B2:2:63");
+        EXPECT_EQ(f.State.Totals.Summa, Currency(36 + 126));
+        EXPECT_DOUBLE_EQ(f.Move.PercentDiscount, 10);
+        f.EmptyDoc();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 23, false);
+    EXPECT_EQ(note.rfind("% скидки: 10", 0), 0u) << note;
+    EXPECT_EQ(noteAfter, "Акция недели");
+    EXPECT_EQ(refused, "При учетных ценах недопустимо использование колонки прайса для расчета скидки");
+    FreeSharedLargeKart();
 }
 
 } // namespace
