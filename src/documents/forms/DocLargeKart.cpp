@@ -13,6 +13,7 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
+#include "documents/DocFormLinks.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
@@ -295,6 +296,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     MakeSearchCommands();
     MakeInfoCommands();
     MakeDockPanels();
+    MakeDiscountCommands();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -364,6 +366,11 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     WeightField = O.WeightField;
     VolumeField = O.VolumeField;
     DocHeader = O.DocHeader;
+    DiscountNote = O.DiscountNote;
+    CalcNDS = O.CalcNDS;
+    CounterpartName = O.CounterpartName;
+    ChooseClientDiscount = O.ChooseClientDiscount;
+    DiscountChosen = O.DiscountChosen;
     int result = mr::Cancel;
     try {
         result = showModal();
@@ -477,6 +484,7 @@ void TfrmDocLargeKart::FormShow() {
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
     InfoPanelsShow();
+    DiscountShow();
     ShowDockPanels();
     datDoc.setDataSet(tblDoc);
     if (tblDoc) {
@@ -815,6 +823,7 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
         saveGridLayout();
         SaveItogPanelLayout();
         SaveDockPanels();
+        DiscountClose();
     } catch (...) {
         // What is stored at closing never keeps the card open.
         LogSwallowedError("TfrmDocLargeKart.FormClose");

@@ -196,6 +196,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemNakidka->setName("itemNakidka");
     itemReCalcNalog = pmRows->add("Пересчитать налоги", 0, [this](Component*) { itemReCalcNalogClick(); });
     itemReCalcNalog->setName("itemReCalcNalog");
+    itemKonsignCena = pmRows->add("Восстановление цены консигнации", 0, [this](Component*) { itemKonsignCenaClick(); });
+    itemKonsignCena->setName("itemKonsignCena");
     itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
     itemReadDocFromDisk->setName("itemReadDocFromDisk");
     itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
@@ -456,6 +458,8 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemDiscountSum->setEnabled(canEditRows());
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
+        itemKonsignCena->setVisible(Move.UseKonsignCena && canEditRows());
+        itemKonsignCena->setEnabled(canEditRows() && Move.UseKonsignCena);
         readTotals(t);
         readOwnRowsExtras();
         showHeaderTexts();
@@ -477,6 +481,8 @@ void TfrmDoc::loadRows(int IdDoc) {
     itemSkidka->setEnabled(false);
     itemDiscountSum->setEnabled(false);
     itemNakidka->setEnabled(false);
+    itemKonsignCena->setEnabled(false);
+    itemKonsignCena->setVisible(false);
     rowsSource_.setDataSet(rows_.get());
     LoadGridSetting();
     readTotals(*rows_);

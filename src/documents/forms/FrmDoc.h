@@ -367,6 +367,11 @@ public:
     // one, priced at the last purchase price plus the percent typed in the
     // discount dialog's markup mode. False when cancelled or refused.
     bool itemNakidkaClick();
+    // "Восстановление цены консигнации": the header written first, then the
+    // chosen rows (marked, else the current one; rows shipped against an
+    // order stay) priced first in, first out from the receipts of the own
+    // section, all of them in one run; the marks stay.
+    bool itemKonsignCenaClick();
     // The document's price-list column ("CenaPrice" + a number, or empty):
     // the kind's column, or for the counterparty's own price list the
     // counterparty's column (else the own analytic record's).
@@ -627,6 +632,7 @@ public:
     qx::ui::MenuItem* itemSkidka = nullptr;
     qx::ui::MenuItem* itemDiscountSum = nullptr;
     qx::ui::MenuItem* itemNakidka = nullptr;
+    qx::ui::MenuItem* itemKonsignCena = nullptr;
     // "Налог с продаж": the header's IsNP, shown for kinds that use it.
     qx::ui::DBCheckBox* chbIsNP = nullptr;
     // The box is shown and ticked: rows are priced with the sales tax.
