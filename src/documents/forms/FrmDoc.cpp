@@ -233,6 +233,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
     makeOrderItems();
+    makeCellItems();
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
 }
 
@@ -733,6 +734,7 @@ void TfrmDoc::showPlugInItems() {
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
     showOrderItems();
+    showCellItems();
 }
 
 bool TfrmDoc::itemBackClick() {
