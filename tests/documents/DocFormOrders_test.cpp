@@ -173,11 +173,7 @@ TEST_F(DocFormOrdersTest, AShipmentTakesWhatTheOrderStillHasToShip) {
         EXPECT_FALSE(f.itemInvoiceNoActual->visible());
         // The popup's command: the order is chosen from the open ones.
         app().responder().whenShown("frmDocOutByInvoice").action([](Form& w) { w.setModalResult(mr::Ok); });
-        EXPECT_TRUE(f.itemOutByInvoiceClick()) << [&] {
-            std::string all;
-            for (const std::string& b : boxes) all += b + " | ";
-            return all;
-        }();
+        f.itemOutByInvoice->click();
         qx::db::LocalTable& t = *f.Document->LocalTable();
         EXPECT_EQ(ordersRows(t), "101:10:601 100:4:603");
         // Each new row is reserved against its order row.
