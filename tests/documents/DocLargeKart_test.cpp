@@ -1771,4 +1771,40 @@ TEST_F(DocLargeKartTest, TheWorkingPlaceRecordsMissingGoodsAndShowsTheTemporaryU
     EXPECT_EQ(drawerOpened, 1);
 }
 
+TEST_F(DocLargeKartTest, AScanWithoutAutomaticSelectionOpensTheRowCardWithTheWeight) {
+    exec("UPDATE Label SET BarCode = '2500100' WHERE Id = 103");
+    TcsBarCode codes;
+    TcsBarCode* previousCodes = shop->csBarCode;
+    shop->csBarCode = &codes;
+    largeKartDraft(14);
+    double proposed = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+                auto& rowKart = dynamic_cast<TfrmDocRowKart&>(w);
+                proposed = rowKart.edtKol->GetValue();
+                EXPECT_TRUE(rowKart.BtnOk1Click());
+            });
+            std::string code = "2500100012509";
+            card.BarCodeEvent(code);
+            EXPECT_EQ(largeKartRowsOf(*card.tblDoc), "101:1 103:1.25");
+            // A code of no goods item: the signal and the warning.
+            boxes.clear();
+            code = "4600000000099";
+            card.BarCodeEvent(code);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Товар не найден !!!"});
+            EXPECT_EQ(app().responder().pendingScripts(), 0u);
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 14, false);
+    EXPECT_DOUBLE_EQ(proposed, 1.25);
+    shop->csBarCode = previousCodes;
+    exec("UPDATE Label SET BarCode = NULL WHERE Id = 103");
+}
+
 } // namespace

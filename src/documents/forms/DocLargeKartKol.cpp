@@ -9,6 +9,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "documents/forms/DocFormDevices.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -85,6 +86,10 @@ bool TfrmDocLargeKart::itemKolClick(bool LastRow) {
             largeKartKolSet(*tblDoc, "Code", code ? code->asString() : std::string());
             largeKartKolSet(*tblDoc, "Name", name ? name->asString() : std::string());
             if (qx::db::Field* f = tblDoc->findField("nRow")) f->setAsInteger(Totals.LastNRow + 1);
+            if (KolDefault > 0) {
+                if (qx::db::Field* f = tblDoc->findField("kol")) f->setAsFloat(KolDefault);
+                if (qx::db::Field* f = tblDoc->findField("InputKol")) f->setAsFloat(KolDefault);
+            }
         }
     }
     bool ok = false;
@@ -192,4 +197,14 @@ bool TfrmDocLargeKart::itemKolBackClick() {
     RebuildDocRowMap();
     if (ok) RefreshSumma();
     return ok;
+}
+
+void TfrmDocLargeKart::BarCodeNotFound() {
+    struct Signal {
+        TqxDBGrid* Grid;
+        explicit Signal(TqxDBGrid* G) : Grid(G) { Grid->SetBackgroundColor(0x0000FF); }
+        ~Signal() { Grid->SetBackgroundColor(0xFFFFFF); }
+    } signal(grdLAbel);
+    if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(Shop->KPM_BeepIfNotFound, 0);
+    if (!Shop || Shop->ShowMessageInBadSearch) ShowWarning("Товар не найден !!!");
 }
