@@ -1573,6 +1573,7 @@ TEST_F(DocLargeKartTest, TheQuantityGoesThroughTheRowCard) {
 }
 
 TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
     exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status) VALUES (50, '50', "
          "'01.03.2024', 3, 30, 1, 10, 4, 1)");
     exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, KolBack) VALUES (501, 50, 100, 5, 10, 50, 1)");
@@ -1582,7 +1583,7 @@ TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
     auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_back");
     local->execSql("CREATE TABLE largekart_back (IdRow INTEGER PRIMARY KEY, nRow INTEGER, IsEdit INTEGER, IdLabel INTEGER, "
                    "IdLabelByBatch INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, Cena_R DOUBLE, "
-                   "IdDocBACK INTEGER, IdRowBACK INTEGER, IdRowBACKBatch INTEGER)");
+                   "CenaV DOUBLE, IdDocBACK INTEGER, IdRowBACK INTEGER, IdRowBACKBatch INTEGER)");
     table->open();
     // The list of sales answers with the sale row the cashier picks.
     TDocReturnSource picked;
@@ -1643,6 +1644,18 @@ TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
         ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
         EXPECT_TRUE(card.itemKolBackClick());
         EXPECT_EQ(rows(), "100:1:10:50::601:77");
+        // A sale in the document's currency: its currency price, the base
+        // price at the document's rate.
+        table->first();
+        table->deleteRecord();
+        card.DocMove.TypeKart = 0;
+        card.IdCurrencyDoc = 2;
+        card.CursDoc = 30;
+        picked = {50, 501, 5, 1, Currency(10), Currency(), Currency(5), 2};
+        EXPECT_TRUE(card.itemKolBackClick());
+        table->first();
+        EXPECT_EQ((*table)["CenaV"].asFloat(), 5);
+        EXPECT_EQ((*table)["Cena"].asFloat(), 150);
         card.pressKey(vk::Escape);
     });
     SharedLargeKart(10)->ShowLargeKart(o);

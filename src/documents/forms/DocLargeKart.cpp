@@ -344,6 +344,8 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     NextDocument = O.NextDocument;
     EditRow = O.EditRow;
     TempUser = O.TempUser;
+    IdCurrencyDoc = O.IdCurrencyDoc;
+    CursDoc = O.CursDoc;
     OpenDrawer = O.OpenDrawer;
     IsRowsChanged = false;
     setCaption(O.Caption);

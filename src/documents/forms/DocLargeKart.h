@@ -210,6 +210,9 @@ struct TLargeKartOpening {
     // The row card over the current row of Rows (in edit or insert state);
     // true on OK, Totals then the document's.
     std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
+    // The document's currency and rate (0: kept in the base currency).
+    int IdCurrencyDoc = 0;
+    double CursDoc = 0;
     // "Смена пользователя": the opener's temporary user logged in or out;
     // the name of the user whose rights are added now ("" for none).
     std::function<std::string()> TempUser;
@@ -451,6 +454,9 @@ public:
     bool itemKolBackClick();
     // What the row card may take back at most (0: no limit) while it is open.
     double RowKartMaxReturnKol = 0;
+    // The document's currency and rate, for the prices of returns.
+    int IdCurrencyDoc = 0;
+    double CursDoc = 0;
     // The copy of the current document row in the row card (a new row of
     // the same goods item and price, quantity 0); true when it was made.
     bool CopyDocRow();

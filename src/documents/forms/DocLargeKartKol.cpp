@@ -10,6 +10,7 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "documents/forms/DocFormDevices.h"
+#include "references/csCurrency.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -170,10 +171,24 @@ bool TfrmDocLargeKart::itemKolBackClick() {
         auto price = [&](const char* Field, Currency Value) {
             if (qx::db::Field* f = tblDoc->findField(Field)) f->setAsFloat(Value.toDouble());
         };
-        if (DocMove.UseCena2 && (DocMove.TypeCena2 == 1 || DocMove.TypeCena2 == 2) && DocMove.TypeMove == "-")
+        if (sale.IdCurrency > 0 && IdCurrencyDoc > 0) {
+            // A sale in a currency: its price in the document's currency,
+            // the base price at the document's rate.
+            TcsCurrency currency(qLabel.DatabaseName());
+            double cenaV = sale.CenaV.toDouble();
+            if (sale.IdCurrency != IdCurrencyDoc) {
+                const double base =
+                    currency.ToBaseSum(sale.IdCurrency, cenaV, currency.GetRate(sale.IdCurrency, DateDoc));
+                cenaV = currency.ToCurrencySum(IdCurrencyDoc, base, CursDoc);
+            }
+            if (qx::db::Field* f = tblDoc->findField("CenaV")) f->setAsFloat(cenaV);
+            if (qx::db::Field* f = tblDoc->findField("Cena"))
+                f->setAsFloat(currency.ToBaseSum(IdCurrencyDoc, cenaV, CursDoc));
+        } else if (DocMove.UseCena2 && (DocMove.TypeCena2 == 1 || DocMove.TypeCena2 == 2) && DocMove.TypeMove == "-") {
             price("Cena_R", sale.Cena);
-        else
+        } else {
             price("Cena", sale.Cena);
+        }
         if (DocMove.TypeMove == "+" && DocShop.KindCena == 0) {
             price("Cena", sale.Cena + sale.CenaNac);
             price("Cena_R", sale.Cena);

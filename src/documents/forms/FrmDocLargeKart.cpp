@@ -277,6 +277,11 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
     o.DeletedRowIds = &DeletedRowIds;
+    // The document's currency, kept as the row card takes it.
+    o.IdCurrencyDoc = qx::db::intOf(*h, "IdCurrency");
+    if (const qx::db::Field* f = h->findField("CursV"); f && !f->isNull() && o.IdCurrencyDoc > 0)
+        o.CursDoc = f->asFloat() > 0 && f->asFloat() != 1 ? f->asFloat() : 0;
+    if (o.CursDoc <= 0) o.IdCurrencyDoc = 0;
     o.CategoryList = PacketInputCategoryList();
     o.CategoryWhere = DocGoodsCategoryWhere(o.CategoryList);
     const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
