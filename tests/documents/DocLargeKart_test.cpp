@@ -980,11 +980,16 @@ TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
         code = "9912345678";
         card.BarCodeEvent(code);
         EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // The scanner's code reaches the card as the active form.
+        ASSERT_EQ(app().activeForm(), &card);
+        code = "4600000000017";
+        shop->DoScanerBarCode(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:2");
         // Two goods of one code at the cash desk: the signal, nothing added.
         code = "777";
         card.BarCodeEvent(code);
         EXPECT_TRUE(card.LastScanStopped);
-        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:2");
         card.pressKey(vk::Escape);
     });
     TLargeKartOpening o;
