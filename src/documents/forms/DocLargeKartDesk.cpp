@@ -70,6 +70,12 @@ void TfrmDocLargeKart::ShowDeskItems() {
             cmbDefEd->setItems(units);
         };
     }
+    // The row card is the opener's: other openers (a move between places)
+    // keep Enter for themselves.
+    itemKol->setVisible(static_cast<bool>(EditRow));
+    itemKol->setEnabled(static_cast<bool>(EditRow));
+    itemKolForKKm->setVisible(static_cast<bool>(EditRow));
+    itemKolForKKm->setEnabled(static_cast<bool>(EditRow));
     itemTempUser->setVisible(static_cast<bool>(TempUser));
     itemTempUser->setEnabled(static_cast<bool>(TempUser));
     itemOpenBox->setVisible(static_cast<bool>(OpenDrawer));
