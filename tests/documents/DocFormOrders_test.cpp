@@ -20,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/DataGrid.h"
 #include "support/TempDir.h"
 
 #include <memory>
@@ -275,6 +276,9 @@ TEST_F(DocFormOrdersTest, TheEndOfAnOrdersActualityInViewAndInEditing) {
         });
         EXPECT_TRUE(f.itemInvoiceNoActualClick());
         qx::db::LocalTable& t = *f.Document->LocalTable();
+        // The order's columns of shipped and still to ship.
+        ASSERT_NE(f.grdRows->columnByField("KolForShip"), nullptr);
+        EXPECT_EQ(f.grdRows->columnByField("KolForShip")->title(), "К отгрузке");
         EXPECT_EQ(t["KolNoActual"].asFloat(), 3);
         EXPECT_EQ(t["KolForShip"].asFloat(), 7);
         // "К отгрузке" shows the rows with something to ship.

@@ -442,6 +442,11 @@ void TfrmDoc::loadRows(int IdDoc) {
         grdRows->addColumn("Code", "Код", 80)->setReadOnly(true);
         grdRows->addColumn("name", "Наименование", 280)->setReadOnly(true);
         grdRows->addColumn("kol", "Кол-во", 80);
+        // Orders show what is shipped and what is still to ship.
+        if (Move.IsInvoice && t.findField("KolForShip")) {
+            grdRows->addColumn("KolInvoiceOut", "Отгружено", 80)->setReadOnly(true);
+            grdRows->addColumn("KolForShip", "К отгрузке", 80)->setReadOnly(true);
+        }
         if (ShowSums) {
             grdRows->addColumn("cena", "Цена", 90)->setReadOnly(true);
             grdRows->addColumn("summa", "Сумма", 100)->setReadOnly(true);
