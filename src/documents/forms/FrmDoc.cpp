@@ -318,6 +318,8 @@ void TfrmDoc::addLargeDocIndexes() {
 
 void TfrmDoc::InitData() {
     SavedIdDoc = 0;
+    // Batch values typed for the rows of the document shown before.
+    DocBatchLines.clear();
     // A discount given to the document shown before does not carry over.
     Move.DiscountPriceColumn = 0;
     Move.PercentDiscount = 0;

@@ -89,7 +89,6 @@ void TfrmDoc::makeCellItems() {
 }
 
 void TfrmDoc::showCellItems() {
-    DocBatchLines.clear();
     TShop* shop = Document ? &Document->Shop() : MainShop;
     const bool rowsMode = DocState >= dsNew && DocState <= dsCopy && canEditRows();
     const bool plus = Move.TypeMove == "+";
