@@ -1759,16 +1759,17 @@ TEST_F(DocLargeKartTest, TheWorkingPlaceRecordsMissingGoodsAndShowsTheTemporaryU
         EXPECT_FALSE(card.lblTempUser->visible());
         // Missing goods: one of the catalogue by its code, one by a free name.
         card.btnDEFICIENCY->setDown(true);
-        card.btnDEFICIENCY->OnClick(card.btnDEFICIENCY);
+        card.btnDEFICIENCYClick();
         ASSERT_TRUE(card.DockPanelDef->visible());
-        EXPECT_EQ(card.cmbDefEd->items(), (std::vector<std::string>{"шт", "кг"}));
-        card.pcDefLabel->setText("A1");
+        EXPECT_EQ(card.cmbDefEd->items(), (std::vector<std::string>{"кг", "шт"}));
+        card.pcDefLabel->SetIdValue(100);
+        card.pcDefLabel->SetEditNameText("A1");
         card.edtDefKol->setValue(3);
-        card.cmbDefEd->setItemIndex(0);
-        card.btnSave->click();
-        EXPECT_EQ(card.pcDefLabel->text(), "");
-        card.pcDefLabel->setText("Сахар");
         card.cmbDefEd->setItemIndex(1);
+        card.btnSave->click();
+        EXPECT_EQ(card.pcDefLabel->EditNameText(), "");
+        card.pcDefLabel->SetEditNameText("Сахар");
+        card.cmbDefEd->setItemIndex(0);
         EXPECT_TRUE(card.btnSaveClick());
         card.pressKey(vk::Escape);
     });

@@ -3,11 +3,14 @@
 
 #include "documents/forms/DocLargeKart.h"
 
+#include <algorithm>
+
 #include "core/data/GenId.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
+#include "goods/ShopLabelPanelCode.h"
 #include "core/data/csDialog.h"
 #include "platform/db/Field.h"
 #include "platform/ui/ButtonControls.h"
@@ -33,42 +36,6 @@ void TfrmDocLargeKart::ShowDeskItems() {
         lblTempUser->setBounds(8, 26, 400, 20);
         lblTempUser->setVisible(false);
 
-        DockPanelDef = pnlGridLabel->add<Panel>("DockPanelDef");
-        DockPanelDef->setAlign(Align::Right);
-        DockPanelDef->setBounds(0, 0, 240, 160);
-        DockPanelDef->setCaption("");
-        DockPanelDef->setVisible(false);
-        auto* title = DockPanelDef->add<Label>("lblDef");
-        title->setCaption("Дефицит");
-        title->setBounds(8, 4, 200, 20);
-        pcDefLabel = DockPanelDef->add<Edit>("pcDefLabel");
-        pcDefLabel->setBounds(8, 28, 220, 21);
-        pcDefLabel->setHint("  F2 - вызов справочника");
-        edtDefKol = DockPanelDef->add<NumberEdit>("edtDefKol");
-        edtDefKol->setBounds(8, 56, 100, 21);
-        edtDefKol->setDecimalPlaces(0);
-        edtDefKol->setMinValue(0);
-        edtDefKol->setMaxValue(9999999999.0);
-        cmbDefEd = DockPanelDef->add<ComboBox>("cmbDefEd");
-        cmbDefEd->setStyle(ComboBox::Style::DropDownList);
-        cmbDefEd->setBounds(116, 56, 112, 21);
-        btnSave = DockPanelDef->add<Button>("btnSave");
-        btnSave->setCaption("Сохранить");
-        btnSave->setBounds(8, 86, 100, 25);
-        btnSave->OnClick = [this](Component*) { btnSaveClick(); };
-        btnDEFICIENCY->OnClick = [this](Component*) {
-            DockPanelDef->setVisible(btnDEFICIENCY->down());
-            if (!btnDEFICIENCY->down()) return;
-            // The units as the catalogue keeps them now.
-            std::vector<std::string> units;
-            TcsQuery q;
-            q.SetDatabaseName(qLabel.DatabaseName());
-            q.SetSqlText("SELECT Name FROM EdList ORDER BY Id");
-            q.open();
-            for (; !q.eof(); q.next())
-                if (!q["Name"].isNull()) units.push_back(Trim(q["Name"].asString()));
-            cmbDefEd->setItems(units);
-        };
     }
     // The row card is the opener's: other openers (a move between places)
     // keep Enter for themselves.
@@ -99,15 +66,13 @@ bool TfrmDocLargeKart::itemTempUserClick() {
 bool TfrmDocLargeKart::itemOpenBoxClick() { return OpenDrawer && OpenDrawer(); }
 
 bool TfrmDocLargeKart::btnSaveClick() {
-    if (!DockPanelDef) return false;
-    const std::string name = Trim(pcDefLabel->text());
-    // The goods item of the code typed, none for a free name.
-    int idLabel = 0;
-    if (!name.empty()) {
-        const qx::db::Value v = SelectOneValue(qLabel.DatabaseName(), "SELECT FIRST 1 Id FROM Label WHERE Code = :Code",
-                                               {{"Code", qx::db::Value(name)}});
-        idLabel = v.isNull() ? 0 : static_cast<int>(v.asInt64());
-    }
+    if (!DockPanelDef || !pcDefLabel) return false;
+    // A goods item of the catalogue, or only a name typed for goods the
+    // catalogue lacks.
+    const int idLabel = std::max(0, pcDefLabel->IdValue());
+    std::string name = Trim(pcDefLabel->EditNameText());
+    if (name.empty()) name = Trim(pcDefLabel->EditCodeText());
+    if (idLabel == 0 && name.empty()) return false;
     const double kol = edtDefKol->valueOr0();
     const int unit = cmbDefEd->itemIndex();
     const std::string ed = unit >= 0 && unit < int(cmbDefEd->items().size()) ? cmbDefEd->items()[size_t(unit)] : "";
@@ -129,7 +94,9 @@ bool TfrmDocLargeKart::btnSaveClick() {
         ShowError(std::string("Ошибка при записи дефицита: ") + e.what());
         return false;
     }
-    pcDefLabel->setText("");
+    pcDefLabel->SetIdValue(0);
+    pcDefLabel->SetEditCodeText("");
+    pcDefLabel->SetEditNameText("");
     edtDefKol->setValue(std::nullopt);
     return true;
 }

@@ -171,7 +171,7 @@ bool TfrmDocLargeKart::itemKolBackClick() {
         auto price = [&](const char* Field, Currency Value) {
             if (qx::db::Field* f = tblDoc->findField(Field)) f->setAsFloat(Value.toDouble());
         };
-        if (sale.IdCurrency > 0 && IdCurrencyDoc > 0) {
+        if (sale.IdCurrency > 0 && IdCurrencyDoc > 0 && CursDoc > 0) {
             // A sale in a currency: its price in the document's currency,
             // the base price at the document's rate.
             TcsCurrency currency(qLabel.DatabaseName());
@@ -214,7 +214,7 @@ bool TfrmDocLargeKart::itemKolBackClick() {
     return ok;
 }
 
-void TfrmDocLargeKart::BarCodeNotFound() {
+void TfrmDocLargeKart::ShowBarCodeNotFound() {
     struct Signal {
         TqxDBGrid* Grid;
         explicit Signal(TqxDBGrid* G) : Grid(G) { Grid->SetBackgroundColor(0x0000FF); }

@@ -7,6 +7,7 @@
 #include "core/data/GenId.h"
 
 #include "core/data/StrProc.h"
+#include "goods/KartHooks.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -142,11 +143,15 @@ bool TfrmDocLargeKart::DBNavigator11BtnCopy() {
 void TfrmDocLargeKart::ShowNavigator() {
     if (!DBNavigator11) {
         DBNavigator11 = dxBar->add<TDBNavigator1>("DBNavigator11");
+        DBNavigator11->SetDataSource(&datLabel);
+    }
+    // The search commands made the bar with its filter buttons; the goods
+    // commands join them here.
+    {
         DBNavigator11->ConfirmDelete = false;
         // The goods list is read only; its commands go through the services.
         DBNavigator11->DontLookCanModify = true;
         DBNavigator11->OnBtnRefresh = [this](Component*) { RefreshLabels(); };
-        DBNavigator11->SetDataSource(&datLabel);
         DBNavigator11->OnBtnInsert = [this](Component*) { DBNavigator11BtnInsert(); };
         DBNavigator11->OnBtnCopy = [this](Component*) { DBNavigator11BtnCopy(); };
         DBNavigator11->OnBtnDelete = [this](Component*) { DBNavigator11BtnDelete(); };
@@ -155,7 +160,9 @@ void TfrmDocLargeKart::ShowNavigator() {
         DBNavigator11->BeforeAction = [this](Component*, TNavigateBtn1) { DBNavigator11Click(); };
     }
     TButtonSet1 shown = NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) | NavBit(nbEdit1) |
-                        NavBit(nbRefresh1) | NavBit(nbExit1);
+                        NavBit(nbRefresh1) | NavBit(nbExit1) | NavBit(nbFilter1) | NavBit(nbFilterOff1);
+    if (KartHooks().PrintGrid) shown |= NavBit(nbPrint1);
+    if (KartHooks().PreviewReport) shown |= NavBit(nbPreview1);
     if (Navigator.InsertShown) shown |= NavBit(nbInsert1);
     if (Navigator.CopyShown) shown |= NavBit(nbCopy1);
     if (Navigator.DeleteShown) shown |= NavBit(nbDelete1);

@@ -48,6 +48,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
 
@@ -89,7 +90,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
 
     pnlHeader = add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Top);
-    pnlHeader->setBounds(0, 0, 760, 180);
+    pnlHeader->setBounds(0, 0, 760, 240);
     pnlHeader->setCaption("");
     auto label = [this](const char* name, const char* text, int left, int top) {
         auto* l = pnlHeader->add<Label>(name);
@@ -116,10 +117,6 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     lblType2 = pnlHeader->add<Label>("lblType2");
     lblType2->setBounds(420, 34, 330, 21);
     label("lblPrim", "Примечание", 8, 60);
-    edPrim = pnlHeader->add<DBEdit>("edPrim");
-    edPrim->setBounds(100, 60, 650, 21);
-    edPrim->setDataSource(&datMain);
-    edPrim->setDataField("Prim");
     label("lblCorrOper", "Объект учета", 8, 118);
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
@@ -132,6 +129,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     chbIsNP->setDataSource(&datMain);
     chbIsNP->setDataField("IsNP");
     chbIsNP->setVisible(false);
+    makeHeaderEdits();
 
     auto* bottom = add<Panel>("pnlButtons");
     bottom->setAlign(Align::Bottom);
@@ -151,6 +149,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     BtnOk1->setBounds(560, 8, 90, 25);
     // Only a header that was written closes the form with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    OnCloseQuery = [this](Component*, bool& CanClose) { FormCloseQuery(CanClose); };
     BtnOk1->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { BtnOkKeyDown(Key, Shift); };
     // Enter on OK is not the default button's click while there are rows to
     // go on to: OK's own key handler takes it.
@@ -174,7 +173,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
 
     makeRowsFilter();
-    grdRows = add<DataGrid>("grdRows");
+    grdRows = add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
     grdRows->setDataSource(&rowsSource_);
@@ -194,6 +193,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemDiscountSum->setName("itemDiscountSum");
     itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
     itemNakidka->setName("itemNakidka");
+    itemReCalcNalog = pmRows->add("Пересчитать налоги", 0, [this](Component*) { itemReCalcNalogClick(); });
+    itemReCalcNalog->setName("itemReCalcNalog");
     itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
     itemReadDocFromDisk->setName("itemReadDocFromDisk");
     itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
@@ -221,9 +222,12 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
                                     [this](Component*) { itemKartByCellOutClick(); });
     itemKartByCellOut->setName("itemKartByCellOut");
     itemKartByCellOut->setVisible(false);
-    itemBack = pmRows->add("Возврат по документу", 0, [this](Component*) { itemBackClick(); });
+    itemBack = pmRows->add("Возврат по документу", makeShortCut('B', shift::Ctrl), [this](Component*) { itemBackClick(); });
     itemBack->setName("itemBack");
     itemBack->setVisible(false);
+    itemDO = pmRows->add("Документ на основании ...", 0, [this](Component*) { itemDOClick(); });
+    itemDO->setName("itemDO");
+    itemDO->setVisible(false);
     itemScannerAccept = pmRows->add("Подтверждение количества в накладной", 0,
                                     [this](Component*) { itemScannerAcceptClick(); });
     itemScannerAccept->setName("itemScannerAccept");
@@ -235,6 +239,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     makeOrderItems();
     makeCellItems();
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
+    makePages();
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -317,9 +322,11 @@ void TfrmDoc::addLargeDocIndexes() {
 }
 
 void TfrmDoc::InitData() {
+    QuickNextDocument = false;
     SavedIdDoc = 0;
     // Batch values typed for the rows of the document shown before.
     DocBatchLines.clear();
+    DocDiscountId = 0;
     // A discount given to the document shown before does not carry over.
     Move.DiscountPriceColumn = 0;
     Move.PercentDiscount = 0;
@@ -345,7 +352,6 @@ void TfrmDoc::InitData() {
     }
     edNDoc->setReadOnly(!canEdit);
     edDateDoc->setReadOnly(!canEdit);
-    edPrim->setReadOnly(!canEdit);
     chbIsNP->setVisible(Move.UseNP);
     chbIsNP->setEnabled(canEdit);
     BtnOk1->setVisible(canEdit);
@@ -427,7 +433,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     rowsSource_.setDataSet(nullptr);
     rows_ = std::make_unique<TcsViewQuery>();
     rows_->SetDatabaseName(MainConnectionName);
-    rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
+    rows_->SetSQL("SELECT Doc.Id, Doc.IdLabel, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
                   "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);
@@ -440,20 +446,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
         rowsSource_.setDataSet(&t);
-        grdRows->clearColumns();
-        grdRows->addColumn("Code", "Код", 80)->setReadOnly(true);
-        grdRows->addColumn("name", "Наименование", 280)->setReadOnly(true);
-        grdRows->addColumn("kol", "Кол-во", 80);
-        // Orders show what is shipped and what is still to ship.
-        if (Move.IsInvoice && t.findField("KolForShip")) {
-            grdRows->addColumn("KolInvoiceOut", "Отгружено", 80)->setReadOnly(true);
-            grdRows->addColumn("KolForShip", "К отгрузке", 80)->setReadOnly(true);
-        }
-        if (ShowSums) {
-            grdRows->addColumn("cena", "Цена", 90)->setReadOnly(true);
-            grdRows->addColumn("summa", "Сумма", 100)->setReadOnly(true);
-        }
-        if (Document->Shop().UseDocRowPrim) grdRows->addColumn("Prim", "Примечание", 300)->setReadOnly(true);
+        LoadGridSetting();
         grdRows->setReadOnly(!canEditRows());
         itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());
@@ -487,14 +480,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     itemDiscountSum->setEnabled(false);
     itemNakidka->setEnabled(false);
     rowsSource_.setDataSet(rows_.get());
-    grdRows->clearColumns();
-    grdRows->addColumn("Label_Code", "Код", 80);
-    grdRows->addColumn("Label_Name", "Наименование", 280);
-    grdRows->addColumn("Kol", "Кол-во", 80);
-    if (ShowSums) {
-        grdRows->addColumn("Cena", "Цена", 90);
-        grdRows->addColumn("Summa", "Сумма", 100);
-    }
+    LoadGridSetting();
     readTotals(*rows_);
     showHeaderTexts();
     showPlugInItems();
@@ -528,7 +514,10 @@ void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
 }
 
 void TfrmDoc::RefreshSumma() {
-    lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
+    // Costs that raise the document's sum count in the total shown.
+    TDocTotals shown = State.Totals;
+    if (Move.UseZatrat == 1) shown.Summa += CostsSumma;
+    lblRow->setCaption(DocTotalsText(shown, Move.ItogSummaNDS));
     lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
 }
 
@@ -603,7 +592,14 @@ void TfrmDoc::PrepareData(int IdType) {
             pnlCorrOper->setHint("Перечень объектов учета. F2 - вызов справочника.");
             pnlCorrOper->setTabOrder(5);
             pnlCorrOper->AfterUserSetCode = [this](Component*) {
-                if (State.IsLoaded) OnCorrOperChosen();
+                if (!State.IsLoaded) return;
+                OnCorrOperChosen();
+                if (QuickChooserOpened) QuickInputFocusMove();
+            };
+            NotifyEvent exit = pnlCorrOper->CodeEdit()->OnExit;
+            pnlCorrOper->CodeEdit()->OnExit = [this, exit](Component* Sender) {
+                if (exit) exit(Sender);
+                if (State.IsLoaded && pnlCorrOper) corrOperExit();
             };
         }
         pnlCorrOper->DatabaseName = MainConnectionName;
@@ -627,7 +623,12 @@ void TfrmDoc::PrepareData(int IdType) {
             if (State.IsLoaded) OnCorrOperChosen();
         };
         cmbCorrOper->OnExit = [this](Component*) {
-            if (State.IsLoaded) OnCorrOperChosen();
+            if (!State.IsLoaded) return;
+            OnCorrOperChosen();
+            corrOperExit();
+        };
+        cmbCorrOper->OnCloseUp = [this](Component*) {
+            if (State.IsLoaded && QuickChooserOpened) QuickInputFocusMove();
         };
     }
     const TSqlCondition where = CorrOperCondition(allowed, "ID");
@@ -711,15 +712,8 @@ bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Va
 }
 
 void TfrmDoc::OpenForm::RecalcTaxes() {
-    qx::db::LocalTable* t = f.Document ? f.Document->LocalTable() : nullptr;
-    if (!t || !t->active() || !f.canEditRows()) return;
-    // Every row is computed again by the rows' post (sums and taxes).
-    for (t->first(); !t->eof(); t->next()) {
-        t->edit();
-        t->post();
-    }
-    t->first();
-    f.showHeaderTexts();
+    if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active() && f.canEditRows())
+        f.itemReCalcNalogClick();
 }
 
 void TfrmDoc::OpenForm::RefreshRows() {
@@ -735,6 +729,11 @@ void TfrmDoc::showPlugInItems() {
     const TDocFormPlugIns& p = DocFormPlugIns();
     itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
     itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
+    // The basis mode is the kind's when it has no returns.
+    itemDO->setVisible(!Move.UseBack && Move.DoUse && static_cast<bool>(p.ReturnsForm));
+    itemDO->setEnabled(itemDO->visible() && rowsMode && canEditRows());
+    itemDO->setCaption(Trim(Move.DoName).empty() ? std::string("Документ на основании ...") : Trim(Move.DoName));
+    itemDO->setShortCut(Trim(Move.DoKey).empty() ? ShortCut(0) : textToShortCut(Trim(Move.DoKey)));
     itemLargeKart->setEnabled(rowsMode && canEditRows());
     itemLargeKartBack->setVisible(Move.UseBack || Move.DoUse);
     itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
@@ -745,15 +744,39 @@ void TfrmDoc::showPlugInItems() {
 }
 
 bool TfrmDoc::itemBackClick() {
+    if (!itemBack->enabled()) return false;
+    return openReturnsForm("itemBackClick", "Оформление возврата по документам");
+}
+
+bool TfrmDoc::itemDOClick() {
+    if (!itemDO->enabled()) return false;
+    return openReturnsForm("itemDOClick", "Формирование документов на основании");
+}
+
+bool TfrmDoc::openReturnsForm(const char* Method, const char* Text) {
     const TDocFormPlugIns& p = DocFormPlugIns();
-    if (!p.ReturnsForm || !itemBack->enabled()) return false;
+    if (!p.ReturnsForm) return false;
     qx::db::DataSet* h = datMain.dataSet();
     if (!h || !h->active()) return false;
+    if (!State.IsKolEditedByRow) {
+        ShowWarning("Запрещено менять количество по строкам в документе");
+        return false;
+    }
+    if (!State.IsSummaEditedByRow) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return false;
+    }
     const bool plus = Move.TypeMove == "+";
     const int corr = qx::db::intOf(*h, plus ? "IdType2" : "IdType1");
     const std::string caption = headerText(*h, plus ? "NameType2" : "NameType1") + " " +
                                 headerText(*h, plus ? "NameSpr2" : "NameSpr1");
-    const bool wrote = p.ReturnsForm(*this, caption, corr);
+    bool wrote = false;
+    try {
+        wrote = p.ReturnsForm(*this, caption, corr);
+    } catch (const std::exception& e) {
+        ReportError(className(), Method, std::string(Text) + ": " + e.what(), true);
+    }
+    RefreshRows(true);
     showHeaderTexts();
     return wrote;
 }
@@ -779,6 +802,7 @@ bool TfrmDoc::itemScannerAcceptClick() {
     request.IdType = qx::db::intOf(*h, "IdType2");
     request.IdSpr = qx::db::intOf(*h, "IdSpr2");
     request.DeletedRowIds = &DeletedRowIds;
+    request.IdShop = Move.IdShop;
     request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
                       Trim(Move.Name) + ")";
     std::vector<std::pair<int, double>> added;
@@ -849,7 +873,10 @@ bool TfrmDoc::btnModelCalcClick() {
         Variant summa;
         qx::db::DataSet* h = datMain.dataSet();
         if (ok && h && h->editing() && ModelCalc->ScriptVariable("MAIN.SUMMA", summa))
-            if (qx::db::Field* f = h->findField("Summa")) f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+            if (qx::db::Field* f = h->findField("Summa")) {
+                f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+                edtSumma->SetValue(Currency::fromRaw(f->asCurrency()).toDouble());
+            }
         return ok;
     }
     const int idRow = qx::db::intOf(*t, "IdRow");
@@ -933,6 +960,7 @@ bool TfrmDoc::BtnOkClick() {
     // The save sees every row.
     resetRowsFilter();
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
+    if (Document && !saveEnsureNumber()) return false;
     // The header is checked and copied into its row first; nothing is
     // written yet.
     if (!WriteHeader(true, true, true)) return false;
@@ -961,22 +989,46 @@ bool TfrmDoc::BtnOkClick() {
         }
         bool saved = false;
         RoundDocSumOnSave();
+        if (!saveZeroPricesAllowed()) return false;
+        // The sums the user sees, against which the stored ones are checked.
+        if (canEditRows() && DocState != dsHeader) RefreshRows(true);
+        if (!saveRunMoneyScript() || !saveTakePayment()) return false;
+        // A card charged for this receipt goes back when the save fails.
+        struct CardChargeGuard {
+            TfrmDoc& f;
+            bool saved = false;
+            ~CardChargeGuard() {
+                try {
+                    if (saved) f.Devices().CardPaymentsDone();
+                    else f.Devices().ReverseCardPayments();
+                } catch (const std::exception&) {
+                    // The terminal's own protocol keeps the charge for the cashier.
+                    LogSwallowedError("TfrmDoc.BtnOkClick: card payments");
+                }
+            }
+        } chargeGuard{*this};
+        savePrepareRowWriter();
         Document->BeforeSaveCommit = [this](std::string& Error) {
-            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
+            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error) && storeCosts(Error);
         };
         try {
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {
             Document->BeforeSaveCommit = nullptr;
+            Document->RowWriter.reset();
             ShowError(std::string("Документ не сохранен: ") + e.what());
             return false;
         }
         Document->BeforeSaveCommit = nullptr;
+        Document->RowWriter.reset();
         if (!saved) {
             ShowError("Документ не сохранен: " + Document->ErrorMessage);
             return false;
         }
+        chargeGuard.saved = true;
         SavedIdDoc = Document->IdDocument;
+        DeletedRowIds.clear();
+        saveCheckStored();
         setModalResult(mr::Ok);
         if (AfterSave) AfterSave(saveMode, false);
         return true;
@@ -1050,6 +1102,21 @@ void TfrmDoc::giveBackNumber() {
 void TfrmDoc::FormClose() {
     giveBackNumber();
     resetRowsFilter();
+    if (canEditRows()) {
+        try {
+            closeReservations();
+        } catch (const std::exception&) {
+            // The start-up check of reservations puts them right.
+            LogSwallowedError("TfrmDoc.FormClose: reservations");
+        }
+        try {
+            closeReceiptAndScanner();
+        } catch (const std::exception&) {
+            // The register keeps its receipt; the next opening cancels it.
+            LogSwallowedError("TfrmDoc.FormClose: receipt");
+        }
+        closeLocalFiles();
+    }
     // Rows read from other documents and left unsaved give their
     // reservations back.
     if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {
@@ -1070,6 +1137,7 @@ void TfrmDoc::FormClose() {
     if (TcsCash* cash = workstationCash()) cash->OnCashConnectionError = nullptr;
     releaseRows();
     DropCellTable();
+    DropCosts();
     if (qx::db::DataSet* h = datMain.dataSet())
         if (h->state() == qx::db::DataSetState::Edit || h->state() == qx::db::DataSetState::Insert) h->cancel();
     grdRows->setDataSource(nullptr);
@@ -1114,10 +1182,10 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
     if (h)
         if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
     bool changed = false;
-    TDocRowCalc extra;
-    if (ModelCalc && IdModelCalc > 0) extra.Model = ModelCalcRowHook(*ModelCalc, Rows, "IdRow");
+    const TDocRowCalc extra = rowCalcExtra(Rows);
     ShopDocOf(Document->Shop())
-        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, false, Move.CalcNDS, changed);
+        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, recalcRates_, recalcRates_ ? State.CalcNDS : Move.CalcNDS,
+                 changed);
     registerCashRow(Rows, headerNumber(Rows, "kol"), false);
 }
 
@@ -1173,32 +1241,8 @@ bool TfrmDoc::ChangeRowKol(double Kol) {
 }
 
 bool TfrmDoc::itemEditKolClick() {
-    if (!canEditRows()) return false;
-    qx::db::LocalTable& t = *Document->LocalTable();
-    // A row without a goods item is not changed in the card.
-    if (t.isEmpty() || qx::db::intOf(t, "IdLabel") <= 0) return false;
-    TfrmDocRowKart& card = SharedDocRowKart();
-    try {
-        if (!rowEditing(t)) t.edit();
-        card.TakeDocument(*this);
-        card.datLocalDoc.setDataSet(&t);
-        // The card writes (or deletes) the row itself at OK.
-        const bool ok = card.showModal() == mr::Ok;
-        card.datLocalDoc.setDataSet(nullptr);
-        if (rowEditing(t)) {
-            if (ok) t.post();
-            else t.cancel();
-        }
-        showHeaderTexts();
-        return ok;
-    } catch (const std::exception& e) {
-        // The row stays as it was.
-        card.datLocalDoc.setDataSet(nullptr);
-        if (rowEditing(t)) t.cancel();
-        ShowError(e.what());
-        showHeaderTexts();
-        return false;
-    }
+    // From the popup the row keeps its goods item.
+    return editRowInCard(false);
 }
 
 bool TfrmDoc::itemDelRowClick() {
@@ -1220,6 +1264,7 @@ bool TfrmDoc::itemDiscountClick() {
         Move.DiscountPriceColumn = nPrice;
         Move.PercentDiscount = percent;
         Move.DiscountBaseSum = Currency();
+        DocDiscountId = idDiscount;
         const qx::db::DataSet* h = datMain.dataSet();
         TDateTime date;
         if (h)

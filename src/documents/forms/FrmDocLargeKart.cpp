@@ -9,6 +9,7 @@
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "documents/forms/DocRowKart.h"
+#include "ui/base/ComboBoxCenaList.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalTable.h"
@@ -277,11 +278,6 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
     o.DeletedRowIds = &DeletedRowIds;
-    // The document's currency, kept as the row card takes it.
-    o.IdCurrencyDoc = qx::db::intOf(*h, "IdCurrency");
-    if (const qx::db::Field* f = h->findField("CursV"); f && !f->isNull() && o.IdCurrencyDoc > 0)
-        o.CursDoc = f->asFloat() > 0 && f->asFloat() != 1 ? f->asFloat() : 0;
-    if (o.CursDoc <= 0) o.IdCurrencyDoc = 0;
     o.CategoryList = PacketInputCategoryList();
     o.CategoryWhere = DocGoodsCategoryWhere(o.CategoryList);
     const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
@@ -291,7 +287,49 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
                              o.GroupButtons2);
     TShop& shop = Document->Shop();
     o.Caption = LargeKartDocCaption(caption(), sectionName, shop.User ? shop.User->UserName : std::string());
+    // What the rows' prices, totals and departments depend on.
+    o.Totals.TotalSummaPrice = t.SummaPrice;
+    o.IdCurrencyDoc = qx::db::intOf(*h, "IdCurrency");
+    if (const qx::db::Field* rate = h->findField("CursV"); rate && !rate->isNull() && o.IdCurrencyDoc > 0 &&
+                                                            rate->asFloat() > 0 && rate->asFloat() != 1)
+        o.CursDoc = rate->asFloat();
+    if (const int counterparty = qx::db::intOf(*h, ownFirst ? "IdSpr2" : "IdSpr1"); counterparty > 0) {
+        const qx::db::Value n = SelectOneValue(MainConnectionName, "SELECT NPrice FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(counterparty)}});
+        o.KontrNPrice = n.isNull() ? 0 : static_cast<int>(n.asInt64());
+    }
+    o.WeightField = t.WeightField;
+    o.VolumeField = t.VolumeField;
+    o.DocHeader = h;
 
+    // The card's price kind is the document's by position: the rows are
+    // re-priced and their taxes recounted here, the card takes back the
+    // price field and the totals.
+    o.PriceKindChanged = [this](int Index, std::string& Field, TLargeKartTotals& Back) {
+        if (!cmbTypeCena || !cmbTypeCena->visible() || Index < 0 || Index >= static_cast<int>(cmbTypeCena->Codes.size()))
+            return false;
+        if (Index != cmbTypeCena->itemIndex()) {
+            const qx::ui::NotifyEvent change = cmbTypeCena->OnChange;
+            cmbTypeCena->OnChange = nullptr;
+            cmbTypeCena->setItemIndex(Index);
+            cmbTypeCena->OnChange = change;
+            cmbTypeCenaChange(cmbTypeCena);
+        }
+        itemReCalcNalogClick();
+        const TDocTotals& now = State.Totals;
+        Back.TotalSumma = now.Summa;
+        Back.TotalSummaV = Currency::fromDouble(now.SummaV);
+        Back.TotalSummaNDS = Currency::fromDouble(now.SummaNDS);
+        Back.TotalSummaNac = now.SummaNac;
+        Back.TotalCountRow = now.CountRow;
+        Back.TotalKol = now.Kol;
+        Back.TotalInputKolLarge = now.InputKolLarge;
+        Back.TotalInputKol = now.InputKol;
+        Back.TotalWeight = now.Weight;
+        Back.TotalVolume = now.Volume;
+        Field = State.FieldCenaInDoc;
+        return true;
+    };
     TfrmDocLargeKart* card = SharedLargeKart(idSection);
     card->Shop = &shop;
     o.CompleteDocument = [this, card] { return CompleteFromLargeKart(*card); };
@@ -363,6 +401,7 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     }
 
     TDocTotals& back = State.Totals;
+    back.SummaPrice = o.Totals.TotalSummaPrice;
     back.Summa = o.Totals.TotalSumma;
     back.SummaV = o.Totals.TotalSummaV.toDouble();
     back.SummaNDS = o.Totals.TotalSummaNDS.toDouble();
@@ -420,6 +459,12 @@ bool TfrmDoc::CompleteFromLargeKart(TfrmDocLargeKart& Card) {
         }
     }
     // The save of the form; a refusal has been told and changes nothing.
+    // The money-input script ran above, so the save does not run it again.
+    SavingFromCard = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{SavingFromCard};
     if (!BtnOkClick()) return false;
     ++PacketSavedCount;
     // The card closed over a form that is shown: the form closes saved.
@@ -440,12 +485,7 @@ void TfrmDoc::BeginNewDocFRomPI() {
     autoPacketInput("TfrmDoc.BeginNewDocFRomPI");
 }
 
-void TfrmDoc::pgRowEnter() {
-    if (!Move.IsAutoPacketVvod) return;
-    autoPacketInput("TfrmDoc.pgRowEnter");
-}
-
-void TfrmDoc::autoPacketInput(const char* Where) {
+bool TfrmDoc::autoPacketInput(const char* Where) {
     try {
         qx::db::DataSet* h = datMain.dataSet();
         qx::db::LocalTable* rows = Document ? Document->LocalTable() : nullptr;
@@ -459,12 +499,13 @@ void TfrmDoc::autoPacketInput(const char* Where) {
         c.SectionChosen = h && h->active() && qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") > 0;
         c.BackOnlyByDoc = Move.BackOnlyByDoc;
         switch (PacketInputAutoStart(c)) {
-        case TPacketInputAutoStart::Return: itemLargeKartClick(true); break;
-        case TPacketInputAutoStart::Plain: itemLargeKartClick(false, true); break;
+        case TPacketInputAutoStart::Return: itemLargeKartClick(true); return true;
+        case TPacketInputAutoStart::Plain: itemLargeKartClick(false, true); return true;
         case TPacketInputAutoStart::None: break;
         }
     } catch (const std::exception& e) {
         // The form stays as it is; the user starts packet input by hand.
         LogSwallowedError(std::string(Where) + ": " + e.what());
     }
+    return false;
 }

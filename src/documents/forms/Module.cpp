@@ -38,5 +38,9 @@ void QuaxelRegisterModule_documents_forms() {
                                  if (MainShop && IdDoc > 0) OpenDoc(*MainShop, IdDoc, true);
                              };
                          }});
+    // The remote-help program the goods-selection card's "Помощь" starts
+    // (an absolute path; empty: the button is hidden).
+    m.Settings.push_back(
+        {"ДОКУМЕНТ", {{"RemoteHelpProgram", SettingKind::Text, "", "Программа удаленной помощи (полный путь)"}}});
     RegisterModule(std::move(m));
 }

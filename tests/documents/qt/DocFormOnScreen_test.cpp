@@ -30,10 +30,12 @@
 #include "support/KeyStrokes.h"
 #include "support/TempDir.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace qx::ui;
@@ -87,15 +89,46 @@ TEST_F(DocFormOnScreen, AnEditedNoteIsWrittenByOk) {
         ASSERT_NE(form, nullptr);
         if (QTableView* view = qt::gridBandView(presenter->widgetOf(*form->grdRows), 1))
             rowsShown = view->model()->rowCount();
-        ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->edPrim)), nullptr);
-        // Typed key by key into the note, as a person does.
-        form->edPrim->setFocus();
+        ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->pnlPrim->CodeEdit())), nullptr);
+        // The edited document opens on its rows; Ctrl+F3 goes back to the
+        // header (no costs page here), where the note is typed key by key.
+        auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->pgc));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(form->ShownPage(), dpRows);
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString::fromUtf8("Спецификация"));
+        form->grdRows->setFocus();
+        test::strokeOnScreen(*presenter, *form, {test::stroke(Qt::Key_F3, vk::F3, Qt::ControlModifier)});
+        EXPECT_EQ(form->ShownPage(), dpHeader);
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString::fromUtf8("Заголовок"));
+        form->pnlPrim->CodeEdit()->setFocus();
         test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("с экрана")));
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
     EXPECT_EQ(rowsShown, 1);
     EXPECT_EQ(value("SELECT TRIM(Prim) FROM Main WHERE Id = 1").asString(), "с экрана");
+}
+
+TEST_F(DocFormOnScreen, APaymentTermTypedOnScreenIsWrittenByOk) {
+    exec("UPDATE Moves SET UseSrokOpl = 1 WHERE Id = 15");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        // An edited document opens on its rows: focusing the term shows the
+        // header page.
+        ASSERT_TRUE(form->FocusControl(form->edtSrokOpl));
+        ASSERT_NE(presenter->widgetOf(*form->edtSrokOpl), nullptr);
+        form->edtSrokOpl->setText("");
+        // Typed key by key, as a person does.
+        test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("20.03.2024")));
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(value("SELECT SrokOpl FROM Main WHERE Id = 1").asString().substr(0, 10), "20.03.2024");
+    exec("UPDATE Moves SET UseSrokOpl = 0 WHERE Id = 15");
 }
 
 TEST_F(DocFormOnScreen, TheDiscountCommandChoosesFromTheDiscountList) {
@@ -301,7 +334,7 @@ TEST_F(DocFormOnScreen, TheQuantityNoLongerOrderedIsTypedKeyByKey) {
 }
 
 TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
-    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1 WHERE Id = 15");
+    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 0, IdShop = 1, CenaRound = 2 WHERE Id = 15");
     exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
     exec("INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (800, 'B8', 'Сода', 0, 'кг')");
     exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (800, 1, 12.5)");
@@ -330,7 +363,8 @@ TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCata
             kolText = card->lblKol->caption();
             qobject_cast<QPushButton*>(presenter->widgetOf(*card->BtnOk1))->click();
         });
-        form->itemEditKol->click();
+        // The navigator's edit lets another goods item be chosen.
+        form->DBNavigator11->BtnClick(nbEdit1);
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
