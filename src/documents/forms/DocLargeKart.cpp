@@ -751,6 +751,7 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
     for (; !q.eof(); q.next()) found.push_back(q["IdLabel"].asInteger());
     if (found.empty()) {
         kpmLog("TfrmDocLargeKart.BarCodeEvent;Товар не найден " + search);
+        ShowBarCodeNotFound();
         return;
     }
     if (found.size() > 1 && DocMove.UseRestrictKPM && Shop && Shop->KPM_StopInSomeLabel) {
@@ -765,7 +766,19 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
     }
     LastScanStopped = false;
     if (!qLabel.active() || !qLabel.locate(Fields.FieldIdLabel, qx::db::Value(found.front()))) return;
-    if (DocMove.UseAutoSelectByBarCode <= 0) return;
+    if (DocMove.UseAutoSelectByBarCode <= 0) {
+        // The quantity is typed in the row card; a weight code proposes its
+        // weight for a new row.
+        KolDefault = weight;
+        try {
+            itemKolClick();
+        } catch (...) {
+            KolDefault = 0;
+            throw;
+        }
+        KolDefault = 0;
+        return;
+    }
     double kol = weight > 0 ? weight : DocMove.DefaultKol.toDouble();
     if (!(kol > 0)) kol = 1;
     Plus_1(true, kol);

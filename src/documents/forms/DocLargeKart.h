@@ -479,6 +479,11 @@ public:
     // goods item's ("Ввод количества на последнюю введенную строку").
     bool itemKolClick(bool LastRow = false);
     bool itemKolForKKmClick();
+    // The quantity a scanned weight code proposes for a new row (0: none).
+    double KolDefault = 0;
+    // A scanned code of no goods item: the red signal, the cash desk's beep
+    // and "Товар не найден !!!" (ДОКУМЕНТ/ShowMessageInBadSearch).
+    void ShowBarCodeNotFound();
     // The quantity of a return: a sale of the goods item chosen in the list
     // of sales, the row linked to that sale row (found again, or appended
     // with the sale's prices and, under batch accounting, its batch), the

@@ -237,6 +237,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
     makeOrderItems();
+    makeCellItems();
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
     makePages();
 }
@@ -323,6 +324,8 @@ void TfrmDoc::addLargeDocIndexes() {
 void TfrmDoc::InitData() {
     QuickNextDocument = false;
     SavedIdDoc = 0;
+    // Batch values typed for the rows of the document shown before.
+    DocBatchLines.clear();
     DocDiscountId = 0;
     // A discount given to the document shown before does not carry over.
     Move.DiscountPriceColumn = 0;
@@ -741,6 +744,7 @@ void TfrmDoc::showPlugInItems() {
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
     showOrderItems();
+    showCellItems();
 }
 
 bool TfrmDoc::itemBackClick() {

@@ -918,9 +918,32 @@ public:
     qx::ui::MenuItem* itemInvoiceNoActual = nullptr;
     qx::ui::MenuItem* btnShowKolForShip = nullptr;
 
+    // ---- storage places and batch values of rows ------------------------------------------
+    // "Места хранения для строк приходного документа": the place typed in
+    // the places dialog (part, rack, cell; whole numbers) for the marked
+    // rows, or the current one; their older places go. One local transaction.
+    bool itemKartByCellInClick();
+    bool CellIn(int IdRow, int IdLabel);
+    // "Авто распределние по местам хранения ": each marked row into the cell
+    // of the section holding most of its goods item; its mark cleared only
+    // when placed. Without marked rows: "Не найдено отмеченных записей".
+    bool AutoCellIn();
+    // "Редактирование параллельной картотеки": the batch values of the
+    // current row edited in the batch values window, kept in DocBatchLines
+    // as "IDROWDOC_<IdRow>=;...;IDLABEL=..;IDBATCHLIST=..;".
+    bool itemKartByBatchClick();
+    std::vector<std::string> DocBatchLines;
+    // The header's values handed to batch cards ("NAME=value" lines).
+    void FillValuesForKartByBatch(std::vector<std::string>& List);
+    qx::ui::MenuItem* itemKartByCellIn = nullptr;
+    qx::ui::MenuItem* itemKartByCellAuto = nullptr;
+    qx::ui::MenuItem* itemKartByBatch = nullptr;
+
 private:
     void makeOrderItems();
     void showOrderItems();
+    void makeCellItems();
+    void showCellItems();
     void showHeaderTexts();
     void showPlugInItems();
     // Puts the header, rows and costs on their pages (the constructor's last step).
