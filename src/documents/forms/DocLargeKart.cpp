@@ -313,6 +313,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsBack = O.IsBack;
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
+    CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -815,6 +816,10 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
     if (held & shift::Alt) kpmLog(line + "(Word),Shift = ssAlt ");
     if (held & shift::Ctrl) kpmLog(line + "(Word),Shift = ssCtrl ");
     if (held & shift::Shift) kpmLog(line + "(Word),Shift = ssShift ");
+    if (CellMoveInput && !held && (Key == vk::Return || Key == vk::Space)) {
+        CellMoveRow();
+        return true;
+    }
     if (Key == vk::Space && !held) {
         if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;

@@ -371,6 +371,12 @@ public:
     // Space: 1 of the item, then the next goods row.
     void itemAutoKolSpaceClick();
     void grdLabelDblClick();
+    // Opened by a move between storage places: Enter, Space or a double
+    // click make the goods row a move row (an outgoing input takes the
+    // place and its whole stock as the source) and hand it to the move's
+    // row card; a row the card does not confirm is taken out again.
+    bool CellMoveInput = false;
+    bool CellMoveRow();
     // The item under the cursor may be added by Space or double click.
     bool AddsDirectly();
     bool RedStockForbidden() const;
