@@ -653,6 +653,19 @@ bool TfrmMoveByCell::PacketInput(bool Incoming) {
         Rows.post();
     }
     table->close();
+    // With places from the reference the rows show the records' texts.
+    if (IsCellInSpr)
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            Rows.edit();
+            for (const char* side : {"IN", "OUT"}) {
+                const std::string s = side;
+                const db::Value text = SelectOneValue(Shop->DatabaseName(),
+                                                      "SELECT TRIM(Code) || ' ' || TRIM(Name) FROM SprCells WHERE Id = :Id",
+                                                      {{"Id", db::Value(db::intOf(Rows, "IDCELL" + s))}});
+                Rows["PRIM" + s].setAsString(text.isNull() ? std::string() : Trim(text.asString()));
+            }
+            Rows.post();
+        }
     Rows.first();
     return true;
 }

@@ -514,4 +514,45 @@ TEST_F(MoveByCellFormTest, IncomingGoodsComeFromTheStockWithoutAPlace) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1 AND TypeMove = '+'"), 1);
 }
 
+// With places from the reference, Insert is packet input: no place is
+// asked and the rows show the reference's records.
+TEST_F(MoveByCellFormTest, WithPlacesFromTheReferenceInsertIsPacketInput) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    settings.ReadBool("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", false, "Описания ячеек хранятся в справочниках");
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Да", "Описания ячеек хранятся в справочниках"));
+    exec("DELETE FROM SprCells");
+    exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (1, 'A-1', 'Нижняя полка', 10)");
+    exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (7, 'B-7', 'Стеллаж у окна', 10)");
+    move(1, 0);
+    std::string primIn, primOut;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+            app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
+                auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                rowCard.edtPartIn->SetValue(1);
+                rowCard.edtStellageIn->SetValue(1);
+                rowCard.edtCellIn->SetValue(7);
+                rowCard.edtKol->SetValue(2);
+                rowCard.BtnOk1->click();
+            });
+            dynamic_cast<TfrmDocLargeKart&>(c).grdLabelKeyDown(vk::Return, shift::None);
+        }).result(mr::Cancel);
+        form.nav->Buttons(nbInsert1)->click();
+        ASSERT_EQ(form.Rows.recordCount(), 1);
+        primIn = form.Rows.fieldByName("PRIMIN").asString();
+        primOut = form.Rows.fieldByName("PRIMOUT").asString();
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    shop->TempDir = keptTemp;
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Нет", "Описания ячеек хранятся в справочниках"));
+    EXPECT_EQ(primIn, "B-7 Стеллаж у окна");
+    EXPECT_EQ(primOut, "A-1 Нижняя полка");
+}
+
 } // namespace
