@@ -13,6 +13,7 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
+#include "ui/base/Prompts.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"
 #include "equipment/csBarCode.h"
@@ -158,6 +159,7 @@ std::string LargeKartBarCodeField(const Moves& Move) {
 // ---- the card -----------------------------------------------------------------------------------
 
 TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
+    AskReturnKol = [](double& Value) { return GetNumberDialog("Ввести количество", "Количество", 13, Value, 3); };
     setName("frmDocLargeKart");
     setCaption("Пакетный ввод");
     setClientSize(1024, 700);
@@ -314,6 +316,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
     CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
+    IdCurrencyDoc = O.IdCurrencyDoc;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -818,6 +821,10 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
     if (held & shift::Shift) kpmLog(line + "(Word),Shift = ssShift ");
     if (CellMoveInput && !held && (Key == vk::Return || Key == vk::Space)) {
         CellMoveRow();
+        return true;
+    }
+    if (IsBack && !held && Key == vk::Return) {
+        itemKolBackClick();
         return true;
     }
     if (Key == vk::Space && !held) {
