@@ -44,11 +44,7 @@ bool TfrmDocLargeKart::itemKolBackClick() {
         return false;
     }
     // The row linked to the source row, if the document has one.
-    bool found = false;
-    for (tblDoc->first(); !tblDoc->eof() && !found; tblDoc->next())
-        found = qx::db::intOf(*tblDoc, idRowS) == source.IdRow;
-    if (found) tblDoc->prior();
-    if (found && qx::db::intOf(*tblDoc, idRowS) != source.IdRow) tblDoc->locate(idRowS, qx::db::Value(source.IdRow));
+    const bool found = tblDoc->findField(idRowS) && tblDoc->locate(idRowS, qx::db::Value(source.IdRow));
     double kol = found ? qx::db::floatOf(*tblDoc, "kol") : (limited ? rest : 1);
     if (!AskReturnKol || !AskReturnKol(kol) || !(kol > 0)) return false;
     const double maximum = DocMove.UseBack && DocMove.BackLimitKol ? rest : 0;
