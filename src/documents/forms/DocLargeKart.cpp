@@ -14,6 +14,7 @@
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "documents/DocFormLinks.h"
+#include "ui/base/Prompts.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
@@ -162,6 +163,7 @@ std::string LargeKartBarCodeField(const Moves& Move) {
 // ---- the card -----------------------------------------------------------------------------------
 
 TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
+    AskReturnKol = [](double& Value) { return GetNumberDialog("Ввести количество", "Количество", 13, Value, 3); };
     setName("frmDocLargeKart");
     setCaption("Пакетный ввод");
     setClientSize(1024, 700);
@@ -330,6 +332,8 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsBack = O.IsBack;
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
+    CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
+    IdCurrencyDoc = O.IdCurrencyDoc;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -900,6 +904,14 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
     if (held & shift::Alt) kpmLog(line + "(Word),Shift = ssAlt ");
     if (held & shift::Ctrl) kpmLog(line + "(Word),Shift = ssCtrl ");
     if (held & shift::Shift) kpmLog(line + "(Word),Shift = ssShift ");
+    if (CellMoveInput && !held && (Key == vk::Return || Key == vk::Space)) {
+        CellMoveRow();
+        return true;
+    }
+    if (IsBack && !held && Key == vk::Return) {
+        itemKolBackClick();
+        return true;
+    }
     if (Key == vk::Space && !held) {
         if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;

@@ -207,6 +207,8 @@ struct TLargeKartOpening {
     bool KolEditedByRow = true, SummaEditedByRow = true;
     int IdDoc = 0;
     bool IsNP = false;
+    // The document's currency (0: none): a return row's price follows it.
+    int IdCurrencyDoc = 0;
     // The kind's goods filter as evaluated by the opener (its variables
     // bound); none: the kind's filter text as it stands.
     std::optional<TSqlCondition> GoodsFilter;
@@ -436,6 +438,20 @@ public:
     // Space: 1 of the item, then the next goods row.
     void itemAutoKolSpaceClick();
     void grdLabelDblClick();
+    // Opened by a move between storage places: Enter, Space or a double
+    // click make the goods row a move row (an outgoing input takes the
+    // place and its whole stock as the source) and hand it to the move's
+    // row card; a row the card does not confirm is taken out again.
+    bool CellMoveInput = false;
+    bool CellMoveRow();
+    // A return document's quantity (Enter): the source rows of the goods
+    // item (the list for a return), then the quantity asked for the row
+    // linked to the chosen source row (added when there is none), under the
+    // kind's quantity limit. False when nothing was written.
+    bool itemKolBackClick();
+    // Asks the quantity of a return row (the number dialog by default).
+    std::function<bool(double& Value)> AskReturnKol;
+    int IdCurrencyDoc = 0;
     // The item under the cursor may be added by Space or double click.
     bool AddsDirectly();
     bool RedStockForbidden() const;
