@@ -1675,4 +1675,29 @@ TEST_F(FrmDocTest, TheRowsShowQuantitiesSumsAndDiscountsInTheirFormats) {
     EXPECT_EQ(typed, "25");
 }
 
+// With storage cells the place of the current row follows the scrolling.
+TEST_F(FrmDocTest, ThePlaceOfTheCurrentRowFollowsTheScrolling) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    std::vector<std::string> places;
+    bool shownLabel = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        shownLabel = f.lblCell->visible();
+        t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
+                                 "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+                                 "VALUES (1, 72, 101, 1, 2, 3, 1, '-')",
+                             qx::db::Params());
+        t.locate("IdRow", qx::db::Value(72));
+        places.push_back(f.lblCell->caption());
+        t.locate("IdRow", qx::db::Value(71));
+        places.push_back(f.lblCell->caption());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    EXPECT_TRUE(shownLabel);
+    EXPECT_EQ(places, (std::vector<std::string>{"1 - 2 - 3", ""}));
+}
+
 }  // namespace
