@@ -1700,4 +1700,36 @@ TEST_F(FrmDocTest, ThePlaceOfTheCurrentRowFollowsTheScrolling) {
     EXPECT_EQ(places, (std::vector<std::string>{"1 - 2 - 3", ""}));
 }
 
+// A document in a currency: the row card shows the currency's price and sum
+// captioned with its code, with the currency's decimals.
+TEST_F(FrmDocTest, TheRowCardOfACurrencyDocumentShowsItsCurrencyEdits) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 3, 2)");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdCurrency = 2, CursV = 90 WHERE Id = 7");
+    std::string caption, sumCaption;
+    int decimals = -1;
+    bool shown = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            shown = card.pnlCurrencyCena->visible() && card.pnlCurrencySum->visible();
+            caption = card.lblCurrencyCena->caption();
+            sumCaption = card.lblCurrencySum->caption();
+            decimals = card.edtCurrencyCena->DecimalCount();
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    exec("DELETE FROM CurrencyList");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption, "Цена в USD");
+    EXPECT_EQ(sumCaption, "Сумма в USD");
+    EXPECT_EQ(decimals, 3);
+}
+
 }  // namespace
