@@ -1732,4 +1732,35 @@ TEST_F(FrmDocTest, TheRowCardOfACurrencyDocumentShowsItsCurrencyEdits) {
     EXPECT_EQ(decimals, 3);
 }
 
+// A kind that edits places as rows are written asks the place of a written
+// row; the local cell table keeps it with the row's quantity.
+TEST_F(FrmDocTest, AWrittenRowOfAKindThatEditsPlacesTakesThePlaceAsked) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}});
+    std::string place;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.AutoEditDocByCell = true;
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            app().responder().whenShown("frmKartByCellDocIn").action([](Form& d) {
+                dynamic_cast<TfrmKartByCellDocIn&>(d).SetPlace(4, 5, 6);
+            }).result(mr::Ok);
+            card.edtKol->SetValue(3);
+            card.RefreshForm(RowKartSender::Kol);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        place = t.database()
+                    .selectValue("SELECT IdRowDoc || ':' || IdPartSection || '-' || IdStellage || '-' || IdCell || ':' "
+                                 "|| CAST(Kol AS INTEGER) || TypeMove FROM \"" +
+                                 f.Document->CellTableName + "\"")
+                    .asString();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    EXPECT_EQ(place, "71:4-5-6:3+");
+}
+
 }  // namespace

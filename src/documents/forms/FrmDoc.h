@@ -575,6 +575,10 @@ public:
     // The places a row's goods are taken from, edited in the distribution
     // window of the row.
     void CellOut(int IdRow, int IdLabel, double Kol);
+    // The place of an incoming row (part, rack, cell) in the dialog "Места
+    // хранения"; the marked rows (else the given one) take it in the local
+    // cell table. False when cancelled or there is no cell table.
+    bool CellIn(int IdRow, int IdLabel);
     // "Места хранения для строк расходного документа": CellOut for the
     // current row.
     void itemKartByCellOutClick();

@@ -38,6 +38,7 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
+#include "stock/KartByCellForm.h"
 #include "platform/value/FieldText.h"
 #include "ui/grids/GridSortMenu.h"
 #include "platform/os/TextCase.h"
@@ -260,6 +261,7 @@ TDocRowKartOpening TfrmDoc::rowCardOpening() {
     o.FixedPriceFieldName = FixedPriceField();
     o.Header = datMain.dataSet();
     o.CellOut = [this](int IdRow, int IdLabel, double Kol) { CellOut(IdRow, IdLabel, Kol); };
+    o.CellIn = [this](int IdRow, int IdLabel) { CellIn(IdRow, IdLabel); };
     return o;
 }
 
@@ -416,6 +418,64 @@ void TfrmDoc::rowsAfterScroll() {
         lblCell->setCaption(place);
     }
     if (pnlLastCena_P->visible()) ShowLastPurchase();
+}
+
+bool TfrmDoc::CellIn(int IdRow, int IdLabel) {
+    if (!Document || !Document->LocalTable() || Document->CellTableName.empty() || IdLabel <= 0) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    qx::db::LocalDatabase& local = t.database();
+    const std::string cells = "\"" + Document->CellTableName + "\"";
+    auto* dialog = qx::ui::app().createForm<TfrmKartByCellDocIn>("");
+    qx::ui::Watch<TfrmKartByCellDocIn> held(dialog);
+    struct Freed {
+        qx::ui::Watch<TfrmKartByCellDocIn>& w;
+        ~Freed() {
+            if (w) w->free();
+        }
+    } freed{held};
+    // The place the row has already.
+    qx::db::Params row;
+    row.set("IdRowDoc", qx::db::Value(IdRow));
+    const auto part = local.selectValue("SELECT IdPartSection FROM " + cells + " WHERE IdRowDoc = :IdRowDoc", row);
+    const auto rack = local.selectValue("SELECT IdStellage FROM " + cells + " WHERE IdRowDoc = :IdRowDoc", row);
+    const auto cell = local.selectValue("SELECT IdCell FROM " + cells + " WHERE IdRowDoc = :IdRowDoc", row);
+    const auto asInt = [](const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asNumber()); };
+    dialog->SetPlace(asInt(part), asInt(rack), asInt(cell));
+    if (dialog->showModal() != qx::ui::mr::Ok) return false;
+    // The marked rows take the place, else the given row alone.
+    if (rowsEditing(t)) t.post();
+    struct Placed {
+        int IdRow, IdLabel;
+        double Kol;
+    };
+    std::vector<Placed> rows;
+    const int keep = qx::db::intOf(t, "IdRow");
+    t.disableControls();
+    for (t.first(); !t.eof(); t.next())
+        if (!rowsText(t, "Ins").empty()) rows.push_back({qx::db::intOf(t, "IdRow"), qx::db::intOf(t, "IdLabel"), rowsNumber(t, "kol")});
+    if (rows.empty() && t.locate("IdRow", qx::db::Value(IdRow)))
+        rows.push_back({IdRow, IdLabel, rowsNumber(t, "kol")});
+    t.locate("IdRow", qx::db::Value(keep));
+    t.enableControls();
+    for (const Placed& r : rows) {
+        qx::db::Params p;
+        p.set("IdRowDoc", qx::db::Value(r.IdRow));
+        local.execute("DELETE FROM " + cells + " WHERE IdRowDoc = :IdRowDoc", p);
+        const qx::db::Value last = local.selectValue("SELECT MAX(Id) FROM " + cells);
+        p.set("Id", qx::db::Value((last.isNull() ? 0 : static_cast<int>(last.asNumber())) + 1));
+        p.set("IdLabel", qx::db::Value(r.IdLabel));
+        p.set("TypeMove", qx::db::Value(std::string("+")));
+        p.set("IdPartSection", qx::db::Value(dialog->PartSection()));
+        p.set("IdStellage", qx::db::Value(dialog->Stellage()));
+        p.set("IdCell", qx::db::Value(dialog->Cell()));
+        p.set("Kol", qx::db::Value(r.Kol));
+        local.execute("INSERT INTO " + cells +
+                          " (Id, IdRowDoc, IdLabel, TypeMove, IdPartSection, IdStellage, IdCell, Kol) VALUES "
+                          "(:Id, :IdRowDoc, :IdLabel, :TypeMove, :IdPartSection, :IdStellage, :IdCell, :Kol)",
+                      p);
+    }
+    rowsAfterScroll();
+    return true;
 }
 
 void TfrmDoc::rowLeaving(qx::db::DataSet& Rows) {
