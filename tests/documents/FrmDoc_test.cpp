@@ -1703,4 +1703,92 @@ TEST_F(FrmDocTest, TheRowsShowQuantitiesSumsAndDiscountsInTheirFormats) {
     EXPECT_EQ(typed, "25");
 }
 
+// With storage cells the place of the current row follows the scrolling.
+TEST_F(FrmDocTest, ThePlaceOfTheCurrentRowFollowsTheScrolling) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    std::vector<std::string> places;
+    bool shownLabel = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        shownLabel = f.lblCell->visible();
+        t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
+                                 "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+                                 "VALUES (1, 72, 101, 1, 2, 3, 1, '-')",
+                             qx::db::Params());
+        t.locate("IdRow", qx::db::Value(72));
+        places.push_back(f.lblCell->caption());
+        t.locate("IdRow", qx::db::Value(71));
+        places.push_back(f.lblCell->caption());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    EXPECT_TRUE(shownLabel);
+    EXPECT_EQ(places, (std::vector<std::string>{"1 - 2 - 3", ""}));
+}
+
+// A document in a currency: the row card shows the currency's price and sum
+// captioned with its code, with the currency's decimals.
+TEST_F(FrmDocTest, TheRowCardOfACurrencyDocumentShowsItsCurrencyEdits) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 3, 2)");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdCurrency = 2, CursV = 90 WHERE Id = 7");
+    std::string caption, sumCaption;
+    int decimals = -1;
+    bool shown = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            shown = card.pnlCurrencyCena->visible() && card.pnlCurrencySum->visible();
+            caption = card.lblCurrencyCena->caption();
+            sumCaption = card.lblCurrencySum->caption();
+            decimals = card.edtCurrencyCena->DecimalCount();
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    exec("DELETE FROM CurrencyList");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption, "Цена в USD");
+    EXPECT_EQ(sumCaption, "Сумма в USD");
+    EXPECT_EQ(decimals, 3);
+}
+
+// A kind that edits places as rows are written asks the place of a written
+// row; the local cell table keeps it with the row's quantity.
+TEST_F(FrmDocTest, AWrittenRowOfAKindThatEditsPlacesTakesThePlaceAsked) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}});
+    std::string place;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.AutoEditDocByCell = true;
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            app().responder().whenShown("frmKartByCellDocIn").action([](Form& d) {
+                dynamic_cast<TfrmKartByCellDocIn&>(d).SetPlace(4, 5, 6);
+            }).result(mr::Ok);
+            card.edtKol->SetValue(3);
+            card.RefreshForm(RowKartSender::Kol);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        place = t.database()
+                    .selectValue("SELECT IdRowDoc || ':' || IdPartSection || '-' || IdStellage || '-' || IdCell || ':' "
+                                 "|| CAST(Kol AS INTEGER) || TypeMove FROM \"" +
+                                 f.Document->CellTableName + "\"")
+                    .asString();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    EXPECT_EQ(place, "71:4-5-6:3+");
+}
+
 }  // namespace

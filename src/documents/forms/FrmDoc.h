@@ -269,6 +269,8 @@ public:
     // Sorts the rows by a column's field; false when no column shows it.
     bool SortRowsBy(const std::string& FieldName);
     qx::ui::MenuItem* itemOrder = nullptr;
+    // The places of the current row, shown while storage cells are used.
+    qx::ui::Label* lblCell = nullptr;
     // "Редактирование карточки товара": the goods card of the current row
     // (rights code 304, the document's categories); the row then takes the
     // goods columns as the card left them and is computed again.
@@ -1007,8 +1009,13 @@ private:
     // of the totals (unless the row card, which keeps them itself, deletes
     // it) and its places in the local storage-cell table.
     void rowLeaving(qx::db::DataSet& Rows);
-    // How the rows' quantities, prices and sums are shown.
+    // How the rows' quantities, prices and sums are shown; the working
+    // copy's scrolling follows rowsAfterScroll.
     void rowsAfterOpen(qx::db::DataSet& Rows);
+    // The current row changed: its place (lblCell) and its last purchase
+    // price when that panel is shown.
+    void rowsAfterScroll();
+    const qx::db::DataSet* scrollHookedRows_ = nullptr;
     // The row card is open on this form's rows.
     bool rowCardOpen_ = false;
     qx::ui::PopupMenu* sortMenu_ = nullptr;

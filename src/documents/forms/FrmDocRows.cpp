@@ -38,6 +38,7 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
+#include "stock/KartByCellForm.h"
 #include "platform/value/FieldText.h"
 #include "ui/grids/GridSortMenu.h"
 #include "platform/os/TextCase.h"
@@ -101,6 +102,11 @@ void TfrmDoc::addRowCommandItems() {
     // The rows' navigator: movement, and insert, copy, edit, delete and
     // refresh through the row commands (their refusals and the row card).
     // (The navigator itself is made with the rows page, makeRowsNavigator.)
+    // The places of the current row (storage cells in use).
+    lblCell = add<qx::ui::Label>("lblCell");
+    lblCell->setAlign(qx::ui::Align::Bottom);
+    lblCell->setCaption("");
+    lblCell->setVisible(false);
     pnlLastCena_P = add<qx::ui::Panel>("pnlLastCena_P");
     pnlLastCena_P->setAlign(qx::ui::Align::Bottom);
     pnlLastCena_P->setBounds(0, 0, 600, 44);
@@ -255,6 +261,7 @@ TDocRowKartOpening TfrmDoc::rowCardOpening() {
     o.FixedPriceFieldName = FixedPriceField();
     o.Header = datMain.dataSet();
     o.CellOut = [this](int IdRow, int IdLabel, double Kol) { CellOut(IdRow, IdLabel, Kol); };
+    o.CellIn = [this](int IdRow, int IdLabel) { CellIn(IdRow, IdLabel); };
     return o;
 }
 
@@ -374,6 +381,43 @@ void TfrmDoc::rowsAfterOpen(qx::db::DataSet& Rows) {
         onText(name, shown([](double v) { return v == 0 ? std::string() : qx::db::formatNumber("#,##0.00###", v); }));
     for (const char* name : {"Skidka", "Nakidka"})
         onText(name, shown([](double v) { return qx::db::formatNumber("0.##", v) + "%"; }));
+    // The working copy's current row drives the place and price lines.
+    if (Document && &Rows == Document->LocalTable()) {
+        lblCell->setVisible(!Document->CellTableName.empty());
+        if (scrollHookedRows_ == &Rows) return;
+        scrollHookedRows_ = &Rows;
+        auto previous = Rows.afterScroll;
+        Rows.afterScroll = [this, previous](qx::db::DataSet& d) {
+            if (previous) previous(d);
+            // A line that cannot be filled is no reason to stop scrolling.
+            try {
+                rowsAfterScroll();
+            } catch (const std::exception&) {
+                LogSwallowedError("TfrmDoc.rowsAfterScroll");
+            }
+        };
+    }
+}
+
+void TfrmDoc::rowsAfterScroll() {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active()) return;
+    const int idLabel = t->isEmpty() ? 0 : qx::db::intOf(*t, "IdLabel");
+    if (lblCell->visible()) {
+        std::string place;
+        if (idLabel > 0 && State.IsLoaded && !Document->CellTableName.empty()) {
+            qx::db::Params p;
+            p.set("IdRowDoc", qx::db::Value(qx::db::intOf(*t, "IdRow")));
+            p.set("TypeMove", qx::db::Value(Trim(Move.TypeMove)));
+            const qx::db::Value v = t->database().selectValue(
+                "SELECT IdPartSection || ' - ' || IdStellage || ' - ' || IdCell FROM \"" + Document->CellTableName +
+                    "\" WHERE IdRowDoc = :IdRowDoc AND TypeMove = :TypeMove ORDER BY Id LIMIT 1",
+                p);
+            if (!v.isNull()) place = v.asString();
+        }
+        lblCell->setCaption(place);
+    }
+    if (pnlLastCena_P->visible()) ShowLastPurchase();
 }
 
 void TfrmDoc::rowLeaving(qx::db::DataSet& Rows) {
@@ -655,16 +699,6 @@ bool TfrmDoc::deleteCurrentRow() {
 void TfrmDoc::itemShowLastCena_PClick() {
     pnlLastCena_P->setVisible(!pnlLastCena_P->visible());
     if (!pnlLastCena_P->visible() || !Document || !Document->LocalTable()) return;
-    qx::db::LocalTable& t = *Document->LocalTable();
-    if (!t.afterScroll) t.afterScroll = [this](qx::db::DataSet&) {
-            if (!pnlLastCena_P->visible()) return;
-            // A panel that cannot be filled is no reason to stop scrolling.
-            try {
-                ShowLastPurchase();
-            } catch (const std::exception&) {
-                LogSwallowedError("TfrmDoc.ShowLastPurchase");
-            }
-        };
     ShowLastPurchase();
 }
 
