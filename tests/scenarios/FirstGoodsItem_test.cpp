@@ -578,6 +578,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         // as their second price.
         moves->pgc->setActivePage(moves->Page("Цена розничная"));
         tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
+        // Kopecks of the sales price are kept.
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound2")), "До сотых");
         moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
         // The list of the objects opens; Enter on the suppliers takes them.
         responder()

@@ -6,7 +6,6 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
-#include "core/data/IdList.h"
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
 #include "core/data/GenId.h"
@@ -19,7 +18,6 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
-#include "platform/ui/Menus.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/Shop.h"
@@ -27,7 +25,6 @@
 #include <stdexcept>
 
 void TfrmDoc::readOwnRowsExtras() {
-    if (itemReadFromDoc) itemReadFromDoc->setEnabled(canEditRows());
     if (!Document || !Document->LocalTable() || DocState == dsHeader) return;
     TShop& shop = Document->Shop();
     const int source = DocState == dsCopy && IdDocSource > 0 ? IdDocSource : Document->IdDocument;
@@ -78,7 +75,18 @@ void TfrmDoc::readCosts(int Source, bool Own) {
     q.SetSQL("SELECT Doc_Z.*, Zatrat.MakeLabelSeb, Zatrat.Code, Zatrat.Name FROM Doc_Z LEFT OUTER JOIN Zatrat ON "
              "Zatrat.Id = Doc_Z.IdZatrat WHERE Doc_Z.IdDoc = :IdDoc ORDER BY Doc_Z.Id");
     q.ParamByName("IdDoc") = qx::db::Value(Source);
-    q.open();
+    try {
+        q.open();
+    } catch (const std::exception&) {
+        // The cost types' code and production flag come with their
+        // definition as a reference; before it the costs come without them.
+        LogSwallowedError("TfrmDoc.readCosts: the cost types");
+        q.close();
+        q.SetSQL("SELECT Doc_Z.*, Zatrat.Name FROM Doc_Z LEFT OUTER JOIN Zatrat ON Zatrat.Id = Doc_Z.IdZatrat "
+                 "WHERE Doc_Z.IdDoc = :IdDoc ORDER BY Doc_Z.Id");
+        q.ParamByName("IdDoc") = qx::db::Value(Source);
+        q.open();
+    }
     for (; !q.eof(); q.next()) {
         auto value = [&q](const char* Name) {
             const qx::db::Field* f = q.findField(Name);
@@ -126,7 +134,6 @@ void TfrmDoc::dropCosts() {
 }
 
 void TfrmDoc::readViewRowNumbers(qx::db::DataSet& Rows) {
-    if (itemReadFromDoc) itemReadFromDoc->setEnabled(false);
     ViewRowNumbers.clear();
     if (!Rows.active()) return;
     int n = 0;
@@ -135,39 +142,4 @@ void TfrmDoc::readViewRowNumbers(qx::db::DataSet& Rows) {
         ViewRowNumbers.push_back(std::to_string(qx::db::intOf(Rows, "Id")) + "=" + std::to_string(++n));
     Rows.first();
     Rows.enableControls();
-}
-
-bool TfrmDoc::itemReadFromDocClick() {
-    resetRowsFilter();
-    if (!Document || !canEditRows()) return false;
-    if (!State.IsKolEditedByRow) {
-        ShowWarning("Запрещено менять количество по строкам в документе");
-        return false;
-    }
-    if (!State.IsSummaEditedByRow) {
-        ShowWarning("Запрещено менять cумму по строкам в документе");
-        return false;
-    }
-    if (Move.UseBack && Move.BackOnlyByDoc) {
-        ShowWarning("Возврат можно оформлять только по накладным (Режим оформления возврата вызывается по клавише "
-                    "<Ctrl+B>, <Shift+Ins>)");
-        return false;
-    }
-    if (Move.DoUse && Move.DoOnly) {
-        ShowWarning(Move.DoName + " можно оформлять только по накладным");
-        return false;
-    }
-    // A receipt of a register that is gone takes no rows.
-    if (!IsLetDocChange()) return false;
-    TShop& shop = Document->Shop();
-    const bool letRedInUnion = shop.LetRedKolInUnionDoc;
-    bool redAllowed = shop.RedKolAllowed, recalc = false;
-    std::string ids;
-    if (!ShopDocOf(shop).SelectDocIdList("", !shop.RedKolAllowed && letRedInUnion, redAllowed, Move.EditCena1, recalc,
-                                         ids))
-        return false;
-    bool any = false;
-    IdList chosen = IdList::Parse(ids);
-    for (int64_t id : chosen.KeepPositive()) any = ReadFromDoc(static_cast<int>(id), redAllowed) || any;
-    return any;
 }
