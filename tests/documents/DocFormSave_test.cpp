@@ -451,4 +451,41 @@ TEST_F(DocFormSaveTest, TheRowsOfTheChosenDocumentsAreLoadedFromTheRowsMenu) {
     EXPECT_EQ(storedHeader(113), "34.00;2");
 }
 
+TEST_F(DocFormSaveTest, AFailureAtTheModelValuesTakesTheWholeSaveBack) {
+    // The kind prices its rows by a calculation model bound to the buyers.
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (1, 'Цена', 'begin\n  DOC.CENA := B * 10;\nend')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (1, 1, 1, 'A', 'Основа', 'DOC.KOL * 2', 1, 2)");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (2, 1, 2, 'B', 'Итог', 'A + 1', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draftOfIssue(120, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 120");
+    exec("CREATE EXCEPTION DocFormSaveModelFail 'values refused'");
+    exec("CREATE TRIGGER DocFormSaveModelFail_T FOR ModelCalcValue BEFORE INSERT AS BEGIN EXCEPTION DocFormSaveModelFail; "
+         "END");
+    const int64_t actions = value("SELECT COUNT(*) FROM DocAction").asInt64();
+    bool first = true, second = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ChangeRowKol(4));
+        first = f.BtnOkClick();
+        // Rows, header, log and values as before.
+        EXPECT_EQ(storedRows(120), "100:2:20.00");
+        EXPECT_EQ(storedHeader(120), "0.00;0");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction").asInt64(), actions);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcValue").asInt64(), 0);
+        exec("DROP TRIGGER DocFormSaveModelFail_T");
+        second = f.BtnOkClick();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 120, false));
+    exec("DROP EXCEPTION DocFormSaveModelFail");
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(storedRows(120), "100:4:360.00");
+    EXPECT_GT(value("SELECT COUNT(*) FROM ModelCalcValue WHERE IdMain = 120").asInt64(), 0);
+}
+
 }  // namespace
