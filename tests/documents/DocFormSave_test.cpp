@@ -488,4 +488,39 @@ TEST_F(DocFormSaveTest, AFailureAtTheModelValuesTakesTheWholeSaveBack) {
     EXPECT_GT(value("SELECT COUNT(*) FROM ModelCalcValue WHERE IdMain = 120").asInt64(), 0);
 }
 
+TEST_F(DocFormSaveTest, AFailureAtThePlacesOfTheRowsTakesTheWholeSaveBack) {
+    shop->UseKartByCell = true;
+    draftOfIssue(130, {{100, 5, 10}});
+    exec("DELETE FROM DocByCell");
+    exec("INSERT INTO DocByCell (Id, IdDoc, IdSection, TypeMove, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, "
+         "Kol) VALUES (1, 130, 10, '-', 1301, 100, 2, 1, 5, 1)");
+    exec("CREATE EXCEPTION DocFormSaveCellFail 'places refused'");
+    exec("CREATE TRIGGER DocFormSaveCellFail_T FOR DocByCell BEFORE INSERT AS BEGIN EXCEPTION DocFormSaveCellFail; END");
+    auto places = [] {
+        return value("SELECT COALESCE(LIST(IdRowDoc || ':' || IdCell || ':' || CAST(Kol AS NUMERIC(9,0)), ' '), '') FROM "
+                     "DocByCell WHERE IdDoc = 130")
+            .asString();
+    };
+    bool first = true, second = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_FALSE(f.Document->CellTableName.empty());
+        EXPECT_TRUE(f.ChangeRowKol(4));
+        first = f.BtnOkClick();
+        // The places, the rows and the header as before.
+        EXPECT_EQ(places(), "1301:5:1");
+        EXPECT_EQ(storedRows(130), "100:5:50.00");
+        EXPECT_EQ(storedHeader(130), "0.00;0");
+        exec("DROP TRIGGER DocFormSaveCellFail_T");
+        second = f.BtnOkClick();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 130, false));
+    exec("DROP EXCEPTION DocFormSaveCellFail");
+    shop->UseKartByCell = false;
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(storedRows(130), "100:4:40.00");
+    EXPECT_EQ(places(), "1301:5:1");
+}
+
 }  // namespace
