@@ -523,4 +523,35 @@ TEST_F(DocFormSaveTest, AFailureAtThePlacesOfTheRowsTakesTheWholeSaveBack) {
     EXPECT_EQ(places(), "1301:5:1");
 }
 
+TEST_F(DocFormSaveTest, TheTraceFileFollowsTheSaveAndTheCloseWhileItIsThere) {
+    const std::filesystem::path logs = temp.path() / "logs";
+    std::filesystem::create_directories(logs);
+    shop->LogDir = logs.string() + "/";
+    { std::ofstream(logs / "ErrorDocrow.prt"); }
+    draftOfIssue(140, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 140, false));
+    shop->LogDir.clear();
+    std::ifstream in(logs / "ErrorDocrow.prt");
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find(" \t");
+        ASSERT_NE(tab, std::string::npos) << line;
+        steps.push_back(line.substr(tab + 2));
+    }
+    // The form's steps around those of the row writer.
+    auto at = [&steps](const std::string& Step) {
+        return std::find(steps.begin(), steps.end(), Step) - steps.begin();
+    };
+    ASSERT_LT(at("if WriteHeader then begin"), at("MainShop.ShopDoc.WriteDocRow("));
+    ASSERT_LT(at("MainShop.ShopDoc.WriteDocRow("), at("end;\t//\t----\tprocedure TfrmDoc."));
+    ASSERT_LT(at("end;\t//\t----\tprocedure TfrmDoc."), at("TfrmDoc.FormClose(Sender: TObject; "));
+    ASSERT_LT(at("TfrmDoc.FormClose(Sender: TObject; "), at("end FormClose"));
+    EXPECT_LT(at("end FormClose"), static_cast<long>(steps.size()));
+}
+
 }  // namespace

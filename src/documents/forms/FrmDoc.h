@@ -1112,6 +1112,9 @@ public:
 
 private:
     TShop* saveShop() const;
+    // A step of the save or the close into the trace file ErrorDocrow.prt
+    // of the log folder, while the file is there.
+    void trace(const std::string& Step) const;
     // The kind's script before the money input (quick input of a receipt);
     // false when it set KKMAskChange_IsError to 1.
     bool saveRunMoneyScript();
