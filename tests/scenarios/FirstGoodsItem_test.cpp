@@ -886,6 +886,94 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("LABELCENA_LASTCENA_P").asFloat(), 50);
     kart->close();
 
+    // 11b. Negative stock is forbidden ("Красные остатки": "Запрет" in the
+    // common settings); a shipment of more than the stock is refused, one
+    // within it posts.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "ValueEditor")), "Запрет"); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "RedKol");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(MainShop);
+    EXPECT_FALSE(MainShop->RedKolAllowed);
+    openSection(*main, "Товары", "Отгрузка");
+    auto* shipments = openForm<TfrmReestr>();
+    ASSERT_TRUE(shipments) << text(boxes.take());
+    std::vector<std::string> refused;
+    for (const char* kol : {"15", "4"}) {
+        responder()
+            .whenShown("frmDocRowKart")
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeEdit()); })
+            .type("1")
+            .key(vk::Return)
+            .action(clickInto("edtKol"))
+            .action(retype)
+            .type(kol)
+            .action([this, &refused](Form& f) {
+                clickOn("BtnOk1")(f);
+                const std::vector<std::string> told = boxes.take();
+                refused.insert(refused.end(), told.begin(), told.end());
+                if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+            });
+        responder()
+            .whenShown("frmDoc")
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+            .type("1")
+            .key(vk::Tab)
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+            .type("П001")
+            .key(vk::Tab)
+            .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+            .action([](Form& f) {
+                auto& d = static_cast<TfrmDoc&>(f);
+                if (d.Document->LocalTable()->recordCount() == 0) {
+                    f.setModalResult(mr::Cancel);
+                    return;
+                }
+                clickOn("BtnOk1")(f);
+            });
+        shipments->nav->Buttons(nbInsert1)->click();
+    }
+    // The row card refused the first quantity and the empty document was
+    // left; the second was saved.
+    EXPECT_EQ(text(refused), text({"Количество (15 шт) не может быть больше свободного для выписки количества (10 шт) "}));
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows shipment = SelectRows(
+        MainConnectionName, "SELECT Main.Id FROM Main JOIN Moves ON Moves.Id = Main.IdMoves WHERE Moves.Name = 'Отгрузка'");
+    ASSERT_EQ(shipment.Rows.size(), 1u);
+    const int idShipment = int(shipment.Rows[0][0].asInt64());
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT CAST(SUM(Kol) AS INTEGER) FROM Doc WHERE IdDoc = :Id",
+                             {{"Id", idShipment}})
+                  .asInt64(),
+              4);
+    shipments->QueryReestr.locate("Id", qx::db::Value(idShipment));
+    popupAndClick(*shipments->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
+              1);
+    shipments->close();
+    responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+        .action(clickInto("CodeEdit"))
+        .type("1")
+        .key(vk::Tab)
+        .action(clickOn("btnOk"));
+    openSection(*main, "Картотека", "Картотека");
+    kart = openForm<TfrmKart>();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
+    kart->close();
+
     // 12. The workstation's fiscal register (an ATOL register; the program
     // runs with the device simulators switched on): ticked on the register's
     // page of the equipment settings, its model chosen, its cashier password
