@@ -974,6 +974,33 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
     kart->close();
 
+    // 11c. The shipment and the receipt are un-posted, the receipt deleted:
+    // the stock is back where it was.
+    openSection(*main, "Товары", "Отгрузка");
+    shipments = openForm<TfrmReestr>();
+    ASSERT_TRUE(shipments);
+    shipments->QueryReestr.locate("Id", qx::db::Value(idShipment));
+    popupAndClick(*shipments->SprPopup, "Изменение статуса документа на <Черновик>");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
+              0);
+    shipments->close();
+    openSection(*main, "Товары", "Приход товара");
+    receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts);
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    popupAndClick(*receipts->SprPopup, "Изменение статуса документа на <Черновик>");
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    boxes.press("Удалить документ?", "Да");
+    receipts->nav->Buttons(nbDelete1)->click();
+    EXPECT_EQ(text(boxes.take()), "Удалить документ?\n");
+    receipts->close();
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
+              0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COALESCE(SUM(KolTek), 0) FROM Kart WHERE IdLabel = :L",
+                             {{"L", idLabel}})
+                  .asDouble(),
+              0);
+
     // 12. The workstation's fiscal register (an ATOL register; the program
     // runs with the device simulators switched on): ticked on the register's
     // page of the equipment settings, its model chosen, its cashier password
