@@ -35,6 +35,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
@@ -69,6 +70,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -959,6 +961,23 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
               1);
+    // The register's list exported with the navigator's Excel button; the
+    // file is named in the save dialog.
+    {
+        const fs::path book = dir / "Отгрузка.xlsx";
+        FileDialogRunner saved = setFileDialogRunner([&book](FileDialogRequest& r) {
+            r.fileName = book.string();
+            return true;
+        });
+        shipments->setActiveControl(shipments->grd);
+        shipments->nav->Buttons(nbExcel1)->click();
+        setFileDialogRunner(saved);
+        EXPECT_EQ(text(boxes.take()), "");
+        std::ifstream in(book, std::ios::binary);
+        char magic[2] = {};
+        in.read(magic, 2);
+        EXPECT_EQ(std::string(magic, 2), "PK") << book;
+    }
     shipments->close();
     responder()
         .whenShown("frmAskSection")
