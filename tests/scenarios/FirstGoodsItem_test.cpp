@@ -27,6 +27,7 @@
 #include "platform/db/LocalTable.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "goods/GoodsInfoMoves.h"
 #include "goods/Kart.h"
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
@@ -886,6 +887,17 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(Trim(kart->Kart.Query().fieldByName("LABEL_FULLNAME").asString()), "Молоко 1 л");
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 10);
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("LABELCENA_LASTCENA_P").asFloat(), 50);
+    // The goods movement beside the list names the receipt.
+    ASSERT_TRUE(kart->btnMoves->visible());
+    kart->btnMoves->click();
+    ASSERT_TRUE(kart->frmMovesKart);
+    {
+        qx::db::DataSet& moves = kart->frmMovesKart->qMoves;
+        ASSERT_EQ(moves.recordCount(), 1);
+        moves.first();
+        EXPECT_EQ(moves.fieldByName("IDDOC").asInteger(), idReceipt);
+        EXPECT_DOUBLE_EQ(moves.fieldByName("KOLIN").asFloat(), 10);
+    }
     kart->close();
 
     // 11b. Negative stock is forbidden ("Красные остатки": "Запрет" in the
