@@ -823,10 +823,17 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .key(vk::Return)
         .action(clickInto("edtKol"))
         .action(retype)
-        .type("10")
+        .type("8")
         .action(clickInto("edtCena"))
         .action(retype)
         .type("50")
+        .action(clickOn("BtnOk1"));
+    // The row is edited in the row card: 10 received after all.
+    responder()
+        .whenShown("frmDocRowKart")
+        .action(clickInto("edtKol"))
+        .action(retype)
+        .type("10")
         .action(clickOn("BtnOk1"));
     responder()
         .whenShown("frmDoc")
@@ -841,6 +848,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .type("П001")
         .key(vk::Tab)
         .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Редактирование"); })
         .action([this](Form& f) {
             auto& d = static_cast<TfrmDoc&>(f);
             EXPECT_EQ(d.Document->LocalTable()->recordCount(), 1) << text(boxes.take());
