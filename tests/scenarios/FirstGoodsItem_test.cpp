@@ -945,14 +945,16 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
                 refused.insert(refused.end(), told.begin(), told.end());
                 if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
             });
+        // The buyer is chosen from the counterparts' list (F2, Enter on it).
+        responder().whenShown("TcsFormSpr").key(vk::Return);
         responder()
             .whenShown("frmDoc")
             .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
             .type("1")
             .key(vk::Tab)
             .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
-            .type("П001")
-            .key(vk::Tab)
+            .key(vk::F2)
+            .action([](Form& f) { EXPECT_EQ(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeText(), "П001"); })
             .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
             .action([](Form& f) {
                 auto& d = static_cast<TfrmDoc&>(f);
@@ -964,6 +966,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             });
         shipments->nav->Buttons(nbInsert1)->click();
     }
+    EXPECT_EQ(responder().pendingScripts(), 0u);
     // The row card refused the first quantity and the empty document was
     // left; the second was saved.
     EXPECT_EQ(text(refused), text({"Количество (15 шт) не может быть больше свободного для выписки количества (10 шт) "}));
