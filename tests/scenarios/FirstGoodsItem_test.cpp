@@ -561,11 +561,13 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     openSection(*main, "Настройка", "Виды движения");
     auto* moves = openForm<TfrmMovesSet>();
     ASSERT_TRUE(moves) << text(boxes.take());
-    for (const auto& [name, sign] : {std::pair<std::string, std::string>{"Приход товара", "+"}, {"Отгрузка", "-"}}) {
+    for (const auto& [name, sign, invoice] :
+         {std::tuple<std::string, std::string, std::string>{"Приход товара", "+", "Накладная"}, {"Отгрузка", "-", "Накладная"},
+          {"Заказ покупателя", "-", "Заказ"}}) {
         SCOPED_TRACE(name);
         clickPopup(*moves->PopupMenu, "Добавить");
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeMove")), sign);
-        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), "Накладная");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), invoice);
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdTypeSection")), "Магазин");
         clickInto("edtName")(*moves);
         moves->typeText(name);
@@ -598,6 +600,11 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         moves->ModelCalcPanel->CorrOperGrid->dblClick();
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(moves->ModelCalcPanel->CorrOperGrid->GetListId(), "," + std::to_string(idSuppliers) + ",");
+        // An order holds its goods back once it is posted.
+        if (invoice == "Заказ") {
+            moves->pgc->setActivePage(moves->Page("Количество"));
+            tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkDoReserveInInvoice")));
+        }
         moves->pgc->setActivePage(moves->Page("Общие"));
         boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
         clickOn("btnOk")(*moves);
@@ -610,7 +617,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         ASSERT_EQ(kind.Rows.size(), 1u);
         EXPECT_EQ(Trim(kind.Rows[0][0].asString()), sign);
         EXPECT_EQ(kind.Rows[0][1].asInt64(), idObject);
-        EXPECT_EQ(kind.Rows[0][2].asInt64(), 0);
+        EXPECT_EQ(kind.Rows[0][2].asInt64(), invoice == "Заказ" ? 1 : 0);
         EXPECT_GT(kind.Rows[0][3].asInt64(), 0);
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT CorrOper FROM Moves WHERE Name = :N", {{"N", name}}).asString(),
                   "," + std::to_string(idSuppliers) + ",");
@@ -1014,6 +1021,57 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_TRUE(kart) << text(boxes.take());
     ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
+    kart->close();
+
+    // 11b'. An order of 2 for the buyer, posted: its goods are held back and
+    // the free quantity drops.
+    openSection(*main, "Товары", "Заказ покупателя");
+    auto* orders = openForm<TfrmReestr>();
+    ASSERT_TRUE(orders) << text(boxes.take());
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeEdit()); })
+        .type("1")
+        .key(vk::Return)
+        .action(clickInto("edtKol"))
+        .action(retype)
+        .type("2")
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TcsFormSpr").key(vk::Return);
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .key(vk::F2)
+        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+        .action(clickOn("BtnOk1"));
+    orders->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const TSelectedRows order = SelectRows(
+        MainConnectionName, "SELECT Main.Id FROM Main JOIN Moves ON Moves.Id = Main.IdMoves WHERE Moves.Name = 'Заказ покупателя'");
+    ASSERT_EQ(order.Rows.size(), 1u);
+    const int idOrder = int(order.Rows[0][0].asInt64());
+    orders->QueryReestr.locate("Id", qx::db::Value(idOrder));
+    popupAndClick(*orders->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idOrder}}).asInt64(), 1);
+    orders->close();
+    responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+        .action(clickInto("CodeEdit"))
+        .type("1")
+        .key(vk::Tab)
+        .action(clickOn("btnOk"));
+    openSection(*main, "Картотека", "Картотека");
+    kart = openForm<TfrmKart>();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLFREE").asFloat(), 4);
     kart->close();
 
     // 11c. The shipment and the receipt are un-posted, the receipt deleted:
