@@ -3,8 +3,11 @@
 // administrator gives himself his first password, makes a second user,
 // a group of objects of accounting, an object of accounting of kind goods,
 // the kinds of movement, a counterpart, a goods group and a goods item with
-// its unit, bar code and sales price, and opens the card index of the object;
-// at the end the second user logs in with her own password.
+// its unit, bar code and sales price, and opens the card index of the object.
+// The first working day follows: a receipt entered and posted from its
+// register, a shipment refused above the stock and one posted within it, a
+// reserving order, the export of a register's list, un-posting and deleting.
+// At the end the second user logs in with her own password.
 //
 // Every step goes through the windows the main menu opens: keys typed into
 // the focused control and clicks on buttons and menu items. The database is
