@@ -13,7 +13,8 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
-#include "ui/base/Prompts.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"
 #include "equipment/csBarCode.h"
@@ -21,6 +22,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <cctype>
 
 using namespace qx::ui;
 
@@ -159,7 +161,6 @@ std::string LargeKartBarCodeField(const Moves& Move) {
 // ---- the card -----------------------------------------------------------------------------------
 
 TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
-    AskReturnKol = [](double& Value) { return GetNumberDialog("Ввести количество", "Количество", 13, Value, 3); };
     setName("frmDocLargeKart");
     setCaption("Пакетный ввод");
     setClientSize(1024, 700);
@@ -180,6 +181,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     cmbTypeCena->setStyle(ComboBox::Style::DropDownList);
     cmbTypeCena->setHint("Вид цены");
     cmbTypeCena->setBounds(0, 0, 180, 21);
+    cmbTypeCena->OnChange = [this](Component*) { cmbTypeCenaPropertiesEditValueChanged(); };
     btnAnalog = check("btnAnalog", "Аналоги");
     btnShowGroup = check("btnShowGroup", "Группа");
     btnDEFICIENCY = check("btnDEFICIENCY", "Дефицит");
@@ -198,6 +200,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlItog->setAlign(Align::Bottom);
     pnlItog->setBounds(0, 0, 1024, 24);
     pnlItog->setCaption("");
+    pnlItog->OnDblClick = [this](Component*) { pnlItogDblClick(); };
     pnlBottom2 = add<Panel>("pnlBottom2");
     pnlBottom2->setAlign(Align::Bottom);
     pnlBottom2->setBounds(0, 0, 1024, 24);
@@ -212,7 +215,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlBottom->setAlign(Align::Bottom);
     pnlBottom->setBounds(0, 0, 1024, 48);
     pnlBottom->setCaption("");
-    edtIncrementalSearch = pnlBottom->add<Edit>("edtIncrementalSearch");
+    edtIncrementalSearch = pnlBottom->add<TqxIncrementalSearch>("edtIncrementalSearch");
     edtIncrementalSearch->setBounds(8, 4, 175, 21);
     lblSumma = pnlBottom->add<Label>("lblSumma");
     lblSumma->setBounds(200, 4, 120, 21);
@@ -250,6 +253,11 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
         if (CompleteDocument) CompleteDocument();
     });
     itemSaveDoc->setName("itemSaveDoc");
+    itemKol = ppp->add("Кол-во", vk::Return, [this](Component*) { itemKolClick(); });
+    itemKol->setName("itemKol");
+    itemKolForKKm = ppp->add("Ввод количества на последнюю введенную строку", vk::F8,
+                             [this](Component*) { itemKolForKKmClick(); });
+    itemKolForKKm->setName("itemKolForKKm");
     itemKolAll = ppp->add("Авто-списание количества", 0, [this](Component*) { itemKolAllClick(); });
     itemKolAll->setName("itemKolAll");
     grdLAbel->setPopupMenu(ppp);
@@ -264,6 +272,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     TimerShowTime->fire();
 
     qLabel.SetDatabaseName(MainConnectionName);
+    FormLayout = make<TFormLayout>("FormLayout");
     Shop = MainShop;
     // The goods analogue view only where the catalogue keeps analogues; the
     // group view comes with the goods views of the card.
@@ -282,6 +291,10 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (FormKeyDown(Key, Shift)) Key = 0;
     };
+    MakeSortCommands();
+    MakeSearchCommands();
+    MakeInfoCommands();
+    MakeDockPanels();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -316,7 +329,6 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
     CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
-    IdCurrencyDoc = O.IdCurrencyDoc;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -340,8 +352,19 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     GroupButtons2 = O.GroupButtons2;
     IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
+    PriceKindChanged = O.PriceKindChanged;
+    NextDocument = O.NextDocument;
+    EditRow = O.EditRow;
+    TempUser = O.TempUser;
+    OpenDrawer = O.OpenDrawer;
     IsRowsChanged = false;
     setCaption(O.Caption);
+    IdCurrencyDoc = O.IdCurrencyDoc;
+    CursDoc = O.CursDoc;
+    KontrNPrice = O.KontrNPrice;
+    WeightField = O.WeightField;
+    VolumeField = O.VolumeField;
+    DocHeader = O.DocHeader;
     int result = mr::Cancel;
     try {
         result = showModal();
@@ -351,12 +374,14 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
         O.IdLabelToLocate = IdLabelToLocate;
         O.IsRowsChanged = IsRowsChanged;
         tblDoc = nullptr;
+        DocHeader = nullptr;
         throw;
     }
     O.Totals = Totals;
     O.IdLabelToLocate = IdLabelToLocate;
     O.IsRowsChanged = IsRowsChanged;
     tblDoc = nullptr;
+    DocHeader = nullptr;
     return result;
 }
 
@@ -436,17 +461,24 @@ void TfrmDocLargeKart::FormShow() {
     pnlKoltekScladIn->setVisible(ShowKolTekScladIn);
     pnlBottom2->setVisible(ShowKolTekScladIn);
     grdLAbel->FieldIDName = UpperCaseRus(Fields.FieldId);
+    LookLabelFields();
     SetSortFields();
+    SetQuickOrderKeys();
     loadGridLayout();
     if (Shop && Shop->RememberLastSearchLabel) {
-        SearchString = Shop->GetLastLabelSearch();
+        const std::string last = Shop->GetLastLabelSearch();
+        SearchString = GoodsSearchText(last, Shop->LikeSymbol.empty() ? std::string("%") : Shop->LikeSymbol);
         SearchActive = !SearchString.empty();
-        edtIncrementalSearch->setText(SearchString);
+        edtIncrementalSearch->setText(last);
     }
+    searchEdit()->SetLikeStartLength(NStartSearch);
+    searchEdit()->SetLikeMinLength(NLocalSearch);
     InitQuery(true);
     OpenLabelQuery();
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
+    InfoPanelsShow();
+    ShowDockPanels();
     datDoc.setDataSet(tblDoc);
     if (tblDoc) {
         // Every change of a row keeps the goods' quantities right.
@@ -456,15 +488,22 @@ void TfrmDocLargeKart::FormShow() {
         tblDoc->afterPost = [this](qx::db::DataSet& D) {
             if (openerAfterPost_) openerAfterPost_(D);
             RebuildDocRowMap();
+            RefreshGridDocRow();
         };
         tblDoc->afterDelete = [this](qx::db::DataSet& D) {
             if (openerAfterDelete_) openerAfterDelete_(D);
             RebuildDocRowMap();
+            RefreshGridDocRow();
         };
     }
     RebuildDocRowMap();
     ShowDocRowGrid();
+    if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
+    LoadItogPanelLayout();
     CheckUserRights();
+    ShowNavigator();
+    ShowGroupButtons();
+    ShowDeskItems();
     RefreshFormCaption();
 }
 
@@ -496,7 +535,10 @@ void TfrmDocLargeKart::saveGridLayout() {
 
 void TfrmDocLargeKart::SetSortFields() {
     grdLAbel->NoSortFields = LargeKartNoSortFields();
-    grdLAbel->SetSortFieldReplaces(LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract));
+    std::vector<std::string> replaces = LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract);
+    for (const std::string& r : GoodsUserFieldSortReplaces(UserFields, Fields.LabelPrefix))
+        if (BatchFieldsShown() || r.rfind("LABELBYBATCH_", 0) != 0) replaces.push_back(r);
+    grdLAbel->SetSortFieldReplaces(replaces);
 }
 
 TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
@@ -552,11 +594,30 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     for (std::string item : SplitText(sort, ';'))
         if (!Trim(item).empty()) s.SortFields.push_back(Trim(item));
     s.SortReplaces = grdLAbel->SortFieldReplaces;
+    if (UserFieldsRead) s.UserFields = &UserFields;
+    s.UseAutoSelectByBarCode = DocMove.UseAutoSelectByBarCode;
+    s.SearchCode = [this](const std::string& Code) {
+        TcsBarCode own;
+        TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
+        return codes.GetSearchCode(Code);
+    };
+    s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && Shop->SearchF7OnlyFullName && !DocFormVisible;
+    s.BatchFields = BatchFieldsShown();
     return s;
 }
 
 bool TfrmDocLargeKart::InitQuery(bool Reopen) {
-    const TLargeKartStatement st = BuildLargeKartStatement(QueryState());
+    const TLargeKartQueryState state = QueryState();
+    const TLargeKartStatement st = BuildLargeKartStatement(state);
+    // The search line filters fetched rows by the column it searches: the
+    // first sort column, the name without a sort.
+    {
+        std::string like = state.SortFields.empty() ? "LABEL_FULLNAME_IND" : UpperCaseRus(state.SortFields.front());
+        if (const size_t sp = like.find(' '); sp != std::string::npos) like = like.substr(0, sp);
+        if (like == "LABEL_FULLNAME") like = "LABEL_FULLNAME_IND";
+        searchEdit()->LikeFieldName = like;
+        searchEdit()->LikeUpper = !(like == "LABEL_CODE" || like == "LABEL_BARCODE" || like == "LABEL_FULLNAME_IND");
+    }
     for (const std::string& w : st.Warnings)
         if (shownWarnings_.insert(w).second) ShowWarning(w);
     grdLAbel->SearchFieldName = st.SearchField;
@@ -581,12 +642,11 @@ void TfrmDocLargeKart::qLabelBeforeOpen() {
 }
 
 void TfrmDocLargeKart::OpenLabelQuery() {
+    // The values are bound and the texts attached by the query's own open
+    // events, also when the grid reopens it for a sort.
     if (qLabel.active()) return;
-    qLabelBeforeOpen();
     try {
-        ++LabelQueryOpens;
         qLabel.open();
-        LabelAfterOpen();
         return;
     } catch (const std::exception& e) {
         LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -598,11 +658,8 @@ void TfrmDocLargeKart::OpenLabelQuery() {
         GoodsFilter = TSqlCondition{};
         statement_.clear();
         InitQuery(false);
-        qLabelBeforeOpen();
         try {
-            ++LabelQueryOpens;
             qLabel.open();
-            LabelAfterOpen();
             return;
         } catch (const std::exception& e) {
             LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -615,10 +672,7 @@ void TfrmDocLargeKart::OpenLabelQuery() {
     if (grdLAbel->ClearUserSetting(user, true)) grdLAbel->LoadUserSetting(user);
     statement_.clear();
     InitQuery(false);
-    qLabelBeforeOpen();
-    ++LabelQueryOpens;
     qLabel.open();
-    LabelAfterOpen();
 }
 
 void TfrmDocLargeKart::SortBy(const std::string& Field) {
@@ -760,10 +814,16 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
             Shop->SetLastLabelSearch(edtIncrementalSearch->text());
         IdLabelToLocate = CurrentIdLabel();
         saveGridLayout();
+        SaveItogPanelLayout();
+        SaveDockPanels();
     } catch (...) {
         // What is stored at closing never keeps the card open.
         LogSwallowedError("TfrmDocLargeKart.FormClose");
     }
+    // Both lists follow their data again, the document form's grid too.
+    setGoodsStill(false);
+    setDocRowsStill(false);
+    RestoreDocFieldTexts();
     qLabel.close();
     if (tblDoc) {
         tblDoc->afterPost = std::move(openerAfterPost_);
@@ -823,10 +883,6 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
         CellMoveRow();
         return true;
     }
-    if (IsBack && !held && Key == vk::Return) {
-        itemKolBackClick();
-        return true;
-    }
     if (Key == vk::Space && !held) {
         if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;
@@ -862,5 +918,37 @@ bool TfrmDocLargeKart::CompleteQuickDocument() {
     }
     DocMove.KKM_PayList = PayListOfMove;
     DocMove.PayListChosen = false;
+    if (completed) StartNextDocument();
     return completed;
+}
+
+void TfrmDocLargeKart::cmbTypeCenaPropertiesEditValueChanged() {
+    if (!PriceKindChanged || cmbTypeCena->itemIndex() < 0) return;
+    std::string field = CenaFieldName;
+    TLargeKartTotals totals = Totals;
+    if (!PriceKindChanged(cmbTypeCena->itemIndex(), field, totals)) return;
+    Totals = totals;
+    CenaFieldName = field;
+    PriceColumn = DocMove.CenaInLargeKartField;
+    if ((DocMove.TypeCena1 == 4 || DocMove.LetSelectTypeCena) &&
+        UpperCaseRus(DocMove.CenaInLargeKartField).rfind("CENAPRICE", 0) == 0 && !CenaFieldName.empty())
+        PriceColumn = CenaFieldName;
+    PriceColumn = UpperCaseRus(Trim(PriceColumn));
+    PriceFormat = "0.00";
+    PriceDigits = DocMove.CenaRound;
+    auto decimals = [](int N) { return N > 0 ? "0." + std::string(size_t(N), '0') : std::string("0"); };
+    if (DocMove.ShowCenaPriceWithDiscount) {
+        PriceFormat = decimals(DocMove.CenaRound);
+    } else if (PriceColumn.rfind("CENAPRICE", 0) == 0 && Shop) {
+        int n = 0;
+        for (size_t i = 9; i < PriceColumn.size() && std::isdigit(static_cast<unsigned char>(PriceColumn[i])); ++i)
+            n = std::min(n * 10 + (PriceColumn[i] - '0'), 1000);
+        if (n > 0) PriceFormat = decimals(Shop->PriceSetting(DocMove.IdShop).GetPriceColumnRound(n));
+    }
+    RefreshSumma();
+    // The goods with the new price column (read once more after a lost
+    // connection).
+    statement_.clear();
+    InitQuery(false);
+    RefreshLabels();
 }
