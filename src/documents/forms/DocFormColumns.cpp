@@ -156,12 +156,22 @@ void TfrmDoc::attachRowTexts() {
             return std::string();
         });
     }
-    // The sums of the footers and the discount as their columns show them.
+    // The sums of the footers and the discount as their columns show them
+    // (a leading "," asks for grouped thousands, which the number patterns
+    // spell "#,##0").
+    auto pattern = [](const std::string& Format) {
+        std::string out;
+        for (size_t i = 0; i < Format.size(); ++i) {
+            if (Format[i] == ',' && (i == 0 || Format[i - 1] == ';' || Format[i - 1] == '-')) out += "#,##";
+            else out += Format[i];
+        }
+        return out;
+    };
     for (const TDocRowColumn& spec : DocRowColumns(in)) {
         qx::db::Field* f = rows->findField(spec.Field);
         if (!f || !f->displayFormat().empty()) continue;
-        if (!spec.DisplayFormat.empty()) f->setDisplayFormat(spec.DisplayFormat);
-        else if (!spec.FooterFormat.empty()) f->setDisplayFormat(spec.FooterFormat);
+        if (!spec.DisplayFormat.empty()) f->setDisplayFormat(pattern(spec.DisplayFormat));
+        else if (!spec.FooterFormat.empty()) f->setDisplayFormat(pattern(spec.FooterFormat));
     }
     // Prices with the kind's decimals; the total of both sums.
     const int round1 = Move.CenaRound, round2 = Move.CenaRound2;
