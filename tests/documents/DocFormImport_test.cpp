@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/FormLayout.h"
+#include "stock/KartByCellForm.h"
 
 #include <fstream>
 
@@ -226,6 +227,56 @@ TEST_F(DocFormImportTest, TheBasedOnCommandOpensTheReturnsFormAndReadsTheRowsAga
     EXPECT_NE(captions[0].find("Поставщик"), std::string::npos) << captions[0];
     EXPECT_NE(total.find("Строк: 1"), std::string::npos) << total;
     EXPECT_TRUE(refused);
+}
+
+// Incoming rows of a kind that builds cell documents get their place in
+// "Места хранения": the marked rows, else the current one; the command is
+// not offered to an outgoing kind whose other side keeps no goods rows.
+TEST_F(DocFormImportTest, TheIncomingPlacesOfTheRowsAreAskedOnceForTheMarkedRows) {
+    exec("UPDATE Moves SET AutoDocByCell = 1 WHERE Id = 1");
+    shop->UseKartByCell = true;
+    addDoc(99, 1);
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (992, 99, 100, 4, 5)");
+    std::vector<bool> offered;
+    std::string places;
+    for (const char* sign : {"-", "+"}) {
+        exec("UPDATE Moves SET TypeMove = :S WHERE Id = 1", {{"S", std::string(sign)}});
+        makeShop();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        shop->UseKartByCell = true;
+        TfrmReestr* w = importRegister();
+        ASSERT_NE(w, nullptr);
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            ASSERT_NE(f.itemKartByCellIn, nullptr);
+            offered.push_back(f.itemKartByCellIn->visible() && f.itemKartByCellIn->enabled());
+            if (!f.itemKartByCellIn->enabled()) return;
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            for (t.first(); !t.eof(); t.next()) {
+                t.edit();
+                t["Ins"].setAsString("1");
+                t.post();
+            }
+            app().responder().whenShown("frmKartByCellDocIn").action([](Form& d) {
+                dynamic_cast<TfrmKartByCellDocIn&>(d).SetPlace(2, 1, 6);
+            }).result(mr::Ok);
+            t.first();
+            EXPECT_TRUE(f.itemKartByCellInClick());
+            qx::db::LocalTable cells(t.database(), f.Document->CellTableName);
+            cells.open();
+            for (cells.first(); !cells.eof(); cells.next())
+                places += cells["TypeMove"].asString() + std::to_string(cells["IdPartSection"].asInteger()) +
+                          std::to_string(cells["IdStellage"].asInteger()) + std::to_string(cells["IdCell"].asInteger()) +
+                          ":" + std::to_string(int(cells["Kol"].asFloat())) + " ";
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(99));
+        w->Commands->OnBtnEditClick();
+        w->free();
+    }
+    exec("UPDATE Moves SET TypeMove = '-', AutoDocByCell = 0 WHERE Id = 1");
+    EXPECT_EQ(offered, (std::vector<bool>{false, true}));
+    EXPECT_EQ(places, "+216:2 +216:4 ");
 }
 
 } // namespace

@@ -83,6 +83,8 @@ void TfrmDoc::DrawForm() {
     PrepareCosts();
     LockRowsNavigator();
     addPrintFormItems();
+    CellRowCounter = 0;
+    showCellInItem();
     // Print forms and scripts see the document from its opening on.
     try {
         SetfrVariableValue();

@@ -610,6 +610,22 @@ public:
     bool RunReturnsForm(bool BasedOn);
     qx::ui::MenuItem* itemDO = nullptr;
     bool itemDOClick();
+
+    // ---- places of incoming rows (DocFormCells.cpp) --------------------------------------------
+    // "Места хранения для строк приходного документа": the place of the
+    // current row (or of every marked row) asked in "Места хранения" and
+    // written to the rows' storage-place table with TypeMove "+". Offered
+    // where storage cells are used, the kind builds cell documents by itself
+    // and the rows come in (an outgoing kind: when the other side keeps goods
+    // rows); shown when offered.
+    qx::ui::MenuItem* itemKartByCellIn = nullptr;
+    bool itemKartByCellInClick();
+    bool CellIn(int IdRow, int IdLabel);
+    // The last place id given in the storage-place table.
+    int CellRowCounter = 0;
+    // Offers the incoming-places command as the kind, the mode and the other
+    // side say.
+    void showCellInItem();
     // How often the taxes of all rows were recounted by these commands.
     int TaxRecounts = 0;
 
