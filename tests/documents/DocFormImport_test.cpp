@@ -231,16 +231,21 @@ TEST_F(DocFormImportTest, TheBasedOnCommandOpensTheReturnsFormAndReadsTheRowsAga
 
 // Incoming rows of a kind that builds cell documents get their place in
 // "Места хранения": the marked rows, else the current one; the command is
-// not offered to an outgoing kind whose other side keeps no goods rows.
+// not offered to an outgoing kind whose other side keeps no goods rows, and
+// the outgoing one not to an incoming kind.
 TEST_F(DocFormImportTest, TheIncomingPlacesOfTheRowsAreAskedOnceForTheMarkedRows) {
     exec("UPDATE Moves SET AutoDocByCell = 1 WHERE Id = 1");
     shop->UseKartByCell = true;
     addDoc(99, 1);
     exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (992, 99, 100, 4, 5)");
-    std::vector<bool> offered;
+    std::vector<bool> offered, outOffered;
     std::string places;
     for (const char* sign : {"-", "+"}) {
         exec("UPDATE Moves SET TypeMove = :S WHERE Id = 1", {{"S", std::string(sign)}});
+        // The document's sides as the kind's sign has them: the supplier
+        // gives to the section of an incoming one.
+        if (std::string(sign) == "+")
+            exec("UPDATE Main SET IdType1 = 1, IdSpr1 = 10, IdType2 = 3, IdSpr2 = 30, TypeMove = '+' WHERE Id = 99");
         makeShop();
         MainShop = shop.get();
         shop->TempDir = temp.path().string() + "/";
@@ -251,6 +256,7 @@ TEST_F(DocFormImportTest, TheIncomingPlacesOfTheRowsAreAskedOnceForTheMarkedRows
             auto& f = dynamic_cast<TfrmDoc&>(form);
             ASSERT_NE(f.itemKartByCellIn, nullptr);
             offered.push_back(f.itemKartByCellIn->visible() && f.itemKartByCellIn->enabled());
+            outOffered.push_back(f.itemKartByCellOut->visible() && f.itemKartByCellOut->enabled());
             if (!f.itemKartByCellIn->enabled()) return;
             qx::db::LocalTable& t = *f.Document->LocalTable();
             for (t.first(); !t.eof(); t.next()) {
@@ -276,6 +282,8 @@ TEST_F(DocFormImportTest, TheIncomingPlacesOfTheRowsAreAskedOnceForTheMarkedRows
     }
     exec("UPDATE Moves SET TypeMove = '-', AutoDocByCell = 0 WHERE Id = 1");
     EXPECT_EQ(offered, (std::vector<bool>{false, true}));
+    // The outgoing places the other way round.
+    EXPECT_EQ(outOffered, (std::vector<bool>{true, false}));
     EXPECT_EQ(places, "+216:2 +216:4 ");
 }
 

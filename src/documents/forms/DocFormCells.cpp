@@ -1,5 +1,5 @@
-// The places of the incoming rows of a document in the storage cells of its
-// section.
+// The places of the rows of a document in the storage cells of its section:
+// which of the two commands is offered, and the places of incoming rows.
 
 #include "documents/forms/FrmDoc.h"
 
@@ -30,6 +30,12 @@ void TfrmDoc::showCellInItem() {
     if (offered && Move.TypeMove != "+") offered = Move.TypeMove == "-" && CorrOpers.Has_row == 1;
     itemKartByCellIn->setEnabled(offered);
     itemKartByCellIn->setVisible(offered);
+    // Outgoing places the other way round: a "-" document, or a "+" one
+    // whose other side keeps goods rows.
+    bool out = cells && IdMoves > 0 && !IsViewOnly() && canEditRows() && Move.AutoDocByCell && !Move.IsInvoice;
+    if (out && Move.TypeMove != "-") out = Move.TypeMove == "+" && CorrOpers.Has_row == 1;
+    itemKartByCellOut->setEnabled(out);
+    itemKartByCellOut->setVisible(out);
 }
 
 bool TfrmDoc::itemKartByCellInClick() {

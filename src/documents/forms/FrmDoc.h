@@ -623,8 +623,8 @@ public:
     bool CellIn(int IdRow, int IdLabel);
     // The last place id given in the storage-place table.
     int CellRowCounter = 0;
-    // Offers the incoming-places command as the kind, the mode and the other
-    // side say.
+    // Offers the incoming- and outgoing-places commands as the kind (its
+    // automatic cell documents), the mode and the other side say.
     void showCellInItem();
     // How often the taxes of all rows were recounted by these commands.
     int TaxRecounts = 0;
