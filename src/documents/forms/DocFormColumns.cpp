@@ -97,6 +97,19 @@ void TfrmDoc::MakeColumns() {
     }
     in.HasSummaOutNP = rows->findField("SummaOutNP") != nullptr;
     lookLabelFields();
+    // The document chains with a column caption, while viewing.
+    for (const auto& [id, caption] : State.ChainColumns)
+        if (!Trim(caption).empty()) in.Chains.emplace_back(id, caption);
+    // The batch cards' own fields (stock held by batch).
+    if (in.UseKartByBatch) try {
+            std::vector<std::string> formats, yesNo;
+            LoadUserFieldsInfo(&in.BatchFields, nullptr, nullptr, &formats, &yesNo, nullptr, nullptr, nullptr,
+                               "LabelByBatch", 0, {}, nullptr, nullptr, "LabelByBatch_", true);
+            for (const std::string& f : yesNo) labelCheckBoxFields_.push_back(f);
+        } catch (const std::exception&) {
+            // The rows are shown without the batch cards' fields.
+            LogSwallowedError("TfrmDoc.LookBatchFields");
+        }
     in.LabelFields = labelFields_;
     in.LookupFields = labelLookupFields_;
     in.CheckBoxFields = labelCheckBoxFields_;
