@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/FormLayout.h"
+#include "goods/ShopLabel.h"
 #include "stock/KartByCellForm.h"
 
 #include <fstream>
@@ -167,6 +168,55 @@ TEST_F(DocFormImportTest, ChosenDocumentsAreReadInTheirOrderAndTheTaxesRecounted
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(boxes, std::vector<std::string>{"Запрещено менять количество по строкам в документе"});
+}
+
+// A kind whose first price cannot be edited always takes the prices of the
+// rows read afresh from the goods catalogue; one that may edit it keeps the
+// source's prices unless "Пересчет цен" is ticked.
+TEST_F(DocFormImportTest, AKindWhosePriceIsNotEditedAlwaysRepricesTheRowsRead) {
+    exec("DELETE FROM LabelCena WHERE IdLabel = 100");
+    exec("DELETE FROM Shops WHERE Id = 1");
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 1, 15)");
+    addDoc(85, 1);
+    addDoc(86, 1);
+    exec("UPDATE Doc SET Cena = 10, Summa = 20 WHERE IdDoc = 86");
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    std::vector<double> prices;
+    for (const int editCena1 : {0, 1}) {
+        exec("UPDATE Moves SET UseCena1 = 1, IdShop = 1, TypeCena1 = 0, EditCena1 = :E WHERE Id = 1", {{"E", editCena1}});
+        makeShop();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        goods.Shop = shop.get();
+        shop->ShopLabel = &goods;
+        // The rows read stay rows of their own.
+        shop->MakeUnionLabelInDoc = false;
+        SetSelectDocIdWindows([](TSelectDocIdRequest& Request) {
+            Request.MarkedIds = "86";
+            Request.RecalcPricesChecked = false;
+            return true;
+        });
+        TfrmReestr* w = importRegister();
+        ASSERT_NE(w, nullptr);
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            EXPECT_EQ(f.itemReadFromDocClick(), 1);
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            // The row read (the document's own row is 850).
+            for (t.first(); !t.eof(); t.next())
+                if (t["IdRow"].asInteger() != 850) prices.push_back(t["cena"].asFloat());
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(85));
+        w->Commands->OnBtnEditClick();
+        w->free();
+    }
+    shop->ShopLabel = nullptr;
+    exec("UPDATE Moves SET UseCena1 = 0, IdShop = NULL, TypeCena1 = 0, EditCena1 = 0 WHERE Id = 1");
+    exec("DELETE FROM LabelCena WHERE IdLabel = 100");
+    exec("DELETE FROM Shops WHERE Id = 1");
+    EXPECT_EQ(prices, (std::vector<double>{15, 10}));
 }
 
 // "Документ на основании ..." of a kind with DOUSE: the kind's caption and
