@@ -208,6 +208,8 @@ bool TfrmDoc::ShowPage(int Page) {
 
 void TfrmDoc::RefreshForm() {
     if (!State.IsLoaded || !csStatusBar1) return;
+    // The incoming places follow the chosen other side.
+    showCellItems();
     Control* active = activeControl();
     // The grids show the keys of their popups.
     if (active && isInside(active, grdRows)) {

@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 #include <memory>
 #include <string>
@@ -782,7 +783,9 @@ public:
     bool ReadFromDoc(int IdSource);
     // The same for one of several chosen documents: RedAllowed lets
     // negative stock arise for this load; the last one recounts the taxes.
-    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last);
+    // RecalcPrice: the rows read take their price afresh from the goods
+    // catalogue's price column of the document.
+    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPrice);
     // "Загрузить список из документа": the rows of the documents chosen in
     // the document filter card and list, in the list's order; refused (told)
     // where the kind or the form forbids changing rows; the documents read.
@@ -802,6 +805,7 @@ public:
     bool RunReturnsForm(bool BasedOn);
     qx::ui::MenuItem* itemDO = nullptr;
     bool itemDOClick();
+
     // How often the taxes of all rows were recounted by these commands.
     int TaxRecounts = 0;
 
@@ -954,6 +958,7 @@ private:
     void makeCostsPage();
     void makeRowsNavigator();
     void makeImportItems();
+    void repriceRowsRead(const std::set<int>& Before);
     void makeReportItems();
     // The kind's print forms with hot keys on the rows and costs popups.
     void addPrintFormItems();
