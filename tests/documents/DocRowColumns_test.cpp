@@ -188,7 +188,7 @@ TEST_F(DocRowGridTest, TwoUsersInTurnKeepTheirOwnLayout) {
             GridColumn* name = f.grdRows->columnByField("name");
             ASSERT_NE(name, nullptr);
             seen.push_back(name->width());
-            EXPECT_EQ(f.grdDocRow->GridOwnerName, "DOC_1");
+            EXPECT_EQ(f.grdDocRow->GridOwnerName, "DOC_SKL_1");
             EXPECT_EQ(name->footerKind(), FooterKind::None);
             GridColumn* kol = f.grdRows->columnByField("kol");
             ASSERT_NE(kol, nullptr);
@@ -204,7 +204,7 @@ TEST_F(DocRowGridTest, TwoUsersInTurnKeepTheirOwnLayout) {
     visit(2, 0);
     FreeSharedDocForm();
     EXPECT_EQ(seen, (std::vector<int>{320, 320, 123, 77}));
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT IdUser) FROM UsersGridSetting WHERE UPPER(FormName) = 'DOC_1'").asInt64(), 2);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT IdUser) FROM UsersGridSetting WHERE UPPER(FormName) = 'DOC_SKL_1'").asInt64(), 2);
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "0", ""));
 }
 

@@ -5,9 +5,12 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRowColumns.h"
+#include "platform/ui/Keys.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalTable.h"
@@ -54,6 +57,14 @@ void TfrmDoc::makeRowsNavigator() {
 void TfrmDoc::LockRowsNavigator() {
     if (!DBNavigator11) return;
     const bool rowsLocked = View.RowsLocked || !canEditRows();
+    itemReadFromDoc->setEnabled(!rowsLocked);
+    itemTextImport->setEnabled(!rowsLocked && View.ItemTextImportEnabled);
+    // Documents on the basis of others: the kind's caption and key, shown
+    // only where the returns form is part of the program.
+    itemDO->setVisible(View.ItemDOVisible && static_cast<bool>(DocFormPlugIns().ReturnsForm));
+    itemDO->setEnabled(itemDO->visible() && View.ItemDOEnabled && canEditRows());
+    itemDO->setCaption(View.ItemDOCaption);
+    itemDO->setShortCut(View.ItemDOShortCut.empty() ? 0 : textToShortCut(View.ItemDOShortCut));
     DBNavigator11->Buttons(nbInsert1)->SetLocked(rowsLocked || View.NavInsertLocked);
     DBNavigator11->Buttons(nbCopy1)->SetLocked(rowsLocked || View.NavInsertLocked);
     DBNavigator11->Buttons(nbEdit1)->SetLocked(rowsLocked || View.NavEditLocked);

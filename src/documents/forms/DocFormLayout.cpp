@@ -85,6 +85,13 @@ void TfrmDoc::DrawForm() {
     grdRows->setReadOnly(!rows || v.NavEditLocked);
     PrepareCosts();
     LockRowsNavigator();
+    addPrintFormItems();
+    // Print forms and scripts see the document from its opening on.
+    try {
+        SetfrVariableValue();
+    } catch (const std::exception&) {
+        LogSwallowedError("DrawForm.SetfrVariableValue");
+    }
     pgRow->setTabVisible(v.RowsPageVisible);
     pgRow->setEnabled(v.RowsPageVisible);
     pgZatrat->setTabVisible(v.CostsPageVisible);
@@ -218,11 +225,16 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
 }
 
 bool TfrmDoc::ReadFromDoc(int IdSource) {
+    if (!Document) return false;
+    return ReadDocRow(IdSource, Document->Shop().RedKolAllowed, false);
+}
+
+bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last) {
     if (!Document || !canEditRows() || IdSource <= 0) return false;
     TShop& shop = Document->Shop();
     TcsDocument::TRowsFrom options;
     options.Merge = shop.MakeUnionLabelInDoc;
-    options.RedAllowed = shop.RedKolAllowed;
+    options.RedAllowed = RedAllowed;
     options.UseDocPrice = shop.UseDocPrice;
     options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
     if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
@@ -240,6 +252,11 @@ bool TfrmDoc::ReadFromDoc(int IdSource) {
         return false;
     }
     State.Totals.LastNRow = Document->LastNRow;
+    // The last of several documents recounts the taxes of all rows once.
+    if (Last) {
+        openForm_.RecalcTaxes();
+        ++TaxRecounts;
+    }
     RefreshRows(true);
     // Told once the rows are in, never while they are held.
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при загрузке строк накладной");

@@ -112,6 +112,8 @@ void TfrmDoc::makePages() {
     grdRows->setParent(pgRow);
     makeCostsPage();
     makeRowsNavigator();
+    makeImportItems();
+    makeReportItems();
 
     csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
     csStatusBar1->setAlign(Align::Bottom);
@@ -146,6 +148,7 @@ void TfrmDoc::makePages() {
     for (auto [button, dock] : {std::pair{btnMoves, pnlMoves}, {btnImage, pnlImage}, {btnIncludes, pnlIncludes}}) {
         ToolButton* b = button;
         dock->OnClose = [this, b](Component*) {
+            sidePanelsTouched_ = true;
             b->setDown(false);
             ShowInfoDockPanel(b == btnMoves ? *pnlMoves : b == btnImage ? *pnlImage : *pnlIncludes, false);
             hideEmptySites({DocSiteLeft, DocSiteRight});
@@ -267,7 +270,8 @@ void TfrmDoc::restoreSidePanels() {
 }
 
 void TfrmDoc::saveSidePanels() {
-    if (!FormLayout || !sidePanelsRestored_) return;
+    // Only what the person changed is stored.
+    if (!FormLayout || !sidePanelsRestored_ || !sidePanelsTouched_) return;
     try {
         for (DockPanel* p : {pnlMoves, pnlImage, pnlIncludes}) {
             SaveFloatDockSiteLayout(*FormLayout, *p->floatSite());
@@ -290,18 +294,21 @@ void TfrmDoc::applySidePanels() {
 }
 
 void TfrmDoc::btnMovesClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlMoves, btnMoves->down());
     if (pnlMoves->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});
 }
 
 void TfrmDoc::btnImageClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlImage, btnImage->down());
     if (pnlImage->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});
 }
 
 void TfrmDoc::btnIncludesClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlIncludes, btnIncludes->down());
     if (pnlIncludes->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});

@@ -13,6 +13,8 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
+#include "documents/DocFormLinks.h"
+#include "ui/base/Prompts.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
@@ -161,6 +163,7 @@ std::string LargeKartBarCodeField(const Moves& Move) {
 // ---- the card -----------------------------------------------------------------------------------
 
 TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
+    AskReturnKol = [](double& Value) { return GetNumberDialog("Ввести количество", "Количество", 13, Value, 3); };
     setName("frmDocLargeKart");
     setCaption("Пакетный ввод");
     setClientSize(1024, 700);
@@ -295,6 +298,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     MakeSearchCommands();
     MakeInfoCommands();
     MakeDockPanels();
+    MakeDiscountCommands();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -328,6 +332,8 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsBack = O.IsBack;
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
+    CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
+    IdCurrencyDoc = O.IdCurrencyDoc;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -364,6 +370,11 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     WeightField = O.WeightField;
     VolumeField = O.VolumeField;
     DocHeader = O.DocHeader;
+    DiscountNote = O.DiscountNote;
+    CalcNDS = O.CalcNDS;
+    CounterpartName = O.CounterpartName;
+    ChooseClientDiscount = O.ChooseClientDiscount;
+    DiscountChosen = O.DiscountChosen;
     int result = mr::Cancel;
     try {
         result = showModal();
@@ -477,6 +488,7 @@ void TfrmDocLargeKart::FormShow() {
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
     InfoPanelsShow();
+    DiscountShow();
     ShowDockPanels();
     datDoc.setDataSet(tblDoc);
     if (tblDoc) {
@@ -828,6 +840,7 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
         saveGridLayout();
         SaveItogPanelLayout();
         SaveDockPanels();
+        DiscountClose();
     } catch (...) {
         // What is stored at closing never keeps the card open.
         LogSwallowedError("TfrmDocLargeKart.FormClose");
@@ -891,6 +904,14 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
     if (held & shift::Alt) kpmLog(line + "(Word),Shift = ssAlt ");
     if (held & shift::Ctrl) kpmLog(line + "(Word),Shift = ssCtrl ");
     if (held & shift::Shift) kpmLog(line + "(Word),Shift = ssShift ");
+    if (CellMoveInput && !held && (Key == vk::Return || Key == vk::Space)) {
+        CellMoveRow();
+        return true;
+    }
+    if (IsBack && !held && Key == vk::Return) {
+        itemKolBackClick();
+        return true;
+    }
     if (Key == vk::Space && !held) {
         if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;

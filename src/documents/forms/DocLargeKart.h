@@ -42,6 +42,8 @@
 class TShop;
 class TFormLayout;
 class TqxIncrementalSearch;
+class TOpenDocForm;
+class TOpenDocFormScope;
 class TfrmMovesKart;
 class TfrmImage;
 class TShopLabelPanelCode;
@@ -205,6 +207,8 @@ struct TLargeKartOpening {
     bool KolEditedByRow = true, SummaEditedByRow = true;
     int IdDoc = 0;
     bool IsNP = false;
+    // The document's currency (0: none): a return row's price follows it.
+    int IdCurrencyDoc = 0;
     // The kind's goods filter as evaluated by the opener (its variables
     // bound); none: the kind's filter text as it stands.
     std::optional<TSqlCondition> GoodsFilter;
@@ -244,6 +248,16 @@ struct TLargeKartOpening {
     // "ККМ. Открытие денежного ящика": none when the workstation's register
     // and the user's right do not allow it (the item is then hidden).
     std::function<bool()> OpenDrawer;
+    // The document's discount: the note shown instead of it, the form's VAT
+    // flag, the counterparty's name (empty: none chosen), the choice of a
+    // client discount through the form's counterparty (UseSkidka 3; false
+    // when none was chosen) and the discount chosen in the card handed to
+    // the form.
+    std::string DiscountNote;
+    bool CalcNDS = false;
+    std::function<std::string()> CounterpartName;
+    std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
+    std::function<void(int NPrice, double Percent)> DiscountChosen;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -424,6 +438,20 @@ public:
     // Space: 1 of the item, then the next goods row.
     void itemAutoKolSpaceClick();
     void grdLabelDblClick();
+    // Opened by a move between storage places: Enter, Space or a double
+    // click make the goods row a move row (an outgoing input takes the
+    // place and its whole stock as the source) and hand it to the move's
+    // row card; a row the card does not confirm is taken out again.
+    bool CellMoveInput = false;
+    bool CellMoveRow();
+    // A return document's quantity (Enter): the source rows of the goods
+    // item (the list for a return), then the quantity asked for the row
+    // linked to the chosen source row (added when there is none), under the
+    // kind's quantity limit. False when nothing was written.
+    bool itemKolBackClick();
+    // Asks the quantity of a return row (the number dialog by default).
+    std::function<bool(double& Value)> AskReturnKol;
+    int IdCurrencyDoc = 0;
     // The item under the cursor may be added by Space or double click.
     bool AddsDirectly();
     bool RedStockForbidden() const;
@@ -603,6 +631,24 @@ public:
     int KontrNPrice = 0;
     std::string WeightField, VolumeField;
     const qx::db::DataSet* DocHeader = nullptr;
+    // ---- the document's discount -------------------------------------------------------------
+    // "Выбрать скидку по документу" (Ctrl+S): a discount of the discount list
+    // (UseSkidka 2) or the client's (UseSkidka 3) given to every row in one
+    // run; the note in the toolbar ("% скидки: ...", or DiscountNote).
+    void MakeDiscountCommands();
+    void DiscountShow();
+    void DiscountClose();
+    bool itemSelectDiscountClick();
+    void RefreshSkidkaNote();
+    // The running totals read again from the rows.
+    void RecountTotals();
+    qx::ui::MenuItem* itemSelectDiscount = nullptr;
+    std::string DiscountNote;
+    int DiscountId = 0;
+    bool CalcNDS = false;
+    std::function<std::string()> CounterpartName;
+    std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
+    std::function<void(int NPrice, double Percent)> DiscountChosen;
     // The texts of the rows' quantities, prices and sums while the card
     // shows the rows; taken off again at closing (those the card set).
     void tblDocAfterOpen();
@@ -722,6 +768,9 @@ public:
 
 private:
     std::vector<std::string> docTextsSet_;
+    // Report functions reach the card while it shows.
+    std::unique_ptr<TOpenDocForm> openForm_;
+    std::unique_ptr<TOpenDocFormScope> openFormScope_;
     void setDocRowsStill(bool Still);
     void setGoodsStill(bool Still);
     bool docRowsStill_ = false, goodsStill_ = false;

@@ -124,8 +124,13 @@ public:
     int IdReestr = 0;
     int GoodsRightsId = 0;
     // The goods categories the document allows, each followed by ","
-    // (empty: all), as InitSQLWhereLabelCategories last built them.
+    // (empty: all), and the condition on "Label.IdCategory" for them, as
+    // InitSQLWhereLabelCategories last built them.
     std::string CategoryList;
+    std::string CategoryWhere;
+    // Rebuilds both from the section's, the counterparty's and the shop
+    // group's goods categories (НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК/UseCategoryBySection).
+    void InitSQLWhereLabelCategories();
     bool ShowBudget = false;
     // The mode: 0 view, 1 new, 2 edit, 3 copy, 4 header only (TDocFormMode).
     int DocState = 0;
@@ -257,6 +262,18 @@ public:
     // card, where another goods item may be chosen unless the goods come
     // from the contract.
     bool EditRowClick();
+    // "Сортировка": the menu of the rows' columns; the picked one sorts the
+    // rows. itemCodeClick sorts them by the goods code.
+    void itemOrderClick();
+    void itemCodeClick();
+    // Sorts the rows by a column's field; false when no column shows it.
+    bool SortRowsBy(const std::string& FieldName);
+    qx::ui::MenuItem* itemOrder = nullptr;
+    // "Редактирование карточки товара": the goods card of the current row
+    // (rights code 304, the document's categories); the row then takes the
+    // goods columns as the card left them and is computed again.
+    bool itemLabelEditClick();
+    qx::ui::MenuItem* itemLabelEdit = nullptr;
     // The rows are entered: the current row's panels, and the kind's
     // automatic packet input (ISAUTOPACKETVVOD) on a new document with a
     // section and no rows yet; its failures are only logged.
@@ -350,6 +367,11 @@ public:
     // one, priced at the last purchase price plus the percent typed in the
     // discount dialog's markup mode. False when cancelled or refused.
     bool itemNakidkaClick();
+    // "Восстановление цены консигнации": the header written first, then the
+    // chosen rows (marked, else the current one; rows shipped against an
+    // order stay) priced first in, first out from the receipts of the own
+    // section, all of them in one run; the marks stay.
+    bool itemKonsignCenaClick();
     // The document's price-list column ("CenaPrice" + a number, or empty):
     // the kind's column, or for the counterparty's own price list the
     // counterparty's column (else the own analytic record's).
@@ -610,6 +632,7 @@ public:
     qx::ui::MenuItem* itemSkidka = nullptr;
     qx::ui::MenuItem* itemDiscountSum = nullptr;
     qx::ui::MenuItem* itemNakidka = nullptr;
+    qx::ui::MenuItem* itemKonsignCena = nullptr;
     // "Налог с продаж": the header's IsNP, shown for kinds that use it.
     qx::ui::DBCheckBox* chbIsNP = nullptr;
     // The box is shown and ticked: rows are priced with the sales tax.
@@ -758,6 +781,52 @@ public:
     // taken whole is listed in "Ошибки при загрузке строк накладной" after
     // the rows are in. False when nothing could be read (nothing changed).
     bool ReadFromDoc(int IdSource);
+    // The same for one of several chosen documents: RedAllowed lets
+    // negative stock arise for this load; the last one recounts the taxes.
+    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last);
+    // "Загрузить список из документа": the rows of the documents chosen in
+    // the document filter card and list, in the list's order; refused (told)
+    // where the kind or the form forbids changing rows; the documents read.
+    int itemReadFromDocClick();
+    qx::ui::MenuItem* itemReadFromDoc = nullptr;
+    // "Загрузка накладной из текстового файла": the lines of an invoice file
+    // become rows (FileName empty: the person chooses it), the rows take the
+    // header's sales-tax flag and the taxes are recounted; false when nothing
+    // was read.
+    bool itemTextImportClick(std::string FileName = {});
+    qx::ui::MenuItem* itemTextImport = nullptr;
+    // "Возврат по документу" (BasedOn false) and "Документ на основании ..."
+    // (true): the header written with its checks, the refusals of rows
+    // changed elsewhere, then the returns form over this document; the rows
+    // and totals are read again afterwards, also after a failure. False when
+    // refused or without the returns form.
+    bool RunReturnsForm(bool BasedOn);
+    qx::ui::MenuItem* itemDO = nullptr;
+    bool itemDOClick();
+    // How often the taxes of all rows were recounted by these commands.
+    int TaxRecounts = 0;
+
+    // ---- report variables and printing (DocFormReports.cpp) ----------------------------------
+    // Puts the open document's values into the shared report variables
+    // (dates, mode, number, sides, the current row, the local tables).
+    void SetfrVariableValue();
+    // Previews the print forms of ReportList (ids) over the rows: the header
+    // is written first while it can be edited (a refusal prints nothing), the
+    // marked rows go into InsertRecordList; a blank list warns "Не настроен
+    // список печатных форм". False when nothing was previewed.
+    bool OnPreviewReportClick(const std::string& ReportList);
+    // The rows navigator's (and the costs navigator's) preview: the filter
+    // off, then the kind's print forms.
+    bool DBNavigator11BtnPreview();
+    // The reference reports of the own analytic (1) and of the counterparty
+    // (2): Dat1 the start date of accounting, Dat2 today.
+    void OnPreviewReportClick1(const std::string& ReportList);
+    void OnPreviewReportClick2(const std::string& ReportList);
+    // How many print forms were handed to the preview.
+    int PreviewsRun = 0;
+    // "Выход без сохранения документа" of the rows and costs popups.
+    qx::ui::MenuItem* N1 = nullptr;
+    qx::ui::MenuItem* MenuItem2 = nullptr;
 
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the
@@ -777,12 +846,6 @@ public:
     // for kinds with returns while the returns form is part of the program).
     qx::ui::MenuItem* itemBack = nullptr;
     bool itemBackClick();
-    // "Документ на основании ..." (the kind's DONAME, key DOKEY): the same
-    // window for kinds that enter documents on the basis of earlier ones.
-    qx::ui::MenuItem* itemDO = nullptr;
-    bool itemDOClick();
-    // Both openers of that window; Method and Text name a failure.
-    bool openReturnsForm(const char* Method, const char* Text);
     // "Подтверждение количества в накладной": the scanner acceptance of the
     // rows (shown while it is part of the program).
     qx::ui::MenuItem* itemScannerAccept = nullptr;
@@ -889,6 +952,12 @@ private:
     void applySidePanels();
     void makeCostsPage();
     void makeRowsNavigator();
+    void makeImportItems();
+    void makeReportItems();
+    // The kind's print forms with hot keys on the rows and costs popups.
+    void addPrintFormItems();
+    // The refusals shared by the commands that bring rows from elsewhere.
+    bool rowsFromElsewhereRefused(bool ListCommand);
     void saveGridSetting();
     // The rows' display: money and quantity formats, prices with the kind's
     // decimals, the total of both sums.
@@ -901,6 +970,8 @@ private:
     // Inside the save: the costs into Doc_Z.
     bool storeCosts(std::string& Error);
     bool sidePanelsRestored_ = false;
+    // The person used a switch or a close box since the form was made.
+    bool sidePanelsTouched_ = false;
     bool headerLeaveChecked_ = false;
     // The automatic start of packet input on a new document (errors logged
     // under Where).
@@ -935,6 +1006,15 @@ private:
     // be chosen there.
     bool editRowInCard(bool GoodsEnabled);
     bool rowsPageEntering_ = false;
+    // A local row is about to go (after the cash devices agreed): its part
+    // of the totals (unless the row card, which keeps them itself, deletes
+    // it) and its places in the local storage-cell table.
+    void rowLeaving(qx::db::DataSet& Rows);
+    // How the rows' quantities, prices and sums are shown.
+    void rowsAfterOpen(qx::db::DataSet& Rows);
+    // The row card is open on this form's rows.
+    bool rowCardOpen_ = false;
+    qx::ui::PopupMenu* sortMenu_ = nullptr;
     // The document for which the kind's automatic packet input was started.
     const TcsDocument* autoPacketInputDoc_ = nullptr;
     // The delete command after its refusals and question (FrmDocRows.cpp).
@@ -1052,6 +1132,30 @@ private:
     // At closing an editing form: a saved draft of a kind that keeps
     // reservations rebuilds them from its rows; the open ones go.
     void closeReservations();
+    // ---- beside the rows of the working copy (DocFormRead.cpp) -----------------------------
+public:
+    // The batch lines of the own rows ("IDROWDOC_<row>=...") read at the
+    // opening and handed to the save.
+    std::vector<std::string> DocBatchLines;
+    // A viewed document's rows: "<Doc.Id>=<row number>" each.
+    std::vector<std::string> ViewRowNumbers;
+    // The local table of the document's costs (none unless the kind keeps
+    // costs) and its name.
+    std::string CostsTableName;
+    qx::db::LocalTable* CostsTable() const { return costs_.get(); }
+
+private:
+    std::unique_ptr<qx::db::LocalTable> costs_;
+    // After the rows were read into the working copy: the own rows'
+    // reservations (open again, or rebuilt), the costs, the batch lines.
+    void readOwnRowsExtras();
+    // The stored costs of document Source into the costs table (their own
+    // ids for the open document, new ones for a copy); UseZatrat 1 adds
+    // them to the document's sum.
+    void readCosts(int Source, bool Own);
+    void addCostsToTotals();
+    void dropCosts();
+    void readViewRowNumbers(qx::db::DataSet& Rows);
     // At closing: the unfinished receipt of an unsaved receipt document is
     // cancelled on the register; the scanner's port is opened again where
     // the settings close it.
@@ -1131,6 +1235,8 @@ int DocCounterpartSide(const Moves& Move);
 // the application; FreeSharedDocForm frees it (the next user makes a new one).
 TfrmDoc* SharedDocForm();
 void FreeSharedDocForm();
+// The shared form when one is made, else none.
+TfrmDoc* SharedDocFormIfMade();
 
 // Tells why a working copy of a document could not be made; without its
 // own reason it is the local table: "Ошибка при создании временных файлов".
