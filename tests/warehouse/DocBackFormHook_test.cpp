@@ -234,9 +234,13 @@ TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow)
             ASSERT_TRUE(card.IsBack);
             ASSERT_TRUE(card.qLabel.locate("LABEL_ID", qx::db::Value(100)) ||
                         card.qLabel.locate("KART_IDLABEL", qx::db::Value(100)));
-            card.AskReturnKol = [&](double& Value) {
-                offered.push_back(Value);
-                Value = offered.size() == 1 ? 1 : 1.5;
+            // The row card takes the quantity, under the rest of the source
+            // row as its limit.
+            card.EditRow = [&](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
+                offered.push_back(card.RowKartMaxReturnKol);
+                Rows["kol"].setAsFloat(offered.size() == 1 ? 1 : 1.5);
+                Rows.post();
+                Totals.TotalCountRow = Rows.recordCount();
                 return true;
             };
             for (int i = 0; i < 2; ++i) {
@@ -254,8 +258,9 @@ TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow)
     }).result(mr::Cancel);
     w->Commands->OnBtnEditClick();
     exec("UPDATE Moves SET BackLimitKol = 0 WHERE Id = 1");
-    // 1.5 of the 2 are left; the second time the row's own quantity is offered.
-    EXPECT_EQ(offered, (std::vector<double>{1.5, 1}));
+    // 1.5 of the 2 are left, the limit both times; the second time the
+    // same return row is changed.
+    EXPECT_EQ(offered, (std::vector<double>{1.5, 1.5}));
     EXPECT_EQ(rows, "100/50/500/1.5");
 }
 

@@ -163,7 +163,6 @@ std::string LargeKartBarCodeField(const Moves& Move) {
 // ---- the card -----------------------------------------------------------------------------------
 
 TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
-    AskReturnKol = [](double& Value) { return GetNumberDialog("Ввести количество", "Количество", 13, Value, 3); };
     setName("frmDocLargeKart");
     setCaption("Пакетный ввод");
     setClientSize(1024, 700);

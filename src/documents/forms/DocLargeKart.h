@@ -207,8 +207,6 @@ struct TLargeKartOpening {
     bool KolEditedByRow = true, SummaEditedByRow = true;
     int IdDoc = 0;
     bool IsNP = false;
-    // The document's currency (0: none): a return row's price follows it.
-    int IdCurrencyDoc = 0;
     // The kind's goods filter as evaluated by the opener (its variables
     // bound); none: the kind's filter text as it stands.
     std::optional<TSqlCondition> GoodsFilter;
@@ -444,14 +442,6 @@ public:
     // row card; a row the card does not confirm is taken out again.
     bool CellMoveInput = false;
     bool CellMoveRow();
-    // A return document's quantity (Enter): the source rows of the goods
-    // item (the list for a return), then the quantity asked for the row
-    // linked to the chosen source row (added when there is none), under the
-    // kind's quantity limit. False when nothing was written.
-    bool itemKolBackClick();
-    // Asks the quantity of a return row (the number dialog by default).
-    std::function<bool(double& Value)> AskReturnKol;
-    int IdCurrencyDoc = 0;
     // The item under the cursor may be added by Space or double click.
     bool AddsDirectly();
     bool RedStockForbidden() const;

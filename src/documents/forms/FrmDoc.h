@@ -1134,9 +1134,7 @@ private:
     void closeReservations();
     // ---- beside the rows of the working copy (DocFormRead.cpp) -----------------------------
 public:
-    // The batch lines of the own rows ("IDROWDOC_<row>=...") read at the
-    // opening and handed to the save.
-    std::vector<std::string> DocBatchLines;
+    // (DocBatchLines, above, is read at the opening and handed to the save.)
     // A viewed document's rows: "<Doc.Id>=<row number>" each.
     std::vector<std::string> ViewRowNumbers;
     // The local table of the document's costs (none unless the kind keeps
