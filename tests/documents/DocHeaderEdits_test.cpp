@@ -354,7 +354,7 @@ TEST_F(DocHeaderEditsTest, APriceTypeChosenInAnEditedDocumentRepricesItsRows) {
     }).result(mr::Cancel);
     w->QueryReestr.locate("Id", qx::db::Value(62));
     w->Commands->OnBtnEditClick();
-    EXPECT_EQ(rows, "7/14");
+    EXPECT_EQ(rows, "7.00/14.00");
     EXPECT_EQ(shown, "Сумма: 14.00");
     exec("UPDATE Moves SET LetSelectTypeCena = 0 WHERE Id = 1");
     exec("DELETE FROM LabelCena WHERE IdLabel = 100 AND IdShop = 0");

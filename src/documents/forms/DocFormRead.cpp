@@ -73,7 +73,18 @@ void TfrmDoc::readCosts(int Source, bool Own) {
     q.SetSQL("SELECT Doc_Z.*, Zatrat.MakeLabelSeb, Zatrat.Code, Zatrat.Name FROM Doc_Z LEFT OUTER JOIN Zatrat ON "
              "Zatrat.Id = Doc_Z.IdZatrat WHERE Doc_Z.IdDoc = :IdDoc ORDER BY Doc_Z.Id");
     q.ParamByName("IdDoc") = qx::db::Value(Source);
-    q.open();
+    try {
+        q.open();
+    } catch (const std::exception&) {
+        // The cost types' code and production flag come with their
+        // definition as a reference; before it the costs come without them.
+        LogSwallowedError("TfrmDoc.readCosts: the cost types");
+        q.close();
+        q.SetSQL("SELECT Doc_Z.*, Zatrat.Name FROM Doc_Z LEFT OUTER JOIN Zatrat ON Zatrat.Id = Doc_Z.IdZatrat "
+                 "WHERE Doc_Z.IdDoc = :IdDoc ORDER BY Doc_Z.Id");
+        q.ParamByName("IdDoc") = qx::db::Value(Source);
+        q.open();
+    }
     for (; !q.eof(); q.next()) {
         auto value = [&q](const char* Name) {
             const qx::db::Field* f = q.findField(Name);

@@ -157,9 +157,7 @@ void TfrmDoc::SetfrVariableValue() {
     reportVar("NameSpr0", Variant(pnlAnalit->EditNameText()));
     reportVar("NameType", Variant(cmbCorrOper ? cmbCorrOper->text() : Trim(CorrOpers.Name)));
     reportVar("NameSpr", Variant(pnlKontrAgent->EditNameText()));
-    // The note is the header's (its picker writes it there).
-    const qx::db::Field* prim = h ? h->findField("Prim") : nullptr;
-    reportVar("prim", Variant(prim && !prim->isNull() ? Trim(prim->asString()) : std::string()));
+    reportVar("prim", Variant(pnlPrim->CodeText()));
     reportVar("status", Variant(std::to_string(headerIntOf(h, "Status"))));
     if (IdMoves > 0 && rows && rows->active() && !rows->isEmpty()) {
         if (rows->findField("IdLabel")) reportVar("IdLabel", Variant(qx::db::intOf(*rows, "IdLabel")));

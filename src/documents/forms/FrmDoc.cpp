@@ -522,10 +522,8 @@ void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
 }
 
 void TfrmDoc::RefreshSumma() {
-    // Costs that raise the document's sum count in the total shown.
-    TDocTotals shown = State.Totals;
-    if (Move.UseZatrat == 1) shown.Summa += CostsSumma;
-    lblRow->setCaption(DocTotalsText(shown, Move.ItogSummaNDS));
+    // (Costs that raise the document's sum are in the totals already.)
+    lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
     lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
 }
 
@@ -980,7 +978,7 @@ bool TfrmDoc::BtnOkClick() {
         } chargeGuard{*this};
         savePrepareRowWriter();
         Document->BeforeSaveCommit = [this](std::string& Error) {
-            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error) && storeCosts(Error);
+            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
         };
         try {
             saved = Document->SaveDocument();

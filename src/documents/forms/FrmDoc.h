@@ -431,7 +431,6 @@ public:
     qx::ui::Label* lblType1 = nullptr;
     qx::ui::Label* lblType2 = nullptr;
     qx::ui::Label* lblSumma = nullptr;
-    qx::ui::DBEdit* edPrim = nullptr;
     qx::ui::DataGrid* grdRows = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
@@ -732,17 +731,15 @@ public:
 
     // ---- the costs page (DocFormCosts.cpp) --------------------------------------------------
     // The document's costs while it is open (kinds with UseZatrat above 0):
-    // a local table of Id (the cost type), IdRow, Code, Name, Summa,
-    // SummaNDS, NDS and MakeLabelSeb, read from Doc_Z and written back to it
-    // with the document's save.
-    std::unique_ptr<qx::db::LocalTable> tblZatrat;
+    // the working copy read with the rows (CostsTable: Id the cost type,
+    // IdRow, Code, Name, Summa, SummaNDS, NDS, MakeLabelSeb), written back
+    // to Doc_Z by the document's save.
+    qx::db::LocalTable* tblZatrat = nullptr;
     qx::db::DataSource datZatrat;
     TDBNavigator1* navZatrat = nullptr;
     qx::ui::MenuItem* itemZatratInsert = nullptr;
     qx::ui::MenuItem* itemZatratEdit = nullptr;
     qx::ui::MenuItem* itemZatratDelete = nullptr;
-    // What the costs add to the total shown (kinds with UseZatrat 1).
-    Currency CostsSumma;
     // Makes the costs table for the document being opened.
     void PrepareCosts();
     void DropCosts();
@@ -967,8 +964,6 @@ private:
     void lookLabelFields();
     std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
         labelListFields_, labelListTexts_;
-    // Inside the save: the costs into Doc_Z.
-    bool storeCosts(std::string& Error);
     bool sidePanelsRestored_ = false;
     // The person used a switch or a close box since the form was made.
     bool sidePanelsTouched_ = false;
