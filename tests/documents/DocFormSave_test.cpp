@@ -15,6 +15,7 @@
 #include "equipment/csScaner.h"
 #include "platform/devices/BankTerminalSimulators.h"
 #include "platform/ui/Keys.h"
+#include "platform/value/FieldText.h"
 #include "references/SystemAnyTables.h"
 #include "stock/ShopTempKart.h"
 #include "platform/db/Field.h"
@@ -398,6 +399,32 @@ TEST_F(DocFormSaveTest, AViewedDocumentNumbersItsRows) {
     }).result(mr::Cancel);
     OpenDoc(*shop, 95, true);
     EXPECT_EQ(numbers, (std::vector<std::string>{"951=1", "952=2"}));
+}
+
+TEST_F(DocFormSaveTest, RowsLoadedFromAnotherDocumentArePricedAnewWhereTheKindSaysSo) {
+    const struct {
+        bool recalc;
+        const char* row;  // kol:cena:summa
+    } cases[] = {{false, "2:7:14"}, {true, "2:10:20"}};
+    int id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recalc);
+        draftOfIssue(++id, {{100, 2, 7}});
+        draftOfIssue(++id, {});
+        const int source = id - 1;
+        std::string row;
+        app().responder().whenShown("frmDoc").action([&c, &row, source](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.Move.RecalcCenaInCopyDoc = c.recalc;
+            ASSERT_TRUE(f.ReadFromDoc(source));
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            t.first();
+            row = qx::db::formatNumber("0.##", t["kol"].asFloat()) + ":" + qx::db::formatNumber("0.##", t["cena"].asFloat()) +
+                  ":" + qx::db::formatNumber("0.##", t["summa"].asFloat());
+        }).result(mr::Cancel);
+        OpenDoc(*shop, id, false);
+        EXPECT_EQ(row, c.row);
+    }
 }
 
 }  // namespace

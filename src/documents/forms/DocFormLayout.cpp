@@ -257,6 +257,21 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last) {
         openForm_.RecalcTaxes();
         ++TaxRecounts;
     }
+    // A kind that prices copied rows anew takes its list price, no discount.
+    if (Move.RecalcCenaInCopyDoc) {
+        try {
+            qx::db::DataSet* h = datMain.dataSet();
+            qx::db::LocalTable& t = *Document->LocalTable();
+            ShopDocOf(shop).CalcDiscountInRows(t, Move, docDate(), h && qx::db::intOf(*h, "IsNP") == 1, Move.NPriceCena1, 0,
+                                               h ? qx::db::intOf(*h, "IdModelCalc") : 0, ModelCalc.get(),
+                                               h ? qx::db::intOf(*h, "IdCurrency") : 0,
+                                               h ? qx::db::floatOf(*h, "CursV") : 0, Move.CalcNDS, "");
+            openForm_.RecalcTaxes();
+        } catch (const std::exception& e) {
+            // The rows stay priced as they came.
+            ShowError(std::string("Цены строк не пересчитаны: ") + e.what());
+        }
+    }
     RefreshRows(true);
     // Told once the rows are in, never while they are held.
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при загрузке строк накладной");
