@@ -936,8 +936,6 @@ public:
     // as "IDROWDOC_<IdRow>=;...;IDLABEL=..;IDBATCHLIST=..;".
     bool itemKartByBatchClick();
     std::vector<std::string> DocBatchLines;
-    // The header's values handed to batch cards ("NAME=value" lines).
-    void FillValuesForKartByBatch(std::vector<std::string>& List);
     qx::ui::MenuItem* itemKartByCellIn = nullptr;
     qx::ui::MenuItem* itemKartByCellAuto = nullptr;
     qx::ui::MenuItem* itemKartByBatch = nullptr;
