@@ -719,4 +719,37 @@ TEST_F(DocLargeKartFieldsTest, PacketInputFromTheFormNarrowsTheGoodsAsTheUserTyp
     for (const char* sql : {"DELETE FROM Main WHERE Id = 70", "DELETE FROM Moves WHERE Id = 4"}) exec(sql);
 }
 
+TEST_F(DocLargeKartFieldsTest, TheDiscountNoteTellsThePercentTheColumnAndTheCounterparty) {
+    shop->NPrice = 3;
+    shop->PriceNames = {"Опт", "Розница", "VIP"};
+    shop->PriceRounds = {"2", "2", "2"};
+    std::string counterpart = "ООО Ромашка";
+    std::vector<std::string> notes;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        const struct {
+            double Percent;
+            int Column;
+            bool WithCounterpart;
+        } cases[] = {{5.5, 2, true}, {0, 1, true}, {0, 0, false}, {3, 0, false}};
+        for (const auto& c : cases) {
+            card.DocMove.PercentDiscount = c.Percent;
+            card.DocMove.DiscountPriceColumn = c.Column;
+            counterpart = c.WithCounterpart ? "ООО Ромашка" : "";
+            card.RefreshSkidkaNote();
+            notes.push_back(card.lblSkidkaSpr->caption());
+        }
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o = fieldsOpening();
+    o.DocMove.UseSkidka = 2;
+    o.CounterpartName = [&] { return counterpart; };
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(notes, (std::vector<std::string>{"% скидки: 5.5.   Колонка прайса:  <Розница> ООО Ромашка", " ООО Ромашка", "",
+                                               "% скидки: 3"}));
+    shop->NPrice = 0;
+    shop->PriceNames.clear();
+    shop->PriceRounds.clear();
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
+#include "documents/DocFormLinks.h"
+#include "ui/base/Prompts.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
@@ -295,6 +297,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     MakeSearchCommands();
     MakeInfoCommands();
     MakeDockPanels();
+    MakeDiscountCommands();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -365,6 +368,11 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     WeightField = O.WeightField;
     VolumeField = O.VolumeField;
     DocHeader = O.DocHeader;
+    DiscountNote = O.DiscountNote;
+    CalcNDS = O.CalcNDS;
+    CounterpartName = O.CounterpartName;
+    ChooseClientDiscount = O.ChooseClientDiscount;
+    DiscountChosen = O.DiscountChosen;
     int result = mr::Cancel;
     try {
         result = showModal();
@@ -478,6 +486,7 @@ void TfrmDocLargeKart::FormShow() {
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
     InfoPanelsShow();
+    DiscountShow();
     ShowDockPanels();
     datDoc.setDataSet(tblDoc);
     if (tblDoc) {
@@ -744,6 +753,7 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
     for (; !q.eof(); q.next()) found.push_back(q["IdLabel"].asInteger());
     if (found.empty()) {
         kpmLog("TfrmDocLargeKart.BarCodeEvent;Товар не найден " + search);
+        ShowBarCodeNotFound();
         return;
     }
     if (found.size() > 1 && DocMove.UseRestrictKPM && Shop && Shop->KPM_StopInSomeLabel) {
@@ -758,7 +768,19 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
     }
     LastScanStopped = false;
     if (!qLabel.active() || !qLabel.locate(Fields.FieldIdLabel, qx::db::Value(found.front()))) return;
-    if (DocMove.UseAutoSelectByBarCode <= 0) return;
+    if (DocMove.UseAutoSelectByBarCode <= 0) {
+        // The quantity is typed in the row card; a weight code proposes its
+        // weight for a new row.
+        KolDefault = weight;
+        try {
+            itemKolClick();
+        } catch (...) {
+            KolDefault = 0;
+            throw;
+        }
+        KolDefault = 0;
+        return;
+    }
     double kol = weight > 0 ? weight : DocMove.DefaultKol.toDouble();
     if (!(kol > 0)) kol = 1;
     Plus_1(true, kol);
@@ -816,6 +838,7 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
         saveGridLayout();
         SaveItogPanelLayout();
         SaveDockPanels();
+        DiscountClose();
     } catch (...) {
         // What is stored at closing never keeps the card open.
         LogSwallowedError("TfrmDocLargeKart.FormClose");
@@ -883,8 +906,17 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
         CellMoveRow();
         return true;
     }
+    if (IsBack && !held && Key == vk::Return) {
+        itemKolBackClick();
+        return true;
+    }
+    // Moving in the grid ends the typing into the search line.
+    if (!held && (Key == vk::Up || Key == vk::Down || Key == vk::Prior || Key == vk::Next)) {
+        searchEdit()->EndSearch();
+        return false;
+    }
     if (Key == vk::Space && !held) {
-        if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
+        if (IsBack || (searchEdit()->TypingMode() && !Trim(edtIncrementalSearch->text()).empty())) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;
         itemAutoKolSpaceClick();
         return true;

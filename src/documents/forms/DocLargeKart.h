@@ -42,6 +42,8 @@
 class TShop;
 class TFormLayout;
 class TqxIncrementalSearch;
+class TOpenDocForm;
+class TOpenDocFormScope;
 class TfrmMovesKart;
 class TfrmImage;
 class TShopLabelPanelCode;
@@ -244,6 +246,16 @@ struct TLargeKartOpening {
     // "ККМ. Открытие денежного ящика": none when the workstation's register
     // and the user's right do not allow it (the item is then hidden).
     std::function<bool()> OpenDrawer;
+    // The document's discount: the note shown instead of it, the form's VAT
+    // flag, the counterparty's name (empty: none chosen), the choice of a
+    // client discount through the form's counterparty (UseSkidka 3; false
+    // when none was chosen) and the discount chosen in the card handed to
+    // the form.
+    std::string DiscountNote;
+    bool CalcNDS = false;
+    std::function<std::string()> CounterpartName;
+    std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
+    std::function<void(int NPrice, double Percent)> DiscountChosen;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -473,6 +485,11 @@ public:
     // goods item's ("Ввод количества на последнюю введенную строку").
     bool itemKolClick(bool LastRow = false);
     bool itemKolForKKmClick();
+    // The quantity a scanned weight code proposes for a new row (0: none).
+    double KolDefault = 0;
+    // A scanned code of no goods item: the red signal, the cash desk's beep
+    // and "Товар не найден !!!" (ДОКУМЕНТ/ShowMessageInBadSearch).
+    void ShowBarCodeNotFound();
     // The quantity of a return: a sale of the goods item chosen in the list
     // of sales, the row linked to that sale row (found again, or appended
     // with the sale's prices and, under batch accounting, its batch), the
@@ -604,6 +621,24 @@ public:
     int KontrNPrice = 0;
     std::string WeightField, VolumeField;
     const qx::db::DataSet* DocHeader = nullptr;
+    // ---- the document's discount -------------------------------------------------------------
+    // "Выбрать скидку по документу" (Ctrl+S): a discount of the discount list
+    // (UseSkidka 2) or the client's (UseSkidka 3) given to every row in one
+    // run; the note in the toolbar ("% скидки: ...", or DiscountNote).
+    void MakeDiscountCommands();
+    void DiscountShow();
+    void DiscountClose();
+    bool itemSelectDiscountClick();
+    void RefreshSkidkaNote();
+    // The running totals read again from the rows.
+    void RecountTotals();
+    qx::ui::MenuItem* itemSelectDiscount = nullptr;
+    std::string DiscountNote;
+    int DiscountId = 0;
+    bool CalcNDS = false;
+    std::function<std::string()> CounterpartName;
+    std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
+    std::function<void(int NPrice, double Percent)> DiscountChosen;
     // The texts of the rows' quantities, prices and sums while the card
     // shows the rows; taken off again at closing (those the card set).
     void tblDocAfterOpen();
@@ -723,6 +758,9 @@ public:
 
 private:
     std::vector<std::string> docTextsSet_;
+    // Report functions reach the card while it shows.
+    std::unique_ptr<TOpenDocForm> openForm_;
+    std::unique_ptr<TOpenDocFormScope> openFormScope_;
     void setDocRowsStill(bool Still);
     void setGoodsStill(bool Still);
     bool docRowsStill_ = false, goodsStill_ = false;

@@ -78,12 +78,20 @@ void TfrmDocLargeKart::ShowDockPanels() {
     IdLabelDefPanel = IdLabelInfoPanels = 0;
     frmMovesKart->Shop = Shop;
     // The units of the deficiency panel.
-    try {
+    // Closed units are left out where the list keeps a status (a list made
+    // by the goods schema alone has none).
+    auto readUnits = [this](const char* Sql) {
         std::vector<std::string> units;
-        for (const auto& row :
-             SelectRows(qLabel.DatabaseName(), "SELECT Name FROM EDLIST WHERE Status >= 0 ORDER BY Name").Rows)
+        for (const auto& row : SelectRows(qLabel.DatabaseName(), Sql).Rows)
             if (!row[0].isNull()) units.push_back(Trim(row[0].asString()));
         cmbDefEd->setItems(units);
+    };
+    try {
+        try {
+            readUnits("SELECT Name FROM EDLIST WHERE Status >= 0 ORDER BY Name");
+        } catch (const std::exception&) {
+            readUnits("SELECT Name FROM EDLIST ORDER BY Name");
+        }
     } catch (const std::exception& e) {
         // Without the units list the panel takes the item's unit only.
         LogSwallowedError(std::string("TfrmDocLargeKart.ShowDockPanels: ") + e.what());

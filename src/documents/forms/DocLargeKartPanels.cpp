@@ -47,7 +47,8 @@ void TfrmDocLargeKart::MakeInfoCommands() {
     lblLastCena_P->setBounds(118, 4, 110, 17);
     lblNac = pnlLastCena_P->add<Label>("lblNac");
     lblNac->setBounds(232, 4, 60, 17);
-    itemLastCena_P = ppp->add("Показать цену поставщика", 0, [this](Component*) { itemLastCena_PClick(); });
+    itemLastCena_P = ppp->add("Показать цену последнего прихода", makeShortCut('P', shift::Ctrl),
+                              [this](Component*) { itemLastCena_PClick(); });
     itemLastCena_P->setName("itemLastCena_P");
     itemCheckKart = ppp->add("Проверка текущего количества", makeShortCut('K', shift::Ctrl),
                              [this](Component*) { itemCheckKartClick(); });
@@ -55,7 +56,8 @@ void TfrmDocLargeKart::MakeInfoCommands() {
     itemPartiaLabel = ppp->add("Ввод карточки партии", makeShortCut(vk::F5, shift::Ctrl),
                                [this](Component*) { itemPartiaLabelClick(); });
     itemPartiaLabel->setName("itemPartiaLabel");
-    itemCopyWithPrice = ppp->add("Копирование с ценами прайса", 0, [this](Component*) { itemCopyWithPriceClick(); });
+    itemCopyWithPrice = ppp->add("Копирование с ценами прайса", makeShortCut(vk::F5, shift::Shift),
+                                 [this](Component*) { itemCopyWithPriceClick(); });
     itemCopyWithPrice->setName("itemCopyWithPrice");
     TimerShowInfo->OnTimer = [this](Component*) { TimerShowInfoTimer(); };
     TimerShowTime->OnTimer = [this](Component*) { TimerShowTimeTimer(); };

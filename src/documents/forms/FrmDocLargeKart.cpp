@@ -301,6 +301,31 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.WeightField = t.WeightField;
     o.VolumeField = t.VolumeField;
     o.DocHeader = h;
+    // The document's discount as the card shows and chooses it.
+    o.DiscountNote = DiscountNote;
+    o.CalcNDS = State.CalcNDS;
+    o.CounterpartName = [this]() -> std::string {
+        if (!pnlKontrAgent || !pnlKontrAgent->visible() || pnlKontrAgent->IdValue() <= 0) return {};
+        return Trim(pnlKontrAgent->EditNameText());
+    };
+    o.ChooseClientDiscount = [this](int& NPrice, double& Percent) {
+        if (!pnlKontrAgent || !pnlKontrAgent->visible()) {
+            ShowWarning("Не найден аналитический справочник");
+            return false;
+        }
+        // The panel's list; taking a record runs the form's own handling of
+        // a chosen counterparty, which sets the client's discount.
+        pnlKontrAgent->OnButtonClick();
+        NPrice = Move.DiscountPriceColumn;
+        Percent = Move.PercentDiscount;
+        return pnlKontrAgent->IdValue() > 0;
+    };
+    o.DiscountChosen = [this](int NPrice, double Percent) {
+        Move.DiscountPriceColumn = NPrice;
+        Move.PercentDiscount = Percent;
+        Move.DiscountBaseSum = Currency();
+        if (Document) Document->Moves = Move;
+    };
 
     // The card's price kind is the document's by position: the rows are
     // re-priced and their taxes recounted here, the card takes back the
