@@ -483,52 +483,64 @@ TEST_F(MoveByCellFormTest, ACellQuantitySetToZeroInTheCardRemovesTheRowAndItsRes
     qx::test::TempDir dir;
     const std::string keptTemp = shop->TempDir;
     shop->TempDir = dir.path().string() + "/";
-    move(1, 0);
-    std::string afterFirst, afterZero;
-    double shownAgain = -1;
-    int cardRows = -1;
-    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
-        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
-        app().responder().whenShown("frmAskCellAddress").action([](Form& a) {
-            dynamic_cast<TfrmKartByCellKart&>(a).SetPlace(1, 1, 1);
-        }).result(mr::Ok);
-        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
-            auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
-            auto reserved = [] {
-                return value("SELECT LIST(TypeMove || IdCell || '=' || CAST(Kol AS INTEGER), ' ') FROM (SELECT "
-                             "TypeMove, IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
-                    .asString();
-            };
-            app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
-                auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
-                rowCard.edtPartIn->SetValue(1);
-                rowCard.edtStellageIn->SetValue(1);
-                rowCard.edtCellIn->SetValue(3);
-                rowCard.edtKol->SetValue(2);
-                rowCard.BtnOk1->click();
-            });
-            card.grdLabelKeyDown(vk::Return, shift::None);
-            afterFirst = reserved();
-            app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
-                auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
-                shownAgain = rowCard.edtKol->GetValue();
-                rowCard.edtKol->SetValue(0);
-                rowCard.BtnOk1->click();
-            });
-            card.grdLabelKeyDown(vk::Return, shift::None);
-            afterZero = reserved();
-            cardRows = card.tblDoc->recordCount();
-        }).result(mr::Cancel);
-        EXPECT_TRUE(form.PacketInput(false));
-        EXPECT_EQ(form.Rows.recordCount(), 0);
-    }).key(vk::Escape);
-    ShowMoveByCellForm(*shop, 1, 1);
+    settings.ReadBool("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", false, "Описания ячеек хранятся в справочниках");
+    // Places by racks, then places of the reference (no place asked first).
+    for (const bool inSpr : {false, true}) {
+        SCOPED_TRACE(inSpr ? "reference" : "racks");
+        ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", inSpr ? "Да" : "Нет",
+                                        "Описания ячеек хранятся в справочниках"));
+        exec("DELETE FROM TempKartByCell");
+        exec("DELETE FROM MoveByCell");
+        move(1, 0);
+        std::string afterFirst, afterZero;
+        double shownAgain = -1;
+        int cardRows = -1, formRows = -1;
+        app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+            auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+            if (!inSpr)
+                app().responder().whenShown("frmAskCellAddress").action([](Form& a) {
+                    dynamic_cast<TfrmKartByCellKart&>(a).SetPlace(1, 1, 1);
+                }).result(mr::Ok);
+            app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+                auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+                auto reserved = [] {
+                    return value("SELECT LIST(TypeMove || IdCell || '=' || CAST(Kol AS INTEGER), ' ') FROM (SELECT "
+                                 "TypeMove, IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
+                        .asString();
+                };
+                app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
+                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                    rowCard.edtPartIn->SetValue(1);
+                    rowCard.edtStellageIn->SetValue(1);
+                    rowCard.edtCellIn->SetValue(3);
+                    rowCard.edtKol->SetValue(2);
+                    rowCard.BtnOk1->click();
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+                afterFirst = reserved();
+                app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
+                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                    shownAgain = rowCard.edtKol->GetValue();
+                    rowCard.edtKol->SetValue(0);
+                    rowCard.BtnOk1->click();
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+                afterZero = reserved();
+                cardRows = card.tblDoc->recordCount();
+            }).result(mr::Cancel);
+            EXPECT_TRUE(form.PacketInput(false));
+            formRows = form.Rows.recordCount();
+        }).key(vk::Escape);
+        ShowMoveByCellForm(*shop, 1, 1);
+        EXPECT_EQ(afterFirst, "+3=2 -1=2");
+        EXPECT_DOUBLE_EQ(shownAgain, 2);
+        EXPECT_EQ(afterZero, "");
+        EXPECT_EQ(cardRows, 0);
+        EXPECT_EQ(formRows, 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell"), 0);
+    }
     shop->TempDir = keptTemp;
-    EXPECT_EQ(afterFirst, "+3=2 -1=2");
-    EXPECT_DOUBLE_EQ(shownAgain, 2);
-    EXPECT_EQ(afterZero, "");
-    EXPECT_EQ(cardRows, 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell"), 0);
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Нет", "Описания ячеек хранятся в справочниках"));
 }
 
 // "Оприходование товаров": the goods of the section's stock, a row without
