@@ -80,6 +80,10 @@ void TfrmDoc::makePages() {
     btnMoves = check("btnMoves", "Движение");
     btnImage = check("btnImage", "Изображение");
     btnIncludes = check("btnIncludes", "Где используется");
+    // Orders: down shows only the rows that still have something to ship.
+    btnShowKolForShip = check("btnShowKolForShip", "К отгрузке");
+    btnShowKolForShip->OnClick = [this](Component*) { btnShowKolForShipClick(); };
+    btnShowKolForShip->setVisible(false);
     pnlFilter->setParent(pgRow);
     pnlLastCena_P->setParent(pgRow);
     DocSiteLeft = pgRow->add<DockSite>("DocSiteLeft");

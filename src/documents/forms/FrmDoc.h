@@ -919,7 +919,7 @@ public:
     void btnShowKolForShipClick();
     qx::ui::MenuItem* itemOutByInvoice = nullptr;
     qx::ui::MenuItem* itemInvoiceNoActual = nullptr;
-    qx::ui::MenuItem* btnShowKolForShip = nullptr;
+    qx::ui::ToolButton* btnShowKolForShip = nullptr;
 
     // ---- storage places and batch values of rows ------------------------------------------
     // "Места хранения для строк приходного документа": the place typed in
