@@ -758,6 +758,10 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             if (!StoreModelCalcValues(model, conn, c.keptRows, error))
                 throw std::runtime_error("Ошибка при записи значений модели калькуляции: " + error);
         }
+        if (Args.BeforeCommit) {
+            std::string error;
+            if (!Args.BeforeCommit(error)) throw SaveRefused(error);
+        }
         conn.CommitGlobalTransaction();
     } catch (const std::exception& e) {
         rollback();

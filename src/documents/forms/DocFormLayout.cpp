@@ -24,7 +24,9 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "references/CurrencyPanel.h"
 #include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
@@ -72,6 +74,7 @@ void TfrmDoc::DrawForm() {
     pnlAnalit->SetEnabled(v.OwnAnalitEnabled);
     chbIsNP->setEnabled(v.SalesTaxEnabled);
     lblSumma->setVisible(v.SummaVisible);
+    drawHeaderEdits();
     const bool rows = canEditRows() && !v.RowsLocked;
     itemEditKol->setEnabled(rows);
     itemDelRow->setEnabled(rows);
@@ -80,7 +83,16 @@ void TfrmDoc::DrawForm() {
     itemNakidka->setVisible(v.ItemNakidkaVisible);
     itemNakidka->setEnabled(rows && v.ItemNakidkaEnabled);
     grdRows->setReadOnly(!rows || v.NavEditLocked);
-    ActivePage = v.Page;
+    PrepareCosts();
+    LockRowsNavigator();
+    pgRow->setTabVisible(v.RowsPageVisible);
+    pgRow->setEnabled(v.RowsPageVisible);
+    pgZatrat->setTabVisible(v.CostsPageVisible);
+    pgZatrat->setEnabled(v.CostsPageVisible);
+    CostsPageEnabled = v.CostsPageVisible;
+    ShowPage(v.Page);
+    if (!sidePanelsRestored_) restoreSidePanels();
+    applySidePanels();
     setCaption(DocFormTitle(Move, Oper, DocState));
     // The focus as the mode says; a control that cannot take it is logged.
     Control* focus = nullptr;
@@ -90,7 +102,7 @@ void TfrmDoc::DrawForm() {
     else if (v.Focus == "pnlAnalit") focus = pnlAnalit->CodeEdit();
     else if (v.Focus == "cmbVid_doc") focus = cmbVid_doc;
     try {
-        if (focus && focus->visible() && focus->enabled()) setActiveControl(focus);
+        if (focus && ShownOnForm(focus) && focus->enabled()) setActiveControl(focus);
     } catch (const std::exception&) {
         LogSwallowedError("DrawForm.ActiveControl");
     }
@@ -103,7 +115,7 @@ bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
     if (shop && h && h->active()) {
         const TDateTime date = h->fieldByName("DateDoc").asDateTime();
         if (!ShopDocOf(*shop).CheckGlobalDateActual(Move.IsInvoice ? 1 : 0, date)) {
-            if (visible()) setActiveControl(edDateDoc);
+            if (visible()) FocusControl(edDateDoc);
             return false;
         }
     }
@@ -111,7 +123,7 @@ bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
         if (visible()) {
             pnlKontrAgent->setVisible(true);
             ShowWarning("Код контрагента необходимо выбрать из справочника");
-            if (pnlKontrAgent->Enabled()) setActiveControl(pnlKontrAgent->CodeEdit());
+            if (pnlKontrAgent->Enabled()) FocusControl(pnlKontrAgent->CodeEdit());
         } else {
             ShowWarning("Не указан код контрагента\r(Код контрагента по умолчанию можно установить в настройке объектов "
                         "учета => Код аналитики по умолчанию. \rОбъект учета: <" +
@@ -144,15 +156,23 @@ void TfrmDoc::HeaderPageEnter() {
 void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
     if (Key == vk::F3 && shift::keys(Shift) == shift::Ctrl && State.HasRows) {
         const int next = NextDocFormPage(ActivePage, State.HasRows, View.CostsPageVisible && CostsPageEnabled);
-        if (ActivePage == dpHeader && !LeaveHeaderPage(false)) {
+        // The page control runs the header's refusals and entering.
+        if (!ShowPage(next)) {
             Key = 0;
             return;
         }
-        ActivePage = next;
-        if (ActivePage == dpHeader) HeaderPageEnter();
-        if (ActivePage == dpRows && grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+        if (ActivePage == dpRows && ShownOnForm(grdRows)) setActiveControl(grdRows);
         Key = 0;
+        if (ActivePage == dpRows) pgRowEnter();
         return;
+    }
+    if (Key == vk::F10 && shift::keys(Shift) == shift::None) {
+        TShop* shop = Document ? &Document->Shop() : MainShop;
+        if (shop && shop->UseQuickInterface) {
+            WriteDocQuickInterface();
+            Key = 0;
+            return;
+        }
     }
     if (Key == vk::Return && shift::keys(Shift) == shift::None && OpenChooserByEnter()) {
         Key = 0;
@@ -180,16 +200,16 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
     add("ISNP", editable(chbIsNP));
     add("IDCORROPER", editable(chooser));
     add("IDCORRANALIT", pnlKontrAgent->visible() && pnlKontrAgent->Enabled());
-    add("SUMMA", false);
-    add("SUMMA_NAC", false);
-    add("IDCURRENCY", false);
-    add("CURSV", false);
-    add("SUMMAV", false);
-    add("PRIM", editable(edPrim) && !edPrim->readOnly());
-    add("SROKOPL", false);
+    add("SUMMA", editable(edtSumma) && pnlSumma->visible() && pnlSumma->enabled());
+    add("SUMMA_NAC", editable(edtSumma_nac) && pnlSumma->visible() && pnlSumma->enabled());
+    add("IDCURRENCY", pnlCurrency->visible() && pnlCurrency->enabled());
+    add("CURSV", pnlCurrency->visible() && pnlCurrency->enabled() && editable(edtCurs));
+    add("SUMMAV", pnlCurrency->visible() && pnlCurrency->enabled() && editable(edtCurrencySum));
+    add("PRIM", pnlPrim->visible() && pnlPrim->Enabled());
+    add("SROKOPL", editable(edtSrokOpl) && !edtSrokOpl->readOnly());
     add("N_SF", editable(edtSF) && !edtSF->readOnly());
-    add("DATEINVOICE", false);
-    add("TIMEINVOICE", false);
+    add("DATEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
+    add("TIMEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
     add("NPRICECOLUMNINDOC", false);
     for (const char* label : {"L_IDANALIT", "L_VIDDOC", "L_NDOC", "L_DATEDOC", "L_IDCORROPER", "L_SUMMA", "L_SUMMA_NAC",
                               "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})
@@ -242,9 +262,13 @@ void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
         Key = 0;
         return;
     }
-    ActivePage = dpRows;
-    if (grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+    // The refusals ran already; the page control only switches.
+    headerLeaveChecked_ = true;
+    const bool shown = ShowPage(dpRows);
+    headerLeaveChecked_ = false;
+    if (shown && ShownOnForm(grdRows)) setActiveControl(grdRows);
     Key = 0;
+    pgRowEnter();
 }
 
 bool TfrmDoc::ChooserTakesEnter() {

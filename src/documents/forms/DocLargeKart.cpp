@@ -23,6 +23,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <cctype>
 
 using namespace qx::ui;
 
@@ -181,6 +182,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     cmbTypeCena->setStyle(ComboBox::Style::DropDownList);
     cmbTypeCena->setHint("Вид цены");
     cmbTypeCena->setBounds(0, 0, 180, 21);
+    cmbTypeCena->OnChange = [this](Component*) { cmbTypeCenaPropertiesEditValueChanged(); };
     btnAnalog = check("btnAnalog", "Аналоги");
     btnShowGroup = check("btnShowGroup", "Группа");
     btnDEFICIENCY = check("btnDEFICIENCY", "Дефицит");
@@ -252,6 +254,11 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
         if (CompleteDocument) CompleteDocument();
     });
     itemSaveDoc->setName("itemSaveDoc");
+    itemKol = ppp->add("Кол-во", vk::Return, [this](Component*) { itemKolClick(); });
+    itemKol->setName("itemKol");
+    itemKolForKKm = ppp->add("Ввод количества на последнюю введенную строку", vk::F8,
+                             [this](Component*) { itemKolForKKmClick(); });
+    itemKolForKKm->setName("itemKolForKKm");
     itemKolAll = ppp->add("Авто-списание количества", 0, [this](Component*) { itemKolAllClick(); });
     itemKolAll->setName("itemKolAll");
     grdLAbel->setPopupMenu(ppp);
@@ -346,6 +353,11 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     GroupButtons2 = O.GroupButtons2;
     IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
+    PriceKindChanged = O.PriceKindChanged;
+    NextDocument = O.NextDocument;
+    EditRow = O.EditRow;
+    TempUser = O.TempUser;
+    OpenDrawer = O.OpenDrawer;
     IsRowsChanged = false;
     setCaption(O.Caption);
     IdCurrencyDoc = O.IdCurrencyDoc;
@@ -496,6 +508,9 @@ void TfrmDocLargeKart::FormShow() {
     if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
     LoadItogPanelLayout();
     CheckUserRights();
+    ShowNavigator();
+    ShowGroupButtons();
+    ShowDeskItems();
     RefreshFormCaption();
 }
 
@@ -907,5 +922,37 @@ bool TfrmDocLargeKart::CompleteQuickDocument() {
     }
     DocMove.KKM_PayList = PayListOfMove;
     DocMove.PayListChosen = false;
+    if (completed) StartNextDocument();
     return completed;
+}
+
+void TfrmDocLargeKart::cmbTypeCenaPropertiesEditValueChanged() {
+    if (!PriceKindChanged || cmbTypeCena->itemIndex() < 0) return;
+    std::string field = CenaFieldName;
+    TLargeKartTotals totals = Totals;
+    if (!PriceKindChanged(cmbTypeCena->itemIndex(), field, totals)) return;
+    Totals = totals;
+    CenaFieldName = field;
+    PriceColumn = DocMove.CenaInLargeKartField;
+    if ((DocMove.TypeCena1 == 4 || DocMove.LetSelectTypeCena) &&
+        UpperCaseRus(DocMove.CenaInLargeKartField).rfind("CENAPRICE", 0) == 0 && !CenaFieldName.empty())
+        PriceColumn = CenaFieldName;
+    PriceColumn = UpperCaseRus(Trim(PriceColumn));
+    PriceFormat = "0.00";
+    PriceDigits = DocMove.CenaRound;
+    auto decimals = [](int N) { return N > 0 ? "0." + std::string(size_t(N), '0') : std::string("0"); };
+    if (DocMove.ShowCenaPriceWithDiscount) {
+        PriceFormat = decimals(DocMove.CenaRound);
+    } else if (PriceColumn.rfind("CENAPRICE", 0) == 0 && Shop) {
+        int n = 0;
+        for (size_t i = 9; i < PriceColumn.size() && std::isdigit(static_cast<unsigned char>(PriceColumn[i])); ++i)
+            n = std::min(n * 10 + (PriceColumn[i] - '0'), 1000);
+        if (n > 0) PriceFormat = decimals(Shop->PriceSetting(DocMove.IdShop).GetPriceColumnRound(n));
+    }
+    RefreshSumma();
+    // The goods with the new price column (read once more after a lost
+    // connection).
+    statement_.clear();
+    InitQuery(false);
+    RefreshLabels();
 }

@@ -50,6 +50,7 @@ class TShopLabelPanelCode;
 class TqxContextSearch;
 class TDBNavigator1;
 class TqxDBGrid;
+class TcsListButtons;
 namespace qx::db {
 class DataSet;
 class LocalTable;
@@ -72,6 +73,7 @@ class Timer;
 class ToolBar;
 class ToolButton;
 class Edit;
+class Button;
 } // namespace qx::ui
 
 // ---- rules of the card's set-up ------------------------------------------------------------
@@ -165,6 +167,16 @@ struct TLargeKartTotals {
     bool operator==(const TLargeKartTotals&) const = default;
 };
 
+// The next new document a quick-input entry moves the card to.
+struct TLargeKartNextDoc {
+    qx::db::LocalTable* Table = nullptr;
+    int IdDoc = 0;
+    TDateTime DateDoc;
+    // The discount the next document starts with (kinds whose discount
+    // comes from the counterparty's reference: its default counterparty's).
+    double PercentDiscount = 0;
+};
+
 // What an opener hands the card and what it takes back.
 struct TLargeKartOpening {
     TLargeKartOpener Opener = TLargeKartOpener::Document;
@@ -208,6 +220,10 @@ struct TLargeKartOpening {
     // "Да" of the closing question: completes the document as F10 does;
     // true when no rows remain. None: the document stays.
     std::function<bool()> CompleteDocument;
+    // Another price kind chosen in the card (its position in the list): the
+    // document follows it and gives back its price field and running
+    // totals; false when it did not change.
+    std::function<bool(int Index, std::string& CenaFieldName, TLargeKartTotals& Totals)> PriceKindChanged;
 
     // The document's currency and rate (0: the base currency), the
     // counterparty's price column (0: none), the rows' weight and volume
@@ -228,6 +244,18 @@ struct TLargeKartOpening {
     std::function<std::string()> CounterpartName;
     std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
     std::function<void(int NPrice, double Percent)> DiscountChosen;
+    // After a completion: the next new document of the entry, none when the
+    // entry ends with the completed one (the card then closes).
+    std::function<std::optional<TLargeKartNextDoc>()> NextDocument;
+    // The row card over the current row of Rows (in edit or insert state);
+    // true on OK, Totals then the document's.
+    std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
+    // "Смена пользователя": the opener's temporary user logged in or out;
+    // the name of the user whose rights are added now ("" for none).
+    std::function<std::string()> TempUser;
+    // "ККМ. Открытие денежного ящика": none when the workstation's register
+    // and the user's right do not allow it (the item is then hidden).
+    std::function<bool()> OpenDrawer;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -443,6 +471,74 @@ public:
     void CheckUserRights();
     TLargeKartNavigator Navigator;
 
+    // ---- quantity through the row card ------------------------------------------------------
+    // "Кол-во": on the rows grid the current row, else the goods item's row
+    // (appended when it has none or its category always adds) changed in
+    // the opener's row card; a cancelled card leaves no half-made row.
+    // LastRow: the last row of the document, only when it is the current
+    // goods item's ("Ввод количества на последнюю введенную строку").
+    bool itemKolClick(bool LastRow = false);
+    bool itemKolForKKmClick();
+    // The quantity of a return: a sale of the goods item chosen in the list
+    // of sales, the row linked to that sale row (found again, or appended
+    // with the sale's prices and, under batch accounting, its batch), the
+    // returnable rest the most the row card takes when the kind limits it.
+    bool itemKolBackClick();
+    // What the row card may take back at most (0: no limit) while it is open.
+    double RowKartMaxReturnKol = 0;
+    // The copy of the current document row in the row card (a new row of
+    // the same goods item and price, quantity 0); true when it was made.
+    bool CopyDocRow();
+    // The row card is working on a copied row.
+    bool RowKartIsRowCopy = false;
+    // The navigator's commands: on the rows grid (shown and active) delete
+    // and copy act on the document row; otherwise on the goods list by
+    // stock mode: goods items (TypeKart 0, edit also 1) or batch cards
+    // (edit 2 and 3, new, copy and delete 3), under the navigator's rights.
+    bool DBNavigator11BtnDelete();
+    bool DBNavigator11BtnEdit();
+    bool DBNavigator11BtnInsert();
+    bool DBNavigator11BtnCopy();
+    // Any navigator command drops a pending bar-code search text.
+    void DBNavigator11Click();
+    // The navigator bar over the goods list (its goods commands shown and
+    // locked as Navigator says).
+    void ShowNavigator();
+    std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
+    qx::ui::MenuItem* itemKol = nullptr;
+    qx::ui::MenuItem* itemKolForKKm = nullptr;
+
+    // ---- the working place ----------------------------------------------------------------
+    // "Смена пользователя" (Ctrl+X), shown when the opener offers it; the
+    // panel "Дополнительные права: <name>" while a temporary user is in.
+    bool itemTempUserClick();
+    std::function<std::string()> TempUser;
+    qx::ui::MenuItem* itemTempUser = nullptr;
+    qx::ui::Label* lblTempUser = nullptr;
+    // "ККМ. Открытие денежного ящика" (Ctrl+O).
+    bool itemOpenBoxClick();
+    std::function<bool()> OpenDrawer;
+    qx::ui::MenuItem* itemOpenBox = nullptr;
+    // "Сохранить" of the "Дефицит" panel: the goods asked for but missing
+    // written to LabelDeficiency (a goods item of the catalogue or a free
+    // name, quantity, unit).
+    bool btnSaveClick();
+    // Makes the items and panels above on first show and shows them as the
+    // opener allows.
+    void ShowDeskItems();
+
+    // ---- goods-group buttons ----------------------------------------------------------------
+    // One column (kind's DOCLARGEKARTGROUPPANEL 1) or two (2 and 3) of
+    // buttons "name=id" that restrict the goods to one group.
+    TcsListButtons* lbGroups = nullptr;
+    TcsListButtons* lbGroups2 = nullptr;
+    // Fills and shows the columns from GroupButtons1/2; no group pressed.
+    void ShowGroupButtons();
+    // A group button: the other column released, IdGroup the button's
+    // group while it is down (else -1), the search line emptied, the goods
+    // read again.
+    void GroupButtonClick(qx::ui::Component* Sender);
+
     // ---- taking back -----------------------------------------------------------------------
     // Ctrl+Backspace: the last addition taken back (the row made smaller,
     // or deleted when it was all of it).
@@ -470,6 +566,12 @@ public:
     // отсутствует товар"), else the completion of the opener; the kind's pay
     // list comes back on every path.
     bool CompleteQuickDocument();
+    // After a completed document: the card moves to the next new document
+    // of the entry (empty totals, its rows table, no undo, no discount), or
+    // closes when there is none or the kind leaves after each document
+    // (AUTOEXITINQUICKINPUT).
+    std::function<std::optional<TLargeKartNextDoc>()> NextDocument;
+    void StartNextDocument();
 
     // ---- user fields, cells, focus and the totals bar's places ------------------------------
     // The goods and batch user fields of the document's categories: read
@@ -652,6 +754,10 @@ private:
     void setGoodsStill(bool Still);
     bool docRowsStill_ = false, goodsStill_ = false;
     void fillPriceKinds();
+    // The card's price kind changed: the document re-prices, the card's
+    // price column and format follow and its goods are read again.
+    void cmbTypeCenaPropertiesEditValueChanged();
+    std::function<bool(int Index, std::string& CenaFieldName, TLargeKartTotals& Totals)> PriceKindChanged;
     void loadGridLayout();
     void saveGridLayout();
     void kpmLog(const std::string& Text) const;

@@ -58,6 +58,7 @@ void TfrmDocLargeKart::MakeDockPanels() {
     btnSave = DockPanelDef->add<Button>("btnSave");
     btnSave->setCaption("Сохранить");
     btnSave->setBounds(216, 30, 90, 23);
+    btnSave->OnClick = [this](Component*) { btnSaveClick(); };
     btnMoves->OnClick = [this](Component*) { btnMovesClick(); };
     btnImage->OnClick = [this](Component*) { btnImageClick(); };
     btnDEFICIENCY->OnClick = [this](Component*) { btnDEFICIENCYClick(); };
@@ -77,18 +78,29 @@ void TfrmDocLargeKart::ShowDockPanels() {
     IdLabelDefPanel = IdLabelInfoPanels = 0;
     frmMovesKart->Shop = Shop;
     // The units of the deficiency panel.
-    try {
+    // Closed units are left out where the list keeps a status (a list made
+    // by the goods schema alone has none).
+    auto readUnits = [this](const char* Sql) {
         std::vector<std::string> units;
-        for (const auto& row :
-             SelectRows(qLabel.DatabaseName(), "SELECT Name FROM EDLIST WHERE Status >= 0 ORDER BY Name").Rows)
+        for (const auto& row : SelectRows(qLabel.DatabaseName(), Sql).Rows)
             if (!row[0].isNull()) units.push_back(Trim(row[0].asString()));
         cmbDefEd->setItems(units);
+    };
+    try {
+        try {
+            readUnits("SELECT Name FROM EDLIST WHERE Status >= 0 ORDER BY Name");
+        } catch (const std::exception&) {
+            readUnits("SELECT Name FROM EDLIST ORDER BY Name");
+        }
     } catch (const std::exception& e) {
         // Without the units list the panel takes the item's unit only.
         LogSwallowedError(std::string("TfrmDocLargeKart.ShowDockPanels: ") + e.what());
     }
-    // The buttons as the user left them.
-    auto stored = [this](const char* Key) { return FormLayout->ReadControlValue(Key); };
+    // The buttons as the user left them (kept only for a user, as window
+    // places are).
+    auto stored = [this](const char* Key) {
+        return FormLayout->User || !FormLayout->ProfilePath.empty() ? FormLayout->ReadControlValue(Key) : std::string();
+    };
     btnDEFICIENCY->setDown(stored("btnDEFICIENCY") == "-1");
     btnMoves->setDown(btnMoves->visible() && stored("IsShowMoves") == "1");
     btnImage->setDown(btnImage->visible() && stored("IsShowImage") == "1");
@@ -99,6 +111,7 @@ void TfrmDocLargeKart::ShowDockPanels() {
 }
 
 void TfrmDocLargeKart::SaveDockPanels() {
+    if (!FormLayout->User && FormLayout->ProfilePath.empty()) return;
     FormLayout->WriteControlValue("btnDEFICIENCY", btnDEFICIENCY->down() ? "-1" : "0");
     FormLayout->WriteControlValue("IsShowMoves", btnMoves->down() ? "1" : "0");
     FormLayout->WriteControlValue("IsShowImage", btnImage->down() ? "1" : "0");

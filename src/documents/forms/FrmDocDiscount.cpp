@@ -168,6 +168,8 @@ std::string TfrmDoc::PriceListField() const {
 }
 
 std::string TfrmDoc::FieldCenaInDoc() const {
+    // A price type chosen for the document wins.
+    if (!State.FieldCenaInDoc.empty()) return UpperCaseRus(State.FieldCenaInDoc);
     if (Move.TypeCena1 == 4) return UpperCaseRus(PriceListField());
     if (!Document) return {};
     int kind = Move.TypeCena1;

@@ -34,6 +34,7 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "references/csCurrency.h"
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <stdexcept>
 
@@ -88,6 +89,9 @@ void TfrmDoc::addRowCommandItems() {
         item("Удалить отмеченные строки в документе", "itemDeleteAllRow", [this] { itemDeleteAllRowClick(); });
     itemShowLastCena_P =
         item("Показать цену последнего прихода", "itemShowLastCena_P", [this] { itemShowLastCena_PClick(); });
+    // The rows' navigator: movement, and insert, copy, edit, delete and
+    // refresh through the row commands (their refusals and the row card).
+    // (The navigator itself is made with the rows page, makeRowsNavigator.)
     pnlLastCena_P = add<qx::ui::Panel>("pnlLastCena_P");
     pnlLastCena_P->setAlign(qx::ui::Align::Bottom);
     pnlLastCena_P->setBounds(0, 0, 600, 44);
@@ -99,14 +103,44 @@ void TfrmDoc::addRowCommandItems() {
     lblLastCena_P = pnlLastCena_P->add<qx::ui::Label>("lblLastCena_P");
     lblLastCena_P->setBounds(8, 22, 580, 19);
     lblLastCena_P->setCaption("");
+    // A read-only view marks the Doc ids of its rows; the first column
+    // shows the mark.
+    ViewMarks = make<TqxInsertRecord>("ViewMarks");
+    ViewMarks->SetFieldId("ID");
+    ViewMarks->Grid = grdRows;
+    auto earlierDraw = grdRows->OnDrawCell;
+    grdRows->OnDrawCell = [this, earlierDraw](const qx::ui::DataGrid& g, qx::ui::GridCell& cell) {
+        if (earlierDraw) earlierDraw(g, cell);
+        if (cell.column != 0 || canEditRows() || ViewMarks->GetMarkedCount() == 0) return;
+        if (ViewMarks->GetMarkIconIndex(cell.row) == 1 && Document == nullptr)
+            cell.text = insSymbol(*MainShop) + " " + cell.text;
+    };
     // Space in the rows marks the current row and moves on.
     qx::ui::KeyEvent previous = grdRows->OnKeyDown;
     grdRows->OnKeyDown = [this, previous](Component* sender, qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
         if (previous) previous(sender, key, shift);
-        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && canEditRows()) {
+        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && (canEditRows() || viewMarking())) {
             itemInsClick();
             key = 0;
         }
+        // Enter opens the row card on the current row.
+        if (key == qx::ui::vk::Return && qx::ui::shift::keys(shift) == 0 && canEditRows() && itemEditKol->enabled()) {
+            key = 0;
+            EditRowClick();
+        }
+    };
+    // Entering the rows: the current row's panels, and packet input where
+    // the kind starts it by itself.
+    qx::ui::NotifyEvent previousEnter = grdRows->OnEnter;
+    grdRows->OnEnter = [this, previousEnter](Component* sender) {
+        if (previousEnter) previousEnter(sender);
+        pgRowEnter();
+    };
+    // So does a double click on a row.
+    qx::ui::NotifyEvent previousDbl = grdRows->OnDblClick;
+    grdRows->OnDblClick = [this, previousDbl](Component* sender) {
+        if (previousDbl) previousDbl(sender);
+        if (canEditRows() && itemEditKol->enabled()) EditRowClick();
     };
 }
 
@@ -129,7 +163,6 @@ TDocRowCommandState TfrmDoc::rowCommandState() {
 
 bool TfrmDoc::newRowInCard(bool Copy) {
     qx::db::LocalTable& t = *Document->LocalTable();
-    TfrmDocRowKart& card = SharedDocRowKart();
     int idLabel = 0;
     double cena = 0, cenaV = 0;
     std::string code;
@@ -153,25 +186,90 @@ bool TfrmDoc::newRowInCard(bool Copy) {
             t["kol"].setAsFloat(0);
             if (qx::db::Field* f = t.findField("KolForShip")) f->setAsFloat(0);
         }
-        card.TakeDocument(*this);
-        card.IsRowCopy = Copy;
-        card.datLocalDoc.setDataSet(&t);
-        const bool ok = card.showModal() == qx::ui::mr::Ok;
-        card.datLocalDoc.setDataSet(nullptr);
-        card.IsRowCopy = false;
+        TDocRowKartOpening opening = rowCardOpening();
+        opening.IsRowCopy = Copy;
+        const bool ok = SharedDocRowKart().Open(opening, t);
         // The new id is not used again when the card was cancelled.
         if (rowsEditing(t)) t.cancel();
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {
-        card.datLocalDoc.setDataSet(nullptr);
-        card.IsRowCopy = false;
         if (rowsEditing(t)) t.cancel();
         ShowError(e.what());
         showHeaderTexts();
         return false;
     }
 }
+
+TDocRowKartOpening TfrmDoc::rowCardOpening() {
+    TDocRowKartOpening o = DocRowKartOpeningOf(*this);
+    o.CategoryList = CategoryList;
+    o.LetDocChange = IsLetDocChange();
+    o.CalcNDS = Move.CalcNDS;
+    o.FixedPriceFieldName = FixedPriceField();
+    o.Header = datMain.dataSet();
+    o.CellOut = [this](int IdRow, int IdLabel, double Kol) { CellOut(IdRow, IdLabel, Kol); };
+    return o;
+}
+
+void TfrmDoc::refreshRows() {
+    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    try {
+        if (rowsEditing(t)) t.post();
+        t.refresh();
+    } catch (const std::exception& e) {
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+    }
+    showHeaderTexts();
+}
+
+void TfrmDoc::pgRowEnter() {
+    // Packet input returning to the rows enters them again: not once more.
+    if (rowsPageEntering_) return;
+    rowsPageEntering_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{rowsPageEntering_};
+    if (pnlLastCena_P && pnlLastCena_P->visible()) {
+        try {
+            ShowLastPurchase();
+        } catch (const std::exception&) {
+            LogSwallowedError("TfrmDoc.pgRowEnter");
+        }
+    }
+    if (!Move.IsAutoPacketVvod || !Document || autoPacketInputDoc_ == Document) return;
+    // Failures leave the user on the rows to start it by hand; started
+    // once per document.
+    if (autoPacketInput("TfrmDoc.pgRowEnter")) autoPacketInputDoc_ = Document;
+}
+
+bool TfrmDoc::editRowInCard(bool GoodsEnabled) {
+    if (!canEditRows()) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    // A row without a goods item is not changed in the card.
+    if (t.isEmpty() || qx::db::intOf(t, "IdLabel") <= 0) return false;
+    try {
+        if (!rowsEditing(t)) t.edit();
+        TDocRowKartOpening opening = rowCardOpening();
+        opening.GoodsPanelEnabled = GoodsEnabled;
+        // The card writes (or deletes) the row itself at OK; a row it left
+        // in edit is cancelled.
+        const bool ok = SharedDocRowKart().Open(opening, t);
+        showHeaderTexts();
+        return ok;
+    } catch (const std::exception& e) {
+        // The row stays as it was.
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+}
+
+bool TfrmDoc::EditRowClick() { return editRowInCard(!State.IsLabelFromContract); }
 
 bool TfrmDoc::InsertRowClick() {
     if (!canEditRows() || refused(DocRowCommandRefusal(DocRowCommand::Insert, rowCommandState()))) return false;
@@ -183,7 +281,16 @@ bool TfrmDoc::CopyRowClick() {
     return newRowInCard(true);
 }
 
+bool TfrmDoc::viewMarking() const { return !canEditRows() && rows_ && rows_->active() && MainShop; }
+
 void TfrmDoc::itemInsClick() {
+    if (viewMarking()) {
+        if (rows_->isEmpty()) return;
+        ViewMarks->ToggleMark(qx::db::intOf(*rows_, "ID"));
+        rows_->next();
+        grdRows->linkChanged(qx::ui::Change::Data);
+        return;
+    }
     if (!canEditRows()) return;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (t.isEmpty()) return;
@@ -212,6 +319,10 @@ void markAllRows(TcsDocument& Document, const std::string& Symbol) {
 } // namespace
 
 void TfrmDoc::itemSelectAllClick() {
+    if (viewMarking()) {
+        ViewMarks->MarkAll();
+        return;
+    }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, insSymbol(Document->Shop()));
@@ -221,6 +332,10 @@ void TfrmDoc::itemSelectAllClick() {
 }
 
 void TfrmDoc::itemDeselectAllClick() {
+    if (viewMarking()) {
+        ViewMarks->UnmarkAll();
+        return;
+    }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, std::string());
