@@ -196,6 +196,7 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     tbRows = tsRows->add<ToolBar>("tbRows");
     tbRows->setAlign(Align::Top);
     tbRows->setShowCaptions(true);
+    tbRows->setButtonSize(150, 24);
     tbRows->addButton("nbAddItem", "Добавить товар")->OnClick = [this](Component*) {
         if (Mode == 0) return;
         // Without a section of the chosen column there is nothing to reprice.

@@ -82,9 +82,6 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     });
     button("nbPreview1", "Просмотр", [this] { PreviewReport(7); });
     nbExit = button("nbExit1", "Выход", [this] { close(); });
-    tbSearchInFilter = tbNavigator->addButton("tbSearchInFilter", "Искать в отфильтрованном");
-    tbSearchInFilter->setStyle(ToolButton::Style::Check);
-    tbSearchInFilter->setEnabled(false);
     lblFilter = add<Label>("lblFilter");
     lblFilter->setAlign(Align::Top);
     lblFilter->setHeight(18);
@@ -99,7 +96,10 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     tbSwitches = add<ToolBar>("tbSwitches");
     tbSwitches->setAlign(Align::Top);
     tbSwitches->setShowCaptions(true);
-    tbSwitches->setButtonSize(110, 22);
+    tbSwitches->setButtonSize(170, 22);
+    tbSearchInFilter = tbSwitches->addButton("tbSearchInFilter", "Искать в отфильтрованном");
+    tbSearchInFilter->setStyle(ToolButton::Style::Check);
+    tbSearchInFilter->setEnabled(false);
     btnMoves = tbSwitches->addButton("btnMoves", "Движение");
     btnMoves->setStyle(ToolButton::Style::Check);
     btnMoves->OnClick = [this](Component*) { btnMovesClick(); };

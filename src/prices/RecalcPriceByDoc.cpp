@@ -8,7 +8,7 @@
 #include "core/data/csDialog.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
-#include "prices/StockBeforeDate.h"
+#include "documents/StockBeforeDate.h"
 
 #include <algorithm>
 #include <set>

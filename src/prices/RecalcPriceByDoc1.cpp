@@ -11,7 +11,7 @@
 #include "core/data/csDialog.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
-#include "prices/StockBeforeDate.h"
+#include "documents/StockBeforeDate.h"
 #include "references/csCurrency.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"

@@ -149,6 +149,7 @@ TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner
     tbRows = add<ToolBar>("DBNavigator11");
     tbRows->setAlign(Align::Top);
     tbRows->setShowCaptions(true);
+    tbRows->setButtonSize(210, 24);
     nbEdit = tbRows->addButton("nbEdit1", "Карточка");
     nbEdit->OnClick = [this](Component*) {
         if (tblRows && tblRows->active() && !tblRows->isEmpty())

@@ -47,6 +47,7 @@ TfrmRecalcPriceByDoc::TfrmRecalcPriceByDoc(Component* owner) : TFormKart(owner) 
     tbRows = add<ToolBar>("DBNavigator11");
     tbRows->setAlign(Align::Top);
     tbRows->setShowCaptions(true);
+    tbRows->setButtonSize(210, 24);
     nbEdit = tbRows->addButton("nbEdit1", "Карточка");
     nbEdit->OnClick = [this](Component*) {
         // The goods card of the row's item.

@@ -1,5 +1,6 @@
 #include "warehouse/DocBackForm.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
@@ -9,6 +10,7 @@
 #include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
 #include "equipment/csScaner.h"
+#include "goods/ShopLabel.h"
 #include "stock/ShopKartByBatch.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/FrmDoc.h"
@@ -307,14 +309,25 @@ bool TfrmDocBack::Open() {
     Docs.addFieldDef("N_SF", db::FieldType::String, 40);
     Docs.addFieldDef("PRIM", db::FieldType::String, 250);
     Docs.addFieldDef("IDCURRENCY", db::FieldType::Integer);
+    Docs.addFieldDef("SUMMATAKEN", db::FieldType::Float);
+    Docs.addFieldDef("SUMMAOPL", db::FieldType::Float);
+    Docs.addFieldDef("SUMMANDS", db::FieldType::Float);
+    Docs.addFieldDef("SUMMANP", db::FieldType::Float);
+    Docs.addFieldDef("COUNTROW", db::FieldType::Integer);
+    Docs.addFieldDef("CURRENCYLIST_CODE", db::FieldType::String, 20);
+    Docs.addFieldDef("CURSV", db::FieldType::Float);
     Docs.setLogChanges(false);
     Docs.createDataSet();
     auto keep = Docs.afterScroll;
     Docs.afterScroll = nullptr;
     for (size_t i = 0; i < docs.Rows.size(); ++i) {
         Docs.append();
-        for (const char* f : {"ID", "NDOC", "DATEDOC", "SUMMA", "N_SF", "PRIM", "IDCURRENCY"})
+        for (const char* f : {"ID", "NDOC", "DATEDOC", "SUMMA", "N_SF", "PRIM", "IDCURRENCY", "SUMMAOPL", "SUMMANDS",
+                              "SUMMANP", "COUNTROW", "CURRENCYLIST_CODE", "CURSV"})
             if (docs.IndexOf(f) >= 0) Docs.fieldByName(f).setValue(docs.Field(i, f));
+        // What earlier documents took of it, under the link suffix.
+        const std::string taken = "SUMMA" + linkSuffix(Mode.Suffix);
+        if (docs.IndexOf(taken) >= 0) Docs.fieldByName("SUMMATAKEN").setValue(docs.Field(i, taken));
         Docs.post();
     }
     Docs.afterScroll = keep;
@@ -324,21 +337,48 @@ bool TfrmDocBack::Open() {
         int width;
     };
     grdDocs->ClearColumns();
-    for (Col c : {Col{"DATEDOC", "Дата документа", 97}, Col{"NDOC", "Номер", 100}, Col{"SUMMA", "Сумма", 71},
-                  Col{"PRIM", "Примечание", 150}}) {
+    const std::string takenCaption = Mode.Noun + " ранее";
+    std::vector<Col> docColumns = {Col{"DATEDOC", "Дата документа", 97}, Col{"NDOC", "Номер", 80}};
+    if (ShowSums) {
+        docColumns.push_back(Col{"SUMMA", "Сумма", 71});
+        docColumns.push_back(Col{"SUMMATAKEN", takenCaption.c_str(), 113});
+        docColumns.push_back(Col{"SUMMAOPL", "Оплачено", 70});
+    }
+    docColumns.push_back(Col{"PRIM", "Примечание", 150});
+    if (UseSF) docColumns.push_back(Col{"N_SF", "№ с/ф", 70});
+    if (ShowSums && CalcNDS) docColumns.push_back(Col{"SUMMANDS", "Сумма НДС", 70});
+    if (ShowSums && UseNP) docColumns.push_back(Col{"SUMMANP", "Сумма НП", 70});
+    docColumns.push_back(Col{"COUNTROW", "Кол-во строк", 70});
+    docColumns.push_back(Col{"CURRENCYLIST_CODE", "Код валюты", 60});
+    docColumns.push_back(Col{"CURSV", "Курс валюты", 70});
+    for (const Col& c : docColumns) {
         TcsColumn* col = grdDocs->CreateColumn();
         col->SetFieldName(c.field);
         col->setTitle(c.title);
+        col->setTitleAlignment(Alignment::Center);
         col->setWidth(c.width);
     }
     Docs.first();
     DocScroll();
     grdRows->ClearColumns();
-    for (Col c : {Col{"NAME", "Наименование", 300}, Col{"CODE", "Код", 80}, Col{"KOL", "Кол.", 80},
-                  Col{"KOLTAKEN", Mode.Noun.c_str(), 80}, Col{"CENA", "Цена", 90}}) {
+    const std::string currentCaption = "К " + Mode.Noun;
+    std::vector<Col> rowColumns = {Col{"CODE", "Код", 80}};
+    if (Shop->ShopLabel && Shop->ShopLabel->UseBarCode) rowColumns.push_back(Col{"BARCODE", "Штрих-код", 100});
+    rowColumns.push_back(Col{"NAME", "Наименование", 245});
+    rowColumns.push_back(Col{"ED", "Ед.изм.", 40});
+    rowColumns.push_back(Col{"KOL", "Кол-во", 70});
+    if (ShowSums) {
+        rowColumns.push_back(Col{"CENA", "Цена", 68});
+        rowColumns.push_back(Col{"SUMMA", "Сумма", 69});
+    }
+    rowColumns.push_back(Col{"KOLTAKEN", takenCaption.c_str(), 71});
+    rowColumns.push_back(Col{"CURRENT", currentCaption.c_str(), 66});
+    rowColumns.push_back(Col{"CENAV", "Цена валютная", 70});
+    for (const Col& c : rowColumns) {
         TcsColumn* col = grdRows->CreateColumn();
         col->SetFieldName(c.field);
         col->setTitle(c.title);
+        col->setTitleAlignment(Alignment::Center);
         col->setWidth(c.width);
     }
     return true;
@@ -364,9 +404,15 @@ void TfrmDocBack::DocScroll() {
     Rows.addFieldDef("IDX", db::FieldType::Integer);
     Rows.addFieldDef("NAME", db::FieldType::String, 250);
     Rows.addFieldDef("CODE", db::FieldType::String, 40);
+    Rows.addFieldDef("BARCODE", db::FieldType::String, 40);
+    Rows.addFieldDef("ED", db::FieldType::String, 20);
     Rows.addFieldDef("KOL", db::FieldType::Float);
     Rows.addFieldDef("KOLTAKEN", db::FieldType::Float);
     Rows.addFieldDef("CENA", db::FieldType::Float);
+    Rows.addFieldDef("SUMMA", db::FieldType::Float);
+    Rows.addFieldDef("CENAV", db::FieldType::Float);
+    // What this document takes of the row (its linked local row), shown empty when nothing.
+    Rows.addFieldDef("CURRENT", db::FieldType::String, 20);
     Rows.setLogChanges(false);
     Rows.createDataSet();
     for (size_t i = 0; i < SourceRows.size(); ++i) {
@@ -378,9 +424,38 @@ void TfrmDocBack::DocScroll() {
         Rows.fieldByName("KOL").setValue(db::Value(r.Kol));
         Rows.fieldByName("KOLTAKEN").setValue(db::Value(r.KolTaken));
         Rows.fieldByName("CENA").setValue(db::Value(r.Cena));
+        Rows.fieldByName("BARCODE").setValue(db::Value(r.BarCode));
+        Rows.fieldByName("ED").setValue(db::Value(r.Ed));
+        Rows.fieldByName("SUMMA").setValue(db::Value(RoundToDigits(2, r.Kol * r.Cena)));
+        Rows.fieldByName("CENAV").setValue(db::Value(r.CenaV));
+        Rows.fieldByName("CURRENT").setValue(db::Value(currentKol(r)));
         Rows.post();
     }
     Rows.first();
+}
+
+std::string TfrmDocBack::currentKol(const TDocBackSourceRow& Row) const {
+    if (!Local || LocalTableName.empty()) return {};
+    const std::string s = linkSuffix(Mode.Suffix);
+    bool plainTable = plainUpperName(UpperCaseRus(LocalTableName));
+    if (!plainTable || !plainUpperName(s)) return {};
+    try {
+        db::Params p;
+        p.set("IdDocS", db::Value(Row.IdDoc));
+        p.set("IdRowS", db::Value(Row.IdRowDoc > 0 ? Row.IdRowDoc : Row.IdRow));
+        p.set("IdRowBatch", db::Value(Row.IdRow));
+        const std::string t = "\"" + LocalTableName + "\"";
+        const db::Value v =
+            Row.IdRowDoc > 0 ? Local->selectValue("SELECT SUM(kol) FROM " + t + " WHERE IdRowBackBatch = :IdRowBatch", p)
+                             : Local->selectValue("SELECT SUM(kol) FROM " + t + " WHERE IdDoc" + s +
+                                                      " = :IdDocS AND IdRow" + s + " = :IdRowS",
+                                                  p);
+        return v.isNull() ? std::string() : db::formatNumber("#.###", v.asNumber());
+    } catch (const std::exception& e) {
+        // A local table without the link columns shows nothing taken.
+        LogSwallowedError(std::string("the quantity taken now: ") + e.what());
+        return {};
+    }
 }
 
 bool TfrmDocBack::InputKol() {
@@ -414,6 +489,10 @@ bool TfrmDocBack::InputKol() {
         return false;
     }
     Wrote = true;
+    // The row shows what this document takes of it now.
+    Rows.edit();
+    Rows.fieldByName("CURRENT").setValue(db::Value(currentKol(r)));
+    Rows.post();
     return true;
 }
 
@@ -591,6 +670,9 @@ bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdC
     f->BaseCaption = Trim(Caption);
     f->setCaption(f->BaseCaption);
     f->UseSF = Form.Move.UseSF;
+    f->ShowSums = Form.ShowSums;
+    f->CalcNDS = Form.Move.CalcNDS;
+    f->UseNP = Form.Move.UseNP;
     TShopKartByBatch& batches = Shop.ShopKartByBatch ? *Shop.ShopKartByBatch : Shop.Service<TShopKartByBatch>();
     f->ByBatch = batches.UseKartByBatch;
     f->BatchScheme = batches.KartByBatchScheme;

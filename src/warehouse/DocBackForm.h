@@ -105,6 +105,8 @@ public:
     std::string BaseCaption;
     // The kind of movement uses invoices: the search offers their numbers.
     bool UseSF = false;
+    // The columns shown: sums (the form's right to see them), VAT, sales tax.
+    bool ShowSums = true, CalcNDS = false, UseNP = false;
     // Batch accounting: the sources' batch rows are offered.
     bool ByBatch = false;
     int BatchScheme = 0;
@@ -134,6 +136,13 @@ public:
     void BarCodeEvent(std::string& BarCode) override;
     void activate() override;
     void deactivate() override;
+
+private:
+    // The quantity the local rows take of a source row now ("#.###", empty
+    // when none).
+    std::string currentKol(const TDocBackSourceRow& Row) const;
+
+public:
 };
 
 // The posted documents that hold one goods item, for a return of it: the

@@ -1,18 +1,22 @@
 #include "warehouse/MoveByCellForm.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/ShopNumDoc.h"
+#include "documents/forms/DocLargeKart.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -20,15 +24,19 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "references/AnyTableRecords.h"
 #include "stock/KartByCellHooks.h"
+#include "stock/ShopKartByCell.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "warehouse/MoveByCell.h"
 
+#include <memory>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -172,14 +180,30 @@ TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
                            NavBit(nbInsert1) | NavBit(nbEdit1) | NavBit(nbDelete1));
     dsRows.setDataSet(&Rows);
     nav->SetDataSource(&dsRows);
-    nav->OnBtnInsert = [this](Component*) { EditRow(true); };
-    nav->OnBtnEdit = [this](Component*) { EditRow(false); };
+    // With places from the reference a row is entered by packet input.
+    nav->OnBtnInsert = [this](Component*) {
+        if (IsCellInSpr) PacketInput(false);
+        else EditRow(true);
+    };
+    nav->OnBtnEdit = [this](Component*) {
+        if (IsCellInSpr) PacketInput(false);
+        else EditRow(false);
+    };
     nav->OnBtnDelete = [this](Component*) { DeleteRow(); };
     grd = tsRows->add<TqxDBGrid>("grd");
     grd->setAlign(Align::Client);
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->setDataSource(&dsRows);
+    auto* ppp = make<TSprPopup>("ppp");
+    itemPacketInput = ppp->add("Пакетный ввод", makeShortCut(vk::Insert, shift::Ctrl),
+                               [this](Component*) { PacketInput(false); });
+    itemPacketInput->setName("itemPacketInput");
+    itemIncoming = ppp->add("Оприходование товаров", makeShortCut(vk::Insert, shift::Shift),
+                            [this](Component*) { PacketInput(true); });
+    itemIncoming->setName("itemIncoming");
+    ppp->SetDBNavigator(nav);
+    grd->setPopupMenu(ppp);
     Kart = make<TfrmMoveByCellKart>("frmMoveByCellKart");
     // Esc and the window's close keep the document a draft.
     OnCloseQuery = [this](Component*, bool& CanClose) {
@@ -560,6 +584,90 @@ TfrmMoveByCell* OpenMoveByCellForm() {
     for (Form* f : app().forms())
         if (auto* m = dynamic_cast<TfrmMoveByCell*>(f); m && m->visible()) return m;
     return nullptr;
+}
+
+bool TfrmMoveByCell::PacketInput(bool Incoming) {
+    if (!Shop || HeaderEdit || IdSection() <= 0) return false;
+    // By racks the place the goods are taken from is asked first.
+    int part = 0, rack = 0, cell = 0;
+    if (!Incoming && !IsCellInSpr) {
+        TShopKartByCell cells(Shop->Connection());
+        if (!cells.AskCellAddress(part, rack, cell)) return false;
+    }
+    // The card works on a local table: the rows are copied there and read
+    // back when it closes.
+    std::unique_ptr<db::LocalDatabase> own;
+    db::LocalDatabase& local = LocalDatabaseOfFolder(Shop->TempDir, own);
+    std::unique_ptr<db::LocalTable> table;
+    try {
+        if (!ClearLocalTableFile(local, "MoveByCell")) throw std::runtime_error("MoveByCell");
+        local.execSql("CREATE TABLE \"MoveByCell\" (IdRow Integer, IdLabel Integer, Code Char(13), Name Char(80), "
+                      "PrimIn Char(80), IdPartSectionIn Integer, IdStellageIn Integer, IdCellIn Integer, "
+                      "Kol Numeric(10, 3), PrimOut Char(80), IdPartSectionOut Integer, IdStellageOut Integer, "
+                      "IdCellOut Integer)");
+        table = std::make_unique<db::LocalTable>(local, "MoveByCell");
+        table->open();
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            table->append();
+            for (int i = 0; i < Rows.fieldCount(); ++i)
+                if (db::Field* f = table->findField(Rows.field(i).name())) f->setValue(Rows.field(i).value());
+            table->post();
+        }
+    } catch (const std::exception& e) {
+        ShowError("Ошибка при создании локальной таблицы '" + Shop->TempDir + "MoveByCell.DB'");
+        LogSwallowedError(std::string("the local rows of a move: ") + e.what());
+        return false;
+    }
+    TLargeKartOpening o;
+    o.Opener = TLargeKartOpener::CellMovement;
+    o.DocMove.TypeMove = Incoming ? "+" : "-";
+    o.DocMove.TypeKart = Incoming ? 1 : 0;
+    o.DocMove.IdTypeSection = IdTypeOper;
+    o.IdSection = IdSection();
+    o.IsByCell = true;
+    o.IdPartSectionFilter = part;
+    o.IdStellageFilter = rack;
+    o.IdCellFilter = cell;
+    o.DocTable = table.get();
+    const Variant date = edtDate->GetDate();
+    o.DateDoc = date.isEmpty() ? TDateTime::today() : date.asDateTime();
+    o.ShowSumma = false;
+    o.DocFormVisible = visible();
+    o.Caption = caption() + " Склад/ секция: " + cbSection->text();
+    TfrmDocLargeKart* card = SharedLargeKart(IdSection());
+    card->Shop = Shop;
+    try {
+        card->ShowLargeKart(o);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    // The rows as the card and the row card left them.
+    Rows.emptyDataSet();
+    table->close();
+    table->open();
+    for (table->first(); !table->eof(); table->next()) {
+        if (db::intOf(*table, "IDROW") <= 0) continue;
+        Rows.append();
+        for (int i = 0; i < table->fieldCount(); ++i)
+            if (db::Field* f = Rows.findField(table->field(i).name())) f->setValue(table->field(i).value());
+        Rows.post();
+    }
+    table->close();
+    // With places from the reference the rows show the records' texts.
+    if (IsCellInSpr)
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            Rows.edit();
+            for (const char* side : {"IN", "OUT"}) {
+                const std::string s = side;
+                const db::Value text = SelectOneValue(Shop->DatabaseName(),
+                                                      "SELECT TRIM(Code) || ' ' || TRIM(Name) FROM SprCells WHERE Id = :Id",
+                                                      {{"Id", db::Value(db::intOf(Rows, "IDCELL" + s))}});
+                Rows["PRIM" + s].setAsString(text.isNull() ? std::string() : Trim(text.asString()));
+            }
+            Rows.post();
+        }
+    Rows.first();
+    return true;
 }
 
 void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id, int IdReestrFields) {

@@ -22,7 +22,9 @@ class TqxDBGrid;
 class TDBNavigator1;
 class TShopLabelPanelCode;
 class TShopSprPrimPanelCode;
+class TSprPopup;
 namespace qx::ui {
+class MenuItem;
 class Button;
 class ComboBox;
 class Edit;
@@ -98,6 +100,14 @@ public:
     void DeleteRow();
     // Writes the rows; with Post a saved draft is posted as well.
     bool CloseDocument(bool Post);
+    // "Пакетный ввод" (Ctrl+Ins; with places from the reference also Insert
+    // and Edit) and "Оприходование товаров" (Shift+Ins): the goods-selection
+    // card over a local copy of the rows, the goods of the section's places
+    // (of the place asked first, by racks) or of its stock; each goods item
+    // chosen becomes a row that the row card completes. The rows are read
+    // back afterwards. False when nothing could be shown.
+    bool PacketInput(bool Incoming);
+    qx::ui::MenuItem *itemPacketInput = nullptr, *itemIncoming = nullptr;
     void GenerateNDoc();
     int IdSection() const;
     // A script's name "MOVEBYCELL.IDSECTION.<field>": that field of the

@@ -65,6 +65,8 @@ void TfrmRevisionLabel::restorePanels() {
     MayShowMoves = Shop && (Shop->MovesKartAllowed || (Shop->User && Shop->User->HasRight(81, 328)));
     btnMoves->setVisible(MayShowMoves);
     frmMovesKart->Shop = Shop;
+    if (panelsRestored_) return;
+    panelsRestored_ = true;
     grd->OnEnter = [this](ui::Component*) { GridEntered(); };
     // The quantities typed in the grid are drawn bold.
     auto earlier = grd->OnDrawCell;
@@ -74,8 +76,6 @@ void TfrmRevisionLabel::restorePanels() {
             revisionQuantityColumn(UpperCaseRus(G.column(Cell.column)->fieldName())))
             Cell.style.font.bold = true;
     };
-    if (panelsRestored_) return;
-    panelsRestored_ = true;
     const bool group = (Shop && Shop->ShopLabel && Shop->ShopLabel->isShowGroupPanelInRev) ||
                        FormLayout->ReadControlValue("miGridModeGroupChecked") == "1";
     nav->GroupItem->setChecked(group);

@@ -11,6 +11,8 @@
 #include "trade/core/Shop.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocInvoiceNoActual.h"
+#include "stock/KartByCellForm.h"
+#include "ui/base/EditCtrl.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/DataGrid.h"
 #include "support/TempDir.h"
 
 #include <memory>
@@ -109,6 +112,8 @@ protected:
             "CorrOper) VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1, 1, '3')",
             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, IsInvoice, "
             "DoReserveInInvoice, CorrOper) VALUES (6, 'Заказ', '-', 0, 1, 7, 1, 1, 1, 1, '3')",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, AutoDocByCell, "
+            "CorrOper) VALUES (8, 'Приход', '+', 0, 1, 7, 1, 1, 1, '3')",
         };
         for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -120,7 +125,8 @@ protected:
         local = std::make_unique<qx::db::LocalDatabase>(temp.path());
         RegisterLocalDatabase("DBTEMP", local.get());
         user.Rights.SetText("7=,1,2,3,4,5,6,14,23,\r\n");
-        for (const char* sql : {"DELETE FROM TempKart", "DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM EditedRecord"})
+        for (const char* sql : {"DELETE FROM TempKart", "DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM EditedRecord",
+                                "DELETE FROM KartByCell", "DELETE FROM LabelCategory"})
             exec(sql);
         exec("SET GENERATOR DOC TO 1000");
         // The order: Щетка twice, Мыло beyond its stock, Щетка reserved by
@@ -168,11 +174,7 @@ TEST_F(DocFormOrdersTest, AShipmentTakesWhatTheOrderStillHasToShip) {
         EXPECT_FALSE(f.itemInvoiceNoActual->visible());
         // The popup's command: the order is chosen from the open ones.
         app().responder().whenShown("frmDocOutByInvoice").action([](Form& w) { w.setModalResult(mr::Ok); });
-        EXPECT_TRUE(f.itemOutByInvoiceClick()) << [&] {
-            std::string all;
-            for (const std::string& b : boxes) all += b + " | ";
-            return all;
-        }();
+        f.itemOutByInvoice->click();
         qx::db::LocalTable& t = *f.Document->LocalTable();
         EXPECT_EQ(ordersRows(t), "101:10:601 100:4:603");
         // Each new row is reserved against its order row.
@@ -274,6 +276,9 @@ TEST_F(DocFormOrdersTest, TheEndOfAnOrdersActualityInViewAndInEditing) {
         });
         EXPECT_TRUE(f.itemInvoiceNoActualClick());
         qx::db::LocalTable& t = *f.Document->LocalTable();
+        // The order's columns of shipped and still to ship.
+        ASSERT_NE(f.grdRows->columnByField("KolForShip"), nullptr);
+        EXPECT_EQ(f.grdRows->columnByField("KolForShip")->title(), "К отгрузке");
         EXPECT_EQ(t["KolNoActual"].asFloat(), 3);
         EXPECT_EQ(t["KolForShip"].asFloat(), 7);
         // "К отгрузке" shows the rows with something to ship.
@@ -285,6 +290,83 @@ TEST_F(DocFormOrdersTest, TheEndOfAnOrdersActualityInViewAndInEditing) {
     });
     EXPECT_TRUE(OpenDoc(*shop, 62, false));
     EXPECT_EQ(value("SELECT CAST(KolNoActual AS INTEGER) FROM Doc WHERE IdDoc = 62").asInt64(), 3);
+}
+
+TEST_F(DocFormOrdersTest, StoragePlacesAndBatchValuesOfIncomingRows) {
+    shop->UseKartByCell = true;
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status) VALUES (63, '63', "
+         "'01.03.2024', 1, 10, 3, 30, 8, 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (631, 63, 100, 2, 10, 20)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (632, 63, 101, 3, 20, 60)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (633, 63, 100, 1, 10, 10)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) VALUES "
+         "(1, 10, 100, 1, 1, 5, 5)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) VALUES "
+         "(2, 10, 100, 2, 2, 8, 8)");
+    exec("INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (5, 'Партионные', 3)");
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemKartByCellIn->visible());
+        EXPECT_TRUE(f.itemKartByCellAuto->enabled());
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        const std::string cells = "\"" + f.Document->CellTableName + "\"";
+        auto places = [&] {
+            std::string s;
+            auto c = local->openCursor("SELECT IdRowDoc, IdPartSection, IdStellage, IdCell, Kol FROM " + cells +
+                                           " ORDER BY IdRowDoc",
+                                       {});
+            std::vector<qx::db::Value> r;
+            while (c->fetch(r))
+                s += (s.empty() ? "" : " ") + std::to_string(r[0].asInt64()) + "@" + std::to_string(r[1].asInt64()) +
+                     "," + std::to_string(r[2].asInt64()) + "," + std::to_string(r[3].asInt64()) + ":" +
+                     qx::db::formatNumber("0.##", r[4].asNumber());
+            return s;
+        };
+        auto marks = [&](const std::string& Value) {
+            local->execSql("UPDATE \"" + t.tableName() + "\" SET Ins = '" + Value + "'");
+            t.refresh();
+        };
+        // An older place of the first row, then three marked rows placed at once.
+        local->execSql("INSERT INTO " + cells +
+                       " (Id, IdRowDoc, IdLabel, TypeMove, IdPartSection, IdStellage, IdCell, Kol) VALUES "
+                       "(1, 631, 100, '+', 9, 9, 9, 2)");
+        marks("*");
+        app().responder().whenShown("frmKartByCellDocIn").action([](Form& w) {
+            auto& d = dynamic_cast<TfrmKartByCellDocIn&>(w);
+            EXPECT_EQ(d.PartSection(), 9);
+            d.edtPartSection->setValue(1);
+            d.edtStellage->setValue(2);
+            d.edtCell->setValue(3);
+            w.setModalResult(mr::Ok);
+        });
+        ASSERT_TRUE(t.locate("IdRow", qx::db::Value(631)));
+        EXPECT_TRUE(f.itemKartByCellInClick());
+        EXPECT_EQ(places(), "631@1,2,3:2 632@1,2,3:3 633@1,2,3:1");
+        // Automatic places: the cell with 8 over the one with 5; a goods item
+        // in no cell keeps its mark and its place.
+        local->execSql("DELETE FROM " + cells + " WHERE IdRowDoc <> 632");
+        marks("");
+        local->execSql("UPDATE \"" + t.tableName() + "\" SET Ins = '*' WHERE IdRow IN (631, 632)");
+        t.refresh();
+        EXPECT_TRUE(f.AutoCellIn());
+        EXPECT_EQ(places(), "631@2,2,8:2 632@1,2,3:3");
+        EXPECT_EQ(local->selectValue("SELECT COUNT(*) FROM \"" + t.tableName() + "\" WHERE Ins <> ''").asInt64(), 1);
+        // Batch values: a category without a batch list is refused; a
+        // cancelled edit leaves the row's skeleton entry.
+        ASSERT_TRUE(t.locate("IdRow", qx::db::Value(632)));
+        boxes.clear();
+        EXPECT_FALSE(f.itemKartByBatchClick());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не настроен тип картотеки"});
+        exec("UPDATE Label SET IdCategory = 5 WHERE Id = 100");
+        ASSERT_TRUE(t.locate("IdRow", qx::db::Value(631)));
+        app().responder().whenShown("frmKartByBatchEdit").result(mr::Cancel);
+        EXPECT_TRUE(f.itemKartByBatchClick());
+        EXPECT_EQ(f.DocBatchLines, std::vector<std::string>{"IDROWDOC_631=;IDLABEL=100;IDBATCHLIST=3;"});
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 63, false);
+    exec("UPDATE Label SET IdCategory = NULL WHERE Id = 100");
+    shop->UseKartByCell = false;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/data/csDialog.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "documents/ReestrNavigator.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Keys.h"
@@ -71,7 +72,10 @@ TEST_F(DocFormQuickSaveTest, F10SavesTheNewDocumentAndStartsTheNextUnderItsOwnLo
                 // Only the new document is held: the saved one was let go.
                 locks.push_back(value("SELECT COUNT(*) FROM EditedRecord").asInt64());
             }).result(mr::Cancel);
-        w->Commands->OnBtnInsertClick();
+        // "Новый" on the register's navigator: open to a user with the right,
+        // though the list itself is never edited.
+        ASSERT_TRUE(w->nav->Buttons(nbInsert1)->enabled());
+        w->nav->Buttons(nbInsert1)->click();
         std::string shownBoxes;
         for (const std::string& b : boxes) shownBoxes += b + " | ";
         EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 1) << shownBoxes;

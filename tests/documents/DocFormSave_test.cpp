@@ -15,7 +15,9 @@
 #include "equipment/csScaner.h"
 #include "platform/devices/BankTerminalSimulators.h"
 #include "platform/ui/Keys.h"
+#include "platform/value/FieldText.h"
 #include "references/SystemAnyTables.h"
+#include "stock/ShopTempKart.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +65,7 @@ protected:
         local = std::make_unique<qx::db::LocalDatabase>(temp.path());
         RegisterLocalDatabase("DBTEMP", local.get());
         user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
-        for (const char* sql : {"DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM TempKart", "DELETE FROM EditedRecord"})
+        for (const char* sql : {"DELETE FROM Doc_Z", "DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM TempKart", "DELETE FROM EditedRecord"})
             exec(sql);
         exec("SET GENERATOR DOC TO 1000");
     }
@@ -328,6 +331,100 @@ TEST_F(DocFormSaveTest, ACommitThatFailsLeavesNothingAndASecondOkSaves) {
     EXPECT_EQ(storedRows(71), "100:5:50.00 101:1:20.00");
     EXPECT_EQ(storedHeader(71), "70.00;2");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+TEST_F(DocFormSaveTest, TheOwnRowsAreReservedWhileOpenAndAKeptDraftKeepsThemAfter) {
+    const struct {
+        bool remember;
+        const char* afterClose;  // TempKart rows of the draft: count;open
+    } cases[] = {{false, "0;"}, {true, "2;0"}};
+    int id = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remember);
+        exec("UPDATE Moves SET WriteToTempKart = 1, RememberTempKartByExit = :R WHERE Id = 4", {{"R", c.remember ? 1 : 0}});
+        draftOfIssue(++id, {{100, 2, 10}, {101, 1, 20}});
+        // A draft of a kind that keeps them holds its reservations already.
+        if (c.remember) {
+            ASSERT_TRUE(shop->Service<TShopTempKart>().RebuildForDoc(id, 10, 0, false, false, false));
+        }
+        std::string whileOpen;
+        app().responder().whenShown("frmDoc").action([this, id, &whileOpen](Form&) {
+            whileOpen = value("SELECT COUNT(*) || ';' || COALESCE(MIN(DocIsOpen), '') FROM TempKart WHERE IdDoc = :Id",
+                              {{"Id", id}})
+                            .asString();
+        }).result(mr::Cancel);
+        EXPECT_FALSE(OpenDoc(*shop, id, false));
+        EXPECT_EQ(whileOpen, "2;1");
+        EXPECT_EQ(value("SELECT COUNT(*) || ';' || COALESCE(MIN(DocIsOpen), '') FROM TempKart WHERE IdDoc = :Id",
+                        {{"Id", id}})
+                      .asString(),
+                  c.afterClose);
+    }
+    exec("UPDATE Moves SET WriteToTempKart = 0, RememberTempKartByExit = 0 WHERE Id = 4");
+}
+
+TEST_F(DocFormSaveTest, TheCostsComeWithTheRowsAndStayThroughTheSave) {
+    exec("UPDATE Moves SET UseZatrat = 1 WHERE Id = 4");
+    exec("UPDATE OR INSERT INTO Zatrat (Id, Name, NDS) VALUES (1, 'Доставка', 0) MATCHING (Id)");
+    draftOfIssue(90, {{100, 2, 10}});
+    exec("INSERT INTO Doc_Z (Id, IdDoc, IdZatrat, Summa, NDS, SummaNDS) VALUES (901, 90, 1, 7, 0, 0)");
+    std::string shownSum;
+    app().responder().whenShown("frmDoc").action([&shownSum](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.CostsTable(), nullptr);
+        EXPECT_EQ(f.CostsTable()->recordCount(), 1);
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        f.RefreshRows(true);
+        shownSum = f.State.Totals.Summa.toFixed(2);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 90, false));
+    exec("UPDATE Moves SET UseZatrat = 0 WHERE Id = 4");
+    // The cost raises the document's sum on the screen and as stored.
+    EXPECT_EQ(shownSum, "37.00");
+    EXPECT_EQ(storedHeader(90), "37.00;1");
+    EXPECT_EQ(value("SELECT COUNT(*) || ';' || CAST(SUM(Summa) AS NUMERIC(9,2)) FROM Doc_Z WHERE IdDoc = 90").asString(),
+              "1;7.00");
+    EXPECT_DOUBLE_EQ(value("SELECT SumZ FROM Main WHERE Id = 90").asNumber(), 7);
+    EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+        return b.find("не совпадает") != std::string::npos;
+    }));
+}
+
+TEST_F(DocFormSaveTest, AViewedDocumentNumbersItsRows) {
+    draftOfIssue(95, {{100, 2, 10}, {101, 0, 20}});
+    std::vector<std::string> numbers;
+    app().responder().whenShown("frmDoc").action([&numbers](Form& form) {
+        numbers = dynamic_cast<TfrmDoc&>(form).ViewRowNumbers;
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 95, true);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"951=1", "952=2"}));
+}
+
+TEST_F(DocFormSaveTest, RowsLoadedFromAnotherDocumentArePricedAnewWhereTheKindSaysSo) {
+    const struct {
+        bool recalc;
+        const char* row;  // kol:cena:summa
+    } cases[] = {{false, "2:7:14"}, {true, "2:10:20"}};
+    int id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recalc);
+        draftOfIssue(++id, {{100, 2, 7}});
+        draftOfIssue(++id, {});
+        const int source = id - 1;
+        std::string row;
+        app().responder().whenShown("frmDoc").action([&c, &row, source](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.Move.RecalcCenaInCopyDoc = c.recalc;
+            ASSERT_TRUE(f.ReadFromDoc(source));
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            t.first();
+            row = qx::db::formatNumber("0.##", t["kol"].asFloat()) + ":" + qx::db::formatNumber("0.##", t["cena"].asFloat()) +
+                  ":" + qx::db::formatNumber("0.##", t["summa"].asFloat());
+        }).result(mr::Cancel);
+        OpenDoc(*shop, id, false);
+        EXPECT_EQ(row, c.row);
+    }
 }
 
 }  // namespace

@@ -302,8 +302,9 @@ TEST_F(DocHeaderEditsTest, EnteringTheFieldsBoxWritesTheHeaderAndRunsItsActivate
         ASSERT_NE(f.boxReestrFields, nullptr);
         auto* e = dynamic_cast<Control*>(f.boxReestrFields->findComponent("E_HDRNOTE"));
         ASSERT_NE(e, nullptr);
-        f.setActiveControl(f.edNDoc);
-        f.setActiveControl(e);
+        // An edited document opens on its rows: the header page comes first.
+        ASSERT_TRUE(f.FocusControl(f.edNDoc));
+        ASSERT_TRUE(f.FocusControl(e));
         entered = ReportVariables().Get("BOXENTERED").toString();
         code = ReportVariables().Get("CodeSpr1").toString();
         f.DocDiscountId = 4;
@@ -353,7 +354,7 @@ TEST_F(DocHeaderEditsTest, APriceTypeChosenInAnEditedDocumentRepricesItsRows) {
     }).result(mr::Cancel);
     w->QueryReestr.locate("Id", qx::db::Value(62));
     w->Commands->OnBtnEditClick();
-    EXPECT_EQ(rows, "7/14");
+    EXPECT_EQ(rows, "7.00/14.00");
     EXPECT_EQ(shown, "Сумма: 14.00");
     exec("UPDATE Moves SET LetSelectTypeCena = 0 WHERE Id = 1");
     exec("DELETE FROM LabelCena WHERE IdLabel = 100 AND IdShop = 0");

@@ -33,6 +33,7 @@
 #include "goods/ShopLabel.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/uListButtons.h"
 
@@ -980,11 +981,16 @@ TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
         code = "9912345678";
         card.BarCodeEvent(code);
         EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // The scanner's code reaches the card as the active form.
+        ASSERT_EQ(app().activeForm(), &card);
+        code = "4600000000017";
+        shop->DoScanerBarCode(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:2");
         // Two goods of one code at the cash desk: the signal, nothing added.
         code = "777";
         card.BarCodeEvent(code);
         EXPECT_TRUE(card.LastScanStopped);
-        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:2");
         card.pressKey(vk::Escape);
     });
     TLargeKartOpening o;
@@ -1573,6 +1579,7 @@ TEST_F(DocLargeKartTest, TheQuantityGoesThroughTheRowCard) {
 }
 
 TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
     exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status) VALUES (50, '50', "
          "'01.03.2024', 3, 30, 1, 10, 4, 1)");
     exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, KolBack) VALUES (501, 50, 100, 5, 10, 50, 1)");
@@ -1582,7 +1589,7 @@ TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
     auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_back");
     local->execSql("CREATE TABLE largekart_back (IdRow INTEGER PRIMARY KEY, nRow INTEGER, IsEdit INTEGER, IdLabel INTEGER, "
                    "IdLabelByBatch INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, Cena_R DOUBLE, "
-                   "IdDocBACK INTEGER, IdRowBACK INTEGER, IdRowBACKBatch INTEGER)");
+                   "CenaV DOUBLE, IdDocBACK INTEGER, IdRowBACK INTEGER, IdRowBACKBatch INTEGER)");
     table->open();
     // The list of sales answers with the sale row the cashier picks.
     TDocReturnSource picked;
@@ -1643,6 +1650,18 @@ TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
         ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
         EXPECT_TRUE(card.itemKolBackClick());
         EXPECT_EQ(rows(), "100:1:10:50::601:77");
+        // A sale in the document's currency: its currency price, the base
+        // price at the document's rate.
+        table->first();
+        table->deleteRecord();
+        card.DocMove.TypeKart = 0;
+        card.IdCurrencyDoc = 2;
+        card.CursDoc = 30;
+        picked = {50, 501, 5, 1, Currency(10), Currency(), Currency(5), 2};
+        EXPECT_TRUE(card.itemKolBackClick());
+        table->first();
+        EXPECT_EQ((*table)["CenaV"].asFloat(), 5);
+        EXPECT_EQ((*table)["Cena"].asFloat(), 150);
         card.pressKey(vk::Escape);
     });
     SharedLargeKart(10)->ShowLargeKart(o);
@@ -1740,17 +1759,18 @@ TEST_F(DocLargeKartTest, TheWorkingPlaceRecordsMissingGoodsAndShowsTheTemporaryU
         card.pressKey(KeyCode('X'), shift::Ctrl);
         EXPECT_FALSE(card.lblTempUser->visible());
         // Missing goods: one of the catalogue by its code, one by a free name.
-        card.btnDEFICIENCY->click();
+        card.btnDEFICIENCY->setDown(true);
+        card.btnDEFICIENCYClick();
         ASSERT_TRUE(card.DockPanelDef->visible());
-        EXPECT_EQ(card.cmbDefEd->items(), (std::vector<std::string>{"шт", "кг"}));
+        EXPECT_EQ(card.cmbDefEd->items(), (std::vector<std::string>{"кг", "шт"}));
         card.pcDefLabel->SetIdValue(100);
         card.pcDefLabel->SetEditNameText("A1");
         card.edtDefKol->setValue(3);
-        card.cmbDefEd->setItemIndex(0);
+        card.cmbDefEd->setItemIndex(1);
         card.btnSave->click();
         EXPECT_EQ(card.pcDefLabel->EditNameText(), "");
         card.pcDefLabel->SetEditNameText("Сахар");
-        card.cmbDefEd->setItemIndex(1);
+        card.cmbDefEd->setItemIndex(0);
         EXPECT_TRUE(card.btnSaveClick());
         card.pressKey(vk::Escape);
     });
@@ -1769,6 +1789,72 @@ TEST_F(DocLargeKartTest, TheWorkingPlaceRecordsMissingGoodsAndShowsTheTemporaryU
     });
     SharedLargeKart(10)->ShowLargeKart(o);
     EXPECT_EQ(drawerOpened, 1);
+}
+
+TEST_F(DocLargeKartTest, AScanWithoutAutomaticSelectionOpensTheRowCardWithTheWeight) {
+    exec("UPDATE Label SET BarCode = '2500100' WHERE Id = 103");
+    TcsBarCode codes;
+    TcsBarCode* previousCodes = shop->csBarCode;
+    shop->csBarCode = &codes;
+    largeKartDraft(14);
+    double proposed = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+                auto& rowKart = dynamic_cast<TfrmDocRowKart&>(w);
+                proposed = rowKart.edtKol->GetValue();
+                EXPECT_TRUE(rowKart.BtnOk1Click());
+            });
+            std::string code = "2500100012509";
+            card.BarCodeEvent(code);
+            EXPECT_EQ(largeKartRowsOf(*card.tblDoc), "101:1 103:1.25");
+            // A code of no goods item: the signal and the warning.
+            boxes.clear();
+            code = "4600000000099";
+            card.BarCodeEvent(code);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Товар не найден !!!"});
+            EXPECT_EQ(app().responder().pendingScripts(), 0u);
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 14, false);
+    EXPECT_DOUBLE_EQ(proposed, 1.25);
+    shop->csBarCode = previousCodes;
+    exec("UPDATE Label SET BarCode = NULL WHERE Id = 103");
+}
+
+TEST_F(DocLargeKartTest, MovingInTheGoodsEndsTheTypingSoSpaceAddsAgain) {
+    shop->MakeKolOnSpace = true;
+    auto table = largeKartRowsTable(*local, "largekart_arrows");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        auto* search = static_cast<TqxIncrementalSearch*>(card.edtIncrementalSearch);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        // Typing into the search line: Space is no unit.
+        search->SetEditStyle();
+        search->setText("м");
+        EXPECT_FALSE(card.grdLabelKeyDown(vk::Space, 0));
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        // An arrow ends the typing; then Space adds a unit.
+        EXPECT_FALSE(card.grdLabelKeyDown(vk::Down, 0));
+        EXPECT_FALSE(search->TypingMode());
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        EXPECT_TRUE(card.grdLabelKeyDown(vk::Space, 0));
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->MakeKolOnSpace = false;
 }
 
 } // namespace

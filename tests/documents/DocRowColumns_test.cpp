@@ -4,7 +4,9 @@
 
 #include "ReestrCommandsFixture.h"
 
+#include "documents/csDocument.h"
 #include "documents/forms/DocRowColumns.h"
+#include "platform/db/LocalTable.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/DataGrid.h"
@@ -188,11 +190,13 @@ TEST_F(DocRowGridTest, TwoUsersInTurnKeepTheirOwnLayout) {
             GridColumn* name = f.grdRows->columnByField("name");
             ASSERT_NE(name, nullptr);
             seen.push_back(name->width());
-            EXPECT_EQ(f.grdDocRow->GridOwnerName, "DOC_1");
+            EXPECT_EQ(f.grdDocRow->GridOwnerName, "DOC_SKL_1");
             EXPECT_EQ(name->footerKind(), FooterKind::None);
             GridColumn* kol = f.grdRows->columnByField("kol");
             ASSERT_NE(kol, nullptr);
             EXPECT_EQ(kol->footerKind(), FooterKind::Sum);
+            // Quantities show as numbers ("2", grouped in thousands).
+            EXPECT_EQ(f.Document->LocalTable()->fieldByName("kol").displayText(), "2");
             if (NewWidth > 0) name->setWidth(NewWidth);
         }).result(mr::Cancel);
         w->QueryReestr.locate("Id", qx::db::Value(95));
@@ -204,7 +208,7 @@ TEST_F(DocRowGridTest, TwoUsersInTurnKeepTheirOwnLayout) {
     visit(2, 0);
     FreeSharedDocForm();
     EXPECT_EQ(seen, (std::vector<int>{320, 320, 123, 77}));
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT IdUser) FROM UsersGridSetting WHERE UPPER(FormName) = 'DOC_1'").asInt64(), 2);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT IdUser) FROM UsersGridSetting WHERE UPPER(FormName) = 'DOC_SKL_1'").asInt64(), 2);
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "0", ""));
 }
 

@@ -577,4 +577,22 @@ TEST_F(DocRowKartTest, TheGoodsSelectionCardsUndoLogGetsTheWrittenRow) {
     card.FieldCenaInDoc.clear();
 }
 
+// Reaching OK presses it only when the kind says AUTOPRESSBUTTONOK.
+TEST_F(DocRowKartTest, ReachingOkPressesItWhenTheKindSaysSo) {
+    for (const bool autoPress : {false, true}) {
+        SCOPED_TRACE(autoPress);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove = Moves();
+        card.DocMove.AutoPressButtonOk = autoPress;
+        cardWithGoods();
+        card.setModalResult(mr::None);
+        card.BtnOk1Enter();
+        EXPECT_EQ(rows->state() == qx::db::DataSetState::Browse, autoPress);
+        EXPECT_EQ(card.modalResult() == mr::Ok, autoPress);
+        card.setModalResult(mr::None);
+        rows->emptyDataSet();
+        freshRow();
+    }
+}
+
 } // namespace

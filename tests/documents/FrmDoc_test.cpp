@@ -1010,6 +1010,8 @@ TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped)
 }
 
 TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocument) {
+    // The kind builds its cell documents: the places of rows are offered.
+    exec("UPDATE Moves SET AutoDocByCell = 1 WHERE Id = 4");
     shop->UseKartByCell = true;
     draft(8, 4, {{100, 5, 10}});
     exec("DELETE FROM DocByCell");
@@ -1054,6 +1056,7 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
               "81:-:10:5:1 81:-:10:6:3");
     // The working table goes with the form.
     EXPECT_FALSE(local->tableExists(table));
+    exec("UPDATE Moves SET AutoDocByCell = 0 WHERE Id = 4");
     shop->UseKartByCell = false;
 }
 
@@ -1542,6 +1545,253 @@ TEST_F(FrmDocTest, TheUnfinishedReceiptOfAnUnsavedDocumentIsCancelledOnClosing) 
     EXPECT_FALSE(OpenDoc(*shop, 98, false));
     EXPECT_EQ(joined(reg->Tape), "продажа Мыло 3*10.00 отд.0 | чек аннулирован");
     EXPECT_EQ(saved(98), "100:2:20.00");
+}
+
+// Goods categories by section: the section's "1;2; 5" and the buyer's
+// "2,5,7" allow 2 and 5, and the row card's goods panel takes them.
+TEST_F(FrmDocTest, TheSectionsAndTheCounterpartysCategoriesLimitTheGoodsOfTheRowCard) {
+    exec("UPDATE CommonSpr SET LabelCategories = '1;2; 5' WHERE Id = 10");
+    exec("UPDATE CommonSpr SET LabelCategories = '2,5,7' WHERE Id = 30");
+    exec("UPDATE Shops SET LabelCategories = '9' WHERE Id = 1");
+    shop->UseCategoryBySection = true;
+    draft(7, 4, {{100, 2, 10}});
+    std::string list, where, cardList, shopOnly;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            cardList = dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->Categories();
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+        list = f.CategoryList;
+        where = f.CategoryWhere;
+        // Categories with nothing in common fall back to the shop group's.
+        exec("UPDATE CommonSpr SET LabelCategories = '7' WHERE Id = 30");
+        f.InitSQLWhereLabelCategories();
+        shopOnly = f.CategoryList;
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseCategoryBySection = false;
+    exec("UPDATE CommonSpr SET LabelCategories = NULL");
+    exec("UPDATE Shops SET LabelCategories = NULL WHERE Id = 1");
+    EXPECT_EQ(list, "2,5,");
+    EXPECT_EQ(where, "(Label.IdCategory = 2 OR Label.IdCategory = 5)");
+    EXPECT_EQ(cardList, "2,5,");
+    EXPECT_EQ(shopOnly, "9,");
+}
+
+// The totals under the rows follow the row card, a deletion and a merge
+// without a recount; a deleted row's places leave the local cell table.
+TEST_F(FrmDocTest, TheTotalsFollowTheRowsAndADeletedRowLeavesItsPlaces) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}, {100, 3, 10}});
+    struct Seen {
+        int count;
+        double kol;
+        std::string summa;
+    };
+    std::vector<Seen> seen;
+    int64_t placesLeft = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const auto look = [&] {
+            seen.push_back({f.State.Totals.CountRow, f.State.Totals.Kol, f.State.Totals.Summa.toString()});
+        };
+        look();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        ASSERT_FALSE(f.Document->CellTableName.empty());
+        t.locate("IdRow", qx::db::Value(72));
+        t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
+                             "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+                             "VALUES (1, 72, 101, 1, 1, 1, 1, '-')",
+                             qx::db::Params());
+        // The card raises the second row to 4.
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(4);
+            card.RefreshForm(RowKartSender::Kol);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        look();
+        answer = 1;  // "Да"
+        t.locate("IdRow", qx::db::Value(72));
+        EXPECT_TRUE(f.itemDelRowClick());
+        look();
+        placesLeft = t.database().selectValue("SELECT COUNT(*) FROM \"" + f.Document->CellTableName + "\"").asInt64();
+        // The two rows of the first item fold into one.
+        EXPECT_EQ(f.UnionRows(), 1);
+        look();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].count, 3);
+    EXPECT_EQ(seen[0].kol, 6);
+    EXPECT_EQ(seen[0].summa, "70");
+    EXPECT_EQ(seen[1].count, 3);
+    EXPECT_EQ(seen[1].kol, 9);
+    EXPECT_EQ(seen[1].summa, "130");
+    EXPECT_EQ(seen[2].count, 2);
+    EXPECT_EQ(seen[2].kol, 5);
+    EXPECT_EQ(seen[2].summa, "50");
+    EXPECT_EQ(placesLeft, 0);
+    EXPECT_EQ(seen[3].count, 1);
+    EXPECT_EQ(seen[3].kol, 5);
+    EXPECT_EQ(seen[3].summa, "50");
+}
+
+// The rows sort by a column: by the goods code, then by the quantity.
+TEST_F(FrmDocTest, TheRowsSortByTheGoodsCodeOrAnotherColumn) {
+    draft(7, 4, {{101, 1, 20}, {100, 3, 10}, {101, 2, 20}});
+    std::string byCode, byKol;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // What the grid shows, top to bottom.
+        const auto order = [&f](const char* field) {
+            int col = -1;
+            for (int i = 0; i < f.grdRows->columnCount(); ++i)
+                if (UpperCaseRus(f.grdRows->column(i)->fieldName()) == UpperCaseRus(field)) col = i;
+            std::string out;
+            for (int row = 0; col >= 0 && row < f.grdRows->rowCount(); ++row)
+                out += Trim(f.grdRows->cellText(row, col)) + " ";
+            return out;
+        };
+        f.itemCodeClick();
+        byCode = order("Code");
+        EXPECT_TRUE(f.SortRowsBy("kol"));
+        byKol = order("kol");
+        EXPECT_FALSE(f.SortRowsBy("NoSuchField"));
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(byCode, "A1 B2 B2 ");
+    EXPECT_EQ(byKol, "1 2 3 ");
+}
+
+// "Редактирование карточки товара": after the goods card the row shows the
+// goods as they are now.
+TEST_F(FrmDocTest, TheGoodsCardFromTheRowsRefreshesTheRowsGoodsColumns) {
+    draft(7, 4, {{101, 1, 20}});
+    std::string before, after;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        before = Trim(t.fieldByName("Name").asString());
+        exec("UPDATE Label SET FullName = 'Щетка зубная' WHERE Id = 101");
+        app().responder().whenShown("frmLabelKart").result(mr::Cancel);
+        EXPECT_TRUE(f.itemLabelEditClick());
+        after = Trim(t.fieldByName("Name").asString());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    exec("UPDATE Label SET FullName = 'Щетка' WHERE Id = 101");
+    EXPECT_EQ(before, "Щетка");
+    EXPECT_EQ(after, "Щетка зубная");
+}
+
+// The rows show quantities without trailing zeros, sums as money (nothing
+// for 0), discounts with a percent sign; typed values stay plain.
+TEST_F(FrmDocTest, TheRowsShowQuantitiesSumsAndDiscountsInTheirFormats) {
+    draft(7, 4, {{100, 2.5, 10}});
+    exec("UPDATE Doc SET Skidka = 12.5, CenaV = 0 WHERE IdDoc = 7");
+    std::vector<std::string> shownTexts;
+    std::string typed;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (const char* name : {"kol", "summa", "CenaV", "Skidka"})
+            shownTexts.push_back(t.fieldByName(name).displayText());
+        typed = t.fieldByName("summa").text();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(shownTexts, (std::vector<std::string>{"2.5", "25.00", "", "12.5%"}));
+    EXPECT_EQ(typed, "25");
+}
+
+// With storage cells the place of the current row follows the scrolling.
+TEST_F(FrmDocTest, ThePlaceOfTheCurrentRowFollowsTheScrolling) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    std::vector<std::string> places;
+    bool shownLabel = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        shownLabel = f.lblCell->visible();
+        t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
+                                 "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+                                 "VALUES (1, 72, 101, 1, 2, 3, 1, '-')",
+                             qx::db::Params());
+        t.locate("IdRow", qx::db::Value(72));
+        places.push_back(f.lblCell->caption());
+        t.locate("IdRow", qx::db::Value(71));
+        places.push_back(f.lblCell->caption());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    EXPECT_TRUE(shownLabel);
+    EXPECT_EQ(places, (std::vector<std::string>{"1 - 2 - 3", ""}));
+}
+
+// A document in a currency: the row card shows the currency's price and sum
+// captioned with its code, with the currency's decimals.
+TEST_F(FrmDocTest, TheRowCardOfACurrencyDocumentShowsItsCurrencyEdits) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 3, 2)");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdCurrency = 2, CursV = 90 WHERE Id = 7");
+    std::string caption, sumCaption;
+    int decimals = -1;
+    bool shown = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            shown = card.pnlCurrencyCena->visible() && card.pnlCurrencySum->visible();
+            caption = card.lblCurrencyCena->caption();
+            sumCaption = card.lblCurrencySum->caption();
+            decimals = card.edtCurrencyCena->DecimalCount();
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    exec("DELETE FROM CurrencyList");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption, "Цена в USD");
+    EXPECT_EQ(sumCaption, "Сумма в USD");
+    EXPECT_EQ(decimals, 3);
+}
+
+// A kind that edits places as rows are written asks the place of a written
+// row; the local cell table keeps it with the row's quantity.
+TEST_F(FrmDocTest, AWrittenRowOfAKindThatEditsPlacesTakesThePlaceAsked) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}});
+    std::string place;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.AutoEditDocByCell = true;
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            app().responder().whenShown("frmKartByCellDocIn").action([](Form& d) {
+                dynamic_cast<TfrmKartByCellDocIn&>(d).SetPlace(4, 5, 6);
+            }).result(mr::Ok);
+            card.edtKol->SetValue(3);
+            card.RefreshForm(RowKartSender::Kol);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        place = t.database()
+                    .selectValue("SELECT IdRowDoc || ':' || IdPartSection || '-' || IdStellage || '-' || IdCell || ':' "
+                                 "|| CAST(Kol AS INTEGER) || TypeMove FROM \"" +
+                                 f.Document->CellTableName + "\"")
+                    .asString();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    EXPECT_EQ(place, "71:4-5-6:3+");
 }
 
 }  // namespace

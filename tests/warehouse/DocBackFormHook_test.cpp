@@ -6,6 +6,7 @@
 #include "core/data/Module.h"
 #include "core/data/csBDEQuery.h"
 #include "documents/forms/DocFormPlugIns.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "documents/csDocument.h"
 #include "platform/db/LocalDatabase.h"
@@ -203,6 +204,64 @@ TEST_F(DocBackFormHookTest, TheBasisCommandTakesARowOfAReceiptIntoTheSection) {
     EXPECT_EQ(docs, 1);
     EXPECT_TRUE(wrote);
     EXPECT_EQ(idDocBack, 50);
+}
+
+// The batch input of a return document: Enter on a goods item of the card
+// opens the list for a return; the chosen source row gives the return row
+// with its links and the quantity asked.
+TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow) {
+    for (const char* name : {"documents_forms", "warehouse"}) {
+        const qx::modules::Module* m = qx::modules::FindModule(name);
+        ASSERT_NE(m, nullptr) << name;
+        for (const qx::modules::Window& w : m->Windows) w.Install();
+    }
+    addDoc(50, 2, 1);
+    exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id = 50");
+    exec("UPDATE Doc SET Cena = 10, KolBack = 0.5 WHERE Id = 500");
+    addDoc(42, 1);
+    exec("DELETE FROM Doc WHERE IdDoc = 42");
+    exec("UPDATE Moves SET BackLimitKol = 1 WHERE Id = 1");
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    std::vector<double> offered;
+    std::string rows;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemLargeKartBack->visible());
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+            ASSERT_TRUE(card.IsBack);
+            ASSERT_TRUE(card.qLabel.locate("LABEL_ID", qx::db::Value(100)) ||
+                        card.qLabel.locate("KART_IDLABEL", qx::db::Value(100)));
+            // The row card takes the quantity, under the rest of the source
+            // row as its limit.
+            card.EditRow = [&](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
+                offered.push_back(card.RowKartMaxReturnKol);
+                Rows["kol"].setAsFloat(offered.size() == 1 ? 1 : 1.5);
+                Rows.post();
+                Totals.TotalCountRow = Rows.recordCount();
+                return true;
+            };
+            for (int i = 0; i < 2; ++i) {
+                app().responder().whenShown("frmDocListForBack").action([](Form& l) {
+                    l.pressKey(vk::Return);
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+            }
+        }).result(mr::Cancel);
+        f.itemLargeKartClick(true);
+        qx::db::LocalDatabase& l = f.Document->LocalTable()->database();
+        const std::string t = "\"" + f.Document->LocalTableName + "\"";
+        rows = l.selectValue("SELECT GROUP_CONCAT(IdLabel || '/' || IdDocBack || '/' || IdRowBack || '/' || kol, ' ') FROM " + t)
+                   .asString();
+    }).result(mr::Cancel);
+    w->Commands->OnBtnEditClick();
+    exec("UPDATE Moves SET BackLimitKol = 0 WHERE Id = 1");
+    // 1.5 of the 2 are left, the limit both times; the second time the
+    // same return row is changed.
+    EXPECT_EQ(offered, (std::vector<double>{1.5, 1.5}));
+    EXPECT_EQ(rows, "100/50/500/1.5");
 }
 
 } // namespace

@@ -14,8 +14,11 @@
 #include "documents/FrmReestrSearch.h"
 #include "references/csCurrency.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -227,9 +230,16 @@ TEST_F(DocBackTest, TheWindowTakesASourceRowIntoTheLocalRowsOnce) {
     ASSERT_EQ(f->SourceRows.size(), 1u);
     EXPECT_EQ(f->SourceRows[0].IdRow, 2);
     EXPECT_DOUBLE_EQ(f->SourceRows[0].Left(), 4);
+    EXPECT_EQ(f->Rows.fieldByName("CURRENT").asString(), "");
     EXPECT_TRUE(f->InputKol());
     EXPECT_TRUE(f->InputKol());
     EXPECT_FALSE(f->InputKol());  // 5 is above the 4 left
+    // The row shows what this document takes of it; the columns name the noun.
+    EXPECT_EQ(f->Rows.fieldByName("CURRENT").asString(), "3");
+    std::vector<std::string> titles;
+    for (int i = 0; i < f->grdRows->columnCount(); ++i) titles.push_back(f->grdRows->column(i)->title());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Возвр. ранее"), titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "К Возвр."), titles.end());
     EXPECT_TRUE(f->Wrote);
     EXPECT_EQ(local.selectValue("SELECT COUNT(*) FROM d_back").asInt64(), 1);
     EXPECT_DOUBLE_EQ(local.selectValue("SELECT kol FROM d_back").asNumber(), 3);

@@ -14,6 +14,9 @@
 #include "platform/ui/ListControls.h"
 #include "ui/base/EditCtrl.h"
 #include "warehouse/MoveByCellForm.h"
+#include "support/TempDir.h"
+#include "stock/KartByCellForm.h"
+#include "documents/forms/DocLargeKart.h"
 
 #include "WarehouseFixture.h"
 #include "core/data/CommonUtil.h"
@@ -407,6 +410,149 @@ TEST_F(MoveByCellFormTest, TheCardsRowIsEditedByTheMoveRowCard) {
     EXPECT_TRUE(focusOnTarget);
     EXPECT_GT(rows.fieldByName("IDROW").asInteger(), 0);
     EXPECT_EQ(written, "+3=2 -1=2");
+}
+
+// Packet input by racks: the place asked first, the card lists the goods
+// lying there, Enter makes the goods a row leaving that place with all its
+// stock, and the row card gives its target; a row the card drops is gone.
+TEST_F(MoveByCellFormTest, PacketInputTurnsThePlacesGoodsIntoRowsTheRowCardCompletes) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    move(1, 0);
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (2, 10, 2, 1, 1, 2, 3, 3)");
+    int listed = -1, cards = 0;
+    std::string rows, written;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        app().responder().whenShown("frmAskCellAddress").action([](Form& a) {
+            dynamic_cast<TfrmKartByCellKart&>(a).SetPlace(1, 1, 2);
+        }).result(mr::Ok);
+        // Twice: the first row card is cancelled, the second gives the target.
+        for (const bool confirm : {false, true}) {
+            app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+                auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+                listed = card.qLabel.recordCount();
+                app().responder().whenShown("frmMoveByCellKart").action([&, confirm](Form& k) {
+                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                    ++cards;
+                    EXPECT_EQ(rowCard.activeControl(), rowCard.edtPartIn);
+                    EXPECT_DOUBLE_EQ(rowCard.edtKol->GetValue(), 3);
+                    rowCard.edtPartIn->SetValue(1);
+                    rowCard.edtStellageIn->SetValue(1);
+                    rowCard.edtCellIn->SetValue(5);
+                    if (confirm) rowCard.BtnOk1->click();
+                    else rowCard.BtnCancel1->click();
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+            }).result(mr::Cancel);
+            if (confirm)
+                app().responder().whenShown("frmAskCellAddress").action([](Form& a) {
+                    dynamic_cast<TfrmKartByCellKart&>(a).SetPlace(1, 1, 2);
+                }).result(mr::Ok);
+            EXPECT_TRUE(form.PacketInput(false));
+        }
+        for (form.Rows.first(); !form.Rows.eof(); form.Rows.next())
+            rows += form.Rows.fieldByName("IDLABEL").asString() + ":" + form.Rows.fieldByName("IDPARTSECTIONOUT").text() +
+                    ">" + form.Rows.fieldByName("IDPARTSECTIONIN").text() + ":" + form.Rows.fieldByName("KOL").asString() + " ";
+        written = value("SELECT LIST(TypeMove || IdCell || '=' || CAST(Kol AS INTEGER), ' ') FROM (SELECT TypeMove, "
+                        "IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
+                      .asString();
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    shop->TempDir = keptTemp;
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(cards, 2);
+    EXPECT_EQ(rows, "2:001 - 001 - 002>001 - 001 - 005:3 ");
+    EXPECT_EQ(written, "+5=3 -2=3");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1"), 2);
+}
+
+// "Оприходование товаров": the goods of the section's stock, a row without
+// places and quantity that the row card completes.
+TEST_F(MoveByCellFormTest, IncomingGoodsComeFromTheStockWithoutAPlace) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    move(1, 0);
+    exec("DELETE FROM Kart");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (901, 3, 10, 0, 7)");
+    std::string rows;
+    double offered = -1;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+            ASSERT_EQ(card.qLabel.recordCount(), 1);
+            app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
+                auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                offered = rowCard.edtKol->GetValue();
+                rowCard.edtPartIn->SetValue(2);
+                rowCard.edtStellageIn->SetValue(2);
+                rowCard.edtCellIn->SetValue(2);
+                rowCard.edtKol->SetValue(4);
+                rowCard.BtnOk1->click();
+            });
+            card.grdLabelKeyDown(vk::Space, shift::None);
+        }).result(mr::Cancel);
+        form.itemIncoming->click();
+        for (form.Rows.first(); !form.Rows.eof(); form.Rows.next())
+            rows += form.Rows.fieldByName("IDLABEL").asString() + ":" + form.Rows.fieldByName("IDPARTSECTIONOUT").text() +
+                    ">" + form.Rows.fieldByName("IDPARTSECTIONIN").text() + ":" + form.Rows.fieldByName("KOL").asString() + " ";
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    shop->TempDir = keptTemp;
+    EXPECT_DOUBLE_EQ(offered, 0);
+    EXPECT_EQ(rows, "3:>002 - 002 - 002:4 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1 AND TypeMove = '+'"), 1);
+}
+
+// With places from the reference, Insert is packet input: no place is
+// asked and the rows show the reference's records.
+TEST_F(MoveByCellFormTest, WithPlacesFromTheReferenceInsertIsPacketInput) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    settings.ReadBool("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", false, "Описания ячеек хранятся в справочниках");
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Да", "Описания ячеек хранятся в справочниках"));
+    exec("DELETE FROM SprCells");
+    exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (1, 'A-1', 'Нижняя полка', 10)");
+    exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (7, 'B-7', 'Стеллаж у окна', 10)");
+    move(1, 0);
+    std::string primIn, primOut;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+            app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
+                auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                rowCard.edtPartIn->SetValue(1);
+                rowCard.edtStellageIn->SetValue(1);
+                rowCard.edtCellIn->SetValue(7);
+                rowCard.edtKol->SetValue(2);
+                rowCard.BtnOk1->click();
+            });
+            dynamic_cast<TfrmDocLargeKart&>(c).grdLabelKeyDown(vk::Return, shift::None);
+        }).result(mr::Cancel);
+        form.nav->Buttons(nbInsert1)->click();
+        ASSERT_EQ(form.Rows.recordCount(), 1);
+        primIn = form.Rows.fieldByName("PRIMIN").asString();
+        primOut = form.Rows.fieldByName("PRIMOUT").asString();
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    shop->TempDir = keptTemp;
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Нет", "Описания ячеек хранятся в справочниках"));
+    EXPECT_EQ(primIn, "B-7 Стеллаж у окна");
+    EXPECT_EQ(primOut, "A-1 Нижняя полка");
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRowColumns.h"
+#include "platform/ui/Keys.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalTable.h"
@@ -54,6 +57,14 @@ void TfrmDoc::makeRowsNavigator() {
 void TfrmDoc::LockRowsNavigator() {
     if (!DBNavigator11) return;
     const bool rowsLocked = View.RowsLocked || !canEditRows();
+    itemReadFromDoc->setEnabled(!rowsLocked);
+    itemTextImport->setEnabled(!rowsLocked && View.ItemTextImportEnabled);
+    // Documents on the basis of others: the kind's caption and key, shown
+    // only where the returns form is part of the program.
+    itemDO->setVisible(View.ItemDOVisible && static_cast<bool>(DocFormPlugIns().ReturnsForm));
+    itemDO->setEnabled(itemDO->visible() && View.ItemDOEnabled && canEditRows());
+    itemDO->setCaption(View.ItemDOCaption);
+    itemDO->setShortCut(View.ItemDOShortCut.empty() ? 0 : textToShortCut(View.ItemDOShortCut));
     DBNavigator11->Buttons(nbInsert1)->SetLocked(rowsLocked || View.NavInsertLocked);
     DBNavigator11->Buttons(nbCopy1)->SetLocked(rowsLocked || View.NavInsertLocked);
     DBNavigator11->Buttons(nbEdit1)->SetLocked(rowsLocked || View.NavEditLocked);
@@ -89,6 +100,19 @@ void TfrmDoc::MakeColumns() {
     }
     in.HasSummaOutNP = rows->findField("SummaOutNP") != nullptr;
     lookLabelFields();
+    // The document chains with a column caption, while viewing.
+    for (const auto& [id, caption] : State.ChainColumns)
+        if (!Trim(caption).empty()) in.Chains.emplace_back(id, caption);
+    // The batch cards' own fields (stock held by batch).
+    if (in.UseKartByBatch) try {
+            std::vector<std::string> formats, yesNo;
+            LoadUserFieldsInfo(&in.BatchFields, nullptr, nullptr, &formats, &yesNo, nullptr, nullptr, nullptr,
+                               "LabelByBatch", 0, {}, nullptr, nullptr, "LabelByBatch_", true);
+            for (const std::string& f : yesNo) labelCheckBoxFields_.push_back(f);
+        } catch (const std::exception&) {
+            // The rows are shown without the batch cards' fields.
+            LogSwallowedError("TfrmDoc.LookBatchFields");
+        }
     in.LabelFields = labelFields_;
     in.LookupFields = labelLookupFields_;
     in.CheckBoxFields = labelCheckBoxFields_;
@@ -148,12 +172,22 @@ void TfrmDoc::attachRowTexts() {
             return std::string();
         });
     }
-    // The sums of the footers and the discount as their columns show them.
+    // The sums of the footers and the discount as their columns show them
+    // (a leading "," asks for grouped thousands, which the number patterns
+    // spell "#,##0").
+    auto pattern = [](const std::string& Format) {
+        std::string out;
+        for (size_t i = 0; i < Format.size(); ++i) {
+            if (Format[i] == ',' && (i == 0 || Format[i - 1] == ';' || Format[i - 1] == '-')) out += "#,##";
+            else out += Format[i];
+        }
+        return out;
+    };
     for (const TDocRowColumn& spec : DocRowColumns(in)) {
         qx::db::Field* f = rows->findField(spec.Field);
         if (!f || !f->displayFormat().empty()) continue;
-        if (!spec.DisplayFormat.empty()) f->setDisplayFormat(spec.DisplayFormat);
-        else if (!spec.FooterFormat.empty()) f->setDisplayFormat(spec.FooterFormat);
+        if (!spec.DisplayFormat.empty()) f->setDisplayFormat(pattern(spec.DisplayFormat));
+        else if (!spec.FooterFormat.empty()) f->setDisplayFormat(pattern(spec.FooterFormat));
     }
     // Prices with the kind's decimals; the total of both sums.
     const int round1 = Move.CenaRound, round2 = Move.CenaRound2;

@@ -13,6 +13,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormView.h"
 #include "equipment/csCash.h"
+#include "goods/ShopLabel.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
@@ -30,6 +31,8 @@
 #include "ui/base/InfoMemo.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
+
+#include <set>
 
 using namespace qx::ui;
 
@@ -85,6 +88,14 @@ void TfrmDoc::DrawForm() {
     grdRows->setReadOnly(!rows || v.NavEditLocked);
     PrepareCosts();
     LockRowsNavigator();
+    addPrintFormItems();
+    showCellItems();
+    // Print forms and scripts see the document from its opening on.
+    try {
+        SetfrVariableValue();
+    } catch (const std::exception&) {
+        LogSwallowedError("DrawForm.SetfrVariableValue");
+    }
     pgRow->setTabVisible(v.RowsPageVisible);
     pgRow->setEnabled(v.RowsPageVisible);
     pgZatrat->setTabVisible(v.CostsPageVisible);
@@ -218,11 +229,20 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
 }
 
 bool TfrmDoc::ReadFromDoc(int IdSource) {
+    if (!Document) return false;
+    return ReadDocRow(IdSource, Document->Shop().RedKolAllowed, false, false);
+}
+
+bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPrice) {
     if (!Document || !canEditRows() || IdSource <= 0) return false;
     TShop& shop = Document->Shop();
+    // The rows there before: only the rows read are priced afresh.
+    std::set<int> before;
+    if (qx::db::LocalTable* t = Document->LocalTable(); RecalcPrice && t && t->active())
+        for (t->first(); !t->eof(); t->next()) before.insert(qx::db::intOf(*t, "IdRow"));
     TcsDocument::TRowsFrom options;
     options.Merge = shop.MakeUnionLabelInDoc;
-    options.RedAllowed = shop.RedKolAllowed;
+    options.RedAllowed = RedAllowed;
     options.UseDocPrice = shop.UseDocPrice;
     options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
     if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
@@ -240,10 +260,50 @@ bool TfrmDoc::ReadFromDoc(int IdSource) {
         return false;
     }
     State.Totals.LastNRow = Document->LastNRow;
+    if (RecalcPrice) repriceRowsRead(before);
+    // The last of several documents recounts the taxes of all rows once.
+    if (Last) {
+        openForm_.RecalcTaxes();
+        ++TaxRecounts;
+    }
+    // A kind that prices copied rows anew takes its list price, no discount.
+    if (Move.RecalcCenaInCopyDoc) {
+        try {
+            qx::db::DataSet* h = datMain.dataSet();
+            qx::db::LocalTable& t = *Document->LocalTable();
+            ShopDocOf(shop).CalcDiscountInRows(t, Move, docDate(), h && qx::db::intOf(*h, "IsNP") == 1, Move.NPriceCena1, 0,
+                                               h ? qx::db::intOf(*h, "IdModelCalc") : 0, ModelCalc.get(),
+                                               h ? qx::db::intOf(*h, "IdCurrency") : 0,
+                                               h ? qx::db::floatOf(*h, "CursV") : 0, Move.CalcNDS, "");
+            openForm_.RecalcTaxes();
+        } catch (const std::exception& e) {
+            // The rows stay priced as they came.
+            ShowError(std::string("Цены строк не пересчитаны: ") + e.what());
+        }
+    }
     RefreshRows(true);
     // Told once the rows are in, never while they are held.
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при загрузке строк накладной");
     return true;
+}
+
+void TfrmDoc::repriceRowsRead(const std::set<int>& Before) {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active()) return;
+    TShop& shop = Document->Shop();
+    // The document's price column in the goods catalogue (none: price 0).
+    const std::string field = FieldCenaInDoc();
+    for (t->first(); !t->eof(); t->next()) {
+        if (Before.count(qx::db::intOf(*t, "IdRow"))) continue;
+        Currency price;
+        if (!field.empty() && shop.ShopLabel)
+            price = shop.ShopLabel->GetPrice(Shop.ID, qx::db::intOf(*t, "IdLabel"), field);
+        // The row is computed again by its post.
+        t->edit();
+        (*t)["cena"].setAsFloat(price.toDouble());
+        t->post();
+    }
+    t->first();
 }
 
 void TfrmDoc::resized() {

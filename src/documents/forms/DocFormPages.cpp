@@ -112,6 +112,8 @@ void TfrmDoc::makePages() {
     grdRows->setParent(pgRow);
     makeCostsPage();
     makeRowsNavigator();
+    makeImportItems();
+    makeReportItems();
 
     csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
     csStatusBar1->setAlign(Align::Bottom);
@@ -127,7 +129,11 @@ void TfrmDoc::makePages() {
         if (ActivePage == dpHeader) HeaderPageEnter();
         RefreshForm();
     };
-    OnActiveControlChange = [this](Component*) { RefreshForm(); };
+    // (The header's own handler, for its additional-fields box, runs first.)
+    OnActiveControlChange = [this, earlier = OnActiveControlChange](Component* Active) {
+        if (earlier) earlier(Active);
+        RefreshForm();
+    };
     // The keys of the control the form opens on.
     NotifyEvent shown = OnShow;
     OnShow = [this, shown](Component* Sender) {
@@ -142,6 +148,7 @@ void TfrmDoc::makePages() {
     for (auto [button, dock] : {std::pair{btnMoves, pnlMoves}, {btnImage, pnlImage}, {btnIncludes, pnlIncludes}}) {
         ToolButton* b = button;
         dock->OnClose = [this, b](Component*) {
+            sidePanelsTouched_ = true;
             b->setDown(false);
             ShowInfoDockPanel(b == btnMoves ? *pnlMoves : b == btnImage ? *pnlImage : *pnlIncludes, false);
             hideEmptySites({DocSiteLeft, DocSiteRight});
@@ -201,6 +208,8 @@ bool TfrmDoc::ShowPage(int Page) {
 
 void TfrmDoc::RefreshForm() {
     if (!State.IsLoaded || !csStatusBar1) return;
+    // The incoming places follow the chosen other side.
+    showCellItems();
     Control* active = activeControl();
     // The grids show the keys of their popups.
     if (active && isInside(active, grdRows)) {
@@ -263,7 +272,8 @@ void TfrmDoc::restoreSidePanels() {
 }
 
 void TfrmDoc::saveSidePanels() {
-    if (!FormLayout || !sidePanelsRestored_) return;
+    // Only what the person changed is stored.
+    if (!FormLayout || !sidePanelsRestored_ || !sidePanelsTouched_) return;
     try {
         for (DockPanel* p : {pnlMoves, pnlImage, pnlIncludes}) {
             SaveFloatDockSiteLayout(*FormLayout, *p->floatSite());
@@ -286,18 +296,21 @@ void TfrmDoc::applySidePanels() {
 }
 
 void TfrmDoc::btnMovesClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlMoves, btnMoves->down());
     if (pnlMoves->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});
 }
 
 void TfrmDoc::btnImageClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlImage, btnImage->down());
     if (pnlImage->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});
 }
 
 void TfrmDoc::btnIncludesClick() {
+    sidePanelsTouched_ = true;
     ShowInfoDockPanel(*pnlIncludes, btnIncludes->down());
     if (pnlIncludes->visible()) RefreshSidePanels();
     hideEmptySites({DocSiteLeft, DocSiteRight});

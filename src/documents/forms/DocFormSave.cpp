@@ -14,6 +14,7 @@
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormDevices.h"
+#include "documents/forms/DocHeader.h"
 #include "documents/forms/DocSaveRules.h"
 #include "goods/ShopSprPanelCode.h"
 #include "core/data/ModifySettingU.h"
@@ -94,6 +95,8 @@ void TfrmDoc::savePrepareRowWriter() {
     a.has_row2 = CorrOpers.Has_row > 0;
     a.KindCena = Shop.ID > 0 ? Shop.KindCena : 1;
     for (int id : DeletedRowIds) a.S_DeleteRow.push_back(std::to_string(id));
+    a.T_Zatrat = costs_.get();
+    a.BatchRows = DocBatchLines;
     a.TextFileName.clear();
     a.TextHeaderLines.clear();
     TShop* shop = saveShop();
@@ -217,6 +220,7 @@ bool TfrmDoc::saveHasChanges() {
 }
 
 void TfrmDoc::closeLocalFiles() {
+    dropCosts();
     TShop* shop = saveShop();
     if (!Document || !shop || Document->LocalTableName.empty() || shop->TempDir.empty()) return;
     // The rows of the last editing stay on disk for restoring unless the

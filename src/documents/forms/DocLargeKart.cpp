@@ -14,6 +14,7 @@
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "documents/DocFormLinks.h"
+#include "ui/base/Prompts.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
@@ -330,6 +331,8 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsBack = O.IsBack;
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
+    CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
+    IdCurrencyDoc = O.IdCurrencyDoc;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -751,6 +754,7 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
     for (; !q.eof(); q.next()) found.push_back(q["IdLabel"].asInteger());
     if (found.empty()) {
         kpmLog("TfrmDocLargeKart.BarCodeEvent;Товар не найден " + search);
+        ShowBarCodeNotFound();
         return;
     }
     if (found.size() > 1 && DocMove.UseRestrictKPM && Shop && Shop->KPM_StopInSomeLabel) {
@@ -765,7 +769,19 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
     }
     LastScanStopped = false;
     if (!qLabel.active() || !qLabel.locate(Fields.FieldIdLabel, qx::db::Value(found.front()))) return;
-    if (DocMove.UseAutoSelectByBarCode <= 0) return;
+    if (DocMove.UseAutoSelectByBarCode <= 0) {
+        // The quantity is typed in the row card; a weight code proposes its
+        // weight for a new row.
+        KolDefault = weight;
+        try {
+            itemKolClick();
+        } catch (...) {
+            KolDefault = 0;
+            throw;
+        }
+        KolDefault = 0;
+        return;
+    }
     double kol = weight > 0 ? weight : DocMove.DefaultKol.toDouble();
     if (!(kol > 0)) kol = 1;
     Plus_1(true, kol);
@@ -887,8 +903,21 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
     if (held & shift::Alt) kpmLog(line + "(Word),Shift = ssAlt ");
     if (held & shift::Ctrl) kpmLog(line + "(Word),Shift = ssCtrl ");
     if (held & shift::Shift) kpmLog(line + "(Word),Shift = ssShift ");
+    if (CellMoveInput && !held && (Key == vk::Return || Key == vk::Space)) {
+        CellMoveRow();
+        return true;
+    }
+    if (IsBack && !held && Key == vk::Return) {
+        itemKolBackClick();
+        return true;
+    }
+    // Moving in the grid ends the typing into the search line.
+    if (!held && (Key == vk::Up || Key == vk::Down || Key == vk::Prior || Key == vk::Next)) {
+        searchEdit()->EndSearch();
+        return false;
+    }
     if (Key == vk::Space && !held) {
-        if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
+        if (IsBack || (searchEdit()->TypingMode() && !Trim(edtIncrementalSearch->text()).empty())) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;
         itemAutoKolSpaceClick();
         return true;

@@ -234,16 +234,6 @@ struct TLargeKartOpening {
     int KontrNPrice = 0;
     std::string WeightField, VolumeField;
     const qx::db::DataSet* DocHeader = nullptr;
-    // The document's discount: the note shown instead of it, the form's VAT
-    // flag, the counterparty's name (empty: none chosen), the choice of a
-    // client discount through the form's counterparty (UseSkidka 3; false
-    // when none was chosen) and the discount chosen in the card handed to
-    // the form.
-    std::string DiscountNote;
-    bool CalcNDS = false;
-    std::function<std::string()> CounterpartName;
-    std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
-    std::function<void(int NPrice, double Percent)> DiscountChosen;
     // After a completion: the next new document of the entry, none when the
     // entry ends with the completed one (the card then closes).
     std::function<std::optional<TLargeKartNextDoc>()> NextDocument;
@@ -256,6 +246,16 @@ struct TLargeKartOpening {
     // "ККМ. Открытие денежного ящика": none when the workstation's register
     // and the user's right do not allow it (the item is then hidden).
     std::function<bool()> OpenDrawer;
+    // The document's discount: the note shown instead of it, the form's VAT
+    // flag, the counterparty's name (empty: none chosen), the choice of a
+    // client discount through the form's counterparty (UseSkidka 3; false
+    // when none was chosen) and the discount chosen in the card handed to
+    // the form.
+    std::string DiscountNote;
+    bool CalcNDS = false;
+    std::function<std::string()> CounterpartName;
+    std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
+    std::function<void(int NPrice, double Percent)> DiscountChosen;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -436,6 +436,12 @@ public:
     // Space: 1 of the item, then the next goods row.
     void itemAutoKolSpaceClick();
     void grdLabelDblClick();
+    // Opened by a move between storage places: Enter, Space or a double
+    // click make the goods row a move row (an outgoing input takes the
+    // place and its whole stock as the source) and hand it to the move's
+    // row card; a row the card does not confirm is taken out again.
+    bool CellMoveInput = false;
+    bool CellMoveRow();
     // The item under the cursor may be added by Space or double click.
     bool AddsDirectly();
     bool RedStockForbidden() const;
@@ -479,6 +485,11 @@ public:
     // goods item's ("Ввод количества на последнюю введенную строку").
     bool itemKolClick(bool LastRow = false);
     bool itemKolForKKmClick();
+    // The quantity a scanned weight code proposes for a new row (0: none).
+    double KolDefault = 0;
+    // A scanned code of no goods item: the red signal, the cash desk's beep
+    // and "Товар не найден !!!" (ДОКУМЕНТ/ShowMessageInBadSearch).
+    void ShowBarCodeNotFound();
     // The quantity of a return: a sale of the goods item chosen in the list
     // of sales, the row linked to that sale row (found again, or appended
     // with the sale's prices and, under batch accounting, its batch), the

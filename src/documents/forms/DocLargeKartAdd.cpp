@@ -341,6 +341,10 @@ void TfrmDocLargeKart::itemAutoKolSpaceClick() {
 
 void TfrmDocLargeKart::grdLabelDblClick() {
     if (!qLabel.active() || CurrentIdLabel() <= 0) return;
+    if (CellMoveInput) {
+        CellMoveRow();
+        return;
+    }
     if (DocMove.DocLargeKartDblClickInKartAsSpace) {
         if (AddsDirectly()) Plus_1(true, 1);
         return;

@@ -37,6 +37,12 @@ void TfrmDocLargeKart::ShowDeskItems() {
         lblTempUser->setVisible(false);
 
     }
+    // The row card is the opener's: other openers (a move between places)
+    // keep Enter for themselves.
+    itemKol->setVisible(static_cast<bool>(EditRow));
+    itemKol->setEnabled(static_cast<bool>(EditRow));
+    itemKolForKKm->setVisible(static_cast<bool>(EditRow));
+    itemKolForKKm->setEnabled(static_cast<bool>(EditRow));
     itemTempUser->setVisible(static_cast<bool>(TempUser));
     itemTempUser->setEnabled(static_cast<bool>(TempUser));
     itemOpenBox->setVisible(static_cast<bool>(OpenDrawer));

@@ -9,6 +9,8 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "documents/forms/DocFormDevices.h"
+#include "references/csCurrency.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -85,6 +87,10 @@ bool TfrmDocLargeKart::itemKolClick(bool LastRow) {
             largeKartKolSet(*tblDoc, "Code", code ? code->asString() : std::string());
             largeKartKolSet(*tblDoc, "Name", name ? name->asString() : std::string());
             if (qx::db::Field* f = tblDoc->findField("nRow")) f->setAsInteger(Totals.LastNRow + 1);
+            if (KolDefault > 0) {
+                if (qx::db::Field* f = tblDoc->findField("kol")) f->setAsFloat(KolDefault);
+                if (qx::db::Field* f = tblDoc->findField("InputKol")) f->setAsFloat(KolDefault);
+            }
         }
     }
     bool ok = false;
@@ -165,10 +171,24 @@ bool TfrmDocLargeKart::itemKolBackClick() {
         auto price = [&](const char* Field, Currency Value) {
             if (qx::db::Field* f = tblDoc->findField(Field)) f->setAsFloat(Value.toDouble());
         };
-        if (DocMove.UseCena2 && (DocMove.TypeCena2 == 1 || DocMove.TypeCena2 == 2) && DocMove.TypeMove == "-")
+        if (sale.IdCurrency > 0 && IdCurrencyDoc > 0 && CursDoc > 0) {
+            // A sale in a currency: its price in the document's currency,
+            // the base price at the document's rate.
+            TcsCurrency currency(qLabel.DatabaseName());
+            double cenaV = sale.CenaV.toDouble();
+            if (sale.IdCurrency != IdCurrencyDoc) {
+                const double base =
+                    currency.ToBaseSum(sale.IdCurrency, cenaV, currency.GetRate(sale.IdCurrency, DateDoc));
+                cenaV = currency.ToCurrencySum(IdCurrencyDoc, base, CursDoc);
+            }
+            if (qx::db::Field* f = tblDoc->findField("CenaV")) f->setAsFloat(cenaV);
+            if (qx::db::Field* f = tblDoc->findField("Cena"))
+                f->setAsFloat(currency.ToBaseSum(IdCurrencyDoc, cenaV, CursDoc));
+        } else if (DocMove.UseCena2 && (DocMove.TypeCena2 == 1 || DocMove.TypeCena2 == 2) && DocMove.TypeMove == "-") {
             price("Cena_R", sale.Cena);
-        else
+        } else {
             price("Cena", sale.Cena);
+        }
         if (DocMove.TypeMove == "+" && DocShop.KindCena == 0) {
             price("Cena", sale.Cena + sale.CenaNac);
             price("Cena_R", sale.Cena);
@@ -192,4 +212,14 @@ bool TfrmDocLargeKart::itemKolBackClick() {
     RebuildDocRowMap();
     if (ok) RefreshSumma();
     return ok;
+}
+
+void TfrmDocLargeKart::ShowBarCodeNotFound() {
+    struct Signal {
+        TqxDBGrid* Grid;
+        explicit Signal(TqxDBGrid* G) : Grid(G) { Grid->SetBackgroundColor(0x0000FF); }
+        ~Signal() { Grid->SetBackgroundColor(0xFFFFFF); }
+    } signal(grdLAbel);
+    if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(Shop->KPM_BeepIfNotFound, 0);
+    if (!Shop || Shop->ShowMessageInBadSearch) ShowWarning("Товар не найден !!!");
 }

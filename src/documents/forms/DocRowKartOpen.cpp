@@ -51,7 +51,9 @@ TDocRowKartOpening DocRowKartOpeningOf(TfrmDoc& Form) {
         o.CursDoc = o.IdCurrencyDoc > 0 && rate > 0 && rate != 1 ? rate : 0;
         if (o.CursDoc > 0 && Form.Document) {
             TcsCurrency currencies(Form.Document->Shop().DatabaseName());
+            currencies.LoadMainCurrency();
             o.CurrencyCode = currencies.GetCodeText(o.IdCurrencyDoc);
+            o.CurrencyExactSum = currencies.GetExactSum(o.IdCurrencyDoc);
         }
     }
     return o;

@@ -51,6 +51,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
 
 #include <algorithm>
 #include "stock/KartByCellForm.h"
@@ -193,10 +194,10 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemDiscountSum->setName("itemDiscountSum");
     itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
     itemNakidka->setName("itemNakidka");
-    itemKonsignCena = pmRows->add("Восстановление цены консигнации", 0, [this](Component*) { itemKonsignCenaClick(); });
-    itemKonsignCena->setName("itemKonsignCena");
     itemReCalcNalog = pmRows->add("Пересчитать налоги", 0, [this](Component*) { itemReCalcNalogClick(); });
     itemReCalcNalog->setName("itemReCalcNalog");
+    itemKonsignCena = pmRows->add("Восстановление цены консигнации", 0, [this](Component*) { itemKonsignCenaClick(); });
+    itemKonsignCena->setName("itemKonsignCena");
     itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
     itemReadDocFromDisk->setName("itemReadDocFromDisk");
     itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
@@ -227,9 +228,6 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemBack = pmRows->add("Возврат по документу", makeShortCut('B', shift::Ctrl), [this](Component*) { itemBackClick(); });
     itemBack->setName("itemBack");
     itemBack->setVisible(false);
-    itemDO = pmRows->add("Документ на основании ...", 0, [this](Component*) { itemDOClick(); });
-    itemDO->setName("itemDO");
-    itemDO->setVisible(false);
     itemScannerAccept = pmRows->add("Подтверждение количества в накладной", 0,
                                     [this](Component*) { itemScannerAcceptClick(); });
     itemScannerAccept->setName("itemScannerAccept");
@@ -239,6 +237,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
     makeOrderItems();
+    makeCellItems();
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
     makePages();
 }
@@ -325,6 +324,8 @@ void TfrmDoc::addLargeDocIndexes() {
 void TfrmDoc::InitData() {
     QuickNextDocument = false;
     SavedIdDoc = 0;
+    // Batch values typed for the rows of the document shown before.
+    DocBatchLines.clear();
     DocDiscountId = 0;
     // A discount given to the document shown before does not carry over.
     Move.DiscountPriceColumn = 0;
@@ -437,11 +438,13 @@ void TfrmDoc::loadRows(int IdDoc) {
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);
     rows_->open();
+    rowsAfterOpen(*rows_);
     PrepareCellTable();
     if (Document && Document->LocalTable()) {
         // The rows of the working copy, edited in the grid: the quantity only.
         qx::db::LocalTable& t = *Document->LocalTable();
         if (!t.active()) t.open();
+        rowsAfterOpen(t);
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
         rowsSource_.setDataSet(&t);
@@ -461,6 +464,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemKonsignCena->setVisible(Move.UseKonsignCena && canEditRows());
         itemKonsignCena->setEnabled(canEditRows() && Move.UseKonsignCena);
         readTotals(t);
+        readOwnRowsExtras();
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
@@ -485,6 +489,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     rowsSource_.setDataSet(rows_.get());
     LoadGridSetting();
     readTotals(*rows_);
+    readViewRowNumbers(*rows_);
     showHeaderTexts();
     showPlugInItems();
     showPriceGroupItems();
@@ -517,10 +522,8 @@ void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
 }
 
 void TfrmDoc::RefreshSumma() {
-    // Costs that raise the document's sum count in the total shown.
-    TDocTotals shown = State.Totals;
-    if (Move.UseZatrat == 1) shown.Summa += CostsSumma;
-    lblRow->setCaption(DocTotalsText(shown, Move.ItogSummaNDS));
+    // (Costs that raise the document's sum are in the totals already.)
+    lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
     lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
 }
 
@@ -557,6 +560,7 @@ void TfrmDoc::RefreshRows(bool KeepPosition) {
         // The totals keep what was counted.
         ShowError(std::string("Процедура обновления строк документа \r") + e.what());
     }
+    addCostsToTotals();
     t->setIndexFieldNames(index);
     RefreshSumma();
     if (KeepPosition && keep > 0) t->locate("IdRow", qx::db::Value(keep));
@@ -732,55 +736,18 @@ void TfrmDoc::showPlugInItems() {
     const TDocFormPlugIns& p = DocFormPlugIns();
     itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
     itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
-    // The basis mode is the kind's when it has no returns.
-    itemDO->setVisible(!Move.UseBack && Move.DoUse && static_cast<bool>(p.ReturnsForm));
-    itemDO->setEnabled(itemDO->visible() && rowsMode && canEditRows());
-    itemDO->setCaption(Trim(Move.DoName).empty() ? std::string("Документ на основании ...") : Trim(Move.DoName));
-    itemDO->setShortCut(Trim(Move.DoKey).empty() ? ShortCut(0) : textToShortCut(Trim(Move.DoKey)));
     itemLargeKart->setEnabled(rowsMode && canEditRows());
     itemLargeKartBack->setVisible(Move.UseBack || Move.DoUse);
     itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
     showOrderItems();
+    showCellItems();
 }
 
 bool TfrmDoc::itemBackClick() {
     if (!itemBack->enabled()) return false;
-    return openReturnsForm("itemBackClick", "Оформление возврата по документам");
-}
-
-bool TfrmDoc::itemDOClick() {
-    if (!itemDO->enabled()) return false;
-    return openReturnsForm("itemDOClick", "Формирование документов на основании");
-}
-
-bool TfrmDoc::openReturnsForm(const char* Method, const char* Text) {
-    const TDocFormPlugIns& p = DocFormPlugIns();
-    if (!p.ReturnsForm) return false;
-    qx::db::DataSet* h = datMain.dataSet();
-    if (!h || !h->active()) return false;
-    if (!State.IsKolEditedByRow) {
-        ShowWarning("Запрещено менять количество по строкам в документе");
-        return false;
-    }
-    if (!State.IsSummaEditedByRow) {
-        ShowWarning("Запрещено менять cумму по строкам в документе");
-        return false;
-    }
-    const bool plus = Move.TypeMove == "+";
-    const int corr = qx::db::intOf(*h, plus ? "IdType2" : "IdType1");
-    const std::string caption = headerText(*h, plus ? "NameType2" : "NameType1") + " " +
-                                headerText(*h, plus ? "NameSpr2" : "NameSpr1");
-    bool wrote = false;
-    try {
-        wrote = p.ReturnsForm(*this, caption, corr);
-    } catch (const std::exception& e) {
-        ReportError(className(), Method, std::string(Text) + ": " + e.what(), true);
-    }
-    RefreshRows(true);
-    showHeaderTexts();
-    return wrote;
+    return RunReturnsForm(false);
 }
 
 bool TfrmDoc::itemScannerAcceptClick() {
@@ -1011,7 +978,7 @@ bool TfrmDoc::BtnOkClick() {
         } chargeGuard{*this};
         savePrepareRowWriter();
         Document->BeforeSaveCommit = [this](std::string& Error) {
-            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error) && storeCosts(Error);
+            return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
         };
         try {
             saved = Document->SaveDocument();
@@ -1194,6 +1161,7 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
 void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) {
     registerCashRow(Rows, 0, true);
     if (ModelCalc) ModelCalc->DeleteRowValues(qx::db::intOf(Rows, "IdRow"));
+    rowLeaving(Rows);
 }
 
 void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) {
@@ -1568,6 +1536,8 @@ TfrmDoc* SharedDocForm() {
     if (!sharedForm) sharedForm = app().createForm<TfrmDoc>("frmDoc");
     return sharedForm;
 }
+
+TfrmDoc* SharedDocFormIfMade() { return sharedForm; }
 
 void FreeSharedDocForm() {
     if (!sharedForm) return;

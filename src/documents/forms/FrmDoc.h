@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 #include <memory>
 #include <string>
@@ -124,8 +125,13 @@ public:
     int IdReestr = 0;
     int GoodsRightsId = 0;
     // The goods categories the document allows, each followed by ","
-    // (empty: all), as InitSQLWhereLabelCategories last built them.
+    // (empty: all), and the condition on "Label.IdCategory" for them, as
+    // InitSQLWhereLabelCategories last built them.
     std::string CategoryList;
+    std::string CategoryWhere;
+    // Rebuilds both from the section's, the counterparty's and the shop
+    // group's goods categories (НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК/UseCategoryBySection).
+    void InitSQLWhereLabelCategories();
     bool ShowBudget = false;
     // The mode: 0 view, 1 new, 2 edit, 3 copy, 4 header only (TDocFormMode).
     int DocState = 0;
@@ -257,6 +263,20 @@ public:
     // card, where another goods item may be chosen unless the goods come
     // from the contract.
     bool EditRowClick();
+    // "Сортировка": the menu of the rows' columns; the picked one sorts the
+    // rows. itemCodeClick sorts them by the goods code.
+    void itemOrderClick();
+    void itemCodeClick();
+    // Sorts the rows by a column's field; false when no column shows it.
+    bool SortRowsBy(const std::string& FieldName);
+    qx::ui::MenuItem* itemOrder = nullptr;
+    // The places of the current row, shown while storage cells are used.
+    qx::ui::Label* lblCell = nullptr;
+    // "Редактирование карточки товара": the goods card of the current row
+    // (rights code 304, the document's categories); the row then takes the
+    // goods columns as the card left them and is computed again.
+    bool itemLabelEditClick();
+    qx::ui::MenuItem* itemLabelEdit = nullptr;
     // The rows are entered: the current row's panels, and the kind's
     // automatic packet input (ISAUTOPACKETVVOD) on a new document with a
     // section and no rows yet; its failures are only logged.
@@ -414,7 +434,6 @@ public:
     qx::ui::Label* lblType1 = nullptr;
     qx::ui::Label* lblType2 = nullptr;
     qx::ui::Label* lblSumma = nullptr;
-    qx::ui::DBEdit* edPrim = nullptr;
     qx::ui::DataGrid* grdRows = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
@@ -715,17 +734,15 @@ public:
 
     // ---- the costs page (DocFormCosts.cpp) --------------------------------------------------
     // The document's costs while it is open (kinds with UseZatrat above 0):
-    // a local table of Id (the cost type), IdRow, Code, Name, Summa,
-    // SummaNDS, NDS and MakeLabelSeb, read from Doc_Z and written back to it
-    // with the document's save.
-    std::unique_ptr<qx::db::LocalTable> tblZatrat;
+    // the working copy read with the rows (CostsTable: Id the cost type,
+    // IdRow, Code, Name, Summa, SummaNDS, NDS, MakeLabelSeb), written back
+    // to Doc_Z by the document's save.
+    qx::db::LocalTable* tblZatrat = nullptr;
     qx::db::DataSource datZatrat;
     TDBNavigator1* navZatrat = nullptr;
     qx::ui::MenuItem* itemZatratInsert = nullptr;
     qx::ui::MenuItem* itemZatratEdit = nullptr;
     qx::ui::MenuItem* itemZatratDelete = nullptr;
-    // What the costs add to the total shown (kinds with UseZatrat 1).
-    Currency CostsSumma;
     // Makes the costs table for the document being opened.
     void PrepareCosts();
     void DropCosts();
@@ -764,6 +781,55 @@ public:
     // taken whole is listed in "Ошибки при загрузке строк накладной" after
     // the rows are in. False when nothing could be read (nothing changed).
     bool ReadFromDoc(int IdSource);
+    // The same for one of several chosen documents: RedAllowed lets
+    // negative stock arise for this load; the last one recounts the taxes.
+    // RecalcPrice: the rows read take their price afresh from the goods
+    // catalogue's price column of the document.
+    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPrice);
+    // "Загрузить список из документа": the rows of the documents chosen in
+    // the document filter card and list, in the list's order; refused (told)
+    // where the kind or the form forbids changing rows; the documents read.
+    int itemReadFromDocClick();
+    qx::ui::MenuItem* itemReadFromDoc = nullptr;
+    // "Загрузка накладной из текстового файла": the lines of an invoice file
+    // become rows (FileName empty: the person chooses it), the rows take the
+    // header's sales-tax flag and the taxes are recounted; false when nothing
+    // was read.
+    bool itemTextImportClick(std::string FileName = {});
+    qx::ui::MenuItem* itemTextImport = nullptr;
+    // "Возврат по документу" (BasedOn false) and "Документ на основании ..."
+    // (true): the header written with its checks, the refusals of rows
+    // changed elsewhere, then the returns form over this document; the rows
+    // and totals are read again afterwards, also after a failure. False when
+    // refused or without the returns form.
+    bool RunReturnsForm(bool BasedOn);
+    qx::ui::MenuItem* itemDO = nullptr;
+    bool itemDOClick();
+
+    // How often the taxes of all rows were recounted by these commands.
+    int TaxRecounts = 0;
+
+    // ---- report variables and printing (DocFormReports.cpp) ----------------------------------
+    // Puts the open document's values into the shared report variables
+    // (dates, mode, number, sides, the current row, the local tables).
+    void SetfrVariableValue();
+    // Previews the print forms of ReportList (ids) over the rows: the header
+    // is written first while it can be edited (a refusal prints nothing), the
+    // marked rows go into InsertRecordList; a blank list warns "Не настроен
+    // список печатных форм". False when nothing was previewed.
+    bool OnPreviewReportClick(const std::string& ReportList);
+    // The rows navigator's (and the costs navigator's) preview: the filter
+    // off, then the kind's print forms.
+    bool DBNavigator11BtnPreview();
+    // The reference reports of the own analytic (1) and of the counterparty
+    // (2): Dat1 the start date of accounting, Dat2 today.
+    void OnPreviewReportClick1(const std::string& ReportList);
+    void OnPreviewReportClick2(const std::string& ReportList);
+    // How many print forms were handed to the preview.
+    int PreviewsRun = 0;
+    // "Выход без сохранения документа" of the rows and costs popups.
+    qx::ui::MenuItem* N1 = nullptr;
+    qx::ui::MenuItem* MenuItem2 = nullptr;
 
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the
@@ -783,12 +849,6 @@ public:
     // for kinds with returns while the returns form is part of the program).
     qx::ui::MenuItem* itemBack = nullptr;
     bool itemBackClick();
-    // "Документ на основании ..." (the kind's DONAME, key DOKEY): the same
-    // window for kinds that enter documents on the basis of earlier ones.
-    qx::ui::MenuItem* itemDO = nullptr;
-    bool itemDOClick();
-    // Both openers of that window; Method and Text name a failure.
-    bool openReturnsForm(const char* Method, const char* Text);
     // "Подтверждение количества в накладной": the scanner acceptance of the
     // rows (shown while it is part of the program).
     qx::ui::MenuItem* itemScannerAccept = nullptr;
@@ -861,9 +921,30 @@ public:
     qx::ui::MenuItem* itemInvoiceNoActual = nullptr;
     qx::ui::MenuItem* btnShowKolForShip = nullptr;
 
+    // ---- storage places and batch values of rows ------------------------------------------
+    // "Места хранения для строк приходного документа": the place typed in
+    // the places dialog (part, rack, cell; whole numbers) for the marked
+    // rows, or the current one; their older places go. One local transaction.
+    bool itemKartByCellInClick();
+    bool CellIn(int IdRow, int IdLabel);
+    // "Авто распределние по местам хранения ": each marked row into the cell
+    // of the section holding most of its goods item; its mark cleared only
+    // when placed. Without marked rows: "Не найдено отмеченных записей".
+    bool AutoCellIn();
+    // "Редактирование параллельной картотеки": the batch values of the
+    // current row edited in the batch values window, kept in DocBatchLines
+    // as "IDROWDOC_<IdRow>=;...;IDLABEL=..;IDBATCHLIST=..;".
+    bool itemKartByBatchClick();
+    std::vector<std::string> DocBatchLines;
+    qx::ui::MenuItem* itemKartByCellIn = nullptr;
+    qx::ui::MenuItem* itemKartByCellAuto = nullptr;
+    qx::ui::MenuItem* itemKartByBatch = nullptr;
+
 private:
     void makeOrderItems();
     void showOrderItems();
+    void makeCellItems();
+    void showCellItems();
     void showHeaderTexts();
     void showPlugInItems();
     // Puts the header, rows and costs on their pages (the constructor's last step).
@@ -874,6 +955,13 @@ private:
     void applySidePanels();
     void makeCostsPage();
     void makeRowsNavigator();
+    void makeImportItems();
+    void repriceRowsRead(const std::set<int>& Before);
+    void makeReportItems();
+    // The kind's print forms with hot keys on the rows and costs popups.
+    void addPrintFormItems();
+    // The refusals shared by the commands that bring rows from elsewhere.
+    bool rowsFromElsewhereRefused(bool ListCommand);
     void saveGridSetting();
     // The rows' display: money and quantity formats, prices with the kind's
     // decimals, the total of both sums.
@@ -883,9 +971,9 @@ private:
     void lookLabelFields();
     std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
         labelListFields_, labelListTexts_;
-    // Inside the save: the costs into Doc_Z.
-    bool storeCosts(std::string& Error);
     bool sidePanelsRestored_ = false;
+    // The person used a switch or a close box since the form was made.
+    bool sidePanelsTouched_ = false;
     bool headerLeaveChecked_ = false;
     // The automatic start of packet input on a new document (errors logged
     // under Where).
@@ -920,6 +1008,20 @@ private:
     // be chosen there.
     bool editRowInCard(bool GoodsEnabled);
     bool rowsPageEntering_ = false;
+    // A local row is about to go (after the cash devices agreed): its part
+    // of the totals (unless the row card, which keeps them itself, deletes
+    // it) and its places in the local storage-cell table.
+    void rowLeaving(qx::db::DataSet& Rows);
+    // How the rows' quantities, prices and sums are shown; the working
+    // copy's scrolling follows rowsAfterScroll.
+    void rowsAfterOpen(qx::db::DataSet& Rows);
+    // The current row changed: its place (lblCell) and its last purchase
+    // price when that panel is shown.
+    void rowsAfterScroll();
+    const qx::db::DataSet* scrollHookedRows_ = nullptr;
+    // The row card is open on this form's rows.
+    bool rowCardOpen_ = false;
+    qx::ui::PopupMenu* sortMenu_ = nullptr;
     // The document for which the kind's automatic packet input was started.
     const TcsDocument* autoPacketInputDoc_ = nullptr;
     // The delete command after its refusals and question (FrmDocRows.cpp).
@@ -1037,6 +1139,28 @@ private:
     // At closing an editing form: a saved draft of a kind that keeps
     // reservations rebuilds them from its rows; the open ones go.
     void closeReservations();
+    // ---- beside the rows of the working copy (DocFormRead.cpp) -----------------------------
+public:
+    // (DocBatchLines, above, is read at the opening and handed to the save.)
+    // A viewed document's rows: "<Doc.Id>=<row number>" each.
+    std::vector<std::string> ViewRowNumbers;
+    // The local table of the document's costs (none unless the kind keeps
+    // costs) and its name.
+    std::string CostsTableName;
+    qx::db::LocalTable* CostsTable() const { return costs_.get(); }
+
+private:
+    std::unique_ptr<qx::db::LocalTable> costs_;
+    // After the rows were read into the working copy: the own rows'
+    // reservations (open again, or rebuilt), the costs, the batch lines.
+    void readOwnRowsExtras();
+    // The stored costs of document Source into the costs table (their own
+    // ids for the open document, new ones for a copy); UseZatrat 1 adds
+    // them to the document's sum.
+    void readCosts(int Source, bool Own);
+    void addCostsToTotals();
+    void dropCosts();
+    void readViewRowNumbers(qx::db::DataSet& Rows);
     // At closing: the unfinished receipt of an unsaved receipt document is
     // cancelled on the register; the scanner's port is opened again where
     // the settings close it.
@@ -1116,6 +1240,8 @@ int DocCounterpartSide(const Moves& Move);
 // the application; FreeSharedDocForm frees it (the next user makes a new one).
 TfrmDoc* SharedDocForm();
 void FreeSharedDocForm();
+// The shared form when one is made, else none.
+TfrmDoc* SharedDocFormIfMade();
 
 // Tells why a working copy of a document could not be made; without its
 // own reason it is the local table: "Ошибка при создании временных файлов".

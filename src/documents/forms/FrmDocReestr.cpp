@@ -133,6 +133,17 @@ void applyDefaultValues(qx::db::DataSet& Header, const std::string& DefaultValue
 bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
     const int current = R.CurrentId();
     if (Mode != 1 && current <= 0) return false;
+    // Each register keeps its users' rows layouts apart: the form knows the
+    // register while it shows a document of it.
+    struct RegisterCode {
+        explicit RegisterCode(const TfrmReestr& R) {
+            const std::string code = R.LayoutKey.empty() ? R.name() : R.LayoutKey;
+            SharedDocForm()->ReestrCode = code.rfind("FORM_REESTR_", 0) == 0 ? code.substr(12) : code;
+        }
+        ~RegisterCode() {
+            if (TfrmDoc* f = SharedDocFormIfMade()) f->ReestrCode.clear();
+        }
+    } registerCode{R};
     R.Ready = false;
     struct ReadyAgain {
         TfrmReestr& r;

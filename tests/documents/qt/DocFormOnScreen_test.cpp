@@ -13,6 +13,8 @@
 #include "platform/db/LocalDatabase.h"
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocInvoiceNoActual.h"
+#include "platform/ui/EditControls.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/DisplayScaleSimulators.h"
@@ -115,9 +117,10 @@ TEST_F(DocFormOnScreen, APaymentTermTypedOnScreenIsWrittenByOk) {
     app().post([&] {
         auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
         ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(form->edtSrokOpl->visible());
+        // An edited document opens on its rows: focusing the term shows the
+        // header page.
+        ASSERT_TRUE(form->FocusControl(form->edtSrokOpl));
         ASSERT_NE(presenter->widgetOf(*form->edtSrokOpl), nullptr);
-        form->edtSrokOpl->setFocus();
         form->edtSrokOpl->setText("");
         // Typed key by key, as a person does.
         test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("20.03.2024")));
@@ -298,6 +301,36 @@ TEST_F(DocFormOnScreen, EnterInTheGoodsCardTakesTheQuantityTypedInTheRowCard) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
     EXPECT_EQ(value("SELECT CAST(Kol AS INTEGER) FROM Doc WHERE IdDoc = 1").asInt64(), 7);
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
+}
+
+TEST_F(DocFormOnScreen, TheQuantityNoLongerOrderedIsTypedKeyByKey) {
+    exec("UPDATE Moves SET IsInvoice = 1 WHERE Id = 15");
+    user.Rights.SetText("905=,1,14,23,\r\n");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    double reserve = -1;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* dialog = dynamic_cast<TfrmDocInvoiceNoActual*>(app().findForm("frmDocInvoiceNoActual"));
+            ASSERT_NE(dialog, nullptr);
+            dialog->edtNoActual->setFocus();
+            std::vector<test::KeyStroke> keys = {test::stroke(Qt::Key_End, vk::End)};
+            for (int i = 0; i < 8; ++i) keys.push_back(test::stroke(Qt::Key_Backspace, vk::Back));
+            for (const test::KeyStroke& k : test::typed(QString::fromUtf8("2"))) keys.push_back(k);
+            test::strokeOnScreen(*presenter, *dialog, keys);
+            qobject_cast<QPushButton*>(presenter->widgetOf(*dialog->BtnOk1))->click();
+            reserve = dialog->edtKolRes->valueOr0();
+        });
+        form->itemInvoiceNoActual->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_DOUBLE_EQ(reserve, 1);
+    EXPECT_EQ(value("SELECT CAST(KolNoActual AS INTEGER) FROM Doc WHERE IdDoc = 1").asInt64(), 2);
+    exec("UPDATE Moves SET IsInvoice = 0 WHERE Id = 15");
 }
 
 TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {
