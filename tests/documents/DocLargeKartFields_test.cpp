@@ -191,6 +191,9 @@ TEST_F(DocLargeKartFieldsTest, GoodsUserFieldsAreColumnsWithTheirTextsAndSortThe
     TLargeKartOpening o = fieldsOpening();
     SharedLargeKart(10)->ShowLargeKart(o);
     EXPECT_TRUE(shown);
+    // Without the rows grid no empty lower panel and no splitter.
+    EXPECT_FALSE(SharedLargeKart(10)->pnlLabel->visible());
+    EXPECT_FALSE(SharedLargeKart(10)->Splitter1->visible());
     // The main columns only: no user columns.
     app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
@@ -250,6 +253,10 @@ TEST_F(DocLargeKartFieldsTest, OnlyTheFocusedGridFollowsItsDataAndF10CompletesFr
     app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
         ASSERT_NE(card.GridDocRow, nullptr);
+        // With the rows grid the lower part can be resized.
+        EXPECT_TRUE(card.pnlLabel->visible());
+        EXPECT_TRUE(card.Splitter1->visible());
+        EXPECT_EQ(card.Splitter1->minSize(), 200);
         // The goods grid has the focus: the rows stand still.
         EXPECT_EQ(card.activeControl(), card.grdLAbel);
         EXPECT_TRUE(table->controlsDisabled());

@@ -510,6 +510,7 @@ void TfrmDocLargeKart::FormShow() {
     ShowDocRowGrid();
     if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
     LoadItogPanelLayout();
+    ArrangeBottomPanels();
     CheckUserRights();
     ShowNavigator();
     ShowGroupButtons();

@@ -700,6 +700,10 @@ public:
     // warning. The clock "dd.mm.yy hh:nn" every 6 s.
     void MakeInfoCommands();
     void InfoPanelsShow();
+    // The lower part: with the rows grid the splitter lets it be resized
+    // (at least 200 high); without it the empty lower panel and the splitter
+    // go, the totals labels and bars keep their own heights.
+    void ArrangeBottomPanels();
     void TimerShowInfoTimer();
     void TimerShowTimeTimer();
     void RefreshKolTekScladIn();
