@@ -374,6 +374,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     CounterpartName = O.CounterpartName;
     ChooseClientDiscount = O.ChooseClientDiscount;
     DiscountChosen = O.DiscountChosen;
+    HandDiscount = O.HandDiscount;
     int result = mr::Cancel;
     try {
         result = showModal();

@@ -321,6 +321,7 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
         Percent = Move.PercentDiscount;
         return pnlKontrAgent->IdValue() > 0;
     };
+    o.HandDiscount = [this] { return itemSkidkaClick(); };
     o.DiscountChosen = [this](int NPrice, double Percent) {
         Move.DiscountPriceColumn = NPrice;
         Move.PercentDiscount = Percent;
