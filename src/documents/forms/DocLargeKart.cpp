@@ -613,6 +613,9 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
         TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
         return codes.GetSearchCode(Code);
     };
+    s.ContractGoods = DocMove.IsLabelFromContract || GoodsAndPricesFromContract;
+    s.ContractPrices = GoodsAndPricesFromContract;
+    s.IdContract = DocMove.IdContract;
     s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && Shop->SearchF7OnlyFullName && !DocFormVisible;
     s.BatchFields = BatchFieldsShown();
     return s;

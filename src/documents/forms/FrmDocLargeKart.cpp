@@ -322,6 +322,9 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
         return pnlKontrAgent->IdValue() > 0;
     };
     o.HandDiscount = [this] { return itemSkidkaClick(); };
+    // The contract whose goods (and prices) the card lists.
+    o.DocMove.IsLabelFromContract = State.IsLabelFromContract;
+    o.DocMove.IdContract = State.IdContract;
     o.DiscountChosen = [this](int NPrice, double Percent) {
         Move.DiscountPriceColumn = NPrice;
         Move.PercentDiscount = Percent;
