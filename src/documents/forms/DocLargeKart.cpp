@@ -332,7 +332,6 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
     CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
-    IdCurrencyDoc = O.IdCurrencyDoc;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
