@@ -113,6 +113,8 @@ double TcsCurrency::RoundSum(int IdCurrency, double Value) {
     return RoundToDigits(currency(IdCurrency).ExactSum, Value);
 }
 
+int TcsCurrency::GetExactSum(int IdCurrency) { return currency(IdCurrency).ExactSum; }
+
 std::string TcsCurrency::GetRateFormat(int IdCurrency) {
     const int n = currency(IdCurrency).ExactCurs;
     return n <= 0 ? "0" : "0." + std::string(static_cast<size_t>(n), '0');

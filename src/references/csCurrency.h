@@ -47,6 +47,8 @@ public:
     double ToCurrencySumByDate(int IdCurrency, double Sum, TDateTime Date);
     // The value rounded to the currency's ExactSum decimals.
     double RoundSum(int IdCurrency, double Value);
+    // The decimals of the currency's sums (ExactSum).
+    int GetExactSum(int IdCurrency);
     // "0", or "0." and ExactCurs zeros.
     std::string GetRateFormat(int IdCurrency);
     // The code of a currency id as lists show it ("0": the base currency's).

@@ -239,6 +239,17 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         ShowError("Внимание!!! Настройки <Использовать партионный учет> и <Использовать параллельную картотеку> "
                   "являются несовместимыми");
 
+    // The document row card is kept between uses and goes with the other
+    // kept windows when the user or the database changes.
+    SetCachedForm("frmDocRowKart",
+                  {.Present =
+                       [] {
+                           const qx::ui::Form* card = qx::ui::app().findForm("frmDocRowKart");
+                           return card && !card->destroying();
+                       },
+                   .Release = [] {
+                       if (qx::ui::Form* card = qx::ui::app().findForm("frmDocRowKart")) card->free();
+                   }});
     // The instance that takes the enterprise's machine-wide lock hosts the
     // restaurant print server; closing the enterprise stops it.
     if (!HasParams() && StartShopPrintQueueServer(shop))

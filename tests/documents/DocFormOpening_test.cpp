@@ -12,6 +12,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormState.h"
 #include "documents/forms/FrmDoc.h"
+#include "documents/forms/DocLargeKart.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DataGrid.h"
@@ -355,4 +356,33 @@ TEST(DocFormTextCopy, TheFolderIsAskedForAndMadeOrTheCopyStaysOff) {
     SetMessageHandler(previous);
 }
 
-} // namespace
+// A kind that starts packet input by itself starts it when the rows of a new
+// document with its section chosen are entered, once for the document.
+TEST_F(DocFormOpeningTest, EnteringTheRowsOfANewDocumentStartsTheKindsPacketInputOnce) {
+    addDoc(51, 1);
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    TfrmReestr* w = openingRegister();
+    ASSERT_NE(w, nullptr);
+    int shown = 0;
+    bool started = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.Document, nullptr);
+        f.pnlAnalit->SetCodeText("10");
+        f.pnlKontrAgent->SetCodeText("30");
+        f.Move.IsAutoPacketVvod = true;
+        started = f.itemLargeKart->enabled();
+        app().responder().whenShown("frmDocLargeKart").action([&shown](Form&) { ++shown; }).result(mr::Cancel);
+        f.pgRowEnter();
+        f.pgRowEnter();
+    }).result(mr::Cancel);
+    w->Commands->OnBtnInsertClick();
+    FreeSharedLargeKart();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace

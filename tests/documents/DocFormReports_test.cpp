@@ -94,7 +94,7 @@ TEST_F(DocFormReportsTest, ViewingAndEditingTellPrintFormsWhereTheRowsAre) {
             t.post();
             expected += std::to_string(t["IdRow"].asInteger()) + ",";
         }
-        f.edPrim->setText("для печати");
+        f.pnlPrim->CodeEdit()->setText("для печати");
         f.OnPreviewReportClick("");
         marked = ReportVariables().Get("InsertRecordList").asString();
         EXPECT_EQ(marked, expected);

@@ -13,6 +13,16 @@
 #include "references/csCurrency.h"
 #include "trade/core/ShopScriptFunctions.h"
 #include "ui/base/EditCtrl.h"
+#include "equipment/csScale.h"
+#include "equipment/csScaner.h"
+#include "platform/devices/DisplayScaleSimulators.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/Keys.h"
+#include "trade/core/Shop.h"
+#include "documents/forms/DocLargeKart.h"
+#include "platform/value/FieldText.h"
+#include "documents/forms/DocTotals.h"
 
 #include <algorithm>
 #include <memory>
@@ -37,10 +47,12 @@ protected:
             exec("ALTER TABLE LabelCena ADD CenaPrice2 NUMERIC(15,4)");
         exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, CenaPrice2) VALUES (800, 1, 12.5, 45)");
         rows = std::make_unique<qx::db::ClientDataSet>();
-        for (const char* f : {"IdRow", "IdLabel", "IdDocBack", "IdDocInvoice", "IdRowInvoice", "IdLabelByBatch"})
+        for (const char* f : {"IdRow", "IdLabel", "IdDocBack", "IdDocInvoice", "IdRowInvoice", "IdLabelByBatch", "NPrice",
+                              "nRow", "IsEdit", "NOtdel"})
             rows->addFieldDef(f, qx::db::FieldType::Integer);
         for (const char* f : {"kol", "InputKol", "InputKolLarge", "Cena", "Cena_R", "CenaV", "NP", "CenaPrice", "Summa",
-                              "KolByInvoice", "KolNoActual", "KolInvoiceOut"})
+                              "KolByInvoice", "KolNoActual", "KolInvoiceOut", "Skidka", "KolForShip", "CenaForBonus",
+                              "SummaByInvoice"})
             rows->addFieldDef(f, qx::db::FieldType::Float);
         for (const char* f : {"Code", "name", "Ed"}) rows->addFieldDef(f, qx::db::FieldType::String, 60);
         rows->createDataSet();
@@ -70,6 +82,7 @@ protected:
         card.DocMove.IdShop = 1;
         card.DocMove.Id = 15;
         card.DocMove.UseCena1 = true;
+        card.DocMove.CenaRound = 2;
         card.datLocalDoc.setDataSet(rows.get());
         card.FormShow();
         card.pnlLabelEnter();
@@ -254,6 +267,332 @@ TEST_F(DocRowKartTest, AShipmentReservesBeyondItsOrderAndAFailingPostTakesTheRes
     EXPECT_DOUBLE_EQ(reserved(), -1);
     rows->beforePost = nullptr;
     exec("DELETE FROM TempKart");
+}
+
+// A new row proposes the weighed quantity, else the kind's default; "*"
+// adds the scale's weight rounded to grams.
+TEST_F(DocRowKartTest, ANewRowProposesAQuantityAndTheStarAddsTheScalesWeight) {
+    struct Case {
+        double defaultKol, kindDefault, shown;
+    };
+    for (const Case c : {Case{0, 2, 2}, Case{1.25, 2, 1.25}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(c.shown);
+        (*rows)["kol"].setAsFloat(0);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove = Moves();
+        card.DefaultKol = c.defaultKol;
+        card.DocMove.DefaultKol = Currency::fromDouble(c.kindDefault);
+        card.datLocalDoc.setDataSet(rows.get());
+        card.FormShow();
+        EXPECT_DOUBLE_EQ(card.edtKol->GetValue(), c.shown);
+        card.FormClose();
+        EXPECT_DOUBLE_EQ(card.DefaultKol, 0);
+        freshRow();
+    }
+    qx::devices::RegisterDisplayScaleSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    TcsEquipment equipment;
+    equipment.Scale->Model = 4;  // grams
+    equipment.Scale->Params.Port = "COM2";
+    equipment.Scale->SetPresent(true);
+    equipment.Scale->SetConnected(true);
+    dynamic_cast<qx::devices::ScaleDriverSimulator&>(*equipment.Scale->Driver).Weight = 456.7;
+    TcsEquipment* previous = ProgramEquipment;
+    ProgramEquipment = &equipment;
+    TfrmDocRowKart& card = cardWithGoods();
+    card.edtKol->SetValue(1);
+    card.dispatchKeyPress(U'*');
+    ProgramEquipment = previous;
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    EXPECT_DOUBLE_EQ(card.edtKol->GetValue(), 1.457);
+}
+
+// A row against which goods were shipped opens read-only with a warning
+// naming the shipped quantity; Enter without a goods item never moves on.
+TEST_F(DocRowKartTest, AShippedRowIsReadOnlyAndEnterWithoutGoodsIsRefused) {
+    rows->cancel();
+    rows->append();
+    (*rows)["IdRow"].setAsInteger(6);
+    (*rows)["IdLabel"].setAsInteger(800);
+    (*rows)["Code"].setAsString("B8");
+    (*rows)["Ed"].setAsString("кг");
+    (*rows)["kol"].setAsFloat(5);
+    (*rows)["KolInvoiceOut"].setAsFloat(5);
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.datLocalDoc.setDataSet(rows.get());
+    boxes.clear();
+    card.FormShow();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "По данной позиции прошла отгрузка (5 кг). Любые изменения запрещены"),
+              boxes.end());
+    EXPECT_FALSE(card.BtnOk1->enabled());
+    EXPECT_FALSE(card.Panel2->enabled());
+    card.FormClose();
+    EXPECT_TRUE(card.Panel2->enabled());
+
+    freshRow();
+    card.FormShow();
+    EXPECT_EQ(card.pnlLabel->IdValue(), 0);
+    boxes.clear();
+    KeyCode key = vk::Return;
+    card.keyDown(key, shift::None);
+    EXPECT_EQ(key, 0);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Код ТМЦ должен быть выбран из справочника"), boxes.end());
+    card.FormClose();
+}
+
+// The kind's captions, decimals and the price row put first reach the
+// controls; a category with whole packs only locks the units edit.
+TEST_F(DocRowKartTest, TheShowAppliesTheKindsCaptionsDecimalsAndOrder) {
+    exec("UPDATE Label SET LargeKoef = 10, EdLarge = 'Мешок' WHERE Id = 800");
+    exec("UPDATE LabelCategory SET UseEdLarge = 1, KolRound = 3 WHERE Id = 31");
+    shop->CenaIsFirstInDocKart = true;
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.CenaRound = 4;
+    card.DocMove.UseLargeEdit = true;
+    card.DocMove.UseTempKart = true;
+    card.DocMove.SummaName = "Итого";
+    card.DocMove.KolFontSize = 14;
+    (*rows)["IdLabel"].setAsInteger(800);
+    (*rows)["Code"].setAsString("B8");
+    card.datLocalDoc.setDataSet(rows.get());
+    card.FormShow();
+    EXPECT_EQ(card.edtCena->DecimalCount(), 4);
+    EXPECT_EQ(card.edtCena->MaxLength(), 15);
+    EXPECT_EQ(card.lblSum->caption(), "Итого");
+    EXPECT_TRUE(card.edtKolLarge->visible());
+    EXPECT_EQ(card.lblEdLarge->caption(), "Мешок (10 кг)");
+    EXPECT_LT(card.pnlCena->tabOrder(), card.pnlKol->tabOrder());
+    EXPECT_LT(card.pnlCena->top(), card.pnlKol->top());
+    EXPECT_EQ(card.lblInputKol->font().size, 14);
+    EXPECT_TRUE(card.lblInputKol->font().bold);
+    EXPECT_TRUE(card.lblKartTemp->visible());
+    card.FormClose();
+    shop->CenaIsFirstInDocKart = false;
+    exec("UPDATE Label SET LargeKoef = NULL, EdLarge = NULL WHERE Id = 800");
+    exec("UPDATE LabelCategory SET UseEdLarge = NULL, KolRound = NULL WHERE Id = 31");
+}
+
+// The written row carries its list price, column and discount, the bonus
+// price, what is left to ship, its number and its edit mark.
+TEST_F(DocRowKartTest, TheWrittenRowCarriesItsListPriceBonusPriceNumberAndShipQuantity) {
+    struct Case {
+        const char* name;
+        int useSkidka;
+        bool bonus;
+        double cenaPrice, cenaForBonus;
+        int nPrice;
+        double skidka;  // -1: left to the row calculation
+    };
+    for (const Case c : {Case{"catalogue price of the first price", 0, false, 12.5, 0, 0, 0},
+                         Case{"discount column", 2, false, 12.5, 0, 3, -1},
+                         Case{"bonus keeps a price other than the list's", 0, true, 12.5, 11, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove = Moves();
+        card.DocMove.TypeCena1 = 0;
+        card.DocMove.UseSkidka = c.useSkidka;
+        card.DocMove.DiscountPriceColumn = c.nPrice;
+        card.DocMove.PercentDiscount = 5;
+        card.DocMove.UseQuaxelBonus = card.DocMove.SaveCenaToCenaForBonus = c.bonus;
+        card.FieldCenaInDoc = "CENA_R";
+        TDocTotals totals;
+        totals.LastNRow = 6;
+        card.Totals = &totals;
+        (*rows)["KolInvoiceOut"].setAsFloat(1);
+        (*rows)["CenaPrice"].setAsFloat(0);
+        cardWithGoods();
+        card.edtKol->SetValue(4);
+        card.RefreshForm(RowKartSender::Kol);
+        if (c.bonus) {
+            card.edtCena->SetValue(11);
+            card.RefreshForm(RowKartSender::Cena);
+        }
+        EXPECT_TRUE(card.BtnOk1Click());
+        EXPECT_DOUBLE_EQ((*rows)["CenaPrice"].asFloat(), c.cenaPrice);
+        EXPECT_EQ((*rows)["NPrice"].asInteger(), c.nPrice);
+        // The discount itself is what the row calculation makes of the prices.
+        if (c.skidka >= 0) {
+            EXPECT_DOUBLE_EQ((*rows)["Skidka"].asFloat(), c.skidka);
+        }
+        EXPECT_DOUBLE_EQ((*rows)["CenaForBonus"].asFloat(), c.cenaForBonus);
+        EXPECT_DOUBLE_EQ((*rows)["KolForShip"].asFloat(), 3);
+        EXPECT_EQ((*rows)["nRow"].asInteger(), 7);
+        EXPECT_EQ(totals.LastNRow, 7);
+        EXPECT_EQ((*rows)["IsEdit"].asInteger(), 2);
+        card.Totals = nullptr;
+        card.FieldCenaInDoc.clear();
+        rows->emptyDataSet();
+        freshRow();
+    }
+}
+
+// Shipping against a row of a reserving order: what is left of the order
+// row is what the order holds, so only the quantity beyond it is reserved.
+TEST_F(DocRowKartTest, AShipmentAgainstAReservingOrderReservesOnlyBeyondWhatIsLeftOfItsRow) {
+    exec("DELETE FROM TempKart");
+    exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status, IsInvoice, WriteToTempKart) "
+         "VALUES (49, 'Заказ', '-', 0, 1, 1) MATCHING (Id)");
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdMoves, Status, Summa, CountRow) "
+         "VALUES (50, 50, '01.03.2024', 49, 1, 0, 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolNoActual, KolInvoiceOut) VALUES (501, 50, 800, 5, 0, 1)");
+    makeShop();
+    MainShop = shop.get();
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.WriteToTempKart = true;
+    card.DocMove.TypeMove = "-";
+    card.IdSection = 10;
+    (*rows)["IdDocInvoice"].setAsInteger(50);
+    (*rows)["IdRowInvoice"].setAsInteger(501);
+    cardWithGoods();
+    card.edtKol->SetValue(6);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_DOUBLE_EQ(value("SELECT COALESCE(SUM(Kol), -1) FROM TempKart WHERE IdRow = 5").asDouble(), 2);
+    exec("DELETE FROM TempKart");
+    exec("DELETE FROM Doc WHERE Id = 501");
+    exec("DELETE FROM Main WHERE Id = 50");
+    exec("DELETE FROM Moves WHERE Id = 49");
+}
+
+// The row's own reservation already tied to the order row counts as held by
+// the order: it is read before the row's reservation is written anew.
+TEST_F(DocRowKartTest, TheRowsOwnShareOfTheOrdersReservationIsCountedBeforeItIsRewritten) {
+    exec("DELETE FROM TempKart");
+    exec("INSERT INTO TempKart (Id, IdMachine, IdDoc, IdSection, IdLabel, IdRow, Kol, DocIsOpen, IdDocInvoice, "
+         "IdRowInvoice) VALUES (GEN_ID(TempKart, 1), 'ORDERS', 50, 10, 800, 501, 4, 0, 0, 0)");
+    exec("INSERT INTO TempKart (Id, IdMachine, IdDoc, IdSection, IdLabel, IdRow, Kol, DocIsOpen, IdDocInvoice, "
+         "IdRowInvoice) VALUES (GEN_ID(TempKart, 1), 'WS', 60, 10, 800, 5, 1, 1, 50, 501)");
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.WriteToTempKart = true;
+    card.DocMove.TypeMove = "-";
+    card.IdSection = 10;
+    // A stored shipment, edited again.
+    card.IdDoc = 60;
+    (*rows)["IdDocInvoice"].setAsInteger(50);
+    (*rows)["IdRowInvoice"].setAsInteger(501);
+    cardWithGoods();
+    card.edtKol->SetValue(6);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_DOUBLE_EQ(value("SELECT COALESCE(SUM(Kol), -1) FROM TempKart WHERE IdRow = 5").asDouble(), 1);
+    card.IdDoc = 0;
+    exec("DELETE FROM TempKart");
+}
+
+// The opener's totals follow the row: a new row adds itself, an edited row
+// its change, a row set to 0 leaves; a failing post leaves them as they were.
+TEST_F(DocRowKartTest, TheOpenersTotalsFollowTheWrittenRow) {
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.TypeCena1 = 0;
+    card.FieldCenaInDoc = "CENA_R";
+    TDocTotals totals;
+    card.Totals = &totals;
+    (*rows)["kol"].setAsFloat(0);
+    cardWithGoods();
+    card.edtKol->SetValue(4);
+    card.RefreshForm(RowKartSender::Kol);
+    ASSERT_TRUE(card.BtnOk1Click());
+    EXPECT_EQ(totals.CountRow, 1);
+    EXPECT_EQ(totals.Summa.toString(), "50");
+    struct Step {
+        double kol;
+        int count;
+        const char* summa;
+    };
+    for (const Step st : {Step{2, 1, "25"}, Step{0, 0, "0"}}) {
+        SCOPED_TRACE(st.kol);
+        rows->first();
+        rows->edit();
+        card.FormShow();
+        card.edtKol->SetValue(st.kol);
+        card.RefreshForm(RowKartSender::Kol);
+        ASSERT_TRUE(card.BtnOk1Click());
+        EXPECT_EQ(totals.CountRow, st.count);
+        EXPECT_EQ(totals.Summa.toString(), st.summa);
+    }
+    freshRow();
+    rows->beforePost = [](qx::db::DataSet&) { throw std::runtime_error("нет места"); };
+    cardWithGoods();
+    EXPECT_FALSE(card.BtnOk1Click());
+    EXPECT_EQ(totals.CountRow, 0);
+    rows->beforePost = nullptr;
+    card.Totals = nullptr;
+    card.FieldCenaInDoc.clear();
+}
+
+// Lowering an outgoing row whose goods lie in storage cells of the section
+// hands the row to the document form's cell distribution after OK.
+TEST_F(DocRowKartTest, LoweringAnOutgoingRowTakesItsGoodsOutOfTheirCells) {
+    shop->UseKartByCell = true;
+    exec("DELETE FROM KartByCell");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 800, 2, 1, 6, 0, 9)");
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.TypeMove = "-";
+    card.IdSection = 10;
+    std::vector<std::string> calls;
+    card.CellOut = [&calls](int IdRow, int IdLabel, double Kol) {
+        calls.push_back(std::to_string(IdRow) + ":" + std::to_string(IdLabel) + ":" + qx::db::formatNumber("0.###", Kol));
+    };
+    cardWithGoods();
+    card.edtKol->SetValue(1);
+    card.RefreshForm(RowKartSender::Kol);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_EQ(calls, std::vector<std::string>{"5:800:1"});
+    // Raising it does not.
+    calls.clear();
+    rows->edit();
+    card.FormShow();
+    card.edtKol->SetValue(3);
+    card.RefreshForm(RowKartSender::Kol);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_TRUE(calls.empty());
+    card.CellOut = nullptr;
+    shop->UseKartByCell = false;
+    exec("DELETE FROM KartByCell");
+}
+
+// While the goods-selection card exists it can take back what the row card
+// added: its undo log gets the row, the item, the batch, the quantity added
+// and the row's sum.
+TEST_F(DocRowKartTest, TheGoodsSelectionCardsUndoLogGetsTheWrittenRow) {
+    TfrmDocLargeKart* large = SharedLargeKart(10);
+    ASSERT_NE(large, nullptr);
+    large->KolUndoList.clear();
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.TypeCena1 = 0;
+    card.FieldCenaInDoc = "CENA_R";
+    cardWithGoods();
+    card.edtKol->SetValue(4);
+    card.RefreshForm(RowKartSender::Kol);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_EQ(large->KolUndoList, std::vector<std::string>{"5,800,0,2,50.00"});
+    FreeSharedLargeKart();
+    card.FieldCenaInDoc.clear();
+}
+
+// Reaching OK presses it only when the kind says AUTOPRESSBUTTONOK.
+TEST_F(DocRowKartTest, ReachingOkPressesItWhenTheKindSaysSo) {
+    for (const bool autoPress : {false, true}) {
+        SCOPED_TRACE(autoPress);
+        TfrmDocRowKart& card = SharedDocRowKart();
+        card.DocMove = Moves();
+        card.DocMove.AutoPressButtonOk = autoPress;
+        cardWithGoods();
+        card.setModalResult(mr::None);
+        card.BtnOk1Enter();
+        EXPECT_EQ(rows->state() == qx::db::DataSetState::Browse, autoPress);
+        EXPECT_EQ(card.modalResult() == mr::Ok, autoPress);
+        card.setModalResult(mr::None);
+        rows->emptyDataSet();
+        freshRow();
+    }
 }
 
 } // namespace

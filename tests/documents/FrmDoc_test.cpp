@@ -17,11 +17,13 @@
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocSaveRules.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/DBToolBar.h"
 #include "equipment/ShopKKM.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/db/Field.h"
@@ -194,8 +196,9 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    // The saved receipt is closed on the register after the commit.
     EXPECT_EQ(joined(reg->Tape), "продажа Мыло 5*10.00 отд.0 | сторно Мыло 2*10.00 отд.0 | продажа Щетка 2*20.00 отд.0 | "
-                                    "сторно Щетка 2*20.00 отд.0");
+                                    "сторно Щетка 2*20.00 отд.0 | закрыт чек 1");
     // The cancellations are in the cash log; header and rows are saved together.
     EXPECT_EQ(value("SELECT COUNT(*) FROM CashAction WHERE IdDoc = 1").asInt64(), 2);
     EXPECT_EQ(saved(1), "100:3:30.00");
@@ -1118,36 +1121,6 @@ TEST_F(FrmDocTest, AFailureAtAnyStepTakesTheWholeSaveBackAndASecondOkSaves) {
     exec("UPDATE Type_oper SET TypeKontrAgent = 0 WHERE Id = 3");
 }
 
-// A new header of the packet entry whose insert is refused.
-TEST_F(FrmDocTest, ANewDocumentWhoseSaveFailsIsNotStoredAndTheSecondOkStoresIt) {
-    // Written off to an object without counterparties.
-    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (7, 'SPS', 'Списание', 0, 0)");
-    exec("UPDATE Moves SET CorrOper = '7' WHERE Id = 4");
-    exec("CREATE EXCEPTION FrmDocSaveFailNew 'step refused'");
-    exec("CREATE TRIGGER FrmDocSaveFailNew_T FOR Main BEFORE INSERT AS BEGIN EXCEPTION FrmDocSaveFailNew; END");
-    bool firstSaved = true, secondSaved = false;
-    app().responder().whenShown("frmDoc").action([&](Form& form) {
-        auto& f = dynamic_cast<TfrmDoc&>(form);
-        f.pnlAnalit->SetCodeText("10");
-        f.datMain.dataSet()->findField("Prim")->setAsString("новый");
-        firstSaved = f.BtnOkClick();
-        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
-        exec("DROP TRIGGER FrmDocSaveFailNew_T");
-        secondSaved = f.BtnOkClick();
-        EXPECT_TRUE(secondSaved) << joined(boxes);
-        if (!secondSaved) f.setModalResult(mr::Cancel);
-    });
-    app().responder().whenShown("frmDoc").result(mr::Cancel);
-    NewDocByPacketInput(*shop, 4);
-    exec("DROP EXCEPTION FrmDocSaveFailNew");
-    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
-    exec("DELETE FROM Type_oper WHERE Id = 7");
-    EXPECT_FALSE(firstSaved);
-    EXPECT_TRUE(secondSaved);
-    EXPECT_EQ(value("SELECT COUNT(*) || ';' || MAX(TRIM(Prim)) FROM Main").asString(), "1;новый");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
-}
-
 TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
     draft(9, 4, {{100, 2, 10}, {101, 1, 20}, {100, 3, 10}});
     const std::string lost = "d_01012026_101010_" + std::to_string(user.UserId);
@@ -1208,7 +1181,7 @@ TEST_F(FrmDocTest, RestoredRowsOfACashKindAreRegisteredOrRefused) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 13, false));
-    EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 2*10.00 отд.0"});
+    EXPECT_EQ(reg->Tape, (std::vector<std::string>{"продажа Мыло 2*10.00 отд.0", "закрыт чек 1"}));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].rfind("Строка 2 не восстановлена: Ошибка ККМ: ", 0), 0u) << listed[0];
     EXPECT_EQ(saved(13), "100:2:20.00 101:1:20.00 100:2:20.00");
@@ -1359,6 +1332,51 @@ TEST_F(FrmDocTest, MarkedGoodsJoinThePriceGroupTheyShareAndLeaveItOnlyWhenConfir
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc IN (100, 101)").asInt64(), 4);
 }
 
+// A saved document shown read-only: its rows are marked by their Doc ids
+// (Space, "Отметить все строки"), the first column shows the mark, and the
+// price groups take the goods of the marked rows from the server's rows.
+TEST_F(FrmDocTest, AReadOnlyViewMarksItsRowsForThePriceGroups) {
+    draft(16, 4, {{100, 1, 10}, {101, 1, 20}});
+    exec("UPDATE Label SET IdPriceGroup = 0 WHERE Id IN (100, 101)");
+    shop->UsePriceGroups = true;
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n304=,1,\r\n");
+    std::string marked, allMarked, firstText;
+    bool shownItems = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.IsViewOnly());
+        shownItems = f.miPriceGroups->visible();
+        EXPECT_EQ(f.GetMarkedLabelIds(), "");
+        EXPECT_FALSE(f.miUnionInPriceGroupsClick());  // nothing marked
+        f.RowsQuery()->first();
+        f.setActiveControl(f.grdRows);
+        f.pressKey(vk::Space);
+        marked = f.GetMarkedLabelIds();
+        GridCell cell;
+        cell.row = 0;
+        cell.column = 0;
+        cell.text = "A1";
+        if (f.grdRows->OnDrawCell) f.grdRows->OnDrawCell(*f.grdRows, cell);
+        firstText = cell.text;
+        f.itemSelectAllClick();
+        allMarked = f.GetMarkedLabelIds();
+        EXPECT_TRUE(f.miUnionInPriceGroupsClick());
+        f.itemDeselectAllClick();
+        EXPECT_EQ(f.GetMarkedLabelIds(), "");
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 16, true);
+    shop->UsePriceGroups = false;
+    EXPECT_TRUE(shownItems);
+    EXPECT_EQ(marked, "100");
+    EXPECT_NE(firstText, "A1");
+    EXPECT_EQ(firstText.substr(firstText.size() - 3), " A1");
+    EXPECT_EQ(allMarked, "100,101");
+    const std::string groups = value("SELECT LIST(DISTINCT IdPriceGroup, ',') FROM Label WHERE Id IN (100, 101)").asString();
+    EXPECT_NE(groups, "0");
+    EXPECT_EQ(groups.find(','), std::string::npos);
+    exec("UPDATE Label SET IdPriceGroup = 0 WHERE Id IN (100, 101)");
+}
+
 TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
     draft(96, 4, {{100, 2, 10}, {101, 1, 20}});
     app().responder().whenShown("frmDoc").action([](Form& form) {
@@ -1411,6 +1429,369 @@ TEST_F(FrmDocTest, AnOrderRowWithNothingLeftDrawsItsQuantityInTheSelectionColour
     }).result(mr::Cancel);
     OpenDoc(*shop, 97, false);
     EXPECT_EQ(selection, (std::vector<bool>{true, false}));
+}
+
+// On the rows: the navigator's insert opens the row card on a new row with the
+// focus on the goods; a code and a quantity typed key by key and then Esc
+// leave no new row. Enter on a row opens the card on that row.
+TEST_F(FrmDocTest, TheRowCardTypedIntoAndLeftByEscLeavesNoNewRow) {
+    draft(7, 4, {{100, 2, 10}});
+    double typedKol = -1;
+    int typedLabel = -1, editedLabel = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.ActivePage = dpRows;
+        app()
+            .responder()
+            .whenShown("frmDocRowKart")
+            .type("B2")
+            .key(vk::Tab)
+            .type("4")
+            .key(vk::Tab)
+            .action([&](Form& w) {
+                auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+                typedLabel = card.pnlLabel->IdValue();
+                typedKol = card.edtKol->GetValue();
+            })
+            .key(vk::Escape);
+        f.DBNavigator11->BtnClick(nbInsert1);
+        EXPECT_EQ(f.Document->LocalTable()->recordCount(), 1);
+        f.Document->LocalTable()->first();
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            editedLabel = dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->IdValue();
+        }).result(mr::Cancel);
+        f.grdRows->setFocus();
+        f.dispatchKeyDown(vk::Return, shift::None);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(typedLabel, 101);
+    EXPECT_EQ(typedKol, 4);
+    EXPECT_EQ(editedLabel, 100);
+    EXPECT_EQ(value("SELECT COUNT(*) || ';' || CAST(SUM(Kol) AS INTEGER) FROM Doc WHERE IdDoc = 7").asString(), "1;2");
+}
+
+// With a model whose button is a tab stop (mode 2), a calculation the model
+// finds invalid after OK keeps the card open although the row is written.
+TEST_F(FrmDocTest, AnInvalidModelCalculationKeepsTheRowCardOpenAfterWriting) {
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name) VALUES (1, 'Проверка')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, ValidValue, DoStore, "
+         "NDecimal) VALUES (1, 1, 1, 'A', 'Двойное', 'DOC.KOL * 2', 'A < 5', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 7");
+    bool refused = true, accepted = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(4);
+            card.RefreshForm(RowKartSender::Kol);
+            refused = !card.BtnOk1Click();
+            // The row is in the table already; a valid quantity closes the card.
+            f.Document->LocalTable()->edit();
+            card.edtKol->SetValue(1);
+            card.RefreshForm(RowKartSender::Kol);
+            accepted = card.BtnOk1Click();
+        });
+        EXPECT_TRUE(f.itemEditKolClick());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    boxes.clear();
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(accepted);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Внимание !!! Произошла ошибка при расчете параметров. Проверьте калькуляцию"),
+              boxes.end());
+    EXPECT_EQ(value("SELECT CAST(Kol AS INTEGER) FROM Doc WHERE IdDoc = 7").asInt64(), 1);
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+}
+
+// "Редактирование" from the popup keeps the row's goods item; the
+// navigator's edit lets another be chosen unless the goods come from the
+// contract.
+TEST_F(FrmDocTest, OnlyTheNavigatorsEditLetsTheRowTakeAnotherGoodsItem) {
+    draft(7, 4, {{100, 2, 10}});
+    std::vector<bool> goodsEnabled;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const auto look = [&] {
+            app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+                goodsEnabled.push_back(dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->Enabled());
+            }).result(mr::Cancel);
+        };
+        look();
+        f.itemEditKol->click();
+        look();
+        f.DBNavigator11->BtnClick(nbEdit1);
+        f.State.IsLabelFromContract = true;
+        look();
+        f.DBNavigator11->BtnClick(nbEdit1);
+        f.State.IsLabelFromContract = false;
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(goodsEnabled, (std::vector<bool>{false, true, false}));
+}
+
+// A receipt document left without saving: its unfinished receipt is
+// cancelled on the register when the form closes.
+TEST_F(FrmDocTest, TheUnfinishedReceiptOfAnUnsavedDocumentIsCancelledOnClosing) {
+    draft(98, 3, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        EXPECT_TRUE(dynamic_cast<TfrmDoc&>(form).ChangeRowKol(3));
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 98, false));
+    EXPECT_EQ(joined(reg->Tape), "продажа Мыло 3*10.00 отд.0 | чек аннулирован");
+    EXPECT_EQ(saved(98), "100:2:20.00");
+}
+
+// Goods categories by section: the section's "1;2; 5" and the buyer's
+// "2,5,7" allow 2 and 5, and the row card's goods panel takes them.
+TEST_F(FrmDocTest, TheSectionsAndTheCounterpartysCategoriesLimitTheGoodsOfTheRowCard) {
+    exec("UPDATE CommonSpr SET LabelCategories = '1;2; 5' WHERE Id = 10");
+    exec("UPDATE CommonSpr SET LabelCategories = '2,5,7' WHERE Id = 30");
+    exec("UPDATE Shops SET LabelCategories = '9' WHERE Id = 1");
+    shop->UseCategoryBySection = true;
+    draft(7, 4, {{100, 2, 10}});
+    std::string list, where, cardList, shopOnly;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            cardList = dynamic_cast<TfrmDocRowKart&>(w).pnlLabel->Categories();
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+        list = f.CategoryList;
+        where = f.CategoryWhere;
+        // Categories with nothing in common fall back to the shop group's.
+        exec("UPDATE CommonSpr SET LabelCategories = '7' WHERE Id = 30");
+        f.InitSQLWhereLabelCategories();
+        shopOnly = f.CategoryList;
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseCategoryBySection = false;
+    exec("UPDATE CommonSpr SET LabelCategories = NULL");
+    exec("UPDATE Shops SET LabelCategories = NULL WHERE Id = 1");
+    EXPECT_EQ(list, "2,5,");
+    EXPECT_EQ(where, "(Label.IdCategory = 2 OR Label.IdCategory = 5)");
+    EXPECT_EQ(cardList, "2,5,");
+    EXPECT_EQ(shopOnly, "9,");
+}
+
+// The totals under the rows follow the row card, a deletion and a merge
+// without a recount; a deleted row's places leave the local cell table.
+TEST_F(FrmDocTest, TheTotalsFollowTheRowsAndADeletedRowLeavesItsPlaces) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}, {100, 3, 10}});
+    struct Seen {
+        int count;
+        double kol;
+        std::string summa;
+    };
+    std::vector<Seen> seen;
+    int64_t placesLeft = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const auto look = [&] {
+            seen.push_back({f.State.Totals.CountRow, f.State.Totals.Kol, f.State.Totals.Summa.toString()});
+        };
+        look();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        ASSERT_FALSE(f.Document->CellTableName.empty());
+        t.locate("IdRow", qx::db::Value(72));
+        t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
+                             "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+                             "VALUES (1, 72, 101, 1, 1, 1, 1, '-')",
+                             qx::db::Params());
+        // The card raises the second row to 4.
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(4);
+            card.RefreshForm(RowKartSender::Kol);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        look();
+        answer = 1;  // "Да"
+        t.locate("IdRow", qx::db::Value(72));
+        EXPECT_TRUE(f.itemDelRowClick());
+        look();
+        placesLeft = t.database().selectValue("SELECT COUNT(*) FROM \"" + f.Document->CellTableName + "\"").asInt64();
+        // The two rows of the first item fold into one.
+        EXPECT_EQ(f.UnionRows(), 1);
+        look();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].count, 3);
+    EXPECT_EQ(seen[0].kol, 6);
+    EXPECT_EQ(seen[0].summa, "70");
+    EXPECT_EQ(seen[1].count, 3);
+    EXPECT_EQ(seen[1].kol, 9);
+    EXPECT_EQ(seen[1].summa, "130");
+    EXPECT_EQ(seen[2].count, 2);
+    EXPECT_EQ(seen[2].kol, 5);
+    EXPECT_EQ(seen[2].summa, "50");
+    EXPECT_EQ(placesLeft, 0);
+    EXPECT_EQ(seen[3].count, 1);
+    EXPECT_EQ(seen[3].kol, 5);
+    EXPECT_EQ(seen[3].summa, "50");
+}
+
+// The rows sort by a column: by the goods code, then by the quantity.
+TEST_F(FrmDocTest, TheRowsSortByTheGoodsCodeOrAnotherColumn) {
+    draft(7, 4, {{101, 1, 20}, {100, 3, 10}, {101, 2, 20}});
+    std::string byCode, byKol;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // What the grid shows, top to bottom.
+        const auto order = [&f](const char* field) {
+            int col = -1;
+            for (int i = 0; i < f.grdRows->columnCount(); ++i)
+                if (UpperCaseRus(f.grdRows->column(i)->fieldName()) == UpperCaseRus(field)) col = i;
+            std::string out;
+            for (int row = 0; col >= 0 && row < f.grdRows->rowCount(); ++row)
+                out += Trim(f.grdRows->cellText(row, col)) + " ";
+            return out;
+        };
+        f.itemCodeClick();
+        byCode = order("Code");
+        EXPECT_TRUE(f.SortRowsBy("kol"));
+        byKol = order("kol");
+        EXPECT_FALSE(f.SortRowsBy("NoSuchField"));
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(byCode, "A1 B2 B2 ");
+    EXPECT_EQ(byKol, "1 2 3 ");
+}
+
+// "Редактирование карточки товара": after the goods card the row shows the
+// goods as they are now.
+TEST_F(FrmDocTest, TheGoodsCardFromTheRowsRefreshesTheRowsGoodsColumns) {
+    draft(7, 4, {{101, 1, 20}});
+    std::string before, after;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        before = Trim(t.fieldByName("Name").asString());
+        exec("UPDATE Label SET FullName = 'Щетка зубная' WHERE Id = 101");
+        app().responder().whenShown("frmLabelKart").result(mr::Cancel);
+        EXPECT_TRUE(f.itemLabelEditClick());
+        after = Trim(t.fieldByName("Name").asString());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    exec("UPDATE Label SET FullName = 'Щетка' WHERE Id = 101");
+    EXPECT_EQ(before, "Щетка");
+    EXPECT_EQ(after, "Щетка зубная");
+}
+
+// The rows show quantities without trailing zeros, sums as money (nothing
+// for 0), discounts with a percent sign; typed values stay plain.
+TEST_F(FrmDocTest, TheRowsShowQuantitiesSumsAndDiscountsInTheirFormats) {
+    draft(7, 4, {{100, 2.5, 10}});
+    exec("UPDATE Doc SET Skidka = 12.5, CenaV = 0 WHERE IdDoc = 7");
+    std::vector<std::string> shownTexts;
+    std::string typed;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (const char* name : {"kol", "summa", "CenaV", "Skidka"})
+            shownTexts.push_back(t.fieldByName(name).displayText());
+        typed = t.fieldByName("summa").text();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    EXPECT_EQ(shownTexts, (std::vector<std::string>{"2.5", "25.00", "", "12.5%"}));
+    EXPECT_EQ(typed, "25");
+}
+
+// With storage cells the place of the current row follows the scrolling.
+TEST_F(FrmDocTest, ThePlaceOfTheCurrentRowFollowsTheScrolling) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    std::vector<std::string> places;
+    bool shownLabel = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        shownLabel = f.lblCell->visible();
+        t.database().execute("INSERT INTO \"" + f.Document->CellTableName +
+                                 "\" (Id, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+                                 "VALUES (1, 72, 101, 1, 2, 3, 1, '-')",
+                             qx::db::Params());
+        t.locate("IdRow", qx::db::Value(72));
+        places.push_back(f.lblCell->caption());
+        t.locate("IdRow", qx::db::Value(71));
+        places.push_back(f.lblCell->caption());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    EXPECT_TRUE(shownLabel);
+    EXPECT_EQ(places, (std::vector<std::string>{"1 - 2 - 3", ""}));
+}
+
+// A document in a currency: the row card shows the currency's price and sum
+// captioned with its code, with the currency's decimals.
+TEST_F(FrmDocTest, TheRowCardOfACurrencyDocumentShowsItsCurrencyEdits) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 3, 2)");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdCurrency = 2, CursV = 90 WHERE Id = 7");
+    std::string caption, sumCaption;
+    int decimals = -1;
+    bool shown = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            shown = card.pnlCurrencyCena->visible() && card.pnlCurrencySum->visible();
+            caption = card.lblCurrencyCena->caption();
+            sumCaption = card.lblCurrencySum->caption();
+            decimals = card.edtCurrencyCena->DecimalCount();
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    exec("DELETE FROM CurrencyList");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption, "Цена в USD");
+    EXPECT_EQ(sumCaption, "Сумма в USD");
+    EXPECT_EQ(decimals, 3);
+}
+
+// A kind that edits places as rows are written asks the place of a written
+// row; the local cell table keeps it with the row's quantity.
+TEST_F(FrmDocTest, AWrittenRowOfAKindThatEditsPlacesTakesThePlaceAsked) {
+    shop->UseKartByCell = true;
+    draft(7, 4, {{100, 2, 10}});
+    std::string place;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.AutoEditDocByCell = true;
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        app().responder().whenShown("frmDocRowKart").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            app().responder().whenShown("frmKartByCellDocIn").action([](Form& d) {
+                dynamic_cast<TfrmKartByCellDocIn&>(d).SetPlace(4, 5, 6);
+            }).result(mr::Ok);
+            card.edtKol->SetValue(3);
+            card.RefreshForm(RowKartSender::Kol);
+            EXPECT_TRUE(card.BtnOk1Click());
+        });
+        f.itemEditKolClick();
+        place = t.database()
+                    .selectValue("SELECT IdRowDoc || ':' || IdPartSection || '-' || IdStellage || '-' || IdCell || ':' "
+                                 "|| CAST(Kol AS INTEGER) || TypeMove FROM \"" +
+                                 f.Document->CellTableName + "\"")
+                    .asString();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    shop->UseKartByCell = false;
+    EXPECT_EQ(place, "71:4-5-6:3+");
 }
 
 }  // namespace

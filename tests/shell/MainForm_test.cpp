@@ -705,6 +705,25 @@ TEST_F(MainFormTest, TheCloseWritesItsStepsToTheShutdownLog) {
                      .isNull());
 }
 
+// The document row card, kept between uses, goes with the other kept windows
+// when the program closes.
+TEST_F(MainFormTest, TheKeptRowCardIsFreedWithTheOtherKeptWindows) {
+    fs::create_directories(home());
+    qx::os::IniFile(home() / "Setting.ini").WriteString("PROTOKOLS", "WRITEDESTROYLOG", "1");
+    const std::string file = serviceAccount("SERVICE", "ночь-2024");
+    MainStart start(home(), file);
+    ASSERT_TRUE(start->User.IsLogged);
+    const std::string logFile = start->DestroyLog.FileName;
+    qx::ui::Watch<qx::ui::Form> card(qx::ui::app().createForm<qx::ui::Form>("frmDocRowKart"));
+    start.close();
+    EXPECT_FALSE(card);
+    std::ifstream in(logFile);
+    bool logged = false;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("FreeAndNil(frmDocRowKart);") != std::string::npos) logged = true;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(MainFormTest, AnEnterpriseThatCannotBeOpenedEndsTheStartWithAFailure) {
     { MainStart start(home()); }
     fs::remove(home() / "Demo.fdb");

@@ -30,12 +30,15 @@ void TfrmDoc::makeRowsNavigator() {
     DBNavigator11->setAlign(Align::Top);
     DBNavigator11->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                                      NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                                     NavBit(nbPrint1) | NavBit(nbExcel1));
+                                     NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbExcel1));
+    DBNavigator11->DontLookCanModify = true;
+    DBNavigator11->ConfirmDelete = false;
     DBNavigator11->SetDataSource(&rowsSource_);
     DBNavigator11->OnBtnInsert = [this](Component*) { InsertRowClick(); };
     DBNavigator11->OnBtnCopy = [this](Component*) { CopyRowClick(); };
-    DBNavigator11->OnBtnEdit = [this](Component*) { itemEditKolClick(); };
+    DBNavigator11->OnBtnEdit = [this](Component*) { EditRowClick(); };
     DBNavigator11->OnBtnDelete = [this](Component*) { itemDelRowClick(); };
+    DBNavigator11->OnBtnRefresh = [this](Component*) { refreshRows(); };
     if (!grdDocRow) return;
     // A viewed document's query sorts by the goods' name and the rows' order
     // under their own names.

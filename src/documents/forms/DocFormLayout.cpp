@@ -25,7 +25,9 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "references/CurrencyPanel.h"
 #include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
@@ -75,6 +77,7 @@ void TfrmDoc::DrawForm() {
     pnlAnalit->SetEnabled(v.OwnAnalitEnabled);
     chbIsNP->setEnabled(v.SalesTaxEnabled);
     lblSumma->setVisible(v.SummaVisible);
+    drawHeaderEdits();
     const bool rows = canEditRows() && !v.RowsLocked;
     itemEditKol->setEnabled(rows);
     itemDelRow->setEnabled(rows);
@@ -86,8 +89,7 @@ void TfrmDoc::DrawForm() {
     PrepareCosts();
     LockRowsNavigator();
     addPrintFormItems();
-    CellRowCounter = 0;
-    showCellInItem();
+    showCellOutItem();
     // Print forms and scripts see the document from its opening on.
     try {
         SetfrVariableValue();
@@ -172,7 +174,16 @@ void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
         }
         if (ActivePage == dpRows && ShownOnForm(grdRows)) setActiveControl(grdRows);
         Key = 0;
+        if (ActivePage == dpRows) pgRowEnter();
         return;
+    }
+    if (Key == vk::F10 && shift::keys(Shift) == shift::None) {
+        TShop* shop = Document ? &Document->Shop() : MainShop;
+        if (shop && shop->UseQuickInterface) {
+            WriteDocQuickInterface();
+            Key = 0;
+            return;
+        }
     }
     if (Key == vk::Return && shift::keys(Shift) == shift::None && OpenChooserByEnter()) {
         Key = 0;
@@ -200,16 +211,16 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
     add("ISNP", editable(chbIsNP));
     add("IDCORROPER", editable(chooser));
     add("IDCORRANALIT", pnlKontrAgent->visible() && pnlKontrAgent->Enabled());
-    add("SUMMA", false);
-    add("SUMMA_NAC", false);
-    add("IDCURRENCY", false);
-    add("CURSV", false);
-    add("SUMMAV", false);
-    add("PRIM", editable(edPrim) && !edPrim->readOnly());
-    add("SROKOPL", false);
+    add("SUMMA", editable(edtSumma) && pnlSumma->visible() && pnlSumma->enabled());
+    add("SUMMA_NAC", editable(edtSumma_nac) && pnlSumma->visible() && pnlSumma->enabled());
+    add("IDCURRENCY", pnlCurrency->visible() && pnlCurrency->enabled());
+    add("CURSV", pnlCurrency->visible() && pnlCurrency->enabled() && editable(edtCurs));
+    add("SUMMAV", pnlCurrency->visible() && pnlCurrency->enabled() && editable(edtCurrencySum));
+    add("PRIM", pnlPrim->visible() && pnlPrim->Enabled());
+    add("SROKOPL", editable(edtSrokOpl) && !edtSrokOpl->readOnly());
     add("N_SF", editable(edtSF) && !edtSF->readOnly());
-    add("DATEINVOICE", false);
-    add("TIMEINVOICE", false);
+    add("DATEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
+    add("TIMEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
     add("NPRICECOLUMNINDOC", false);
     for (const char* label : {"L_IDANALIT", "L_VIDDOC", "L_NDOC", "L_DATEDOC", "L_IDCORROPER", "L_SUMMA", "L_SUMMA_NAC",
                               "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})
@@ -254,6 +265,21 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPr
     if (Last) {
         openForm_.RecalcTaxes();
         ++TaxRecounts;
+    }
+    // A kind that prices copied rows anew takes its list price, no discount.
+    if (Move.RecalcCenaInCopyDoc) {
+        try {
+            qx::db::DataSet* h = datMain.dataSet();
+            qx::db::LocalTable& t = *Document->LocalTable();
+            ShopDocOf(shop).CalcDiscountInRows(t, Move, docDate(), h && qx::db::intOf(*h, "IsNP") == 1, Move.NPriceCena1, 0,
+                                               h ? qx::db::intOf(*h, "IdModelCalc") : 0, ModelCalc.get(),
+                                               h ? qx::db::intOf(*h, "IdCurrency") : 0,
+                                               h ? qx::db::floatOf(*h, "CursV") : 0, Move.CalcNDS, "");
+            openForm_.RecalcTaxes();
+        } catch (const std::exception& e) {
+            // The rows stay priced as they came.
+            ShowError(std::string("Цены строк не пересчитаны: ") + e.what());
+        }
     }
     RefreshRows(true);
     // Told once the rows are in, never while they are held.
@@ -302,6 +328,7 @@ void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
     headerLeaveChecked_ = false;
     if (shown && ShownOnForm(grdRows)) setActiveControl(grdRows);
     Key = 0;
+    pgRowEnter();
 }
 
 bool TfrmDoc::ChooserTakesEnter() {

@@ -129,7 +129,11 @@ void TfrmDoc::makePages() {
         if (ActivePage == dpHeader) HeaderPageEnter();
         RefreshForm();
     };
-    OnActiveControlChange = [this](Component*) { RefreshForm(); };
+    // (The header's own handler, for its additional-fields box, runs first.)
+    OnActiveControlChange = [this, earlier = OnActiveControlChange](Component* Active) {
+        if (earlier) earlier(Active);
+        RefreshForm();
+    };
     // The keys of the control the form opens on.
     NotifyEvent shown = OnShow;
     OnShow = [this, shown](Component* Sender) {
@@ -204,8 +208,9 @@ bool TfrmDoc::ShowPage(int Page) {
 
 void TfrmDoc::RefreshForm() {
     if (!State.IsLoaded || !csStatusBar1) return;
-    // The incoming places follow the chosen other side.
-    showCellInItem();
+    // The places commands follow the chosen other side.
+    if (itemKartByCellIn && Document) showCellItems();
+    showCellOutItem();
     Control* active = activeControl();
     // The grids show the keys of their popups.
     if (active && isInside(active, grdRows)) {

@@ -157,7 +157,7 @@ void TfrmDoc::SetfrVariableValue() {
     reportVar("NameSpr0", Variant(pnlAnalit->EditNameText()));
     reportVar("NameType", Variant(cmbCorrOper ? cmbCorrOper->text() : Trim(CorrOpers.Name)));
     reportVar("NameSpr", Variant(pnlKontrAgent->EditNameText()));
-    reportVar("prim", Variant(edPrim->text()));
+    reportVar("prim", Variant(pnlPrim->CodeText()));
     reportVar("status", Variant(std::to_string(headerIntOf(h, "Status"))));
     if (IdMoves > 0 && rows && rows->active() && !rows->isEmpty()) {
         if (rows->findField("IdLabel")) reportVar("IdLabel", Variant(qx::db::intOf(*rows, "IdLabel")));

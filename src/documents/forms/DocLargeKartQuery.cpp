@@ -3,6 +3,7 @@
 #include "core/data/StrProc.h"
 #include "goods/GoodsQueryParts.h"
 #include "platform/db/SqlText.h"
+#include "userfields/UserFieldsInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -134,7 +135,7 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     } else {
         order.push_back(fragment && S.ExcludeIndexInOrder ? "L.FullName_IND || ''" : "L.FullName_IND");
     }
-    if (field.empty()) field = "L.FULLNAME_IND";
+    if (field.empty() || (fragment && S.NameOnlyFragmentSearch)) field = "L.FULLNAME_IND";
     field = largeKartCaps(field);
     const std::string barCode = largeKartCaps(S.BarCodeFieldName.empty() ? "L.BARCODE" : S.BarCodeFieldName);
     const bool upperCompare = field != "L.FULLNAME_IND" && field != "L.CODE" && field != barCode;
@@ -348,6 +349,25 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     }
     if (S.LookCategory && kind >= 0 && kind != 2 && kind != 3)
         from.push_back("\tLEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory");
+    if (const std::string g = largeKartCaps(Trim(S.GroupField));
+        !g.empty() && kind >= 0 && qx::db::isPlainIdentifier(g) &&
+        GoodsFieldInCatalogue(S.DatabaseName, "LABEL", g, S.Catalogue) &&
+        !(S.UserFields && std::any_of(S.UserFields->LabelFields.begin(), S.UserFields->LabelFields.end(),
+                                      [&g](const auto& f) { return f.first == g; })))
+        sel.insert(sel.end() - 1, "\tL." + g + " AS Label_" + g + ", ");
+    if (S.UserFields) {
+        // The user fields before the quantity placeholder; reference fields
+        // (a sub-select, or a join when sorted by them) after it.
+        const std::vector<std::string> user = GoodsUserFieldSelect(*S.UserFields, "LABEL_", S.BatchFields && (kind == 2 || kind == 3));
+        sel.insert(sel.end() - 1, user.begin(), user.end());
+        const std::string refSelect = MakeUserFieldsSelect(S.UserFields->UserFieldsInfo, "L", orderText, "",
+                                                           &S.UserFields->DependentFields);
+        if (!refSelect.empty()) sel.push_back(refSelect);
+        for (const std::string& j : GoodsUserFieldAddJoins(*S.UserFields, S.DatabaseName, S.Catalogue)) from.push_back(j);
+        const std::string refJoins =
+            MakeUserFieldsJoins(S.UserFields->UserFieldsInfo, "L", orderText, &S.UserFields->DependentFields);
+        if (!refJoins.empty()) from.push_back(refJoins);
+    }
     if (!procJoin.empty()) {
         from.push_back(procJoin);
         params.push_back({"IdSectionIn", qx::db::Value(S.IdSectionIn)});
@@ -365,8 +385,18 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     }
     if (searching) {
         const std::string target = barCodeTable ? "LabelBarCode.BarCode" : upperCompare ? "Upper(" + field + ")" : field;
+        std::string text = S.SearchString;
+        const bool codeField = field.size() >= 8 && field.substr(field.size() - 8) == ".BARCODE";
+        if (S.UseAutoSelectByBarCode > 0 && codeField && S.SearchCode) {
+            // A scanned code: the goods of its code (a weight code by its
+            // item part), whatever the like symbols around it.
+            std::string typed = text;
+            while (!typed.empty() && typed.back() == like.back()) typed.pop_back();
+            while (!typed.empty() && typed.front() == like.front()) typed.erase(0, 1);
+            if (const std::string code = S.SearchCode(typed); !code.empty()) text = code + like;
+        }
         const TSqlCondition c =
-            GoodsSearchCondition(target, S.SearchString, like, upperCompare || field == "L.FULLNAME_IND");
+            GoodsSearchCondition(target, text, like, upperCompare || field == "L.FULLNAME_IND");
         if (!c.Empty()) {
             where.push_back(c.Text);
             params.insert(params.end(), c.Params.begin(), c.Params.end());

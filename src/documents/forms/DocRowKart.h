@@ -28,10 +28,12 @@
 
 #include "core/data/DateTime.h"
 #include "documents/forms/DocRowKartCalc.h"
+#include "documents/forms/DocRowKartView.h"
 #include "platform/db/DataSource.h"
 #include "trade/core/Moves.h"
 #include "ui/base/FormKart.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +43,12 @@ class TModelCalc;
 class TfrmDoc;
 class TShopLabel;
 class TShopLabelPanelCode;
+class TShopLabelByBatchPanelCode;
+struct TDocTotals;
 class TShopSprPrimPanelCode;
+namespace qx::db {
+class DataSet;
+}
 namespace qx::ui {
 class Button;
 class Control;
@@ -49,51 +56,102 @@ class Label;
 class Panel;
 } // namespace qx::ui
 
-class TfrmDocRowKart : public TFormKart {
+// What an opener hands the row card: the document form's navigator and
+// row commands, the goods-selection card and the returns form fill the same
+// struct. The running totals are the opener's own object, by reference.
+struct TDocRowKartOpening {
+    Moves DocMove;
+    // The document's id (0: not yet written), section and date.
+    int IdDoc = 0;
+    int IdSection = 0;
+    TDateTime DateDoc;
+    // Goods categories allowed in the document (comma list; empty: all),
+    // the goods registry's rights code.
+    std::string CategoryList;
+    int GoodsRightsId = 0;
+    // Goods fields holding a reference id; batch-card fields copied into the
+    // row's "LabelByBatch_" fields.
+    std::vector<std::string> LookupFields, BatchFields;
+    // Ids of the rows deleted since the document was opened (the card adds a
+    // row it deletes); the returnable rest of the row (0: no limit).
+    std::vector<int>* DeletedRowIds = nullptr;
+    double MaxReturnKol = 0;
+    // The document's price field ("CENA_R", "LASTCENA_P", "CENAPRICE<n>").
+    std::string FieldCenaInDoc;
+    // The document's rate (0 or less: no currency), currency, its code and
+    // the decimals of its prices and sums.
+    double CursDoc = 0;
+    int IdCurrencyDoc = 0;
+    std::string CurrencyCode;
+    int CurrencyExactSum = 2;
+    // The document has sales tax; prices and sums may be seen.
+    bool IsNP = false;
+    bool ShowSumma = true;
+    // The document's calculation model (none: the button is hidden), its id
+    // and the button's mode (0 hidden; 1 shown, no tab stop; 2 a tab stop and
+    // a failed calculation keeps the card open; 3 as 2, focused at show).
+    TModelCalc* ModelCalc = nullptr;
+    int IdModelCalc = 0;
+    int ModelCalcMode = 1;
+    // The document's running totals (none: the opener recounts them).
+    TDocTotals* Totals = nullptr;
+    // Opened from the goods-selection card; the quantity proposed for a new
+    // row (a weighed bar code); the row's batch card.
+    bool FromLargeKart = false;
+    double DefaultKol = 0;
+    int IdLabelByBatch = 0;
+    double ContractCena = 0, Price1FieldValue = 0, Price2FieldValue = 0;
+    // A copied row keeps its first price when another item is chosen.
+    bool IsRowCopy = false;
+    // The price column of the chosen counterparty (0: none).
+    int KontrNPrice = 0;
+    // The local table of the rows (for the one-item-per-document check).
+    std::string RowsTableName;
+    // The document form's rules: rows may be lowered or deleted, quantities
+    // and sums changed by row; the goods panel may be used.
+    bool CanDeleteRow = true;
+    bool KolEditedByRow = true;
+    bool SummaEditedByRow = true;
+    bool GoodsPanelEnabled = true;
+    // The document form lets its document change (else OK does nothing).
+    bool LetDocChange = true;
+    // The rows get VAT; the goods field marking a fixed price (bonus rule).
+    bool CalcNDS = false;
+    std::string FixedPriceFieldName;
+    // The document form's goods columns of the rows and their goods tables.
+    std::vector<std::string> LabelFields, AdditionTables;
+    // The document's header (the department number formula reads it).
+    const qx::db::DataSet* Header = nullptr;
+    // Takes a written row's goods out of their storage cells (the document
+    // form's own distribution); none: nothing is done.
+    std::function<void(int IdRow, int IdLabel, double Kol)> CellOut;
+    // Puts an incoming row's goods into storage cells (the kinds that edit
+    // places as rows are written); none: nothing is done.
+    std::function<void(int IdRow, int IdLabel)> CellIn;
+};
+
+class TfrmDocRowKart : public TFormKart, public TDocRowKartOpening {
 public:
     explicit TfrmDocRowKart(qx::ui::Component* owner = nullptr);
     ~TfrmDocRowKart() override;
     std::string className() const override { return "TfrmDocRowKart"; }
+    // Enter without a goods item is refused before the card's own rules.
+    void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
 
     // The rows table, standing on the row being changed.
     qx::db::DataSource datLocalDoc;
-    // Quantity decimals (3 unless the opener says otherwise).
+    // Quantity decimals when the item's category sets none.
     int KolDecimals = 3;
-
-    // ---- the document of the row (set by the opener) ------------------------------------
-    Moves DocMove;
-    int IdSection = 0;
-    TDateTime DateDoc;
-    // The document's rate (0 or less: no currency) and currency.
-    double CursDoc = 0;
-    int IdCurrencyDoc = 0;
-    // The document's price field ("CENA_R", "LASTCENA_P", "CENAPRICE<n>").
-    std::string FieldCenaInDoc;
-    // The price column of the chosen counterparty (0: none).
-    int KontrNPrice = 0;
-    // The document has sales tax; prices and sums may be seen.
-    bool IsNP = false;
-    bool ShowSumma = true;
-    // A copied row keeps its first price when another item is chosen.
-    bool IsRowCopy = false;
-    bool FromLargeKart = false;
-    double ContractCena = 0, Price1FieldValue = 0, Price2FieldValue = 0;
-    // The document's id (0: not yet written), the ids of rows deleted since
-    // it was opened (the card adds a row it deletes), the returnable rest of
-    // the row (0: no limit), whether rows may be lowered or deleted.
-    int IdDoc = 0;
-    // The local table of the rows (for the one-item-per-document check).
-    std::string RowsTableName;
-    std::vector<int>* DeletedRowIds = nullptr;
-    double MaxReturnKol = 0;
-    bool CanDeleteRow = true;
-    // The document's calculation model (none: the button is hidden).
-    TModelCalc* ModelCalc = nullptr;
     // The goods service; the program's (MainShop) when not set.
     TShopLabel* Goods = nullptr;
 
     // Takes the context above from the document form that opens the card.
     void TakeDocument(TfrmDoc& Form);
+    // Shows the card modally on the current row of Rows (in insert or edit
+    // state) with what Opening says. A row left in insert or edit state is
+    // cancelled afterwards, and the per-opening flags are reset. True when
+    // the row was written or deleted.
+    bool Open(const TDocRowKartOpening& Opening, qx::db::DataSet& Rows);
 
     // ---- working state -----------------------------------------------------------------
     bool IsShown = false;
@@ -107,10 +165,27 @@ public:
     // The row as the card was shown.
     double OldRowKol = 0, OldRowCena = 0;
     int OldRowIdLabel = 0;
+    double OldRowSumma = 0, OldRowSummaPrice = 0, OldRowSummaV = 0, OldRowSummaNac = 0, OldRowSummaNDS = 0;
+    // edtKol when the show was complete.
+    double KolShown = 0;
+    // What OK does with storage cells after writing: 0 nothing, 1 the row
+    // out of its cells, 2 the cell editor for the row.
+    int CellAction = 0;
+    // What the card shows for this row (decided at show, the units again
+    // when another goods item is chosen).
+    TRowKartView View;
 
-    // Shows the row: goods item, quantity, remark; the remark panel only
-    // with UseDocRowPrim.
+    // Shows the row: the view decided by RowKartView, the row's values, the
+    // goods choice and stock, a shipped row read-only with its warning.
     void FormShow();
+    // Lays the controls out for a font size (the show calls it last).
+    void ReSizeByFont(int Size);
+    // Clears the per-opening flags and enables what the show disabled.
+    void FormClose();
+    // Enter without a chosen goods item is refused (and swallowed).
+    void FormKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    // Reaching OK presses it when the kind says AUTOPRESSBUTTONOK.
+    void BtnOk1Enter();
     // Runs WriteData and closes with OK; false, told and the card left open,
     // when a check refuses or the writing fails.
     bool BtnOk1Click();
@@ -149,6 +224,10 @@ public:
     qx::ui::Panel* Panel4 = nullptr;
     qx::ui::Label* Label4 = nullptr;
     TShopLabelPanelCode* pnlLabel = nullptr;
+    // With batch accounting: the row's batch card.
+    TShopLabelByBatchPanelCode* pnlLabelByBatch = nullptr;
+    // The input area between the goods and the buttons.
+    qx::ui::Panel* Panel2 = nullptr;
     qx::ui::Label* lblKartTemp = nullptr;
     qx::ui::Label* pnlKolFree = nullptr;
     qx::ui::Panel* pnlKol = nullptr;
@@ -159,17 +238,26 @@ public:
     qx::ui::Label* lblEd = nullptr;
     qx::ui::Label* lblKol = nullptr;
     qx::ui::Panel* pnlCena = nullptr;
+    qx::ui::Label* lblCena1 = nullptr;
     TEditNumber* edtCena = nullptr;
+    qx::ui::Panel* pnlSum = nullptr;
+    qx::ui::Label* lblSum = nullptr;
     TEditNumber* edtSumma = nullptr;
     qx::ui::Panel* pnlCurrencyCena = nullptr;
     qx::ui::Label* lblCurrencyCena = nullptr;
     TEditNumber* edtCurrencyCena = nullptr;
+    qx::ui::Panel* pnlCurrencySum = nullptr;
+    qx::ui::Label* lblCurrencySum = nullptr;
     TEditNumber* edtCurrencySum = nullptr;
     qx::ui::Panel* pnlNP = nullptr;
     TEditNumber* edtNP = nullptr;
     TEditNumber* edtSummaNP = nullptr;
     TEditNumber* edtSummaWithNP = nullptr;
     qx::ui::Panel* pnlCena_R = nullptr;
+    qx::ui::Label* Label7 = nullptr;
+    qx::ui::Label* lblCena2 = nullptr;
+    qx::ui::Label* Label8 = nullptr;
+    qx::ui::Label* Label10 = nullptr;
     TEditNumber* edtNacenka = nullptr;
     TEditNumber* edtCena_all = nullptr;
     TEditNumber* edtSumma_nac = nullptr;
@@ -193,12 +281,29 @@ private:
     // The item's catalogue prices into the edits (a new or changed item).
     void fillCatalogPrices(int IdLabel, int IdCategory);
     void showUnits(int IdLabel, int IdCategory);
+    // After writing: the model calculated for the row (false: its error
+    // keeps the card open in mode 2), the row written again with what the
+    // model's script gave; the storage cells by CellAction.
+    bool modelStepAfterWriting(qx::db::DataSet& Row, bool& Deleted);
+    void cellsAfterWriting(qx::db::DataSet& Row);
+    // The price-list price, its column and discount of the written row.
+    void writePriceListPrice(qx::db::DataSet& Row, int IdLabel);
+    // The view's context for the row and the item now chosen.
+    TRowKartViewContext viewContext(int IdLabel) const;
+    TRowKartViewSettings viewSettings() const;
+    // Applies the view: fonts, visibility, enabling, captions, decimals,
+    // tab order; the units part alone when another item is chosen.
+    void applyView();
+    void applyUnitsView();
     // The custom calculation ran at this show's activation.
     bool customCalcRun_ = false;
     // The goods service of this show when neither the opener nor the
     // program gives one.
     std::unique_ptr<TShopLabel> ownGoods_;
 };
+
+// What the document form hands the row card about its document.
+TDocRowKartOpening DocRowKartOpeningOf(TfrmDoc& Form);
 
 // The program's one row card, made on first use and freed with the other
 // kept windows.

@@ -279,21 +279,20 @@ void TfrmDocRowKart::showUnits(int idLabel, int /*idCategory*/) {
     const RowKartItem item = readRowKartItem(g, idLabel);
     if (idLabel > 0) lblEd->setCaption(item.Ed);
     LargeKoef = idLabel > 0 && item.UseEdLarge == 1 ? item.LargeKoef : 0;
-    int decimals = KolDecimals;
-    if (item.KolRound > 0) decimals = g.IsPieceUnit(item.Ed) ? 0 : item.KolRound;
-    for (TEditNumber* e : {edtKol, edtKolLarge}) {
-        const double v = e->GetValue();
-        e->SetDecimalCount(decimals);
-        e->SetMaxLength(decimals < 1 ? 8 : decimals + 9);
-        e->SetValue(v);
-    }
-    const bool packs = LargeKoef > 0 && DocMove.UseLargeEdit;
-    edtKolLarge->setVisible(packs);
-    lblEdLarge->setVisible(packs);
-    if (packs)
-        lblEdLarge->setCaption(item.EdLarge + " (" + qx::db::formatNumber("0.###", LargeKoef) + " " + item.Ed + ")");
-    else
-        edtKolLarge->SetValue(0);
+    // The units part of the view follows the item now chosen.
+    const TRowKartView v = RowKartView(viewContext(idLabel), viewSettings());
+    View.PacksShown = v.PacksShown;
+    View.EdLargeCaption = v.EdLargeCaption;
+    View.KolDecimals = v.KolDecimals;
+    View.KolLength = v.KolLength;
+    View.KolLargeDecimals = v.KolLargeDecimals;
+    View.KolLargeLength = v.KolLargeLength;
+    View.KolEnabled = v.KolEnabled;
+    View.KolLargeEnabled = v.KolLargeEnabled;
+    View.KolLargeFirst = v.KolLargeFirst;
+    View.TabOrder = v.TabOrder;
+    applyUnitsView();
+    if (IsShown) ReSizeByFont(View.FontSize);
 }
 
 void TfrmDocRowKart::RefreshForm(RowKartSender sender) {

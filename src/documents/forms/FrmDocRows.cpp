@@ -31,9 +31,17 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "platform/ui/DisplayControls.h"
 #include "core/data/SelectRows.h"
 #include "goods/ShopLabel.h"
+#include "documents/ShopDoc.h"
+#include "goods/ShopSprPanelCode.h"
+#include "ui/grids/csPanelCode.h"
 #include "references/csCurrency.h"
 #include "stock/ShopTempKart.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
+#include "stock/KartByCellForm.h"
+#include "platform/value/FieldText.h"
+#include "ui/grids/GridSortMenu.h"
+#include "platform/os/TextCase.h"
 
 #include <stdexcept>
 
@@ -81,13 +89,24 @@ void TfrmDoc::addRowCommandItems() {
     };
     itemInsertRow = item("Новая строка", "itemInsertRow", [this] { InsertRowClick(); });
     itemCopyRow = item("Копировать строку", "itemCopyRow", [this] { CopyRowClick(); });
+    itemOrder = item("Сортировка", "itemOrder", [this] { itemOrderClick(); });
+    sortMenu_ = make<qx::ui::PopupMenu>("pmRowsSort");
     itemIns = item("Отметить строку", "itemIns", [this] { itemInsClick(); });
     itemSelectAll = item("Отметить все строки", "itemSelectAll", [this] { itemSelectAllClick(); });
     itemDeselectAll = item("Снять отметку со всех строх", "itemDeselectAll", [this] { itemDeselectAllClick(); });
     itemDeleteAllRow =
         item("Удалить отмеченные строки в документе", "itemDeleteAllRow", [this] { itemDeleteAllRowClick(); });
+    itemLabelEdit = item("Редактирование карточки товара", "itemLabelEdit", [this] { itemLabelEditClick(); });
     itemShowLastCena_P =
         item("Показать цену последнего прихода", "itemShowLastCena_P", [this] { itemShowLastCena_PClick(); });
+    // The rows' navigator: movement, and insert, copy, edit, delete and
+    // refresh through the row commands (their refusals and the row card).
+    // (The navigator itself is made with the rows page, makeRowsNavigator.)
+    // The places of the current row (storage cells in use).
+    lblCell = add<qx::ui::Label>("lblCell");
+    lblCell->setAlign(qx::ui::Align::Bottom);
+    lblCell->setCaption("");
+    lblCell->setVisible(false);
     pnlLastCena_P = add<qx::ui::Panel>("pnlLastCena_P");
     pnlLastCena_P->setAlign(qx::ui::Align::Bottom);
     pnlLastCena_P->setBounds(0, 0, 600, 44);
@@ -99,14 +118,44 @@ void TfrmDoc::addRowCommandItems() {
     lblLastCena_P = pnlLastCena_P->add<qx::ui::Label>("lblLastCena_P");
     lblLastCena_P->setBounds(8, 22, 580, 19);
     lblLastCena_P->setCaption("");
+    // A read-only view marks the Doc ids of its rows; the first column
+    // shows the mark.
+    ViewMarks = make<TqxInsertRecord>("ViewMarks");
+    ViewMarks->SetFieldId("ID");
+    ViewMarks->Grid = grdRows;
+    auto earlierDraw = grdRows->OnDrawCell;
+    grdRows->OnDrawCell = [this, earlierDraw](const qx::ui::DataGrid& g, qx::ui::GridCell& cell) {
+        if (earlierDraw) earlierDraw(g, cell);
+        if (cell.column != 0 || canEditRows() || ViewMarks->GetMarkedCount() == 0) return;
+        if (ViewMarks->GetMarkIconIndex(cell.row) == 1 && Document == nullptr)
+            cell.text = insSymbol(*MainShop) + " " + cell.text;
+    };
     // Space in the rows marks the current row and moves on.
     qx::ui::KeyEvent previous = grdRows->OnKeyDown;
     grdRows->OnKeyDown = [this, previous](Component* sender, qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
         if (previous) previous(sender, key, shift);
-        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && canEditRows()) {
+        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && (canEditRows() || viewMarking())) {
             itemInsClick();
             key = 0;
         }
+        // Enter opens the row card on the current row.
+        if (key == qx::ui::vk::Return && qx::ui::shift::keys(shift) == 0 && canEditRows() && itemEditKol->enabled()) {
+            key = 0;
+            EditRowClick();
+        }
+    };
+    // Entering the rows: the current row's panels, and packet input where
+    // the kind starts it by itself.
+    qx::ui::NotifyEvent previousEnter = grdRows->OnEnter;
+    grdRows->OnEnter = [this, previousEnter](Component* sender) {
+        if (previousEnter) previousEnter(sender);
+        pgRowEnter();
+    };
+    // So does a double click on a row.
+    qx::ui::NotifyEvent previousDbl = grdRows->OnDblClick;
+    grdRows->OnDblClick = [this, previousDbl](Component* sender) {
+        if (previousDbl) previousDbl(sender);
+        if (canEditRows() && itemEditKol->enabled()) EditRowClick();
     };
 }
 
@@ -129,7 +178,6 @@ TDocRowCommandState TfrmDoc::rowCommandState() {
 
 bool TfrmDoc::newRowInCard(bool Copy) {
     qx::db::LocalTable& t = *Document->LocalTable();
-    TfrmDocRowKart& card = SharedDocRowKart();
     int idLabel = 0;
     double cena = 0, cenaV = 0;
     std::string code;
@@ -153,25 +201,287 @@ bool TfrmDoc::newRowInCard(bool Copy) {
             t["kol"].setAsFloat(0);
             if (qx::db::Field* f = t.findField("KolForShip")) f->setAsFloat(0);
         }
-        card.TakeDocument(*this);
-        card.IsRowCopy = Copy;
-        card.datLocalDoc.setDataSet(&t);
-        const bool ok = card.showModal() == qx::ui::mr::Ok;
-        card.datLocalDoc.setDataSet(nullptr);
-        card.IsRowCopy = false;
+        TDocRowKartOpening opening = rowCardOpening();
+        opening.IsRowCopy = Copy;
+        rowCardOpen_ = true;
+        const bool ok = SharedDocRowKart().Open(opening, t);
+        rowCardOpen_ = false;
         // The new id is not used again when the card was cancelled.
         if (rowsEditing(t)) t.cancel();
+        RefreshSumma();
         showHeaderTexts();
         return ok;
     } catch (const std::exception& e) {
-        card.datLocalDoc.setDataSet(nullptr);
-        card.IsRowCopy = false;
+        rowCardOpen_ = false;
         if (rowsEditing(t)) t.cancel();
         ShowError(e.what());
         showHeaderTexts();
         return false;
     }
 }
+
+void TfrmDoc::InitSQLWhereLabelCategories() {
+    CategoryList.clear();
+    CategoryWhere.clear();
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->UseCategoryBySection) return;
+    const auto labelCategories = [shop](int Id) {
+        const qx::db::Value v = SelectOneValue(shop->DatabaseName(), "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(Id)}});
+        return v.isNull() ? std::string() : Trim(v.asString());
+    };
+    std::string section;
+    const int idSection = pnlAnalit ? pnlAnalit->IdValue() : 0;
+    if (Oper.Type_Spr > 0 && idSection > 0) {
+        section = labelCategories(idSection);
+    } else if (Oper.Type_Spr <= 0 && Oper.Has_row == 2) {
+        // Rows of services: every service category.
+        const TSelectedRows services =
+            SelectRows(shop->DatabaseName(), "SELECT Id FROM LabelCategory WHERE IsService = 1", {});
+        for (const auto& r : services.Rows) section += "," + r[0].asString();
+    }
+    std::string counterparty;
+    if (pnlKontrAgent && pnlKontrAgent->visible() && pnlKontrAgent->IdValue() > 0)
+        counterparty = labelCategories(pnlKontrAgent->IdValue());
+    CategoryList = AllowedLabelCategories(section, counterparty, Shop.LabelCategories);
+    if (CategoryList.empty()) CategoryList = AllowedLabelCategories(Shop.LabelCategories, "", "");
+    // The list holds whole ids only, so the condition can carry them as
+    // numbers.
+    for (const std::string& id : SplitText(CategoryList, ','))
+        if (!Trim(id).empty()) CategoryWhere += (CategoryWhere.empty() ? "" : " OR ") + std::string("Label.IdCategory = ") + Trim(id);
+    if (!CategoryWhere.empty()) CategoryWhere = "(" + CategoryWhere + ")";
+}
+
+TDocRowKartOpening TfrmDoc::rowCardOpening() {
+    TDocRowKartOpening o = DocRowKartOpeningOf(*this);
+    InitSQLWhereLabelCategories();
+    o.CategoryList = CategoryList;
+    o.LetDocChange = IsLetDocChange();
+    o.CalcNDS = Move.CalcNDS;
+    o.FixedPriceFieldName = FixedPriceField();
+    o.Header = datMain.dataSet();
+    o.CellOut = [this](int IdRow, int IdLabel, double Kol) { CellOut(IdRow, IdLabel, Kol); };
+    o.CellIn = [this](int IdRow, int IdLabel) { CellIn(IdRow, IdLabel); };
+    return o;
+}
+
+void TfrmDoc::refreshRows() {
+    if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    try {
+        if (rowsEditing(t)) t.post();
+        t.refresh();
+    } catch (const std::exception& e) {
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+    }
+    showHeaderTexts();
+}
+
+bool TfrmDoc::SortRowsBy(const std::string& FieldName) {
+    int found = -1;
+    for (int i = 0; i < grdRows->columnCount(); ++i)
+        if (qx::os::sameTextRus(grdRows->column(i)->fieldName(), FieldName) && grdRows->column(i)->field()) found = i;
+    if (found < 0) return false;
+    for (int i = 0; i < grdRows->columnCount(); ++i)
+        grdRows->column(i)->setSortOrder(i == found ? qx::ui::SortOrder::Ascending : qx::ui::SortOrder::None);
+    grdRows->applySort();
+    return true;
+}
+
+void TfrmDoc::itemOrderClick() {
+    const auto checked = [this](const std::string& field) {
+        for (int i = 0; i < grdRows->columnCount(); ++i)
+            if (grdRows->column(i)->sortOrder() != qx::ui::SortOrder::None &&
+                qx::os::sameTextRus(grdRows->column(i)->fieldName(), field))
+                return true;
+        return false;
+    };
+    const auto sortable = [](const qx::ui::GridColumn& c) { return c.visible() && c.field(); };
+    if (!TGridSortMenu::Fill(*sortMenu_, *grdRows, TGridSortMenu::Entries(*grdRows, sortable, checked),
+                             [this](const std::string& field) { SortRowsBy(field); }))
+        return;
+    const qx::ui::Rect r = grdRows->bounds();
+    sortMenu_->popup(r.left + 100, r.top + 100);
+}
+
+void TfrmDoc::itemCodeClick() { SortRowsBy("Code"); }
+
+bool TfrmDoc::itemLabelEditClick() {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop) return false;
+    std::unique_ptr<TShopLabel> own;
+    TShopLabel* goods = shop->ShopLabel;
+    if (!goods) {
+        own = std::make_unique<TShopLabel>(shop->DatabaseName());
+        goods = own.get();
+    }
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    // Viewed rows are read again after the card.
+    if (!t || !t->active()) {
+        if (!rows_ || !rows_->active() || rows_->isEmpty()) return false;
+        goods->EditCurrentLabel(*rows_, false, CategoryList, "", 304, {});
+        RefreshRows(true);
+        return true;
+    }
+    if (t->isEmpty() || qx::db::intOf(*t, "IdLabel") <= 0) return false;
+    const int idLabel = qx::db::intOf(*t, "IdLabel");
+    try {
+        if (rowsEditing(*t)) t->post();
+        goods->EditCurrentLabel(*t, false, CategoryList, "", 304, {});
+        if (!canEditRows()) return true;
+        // The row takes the goods card as it is now.
+        State.Totals.AddRow(*t, TDocTotals::Recount, -1);
+        t->edit();
+        qx::db::DataSet& item = goods->GetLabel(idLabel);
+        if (!item.isEmpty()) ShopDocOf(*shop).FillRowLabelFields(*t, &item, {}, {}, nullptr);
+        if (!Move.CalcNDS)
+            if (qx::db::Field* f = t->findField("NDS")) f->setAsFloat(0);
+        try {
+            t->post();
+        } catch (...) {
+            if (rowsEditing(*t)) t->cancel();
+            State.Totals.AddRow(*t, TDocTotals::Recount, 1);
+            throw;
+        }
+        State.Totals.AddRow(*t, TDocTotals::Recount, 1);
+    } catch (const std::exception& e) {
+        if (rowsEditing(*t)) t->cancel();
+        ShowError(e.what());
+    }
+    RefreshSumma();
+    showHeaderTexts();
+    return true;
+}
+
+void TfrmDoc::rowsAfterOpen(qx::db::DataSet& Rows) {
+    using GetText = qx::db::Field::GetTextHandler;
+    const auto onText = [&Rows](const char* name, GetText handler) {
+        if (qx::db::Field* f = Rows.findField(name)) f->setOnGetText(std::move(handler));
+    };
+    const auto format = [&Rows](const char* name, const char* pattern) {
+        if (qx::db::Field* f = Rows.findField(name)) f->setDisplayFormat(pattern);
+    };
+    // Typed values stay as they are; only what is shown is formatted.
+    const auto shown = [](std::function<std::string(double)> show) -> GetText {
+        return [show = std::move(show)](const qx::db::Field& f, bool display) {
+            if (!display) return f.asString();
+            return f.isNull() ? std::string() : show(f.asFloat());
+        };
+    };
+    const auto money = shown([](double v) { return FormatMoneyOrEmpty(Currency::fromDouble(v)); });
+    onText("Kart_koltek", shown([](double v) { return v == 0 ? std::string() : qx::db::formatNumber("0.####", v); }));
+    format("kol", "0.####");
+    for (const char* name : {"InputKol", "InputKolLarge", "kolInvoiceOut", "kolForShip", "kolNoActual"}) format(name, "#.####");
+    onText("proc_nac", shown([](double v) { return qx::db::formatNumber("#.##", v) + " %"; }));
+    for (const char* name : {"CenaPrice", "summa", "SummaNP", "cena_nac", "summa_nac", "SummaOutNP"}) onText(name, money);
+    if (Move.CenaRound < 3) onText("cena", money);
+    if (Move.CenaRound2 < 3) onText("cena_R", money);
+    for (const char* name : {"CenaV", "SummaV"})
+        onText(name, shown([](double v) { return v == 0 ? std::string() : qx::db::formatNumber("#,##0.00###", v); }));
+    for (const char* name : {"Skidka", "Nakidka"})
+        onText(name, shown([](double v) { return qx::db::formatNumber("0.##", v) + "%"; }));
+    // The working copy's current row drives the place and price lines.
+    if (Document && &Rows == Document->LocalTable()) {
+        lblCell->setVisible(!Document->CellTableName.empty());
+        if (scrollHookedRows_ == &Rows) return;
+        scrollHookedRows_ = &Rows;
+        auto previous = Rows.afterScroll;
+        Rows.afterScroll = [this, previous](qx::db::DataSet& d) {
+            if (previous) previous(d);
+            // A line that cannot be filled is no reason to stop scrolling.
+            try {
+                rowsAfterScroll();
+            } catch (const std::exception&) {
+                LogSwallowedError("TfrmDoc.rowsAfterScroll");
+            }
+        };
+    }
+}
+
+void TfrmDoc::rowsAfterScroll() {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active()) return;
+    const int idLabel = t->isEmpty() ? 0 : qx::db::intOf(*t, "IdLabel");
+    if (lblCell->visible()) {
+        std::string place;
+        if (idLabel > 0 && State.IsLoaded && !Document->CellTableName.empty()) {
+            qx::db::Params p;
+            p.set("IdRowDoc", qx::db::Value(qx::db::intOf(*t, "IdRow")));
+            p.set("TypeMove", qx::db::Value(Trim(Move.TypeMove)));
+            const qx::db::Value v = t->database().selectValue(
+                "SELECT IdPartSection || ' - ' || IdStellage || ' - ' || IdCell FROM \"" + Document->CellTableName +
+                    "\" WHERE IdRowDoc = :IdRowDoc AND TypeMove = :TypeMove ORDER BY Id LIMIT 1",
+                p);
+            if (!v.isNull()) place = v.asString();
+        }
+        lblCell->setCaption(place);
+    }
+    if (pnlLastCena_P->visible()) ShowLastPurchase();
+}
+
+void TfrmDoc::rowLeaving(qx::db::DataSet& Rows) {
+    if (!rowCardOpen_) {
+        State.Totals.AddRow(Rows, TDocTotals::Recount, -1);
+        RefreshSumma();
+    }
+    const int idRow = qx::db::intOf(Rows, "IdRow");
+    if (idRow <= 0 || !Document || Document->CellTableName.empty() || Move.IsInvoice || !Document->LocalTable()) return;
+    qx::db::Params p;
+    p.set("IdRowDoc", qx::db::Value(idRow));
+    Document->LocalTable()->database().execute(
+        "DELETE FROM \"" + Document->CellTableName + "\" WHERE IdRowDoc = :IdRowDoc", p);
+}
+
+void TfrmDoc::pgRowEnter() {
+    // Packet input returning to the rows enters them again: not once more.
+    if (rowsPageEntering_) return;
+    rowsPageEntering_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{rowsPageEntering_};
+    if (pnlLastCena_P && pnlLastCena_P->visible()) {
+        try {
+            ShowLastPurchase();
+        } catch (const std::exception&) {
+            LogSwallowedError("TfrmDoc.pgRowEnter");
+        }
+    }
+    if (!Move.IsAutoPacketVvod || !Document || autoPacketInputDoc_ == Document) return;
+    // Failures leave the user on the rows to start it by hand; started
+    // once per document.
+    if (autoPacketInput("TfrmDoc.pgRowEnter")) autoPacketInputDoc_ = Document;
+}
+
+bool TfrmDoc::editRowInCard(bool GoodsEnabled) {
+    if (!canEditRows()) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    // A row without a goods item is not changed in the card.
+    if (t.isEmpty() || qx::db::intOf(t, "IdLabel") <= 0) return false;
+    try {
+        if (!rowsEditing(t)) t.edit();
+        TDocRowKartOpening opening = rowCardOpening();
+        opening.GoodsPanelEnabled = GoodsEnabled;
+        // The card writes (or deletes) the row itself at OK and keeps the
+        // totals with it; a row it left in edit is cancelled.
+        rowCardOpen_ = true;
+        const bool ok = SharedDocRowKart().Open(opening, t);
+        rowCardOpen_ = false;
+        RefreshSumma();
+        showHeaderTexts();
+        return ok;
+    } catch (const std::exception& e) {
+        rowCardOpen_ = false;
+        // The row stays as it was.
+        if (rowsEditing(t)) t.cancel();
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+}
+
+bool TfrmDoc::EditRowClick() { return editRowInCard(!State.IsLabelFromContract); }
 
 bool TfrmDoc::InsertRowClick() {
     if (!canEditRows() || refused(DocRowCommandRefusal(DocRowCommand::Insert, rowCommandState()))) return false;
@@ -183,7 +493,16 @@ bool TfrmDoc::CopyRowClick() {
     return newRowInCard(true);
 }
 
+bool TfrmDoc::viewMarking() const { return !canEditRows() && rows_ && rows_->active() && MainShop; }
+
 void TfrmDoc::itemInsClick() {
+    if (viewMarking()) {
+        if (rows_->isEmpty()) return;
+        ViewMarks->ToggleMark(qx::db::intOf(*rows_, "ID"));
+        rows_->next();
+        grdRows->linkChanged(qx::ui::Change::Data);
+        return;
+    }
     if (!canEditRows()) return;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (t.isEmpty()) return;
@@ -212,6 +531,10 @@ void markAllRows(TcsDocument& Document, const std::string& Symbol) {
 } // namespace
 
 void TfrmDoc::itemSelectAllClick() {
+    if (viewMarking()) {
+        ViewMarks->MarkAll();
+        return;
+    }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, insSymbol(Document->Shop()));
@@ -221,6 +544,10 @@ void TfrmDoc::itemSelectAllClick() {
 }
 
 void TfrmDoc::itemDeselectAllClick() {
+    if (viewMarking()) {
+        ViewMarks->UnmarkAll();
+        return;
+    }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, std::string());
@@ -315,11 +642,20 @@ int TfrmDoc::UnionRows() {
                 ++folded;
             }
             if (!t.locate("IdRow", qx::db::Value(g.IdRow))) continue;
+            // The first row's part of the totals follows its new quantity.
+            State.Totals.AddRow(t, TDocTotals::Recount, -1);
             t.edit();
             const double input = rowsNumber(t, "InputKolLarge") == 0 ? g.Kol : rowsNumber(t, "InputKol");
             t["kol"].setAsFloat(g.Kol);
             if (qx::db::Field* f = t.findField("InputKol")) f->setAsFloat(input);
-            t.post();
+            try {
+                t.post();
+            } catch (...) {
+                if (rowsEditing(t)) t.cancel();
+                State.Totals.AddRow(t, TDocTotals::Recount, 1);
+                throw;
+            }
+            State.Totals.AddRow(t, TDocTotals::Recount, 1);
             if (temp && !temp->UpdateRow(idDoc, idSection, qx::db::intOf(t, "IdLabel"), g.IdRow,
                                          static_cast<int>(rowsNumber(t, "IdLabelByBatch")), g.Kol, 1))
                 throw std::runtime_error(temp->LastError);
@@ -329,6 +665,7 @@ int TfrmDoc::UnionRows() {
         ShowError(e.what());
     }
     t.first();
+    RefreshSumma();
     showHeaderTexts();
     return folded;
 }
@@ -362,16 +699,6 @@ bool TfrmDoc::deleteCurrentRow() {
 void TfrmDoc::itemShowLastCena_PClick() {
     pnlLastCena_P->setVisible(!pnlLastCena_P->visible());
     if (!pnlLastCena_P->visible() || !Document || !Document->LocalTable()) return;
-    qx::db::LocalTable& t = *Document->LocalTable();
-    if (!t.afterScroll) t.afterScroll = [this](qx::db::DataSet&) {
-            if (!pnlLastCena_P->visible()) return;
-            // A panel that cannot be filled is no reason to stop scrolling.
-            try {
-                ShowLastPurchase();
-            } catch (const std::exception&) {
-                LogSwallowedError("TfrmDoc.ShowLastPurchase");
-            }
-        };
     ShowLastPurchase();
 }
 

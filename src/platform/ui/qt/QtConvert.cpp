@@ -25,7 +25,10 @@ QColor toQColor(Color c) {
 Color fromQColor(const QColor& c) { return Color(c.red()) | Color(c.green()) << 8 | Color(c.blue()) << 16; }
 
 QFont toQFont(const Font& f) {
-    QFont q(qs(f.name), f.size);
+    // The old bitmap face of the dialogs has no Linux counterpart: the
+    // model's own face of the same size stands in (Arial and the like are
+    // mapped to their metric twins by the font configuration).
+    QFont q(qs(f.name == "MS Sans Serif" ? Font().name : f.name), f.size);
     q.setBold(f.bold);
     q.setItalic(f.italic);
     q.setUnderline(f.underline);
