@@ -303,6 +303,8 @@ TEST_F(MoveByCellFormTest, TheAdditionalInformationOfAMoveAndItsDeleteScript) {
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
          "Status, Nomer) VALUES (902, 'MAIN', 6, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
     move(1, 0);
+    // The fixture's move took id 1 by hand: the ids the program gives come after it.
+    value("SELECT GEN_ID(MOVEBYCELL, 1) FROM RDB$DATABASE");
     exec("UPDATE MoveByCell SET DOPNOTE = 'было', IdReestrFields = 6 WHERE Id = 1");
     // Without the setting the item is hidden.
     TfrmMoveByCellReestr* w = OpenMoveByCellReestr(*shop, 1);

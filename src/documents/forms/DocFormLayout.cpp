@@ -89,6 +89,7 @@ void TfrmDoc::DrawForm() {
     PrepareCosts();
     LockRowsNavigator();
     addPrintFormItems();
+    showCellItems();
     showCellOutItem();
     // Print forms and scripts see the document from its opening on.
     try {

@@ -208,8 +208,8 @@ bool TfrmDoc::ShowPage(int Page) {
 
 void TfrmDoc::RefreshForm() {
     if (!State.IsLoaded || !csStatusBar1) return;
-    // The places commands follow the chosen other side.
-    if (itemKartByCellIn && Document) showCellItems();
+    // The incoming places follow the chosen other side.
+    showCellItems();
     showCellOutItem();
     Control* active = activeControl();
     // The grids show the keys of their popups.

@@ -332,7 +332,6 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
     CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
-    IdCurrencyDoc = O.IdCurrencyDoc;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -911,8 +910,13 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
         itemKolBackClick();
         return true;
     }
+    // Moving in the grid ends the typing into the search line.
+    if (!held && (Key == vk::Up || Key == vk::Down || Key == vk::Prior || Key == vk::Next)) {
+        searchEdit()->EndSearch();
+        return false;
+    }
     if (Key == vk::Space && !held) {
-        if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
+        if (IsBack || (searchEdit()->TypingMode() && !Trim(edtIncrementalSearch->text()).empty())) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;
         itemAutoKolSpaceClick();
         return true;

@@ -806,12 +806,6 @@ public:
     qx::ui::MenuItem* itemDO = nullptr;
     bool itemDOClick();
 
-    // ---- the outgoing places command (DocFormCells.cpp) --------------------------------------
-    // "Места хранения для строк расходного документа" offered (and shown)
-    // where storage cells are used, the form is not view-only, the kind
-    // builds cell documents by itself and the rows go out (an incoming kind:
-    // when the other side keeps goods rows); refreshed with the key hints.
-    void showCellOutItem();
     // How often the taxes of all rows were recounted by these commands.
     int TaxRecounts = 0;
 
@@ -942,8 +936,6 @@ public:
     // as "IDROWDOC_<IdRow>=;...;IDLABEL=..;IDBATCHLIST=..;".
     bool itemKartByBatchClick();
     std::vector<std::string> DocBatchLines;
-    // The header's values handed to batch cards ("NAME=value" lines).
-    void FillValuesForKartByBatch(std::vector<std::string>& List);
     qx::ui::MenuItem* itemKartByCellIn = nullptr;
     qx::ui::MenuItem* itemKartByCellAuto = nullptr;
     qx::ui::MenuItem* itemKartByBatch = nullptr;
@@ -953,6 +945,11 @@ private:
     void showOrderItems();
     void makeCellItems();
     void showCellItems();
+    // "Места хранения для строк расходного документа" offered (and shown)
+    // where storage cells are used, the form is not view-only, the kind
+    // builds cell documents by itself and the rows go out (an incoming kind:
+    // when the other side keeps goods rows); refreshed with the key hints.
+    void showCellOutItem();
     void showHeaderTexts();
     void showPlugInItems();
     // Puts the header, rows and costs on their pages (the constructor's last step).

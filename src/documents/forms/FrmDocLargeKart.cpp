@@ -277,7 +277,6 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.SummaEditedByRow = State.IsSummaEditedByRow;
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
-    if (h->findField("IdCurrency")) o.IdCurrencyDoc = qx::db::intOf(*h, "IdCurrency");
     o.DeletedRowIds = &DeletedRowIds;
     o.CategoryList = PacketInputCategoryList();
     o.CategoryWhere = DocGoodsCategoryWhere(o.CategoryList);
