@@ -214,6 +214,7 @@ void TfrmDoc::RefreshForm() {
     if (!State.IsLoaded || !csStatusBar1) return;
     // The incoming places follow the chosen other side.
     showCellItems();
+    showCellOutItem();
     Control* active = activeControl();
     // The grids show the keys of their popups.
     if (active && isInside(active, grdRows)) {

@@ -945,6 +945,11 @@ private:
     void showOrderItems();
     void makeCellItems();
     void showCellItems();
+    // "Места хранения для строк расходного документа" offered (and shown)
+    // where storage cells are used, the form is not view-only, the kind
+    // builds cell documents by itself and the rows go out (an incoming kind:
+    // when the other side keeps goods rows); refreshed with the key hints.
+    void showCellOutItem();
     void showHeaderTexts();
     void showPlugInItems();
     // Puts the header, rows and costs on their pages (the constructor's last step).
