@@ -15,6 +15,8 @@
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/FormLayout.h"
+#include "goods/ShopLabel.h"
+#include "stock/KartByCellForm.h"
 
 #include <fstream>
 
@@ -168,6 +170,55 @@ TEST_F(DocFormImportTest, ChosenDocumentsAreReadInTheirOrderAndTheTaxesRecounted
     EXPECT_EQ(boxes, std::vector<std::string>{"Запрещено менять количество по строкам в документе"});
 }
 
+// A kind whose first price cannot be edited always takes the prices of the
+// rows read afresh from the goods catalogue; one that may edit it keeps the
+// source's prices unless "Пересчет цен" is ticked.
+TEST_F(DocFormImportTest, AKindWhosePriceIsNotEditedAlwaysRepricesTheRowsRead) {
+    exec("DELETE FROM LabelCena WHERE IdLabel = 100");
+    exec("DELETE FROM Shops WHERE Id = 1");
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 1, 15)");
+    addDoc(85, 1);
+    addDoc(86, 1);
+    exec("UPDATE Doc SET Cena = 10, Summa = 20 WHERE IdDoc = 86");
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    std::vector<double> prices;
+    for (const int editCena1 : {0, 1}) {
+        exec("UPDATE Moves SET UseCena1 = 1, IdShop = 1, TypeCena1 = 0, EditCena1 = :E WHERE Id = 1", {{"E", editCena1}});
+        makeShop();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        goods.Shop = shop.get();
+        shop->ShopLabel = &goods;
+        // The rows read stay rows of their own.
+        shop->MakeUnionLabelInDoc = false;
+        SetSelectDocIdWindows([](TSelectDocIdRequest& Request) {
+            Request.MarkedIds = "86";
+            Request.RecalcPricesChecked = false;
+            return true;
+        });
+        TfrmReestr* w = importRegister();
+        ASSERT_NE(w, nullptr);
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            EXPECT_EQ(f.itemReadFromDocClick(), 1);
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            // The row read (the document's own row is 850).
+            for (t.first(); !t.eof(); t.next())
+                if (t["IdRow"].asInteger() != 850) prices.push_back(t["cena"].asFloat());
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(85));
+        w->Commands->OnBtnEditClick();
+        w->free();
+    }
+    shop->ShopLabel = nullptr;
+    exec("UPDATE Moves SET UseCena1 = 0, IdShop = NULL, TypeCena1 = 0, EditCena1 = 0 WHERE Id = 1");
+    exec("DELETE FROM LabelCena WHERE IdLabel = 100");
+    exec("DELETE FROM Shops WHERE Id = 1");
+    EXPECT_EQ(prices, (std::vector<double>{15, 10}));
+}
+
 // "Документ на основании ..." of a kind with DOUSE: the kind's caption and
 // key; the returns form is opened over the document with the counterparty in
 // its caption, refused when quantities are kept by the document, and the
@@ -226,6 +277,64 @@ TEST_F(DocFormImportTest, TheBasedOnCommandOpensTheReturnsFormAndReadsTheRowsAga
     EXPECT_NE(captions[0].find("Поставщик"), std::string::npos) << captions[0];
     EXPECT_NE(total.find("Строк: 1"), std::string::npos) << total;
     EXPECT_TRUE(refused);
+}
+
+// Incoming rows of a kind that builds cell documents get their place in
+// "Места хранения": the marked rows, else the current one; the command is
+// not offered to an outgoing kind whose other side keeps no goods rows, and
+// the outgoing one not to an incoming kind.
+TEST_F(DocFormImportTest, TheIncomingPlacesOfTheRowsAreAskedOnceForTheMarkedRows) {
+    exec("UPDATE Moves SET AutoDocByCell = 1 WHERE Id = 1");
+    shop->UseKartByCell = true;
+    addDoc(99, 1);
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (992, 99, 100, 4, 5)");
+    std::vector<bool> offered, outOffered;
+    std::string places;
+    for (const char* sign : {"-", "+"}) {
+        exec("UPDATE Moves SET TypeMove = :S WHERE Id = 1", {{"S", std::string(sign)}});
+        // The document's sides as the kind's sign has them: the supplier
+        // gives to the section of an incoming one.
+        if (std::string(sign) == "+")
+            exec("UPDATE Main SET IdType1 = 1, IdSpr1 = 10, IdType2 = 3, IdSpr2 = 30, TypeMove = '+' WHERE Id = 99");
+        makeShop();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        shop->UseKartByCell = true;
+        TfrmReestr* w = importRegister();
+        ASSERT_NE(w, nullptr);
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            ASSERT_NE(f.itemKartByCellIn, nullptr);
+            offered.push_back(f.itemKartByCellIn->visible() && f.itemKartByCellIn->enabled());
+            outOffered.push_back(f.itemKartByCellOut->visible() && f.itemKartByCellOut->enabled());
+            if (!f.itemKartByCellIn->enabled()) return;
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            for (t.first(); !t.eof(); t.next()) {
+                t.edit();
+                t["Ins"].setAsString("1");
+                t.post();
+            }
+            app().responder().whenShown("frmKartByCellDocIn").action([](Form& d) {
+                dynamic_cast<TfrmKartByCellDocIn&>(d).SetPlace(2, 1, 6);
+            }).result(mr::Ok);
+            t.first();
+            EXPECT_TRUE(f.itemKartByCellInClick());
+            qx::db::LocalTable cells(t.database(), f.Document->CellTableName);
+            cells.open();
+            for (cells.first(); !cells.eof(); cells.next())
+                places += cells["TypeMove"].asString() + std::to_string(cells["IdPartSection"].asInteger()) +
+                          std::to_string(cells["IdStellage"].asInteger()) + std::to_string(cells["IdCell"].asInteger()) +
+                          ":" + std::to_string(int(cells["Kol"].asFloat())) + " ";
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(99));
+        w->Commands->OnBtnEditClick();
+        w->free();
+    }
+    exec("UPDATE Moves SET TypeMove = '-', AutoDocByCell = 0 WHERE Id = 1");
+    EXPECT_EQ(offered, (std::vector<bool>{false, true}));
+    // The outgoing places the other way round.
+    EXPECT_EQ(outOffered, (std::vector<bool>{true, false}));
+    EXPECT_EQ(places, "+216:2 +216:4 ");
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "goods/ShopLabel.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/uListButtons.h"
 
@@ -1824,6 +1825,36 @@ TEST_F(DocLargeKartTest, AScanWithoutAutomaticSelectionOpensTheRowCardWithTheWei
     EXPECT_DOUBLE_EQ(proposed, 1.25);
     shop->csBarCode = previousCodes;
     exec("UPDATE Label SET BarCode = NULL WHERE Id = 103");
+}
+
+TEST_F(DocLargeKartTest, MovingInTheGoodsEndsTheTypingSoSpaceAddsAgain) {
+    shop->MakeKolOnSpace = true;
+    auto table = largeKartRowsTable(*local, "largekart_arrows");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        auto* search = static_cast<TqxIncrementalSearch*>(card.edtIncrementalSearch);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        // Typing into the search line: Space is no unit.
+        search->SetEditStyle();
+        search->setText("м");
+        EXPECT_FALSE(card.grdLabelKeyDown(vk::Space, 0));
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        // An arrow ends the typing; then Space adds a unit.
+        EXPECT_FALSE(card.grdLabelKeyDown(vk::Down, 0));
+        EXPECT_FALSE(search->TypingMode());
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        EXPECT_TRUE(card.grdLabelKeyDown(vk::Space, 0));
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->MakeKolOnSpace = false;
 }
 
 } // namespace

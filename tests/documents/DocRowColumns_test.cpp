@@ -4,7 +4,9 @@
 
 #include "ReestrCommandsFixture.h"
 
+#include "documents/csDocument.h"
 #include "documents/forms/DocRowColumns.h"
+#include "platform/db/LocalTable.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/DataGrid.h"
@@ -193,6 +195,8 @@ TEST_F(DocRowGridTest, TwoUsersInTurnKeepTheirOwnLayout) {
             GridColumn* kol = f.grdRows->columnByField("kol");
             ASSERT_NE(kol, nullptr);
             EXPECT_EQ(kol->footerKind(), FooterKind::Sum);
+            // Quantities show as numbers ("2", grouped in thousands).
+            EXPECT_EQ(f.Document->LocalTable()->fieldByName("kol").displayText(), "2");
             if (NewWidth > 0) name->setWidth(NewWidth);
         }).result(mr::Cancel);
         w->QueryReestr.locate("Id", qx::db::Value(95));

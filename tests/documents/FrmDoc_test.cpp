@@ -1010,6 +1010,8 @@ TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped)
 }
 
 TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocument) {
+    // The kind builds its cell documents: the places of rows are offered.
+    exec("UPDATE Moves SET AutoDocByCell = 1 WHERE Id = 4");
     shop->UseKartByCell = true;
     draft(8, 4, {{100, 5, 10}});
     exec("DELETE FROM DocByCell");
@@ -1054,6 +1056,7 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
               "81:-:10:5:1 81:-:10:6:3");
     // The working table goes with the form.
     EXPECT_FALSE(local->tableExists(table));
+    exec("UPDATE Moves SET AutoDocByCell = 0 WHERE Id = 4");
     shop->UseKartByCell = false;
 }
 

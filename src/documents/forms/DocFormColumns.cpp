@@ -100,6 +100,19 @@ void TfrmDoc::MakeColumns() {
     }
     in.HasSummaOutNP = rows->findField("SummaOutNP") != nullptr;
     lookLabelFields();
+    // The document chains with a column caption, while viewing.
+    for (const auto& [id, caption] : State.ChainColumns)
+        if (!Trim(caption).empty()) in.Chains.emplace_back(id, caption);
+    // The batch cards' own fields (stock held by batch).
+    if (in.UseKartByBatch) try {
+            std::vector<std::string> formats, yesNo;
+            LoadUserFieldsInfo(&in.BatchFields, nullptr, nullptr, &formats, &yesNo, nullptr, nullptr, nullptr,
+                               "LabelByBatch", 0, {}, nullptr, nullptr, "LabelByBatch_", true);
+            for (const std::string& f : yesNo) labelCheckBoxFields_.push_back(f);
+        } catch (const std::exception&) {
+            // The rows are shown without the batch cards' fields.
+            LogSwallowedError("TfrmDoc.LookBatchFields");
+        }
     in.LabelFields = labelFields_;
     in.LookupFields = labelLookupFields_;
     in.CheckBoxFields = labelCheckBoxFields_;
@@ -151,7 +164,9 @@ void TfrmDoc::attachRowTexts() {
         if (!f) continue;
         const std::string key = UpperCaseRus(Trim(name)) + "_";
         const std::vector<std::string>* texts = &labelListTexts_;
-        f->setOnGetText([key, texts](const qx::db::Field& F, bool) {
+        f->setOnGetText([key, texts](const qx::db::Field& F, bool Shown) {
+            // Only what the grid shows: the value itself is edited and read.
+            if (!Shown) return F.isNull() ? std::string() : F.asString();
             if (F.isNull()) return std::string();
             const std::string wanted = key + Trim(F.asString()) + "=";
             for (const std::string& t : *texts)
@@ -159,21 +174,38 @@ void TfrmDoc::attachRowTexts() {
             return std::string();
         });
     }
-    // The sums of the footers and the discount as their columns show them.
+    // The sums of the footers and the discount as their columns show them
+    // (a leading "," asks for grouped thousands, which the number patterns
+    // spell "#,##0").
+    auto pattern = [](const std::string& Format) {
+        std::string out;
+        for (size_t i = 0; i < Format.size(); ++i) {
+            if (Format[i] == ',' && (i == 0 || Format[i - 1] == ';' || Format[i - 1] == '-')) out += "#,##";
+            else out += Format[i];
+        }
+        return out;
+    };
     for (const TDocRowColumn& spec : DocRowColumns(in)) {
         qx::db::Field* f = rows->findField(spec.Field);
         if (!f || !f->displayFormat().empty()) continue;
-        if (!spec.DisplayFormat.empty()) f->setDisplayFormat(spec.DisplayFormat);
-        else if (!spec.FooterFormat.empty()) f->setDisplayFormat(spec.FooterFormat);
+        if (!spec.DisplayFormat.empty()) f->setDisplayFormat(pattern(spec.DisplayFormat));
+        else if (!spec.FooterFormat.empty()) f->setDisplayFormat(pattern(spec.FooterFormat));
     }
     // Prices with the kind's decimals; the total of both sums.
     const int round1 = Move.CenaRound, round2 = Move.CenaRound2;
     if (qx::db::Field* f = rows->findField("Cena"); f && IdMoves > 0 && round1 >= 3)
-        f->setOnGetText([round1](const qx::db::Field& F, bool) { return F.isNull() ? std::string() : DocPriceText(F.asFloat(), round1); });
+        f->setOnGetText([round1](const qx::db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            return Shown ? DocPriceText(F.asFloat(), round1) : F.asString();
+        });
     if (qx::db::Field* f = rows->findField("Cena_R"); f && IdMoves > 0 && round2 >= 3)
-        f->setOnGetText([round2](const qx::db::Field& F, bool) { return F.isNull() ? std::string() : DocPriceText(F.asFloat(), round2); });
+        f->setOnGetText([round2](const qx::db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            return Shown ? DocPriceText(F.asFloat(), round2) : F.asString();
+        });
     if (qx::db::Field* f = rows->findField("Summa_All"))
-        f->setOnGetText([rows](const qx::db::Field&, bool) {
+        f->setOnGetText([rows](const qx::db::Field& F, bool Shown) {
+            if (!Shown) return F.isNull() ? std::string() : F.asString();
             auto money = [rows](const char* Name) {
                 const qx::db::Field* m = rows->findField(Name);
                 return m && !m->isNull() ? Currency::fromRaw(m->asCurrency()) : Currency();

@@ -122,7 +122,8 @@ int TfrmDoc::itemReadFromDocClick() {
             }
             continue;
         }
-        if (ReadDocRow(int(id), redAllowed, last)) ++read;
+        // A kind whose first price is not edited always takes the prices afresh.
+        if (ReadDocRow(int(id), redAllowed, last, recalcPrices || !editCena1)) ++read;
     }
     if (!list.empty()) RefreshRows(true);
     return read;

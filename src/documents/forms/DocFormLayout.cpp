@@ -13,6 +13,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormView.h"
 #include "equipment/csCash.h"
+#include "goods/ShopLabel.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
@@ -30,6 +31,8 @@
 #include "ui/base/InfoMemo.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
+
+#include <set>
 
 using namespace qx::ui;
 
@@ -86,6 +89,8 @@ void TfrmDoc::DrawForm() {
     PrepareCosts();
     LockRowsNavigator();
     addPrintFormItems();
+    showCellItems();
+    showCellOutItem();
     // Print forms and scripts see the document from its opening on.
     try {
         SetfrVariableValue();
@@ -226,12 +231,16 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
 
 bool TfrmDoc::ReadFromDoc(int IdSource) {
     if (!Document) return false;
-    return ReadDocRow(IdSource, Document->Shop().RedKolAllowed, false);
+    return ReadDocRow(IdSource, Document->Shop().RedKolAllowed, false, false);
 }
 
-bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last) {
+bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPrice) {
     if (!Document || !canEditRows() || IdSource <= 0) return false;
     TShop& shop = Document->Shop();
+    // The rows there before: only the rows read are priced afresh.
+    std::set<int> before;
+    if (qx::db::LocalTable* t = Document->LocalTable(); RecalcPrice && t && t->active())
+        for (t->first(); !t->eof(); t->next()) before.insert(qx::db::intOf(*t, "IdRow"));
     TcsDocument::TRowsFrom options;
     options.Merge = shop.MakeUnionLabelInDoc;
     options.RedAllowed = RedAllowed;
@@ -252,6 +261,7 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last) {
         return false;
     }
     State.Totals.LastNRow = Document->LastNRow;
+    if (RecalcPrice) repriceRowsRead(before);
     // The last of several documents recounts the taxes of all rows once.
     if (Last) {
         openForm_.RecalcTaxes();
@@ -276,6 +286,25 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last) {
     // Told once the rows are in, never while they are held.
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при загрузке строк накладной");
     return true;
+}
+
+void TfrmDoc::repriceRowsRead(const std::set<int>& Before) {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active()) return;
+    TShop& shop = Document->Shop();
+    // The document's price column in the goods catalogue (none: price 0).
+    const std::string field = FieldCenaInDoc();
+    for (t->first(); !t->eof(); t->next()) {
+        if (Before.count(qx::db::intOf(*t, "IdRow"))) continue;
+        Currency price;
+        if (!field.empty() && shop.ShopLabel)
+            price = shop.ShopLabel->GetPrice(Shop.ID, qx::db::intOf(*t, "IdLabel"), field);
+        // The row is computed again by its post.
+        t->edit();
+        (*t)["cena"].setAsFloat(price.toDouble());
+        t->post();
+    }
+    t->first();
 }
 
 void TfrmDoc::resized() {

@@ -110,6 +110,9 @@ void TfrmDoc::savePrepareRowWriter() {
     for (int id : DeletedRowIds) a.S_DeleteRow.push_back(std::to_string(id));
     a.T_Zatrat = costs_.get();
     a.BatchRows = DocBatchLines;
+    // New batch cards take their header defaults ("[MAIN.x]") from the
+    // header as it was just written.
+    for (const TRecordStrings::Line& l : KartByBatchValues.Lines()) a.BatchValues.push_back(l.Text);
     a.TextFileName.clear();
     a.TextHeaderLines.clear();
     TShop* shop = saveShop();

@@ -332,7 +332,6 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
     CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
-    IdCurrencyDoc = O.IdCurrencyDoc;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -374,6 +373,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     CounterpartName = O.CounterpartName;
     ChooseClientDiscount = O.ChooseClientDiscount;
     DiscountChosen = O.DiscountChosen;
+    HandDiscount = O.HandDiscount;
     int result = mr::Cancel;
     try {
         result = showModal();
@@ -510,6 +510,7 @@ void TfrmDocLargeKart::FormShow() {
     ShowDocRowGrid();
     if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
     LoadItogPanelLayout();
+    ArrangeBottomPanels();
     CheckUserRights();
     ShowNavigator();
     ShowGroupButtons();
@@ -611,6 +612,9 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
         TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
         return codes.GetSearchCode(Code);
     };
+    s.ContractGoods = DocMove.IsLabelFromContract || GoodsAndPricesFromContract;
+    s.ContractPrices = GoodsAndPricesFromContract;
+    s.IdContract = DocMove.IdContract;
     s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && Shop->SearchF7OnlyFullName && !DocFormVisible;
     s.BatchFields = BatchFieldsShown();
     return s;
@@ -911,8 +915,13 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
         itemKolBackClick();
         return true;
     }
+    // Moving in the grid ends the typing into the search line.
+    if (!held && (Key == vk::Up || Key == vk::Down || Key == vk::Prior || Key == vk::Next)) {
+        searchEdit()->EndSearch();
+        return false;
+    }
     if (Key == vk::Space && !held) {
-        if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
+        if (IsBack || (searchEdit()->TypingMode() && !Trim(edtIncrementalSearch->text()).empty())) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;
         itemAutoKolSpaceClick();
         return true;

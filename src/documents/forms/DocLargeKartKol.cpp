@@ -53,6 +53,8 @@ bool TfrmDocLargeKart::itemKolClick(bool LastRow) {
         ~TimerAgain() { T->setEnabled(true); }
     } timerAgain{TimerShowInfo};
     const bool rowsGrid = LastRow || (GridDocRow && activeControl() == GridDocRow);
+    // A move between storage places makes its own rows of the goods.
+    if (CellMoveInput && !rowsGrid) return CellMoveRow();
     // A return card takes its quantities from the sales of the item.
     if (IsBack && !rowsGrid) return itemKolBackClick();
     if (rowsGrid) {

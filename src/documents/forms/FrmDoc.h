@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 #include <memory>
 #include <string>
@@ -782,7 +783,9 @@ public:
     bool ReadFromDoc(int IdSource);
     // The same for one of several chosen documents: RedAllowed lets
     // negative stock arise for this load; the last one recounts the taxes.
-    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last);
+    // RecalcPrice: the rows read take their price afresh from the goods
+    // catalogue's price column of the document.
+    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPrice);
     // "Загрузить список из документа": the rows of the documents chosen in
     // the document filter card and list, in the list's order; refused (told)
     // where the kind or the form forbids changing rows; the documents read.
@@ -802,6 +805,7 @@ public:
     bool RunReturnsForm(bool BasedOn);
     qx::ui::MenuItem* itemDO = nullptr;
     bool itemDOClick();
+
     // How often the taxes of all rows were recounted by these commands.
     int TaxRecounts = 0;
 
@@ -915,7 +919,7 @@ public:
     void btnShowKolForShipClick();
     qx::ui::MenuItem* itemOutByInvoice = nullptr;
     qx::ui::MenuItem* itemInvoiceNoActual = nullptr;
-    qx::ui::MenuItem* btnShowKolForShip = nullptr;
+    qx::ui::ToolButton* btnShowKolForShip = nullptr;
 
     // ---- storage places and batch values of rows ------------------------------------------
     // "Места хранения для строк приходного документа": the place typed in
@@ -932,8 +936,6 @@ public:
     // as "IDROWDOC_<IdRow>=;...;IDLABEL=..;IDBATCHLIST=..;".
     bool itemKartByBatchClick();
     std::vector<std::string> DocBatchLines;
-    // The header's values handed to batch cards ("NAME=value" lines).
-    void FillValuesForKartByBatch(std::vector<std::string>& List);
     qx::ui::MenuItem* itemKartByCellIn = nullptr;
     qx::ui::MenuItem* itemKartByCellAuto = nullptr;
     qx::ui::MenuItem* itemKartByBatch = nullptr;
@@ -943,6 +945,11 @@ private:
     void showOrderItems();
     void makeCellItems();
     void showCellItems();
+    // "Места хранения для строк расходного документа" offered (and shown)
+    // where storage cells are used, the form is not view-only, the kind
+    // builds cell documents by itself and the rows go out (an incoming kind:
+    // when the other side keeps goods rows); refreshed with the key hints.
+    void showCellOutItem();
     void showHeaderTexts();
     void showPlugInItems();
     // Puts the header, rows and costs on their pages (the constructor's last step).
@@ -954,6 +961,7 @@ private:
     void makeCostsPage();
     void makeRowsNavigator();
     void makeImportItems();
+    void repriceRowsRead(const std::set<int>& Before);
     void makeReportItems();
     // The kind's print forms with hot keys on the rows and costs popups.
     void addPrintFormItems();

@@ -5,6 +5,7 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
@@ -92,7 +93,7 @@ void TfrmDoc::showCellItems() {
     TShop* shop = Document ? &Document->Shop() : MainShop;
     const bool rowsMode = DocState >= dsNew && DocState <= dsCopy && canEditRows();
     const bool plus = Move.TypeMove == "+";
-    const bool byCell = shop && shop->UseKartByCell && Move.Id > 0 && !Document->CellTableName.empty();
+    const bool byCell = shop && shop->UseKartByCell && Move.Id > 0 && Document && !Document->CellTableName.empty();
     // An internal transfer (the other side keeps goods rows) places both ways.
     Opers corr;
     if (byCell && !plus && shop && corrOperType() > 0) shop->ReadOpers(corrOperType(), corr);
@@ -206,29 +207,6 @@ bool TfrmDoc::AutoCellIn() {
     return placed > 0;
 }
 
-void TfrmDoc::FillValuesForKartByBatch(std::vector<std::string>& List) {
-    List.clear();
-    const qx::db::DataSet* h = datMain.dataSet();
-    if (!h) return;
-    const int id = qx::db::intOf(*h, "Id");
-    List.push_back("IDDOC=" + std::to_string(id));
-    List.push_back("ID=" + std::to_string(id));
-    auto dateOf = [&](const char* F) {
-        const qx::db::Field* f = h->findField(F);
-        return f && !f->isNull() ? FormatDateTime("dd/mm/yyyy", f->asDateTime()) : std::string();
-    };
-    List.push_back("DATEDOC=" + dateOf("DateDoc"));
-    if (const std::string srok = dateOf("SrokOpl"); !srok.empty()) List.push_back("SROKOPL=" + srok);
-    const qx::db::Field* n = h->findField("NDoc");
-    List.push_back("NDOC=" + (n && !n->isNull() ? Trim(n->asString()) : std::string()));
-    const qx::db::Field* curs = h->findField("CursV");
-    List.push_back("CURSV=" + qx::db::formatNumber("0.00###", curs && !curs->isNull() ? curs->asFloat() : 0.0));
-    List.push_back("IDCURRENCY=" + std::to_string(qx::db::intOf(*h, "IdCurrency")));
-    if (const int corr = corrOperType(); corr > 0) List.push_back("IDTYPE=" + std::to_string(corr));
-    if (pnlKontrAgent && pnlKontrAgent->visible() && pnlKontrAgent->IdValue() > 0)
-        List.push_back("IDSPR=" + std::to_string(pnlKontrAgent->IdValue()));
-}
-
 bool TfrmDoc::itemKartByBatchClick() {
     if (!canEditRows()) return false;
     qx::db::LocalTable& t = *Document->LocalTable();
@@ -257,8 +235,10 @@ bool TfrmDoc::itemKartByBatchClick() {
             if (UpperCaseRus(Trim(nv.name)) == "IDLABELBYBATCH") batchCard = StrToIntSafe(Trim(std::string(nv.value)));
         }
     }
+    TRecordStrings headerLines;
+    FillValuesForKartByBatch(headerLines);
     std::vector<std::string> header, rowValues;
-    FillValuesForKartByBatch(header);
+    for (const TRecordStrings::Line& l : headerLines.Lines()) header.push_back(l.Text);
     for (int i = 0; i < t.fieldCount(); ++i) {
         const qx::db::Field& f = t.field(i);
         rowValues.push_back(UpperCaseRus(f.name()) + "=" + (f.isNull() ? std::string() : f.asString()));
