@@ -1763,4 +1763,36 @@ TEST_F(FrmDocTest, AWrittenRowOfAKindThatEditsPlacesTakesThePlaceAsked) {
     EXPECT_EQ(place, "71:4-5-6:3+");
 }
 
+// The register refusing the row card's change: the card stays open and the
+// row, its reservation and the totals are as they were.
+TEST_F(FrmDocTest, TheRegisterRefusingTheRowCardsChangeLeavesRowReservationAndTotals) {
+    draft(1, 3, {{100, 2, 10}});
+    exec("DELETE FROM TempKart");
+    bool written = true;
+    std::string totalsBefore, totalsAfter;
+    int64_t reservations = -1;
+    double kol = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.WriteToTempKart = true;
+        totalsBefore = f.State.Totals.Summa.toString() + "/" + std::to_string(f.State.Totals.CountRow);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(5);
+            card.RefreshForm(RowKartSender::Kol);
+            reg->scriptResults("Registration", {-3810});
+            written = card.BtnOk1Click();
+            reservations = value("SELECT COUNT(*) FROM TempKart").asInt64();
+            totalsAfter = f.State.Totals.Summa.toString() + "/" + std::to_string(f.State.Totals.CountRow);
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+        kol = f.Document->LocalTable()->fieldByName("kol").asFloat();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 1, false);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reservations, 0);
+    EXPECT_EQ(totalsAfter, totalsBefore);
+    EXPECT_EQ(kol, 2);
+}
+
 }  // namespace
