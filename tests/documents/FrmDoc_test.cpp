@@ -1795,4 +1795,34 @@ TEST_F(FrmDocTest, TheRegisterRefusingTheRowCardsChangeLeavesRowReservationAndTo
     EXPECT_EQ(kol, 2);
 }
 
+// The navigator's insert: goods and quantity typed into the row card, Ctrl+Enter
+// presses OK, and the grid shows the new row.
+TEST_F(FrmDocTest, ARowTypedIntoTheCardFromTheNavigatorShowsInTheGrid) {
+    draft(7, 4, {{100, 2, 10}});
+    int gridRows = -1;
+    std::string codes;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app()
+            .responder()
+            .whenShown("frmDocRowKart")
+            .type("B2")
+            .key(vk::Tab)
+            .type("4")
+            .key(vk::Tab)
+            .key(vk::Return, shift::Ctrl);
+        f.DBNavigator11->BtnClick(nbInsert1);
+        gridRows = f.grdRows->rowCount();
+        int col = -1;
+        for (int i = 0; i < f.grdRows->columnCount(); ++i)
+            if (UpperCaseRus(f.grdRows->column(i)->fieldName()) == "CODE") col = i;
+        for (int row = 0; col >= 0 && row < gridRows; ++row) codes += Trim(f.grdRows->cellText(row, col)) + " ";
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(gridRows, 2);
+    EXPECT_EQ(codes, "A1 B2 ");
+    EXPECT_EQ(saved(7), "100:2:20.00 101:4:80.00");
+}
+
 }  // namespace
