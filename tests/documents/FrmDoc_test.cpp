@@ -1825,4 +1825,36 @@ TEST_F(FrmDocTest, ARowTypedIntoTheCardFromTheNavigatorShowsInTheGrid) {
     EXPECT_EQ(saved(7), "100:2:20.00 101:4:80.00");
 }
 
+// Marks: the grid's mark component and the rows' Ins field go together; a
+// viewed document's rows are marked in the grid only.
+TEST_F(FrmDocTest, MarksAreKeptInTheGridAndInTheRowsTogether) {
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    std::vector<int> editedMarks, viewedMarks;
+    std::string ins;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        f.itemInsClick();
+        editedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
+        f.itemSelectAllClick();
+        editedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
+        f.itemDeselectAllClick();
+        editedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
+        for (t.first(); !t.eof(); t.next()) ins += Trim(t.fieldByName("Ins").asString()) + ";";
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.itemInsClick();
+        viewedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
+        f.itemSelectAllClick();
+        viewedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, true);
+    EXPECT_EQ(editedMarks, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(ins, ";;");
+    EXPECT_EQ(viewedMarks, (std::vector<int>{1, 2}));
+}
+
 }  // namespace

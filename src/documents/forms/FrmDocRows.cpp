@@ -92,6 +92,9 @@ void TfrmDoc::addRowCommandItems() {
     itemOrder = item("Сортировка", "itemOrder", [this] { itemOrderClick(); });
     sortMenu_ = make<qx::ui::PopupMenu>("pmRowsSort");
     itemIns = item("Отметить строку", "itemIns", [this] { itemInsClick(); });
+    // The grid's marks, kept together with the rows' Ins field.
+    csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
+    csInsertRecord1->SetFieldIns("INS");
     itemSelectAll = item("Отметить все строки", "itemSelectAll", [this] { itemSelectAllClick(); });
     itemDeselectAll = item("Снять отметку со всех строх", "itemDeselectAll", [this] { itemDeselectAllClick(); });
     itemDeleteAllRow =
@@ -134,7 +137,7 @@ void TfrmDoc::addRowCommandItems() {
     qx::ui::KeyEvent previous = grdRows->OnKeyDown;
     grdRows->OnKeyDown = [this, previous](Component* sender, qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
         if (previous) previous(sender, key, shift);
-        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && canEditRows()) {
+        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && (canEditRows() || IsViewOnly())) {
             itemInsClick();
             key = 0;
         }
@@ -568,7 +571,20 @@ bool TfrmDoc::CopyRowClick() {
     return newRowInCard(true);
 }
 
+void TfrmDoc::syncMarks() {
+    csInsertRecord1->Grid = grdRows;
+    csInsertRecord1->SetFieldId(IsViewOnly() ? "ID" : "IDROW");
+}
+
 void TfrmDoc::itemInsClick() {
+    syncMarks();
+    // A viewed document's rows are marked in the grid only.
+    if (IsViewOnly()) {
+        if (!rows_ || !rows_->active() || rows_->isEmpty()) return;
+        csInsertRecord1->ToggleMark(qx::db::intOf(*rows_, "Id"));
+        rows_->next();
+        return;
+    }
     if (!canEditRows()) return;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (t.isEmpty()) return;
@@ -576,6 +592,10 @@ void TfrmDoc::itemInsClick() {
         if (!rowsEditing(t)) t.edit();
         t["Ins"].setAsString(rowsText(t, "Ins").empty() ? insSymbol(Document->Shop()) : std::string());
         t.post();
+        // The grid's marks follow the row's mark.
+        const int idRow = qx::db::intOf(t, "IdRow");
+        if (rowsText(t, "Ins").empty()) csInsertRecord1->UnmarkRecord(idRow);
+        else csInsertRecord1->MarkRecord(idRow);
         t.next();
     } catch (const std::exception& e) {
         if (rowsEditing(t)) t.cancel();
@@ -597,18 +617,30 @@ void markAllRows(TcsDocument& Document, const std::string& Symbol) {
 } // namespace
 
 void TfrmDoc::itemSelectAllClick() {
+    syncMarks();
+    if (IsViewOnly()) {
+        csInsertRecord1->MarkAll();
+        return;
+    }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, insSymbol(Document->Shop()));
+        csInsertRecord1->MarkAll();
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
 }
 
 void TfrmDoc::itemDeselectAllClick() {
+    syncMarks();
+    if (IsViewOnly()) {
+        csInsertRecord1->UnmarkAll();
+        return;
+    }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, std::string());
+        csInsertRecord1->UnmarkAll();
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
@@ -646,6 +678,7 @@ int TfrmDoc::itemDeleteAllRowClick() {
             // The cash devices are told first (the table's before-delete): a
             // refusal stops here and leaves this row.
             t.deleteRecord();
+            csInsertRecord1->UnmarkRecord(idRow);
             if (temp && !temp->DeleteRow(idDoc, idLabel, idRow)) throw std::runtime_error(temp->LastError);
             DeletedRowIds.push_back(idRow);
             ++deleted;
