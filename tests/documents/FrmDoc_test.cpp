@@ -1830,9 +1830,12 @@ TEST_F(FrmDocTest, ARowTypedIntoTheCardFromTheNavigatorShowsInTheGrid) {
 TEST_F(FrmDocTest, MarksAreKeptInTheGridAndInTheRowsTogether) {
     draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
     std::vector<int> editedMarks, viewedMarks;
+    std::vector<bool> navigatorLocks;
     std::string ins;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
+        navigatorLocks.push_back(f.DBNavigator11->Buttons(nbInsert1)->Locked());
+        navigatorLocks.push_back(f.DBNavigator11->Buttons(nbDelete1)->Locked());
         qx::db::LocalTable& t = *f.Document->LocalTable();
         t.first();
         f.itemInsClick();
@@ -1846,6 +1849,9 @@ TEST_F(FrmDocTest, MarksAreKeptInTheGridAndInTheRowsTogether) {
     OpenDoc(*shop, 7, false);
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
+        // The navigator changes no viewed row.
+        navigatorLocks.push_back(f.DBNavigator11->Buttons(nbInsert1)->Locked());
+        navigatorLocks.push_back(f.DBNavigator11->Buttons(nbDelete1)->Locked());
         f.itemInsClick();
         viewedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
         f.itemSelectAllClick();
@@ -1853,6 +1859,7 @@ TEST_F(FrmDocTest, MarksAreKeptInTheGridAndInTheRowsTogether) {
     }).result(mr::Cancel);
     OpenDoc(*shop, 7, true);
     EXPECT_EQ(editedMarks, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(navigatorLocks, (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(ins, ";;");
     EXPECT_EQ(viewedMarks, (std::vector<int>{1, 2}));
 }

@@ -80,6 +80,7 @@ void TfrmDoc::DrawForm() {
     itemNakidka->setVisible(v.ItemNakidkaVisible);
     itemNakidka->setEnabled(rows && v.ItemNakidkaEnabled);
     grdRows->setReadOnly(!rows || v.NavEditLocked);
+    lockRowNavigator(rows);
     ActivePage = v.Page;
     setCaption(DocFormTitle(Move, Oper, DocState));
     // The focus as the mode says; a control that cannot take it is logged.

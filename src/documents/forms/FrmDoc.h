@@ -635,6 +635,9 @@ private:
     // The mark component follows the rows shown (IdRow of the working copy,
     // Id of a viewed document's rows).
     void syncMarks();
+    // The rows navigator's insert, copy, edit and delete locked as the
+    // layout says (and whenever the rows may not change).
+    void lockRowNavigator(bool RowsMayChange);
     qx::ui::PopupMenu* sortMenu_ = nullptr;
     // The document for which the kind's automatic packet input was started.
     const TcsDocument* autoPacketInputDoc_ = nullptr;

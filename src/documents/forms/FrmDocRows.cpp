@@ -571,6 +571,16 @@ bool TfrmDoc::CopyRowClick() {
     return newRowInCard(true);
 }
 
+void TfrmDoc::lockRowNavigator(bool RowsMayChange) {
+    if (!DBNavigator11) return;
+    const bool insertLocked = !RowsMayChange || View.NavInsertLocked;
+    const bool editLocked = !RowsMayChange || View.NavEditLocked;
+    DBNavigator11->Buttons(nbInsert1)->SetLocked(insertLocked);
+    DBNavigator11->Buttons(nbCopy1)->SetLocked(insertLocked);
+    DBNavigator11->Buttons(nbEdit1)->SetLocked(editLocked);
+    DBNavigator11->Buttons(nbDelete1)->SetLocked(editLocked);
+}
+
 void TfrmDoc::syncMarks() {
     csInsertRecord1->Grid = grdRows;
     csInsertRecord1->SetFieldId(IsViewOnly() ? "ID" : "IDROW");
