@@ -102,8 +102,13 @@ struct Bench {
         for (const auto& [name, value] : st.Params)
             if (Param* p = q.ParamByName(name)) p->set(value);
         q.open();
+        // The screen's rows, not one more: a step past the last one shown
+        // would read the next packet, which the screen does not show.
         int rows = 0;
-        for (; rows < kScreen && !q.eof(); q.next()) ++rows;
+        while (!q.eof()) {
+            if (++rows == kScreen) break;
+            q.next();
+        }
         if (rows < kScreen) throw std::runtime_error("the first screen is short");
     }
 

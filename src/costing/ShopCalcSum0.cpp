@@ -27,3 +27,8 @@ void TShopCalcSum0::CalcLabel(int, TDateTime, TDateTime, int) {
     told_ = true;
     Protocol("Расчет себестоимости в этой версии не подключен");
 }
+
+bool TShopCalcSum0::Run(const std::string&, TDateTime, TDateTime) {
+    if (Protocol) Protocol("Расчет себестоимости в этой версии не подключен");
+    return false;
+}

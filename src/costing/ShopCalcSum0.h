@@ -35,6 +35,11 @@ public:
     virtual void PrepareDocQueries(int IdShop, int IdLabel);
     virtual void PrepareRestQueries(int IdShop, int IdLabel);
     virtual void CalcLabel(int IdLabel, TDateTime DateTo, TDateTime DateFrom, int IdShop);
+    // The calculation of a period over the groups (",1,2," or "1"); false
+    // when it did not run.
+    virtual bool Run(const std::string& Groups, TDateTime DateTo, TDateTime DateFrom);
+    // The run keeps the other workstations out ("Эксклюзивный режим работы").
+    bool Exclusive = true;
 
 private:
     bool told_ = false;

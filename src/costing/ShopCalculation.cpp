@@ -8,3 +8,8 @@ bool TShopCalculation::MakeFactoryDoc(int /*IdDoc*/) {
     ShowInfo(ErrorText);
     return false;
 }
+
+TProductionSpecification& ProductionSpecification() {
+    static TProductionSpecification spec;
+    return spec;
+}

@@ -33,6 +33,13 @@ TfrmDocFields::TfrmDocFields(Component* owner) : TFormKart(owner) {
     };
 }
 
+namespace {
+
+// The table that keeps the fields of the form's mode (a fixed name).
+const char* docFieldsTable(int Mode) { return Mode == 3 ? "MoveByCell" : "Main"; }
+
+} // namespace
+
 bool TfrmDocFields::Prepare() {
     FieldDefs = ReadFieldDefinitions("MAIN", IdReestrFields);
     if (FieldDefs.empty()) {
@@ -45,8 +52,8 @@ bool TfrmDocFields::Prepare() {
     sbFields->setAlign(Align::Client);
     Controls = make<TcsControlsFromBase>("ControlsFromBase");
     Controls->HostForm = this;
-    Controls->HostKind = "MAIN";
-    Controls->DataTableName = "Main";
+    Controls->HostKind = Mode == 3 ? "MOVEBYCELL" : "MAIN";
+    Controls->DataTableName = docFieldsTable(Mode);
     Controls->FillFormScripts("MAIN", IdReestrFields);
     Controls->FilterMode = FilterForm;
     int height = 0;
@@ -58,7 +65,7 @@ bool TfrmDocFields::Prepare() {
     if (IdDoc <= 0) return true;
     TcsViewQuery q;
     q.SetDatabaseName(MainConnectionName);
-    q.SetSQL("SELECT * FROM Main WHERE Id = :Id");
+    q.SetSQL(std::string("SELECT * FROM ") + docFieldsTable(Mode) + " WHERE Id = :Id");
     q.ParamByName("Id") = qx::db::Value(IdDoc);
     q.open();
     if (q.isEmpty()) {
@@ -75,7 +82,7 @@ bool TfrmDocFields::Prepare() {
 
 bool TfrmDocFields::BtnOkClick() {
     if (!Controls || !MainShop) return false;
-    if (Control* bad = Controls->CheckData(FieldDefs, "Main", sbFields, IdDoc)) {
+    if (Control* bad = Controls->CheckData(FieldDefs, docFieldsTable(Mode), sbFields, IdDoc)) {
         if (bad->visible()) bad->setFocus();
         return false;
     }
@@ -84,7 +91,7 @@ bool TfrmDocFields::BtnOkClick() {
     try {
         // The header's columns and the addition tables in one write.
         OwnGlobalTransaction tx(MainShop->Connection());
-        WriteAnyTableRecord(*MainShop, "MAIN", IdReestrFields, IdDoc, FieldDefs, values);
+        WriteAnyTableRecord(*MainShop, docFieldsTable(Mode), IdReestrFields, IdDoc, FieldDefs, values);
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());

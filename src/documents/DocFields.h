@@ -32,6 +32,9 @@ public:
     // 0: no document (the card tried out from the reference designer).
     int IdDoc = 0;
     int IdReestrFields = 0;
+    // 3: the record is a move between storage places (MoveByCell), else a
+    // document header (Main).
+    int Mode = 0;
     // Laid out as a filter form (from/to pairs).
     bool FilterForm = false;
     std::vector<TUserFieldDefinition> FieldDefs;

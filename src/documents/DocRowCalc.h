@@ -59,6 +59,9 @@ struct TDocRowCalc {
     // ToCurrency converts a sum, RoundCurrency rounds one for the currency.
     bool Foreign = false;
     double Rate = 0;
+    // The currency of the document (0: none): the row's currency price and
+    // sum follow its price at Rate (TShopDoc::CalcRowSums).
+    int IdCurrency = 0;
     std::function<Currency(Currency)> ToCurrency, RoundCurrency;
 };
 

@@ -188,6 +188,9 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     nav = add<TShopNavigator>("nav");
     nav->setAlign(Align::Top);
     nav->SetDataSource(&datReestr);
+    // The list itself is never edited: new, edit, copy and delete open the
+    // document form or run the register's commands, as the rights allow.
+    nav->DontLookCanModify = true;
     nav->OnBtnExit = [this](Component*) { close(); };
     nav->OnBtnRefresh = [this](Component*) { navBtnRefresh(); };
     nav->OnBtnFilter = [this](Component*) { ButtonFilterClick(); };

@@ -257,6 +257,13 @@ public:
     // both give the same values. Changed: a computed value differs.
     void CalcRow(qx::db::DataSet& Row, TSqlParamValues* Params, TDateTime Date, const Moves& DocMove, bool IsNP,
                  const TDocRowCalc& Extra, bool RecalcRates, bool UseNDS, bool& Changed);
+    // The currency part of the row: for a currency other than the base one
+    // and a rate above 0 and not 1, CenaV is the price in the currency and
+    // SummaV the quantity times it (plus the sales tax in the currency when
+    // it is not in the price), rounded for the currency; otherwise both stay.
+    // With Params only the parameter SummaV is given (0 without a currency).
+    void CalcRowSums(qx::db::DataSet& Row, TSqlParamValues* Params, const Moves& DocMove, int IdCurrency, double Rate,
+                     bool& Changed);
 
     // Recalculates the taxes of a draft: every row (CalcRow with the rates of
     // its goods item), the VAT of the cost rows, the header's VAT by rate
@@ -414,3 +421,8 @@ TShopDoc& ShopDocOf(TShop& Shop);
 
 // Installs the document service into the trade core's hooks.
 void InstallDocumentService();
+
+class TcsCurrency;
+// The currencies the documents of the business object convert with: the
+// program's currency service, else one the business object keeps.
+TcsCurrency& DocCurrencies(TShop& Shop);

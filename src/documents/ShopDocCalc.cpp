@@ -13,6 +13,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopInvoice.h"
+#include "references/csCurrency.h"
 #include "platform/os/NameValue.h"
 #include "stock/ShopTempKart.h"
 #include "ui/base/WaitMessage.h"
@@ -123,9 +124,50 @@ void TShopDoc::CalcRow(qx::db::DataSet& Row, TSqlParamValues* Params, TDateTime 
     putFloat("Proc_Nac", r.Proc_Nac, before.Proc_Nac, calc.UseCena2);
     putMoney("Cena_Nac", r.Cena_Nac, before.Cena_Nac, calc.UseCena2);
     putMoney("CenaV", r.CenaV, before.CenaV, false);
-    putMoney("SummaV", r.SummaV, before.SummaV, true);
+    if (Extra.IdCurrency < 1 || !Params) putMoney("SummaV", r.SummaV, before.SummaV, true);
     if (!Params)
         if (qx::db::Field* f = Row.findField("IsEdit"); f && !f->isNull() && f->asInteger() == 0) f->setAsInteger(1);
+    if (Extra.IdCurrency >= 1) {
+        bool currency = false;
+        CalcRowSums(Row, Params, DocMove, Extra.IdCurrency, Extra.Rate, currency);
+        Changed = Changed || currency;
+    }
+}
+
+void TShopDoc::CalcRowSums(qx::db::DataSet& Row, TSqlParamValues* Params, const Moves& DocMove, int IdCurrency,
+                           double Rate, bool& Changed) {
+    Changed = false;
+    TcsCurrency& cur = DocCurrencies(shop_);
+    const bool foreign = IdCurrency >= 1 && IdCurrency != cur.IdMainCurrency && Rate > 0 && Rate != 1;
+    if (!foreign) {
+        if (Params) Params->push_back({"SummaV", Currency()});
+        return;
+    }
+    const Currency cena = moneyField(Row, "Cena");
+    const Currency cenaV = Currency::fromDouble(cur.ToCurrencySum(IdCurrency, cena.toDouble(), Rate));
+    double summaV = floatField(Row, "Kol") * cenaV.toDouble();
+    const Currency summaNP = moneyField(Row, "SummaNP");
+    if (DocMove.NPInCena == 0 && summaNP > Currency()) summaV += cur.ToCurrencySum(IdCurrency, summaNP.toDouble(), Rate);
+    const Currency sumV = Currency::fromDouble(cur.RoundSum(IdCurrency, summaV));
+    Changed = cenaV != moneyField(Row, "CenaV") || sumV != moneyField(Row, "SummaV");
+    if (Params) {
+        Params->push_back({"SummaV", sumV});
+        return;
+    }
+    if (!Changed) return;
+    if (qx::db::Field* f = Row.findField("CenaV")) f->setAsCurrency(cenaV.raw());
+    if (qx::db::Field* f = Row.findField("SummaV")) f->setAsCurrency(sumV.raw());
+}
+
+TcsCurrency& DocCurrencies(TShop& Shop) {
+    if (Shop.csCurrency) return *Shop.csCurrency;
+    // Without the program's currency service (a job, a test) the business
+    // object keeps one of its own.
+    struct Own {
+        explicit Own(TShop& S) : currency(S.DatabaseName()) { currency.LoadMainCurrency(); }
+        TcsCurrency currency;
+    };
+    return Shop.Service<Own>().currency;
 }
 
 namespace {

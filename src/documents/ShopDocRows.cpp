@@ -148,12 +148,19 @@ bool TShopDoc::CreateLocalRowsTable(std::string_view Prefix, std::string& TableN
         return false;
     }
     const int idUser = shop_.User ? shop_.User->UserId : 0;
-    TableName = std::string(Prefix) + NowFileStamp() + "_" + std::to_string(idUser);
-    const std::string fileName = TableName + ".db";
+    const std::string stamp = std::string(Prefix) + NowFileStamp();
+    TableName = stamp + "_" + std::to_string(idUser);
+    std::string fileName = TableName + ".db";
     std::string sql;
     try {
         std::unique_ptr<qx::db::LocalDatabase> own;
         qx::db::LocalDatabase& local = LocalDatabaseOfFolder(dir, own);
+        // Two documents begun within one second (quick input completes one
+        // and begins the next at once) get two tables: the rows of the one
+        // still open are never cleared for the other.
+        for (int n = 2; local.tableExists(TableName) || std::filesystem::exists(local.tableFile(TableName), ec); ++n)
+            TableName = stamp + "_" + std::to_string(n) + "_" + std::to_string(idUser);
+        fileName = TableName + ".db";
         const std::filesystem::path file = local.tableFile(TableName);
         if (!ClearLocalTableFile(local, TableName)) {
             ShowError("Ошибка при удалении временных файлов: <" + dir + fileName + ">");

@@ -21,6 +21,7 @@
 #include "platform/os/NameValue.h"
 #include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Firebird.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
 #include "trade/core/Shop.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -131,11 +133,27 @@ qx::db::Value moneyValue(Currency c) { return c; }
 // ---------------------------------------------------------------- statements
 
 int64_t TSaveContext::exec(const std::string& Sql, const TParams& Params) {
-    TcsViewQuery q;
-    q.SetSQLConnection(&conn);
-    q.SetSQL(Sql);
+    std::unique_ptr<TcsViewQuery>& slot = statements[Sql];
+    if (!slot) {
+        slot = std::make_unique<TcsViewQuery>();
+        slot->SetSQLConnection(&conn);
+        slot->SetSQL(Sql);
+        slot->Prepare();
+    }
+    TcsViewQuery& q = *slot;
     for (const auto& [name, value] : Params) q.ParamByName(name) = value;
     return q.ExecSQL();
+}
+
+std::optional<std::vector<qx::db::Value>> TSaveContext::firstRow(const std::string& Sql, const TParams& Params) {
+    std::unique_ptr<qx::db::Statement>& slot = rowStatements[Sql];
+    if (!slot) slot = std::make_unique<qx::db::Statement>(conn.Attachment(), Sql);
+    qx::db::Statement& st = *slot;
+    for (const auto& [name, value] : Params) st.set(name, value);
+    // Inside the save's transaction, which is open for all of it.
+    qx::db::Cursor cursor = st.open(conn.Transaction(conn.GlobalTransDesc.TransactionID));
+    if (!cursor.next()) return std::nullopt;
+    return cursor.row();
 }
 
 std::unique_ptr<TcsViewQuery> TSaveContext::select(const std::string& Sql, const TParams& Params) {
@@ -296,10 +314,10 @@ namespace {
 // The protocol of a stored row before it changes or goes.
 void logStoredRow(TSaveContext& c, int IdRow, int IdAction, const char* Before) {
     if (!c.shop.DoProtokolDocRow || !c.shop.User) return;
-    auto q = c.select("SELECT Kol, Summa FROM Doc WHERE Id = :Id", {{"Id", qx::db::Value(IdRow)}});
-    if (q->isEmpty()) return;
-    const double kol = q->fieldByName("Kol").isNull() ? 0 : q->fieldByName("Kol").asFloat();
-    const Currency summa = Currency::fromRaw(q->fieldByName("Summa").isNull() ? 0 : q->fieldByName("Summa").asCurrency());
+    const auto row = c.firstRow("SELECT Kol, Summa FROM Doc WHERE Id = :Id", {{"Id", qx::db::Value(IdRow)}});
+    if (!row) return;
+    const double kol = (*row)[0].isNull() ? 0 : (*row)[0].asNumber();
+    const Currency summa = Currency::fromRaw((*row)[1].isNull() ? 0 : (*row)[1].asScaled4());
     const std::string note = std::string(Before) + "Количество=" + formatDecimals(kol, 3) + ", " + "Сумма = " +
                              formatTwoToFive(summa.toDouble());
     c.shop.User->WriteDocAction(c.idDoc, IdRow, IdAction, "Doc", note, 0);
@@ -331,7 +349,12 @@ void rowCostPrice(TSaveContext& c, const TLocalRow& r, Currency& CenaSeb, Curren
         CenaSeb = Currency::fromDouble(SummaSeb.toDouble() / kol);
     }
     if (CenaSeb <= Currency()) {
-        CenaSeb = c.goods().GetPrice(a.DocMove.IdShop, r.integer("IdLabel"), "LastCena_P");
+        // The last purchase price of the kind's group, read by one prepared
+        // statement for all rows of the save.
+        const auto row = c.firstRow("SELECT LastCena_P FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
+                                    {{"IdLabel", qx::db::Value(r.integer("IdLabel"))},
+                                     {"IdShop", qx::db::Value(a.DocMove.IdShop)}});
+        CenaSeb = row && !(*row)[0].isNull() ? Currency::fromRaw((*row)[0].asScaled4()) : Currency();
         SummaSeb = RoundMoney(kol * CenaSeb.toDouble());
     }
 }
@@ -757,6 +780,10 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             std::string error;
             if (!StoreModelCalcValues(model, conn, c.keptRows, error))
                 throw std::runtime_error("Ошибка при записи значений модели калькуляции: " + error);
+        }
+        if (Args.BeforeCommit) {
+            std::string error;
+            if (!Args.BeforeCommit(error)) throw SaveRefused(error);
         }
         conn.CommitGlobalTransaction();
     } catch (const std::exception& e) {

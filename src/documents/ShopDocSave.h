@@ -81,9 +81,16 @@ struct TDocSaveArgs {
     TModelCalc* ModelCalc = nullptr;
     // The exchange text file the rows are appended to; empty for none.
     std::string TextFileName;
+    // Lines that go into the text file before the rows' (the document's
+    // header), written after the commit like them.
+    std::vector<std::string> TextHeaderLines;
     // The payment kinds chosen in the payment dialog ("1,3"), which may name
     // the owner of a receipt split by goods owner.
     std::string PayList;
+    // Runs last inside the save's transaction, before its commit (values
+    // the caller keeps beside the document); false with the reason, or an
+    // exception, takes the whole save back.
+    std::function<bool(std::string& Error)> BeforeCommit;
 };
 
 // The fiscal register of the workstation as a save and the after-save

@@ -302,7 +302,10 @@ void afterRows(TSaveContext& c, const std::vector<TLocalRow>& Rows) {
 }
 
 void afterCommit(TSaveContext& c) {
-    for (const std::string& line : c.exchangeLines)
+    std::vector<std::string> lines;
+    if (!c.args->TextFileName.empty()) lines = c.args->TextHeaderLines;
+    lines.insert(lines.end(), c.exchangeLines.begin(), c.exchangeLines.end());
+    for (const std::string& line : lines)
         if (!AppendToLog(c.args->TextFileName, line)) {
             c.messages.emplace_back(2, "Ошибка записи в файл <" + c.args->TextFileName + ">");
             break;

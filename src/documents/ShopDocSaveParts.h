@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +25,9 @@ class TShopDoc;
 class TShopLabel;
 class TqxSqlConnection;
 class TcsViewQuery;
+namespace qx::db {
+class Statement;
+}
 
 namespace docsave {
 
@@ -80,6 +84,9 @@ struct TSaveContext {
 
     int64_t exec(const std::string& Sql, const TParams& Params = {});
     std::unique_ptr<TcsViewQuery> select(const std::string& Sql, const TParams& Params = {});
+    // The first row of a select run often in one save (prepared once, run in
+    // the save's transaction); none when it finds nothing.
+    std::optional<std::vector<qx::db::Value>> firstRow(const std::string& Sql, const TParams& Params = {});
     TShopLabel& goods();
     // Upper-case column names of a table of the database.
     const std::set<std::string>& tableColumns(const std::string& Table);
@@ -91,6 +98,10 @@ struct TSaveContext {
     // VAT amounts: 4 decimals with isCalcNDSW4Digit, else 2.
     Currency roundVat(Currency Value) const;
 
+    // Statements run by exec, prepared once per save (a save of many rows
+    // runs the same few statements for each).
+    std::map<std::string, std::unique_ptr<TcsViewQuery>> statements;
+    std::map<std::string, std::unique_ptr<qx::db::Statement>> rowStatements;
     std::unique_ptr<TShopLabel> ownGoods;
     std::map<std::string, std::set<std::string>> columns;
     // The step trace of the save (nothing while it is off).

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -57,7 +58,8 @@ TcsDocument::TcsDocument(TShop& Shop) : shop_(Shop) {}
 TcsDocument::~TcsDocument() {
     try {
         releaseLock();
-        if (localTable_) DeleteLocalTable();
+        if (localTable_ && KeepLocalTableFile) localTable_->close();
+        else if (localTable_) DeleteLocalTable();
     } catch (...) {
         // Nothing may leave a destructor; the lock dies with the attachment.
     }
@@ -482,14 +484,15 @@ bool TcsDocument::SaveDocument() {
     try {
         // The header, the rows and the values of other tables are one save.
         OwnGlobalTransaction tx(conn);
-        if (!IsSimpleDocument && !mergeRows(text)) {
+        const bool byWriter = RowWriter.has_value() && !IsSimpleDocument;
+        if (!IsSimpleDocument && !byWriter && !mergeRows(text)) {
             rows_->cancelUpdates();
             rows_->close();
             setError(kPrefixSave + text);
             return false;
         }
         qx::db::DataSet& h = *header_;
-        if (!IsSimpleDocument) {
+        if (!IsSimpleDocument && !byWriter) {
             (*header_)["CountRow"].setAsInteger(CountRow);
             csDocSetMoney(h, "Summa", AllSumma);
             csDocSetMoney(h, "Summa2", AllSumma_Nac);
@@ -534,13 +537,26 @@ bool TcsDocument::SaveDocument() {
             setError(kPrefixSave + text);
             return false;
         }
-        if (!IsSimpleDocument) {
+        if (!IsSimpleDocument && !byWriter) {
             rows_->ApplyUpdates();
             rows_->close();
             if (!CellTableName.empty() && localTable_) writeDocCells(*this, localTable_->database());
         }
         writeVariables();
         ShopDocOf(shop_).LogDocSave(IdDocument, mode, 0, OldCountRow, OldKol, OldSumma, GetNote());
+        if (byWriter) {
+            TDocSaveArgs a = rowWriterArgs(mode);
+            // The row writer commits the save or takes it all back.
+            tx.handOver();
+            if (!ShopDocOf(shop_).WriteDocRow(a, SavedTotals, text)) {
+                restoreHeader(before);
+                setError(kPrefixSave + text);
+                return false;
+            }
+            releaseLock();
+            openHeader();
+            return true;
+        }
         if (BeforeSaveCommit && !BeforeSaveCommit(text)) {
             tx.rollback();
             restoreHeader(before);
@@ -557,6 +573,35 @@ bool TcsDocument::SaveDocument() {
     releaseLock();
     openHeader();
     return true;
+}
+
+TDocSaveArgs TcsDocument::rowWriterArgs(int Mode) {
+    TDocSaveArgs a = *RowWriter;
+    a.Header = header_.get();
+    a.T_DocLocal = localTable_.get();
+    a.DocMove = Moves;
+    a.DocState = static_cast<uint8_t>(Mode == 1 ? 1 : 2);
+    a.CellTableName = CellTableName;
+    a.BeforeCommit = BeforeSaveCommit;
+    // Stored rows the local table no longer has go, however they left it.
+    std::set<int> local;
+    if (localTable_) {
+        qx::db::LocalTable& t = *localTable_;
+        if (!t.active()) t.open();
+        for (t.first(); !t.eof(); t.next()) local.insert(qx::db::intOf(t, "IdRow"));
+        t.first();
+    }
+    std::set<std::string> listed(a.S_DeleteRow.begin(), a.S_DeleteRow.end());
+    TcsViewQuery q;
+    q.SetSQLConnection(&ConnectionByName(MainConnectionName));
+    q.SetSQL("SELECT Id FROM Doc WHERE IdDoc = :IdDoc");
+    q.ParamByName("IdDoc") = qx::db::Value(IdDocument);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const int id = q.fieldByName("Id").asInteger();
+        if (!local.count(id) && listed.insert(std::to_string(id)).second) a.S_DeleteRow.push_back(std::to_string(id));
+    }
+    return a;
 }
 
 bool TcsDocument::writeVariables() {

@@ -29,11 +29,13 @@
 
 #include "core/data/Currency.h"
 #include "core/data/Variant.h"
+#include "documents/ShopDocSave.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +74,18 @@ public:
     // the save's transaction, after the header and rows: false with the
     // error takes the whole save back.
     std::function<bool(std::string& Error)> BeforeSaveCommit;
+    // When set, SaveDocument writes the rows through the document service's
+    // row writer (TShopDoc::WriteDocRow) with the costs, batches and text
+    // copy these arguments carry, instead of its own merge; header, values,
+    // log and rows stay one transaction, BeforeSaveCommit runs last in it.
+    // Header, rows, move, places and the stored rows no longer in the local
+    // table are filled in by the save.
+    std::optional<TDocSaveArgs> RowWriter;
+    // The totals of the row writer's last save.
+    TTotalSum SavedTotals;
+    // The local rows table's file stays in the temporary folder when the
+    // document goes (kept for restoring an unsaved editing).
+    bool KeepLocalTableFile = false;
     // The caller already holds the document's edit lock (a register that
     // opened the document form): editing neither takes nor releases it.
     bool UseCallersLock = false;
@@ -244,6 +258,8 @@ private:
     // the reason when a changed row is not among the saved ones.
     bool mergeRows(std::string& ErrorText);
     bool writeVariables();
+    // The row writer's arguments of a save in Mode (1 new, 2 edit).
+    TDocSaveArgs rowWriterArgs(int Mode);
     bool rowGuard(const std::string& Prefix, bool CancelEdit, bool CurrentIdGuard = false);
     void calcLocalRow(bool RecalcRates, bool& Changed);
     bool walkStatus(int Wanted, const std::string& Prefix);

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace {
@@ -51,12 +52,6 @@ double csRowNumber(const qx::db::DataSet& d, const char* name) {
 }
 
 // Copies a field when both sides have it.
-void csRowCopyField(const qx::db::DataSet& from, const char* fromName, qx::db::DataSet& to, const char* toName) {
-    const qx::db::Field* s = from.findField(fromName);
-    qx::db::Field* d = to.findField(toName);
-    if (s && d) d->setValue(s->value());
-}
-
 } // namespace
 
 qx::db::LocalDatabase& TcsDocument::localDatabase() {
@@ -141,45 +136,127 @@ bool TcsDocument::ReadDocRow(int IdDocSource) {
     rows_->open();
     qx::db::DataSet& r = *rows_;
     SkippedRowIds.clear();
-    for (r.first(); !r.eof(); r.next()) {
-        ++counter;
-        if (own && SkipEmptyOwnRows && csRowNumber(r, "Kol") <= 0) {
-            // Shown to nobody and gone with the save, as any row brought to
-            // nothing; it still counts for the numbering and the opening log.
-            SkippedRowIds.push_back(static_cast<int>(r["Id"].asInteger()));
-            OldKol += csRowNumber(r, "Kol");
-            continue;
-        }
-        t.append();
-        NullNumericFieldsToZero(t);
-        if (own) {
-            t["IdRow"].setAsInteger(r["Id"].asInteger());
-            t["IsEdit"].setAsInteger(0);
-        } else {
-            t["IdRow"].setAsInteger(shop_.GenId->NextId("DOC"));
-            t["IsEdit"].setAsInteger(2);
-        }
-        csRowCopyField(r, "IdLabel", t, "IdLabel");
-        csRowCopyField(r, "Label_Code", t, "Code");
-        csRowCopyField(r, "Label_Name", t, "name");
-        for (const char* n : {"CenaSeb", "SummaSeb", "Kol", "InputKol", "InputKolLarge", "KoefLarge", "Ed"})
-            csRowCopyField(r, n, t, n);
-        if (Moves.UseCena1) {
-            for (const char* n : {"Cena", "Summa", "CenaPrice", "NPrice", "Skidka", "CenaP", "Nakidka", "IsNP", "NP",
-                                  "SummaNP", "SummaOutNP"})
-                csRowCopyField(r, n, t, n);
-            if (Moves.CalcNDS)
-                for (const char* n : {"NDS", "SummaNDS", "CenaOutNDS", "SummaOutNDS"}) csRowCopyField(r, n, t, n);
-        }
-        if (Moves.UseCena2)
-            for (const char* n : {"Cena_Nac", "Summa_Nac", "Proc_Nac", "Cena_R"}) csRowCopyField(r, n, t, n);
-        for (const char* n : {"SummaByInvoice", "SummaV", "CenaV", "Prim", "IdDocBack", "IdRowBack", "KolBack",
-                              "KolInvoiceOut", "KolNoActual", "IdRowInvoice", "IdDocInvoice"})
-            csRowCopyField(r, n, t, n);
-        t["nRow"].setAsInteger(counter);
-        t.post();
-        if (own) OldKol += csRowNumber(r, "Kol");
+    // What each local row takes from the stored row: the local column and
+    // the stored field, found once.
+    std::vector<std::pair<qx::db::Field*, const qx::db::Field*>> copies;
+    auto plan = [&](const char* From, const char* To) {
+        const qx::db::Field* src = r.findField(From);
+        qx::db::Field* dst = t.findField(To);
+        if (src && dst) copies.emplace_back(dst, src);
+    };
+    plan("IdLabel", "IdLabel");
+    plan("Label_Code", "Code");
+    plan("Label_Name", "name");
+    for (const char* n : {"CenaSeb", "SummaSeb", "Kol", "InputKol", "InputKolLarge", "KoefLarge", "Ed"}) plan(n, n);
+    if (Moves.UseCena1) {
+        for (const char* n :
+             {"Cena", "Summa", "CenaPrice", "NPrice", "Skidka", "CenaP", "Nakidka", "IsNP", "NP", "SummaNP", "SummaOutNP"})
+            plan(n, n);
+        if (Moves.CalcNDS)
+            for (const char* n : {"NDS", "SummaNDS", "CenaOutNDS", "SummaOutNDS"}) plan(n, n);
     }
+    if (Moves.UseCena2)
+        for (const char* n : {"Cena_Nac", "Summa_Nac", "Proc_Nac", "Cena_R"}) plan(n, n);
+    for (const char* n : {"SummaByInvoice", "SummaV", "CenaV", "Prim", "IdDocBack", "IdRowBack", "KolBack", "KolInvoiceOut",
+                          "KolNoActual", "IdRowInvoice", "IdDocInvoice"})
+        plan(n, n);
+    // Without handlers on the local rows a row is one INSERT (the table is
+    // read again once at the end); numeric columns start at 0 as an
+    // appended row's do.
+    const bool direct = !t.beforePost && !t.afterPost;
+    std::string insertSql, zeroSql;
+    std::vector<qx::db::Value> blank;
+    std::vector<size_t> copyAt;
+    size_t idRowAt = 0, isEditAt = 0, nRowAt = 0;
+    if (direct) {
+        std::vector<std::string> columns;
+        std::map<std::string, size_t> at;
+        auto column = [&](const std::string& Name, qx::db::Value Initial) {
+            const std::string key = UpperCaseRus(Name);
+            auto it = at.find(key);
+            if (it != at.end()) return it->second;
+            at[key] = columns.size();
+            columns.push_back(Name);
+            blank.push_back(std::move(Initial));
+            return columns.size() - 1;
+        };
+        idRowAt = column(t["IdRow"].name(), qx::db::Value::null());
+        isEditAt = column(t["IsEdit"].name(), qx::db::Value::null());
+        nRowAt = column(t["nRow"].name(), qx::db::Value::null());
+        for (const auto& [dst, src] : copies) copyAt.push_back(column(dst->name(), qx::db::Value::null()));
+        std::string names, values;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            names += (i ? ", \"" : "\"") + columns[i] + "\"";
+            values += (i ? ", :p" : ":p") + std::to_string(i);
+        }
+        insertSql = "INSERT INTO \"" + LocalTableName + "\" (" + names + ") VALUES (" + values + ")";
+        // The numeric columns no row gave a value: 0, in one statement
+        // over the rows of this reading.
+        std::string zeros;
+        for (int i = 0; i < t.fieldCount(); ++i) {
+            const qx::db::Field& f = t.field(i);
+            const qx::db::FieldType ft = f.type();
+            if (ft == qx::db::FieldType::SmallInt || ft == qx::db::FieldType::Integer || ft == qx::db::FieldType::Float ||
+                ft == qx::db::FieldType::Currency)
+                zeros += (zeros.empty() ? "\"" : ", \"") + f.name() + "\" = COALESCE(\"" + f.name() + "\", 0)";
+        }
+        if (!zeros.empty())
+            zeroSql = "UPDATE \"" + LocalTableName + "\" SET " + zeros + " WHERE \"" + t["nRow"].name() + "\" > :FirstRow";
+    }
+    const int rowsBefore = counter;
+    // The rows go in as one local transaction (a large document is written
+    // once, not once per row), nothing of them on a failure.
+    qx::db::LocalDatabase& local = t.database();
+    const bool ownLocalTx = !local.inTransaction();
+    if (ownLocalTx) local.startTransaction({LocalTableName});
+    t.disableControls();
+    try {
+        for (r.first(); !r.eof(); r.next()) {
+            ++counter;
+            if (own && SkipEmptyOwnRows && csRowNumber(r, "Kol") <= 0) {
+                // Shown to nobody and gone with the save, as any row brought to
+                // nothing; it still counts for the numbering and the opening log.
+                SkippedRowIds.push_back(static_cast<int>(r["Id"].asInteger()));
+                OldKol += csRowNumber(r, "Kol");
+                continue;
+            }
+            const int idRow = own ? static_cast<int>(r["Id"].asInteger()) : shop_.GenId->NextId("DOC");
+            const int isEdit = own ? 0 : 2;
+            if (direct) {
+                std::vector<qx::db::Value> v = blank;
+                v[idRowAt] = qx::db::Value(idRow);
+                v[isEditAt] = qx::db::Value(isEdit);
+                for (size_t i = 0; i < copies.size(); ++i) v[copyAt[i]] = copies[i].second->value();
+                v[nRowAt] = qx::db::Value(counter);
+                qx::db::Params p;
+                for (size_t i = 0; i < v.size(); ++i) p.set("p" + std::to_string(i), std::move(v[i]));
+                local.execSql(insertSql, p);
+            } else {
+                t.append();
+                NullNumericFieldsToZero(t);
+                t["IdRow"].setAsInteger(idRow);
+                t["IsEdit"].setAsInteger(isEdit);
+                for (const auto& [dst, src] : copies) dst->setValue(src->value());
+                t["nRow"].setAsInteger(counter);
+                t.post();
+            }
+            if (own) OldKol += csRowNumber(r, "Kol");
+        }
+        if (!zeroSql.empty()) {
+            qx::db::Params p;
+            p.set("FirstRow", qx::db::Value(rowsBefore));
+            local.execSql(zeroSql, p);
+        }
+        if (ownLocalTx) local.commit();
+    } catch (...) {
+        if (csRowEditing(t)) t.cancel();
+        if (ownLocalTx) local.rollback();
+        t.enableControls();
+        t.refresh();
+        throw;
+    }
+    if (direct) t.refresh();
+    t.enableControls();
     rows_->close();
     LastNRow = counter;
     CountRow = 0;

@@ -4,6 +4,8 @@
 
 #include "documents/csDocument.h"
 
+#include "core/data/SelectRows.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
@@ -110,6 +112,22 @@ void TcsDocument::ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::v
                       "FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id");
     source.ParamByName("IdDoc")->set(IdDocSource);
     source.open();
+    // The two prices change places when the source kind keeps them the
+    // other way round (accounting price first and last purchase price
+    // second, or the reverse).
+    bool exchange = false;
+    auto basicType = [](int Type) { return Type == 0 || Type == 1; };
+    if (Moves.UseCena2 && basicType(Moves.TypeCena1) && basicType(Moves.TypeCena2)) {
+        const TSelectedRows kind = SelectRows(MainConnectionName,
+            "SELECT Moves.Id, Moves.UseCena1, Moves.UseCena2, Moves.TypeCena1, Moves.TypeCena2New AS TypeCena2 "
+            "FROM Main LEFT OUTER JOIN Moves ON Moves.Id = Main.IdMoves WHERE Main.Id = :Id",
+            {{"Id", qx::db::Value(IdDocSource)}});
+        if (!kind.Empty()) {
+            const int type1 = qx::db::intOf(kind.Field(0, "TypeCena1")), type2 = qx::db::intOf(kind.Field(0, "TypeCena2"));
+            exchange = qx::db::intOf(kind.Field(0, "UseCena1")) > 0 && qx::db::intOf(kind.Field(0, "UseCena2")) > 0 &&
+                       basicType(type1) && basicType(type2) && type1 != Moves.TypeCena1 && type2 != Moves.TypeCena2;
+        }
+    }
     TShopKart& kart = shop_.Service<TShopKart>();
     TShopTempKart& temp = shop_.Service<TShopTempKart>();
     // The kinds of orders that reserve: a source row shipping an order of
@@ -201,6 +219,12 @@ void TcsDocument::ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::v
             if (rowsFromNumber(t, "Kol") <= 0) {
                 t.cancel();
                 continue;
+            }
+            if (exchange) {
+                if (qx::db::Field* f = t.findField("Cena")) f->setValue(source["Cena_R"].value());
+                if (qx::db::Field* f = t.findField("Cena_R")) f->setValue(source["Cena"].value());
+                bool changed = false;
+                calcLocalRow(false, changed);
             }
             if (!merged) t["nRow"].setAsInteger(counter);
             const int idRow = qx::db::intOf(t, "IdRow");

@@ -18,6 +18,9 @@
 #include <vector>
 
 class TShop;
+namespace qx::db {
+class LocalDatabase;
+}
 
 class TcsImportFromTextFile {
 public:
@@ -48,6 +51,21 @@ public:
     std::string ProtocolFile;
     // A "<TRANSACTION>" block is open.
     bool InTransaction = false;
+
+    // "Загрузка накладной из текстового файла": every line of an invoice
+    // exchange file ("DOC.KOL=2; DOC.CENA=10; LABELCENA.CENA_R=12") becomes
+    // a new row of the local rows table Table (IsEdit 2, IdRow from the
+    // generator of Doc, Kol rounded to 4 decimals, InputKol as Kol unless
+    // the line gives it, the goods' code and name read when the line names
+    // the goods item only). DOC.* and LABELCENA.* names are columns of the
+    // table (an unknown one is listed, never used), values converted by the
+    // column's type. A line without DOC.KOL is listed and skipped. The
+    // file's rows go in one local transaction. An empty FileName lets the
+    // person choose the file (empty again when cancelled). The rows added;
+    // the list (ImportErrors) is shown with Show in the memo
+    // "Загрузка накладной из текстового файла: " + the file name.
+    int ImportDocRows(std::string& FileName, qx::db::LocalDatabase& Local, const std::string& Table, bool Show);
+    std::vector<std::string> ImportErrors;
 
 private:
     bool dispatch(const std::string& Line);

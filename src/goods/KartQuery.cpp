@@ -1,6 +1,7 @@
 #include "goods/KartQuery.h"
 
 #include "goods/GoodsQueryParts.h"
+#include "goods/GoodsUserFieldLists.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -99,85 +100,29 @@ void TKartQuery::LookLabelFields() {
     const qx::db::Value categories =
         SelectOneValue(DatabaseName, "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(IdSection)}});
     if (!categories.isNull()) FLabelCategories = Trim(categories.asString());
-    TSqlCondition c = SQLWhereFromCommaString(FLabelCategories, "LabelCategory.Id");
-    TReadQuery q;
-    q.SetDatabaseName(DatabaseName);
-    q.SetSQL("SELECT LabelCategory.* FROM LabelCategory " + (c.Empty() ? std::string() : "WHERE " + c.Text) +
-             " ORDER BY LabelCategory.Id");
-    q.SetParams(c.Params);
-    const TSelectedRows rows = q.OpenRows();
-    if (!rows.Empty()) {
-        NStartSearch = static_cast<int>(rows.Field(0, "NSTARTSEARCH").asInt64());
-        NLocalSearch = static_cast<int>(rows.Field(0, "NLOCALSEARCH").asInt64());
-    }
+    TGoodsUserFieldLists lists = ReadGoodsUserFieldLists(DatabaseName, FLabelCategories, FLabelPrefix, UseKartByBatch);
+    NStartSearch = lists.NStartSearch;
+    NLocalSearch = lists.NLocalSearch;
     // The user fields of the goods shown in lists join the goods fields.
-    FCheckBoxFieldList.clear();
-    FListIndexFieldList.clear();
-    FListIndexTextList.clear();
-    FDisplayFormatList.clear();
-    FUserFieldsInfo.clear();
-    FDependentFields.clear();
-    TUserFieldStrings select, additionTables;
-    // A section that names its categories shows the user fields of those.
-    const TSqlCondition fieldsOfCategories = SQLWhereFromCommaString(FLabelCategories, "DefineSprFields.IdTypeSpr");
-    LoadUserFieldsInfo(&select, nullptr, &FDependentFields, &FDisplayFormatList, &FCheckBoxFieldList,
-                       &FListIndexFieldList, &FListIndexTextList, &FUserFieldsInfo, "Label", 0, fieldsOfCategories,
-                       nullptr, &additionTables, FLabelPrefix, true);
-    for (const std::string& line : select) {
-        const qx::os::NameValue nv = qx::os::splitNameValue(line);
-        const std::string name = caps(Trim(nv.name));
+    for (const auto& [name, value] : lists.LabelFields) {
+        const std::string n = name;
         const bool listed = std::any_of(FLabelFieldList.begin(), FLabelFieldList.end(),
-                                        [&](const auto& f) { return caps(Trim(f.first)) == name; });
-        if (!listed) FLabelFieldList.push_back({name, std::string(nv.value)});
+                                        [&](const auto& f) { return caps(Trim(f.first)) == n; });
+        if (!listed) FLabelFieldList.push_back({name, value});
     }
-    for (const std::string& t : additionTables)
-        if (checkedField(caps(Trim(t)), "ID") &&
-            std::find(FAddTableList.begin(), FAddTableList.end(), Trim(t)) == FAddTableList.end())
-            FAddTableList.push_back(Trim(t));
-    // Goods fields named by the list are kept only when the catalogue has them.
-    std::vector<std::pair<std::string, std::string>> checked;
-    for (const auto& [name, caption] : FLabelFieldList) {
-        const std::string n = caps(Trim(name));
-        const size_t dot = n.find('.');
-        if (dot == std::string::npos ? checkedField("LABEL", n) : checkedField(n.substr(0, dot), n.substr(dot + 1)))
-            checked.push_back({n, caption});
-    }
-    FLabelFieldList = checked;
-
-    // The batch fields: those of the batch lists of the section's categories,
-    // or every batch field when the section names no categories.
-    FBatchFieldList.clear();
-    FBatchFieldCaptions.clear();
-    FBatchListIndexFieldList.clear();
-    FBatchListIndexTextList.clear();
-    FBatchDisplayFormatList.clear();
-    if (!UseKartByBatch) return;
-    TSqlCondition batchCondition;
-    if (!c.Empty()) {
-        TReadQuery lists;
-        lists.SetDatabaseName(DatabaseName);
-        lists.SetSQL("SELECT LabelCategory.IdBatchList FROM LabelCategory \nWHERE " + c.Text +
-                     " AND LabelCategory.IdBatchList > 0\nGROUP BY LabelCategory.IdBatchList ");
-        lists.SetParams(c.Params);
-        const TSelectedRows ids = lists.OpenRows();
-        std::string idList;
-        for (size_t i = 0; i < ids.Rows.size(); ++i)
-            idList += (idList.empty() ? "" : ",") + std::to_string(ids.Field(i, "IDBATCHLIST").asInt64());
-        // Categories without a batch list have no batch fields.
-        batchCondition = SQLWhereFromCommaString(idList.empty() ? std::string("0") : idList, "DefineSprFields.IdTypeSpr");
-    }
-    TUserFieldStrings batchSelect;
-    LoadUserFieldsInfo(&batchSelect, nullptr, nullptr, &FBatchDisplayFormatList, &FCheckBoxFieldList,
-                       &FBatchListIndexFieldList, &FBatchListIndexTextList, nullptr, "LabelByBatch", 0, batchCondition,
-                       nullptr, nullptr, "LabelByBatch_", true);
-    for (const std::string& line : batchSelect) {
-        const qx::os::NameValue nv = qx::os::splitNameValue(line);
-        const std::string name = caps(Trim(nv.name));
-        if (name.empty() || name.find('.') != std::string::npos || !checkedField("LABELBYBATCH", name)) continue;
-        if (std::find(FBatchFieldList.begin(), FBatchFieldList.end(), name) != FBatchFieldList.end()) continue;
-        FBatchFieldList.push_back(name);
-        FBatchFieldCaptions.push_back(name + "=" + std::string(nv.value));
-    }
+    for (const std::string& t : lists.AddTables)
+        if (std::find(FAddTableList.begin(), FAddTableList.end(), t) == FAddTableList.end()) FAddTableList.push_back(t);
+    FCheckBoxFieldList = std::move(lists.CheckBoxFields);
+    FListIndexFieldList = std::move(lists.ListIndexFields);
+    FListIndexTextList = std::move(lists.ListIndexTexts);
+    FDisplayFormatList = std::move(lists.DisplayFormats);
+    FUserFieldsInfo = std::move(lists.UserFieldsInfo);
+    FDependentFields = std::move(lists.DependentFields);
+    FBatchFieldList = std::move(lists.BatchFields);
+    FBatchFieldCaptions = std::move(lists.BatchFieldCaptions);
+    FBatchListIndexFieldList = std::move(lists.BatchListIndexFields);
+    FBatchListIndexTextList = std::move(lists.BatchListIndexTexts);
+    FBatchDisplayFormatList = std::move(lists.BatchDisplayFormats);
 }
 
 void TKartQuery::InitKindCena() {
@@ -470,44 +415,16 @@ void TKartQuery::qKartAfterOpen() {
     }
     for (const char* name : {"KART_KOLTEK", "KART_KOLFREE", "KART_KOLINVOICE"})
         if (qx::db::Field* f = q.findField(name)) f->setDisplayFormat("#.###");
-    // User fields: number formats, and the text of a fixed-list value.
-    for (const std::string& line : FDisplayFormatList) {
-        const qx::os::NameValue nv = qx::os::splitNameValue(line);
-        if (!nv.hasEquals) continue;
-        if (qx::db::Field* f = q.findField(std::string(nv.name))) f->setDisplayFormat(std::string(nv.value));
-    }
-    auto listTexts = [&q](const std::vector<std::string>& Fields, const std::vector<std::string>& Lines) {
-        for (const std::string& name : Fields) {
-            qx::db::Field* f = q.findField(name);
-            if (!f) continue;
-            std::vector<std::string> texts;
-            const std::string stem = caps(name) + "_";
-            for (const std::string& line : Lines) {
-                // Lines "<FIELD>_<index>=<text>".
-                const qx::os::NameValue nv = qx::os::splitNameValue(line);
-                if (!nv.hasEquals || nv.name.size() < stem.size() || caps(nv.name.substr(0, stem.size())) != stem) continue;
-                const std::string index(nv.name.substr(stem.size()));
-                if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) continue;
-                const size_t i = size_t(StrToIntSafe(index));
-                if (texts.size() <= i) texts.resize(i + 1);
-                texts[i] = std::string(nv.value);
-            }
-            f->setOnGetText([texts](const qx::db::Field& F, bool Display) {
-                if (!Display || F.isNull()) return F.isNull() ? std::string() : F.asString();
-                return ListIndexText(texts, F.asInteger());
-            });
-        }
-    };
-    listTexts(FListIndexFieldList, FListIndexTextList);
-    // The batch fields in by-batch mode, the same way.
-    if (ByBatch) {
-        for (const std::string& line : FBatchDisplayFormatList) {
-            const qx::os::NameValue nv = qx::os::splitNameValue(line);
-            if (!nv.hasEquals) continue;
-            if (qx::db::Field* f = q.findField(std::string(nv.name))) f->setDisplayFormat(std::string(nv.value));
-        }
-        listTexts(FBatchListIndexFieldList, FBatchListIndexTextList);
-    }
+    // User fields: number formats, and the text of a fixed-list value (the
+    // batch fields' too in by-batch mode).
+    TGoodsUserFieldLists lists;
+    lists.DisplayFormats = FDisplayFormatList;
+    lists.ListIndexFields = FListIndexFieldList;
+    lists.ListIndexTexts = FListIndexTextList;
+    lists.BatchDisplayFormats = FBatchDisplayFormatList;
+    lists.BatchListIndexFields = FBatchListIndexFieldList;
+    lists.BatchListIndexTexts = FBatchListIndexTextList;
+    BindGoodsUserFieldTexts(q, lists, ByBatch);
     // Packs and pieces of the stock, the free quantity and the reserve.
     const std::pair<const char*, const char*> pairs[] = {
         {"KOLTEK", "KART_KOLTEK"}, {"KOLFREE", "KART_KOLFREE"}, {"KOLINVOICE", "KART_KOLINVOICE"}};

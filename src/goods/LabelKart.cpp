@@ -1270,9 +1270,11 @@ public:
 } // namespace
 
 bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, const std::string& KartAlias,
-                           const std::string& PriceField, const std::string& AllowedCategories, bool AllowSuppliers) {
+                           const std::string& PriceField, const std::string& AllowedCategories, bool AllowSuppliers,
+                           std::string* ChosenDocs) {
     Condition = {};
     Description.clear();
+    if (ChosenDocs) ChosenDocs->clear();
     static Watch<TfrmLabelKart> filterCard;
     if (!filterCard) filterCard = Application::instance().createForm<TfrmLabelKart>("frmLabelKartFilter");
     TfrmLabelKart& c = *filterCard.get();
@@ -1356,6 +1358,7 @@ bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, c
         in.SupplierIds = c.pcSuppliers->GetIdList();
         in.SupplierText = c.pcSuppliers->Edit() ? c.pcSuppliers->Edit()->text() : std::string();
     }
+    if (ChosenDocs) *ChosenDocs = c.SelectedDocs;
     if (!c.SelectedDocs.empty()) {
         const TSqlCondition docs = SQLWhereFromCommaString(c.SelectedDocs, "Doc.IdDoc");
         if (!docs.Text.empty()) {

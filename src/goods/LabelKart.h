@@ -264,9 +264,10 @@ bool EditLabelById(int IdLabel, const std::string& CategoryFilter, bool CheckRig
 // alias L, the card index under KartAlias, prices as LabelCena) with bound
 // parameters, and its description; false when the user cancelled. PriceField
 // is empty, a price column or "?" (the price column is CENA_R then).
+// ChosenDocs, when given, gets the documents chosen in the dialog ("5,7").
 bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, const std::string& KartAlias,
                            const std::string& PriceField, const std::string& AllowedCategories,
-                           bool AllowSuppliers = false);
+                           bool AllowSuppliers = false, std::string* ChosenDocs = nullptr);
 
 // The script function EDITLABEL(IdLabel, CategoryFilter, CheckRights).
 void RegisterLabelKartScriptFunctions();

@@ -176,6 +176,25 @@ public:
     Currency CalcPriceByFormula(int IdShop, int IdLabel, const std::vector<std::string>& FormulaLines,
                                 TDateTime Date);
     std::string FormulaError;
+    // A price formula compiled once and evaluated for one item after
+    // another, the item's values given per evaluation (LabelCena columns as
+    // "LABELCENA.X" or the bare price names, Label columns as "LABEL.X").
+    // Only plain expressions compile here (no scripts, report names or
+    // specifications); null means CalcPriceByFormula per item. Evaluate is
+    // false with Error when the item's value cannot be had (the caller then
+    // asks CalcPriceByFormula for it).
+    class TPriceFormulaProgram {
+    public:
+        virtual ~TPriceFormulaProgram() = default;
+        virtual bool Evaluate(const std::function<bool(const std::string& Name, Variant& Value)>& Values,
+                              Currency& Result, std::string& Error) = 0;
+    };
+    std::unique_ptr<TPriceFormulaProgram> CompilePriceFormula(const std::vector<std::string>& FormulaLines,
+                                                              TDateTime Date);
+    // SetPrice for a caller that has just read the stored price Old (in its
+    // own transaction): the row is not read again.
+    bool SetPriceKnown(int IdShop, int IdLabel, std::string_view FieldName, Currency Old, Currency Value,
+                       TDateTime Date, std::string_view Remark);
     Currency RoundPrice(int ColumnNumber, Currency Value);
     Currency GetPrice(int IdShop, int IdLabel, std::string_view FieldName);
     Currency GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrency, TDateTime Date, int& IdCurrencyUsed);
@@ -273,6 +292,8 @@ public:
     static void PlaceNewRow(qx::db::DataSet& DataSet);
 
 private:
+    bool writePrice(int IdShop, int IdLabel, const std::string& Field, Currency OldValue, int OldCurrency, Currency Value,
+                    int IdCurrency, TDateTime Date, std::string_view Remark);
     // Decimals of a price column ("CENAPRICE" + n by its price list,
     // "LASTCENA_P" 5, others 2).
     int priceDecimals(int IdShop, const std::string& Field);

@@ -158,8 +158,6 @@ bool TShopLabel::SetPriceEx(int IdShop, int IdLabel, std::string_view FieldName,
     const std::string field = UpperCaseRus(Trim(FieldName));
     if (!qx::db::isPlainIdentifier(field)) throw std::invalid_argument("Недопустимое имя поля цены: " + field);
     ensurePriceColumn(field);
-    const int decimals = std::min(priceDecimals(IdShop, field), 4);
-    const bool lastPurchase = field == "LASTCENA_P";
 
     TcsQuery* old = cena_.get();
     if (Fresh || !old || !old->active() || cenaShop_ != IdShop || cenaLabel_ != IdLabel)
@@ -170,7 +168,22 @@ bool TShopLabel::SetPriceEx(int IdShop, int IdLabel, std::string_view FieldName,
         if (const qx::db::Field* f = old->findField(field)) oldValue = Currency::fromRaw(f->asCurrency());
         if (const qx::db::Field* f = old->findField("IDLASTCURRENCY")) oldCurrency = f->isNull() ? 0 : f->asInteger();
     }
-    oldValue = Currency::fromDouble(RoundToDigits(decimals, oldValue.toDouble()));
+    return writePrice(IdShop, IdLabel, field, oldValue, oldCurrency, Value, IdCurrency, Date, Remark);
+}
+
+bool TShopLabel::SetPriceKnown(int IdShop, int IdLabel, std::string_view FieldName, Currency Old, Currency Value,
+                               TDateTime Date, std::string_view Remark) {
+    const std::string field = UpperCaseRus(Trim(FieldName));
+    if (!qx::db::isPlainIdentifier(field)) throw std::invalid_argument("Недопустимое имя поля цены: " + field);
+    ensurePriceColumn(field);
+    return writePrice(IdShop, IdLabel, field, Old, 0, Value, 0, Date, Remark);
+}
+
+bool TShopLabel::writePrice(int IdShop, int IdLabel, const std::string& field, Currency OldValue, int oldCurrency,
+                            Currency Value, int IdCurrency, TDateTime Date, std::string_view Remark) {
+    const int decimals = std::min(priceDecimals(IdShop, field), 4);
+    const bool lastPurchase = field == "LASTCENA_P";
+    const Currency oldValue = Currency::fromDouble(RoundToDigits(decimals, OldValue.toDouble()));
     const Currency newValue = Currency::fromDouble(RoundToDigits(decimals, Value.toDouble()));
 
     if (Shop && Shop->UseDocPrice && startsWith(field, "CENAPRICE") && GoodsHooks().WorksByPriceDocuments &&
@@ -545,4 +558,61 @@ Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vect
         FormulaError = e.what();
         return Currency();
     }
+}
+
+namespace {
+
+// The compiled program of a plain price formula: the bare expression engine
+// with CURS of the formula's date, the names read from the caller per item.
+class CompiledPriceFormula : public TShopLabel::TPriceFormulaProgram {
+public:
+    CompiledPriceFormula(TShopLabel& Goods, TDateTime Date) : unit_(&qx::script::globalUnit()), expression_(&unit_) {
+        unit_.addFunction("function CURS(Id: Variant): Double",
+                          [&Goods, Date](const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                         std::vector<Variant>& args) -> Variant {
+                              const int id = args.empty() ? 0 : static_cast<int>(args[0].asDouble());
+                              return Variant(id == 0 ? 1.0 : Goods.CurrencyRate(id, Date));
+                          });
+    }
+    bool Compile(const std::string& Text) {
+        qx::script::Resolver r;
+        r.value = [this](const std::string& Name, Variant& V) { return values_ && (*values_)(UpperCaseRus(Name), V); };
+        return expression_.compile(Text, r, true);
+    }
+    bool Evaluate(const std::function<bool(const std::string& Name, Variant& Value)>& Values, Currency& Result,
+                  std::string& Error) override {
+        values_ = &Values;
+        try {
+            const Variant v = expression_.evaluate();
+            values_ = nullptr;
+            Result = v.isEmpty() ? Currency() : Currency::fromDouble(v.asDouble());
+            return true;
+        } catch (const std::exception& e) {
+            values_ = nullptr;
+            Error = e.what();
+            return false;
+        }
+    }
+
+private:
+    qx::script::Unit unit_;
+    qx::script::Expression expression_;
+    const std::function<bool(const std::string&, Variant&)>* values_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<TShopLabel::TPriceFormulaProgram> TShopLabel::CompilePriceFormula(
+    const std::vector<std::string>& FormulaLines, TDateTime Date) {
+    if (FormulaLines.empty() || UpperCaseRus(Trim(FormulaLines[0])) == "BEGIN") return nullptr;
+    std::string text;
+    for (const std::string& line : FormulaLines) text += (text.empty() ? "" : " ") + line;
+    text = Trim(text);
+    const std::string upper = UpperCaseRus(text);
+    // Report names and specifications belong to the full evaluator.
+    if (text.empty() || upper.find("FR.") != std::string::npos || upper.find("LABELCALCULATION.") != std::string::npos)
+        return nullptr;
+    auto program = std::make_unique<CompiledPriceFormula>(*this, Date);
+    if (!program->Compile(bracketItemColumns(text))) return nullptr;
+    return program;
 }

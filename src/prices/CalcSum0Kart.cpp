@@ -239,3 +239,38 @@ std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCa
     if (std::filesystem::exists(file)) ShowInfoMemoFile(file, "Расчет себестоимости по выбранным ТМЦ");
     return file;
 }
+
+std::string CalcSum0ForPeriod(TShop& Shop, int IdShop) {
+    std::unique_ptr<TShopCalcSum0> calc =
+        CalcSum0Factory() ? CalcSum0Factory()(Shop) : std::make_unique<TShopCalcSum0>();
+    if (Shop.csCommonSetting) calc->ReadSettings(*Shop.csCommonSetting);
+    auto dialog = makeForm<TfrmCalcSum0Kart>(nullptr);
+    dialog->Shop = &Shop;
+    const TDateTime today = TDateTime::today();
+    dialog->SetDates(today, today);
+    if (IdShop >= 1) {
+        dialog->Preset = std::to_string(IdShop);
+        Shops group;
+        Shop.ReadShops(IdShop, group);
+        dialog->setCaption("Расчет себестоимости. " + group.Name);
+    }
+    const TDateTime start = TDateTime::now();
+    if (dialog->showModal() != mr::Ok) return {};
+    calc->Exclusive = dialog->chbExclusive->checked();
+    const std::string file = (std::filesystem::path(Shop.LogDir.empty() ? "." : Shop.LogDir) /
+                              ("CS_" + NowFileStamp() + ".PRT"))
+                                 .string();
+    calc->Protocol = [&file](const std::string& line) { AppendToLog(file, line); };
+    if (!Trim(dialog->ChosenGroups).empty()) {
+        calc->Protocol("  ************  Период:        " + FormatDateTime("dd.mm.yyyy", dialog->DateFrom()) + " - " +
+                       FormatDateTime("dd.mm.yyyy", dialog->DateTo()));
+        calc->Protocol("  ************  Группы объектов учета:  " +
+                       GetNameFromCommaString(dialog->ChosenGroups, MainConnectionName, "Shops", "Id", "Name", ", "));
+        calc->Run(dialog->ChosenGroups, dialog->DateTo(), dialog->DateFrom());
+    }
+    if (std::filesystem::exists(file)) ShowInfoMemoFile(file, "Расчет себестоимости за период");
+    // Stored after every OK, also when the calculation failed.
+    Shop.WriteProtocolFileToBase(308, "Расчет себестоимости за период", start, TDateTime::now(),
+                                 std::filesystem::exists(file) ? file : std::string(), 0);
+    return std::filesystem::exists(file) ? file : std::string();
+}

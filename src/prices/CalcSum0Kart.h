@@ -72,3 +72,8 @@ std::function<std::unique_ptr<TShopCalcSum0>(TShop&)>& CalcSum0Factory();
 // marked); the category's method must be FIFO (TypeCenaSeb 0). Returns the
 // protocol file ("" when nothing ran).
 std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCategory);
+// The menu's "Расчет себестоимости" of a period: all groups of the
+// calculation order (IdShop 0) or the one group of a per-group item; the
+// run's protocol "CS_<stamp>.PRT" shown and stored (action 308). Returns the
+// protocol file ("" when cancelled).
+std::string CalcSum0ForPeriod(TShop& Shop, int IdShop);

@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/report/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -17,9 +18,11 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
 #include "ui/grids/GridPrintHook.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -52,11 +55,12 @@ TfrmChangeCenaFiltr::TfrmChangeCenaFiltr(Component* owner) : TFormKart(owner) {
     setCaption("Установка фильтра");
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
-    setClientSize(440, 170);
+    setClientSize(440, 200);
     auto label = [this](const char* caption, int top) {
         auto* l = add<Label>("");
         l->setCaption(caption);
         l->setBounds(10, top + 3, 140, 18);
+        return l;
     };
     label("Дата документа", 10);
     edtDate1 = add<DateTimeEdit>("edtDate1");
@@ -72,13 +76,28 @@ TfrmChangeCenaFiltr::TfrmChangeCenaFiltr(Component* owner) : TFormKart(owner) {
     edtPrim = add<Edit>("edtPrim");
     edtPrim->setHint("Примечание (можно использовать символ %)");
     edtPrim->setBounds(150, 70, 270, 22);
+    lblObjects = label("Объекты учета ТМЦ", 100);
+    pcObjects = add<TcsPanelFewCode>("pcObjects");
+    pcObjects->TableName = "Type_oper";
+    pcObjects->SetFieldCode("Code");
+    pcObjects->SetFieldName("Name");
+    pcObjects->DefaultOrder = "Code";
+    pcObjects->setBounds(150, 100, 270, 22);
     BtnOk1 = add<TBtnOk>("BtnOk1");
     BtnOk1->setCaption("Ok");
-    BtnOk1->setBounds(220, 130, 95, 28);
+    BtnOk1->setBounds(220, 160, 95, 28);
     BtnCancel1 = add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(325, 130, 95, 28);
+    BtnCancel1->setBounds(325, 160, 95, 28);
     OkButton = BtnOk1;
+}
+
+void TfrmChangeCenaFiltr::SetGroup(int IdShop, bool ByObjects) {
+    // The group id is a number of our own, never typed text.
+    pcObjects->SetFilterText("has_row = 1 and Status >= 0 and IdShop = " + std::to_string(IdShop));
+    lblObjects->setVisible(ByObjects);
+    pcObjects->setVisible(ByObjects);
+    if (!ByObjects) pcObjects->SetIdList("");
 }
 
 void TfrmChangeCenaFiltr::Prepare(const TChangeCenaFilter& F) {
@@ -86,6 +105,9 @@ void TfrmChangeCenaFiltr::Prepare(const TChangeCenaFilter& F) {
     changeCenaSetDate(edtDate2, F.DateDoc2);
     cmbStatus->setItemIndex(F.Status == 0 || F.Status == 1 ? F.Status : 2);
     edtPrim->setText(F.Prim);
+    std::string ids;
+    for (int id : F.Sections) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    pcObjects->SetIdList(pcObjects->visible() ? ids : std::string());
 }
 
 TChangeCenaFilter TfrmChangeCenaFiltr::Values() const {
@@ -95,6 +117,7 @@ TChangeCenaFilter TfrmChangeCenaFiltr::Values() const {
     const int s = cmbStatus->itemIndex();
     f.Status = s == 0 || s == 1 ? s : -1;
     f.Prim = Trim(edtPrim->text());
+    if (pcObjects->visible()) f.Sections = pcObjects->Ids();
     return f;
 }
 
@@ -118,9 +141,10 @@ TfrmChangeCena::TfrmChangeCena(Component* owner) : Form(owner) {
     nbInsert = button("nbInsert1", "Добавить", [this] { InsertClick(); });
     nbEdit = button("nbEdit1", "Изменить", [this] { EditClick(); });
     nbDelete = button("nbDelete1", "Удалить", [this] { DeleteClick(); });
-    button("nbPrint1", "Печать", [this] {
-        if (GridPrintHooks().Print) GridPrintHooks().Print(*grdActs, caption());
+    nbPrint = button("nbPrint1", "Печать", [this] {
+        if (nbPrint->enabled() && GridPrintHooks().Print) GridPrintHooks().Print(*grdActs, caption());
     });
+    nbPreview = button("nbPreview1", "Просмотр", [this] { PreviewReport(2); });
     nbRefresh = button("nbRefresh1", "Обновить", [this] { RefreshList(); });
     nbExit = button("nbExit1", "Выход", [this] { close(); });
     grdActs = add<TqxDBGrid>("grdActs");
@@ -129,6 +153,13 @@ TfrmChangeCena::TfrmChangeCena(Component* owner) : Form(owner) {
     grdActs->FieldIDName = "ID";
     grdActs->setDataSource(&dsActs);
     grdActs->OnDblClick = [this](Component*) { ViewClick(); };
+    lblPrim = add<Label>("lblPrim");
+    lblPrim->setAlign(Align::Bottom);
+    lblPrim->setHeight(20);
+    qActs.afterScroll = [this](qx::db::DataSet&) {
+        const qx::db::Field* f = qActs.active() && !qActs.isEmpty() ? qActs.findField("PRIM") : nullptr;
+        lblPrim->setCaption(f && !f->isNull() ? f->asString() : std::string());
+    };
     grdActs->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
         const std::string& f = c.fieldName();
         const int d = grdActs->dataRow(row), fi = qActs.fieldIndex(f);
@@ -140,8 +171,17 @@ TfrmChangeCena::TfrmChangeCena(Component* owner) : Form(owner) {
     ppp = make<PopupMenu>("ppp");
     itemStatus = ppp->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { StatusClick(); });
     itemStatus->setName("itemStatus");
+    itemView = ppp->add("Просмотр документа", textToShortCut("Enter"), [this](Component*) { ViewClick(); });
+    itemView->setName("itemView");
     grdActs->setPopupMenu(ppp);
     OnClose = [this](Component*, CloseAction& Action) {
+        // The user's layout of the list when the program keeps layouts; a
+        // layout that cannot be stored never keeps the window open.
+        try {
+            grdActs->SaveLayoutOfUser();
+        } catch (const std::exception& e) {
+            LogSwallowedError("the save of the revaluation register's layout: " + std::string(e.what()));
+        }
         // The filter values are kept for the group's next opening.
         if (MainShop && MainShop->RememberFiltrOnReestr) {
             const std::string file = ChangeCenaFilterFile(changeCenaProfile(), IdShop);
@@ -179,6 +219,10 @@ void TfrmChangeCena::Open(int Group, int Rights) {
     nbInsert->setEnabled(has(2));
     nbEdit->setEnabled(has(1));
     nbDelete->setVisible(true);
+    // Print and export need right 24 only where the enterprise asks so.
+    const bool printAllowed = !(MainShop && MainShop->UseRightsOnPrint) || has(24);
+    nbPrint->setEnabled(printAllowed);
+    nbPreview->setEnabled(printAllowed);
     grdActs->clearColumns();
     for (auto [field, title, width] : std::initializer_list<std::tuple<const char*, const char*, int>>{
              {"DATEDOC", "Дата", 70},
@@ -192,6 +236,7 @@ void TfrmChangeCena::Open(int Group, int Rights) {
              {"PRIM", "Примечание", 170}})
         grdActs->addColumn(field, title, width);
     if (kindCena_ > 0) grdActs->addColumn("TYPE_OPER_NAME", "Объект учета ТМЦ", 150);
+    grdActs->LoadLayoutOfUser();
     // The starting filter: the remembered values, else documents from the
     // enterprise's filter date.
     Filter = TChangeCenaFilter();
@@ -203,6 +248,20 @@ void TfrmChangeCena::Open(int Group, int Rights) {
     }
     RefreshList();
     qActs.last();
+    if (MainShop) {
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+        host.DataSet = &qActs;
+        AddReportHotKeys(*MainShop, ppp, "", 2, false, host);
+    }
+}
+
+void TfrmChangeCena::PreviewReport(int IdReport) {
+    if (!nbPreview->enabled()) return;
+    const std::map<std::string, std::string> vars = {{"IdDoc", std::to_string(CurrentId())},
+                                                     {"IdShop", std::to_string(IdShop)}};
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, vars, &qActs);
+    else ShowInfo("Отчеты в этой версии программы не подключены");
 }
 
 void TfrmChangeCena::RefreshList() {
@@ -330,6 +389,7 @@ void TfrmChangeCena::ViewClick() {
 
 void TfrmChangeCena::FilterClick() {
     auto d = makeForm<TfrmChangeCenaFiltr>(nullptr);
+    d->SetGroup(IdShop, kindCena_ > 0);
     d->Prepare(Filter);
     if (d->showModal() != mr::Ok) return;
     Filter = d->Values();

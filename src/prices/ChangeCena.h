@@ -15,6 +15,7 @@
 #include <string>
 
 class TqxDBGrid;
+class TcsPanelFewCode;
 namespace qx::ui {
 class Button;
 class ComboBox;
@@ -35,8 +36,15 @@ public:
     // "Черновик", "Закрыт" and the empty item (all).
     qx::ui::ComboBox* cmbStatus = nullptr;
     qx::ui::Edit* edtPrim = nullptr;
+    // "Объекты учета ТМЦ": the group's objects of accounting, several at a
+    // time; shown in groups with price columns only.
+    qx::ui::Label* lblObjects = nullptr;
+    TcsPanelFewCode* pcObjects = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
 
+    // The objects offered are those of the group; none in a group kept at
+    // the accounting price.
+    void SetGroup(int IdShop, bool ByObjects);
     void Prepare(const TChangeCenaFilter& Filter);
     TChangeCenaFilter Values() const;
 };
@@ -56,9 +64,12 @@ public:
     TqxDBGrid* grdActs = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbFilter = nullptr, *nbFilterOff = nullptr, *nbInsert = nullptr, *nbEdit = nullptr,
-                       *nbDelete = nullptr, *nbRefresh = nullptr, *nbExit = nullptr;
+                       *nbDelete = nullptr, *nbPrint = nullptr, *nbPreview = nullptr, *nbRefresh = nullptr,
+                       *nbExit = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
-    qx::ui::MenuItem* itemStatus = nullptr;
+    qx::ui::MenuItem *itemStatus = nullptr, *itemView = nullptr;
+    // The note of the current act in full, under the grid.
+    qx::ui::Label* lblPrim = nullptr;
 
     void Open(int Group, int Rights);
     void RefreshList();
@@ -73,6 +84,9 @@ public:
     void ViewClick();
     void FilterClick();
     void FilterOffClick();
+    // Report 2 from the navigator, a hot key's report otherwise, with the
+    // current act and the group.
+    void PreviewReport(int IdReport);
 
 private:
     bool has(int Right) const;

@@ -17,7 +17,14 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
+#include "core/data/AppExceptionHandler.h"
 #include "goods/ShopLabel.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/Menus.h"
+#include "trade/core/ReportHotKeys.h"
+#include "ui/grids/GridPrintHook.h"
+#include "users/User.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
 #include "ui/grids/qxDbGrid.h"
@@ -41,28 +48,33 @@ TfrmChangeCenaNew::TfrmChangeCenaNew(Component* owner) : TFormKart(owner) {
     setCaption("Новая цена товара");
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
-    setClientSize(320, 120);
+    setClientSize(460, 120);
     auto* l1 = add<Label>("");
-    l1->setCaption("Код товара");
+    l1->setCaption("Товар");
     l1->setBounds(10, 13, 100, 18);
-    edtCode = add<Edit>("edtCode");
-    edtCode->setBounds(120, 10, 180, 22);
+    PanelLabel = add<TShopLabelPanelCode>("PanelLabel");
+    PanelLabel->SetupForLabel();
+    if (MainShop && MainShop->ShopLabel) PanelLabel->ShopLabel = MainShop->ShopLabel;
+    PanelLabel->setBounds(120, 10, 330, 22);
+    PanelLabel->PrepareQueries();
+    // Leaving the goods (or picking it from the list) shows its price.
+    PanelLabel->AfterUserSetCode = [this](Component*) { FindItem(); };
     auto* l2 = add<Label>("");
-    l2->setCaption("Новая цена");
+    l2->setCaption("Цена новая");
     l2->setBounds(10, 43, 100, 18);
     edtCena = add<Edit>("edtCena");
     edtCena->setBounds(120, 40, 120, 22);
     lblCenaWas = add<Label>("lblCenaWas");
-    lblCenaWas->setBounds(250, 43, 70, 18);
-    edtCode->OnExit = [this](Component*) { FindItem(); };
+    lblCenaWas->setBounds(250, 43, 200, 18);
     BtnOk1 = add<Button>("BtnOk1");
     BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
     BtnOk1->setCaption("Ok");
-    BtnOk1->setBounds(110, 80, 95, 28);
+    BtnOk1->setBounds(250, 80, 95, 28);
     BtnCancel1 = add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(215, 80, 95, 28);
+    BtnCancel1->setBounds(355, 80, 95, 28);
     OkButton = BtnOk1;
+    OnShow = [this](Component*) { setActiveControl(PanelLabel->CodeEdit()); };
 }
 
 TfrmChangeCenaKart::TfrmChangeCenaKart(Component* owner) : TFormKart(owner) {
@@ -97,9 +109,7 @@ TfrmChangeCenaKart::TfrmChangeCenaKart(Component* owner) : TFormKart(owner) {
 }
 
 int TfrmChangeCenaNew::FindItem() {
-    const TSelectedRows l = SelectRows(MainConnectionName, "SELECT Id FROM Label WHERE Code = :Code",
-                                       {{"Code", qx::db::Value(Trim(edtCode->text()))}});
-    const int id = l.Empty() ? 0 : qx::db::intOf(l.Field(0, "ID"));
+    const int id = PanelLabel->IdValue();
     std::string was;
     if (id > 0 && MainShop && MainShop->ShopLabel)
         was = "Цена была: " + MainShop->ShopLabel->GetPrice(IdShop, id, PriceField).toString();
@@ -110,7 +120,7 @@ int TfrmChangeCenaNew::FindItem() {
 void TfrmChangeCenaNew::BtnOk1Click() {
     if (FindItem() <= 0) {
         ShowInfo("Укажите товар для переоценки");
-        setActiveControl(edtCode);
+        setActiveControl(PanelLabel->CodeEdit());
         return;
     }
     setModalResult(mr::Ok);
@@ -143,12 +153,12 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     edtPrim = header->add<Edit>("edtPrim");
     edtPrim->setBounds(100, 38, 500, 22);
     lblObject = header->add<Label>("lblObject");
-    lblObject->setCaption("Объект учета");
+    lblObject->setCaption("Объект учета ТМЦ");
     lblObject->setBounds(10, 71, 90, 18);
     cmbObject = header->add<ComboBox>("cmbObject");
     cmbObject->setBounds(100, 68, 300, 22);
     lblPrice = header->add<Label>("lblPrice");
-    lblPrice->setCaption("Колонка прайса");
+    lblPrice->setCaption("Переоценяемая цена :");
     lblPrice->setBounds(10, 101, 90, 18);
     cmbPrice = header->add<ComboBox>("cmbPrice");
     cmbPrice->setBounds(100, 98, 300, 22);
@@ -167,32 +177,148 @@ TfrmChangeCena_R::TfrmChangeCena_R(Component* owner) : TFormKart(owner) {
     BtnCancel1->setBounds(740, 6, 100, 28);
     pcAct->setAlign(Align::Client);
     OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
-        // F3 switches between the header and the rows.
-        if (key == vk::F3 && shift == shift::None) {
+        // F3 switches between the header and the rows; Ctrl+Enter presses OK.
+        if (key == vk::F3 && shift::keys(shift) == shift::None) {
             pcAct->setActivePage(pcAct->activePage() == tsRows ? tsHeader : tsRows);
             key = 0;
+        } else if (key == vk::Return && shift::keys(shift) == shift::Ctrl) {
+            if (BtnOk1->visible() && BtnOk1->enabled()) BtnOk1->click();
+            key = 0;
         }
+    };
+    // Enter on OK goes to the rows first.
+    BtnOk1->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
+        if (key != vk::Return || shift::keys(shift) != shift::None || pcAct->activePage() == tsRows) return;
+        pcAct->setActivePage(tsRows);
+        setActiveControl(grdRows);
+        key = 0;
     };
     tbRows = tsRows->add<ToolBar>("tbRows");
     tbRows->setAlign(Align::Top);
     tbRows->setShowCaptions(true);
+    tbRows->setButtonSize(150, 24);
     tbRows->addButton("nbAddItem", "Добавить товар")->OnClick = [this](Component*) {
+        if (Mode == 0) return;
+        // Without a section of the chosen column there is nothing to reprice.
+        if (byObject_ && SectionList().empty()) {
+            warnNoSections();
+            return;
+        }
         auto d = makeForm<TfrmChangeCenaNew>(nullptr);
         d->IdShop = IdShop;
         d->PriceField = RepricedField();
-        if (d->showModal() == mr::Ok) AddItem(d->edtCode->text(), d->edtCena->text());
+        if (d->showModal() == mr::Ok) AddLabel(d->PanelLabel->IdValue(), d->edtCena->text());
     };
     tbRows->addButton("nbEditItem", "Изменить количество")->OnClick = [this](Component*) { EditQuantity(); };
+    tbRows->addButton("nbDeleteItem", "Удалить")->OnClick = [this](Component*) { DeleteItem(); };
+    tbRows->addButton("nbRefreshRows", "Обновить")->OnClick = [this](Component*) {
+        if (!tblRows) return;
+        tblRows->close();
+        tblRows->open();
+        ShowTotals();
+    };
+    tbRows->addButton("nbPrintRows", "Печать")->OnClick = [this](Component*) {
+        if (GridPrintHooks().Print) GridPrintHooks().Print(*grdRows, caption());
+    };
+    tbRows->addButton("nbPreviewRows", "Просмотр")->OnClick = [this](Component*) { PreviewReport(1); };
+    auto* totals = tsRows->add<Panel>("pnlTotals");
+    totals->setAlign(Align::Bottom);
+    totals->setHeight(24);
+    totals->setBevelOuter(Bevel::None);
+    auto total = [totals](const char* name, const char* caption, int left) {
+        auto* l = totals->add<Label>("");
+        l->setCaption(caption);
+        l->setBounds(left, 4, 110, 18);
+        auto* v = totals->add<Label>(name);
+        v->setBounds(left + 110, 4, 110, 18);
+        return v;
+    };
+    lblAllSumma = total("lblAllSumma", "Сумма переоценки:", 10);
+    lblAllSummaNow = total("lblAllSummaNow", "Сумма стало:", 240);
+    lblAllSummaWas = total("lblAllSummaWas", "Сумма было:", 470);
     grdRows = tsRows->add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);
     grdRows->setDataSource(&dsRows);
+    grdRows->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
+        const std::string f = UpperCaseRus(c.fieldName());
+        if (f != "SUMMA" && f != "CENA_WAS" && f != "CENA_NOW") return;
+        const int d = grdRows->dataRow(row), fi = tblRows ? tblRows->fieldIndex(c.fieldName()) : -1;
+        if (d < 0 || fi < 0) return;
+        const qx::db::Value v = tblRows->displayValue(d, fi);
+        text = v.isEmpty() || v.asDouble() == 0 ? "" : Currency::fromDouble(v.asDouble()).toFixed(2);
+    };
+    pppRows = make<PopupMenu>("pppRows");
+    grdRows->setPopupMenu(pppRows);
     OnShow = [this](Component*) { FormShow(); };
 }
 
 TfrmChangeCena_R::~TfrmChangeCena_R() {
+    // The user's layout of the rows; a layout that cannot be stored never
+    // keeps the act from closing.
+    try {
+        if (grdRows) grdRows->SaveLayoutOfUser();
+    } catch (const std::exception& e) {
+        LogSwallowedError("the save of the revaluation act's layout: " + std::string(e.what()));
+    }
     dsRows.setDataSet(nullptr);
     tblRows.reset();
+}
+
+void TfrmChangeCena_R::warnNoSections() {
+    const int i = cmbObject->itemIndex();
+    const std::string object = i >= 0 && i < int(objectIds_.size()) ? cmbObject->items()[size_t(i)] : std::string();
+    const TSelectedRows code = SelectRows(MainConnectionName, "SELECT Code FROM Type_oper WHERE Id = :Id",
+                                          {{"Id", qx::db::Value(chosenObject())}});
+    ShowWarning("Не определен список секций по объекту учета " +
+                (code.Empty() ? std::string() : Trim(code.Field(0, "CODE").asString())) + "  " + object + "  " +
+                " с основной колонокой прайса: " + std::to_string(cmbPrice->itemIndex() + 1));
+}
+
+void TfrmChangeCena_R::ShowTotals() {
+    Currency diff, now, was;
+    if (tblRows && tblRows->active()) {
+        qx::db::LocalTable& t = *tblRows;
+        const auto mark = t.recNo();
+        for (t.first(); !t.eof(); t.next()) {
+            const double real = t["Kol_Real"].asFloat();
+            diff += Currency::fromDouble(t["summa"].asFloat());
+            now += Currency::fromDouble(real * t["cena_now"].asFloat());
+            was += Currency::fromDouble(real * t["cena_was"].asFloat());
+        }
+        if (mark > 0) t.setRecNo(mark);
+    }
+    // "# ### ##0.00", empty for 0.
+    lblAllSumma->setCaption(FormatMoneyOrEmpty(diff));
+    lblAllSummaNow->setCaption(FormatMoneyOrEmpty(now));
+    lblAllSummaWas->setCaption(FormatMoneyOrEmpty(was));
+}
+
+bool TfrmChangeCena_R::DeleteItem() {
+    if (Mode == 0 || !tblRows || !tblRows->active() || tblRows->isEmpty()) return false;
+    if (!AskQuestion(caption(), "Удалить запись ?")) return false;
+    const int item = static_cast<int>((*tblRows)["IdLabel"].asInteger());
+    tblRows->close();
+    // The table's name is the program's own ("chc_" and a time stamp).
+    qx::db::Params p;
+    p.set("IdLabel", qx::db::Value(item));
+    local().execSql("DELETE FROM " + TableName + " WHERE IdLabel = :IdLabel", p);
+    tblRows->open();
+    ShowTotals();
+    return true;
+}
+
+void TfrmChangeCena_R::PreviewReport(int IdReport) {
+    const auto d = dtpDate->value();
+    const TDateTime date = d ? TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*d)) : TDateTime::today();
+    const int item = tblRows && tblRows->active() && !tblRows->isEmpty() ? static_cast<int>((*tblRows)["IdLabel"].asInteger()) : 0;
+    const std::map<std::string, std::string> vars = {{"IdShop", std::to_string(IdShop)},
+                                                     {"IdDoc", std::to_string(IdAct)},
+                                                     {"DateDoc", FormatDateTime("dd.mm.yyyy", date)},
+                                                     {"Prim", edtPrim->text()},
+                                                     {"IdLabel", std::to_string(item)}};
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, vars, tblRows.get());
+    else ShowInfo("Отчеты в этой версии программы не подключены");
 }
 
 qx::db::LocalDatabase& TfrmChangeCena_R::local() {
@@ -223,7 +349,7 @@ void TfrmChangeCena_R::FormShow() {
     objectIds_.clear();
     cmbObject->clearItems();
     const TSelectedRows objects =
-        SelectRows(MainConnectionName, "SELECT Id, Name FROM Type_oper WHERE IdShop = :IdShop AND Has_row = 1 ORDER BY Id",
+        SelectRows(MainConnectionName, "SELECT Id, Name FROM Type_oper WHERE Has_row = 1 AND Status >= 0 AND IdShop = :IdShop ORDER BY Code",
                    {{"IdShop", qx::db::Value(IdShop)}});
     for (size_t i = 0; i < objects.Rows.size(); ++i) {
         objectIds_.push_back(qx::db::intOf(objects.Field(i, "ID")));
@@ -259,18 +385,38 @@ void TfrmChangeCena_R::FormShow() {
     dsRows.setDataSet(tblRows.get());
     tblRows->open();
     grdRows->clearColumns();
-    grdRows->addColumn("CODE", "Код", 70);
-    grdRows->addColumn("NAME", "Наименование", 250);
+    grdRows->addColumn("CODE", "Код", 80);
+    grdRows->addColumn("NAME", "Наименование", 290);
+    grdRows->addColumn("ED", "Ед. изм.", 30);
     grdRows->addColumn("NAMESECTION", "Секция", 120);
-    grdRows->addColumn("KOL_REAL", "Кол-во", 60);
-    grdRows->addColumn("CENA_WAS", "Цена было", 70);
-    grdRows->addColumn("CENA_NOW", "Цена стало", 70);
+    grdRows->addColumn("KOL_REAL", "Кол-во", 50);
+    grdRows->addColumn("CENA_WAS", "Цена было", 60);
+    grdRows->addColumn("CENA_NOW", "Цена стало", 60);
+    grdRows->addColumn("SUMMA", "Сумма", 60);
+    grdRows->LoadLayoutOfUser();
+    ShowTotals();
     const bool editable = Mode != 0;
     BtnOk1->setVisible(editable);
-    tbRows->setVisible(editable);
+    for (const char* b : {"nbAddItem", "nbEditItem", "nbDeleteItem"})
+        if (auto* button = dynamic_cast<ToolButton*>(tbRows->findComponent(b))) button->setVisible(editable);
     edtNDoc->setEnabled(editable);
     edtPrim->setEnabled(editable);
     dtpDate->setEnabled(editable);
+    cmbObject->setEnabled(editable && objectIds_.size() > 1);
+    cmbPrice->setEnabled(editable);
+    setCaption(Mode == 1 ? "Ввод нового документа" : Mode == 2 ? "Редактирование документа" : "Просмотр документа");
+    if (Mode == 1) {
+        pcAct->setActivePage(tsHeader);
+        setActiveControl(byObject_ && cmbObject->enabled() ? static_cast<Control*>(cmbObject) : dtpDate);
+    } else {
+        pcAct->setActivePage(tsRows);
+        setActiveControl(grdRows);
+    }
+    if (MainShop) {
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+        AddReportHotKeys(*MainShop, pppRows, "", 1, false, host);
+    }
 }
 
 int TfrmChangeCena_R::chosenObject() const {
@@ -296,11 +442,15 @@ std::string TfrmChangeCena_R::SectionList() const {
 }
 
 bool TfrmChangeCena_R::AddItem(const std::string& Code, const std::string& NewPrice) {
-    if (!MainShop || !MainShop->ShopChangeCena || Mode == 0) return false;
     const TSelectedRows l = SelectRows(MainConnectionName, "SELECT Id FROM Label WHERE Code = :Code",
                                        {{"Code", qx::db::Value(Trim(Code))}});
+    return AddLabel(l.Empty() ? 0 : qx::db::intOf(l.Field(0, "ID")), NewPrice);
+}
+
+bool TfrmChangeCena_R::AddLabel(int IdLabel, const std::string& NewPrice) {
+    if (!MainShop || !MainShop->ShopChangeCena || Mode == 0) return false;
     const std::optional<Currency> price = Currency::parse(Trim(NewPrice));
-    if (l.Empty() || !price) {
+    if (IdLabel <= 0 || !price) {
         ShowInfo("Товар или цена указаны неверно");
         return false;
     }
@@ -308,20 +458,14 @@ bool TfrmChangeCena_R::AddItem(const std::string& Code, const std::string& NewPr
     // whose main column is the chosen one are repriced.
     const std::string sections = SectionList();
     if (byObject_ && sections.empty()) {
-        const int i = cmbObject->itemIndex();
-        const std::string object = i >= 0 && i < int(objectIds_.size()) ? cmbObject->items()[size_t(i)] : std::string();
-        const TSelectedRows code = SelectRows(MainConnectionName, "SELECT Code FROM Type_oper WHERE Id = :Id",
-                                              {{"Id", qx::db::Value(chosenObject())}});
-        ShowWarning("Не определен список секций по объекту учета " +
-                    (code.Empty() ? std::string() : Trim(code.Field(0, "CODE").asString())) + "  " + object + "  " +
-                    " с основной колонокой прайса: " + std::to_string(cmbPrice->itemIndex() + 1));
+        warnNoSections();
         return false;
     }
     // Adding an item again replaces its rows.
-    MainShop->ShopChangeCena->AddLabelRows(TableName, qx::db::intOf(l.Field(0, "ID")), IdShop, *price, sections,
-                                           RepricedField(), false);
+    MainShop->ShopChangeCena->AddLabelRows(TableName, IdLabel, IdShop, *price, sections, RepricedField(), false);
     tblRows->close();
     tblRows->open();
+    ShowTotals();
     return true;
 }
 
@@ -346,6 +490,7 @@ bool TfrmChangeCena_R::EditQuantity() {
     t["kol_out"].setAsFloat(kolTek - real);
     t["summa"].setAsFloat(RoundToDigits(2, real * (t["cena_now"].asFloat() - t["cena_was"].asFloat())));
     t.post();
+    ShowTotals();
     return true;
 }
 
@@ -378,6 +523,11 @@ bool TfrmChangeCena_R::Save() {
                        {"IdTypeSection", object.isEmpty() ? qx::db::Value(0) : object},
                        {"Prim", qx::db::Value(edtPrim->text())},
                        {"NPrice", qx::db::Value(byObject_ ? cmbPrice->itemIndex() + 1 : 0)}});
+        if (MainShop->User)
+            MainShop->User->WriteDocAction(302, IdAct, Mode == 1 ? 2 : 1, "CHANGECENA_H",
+                                           "Акт переоценки " + Trim(edtNDoc->text()) + " от " +
+                                               FormatDateTime("dd.mm.yyyy", date) + " (" + edtPrim->text() + ")",
+                                           0);
         tblRows->close();
         MainShop->ShopChangeCena->WriteRows(TableName, IdAct, true);
         unit.commit();

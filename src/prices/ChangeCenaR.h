@@ -14,6 +14,7 @@
 #include <vector>
 
 class TqxDBGrid;
+class TShopLabelPanelCode;
 namespace qx::db {
 class LocalDatabase;
 }
@@ -25,6 +26,7 @@ class Label;
 class NumberEdit;
 class ComboBox;
 class PageControl;
+class PopupMenu;
 class TabSheet;
 class ToolBar;
 }
@@ -33,14 +35,16 @@ class TfrmChangeCenaNew : public TFormKart {
 public:
     explicit TfrmChangeCenaNew(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmChangeCenaNew"; }
-    qx::ui::Edit *edtCode = nullptr, *edtCena = nullptr;
+    // The goods item: typed code, scanned bar code or the goods pick list.
+    TShopLabelPanelCode* PanelLabel = nullptr;
+    qx::ui::Edit* edtCena = nullptr;
     // "Цена была": the item's current revalued price, shown on leaving the code.
     qx::ui::Label* lblCenaWas = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     // Given before showing: the group and the revalued price field.
     int IdShop = 0;
     std::string PriceField = "Cena_R";
-    // The item of the typed code (0: none) and its price shown.
+    // The chosen item (0: none); its current price is shown.
     int FindItem();
     void BtnOk1Click();
 };
@@ -86,21 +90,34 @@ public:
     std::string SectionList() const;
     qx::ui::ToolBar* tbRows = nullptr;
     TqxDBGrid* grdRows = nullptr;
+    // The totals: the revaluation difference, the stock at the new and at
+    // the old prices ("# ### ##0.00", empty for 0).
+    qx::ui::Label *lblAllSumma = nullptr, *lblAllSummaNow = nullptr, *lblAllSummaWas = nullptr;
     qx::db::DataSource dsRows;
     std::unique_ptr<qx::db::LocalTable> tblRows;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     std::string TableName;
 
     void FormShow();
-    // A goods item (by code) with its new price into the rows.
+    // A goods item (by code, or by id) with its new price into the rows.
     bool AddItem(const std::string& Code, const std::string& NewPrice);
+    bool AddLabel(int IdLabel, const std::string& NewPrice);
+    // Every row of the current goods item, after the question.
+    bool DeleteItem();
+    void ShowTotals();
+    // Report 1 from the navigator, a hot key's report otherwise: the act's
+    // header as the edits show it, the group and the current row's item.
+    void PreviewReport(int IdReport);
     // The real quantity of the current row through `TfrmChangeCenaKart`:
     // the row's Kol_Real, kol_out and summa follow.
     bool EditQuantity();
     // Header, rows and totals in one transaction; false after the message.
     bool Save();
 
+    qx::ui::PopupMenu* pppRows = nullptr;
+
 private:
+    void warnNoSections();
     qx::db::LocalDatabase& local();
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
     int chosenObject() const;

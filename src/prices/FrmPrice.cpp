@@ -7,6 +7,18 @@
 #include "goods/LabelKart.h"
 #include "platform/report/Preview.h"
 #include "trade/core/ShopKart.h"
+#include "costing/ShopCalculation.h"
+#include "goods/GoodsInfo.h"
+#include "goods/GoodsInfoMoves.h"
+#include "platform/ui/Docking.h"
+#include "reports/csReport.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
+#include "trade/core/PriceSetting.h"
+#include "ui/grids/FormLayout.h"
+#include "stock/ShopKartByBatch.h"
+#include "ui/grids/GridPrintHook.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/os/NameValue.h"
 #include "userfields/UserFieldsInfo.h"
 #include "equipment/csScaner.h"
@@ -63,16 +75,86 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     nbDelete = button("nbDelete1", "Удалить", [this] { navBtnDelete(); });
     nbEdit = button("nbEdit1", "Изменить", [this] { navBtnEdit(); });
     nbRefresh = button("nbRefresh1", "Обновить", [this] { navBtnRefresh(); });
+    nbFilter = button("nbFilter1", "Фильтр", [this] { FilterClick(); });
+    nbFilterOff = button("nbFilterOff1", "Снять фильтр", [this] { FilterOffClick(); });
+    nbPrint = button("nbPrint1", "Печать", [this] {
+        if (nbPrint->enabled() && GridPrintHooks().Print) GridPrintHooks().Print(*grdPrice, caption());
+    });
     button("nbPreview1", "Просмотр", [this] { PreviewReport(7); });
     nbExit = button("nbExit1", "Выход", [this] { close(); });
     lblFilter = add<Label>("lblFilter");
     lblFilter->setAlign(Align::Top);
     lblFilter->setHeight(18);
+    chbByBatch = add<CheckBox>("chbByBatch");
+    chbByBatch->setCaption("Показать справочник по партиям ТМЦ");
+    chbByBatch->setAlign(Align::Top);
+    chbByBatch->setHeight(20);
+    chbByBatch->setVisible(false);
+    chbByBatch->OnClick = [this](Component*) {
+        if (chbByBatch->checked() != BatchView) SetBatchView(chbByBatch->checked());
+    };
+    tbSwitches = add<ToolBar>("tbSwitches");
+    tbSwitches->setAlign(Align::Top);
+    tbSwitches->setShowCaptions(true);
+    tbSwitches->setButtonSize(170, 22);
+    tbSearchInFilter = tbSwitches->addButton("tbSearchInFilter", "Искать в отфильтрованном");
+    tbSearchInFilter->setStyle(ToolButton::Style::Check);
+    tbSearchInFilter->setEnabled(false);
+    btnMoves = tbSwitches->addButton("btnMoves", "Движение");
+    btnMoves->setStyle(ToolButton::Style::Check);
+    btnMoves->OnClick = [this](Component*) { btnMovesClick(); };
+    btnImage = tbSwitches->addButton("btnImage", "Изображение");
+    btnImage->setStyle(ToolButton::Style::Check);
+    btnImage->OnClick = [this](Component*) { btnImageClick(); };
+    DockSiteRight = add<DockSite>("DockSiteRight");
+    DockSiteRight->setAlign(Align::Right);
+    DockSiteRight->setWidth(420);
+    DockSiteRight->setVisible(false);
+    auto dockPanel = [this](const char* name, const char* caption, const char* floatName) {
+        DockPanel* p = DockSiteRight->add<DockPanel>(name);
+        p->setCaption(caption);
+        p->setAlign(Align::Top);
+        p->setHeight(220);
+        p->setVisible(false);
+        p->setFloatSite(make<FloatDockSite>(floatName));
+        return p;
+    };
+    pnlMoves = dockPanel("pnlMoves", "Движение по карточке ТМЦ", "pnlMovesFloat");
+    pnlMoves->setAlign(Align::Client);
+    pnlImage = dockPanel("pnlImage", "Изображение", "pnlImageFloat");
+    frmMovesKart = pnlMoves->add<TfrmMovesKart>("frmMovesKart", MainConnectionName);
+    frmMovesKart->setAlign(Align::Client);
+    frmImage = pnlImage->add<TfrmImage>("frmImage");
+    frmImage->setAlign(Align::Client);
+    // Closing a panel releases its toggle.
+    pnlMoves->OnClose = [this](Component*) {
+        btnMoves->setDown(false);
+        hideEmptyDockSites();
+    };
+    pnlImage->OnClose = [this](Component*) {
+        btnImage->setDown(false);
+        hideEmptyDockSites();
+    };
     edtIncrementalSearch = add<Edit>("edtIncrementalSearch");
     edtIncrementalSearch->setAlign(Align::Bottom);
     edtIncrementalSearch->setHeight(22);
     edtIncrementalSearch->setHint("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
     edtIncrementalSearch->OnChange = [this](Component*) {
+        // A new search drops the goods filter unless it is to search inside it.
+        if (!(tbSearchInFilter->enabled() && tbSearchInFilter->down()) && !GoodsFilter.Empty()) {
+            GoodsFilter = {};
+            GoodsFilterCaption.clear();
+            DocFilter.clear();
+            BatchFilter.clear();
+            tbSearchInFilter->setEnabled(false);
+            tbSearchInFilter->setDown(false);
+        }
+        // Too short a text waits for more letters (the categories' start length).
+        const std::string typed = Trim(edtIncrementalSearch->text());
+        if (!typed.empty() && Utf8Length(typed) < SearchStartLength) {
+            edtIncrementalSearch->setHint("Введите не менее " + std::to_string(SearchStartLength) + " символов");
+            return;
+        }
         SearchText = edtIncrementalSearch->text();
         RefreshList();
         RefreshFormCaption();
@@ -85,6 +167,35 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     // A price of 0 shows nothing; others by their column's digits.
     grdPrice->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
         const std::string& f = c.fieldName();
+        if (f.rfind("LABEL_", 0) == 0) {
+            const int d = grdPrice->dataRow(row), fi = qPrice.fieldIndex(f);
+            if (d >= 0 && fi >= 0) {
+                const qx::db::Value v = qPrice.displayValue(d, fi);
+                // A fixed-list field shows its line, a number field its format.
+                if (std::find(UserListFields.begin(), UserListFields.end(), f) != UserListFields.end()) {
+                    const auto it = v.isEmpty() ? UserListValues.end() : UserListValues.find(f + "_" + Trim(v.asString()));
+                    text = it == UserListValues.end() ? std::string() : it->second;
+                    return;
+                }
+                const auto fmt = UserNumberFormats.find(f);
+                if (fmt != UserNumberFormats.end() && !v.isEmpty()) {
+                    text = FormatNumberByFormat(fmt->second, v.asDouble());
+                    return;
+                }
+                if (f == "LABEL_LARGEKOEF" && !v.isEmpty() && Shop && Shop->ShopLabel && Shop->ShopLabel->UseLargeEd) {
+                    text = FormatNumberByFormat("#.###", v.asDouble());
+                    return;
+                }
+            }
+        }
+        if (f == "LABEL_FULLNAME") {
+            // A batch item shows under its parent item, indented.
+            const int d = grdPrice->dataRow(row), parent = qPrice.fieldIndex("LABEL_IDPARENT"), id = qPrice.fieldIndex("LABEL_ID");
+            if (d < 0 || parent < 0 || id < 0) return;
+            const qx::db::Value p = qPrice.displayValue(d, parent), own = qPrice.displayValue(d, id);
+            if (!p.isEmpty() && p.asInt64() > 0 && p.asInt64() != (own.isEmpty() ? 0 : own.asInt64())) text = "      " + text;
+            return;
+        }
         if (f.rfind("LABELCENA_", 0) != 0) return;
         for (size_t i = 0; i < PriceFields.size() && i < PriceFormats.size(); ++i)
             if (f == "LABELCENA_" + PriceFields[i]) {
@@ -133,9 +244,12 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     lblNacenka->setBounds(410, 4, 100, 18);
     timerLastCena_ = make<Timer>("TimerLastCena_P");
     timerLastCena_->setInterval(300);
-    timerLastCena_->OnTimer = [this](Component*) { RefreshLastCena(); };
+    timerLastCena_->OnTimer = [this](Component*) {
+        RefreshLastCena();
+        RefreshInfoPanels();
+    };
     itemContextSearch = item("itemContextSearch", "Поиск", "F7", [this] { ContextSearch(); });
-    itemShowClosed = item("itemShowClosed", "Показывать закрытые", "", [this] { ShowClosedClick(); });
+    itemShowClosed = item("itemShowClosed", "Показать закрытые", "", [this] { ShowClosedClick(); });
     itemRecalc = item("itemRecalc", "Пересчет цен в прайсе", "Ctrl+R", [this] { RecalcClick(false); });
     itemRecalcMarked =
         item("itemRecalcMarked", "Пересчет цен в прайсе по отмеченным позициям", "Shift+R", [this] { RecalcClick(true); });
@@ -147,6 +261,10 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
             ViewLabelKart(qx::db::intOf(qPrice, "LABEL_ID"));
     };
     itemCalcSum0 = item("itemCalcSum0", "Расчет себестоимости", "Shift+S", [this] { CalcSum0Click(); });
+    itemInsertBatchLabel =
+        item("itemInsertBatchLabel", "Ввести карточку партии", "Ctrl+F5", [this] { InsertBatchLabelClick(); });
+    itemSpecification =
+        item("itemSpecification", "Спецификация на производство", "Ctrl+F11", [this] { SpecificationClick(); });
     itemShowPriceGroup = item("itemShowPriceGroup", "Ценовая группа", "", [this] { ShowPriceGroup(!groupShown_); });
     // The group commands need marked goods.
     csInsertRecord1->OnRefreshInsertPanel = [this](Component*) {
@@ -155,7 +273,110 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
         itemClearPriceGroup->setEnabled(any && nbEdit->enabled());
     };
     grdPrice->setPopupMenu(ppp);
+    FormLayout = make<TFormLayout>("FormLayout");
     OnShow = [this](Component*) { FormShow(); };
+    OnClose = [this](Component*, CloseAction&) {
+        // The panels' places and toggles for the next opening; closing
+        // never fails for them.
+        try {
+            for (DockPanel* p : {pnlMoves, pnlImage}) {
+                SaveFloatDockSiteLayout(*FormLayout, *p->floatSite());
+                SaveDockPanelLayout(*FormLayout, *p);
+            }
+            if (btnMoves->visible()) FormLayout->WriteControlValue("IsShowMoves", btnMoves->down() ? "1" : "0");
+            if (btnImage->visible()) FormLayout->WriteControlValue("IsShowImage", btnImage->down() ? "1" : "0");
+        } catch (const std::exception& e) {
+            LogSwallowedError("the price list's panels keep their last places: " + std::string(e.what()));
+        }
+    };
+}
+
+int TfrmPrice::currentLabel() const {
+    const qx::db::Field* f = qPrice.active() && !qPrice.isEmpty() ? qPrice.findField("LABEL_ID") : nullptr;
+    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
+}
+
+void TfrmPrice::hideEmptyDockSites() {
+    bool any = false;
+    for (Control* c : DockSiteRight->children())
+        if (c->visible()) any = true;
+    DockSiteRight->setVisible(any);
+}
+
+void TfrmPrice::fillInfoPanels(int IdLabel) {
+    if (IdLabel <= 0) return;
+    // A panel that cannot show its item is no reason to stop the list.
+    if (pnlMoves->visible()) try {
+            frmMovesKart->ShowMoves(IdLabel);
+        } catch (const std::exception& e) {
+            LogSwallowedError(std::string("Движение по карточке ТМЦ: ") + e.what());
+        }
+    if (pnlImage->visible()) try {
+            std::string field = Shop && Shop->ShopLabel ? UpperCaseRus(Trim(Shop->ShopLabel->ImageFileFieldName)) : "CODE";
+            if (field.empty()) field = "CODE";
+            if (const qx::db::Field* f = qPrice.findField("LABEL_" + field)) frmImage->ShowImage(Trim(f->asString()));
+        } catch (const std::exception& e) {
+            LogSwallowedError(std::string("Изображение: ") + e.what());
+        }
+}
+
+void TfrmPrice::RefreshInfoPanels() {
+    if (!qPrice.active()) return;
+    const int id = currentLabel();
+    if (id == infoShown_) return;
+    infoShown_ = id;
+    fillInfoPanels(id);
+}
+
+void TfrmPrice::btnMovesClick() {
+    ShowInfoDockPanel(*pnlMoves, btnMoves->down());
+    if (btnMoves->down()) fillInfoPanels(currentLabel());
+    hideEmptyDockSites();
+}
+
+void TfrmPrice::btnImageClick() {
+    ShowInfoDockPanel(*pnlImage, btnImage->down());
+    if (btnImage->down()) fillInfoPanels(currentLabel());
+    hideEmptyDockSites();
+}
+
+void TfrmPrice::InsertBatchLabelClick() {
+    TShopLabel* l = Shop ? Shop->ShopLabel : nullptr;
+    if (!l || !itemInsertBatchLabel->visible() || !itemInsertBatchLabel->enabled() || !qPrice.active()) return;
+    deactivate();
+    l->InsertBatchLabel(qPrice, true, "", "Label_", RightsId, {});
+    activate();
+}
+
+void TfrmPrice::SpecificationClick() {
+    const TProductionSpecification& spec = ProductionSpecification();
+    const int id = currentLabel();
+    if (!spec.Show || !itemSpecification->visible() || id <= 0) return;
+    const int category = qPrice.findField("LABEL_IDCATEGORY") ? qx::db::intOf(qPrice, "LABEL_IDCATEGORY") : 0;
+    if (!Trim(spec.ProductCategories).empty() &&
+        ("," + spec.ProductCategories + ",").find("," + std::to_string(category) + ",") == std::string::npos) {
+        const qx::db::Value name = SelectOneValue(MainConnectionName, "SELECT Name FROM LabelCategory WHERE Id = :Id",
+                                                  {{"Id", qx::db::Value(category)}});
+        ShowInfo("Категория <" + (name.isEmpty() ? std::string() : Trim(name.asString())) +
+                 "> не является продуктом производства");
+        return;
+    }
+    deactivate();
+    spec.Show(id);
+    activate();
+}
+
+void TfrmPrice::ReopenAfterToggle() {
+    try {
+        RefreshList();
+    } catch (const std::exception& e) {
+        std::vector<std::string> lines = {"Ошибка", e.what(), "", qPrice.SqlText()};
+        ShowInfoMemoLines(lines, "Ошибка выполнения запроса");
+        // Back to the list without the toggle's filter.
+        Filter = {};
+        RefreshList();
+    }
+    RefreshFormCaption();
 }
 
 namespace {
@@ -171,16 +392,22 @@ std::vector<int> markedIds(const TqxInsertRecord& Marks) {
 void TfrmPrice::CheckUserRights() {
     const TUser* user = Shop ? Shop->User : nullptr;
     auto op = [&](int Code) { return user && user->HasRight(RightsId, Code); };
-    nbInsert->setEnabled(op(2));
-    nbCopy->setEnabled(op(2));
+    // The navigator works on batch cards in the batch view: their rights.
+    auto nav = [&](int Code) { return user && user->HasRight(BatchView ? 314 : RightsId, Code); };
+    nbInsert->setEnabled(nav(2));
+    nbCopy->setEnabled(nav(2));
     nbCopy->setVisible(true);
-    nbEdit->setEnabled(op(1));
-    nbDelete->setEnabled(op(3));
-    itemCopyWithPrices->setEnabled(op(2) && op(11));
-    itemDeleteMarked->setVisible(true);
-    itemDeleteMarked->setEnabled(nbDelete->enabled());
-    itemInputPrice->setEnabled(op(11));
-    itemStatus->setEnabled(op(4));
+    nbEdit->setEnabled(nav(1));
+    nbDelete->setEnabled(nav(3));
+    nbPrint->setEnabled(!(Shop && Shop->UseRightsOnPrint) || nav(24));
+    const bool goodsView = !BatchView;
+    itemCopyWithPrices->setEnabled(goodsView && op(2) && op(11));
+    itemDeleteMarked->setVisible(goodsView);
+    itemDeleteMarked->setEnabled(goodsView && nbDelete->enabled());
+    itemInputPrice->setVisible(goodsView);
+    itemInputPrice->setEnabled(goodsView && op(11));
+    itemStatus->setVisible(goodsView);
+    itemStatus->setEnabled(goodsView && op(4));
     const bool groups = Shop && Shop->UsePriceGroups;
     for (MenuItem* m : {itemJoinPriceGroup, itemClearPriceGroup, itemShowPriceGroup}) m->setVisible(groups);
     const bool any = csInsertRecord1->GetMarkedCount() > 0;
@@ -188,9 +415,19 @@ void TfrmPrice::CheckUserRights() {
     itemClearPriceGroup->setEnabled(groups && any && nbEdit->enabled());
     itemShowPriceGroup->setEnabled(groups);
     itemShowLastCena->setEnabled(Shop && Shop->User && Shop->User->HasRight(81, 317));
-    itemCalcSum0->setEnabled(op(308));
-    itemRecalc->setEnabled(op(11));
-    itemRecalcMarked->setEnabled(op(11));
+    itemCalcSum0->setVisible(goodsView);
+    itemCalcSum0->setEnabled(goodsView && op(308));
+    itemRecalc->setVisible(goodsView);
+    itemRecalcMarked->setVisible(goodsView);
+    itemRecalc->setEnabled(goodsView && op(11));
+    itemRecalcMarked->setEnabled(goodsView && op(11));
+    // A batch item of the current item, where goods have batch items.
+    const bool partia = goodsView && Shop && Shop->ShopLabel && Shop->ShopLabel->UseLabelPartia;
+    itemInsertBatchLabel->setVisible(partia);
+    itemInsertBatchLabel->setEnabled(partia && op(2));
+    const bool production = static_cast<bool>(ProductionSpecification().Show);
+    itemSpecification->setVisible(production);
+    itemSpecification->setEnabled(production);
     itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
     itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
 }
@@ -226,7 +463,25 @@ void TfrmPrice::RecalcClick(bool Marked) {
     }
     deactivate();
     TPriceRecalc recalc(*Shop, IdShop);
+    // The progress of every column with a formula.
+    auto progress = std::make_unique<TProgressForm>(nullptr);
+    progress->Msg = "Обработано %D позиций из %D ";
+    progress->SetStepPositionRefresh(10);
+    progress->SetMaxValue(static_cast<int>(ids.size()));
+    TProgressForm* shown = progress.get();
+    const TPriceListSetting& setting = Shop->PriceSetting(IdShop);
+    recalc.Progress = [shown, &setting](int Column, int Done, int) {
+        if (Done == 0) {
+            std::vector<std::string> lines = shown->Lines();
+            lines.push_back("Расчет цены прайса: " + Trim(setting.GetPriceColumnName(Column)));
+            shown->SetLines(lines);
+            if (!shown->Window()) shown->Show();
+            else shown->UpdateText();
+        }
+        shown->SetPosition(Done);
+    };
     const bool done = recalc.Prepare() && recalc.Run(ids, Marked);
+    progress->Close();
     navBtnRefresh();
     if (done) ShowInfo("Расчет закончен");
     activate();
@@ -251,7 +506,7 @@ void TfrmPrice::ShowAnalogs(bool Down) {
         Filter = SQLWhereFromCommaString(ids, "L.Id", "Analog");
         SearchText.clear();
         analogsShown_ = true;
-        RefreshList();
+        ReopenAfterToggle();
         RefreshFormCaption();
         return;
     }
@@ -259,7 +514,7 @@ void TfrmPrice::ShowAnalogs(bool Down) {
     analogsShown_ = false;
     Filter = remembered_.IsFilter ? remembered_.Filter : TSqlCondition{};
     SearchText = remembered_.IsFilter ? std::string() : remembered_.Search;
-    RefreshList();
+    ReopenAfterToggle();
     if (remembered_.Row > 0) qPrice.locate("LABEL_ID", qx::db::Value(remembered_.Row));
     RefreshFormCaption();
 }
@@ -277,10 +532,27 @@ void TfrmPrice::PreviewReport(int IdReport) {
     if (!Shop) return;
     Shop->FillInsertDoc("Label", csInsertRecord1->Marks());
     const int id = qPrice.active() && !qPrice.isEmpty() ? qx::db::intOf(qPrice, "LABEL_ID") : 0;
+    const int batch = BatchView && qPrice.active() && !qPrice.isEmpty() && qPrice.findField("LABELBYBATCH_ID")
+                          ? qx::db::intOf(qPrice, "LABELBYBATCH_ID")
+                          : 0;
     const std::map<std::string, std::string> vars = {
-        {"IdLabel", std::to_string(id)}, {"IdShop", std::to_string(IdShop)}, {"IdLabelByBatch", "0"}};
-    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, vars, &qPrice);
-    else ShowInfo("Отчеты в этой версии программы не подключены");
+        {"IdLabel", std::to_string(id)}, {"IdShop", std::to_string(IdShop)}, {"IdLabelByBatch", std::to_string(batch)}};
+    // The navigator's preview offers the group's own print forms when it has them.
+    Shops group;
+    if (IdReport == 7 && IdShop > 0) Shop->ReadShops(IdShop, group);
+    deactivate();
+    if (IdReport == 7 && !Trim(group.PrintForms).empty() && MainReport()) {
+        ReportVariables().Set("IdLabel", Variant(id));
+        ReportVariables().Set("IdShop", Variant(IdShop));
+        ReportVariables().Set("IdLabelByBatch", Variant(batch));
+        MainReport()->PreviewReports(Trim(group.PrintForms));
+    } else if (qx::report::ListReportPreview()) {
+        qx::report::ListReportPreview()(IdReport, vars, &qPrice);
+    } else {
+        ShowInfo("Отчеты в этой версии программы не подключены");
+    }
+    activate();
+    if (grdPrice->canFocus()) setActiveControl(grdPrice);
 }
 
 void TfrmPrice::CalcSum0Click() {
@@ -372,14 +644,14 @@ void TfrmPrice::ShowPriceGroup(bool Down) {
         Filter = {"L.IdPriceGroup = :PriceGroup", {{"PriceGroup", qx::db::Value(group)}}};
         SearchText.clear();
         groupShown_ = true;
-        RefreshList();
+        ReopenAfterToggle();
         return;
     }
     if (!groupShown_) return;
     groupShown_ = false;
     Filter = remembered_.IsFilter ? remembered_.Filter : TSqlCondition{};
     SearchText = remembered_.IsFilter ? std::string() : remembered_.Search;
-    RefreshList();
+    ReopenAfterToggle();
     if (remembered_.Row > 0) qPrice.locate("LABEL_ID", qx::db::Value(remembered_.Row));
 }
 
@@ -403,9 +675,32 @@ void TfrmPrice::ChangeStatus() {
 
 void TfrmPrice::LookLabelFields() {
     UserFields.clear();
-    TUserFieldStrings select, additionTables;
+    ReferenceLinks.clear();
+    UserNumberFormats.clear();
+    UserListValues.clear();
+    UserListFields.clear();
+    // The search starts after the first category's number of letters.
+    SearchStartLength = 0;
     try {
-        LoadUserFieldsInfo(&select, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Label", 0, {},
+        TSqlCondition where{"Status >= 0", {}};
+        if (!Categories.empty()) {
+            std::string ids;
+            for (int id : Categories) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+            const TSqlCondition c = SQLWhereFromCommaString(ids, "LabelCategory.Id", "SearchCat");
+            where.Text = "(" + c.Text + ") and Status >= 0";
+            where.Params = c.Params;
+        }
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT NStartSearch, NLocalSearch FROM LabelCategory WHERE " + where.Text +
+                                               " ORDER BY LabelCategory.Id",
+                                           where.Params);
+        if (!r.Empty()) SearchStartLength = qx::db::intOf(r.Field(0, "NSTARTSEARCH"));
+    } catch (const std::exception&) {
+        LogSwallowedError("the price list searches from the first letter");
+    }
+    TUserFieldStrings select, additionTables, links, formats, listFields, listValues;
+    try {
+        LoadUserFieldsInfo(&select, nullptr, nullptr, &formats, nullptr, &listFields, &listValues, &links, "Label", 0, {},
                            nullptr, &additionTables, "LABEL_", true);
     } catch (const std::exception&) {
         LogSwallowedError("the goods user fields are left out of the price list");
@@ -422,12 +717,55 @@ void TfrmPrice::LookLabelFields() {
                                : !CheckedFieldName(conn, name.substr(0, dot), name.substr(dot + 1)).empty();
         if (known) UserFields.push_back({name, std::string(nv.value)});
     }
+    for (const std::string& l : links) ReferenceLinks.push_back(l);
+    for (const std::string& l : formats) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(l);
+        UserNumberFormats[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
+    }
+    for (const std::string& l : listFields) UserListFields.push_back(UpperCaseRus(Trim(l)));
+    for (const std::string& l : listValues) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(l);
+        UserListValues[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
+    }
+    // The batch cards' own fields, with batch accounting.
+    BatchFields.clear();
+    if (!batchAccounting()) return;
+    TUserFieldStrings batchSelect;
+    try {
+        LoadUserFieldsInfo(&batchSelect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "LabelByBatch", 0,
+                           {}, nullptr, nullptr, "LABELBYBATCH_", true);
+    } catch (const std::exception&) {
+        LogSwallowedError("the batch-card user fields are left out of the price list");
+        return;
+    }
+    for (const std::string& line : batchSelect) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string name = UpperCaseRus(Trim(nv.name));
+        if (name.find('.') == std::string::npos && !CheckedFieldName(conn, "LABELBYBATCH", name).empty())
+            BatchFields.push_back({name, std::string(nv.value)});
+    }
+}
+
+TfrmPrice::~TfrmPrice() {
+    // The layout of the user it was loaded for; one that cannot be stored
+    // never keeps the window from going.
+    try {
+        if (TqxDBGrid::UseGridSetting() && layoutUser_ > 0 && Shop && Shop->User)
+            grdPrice->SaveUserSetting(layoutUser_, Shop->User->GetUserProfileId(layoutUser_));
+    } catch (const std::exception& e) {
+        LogSwallowedError("the save of the price list's layout: " + std::string(e.what()));
+    }
 }
 
 void TfrmPrice::OnBarCode(const std::string& Code) {
     if (Trim(Code).empty()) return;
     // A scanned code: filter off, search on, by bar code.
     Filter = {};
+    GoodsFilter = {};
+    GoodsFilterCaption.clear();
+    DocFilter.clear();
+    BatchFilter.clear();
+    tbSearchInFilter->setEnabled(false);
     SearchField = "Label_BarCode";
     edtIncrementalSearch->setText(Code);
 }
@@ -459,6 +797,12 @@ void TfrmPrice::RefreshFormCaption() {
         if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
     }
     std::string c = group.empty() ? "Прейскурант" : "Прейскурант. " + group;
+    if (BatchView) {
+        // The batch cards' list names neither search nor filter.
+        c = group.empty() ? "Справочник по партиям" : "Справочник по партиям. " + group;
+        if (c != caption()) setCaption(c);
+        return;
+    }
     if (analogsShown_) c += " Список аналогов";
     if (!Trim(SearchText).empty()) {
         std::string used;
@@ -474,6 +818,7 @@ void TfrmPrice::RefreshFormCaption() {
              : used == "L.BARCODE"    ? " Контекстный фильтр по полю " + (Shop && Shop->ShopLabel ? Shop->ShopLabel->BarCodeName : std::string("Штрих код"))
                                       : std::string(" Контекстный фильтр");
         c += ": \"" + SearchText + "\"";
+        if (!GoodsFilter.Empty()) c += " И Фильтр: " + GoodsFilterCaption;
     }
     if (c != caption()) setCaption(c);
 }
@@ -540,8 +885,28 @@ void TfrmPrice::InputPrice() {
     const qx::db::Field* id = qPrice.findField("LABEL_ID");
     if (!id || id->isNull() || id->asInteger() <= 0) return;
     const qx::db::Field* name = qPrice.findField("LABEL_FULLNAME");
-    if (EditItemPrices(*Shop, IdShop, int(id->asInteger()), name && !name->isNull() ? name->asString() : std::string()))
-        navBtnRefresh();
+    const int item = int(id->asInteger());
+    deactivate();
+    if (EditItemPrices(*Shop, IdShop, item, name && !name->isNull() ? name->asString() : std::string()))
+        RefreshPriceRow(item);
+    if (grdPrice->canFocus()) setActiveControl(grdPrice);
+    activate();
+}
+
+void TfrmPrice::RefreshPriceRow(int IdLabel) {
+    if (!qPrice.active() || qPrice.isEmpty() || qx::db::intOf(qPrice, "LABEL_ID") != IdLabel || !Shop || !Shop->ShopLabel)
+        return;
+    // The item's prices as stored now, into the list's row only.
+    TcsQuery& cena = Shop->ShopLabel->GetLabelCena(IdShop, IdLabel);
+    qPrice.edit();
+    for (const std::string& f : PriceFields)
+        if (qx::db::Field* to = qPrice.findField("LABELCENA_" + f)) {
+            const qx::db::Field* from = cena.isEmpty() ? nullptr : cena.findField(f);
+            to->setValue(from && !from->isNull() ? from->value() : qx::db::Value(0.0));
+        }
+    qPrice.post();
+    cena.close();
+    Shop->ShopLabel->RefreshRowFromLabel(IdLabel, qPrice, true, "LABEL_", {}, {});
 }
 
 namespace {
@@ -552,22 +917,44 @@ TShopLabel* goodsOf(TShop* Shop) { return Shop ? Shop->ShopLabel : nullptr; }
 
 // The list's goods columns carry the prefix "Label_" and its key is the
 // item's id; the service refreshes or adds the row in place.
+// In the batch view the navigator works on the row's batch card.
 void TfrmPrice::navBtnInsert() {
-    if (TShopLabel* l = goodsOf(Shop); l && nbInsert->enabled()) l->InsertLabel(qPrice, true, "", "Label_", RightsId, {});
+    if (!nbInsert->enabled()) return;
+    deactivate();
+    if (BatchView && Shop && Shop->ShopKartByBatch) Shop->ShopKartByBatch->NewBatchCard(qPrice, 0, "", "LabelByBatch_", "LABEL_");
+    else if (TShopLabel* l = goodsOf(Shop)) l->InsertLabel(qPrice, true, "", "Label_", RightsId, {});
+    activate();
 }
 
 void TfrmPrice::navBtnCopy() {
-    if (TShopLabel* l = goodsOf(Shop); l && nbCopy->enabled()) l->CopyCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+    if (!nbCopy->enabled() || qPrice.isEmpty()) return;
+    deactivate();
+    if (BatchView && Shop && Shop->ShopKartByBatch) Shop->ShopKartByBatch->CopyBatchCard(qPrice, "LabelByBatch_", "LABEL_");
+    else if (TShopLabel* l = goodsOf(Shop)) l->CopyCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+    activate();
 }
 
 void TfrmPrice::navBtnEdit() {
-    if (TShopLabel* l = goodsOf(Shop); l && nbEdit->enabled() && !qPrice.isEmpty())
-        l->EditCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+    if (!nbEdit->enabled() || qPrice.isEmpty()) return;
+    deactivate();
+    if (BatchView && Shop && Shop->ShopKartByBatch) Shop->ShopKartByBatch->EditBatchCard(qPrice, "LabelByBatch_", "LABEL_");
+    else if (TShopLabel* l = goodsOf(Shop)) l->EditCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+    // An open picture shows the item as edited.
+    infoShown_ = -1;
+    activate();
 }
 
 void TfrmPrice::navBtnDelete() {
-    if (TShopLabel* l = goodsOf(Shop); l && nbDelete->enabled() && !qPrice.isEmpty())
-        l->DeleteCurrentLabel(qPrice, true, "Label_", RightsId);
+    if (!nbDelete->enabled() || qPrice.isEmpty()) return;
+    const char* key = BatchView ? "LABELBYBATCH_ID" : "LABEL_ID";
+    const int id = qPrice.findField(key) ? qx::db::intOf(qPrice, key) : 0;
+    deactivate();
+    bool deleted = false;
+    if (BatchView && Shop && Shop->ShopKartByBatch) deleted = Shop->ShopKartByBatch->DeleteBatchCard(qPrice, "LabelByBatch_");
+    else if (TShopLabel* l = goodsOf(Shop)) deleted = l->DeleteCurrentLabel(qPrice, true, "Label_", RightsId);
+    // A deleted row's mark goes with it.
+    if (deleted && id > 0) csInsertRecord1->UnmarkRecord(id);
+    activate();
 }
 
 void TfrmPrice::navBtnRefresh() {
@@ -598,9 +985,17 @@ TSqlCondition TfrmPrice::ListQuery() const {
     st.SearchOn = !Trim(SearchText).empty();
     st.SearchText = SearchText;
     st.SortReplaces = PriceListSortReplaces(static_cast<int>(PriceFields.size()));
-    // The caller's condition keeps its own parameters.
-    st.FilterOn = !Trim(Filter.Text).empty();
+    // The caller's condition and the goods filter's keep their own parameters.
     st.Filter = Filter;
+    if (!GoodsFilter.Empty()) {
+        st.Filter.Text = Trim(Filter.Text).empty() ? GoodsFilter.Text : "(" + Filter.Text + ") AND (" + GoodsFilter.Text + ")";
+        st.Filter.Params.insert(st.Filter.Params.end(), GoodsFilter.Params.begin(), GoodsFilter.Params.end());
+    }
+    st.FilterOn = !Trim(st.Filter.Text).empty();
+    st.BatchView = BatchView;
+    for (const auto& [name, caption] : BatchFields) st.BatchFields.push_back(name);
+    st.BatchFilter = BatchFilter;
+    for (const auto& [name, caption] : BatchFields) st.SortReplaces["LABELBYBATCH_" + name] = "LABELBYBATCH." + name;
     st.ShowClosed = ShowClosed;
     st.SearchField = SearchField;
     for (const auto& [name, caption] : UserFields) st.UserFields.push_back(name);
@@ -611,9 +1006,20 @@ TSqlCondition TfrmPrice::ListQuery() const {
         st.SortReplaces[name.find('.') == std::string::npos ? "LABEL_" + name : display] =
             name.find('.') == std::string::npos ? "L." + name : name;
     }
+    st.Categories = Categories;
+    if (!ReferenceLinks.empty()) {
+        TUserFieldStrings links(ReferenceLinks.begin(), ReferenceLinks.end());
+        try {
+            st.UserFieldsSelect = MakeUserFieldsSelect(links, "L", "", "", nullptr);
+            st.UserFieldsJoins = MakeUserFieldsJoins(links, "L", "", nullptr);
+        } catch (const std::exception&) {
+            LogSwallowedError("the names of reference user fields are left out of the price list");
+        }
+    }
     if (Shop) {
         st.UsePriceGroups = Shop->UsePriceGroups;
         if (Shop->ShopLabel) {
+            st.LookCategory = Shop->ShopLabel->LookCategory;
             st.SeveralBarCodes = Shop->ShopLabel->IsSomeBarCodeOnLabel;
             st.UseBarCode = Shop->ShopLabel->UseBarCode;
         }
@@ -668,8 +1074,62 @@ void TfrmPrice::FormShow() {
         PriceFields = {"CENA_R"};
         PriceFormats = {"0.00"};
     }
+    // The group's categories limit the list when the sections name them.
+    Categories.clear();
+    if (Shop && Shop->UseCategoryBySection && IdShop > 0) {
+        std::string list = Trim(group.LabelCategories);
+        if (list.empty() && Shop->ShopLabel) list = Shop->ShopLabel->GetShopCategories(IdShop);
+        for (const std::string& id : SplitText(list, ','))
+            if (const int n = std::atoi(Trim(id).c_str()); n > 0) Categories.push_back(n);
+    }
+    // The batch view only with batch accounting; a hidden box is off.
+    chbByBatch->setVisible(batchAccounting());
+    if (!chbByBatch->visible()) chbByBatch->setChecked(false);
+    BatchView = chbByBatch->checked();
     RefreshFormCaption();
+    LookLabelFields();
+    ChangeColumnSetting();
+    // The panels: movements for everybody or by right 328, pictures by setting.
+    const TShopLabel* goodsSettings = Shop ? Shop->ShopLabel : nullptr;
+    btnMoves->setVisible(Shop && (Shop->MovesKartAllowed || (Shop->User && Shop->User->HasRight(81, 328))));
+    btnImage->setVisible(goodsSettings && goodsSettings->ImageInReestr);
+    if (goodsSettings) {
+        frmImage->SetImageDir(goodsSettings->ImageFilePath);
+        frmImage->SetFileSuffix(goodsSettings->ImageFileExt);
+    }
+    if (!panelsRestored_) {
+        panelsRestored_ = true;
+        for (auto [button, panel, key] : {std::tuple{btnMoves, pnlMoves, "IsShowMoves"}, std::tuple{btnImage, pnlImage, "IsShowImage"}}) {
+            if (!button->visible()) continue;
+            button->setDown(FormLayout->ReadControlValue(key) == "1");
+            RestoreFloatDockSiteLayout(*FormLayout, *panel->floatSite());
+            RestoreDockPanelLayout(*this, *FormLayout, *panel);
+        }
+    }
+    lblFilter->setCaption(Filter.Empty() && GoodsFilter.Empty() ? std::string() : "Установлен фильтр");
+    CheckUserRights();
+    RefreshList();
+    setWindowState(WindowState::Maximized);
+    if (Shop) {
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+        host.DataSet = &qPrice;
+        AddReportHotKeys(*Shop, ppp, "", 7, false, host);
+    }
+    for (auto [button, panel] : {std::pair{btnMoves, pnlMoves}, std::pair{btnImage, pnlImage}})
+        ShowInfoDockPanel(*panel, button->visible() && button->down());
+    hideEmptyDockSites();
+    infoShown_ = -1;
+    timerLastCena_->setEnabled(true);
+}
+
+bool TfrmPrice::batchAccounting() const {
+    return Shop && Shop->ShopKartByBatch && Shop->ShopKartByBatch->UseKartByBatch;
+}
+
+void TfrmPrice::MakeColumns() {
     const TShopLabel* goods = Shop ? Shop->ShopLabel : nullptr;
+    const bool purchaseRight = Shop && Shop->User && Shop->User->HasRight(81, 317);
     grdPrice->clearColumns();
     grdPrice->addColumn("LABEL_STATUS", " ", 20);
     grdPrice->addColumn("LABEL_CODE", "Код", 90);
@@ -691,28 +1151,127 @@ void TfrmPrice::FormShow() {
         grdPrice->addColumn("LABELCENA_" + f, title, f == "CENA_R" ? 90 : 60);
     }
     if (purchaseRight) grdPrice->addColumn("LABELCENA_IDLASTCURRENCY", "Валюта цены последнего прихода", 50);
-    LookLabelFields();
+    if (BatchView)
+        for (const auto& [name, look] : BatchFields) {
+            std::string field = name;
+            for (char& c : field)
+                if (c == '.') c = '_';
+            if (name.find('.') == std::string::npos) field = "LABELBYBATCH_" + name;
+            const size_t semi = look.find(';');
+            const int width = semi == std::string::npos ? 0 : std::atoi(look.c_str() + semi + 1);
+            grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);
+        }
+    if (goods && goods->LookCategory) grdPrice->addColumn("CATEGORY_NAME", "Категория ТМЦ", 100);
     for (const auto& [name, look] : UserFields) {
         std::string field = name;
         for (char& c : field)
             if (c == '.') c = '_';
         if (name.find('.') == std::string::npos) field = "LABEL_" + name;
+        // A reference field shows the name of its record.
+        const std::string plain = name.substr(name.find('.') == std::string::npos ? 0 : name.find('.') + 1);
+        for (const std::string& ref : ReferenceLinks)
+            if (UpperCaseRus(Trim(qx::os::splitNameValue(ref).name)) == plain) field = plain;
         const size_t semi = look.find(';');
         const int width = semi == std::string::npos ? 0 : std::atoi(look.c_str() + semi + 1);
         grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);
     }
     if (Shop && Shop->UsePriceGroups) grdPrice->addColumn("LABEL_IDPRICEGROUP", "Ценовая группа", 50);
-    lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
+}
+
+std::string TfrmPrice::LayoutKey() const {
+    return UpperCaseRus("frmPrice_" + std::to_string(IdShop) + (BatchView ? "_ByBatch" : ""));
+}
+
+void TfrmPrice::ChangeColumnSetting() {
+    const int user = Shop && Shop->User ? Shop->User->UserId : 0;
+    if (TqxDBGrid::UseGridSetting() && user > 0) {
+        const std::string key = LayoutKey();
+        if (key == layoutKey_ && user == layoutUser_ && grdPrice->columnCount() > 0) return;
+        // The layout of the view left is kept for its user first.
+        if (!layoutKey_.empty() && layoutUser_ > 0)
+            grdPrice->SaveUserSetting(layoutUser_, Shop->User->GetUserProfileId(layoutUser_));
+        grdPrice->GridOwnerName = key;
+        layoutKey_ = key;
+        layoutUser_ = user;
+        MakeColumns();
+        grdPrice->SetRuntimePropEditor(true);
+        grdPrice->LoadUserSetting(user);
+    } else {
+        MakeColumns();
+    }
+    // Marks and the row key follow the view.
+    const char* key = BatchView ? "LABELBYBATCH_ID" : "LABEL_ID";
+    grdPrice->FieldIDName = key;
+    csInsertRecord1->SetFieldId(key);
+}
+
+void TfrmPrice::SetBatchView(bool On) {
+    if (On && !batchAccounting()) On = false;
+    csInsertRecord1->UnmarkAll();
+    BatchView = On;
+    if (chbByBatch->checked() != On) chbByBatch->setChecked(On);
+    LookLabelFields();
+    ChangeColumnSetting();
     CheckUserRights();
     RefreshList();
-    setWindowState(WindowState::Maximized);
-    if (Shop) {
-        TReportHotKeyHost host;
-        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
-        host.DataSet = &qPrice;
-        AddReportHotKeys(*Shop, ppp, "", 7, false, host);
+    RefreshFormCaption();
+}
+
+void TfrmPrice::FilterClick() {
+    if (!Shop) return;
+    DocFilter.clear();
+    BatchFilter.clear();
+    TSqlCondition condition;
+    std::string description, docs;
+    std::string categories;
+    // The dialog's price range reads the group's own price field.
+    const std::string price = PriceFields.size() == 1 && PriceFields[0] == "CENA_R" ? "CENA_R" : "?";
+    deactivate();
+    const bool chosen = ShowLabelFilterDialog(condition, description, "", price, categories, true, &docs);
+    activate();
+    if (!chosen) return;
+    DocFilter = docs;
+    if (!DocFilter.empty() && batchAccounting()) {
+        for (const std::string& id : SplitText(Shop->ShopKartByBatch->GetBatchesOfDocs(DocFilter), ','))
+            if (const int n = std::atoi(Trim(id).c_str()); n > 0) BatchFilter.push_back(n);
     }
-    timerLastCena_->setEnabled(true);
+    if (condition.Empty()) {
+        FilterOffClick();
+        return;
+    }
+    GoodsFilter = condition;
+    GoodsFilterCaption = description;
+    // The filter replaces the search.
+    SearchText.clear();
+    if (!edtIncrementalSearch->text().empty()) {
+        const auto handler = edtIncrementalSearch->OnChange;
+        edtIncrementalSearch->OnChange = nullptr;
+        edtIncrementalSearch->setText("");
+        edtIncrementalSearch->OnChange = handler;
+    }
+    tbSearchInFilter->setEnabled(true);
+    lblFilter->setCaption("Установлен фильтр: " + GoodsFilterCaption);
+    RefreshList();
+    RefreshFormCaption();
+}
+
+void TfrmPrice::FilterOffClick() {
+    DocFilter.clear();
+    BatchFilter.clear();
+    GoodsFilter = {};
+    GoodsFilterCaption.clear();
+    tbSearchInFilter->setEnabled(false);
+    tbSearchInFilter->setDown(false);
+    lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
+    SearchText.clear();
+    if (!edtIncrementalSearch->text().empty()) {
+        const auto handler = edtIncrementalSearch->OnChange;
+        edtIncrementalSearch->OnChange = nullptr;
+        edtIncrementalSearch->setText("");
+        edtIncrementalSearch->OnChange = handler;
+    }
+    navBtnRefresh();
+    RefreshFormCaption();
 }
 
 void TfrmPrice::RefreshList() {

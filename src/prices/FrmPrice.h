@@ -15,14 +15,21 @@
 #include "platform/ui/Form.h"
 #include "platform/value/Currency.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 class TShop;
 struct TPriceListSetting;
+class TFormLayout;
+class TfrmImage;
+class TfrmMovesKart;
 class TqxDBGrid;
 class TqxInsertRecord;
 namespace qx::ui {
+class CheckBox;
+class DockPanel;
+class DockSite;
 class Edit;
 class Panel;
 class Timer;
@@ -51,6 +58,7 @@ std::string PriceListMarkupText(Currency CenaPrice1, Currency LastCenaP);
 class TfrmPrice : public qx::ui::Form {
 public:
     explicit TfrmPrice(qx::ui::Component* owner = nullptr);
+    ~TfrmPrice() override;
     std::string className() const override { return "TfrmPrice"; }
 
     TShop* Shop = nullptr;
@@ -60,7 +68,13 @@ public:
     qx::ui::Label* lblFilter = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbInsert = nullptr, *nbCopy = nullptr, *nbDelete = nullptr, *nbEdit = nullptr,
-                       *nbRefresh = nullptr, *nbExit = nullptr;
+                       *nbRefresh = nullptr, *nbExit = nullptr, *nbFilter = nullptr, *nbFilterOff = nullptr,
+                       *nbPrint = nullptr;
+    // "Искать в отфильтрованном": pressed, a new search keeps the filter;
+    // enabled while a filter is in force.
+    qx::ui::ToolButton* tbSearchInFilter = nullptr;
+    // "Показать справочник по партиям ТМЦ" (batch accounting only).
+    qx::ui::CheckBox* chbByBatch = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr, *itemInputPrice = nullptr,
                      *itemStatus = nullptr, *itemJoinPriceGroup = nullptr, *itemClearPriceGroup = nullptr,
@@ -85,10 +99,69 @@ public:
     // Goods user fields shown: name (a Label column or "TABLE.COLUMN") and
     // caption;width.
     std::vector<std::pair<std::string, std::string>> UserFields;
+    // Reference user fields: "FIELD=table,id column,name column,holder";
+    // their columns show the name of the record.
+    std::vector<std::string> ReferenceLinks;
+    // Display of user fields by result name ("LABEL_F"): number formats,
+    // fixed-list fields and their lines ("LABEL_F_<position>" = text).
+    std::map<std::string, std::string> UserNumberFormats, UserListValues;
+    std::vector<std::string> UserListFields;
     void LookLabelFields();
     // The grid's search field (a display name; empty: by the sort).
     std::string SearchField;
     bool ShowClosed = false;
+    // The goods filter dialog's condition (goods under L, prices as
+    // LabelCena, bound values) and its description, the documents chosen in
+    // it and, with batch accounting, their batch cards.
+    TSqlCondition GoodsFilter;
+    std::string GoodsFilterCaption;
+    std::string DocFilter;
+    std::vector<int> BatchFilter;
+    // The list shows batch cards (LabelByBatch) instead of goods.
+    bool BatchView = false;
+    // Batch-card user fields shown: name and caption;width.
+    std::vector<std::pair<std::string, std::string>> BatchFields;
+    // The navigator's filter: the goods filter dialog with the category
+    // limit; an empty condition switches the filter off.
+    void FilterClick();
+    void FilterOffClick();
+    // Letters needed before a typed search runs (LabelCategory.NStartSearch).
+    int SearchStartLength = 0;
+    // Goods categories the list is limited to (UseCategoryBySection).
+    std::vector<int> Categories;
+    // The batch view on or off: marks cleared, columns, rights, the list.
+    void SetBatchView(bool On);
+    // Columns as the group and the view show them.
+    void MakeColumns();
+    // With per-user layouts: the layout of the group (and of the batch
+    // view) for the logged-in user, the previous one stored first.
+    void ChangeColumnSetting();
+    // The key the layout is kept under: "FRMPRICE_<group>" and "_BYBATCH".
+    std::string LayoutKey() const;
+    // The toggles "Движение" and "Изображение": the current item's
+    // movements and picture in dock panels beside the list, following the
+    // row; shown again as the user left them ("IsShowMoves", "IsShowImage").
+    qx::ui::ToolBar* tbSwitches = nullptr;
+    qx::ui::ToolButton *btnMoves = nullptr, *btnImage = nullptr;
+    qx::ui::DockSite* DockSiteRight = nullptr;
+    qx::ui::DockPanel *pnlMoves = nullptr, *pnlImage = nullptr;
+    TfrmMovesKart* frmMovesKart = nullptr;
+    TfrmImage* frmImage = nullptr;
+    TFormLayout* FormLayout = nullptr;
+    void btnMovesClick();
+    void btnImageClick();
+    // What the timer does for the panels: a new current item is shown.
+    void RefreshInfoPanels();
+    // "Ввести карточку партии" (Ctrl+F5, UseLabelPartia): a batch item of
+    // the current item; "Спецификация на производство" (Ctrl+F11) while the
+    // production module is part of the program.
+    qx::ui::MenuItem *itemInsertBatchLabel = nullptr, *itemSpecification = nullptr;
+    void InsertBatchLabelClick();
+    void SpecificationClick();
+    // The list reopened after a toggle; a failing statement is shown with
+    // its text ("Ошибка выполнения запроса") and the list comes back
+    // without the toggle's filter.
+    void ReopenAfterToggle();
 
     // The statement of the list (columns from the catalogue only).
     TSqlCondition ListQuery() const;
@@ -96,7 +169,8 @@ public:
     void FormShow();
     void RefreshList();
     // Enables the commands by the rights the window was opened under
-    // (insert and copy 2, edit 1, delete 3, prices 11).
+    // (insert and copy 2, edit 1, delete 3, prices 11, print 24); the
+    // batch view asks the batch-card catalogue's rights (314).
     void CheckUserRights();
 
     // The goods card commands on the current row: the list keeps its rows,
@@ -119,7 +193,7 @@ public:
     qx::ui::MenuItem *itemContextSearch = nullptr, *itemShowClosed = nullptr;
     // "Поиск" (F7): a part of the name anywhere in it.
     void ContextSearch();
-    // "Показывать закрытые": closed goods shown or left out.
+    // "Показать закрытые": closed goods shown or left out.
     void ShowClosedClick();
     // The toggle "Аналоги": the analogs of the current item, then back.
     void ShowAnalogs(bool Down);
@@ -154,9 +228,20 @@ public:
     // "Изменить цену" (Enter): the price card of the current item in the
     // group; the row shows the prices written.
     void InputPrice();
+    // The row of an item takes its stored prices and goods fields again
+    // (the list itself is not read again).
+    void RefreshPriceRow(int IdLabel);
 
 private:
+    bool batchAccounting() const;
+    void fillInfoPanels(int IdLabel);
+    void hideEmptyDockSites();
+    int currentLabel() const;
+    int infoShown_ = -1;
+    bool panelsRestored_ = false;
     bool groupShown_ = false;
+    std::string layoutKey_;
+    int layoutUser_ = 0;
     bool analogsShown_ = false;
     int lastShown_ = -1;
     qx::ui::Timer* timerLastCena_ = nullptr;

@@ -5,6 +5,7 @@
 #include "prices/PriceByDoc.h"
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
+#include "prices/CalcSum0Kart.h"
 #include "prices/PricesSchema.h"
 #include "prices/Cennics.h"
 #include "prices/ChangeCena.h"
@@ -49,6 +50,17 @@ void QuaxelRegisterModule_prices() {
         {.Code = 30201, .CodeTo = 30299, .Opener = "ShowChangeCenaByShop", .Open = [](const TSectionRequest& r) {
              OpenChangeCena(r.Id1, r.Code);
          }},
+        // The cost-price calculation of a period: all groups, or one group per item.
+        {.Code = 308,
+         .Opener = "itemCalcSum0Click",
+         .Open = [](const TSectionRequest&) {
+             if (MainShop) CalcSum0ForPeriod(*MainShop, 0);
+         },
+         .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90},
+         .Rights = {.Parent = 81, .Caption = "Расчет себестоимости"}},
+        {.Code = 30801, .CodeTo = 30899, .Opener = "CalcSum0Click", .Open = [](const TSectionRequest& r) {
+             if (MainShop) CalcSum0ForPeriod(*MainShop, r.Id1);
+         }},
     };
     m.Commands = {
         {.Name = "APPLYALLDOCPRICE",
@@ -87,6 +99,7 @@ void QuaxelRegisterModule_prices() {
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
     m.Windows.push_back({.Name = "the price-change document form", .Install = InstallDocPriceForms});
     m.Windows.push_back({.Name = "the register of price-change documents", .Install = InstallDocPriceReestr});
+    m.Windows.push_back({.Name = "the regrading register's price markup", .Install = InstallResortPriceMarkup});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
     m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));

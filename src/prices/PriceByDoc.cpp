@@ -3,7 +3,10 @@
 #include "core/data/csDialog.h"
 #include "prices/RecalcPriceByDoc1Form.h"
 #include "prices/RecalcPriceByDocForm.h"
+#include "core/data/SelectRows.h"
+#include "documents/ResortReestr.h"
 #include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
 
 bool RecalcPriceByDoc(const std::string& DocList, int IdShop, const Moves& Move) {
     return RunRecalcPriceByDoc1(DocList, IdShop, Move);
@@ -11,6 +14,16 @@ bool RecalcPriceByDoc(const std::string& DocList, int IdShop, const Moves& Move)
 
 bool SetPriceMarkupByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName) {
     return RunRecalcPriceByDoc(IdDoc, Kind, ItemName);
+}
+
+void InstallResortPriceMarkup() {
+    SetResortPriceMarkup([](TShop& Shop, int IdDocIn) {
+        Moves kind;
+        const qx::db::Value moves =
+            SelectOneValue(MainConnectionName, "SELECT IdMoves FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDocIn)}});
+        if (!moves.isEmpty() && moves.asIntOr(0) > 0) Shop.ReadMoves(static_cast<int>(moves.asIntOr(0)), kind);
+        SetPriceMarkupByDoc(IdDocIn, kind, "ITEMRECALCPRICE1");
+    });
 }
 
 std::vector<qx::modules::ReestrCommand> PricesReestrCommands() {

@@ -15,5 +15,9 @@ bool RecalcPriceByDoc(const std::string& DocList, int IdShop, const Moves& Move)
 // ItemName "itemRecalcPrice2V" asks prices in currency.
 bool SetPriceMarkupByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName);
 
+// The regrading register's "Пересчет цен прайса": the markup over the
+// regrading's incoming document, the rows filtered by the items' ranges.
+void InstallResortPriceMarkup();
+
 // The commands the prices add to the document registers.
 std::vector<qx::modules::ReestrCommand> PricesReestrCommands();

@@ -129,6 +129,7 @@ TSqlCondition PriceListQuery(const TPriceListQueryState& S, std::string* SearchF
         q.Text += "LabelByBatch.Id AS LabelByBatch_Id, \n";
     }
     q.Text += "L.Ed AS Label_Ed\n";
+    if (!Trim(S.UserFieldsSelect).empty()) q.Text += S.UserFieldsSelect + "\n";
 
     // ---- from
     const bool labelIn = S.FilterOn && UpperCaseRus(S.Filter.Text).find("LABELIN.IDSPR", 1) != std::string::npos;
@@ -151,6 +152,7 @@ TSqlCondition PriceListQuery(const TPriceListQueryState& S, std::string* SearchF
     q.Params.push_back({"IdShop", qx::db::Value(S.IdShop)});
     if (S.LookCategory) q.Text += "\tLEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory\n";
     for (const std::string& t : joined) q.Text += "\tLEFT OUTER JOIN " + t + " ON " + t + ".Id = L.Id\n";
+    if (!Trim(S.UserFieldsJoins).empty()) q.Text += S.UserFieldsJoins + "\n";
 
     // ---- conditions
     TSqlCondition where;

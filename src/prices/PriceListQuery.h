@@ -49,6 +49,10 @@ struct TPriceListQueryState {
     std::vector<std::string> BatchFields;
     std::vector<int> BatchFilter;
     bool ShowClosed = false;
+    // The names of the records reference user fields point to, and the
+    // joins they need (MakeUserFieldsSelect / MakeUserFieldsJoins over the
+    // goods under L; built from the field definitions, checked there).
+    std::string UserFieldsSelect, UserFieldsJoins;
     // Whether an SQL expression ("L.CODE", "LABELCENA.CENAPRICE1") is a text
     // column; numeric when not given.
     std::function<bool(const std::string& Expression)> IsTextField;

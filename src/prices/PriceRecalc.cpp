@@ -12,6 +12,9 @@
 #include "references/csCurrency.h"
 #include "trade/core/Shop.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace {
 
 // Every occurrence of Word (case ignored) replaced.
@@ -80,33 +83,152 @@ bool TPriceRecalc::Prepare() {
     return true;
 }
 
+namespace {
+
+// The operands of the items, read in one pass: the group's LabelCena rows
+// and, when a formula names goods columns, the goods rows.
+struct PriceRecalcOperands {
+    std::vector<std::string> CenaColumns, LabelColumns;
+    std::unordered_map<int, std::vector<Variant>> Cena, Label;
+
+    static std::vector<std::string> upperColumns(const std::vector<std::string>& Columns) {
+        std::vector<std::string> out;
+        for (const std::string& c : Columns) out.push_back(UpperCaseRus(c));
+        return out;
+    }
+    void read(TShop& Shop, int IdShop, bool WithLabel, const std::unordered_set<int>& Wanted) {
+        const TSelectedRows cena = SelectRows(Shop.DatabaseName(), "SELECT * FROM LabelCena WHERE IdShop = :IdShop",
+                                              {{"IdShop", qx::db::Value(IdShop)}});
+        CenaColumns = upperColumns(cena.Columns);
+        const int key = cena.IndexOf("IDLABEL");
+        for (const auto& row : cena.Rows)
+            if (const int id = key < 0 || row[size_t(key)].isNull() ? 0 : int(row[size_t(key)].asInt64()); Wanted.count(id))
+                Cena.emplace(id, row);
+        if (!WithLabel) return;
+        const TSelectedRows label = SelectRows(Shop.DatabaseName(), "SELECT * FROM Label");
+        LabelColumns = upperColumns(label.Columns);
+        const int id = label.IndexOf("ID");
+        for (const auto& row : label.Rows)
+            if (const int l = id < 0 || row[size_t(id)].isNull() ? 0 : int(row[size_t(id)].asInt64()); Wanted.count(l))
+                Label.emplace(l, row);
+    }
+    static bool find(const std::vector<std::string>& Columns, const std::vector<Variant>& Row, const std::string& Name,
+                     Variant& V) {
+        for (size_t i = 0; i < Columns.size() && i < Row.size(); ++i)
+            if (Columns[i] == Name) {
+                V = Row[i].isNull() ? Variant(0.0) : Row[i];
+                return true;
+            }
+        return false;
+    }
+    // What the writer left in the row: later columns of the all-items run read it.
+    void stored(int IdLabel, const std::string& Field, Currency Value) {
+        auto it = Cena.find(IdLabel);
+        if (it == Cena.end()) it = Cena.emplace(IdLabel, std::vector<Variant>(CenaColumns.size())).first;
+        for (size_t i = 0; i < CenaColumns.size() && i < it->second.size(); ++i)
+            if (CenaColumns[i] == Field) it->second[i] = Variant(Value.toDouble());
+    }
+    Currency price(int IdLabel, const std::string& Field) const {
+        const auto it = Cena.find(IdLabel);
+        Variant v(0.0);
+        if (it != Cena.end()) find(CenaColumns, it->second, Field, v);
+        return v.isEmpty() ? Currency() : Currency::fromDouble(v.asDouble());
+    }
+};
+
+} // namespace
+
 bool TPriceRecalc::Run(const std::vector<int>& Ids, bool Marked) {
     Written = 0;
     LastError.clear();
     if (!shop_.ShopLabel) return false;
     TShopLabel& goods = *shop_.ShopLabel;
-    std::map<std::string, std::string> computed;
+    const TDateTime today = TDateTime::today();
+    // Each column's formula compiled once; a formula the compiled engine does
+    // not take is evaluated per item as before.
+    std::map<int, std::unique_ptr<TShopLabel::TPriceFormulaProgram>> programs;
+    bool withLabel = false;
+    for (const auto& [n, formula] : formulas_) {
+        programs[n] = goods.CompilePriceFormula(PriceFormulaLines(formula), today);
+        withLabel = withLabel || UpperCaseRus(formula).find("LABEL.") != std::string::npos;
+    }
+    // A group working by price-change documents takes its prices through them.
+    const bool byDocuments = shop_.UseDocPrice && shop_.Service<TcsDocPrice>().WorksByPriceDocuments(idShop_);
+    std::unordered_map<int64_t, Currency> runPrices;  // this run's prices by item and column
+    auto runKey = [](int Id, int N) { return (static_cast<int64_t>(Id) << 8) | N; };
     try {
         OwnGlobalTransaction unit(shop_.Connection());
-        for (const auto& [n, formula] : formulas_)
+        PriceRecalcOperands operands;
+        operands.read(shop_, idShop_, withLabel, std::unordered_set<int>(Ids.begin(), Ids.end()));
+        for (const auto& [n, formula] : formulas_) {
+            const std::string field = "CENAPRICE" + std::to_string(n);
+            const std::string remark = "Пересчет прайса по формуле: " + formula;
+            TShopLabel::TPriceFormulaProgram* program = programs[n].get();
+            if (Progress) Progress(n, 0, static_cast<int>(Ids.size()));
+            int done = 0;
             for (int id : Ids) {
+                // The window moves every hundred items.
+                if (Progress && ++done % 100 == 0) Progress(n, done, static_cast<int>(Ids.size()));
                 if (id <= 0) continue;
-                std::string row = formula;
-                if (Marked)
-                    // This run's prices of the earlier columns stand in for the stored ones.
-                    for (int k = 1; k <= n; ++k) {
-                        const auto it = computed.find(std::to_string(id) + "_" + std::to_string(k));
-                        if (it == computed.end()) continue;
-                        row = ReplaceWholeWordCase("LABELCENA.CENAPRICE" + std::to_string(k), row, it->second);
-                        row = ReplaceWholeWordCase("CENAPRICE" + std::to_string(k), row, it->second);
+                int current = id;
+                // The item's operands; with Marked this run's prices of the
+                // earlier columns stand in for the stored ones.
+                const std::function<bool(const std::string&, Variant&)> values = [&](const std::string& Name, Variant& V) {
+                    std::string column;
+                    if (Name.rfind("LABELCENA.", 0) == 0) column = Name.substr(10);
+                    else if (Name.rfind("CENAPRICE", 0) == 0 || Name == "LASTCENA_P" || Name == "CENA_R") column = Name;
+                    if (!column.empty()) {
+                        if (Marked && column.rfind("CENAPRICE", 0) == 0) {
+                            const int k = std::atoi(column.c_str() + 9);
+                            if (k >= 1 && k <= n)
+                                if (const auto it = runPrices.find(runKey(current, k)); it != runPrices.end()) {
+                                    V = Variant(it->second.toDouble());
+                                    return true;
+                                }
+                        }
+                        const auto it = operands.Cena.find(current);
+                        if (it == operands.Cena.end()) {
+                            V = Variant(0.0);  // a pair without a row prices 0
+                            return true;
+                        }
+                        return PriceRecalcOperands::find(operands.CenaColumns, it->second, column, V);
                     }
-                Currency price = goods.CalcPriceByFormula(idShop_, id, PriceFormulaLines(row), TDateTime::today());
+                    if (Name.rfind("LABEL.", 0) == 0) {
+                        const auto it = operands.Label.find(current);
+                        return it != operands.Label.end() &&
+                               PriceRecalcOperands::find(operands.LabelColumns, it->second, Name.substr(6), V);
+                    }
+                    return false;
+                };
+                // The formula as this item's remark names it (this run's
+                // earlier prices put in with Marked).
+                std::string used = formula;
+                if (Marked)
+                    for (int k = 1; k <= n; ++k) {
+                        const auto it = runPrices.find(runKey(id, k));
+                        if (it == runPrices.end()) continue;
+                        used = ReplaceWholeWordCase("LABELCENA.CENAPRICE" + std::to_string(k), used, it->second.toString());
+                        used = ReplaceWholeWordCase("CENAPRICE" + std::to_string(k), used, it->second.toString());
+                    }
+                Currency price;
+                std::string error;
+                if (!program || !program->Evaluate(values, price, error))
+                    price = goods.CalcPriceByFormula(idShop_, id, PriceFormulaLines(used), today);
                 price = goods.RoundPrice(n, price);
-                if (goods.SetPrice(idShop_, id, "CENAPRICE" + std::to_string(n), price, TDateTime::today(),
-                                   "Пересчет прайса по формуле: " + row, true))
-                    ++Written;
-                computed[std::to_string(id) + "_" + std::to_string(n)] = price.toString();
+                // The stored price was read with the operands; a group by
+                // price-change documents goes through the writer's own way.
+                const std::string note = used == formula ? remark : "Пересчет прайса по формуле: " + used;
+                bool written = false;
+                if (byDocuments) {
+                    written = goods.SetPrice(idShop_, id, field, price, today, note, true);
+                } else {
+                    written = goods.SetPriceKnown(idShop_, id, field, operands.price(id, field), price, today, note);
+                    if (written) operands.stored(id, field, price);
+                }
+                if (written) ++Written;
+                runPrices[runKey(id, n)] = price;
             }
+        }
         unit.commit();
     } catch (const std::exception& e) {
         LastError = e.what();

@@ -27,6 +27,9 @@ public:
     // The rate of a currency for today, as the user confirms it (0: none or
     // cancelled). Not set: the currency dialog.
     std::function<double(int IdCurrency)> AskRate;
+    // Told the column being recalculated (Done 0 at its start) and the items
+    // done of Count.
+    std::function<void(int Column, int Done, int Count)> Progress;
 
     // The column formulas with the rates put in, the questions asked; false
     // after "Не установлен курс" (or without a price-change document where

@@ -1,5 +1,6 @@
 #include "prices/RecalcPriceByDoc.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "core/data/SelectRows.h"
@@ -7,8 +8,9 @@
 #include "core/data/csDialog.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
-#include "prices/StockBeforeDate.h"
+#include "documents/StockBeforeDate.h"
 
+#include <algorithm>
 #include <set>
 #include "trade/core/Shop.h"
 
@@ -45,6 +47,42 @@ TRecalcByDocOutput RecalcByDocRow(const TRecalcByDocInput& In, const TRecalcByDo
     return o;
 }
 
+std::vector<std::string> RecalcExtraFieldsSetting(TShop& Shop) {
+    std::vector<std::string> out;
+    if (!Shop.csCommonSetting) return out;
+    std::string list;
+    Shop.csCommonSetting->ReadString(
+        "ПРАЙС", "FieldListForPlatLimit1", list, "",
+        "Расчет цен по Ctrl+P. Перечень полей из номенклатурного справочника для отображении в форме рачета цены");
+    for (char& c : list)
+        if (c == ';' || c == '\n' || c == '\r') c = ',';
+    for (const std::string& f : SplitText(list, ','))
+        if (!Trim(f).empty()) out.push_back(Trim(f));
+    return out;
+}
+
+std::string RecalcExtraSelect(TqxSqlConnection& Connection, std::vector<std::string>& Fields, const std::string& Alias) {
+    std::vector<std::string> kept, checkedNames;
+    std::string select;
+    for (const std::string& f : Fields) {
+        std::string checked;
+        try {
+            checked = CheckedFieldName(Connection, "Label", Trim(f));
+        } catch (const std::exception&) {
+            // A name the goods table does not have is no column of the form.
+            LogSwallowedError("an extra goods field of the recalculation form: " + f);
+            continue;
+        }
+        if (checked.empty() || std::find(checkedNames.begin(), checkedNames.end(), checked) != checkedNames.end()) continue;
+        // The name as the list writes it (the form's caption); the catalogue's in the statement.
+        checkedNames.push_back(checked);
+        kept.push_back(Trim(f));
+        select += ", " + Alias + "." + checked + " AS X" + std::to_string(kept.size());
+    }
+    Fields = kept;
+    return select;
+}
+
 bool TRecalcPriceByDoc::Load(int IdDoc) {
     Lines.clear();
     idDoc_ = IdDoc;
@@ -61,11 +99,18 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
             RecalcByDocBaseField(FieldCenaCtlR, head.Field(0, "TypeMove").asString(), FieldCenaIn));
         const std::string price = "CENAPRICE" + std::to_string(Column);
         const TSqlParamValues doc{{"IdDoc", qx::db::Value(std::int64_t{IdDoc})}};
+        // The extra fields as the catalogue names them; others dropped.
+        std::vector<std::string> extra = ExtraFields;
+        const std::string extraOf = RecalcExtraSelect(shop_.Connection(), extra, "l");
+        std::vector<std::string> same = extra;
+        const std::string extraOfLpg = RecalcExtraSelect(shop_.Connection(), same, "lpg");
+        ExtraFields = extra;
         const TSelectedRows rows = SelectRows(
             shop_.DatabaseName(),
-            "SELECT d.Id, d.IdLabel, d.Kol, d." + base + " AS Base, l.Code, l.FullName, COALESCE(l.IdSkidka, 0) AS IdSkidka, "
-            "COALESCE(l.Nacenka1, 0) AS Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2 "
-            "FROM Doc d JOIN Label l ON l.Id = d.IdLabel WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
+            "SELECT d.Id, d.IdLabel, d.Kol, d." + base + " AS Base, l.Code, l.FullName, d.Ed, l.LargeKoef, "
+            "COALESCE(l.IdSkidka, 0) AS IdSkidka, "
+            "COALESCE(l.Nacenka1, 0) AS Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2" + extraOf +
+            " FROM Doc d JOIN Label l ON l.Id = d.IdLabel WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
             doc);
         // The other goods of a price group of the document's goods, with the
         // base of their group member's row, once each.
@@ -73,10 +118,10 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
         if (shop_.UsePriceGroups)
             members = SelectRows(
                 shop_.DatabaseName(),
-                "SELECT d.Id, lpg.Id AS IdLabel, d." + base + " AS Base, lpg.Code, lpg.FullName, "
+                "SELECT d.Id, lpg.Id AS IdLabel, d." + base + " AS Base, lpg.Code, lpg.FullName, lpg.Ed, lpg.LargeKoef, "
                 "COALESCE(lpg.IdSkidka, 0) AS IdSkidka, "
-                "COALESCE(lpg.Nacenka1, 0) AS Nacenka1, COALESCE(lpg.Nacenka2, 0) AS Nacenka2 "
-                "FROM Doc d JOIN Label l ON l.Id = d.IdLabel AND l.IdPriceGroup > 0 "
+                "COALESCE(lpg.Nacenka1, 0) AS Nacenka1, COALESCE(lpg.Nacenka2, 0) AS Nacenka2" + extraOfLpg +
+                " FROM Doc d JOIN Label l ON l.Id = d.IdLabel AND l.IdPriceGroup > 0 "
                 "JOIN Label lpg ON lpg.IdPriceGroup = l.IdPriceGroup "
                 "WHERE d.IdDoc = :IdDoc AND NOT EXISTS (SELECT 1 FROM Doc d2 WHERE d2.IdDoc = :IdDoc "
                 "AND d2.IdLabel = lpg.Id) ORDER BY d.Id, lpg.Id",
@@ -94,8 +139,16 @@ bool TRecalcPriceByDoc::Load(int IdDoc) {
             l.IsAnalog = Analog;
             l.Kol = Analog ? 0 : From.Field(i, "KOL").asDouble();
             l.Base = recalcByDocMoney(From.Field(i, "BASE"));
+            if (ToColumnCurrency) l.Base = ToColumnCurrency(l.Base);
             l.Code = Trim(From.Field(i, "CODE").asString());
             l.Name = Trim(From.Field(i, "FULLNAME").asString());
+            l.Ed = From.Field(i, "ED").isEmpty() ? std::string() : Trim(From.Field(i, "ED").asString());
+            l.LargeKoef = From.Field(i, "LARGEKOEF").isEmpty() ? 0 : From.Field(i, "LARGEKOEF").asDouble();
+            for (size_t x = 1; x <= extra.size(); ++x) {
+                const qx::db::Value v = From.Field(i, "X" + std::to_string(x));
+                l.Extra.push_back(v.isEmpty() ? std::string() : StrLeft(Trim(v.asString()), 100));
+            }
+            if (Progress) Progress(static_cast<int>(Lines.size()) + 1, static_cast<int>(rows.Rows.size() + members.Rows.size()));
             l.Nacenka1 = From.Field(i, "NACENKA1").asDouble();
             l.Nacenka2 = From.Field(i, "NACENKA2").asDouble();
             l.IdSkidka = qx::db::intOf(From.Field(i, "IDSKIDKA"));
@@ -137,6 +190,7 @@ void TRecalcPriceByDoc::Recalc() {
         l.Out = RecalcByDocRow({.Base = l.Base, .Current = l.Old, .Markup = markup, .Nacenka1 = l.Nacenka1,
                                 .Nacenka2 = l.Nacenka2},
                                rules);
+        l.GivenMarkup = markup;
         const double k = RoundToDigits(2, l.StockKol), s = RoundToDigits(2, l.StockSeb.toDouble());
         l.CenaSeb = l.PriceSeb = Currency();
         l.NacSeb = 0;
@@ -147,6 +201,16 @@ void TRecalcPriceByDoc::Recalc() {
             l.PriceSeb = Currency::fromDouble(RoundToDigits(2, (100 + markup) * cost / 100));
         }
     }
+}
+
+void TRecalcPriceByDoc::SetNewPrice(size_t Row, Currency Price) {
+    if (Row >= Lines.size()) return;
+    TRecalcByDocLine& l = Lines[Row];
+    const double b = l.Base.toDouble(), n = Price.toDouble();
+    l.GivenMarkup = b > 0 ? (n - b) / b * 100 : 0;
+    if (Price != l.Out.New) l.Out.Marked = true;
+    if (const double cost = l.CenaSeb.toDouble(); cost > 0) l.NacSeb = (n - cost) / cost * 100;
+    l.Out.New = Price;
 }
 
 std::vector<int> TRecalcPriceByDoc::priceLists() const {

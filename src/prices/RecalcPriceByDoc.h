@@ -47,10 +47,23 @@ TRecalcByDocOutput RecalcByDocRow(const TRecalcByDocInput& In, const TRecalcByDo
 // ---- the rows of one document and their write ----------------------------------------
 
 class TShop;
+class TqxSqlConnection;
+
+// The extra goods fields of the recalculation forms (ПРАЙС/FieldListForPlatLimit1,
+// names between ",", ";" or line breaks).
+std::vector<std::string> RecalcExtraFieldsSetting(TShop& Shop);
+// Keeps the names the goods table has (as the list writes them, each once)
+// and gives the select items ", <Alias>.<name> AS X<n>" (n from 1).
+std::string RecalcExtraSelect(TqxSqlConnection& Connection, std::vector<std::string>& Fields, const std::string& Alias);
 
 struct TRecalcByDocLine {
     int IdRow = 0, IdLabel = 0;
-    std::string Code, Name;
+    std::string Code, Name, Ed;
+    double LargeKoef = 0;
+    // The markup given for the row (the dialog's, or the one a typed price makes).
+    double GivenMarkup = 0;
+    // The values of the extra goods fields, in the order of ExtraFields.
+    std::vector<std::string> Extra;
     double Kol = 0;
     Currency Base;  // B of the row
     Currency Old;   // the stored price when the rows were read (first list)
@@ -93,12 +106,24 @@ public:
     // The price lists written, in order (the first one's prices are shown);
     // empty: the list given to the constructor.
     std::vector<int> PriceLists;
+    // Extra goods fields shown with the rows (FieldListForPlatLimit1);
+    // names the goods table does not have are dropped by Load.
+    std::vector<std::string> ExtraFields;
+    // The base price brought into the column's currency (unset: the column
+    // is kept in the base currency).
+    std::function<Currency(Currency)> ToColumnCurrency;
+    // Told the rows done and their number while the rows are computed.
+    std::function<void(int Done, int Count)> Progress;
 
     // Reads the document's rows (the listed ones) and computes them; false
     // when the document has none or cannot be read (after the box).
     bool Load(int IdDoc);
     // Computes every row again at Markup (the marks are set afresh).
     void Recalc();
+    // A price typed for a row: the given markup follows it ((N - B) / B x
+    // 100, 0 without a base price), the cost's markup too, and the row is
+    // marked when the price changed.
+    void SetNewPrice(size_t Row, Currency Price);
     // For every price list: marked rows get the new price (and the columns
     // whose formulas depend on it) and Doc.CenaPrice; the other rows their
     // current price into Doc.CenaPrice, so the rows end with the last list's

@@ -1,4 +1,5 @@
 #include "prices/RecalcPriceByDoc1.h"
+#include "prices/RecalcPriceByDoc.h"
 #include "prices/DocPriceCalc.h"
 
 #include "core/data/CommonSql.h"
@@ -10,7 +11,7 @@
 #include "core/data/csDialog.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
-#include "prices/StockBeforeDate.h"
+#include "documents/StockBeforeDate.h"
 #include "references/csCurrency.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
@@ -129,6 +130,8 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         return false;
     }
     if (TcsCommonSetting* ini = shop_.csCommonSetting) {
+        ShowMaxDiscount = ini->ReadBool("ПРАЙС", "CTRL+P_SHOWMAXDISCOUNT", false,
+                                        "Расчет цен по Ctrl+P показывает поле Label.MaxDiscount");
         ShowForm = ini->ReadBool("ПРАЙС", "CTRL+P_SHOWRECALCFORM", true,
                                  "Расчет цен по Ctrl+P показывает результат расчета в диалоговой форме");
         ini->ReadBool("ПРАЙС", "CTRL+P_DOCPRICE", true,
@@ -186,6 +189,13 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         if (docs.Empty()) return false;
         std::string prices;
         for (int n = 1; n <= NPrice; ++n) prices += ", COALESCE(lc.CenaPrice" + std::to_string(n) + ", 0) AS P" + std::to_string(n);
+        // The extra goods fields and the largest discount, of the row's own item.
+        if (ExtraFields.empty()) ExtraFields = RecalcExtraFieldsSetting(shop_);
+        std::vector<std::string> extraMembers = ExtraFields;
+        const std::string extraOf = RecalcExtraSelect(shop_.Connection(), ExtraFields, "l") +
+                                    (ShowMaxDiscount ? ", COALESCE(l.MaxDiscount, 0) AS MaxDiscount" : "");
+        const std::string extraOfLpg = RecalcExtraSelect(shop_.Connection(), extraMembers, "lpg") +
+                                       (ShowMaxDiscount ? ", COALESCE(l.MaxDiscount, 0) AS MaxDiscount" : "");
         TSqlParamValues params = docs.Params;
         params.emplace_back("IdShop", qx::db::Value(idShop_));
         const TSelectedRows rows = SelectRows(
@@ -193,7 +203,7 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
             "SELECT d.Id, d.IdLabel, d.Kol, d.Cena, d.CenaSeb, l.Code, l.FullName, COALESCE(l.IdPriceGroup, 0) AS "
             "IdPriceGroup, COALESCE(l.Nacenka1, 0) AS "
             "Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2, COALESCE(lc.LastCena_P, 0) AS LastCena_P, "
-            "COALESCE(lc.IdLastCurrency, 0) AS IdLastCurrency" + prices +
+            "COALESCE(lc.IdLastCurrency, 0) AS IdLastCurrency" + prices + extraOf +
                 " FROM Doc d JOIN Label l ON l.Id = d.IdLabel "
                 "LEFT JOIN LabelCena lc ON lc.IdLabel = l.Id AND lc.IdShop = :IdShop WHERE " + docs.Text +
                 " ORDER BY d.IdLabel, d.Id",
@@ -210,7 +220,7 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
                 "SELECT d.Id, d.IdLabel AS IdMember, lpg.Id AS IdLabel, d.Kol, d.Cena, d.CenaSeb, lpg.Code, "
                 "lpg.FullName, lpg.IdPriceGroup, COALESCE(lpg.Nacenka1, 0) AS Nacenka1, COALESCE(lpg.Nacenka2, 0) AS "
                 "Nacenka2, COALESCE(lc.LastCena_P, 0) AS LastCena_P, COALESCE(lc.IdLastCurrency, 0) AS IdLastCurrency" +
-                    prices +
+                    prices + extraOfLpg +
                     " FROM Doc d JOIN Label l ON l.Id = d.IdLabel AND l.IdPriceGroup > 0 "
                     "JOIN Label lpg ON lpg.IdPriceGroup = l.IdPriceGroup "
                     "LEFT JOIN LabelCena lc ON lc.IdLabel = l.Id AND lc.IdShop = :IdShop WHERE " + docs.Text +
@@ -221,6 +231,7 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         // The previous receipt price: the last row of the chosen kinds of
         // movement before the earliest of the documents.
         const TSqlCondition kinds = SQLWhereFromCommaString(movesIn, "p.IdMoves", "Moves");
+        HasPreviousPrice = !kinds.Empty();
         TDateTime firstDate;
         if (!kinds.Empty()) {
             const TSqlCondition heads = SQLWhereFromCommaString(DocList, "m.Id", "Head");
@@ -245,6 +256,12 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
             l.Kol = Analog ? 0 : rows.Field(i, "KOL").asDouble();
             l.Code = Trim(rows.Field(i, "CODE").asString());
             l.Name = Trim(rows.Field(i, "FULLNAME").asString());
+            for (size_t x = 1; x <= ExtraFields.size(); ++x) {
+                const qx::db::Value v = rows.Field(i, "X" + std::to_string(x));
+                l.Extra.push_back(v.isEmpty() ? std::string() : StrLeft(Trim(v.asString()), 100));
+            }
+            if (ShowMaxDiscount) l.MaxDiscount = rows.Field(i, "MAXDISCOUNT").asDouble();
+            if (Progress) Progress(static_cast<int>(Lines.size()) + 1, static_cast<int>(rows.Rows.size() + members.Rows.size()));
             TRecalcByDocRow in;
             in.DocCena = Currency::fromRaw(rows.Field(i, "CENA").asScaled4());
             in.DocCenaSeb = Currency::fromRaw(rows.Field(i, "CENASEB").asScaled4());
@@ -253,6 +270,8 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
             in.LastRate = in.IdLastCurrency > 0 ? goods.CurrencyRate(in.IdLastCurrency, today) : 1;
             in.Nacenka1 = rows.Field(i, "NACENKA1").asDouble();
             in.Nacenka2 = rows.Field(i, "NACENKA2").asDouble();
+            l.Nacenka1 = in.Nacenka1;
+            l.Nacenka2 = in.Nacenka2;
             for (int n = 1; n <= NPrice; ++n)
                 in.Stored.push_back(Currency::fromRaw(rows.Field(i, "P" + std::to_string(n)).asScaled4()));
             l.Old = in.Stored;
@@ -358,5 +377,7 @@ void TRecalcPriceByDoc1Run::SetNewPrice(size_t Line, int Column, Currency Value)
         if (size_t(Column) > l.Out.NewPrices.size()) continue;
         l.Out.NewPrices[Column - 1] = Value;
         l.Out.Marked = true;
+        // The first column's markup over the cost follows its new price.
+        if (const double cost = l.CenaSeb.toDouble(); Column == 1 && cost > 0) l.NacSeb = (Value.toDouble() - cost) / cost * 100;
     }
 }

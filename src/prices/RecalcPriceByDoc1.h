@@ -77,6 +77,12 @@ struct Moves;
 struct TRecalcByDoc1Line {
     int IdRow = 0, IdLabel = 0;
     std::string Code, Name;
+    // The extra goods fields (in the order of ExtraFields) and the item's
+    // largest discount (CTRL+P_SHOWMAXDISCOUNT).
+    std::vector<std::string> Extra;
+    double MaxDiscount = 0;
+    // The item's markup range, percent.
+    double Nacenka1 = 0, Nacenka2 = 0;
     double Kol = 0;
     std::vector<Currency> Old;  // the stored prices read (columns 1..N at 0..N-1)
     // The previous receipt price (LISTIDMOVESIN) and LP's change from it, %.
@@ -128,6 +134,13 @@ public:
     int Written = 0;
     bool ShowForm = true;  // CTRL+P_SHOWRECALCFORM
     bool WithStock = false;  // ShowSebInCtrlP
+    bool ShowMaxDiscount = false;  // CTRL+P_SHOWMAXDISCOUNT
+    bool HasPreviousPrice = false;  // LISTIDMOVESIN names kinds of movement
+    // Extra goods fields shown with the rows; Load keeps the ones the goods
+    // table has.
+    std::vector<std::string> ExtraFields;
+    // Told the rows done and their number while the rows are computed.
+    std::function<void(int Done, int Count)> Progress;
     TRecalcByDoc1 Calc;
     int IdShop() const { return idShop_; }
 

@@ -2,6 +2,7 @@
 #include "prices/RecalcPriceByDocForm.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
 #include "core/data/StrProc.h"
@@ -14,7 +15,14 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "goods/LabelKart.h"
+#include "platform/report/Preview.h"
 #include "trade/core/Moves.h"
+#include "trade/core/ReportHotKeys.h"
+#include "ui/base/ProgressFormU.h"
+#include "ui/grids/GridPrintHook.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -82,6 +90,11 @@ void TfrmPriceEdit2::FormShow() {
         e->OnExit = [this, n](Component*) { OnExitCena(n); };
         Edits.push_back(e);
     }
+    lblRange = add<Label>("lblRange");
+    lblRange->setCaption("Диапазон наценки: " + FormatNumberByFormat("0.##", l.Nacenka1) + "% - " +
+                         FormatNumberByFormat("0.##", l.Nacenka2) + "%");
+    lblRange->setBounds(10, top + 3, 360, 18);
+    top += 26;
     std::vector<Currency> start(l.Out.NewPrices.begin(), l.Out.NewPrices.end());
     calc_.Start(start);
     for (int n = 1; n <= calc_.Count(); ++n) MarkupEdits[size_t(n) - 1]->setReadOnly(!calc_.MarkupEditable(n));
@@ -130,8 +143,40 @@ void TfrmPriceEdit2::BtnOk1Click() {
 
 TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner) {
     setName("frmRecalcPriceByDoc2");
-    setCaption("Пересчет цен по ассортименту приходных накладных");
+    setCaption("Перерасчет цен прайса по документу");
     setBounds(0, 0, 940, 540);
+    setKeyPreview(true);
+    tbRows = add<ToolBar>("DBNavigator11");
+    tbRows->setAlign(Align::Top);
+    tbRows->setShowCaptions(true);
+    tbRows->setButtonSize(210, 24);
+    nbEdit = tbRows->addButton("nbEdit1", "Карточка");
+    nbEdit->OnClick = [this](Component*) {
+        if (tblRows && tblRows->active() && !tblRows->isEmpty())
+            EditLabelById(static_cast<int>((*tblRows)["IdLabel"].asInteger()), "", true);
+    };
+    nbPrint = tbRows->addButton("nbPrint1", "Печать");
+    nbPrint->OnClick = [this](Component*) {
+        if (GridPrintHooks().Print) GridPrintHooks().Print(*grdRows, caption());
+    };
+    nbPreview = tbRows->addButton("nbPreview1", "Просмотр");
+    nbPreview->OnClick = [this](Component*) { PreviewReport(37); };
+    btnHidePriceGroups = tbRows->addButton("btnHidePriceGroups", "Убрать товары из ценовых групп");
+    btnHidePriceGroups->setStyle(ToolButton::Style::Check);
+    btnHidePriceGroups->OnClick = [this](Component*) { HidePriceGroups(btnHidePriceGroups->down()); };
+    auto* shopsBar = add<Panel>("pnlShops");
+    shopsBar->setAlign(Align::Top);
+    shopsBar->setHeight(28);
+    shopsBar->setBevelOuter(Bevel::None);
+    auto* shopsLabel = shopsBar->add<Label>("");
+    shopsLabel->setCaption("Прейскуранты");
+    shopsLabel->setBounds(6, 6, 90, 18);
+    pcShops = shopsBar->add<TcsPanelFewCode>("pcShops");
+    pcShops->TableName = "Shops";
+    pcShops->SetFieldCode("Name");
+    pcShops->SetFieldName("Name");
+    pcShops->SetFieldId("ID");
+    pcShops->setBounds(100, 3, 500, 22);
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
@@ -150,23 +195,69 @@ TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);
     grdRows->setDataSource(&dsRows);
+    grdRows->OnGetCellStyle = [this](const GridColumn& c, int row, CellStyle& style) {
+        const std::string f = UpperCaseRus(c.fieldName());
+        const int d = grdRows->dataRow(row);
+        if (d < 0 || !tblRows || !Calc) return;
+        auto num = [&](const std::string& name) {
+            const int fi = tblRows->fieldIndex(name);
+            const qx::db::Value v = fi < 0 ? qx::db::Value() : tblRows->displayValue(d, fi);
+            return v.isEmpty() ? 0.0 : v.asDouble();
+        };
+        Color color = 0;
+        if (f.rfind("CENAPRICE", 0) == 0) {
+            color = TfrmRecalcPriceByDoc::PriceCellColor(num("OLD" + f), num(f));
+        } else if (Calc->WithStock && (f == "LASTCENA_P" || f == "CENA_PP" || f == "CENASEB")) {
+            // The purchase price against the previous receipt's, else against the cost.
+            if (Calc->HasPreviousPrice && num("CENA_PP") > 0 && f != "CENASEB")
+                color = TfrmRecalcPriceByDoc::PriceCellColor(num("CENA_PP"), num("LASTCENA_P"));
+            else if (!Calc->HasPreviousPrice && num("CENASEB") > 0 && f != "CENA_PP")
+                color = TfrmRecalcPriceByDoc::PriceCellColor(num("CENASEB"), num("LASTCENA_P"));
+        }
+        if (color) style.background = color;
+    };
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* name, const char* caption, const char* key, std::function<void()> fn) {
         MenuItem* m = ppp->add(caption, textToShortCut(key), [fn](Component*) { fn(); });
         m->setName(name);
         return m;
     };
-    itemMark = item("itemMark", "Отметить", "Space", [this] { MarkCurrent(); });
-    itemMarkAll = item("itemMarkAll", "Отметить все", "Ctrl+A", [this] { MarkAll(true); });
-    itemUnmarkAll = item("itemUnmarkAll", "Снять все отметки", "Ctrl+D", [this] { MarkAll(false); });
+    itemMark = item("itemMark", "Выделить", "Space", [this] { MarkCurrent(); });
+    itemMarkAll = item("itemMarkAll", "Выделить все", "Ctrl+A", [this] { MarkAll(true); });
+    itemUnmarkAll = item("itemUnmarkAll", "Снять выделение", "Ctrl+D", [this] { MarkAll(false); });
     itemEdit = item("itemEdit", "Изменить цену", "Enter", [this] { EditCurrent(); });
     grdRows->setPopupMenu(ppp);
+    OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
+        // Ctrl+Enter writes the prices.
+        if (key == vk::Return && shift::keys(shift) == shift::Ctrl) {
+            BtnOk1->click();
+            key = 0;
+        }
+    };
     OnShow = [this](Component*) {
         if (!FormShow()) setModalResult(mr::Cancel);
     };
 }
 
+void TfrmRecalcPriceByDoc2::HidePriceGroups(bool On) {
+    if (!tblRows) return;
+    tblRows->setFilter(On ? "isAnalog=0" : "");
+    tblRows->setFiltered(On);
+    if (btnHidePriceGroups->down() != On) btnHidePriceGroups->setDown(On);
+}
+
+void TfrmRecalcPriceByDoc2::PreviewReport(int IdReport) {
+    const int item = tblRows && tblRows->active() && !tblRows->isEmpty() ? static_cast<int>((*tblRows)["IdLabel"].asInteger()) : 0;
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, {{"IdLabel", std::to_string(item)}}, tblRows.get());
+    else ShowInfo("Отчеты в этой версии программы не подключены");
+}
+
 TfrmRecalcPriceByDoc2::~TfrmRecalcPriceByDoc2() {
+    try {
+        grdRows->SaveLayoutOfUser();
+    } catch (const std::exception& e) {
+        LogSwallowedError("the save of the recalculation form's layout: " + std::string(e.what()));
+    }
     DropRecalcWorkTable(dsRows, tblRows, local(), TableName, "TfrmRecalcPriceByDoc2: work table");
 }
 
@@ -181,6 +272,11 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
         qx::db::LocalDatabase& db = local();
         TableName = NewRecalcWorkTableName(db);
         std::string defs, names, values;
+        for (size_t x = 0; x < Calc->ExtraFields.size(); ++x) {
+            defs += ", X_" + UpperCaseRus(Calc->ExtraFields[x]) + " Char(100)";
+            names += ", X_" + UpperCaseRus(Calc->ExtraFields[x]);
+            values += ", :X" + std::to_string(x);
+        }
         for (int n = 1; n <= columns; ++n) {
             const std::string i = std::to_string(n);
             defs += ", OLDCENAPRICE" + i + " Numeric(19,5), CENAPRICE" + i + " Numeric(19,5), Nacenka" + i +
@@ -191,7 +287,8 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
         db.execSql("CREATE TABLE " + TableName +
                    " (Nom Integer PRIMARY KEY, IdRow Integer, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
                    "Kol Numeric(19,3), CENA_PP Numeric(19,4), CENA_PP_DELTA Numeric(19,2), KolCalc Numeric(19,3), "
-                   "CENASEB Numeric(19,2), NacSeb Numeric(19,2), PriceSeb Numeric(19,4)" + defs + ")");
+                   "CENASEB Numeric(19,2), NacSeb Numeric(19,2), PriceSeb Numeric(19,4), LASTCENA_P Numeric(19,4), "
+                   "MaxDiscount Numeric(15,3), IdPriceGroup Integer, isAnalog Integer" + defs + ")");
         for (size_t nom = 0; nom < Calc->Lines.size(); ++nom) {
             const TRecalcByDoc1Line& l = Calc->Lines[nom];
             qx::db::Params p;
@@ -208,6 +305,12 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
             p.set("CenaSeb", qx::db::Value(l.CenaSeb.toDouble()));
             p.set("NacSeb", qx::db::Value(l.NacSeb));
             p.set("PriceSeb", qx::db::Value(l.PriceSeb.toDouble()));
+            p.set("LastCenaP", qx::db::Value(l.Out.LP.toDouble()));
+            p.set("MaxDiscount", qx::db::Value(l.MaxDiscount));
+            p.set("IdPriceGroup", qx::db::Value(l.IdPriceGroup));
+            p.set("isAnalog", qx::db::Value(l.IsAnalog ? 1 : 0));
+            for (size_t x = 0; x < Calc->ExtraFields.size(); ++x)
+                p.set("X" + std::to_string(x), qx::db::Value(x < l.Extra.size() ? l.Extra[x] : std::string()));
             for (int n = 1; n <= columns; ++n) {
                 const std::string i = std::to_string(n);
                 const size_t k = size_t(n - 1);
@@ -216,9 +319,9 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
                 p.set("Nac" + i, qx::db::Value(k < l.Out.Markups.size() ? l.Out.Markups[k] : 0.0));
             }
             db.execSql("INSERT INTO " + TableName + " (Nom, IdRow, IdLabel, Ins, Code, Name, Kol, CENA_PP, CENA_PP_DELTA, KolCalc, CENASEB, NacSeb, "
-                           "PriceSeb" + names +
+                           "PriceSeb, LASTCENA_P, MaxDiscount, IdPriceGroup, isAnalog" + names +
                            ") VALUES (:Nom, :IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :CenaPP, :CenaPPDelta, :KolCalc, "
-                           ":CenaSeb, :NacSeb, :PriceSeb" + values + ")",
+                           ":CenaSeb, :NacSeb, :PriceSeb, :LastCenaP, :MaxDiscount, :IdPriceGroup, :isAnalog" + values + ")",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
@@ -230,24 +333,51 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
     }
     grdRows->clearColumns();
     grdRows->addColumn("INS", "*", 20);
-    grdRows->addColumn("CODE", "Код", 70);
-    grdRows->addColumn("NAME", "Наименование", 220);
-    grdRows->addColumn("KOL", "Кол-во", 60);
-    grdRows->addColumn("CENA_PP", "Цена пред. прихода", 80);
-    grdRows->addColumn("CENA_PP_DELTA", "Изм. %", 55);
+    grdRows->addColumn("CODE", "Код товара", 80);
+    grdRows->addColumn("NAME", "Наименование товара", 222);
+    if (Calc->ShowMaxDiscount) grdRows->addColumn("MAXDISCOUNT", "Макс. скидка", 60);
+    for (const std::string& f : Calc->ExtraFields) grdRows->addColumn("X_" + UpperCaseRus(f), f, 80);
+    if (Calc->HasPreviousPrice) {
+        grdRows->addColumn("CENA_PP", "Цена предыдущего прихода", 60);
+        grdRows->addColumn("CENA_PP_DELTA", "Изменение цены ПП, %", 60);
+    }
+    grdRows->addColumn("LASTCENA_P", "Цена последнего прихода", 60);
+    if (MainShop->UsePriceGroups) grdRows->addColumn("IDPRICEGROUP", "Ценовая группа", 50);
+    grdRows->addColumn("KOL", "Количество по накладной", 60);
     if (Calc->WithStock) {
         grdRows->addColumn("KOLCALC", "Остаток", 60);
-        grdRows->addColumn("CENASEB", "Себестоимость", 80);
-        grdRows->addColumn("NACSEB", "% нац. к себест.", 60);
-        grdRows->addColumn("PRICESEB", "Цена от себест.", 80);
+        grdRows->addColumn("CENASEB", "Себестоимость остатка", 60);
+        grdRows->addColumn("PRICESEB", "Цена прайса от себестоимости", 60);
+        grdRows->addColumn("NACSEB", "Наценка к себестоимости", 60);
     }
     for (int n : Calc->ShownColumns) {
         const std::string i = std::to_string(n);
         const std::string name = Trim(MainShop->PriceSetting(Calc->IdShop()).GetPriceColumnName(n));
-        grdRows->addColumn("OLDCENAPRICE" + i, name + " было", 80);
-        grdRows->addColumn("CENAPRICE" + i, name + " стало", 80);
-        grdRows->addColumn("NACENKA" + i, "% нац.", 55);
+        grdRows->addColumn("OLDCENAPRICE" + i, name + " (старая)", 80);
+        grdRows->addColumn("CENAPRICE" + i, name, 80);
+        grdRows->addColumn("NACENKA" + i, name + ", наценка", 80);
     }
+    grdRows->LoadLayoutOfUser();
+    // The price lists offered, all chosen.
+    std::string ids;
+    for (int id : OfferedShops) ids += (ids.empty() ? "" : " or ") + std::string("id = ") + std::to_string(id);
+    if (!ids.empty()) {
+        // Ids of our own, never typed text; closed price lists are left out
+        // where the table keeps a status.
+        bool hasStatus = false;
+        try {
+            hasStatus = !CheckedFieldName(ConnectionByName(MainConnectionName), "Shops", "Status").empty();
+        } catch (const std::exception&) {
+            LogSwallowedError("the price lists have no status column");
+        }
+        pcShops->SetFilterText(hasStatus ? "(coalesce(status,0)=0 and (" + ids + "))" : "(" + ids + ")");
+        std::string list;
+        for (int id : OfferedShops) list += (list.empty() ? "" : ",") + std::to_string(id);
+        pcShops->SetIdList(list);
+    }
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+    AddReportHotKeys(*MainShop, ppp, "", 37, false, host);
     return true;
 }
 
@@ -295,16 +425,29 @@ void TfrmRecalcPriceByDoc2::refreshRows() {
         (*tblRows)["Ins"].setAsString(l.Out.Marked ? "*" : "");
         for (size_t k = 0; k < l.Out.NewPrices.size(); ++k)
             (*tblRows)["CenaPrice" + std::to_string(k + 1)].setAsFloat(l.Out.NewPrices[k].toDouble());
+        (*tblRows)["NacSeb"].setAsFloat(l.NacSeb);
+        for (size_t k = 0; k < l.Out.Markups.size(); ++k)
+            if (tblRows->findField("Nacenka" + std::to_string(k + 1)))
+                (*tblRows)["Nacenka" + std::to_string(k + 1)].setAsFloat(l.Out.Markups[k]);
         tblRows->post();
     }
 }
 
 bool TfrmRecalcPriceByDoc2::BtnOk1Click() {
     if (!Calc || !tblRows || !tblRows->active()) return false;
+    HidePriceGroups(false);
     std::map<int, bool> marks;
     for (tblRows->first(); !tblRows->eof(); tblRows->next())
         marks[static_cast<int>((*tblRows)["Nom"].asInteger())] = !Trim((*tblRows)["Ins"].asString()).empty();
     for (size_t nom = 0; nom < Calc->Lines.size(); ++nom) Calc->Lines[nom].Out.Marked = marks[static_cast<int>(nom)];
+    // The price lists chosen in the form are the ones written.
+    if (!OfferedShops.empty()) {
+        Calc->PriceLists = pcShops->Ids();
+        if (Calc->PriceLists.empty()) {
+            ShowWarning("Укажите прайс для формирования цены");
+            return false;
+        }
+    }
     if (!Calc->Write()) return false;
     std::string kept;
     for (const std::string& k : Calc->Kept) kept += (kept.empty() ? "" : ", ") + k;
@@ -320,7 +463,21 @@ bool RunRecalcPriceByDoc1(const std::string& DocList, int IdShop, const Moves& K
     std::replace(lists.begin(), lists.end(), ';', ',');
     for (const std::string& id : SplitText(lists, ','))
         if (const int v = StrToIntSafe(Trim(id)); v > 0) calc.PriceLists.push_back(v);
-    if (!calc.Load(DocList)) return false;
+    auto progress = std::make_unique<TProgressForm>(nullptr);
+    progress->Caption = "Пересчет цен по ассортименту приходных накладных";
+    progress->Msg = "Обработано %D из %D ";
+    progress->SetLines({"Создание временных таблиц", "Перерасчет цен"});
+    progress->SetPosition(1);
+    progress->Show();
+    TProgressForm* shown = progress.get();
+    calc.Progress = [shown](int Done, int Count) {
+        shown->SetMaxValue(Count);
+        shown->SetPosition(Done);
+    };
+    const bool loaded = calc.Load(DocList);
+    calc.Progress = nullptr;
+    progress->Close();
+    if (!loaded) return false;
     if (!calc.ShowForm) {
         if (!calc.Write()) return false;
         std::string kept;
@@ -330,5 +487,6 @@ bool RunRecalcPriceByDoc1(const std::string& DocList, int IdShop, const Moves& K
     }
     auto form = makeForm<TfrmRecalcPriceByDoc2>(nullptr);
     form->Calc = &calc;
+    form->OfferedShops = calc.PriceLists.empty() ? std::vector<int>{IdShop} : calc.PriceLists;
     return form->showModal() == mr::Ok && calc.Written > 0;
 }

@@ -17,15 +17,19 @@
 #include <vector>
 
 class TqxDBGrid;
+class TcsPanelFewCode;
 struct Moves;
 namespace qx::db {
 class LocalDatabase;
 }
 namespace qx::ui {
 class Button;
+class Label;
 class MenuItem;
 class NumberEdit;
 class PopupMenu;
+class ToolBar;
+class ToolButton;
 }
 
 // `TfrmPriceEdit2` "Цены товара": the new prices of one row of the
@@ -42,6 +46,8 @@ public:
     size_t Line = 0;
     std::vector<qx::ui::NumberEdit*> Edits;  // column n at n-1
     std::vector<qx::ui::NumberEdit*> MarkupEdits;  // "Nac_" + n at n-1
+    // "Диапазон наценки: <low>% - <high>%" of the row's item.
+    qx::ui::Label* lblRange = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     void FormShow();
     void BtnOk1Click();
@@ -71,11 +77,21 @@ public:
     qx::ui::MenuItem *itemMark = nullptr, *itemMarkAll = nullptr, *itemUnmarkAll = nullptr, *itemEdit = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     std::string TableName;
+    qx::ui::ToolBar* tbRows = nullptr;
+    // "Прейскуранты": the price lists written, the kind's (or the
+    // register's) ones offered and all chosen.
+    TcsPanelFewCode* pcShops = nullptr;
+    qx::ui::ToolButton *btnHidePriceGroups = nullptr, *nbEdit = nullptr, *nbPrint = nullptr, *nbPreview = nullptr;
+    // Given before showing: the price lists offered (ids).
+    std::vector<int> OfferedShops;
 
     // False (after the box) when the work table cannot be made.
     bool FormShow();
     void MarkCurrent();
     void MarkAll(bool On);
+    void HidePriceGroups(bool On);
+    // Report 37 with the current row's goods item.
+    void PreviewReport(int IdReport);
     // Enter: the twin card of the current row; its prices into the rows.
     void EditCurrent();
     // The marks into the rows, then the write; false when it failed.

@@ -19,7 +19,16 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "goods/LabelKart.h"
 #include "goods/ShopLabel.h"
+#include "platform/report/Preview.h"
+#include "references/csCurrency.h"
+#include "trade/core/PriceSetting.h"
+#include "trade/core/ReportHotKeys.h"
+#include "ui/base/ProgressFormU.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/Prompts.h"
+#include "ui/grids/GridPrintHook.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
@@ -32,17 +41,49 @@ using namespace qx::ui;
 
 TfrmRecalcPriceByDoc::TfrmRecalcPriceByDoc(Component* owner) : TFormKart(owner) {
     setName("frmRecalcPriceByDoc");
-    setCaption("Наценка цен прайса по накладной");
+    setCaption("Перерасчет цен прайса по документу");
     setBounds(0, 0, 900, 540);
+    setKeyPreview(true);
+    tbRows = add<ToolBar>("DBNavigator11");
+    tbRows->setAlign(Align::Top);
+    tbRows->setShowCaptions(true);
+    tbRows->setButtonSize(210, 24);
+    nbEdit = tbRows->addButton("nbEdit1", "Карточка");
+    nbEdit->OnClick = [this](Component*) {
+        // The goods card of the row's item.
+        if (tblRows && tblRows->active() && !tblRows->isEmpty())
+            EditLabelById(static_cast<int>((*tblRows)["IdLabel"].asInteger()), "", true);
+    };
+    nbPrint = tbRows->addButton("nbPrint1", "Печать");
+    nbPrint->OnClick = [this](Component*) {
+        if (GridPrintHooks().Print) GridPrintHooks().Print(*grdRows, caption());
+    };
+    nbPreview = tbRows->addButton("nbPreview1", "Просмотр");
+    nbPreview->OnClick = [this](Component*) { PreviewReport(37); };
+    btnHidePriceGroups = tbRows->addButton("btnHidePriceGroups", "Убрать товары из ценовых групп");
+    btnHidePriceGroups->setStyle(ToolButton::Style::Check);
+    btnHidePriceGroups->OnClick = [this](Component*) { HidePriceGroups(btnHidePriceGroups->down()); };
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
     buttons->setBevelOuter(Bevel::None);
     lblLegend = buttons->add<Label>("lblLegend");
-    lblLegend->setCaption("* - цена будет установлена; Пробел - отметить, Ctrl+A - все, Ctrl+D - снять все");
-    lblLegend->setBounds(10, 12, 560, 18);
+    lblLegend->setCaption("Легенда");
+    lblLegend->setBounds(10, 12, 60, 18);
+    lblDown = buttons->add<Label>("lblDown");
+    lblDown->setCaption("Понижение цены");
+    lblDown->setTransparent(false);
+    lblDown->setColor(PriceCellColor(2, 1));
+    lblDown->setBounds(75, 12, 120, 18);
+    lblUp = buttons->add<Label>("lblUp");
+    lblUp->setCaption("Повышение цены");
+    lblUp->setTransparent(false);
+    lblUp->setColor(PriceCellColor(1, 2));
+    lblUp->setBounds(200, 12, 120, 18);
+    lblKol = buttons->add<Label>("lblKol");
+    lblKol->setBounds(330, 12, 280, 18);
     BtnOk1 = buttons->add<Button>("BtnOk1");
-    BtnOk1->setCaption("Установить цены");
+    BtnOk1->setCaption("Записать цены");
     BtnOk1->setBounds(620, 6, 140, 28);
     BtnOk1->OnClick = [this](Component*) {
         if (BtnOk1Click()) setModalResult(mr::Ok);
@@ -55,24 +96,108 @@ TfrmRecalcPriceByDoc::TfrmRecalcPriceByDoc(Component* owner) : TFormKart(owner) 
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);
     grdRows->setDataSource(&dsRows);
+    grdRows->OnGetCellStyle = [this](const GridColumn& c, int row, CellStyle& style) {
+        const std::string f = UpperCaseRus(c.fieldName());
+        const int d = grdRows->dataRow(row);
+        if (d < 0 || !tblRows) return;
+        auto num = [&](const char* name) {
+            const int fi = tblRows->fieldIndex(name);
+            const qx::db::Value v = fi < 0 ? qx::db::Value() : tblRows->displayValue(d, fi);
+            return v.isEmpty() ? 0.0 : v.asDouble();
+        };
+        Color color = 0;
+        if (f == "CENANEW") color = PriceCellColor(num("Cena"), num("CenaNew"));
+        else if (f == "CENASEB" && ShowSebInCtrlP && num("CenaSeb") > 0) color = PriceCellColor(num("CenaSeb"), num("Base"));
+        if (color) style.background = color;
+    };
+    grdRows->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
+        const std::string f = UpperCaseRus(c.fieldName());
+        const int d = grdRows->dataRow(row), fi = tblRows ? tblRows->fieldIndex(c.fieldName()) : -1;
+        if (d < 0 || fi < 0) return;
+        const qx::db::Value v = tblRows->displayValue(d, fi);
+        if (f == "NACENKA" || f == "NACSEB" || f == "REALNACENKA")
+            text = v.isEmpty() ? std::string() : FormatNumberByFormat(",0.00%;-,0.00%", v.asDouble() / 100);
+        else if (f == "BASE" || f == "CENA" || f == "CENANEW" || f == "CENASEB")
+            text = v.isEmpty() || v.asDouble() == 0 ? std::string() : FormatNumberByFormat("#,##0.00###", v.asDouble());
+    };
+    nf = make<TNumberForm>("nf");
     ppp = make<PopupMenu>("ppp");
     auto item = [this](const char* name, const char* caption, const char* key, std::function<void()> fn) {
         MenuItem* m = ppp->add(caption, textToShortCut(key), [fn](Component*) { fn(); });
         m->setName(name);
         return m;
     };
-    itemMark = item("itemMark", "Отметить", "Space", [this] { MarkCurrent(); });
-    itemMarkAll = item("itemMarkAll", "Отметить все", "Ctrl+A", [this] { MarkAll(true); });
-    itemUnmarkAll = item("itemUnmarkAll", "Снять все отметки", "Ctrl+D", [this] { MarkAll(false); });
+    itemEditPrice = item("itemEditPrice", "Изменить цену", "Enter", [this] { EditPrice(); });
+    itemMark = item("itemMark", "Выделить", "Space", [this] { MarkCurrent(); });
+    itemMarkAll = item("itemMarkAll", "Выделить все", "Ctrl+A", [this] { MarkAll(true); });
+    itemUnmarkAll = item("itemUnmarkAll", "Снять выделение", "Ctrl+D", [this] { MarkAll(false); });
     itemMarkIncreased =
         item("itemMarkIncreased", "Выделить увеличенные цены", "", [this] { MarkAll(true, true); });
     grdRows->setPopupMenu(ppp);
+    OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
+        // Ctrl+Enter writes the prices.
+        if (key == vk::Return && shift::keys(shift) == shift::Ctrl) {
+            BtnOk1->click();
+            key = 0;
+        }
+    };
     OnShow = [this](Component*) {
         if (!FormShow()) setModalResult(mr::Cancel);
     };
 }
 
+Color TfrmRecalcPriceByDoc::PriceCellColor(double Was, double Now) {
+    if (Was > Now) return 0xFFFF00;  // aqua: the price falls
+    if (Was < Now) return 0x9292F5;  // light red: the price rises
+    return 0;
+}
+
+void TfrmRecalcPriceByDoc::showKol() {
+    if (!tblRows || !tblRows->active() || tblRows->isEmpty()) {
+        lblKol->setCaption("");
+        return;
+    }
+    lblKol->setCaption("Количество по документу : " + FormatNumberByFormat("0.###", (*tblRows)["Kol"].asFloat()) + " " +
+                       Trim((*tblRows)["Ed"].asString()));
+}
+
+void TfrmRecalcPriceByDoc::EditPrice() {
+    if (!Calc || !tblRows || !tblRows->active() || tblRows->isEmpty()) return;
+    qx::db::LocalTable& t = *tblRows;
+    nf->Edit->SetDecimalCount(nRound);
+    nf->Value = t["CenaNew"].asFloat();
+    if (nf->Execute() != mr::Ok) return;
+    const size_t row = static_cast<size_t>(t["NRow"].asInteger() - 1);
+    Calc->SetNewPrice(row, Currency::fromDouble(RoundToDigits(nRound, nf->Value)));
+    if (row >= Calc->Lines.size()) return;
+    const TRecalcByDocLine& l = Calc->Lines[row];
+    t.edit();
+    t["CenaNew"].setValue(qx::db::Value(l.Out.New));
+    t["RealNacenka"].setAsFloat(l.GivenMarkup);
+    t["NacSeb"].setAsFloat(l.NacSeb);
+    if (l.Out.Marked) t["Ins"].setAsString("*");
+    t.post();
+}
+
+void TfrmRecalcPriceByDoc::HidePriceGroups(bool On) {
+    if (!tblRows) return;
+    tblRows->setFilter(On ? "isAnalog=0" : "");
+    tblRows->setFiltered(On);
+    if (btnHidePriceGroups->down() != On) btnHidePriceGroups->setDown(On);
+}
+
+void TfrmRecalcPriceByDoc::PreviewReport(int IdReport) {
+    const int item = tblRows && tblRows->active() && !tblRows->isEmpty() ? static_cast<int>((*tblRows)["IdLabel"].asInteger()) : 0;
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, {{"IdLabel", std::to_string(item)}}, tblRows.get());
+    else ShowInfo("Отчеты в этой версии программы не подключены");
+}
+
 TfrmRecalcPriceByDoc::~TfrmRecalcPriceByDoc() {
+    try {
+        grdRows->SaveLayoutOfUser();
+    } catch (const std::exception& e) {
+        LogSwallowedError("the save of the recalculation form's layout: " + std::string(e.what()));
+    }
     DropRecalcWorkTable(dsRows, tblRows, local(), TableName, "TfrmRecalcPriceByDoc: work table");
 }
 
@@ -113,13 +238,33 @@ bool TfrmRecalcPriceByDoc::FormShow() {
     try {
         qx::db::LocalDatabase& db = local();
         TableName = NewRecalcWorkTableName(db);
+        // The extra goods fields: names the catalogue gave, one text column each.
+        std::string extraColumns, extraNames, extraValues;
+        for (size_t x = 0; x < Calc->ExtraFields.size(); ++x) {
+            extraColumns += ", X_" + UpperCaseRus(Calc->ExtraFields[x]) + " Char(100)";
+            extraNames += ", X_" + UpperCaseRus(Calc->ExtraFields[x]);
+            extraValues += ", :X" + std::to_string(x);
+        }
         db.execSql("CREATE TABLE " + TableName +
-                   " (IdRow Integer PRIMARY KEY, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
+                   " (NRow Integer PRIMARY KEY, IdRow Integer, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
+                   "Ed Char(5), LargeKoef Numeric(19,5), "
                    "Kol Numeric(19,3), Base Money, Cena Money, CenaNew Money, Nacenka Numeric(19,2), "
-                   "L1 Money, L2 Money, StockKol Numeric(19,3), StockSeb Money, CenaSeb Money, NacSeb Numeric(19,2), "
-                   "PriceSeb Money)");
+                   "L1 Money, L2 Money, DiapNac Char(9), RealNacenka Numeric(15,5), StockKol Numeric(19,3), "
+                   "StockSeb Money, CenaSeb Money, NacSeb Numeric(19,2), PriceSeb Money, isAnalog Integer" +
+                       extraColumns + ")");
+        int nRow = 0;
         for (const TRecalcByDocLine& l : Calc->Lines) {
             qx::db::Params p;
+            p.set("NRow", qx::db::Value(++nRow));
+            p.set("Ed", qx::db::Value(l.Ed));
+            p.set("LargeKoef", qx::db::Value(l.LargeKoef));
+            // The item's range as "10%-20%", each bound centred in four.
+            auto bound = [](double v) { return PadCenterStr(FormatNumberByFormat("0", v) + "%", 4, " "); };
+            p.set("DiapNac", qx::db::Value(bound(l.Nacenka1) + "-" + bound(l.Nacenka2)));
+            p.set("RealNacenka", qx::db::Value(l.GivenMarkup));
+            p.set("isAnalog", qx::db::Value(l.IsAnalog ? 1 : 0));
+            for (size_t x = 0; x < Calc->ExtraFields.size(); ++x)
+                p.set("X" + std::to_string(x), qx::db::Value(x < l.Extra.size() ? l.Extra[x] : std::string()));
             p.set("IdRow", qx::db::Value(l.IdRow));
             p.set("IdLabel", qx::db::Value(l.IdLabel));
             p.set("Ins", qx::db::Value(std::string(l.Out.Marked ? "*" : "")));
@@ -138,37 +283,48 @@ bool TfrmRecalcPriceByDoc::FormShow() {
             p.set("NacSeb", qx::db::Value(l.NacSeb));
             p.set("PriceSeb", qx::db::Value(l.PriceSeb));
             db.execSql("INSERT INTO " + TableName +
-                           " (IdRow, IdLabel, Ins, Code, Name, Kol, Base, Cena, CenaNew, Nacenka, L1, L2, StockKol, "
-                           "StockSeb, CenaSeb, NacSeb, PriceSeb) "
-                           "VALUES (:IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :Base, :Cena, :CenaNew, :Nacenka, "
-                           ":L1, :L2, :StockKol, :StockSeb, :CenaSeb, :NacSeb, :PriceSeb)",
+                           " (NRow, IdRow, IdLabel, Ins, Code, Name, Ed, LargeKoef, Kol, Base, Cena, CenaNew, Nacenka, L1, "
+                           "L2, DiapNac, RealNacenka, StockKol, StockSeb, CenaSeb, NacSeb, PriceSeb, isAnalog" +
+                           extraNames +
+                           ") VALUES (:NRow, :IdRow, :IdLabel, :Ins, :Code, :Name, :Ed, :LargeKoef, :Kol, :Base, :Cena, "
+                           ":CenaNew, :Nacenka, :L1, :L2, :DiapNac, :RealNacenka, :StockKol, :StockSeb, :CenaSeb, :NacSeb, "
+                           ":PriceSeb, :isAnalog" + extraValues + ")",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
         dsRows.setDataSet(tblRows.get());
         tblRows->open();
+        tblRows->afterScroll = [this](qx::db::DataSet&) { showKol(); };
     } catch (const std::exception& e) {
         ShowError("Ошибка при создании временных файлов: " + std::string(e.what()));
         return false;
     }
     grdRows->clearColumns();
     grdRows->addColumn("INS", "*", 20);
-    grdRows->addColumn("CODE", "Код", 70);
-    grdRows->addColumn("NAME", "Наименование", 250);
-    grdRows->addColumn("KOL", "Кол-во", 60);
-    grdRows->addColumn("BASE", "Цена прихода", 80);
-    grdRows->addColumn("CENA", "Цена сейчас", 80);
-    grdRows->addColumn("NACENKA", "Наценка сейчас", 70);
-    grdRows->addColumn("CENANEW", "Новая цена", 80);
-    grdRows->addColumn("L1", "Мин. цена", 70);
-    grdRows->addColumn("L2", "Макс. цена", 70);
+    grdRows->addColumn("NROW", "№ п/п", 25);
+    grdRows->addColumn("CODE", "Код товара", 80);
+    grdRows->addColumn("NAME", "Наименование товара", 222);
+    for (const std::string& f : Calc->ExtraFields) grdRows->addColumn("X_" + UpperCaseRus(f), f, 80);
+    grdRows->addColumn("ED", "Ед.", 30);
+    grdRows->addColumn("LARGEKOEF", MainShop->LargeKoefName, 60);
+    grdRows->addColumn("BASE", "Цена поставщика", 60);
+    grdRows->addColumn("KOL", "Количество по накладной", 60);
     if (Calc->WithStock) {
-        grdRows->addColumn("STOCKKOL", "Остаток", 70);
-        grdRows->addColumn("STOCKSEB", "Сумма остатка", 80);
-        grdRows->addColumn("CENASEB", "Себестоимость", 80);
-        grdRows->addColumn("NACSEB", "% нац. к себест.", 60);
-        grdRows->addColumn("PRICESEB", "Цена от себест.", 80);
+        grdRows->addColumn("STOCKKOL", "Остаток", 60);
+        grdRows->addColumn("CENASEB", "Себестоимость", 60);
+        grdRows->addColumn("PRICESEB", "Цена прайса от себестоимости", 60);
+        grdRows->addColumn("NACSEB", "Наценка к себестоимости", 60);
     }
+    grdRows->addColumn("CENA", "Текущая цена прайса", 60);
+    grdRows->addColumn("NACENKA", "Текущая наценка", 60);
+    if (MainShop->ShopLabel && MainShop->ShopLabel->LookNacenka) grdRows->addColumn("DIAPNAC", "Диапазон наценки", 70);
+    grdRows->addColumn("REALNACENKA", "Заданная наценка", 60);
+    grdRows->addColumn("CENANEW", "Рассчитанная цена", 60);
+    grdRows->LoadLayoutOfUser();
+    showKol();
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+    AddReportHotKeys(*MainShop, ppp, "", 37, false, host);
     return true;
 }
 
@@ -194,10 +350,12 @@ void TfrmRecalcPriceByDoc::MarkAll(bool On, bool OnlyIncreased) {
 
 bool TfrmRecalcPriceByDoc::BtnOk1Click() {
     if (!Calc || !tblRows || !tblRows->active()) return false;
+    // Every row counts, the hidden price-group goods too.
+    HidePriceGroups(false);
     std::map<int, bool> marks;
     for (tblRows->first(); !tblRows->eof(); tblRows->next())
-        marks[static_cast<int>((*tblRows)["IdRow"].asInteger())] = !Trim((*tblRows)["Ins"].asString()).empty();
-    for (TRecalcByDocLine& l : Calc->Lines) l.Out.Marked = marks[l.IdRow];
+        marks[static_cast<int>((*tblRows)["NRow"].asInteger())] = !Trim((*tblRows)["Ins"].asString()).empty();
+    for (size_t i = 0; i < Calc->Lines.size(); ++i) Calc->Lines[i].Out.Marked = marks[static_cast<int>(i) + 1];
     if (!Calc->Write()) return false;
     std::string kept;
     for (const std::string& k : Calc->Kept) kept += (kept.empty() ? "" : ", ") + k;
@@ -208,14 +366,23 @@ bool TfrmRecalcPriceByDoc::BtnOk1Click() {
 bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemName) {
     const int IdShop = Kind.IdShop;
     if (!MainShop || !MainShop->ShopLabel || IdDoc <= 0) return false;
+    // The column: the kind of movement's own for the document register's
+    // items (the one in currency for Shift+R), else chosen in the dialog;
+    // the regrading register's call filters the rows by the items' ranges.
+    const std::string item = UpperCaseRus(ItemName);
+    const bool fromRegister = item == "ITEMRECALCPRICE2" || item == "ITEMRECALCPRICE2V";
+    int column = item == "ITEMRECALCPRICE2"                                    ? Kind.NPriceToRecalc
+                 : item == "ITEMRECALCPRICE2V" && Trim(Kind.TypeMove) == "+" ? Kind.NPriceVToRecalc
+                                                                              : 0;
+    if (column < 0) column = 0;
     auto dialog = makeForm<TfrmDocSkidka>(nullptr);
     dialog->setCaption("Расчет цены по накладным");
     dialog->EditHint = "% наценки";
     dialog->ShopIdList = Kind.ShopListInRecalcPrice;
-    dialog->SkidkaMode = 0;
-    dialog->StartPriceField = "CENAPRICE1";
+    dialog->SkidkaMode = column >= 1 ? 1 : 0;
+    dialog->StartPriceField = "CENAPRICE" + std::to_string(column >= 1 ? column : 1);
     dialog->cmbPrice->IdShop = IdShop;
-    dialog->chbShowKolSeb->setVisible(UpperCaseRus(ItemName) == "ITEMRECALCPRICE2");
+    dialog->chbShowKolSeb->setVisible(true);
     bool supplierMarkups = false, markByDefault = true;
     std::string fieldCtlR, fieldIn = "CENA";
     if (TcsCommonSetting* ini = MainShop->csCommonSetting) {
@@ -252,12 +419,39 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
         dialog->SetDiscountTypes(types);
     }
     if (dialog->showModal() != mr::Ok) return false;
-    const int column = dialog->ChosenPriceColumn();
-    if (column <= 0) {
-        ShowInfo("Не выбрана колонка прайса");
+    if (column < 1) column = dialog->ChosenPriceColumn();
+    if (column < 1) {
+        const qx::db::Value name =
+            SelectOneValue(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", qx::db::Value(IdShop)}});
+        ShowWarning("Для \"" + (name.isEmpty() ? std::string() : Trim(name.asString())) + "\" в ОПС не заданы колонки прайса");
         return false;
     }
     TRecalcPriceByDoc calc(*MainShop, IdShop);
+    // A column kept in another currency: the rate of the document's day is
+    // confirmed first; the base prices are brought into that currency (by
+    // the document's own currency and rate when it has them).
+    const TPriceListSetting& prices = MainShop->PriceSetting(IdShop);
+    const int currency = prices.GetPriceColumnCurrency(column);
+    if (TcsCurrency* cur = MainShop->csCurrency; cur && currency > 0 && currency != cur->IdMainCurrency) {
+        const TSelectedRows head = SelectRows(MainConnectionName, "SELECT DateDoc, IdCurrency, CursV FROM Main WHERE Id = :Id",
+                                              {{"Id", qx::db::Value(IdDoc)}});
+        const TDateTime day = head.Empty() || head.Field(0, "DATEDOC").isEmpty() ? TDateTime::today()
+                                                                                 : head.Field(0, "DATEDOC").asDateTime();
+        const double rate = cur->EditRate(currency, false, day);
+        if (rate <= 0) {
+            ShowInfo("Не установлен курс валюты");
+            return false;
+        }
+        const int docCurrency = head.Empty() || head.Field(0, "IDCURRENCY").isEmpty() ? 0 : qx::db::intOf(head.Field(0, "IDCURRENCY"));
+        const double docRate = head.Empty() || head.Field(0, "CURSV").isEmpty() ? 0 : head.Field(0, "CURSV").asDouble();
+        const bool own = docCurrency > 0 && docRate > 0;
+        calc.ToColumnCurrency = [cur, own, docCurrency, docRate, currency, rate](Currency Base) {
+            return Currency::fromDouble(own ? cur->ToCurrencySum(docCurrency, Base.toDouble(), docRate)
+                                            : cur->ToCurrencySum(currency, Base.toDouble(), rate));
+        };
+    }
+    // The extra goods fields of the form.
+    calc.ExtraFields = RecalcExtraFieldsSetting(*MainShop);
     if (dialog->pnlShops->visible()) calc.PriceLists = dialog->ChosenShopIds();
     calc.Column = column;
     calc.Markup = dialog->TypePercentList.empty() ? 0 : StrToFloatSafe(dialog->TypePercentList[0]);
@@ -265,11 +459,28 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     calc.FieldCenaCtlR = fieldCtlR;
     calc.Rules.MarkByDefault = markByDefault;
     calc.Rules.CheckRange = MainShop->ShopLabel->CheckDiapazonNacenka;
+    calc.Rules.FromRegrading = !fromRegister;
     calc.UseTypes = useTypes;
     for (size_t k = 0; useTypes && k < dialog->TypeIdList.size() && k < dialog->TypePercentList.size(); ++k)
         calc.MarkupByType[StrToIntSafe(dialog->TypeIdList[k])] = StrToFloatSafe(dialog->TypePercentList[k]);
-    calc.WithStock = UpperCaseRus(ItemName) == "ITEMRECALCPRICE2" && dialog->chbShowKolSeb->checked();
-    if (!calc.Load(IdDoc)) {
+    calc.WithStock = (item == "ITEMRECALCPRICE2" && dialog->chbShowKolSeb->checked()) || MainShop->ShowSebInCtrlP;
+    // The rows are read under a progress window.
+    auto progress = std::make_unique<TProgressForm>(nullptr);
+    progress->Caption = "Пересчет цен по накладной";
+    progress->Msg = "Обработано %D из %D ";
+    progress->SetStepPositionRefresh(10);
+    progress->SetLines({"Создание временных таблиц", "Перерасчет цен"});
+    progress->SetPosition(1);
+    progress->Show();
+    TProgressForm* shown = progress.get();
+    calc.Progress = [shown](int Done, int Count) {
+        shown->SetMaxValue(Count);
+        shown->SetPosition(Done);
+    };
+    const bool loaded = calc.Load(IdDoc);
+    calc.Progress = nullptr;
+    progress->Close();
+    if (!loaded) {
         ShowInfo("Не найдено ТМЦ для изменения цены");
         return false;
     }
@@ -281,5 +492,7 @@ bool RunRecalcPriceByDoc(int IdDoc, const Moves& Kind, const std::string& ItemNa
     }
     auto form = makeForm<TfrmRecalcPriceByDoc>(nullptr);
     form->Calc = &calc;
+    form->nRound = prices.GetPriceColumnRound(column);
+    form->ShowSebInCtrlP = MainShop->ShowSebInCtrlP;
     return form->showModal() == mr::Ok && calc.Written > 0;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/LocalTable.h"
+#include "platform/ui/Control.h"
 #include "prices/RecalcPriceByDoc.h"
 #include "ui/base/FormKart.h"
 
@@ -16,6 +17,7 @@
 #include <string>
 
 class TqxDBGrid;
+class TNumberForm;
 struct Moves;
 namespace qx::db {
 class LocalDatabase;
@@ -24,6 +26,8 @@ namespace qx::ui {
 class Button;
 class Label;
 class MenuItem;
+class ToolBar;
+class ToolButton;
 class PopupMenu;
 }
 
@@ -40,6 +44,19 @@ public:
     qx::db::DataSource dsRows;
     std::unique_ptr<qx::db::LocalTable> tblRows;
     qx::ui::Label* lblLegend = nullptr;
+    // "Легенда": aqua for a price that falls, light red for one that rises.
+    qx::ui::Label *lblDown = nullptr, *lblUp = nullptr;
+    // "Количество по документу :" of the current row.
+    qx::ui::Label* lblKol = nullptr;
+    qx::ui::ToolBar* tbRows = nullptr;
+    // "Убрать товары из ценовых групп": the goods brought in by their price
+    // group hidden while pressed.
+    qx::ui::ToolButton *btnHidePriceGroups = nullptr, *nbEdit = nullptr, *nbPreview = nullptr, *nbPrint = nullptr;
+    qx::ui::MenuItem* itemEditPrice = nullptr;
+    TNumberForm* nf = nullptr;
+    // Whether the stock-and-cost columns were computed; the column's digits.
+    bool ShowSebInCtrlP = false;
+    int nRound = 2;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemMark = nullptr, *itemMarkAll = nullptr, *itemUnmarkAll = nullptr,
                      *itemMarkIncreased = nullptr;
@@ -54,8 +71,19 @@ public:
     void MarkAll(bool On, bool OnlyIncreased = false);
     // The marks into the rows, then the write; false when it failed.
     bool BtnOk1Click();
+    // "Изменить цену" (Enter): the number pop-up over the new price; a
+    // changed price marks the row and gives its markup.
+    void EditPrice();
+    void HidePriceGroups(bool On);
+    // Report 37 with the current row's goods item.
+    void PreviewReport(int IdReport);
+    // The colour of a cell: aqua for a price that falls, light red for one
+    // that rises (new price against the current one; the cost against the
+    // supplier's price).
+    static qx::ui::Color PriceCellColor(double Was, double Now);
 
 private:
+    void showKol();
     qx::db::LocalDatabase& local();
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
 };

@@ -24,15 +24,12 @@ void QuaxelRegisterModule_stock() {
     m.Depends = {"goods"};
     m.Schema = {schema::stockSchema, schema::stockReservesSchema, schema::stockProceduresSchema};
     m.Sections = {
-        {.Code = 308, .Opener = "itemCalcSum0Click", .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90},
-         .Rights = {.Parent = 81, .Caption = "Расчет себестоимости"}},
         {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110},
          .Rights = {.Parent = 87, .Caption = "Модели калькуляции"}},
         {.Code = 392, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160},
          .Rights = {.Parent = 87, .Caption = "Настройка полей параллельной картотеки"}},
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
         {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
-        {.Code = 30801, .CodeTo = 30899, .Opener = "CalcSum0Click"},
     };
     m.Commands = {
         {.Name = "CALCSUM0",

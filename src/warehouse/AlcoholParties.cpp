@@ -20,14 +20,20 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/GridExport.h"
+#include "platform/os/Desktop.h"
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "warehouse/RevisionLabel.h"
+#include "warehouse/ShopScannerAccept.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -59,6 +65,50 @@ int AlcoholQuantityColor(double DocKol, double PartiesKol, bool HasParties) {
 std::string AlcoholCodeRefusal(const std::string& Code, bool DateChanged) {
     return std::string(DateChanged ? "На введенную дату код \"" : "Код \"") + Code +
            "\" не найден в классификаторе\rНажмите Esc что бы оказаться от изменений";
+}
+
+namespace {
+
+std::string alcoholHtmlText(const std::string& Text) {
+    std::string out;
+    for (char c : Text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void alcoholHtmlLine(std::ostringstream& Out, const std::vector<std::string>& Texts, const char* Cell) {
+    Out << "<tr>";
+    for (const std::string& t : Texts) Out << "<" << Cell << ">" << alcoholHtmlText(t) << "</" << Cell << ">";
+    Out << "</tr>\n";
+}
+
+} // namespace
+
+std::string AlcoholPartiesHtml(const std::string& Title, const std::vector<std::string>& Titles,
+                               const std::vector<TAlcoholHtmlRow>& Rows) {
+    std::ostringstream out;
+    out << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" << alcoholHtmlText(Title)
+        << "</title></head>\n<body>\n<table border=\"1\" cellspacing=\"0\">\n";
+    alcoholHtmlLine(out, Titles, "th");
+    for (const TAlcoholHtmlRow& r : Rows) {
+        alcoholHtmlLine(out, r.Texts, "td");
+        if (r.Parties.Lines.empty()) continue;
+        // The batches of the row, a table of their own under it.
+        out << "<tr><td></td><td colspan=\"" << (Titles.size() > 1 ? Titles.size() - 1 : 1)
+            << "\">\n<table border=\"1\" cellspacing=\"0\">\n<caption>Состав</caption>\n";
+        alcoholHtmlLine(out, r.Parties.Titles, "th");
+        for (const std::vector<std::string>& l : r.Parties.Lines) alcoholHtmlLine(out, l, "td");
+        out << "</table>\n</td></tr>\n";
+    }
+    out << "</table>\n</body>\n</html>\n";
+    return out.str();
 }
 
 TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
@@ -115,11 +165,52 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     navParties->SetVisibleButtons(NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbPost1) | NavBit(nbCancel1));
     navParties->SetDataSource(&dsParties);
     navParties->OnBtnInsert = [this](Component*) { AddParty(); };
+    navParties->OnBtnDelete = [this](Component*) { DeleteParty(); };
     grdParties = add<TqxDBGrid>("grdParties");
     grdParties->setAlign(Align::Client);
     grdParties->InitSetting();
     grdParties->setDataSource(&dsParties);
     Rows.afterScroll = [this](db::DataSet&) { RowScroll(); };
+    Parties.afterScroll = [this](db::DataSet&) { FillCodeList(); };
+    Parties.afterPost = [this](db::DataSet&) { UpdateRowTotal(); };
+    Parties.afterDelete = [this](db::DataSet&) { UpdateRowTotal(); };
+    // The pop-up menu of both grids follows the batches' navigator.
+    ppp = make<PopupMenu>("ppp");
+    itemAdd = ppp->add("Добавить запись", makeShortCut(vk::Insert, shift::None), [this](Component*) {
+        if (navParties->Buttons(nbInsert1)->enabled()) AddParty();
+    });
+    itemAdd->setName("itemAdd");
+    itemDelete = ppp->add("Удалить запись", makeShortCut(vk::Delete, shift::None), [this](Component*) {
+        if (navParties->Buttons(nbDelete1)->enabled()) navParties->BtnClick(nbDelete1);
+    });
+    itemDelete->setName("itemDelete");
+    itemNextGoods = ppp->add("Следующий товар", makeShortCut(vk::Tab, shift::Ctrl), [this](Component*) { NextGoods(); });
+    itemNextGoods->setName("itemNextGoods");
+    ppp->OnPopup = [this](Component*) { CheckMenuItems(); };
+    grdRows->setPopupMenu(ppp);
+    grdParties->setPopupMenu(ppp);
+    // "Кол. в документе" against the batches: red below them, sky blue
+    // above them or without batches; "Кол. обработано" red when it differs.
+    grdRows->OnOutCellPainter = [this](int Row, GridColumn*, const std::string& FieldName, const db::Value&,
+                                       CellStyle& Style, bool& Done) {
+        const std::string f = UpperCaseRus(FieldName);
+        if (f == "FULLNAME" || f == "KOL" || f == "PRICE" || f == "SUMMA") Style.font.bold = true;
+        if (f != "KOL" && f != "QUANTITYPARTIES") return;
+        int kolCol = -1, partsCol = -1;
+        for (int i = 0; i < grdRows->columnCount(); ++i) {
+            const std::string n = UpperCaseRus(grdRows->column(i)->fieldName());
+            if (n == "KOL") kolCol = i;
+            if (n == "QUANTITYPARTIES") partsCol = i;
+        }
+        if (kolCol < 0 || partsCol < 0) return;
+        const db::Value kol = grdRows->cellValue(Row, kolCol), parts = grdRows->cellValue(Row, partsCol);
+        const int colour = AlcoholQuantityColor(kol.isNull() ? 0 : kol.asNumber(), parts.isNull() ? 0 : parts.asNumber(),
+                                                !parts.isNull());
+        if (colour == 2) Style.background = color::Red;
+        else if (colour == 1) Style.background = kScanSkyBlue;
+        if (f == "QUANTITYPARTIES" && colour != 0) Style.font.color = color::Red;
+        Done = colour != 0;
+    };
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Tab && Shift == shift::Ctrl) {
@@ -134,7 +225,10 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     };
 }
 
-TfrmAlcoholParties::~TfrmAlcoholParties() { Rows.afterScroll = nullptr; }
+TfrmAlcoholParties::~TfrmAlcoholParties() {
+    Rows.afterScroll = nullptr;
+    Parties.afterScroll = Parties.afterPost = Parties.afterDelete = nullptr;
+}
 
 bool TfrmAlcoholParties::HasChanges() const {
     return Parties.active() && (Parties.changeCount() > 0 || Parties.editing());
@@ -259,12 +353,16 @@ void TfrmAlcoholParties::LoadData() {
         int width;
     };
     for (Col c : {Col{"FULLNAME", "Наименование", 250}, Col{"CODE", "Код", 80}, Col{"BARCODE", "Штрихкод", 100},
-                  Col{"KOL", "Кол. в документе", 90}, Col{"PRICE", "Цена", 80}, Col{"SUMMA", "Сумма", 90}}) {
+                  Col{"KOL", "Кол. в документе", 90}, Col{"PRICE", "Цена", 80}, Col{"SUMMA", "Сумма", 90},
+                  Col{"QUANTITYPARTIES", "Кол. обработано", 90}}) {
         TcsColumn* col = grdRows->CreateColumn();
         col->SetFieldName(c.field);
         col->setTitle(c.title);
         col->setWidth(c.width);
+        // The batches' total only colours the rows.
+        if (std::string(c.field) == "QUANTITYPARTIES") col->setVisible(false);
     }
+    for (const char* f : {"PRICE", "SUMMA"}) Rows.fieldByName(f).setDisplayFormat(",0.00;-,0.00");
     grdParties->ClearColumns();
     for (Col c : {Col{"DATEBOTTLING", "Дата розлива", 90}, Col{"IDVENDOR", "Производитель", 200},
                   Col{"CODEALCOHOL", "Код классиф.", 90}, Col{"GTD", "ГТД", 150}, Col{"KOL", "Количество", 80}}) {
@@ -272,6 +370,7 @@ void TfrmAlcoholParties::LoadData() {
         col->SetFieldName(c.field);
         col->setTitle(c.title);
         col->setWidth(c.width);
+        if (std::string(c.field) == "CODEALCOHOL") colCode = col;
         if (std::string(c.field) == "IDVENDOR") {
             col->setEditorKind(EditorKind::ButtonEdit);
             col->OnEditButtonClick = [this](GridColumn&) { PickVendor(); };
@@ -286,6 +385,51 @@ void TfrmAlcoholParties::RowScroll() {
     const int row = Rows.active() && !Rows.isEmpty() ? db::intOf(Rows, "IDROW") : 0;
     Parties.setFilter("IDROW = " + std::to_string(row));
     Parties.setFiltered(true);
+    FillCodeList();
+}
+
+void TfrmAlcoholParties::FillCodeList() {
+    if (!colCode) return;
+    std::vector<std::string> codes;
+    if (Parties.active() && !Parties.isEmpty() && !Parties["DATEBOTTLING"].isNull())
+        codes = AlcoholCodesForBottling(Codes, db::intOf(Parties, "IDLABEL"), Parties["DATEBOTTLING"].asDateTime());
+    colCode->setPickList(codes);
+}
+
+void TfrmAlcoholParties::UpdateRowTotal() {
+    if (!Rows.active() || Rows.isEmpty() || !Parties.active()) return;
+    const int row = db::intOf(Rows, "IDROW");
+    double total = 0;
+    int count = 0;
+    // The batches shown are those of the current row.
+    const db::Bookmark mark = Parties.bookmark();
+    auto keep = Parties.afterScroll;
+    Parties.afterScroll = nullptr;
+    for (Parties.first(); !Parties.eof(); Parties.next())
+        if (db::intOf(Parties, "IDROW") == row) {
+            ++count;
+            total += db::floatOf(Parties, "KOL");
+        }
+    if (!mark.empty()) Parties.gotoBookmark(mark);
+    Parties.afterScroll = keep;
+    Rows.edit();
+    if (count > 0) Rows["QUANTITYPARTIES"].setAsFloat(total);
+    else Rows["QUANTITYPARTIES"].setValue(db::Value::null());
+    Rows.post();
+    FillCodeList();
+}
+
+bool TfrmAlcoholParties::DeleteParty() {
+    if (!Parties.active() || Parties.isEmpty()) return false;
+    if (!AskQuestion("Подтверждение", "Удалить запись?")) return false;
+    // The deletion stays in the change log until the batches are stored.
+    Parties.deleteRecord();
+    return true;
+}
+
+void TfrmAlcoholParties::CheckMenuItems() {
+    itemAdd->setEnabled(navParties->Buttons(nbInsert1)->enabled());
+    itemDelete->setEnabled(navParties->Buttons(nbDelete1)->enabled());
 }
 
 int TfrmAlcoholParties::CurrentRowColor() {
@@ -460,16 +604,59 @@ bool TfrmAlcoholParties::SaveParties(bool WriteBack) {
     return true;
 }
 
+std::string TfrmAlcoholParties::HtmlText() {
+    std::vector<std::string> titles;
+    const GridExportTable rowsTable = gridExportTable(*grdRows);
+    for (const GridExportTable::Column& c : rowsTable.columns) titles.push_back(c.title);
+    std::vector<TAlcoholHtmlRow> rows;
+    if (Rows.active()) {
+        const db::Bookmark mark = Rows.bookmark();
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            TAlcoholHtmlRow r;
+            for (const GridExportTable::Column& c : rowsTable.columns)
+                r.Texts.push_back(Rows.findField(c.fieldName) ? Rows.fieldByName(c.fieldName).text() : std::string());
+            // The batches of this row, as their grid shows them.
+            RowScroll();
+            const GridExportTable parties = gridExportTable(*grdParties);
+            for (const GridExportTable::Column& c : parties.columns) r.Parties.Titles.push_back(c.title);
+            for (const GridExportTable::Line& l : parties.lines)
+                if (l.kind == GridCell::Kind::Data) r.Parties.Lines.push_back(l.texts);
+            rows.push_back(std::move(r));
+        }
+        if (!mark.empty()) Rows.gotoBookmark(mark);
+        RowScroll();
+    }
+    return AlcoholPartiesHtml(caption(), titles, rows);
+}
+
 bool TfrmAlcoholParties::ExportHtml() {
     FileDialogRequest r;
     r.kind = FileDialogRequest::Kind::Save;
     r.title = "Укажите имя файла";
     r.filter = "HTML файл (*.html)|*.html";
     r.defaultExt = "html";
+    r.checkBoxCaption = "Открыть файл после сохранения";
+    r.checked = OpenAfterSave;
     if (!runFileDialog(r) || r.fileName.empty()) return false;
+    OpenAfterSave = r.checked;
     std::error_code ec;
     std::filesystem::remove(r.fileName, ec);
-    return ExportGridToNamedFile(*grdRows, r.fileName);
+    {
+        std::ofstream out(r.fileName, std::ios::binary);
+        if (out) out << HtmlText();
+    }
+    if (!std::filesystem::exists(r.fileName, ec)) {
+        ShowError("Ошибка создания файла: \"" + r.fileName + "\"");
+        return false;
+    }
+    if (OpenAfterSave) {
+        std::string error;
+        if (!qx::os::openWithDesktop(r.fileName, error)) ShowError(error);
+    } else {
+        // The first letter is a Latin C, as the message has always been.
+        ShowInfo("Cоздан файл: \"" + r.fileName + "\"");
+    }
+    return true;
 }
 
 void TfrmAlcoholParties::btnWriteBackClick() {

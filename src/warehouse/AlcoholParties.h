@@ -23,8 +23,11 @@
 class TShop;
 class TqxDBGrid;
 class TDBNavigator1;
+class TcsColumn;
 namespace qx::ui {
 class Button;
+class MenuItem;
+class PopupMenu;
 class Edit;
 class Label;
 } // namespace qx::ui
@@ -49,6 +52,19 @@ std::vector<std::string> AlcoholCodesForBottling(const std::vector<TAlcoholLabel
 int AlcoholQuantityColor(double DocKol, double PartiesKol, bool HasParties);
 // The refusal of a code on a date; Changed: the date was being entered.
 std::string AlcoholCodeRefusal(const std::string& Code, bool DateChanged);
+
+// The rows of the window with the batches of each under it ("Состав"), as
+// an HTML document: titles and texts as the grids show them.
+struct TAlcoholHtmlTable {
+    std::vector<std::string> Titles;
+    std::vector<std::vector<std::string>> Lines;
+};
+struct TAlcoholHtmlRow {
+    std::vector<std::string> Texts;
+    TAlcoholHtmlTable Parties;
+};
+std::string AlcoholPartiesHtml(const std::string& Title, const std::vector<std::string>& Titles,
+                               const std::vector<TAlcoholHtmlRow>& Rows);
 
 class TfrmAlcoholParties : public TFormKart {
 public:
@@ -82,10 +98,26 @@ public:
     qx::ui::Button* btnExportHtml = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
+    // The pop-up menu of both grids.
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem *itemAdd = nullptr, *itemDelete = nullptr, *itemNextGoods = nullptr;
+    // The classifier code column: its list holds the codes allowed on the
+    // batch's bottling date.
+    TcsColumn* colCode = nullptr;
+    // Whether the exported file is opened (the save dialog's check box).
+    bool OpenAfterSave = true;
 
     void LoadData();
+    // The codes the current batch may take, in the code column's list.
+    void FillCodeList();
+    // The batches' total and count of the current row after a batch changed.
+    void UpdateRowTotal();
+    // The items of the pop-up menu follow the batches' navigator.
+    void CheckMenuItems();
     // A new batch of the current row, posted into the change log.
     void AddParty();
+    // Deletes the current batch after the usual question; true when gone.
+    bool DeleteParty();
     // The checked entries of the current batch; false (with the error
     // shown) when refused.
     bool SetBottlingDate(TDateTime Date);
@@ -109,9 +141,13 @@ public:
     // the revision as a draft. False (changes kept) on an error.
     bool SaveParties(bool WriteBack);
     void btnWriteBackClick();
-    // "Экспорт в HTML": the rows grid into an HTML file asked for (an old
-    // file of that name replaced), then opened; false when not made.
+    // "Экспорт в HTML": the rows with their batches into an HTML file asked
+    // for (an old file of that name replaced), then opened, or "Cоздан
+    // файл" said when the dialog's open-after-saving box was cleared; false
+    // when not made.
     bool ExportHtml();
+    // The document written by the export.
+    std::string HtmlText();
     // Ok: store and close; the window stays when storing fails.
     void BtnOkClick();
     void FilterChange();

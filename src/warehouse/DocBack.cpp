@@ -1,6 +1,7 @@
 #include "warehouse/DocBack.h"
 
 #include "core/data/StrProc.h"
+#include "references/csCurrency.h"
 
 #include <charconv>
 
@@ -179,4 +180,18 @@ int DocBackFindDocByCode(const std::string& Text) {
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || end != t.data() + t.size() || v > 2147483647LL || v < -2147483647LL) return -1;
     return int(v);
+}
+
+TDocBackPrice DocBackNewRowPrice(const std::string& DatabaseName, int IdCurrencySource, int IdCurrencyDoc,
+                                 TDateTime DocDate, double Cena, double CenaV) {
+    TDocBackPrice p{Cena, CenaV};
+    if (IdCurrencySource <= 0 || IdCurrencyDoc <= 0) return p;
+    TcsCurrency currency(DatabaseName);
+    const double docRate = currency.GetRate(IdCurrencyDoc, DocDate);
+    if (IdCurrencySource != IdCurrencyDoc) {
+        const double base = currency.ToBaseSum(IdCurrencySource, CenaV, currency.GetRate(IdCurrencySource, DocDate));
+        p.CenaV = currency.ToCurrencySum(IdCurrencyDoc, base, docRate);
+    }
+    p.Cena = currency.ToBaseSum(IdCurrencyDoc, p.CenaV, docRate);
+    return p;
 }

@@ -42,6 +42,8 @@ struct TDocBackContext {
     int IdAnalit = 0;        // A
     int IdDoc = 0;           // a document asked for (0: all)
     TDateTime DocDate;
+    // The document's currency (0: none).
+    int IdCurrency = 0;
     // The counterparty's value of the period field (kind 2), when it has one.
     bool CounterpartyHasField = false;
     double CounterpartyValue = 0;
@@ -63,6 +65,17 @@ TDocBackQuery DocBackInitQuery(const TDocBackMode& Mode, const TDocBackContext& 
 // The rows of one goods item in the source documents, for the goods-selection card.
 TDocBackQuery DocListForBackQuery(const TDocBackMode& Mode, const TDocBackContext& Context, const TColumnExists& Exists,
                                   double LabelFieldValue, bool LabelHasField);
+// The price of a new row taken from a source row: with both documents in a
+// currency, the currency price carried over (converted through the base
+// currency when the currencies differ: the source's rate and the
+// document's, both on the document's date) and the base price made from it
+// at the document's rate; otherwise the source's prices as they are.
+struct TDocBackPrice {
+    double Cena = 0, CenaV = 0;
+};
+TDocBackPrice DocBackNewRowPrice(const std::string& DatabaseName, int IdCurrencySource, int IdCurrencyDoc,
+                                 TDateTime DocDate, double Cena, double CenaV);
+
 // The document id of a typed or scanned text: a bar code of 13, 12 or 11
 // characters loses its check digit; -1 when the rest is no number.
 int DocBackFindDocByCode(const std::string& Text);

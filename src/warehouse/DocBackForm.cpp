@@ -1,11 +1,17 @@
 #include "warehouse/DocBackForm.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "documents/FrmReestrSearch.h"
+#include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
+#include "equipment/csScaner.h"
+#include "goods/ShopLabel.h"
+#include "stock/ShopKartByBatch.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/Field.h"
@@ -18,8 +24,13 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/report/PreviewGrid.h"
+#include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <cctype>
@@ -50,7 +61,7 @@ std::string textOf(const db::Value& V) { return V.isNull() ? std::string() : Tri
 } // namespace
 
 std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName, int IdDoc, const std::string& Suffix,
-                                                 std::string& Error) {
+                                                 std::string& Error, const TDocBackRowsKind& Kind) {
     std::vector<TDocBackSourceRow> out;
     const std::string s = linkSuffix(Suffix);
     if (!plainUpperName(s)) {
@@ -58,15 +69,32 @@ std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName
         return out;
     }
     try {
-        const TSelectedRows rows =
-            SelectRows(DatabaseName,
-                       "SELECT Doc.Id, Doc.IdLabel, Label.IdCategory, Label.Code, Label.FullName, Label.Ed, "
-                       "Label.BarCode, Doc.Kol, Doc.Kol" + s + ", Doc.Cena, Doc.Cena_Nac, Doc.CenaV FROM Doc LEFT "
-                       "OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id",
-                       {{"IdDoc", db::Value(IdDoc)}});
+        TSqlParamValues params{{"IdDoc", db::Value(IdDoc)}};
+        std::string sql;
+        if (!Kind.ByBatch) {
+            sql = "SELECT Doc.Id, Doc.IdLabel, Label.IdCategory, Label.Code, Label.FullName, Label.Ed, Label.BarCode, "
+                  "Doc.Kol, Doc.Kol" + s + ", Doc.Cena, Doc.Cena_Nac, Doc.CenaV, 0, 0 FROM Doc LEFT OUTER JOIN Label "
+                  "ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc ORDER BY Label.FullName_Ind, Doc.IdLabel";
+        } else {
+            // The batch rows of the source, each with its document row's prices.
+            sql = "SELECT DocByBatch.Id, DocByBatch.IdLabel, Label.IdCategory, Label.Code, Label.FullName, Label.Ed, "
+                  "Label.BarCode, DocByBatch.Kol, DocByBatch.Kol" + s + ", Doc.Cena, Doc.Cena_Nac, Doc.CenaV, "
+                  "Doc.Id, DocByBatch.IdLabelByBatch FROM DocByBatch LEFT OUTER JOIN Label ON Label.Id = "
+                  "DocByBatch.IdLabel LEFT OUTER JOIN Doc ON Doc.Id = DocByBatch.IdRowDoc WHERE DocByBatch.IdDoc = "
+                  ":IdDoc AND Doc.IdDoc = :IdDoc";
+            if (Kind.IdSection > 0) {
+                sql += " AND DocByBatch.IdSection = :IdSection";
+                params.push_back({"IdSection", db::Value(Kind.IdSection)});
+            }
+            sql += " ORDER BY Label.FullName_Ind, DocByBatch.IdLabel";
+        }
+        const TSelectedRows rows = SelectRows(DatabaseName, sql, params);
+        const db::Value currency =
+            SelectOneValue(DatabaseName, "SELECT IdCurrency FROM Main WHERE Id = :IdDoc", {{"IdDoc", db::Value(IdDoc)}});
         for (const auto& r : rows.Rows) {
             TDocBackSourceRow x;
             x.IdDoc = IdDoc;
+            x.IdCurrency = db::intOf(currency);
             x.IdRow = db::intOf(r[0]);
             x.IdLabel = db::intOf(r[1]);
             x.IdCategory = db::intOf(r[2]);
@@ -79,6 +107,8 @@ std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName
             x.Cena = numberOf(r[9]);
             x.CenaNac = numberOf(r[10]);
             x.CenaV = numberOf(r[11]);
+            x.IdRowDoc = db::intOf(r[12]);
+            x.IdLabelByBatch = db::intOf(r[13]);
             out.push_back(x);
         }
     } catch (const std::exception& e) {
@@ -89,7 +119,7 @@ std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName
 }
 
 bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, const std::string& Suffix,
-                    const TDocBackSourceRow& Row, double Kol, std::string& Error) {
+                    const TDocBackSourceRow& Row, double Kol, double Max, std::string& Error) {
     const std::string s = linkSuffix(Suffix);
     bool plainTable = !TableName.empty();
     for (unsigned char c : TableName) plainTable = plainTable && (std::isalnum(c) || c == '_');
@@ -101,15 +131,20 @@ bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, cons
         Error = "Количество должно быть больше 0";
         return false;
     }
-    if (Kol > Row.Left() + 0.0005) {
-        Error = "Количество больше допустимого (" + db::formatNumber("0.###", Row.Left()) + ")";
+    if (Max > 0 && Kol > Max + 0.0005) {
+        Error = "Количество возвращено не может быть больше " + db::formatNumber("0.###", Max);
         return false;
     }
     const std::string t = "\"" + TableName + "\"";
     const std::string idDoc = "IdDoc" + s, idRow = "IdRow" + s;
+    // A batch row is linked by its own id in IdRowBackBatch, its document
+    // row in IdRow<S>.
+    const bool batch = Row.IdRowDoc > 0;
     db::Params p;
     p.set("IdDocS", db::Value(Row.IdDoc));
-    p.set("IdRowS", db::Value(Row.IdRow));
+    p.set("IdRowS", db::Value(batch ? Row.IdRowDoc : Row.IdRow));
+    p.set("IdRowBatch", db::Value(batch ? Row.IdRow : 0));
+    p.set("IdLabelByBatch", db::Value(batch ? Row.IdLabelByBatch : 0));
     p.set("Kol", db::Value(Kol));
     p.set("Summa", db::Value(RoundToDigits(2, Kol * Row.Cena)));
     p.set("SummaNac", db::Value(RoundToDigits(2, Kol * Row.CenaNac)));
@@ -117,7 +152,10 @@ bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, cons
     try {
         Local.startTransaction();
         const db::Value existing =
-            Local.selectValue("SELECT IdRow FROM " + t + " WHERE " + idDoc + " = :IdDocS AND " + idRow + " = :IdRowS", p);
+            batch ? Local.selectValue("SELECT IdRow FROM " + t + " WHERE IdRowBackBatch = :IdRowBatch", p)
+                  : Local.selectValue("SELECT IdRow FROM " + t + " WHERE " + idDoc + " = :IdDocS AND " + idRow +
+                                          " = :IdRowS",
+                                      p);
         if (!existing.isNull()) {
             p.set("IdRow", existing);
             Local.execSql("UPDATE " + t +
@@ -140,8 +178,10 @@ bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, cons
             p.set("CenaV", db::Value(Row.CenaV));
             Local.execSql("INSERT INTO " + t + " (IdRow, nRow, IdLabel, IdCategory, name, Code, BarCode, Ed, kol, InputKol, "
                               "cena, cena_nac, CenaV, summa, summa_nac, SummaV, " + idDoc + ", " + idRow +
+                              (batch ? ", IdRowBackBatch, IdLabelByBatch" : "") +
                               ") VALUES (:IdRow, :NRow, :IdLabel, :IdCategory, :Name, :Code, :BarCode, :Ed, :Kol, :Kol, "
-                              ":Cena, :CenaNac, :CenaV, :Summa, :SummaNac, :SummaV, :IdDocS, :IdRowS)",
+                              ":Cena, :CenaNac, :CenaV, :Summa, :SummaNac, :SummaV, :IdDocS, :IdRowS" +
+                              (batch ? ", :IdRowBatch, :IdLabelByBatch" : "") + ")",
                           p);
         }
         Local.commit();
@@ -177,6 +217,17 @@ TfrmDocBack::TfrmDocBack(Component* owner) : TFormKart(owner) {
     BtnClose->setModalResult(mr::Ok);
     dsDocs.setDataSet(&Docs);
     dsRows.setDataSet(&Rows);
+    nav = add<TDBNavigator1>("nav");
+    nav->setAlign(Align::Top);
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbFilterOff1) | NavBit(nbPreview1) | NavBit(nbExit1));
+    nav->SetDataSource(&dsDocs);
+    nav->OnBtnFilterOff = [this](Component*) {
+        Context.IdDoc = 0;
+        Open();
+    };
+    nav->OnBtnPreview = [this](Component*) { PreviewSourceReport(); };
+    nav->OnBtnExit = [this](Component*) { setModalResult(mr::Ok); };
     grdDocs = add<TqxDBGrid>("grdDocs");
     grdDocs->setAlign(Align::Top);
     grdDocs->setHeight(250);
@@ -189,13 +240,42 @@ TfrmDocBack::TfrmDocBack(Component* owner) : TFormKart(owner) {
     grdRows->SetReadOnly(true);
     grdRows->setDataSource(&dsRows);
     Docs.afterScroll = [this](db::DataSet&) { DocScroll(); };
+    auto item = [](TSprPopup* Menu, const char* Name, const char* Caption, ShortCut Key, std::function<void()> Fn) {
+        MenuItem* m = Menu->add(Caption, Key, [Fn](Component*) { Fn(); });
+        m->setName(Name);
+        return m;
+    };
+    pppDocs = make<TSprPopup>("pppDocs");
+    itemSearch = item(pppDocs, "itemSearch", "Поиск документа", makeShortCut(vk::F7, shift::None),
+                      [this] { SearchDocument(); });
+    itemFindById = item(pppDocs, "itemFindById", "Поиск по Id документа", makeShortCut('N', shift::Ctrl),
+                        [this] { FindDocById(); });
+    item(pppDocs, "itemSortDocs", "Сортировка", makeShortCut(vk::F3, shift::None), [this] { grdDocs->ShowSortMenu(); });
+    grdDocs->setPopupMenu(pppDocs);
+    pppRows = make<TSprPopup>("pppRows");
+    itemInputKol = item(pppRows, "itemInputKol", "Ввести количество", makeShortCut(vk::Return, shift::None),
+                        [this] { InputKol(); });
+    item(pppRows, "itemSortRows", "Сортировка", makeShortCut(vk::F3, shift::None), [this] { grdRows->ShowSortMenu(); });
+    grdRows->setPopupMenu(pppRows);
+    // The navigator follows the grid entered.
+    grdDocs->OnEnter = [this](Component*) { nav->SetDataSource(&dsDocs); };
+    grdRows->OnEnter = [this](Component*) { nav->SetDataSource(&dsRows); };
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
             Key = 0;
             if (app().activeForm() == this && edtCode->focused()) FindDoc(edtCode->text());
             else InputKol();
+        } else if (Key == vk::F7 && Shift == shift::None) {
+            Key = 0;
+            SearchDocument();
+        } else if (Key == 'N' && Shift == shift::Ctrl) {
+            Key = 0;
+            FindDocById();
         }
+    };
+    AskDocCode = [](std::string& Text) {
+        return InputTextDialog("frmDocBackId", "Id документа", "Считайте штрихкод или введите Id документа", Text);
     };
     AskQuantity = [](double& Value) { return GetNumberDialog("Ввести количество", "Количество", 13, Value, 3); };
 }
@@ -213,20 +293,41 @@ bool TfrmDocBack::Open() {
     if (q.Sql.empty()) return false;
     lblNote->setCaption(Mode.Noun + " " + q.CaptionNote);
     const TSelectedRows docs = SelectRows(base, q.Sql, q.Params);
+    // The caption: the opener's, then the notes of this list.
+    std::string note = q.CaptionNote;
+    if (Context.IdDoc != 0) note += ". Документ с Id =" + std::to_string(Context.IdDoc);
+    setCaption(BaseCaption.empty() ? caption() : BaseCaption + note);
+    if (docs.Empty())
+        ShowInfo(Context.IdDoc != 0 ? "Не найден документ для " + Mode.Noun + " c Id = " + std::to_string(Context.IdDoc)
+                                    : "Не найдено документов для " + Mode.Noun);
     Docs.close();
     Docs.fieldDefs().clear();
     Docs.addFieldDef("ID", db::FieldType::Integer);
     Docs.addFieldDef("NDOC", db::FieldType::String, 40);
     Docs.addFieldDef("DATEDOC", db::FieldType::DateTime);
     Docs.addFieldDef("SUMMA", db::FieldType::Float);
+    Docs.addFieldDef("N_SF", db::FieldType::String, 40);
+    Docs.addFieldDef("PRIM", db::FieldType::String, 250);
+    Docs.addFieldDef("IDCURRENCY", db::FieldType::Integer);
+    Docs.addFieldDef("SUMMATAKEN", db::FieldType::Float);
+    Docs.addFieldDef("SUMMAOPL", db::FieldType::Float);
+    Docs.addFieldDef("SUMMANDS", db::FieldType::Float);
+    Docs.addFieldDef("SUMMANP", db::FieldType::Float);
+    Docs.addFieldDef("COUNTROW", db::FieldType::Integer);
+    Docs.addFieldDef("CURRENCYLIST_CODE", db::FieldType::String, 20);
+    Docs.addFieldDef("CURSV", db::FieldType::Float);
     Docs.setLogChanges(false);
     Docs.createDataSet();
     auto keep = Docs.afterScroll;
     Docs.afterScroll = nullptr;
     for (size_t i = 0; i < docs.Rows.size(); ++i) {
         Docs.append();
-        for (const char* f : {"ID", "NDOC", "DATEDOC", "SUMMA"})
+        for (const char* f : {"ID", "NDOC", "DATEDOC", "SUMMA", "N_SF", "PRIM", "IDCURRENCY", "SUMMAOPL", "SUMMANDS",
+                              "SUMMANP", "COUNTROW", "CURRENCYLIST_CODE", "CURSV"})
             if (docs.IndexOf(f) >= 0) Docs.fieldByName(f).setValue(docs.Field(i, f));
+        // What earlier documents took of it, under the link suffix.
+        const std::string taken = "SUMMA" + linkSuffix(Mode.Suffix);
+        if (docs.IndexOf(taken) >= 0) Docs.fieldByName("SUMMATAKEN").setValue(docs.Field(i, taken));
         Docs.post();
     }
     Docs.afterScroll = keep;
@@ -236,20 +337,48 @@ bool TfrmDocBack::Open() {
         int width;
     };
     grdDocs->ClearColumns();
-    for (Col c : {Col{"NDOC", "№ док.", 100}, Col{"DATEDOC", "Дата", 90}, Col{"SUMMA", "Сумма", 100}}) {
+    const std::string takenCaption = Mode.Noun + " ранее";
+    std::vector<Col> docColumns = {Col{"DATEDOC", "Дата документа", 97}, Col{"NDOC", "Номер", 80}};
+    if (ShowSums) {
+        docColumns.push_back(Col{"SUMMA", "Сумма", 71});
+        docColumns.push_back(Col{"SUMMATAKEN", takenCaption.c_str(), 113});
+        docColumns.push_back(Col{"SUMMAOPL", "Оплачено", 70});
+    }
+    docColumns.push_back(Col{"PRIM", "Примечание", 150});
+    if (UseSF) docColumns.push_back(Col{"N_SF", "№ с/ф", 70});
+    if (ShowSums && CalcNDS) docColumns.push_back(Col{"SUMMANDS", "Сумма НДС", 70});
+    if (ShowSums && UseNP) docColumns.push_back(Col{"SUMMANP", "Сумма НП", 70});
+    docColumns.push_back(Col{"COUNTROW", "Кол-во строк", 70});
+    docColumns.push_back(Col{"CURRENCYLIST_CODE", "Код валюты", 60});
+    docColumns.push_back(Col{"CURSV", "Курс валюты", 70});
+    for (const Col& c : docColumns) {
         TcsColumn* col = grdDocs->CreateColumn();
         col->SetFieldName(c.field);
         col->setTitle(c.title);
+        col->setTitleAlignment(Alignment::Center);
         col->setWidth(c.width);
     }
     Docs.first();
     DocScroll();
     grdRows->ClearColumns();
-    for (Col c : {Col{"NAME", "Наименование", 300}, Col{"CODE", "Код", 80}, Col{"KOL", "Кол.", 80},
-                  Col{"KOLTAKEN", Mode.Noun.c_str(), 80}, Col{"CENA", "Цена", 90}}) {
+    const std::string currentCaption = "К " + Mode.Noun;
+    std::vector<Col> rowColumns = {Col{"CODE", "Код", 80}};
+    if (Shop->ShopLabel && Shop->ShopLabel->UseBarCode) rowColumns.push_back(Col{"BARCODE", "Штрих-код", 100});
+    rowColumns.push_back(Col{"NAME", "Наименование", 245});
+    rowColumns.push_back(Col{"ED", "Ед.изм.", 40});
+    rowColumns.push_back(Col{"KOL", "Кол-во", 70});
+    if (ShowSums) {
+        rowColumns.push_back(Col{"CENA", "Цена", 68});
+        rowColumns.push_back(Col{"SUMMA", "Сумма", 69});
+    }
+    rowColumns.push_back(Col{"KOLTAKEN", takenCaption.c_str(), 71});
+    rowColumns.push_back(Col{"CURRENT", currentCaption.c_str(), 66});
+    rowColumns.push_back(Col{"CENAV", "Цена валютная", 70});
+    for (const Col& c : rowColumns) {
         TcsColumn* col = grdRows->CreateColumn();
         col->SetFieldName(c.field);
         col->setTitle(c.title);
+        col->setTitleAlignment(Alignment::Center);
         col->setWidth(c.width);
     }
     return true;
@@ -259,7 +388,15 @@ void TfrmDocBack::DocScroll() {
     SourceRows.clear();
     if (Docs.active() && !Docs.isEmpty() && Shop) {
         std::string error;
-        SourceRows = DocBackSourceRows(Shop->DatabaseName(), db::intOf(Docs, "ID"), Mode.Suffix, error);
+        TDocBackRowsKind kind;
+        kind.ByBatch = ByBatch;
+        // Scheme 1 keeps batches per section: those of the side the goods came from.
+        if (ByBatch && BatchScheme == 1) {
+            const TSelectedRows h = SelectRows(Shop->DatabaseName(), "SELECT IdSpr1, IdSpr2 FROM Main WHERE Id = :Id",
+                                               {{"Id", db::Value(db::intOf(Docs, "ID"))}});
+            if (!h.Empty()) kind.IdSection = db::intOf(h.Rows[0][Context.Direction == '-' ? 0 : 1]);
+        }
+        SourceRows = DocBackSourceRows(Shop->DatabaseName(), db::intOf(Docs, "ID"), Mode.Suffix, error, kind);
         if (!error.empty()) ShowError(error);
     }
     Rows.close();
@@ -267,9 +404,15 @@ void TfrmDocBack::DocScroll() {
     Rows.addFieldDef("IDX", db::FieldType::Integer);
     Rows.addFieldDef("NAME", db::FieldType::String, 250);
     Rows.addFieldDef("CODE", db::FieldType::String, 40);
+    Rows.addFieldDef("BARCODE", db::FieldType::String, 40);
+    Rows.addFieldDef("ED", db::FieldType::String, 20);
     Rows.addFieldDef("KOL", db::FieldType::Float);
     Rows.addFieldDef("KOLTAKEN", db::FieldType::Float);
     Rows.addFieldDef("CENA", db::FieldType::Float);
+    Rows.addFieldDef("SUMMA", db::FieldType::Float);
+    Rows.addFieldDef("CENAV", db::FieldType::Float);
+    // What this document takes of the row (its linked local row), shown empty when nothing.
+    Rows.addFieldDef("CURRENT", db::FieldType::String, 20);
     Rows.setLogChanges(false);
     Rows.createDataSet();
     for (size_t i = 0; i < SourceRows.size(); ++i) {
@@ -281,9 +424,38 @@ void TfrmDocBack::DocScroll() {
         Rows.fieldByName("KOL").setValue(db::Value(r.Kol));
         Rows.fieldByName("KOLTAKEN").setValue(db::Value(r.KolTaken));
         Rows.fieldByName("CENA").setValue(db::Value(r.Cena));
+        Rows.fieldByName("BARCODE").setValue(db::Value(r.BarCode));
+        Rows.fieldByName("ED").setValue(db::Value(r.Ed));
+        Rows.fieldByName("SUMMA").setValue(db::Value(RoundToDigits(2, r.Kol * r.Cena)));
+        Rows.fieldByName("CENAV").setValue(db::Value(r.CenaV));
+        Rows.fieldByName("CURRENT").setValue(db::Value(currentKol(r)));
         Rows.post();
     }
     Rows.first();
+}
+
+std::string TfrmDocBack::currentKol(const TDocBackSourceRow& Row) const {
+    if (!Local || LocalTableName.empty()) return {};
+    const std::string s = linkSuffix(Mode.Suffix);
+    bool plainTable = plainUpperName(UpperCaseRus(LocalTableName));
+    if (!plainTable || !plainUpperName(s)) return {};
+    try {
+        db::Params p;
+        p.set("IdDocS", db::Value(Row.IdDoc));
+        p.set("IdRowS", db::Value(Row.IdRowDoc > 0 ? Row.IdRowDoc : Row.IdRow));
+        p.set("IdRowBatch", db::Value(Row.IdRow));
+        const std::string t = "\"" + LocalTableName + "\"";
+        const db::Value v =
+            Row.IdRowDoc > 0 ? Local->selectValue("SELECT SUM(kol) FROM " + t + " WHERE IdRowBackBatch = :IdRowBatch", p)
+                             : Local->selectValue("SELECT SUM(kol) FROM " + t + " WHERE IdDoc" + s +
+                                                      " = :IdDocS AND IdRow" + s + " = :IdRowS",
+                                                  p);
+        return v.isNull() ? std::string() : db::formatNumber("#.###", v.asNumber());
+    } catch (const std::exception& e) {
+        // A local table without the link columns shows nothing taken.
+        LogSwallowedError(std::string("the quantity taken now: ") + e.what());
+        return {};
+    }
 }
 
 bool TfrmDocBack::InputKol() {
@@ -296,13 +468,31 @@ bool TfrmDocBack::InputKol() {
         ShowInfo(error);
         return false;
     }
-    double kol = r.Left() > 0 ? r.Left() : 0;
+    // With the quantity limit only what is left may be taken.
+    const double left = RoundToDigits(3, r.Kol) - RoundToDigits(3, r.KolTaken);
+    if (Mode.KolLimit && !(left > 0)) {
+        ShowWarning("Весь товар по данной позиции уже возвращен");
+        return false;
+    }
+    double kol = left > 0 ? left : 0;
     if (!AskQuantity || !AskQuantity(kol)) return false;
-    if (!DocBackTakeRow(*Local, LocalTableName, Mode.Suffix, r, kol, error)) {
+    // A new row's price: in the document's currency when both have one.
+    TDocBackSourceRow priced = r;
+    if (Shop) {
+        const TDocBackPrice p = DocBackNewRowPrice(Shop->DatabaseName(), r.IdCurrency, Context.IdCurrency,
+                                                   Context.DocDate, r.Cena, r.CenaV);
+        priced.Cena = p.Cena;
+        priced.CenaV = p.CenaV;
+    }
+    if (!DocBackTakeRow(*Local, LocalTableName, Mode.Suffix, priced, kol, Mode.KolLimit ? left : 0, error)) {
         ShowInfo(error);
         return false;
     }
     Wrote = true;
+    // The row shows what this document takes of it now.
+    Rows.edit();
+    Rows.fieldByName("CURRENT").setValue(db::Value(currentKol(r)));
+    Rows.post();
     return true;
 }
 
@@ -319,18 +509,99 @@ bool TfrmDocBack::ItemPeriodAllows(const TDocBackSourceRow& Row, std::string& Er
     const double days = v.Empty() || v.Rows[0][0].isNull() ? 0 : v.Rows[0][0].asNumber();
     if (days <= 0) return true;
     const TDateTime source = db::dateOf(Docs, "DATEDOC").datePart();
-    if (Context.DocDate.datePart() - source <= days) return true;
-    Error = "Истек срок возврата товара <" + Row.Name + ">: " + db::formatNumber("0", days) + " дн.";
+    const TDateTime earliest = Context.DocDate.datePart() - days;
+    if (source >= earliest) return true;
+    Error = "Допустимый дата документа для возврата по это позиции - не раньше " +
+            FormatDateTime("dd.mm.yyyy", earliest) + ". Возврат запрещен";
     return false;
 }
 
 bool TfrmDocBack::FindDoc(const std::string& Text) {
-    const int id = DocBackFindDocByCode(Text);
-    if (id <= 0 || !Docs.active() || !Docs.locate("ID", db::Value(id))) {
-        ShowInfo("Не найден документ <" + Trim(Text) + ">");
-        return false;
+    // A cancelled or empty code lists all documents again.
+    const std::string text = Trim(Text).empty() ? std::string("0") : Trim(Text);
+    Context.IdDoc = DocBackFindDocByCode(text);
+    if (!Open()) return false;
+    return Context.IdDoc == 0 || (Docs.active() && !Docs.isEmpty());
+}
+
+void TfrmDocBack::FindDocById() {
+    std::string text = "0";
+    if (!AskDocCode || !AskDocCode(text)) text = "0";
+    FindDoc(text);
+}
+
+bool TfrmDocBack::SearchDocument() {
+    if (!Docs.active() || Docs.isEmpty()) return false;
+    TfrmReestrSearch* dlg = ReestrSearchForm();
+    Moves move;
+    move.UseSF = UseSF;
+    dlg->Prepare(&Docs, std::string(1, Context.Direction), "", Opers{}, move, 0, grdDocs->GetSortFieldName());
+    // Only the pages the list can answer.
+    for (TabSheet* t : {dlg->tsSrokOpl, dlg->tsKontrAgent1, dlg->tsKontrAgent2, dlg->tsSummaV}) t->setTabVisible(false);
+    dlg->tsNSf->setTabVisible(UseSF);
+    if (dlg->showModal() != mr::Ok) return false;
+    const TReestrSearchStep step = dlg->Step();
+    const db::Bookmark mark = Docs.bookmark();
+    bool found = false;
+    if (!step.SortField.empty()) Docs.setIndexFieldNames(UpperCaseRus(step.SortField));
+    if (!step.LocateField.empty() && step.NearestSum) {
+        // The nearest sum in the sorted list.
+        const double wanted = step.Summa.toDouble();
+        const std::string f = UpperCaseRus(step.LocateField);
+        if (!(wanted > Docs.fieldByName(f).asFloat())) {
+            while (!Docs.bof() && !(wanted > Docs.fieldByName(f).asFloat())) Docs.prior();
+            if (Docs.bof() && !(wanted > Docs.fieldByName(f).asFloat())) Docs.first();
+            else if (wanted > Docs.fieldByName(f).asFloat()) Docs.next();
+        } else {
+            while (!Docs.eof() && wanted > Docs.fieldByName(f).asFloat()) Docs.next();
+            if (Docs.eof()) Docs.last();
+        }
+        found = true;
+    } else if (!step.LocateField.empty()) {
+        found = Docs.locate(UpperCaseRus(step.LocateField), step.Value);
     }
-    return true;
+    if (!found) {
+        ShowInfo("Элемент не найден");
+        if (!mark.empty()) Docs.gotoBookmark(mark);
+    }
+    DocScroll();
+    return found;
+}
+
+void TfrmDocBack::PreviewSourceReport(int ReportId) {
+    const int id = Docs.active() && !Docs.isEmpty() ? db::intOf(Docs, "ID") : 0;
+    PreviewListReport(ReportId, {{"IdDoc", std::to_string(id)}}, &Docs);
+}
+
+TfrmDocBack::~TfrmDocBack() {
+    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this)
+        Shop->Devices->Scaner->SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
+}
+
+void TfrmDocBack::BarCodeEvent(std::string& BarCode) {
+    if (app().activeForm() != this) return;
+    FindDoc(BarCode);
+}
+
+void TfrmDocBack::activate() {
+    TFormKart::activate();
+    // While the window is active a scanned code names a source document.
+    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
+        TcsScaner& s = *Shop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode([this](std::string& code) { BarCodeEvent(code); }, this);
+        s.SetConnected(true);
+    }
+}
+
+void TfrmDocBack::deactivate() {
+    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this) {
+        TcsScaner& s = *Shop->Devices->Scaner;
+        s.SetConnected(false);
+        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
+        s.SetConnected(true);
+    }
+    TFormKart::deactivate();
 }
 
 namespace {
@@ -340,16 +611,31 @@ bool formContext(TShop& Shop, TfrmDoc& Form, int IdCorrOper, TDocBackMode& Mode,
     db::DataSet* h = Form.datMain.dataSet();
     if (!h || !h->active()) return false;
     const bool plus = Form.Move.TypeMove == "+";
-    Mode.ReturnMode = true;
-    Mode.LimitKind = Form.Move.BackTypeOfSrok;
-    Mode.Days = Form.Move.BackCountDay;
-    Mode.FieldName = Form.Move.BackFieldName;
-    Mode.KolLimit = Form.Move.BackLimitKol;
+    // Returns when the kind has them, else documents on the basis of others.
+    Mode.ReturnMode = Form.Move.UseBack || !Form.Move.DoUse;
+    if (Mode.ReturnMode) {
+        Mode.LimitKind = Form.Move.BackTypeOfSrok;
+        Mode.Days = Form.Move.BackCountDay;
+        Mode.FieldName = Form.Move.BackFieldName;
+        Mode.KolLimit = Form.Move.BackLimitKol;
+    } else {
+        Mode.DoBack = Form.Move.DoBack;
+        Mode.LimitKind = Form.Move.DoDateLimit;
+        Mode.Days = Form.Move.DoDayCount;
+        Mode.FieldName = Form.Move.DoDayCountFieldName;
+        Mode.KolLimit = Form.Move.DoKolLimit;
+        const std::string suffix = UpperCaseRus(Trim(Form.Move.DoFieldNameSuffiks));
+        Mode.Suffix = suffix.empty() ? std::string("Back") : suffix;
+        Mode.Noun = Trim(Form.Move.DoPrim).empty() ? std::string("Возвр.") : Trim(Form.Move.DoPrim);
+    }
     Context.Direction = plus ? '+' : '-';
     Context.IdTypeOper = IdCorrOper != 0 ? IdCorrOper : db::intOf(*h, plus ? "IdType2" : "IdType1");
     Context.IdCounterparty = db::intOf(*h, plus ? "IdSpr2" : "IdSpr1");
     Context.IdTypeSection = Form.Move.IdTypeSection;
+    // The document's own record of the kind's object of accounting.
+    Context.IdAnalit = db::intOf(*h, plus ? "IdSpr1" : "IdSpr2");
     Context.DocDate = db::dateOf(*h, "DateDoc");
+    if (h->findField("IdCurrency")) Context.IdCurrency = db::intOf(*h, "IdCurrency");
     // The counterparty's period field (kind 2), read by a checked name.
     const std::string field = UpperCaseRus(Trim(Mode.FieldName));
     if (Mode.LimitKind == 2 && plainUpperName(field)) {
@@ -381,9 +667,25 @@ bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdC
     f->Context = context;
     f->LocalTableName = Form.Document->LocalTableName;
     f->Local = &Form.Document->LocalTable()->database();
-    f->setCaption("Возврат по документу: " + Trim(Caption));
+    f->BaseCaption = Trim(Caption);
+    f->setCaption(f->BaseCaption);
+    f->UseSF = Form.Move.UseSF;
+    f->ShowSums = Form.ShowSums;
+    f->CalcNDS = Form.Move.CalcNDS;
+    f->UseNP = Form.Move.UseNP;
+    TShopKartByBatch& batches = Shop.ShopKartByBatch ? *Shop.ShopKartByBatch : Shop.Service<TShopKartByBatch>();
+    f->ByBatch = batches.UseKartByBatch;
+    f->BatchScheme = batches.KartByBatchScheme;
     bool wrote = false;
-    if (f->Open()) {
+    // The document may be asked for by its code first.
+    bool opened = false;
+    if (ShopDocOf(Shop).IsFindReturnDocById) {
+        f->FindDocById();
+        opened = f->Docs.active();
+    } else {
+        opened = f->Open();
+    }
+    if (opened) {
         f->showModal();
         wrote = f->Wrote;
     }
@@ -406,6 +708,14 @@ TfrmDocListForBack::TfrmDocListForBack(Component* owner) : TFormKart(owner) {
     edtFind->setHint("Поиск по фрагменту");
     edtFind->OnChange = [this](Component*) { FindChange(); };
     dsData.setDataSet(&Data);
+    nav = add<TDBNavigator1>("nav");
+    nav->setAlign(Align::Top);
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExit1));
+    nav->SetDataSource(&dsData);
+    nav->OnBtnPrint = [this](Component*) { qx::report::PrintGrid(*grd, caption()); };
+    nav->OnBtnPreview = [this](Component*) { PreviewReport(); };
+    nav->OnBtnExit = [this](Component*) { setModalResult(mr::Cancel); };
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(Align::Client);
     grd->InitSetting();
@@ -503,6 +813,11 @@ void TfrmDocListForBack::FindChange() {
     });
     Data.setFiltered(true);
     Data.first();
+}
+
+void TfrmDocListForBack::PreviewReport(int ReportId) {
+    const int id = Data.active() && !Data.isEmpty() ? db::intOf(Data, "IDDOC") : 0;
+    PreviewListReport(ReportId, {{"IdDoc", std::to_string(id)}}, &Data);
 }
 
 bool TfrmDocListForBack::Choose() {

@@ -11,6 +11,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "ui/base/FormKart.h"
+#include "ui/base/IBarCodeEvent.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "warehouse/DocBack.h"
 
@@ -21,6 +22,8 @@
 class TShop;
 class TfrmDoc;
 class TqxDBGrid;
+class TDBNavigator1;
+class TSprPopup;
 namespace qx::db {
 class LocalDatabase;
 }
@@ -28,6 +31,7 @@ namespace qx::ui {
 class Button;
 class Edit;
 class Label;
+class MenuItem;
 } // namespace qx::ui
 
 // A row of a source document and how much of it was already taken.
@@ -40,23 +44,40 @@ struct TDocBackSourceRow {
     double Kol = 0;
     double KolTaken = 0;
     double Cena = 0, CenaNac = 0, CenaV = 0;
+    // The source document's currency (0: none).
+    int IdCurrency = 0;
+    // Under batch accounting a row is a batch row of the source (IdRow the
+    // DocByBatch row, IdRowDoc its document row, IdLabelByBatch its card).
+    int IdRowDoc = 0;
+    int IdLabelByBatch = 0;
     double Left() const { return Kol - KolTaken; }
+};
+
+// Which rows of a source document are offered: its document rows, or under
+// batch accounting its batch rows (of the side's section under batch
+// scheme 1).
+struct TDocBackRowsKind {
+    bool ByBatch = false;
+    // Scheme 1: only the batch rows of this section (0: all).
+    int IdSection = 0;
 };
 
 // The rows of a source document (the link suffix checked as in
 // DocBackInitQuery; Error when it is not).
 std::vector<TDocBackSourceRow> DocBackSourceRows(const std::string& DatabaseName, int IdDoc, const std::string& Suffix,
-                                                 std::string& Error);
+                                                 std::string& Error, const TDocBackRowsKind& Kind = {});
 // Writes Kol of a source row into the local rows: the local row already
 // linked to the source row is edited, otherwise one is added with the
-// links (IdDoc<S>, IdRow<S>) and the source's prices. Refused above what is
-// left of the source row, or at 0 or below.
+// links (IdDoc<S>, IdRow<S>; a batch row also IdRowBackBatch and its batch
+// card) and the source's prices. Refused above Max (0: no maximum), or at 0
+// or below.
 bool DocBackTakeRow(qx::db::LocalDatabase& Local, const std::string& TableName, const std::string& Suffix,
-                    const TDocBackSourceRow& Row, double Kol, std::string& Error);
+                    const TDocBackSourceRow& Row, double Kol, double Max, std::string& Error);
 
-class TfrmDocBack : public TFormKart {
+class TfrmDocBack : public TFormKart, public IBarCodeEvent {
 public:
     explicit TfrmDocBack(qx::ui::Component* owner = nullptr);
+    ~TfrmDocBack() override;
     std::string className() const override { return "TfrmDocBack"; }
 
     TShop* Shop = nullptr;
@@ -77,6 +98,21 @@ public:
     qx::ui::Button* BtnClose = nullptr;
     // Asks the quantity (the number dialog by default).
     std::function<bool(double& Value)> AskQuantity;
+    // Asks a document's bar code or id (the input box by default); false
+    // when cancelled.
+    std::function<bool(std::string& Text)> AskDocCode;
+    // The opener's caption; the list's notes follow it.
+    std::string BaseCaption;
+    // The kind of movement uses invoices: the search offers their numbers.
+    bool UseSF = false;
+    // The columns shown: sums (the form's right to see them), VAT, sales tax.
+    bool ShowSums = true, CalcNDS = false, UseNP = false;
+    // Batch accounting: the sources' batch rows are offered.
+    bool ByBatch = false;
+    int BatchScheme = 0;
+    TDBNavigator1* nav = nullptr;
+    TSprPopup *pppDocs = nullptr, *pppRows = nullptr;
+    qx::ui::MenuItem *itemSearch = nullptr, *itemFindById = nullptr, *itemInputKol = nullptr;
 
     // Fills the documents; false with the message shown when the settings
     // do not allow the statement.
@@ -88,8 +124,25 @@ public:
     // The goods item's own return period (limit kind 3) from the current
     // document's date; Error names the item when it is over.
     bool ItemPeriodAllows(const TDocBackSourceRow& Row, std::string& Error);
-    // A typed or scanned document code: the document is made current.
+    // A typed or scanned document code: the list is made of that document
+    // alone (a code that names none lists nothing, "0" lists all again).
     bool FindDoc(const std::string& Text);
+    // "Поиск по Id документа" (Ctrl+N): the code asked, then FindDoc.
+    void FindDocById();
+    // "Поиск документа" (F7): the register's search dialog over the list.
+    bool SearchDocument();
+    // The source document's report (53) with IdDoc of the current one.
+    void PreviewSourceReport(int ReportId = 53);
+    void BarCodeEvent(std::string& BarCode) override;
+    void activate() override;
+    void deactivate() override;
+
+private:
+    // The quantity the local rows take of a source row now ("#.###", empty
+    // when none).
+    std::string currentKol(const TDocBackSourceRow& Row) const;
+
+public:
 };
 
 // The posted documents that hold one goods item, for a return of it: the
@@ -113,8 +166,11 @@ public:
     qx::ui::Label* lblNote = nullptr;
     qx::ui::Edit* edtFind = nullptr;
     TqxDBGrid* grd = nullptr;
+    TDBNavigator1* nav = nullptr;
 
     bool Open();
+    // The navigator's preview: report 28 with IdDoc of the current document.
+    void PreviewReport(int ReportId = 28);
     // Keeps the rows whose text line holds the fragment (any case).
     void FindChange();
     // Takes the current row and closes.

@@ -6,6 +6,7 @@
 #include "core/data/ReportVariables.h"
 #include "warehouse/AlcoholParties.h"
 #include "warehouse/MoveByCell.h"
+#include "warehouse/MoveByCellForm.h"
 #include "trade/core/Shop.h"
 #include "warehouse/Revision.h"
 #include "warehouse/ShopRevision.h"
@@ -81,6 +82,14 @@ void QuaxelRegisterModule_warehouse() {
                              };
                              DocFormPlugIns().ScannerAccept = [](const TDocScannerAccept& Request, bool& Accepted) {
                                  return MainShop && StartScannerAccept(*MainShop, Request, Accepted);
+                             };
+                         }});
+    // The goods-selection card's row of a move between places: the move's
+    // row card, over the move form that runs the packet input.
+    m.Windows.push_back({.Name = "the row card of moves between places", .Install = [] {
+                             DocFormPlugIns().CellMoveCard = [](qx::db::DataSet& Rows, bool GoodsPanelEnabled) {
+                                 TfrmMoveByCell* f = OpenMoveByCellForm();
+                                 return f && f->EditMoveRow(Rows, false, GoodsPanelEnabled);
                              };
                          }});
     RegisterModule(std::move(m));

@@ -8,6 +8,9 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
+#include "documents/DocFields.h"
 #include "documents/ReestrNavigator.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -139,8 +142,22 @@ bool TShopMoveByCell::ChangeStatus(int IdDoc, int ShownStatus, std::string& Erro
     return true;
 }
 
-bool TShopMoveByCell::Delete(int IdDoc, std::string& ErrorText) {
+bool TShopMoveByCell::DeleteScriptAllows(int IdDoc, std::string& ErrorText) {
     ErrorText.clear();
+    const TSelectedRows h = SelectRows(shop_.DatabaseName(), "SELECT IdReestrFields FROM MoveByCell WHERE Id = :Id",
+                                       {{"Id", db::Value(IdDoc)}});
+    const int fields = h.Empty() ? 0 : db::intOf(h.Rows[0][0]);
+    if (fields <= 0) return true;
+    std::string message;
+    bool stop = false;
+    shop_.RunOnDeleteScript(IdDoc, "Main", message, stop, fields);
+    if (stop) ErrorText = message.empty() ? "Отказ от удаления записи" : message;
+    return !stop;
+}
+
+bool TShopMoveByCell::Delete(int IdDoc, std::string& ErrorText, bool AskScript) {
+    ErrorText.clear();
+    if (AskScript && !DeleteScriptAllows(IdDoc, ErrorText)) return false;
     TqxSqlConnection& conn = shop_.Connection();
     try {
         OwnGlobalTransaction tx(conn);
@@ -280,6 +297,9 @@ TfrmMoveByCellReestr::TfrmMoveByCellReestr(ui::Component* owner) : Form(owner) {
     itemClose = item("itemClose", "Закрыть документ", ui::makeShortCut(ui::vk::Return, ui::shift::Shift),
                      [this] { itemCloseClick(); });
     itemReduce = item("itemReduce", "Уменьшить количество до остатка", 0, [this] { itemReduceClick(); });
+    itemDopInfo = item("itemDopInfo", "Редактирование дополнительной информации по документу",
+                       ui::makeShortCut('4', ui::shift::Shift), [this] { itemDopInfoClick(); });
+    itemDopInfo->setVisible(false);
     ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
@@ -294,6 +314,10 @@ TfrmMoveByCellReestr::TfrmMoveByCellReestr(ui::Component* owner) : Form(owner) {
     column("NDOC", "Номер документа", 80);
     column("PRIM", "Примечание", 250);
     column("STATUS", "Статус документа", 80);
+    OnClose = [this](ui::Component*, ui::CloseAction& Action) {
+        grd->SaveLayoutOfUser();
+        Action = ui::CloseAction::Free;
+    };
 }
 
 bool TfrmMoveByCellReestr::HasRight(int Right) const {
@@ -313,6 +337,12 @@ void TfrmMoveByCellReestr::Prepare() {
     itemStatus->setVisible(HasRight(4));
     itemClose->setVisible(HasRight(5) || HasRight(6));
     nav->Buttons(nbPrint1)->SetLocked(Shop->UseRightsOnPrint && !HasRight(24));
+    if (Shop->csCommonSetting)
+        IdReestrDopInfo = Shop->csCommonSetting->ReadTableValue(
+            "МЕСТА_ХРАНЕНИЯ", "IdReestrDopInfo_" + std::to_string(IdTypeOper),
+            "TableName=reestrlistfields;FieldId=Id;FieldName=Name;OrderBy=Name;FilterText=Status>=0 AND TypeDoc=3", 0,
+            "Реестр дополнительной информации в документе");
+    itemDopInfo->setVisible(IdReestrDopInfo > 0);
     const db::Value typeSpr = SelectOneValue(Shop->DatabaseName(), "SELECT Type_spr FROM Type_oper WHERE Id = :Id",
                                              {{"Id", db::Value(IdTypeOper)}});
     qMove.close();
@@ -330,6 +360,7 @@ void TfrmMoveByCellReestr::Prepare() {
             });
     };
     qMove.open();
+    if (!grd->LoadLayoutOfUser()) grd->SetSortFieldName("DATEDOC");
     TReportHotKeyHost host;
     host.OnPreviewReport = [this](ui::Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
     host.DataSet = &qMove;
@@ -370,6 +401,25 @@ void TfrmMoveByCellReestr::itemReduceClick() {
     RefreshList();
 }
 
+bool TfrmMoveByCellReestr::itemDopInfoClick() {
+    const int id = CurrentId();
+    if (id <= 0 || IdReestrDopInfo <= 0 || !Shop) return false;
+    bool written = false;
+    try {
+        ReportVariables().Set("IdDoc", Variant(id));
+        if (!DocFields) DocFields = make<TfrmDocFields>("frmDocFields");
+        DocFields->Mode = 3;
+        DocFields->IdDoc = id;
+        DocFields->IdReestrFields = IdReestrDopInfo;
+        written = DocFields->Prepare() && DocFields->showModal() == ui::mr::Ok;
+    } catch (const std::exception& e) {
+        ReportError(className(), "itemDopInfoClick",
+                    std::string("Редактирование дополнительной информации по документу: ") + e.what(), true);
+    }
+    if (written) RefreshList();
+    return written;
+}
+
 void TfrmMoveByCellReestr::navBtnDelete() {
     const int id = CurrentId();
     if (id <= 0 || !HasRight(3) || !Shop) return;
@@ -377,16 +427,20 @@ void TfrmMoveByCellReestr::navBtnDelete() {
         ShowWarning("Удалять можно только документ в статусе <Черновик>");
         return;
     }
+    std::string error;
+    if (!TShopMoveByCell(*Shop).DeleteScriptAllows(id, error)) {
+        ShowWarning(error);
+        return;
+    }
     const std::string date = qMove["DATEDOC"].isNull() ? "" : FormatDateTime("dd.mm.yyyy", qMove["DATEDOC"].asDateTime());
     if (!AskQuestion(caption(), "Удалить документ  " + Trim(db::textOf(qMove, "NDOC")) + " от " + date + "?")) return;
-    std::string error;
-    if (!TShopMoveByCell(*Shop).Delete(id, error)) ShowError(error);
+    if (!TShopMoveByCell(*Shop).Delete(id, error, false)) ShowError(error);
     RefreshList();
 }
 
 void TfrmMoveByCellReestr::navBtnInsert() {
     if (!HasRight(2) || !Shop) return;
-    ShowMoveByCellForm(*Shop, IdTypeOper, 0);
+    ShowMoveByCellForm(*Shop, IdTypeOper, 0, IdReestrDopInfo);
     RefreshList();
 }
 
@@ -397,7 +451,7 @@ void TfrmMoveByCellReestr::navBtnEdit() {
         ShowWarning("Редакттровать можно только документ со статусом <Черновик> ");
         return;
     }
-    ShowMoveByCellForm(*Shop, IdTypeOper, id);
+    ShowMoveByCellForm(*Shop, IdTypeOper, id, IdReestrDopInfo);
     RefreshList();
 }
 

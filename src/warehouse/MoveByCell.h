@@ -22,6 +22,7 @@ class TqxDBGrid;
 class TShopNavigator;
 class TSprPopup;
 class TcsStatusBar;
+class TfrmDocFields;
 
 class TShopMoveByCell {
 public:
@@ -31,8 +32,13 @@ public:
     // is the status the caller's list shows. The refusal or the error in
     // ErrorText; false then, nothing changed.
     bool ChangeStatus(int IdDoc, int ShownStatus, std::string& ErrorText);
-    // Deletes a draft with its rows in both place tables.
-    bool Delete(int IdDoc, std::string& ErrorText);
+    // Deletes a draft with its rows in both place tables. A document with a
+    // register of additional information asks that register's delete script
+    // first; its refusal (or "Отказ от удаления записи") in ErrorText.
+    bool Delete(int IdDoc, std::string& ErrorText, bool AskScript = true);
+    // The delete script of the document's register of additional
+    // information (none: allowed); the refusal in ErrorText.
+    bool DeleteScriptAllows(int IdDoc, std::string& ErrorText);
     // Closes a posted document (1 -> 2) or reopens a closed one (2 -> 1).
     bool CloseOrReopen(int IdDoc, bool MayClose, bool MayReopen, std::string& ErrorText);
     // Sets the "-" rows of a draft in DocByCell, and their "+" pairs, to the
@@ -58,7 +64,12 @@ public:
     TqxDBGrid* grd = nullptr;
     TSprPopup* ppp = nullptr;
     TcsStatusBar* StatusBar = nullptr;
-    qx::ui::MenuItem *itemStatus = nullptr, *itemClose = nullptr, *itemReduce = nullptr;
+    qx::ui::MenuItem *itemStatus = nullptr, *itemClose = nullptr, *itemReduce = nullptr, *itemDopInfo = nullptr;
+    // The register of additional information of this object's moves
+    // (МЕСТА_ХРАНЕНИЯ/IdReestrDopInfo_<object>); 0: none.
+    int IdReestrDopInfo = 0;
+    // Made on first use, kept with the register window.
+    TfrmDocFields* DocFields = nullptr;
 
     bool HasRight(int Right) const;
     int CurrentId() const;
@@ -67,6 +78,8 @@ public:
     void itemStatusClick();
     void itemCloseClick();
     void itemReduceClick();
+    // The additional information of the current document; true when written.
+    bool itemDopInfoClick();
     void navBtnDelete();
     void navBtnInsert();
     void navBtnEdit();

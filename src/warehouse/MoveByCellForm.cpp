@@ -1,16 +1,22 @@
 #include "warehouse/MoveByCellForm.h"
 
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/ShopNumDoc.h"
+#include "documents/forms/DocLargeKart.h"
 #include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -18,13 +24,19 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "references/AnyTableRecords.h"
+#include "stock/KartByCellHooks.h"
+#include "stock/ShopKartByCell.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "warehouse/MoveByCell.h"
 
+#include <memory>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -46,7 +58,21 @@ bool placeGiven(const db::DataSet& Rows, const char* Side) {
            db::intOf(Rows, "IDCELL" + s) > 0;
 }
 
+// The remarks of moves between places among the standard remarks.
+constexpr int kMoveRemarks = 15;
+
+std::string threeDigits(int Value) {
+    std::string t = std::to_string(Value);
+    if (t.size() < 3 && Value >= 0) t.insert(0, 3 - t.size(), '0');
+    return t;
+}
+
 } // namespace
+
+std::string MoveByCellPlaceText(int IdPartSection, int IdStellage, int IdCell) {
+    if (IdPartSection <= 0 && IdStellage <= 0 && IdCell <= 0) return "";
+    return threeDigits(IdPartSection) + " - " + threeDigits(IdStellage) + " - " + threeDigits(IdCell);
+}
 
 TfrmMoveByCellKart::TfrmMoveByCellKart(Component* owner) : TFormKart(owner) {
     setCaption("Строка перемещения");
@@ -145,26 +171,44 @@ TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
     edtDate->setBounds(150, top, 110, 24);
     top += 30;
     label("L_PRIM", "Примечание");
-    edtPrim = tsHeader->add<Edit>("edtPrim");
-    edtPrim->setBounds(150, top, 400, 24);
+    pnlPrim = tsHeader->add<TShopSprPrimPanelCode>("pnlPrim");
+    pnlPrim->setBounds(150, top, 400, 24);
+    pnlPrim->SetTypePrim(kMoveRemarks);
     nav = tsRows->add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbInsert1) | NavBit(nbEdit1) | NavBit(nbDelete1));
     dsRows.setDataSet(&Rows);
     nav->SetDataSource(&dsRows);
-    nav->OnBtnInsert = [this](Component*) { EditRow(true); };
-    nav->OnBtnEdit = [this](Component*) { EditRow(false); };
+    // With places from the reference a row is entered by packet input.
+    nav->OnBtnInsert = [this](Component*) {
+        if (IsCellInSpr) PacketInput(false);
+        else EditRow(true);
+    };
+    nav->OnBtnEdit = [this](Component*) {
+        if (IsCellInSpr) PacketInput(false);
+        else EditRow(false);
+    };
     nav->OnBtnDelete = [this](Component*) { DeleteRow(); };
     grd = tsRows->add<TqxDBGrid>("grd");
     grd->setAlign(Align::Client);
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->setDataSource(&dsRows);
+    auto* ppp = make<TSprPopup>("ppp");
+    itemPacketInput = ppp->add("Пакетный ввод", makeShortCut(vk::Insert, shift::Ctrl),
+                               [this](Component*) { PacketInput(false); });
+    itemPacketInput->setName("itemPacketInput");
+    itemIncoming = ppp->add("Оприходование товаров", makeShortCut(vk::Insert, shift::Shift),
+                            [this](Component*) { PacketInput(true); });
+    itemIncoming->setName("itemIncoming");
+    ppp->SetDBNavigator(nav);
+    grd->setPopupMenu(ppp);
     Kart = make<TfrmMoveByCellKart>("frmMoveByCellKart");
     // Esc and the window's close keep the document a draft.
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (!closed_) CanClose = CloseDocument(false);
+        if (CanClose) grd->SaveLayoutOfUser();
     };
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
@@ -195,12 +239,14 @@ void TfrmMoveByCell::Load(int Id) {
         names.push_back(Trim(r[1].asString()));
     }
     cbSection->setItems(names);
+    IsCellInSpr = IsCellInSprSetting();
+    pnlPrim->DatabaseName = base;
     IsNew = Id <= 0;
     IdDoc = IsNew ? Shop->idGenerator().NextId("MoveByCell") : Id;
     HeaderEdit = IsNew;
     cbSection->setItemIndex(-1);
     edtNDoc->setText("");
-    edtPrim->setText("");
+    pnlPrim->SetCodeText("");
     edtDate->SetDate(Variant(TDateTime::today()));
     if (!IsNew) {
         const TSelectedRows h = SelectRows(base, "SELECT * FROM MoveByCell WHERE Id = :Id", {{"Id", db::Value(Id)}});
@@ -208,10 +254,11 @@ void TfrmMoveByCell::Load(int Id) {
             for (size_t i = 0; i < SectionIds.size(); ++i)
                 if (SectionIds[i] == db::intOf(h.Field(0, "IDSECTION"))) cbSection->setItemIndex(int(i));
             edtNDoc->setText(Trim(h.Field(0, "NDOC").asString()));
-            edtPrim->setText(Trim(h.Field(0, "PRIM").asString()));
+            pnlPrim->SetCodeText(Trim(h.Field(0, "PRIM").asString()));
             if (!h.Field(0, "DATEDOC").isNull()) edtDate->SetDate(Variant(h.Field(0, "DATEDOC").asDateTime()));
         }
     }
+    drawFields();
     Rows.close();
     Rows.fieldDefs().clear();
     Rows.addFieldDef("IDROW", db::FieldType::Integer);
@@ -222,12 +269,15 @@ void TfrmMoveByCell::Load(int Id) {
         for (const char* f : {"IDPARTSECTION", "IDSTELLAGE", "IDCELL"})
             Rows.addFieldDef(std::string(f) + side, db::FieldType::Integer);
     Rows.addFieldDef("KOL", db::FieldType::Float);
+    Rows.addFieldDef("PRIMIN", db::FieldType::String, 122);
+    Rows.addFieldDef("PRIMOUT", db::FieldType::String, 122);
     Rows.setLogChanges(false);
     Rows.createDataSet();
     for (const auto& r : SelectRows(base,
                                     "SELECT t.TypeMove, t.IdRowDocMove, t.IdLabel, t.IdPartSection, t.IdStellage, "
-                                    "t.IdCell, t.Kol, l.Code, l.FullName FROM TempKartByCell t LEFT OUTER JOIN Label l "
-                                    "ON l.Id = t.IdLabel WHERE t.IdDocMove = :Id ORDER BY t.IdRowDocMove",
+                                    "t.IdCell, t.Kol, l.Code, l.FullName, TRIM(c.Code) || ' ' || TRIM(c.Name) FROM "
+                                    "TempKartByCell t LEFT OUTER JOIN Label l ON l.Id = t.IdLabel LEFT OUTER JOIN "
+                                    "SprCells c ON c.Id = t.IdCell WHERE t.IdDocMove = :Id ORDER BY t.IdRowDocMove",
                                     {{"Id", db::Value(IdDoc)}})
                              .Rows) {
         const int row = int(r[1].asInt64());
@@ -245,7 +295,15 @@ void TfrmMoveByCell::Load(int Id) {
         Rows["IDPARTSECTION" + side].setAsInteger(r[3].asInt64());
         Rows["IDSTELLAGE" + side].setAsInteger(r[4].asInt64());
         Rows["IDCELL" + side].setAsInteger(r[5].asInt64());
+        if (IsCellInSpr) Rows["PRIM" + side].setAsString(r[9].isNull() ? "" : Trim(r[9].asString()));
         Rows.post();
+    }
+    for (const char* side : {"IN", "OUT"}) {
+        const std::string s = side;
+        Rows["IDPARTSECTION" + s].setOnGetText([this, s](const db::Field&, bool) {
+            return MoveByCellPlaceText(db::intOf(Rows, "IDPARTSECTION" + s), db::intOf(Rows, "IDSTELLAGE" + s),
+                                       db::intOf(Rows, "IDCELL" + s));
+        });
     }
     grd->ClearColumns();
     struct Col {
@@ -253,17 +311,82 @@ void TfrmMoveByCell::Load(int Id) {
         const char* title;
         int width;
     };
-    for (Col c : {Col{"CODE", "Код товара", 90}, Col{"NAME", "Наименование", 250}, Col{"IDCELLIN", "Место хранения (приход)", 120},
-                  Col{"IDCELLOUT", "Место хранения (расход)", 120}, Col{"KOL", "Кол-во", 80}}) {
+    // With places from the reference the place columns show its records.
+    const char* in = IsCellInSpr ? "PRIMIN" : "IDPARTSECTIONIN";
+    const char* out = IsCellInSpr ? "PRIMOUT" : "IDPARTSECTIONOUT";
+    for (Col c : {Col{"CODE", "Код товара", 90}, Col{"NAME", "Наименование", 250}, Col{in, "Место хранения (приход)", 140},
+                  Col{out, "Место хранения (расход)", 140}, Col{"KOL", "Кол-во", 80}}) {
         TcsColumn* col = grd->CreateColumn();
         col->SetFieldName(c.field);
         col->setTitle(c.title);
         col->setWidth(c.width);
     }
+    Rows["KOL"].setDisplayFormat("0.###");
+    if (!grd->LoadLayoutOfUser()) grd->SetSortFieldName("NAME");
     btnHeader->setCaption(HeaderEdit ? "Сохранить заголовок" : "Редактирование заголовка");
     tsHeader->setEnabled(HeaderEdit);
     tsRows->setTabVisible(!IsNew);
     pgc->setActivePageIndex(IsNew ? 0 : 1);
+}
+
+void TfrmMoveByCell::drawFields() {
+    if (IdReestrFields <= 0) {
+        if (sbFields) sbFields->free();
+        sbFields = nullptr;
+        FieldDefs.clear();
+        drawnFields_ = 0;
+        return;
+    }
+    if (!Controls) {
+        Controls = make<TcsControlsFromBase>("ControlsFromBase");
+        Controls->HostForm = this;
+        Controls->DataTableName = "MoveByCell";
+        Controls->OnGetValue = [this](const std::string& Name, Variant& Value) { GetFieldValue(Name, Value); };
+        // The header's own controls, for the fields' scripts.
+        Controls->HostControls.Set("IDSECTION", "N", cbSection);
+        Controls->HostControls.Set("NDOC", "N", edtNDoc);
+        Controls->HostControls.Set("DATEDOC", "N", edtDate);
+        Controls->HostControls.Set("PRIM", "N", pnlPrim);
+        for (const char* l : {"L_IDANALIT", "L_NDOC", "L_DATEDOC", "L_PRIM"})
+            if (auto* c = dynamic_cast<Control*>(tsHeader->findComponent(l))) Controls->HostControls.Set(l, "R", c);
+    }
+    // Drawn again only for another register.
+    if (IdReestrFields != drawnFields_ || !sbFields) {
+        if (sbFields) sbFields->free();
+        sbFields = tsHeader->add<ScrollBox>("sbFields");
+        sbFields->setBounds(8, 136, 800, 300);
+        FieldDefs = ReadFieldDefinitions("MAIN", IdReestrFields);
+        Controls->FillFormScripts("MAIN", IdReestrFields);
+        int height = 0;
+        Control* first = nullptr;
+        Controls->DrawForm(FieldDefs, sbFields, height, first);
+        drawnFields_ = IdReestrFields;
+    }
+    TcsViewQuery q;
+    q.SetDatabaseName(Shop->DatabaseName());
+    q.SetSQL("SELECT * FROM MoveByCell WHERE Id = :Id");
+    q.ParamByName("Id") = db::Value(IdDoc);
+    q.open();
+    Controls->RecordId = IdDoc;
+    Controls->IsNewRecord = IsNew;
+    Controls->ReadData(FieldDefs, q.isEmpty() ? nullptr : &q, IsNew, sbFields);
+    Controls->ApplyFieldRights(FieldDefs, sbFields, IsNew);
+}
+
+void TfrmMoveByCell::GetFieldValue(const std::string& Name, Variant& Value) {
+    const std::string prefix = "MOVEBYCELL.IDSECTION.";
+    const std::string name = UpperCaseRus(Trim(Name));
+    if (!Shop || name.rfind(prefix, 0) != 0 || IdSection() <= 0) return;
+    TqxSqlConnection& conn = Shop->Connection();
+    const std::string field = name.substr(prefix.size());
+    bool known = false;
+    for (const TCatalogueField& f : CatalogueFields(conn, "COMMONSPR")) known = known || f.Name == field;
+    if (!known) return;
+    const db::Value v = SelectOneValue(Shop->DatabaseName(),
+                                       "SELECT " + CheckedFieldName(conn, "COMMONSPR", field) +
+                                           " FROM CommonSpr WHERE Id = :Id",
+                                       {{"Id", db::Value(IdSection())}});
+    if (!v.isNull()) Value = v;
 }
 
 void TfrmMoveByCell::GenerateNDoc() {
@@ -286,6 +409,16 @@ bool TfrmMoveByCell::SaveHeader() {
         if (cbSection->canFocus()) setActiveControl(cbSection);
         return false;
     }
+    TRecordStrings fields;
+    if (Controls && sbFields && !FieldDefs.empty()) {
+        if (Control* bad = Controls->CheckData(FieldDefs, "MoveByCell", sbFields, IdDoc)) {
+            pgc->setActivePageIndex(0);
+            if (bad->visible() && bad->canFocus()) setActiveControl(bad);
+            return false;
+        }
+        Controls->RunWriteDataScript();
+        Controls->WriteData(FieldDefs, sbFields, false, false, fields);
+    }
     const Variant date = edtDate->GetDate();
     const TDateTime day = date.isEmpty() ? TDateTime::today() : date.asDateTime().datePart();
     try {
@@ -293,10 +426,13 @@ bool TfrmMoveByCell::SaveHeader() {
         OwnGlobalTransaction tx(conn);
         execOn(conn,
                "UPDATE OR INSERT INTO MoveByCell (Id, IdSection, DateDoc, NDoc, Prim, Status, IdReestrFields) VALUES "
-               "(:Id, :IdSection, :DateDoc, :NDoc, :Prim, 0, 0) MATCHING (Id)",
-               {{"Id", db::Value(IdDoc)}, {"IdSection", db::Value(IdSection())},
+               "(:Id, :IdSection, :DateDoc, :NDoc, :Prim, 0, :IdReestrFields) MATCHING (Id)",
+               {{"Id", db::Value(IdDoc)}, {"IdReestrFields", db::Value(IdReestrFields)}, {"IdSection", db::Value(IdSection())},
                 {"DateDoc", db::Value::date(day, DatePart::Date)}, {"NDoc", db::Value(Trim(edtNDoc->text()))},
-                {"Prim", db::Value(Trim(edtPrim->text()))}});
+                {"Prim", db::Value(Trim(pnlPrim->CodeText()))}});
+        // The fields that are columns of the header go into them, the rest
+        // into their addition tables, with the header.
+        if (!FieldDefs.empty()) WriteAnyTableRecord(*Shop, "MOVEBYCELL", IdReestrFields, IdDoc, FieldDefs, fields);
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());
@@ -323,27 +459,27 @@ void TfrmMoveByCell::btnHeaderClick() {
     pgc->setActivePageIndex(0);
 }
 
-bool TfrmMoveByCell::writeRow(int IdRow) {
+bool TfrmMoveByCell::writeRow(int IdRow, const db::DataSet* Source) {
     try {
         TqxSqlConnection& conn = Shop->Connection();
         OwnGlobalTransaction tx(conn);
         execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc AND IdRowDocMove = :IdRow",
                {{"IdDoc", db::Value(IdDoc)}, {"IdRow", db::Value(IdRow)}});
-        if (Rows.locate("IDROW", db::Value(IdRow)))
+        if (Source)
             for (const char* side : {"IN", "OUT"}) {
-                if (!placeGiven(Rows, side)) continue;
+                if (!placeGiven(*Source, side)) continue;
                 const std::string s = side;
                 execOn(conn,
                        "INSERT INTO TempKartByCell (TypeMove, IdDocMove, IdRowDocMove, IdLabel, IdSection, "
                        "IdPartSection, IdStellage, IdCell, Kol, IdMachine) VALUES (:TypeMove, :IdDocMove, "
                        ":IdRowDocMove, :IdLabel, :IdSection, :IdPartSection, :IdStellage, :IdCell, :Kol, :IdMachine)",
                        {{"TypeMove", db::Value(std::string(s == "IN" ? "+" : "-"))}, {"IdDocMove", db::Value(IdDoc)},
-                        {"IdRowDocMove", db::Value(IdRow)}, {"IdLabel", db::Value(db::intOf(Rows, "IDLABEL"))},
+                        {"IdRowDocMove", db::Value(IdRow)}, {"IdLabel", db::Value(db::intOf(*Source, "IDLABEL"))},
                         {"IdSection", db::Value(IdSection())},
-                        {"IdPartSection", db::Value(db::intOf(Rows, "IDPARTSECTION" + s))},
-                        {"IdStellage", db::Value(db::intOf(Rows, "IDSTELLAGE" + s))},
-                        {"IdCell", db::Value(db::intOf(Rows, "IDCELL" + s))}, {"Kol", db::Value(db::floatOf(Rows, "KOL"))},
-                        {"IdMachine", db::Value(Shop->ComputerName)}});
+                        {"IdPartSection", db::Value(db::intOf(*Source, "IDPARTSECTION" + s))},
+                        {"IdStellage", db::Value(db::intOf(*Source, "IDSTELLAGE" + s))},
+                        {"IdCell", db::Value(db::intOf(*Source, "IDCELL" + s))},
+                        {"Kol", db::Value(db::floatOf(*Source, "KOL"))}, {"IdMachine", db::Value(Shop->ComputerName)}});
             }
         tx.commit();
     } catch (const std::exception& e) {
@@ -355,10 +491,17 @@ bool TfrmMoveByCell::writeRow(int IdRow) {
 
 void TfrmMoveByCell::EditRow(bool IsNewRow) {
     if (HeaderEdit || (!IsNewRow && (!Rows.active() || Rows.isEmpty()))) return;
+    EditMoveRow(Rows, IsNewRow, true);
+}
+
+bool TfrmMoveByCell::EditMoveRow(db::DataSet& Table, bool IsNewRow, bool GoodsPanelEnabled) {
+    if (!Shop || !Table.active()) return false;
     TfrmMoveByCellKart& k = *Kart;
-    const int idRow = IsNewRow ? Shop->idGenerator().NextId("MoveByCell") : db::intOf(Rows, "IDROW");
-    k.pnlLabel->SetIdValue(IsNewRow ? 0 : db::intOf(Rows, "IDLABEL"));
-    auto value = [&](const char* f) { return IsNewRow ? 0.0 : db::floatOf(Rows, f); };
+    const int given = IsNewRow ? 0 : db::intOf(Table, "IDROW");
+    const int idRow = given > 0 ? given : Shop->idGenerator().NextId("MoveByCell");
+    auto value = [&](const char* f) { return IsNewRow ? 0.0 : db::floatOf(Table, f); };
+    k.pnlLabel->SetIdValue(IsNewRow ? 0 : db::intOf(Table, "IDLABEL"));
+    k.pnlLabel->setEnabled(GoodsPanelEnabled);
     k.edtPartOut->SetValue(value("IDPARTSECTIONOUT"));
     k.edtStellageOut->SetValue(value("IDSTELLAGEOUT"));
     k.edtCellOut->SetValue(value("IDCELLOUT"));
@@ -366,31 +509,38 @@ void TfrmMoveByCell::EditRow(bool IsNewRow) {
     k.edtStellageIn->SetValue(value("IDSTELLAGEIN"));
     k.edtCellIn->SetValue(value("IDCELLIN"));
     k.edtKol->SetValue(value("KOL"));
-    if (k.showModal() != mr::Ok) return;
+    // Where the typing goes on: the target place once goods and a source
+    // are given, the goods first when there are none.
+    Control* first = k.edtPartOut;
+    if (k.pnlLabel->IdValue() <= 0 && GoodsPanelEnabled) first = k.pnlLabel;
+    else if (k.edtPartOut->GetValue() > 0) first = k.edtPartIn;
+    k.setActiveControl(first);
+    if (k.showModal() != mr::Ok) return false;
     const double kol = k.edtKol->GetValue();
     if (kol == 0) {
         // A row counted to nothing leaves the document.
-        if (!IsNewRow) Rows.deleteRecord();
-        writeRow(idRow);
-        return;
+        if (!IsNewRow) Table.deleteRecord();
+        writeRow(idRow, nullptr);
+        return true;
     }
     const TSelectedRows label = SelectRows(Shop->DatabaseName(), "SELECT Code, FullName FROM Label WHERE Id = :Id",
                                            {{"Id", db::Value(k.pnlLabel->IdValue())}});
-    if (IsNewRow) Rows.append();
-    else Rows.edit();
-    Rows["IDROW"].setAsInteger(idRow);
-    Rows["IDLABEL"].setAsInteger(k.pnlLabel->IdValue());
-    Rows["CODE"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][0].asString()));
-    Rows["NAME"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][1].asString()));
-    Rows["IDPARTSECTIONOUT"].setAsInteger(int64_t(k.edtPartOut->GetValue()));
-    Rows["IDSTELLAGEOUT"].setAsInteger(int64_t(k.edtStellageOut->GetValue()));
-    Rows["IDCELLOUT"].setAsInteger(int64_t(k.edtCellOut->GetValue()));
-    Rows["IDPARTSECTIONIN"].setAsInteger(int64_t(k.edtPartIn->GetValue()));
-    Rows["IDSTELLAGEIN"].setAsInteger(int64_t(k.edtStellageIn->GetValue()));
-    Rows["IDCELLIN"].setAsInteger(int64_t(k.edtCellIn->GetValue()));
-    Rows["KOL"].setAsFloat(kol);
-    Rows.post();
-    writeRow(idRow);
+    if (IsNewRow) Table.append();
+    else Table.edit();
+    Table["IDROW"].setAsInteger(idRow);
+    Table["IDLABEL"].setAsInteger(k.pnlLabel->IdValue());
+    Table["CODE"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][0].asString()));
+    Table["NAME"].setAsString(label.Empty() ? "" : Trim(label.Rows[0][1].asString()));
+    Table["IDPARTSECTIONOUT"].setAsInteger(int64_t(k.edtPartOut->GetValue()));
+    Table["IDSTELLAGEOUT"].setAsInteger(int64_t(k.edtStellageOut->GetValue()));
+    Table["IDCELLOUT"].setAsInteger(int64_t(k.edtCellOut->GetValue()));
+    Table["IDPARTSECTIONIN"].setAsInteger(int64_t(k.edtPartIn->GetValue()));
+    Table["IDSTELLAGEIN"].setAsInteger(int64_t(k.edtStellageIn->GetValue()));
+    Table["IDCELLIN"].setAsInteger(int64_t(k.edtCellIn->GetValue()));
+    Table["KOL"].setAsFloat(kol);
+    Table.post();
+    writeRow(idRow, &Table);
+    return true;
 }
 
 void TfrmMoveByCell::DeleteRow() {
@@ -398,7 +548,7 @@ void TfrmMoveByCell::DeleteRow() {
     const int idRow = db::intOf(Rows, "IDROW");
     if (idRow <= 0 || !AskQuestion(caption(), "Удалить текущую запись ?")) return;
     Rows.deleteRecord();
-    writeRow(idRow);
+    writeRow(idRow, nullptr);
 }
 
 bool TfrmMoveByCell::CloseDocument(bool Post) {
@@ -408,19 +558,19 @@ bool TfrmMoveByCell::CloseDocument(bool Post) {
         closed_ = true;
         return true;
     }
+    // The rows are written whole or not at all.
     try {
         TqxSqlConnection& conn = Shop->Connection();
         OwnGlobalTransaction tx(conn);
         execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc", {{"IdDoc", db::Value(IdDoc)}});
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            const int idRow = db::intOf(Rows, "IDROW");
+            if (!writeRow(idRow, &Rows)) return false;
+        }
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
-    }
-    for (Rows.first(); !Rows.eof(); Rows.next()) {
-        const int idRow = db::intOf(Rows, "IDROW");
-        if (!writeRow(idRow)) return false;
-        Rows.locate("IDROW", db::Value(idRow));
     }
     closed_ = true;
     if (Post && !HeaderEdit) {
@@ -430,10 +580,101 @@ bool TfrmMoveByCell::CloseDocument(bool Post) {
     return true;
 }
 
-void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id) {
+TfrmMoveByCell* OpenMoveByCellForm() {
+    for (Form* f : app().forms())
+        if (auto* m = dynamic_cast<TfrmMoveByCell*>(f); m && m->visible()) return m;
+    return nullptr;
+}
+
+bool TfrmMoveByCell::PacketInput(bool Incoming) {
+    if (!Shop || HeaderEdit || IdSection() <= 0) return false;
+    // By racks the place the goods are taken from is asked first.
+    int part = 0, rack = 0, cell = 0;
+    if (!Incoming && !IsCellInSpr) {
+        TShopKartByCell cells(Shop->Connection());
+        if (!cells.AskCellAddress(part, rack, cell)) return false;
+    }
+    // The card works on a local table: the rows are copied there and read
+    // back when it closes.
+    std::unique_ptr<db::LocalDatabase> own;
+    db::LocalDatabase& local = LocalDatabaseOfFolder(Shop->TempDir, own);
+    std::unique_ptr<db::LocalTable> table;
+    try {
+        if (!ClearLocalTableFile(local, "MoveByCell")) throw std::runtime_error("MoveByCell");
+        local.execSql("CREATE TABLE \"MoveByCell\" (IdRow Integer, IdLabel Integer, Code Char(13), Name Char(80), "
+                      "PrimIn Char(80), IdPartSectionIn Integer, IdStellageIn Integer, IdCellIn Integer, "
+                      "Kol Numeric(10, 3), PrimOut Char(80), IdPartSectionOut Integer, IdStellageOut Integer, "
+                      "IdCellOut Integer)");
+        table = std::make_unique<db::LocalTable>(local, "MoveByCell");
+        table->open();
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            table->append();
+            for (int i = 0; i < Rows.fieldCount(); ++i)
+                if (db::Field* f = table->findField(Rows.field(i).name())) f->setValue(Rows.field(i).value());
+            table->post();
+        }
+    } catch (const std::exception& e) {
+        ShowError("Ошибка при создании локальной таблицы '" + Shop->TempDir + "MoveByCell.DB'");
+        LogSwallowedError(std::string("the local rows of a move: ") + e.what());
+        return false;
+    }
+    TLargeKartOpening o;
+    o.Opener = TLargeKartOpener::CellMovement;
+    o.DocMove.TypeMove = Incoming ? "+" : "-";
+    o.DocMove.TypeKart = Incoming ? 1 : 0;
+    o.DocMove.IdTypeSection = IdTypeOper;
+    o.IdSection = IdSection();
+    o.IsByCell = true;
+    o.IdPartSectionFilter = part;
+    o.IdStellageFilter = rack;
+    o.IdCellFilter = cell;
+    o.DocTable = table.get();
+    const Variant date = edtDate->GetDate();
+    o.DateDoc = date.isEmpty() ? TDateTime::today() : date.asDateTime();
+    o.ShowSumma = false;
+    o.DocFormVisible = visible();
+    o.Caption = caption() + " Склад/ секция: " + cbSection->text();
+    TfrmDocLargeKart* card = SharedLargeKart(IdSection());
+    card->Shop = Shop;
+    try {
+        card->ShowLargeKart(o);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    // The rows as the card and the row card left them.
+    Rows.emptyDataSet();
+    table->close();
+    table->open();
+    for (table->first(); !table->eof(); table->next()) {
+        if (db::intOf(*table, "IDROW") <= 0) continue;
+        Rows.append();
+        for (int i = 0; i < table->fieldCount(); ++i)
+            if (db::Field* f = Rows.findField(table->field(i).name())) f->setValue(table->field(i).value());
+        Rows.post();
+    }
+    table->close();
+    // With places from the reference the rows show the records' texts.
+    if (IsCellInSpr)
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            Rows.edit();
+            for (const char* side : {"IN", "OUT"}) {
+                const std::string s = side;
+                const db::Value text = SelectOneValue(Shop->DatabaseName(),
+                                                      "SELECT TRIM(Code) || ' ' || TRIM(Name) FROM SprCells WHERE Id = :Id",
+                                                      {{"Id", db::Value(db::intOf(Rows, "IDCELL" + s))}});
+                Rows["PRIM" + s].setAsString(text.isNull() ? std::string() : Trim(text.asString()));
+            }
+            Rows.post();
+        }
+    Rows.first();
+    return true;
+}
+
+void ShowMoveByCellForm(TShop& Shop, int IdTypeOper, int Id, int IdReestrFields) {
     auto* f = app().createForm<TfrmMoveByCell>("frmMoveByCell");
     f->Shop = &Shop;
     f->IdTypeOper = IdTypeOper;
+    f->IdReestrFields = IdReestrFields;
     f->Load(Id);
     f->showModal();
     f->setName("");

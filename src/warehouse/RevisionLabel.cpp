@@ -21,6 +21,7 @@
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Components.h"
@@ -34,11 +35,14 @@
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
+#include "platform/os/NameValue.h"
 #include "users/User.h"
+#include "userfields/UserFieldsInfo.h"
 #include "warehouse/Revision.h"
 #include "warehouse/RevisionLabelKart.h"
 #include "warehouse/ShopRevision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -189,7 +193,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
                            NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) |
-                           NavBit(nbPreview1) | NavBit(nbExcel1) | NavBit(nbExit1));
+                           NavBit(nbPreview1) | NavBit(nbExcel1) | NavBit(nbGridMode1) | NavBit(nbExit1));
     nav->SetDataSource(&dsRevision_R);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
@@ -213,6 +217,8 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     edtSearch = add<ui::Edit>("edtSearch");
     edtSearch->setAlign(ui::Align::Top);
     edtSearch->setHint("Поиск по наименованию");
+    // The search edit works in upper case.
+    edtSearch->setCharCase(ui::CharCase::Upper);
     edtSearch->OnChange = [this](ui::Component*) {
         // Typing a search switches the filter off.
         ScanCode.clear();
@@ -222,6 +228,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(ui::Align::Bottom);
+    makePanels();
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(ui::Align::Client);
     grd->FieldIDName = "ID";
@@ -283,6 +290,10 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     };
     OnShow = [this](ui::Component*) { FormShow(); };
     OnClose = [this](ui::Component*, ui::CloseAction& Action) {
+        savePanels();
+        grd->SaveLayoutOfUser();
+        if (Shop && Shop->RememberLastSearchLabel && !Trim(edtSearch->text()).empty())
+            Shop->SetLastLabelSearch(edtSearch->text());
         openSheets().erase(IdRevision);
         Action = ui::CloseAction::Free;
     };
@@ -328,9 +339,32 @@ void TfrmRevisionLabel::FormShow() {
     itemEditLabel->setEnabled(cardRight);
     itemEditLabel->setVisible(cardRight);
     SetViewOnly(ViewOnly);
+    SectionCategories.clear();
+    if (Shop->UseCategoryBySection) {
+        const db::Value v = SelectOneValue(Shop->DatabaseName(), "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id",
+                                           {{"Id", db::Value(IdSection)}});
+        SectionCategories = v.isNull() ? std::string() : idList(Trim(v.asString()));
+    }
+    LookLabelFields();
     MakeColumns();
+    // The user's own layout of the grid (with its sort), or the name order.
+    if (grd->LoadLayoutOfUser()) {
+        const std::string sorted = grd->GetSortFieldName();
+        SortField = UpperCaseRus(Trim(sorted.substr(0, sorted.find(','))));
+    } else {
+        SortField.clear();
+    }
+    // The last goods search comes back when the goods settings say so.
+    const std::string last = Shop->RememberLastSearchLabel ? Shop->GetLastLabelSearch() : std::string();
+    if (!last.empty() && Trim(edtSearch->text()).empty()) {
+        auto keep = edtSearch->OnChange;
+        edtSearch->OnChange = nullptr;
+        edtSearch->setText(last);
+        edtSearch->OnChange = keep;
+    }
     QueryOpen();
     if (qRevision_R.active()) qRevision_R.first();
+    restorePanels();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
 }
@@ -368,52 +402,110 @@ void TfrmRevisionLabel::MakeColumns() {
         add("WEIGHTWTARE", "Вес с тарой", 60);
         add("NAMEREVISIONTARES", "Вид тары", 140);
     }
+    const std::vector<TUserColumn> user = UserColumns();
+    const bool koefIsUserField = std::any_of(UserFieldList.begin(), UserFieldList.end(), [](const std::string& l) {
+        return UpperCaseRus(Trim(qx::os::splitNameValue(l).name)) == "LARGEKOEF";
+    });
+    if (LargeUnits && !koefIsUserField) {
+        std::string caption = "Коэффициент";
+        if (Shop && Shop->csCommonSetting)
+            Shop->csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "LargeKoefName", caption, "Коэффициент",
+                                              "Название коэффициента");
+        add("LABEL_LARGEKOEF", caption.c_str(), 30);
+    }
+    for (const TUserColumn& u : user) {
+        TcsColumn* c = add(u.Field.c_str(), u.Caption.c_str(), u.Width > 0 ? u.Width : 64);
+        if (u.Check) c->SetIsCheckBox(true);
+    }
 }
 
 void TfrmRevisionLabel::InitQuery() {
+    const std::string text = UpperCaseRus(Trim(edtSearch->text()));
+    const bool several = Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+    const TRevisionSearchField field = SearchField();
+    // A bar-code search with several codes per item reads the bar-code table.
+    BarCodeTable = ScanCode.empty() && Filter.Empty() && several && !text.empty() && field.Field == "L.BARCODE";
     std::string sql = "SELECT Revision_R.*, ";
     if (WeightMode) sql += "Revision_Tares.Name as NAMEREVISIONTARES, ";
     if (Service && Service->ShowKoltekInDoc)
         sql += "(select Kart.Koltek from Kart where Kart.IdLabel = Revision_R.IdLabel and Kart.IdSection = "
                ":IdSectionKart) as KolTekInKart, ";
-    sql += "L.FullName AS Label_FullName, L.FullName_IND AS Label_FullName_IND, L.Code AS Label_Code, "
-           "L.Id as Label_Id, L.BarCode as Label_BarCode, L.LargeKoef as Label_LargeKoef, L.Status as Label_Status, "
-           "L.IdCategory AS Label_IdCategory, L.Ed AS Label_Ed\n"
-           "FROM Revision_R LEFT OUTER JOIN Label L ON L.Id = Revision_R.IdLabel";
+    sql += "L.FullName AS Label_FullName, L.FullName_IND AS Label_FullName_IND, L.Code AS Label_Code, ";
+    sql += BarCodeTable ? "LabelBarCode.BarCode as Label_BarCode, L.Id as Label_Id, "
+                        : "L.Id as Label_Id, L.BarCode as Label_BarCode, ";
+    sql += "L.LargeKoef as Label_LargeKoef, L.Status as Label_Status, L.IdParent as Label_IdParent, L.NDS AS "
+           "Label_NDS, L.NP AS Label_NP, L.RecordFont, L.RecordColor, L.IdCategory AS Label_IdCategory, ";
+    std::string notWritten = kNotWritten;
+    notWritten += ";Label_IdParent;Label_NDS;Label_NP;RecordFont;RecordColor";
+    for (const std::string& line : UserFieldList) {
+        const std::string name = UpperCaseRus(Trim(qx::os::splitNameValue(line).name));
+        if (name == "LARGEKOEF") continue;
+        if (name.find('.') == std::string::npos) {
+            sql += "L." + name + " AS Label_" + name + ", ";
+            notWritten += ";Label_" + name;
+        } else {
+            const std::string alias = ReplaceSubStr(".", name, "_");
+            sql += name + " AS " + alias + ", ";
+            notWritten += ";" + alias;
+        }
+    }
+    sql += "L.Ed AS Label_Ed";
+    // The sort: the grid's column through the replacements (plain names only).
+    std::string order = "L.FULLNAME_IND";
+    if (!SortField.empty()) {
+        auto r = SortReplaces.find(UpperCaseRus(SortField));
+        if (r != SortReplaces.end()) {
+            order = r->second;
+        } else {
+            // A column of the rows sorts as it is; one the table lacks does not.
+            TqxSqlConnection& conn = ConnectionByName(Shop->DatabaseName());
+            order = RevisionSearchField(SortField, [&conn](const std::string& Column) {
+                        for (const TCatalogueField& f : CatalogueFields(conn, "REVISION_R"))
+                            if (f.Name == Column) return true;
+                        return false;
+                    }).Field;
+        }
+        const size_t dot = order.find('.');
+        const bool plain = dot == std::string::npos ? db::isPlainIdentifier(order)
+                                                    : db::isPlainIdentifier(order.substr(0, dot)) &&
+                                                          db::isPlainIdentifier(order.substr(dot + 1));
+        if (!plain) order = "L.FULLNAME_IND";
+    }
+    if (BarCodeTable && UpperCaseRus(order) == "L.BARCODE") order = "LABELBARCODE.BARCODE";
+    const std::string userSelect = MakeUserFieldsSelect(RefLinks, "L", order, "", &DependentFields);
+    if (!Trim(userSelect).empty()) sql += ", " + userSelect;
+    for (const std::string& line : RefLinks) notWritten += ";" + Trim(qx::os::splitNameValue(line).name);
+    if (BarCodeTable)
+        sql += "\nFROM LabelBarCode\n  LEFT OUTER JOIN Label L ON L.Id = LabelBarCode.IdLabel\n  LEFT OUTER JOIN "
+               "Revision_R ON Revision_R.IdLabel = L.Id";
+    else
+        sql += "\nFROM Revision_R LEFT OUTER JOIN Label L ON L.Id = Revision_R.IdLabel";
+    for (const std::string& t : AdditionTables)
+        if (db::isPlainIdentifier(Trim(t))) sql += "\n LEFT OUTER JOIN " + Trim(t) + " ON " + Trim(t) + ".Id = L.Id";
+    sql += MakeUserFieldsJoins(RefLinks, "L", order, &DependentFields);
     if (WeightMode) sql += "\n LEFT OUTER JOIN REVISION_TARES ON REVISION_TARES.ID = Revision_R.IdTare";
     sql += "\nWHERE ";
     TSqlCondition search;
-    const std::string text = UpperCaseRus(Trim(edtSearch->text()));
     if (!ScanCode.empty()) {
-        const bool several = Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
         search.Text = several ? "(L.BarCode = :ScanCode OR EXISTS (SELECT 1 FROM LabelBarCode lb WHERE lb.IdLabel = "
                                 "L.Id AND lb.BarCode = :ScanCode))"
                               : "L.BarCode = :ScanCode";
         search.Params = {{"ScanCode", db::Value(ScanCode)}};
         sql += search.Text + " AND ";
     } else if (!text.empty()) {
-        const TRevisionSearchField f = SearchField();
-        search = GetSearchString(f.Upper ? "Upper(" + f.Field + ")" : f.Field, text, "Search");
+        const std::string column = BarCodeTable ? "LabelBarCode.BarCode" : field.Field;
+        search = GetSearchString(field.Upper && !BarCodeTable ? "Upper(" + column + ")" : column, text, "Search");
         sql += search.Text + " AND ";
     } else if (!Filter.Empty()) {
         search = Filter;
         sql += "(" + Filter.Text + ") AND ";
-    }
-    std::string order = "L.FullName_IND";
-    if (!SortField.empty()) {
-        // A column of the rows sorts as it is; one the table lacks does not.
-        TqxSqlConnection& conn = ConnectionByName(Shop->DatabaseName());
-        order = RevisionSearchField(SortField, [&conn](const std::string& Column) {
-                    for (const TCatalogueField& f : CatalogueFields(conn, "REVISION_R"))
-                        if (f.Name == Column) return true;
-                    return false;
-                }).Field;
     }
     sql += " Revision_R.IdRev = :IdRevision AND Revision_R.IdRevKom = :IdRevKomission \nORDER BY " + order;
     if (UpperCaseRus(qRevision_R.SqlText()) != UpperCaseRus(sql) || !qRevision_R.active()) {
         qRevision_R.close();
         qRevision_R.SetDatabaseName(Shop->DatabaseName());
         qRevision_R.SetSqlText(sql);
+        qRevision_R.NoUpdateFields = notWritten;
     }
     qRevision_R.ParamByName("IdRevision")->set(IdRevision);
     qRevision_R.ParamByName("IdRevKomission")->set(IdRevKom);
@@ -483,7 +575,8 @@ void TfrmRevisionLabel::SetCellEditMode(bool On) {
     }
     CellEditMode = On;
     grd->SetReadOnly(!On);
-    edtSearch->setVisible(!On);
+    edtSearch->setVisible(!On && !btnNotSearch->down());
+    nav->Buttons(nbEdit1)->setDown(On);
     itemKol->setEnabled(!On && !ViewOnly);
     if (qRevision_R.active()) QueryOpen();
 }

@@ -16,7 +16,9 @@
 #include "platform/value/DateTime.h"
 #include "ui/base/IBarCodeEvent.h"
 #include "ui/base/KeyboardWedge.h"
+#include "userfields/UserFieldsInfo.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,8 +32,13 @@ class TSprPopup;
 class TcsStatusBar;
 class TfrmRevision;
 class TfrmRevisionLabelKart;
+class TfrmMovesKart;
+class TFormLayout;
 class TqxSqlConnection;
 namespace qx::ui {
+class DockPanel;
+class DockSite;
+class FloatDockSite;
 class Edit;
 class Timer;
 class ToolBar;
@@ -183,6 +190,28 @@ public:
     // The search column of the current sort.
     TRevisionSearchField SearchField() const;
 
+    // ---- goods user fields and the statement --------------------------------------
+    // The section's goods categories ("1,5") with UseCategoryBySection.
+    std::string SectionCategories;
+    TUserFieldStrings UserFieldList, DependentFields, NumberFormats, YesNoFields, ListFields, ListValues, RefLinks,
+        AdditionTables;
+    // Upper-case display column -> the statement's column the sort and the
+    // search go through.
+    std::map<std::string, std::string> SortReplaces;
+    // The rows come from the bar-code table: a search by bar code while
+    // goods have several bar codes.
+    bool BarCodeTable = false;
+    // Reloads the user fields of goods for the section's categories and the
+    // sort replacements.
+    void LookLabelFields();
+    // The user fields shown as columns: display field, caption, width, check box.
+    struct TUserColumn {
+        std::string Field, Caption;
+        int Width = 0;
+        bool Check = false;
+    };
+    std::vector<TUserColumn> UserColumns() const;
+
     // ---- counting without typing (bar codes, text file, terminal) ------------
     qx::ui::ToolBar* barScan = nullptr;
     qx::ui::ToolButton* btnAddByBarCode = nullptr;
@@ -217,7 +246,37 @@ public:
     // The file dialog of the exchange importer (replaceable by tests).
     std::function<std::string()> AskFileName;
 
+    // ---- panels ----------------------------------------------------------------
+    // "Движение": the movements of the current goods item in a docked panel,
+    // allowed by the shop's setting or the user's right.
+    qx::ui::ToolButton* btnMoves = nullptr;
+    qx::ui::DockSite* DockSiteRight = nullptr;
+    qx::ui::DockPanel* pnlMoves = nullptr;
+    qx::ui::FloatDockSite* pnlMovesFloat = nullptr;
+    TfrmMovesKart* frmMovesKart = nullptr;
+    qx::ui::Timer* tmrMoves = nullptr;
+    TFormLayout* FormLayout = nullptr;
+    bool MayShowMoves = false;
+    // The goods item the panel shows (0: none yet).
+    int LastMovesLabel = 0;
+    void btnMovesClick();
+    // Follows the current row (the 300 ms timer).
+    void MovesTimer();
+    // The navigator's group-box item: the grid's group box on or off.
+    void ToggleGroupBox();
+    // The search edit entered or left: the status bar's search hint or the
+    // menu's keys.
+    void SearchEntered();
+    void GridEntered();
+    // "Отключить поиск ": the search edit away (no scanner keys collected),
+    // or back unless the quantities are typed in the grid.
+    void SetSearchDisabled(bool Off);
+
 private:
+    void makePanels();
+    void restorePanels();
+    void savePanels();
+    bool panelsRestored_ = false;
     void setCaptionText();
     // The goods items of a code (bound), in code order.
     std::vector<int> labelsOfCode(const std::string& Code);

@@ -3,6 +3,8 @@
 #include "warehouse/RevisionLabel.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "platform/os/NameValue.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "goods/LabelKart.h"
@@ -13,6 +15,8 @@
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+
+#include <algorithm>
 
 namespace db = qx::db;
 
@@ -49,6 +53,19 @@ std::string RevisionSearchCaption(const std::string& Field, const std::string& S
 }
 
 TRevisionSearchField TfrmRevisionLabel::SearchField() const {
+    // A column with a replacement searches its statement column when that
+    // is text.
+    if (auto r = SortReplaces.find(UpperCaseRus(SortField)); r != SortReplaces.end() && Shop) {
+        const std::string& f = r->second;
+        const size_t dot = f.find('.');
+        if (dot != std::string::npos) {
+            std::string table = f.substr(0, dot);
+            if (table == "L") table = "LABEL";
+            int length = 0;
+            if (Shop->GetFieldLength(table, f.substr(dot + 1), length) && length > 0)
+                return {f, f != "L.FULLNAME_IND" && f != "L.CODE" && f != "L.BARCODE"};
+        }
+    }
     return RevisionSearchField(SortField, [this](const std::string& Column) {
         int length = 0;
         return Shop && Shop->GetFieldLength("REVISION_R", Column, length);
@@ -125,4 +142,75 @@ void TfrmRevisionLabel::itemEditLabelClick() {
     if (!qRevision_R.active() || qRevision_R.isEmpty() || db::intOf(qRevision_R, "IDLABEL") <= 0) return;
     Shop->ShopLabel->EditCurrentLabel(qRevision_R, false, "", "LABEL_", 304, {});
     QueryOpen();
+}
+
+namespace {
+
+std::string revisionCaps(std::string_view Text) { return UpperCaseRus(Trim(std::string(Text))); }
+
+bool revisionHasColumn(TqxSqlConnection& Conn, const std::string& Table, const std::string& Field) {
+    for (const TCatalogueField& f : CatalogueFields(Conn, Table))
+        if (f.Name == Field) return true;
+    return false;
+}
+
+} // namespace
+
+void TfrmRevisionLabel::LookLabelFields() {
+    for (TUserFieldStrings* l :
+         {&UserFieldList, &DependentFields, &NumberFormats, &YesNoFields, &ListFields, &ListValues, &RefLinks, &AdditionTables})
+        l->clear();
+    SortReplaces.clear();
+    const std::pair<const char*, const char*> fixed[] = {
+        {"LABEL_FULLNAME", "L.FULLNAME_IND"}, {"LABEL_CODE", "L.CODE"}, {"LABEL_BARCODE", "L.BARCODE"},
+        {"LABEL_LARGEKOEF", "L.LARGEKOEF"},   {"LABEL_NDS", "L.NDS"},   {"LABEL_NP", "L.NP"},
+        {"LABEL_ED", "L.ED"},                 {"LABEL_STATUS", "L.STATUS"}, {"LABEL_IDCATEGORY", "L.IDCATEGORY"},
+    };
+    for (const auto& [from, to] : fixed) SortReplaces[from] = to;
+    if (!Shop) return;
+    TqxSqlConnection& conn = ConnectionByName(Shop->DatabaseName());
+    TUserFieldStrings select;
+    LoadUserFieldsInfo(&select, nullptr, &DependentFields, &NumberFormats, &YesNoFields, &ListFields, &ListValues,
+                       &RefLinks, "Label", 0, SQLWhereFromCommaString(SectionCategories, "DefineSprFields.IdTypeSpr"),
+                       nullptr, &AdditionTables, "LABEL_", true);
+    // Only fields the catalogue has reach the statement.
+    for (const std::string& line : select) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string name = revisionCaps(nv.name);
+        const size_t dot = name.find('.');
+        const bool known = dot == std::string::npos ? revisionHasColumn(conn, "LABEL", name)
+                                                    : revisionHasColumn(conn, name.substr(0, dot), name.substr(dot + 1));
+        if (!known) continue;
+        UserFieldList.push_back(name + "=" + std::string(nv.value));
+        if (dot == std::string::npos) SortReplaces["LABEL_" + name] = "L." + name;
+        else SortReplaces[ReplaceSubStr(".", name, "_")] = name;
+    }
+    // A reference column sorts by the referenced name.
+    std::vector<std::string> aliases = {"L=LABEL"}, lookups;
+    BuildLookupSortReplaces(RefLinks, aliases, "L", &DependentFields, "", lookups);
+    for (const std::string& line : lookups)
+        if (const qx::os::NameValue nv = qx::os::splitNameValue(line); nv.hasEquals)
+            SortReplaces[revisionCaps(nv.name)] = revisionCaps(nv.value);
+}
+
+std::vector<TfrmRevisionLabel::TUserColumn> TfrmRevisionLabel::UserColumns() const {
+    std::vector<TUserColumn> out;
+    for (const std::string& line : UserFieldList) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string name = revisionCaps(nv.name);
+        if (name == "LARGEKOEF") continue;
+        const bool reference = std::any_of(RefLinks.begin(), RefLinks.end(), [&](const std::string& r) {
+            return revisionCaps(qx::os::splitNameValue(r).name) == name;
+        });
+        TUserColumn c;
+        c.Field = name.find('.') != std::string::npos ? ReplaceSubStr(".", name, "_") : reference ? name : "LABEL_" + name;
+        const std::string value(nv.value);
+        const size_t semi = value.find(';');
+        c.Caption = value.substr(0, semi);
+        c.Width = semi == std::string::npos ? 0 : StrToIntSafe(value.substr(semi + 1));
+        const std::string result = name.find('.') != std::string::npos ? c.Field : "LABEL_" + name;
+        c.Check = std::find(YesNoFields.begin(), YesNoFields.end(), result) != YesNoFields.end();
+        out.push_back(c);
+    }
+    return out;
 }

@@ -1,5 +1,6 @@
 #include "warehouse/ShopScannerAccept.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -26,10 +27,13 @@
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -170,7 +174,8 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     nav = add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                           NavBit(nbFilterOff1) | NavBit(nbPrint1) | NavBit(nbPreview1));
+                           NavBit(nbEdit1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) | NavBit(nbPreview1));
+    nav->OnBtnEdit = [this](Component*) { EditGoodsCard(); };
     dsData.setDataSet(&Data);
     nav->SetDataSource(&dsData);
     nav->OnBtnFilterOff = [this](Component*) { ShowAll(); };
@@ -198,6 +203,8 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
     edSearch->setAlign(Align::Bottom);
     edSearch->setHint("Поиск");
     edSearch->OnChange = [this](Component*) { Search(edSearch->text(), false); };
+    edSearch->setCharCase(CharCase::Upper);
+    edSearch->OnExit = [this](Component*) { SearchExit(); };
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(Align::Client);
     grd->InitSetting();
@@ -221,11 +228,22 @@ TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
             Done = true;
         }
     };
+    // The grid sorts the rows itself; the sorted column is searched.
+    grd->OnSort = [this](db::Field* Field, const std::string&, std::string&, bool& AllowSort) {
+        AllowSort = false;
+        if (Field) SortBy(Field->name());
+    };
     ppp = make<TSprPopup>("ppp");
     ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
+    FormLayout = make<TFormLayout>("FormLayout");
+    OnClose = [this](Component*, CloseAction&) { SaveUserState(); };
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if ((Key == vk::Home || Key == vk::End || Key == vk::Up || Key == vk::Down) && grd->focused()) {
+            SearchExit();
+            return;
+        }
         if (Key == vk::Return && Shift == shift::None) {
             Key = 0;
             TypedQuantity();
@@ -291,6 +309,8 @@ void TfrmScannerAccept::fill() {
     const int keep = Data.active() ? Data.recNo() : 1;
     Data.close();
     Data.fieldDefs().clear();
+    sortShown();
+    Data.addFieldDef("IDLABEL", db::FieldType::Integer);
     Data.addFieldDef("CODE", db::FieldType::String, 40);
     Data.addFieldDef("BARCODE", db::FieldType::String, 40);
     Data.addFieldDef("NAME", db::FieldType::String, 200);
@@ -304,6 +324,7 @@ void TfrmScannerAccept::fill() {
     for (size_t i : Shown) {
         const TScanRow& r = Table.Rows[i];
         Data.append();
+        Data["IDLABEL"].setAsInteger(r.IdLabel);
         Data["CODE"].setAsString(r.Code);
         Data["BARCODE"].setAsString(r.BarCode);
         Data["NAME"].setAsString(r.Name);
@@ -365,6 +386,147 @@ void TfrmScannerAccept::SetSearchFieldByColumn(const std::string& Field) {
 void TfrmScannerAccept::SetStartSearchField() {
     const bool several = Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
     SetSearchFieldByColumn(several ? "CODE" : "BARCODE");
+    SortField = several ? "CODE" : "BARCODE";
+}
+
+void TfrmScannerAccept::sortShown() {
+    std::string field = UpperCaseRus(Trim(SortField));
+    const bool desc = field.size() > 5 && field.substr(field.size() - 5) == " DESC";
+    if (desc) field = Trim(field.substr(0, field.size() - 5));
+    if (field.empty()) return;
+    auto text = [&](const TScanRow& r) -> const std::string* {
+        if (field == "CODE") return &r.Code;
+        if (field == "BARCODE") return &r.BarCode;
+        if (field == "NAME") return &r.Name;
+        if (field == "ED") return &r.Ed;
+        return nullptr;
+    };
+    auto number = [&](const TScanRow& r) {
+        if (field == "CENA") return r.Cena;
+        if (field == "KOLBYDOC") return r.KolByDoc;
+        if (field == "KOL") return r.Kol;
+        if (field == "KOLRES") return r.KolRes();
+        return 0.0;
+    };
+    std::stable_sort(Shown.begin(), Shown.end(), [&](size_t a, size_t b) {
+        const TScanRow &ra = Table.Rows[a], &rb = Table.Rows[b];
+        if (const std::string* ta = text(ra)) {
+            const std::string ua = UpperCaseRus(*ta), ub = UpperCaseRus(*text(rb));
+            return desc ? ub < ua : ua < ub;
+        }
+        return desc ? number(rb) < number(ra) : number(ra) < number(rb);
+    });
+}
+
+void TfrmScannerAccept::SortBy(const std::string& Field) {
+    const std::string f = UpperCaseRus(Trim(Field));
+    // The same column again turns the order round.
+    SortField = f == UpperCaseRus(SortField) ? f + " DESC" : f;
+    SetSearchFieldByColumn(f);
+    fill();
+    if (!Data.isEmpty()) Data.first();
+}
+
+void TfrmScannerAccept::LoadUserState() {
+    nav->Buttons(nbEdit1)->SetLocked(!(Shop && Shop->User && Shop->User->HasRight(304, 1)));
+    const std::string autoInput = FormLayout->ReadControlValue("btnIsAutoBarcode");
+    btnIsAutoBarcode->setDown(autoInput == "1");
+    // The user's layout may bring its own sort.
+    if (grd->LoadLayoutOfUser()) {
+        const std::string sorted = UpperCaseRus(Trim(grd->GetSortFieldName()));
+        if (!sorted.empty()) {
+            SortField = sorted;
+            SetSearchFieldByColumn(sorted);
+        }
+    }
+}
+
+void TfrmScannerAccept::SaveUserState() {
+    try {
+        FormLayout->WriteControlValue("btnIsAutoBarcode", btnIsAutoBarcode->down() ? "1" : "0");
+        grd->SaveLayoutOfUser();
+    } catch (const std::exception& e) {
+        // Closing never fails for the stored state.
+        LogSwallowedError(std::string("the scanning form's state: ") + e.what());
+    }
+}
+
+void TfrmScannerAccept::EditGoodsCard() {
+    SkipNextEnter = false;
+    const int row = CurrentRow();
+    if (row < 0 || !Shop || !Shop->ShopLabel || !Shop->User || !Shop->User->HasRight(304, 1)) return;
+    const int idLabel = Table.Rows[size_t(row)].IdLabel;
+    if (idLabel <= 0) return;
+    // The scanner is not the form's while the card is open.
+    deactivate();
+    Shop->ShopLabel->EditCurrentLabel(Data, false, "", "", 304, {});
+    activate();
+    const TSelectedRows item = SelectRows(Shop->DatabaseName(),
+                                          "SELECT Code, BarCode, FullName, Ed, IdCategory FROM Label WHERE Id = :Id",
+                                          {{"Id", db::Value(idLabel)}});
+    if (item.Empty()) return;
+    auto text = [&](const char* f) { return item.Field(0, f).isNull() ? std::string() : Trim(item.Field(0, f).asString()); };
+    for (TScanRow& r : Table.Rows)
+        if (r.IdLabel == idLabel) {
+            r.Code = text("CODE");
+            r.BarCode = text("BARCODE");
+            r.Name = text("FULLNAME");
+            r.Ed = text("ED");
+            r.IdCategory = db::intOf(item.Field(0, "IDCATEGORY"));
+        }
+    fill();
+}
+
+void TfrmScannerAccept::SearchExit() {
+    if (!btnIsAutoBarcode->down()) return;
+    const std::string text = Trim(edSearch->text());
+    if (text.empty()) return;
+    const bool several = Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+    auto clear = [this] {
+        auto keep = edSearch->OnChange;
+        edSearch->OnChange = nullptr;
+        edSearch->setText("");
+        edSearch->OnChange = keep;
+    };
+    std::string code = text;
+    if (several) {
+        const std::vector<int> labels = labelsOfCode(text);
+        if (labels.size() > 1) {
+            clear();
+            std::string c = text;
+            BarCodeEvent(c);
+            return;
+        }
+        if (labels.size() == 1) {
+            const db::Value v = SelectOneValue(Shop->DatabaseName(), "SELECT Code FROM Label WHERE Id = :Id",
+                                               {{"Id", db::Value(labels.front())}});
+            if (!v.isNull()) code = Trim(v.asString());
+        }
+    }
+    // The rows of that code (bar code in the one-code mode).
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < Table.Rows.size(); ++i)
+        if (UpperCaseRus(several ? Table.Rows[i].Code : Table.Rows[i].BarCode) == UpperCaseRus(code)) rows.push_back(i);
+    clear();
+    std::string message;
+    size_t current = rows.empty() ? Table.Rows.size() : rows.front();
+    if (rows.empty()) {
+        if (!CanAddGoods || !AddScannedGoods(text, 1)) {
+            if (!CanAddGoods) ShowInfo(several ? "Код <" + code + "> не найден" : "Штрих-код <" + text + "> не найден");
+            ShowAll();
+            return;
+        }
+        current = Table.Rows.size() - 1;
+    } else if (rows.size() > 1 && !several) {
+        Table.Distribute(rows, 1);
+    } else if (!Table.SetKol(current, Table.Rows[current].Kol + 1, CanMoreGoods, message)) {
+        ShowInfo(message);
+    }
+    // All rows again, the counted one current.
+    ShowAll();
+    for (size_t i = 0; i < Shown.size(); ++i)
+        if (Shown[i] == current) Data.setRecNo(int(i) + 1);
+    SkipNextEnter = true;
 }
 
 void TfrmScannerAccept::InstallReportHotKeys() {
@@ -623,7 +785,11 @@ bool TShopScannerAccept::Run(int IdDoc) {
     auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
     f->Shop = &shop_;
     f->SetStartSearchField();
+    f->LoadUserState();
     f->InstallReportHotKeys();
+    // Goods added by scanning are priced by the document's price group.
+    Moves kind;
+    if (shop_.ReadMoves(idMoves, kind) && kind.Id == idMoves) f->IdShop = kind.IdShop;
     if (check) f->SetCheckMode();
     else f->CanMoreGoods = idMovesOver > 0;
     for (const auto& r : SelectRows(shop_.DatabaseName(),

@@ -27,6 +27,7 @@ class LocalDatabase;
 class TqxDBGrid;
 class TDBNavigator1;
 class TSprPopup;
+class TFormLayout;
 namespace qx::ui {
 class Button;
 class ComboBox;
@@ -83,7 +84,7 @@ public:
     bool IsFromDocument = false;
     bool SkipNextEnter = false;
     // The price group whose first price-list column prices goods added by
-    // scanning.
+    // scanning: the document's (its kind of movement's).
     int IdShop = 0;
     // The rows the grid shows (indexes into Table.Rows).
     std::vector<size_t> Shown;
@@ -103,6 +104,10 @@ public:
     qx::ui::Edit* edFragment = nullptr;
     // The field searched: CODE, BARCODE or NAME.
     std::string SearchField = "NAME";
+    // The column the rows are sorted by (empty: the table's order).
+    std::string SortField;
+    // Keeps "Автоввод сканером" per user.
+    TFormLayout* FormLayout = nullptr;
     // Asks the typed quantity (the number pop-up by default).
     std::function<bool(double& Value, int Decimals)> AskQuantity;
     // Asks a file name to save or load (empty: cancelled).
@@ -120,6 +125,19 @@ public:
     // The grid starts sorted by Code (several bar codes per item) or by
     // BarCode, and searches that column.
     void SetStartSearchField();
+    // Sorts the rows by a grid column (ascending; "<field> DESC" descending)
+    // and searches that column when it is one of the three.
+    void SortBy(const std::string& Field);
+    // The user's grid layout and "Автоввод сканером" as he left them; the
+    // start sort when the layout gives none.
+    void LoadUserState();
+    void SaveUserState();
+    // The navigator's Edit: the goods card of the current row (right
+    // 304/1), the row's goods texts read again afterwards.
+    void EditGoodsCard();
+    // Leaving the search box: with auto-input the text is taken as a scan
+    // of the current row.
+    void SearchExit();
     // The reports of group 51 with a hot key on the pop-up menu.
     void InstallReportHotKeys();
     // Prints the grid under the form's caption.
@@ -151,6 +169,7 @@ public:
 
 private:
     void fill();
+    void sortShown();
     std::vector<int> labelsOfCode(const std::string& Code);
 };
 

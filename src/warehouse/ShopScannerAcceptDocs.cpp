@@ -20,6 +20,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
 #include "stock/ShopKartByBatch.h"
+#include "stock/ShopKartByCell.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -265,6 +266,13 @@ int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, i
             }
             std::string error;
             if (!service.RecalcNalog(id, true, error, true, false)) throw std::runtime_error(error);
+            // An outgoing document of a kind that spreads itself over storage
+            // places takes its places here, as a saved draft of the kind
+            // would (reserved while it stays a draft).
+            if (kind.AutoDocByCell && kind.TypeMove == "-" && Shop.UseKartByCell) {
+                TShopKartByCell cells(conn);
+                if (!cells.AssignCellsForDoc(id, kind.DefaultStatus != 1, error)) throw std::runtime_error(error);
+            }
             if (batches.UseKartByBatch) {
                 const bool split = kind.TypeMove == "+" ? batches.MakeDocInByLastBatch(id, error)
                                                         : batches.AssignBatchesForDocOut(id, false, error);

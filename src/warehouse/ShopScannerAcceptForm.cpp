@@ -124,7 +124,9 @@ bool StartScannerAccept(TShop& Shop, const TDocScannerAccept& Request, bool& Acc
     auto* f = app().createForm<TfrmScannerAccept>("frmScannerAccept");
     f->Shop = &Shop;
     f->IsFromDocument = true;
+    f->IdShop = Request.IdShop;
     f->SetStartSearchField();
+    f->LoadUserState();
     f->InstallReportHotKeys();
     f->CanMoreGoods = true;
     if (Shop.csCommonSetting) {

@@ -113,7 +113,7 @@ TEST_F(DocHeaderWriteTest, HeaderOnlyEditingKeepsTheStoredSidesSumsStatusAndCurr
         auto& f = dynamic_cast<TfrmDoc&>(form);
         EXPECT_EQ(f.DocState, dsHeader);
         f.pnlKontrAgent->SetCodeText("31");
-        f.datMain.dataSet()->fieldByName("Prim").setAsString("поправка");
+        f.pnlPrim->SetCodeText("поправка");
         f.datMain.dataSet()->fieldByName("NDoc").setAsString("56-А");
         EXPECT_TRUE(f.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
     });

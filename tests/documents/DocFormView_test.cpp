@@ -228,7 +228,7 @@ TEST_F(DocFormViewTest, ThePageAndFocusOfViewAndEditAndLeavingTheHeader) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         editPage = f.ActivePage;
         editFocus = f.activeControl() ? f.activeControl()->name() : "";
-        f.ActivePage = dpHeader;
+        f.ShowPage(dpHeader);
         f.pnlKontrAgent->SetCodeText("");
         leftWithout = f.LeaveHeaderPage(true);
         f.pnlKontrAgent->SetCodeText("30");
@@ -238,7 +238,7 @@ TEST_F(DocFormViewTest, ThePageAndFocusOfViewAndEditAndLeavingTheHeader) {
         f.pressKey(vk::F3, shift::Ctrl);
         afterSecondF3 = f.ActivePage;
         // Enter on OK goes on to the rows instead of saving.
-        f.ActivePage = dpHeader;
+        f.ShowPage(dpHeader);
         f.setActiveControl(f.BtnOk1);
         f.pressKey(vk::Return);
         enterOnOk = f.ActivePage;

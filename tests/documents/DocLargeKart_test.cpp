@@ -13,6 +13,11 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
+#include "platform/script/Registry.h"
+#include "trade/core/ShopScriptFunctions.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "documents/forms/DocRowKart.h"
+#include "ui/base/EditCtrl.h"
 #include "references/SystemAnyTables.h"
 #include "equipment/csBarCode.h"
 #include "platform/db/Field.h"
@@ -25,8 +30,12 @@
 #include "platform/ui/StdControls.h"
 #include "support/TempDir.h"
 #include "goods/GoodsQueryParts.h"
+#include "goods/ShopLabel.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/base/uListButtons.h"
 
 #include <memory>
 #include <set>
@@ -972,11 +981,16 @@ TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
         code = "9912345678";
         card.BarCodeEvent(code);
         EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        // The scanner's code reaches the card as the active form.
+        ASSERT_EQ(app().activeForm(), &card);
+        code = "4600000000017";
+        shop->DoScanerBarCode(code);
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:2");
         // Two goods of one code at the cash desk: the signal, nothing added.
         code = "777";
         card.BarCodeEvent(code);
         EXPECT_TRUE(card.LastScanStopped);
-        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:1");
+        EXPECT_EQ(largeKartRowsOf(*table), "103:1.25 100:2");
         card.pressKey(vk::Escape);
     });
     TLargeKartOpening o;
@@ -1259,6 +1273,588 @@ TEST_F(DocLargeKartQueryTest, ABadPriceProcedureIsRefusedWithAMessage) {
     s.PriceProcedureName = "X; DROP TABLE Label";
     EXPECT_EQ(largeKartCodes(s, &warnings), "Q4 Q3 Q1 Q5 Q6 Q2");
     EXPECT_EQ(warnings.size(), 1u);
+}
+
+std::string largeKartBoxes(const std::vector<std::string>& Boxes) {
+    std::string s;
+    for (const std::string& b : Boxes) s += (s.empty() ? "" : " | ") + b;
+    return s;
+}
+
+// The saved goods of the documents of kind 4 as "document:label:kol", the
+// documents in the order they were entered.
+std::string largeKartSavedRows() {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("SELECT m.Id, d.IdLabel, d.Kol FROM Main m JOIN Doc d ON d.IdDoc = m.Id WHERE m.IdMoves = 4 "
+                 "ORDER BY m.Id, d.Id");
+    q.open();
+    std::string s;
+    int first = 0;
+    for (; !q.eof(); q.next()) {
+        if (!first) first = q["Id"].asInteger();
+        s += (s.empty() ? "" : " ") + std::to_string(q["Id"].asInteger() - first) + ":" + q["IdLabel"].asString() + ":" +
+             std::to_string(q["Kol"].asInteger());
+    }
+    return s;
+}
+
+TEST_F(DocLargeKartTest, TheMenuSectionOfAKindEntersDocumentsOneAfterAnotherInTheCard) {
+    exec("UPDATE Type_oper SET CodeSprDefault = '10' WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 4");
+    shop->UseQuickInterface = true;
+    auto locks = [this] { return value("SELECT COUNT(*) FROM EditedRecord").asInt64(); };
+    // Esc at once: no document and no lock stay.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        EXPECT_FALSE(SharedDocForm()->visible());
+        EXPECT_EQ(dynamic_cast<TfrmDocLargeKart&>(shown).IdSection, 10);
+        EXPECT_EQ(locks(), 1);
+        shown.pressKey(vk::Escape);
+    });
+    NewDocByPacketInput(*shop, 4);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u) << largeKartBoxes(boxes);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
+    EXPECT_EQ(locks(), 0);
+
+    // F10 completes a document and the card stays on the next one.
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        for (int label : {100, 103}) {
+            const int id = card.IdDoc;
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(label)));
+            ASSERT_TRUE(card.Plus_1(true, 2));
+            // A document begun yesterday is written with today's date.
+            if (label == 100) {
+                qx::db::DataSet& h = *SharedDocForm()->datMain.dataSet();
+                if (h.state() == qx::db::DataSetState::Browse) h.edit();
+                h["DateDoc"].setAsDateTime(TDateTime::today() - 1);
+            }
+            card.pressKey(vk::F10);
+            ASSERT_NE(card.IdDoc, id) << largeKartBoxes(boxes);
+            EXPECT_EQ(card.Totals.TotalCountRow, 0);
+            ASSERT_NE(card.tblDoc, nullptr);
+            EXPECT_EQ(card.tblDoc->recordCount(), 0);
+            EXPECT_TRUE(card.KolUndoList.empty());
+            EXPECT_EQ(locks(), 1);
+            EXPECT_EQ(SharedDocForm()->Document->IdDocument, card.IdDoc);
+        }
+        // Closing a document with goods asks; "Да" completes it and closes.
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+        ASSERT_TRUE(card.Plus_1(true, 1));
+        answer = 1;
+        shown.close();
+    });
+    shop->DateDocQuickInterface = true;
+    NewDocByPacketInput(*shop, 4);
+    shop->DateDocQuickInterface = false;
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(largeKartSavedRows(), "0:100:2 1:103:2 2:101:1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE DateDoc >= :Today",
+                    {{"Today", qx::db::Value(TDateTime::today())}})
+                  .asInt64(),
+              3);
+    EXPECT_EQ(locks(), 0);
+
+    // A kind that leaves after each document closes the card.
+    exec("UPDATE Moves SET SettingValues = 'AUTOEXITINQUICKINPUT=1' WHERE Id = 4");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        ASSERT_TRUE(card.Plus_1(true, 1));
+        card.pressKey(vk::F10);
+    });
+    NewDocByPacketInput(*shop, 4);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 4);
+    EXPECT_EQ(locks(), 0);
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
+    exec("UPDATE Type_oper SET CodeSprDefault = NULL WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
+    shop->UseQuickInterface = false;
+}
+
+TEST_F(DocLargeKartTest, ARefusedCompletionKeepsTheRowsAndTheCard) {
+    exec("UPDATE Type_oper SET CodeSprDefault = '10' WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 4");
+    shop->UseQuickInterface = true;
+    // The program's script functions (SetConst) as the running program has them.
+    RegisterShopScriptFunctions();
+    qx::script::resetGlobalUnit();
+    exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (5, 'PAYCHECK', 0, "
+         "'begin SetConst(''KKMAskChange_IsError'', 1); end.') MATCHING (Id)");
+    exec("UPDATE Moves SET SettingValues = 'RUNSCRIPTBEFOREINPUTMONEY=5' WHERE Id = 4");
+    exec("CREATE EXCEPTION LargeKartSaveFail 'step refused'");
+    exec("CREATE TRIGGER LargeKartSaveFail_T FOR Main BEFORE INSERT AS BEGIN EXCEPTION LargeKartSaveFail; END");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        const int id = card.IdDoc;
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        ASSERT_TRUE(card.Plus_1(true, 2));
+        // The script before payment refuses: nothing is written, not even tried.
+        boxes.clear();
+        card.pressKey(vk::F10);
+        EXPECT_EQ(largeKartBoxes(boxes), "");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
+        EXPECT_EQ(card.IdDoc, id);
+        EXPECT_EQ(card.tblDoc->recordCount(), 1);
+        // The save refuses: the rows stay for another try.
+        card.DocMove.RunScriptBeforeInputMoney = 0;
+        boxes.clear();
+        card.pressKey(vk::F10);
+        EXPECT_FALSE(boxes.empty());
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
+        EXPECT_EQ(card.IdDoc, id);
+        EXPECT_EQ(card.tblDoc->recordCount(), 1);
+        EXPECT_EQ(card.Totals.TotalCountRow, 1);
+        exec("DROP TRIGGER LargeKartSaveFail_T");
+        card.pressKey(vk::F10);
+        EXPECT_NE(card.IdDoc, id) << largeKartBoxes(boxes);
+        card.pressKey(vk::Escape);
+    });
+    NewDocByPacketInput(*shop, 4);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(largeKartSavedRows(), "0:100:2");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+    exec("DROP EXCEPTION LargeKartSaveFail");
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
+    exec("UPDATE Type_oper SET CodeSprDefault = NULL WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
+    shop->UseQuickInterface = false;
+}
+
+TEST_F(DocLargeKartTest, GroupButtonsRestrictTheGoodsToOneGroup) {
+    exec("ALTER TABLE Label ADD IdGroup INTEGER");
+    exec("INSERT INTO SprAttr (Id, Name) VALUES (1, 'Бытовая химия')");
+    exec("INSERT INTO SprAttr (Id, Name) VALUES (2, 'Хозтовары')");
+    exec("UPDATE Label SET IdGroup = 1, IdCategory = 5 WHERE Id = 100");
+    exec("UPDATE Label SET IdGroup = 2, IdCategory = 5 WHERE Id IN (101, 103)");
+    exec("UPDATE CommonSpr SET LabelCategories = '5;7' WHERE Id = 10");
+    exec("UPDATE Moves SET SettingValues = 'DOCLARGEKARTGROUPPANEL=3' WHERE Id = 4");
+    shop->UseCategoryBySection = true;
+    largeKartDraft(11);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_EQ(f.PacketInputCategoryList(), "5,7,");
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            ASSERT_NE(card.lbGroups, nullptr);
+            EXPECT_EQ(card.lbGroups->ListButtons(), std::vector<std::string>{"Бытовая химия=1"});
+            EXPECT_EQ(card.lbGroups2->ListButtons(), std::vector<std::string>{"Хозтовары=2"});
+            EXPECT_TRUE(card.lbGroups->visible());
+            EXPECT_TRUE(card.lbGroups2->visible());
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 B2:0");
+            // A group pressed, then the other column's: one group at a time.
+            card.edtIncrementalSearch->setText("мы");
+            card.lbGroups->Buttons()[0]->click();
+            EXPECT_EQ(card.IdGroup, 1);
+            EXPECT_EQ(card.edtIncrementalSearch->text(), "");
+            EXPECT_EQ(largeKartGoods(card), "A1:25");
+            card.lbGroups2->Buttons()[0]->click();
+            EXPECT_FALSE(card.lbGroups->Buttons()[0]->Down());
+            EXPECT_EQ(card.IdGroup, 2);
+            EXPECT_EQ(largeKartGoods(card), "D4:5 B2:0");
+            // Pressed again: all groups.
+            card.lbGroups2->Buttons()[0]->click();
+            EXPECT_EQ(card.IdGroup, -1);
+            EXPECT_EQ(largeKartGoods(card), "D4:5 A1:25 B2:0");
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 11, false);
+    shop->UseCategoryBySection = false;
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
+    exec("UPDATE Label SET IdCategory = NULL");
+    exec("ALTER TABLE Label DROP IdGroup");
+}
+
+TEST(DocLargeKartRules, TheDocumentsGoodsCategories) {
+    EXPECT_EQ(DocGoodsCategoryList("5; 7,x,-2", "", "9,"), "5,7,");
+    EXPECT_EQ(DocGoodsCategoryList("5;7", "7,8", "9,"), "7,");
+    EXPECT_EQ(DocGoodsCategoryList(",,", "", " 9, "), "9,");
+    EXPECT_EQ(DocGoodsCategoryWhere("5,7,"), "L.IDCATEGORY IN (5,7)");
+    EXPECT_EQ(DocGoodsCategoryWhere("5,1 OR 1=1,"), "L.IDCATEGORY IN (5)");
+    EXPECT_EQ(DocGoodsCategoryWhere(""), "");
+}
+
+TEST_F(DocLargeKartTest, EnteringTheRowsPageStartsPacketInputOfAKindThatAsks) {
+    exec("UPDATE Type_oper SET CodeSprDefault = '10' WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 4");
+    for (const bool asks : {false, true}) {
+        TcsDocument work(*shop);
+        work.DoShowMessage = false;
+        ASSERT_TRUE(work.NewMovesDocument(4));
+        TfrmDoc* f = SharedDocForm();
+        Moves move;
+        shop->ReadMoves(4, move);
+        move.IsAutoPacketVvod = asks;
+        Opers oper;
+        shop->ReadOpers(1, oper);
+        f->Move = move;
+        f->IdMoves = 4;
+        f->Oper = oper;
+        f->IdReestr = 7;
+        f->ShowSums = true;
+        f->DocState = dsNew;
+        f->Document = &work;
+        f->datMain.setDataSet(work.Header());
+        f->InitData();
+        bool cardShown = false;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            cardShown = true;
+            shown.pressKey(vk::Escape);
+        });
+        f->ActivePage = dpHeader;
+        KeyCode key = vk::Return;
+        f->BtnOkKeyDown(key, 0);
+        EXPECT_EQ(f->ActivePage, int(dpRows)) << largeKartBoxes(boxes);
+        EXPECT_EQ(cardShown, asks);
+        app().responder().clear();
+        f->FormClose();
+        FreeSharedDocForm();
+    }
+    exec("UPDATE Type_oper SET CodeSprDefault = NULL WHERE Id = 1");
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
+}
+
+TEST_F(DocLargeKartTest, TheQuantityGoesThroughTheRowCard) {
+    largeKartDraft(12);
+    auto rowKartAnswers = [](double Kol) {
+        app().responder().whenShown("frmDocRowKart").action([Kol](Form& w) {
+            auto& rowKart = dynamic_cast<TfrmDocRowKart&>(w);
+            EXPECT_TRUE(rowKart.FromLargeKart);
+            rowKart.edtKol->SetValue(Kol);
+            EXPECT_TRUE(rowKart.BtnOk1Click());
+        });
+    };
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            qx::db::LocalTable& t = *card.tblDoc;
+            // An item already in the document: its row changes.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+            rowKartAnswers(4);
+            card.pressKey(vk::Return);
+            EXPECT_EQ(largeKartRowsOf(t), "101:4");
+            // A new item: a row is added.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+            rowKartAnswers(3);
+            card.pressKey(vk::Return);
+            EXPECT_EQ(largeKartRowsOf(t), "101:4 100:3");
+            EXPECT_EQ(card.Totals.TotalCountRow, 2);
+            // A cancelled row card leaves no row behind.
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+            app().responder().whenShown("frmDocRowKart").result(mr::Cancel);
+            EXPECT_FALSE(card.itemKolClick());
+            EXPECT_EQ(largeKartRowsOf(t), "101:4 100:3");
+            // A category that always adds gives the item a second row.
+            card.DocMove.CategoryForAlwaysAddItemInDoc = ",0,";
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+            rowKartAnswers(2);
+            EXPECT_TRUE(card.itemKolClick());
+            EXPECT_EQ(largeKartRowsOf(t), "101:4 100:3 100:2");
+            // F8: the last row, only while it is the current goods item's.
+            rowKartAnswers(5);
+            card.pressKey(vk::F8);
+            EXPECT_EQ(largeKartRowsOf(t), "101:4 100:3 100:5");
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+            boxes.clear();
+            card.pressKey(vk::F8);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Выбранная позиция не является текущей в чеке. Ввод количества отменен"});
+            EXPECT_EQ(app().responder().pendingScripts(), 0u);
+            card.pressKey(vk::Escape);
+        });
+        ASSERT_TRUE(f.itemLargeKartClick(false));
+        EXPECT_EQ(f.State.Totals.CountRow, 3);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 12, false));
+    EXPECT_EQ(value("SELECT LIST(IdLabel || ':' || CAST(Kol AS INTEGER), ' ') FROM (SELECT IdLabel, Kol FROM Doc WHERE "
+                    "IdDoc = 12 ORDER BY Id)")
+                  .asString(),
+              "101:4 100:3 100:5");
+}
+
+TEST_F(DocLargeKartTest, AReturnTakesItsQuantityFromASale) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status) VALUES (50, '50', "
+         "'01.03.2024', 3, 30, 1, 10, 4, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, KolBack) VALUES (501, 50, 100, 5, 10, 50, 1)");
+    // Under batch accounting the list gives the sale's batch line.
+    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRow, IdLabel, IdLabelByBatch, Kol) VALUES (601, 50, 501, 100, 77, 5)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, KolBack) VALUES (502, 50, 103, 2, 30, 60, 2)");
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_back");
+    local->execSql("CREATE TABLE largekart_back (IdRow INTEGER PRIMARY KEY, nRow INTEGER, IsEdit INTEGER, IdLabel INTEGER, "
+                   "IdLabelByBatch INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, Cena_R DOUBLE, "
+                   "CenaV DOUBLE, IdDocBACK INTEGER, IdRowBACK INTEGER, IdRowBACKBatch INTEGER)");
+    table->open();
+    // The list of sales answers with the sale row the cashier picks.
+    TDocReturnSource picked;
+    const auto previousList = DocFormPlugIns().ListForReturn;
+    DocFormPlugIns().ListForReturn = [&](int IdLabel, TDocReturnSource& Source) {
+        EXPECT_EQ(IdLabel, picked.IdRow == 502 ? 103 : 100);
+        Source = picked;
+        return true;
+    };
+    std::vector<double> limits;
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.UseBack = true;
+    o.DocMove.BackLimitKol = true;
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.IsBack = true;
+    o.DocTable = table.get();
+    o.EditRow = [&](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
+        limits.push_back(SharedLargeKart(10)->RowKartMaxReturnKol);
+        Rows["kol"].setAsFloat(Rows["kol"].asFloat() + 1);
+        Rows.post();
+        Totals.TotalCountRow = Rows.recordCount();
+        return true;
+    };
+    auto rows = [&] {
+        std::string s;
+        for (table->first(); !table->eof(); table->next())
+            s += (s.empty() ? "" : " ") + (*table)["IdLabel"].asString() + ":" + (*table)["kol"].asString() + ":" +
+                 (*table)["Cena"].asString() + ":" + (*table)["IdDocBACK"].asString() + ":" +
+                 (*table)["IdRowBACK"].asString() + ":" + (*table)["IdRowBACKBatch"].asString() + ":" +
+                 (*table)["IdLabelByBatch"].asString();
+        return s;
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        // Enter on a goods item of a return card asks for the sale.
+        picked = {50, 501, 5, 1, Currency(10), Currency(), Currency(), 0};
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.pressKey(vk::Return);
+        EXPECT_EQ(rows(), "100:1:10:50:501:0:0");
+        // The same sale row again: its return row grows.
+        card.pressKey(vk::Return);
+        EXPECT_EQ(rows(), "100:2:10:50:501:0:0");
+        EXPECT_EQ(limits, (std::vector<double>{4, 4}));
+        // A sale row returned whole.
+        picked = {50, 502, 2, 2, Currency(30), Currency(), Currency(), 0};
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(103)));
+        boxes.clear();
+        EXPECT_FALSE(card.itemKolBackClick());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Весь товар по данной позиции уже возвращен"});
+        // Under batch accounting a new return row carries its sale row's batch.
+        table->first();
+        table->deleteRecord();
+        card.DocMove.TypeKart = 3;
+        picked = {50, 601, 5, 1, Currency(10), Currency(), Currency(), 0};
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        EXPECT_TRUE(card.itemKolBackClick());
+        EXPECT_EQ(rows(), "100:1:10:50::601:77");
+        // A sale in the document's currency: its currency price, the base
+        // price at the document's rate.
+        table->first();
+        table->deleteRecord();
+        card.DocMove.TypeKart = 0;
+        card.IdCurrencyDoc = 2;
+        card.CursDoc = 30;
+        picked = {50, 501, 5, 1, Currency(10), Currency(), Currency(5), 2};
+        EXPECT_TRUE(card.itemKolBackClick());
+        table->first();
+        EXPECT_EQ((*table)["CenaV"].asFloat(), 5);
+        EXPECT_EQ((*table)["Cena"].asFloat(), 150);
+        card.pressKey(vk::Escape);
+    });
+    SharedLargeKart(10)->ShowLargeKart(o);
+    DocFormPlugIns().ListForReturn = previousList;
+    exec("DELETE FROM DocByBatch WHERE IdDoc = 50");
+    exec("DELETE FROM Doc WHERE IdDoc = 50");
+    exec("DELETE FROM Main WHERE Id = 50");
+}
+
+TEST_F(DocLargeKartTest, TheNavigatorCopiesARowAndDeletesAGoodsItem) {
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Status) VALUES (105, 'F6', 'Губка', 'ГУБКА', 0)");
+    exec("UPDATE Moves SET SettingValues = 'SHOWDOCROWINDOCLARGEKART=1' WHERE Id = 4");
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n304=,1,2,3,\r\n");
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    goods.Init();
+    shop->ShopLabel = &goods;
+    largeKartDraft(13);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.GoodsRightsId = 304;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            ASSERT_NE(card.GridDocRow, nullptr);
+            // On the rows grid the copy is a new row of the item in the row card.
+            card.setActiveControl(card.GridDocRow);
+            bool copied = false;
+            app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+                auto& rowKart = dynamic_cast<TfrmDocRowKart&>(w);
+                copied = rowKart.IsRowCopy;
+                rowKart.edtKol->SetValue(2);
+                EXPECT_TRUE(rowKart.BtnOk1Click());
+            });
+            EXPECT_TRUE(card.DBNavigator11BtnCopy());
+            EXPECT_TRUE(copied);
+            EXPECT_EQ(largeKartRowsOf(*card.tblDoc), "101:1 101:2");
+            EXPECT_EQ(card.Totals.TotalCountRow, 2);
+            // On the goods list the goods item goes, unless documents hold it.
+            card.setActiveControl(card.grdLAbel);
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(105)));
+            ASSERT_NE(card.DBNavigator11, nullptr);
+            EXPECT_TRUE(card.DBNavigator11->Buttons(nbDelete1)->visible());
+            EXPECT_TRUE(card.DBNavigator11->Buttons(nbDelete1)->enabled());
+            card.DBNavigator11->BtnClick(nbDelete1);
+            EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE Id = 105").asInt64(), 0);
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+            boxes.clear();
+            EXPECT_FALSE(card.DBNavigator11BtnDelete());
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("Имеются связянные записи в документах движения."), std::string::npos) << boxes[0];
+            // Any navigator command drops a scanned code waiting in the search line.
+            shop->ShopLabel->UseBarCode = true;
+            card.DocMove.UseAutoSelectByBarCode = 1;
+            card.grdLAbel->SearchFieldName = card.BarCodeFieldName;
+            card.edtIncrementalSearch->setText("4600000000011");
+            card.DBNavigator11Click();
+            EXPECT_EQ(card.edtIncrementalSearch->text(), "");
+            shop->ShopLabel->UseBarCode = false;
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 13, false);
+    shop->ShopLabel = nullptr;
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 4");
+}
+
+TEST_F(DocLargeKartTest, TheWorkingPlaceRecordsMissingGoodsAndShowsTheTemporaryUser) {
+    exec("DELETE FROM EdList");
+    exec("INSERT INTO EdList (Id, Name) VALUES (1, 'шт')");
+    exec("INSERT INTO EdList (Id, Name) VALUES (2, 'кг')");
+    exec("DELETE FROM LabelDeficiency");
+    std::vector<std::string> temps = {"Старший кассир", ""};
+    int drawerOpened = 0;
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.IdSection = 10;
+    o.IdDoc = 77;
+    o.TempUser = [&] {
+        const std::string name = temps.front();
+        temps.erase(temps.begin());
+        return name;
+    };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        // Without the register's drawer the item is not offered.
+        EXPECT_FALSE(card.itemOpenBox->visible());
+        EXPECT_TRUE(card.itemTempUser->visible());
+        EXPECT_FALSE(card.lblTempUser->visible());
+        card.pressKey(KeyCode('X'), shift::Ctrl);
+        EXPECT_TRUE(card.lblTempUser->visible());
+        EXPECT_EQ(card.lblTempUser->caption(), "Дополнительные права: Старший кассир");
+        card.pressKey(KeyCode('X'), shift::Ctrl);
+        EXPECT_FALSE(card.lblTempUser->visible());
+        // Missing goods: one of the catalogue by its code, one by a free name.
+        card.btnDEFICIENCY->setDown(true);
+        card.btnDEFICIENCYClick();
+        ASSERT_TRUE(card.DockPanelDef->visible());
+        EXPECT_EQ(card.cmbDefEd->items(), (std::vector<std::string>{"кг", "шт"}));
+        card.pcDefLabel->SetIdValue(100);
+        card.pcDefLabel->SetEditNameText("A1");
+        card.edtDefKol->setValue(3);
+        card.cmbDefEd->setItemIndex(1);
+        card.btnSave->click();
+        EXPECT_EQ(card.pcDefLabel->EditNameText(), "");
+        card.pcDefLabel->SetEditNameText("Сахар");
+        card.cmbDefEd->setItemIndex(0);
+        EXPECT_TRUE(card.btnSaveClick());
+        card.pressKey(vk::Escape);
+    });
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(value("SELECT LIST(IdMain || ':' || IdLabel || ':' || TRIM(NameLabel) || ':' || TRIM(EdLabel) || ':' || "
+                    "CAST(Quantity AS INTEGER) || ':' || IdUser, ' ') FROM (SELECT * FROM LabelDeficiency ORDER BY Id)")
+                  .asString(),
+              "77:100:A1:шт:3:" + std::to_string(user.UserId) + " 77:0:Сахар:кг:0:" + std::to_string(user.UserId));
+    // With a drawer the item opens it.
+    o.OpenDrawer = [&] { return ++drawerOpened > 0; };
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        EXPECT_TRUE(card.itemOpenBox->visible());
+        card.pressKey(KeyCode('O'), shift::Ctrl);
+        card.pressKey(vk::Escape);
+    });
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(drawerOpened, 1);
+}
+
+TEST_F(DocLargeKartTest, AScanWithoutAutomaticSelectionOpensTheRowCardWithTheWeight) {
+    exec("UPDATE Label SET BarCode = '2500100' WHERE Id = 103");
+    TcsBarCode codes;
+    TcsBarCode* previousCodes = shop->csBarCode;
+    shop->csBarCode = &codes;
+    largeKartDraft(14);
+    double proposed = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+                auto& rowKart = dynamic_cast<TfrmDocRowKart&>(w);
+                proposed = rowKart.edtKol->GetValue();
+                EXPECT_TRUE(rowKart.BtnOk1Click());
+            });
+            std::string code = "2500100012509";
+            card.BarCodeEvent(code);
+            EXPECT_EQ(largeKartRowsOf(*card.tblDoc), "101:1 103:1.25");
+            // A code of no goods item: the signal and the warning.
+            boxes.clear();
+            code = "4600000000099";
+            card.BarCodeEvent(code);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Товар не найден !!!"});
+            EXPECT_EQ(app().responder().pendingScripts(), 0u);
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        f.EmptyDoc();
+    });
+    OpenDoc(*shop, 14, false);
+    EXPECT_DOUBLE_EQ(proposed, 1.25);
+    shop->csBarCode = previousCodes;
+    exec("UPDATE Label SET BarCode = NULL WHERE Id = 103");
+}
+
+TEST_F(DocLargeKartTest, MovingInTheGoodsEndsTheTypingSoSpaceAddsAgain) {
+    shop->MakeKolOnSpace = true;
+    auto table = largeKartRowsTable(*local, "largekart_arrows");
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+        auto* search = static_cast<TqxIncrementalSearch*>(card.edtIncrementalSearch);
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        // Typing into the search line: Space is no unit.
+        search->SetEditStyle();
+        search->setText("м");
+        EXPECT_FALSE(card.grdLabelKeyDown(vk::Space, 0));
+        EXPECT_EQ(largeKartRowsOf(*table), "");
+        // An arrow ends the typing; then Space adds a unit.
+        EXPECT_FALSE(card.grdLabelKeyDown(vk::Down, 0));
+        EXPECT_FALSE(search->TypingMode());
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        EXPECT_TRUE(card.grdLabelKeyDown(vk::Space, 0));
+        EXPECT_EQ(largeKartRowsOf(*table), "100:1");
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.ShowKoltek = 1;
+    o.IdSection = 10;
+    o.DocTable = table.get();
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->MakeKolOnSpace = false;
 }
 
 } // namespace

@@ -26,6 +26,8 @@ TEST(DocRowColoursRules, TheCellsColourFollowsItsRow) {
         {"price above cost", {.Field = "cena", .ControlOnSeb = true, .Cena = 11, .CenaSeb = 10}, C::None},
         {"zero price", {.Field = "cena", .ControlOnSeb = true, .Cena = 0, .CenaSeb = 10}, C::None},
         {"control off", {.Field = "cena", .Cena = 5, .CenaSeb = 10}, C::None},
+        {"still to ship", {.Field = "KolForShip", .KolForShip = 2}, C::ToShip},
+        {"nothing to ship", {.Field = "KolForShip", .KolForShip = 0}, C::None},
     };
     for (const auto& c : cases) EXPECT_EQ(DocRowCellColour(c.in), c.colour) << c.name;
 }

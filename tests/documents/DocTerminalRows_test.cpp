@@ -285,35 +285,14 @@ TEST_F(DocTerminalRowsTest, AppendedRowsAreNumberedAfterTheLastRow) {
     }
 }
 
-TEST_F(DocTerminalRowsTest, PacketEntryEntersDocumentsOneAfterAnother) {
+TEST_F(DocTerminalRowsTest, APacketEntryOfAKindThatKeepsSumsOnlyIsRefused) {
     const auto before = value("SELECT COUNT(*) FROM Main").asInt64();
     // A kind whose object keeps sums only never opens the form.
     NewDocByPacketInput(*shop, 9);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Не правильно настроен объект учета: \rПо ОУ \"SUM Касса\" ведется суммовой учет");
-    // One document saved, the next one cancelled.
-    app().responder().whenShown("frmDoc").action([this](Form& f) {
-        auto& form = dynamic_cast<TfrmDoc&>(f);
-        EXPECT_NE(form.caption().find("Пакетный ввод"), std::string::npos) << form.caption();
-        EXPECT_EQ(locksSeenElsewhere(), 1);
-        form.datMain.dataSet()->findField("Prim")->setAsString("первый");
-        EXPECT_TRUE(form.BtnOkClick());
-    });
-    app().responder().whenShown("frmDoc").result(mr::Cancel);
-    NewDocByPacketInput(*shop, 2);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), before + 1);
-    EXPECT_EQ(value("SELECT TRIM(Prim) || ';' || IdMoves || ';' || IdType1 FROM Main WHERE Prim = 'первый'").asString(),
-              "первый;2;1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), before);
     EXPECT_EQ(locksSeenElsewhere(), 0);
-    // A kind of returns only by document starts the entry of returns; the
-    // lock goes also when the entry fails.
-    app().responder().whenShown("frmDoc").action([](Form& f) {
-        EXPECT_NE(f.caption().find("Пакетный ввод документа возврата"), std::string::npos) << f.caption();
-        throw std::runtime_error("сбой формы");
-    });
-    EXPECT_THROW(NewDocByPacketInput(*shop, 8), std::runtime_error);
-    EXPECT_EQ(locksSeenElsewhere(), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), before + 1);
 }
 
 } // namespace

@@ -336,7 +336,9 @@ TEST_F(DocTotalsFormTest, RowsTakenAreReservedAndAFailureTakesTheReservationsBac
         w->Commands->OnBtnEditClick();
         EXPECT_EQ(read, !fail);
         EXPECT_EQ(rows, fail ? 1 : 4);
-        EXPECT_EQ(reservedWhileOpen, fail ? 0 : 3);
+        // The draft's own row is reserved as the document opens, besides
+        // the rows read.
+        EXPECT_EQ(reservedWhileOpen, fail ? 1 : 4);
         // Left without saving: the reservations of the rows read go.
         EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart WHERE IdDoc = 67").asInt64(), 0);
     }

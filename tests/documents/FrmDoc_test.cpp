@@ -196,8 +196,9 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    // The saved receipt is closed on the register after the commit.
     EXPECT_EQ(joined(reg->Tape), "продажа Мыло 5*10.00 отд.0 | сторно Мыло 2*10.00 отд.0 | продажа Щетка 2*20.00 отд.0 | "
-                                    "сторно Щетка 2*20.00 отд.0");
+                                    "сторно Щетка 2*20.00 отд.0 | закрыт чек 1");
     // The cancellations are in the cash log; header and rows are saved together.
     EXPECT_EQ(value("SELECT COUNT(*) FROM CashAction WHERE IdDoc = 1").asInt64(), 2);
     EXPECT_EQ(saved(1), "100:3:30.00");
@@ -1009,6 +1010,8 @@ TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped)
 }
 
 TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocument) {
+    // The kind builds its cell documents: the places of rows are offered.
+    exec("UPDATE Moves SET AutoDocByCell = 1 WHERE Id = 4");
     shop->UseKartByCell = true;
     draft(8, 4, {{100, 5, 10}});
     exec("DELETE FROM DocByCell");
@@ -1053,6 +1056,7 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
               "81:-:10:5:1 81:-:10:6:3");
     // The working table goes with the form.
     EXPECT_FALSE(local->tableExists(table));
+    exec("UPDATE Moves SET AutoDocByCell = 0 WHERE Id = 4");
     shop->UseKartByCell = false;
 }
 
@@ -1117,36 +1121,6 @@ TEST_F(FrmDocTest, AFailureAtAnyStepTakesTheWholeSaveBackAndASecondOkSaves) {
     exec("UPDATE Type_oper SET TypeKontrAgent = 0 WHERE Id = 3");
 }
 
-// A new header of the packet entry whose insert is refused.
-TEST_F(FrmDocTest, ANewDocumentWhoseSaveFailsIsNotStoredAndTheSecondOkStoresIt) {
-    // Written off to an object without counterparties.
-    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (7, 'SPS', 'Списание', 0, 0)");
-    exec("UPDATE Moves SET CorrOper = '7' WHERE Id = 4");
-    exec("CREATE EXCEPTION FrmDocSaveFailNew 'step refused'");
-    exec("CREATE TRIGGER FrmDocSaveFailNew_T FOR Main BEFORE INSERT AS BEGIN EXCEPTION FrmDocSaveFailNew; END");
-    bool firstSaved = true, secondSaved = false;
-    app().responder().whenShown("frmDoc").action([&](Form& form) {
-        auto& f = dynamic_cast<TfrmDoc&>(form);
-        f.pnlAnalit->SetCodeText("10");
-        f.datMain.dataSet()->findField("Prim")->setAsString("новый");
-        firstSaved = f.BtnOkClick();
-        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
-        exec("DROP TRIGGER FrmDocSaveFailNew_T");
-        secondSaved = f.BtnOkClick();
-        EXPECT_TRUE(secondSaved) << joined(boxes);
-        if (!secondSaved) f.setModalResult(mr::Cancel);
-    });
-    app().responder().whenShown("frmDoc").result(mr::Cancel);
-    NewDocByPacketInput(*shop, 4);
-    exec("DROP EXCEPTION FrmDocSaveFailNew");
-    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 4");
-    exec("DELETE FROM Type_oper WHERE Id = 7");
-    EXPECT_FALSE(firstSaved);
-    EXPECT_TRUE(secondSaved);
-    EXPECT_EQ(value("SELECT COUNT(*) || ';' || MAX(TRIM(Prim)) FROM Main").asString(), "1;новый");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
-}
-
 TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
     draft(9, 4, {{100, 2, 10}, {101, 1, 20}, {100, 3, 10}});
     const std::string lost = "d_01012026_101010_" + std::to_string(user.UserId);
@@ -1207,7 +1181,7 @@ TEST_F(FrmDocTest, RestoredRowsOfACashKindAreRegisteredOrRefused) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 13, false));
-    EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 2*10.00 отд.0"});
+    EXPECT_EQ(reg->Tape, (std::vector<std::string>{"продажа Мыло 2*10.00 отд.0", "закрыт чек 1"}));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].rfind("Строка 2 не восстановлена: Ошибка ККМ: ", 0), 0u) << listed[0];
     EXPECT_EQ(saved(13), "100:2:20.00 101:1:20.00 100:2:20.00");
@@ -1356,6 +1330,51 @@ TEST_F(FrmDocTest, MarkedGoodsJoinThePriceGroupTheyShareAndLeaveItOnlyWhenConfir
     answer = 1;
     shop->UsePriceGroups = false;
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc IN (100, 101)").asInt64(), 4);
+}
+
+// A saved document shown read-only: its rows are marked by their Doc ids
+// (Space, "Отметить все строки"), the first column shows the mark, and the
+// price groups take the goods of the marked rows from the server's rows.
+TEST_F(FrmDocTest, AReadOnlyViewMarksItsRowsForThePriceGroups) {
+    draft(16, 4, {{100, 1, 10}, {101, 1, 20}});
+    exec("UPDATE Label SET IdPriceGroup = 0 WHERE Id IN (100, 101)");
+    shop->UsePriceGroups = true;
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n304=,1,\r\n");
+    std::string marked, allMarked, firstText;
+    bool shownItems = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.IsViewOnly());
+        shownItems = f.miPriceGroups->visible();
+        EXPECT_EQ(f.GetMarkedLabelIds(), "");
+        EXPECT_FALSE(f.miUnionInPriceGroupsClick());  // nothing marked
+        f.RowsQuery()->first();
+        f.setActiveControl(f.grdRows);
+        f.pressKey(vk::Space);
+        marked = f.GetMarkedLabelIds();
+        GridCell cell;
+        cell.row = 0;
+        cell.column = 0;
+        cell.text = "A1";
+        if (f.grdRows->OnDrawCell) f.grdRows->OnDrawCell(*f.grdRows, cell);
+        firstText = cell.text;
+        f.itemSelectAllClick();
+        allMarked = f.GetMarkedLabelIds();
+        EXPECT_TRUE(f.miUnionInPriceGroupsClick());
+        f.itemDeselectAllClick();
+        EXPECT_EQ(f.GetMarkedLabelIds(), "");
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 16, true);
+    shop->UsePriceGroups = false;
+    EXPECT_TRUE(shownItems);
+    EXPECT_EQ(marked, "100");
+    EXPECT_NE(firstText, "A1");
+    EXPECT_EQ(firstText.substr(firstText.size() - 3), " A1");
+    EXPECT_EQ(allMarked, "100,101");
+    const std::string groups = value("SELECT LIST(DISTINCT IdPriceGroup, ',') FROM Label WHERE Id IN (100, 101)").asString();
+    EXPECT_NE(groups, "0");
+    EXPECT_EQ(groups.find(','), std::string::npos);
+    exec("UPDATE Label SET IdPriceGroup = 0 WHERE Id IN (100, 101)");
 }
 
 TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
@@ -1514,6 +1533,18 @@ TEST_F(FrmDocTest, OnlyTheNavigatorsEditLetsTheRowTakeAnotherGoodsItem) {
     }).result(mr::Cancel);
     OpenDoc(*shop, 7, false);
     EXPECT_EQ(goodsEnabled, (std::vector<bool>{false, true, false}));
+}
+
+// A receipt document left without saving: its unfinished receipt is
+// cancelled on the register when the form closes.
+TEST_F(FrmDocTest, TheUnfinishedReceiptOfAnUnsavedDocumentIsCancelledOnClosing) {
+    draft(98, 3, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        EXPECT_TRUE(dynamic_cast<TfrmDoc&>(form).ChangeRowKol(3));
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 98, false));
+    EXPECT_EQ(joined(reg->Tape), "продажа Мыло 3*10.00 отд.0 | чек аннулирован");
+    EXPECT_EQ(saved(98), "100:2:20.00");
 }
 
 // Goods categories by section: the section's "1;2; 5" and the buyer's

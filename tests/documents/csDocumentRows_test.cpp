@@ -11,6 +11,7 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
+#include "platform/value/FieldText.h"
 
 #include <functional>
 #include <memory>
@@ -362,6 +363,40 @@ TEST_F(CsDocumentRowsTest, OpenDocEditsADraftUnderItsLockAndOnlyViewsAPostedOne)
     }).result(mr::Cancel);
     EXPECT_FALSE(OpenDoc(*shop, 2, true));
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+// Copied rows exchange their two prices when the source kind keeps them the
+// other way round, and keep them when it keeps them alike.
+TEST_F(CsDocumentRowsTest, CopiedRowsExchangeTheirPricesBetweenKindsOfOppositePriceTypes) {
+    exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, UseCena2, TypeCena1, "
+         "TypeCena2New, IdShop) VALUES (8, 'Приход по учетной', '+', 0, 1, 7, 1, 1, 0, 1, 1) MATCHING (Id)");
+    const struct {
+        int sourceType1, sourceType2;
+        const char* prices;  // cena:cena_r:summa of the copied row
+    } cases[] = {{1, 0, "15:10:15"}, {0, 1, "10:15:10"}};
+    int id = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prices);
+        exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, UseCena2, "
+             "TypeCena1, TypeCena2New, IdShop) VALUES (9, 'Приход по закупочной', '+', 0, 1, 7, 1, 1, :T1, :T2, 1) "
+             "MATCHING (Id)",
+             {{"T1", c.sourceType1}, {"T2", c.sourceType2}});
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa, CountRow) "
+             "VALUES (:Id, :Id, '01.03.2024', 1, 10, 3, 30, 9, 0, 10, 1)",
+             {{"Id", ++id}});
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, Cena_R) VALUES (:Id, :IdDoc, 100, 1, 10, 10, 15)",
+             {{"Id", id * 10}, {"IdDoc", id}});
+        auto d = object();
+        ASSERT_TRUE(d->NewMovesDocument(8)) << d->ErrorMessage;
+        std::vector<std::string> errors;
+        d->ReadRowsFrom(id, TcsDocument::TRowsFrom{}, errors);
+        qx::db::LocalTable& t = *d->LocalTable();
+        t.first();
+        ASSERT_FALSE(t.eof());
+        EXPECT_EQ(qx::db::formatNumber("0.##", t["cena"].asFloat()) + ":" + qx::db::formatNumber("0.##", t["Cena_R"].asFloat()) +
+                      ":" + qx::db::formatNumber("0.##", t["summa"].asFloat()),
+                  c.prices);
+    }
 }
 
 }  // namespace

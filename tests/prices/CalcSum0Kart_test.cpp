@@ -9,6 +9,7 @@
 #include "goods/GoodsFixture.h"
 #include "platform/ui/Application.h"
 #include "prices/FrmPrice.h"
+#include "shell/SectionDispatcher.h"
 #include "support/TempDir.h"
 #include "ui/base/csTreeView.h"
 #include "ui/base/qxInsertRecord.h"
@@ -36,6 +37,11 @@ struct RecordingCalcSum0 : TShopCalcSum0 {
     }
     void CalcLabel(int IdLabel, TDateTime, TDateTime, int IdShop) override {
         calls->push_back("calc " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
+    }
+    bool Run(const std::string& Groups, TDateTime, TDateTime) override {
+        calls->push_back("run " + Groups + (Exclusive ? " exclusive" : ""));
+        if (Protocol) Protocol("run");
+        return true;
     }
 };
 
@@ -161,6 +167,45 @@ TEST_F(CalcSum0KartTest, ShiftSInThePriceListCalculatesTheCurrentItem) {
     app().responder().whenShown("*").result(mr::Ok);
     w->itemCalcSum0->click();
     EXPECT_EQ(calls, (std::vector<std::string>{"settings", "delete 52/2", "docs 52/2", "rests 52/2", "calc 52/2"}));
+}
+
+
+TEST_F(CalcSum0KartTest, TheMenuCalculatesAPeriodForAllGroupsOrTheItemsGroup) {
+    user.Rights.SetText("3=,308,30802,\r\n");
+    RegisterModuleSectionOpeners();
+    TSectionLookups look;
+    look.TreeTaskIds = [](int Code) { return std::pair<int, int>(Code == 30802 ? 2 : 0, 0); };
+    // "Расчет себестоимости": the groups of the calculation order, all ticked.
+    std::string caption;
+    app().responder().whenShown("frmCalcSum0Kart").action([&caption](Form& f) {
+        auto& k = dynamic_cast<TfrmCalcSum0Kart&>(f);
+        caption = k.caption();
+        k.chbExclusive->setChecked(false);
+        k.BtnOk1->click();
+    });
+    app().responder().whenShown("*").result(mr::Ok);  // the protocol window
+    const int before = static_cast<int>(actions308());
+    ASSERT_TRUE(RunSectionOpener(ResolveSection(308, "Расчет себестоимости", "", TSectionModules{}, look).Request));
+    EXPECT_EQ(caption, "Расчет себестоимости");
+    EXPECT_EQ(calls, (std::vector<std::string>{"settings", "run ,1,2,"}));
+    EXPECT_EQ(actions308(), before + 1);
+    // A per-group item: its group alone, the caption naming it.
+    calls.clear();
+    app().responder().whenShown("frmCalcSum0Kart").action([&caption](Form& f) {
+        auto& k = dynamic_cast<TfrmCalcSum0Kart&>(f);
+        caption = k.caption();
+        k.BtnOk1->click();
+    });
+    app().responder().whenShown("*").result(mr::Ok);
+    ASSERT_TRUE(RunSectionOpener(ResolveSection(30802, "Себестоимость. Опт", "", TSectionModules{}, look).Request));
+    EXPECT_EQ(caption, "Расчет себестоимости. Опт");
+    EXPECT_EQ(calls, (std::vector<std::string>{"settings", "run 2 exclusive"}));
+    // Cancelled: nothing runs, nothing is stored.
+    calls.clear();
+    app().responder().whenShown("frmCalcSum0Kart").result(mr::Cancel);
+    EXPECT_TRUE(CalcSum0ForPeriod(*shop, 0).empty());
+    EXPECT_EQ(calls, (std::vector<std::string>{"settings"}));
+    EXPECT_EQ(actions308(), before + 2);
 }
 
 } // namespace

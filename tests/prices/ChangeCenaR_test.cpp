@@ -5,6 +5,12 @@
 #include "prices/ChangeCenaR.h"
 
 #include "core/data/SelectRows.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/report/Preview.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "ui/grids/qxDbGrid.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsFixture.h"
 #include "platform/ui/Application.h"
@@ -47,7 +53,8 @@ protected:
               "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (63011, 601, 6301, 0, 4)",
               "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (63021, 601, 6302, 0, 7)",
               "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (601, 2, 0)",
-              "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)"})
+              "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (67, 'Продажа по отчету', '-', 0, 61)",
+              "UPDATE Type_oper SET Status = 0 WHERE Id IN (61, 63, 64)"})
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
     void SetUp() override {
@@ -112,12 +119,13 @@ TEST_F(ChangeCenaRTest, ANewActIsSavedWholeOrNotAtAll) {
     // Ctrl+Enter posts (the new prices in force), again un-posts (the old back).
     boxes.clear();
     ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
-    w->StatusClick();
+    w->setActiveControl(w->grdActs);
+    w->pressKey(vk::Return, shift::Ctrl);
     for (const std::string& b : boxes) ADD_FAILURE() << b;
     EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asInt64(), 1);
     EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 12);
     ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
-    w->StatusClick();
+    w->pressKey(vk::Return, shift::Ctrl);
     EXPECT_EQ(value("SELECT Status FROM ChangeCena_H WHERE Id = " + std::to_string(id)).asInt64(), 0);
     EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 10);
     // Without the setting no act is made.
@@ -252,7 +260,7 @@ TEST_F(ChangeCenaRTest, TheNewPriceDialogShowsTheOldPriceAndWantsAnItem) {
         boxes.clear();
         n.BtnOk1->click();
         refused = boxes == std::vector<std::string>{"Укажите товар для переоценки"};
-        EXPECT_EQ(n.activeControl(), n.edtCode);
+        EXPECT_EQ(n.activeControl(), n.PanelLabel->CodeEdit());
         n.typeText("M1");
         n.setActiveControl(n.edtCena);  // leaving the code shows the price
         EXPECT_EQ(n.lblCenaWas->caption(), "Цена была: 10");
@@ -261,6 +269,161 @@ TEST_F(ChangeCenaRTest, TheNewPriceDialogShowsTheOldPriceAndWantsAnItem) {
     });
     EXPECT_EQ(d->showModal(), mr::Ok);
     EXPECT_TRUE(refused);
+    EXPECT_EQ(d->PanelLabel->IdValue(), 601);
+}
+
+
+// What the report list was asked to preview.
+struct ChangeCenaReportCall {
+    int Id = 0;
+    std::map<std::string, std::string> Vars;
+};
+
+TEST_F(ChangeCenaRTest, RowsAreDeletedTotalledAndTheReportsGetTheAct) {
+    user.Rights.SetText("302=,1,2,3,4,\r\n");
+    std::vector<ChangeCenaReportCall> reports;
+    qx::report::ListReportPreview() = [&reports](int Id, const std::map<std::string, std::string>& Vars, qx::db::DataSet*) {
+        reports.push_back({Id, Vars});
+        return true;
+    };
+    auto w = makeForm<TfrmChangeCena>(nullptr);
+    w->Open(1, 302);
+    int idAct = 0;
+    app().responder().whenShown("frmChangeCena_R").action([&](Form& f) {
+        auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        idAct = a.IdAct;
+        EXPECT_EQ(a.caption(), "Ввод нового документа");
+        EXPECT_EQ(a.activeControl(), a.dtpDate);
+        ASSERT_TRUE(a.AddItem("M1", "12"));  // 5 x (12 - 10)
+        ASSERT_TRUE(a.AddItem("M2", "25"));  // 2 x (25 - 20)
+        EXPECT_EQ(a.lblAllSumma->caption(), "20.00");
+        EXPECT_EQ(a.lblAllSummaNow->caption(), "110.00");
+        EXPECT_EQ(a.lblAllSummaWas->caption(), "90.00");
+        a.edtPrim->setText("лето");
+        // The current row's item goes away with the question answered yes.
+        ASSERT_TRUE(a.tblRows->locate("IdLabel", qx::db::Value(602)));
+        boxes.clear();
+        ASSERT_TRUE(a.DeleteItem());
+        EXPECT_EQ(boxes, std::vector<std::string>{"Удалить запись ?"});
+        EXPECT_EQ(a.lblAllSumma->caption(), "10.00");
+        EXPECT_EQ(a.lblAllSummaWas->caption(), "50.00");
+        a.PreviewReport(1);
+        // Ctrl+Enter presses OK: the act is saved and the form closes.
+        a.pressKey(vk::Return, shift::Ctrl);
+    });
+    w->InsertClick();
+    ASSERT_GT(idAct, 0);
+    EXPECT_EQ(value("SELECT CountRow || ' ' || Prim FROM ChangeCena_H WHERE Id = " + std::to_string(idAct)).asString(),
+              "1 лето");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = " + std::to_string(idAct) +
+                    " AND IdAction = 2 AND Upper(TableName) = 'CHANGECENA_H'")
+                  .asInt64(),
+              1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Id, 1);
+    EXPECT_EQ(reports[0].Vars["IdDoc"], std::to_string(idAct));
+    EXPECT_EQ(reports[0].Vars["IdShop"], "1");
+    EXPECT_EQ(reports[0].Vars["Prim"], "лето");
+    EXPECT_EQ(reports[0].Vars["IdLabel"], "601");
+    // The register's report 2 with the current act and the group.
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(idAct)));
+    w->nbPreview->click();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].Id, 2);
+    EXPECT_EQ(reports[1].Vars["IdDoc"], std::to_string(idAct));
+    EXPECT_EQ(reports[1].Vars["IdShop"], "1");
+    EXPECT_EQ(w->lblPrim->caption(), "лето");
+    w->close();
+    // With rights on print the preview wants right 24.
+    shop->UseRightsOnPrint = true;
+    auto locked = makeForm<TfrmChangeCena>(nullptr);
+    locked->Open(1, 302);
+    EXPECT_FALSE(locked->nbPreview->enabled());
+    EXPECT_FALSE(locked->nbPrint->enabled());
+    locked->PreviewReport(2);
+    EXPECT_EQ(reports.size(), 2u);
+    shop->UseRightsOnPrint = false;
+    qx::report::ListReportPreview() = nullptr;
+}
+
+
+TEST_F(ChangeCenaRTest, AnActOfAPriceColumnIsPostedAndRevertedOnThatColumn) {
+    setting("ПРАЙС", "NPrice", skInteger, "2");
+    shop->ReadPriceSetting(2);
+    exec("UPDATE LabelCena SET CenaPrice1 = 30, CenaPrice2 = 40, Cena_R = 7 WHERE IdLabel = 601 AND IdShop = 2");
+    auto a = makeForm<TfrmChangeCena_R>(nullptr);
+    a->IdAct = MainShop->idGenerator().NextId("ChangeCena_H");
+    a->IdShop = 2;
+    a->Mode = 1;
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& act = dynamic_cast<TfrmChangeCena_R&>(f);
+        act.cmbObject->setItemIndex(0);
+        act.cmbPrice->setItemIndex(0);
+        ASSERT_TRUE(act.AddItem("M1", "33"));
+        act.BtnOk1->click();
+    });
+    ASSERT_EQ(a->showModal(), mr::Ok);
+    const auto prices = [this] {
+        return value("SELECT CAST(CenaPrice1 AS NUMERIC(9,2)) || ' ' || CAST(CenaPrice2 AS NUMERIC(9,2)) || ' ' || "
+                     "CAST(Cena_R AS NUMERIC(9,2)) FROM LabelCena WHERE IdLabel = 601 AND IdShop = 2")
+            .asString();
+    };
+    std::string error;
+    ASSERT_TRUE(shop->ShopChangeCena->SetStatusFinal(a->IdAct, error)) << error;
+    EXPECT_EQ(prices(), "33.00 40.00 7.00");
+    ASSERT_TRUE(shop->ShopChangeCena->SetStatusDraft(a->IdAct, error)) << error;
+    EXPECT_EQ(prices(), "30.00 40.00 7.00");
+}
+
+
+TEST_F(ChangeCenaRTest, TheFilterPicksSeveralObjectsOfAGroupWithPriceColumns) {
+    user.Rights.SetText("302=,1,2,3,4,\r\n");
+    for (auto [id, object] : {std::pair{9101, 63}, {9102, 64}, {9103, 64}})
+        exec("INSERT INTO ChangeCena_H (Id, IdShop, DateDoc, NDoc, Status, IdTypeSection, NPrice) VALUES (" +
+             std::to_string(id) + ", 2, 'NOW', 'F', 0, " + std::to_string(object) + ", 1)");
+    auto w = makeForm<TfrmChangeCena>(nullptr);
+    w->Open(2, 302);
+    const int all = w->qActs.recordCount();
+    ASSERT_GE(all, 3);
+    app().responder().whenShown("frmChangeCenaFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmChangeCenaFiltr&>(f);
+        ASSERT_TRUE(d.pcObjects->visible());
+        d.pcObjects->SetIdList("64");
+        d.BtnOk1->click();
+    });
+    w->FilterClick();
+    EXPECT_LT(w->qActs.recordCount(), all);
+    EXPECT_GE(w->qActs.recordCount(), 2);
+    for (w->qActs.first(); !w->qActs.eof(); w->qActs.next()) EXPECT_EQ(qx::db::intOf(w->qActs, "IDTYPESECTION"), 64);
+    // A group kept at the accounting price offers no objects.
+    auto d = makeForm<TfrmChangeCenaFiltr>(nullptr);
+    d->SetGroup(1, false);
+    d->Prepare(w->Filter);
+    EXPECT_FALSE(d->pcObjects->visible());
+    EXPECT_TRUE(d->Values().Sections.empty());
+    w->close();
+}
+
+
+TEST_F(ChangeCenaRTest, TheRegisterKeepsTheUsersColumnWidths) {
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "1");
+    const int saved = GridUserId;
+    GridUserId = user.UserId;
+    {
+        auto w = app().createForm<TfrmChangeCena>("frmChangeCena");
+        w->Open(1, 302);
+        qx::ui::GridColumn* prim = w->grdActs->ColumnByField("PRIM");
+        ASSERT_NE(prim, nullptr);
+        prim->setWidth(321);
+        w->close();
+    }
+    auto again = makeForm<TfrmChangeCena>(nullptr);
+    again->Open(1, 302);
+    qx::ui::GridColumn* prim = again->grdActs->ColumnByField("PRIM");
+    ASSERT_NE(prim, nullptr);
+    EXPECT_EQ(prim->width(), 321);
+    GridUserId = saved;
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "0");
 }
 
 } // namespace

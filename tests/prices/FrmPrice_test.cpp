@@ -13,7 +13,18 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "costing/ShopCalculation.h"
+#include "goods/GoodsInfo.h"
+#include "goods/GoodsInfoMoves.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Docking.h"
+#include "support/TempDir.h"
+#include "ui/grids/FormLayout.h"
 #include "shell/SectionDispatcher.h"
+#include "stock/ShopKartByBatch.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
 #include "ui/base/qxInsertRecord.h"
 #include "users/User.h"
 
@@ -495,6 +506,291 @@ TEST_F(FrmPriceTest, ContextSearchFindsAPartAnywhereAndClosedGoodsCanShow) {
     EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T3", "T2"}));
     w->itemShowClosed->click();
     EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T1", "T2"}));
+}
+
+
+TEST_F(FrmPriceTest, TheGoodsFilterNarrowsTheListAndASearchMayStayInsideIt) {
+    user.Rights.SetText("3=,304,\r\n");
+    exec("INSERT INTO Main (Id, Status, DateDoc) VALUES (9501, 1, 'NOW')");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (95011, 9501, 12, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (95012, 9501, 21, 1)");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(codes(*w).size(), 3u);
+    EXPECT_FALSE(w->tbSearchInFilter->enabled());
+    // The goods of a chosen document.
+    app().responder().whenShown("frmLabelKartFilter").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.SetSelectedDocs("9501");
+        card.BtnOkClick();
+    });
+    w->nbFilter->click();
+    EXPECT_EQ(w->DocFilter, "9501");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1", "T2"}));
+    EXPECT_TRUE(w->tbSearchInFilter->enabled());
+    // Searched inside the filter: the caption names both.
+    w->tbSearchInFilter->click();
+    ASSERT_TRUE(w->tbSearchInFilter->down());
+    w->setActiveControl(w->edtIncrementalSearch);
+    for (const char* key : {"ч", "а", "й"}) w->typeText(key);
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T2"}));
+    EXPECT_NE(w->caption().find(" И Фильтр: "), std::string::npos) << w->caption();
+    // Without the toggle a new search drops the filter.
+    w->tbSearchInFilter->click();
+    w->typeText("*");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_FALSE(w->tbSearchInFilter->enabled());
+    // A filter by code, then filter off shows all again.
+    app().responder().whenShown("frmLabelKartFilter").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.edtCode->setText("K1");
+        card.BtnOkClick();
+    });
+    w->nbFilter->click();
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"K1"}));
+    EXPECT_TRUE(w->edtIncrementalSearch->text().empty());
+    w->nbFilterOff->click();
+    EXPECT_EQ(codes(*w).size(), 3u);
+    exec("DELETE FROM Doc WHERE IdDoc = 9501");
+    exec("DELETE FROM Main WHERE Id = 9501");
+}
+
+
+TEST_F(FrmPriceTest, TheBatchViewListsBatchCardsUnderTheirOwnRightsAndLayout) {
+    user.Rights.SetText("3=,304,\r\n304=,1,2,3,11,\r\n314=,1,\r\n");
+    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+    batches.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batches;
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (9601, 11)");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (9602, 11)");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (9603, 21)");
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "1");
+    const int savedUser = GridUserId;
+    GridUserId = user.UserId;
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->chbByBatch->visible());
+    EXPECT_TRUE(w->nbInsert->enabled());
+    EXPECT_EQ(w->LayoutKey(), "FRMPRICE_1");
+    w->grdPrice->ColumnByField("LABEL_CODE")->setWidth(111);
+    w->qPrice.first();
+    w->csInsertRecord1->MarkRecord(11);
+    ASSERT_EQ(w->csInsertRecord1->GetMarkedCount(), 1);
+    // The box: marks go, batch cards listed, the catalogue's rights.
+    w->chbByBatch->toggle();
+    ASSERT_TRUE(w->BatchView);
+    EXPECT_EQ(w->csInsertRecord1->GetMarkedCount(), 0);
+    EXPECT_EQ(w->LayoutKey(), "FRMPRICE_1_BYBATCH");
+    EXPECT_EQ(w->qPrice.recordCount(), 3);
+    EXPECT_EQ(w->grdPrice->FieldIDName, "LABELBYBATCH_ID");
+    EXPECT_FALSE(w->nbInsert->enabled());
+    EXPECT_TRUE(w->nbEdit->enabled());
+    EXPECT_FALSE(w->itemInputPrice->visible());
+    EXPECT_EQ(w->caption().rfind("Справочник по партиям", 0), 0u) << w->caption();
+    EXPECT_NE(w->grdPrice->ColumnByField("LABEL_CODE")->width(), 111);
+    w->grdPrice->ColumnByField("LABEL_CODE")->setWidth(77);
+    // Back to the goods: their own layout again.
+    w->chbByBatch->toggle();
+    EXPECT_FALSE(w->BatchView);
+    EXPECT_EQ(w->grdPrice->ColumnByField("LABEL_CODE")->width(), 111);
+    EXPECT_EQ(w->qPrice.recordCount(), 3);
+    w->chbByBatch->toggle();
+    EXPECT_EQ(w->grdPrice->ColumnByField("LABEL_CODE")->width(), 77);
+    w->chbByBatch->toggle();
+    GridUserId = savedUser;
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "0");
+    shop->ShopKartByBatch = nullptr;
+    exec("DELETE FROM LabelByBatch WHERE Id IN (9601, 9602, 9603)");
+}
+
+
+TEST_F(FrmPriceTest, TheSearchWaitsForTheCategorysLettersAndTheCategoryShows) {
+    user.Rights.SetText("3=,304,\r\n");
+    exec("UPDATE LabelCategory SET NStartSearch = 3 WHERE Id = 1");
+    exec("UPDATE Label SET IdParent = 11 WHERE Id = 12");
+    goods->LookCategory = true;
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SearchStartLength, 3);
+    ASSERT_TRUE(w->grdPrice->ColumnByField("CATEGORY_NAME"));
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    EXPECT_EQ(w->qPrice.fieldByName("CATEGORY_NAME").asString(), "Кофе");
+    w->setActiveControl(w->edtIncrementalSearch);
+    w->typeText("ч");
+    w->typeText("а");
+    EXPECT_EQ(codes(*w).size(), 3u);
+    w->typeText("й");
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
+    // The batch item T2 of T1 shows indented under its parent.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T2")));
+    std::string text = "Чай чёрный";
+    const GridColumn* name = w->grdPrice->ColumnByField("LABEL_FULLNAME");
+    ASSERT_TRUE(name);
+    w->grdPrice->OnGetCellText(*name, w->grdPrice->rowOfDataRow(w->qPrice.recNo() - 1), text);
+    EXPECT_EQ(text, "      Чай чёрный");
+    goods->LookCategory = false;
+    exec("UPDATE LabelCategory SET NStartSearch = 0 WHERE Id = 1");
+    exec("UPDATE Label SET IdParent = NULL WHERE Id = 12");
+}
+
+
+TEST_F(FrmPriceTest, MovementAndPicturePanelsFollowTheRowAndComeBack) {
+    user.Rights.SetText("3=,304,\r\n");
+    qx::test::TempDir profile;
+    goods->ImageInReestr = true;
+    goods->ImageFilePath = profile.path().string();
+    goods->ImageFileFieldName = "CODE";
+    shop->MovesKartAllowed = true;
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    w->FormLayout->ProfilePath = profile.path().string();
+    ASSERT_TRUE(w->btnMoves->visible());
+    ASSERT_TRUE(w->btnImage->visible());
+    EXPECT_FALSE(w->pnlMoves->visible());
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T2")));
+    w->btnMoves->click();
+    w->btnImage->click();
+    EXPECT_TRUE(w->pnlMoves->visible());
+    EXPECT_TRUE(w->pnlImage->visible());
+    EXPECT_EQ(w->frmMovesKart->IdLabel, 12);
+    EXPECT_EQ(w->frmImage->CurrentName(), "T2");
+    // The timer follows the row.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    w->RefreshInfoPanels();
+    EXPECT_EQ(w->frmMovesKart->IdLabel, 21);
+    EXPECT_EQ(w->frmImage->CurrentName(), "K1");
+    // Closing a panel releases its toggle; the other is remembered pressed.
+    w->pnlMoves->OnClose(w->pnlMoves);
+    EXPECT_FALSE(w->btnMoves->down());
+    w->close();
+    EXPECT_EQ(w->FormLayout->ReadControlValue("IsShowImage"), "1");
+    EXPECT_EQ(w->FormLayout->ReadControlValue("IsShowMoves"), "0");
+    goods->ImageInReestr = false;
+}
+
+
+TEST_F(FrmPriceTest, BatchItemsSpecificationAndDeletingAMarkedRow) {
+    user.Rights.SetText("3=,304,\r\n304=,2,3,\r\n314=,3,\r\n");
+    goods->UseLabelPartia = true;
+    std::vector<int> shown;
+    ProductionSpecification().Show = [&shown](int IdLabel) { shown.push_back(IdLabel); };
+    ProductionSpecification().ProductCategories = "1";
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->itemInsertBatchLabel->visible());
+    EXPECT_TRUE(w->itemInsertBatchLabel->enabled());
+    ASSERT_TRUE(w->itemSpecification->visible());
+    // A product's specification; another category is refused by name.
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T1")));
+    w->itemSpecification->click();
+    EXPECT_EQ(shown, std::vector<int>{11});
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("K1")));
+    boxes.clear();
+    w->itemSpecification->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Категория <Кофе> не является продуктом производства"});
+    EXPECT_EQ(shown.size(), 1u);
+    ProductionSpecification() = {};
+    goods->UseLabelPartia = false;
+
+    // The batch view: a marked batch card deleted loses its mark; the
+    // preview names the card.
+    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+    batches.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batches;
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (9701, 21)");
+    w->close();
+    goods->ShowPriceList({}, false, 304);
+    w = window();
+    ASSERT_TRUE(w);
+    w->chbByBatch->toggle();
+    ASSERT_TRUE(w->BatchView);
+    ASSERT_TRUE(w->qPrice.locate("LABELBYBATCH_ID", qx::db::Value(9701)));
+    std::map<std::string, std::string> vars;
+    qx::report::ListReportPreview() = [&vars](int, const std::map<std::string, std::string>& Vars, qx::db::DataSet*) {
+        vars = Vars;
+        return true;
+    };
+    w->PreviewReport(7);
+    EXPECT_EQ(vars["IdLabelByBatch"], "9701");
+    EXPECT_EQ(vars["IdLabel"], "21");
+    qx::report::ListReportPreview() = nullptr;
+    w->csInsertRecord1->MarkRecord(9701);
+    ASSERT_TRUE(w->nbDelete->enabled());
+    answer = 1;
+    w->nbDelete->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LabelByBatch WHERE Id = 9701").asInt64(), 0);
+    EXPECT_EQ(w->csInsertRecord1->GetMarkedCount(), 0);
+    w->chbByBatch->toggle();
+    shop->ShopKartByBatch = nullptr;
+}
+
+
+TEST_F(FrmPriceTest, AFailingListAfterAToggleIsShownAndTheListComesBackWithoutIt) {
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    w->Filter = {"L.NoSuchColumn = :X", {{"X", qx::db::Value(1)}}};
+    app().responder().whenShown("*").result(mr::Ok);  // the error window
+    w->ReopenAfterToggle();
+    EXPECT_TRUE(w->Filter.Empty());
+    EXPECT_EQ(codes(*w).size(), 3u);
+}
+
+
+TEST_F(FrmPriceTest, AReferenceUserFieldShowsTheNameOfItsRecord) {
+    exec("ALTER TABLE Label ADD PX_SUP INTEGER");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (98, 'P98', 'Поставщики', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9801, 98, '9801', 'Альфа')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+         "FieldType, FieldSpr, ShowInReestr, IsVirtual, Status) VALUES (9302, 'LABEL', 0, 'PX_SUP', 'Поставщик', 90, 2, 2, "
+         "'1;98', 1, 0, 0)");
+    exec("UPDATE Label SET PX_SUP = 9801 WHERE Code = 'T1'");
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->ReferenceLinks.size(), 1u);
+    const GridColumn* c = w->grdPrice->ColumnByField("PX_SUP");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->caption(), "Поставщик");
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T1")));
+    EXPECT_EQ(Trim(w->qPrice.fieldByName("PX_SUP").asString()), "Альфа");
+    exec("DELETE FROM DefineSprFields WHERE Id = 9302");
+}
+
+
+TEST_F(FrmPriceTest, FixedListAndNumberUserFieldsShowAsDefined) {
+    exec("ALTER TABLE Label ADD PX_KIND INTEGER");
+    exec("ALTER TABLE Label ADD PX_WEIGHT DOUBLE PRECISION");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+         "FieldType, ListValues, ShowInReestr, IsVirtual, Status) VALUES (9303, 'LABEL', 0, 'PX_KIND', 'Вид', 60, 3, 10, "
+         ":L, 1, 0, 0)",
+         {{"L", qx::db::Value(std::string("Первый\r\nВторой"))}});
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+         "FieldType, FieldLength, ShowInReestr, IsVirtual, Status) VALUES (9304, 'LABEL', 0, 'PX_WEIGHT', 'Вес', 60, 4, 3, "
+         "'10.2', 1, 0, 0)");
+    exec("UPDATE Label SET PX_KIND = 1, PX_WEIGHT = 2.5 WHERE Code = 'T1'");
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T1")));
+    auto shown = [w](const char* Field) {
+        const GridColumn* c = w->grdPrice->ColumnByField(Field);
+        std::string text = c ? "?" : "no column";
+        if (c) w->grdPrice->OnGetCellText(*c, w->grdPrice->rowOfDataRow(w->qPrice.recNo() - 1), text);
+        return text;
+    };
+    EXPECT_EQ(shown("LABEL_PX_KIND"), w->UserListValues["LABEL_PX_KIND_1"]);
+    EXPECT_FALSE(w->UserListValues["LABEL_PX_KIND_1"].empty());
+    EXPECT_EQ(shown("LABEL_PX_WEIGHT"), "2.50");
+    exec("DELETE FROM DefineSprFields WHERE Id IN (9303, 9304)");
 }
 
 } // namespace

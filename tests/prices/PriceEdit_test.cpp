@@ -8,6 +8,10 @@
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
 #include "goods/GoodsFixture.h"
+#include "platform/ui/ButtonControls.h"
+#include "prices/FrmPrice.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
 #include "platform/ui/Application.h"
 #include "trade/core/ShopKart.h"
 
@@ -166,6 +170,41 @@ TEST_F(PriceEditTest, APendingPriceOfThePriceChangeDocumentIsShownAndWritten) {
     EXPECT_DOUBLE_EQ(stored(7, "CenaPrice1"), 120);
     EXPECT_DOUBLE_EQ(value("SELECT CenaPrice1 FROM DocPriceRow WHERE IdDocPrice = 31 AND IdLabel = 31").asDouble(), 160);
     shop->UseDocPrice = false;
+}
+
+
+TEST_F(PriceEditTest, EnterInThePriceListOpensTheCardAndATypedMarkupChangesTheRow) {
+    user.Rights.SetText("3=,304,\r\n304=,11,\r\n");
+    shop->CurrentIdShop = 7;
+    auto w = makeForm<TfrmPrice>(nullptr);
+    w->Shop = shop.get();
+    w->show();
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(31)));
+    ASSERT_TRUE(w->qPrice.findField("LABELCENA_CENAPRICE1"));
+    int opened = 0;
+    app().responder().whenShown("frmPriceEdit").action([&opened](Form& f) {
+        ++opened;
+        auto& c = dynamic_cast<TfrmPriceEdit&>(f);
+        c.setActiveControl(c.chbNacenka);
+        c.pressKey(vk::Space, shift::None, U' ');
+        type(c, c.MarkupEdit(1), "25");
+        c.setActiveControl(c.PriceEdit(2));
+        c.BtnOk1->click();
+    });
+    w->setActiveControl(w->grdPrice);
+    w->pressKey(vk::Return);
+    EXPECT_EQ(opened, 1);
+    // The row shows the written prices without the list being read again.
+    EXPECT_DOUBLE_EQ(w->qPrice.fieldByName("LABELCENA_CENAPRICE1").asFloat(), 125);
+    EXPECT_DOUBLE_EQ(w->qPrice.fieldByName("LABELCENA_CENAPRICE2").asFloat(), 137.5);
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice1"), 125);
+    // Ctrl+R: the formula column of every listed item, under its progress window.
+    exec("UPDATE LabelCena SET CenaPrice2 = 0 WHERE IdLabel = 31 AND IdShop = 7");
+    boxes.clear();
+    w->pressKey('R', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Расчет закончен"});
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice2"), 137.5);
+    w->close();
 }
 
 } // namespace

@@ -13,6 +13,10 @@
 #include "platform/ui/StdControls.h"
 #include "prices/PriceByDoc.h"
 #include "prices/RecalcPriceByDoc1Form.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/StdControls.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
 #include "ui/grids/qxDbGrid.h"
@@ -164,6 +168,9 @@ TEST_F(RecalcPriceByDoc1RunTest, TheCostWithTheStockBeforeToday) {
     EXPECT_EQ(l.CenaSeb, Currency::fromDouble(72.5));
     EXPECT_NEAR(l.NacSeb, 65.517, 0.001);
     EXPECT_EQ(l.PriceSeb, Currency::fromDouble(108.75));
+    // A new first-column price from the twin card: its markup over the cost follows.
+    r.SetNewPrice(0, 1, Currency::fromDouble(145));
+    EXPECT_NEAR(l.NacSeb, 100, 0.001);
 }
 
 TEST_F(RecalcPriceByDoc1RunTest, WithoutABasicColumnNothingIsMarkedSoNothingWritten) {
@@ -214,6 +221,7 @@ TEST_F(RecalcPriceByDoc1RunTest, TheRegisterCommandShowsTheRowsAndOkWritesTheMar
             auto& card = dynamic_cast<TfrmPriceEdit2&>(c);
             ASSERT_EQ(card.Edits.size(), 2u);
             EXPECT_EQ(card.activeControl(), card.Edits[0]);
+            EXPECT_EQ(card.lblRange->caption(), "Диапазон наценки: 10% - 30%");
             card.pressKey(vk::End);
             for (int i = 0; i < 10; ++i) card.pressKey(vk::Back);
             card.typeText("130");
@@ -221,6 +229,7 @@ TEST_F(RecalcPriceByDoc1RunTest, TheRegisterCommandShowsTheRowsAndOkWritesTheMar
         });
         f.itemEdit->click();
         EXPECT_EQ(Trim(t["Code"].asString()) + Trim(t["Ins"].asString()) + ":" + t["CenaPrice1"].asString(), "C2*:130");
+        EXPECT_EQ(f.pcShops->GetIdList(), ",13,");
         f.BtnOk1->click();
     });
     runCommand1("6310,6311");
@@ -243,6 +252,45 @@ TEST_F(RecalcPriceByDoc1RunTest, WithoutTheFormTheMarkedRowsAreWrittenAtOnce) {
                     "LabelCena WHERE IdShop = 14 AND IdLabel = 631")
                   .asString(),
               "120.00/121.00");
+}
+
+
+TEST_F(RecalcPriceByDoc1RunTest, TheFormShowsExtraFieldsAndWritesOnlyThePriceListsChosen) {
+    setting("ПРАЙС", "FieldListForPlatLimit1", skString, "FullName;Bad Name");
+    setting("ПРАЙС", "CTRL+P_SHOWMAXDISCOUNT", skBool, "Да");
+    setting("ПРАЙС", "CTRL+P_SHOWRECALCFORM", skBool, "Да");
+    exec("UPDATE Label SET MaxDiscount = 7.5 WHERE Id = 631");
+    exec("UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (14, 'Выезд', 1) MATCHING (Id)");
+    exec("DELETE FROM LabelCena WHERE IdShop = 14");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1, CenaPrice2) VALUES (631, 14, 1, 1)");
+    int report = 0;
+    qx::report::ListReportPreview() = [&report](int Id, const std::map<std::string, std::string>&, qx::db::DataSet*) {
+        report = Id;
+        return true;
+    };
+    app().responder().whenShown("frmRecalcPriceByDoc2").action([](Form& w) {
+        auto& f = dynamic_cast<TfrmRecalcPriceByDoc2&>(w);
+        qx::db::LocalTable& t = *f.tblRows;
+        ASSERT_TRUE(t.locate("Code", qx::db::Value("C1")));
+        EXPECT_EQ(Trim(t["X_FULLNAME"].asString()), "Сыр");
+        EXPECT_DOUBLE_EQ(t["MaxDiscount"].asFloat(), 7.5);
+        ASSERT_TRUE(f.grdRows->ColumnByField("MAXDISCOUNT"));
+        EXPECT_EQ(f.grdRows->ColumnByField("MAXDISCOUNT")->caption(), "Макс. скидка");
+        EXPECT_EQ(f.grdRows->ColumnByField("X_FULLNAME")->caption(), "FullName");
+        // Both of the kind's price lists offered and chosen; only the first is kept.
+        EXPECT_EQ(f.pcShops->GetIdList(), ",13,14,");
+        f.pcShops->SetIdList("13");
+        f.nbPreview->click();
+        f.pressKey(vk::Return, shift::Ctrl);
+    });
+    runCommand1("6310,6311", "13; 14");
+    EXPECT_EQ(report, 37);
+    EXPECT_EQ(run1Prices(), "120.00/121.00 100.00/0.00");
+    EXPECT_EQ(value("SELECT CAST(CenaPrice1 AS NUMERIC(9,2)) || '' FROM LabelCena WHERE IdShop = 14 AND IdLabel = 631").asString(),
+              "1.00");
+    qx::report::ListReportPreview() = nullptr;
+    setting("ПРАЙС", "FieldListForPlatLimit1", skString, "");
+    setting("ПРАЙС", "CTRL+P_SHOWMAXDISCOUNT", skBool, "Нет");
 }
 
 } // namespace

@@ -5,6 +5,13 @@
 #include "prices/RecalcPriceByDoc.h"
 
 #include "core/data/CommonSql.h"
+#include "documents/ResortReestr.h"
+#include "references/csCurrency.h"
+#include "references/CurrencyCursKart.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/Containers.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/Prompts.h"
 #include "core/data/StrProc.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/GoodsFixture.h"
@@ -261,6 +268,153 @@ TEST_F(RecalcPriceByDocWriteTest, DiscountTypesGiveEachItemItsMarkupAndAMissingT
     // Type 2 has no percent: 0 %, the base price, and the item named once.
     EXPECT_EQ(r.Lines[2].Out.New, Currency::fromDouble(50));
     EXPECT_EQ(r.MissingTypes, std::vector<std::string>{"Абрикос"});
+}
+
+
+TEST_F(RecalcPriceByDocWriteTest, TheRegradingListsOnlyGoodsOutsideTheirRangeAndAPriceIsTypedInTheForm) {
+    // The regrading register's command is there once the prices install it.
+    InstallResortPriceMarkup();
+    ResortPriceMarkup installed = SetResortPriceMarkup(nullptr);
+    EXPECT_TRUE(static_cast<bool>(installed));
+    SetResortPriceMarkup(installed);
+    goods->CheckDiapazonNacenka = true;
+    setting("ПРАЙС", "FieldListForPlatLimit1", skString, "FullName; NoSuchField");
+    Moves kind;
+    kind.Id = 611;
+    kind.IdShop = 11;
+    kind.TypeMove = "+";
+    app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+        auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+        d.PercentEdit(1)->setValue(10.0);
+        d.BtnOk1->click();
+    });
+    std::map<std::string, std::string> report;
+    qx::report::ListReportPreview() = [&report](int Id, const std::map<std::string, std::string>& Vars, qx::db::DataSet*) {
+        report = Vars;
+        report["Id"] = std::to_string(Id);
+        return true;
+    };
+    app().responder().whenShown("frmRecalcPriceByDoc").action([](Form& w) {
+        auto& f = dynamic_cast<TfrmRecalcPriceByDoc&>(w);
+        qx::db::LocalTable& t = *f.tblRows;
+        // A1 (105 outside 110..130) only; A2 and A3 lie inside their ranges.
+        ASSERT_EQ(t.recordCount(), 1);
+        EXPECT_EQ(Trim(t["Code"].asString()), "A1");
+        EXPECT_EQ(Trim(t["X_FULLNAME"].asString()), "Арбуз");
+        EXPECT_EQ(Trim(t["DiapNac"].asString()), "10% -30%");
+        EXPECT_EQ(f.grdRows->ColumnByField("X_FULLNAME")->caption(), "FullName");
+        // 110 is above 105: light red.
+        EXPECT_EQ(TfrmRecalcPriceByDoc::PriceCellColor(105, 110), 0x9292F5u);
+        EXPECT_EQ(TfrmRecalcPriceByDoc::PriceCellColor(110, 105), 0xFFFF00u);
+        EXPECT_NE(f.lblKol->caption().find("Количество по документу : 2"), std::string::npos) << f.lblKol->caption();
+        t.edit();
+        t["Ins"].setAsString("");
+        t.post();
+        // Enter: the price typed in the pop-up marks the row and gives its markup.
+        app().responder().whenShown("PopupForm").action([&f](Form& p) {
+            f.nf->Edit->setText("");
+            for (const char* key : {"1", "2", "5"}) p.typeText(key);
+            p.pressKey(vk::Return);
+        });
+        f.setActiveControl(f.grdRows);
+        f.pressKey(vk::Return);
+        EXPECT_DOUBLE_EQ(t["CenaNew"].asFloat(), 125);
+        EXPECT_DOUBLE_EQ(t["RealNacenka"].asFloat(), 25);
+        EXPECT_EQ(Trim(t["Ins"].asString()), "*");
+        f.nbPreview->click();
+        // Ctrl+Enter writes.
+        f.pressKey(vk::Return, shift::Ctrl);
+    });
+    boxes.clear();
+    EXPECT_TRUE(SetPriceMarkupByDoc(6110, kind, "ITEMRECALCPRICE1"));
+    for (const std::string& b : boxes) ADD_FAILURE() << b;
+    EXPECT_EQ(byDocPrices(), "125 110 60");
+    EXPECT_EQ(report["Id"], "37");
+    EXPECT_EQ(report["IdLabel"], "611");
+    qx::report::ListReportPreview() = nullptr;
+    goods->CheckDiapazonNacenka = false;
+    setting("ПРАЙС", "FieldListForPlatLimit1", skString, "");
+}
+
+
+TEST_F(RecalcPriceByDocWriteTest, TheGoodsOfPriceGroupsCanBeHidden) {
+    exec("UPDATE Label SET IdPriceGroup = 7 WHERE Id = 611");
+    shop->UsePriceGroups = true;
+    TRecalcPriceByDoc r = byDocCalc();
+    ASSERT_TRUE(r.Load(6110));
+    auto f = makeForm<TfrmRecalcPriceByDoc>(nullptr);
+    f->Calc = &r;
+    app().responder().whenShown("frmRecalcPriceByDoc").action([](Form& w) {
+        auto& form = dynamic_cast<TfrmRecalcPriceByDoc&>(w);
+        EXPECT_EQ(form.tblRows->recordCount(), 5);
+        form.btnHidePriceGroups->click();
+        EXPECT_EQ(form.tblRows->recordCount(), 3);
+        form.btnHidePriceGroups->click();
+        EXPECT_EQ(form.tblRows->recordCount(), 5);
+        form.setModalResult(mr::Cancel);
+    });
+    f->showModal();
+    shop->UsePriceGroups = false;
+}
+
+
+TEST_F(RecalcPriceByDocWriteTest, AColumnInACurrencyAsksTheRateOfTheDocumentsDayAndConvertsTheBase) {
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    setting("ПРАЙС_1", "IDCURRENCY", skTableValue, "2");
+    // A business object that reads the price settings anew.
+    auto withCurrency = [this] {
+        makeShop();
+        MainShop = shop.get();
+        goods->Shop = shop.get();
+        shop->ShopLabel = goods.get();
+        shop->TempDir = byDocTemp.path().string() + "/";
+    };
+    withCurrency();
+    shop->csCurrency = &currency;
+    Moves kind;
+    kind.Id = 611;
+    kind.IdShop = 11;
+    kind.TypeMove = "+";
+    kind.NPriceToRecalc = 1;
+    app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+        auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+        d.PercentEdit(1)->setValue(10.0);
+        d.BtnOk1->click();
+    });
+    TDateTime asked;
+    app().responder().whenShown("TfrmCurrencyCursKart").action([&asked](Form& f) {
+        auto& k = dynamic_cast<TfrmCurrencyCursKart&>(f);
+        asked = k.Date();
+        k.SetRate(50);
+        k.BtnOkClick();
+    });
+    std::string shown;
+    app().responder().whenShown("frmRecalcPriceByDoc").action([&shown](Form& w) {
+        auto& f = dynamic_cast<TfrmRecalcPriceByDoc&>(w);
+        qx::db::LocalTable& t = *f.tblRows;
+        for (t.first(); !t.eof(); t.next()) shown += Trim(t["Code"].asString()) + ":" + t["Base"].asString() + "/" + t["CenaNew"].asString() + " ";
+        f.setModalResult(mr::Cancel);
+    });
+    SetPriceMarkupByDoc(6110, kind, "ITEMRECALCPRICE2");
+    // 100 at 50 a dollar is 2, 10 % up 2.2; the rate asked for the document's day and stored.
+    EXPECT_EQ(shown, "A1:2/2.2 A2:2/2.2 A3:1/1.1 ");
+    EXPECT_EQ(asked, TDateTime::fromDate(2025, 3, 1));
+    EXPECT_DOUBLE_EQ(currency.GetRate(2, TDateTime::fromDate(2025, 3, 1)), 50);
+    // No rate: nothing is computed.
+    app().responder().whenShown("frmDocSkidka").action([](Form& w) { dynamic_cast<TfrmDocSkidka&>(w).BtnOk1->click(); });
+    app().responder().whenShown("TfrmCurrencyCursKart").action([](Form& f) { dynamic_cast<TfrmCurrencyCursKart&>(f).BtnCancel->click(); });
+    boxes.clear();
+    EXPECT_FALSE(SetPriceMarkupByDoc(6110, kind, "ITEMRECALCPRICE2"));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не установлен курс валюты"});
+    shop->csCurrency = nullptr;
+    setting("ПРАЙС_1", "IDCURRENCY", skTableValue, "0");
+    withCurrency();
 }
 
 } // namespace

@@ -22,6 +22,11 @@
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
+#include "documents/Reestr.h"
+#include "documents/csDocument.h"
+#include "platform/db/LocalTable.h"
+#include "documents/forms/DocRowKart.h"
+#include "documents/forms/FrmDoc.h"
 #include "goods/Kart.h"
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
@@ -47,10 +52,15 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
 #include "shell/qt/TextFitWalk.h"
+#include "trade/core/ModelCalcPanelSetting.h"
 #include "trade/core/MovesSet.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TypeOperKart.h"
 #include "ui/base/csDbTreeView.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csListIdGrid.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SettingsEditor.h"
 #include "ui/grids/qxDbGrid.h"
@@ -219,6 +229,26 @@ void clickPopup(PopupMenu& menu, const std::string& caption) {
             return;
         }
     FAIL() << "no popup item " << caption;
+}
+
+// The popup menu opened (as by the right mouse button) and its item of that
+// caption clicked.
+void popupAndClick(PopupMenu& menu, const std::string& caption) {
+    bool clicked = false;
+    menu.showHook = [&](PopupMenu& m, int, int) {
+        for (MenuItem* item : m.items().items())
+            if (item->caption() == caption && item->visible() && item->enabled()) {
+                clicked = true;
+                item->click();
+                return;
+            }
+    };
+    menu.popup(10, 10);
+    menu.showHook = nullptr;
+    std::string items;
+    for (MenuItem* item : menu.items().items())
+        items += " <" + item->caption() + (item->visible() ? "" : " hidden") + (item->enabled() ? "" : " disabled") + ">";
+    EXPECT_TRUE(clicked) << "no popup item " << caption << ":" << items;
 }
 
 TreeNode* findNode(TreeView& tree, const std::string& caption) {
@@ -487,6 +517,22 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(object.Rows[0][1].asInt64(), 1);
     EXPECT_EQ(object.Rows[0][2].asInt64(), idShop);
     EXPECT_EQ(object.Rows[0][3].asInt64(), reference["Склады"]);
+    // The suppliers: an object of accounting kept in money, whose analytic is
+    // the counterparts' reference.
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText("02");
+    clickInto("edtName")(*objects);
+    objects->typeText("Поставщики");
+    pick(*objects, *objects->cmbHasRow, "Суммовой учет");
+    tick(*objects, *objects->chkAnalit);
+    pick(*objects, *objects->cmbTypeSpr, "Контрагенты");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idSuppliers =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM Type_oper WHERE Name = 'Поставщики'").asInt64());
+    ASSERT_GT(idSuppliers, 0);
+    downTo(*objects, *objects->grdTypeOper, "NAME", "Магазин");
     // Its register in the menu: the "Интерфейс" page, whose texts fit too,
     // and the rights group the card offers.
     clickPopup(*objects->PopupMenu, "Изменить");
@@ -505,7 +551,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // Closed, the window opens again from its item.
     openSection(*main, "Настройка", "Объекты учета");
     ASSERT_EQ(openForm<TfrmTypeOperKart>(), objects);
-    EXPECT_EQ(objects->qType_Oper.recordCount(), 1);
+    EXPECT_EQ(objects->qType_Oper.recordCount(), 2);
     objects->close();
 
     // 6. The kinds of movement "Приход товара" and "Отгрузка" of the object.
@@ -521,6 +567,33 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         clickInto("edtName")(*moves);
         moves->typeText(name);
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdShop")), "Магазин на Садовой");
+        // Its documents carry prices, and the suppliers are the other side.
+        moves->pgc->setActivePage(moves->Page("Цены"));
+        tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena1")));
+        // A receipt remembers its price as the goods' last purchase price.
+        if (sign == "+")
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbRememberLastCena_P")),
+                 "Запоминать цену последнего прихода в рублях");
+        // The group keeps its goods at the sales price: the documents carry it
+        // as their second price.
+        moves->pgc->setActivePage(moves->Page("Цена розничная"));
+        tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
+        moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
+        // The list of the objects opens; Enter on the suppliers takes them.
+        responder()
+            .whenShown("TcsFormSpr")
+            .action([](Form& f) {
+                auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
+                ASSERT_TRUE(grid) << dumpForm(f);
+                downTo(f, *grid, "NAME", "Поставщики");
+            })
+            .key(vk::Return);
+        // A double click on the list of corresponding objects opens the choice.
+        moves->setActiveControl(moves->ModelCalcPanel->CorrOperGrid);
+        moves->ModelCalcPanel->CorrOperGrid->dblClick();
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(moves->ModelCalcPanel->CorrOperGrid->GetListId(), "," + std::to_string(idSuppliers) + ",");
+        moves->pgc->setActivePage(moves->Page("Общие"));
         boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
         clickOn("btnOk")(*moves);
         // (The first kind of movement also offers the price list's columns.)
@@ -534,6 +607,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         EXPECT_EQ(kind.Rows[0][1].asInt64(), idObject);
         EXPECT_EQ(kind.Rows[0][2].asInt64(), 0);
         EXPECT_GT(kind.Rows[0][3].asInt64(), 0);
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT CorrOper FROM Moves WHERE Name = :N", {{"N", name}}).asString(),
+                  "," + std::to_string(idSuppliers) + ",");
         // The administrator may use the new kind's register at once.
         const int rights = int(kind.Rows[0][3].asInt64());
         EXPECT_TRUE(main->User.HasRight(1, rights)) << rights << "\n" << main->User.Rights.Text();
@@ -723,6 +798,90 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(kart->edtIncrementalSearch->text(), "МОЛОКО");
     EXPECT_EQ(kart->Kart.Query().recordCount(), 0);
+    kart->close();
+
+    // 11a. The first receipt: "Товары" -> "Приход товара", "Новый" on the
+    // register's navigator; the warehouse typed by its code, one row of the
+    // goods item through the row card (its code, the quantity and the
+    // price), OK; then "Изменить статус" posts it.
+    openSection(*main, "Товары", "Приход товара");
+    auto* receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) {
+            auto& k = static_cast<TfrmDocRowKart&>(f);
+            ASSERT_TRUE(k.pnlLabel->CodeEdit()->visible() && k.pnlLabel->CodeEdit()->enabled()) << dumpForm(f);
+            f.setActiveControl(k.pnlLabel->CodeEdit());
+        })
+        .type("1")
+        .key(vk::Return)
+        .action(clickInto("edtKol"))
+        .action(retype)
+        .type("10")
+        .action(clickInto("edtCena"))
+        .action(retype)
+        .type("50")
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) {
+            auto& d = static_cast<TfrmDoc&>(f);
+            ASSERT_TRUE(d.pnlAnalit->CodeEdit()->visible() && d.pnlAnalit->CodeEdit()->enabled()) << dumpForm(f);
+            f.setActiveControl(d.pnlAnalit->CodeEdit());
+        })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("П001")
+        .key(vk::Tab)
+        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+        .action([this](Form& f) {
+            auto& d = static_cast<TfrmDoc&>(f);
+            EXPECT_EQ(d.Document->LocalTable()->recordCount(), 1) << text(boxes.take());
+            clickOn("BtnOk1")(f);
+            EXPECT_EQ(f.modalResult(), mr::Ok) << text(boxes.take());
+            if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+        });
+    ASSERT_TRUE(receipts->nav->Buttons(nbInsert1)->visible());
+    // "Новый" is open to the administrator, whose rights the new kind gave.
+    ASSERT_TRUE(receipts->nav->Buttons(nbInsert1)->enabled());
+    receipts->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const TSelectedRows receipt =
+        SelectRows(MainConnectionName, "SELECT Id, Status, CountRow, Summa, IdSpr1, IdSpr2 FROM Main");
+    ASSERT_EQ(receipt.Rows.size(), 1u);
+    const int idReceipt = int(receipt.Rows[0][0].asInt64());
+    EXPECT_EQ(receipt.Rows[0][1].asInt64(), 0);
+    EXPECT_EQ(receipt.Rows[0][2].asInt64(), 1);
+    EXPECT_DOUBLE_EQ(receipt.Rows[0][3].asNumber(), 500);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id AND IdLabel = :L AND Kol = 10",
+                             {{"Id", idReceipt}, {"L", idLabel}})
+                  .asInt64(),
+              1);
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    popupAndClick(*receipts->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
+              1);
+    receipts->close();
+    // The card index of the warehouse lists the item with its stock.
+    responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+        .action(clickInto("CodeEdit"))
+        .type("1")
+        .key(vk::Tab)
+        .action(clickOn("btnOk"));
+    openSection(*main, "Картотека", "Картотека");
+    kart = openForm<TfrmKart>();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    EXPECT_EQ(Trim(kart->Kart.Query().fieldByName("LABEL_FULLNAME").asString()), "Молоко 1 л");
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 10);
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("LABELCENA_LASTCENA_P").asFloat(), 50);
     kart->close();
 
     // 12. The workstation's fiscal register (an ATOL register; the program

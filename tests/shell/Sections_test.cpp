@@ -34,11 +34,9 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"395", "season closing not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
-        {"308", "cost-price calculation not built"},
         {"386", "calculation models window not built"},
         {"6002001-6002999", "warehouse orders not built"},
         {"6003001-6003999", "warehouse incomings not built"},
-        {"30801-30899", "cost-price calculation not built"},
         // Documents: planners, registrations, contracts.
         {"97", "invoice planner not built"},
         {"99", "invoice planner not built"},

@@ -1,6 +1,7 @@
 // The alcohol batches of a document or a revision.
 
 #include "warehouse/AlcoholParties.h"
+#include "warehouse/ShopScannerAccept.h"
 
 #include "WarehouseFixture.h"
 #include "core/data/CommonUtil.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Menus.h"
+#include "ui/grids/qxDbGrid.h"
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 
@@ -204,26 +207,94 @@ TEST_F(AlcoholPartiesTest, TheProducersButtonTakesThePickedProducer) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES WHERE IDVENDOR = 7"), 1);
 }
 
-// "Экспорт в HTML" replaces a file of the name asked with the rows grid.
-TEST_F(AlcoholPartiesTest, TheRowsAreExportedToTheHtmlFileAskedFor) {
+// "Экспорт в HTML" replaces a file of the name asked with the rows and the
+// batches of each under it; with the open-after-saving box cleared the file
+// is not opened and "Cоздан файл" is said.
+TEST_F(AlcoholPartiesTest, TheRowsAreExportedWithTheirBatchesToTheHtmlFileAskedFor) {
     TfrmAlcoholParties* w = open(1, 1);
+    party(*w, 1, 3);
+    w->SetGtd("10130010/ГТД<1>");
     qx::test::TempDir dir;
     const std::string file = (dir.path() / "alcohol.html").string();
     std::ofstream(file) << "old contents";
-    std::string filter;
+    std::string filter, box;
     const FileDialogRunner previous = setFileDialogRunner([&](FileDialogRequest& r) {
         filter = r.filter;
+        box = r.checkBoxCaption;
         r.fileName = file;
+        r.checked = false;
         return true;
     });
+    boxes.clear();
     EXPECT_TRUE(w->ExportHtml());
     setFileDialogRunner(previous);
     EXPECT_EQ(filter, "HTML файл (*.html)|*.html");
+    EXPECT_EQ(box, "Открыть файл после сохранения");
+    EXPECT_FALSE(w->OpenAfterSave);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Cоздан файл: \"" + file + "\""}));
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("Чай"), std::string::npos);
-    EXPECT_EQ(text.str().find("old contents"), std::string::npos);
+    const std::string html = text.str();
+    EXPECT_EQ(html.find("old contents"), std::string::npos);
+    // Rows by name: "Кофе" (no batches) before "Чай" and its batch.
+    const size_t coffee = html.find("Кофе"), tea = html.find("Чай"), batch = html.find("10130010/ГТД&lt;1&gt;");
+    ASSERT_NE(coffee, std::string::npos);
+    ASSERT_NE(tea, std::string::npos);
+    ASSERT_NE(batch, std::string::npos);
+    EXPECT_LT(coffee, tea);
+    EXPECT_LT(tea, batch);
+    EXPECT_NE(html.find("<caption>Состав</caption>"), std::string::npos);
+    EXPECT_NE(html.find("Дата розлива"), std::string::npos);
+    EXPECT_EQ(html.find("Кол. обработано"), std::string::npos);
+}
+
+// The quantity coloured against the batches as they change; the code
+// column's list holds the codes allowed on the bottling date; the pop-up
+// menu adds, deletes and moves to the next goods item.
+TEST_F(AlcoholPartiesTest, ColoursCodeListAndThePopupMenuFollowTheBatches) {
+    exec("DELETE FROM ALCOHOLLABELCODES");
+    exec("INSERT INTO ALCOHOLLABELCODES (Id, IDLABEL, CODEALCOHOL, DATEBEGIN, DATEEND) VALUES (1, 1, '201', "
+         "'01.01.2020', '31.12.2030')");
+    TfrmAlcoholParties* w = open(1, 1);
+    ASSERT_TRUE(w->Rows.locate("IDROW", qx::db::Value(1)));  // "Чай", 7 counted
+    w->RowScroll();
+    int kolColumn = -1;
+    for (int i = 0; i < w->grdRows->columnCount(); ++i)
+        if (w->grdRows->column(i)->fieldName() == "KOL") kolColumn = i;
+    ASSERT_GE(kolColumn, 0);
+    int teaRow = -1;
+    for (int r = 0; r < w->grdRows->rowCount(); ++r)
+        if (w->grdRows->cellText(r, kolColumn) != "" && w->grdRows->cellValue(r, kolColumn).asNumber() == 7) teaRow = r;
+    ASSERT_GE(teaRow, 0);
+    auto colour = [&] {
+        CellStyle style;
+        bool done = false;
+        w->grdRows->OnOutCellPainter(teaRow, w->grdRows->column(kolColumn), "KOL", qx::db::Value(7), style, done);
+        return style.background;
+    };
+    EXPECT_EQ(colour(), kScanSkyBlue);  // no batches
+    w->ppp->popup(0, 0);
+    ASSERT_TRUE(w->itemAdd->enabled());
+    w->itemAdd->click();
+    ASSERT_EQ(w->Parties.recordCount(), 1);
+    ASSERT_TRUE(w->SetBottlingDate(day(2021, 5, 1)));
+    EXPECT_EQ(w->colCode->pickList(), (std::vector<std::string>{"201"}));
+    EXPECT_EQ(w->Parties.fieldByName("CODEALCOHOL").asString(), "201");
+    ASSERT_TRUE(w->SetQuantity(9));
+    EXPECT_EQ(colour(), color::Red);  // 7 below 9
+    ASSERT_TRUE(w->SetQuantity(7));
+    EXPECT_EQ(colour(), color::Window);  // equal
+    ASSERT_TRUE(w->SetQuantity(5));
+    EXPECT_EQ(colour(), kScanSkyBlue);  // 7 above 5
+    w->itemDelete->click();
+    EXPECT_EQ(w->Parties.recordCount(), 0);
+    EXPECT_EQ(colour(), kScanSkyBlue);
+    w->Rows.first();  // "Кофе"; "Чай" comes next by name
+    EXPECT_EQ(w->Rows.fieldByName("IDROW").asInteger(), 2);
+    w->itemNextGoods->click();
+    EXPECT_EQ(w->Rows.fieldByName("IDROW").asInteger(), 1);
+    w->Parties.cancelUpdates();
 }
 
 TEST_F(AlcoholPartiesTest, TheDocumentRegistersCommandOpensTheWindowAndOkStoresABatch) {

@@ -6,12 +6,14 @@
 #include "core/data/Module.h"
 #include "core/data/csBDEQuery.h"
 #include "documents/forms/DocFormPlugIns.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "documents/csDocument.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
+#include "ui/grids/DBToolBar.h"
 #include "warehouse/DocBackForm.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,8 @@ TEST_F(DocBackFormHookTest, TheFormsReturnTakesASourceRowWithItsLinks) {
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         ASSERT_TRUE(f.itemBack->visible());
+        EXPECT_EQ(f.itemBack->shortCut(), makeShortCut('B', shift::Ctrl));
+        EXPECT_FALSE(f.itemDO->visible());
         wrote = f.itemBackClick();
         qx::db::LocalDatabase& l = f.Document->LocalTable()->database();
         const std::string t = "\"" + f.Document->LocalTableName + "\"";
@@ -120,6 +124,10 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     app().responder().whenShown("frmDocListForBack").action([&](Form& form) {
         auto& l = dynamic_cast<TfrmDocListForBack&>(form);
         listed = l.Data.recordCount();
+        // The navigator's preview asks for the list's report.
+        boxes.clear();
+        l.nav->BtnClick(nbPreview1);
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Отчет с кодом 28 не найден в списке отчетов"}));
         l.edtFind->setText("№ 51 ");
         filtered = l.Data.recordCount();
         l.pressKey(vk::Return);
@@ -140,6 +148,120 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     EXPECT_EQ(source.Cena, Currency::fromDouble(10));
     // Without a document form nothing is listed.
     EXPECT_FALSE(DocFormPlugIns().ListForReturn(100, source));
+}
+
+// A kind that enters documents on the basis of earlier ones: the form's
+// "Документ на основании ..." carries the kind's name and key, shows the
+// window over the receipts into the document's own section, and the row
+// taken holds the links.
+TEST_F(DocBackFormHookTest, TheBasisCommandTakesARowOfAReceiptIntoTheSection) {
+    for (const char* name : {"documents_forms", "warehouse"}) {
+        const qx::modules::Module* m = qx::modules::FindModule(name);
+        ASSERT_NE(m, nullptr) << name;
+        for (const qx::modules::Window& w : m->Windows) w.Install();
+    }
+    exec("UPDATE Moves SET UseBack = 0, SettingValues = 'DOUSE=1' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+         "'DONAME=На основании прихода' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'DOKEY=Ctrl+D' WHERE Id = 1");
+    // A posted receipt into section 10, and a draft outgoing document from it.
+    addDoc(50, 2, 1);
+    exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id = 50");
+    exec("UPDATE Doc SET Cena = 10 WHERE Id = 500");
+    addDoc(42, 1);
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    int docs = -1;
+    app().responder().whenShown("frmDocBack").action([&](Form& form) {
+        auto& b = dynamic_cast<TfrmDocBack&>(form);
+        docs = b.Docs.recordCount();
+        EXPECT_FALSE(b.Mode.ReturnMode);
+        b.AskQuantity = [](double& Value) {
+            Value = 1;
+            return true;
+        };
+        b.pressKey(vk::Return);
+    }).result(mr::Ok);
+    std::string caption;
+    bool backShown = true, wrote = false;
+    ShortCut key = 0;
+    int idDocBack = 0;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        backShown = f.itemBack->visible();
+        ASSERT_TRUE(f.itemDO->visible());
+        caption = f.itemDO->caption();
+        key = f.itemDO->shortCut();
+        wrote = f.itemDOClick();
+        qx::db::LocalDatabase& l = f.Document->LocalTable()->database();
+        const std::string t = "\"" + f.Document->LocalTableName + "\"";
+        idDocBack = static_cast<int>(l.selectValue("SELECT IdDocBack FROM " + t + " WHERE IdDocBack > 0").asInt64());
+    }).result(mr::Cancel);
+    w->Commands->OnBtnEditClick();
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 1");
+    EXPECT_FALSE(backShown);
+    EXPECT_EQ(caption, "На основании прихода");
+    EXPECT_EQ(key, makeShortCut('D', shift::Ctrl));
+    EXPECT_EQ(docs, 1);
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(idDocBack, 50);
+}
+
+// The batch input of a return document: Enter on a goods item of the card
+// opens the list for a return; the chosen source row gives the return row
+// with its links and the quantity asked.
+TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow) {
+    for (const char* name : {"documents_forms", "warehouse"}) {
+        const qx::modules::Module* m = qx::modules::FindModule(name);
+        ASSERT_NE(m, nullptr) << name;
+        for (const qx::modules::Window& w : m->Windows) w.Install();
+    }
+    addDoc(50, 2, 1);
+    exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id = 50");
+    exec("UPDATE Doc SET Cena = 10, KolBack = 0.5 WHERE Id = 500");
+    addDoc(42, 1);
+    exec("DELETE FROM Doc WHERE IdDoc = 42");
+    exec("UPDATE Moves SET BackLimitKol = 1 WHERE Id = 1");
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    std::vector<double> offered;
+    std::string rows;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemLargeKartBack->visible());
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+            ASSERT_TRUE(card.IsBack);
+            ASSERT_TRUE(card.qLabel.locate("LABEL_ID", qx::db::Value(100)) ||
+                        card.qLabel.locate("KART_IDLABEL", qx::db::Value(100)));
+            // The row card takes the quantity, under the rest of the source
+            // row as its limit.
+            card.EditRow = [&](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
+                offered.push_back(card.RowKartMaxReturnKol);
+                Rows["kol"].setAsFloat(offered.size() == 1 ? 1 : 1.5);
+                Rows.post();
+                Totals.TotalCountRow = Rows.recordCount();
+                return true;
+            };
+            for (int i = 0; i < 2; ++i) {
+                app().responder().whenShown("frmDocListForBack").action([](Form& l) {
+                    l.pressKey(vk::Return);
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+            }
+        }).result(mr::Cancel);
+        f.itemLargeKartClick(true);
+        qx::db::LocalDatabase& l = f.Document->LocalTable()->database();
+        const std::string t = "\"" + f.Document->LocalTableName + "\"";
+        rows = l.selectValue("SELECT GROUP_CONCAT(IdLabel || '/' || IdDocBack || '/' || IdRowBack || '/' || kol, ' ') FROM " + t)
+                   .asString();
+    }).result(mr::Cancel);
+    w->Commands->OnBtnEditClick();
+    exec("UPDATE Moves SET BackLimitKol = 0 WHERE Id = 1");
+    // 1.5 of the 2 are left, the limit both times; the second time the
+    // same return row is changed.
+    EXPECT_EQ(offered, (std::vector<double>{1.5, 1.5}));
+    EXPECT_EQ(rows, "100/50/500/1.5");
 }
 
 } // namespace

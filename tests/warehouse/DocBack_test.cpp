@@ -11,7 +11,14 @@
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
 
+#include "documents/FrmReestrSearch.h"
+#include "references/csCurrency.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -209,6 +216,7 @@ TEST_F(DocBackTest, TheWindowTakesASourceRowIntoTheLocalRowsOnce) {
     f->Context.DocDate = TDateTime::fromDate(2024, 3, 20);
     f->Local = &local;
     f->LocalTableName = "d_back";
+    f->Mode.KolLimit = true;
     std::vector<double> answers = {2, 3, 5};
     f->AskQuantity = [&](double& Value) {
         Value = answers.front();
@@ -222,9 +230,16 @@ TEST_F(DocBackTest, TheWindowTakesASourceRowIntoTheLocalRowsOnce) {
     ASSERT_EQ(f->SourceRows.size(), 1u);
     EXPECT_EQ(f->SourceRows[0].IdRow, 2);
     EXPECT_DOUBLE_EQ(f->SourceRows[0].Left(), 4);
+    EXPECT_EQ(f->Rows.fieldByName("CURRENT").asString(), "");
     EXPECT_TRUE(f->InputKol());
     EXPECT_TRUE(f->InputKol());
     EXPECT_FALSE(f->InputKol());  // 5 is above the 4 left
+    // The row shows what this document takes of it; the columns name the noun.
+    EXPECT_EQ(f->Rows.fieldByName("CURRENT").asString(), "3");
+    std::vector<std::string> titles;
+    for (int i = 0; i < f->grdRows->columnCount(); ++i) titles.push_back(f->grdRows->column(i)->title());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Возвр. ранее"), titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "К Возвр."), titles.end());
     EXPECT_TRUE(f->Wrote);
     EXPECT_EQ(local.selectValue("SELECT COUNT(*) FROM d_back").asInt64(), 1);
     EXPECT_DOUBLE_EQ(local.selectValue("SELECT kol FROM d_back").asNumber(), 3);
@@ -238,12 +253,170 @@ TEST_F(DocBackTest, TheWindowTakesASourceRowIntoTheLocalRowsOnce) {
     f->Mode.FieldName = "LargeKoef";
     std::string error;
     EXPECT_FALSE(f->ItemPeriodAllows(f->SourceRows[0], error));
-    EXPECT_NE(error.find("Истек срок возврата"), std::string::npos);
+    EXPECT_EQ(error, "Допустимый дата документа для возврата по это позиции - не раньше 15.03.2024. Возврат запрещен");
     f->Context.DocDate = TDateTime::fromDate(2024, 3, 14);
     EXPECT_TRUE(f->ItemPeriodAllows(f->SourceRows[0], error));
     exec("UPDATE Label SET LargeKoef = NULL WHERE Id = 1");
     f->setName("");
     f->release();
+}
+
+// A source row's price in another currency: converted through the base
+// currency at the two rates of the document's day; the same currency keeps
+// it; without currencies the prices stay.
+TEST_F(DocBackTest, ANewRowsPriceIsConvertedIntoTheDocumentsCurrency) {
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, "
+         "2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) VALUES (2, "
+         "'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) VALUES (3, "
+         "'EUR', 'Евро', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    const TDateTime day = TDateTime::fromDate(2024, 3, 20);
+    ASSERT_TRUE(currency.SetRate(2, day, 80));
+    ASSERT_TRUE(currency.SetRate(3, day, 100));
+    const struct {
+        int source, doc;
+        double cena, cenaV;
+    } cases[] = {{2, 3, 800, 8}, {2, 2, 800, 10}, {0, 3, 5, 10}, {2, 0, 5, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + "->" + std::to_string(c.doc));
+        const TDocBackPrice p = DocBackNewRowPrice(MainConnectionName, c.source, c.doc, day, 5, 10);
+        EXPECT_DOUBLE_EQ(p.Cena, c.cena);
+        EXPECT_DOUBLE_EQ(p.CenaV, c.cenaV);
+    }
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+}
+
+// Ctrl+N asks a code and lists that document alone ("0" all again, a code
+// of none says so); a row taken in full is refused with the quantity limit.
+TEST_F(DocBackTest, ADocumentAskedByItsCodeIsListedAloneAndAFullyTakenRowIsRefused) {
+    exec("UPDATE Setting SET DateActual = NULL, MinDate = NULL");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')");
+    for (int id : {1, 2})
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, Status, IsInvoice, Typs, Summa, "
+             "CountRow) VALUES (:Id, :N, '10.03.2024', 3, 30, 1, 10, 1, 0, 0, 0, 1)",
+             {{"Id", qx::db::Value(id)}, {"N", qx::db::Value(std::to_string(100 + id))}});
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolBack, Cena, Summa) VALUES (1, 1, 1, 5, 5, 2, 10)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolBack, Cena, Summa) VALUES (2, 2, 1, 5, 0, 2, 10)");
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path().string());
+    auto* f = qx::ui::app().createForm<TfrmDocBack>("frmDocBack");
+    f->Shop = shop.get();
+    f->Context.Direction = '+';
+    f->Context.IdTypeOper = 3;
+    f->Context.IdCounterparty = 30;
+    f->Context.DocDate = TDateTime::fromDate(2024, 3, 20);
+    f->Local = &local;
+    f->LocalTableName = "d_back";
+    f->BaseCaption = "Покупатели Покупатель";
+    std::vector<std::string> codes = {"0000000000011", "99", ""};
+    f->AskDocCode = [&](std::string& Text) {
+        EXPECT_EQ(Text, "0");
+        Text = codes.front();
+        codes.erase(codes.begin());
+        return !Text.empty();
+    };
+    ASSERT_TRUE(f->Open());
+    EXPECT_EQ(f->Docs.recordCount(), 2);
+    qx::ui::KeyCode key = 'N';
+    f->OnKeyDown(f, key, qx::ui::shift::Ctrl);
+    EXPECT_EQ(f->Docs.recordCount(), 1);
+    EXPECT_EQ(f->Docs.fieldByName("ID").asInteger(), 1);
+    EXPECT_EQ(f->caption(), "Покупатели Покупатель. Документ с Id =1");
+    // Everything of the row was returned already.
+    f->Mode.KolLimit = true;
+    boxes.clear();
+    EXPECT_FALSE(f->InputKol());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Весь товар по данной позиции уже возвращен"}));
+    boxes.clear();
+    f->FindDocById();
+    EXPECT_EQ(f->Docs.recordCount(), 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Не найден документ для Возвр. c Id = 99"}));
+    f->FindDocById();  // cancelled: all again
+    EXPECT_EQ(f->Docs.recordCount(), 2);
+    EXPECT_EQ(f->caption(), "Покупатели Покупатель");
+    // F7: the search dialog's number page finds document 102; a number of
+    // none stays where it was and says so.
+    for (const char* number : {"102", "999"}) {
+        SCOPED_TRACE(number);
+        f->Docs.first();
+        qx::ui::app().responder().whenShown("frmReestrSearch").action([number](qx::ui::Form& d) {
+            auto& dlg = dynamic_cast<TfrmReestrSearch&>(d);
+            EXPECT_FALSE(dlg.tsSummaV->tabVisible());
+            EXPECT_FALSE(dlg.tsKontrAgent1->tabVisible());
+            dlg.SetActivePage(TReestrSearchPage::NDoc);
+            dlg.edtNDoc->setText(number);
+        }).result(qx::ui::mr::Ok);
+        boxes.clear();
+        qx::ui::KeyCode f7 = qx::ui::vk::F7;
+        f->OnKeyDown(f, f7, qx::ui::shift::None);
+        if (std::string(number) == "102") {
+            EXPECT_EQ(f->Docs.fieldByName("ID").asInteger(), 2);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_EQ(f->Docs.fieldByName("ID").asInteger(), 1);
+            EXPECT_EQ(boxes, (std::vector<std::string>{"Элемент не найден"}));
+        }
+    }
+    // The navigator's preview asks for the source document's report.
+    boxes.clear();
+    f->nav->BtnClick(nbPreview1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Отчет с кодом 53 не найден в списке отчетов"}));
+    f->setName("");
+    f->release();
+}
+
+// Under batch accounting the source's batch rows are offered (scheme 1:
+// those of the side's section); a batch row taken is linked by its own id
+// and its document row, and taken again edits the same local row.
+TEST_F(DocBackTest, BatchRowsOfASourceAreTakenWithTheirBatchLink) {
+    exec("DELETE FROM DocByBatch");
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, Status, IsInvoice, Typs, Summa, "
+         "CountRow) VALUES (7, '7', '10.03.2024', 1, 10, 1, 11, 1, 0, 0, 0, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolBack, Cena, Summa) VALUES (70, 7, 1, 5, 1, 2, 10)");
+    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabel, IdLabelByBatch, Kol, KolBack, IdSection) VALUES "
+         "(701, 7, 70, 1, 91, 3, 1, 10)");
+    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabel, IdLabelByBatch, Kol, KolBack, IdSection) VALUES "
+         "(702, 7, 70, 1, 92, 2, 0, 11)");
+    std::string error;
+    TDocBackRowsKind kind;
+    kind.ByBatch = true;
+    std::vector<TDocBackSourceRow> rows = DocBackSourceRows(MainConnectionName, 7, "Back", error, kind);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].IdRow + rows[1].IdRow, 701 + 702);
+    kind.IdSection = 10;
+    rows = DocBackSourceRows(MainConnectionName, 7, "Back", error, kind);
+    ASSERT_EQ(rows.size(), 1u);
+    const TDocBackSourceRow& r = rows[0];
+    EXPECT_EQ(r.IdRow, 701);
+    EXPECT_EQ(r.IdRowDoc, 70);
+    EXPECT_EQ(r.IdLabelByBatch, 91);
+    EXPECT_DOUBLE_EQ(r.Left(), 2);
+    EXPECT_DOUBLE_EQ(r.Cena, 2);
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path().string());
+    local.execSql("CREATE TABLE d_batch (IdRow Integer, IdLabel Integer, IdCategory Integer, name Char(50), Code "
+                  "Char(15), BarCode Char(20), Ed Char(4), kol Numeric(19,3), InputKol Numeric(19,3), cena "
+                  "Numeric(19,6), cena_nac Numeric(19,4), CenaV Numeric(19,7), summa Numeric(19,5), summa_nac "
+                  "Numeric(19,2), SummaV Numeric(19,7), IdDocBack Integer, IdRowBack Integer, IdRowBackBatch Integer, "
+                  "IdLabelByBatch Integer, nRow Integer)");
+    ASSERT_TRUE(DocBackTakeRow(local, "d_batch", "Back", r, 1, 2, error)) << error;
+    ASSERT_TRUE(DocBackTakeRow(local, "d_batch", "Back", r, 2, 2, error)) << error;
+    EXPECT_FALSE(DocBackTakeRow(local, "d_batch", "Back", r, 3, 2, error));
+    EXPECT_EQ(error, "Количество возвращено не может быть больше 2");
+    EXPECT_EQ(local.selectValue("SELECT COUNT(*) FROM d_batch").asInt64(), 1);
+    EXPECT_EQ(local.selectValue("SELECT IdDocBack || '/' || IdRowBack || '/' || IdRowBackBatch || '/' || "
+                                "IdLabelByBatch || '/' || kol FROM d_batch")
+                  .asString(),
+              "7/70/701/91/2");
+    exec("DELETE FROM DocByBatch");
 }
 
 } // namespace

@@ -3,12 +3,21 @@
 
 #include "warehouse/MoveByCell.h"
 
+#include "core/data/Module.h"
+#include "documents/DocFields.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/LocalTable.h"
 #include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/ListControls.h"
 #include "ui/base/EditCtrl.h"
 #include "warehouse/MoveByCellForm.h"
+#include "support/TempDir.h"
+#include "stock/KartByCellForm.h"
+#include "documents/forms/DocLargeKart.h"
 
 #include "WarehouseFixture.h"
 #include "core/data/CommonUtil.h"
@@ -233,6 +242,390 @@ TEST_F(MoveByCellFormTest, EscKeepsTheDocumentADraft) {
     EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1"), 2);
     EXPECT_EQ(cells(), "1=5 ");
+}
+
+TEST(MoveByCellPlaceTextTest, PlacesShowThreeDigitsAPiece) {
+    const struct {
+        int part, rack, cell;
+        const char* text;
+    } cases[] = {{1, 12, 3, "001 - 012 - 003"}, {0, 0, 0, ""}, {1250, 2, 0, "1250 - 002 - 000"}, {0, 0, 7, "000 - 000 - 007"}};
+    for (const auto& c : cases) EXPECT_EQ(MoveByCellPlaceText(c.part, c.rack, c.cell), c.text) << c.text;
+}
+
+// The rows show their places as "part - rack - cell", or, with places kept
+// in the reference, as the reference record's code and name; the remark is
+// a standard remark of kind 15 or any text, saved with the header.
+TEST_F(MoveByCellFormTest, PlacesShowAsNumbersOrAsTheReferenceAndTheRemarkIsSaved) {
+    move(1, 0);
+    temp(1, 1, "-", 1, 2);
+    temp(1, 1, "+", 2, 2);
+    exec("DELETE FROM SprCells");
+    exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (2, 'A-2', 'Верхняя полка', 10)");
+    for (const bool inSpr : {false, true}) {
+        SCOPED_TRACE(inSpr);
+        settings.ReadBool("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", false, "Описания ячеек хранятся в справочниках");
+        ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", inSpr ? "Да" : "Нет",
+                                        "Описания ячеек хранятся в справочниках"));
+        std::vector<std::string> fields, texts;
+        int remarks = 0;
+        app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+            auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+            for (int i = 0; i < m.grd->columnCount(); ++i) fields.push_back(m.grd->Columns(i)->fieldName());
+            for (const char* field : {"IDPARTSECTIONIN", "IDPARTSECTIONOUT", "PRIMIN"})
+                texts.push_back(m.Rows.fieldByName(field).text());
+            remarks = m.pnlPrim->TypePrim();
+            m.btnHeaderClick();
+            m.pnlPrim->SetCodeText("срочно");
+            m.btnHeaderClick();
+        }).key(vk::Escape);
+        ShowMoveByCellForm(*shop, 1, 1);
+        EXPECT_EQ(remarks, 15);
+        const std::string in = inSpr ? "PRIMIN" : "IDPARTSECTIONIN", out = inSpr ? "PRIMOUT" : "IDPARTSECTIONOUT";
+        EXPECT_EQ(fields, (std::vector<std::string>{"CODE", "NAME", in, out, "KOL"}));
+        EXPECT_EQ(texts, (std::vector<std::string>{"001 - 001 - 002", "001 - 001 - 001",
+                                                   inSpr ? "A-2 Верхняя полка" : ""}));
+        EXPECT_EQ(value("SELECT Prim FROM MoveByCell WHERE Id = 1").asString(), "срочно");
+    }
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Нет", "Описания ячеек хранятся в справочниках"));
+}
+
+// The object's register of additional information: the register offers
+// the fields of its moves (Shift+4) and writes them into the move; a new
+// move carries the register; a delete script that refuses keeps the move.
+TEST_F(MoveByCellFormTest, TheAdditionalInformationOfAMoveAndItsDeleteScript) {
+    user.Rights.SetText("3=,313,\r\n313=,3,1,2,4,5,6,\r\n");
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MOVEBYCELL' AND "
+              "RDB$FIELD_NAME = 'DOPNOTE'")
+            .asInt64() == 0)
+        exec("ALTER TABLE MoveByCell ADD DOPNOTE VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("DELETE FROM ReestrListFields");
+    exec("INSERT INTO ReestrListFields (Id, Name, TypeDoc, Status) VALUES (6, 'Перемещения', 3, 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer) VALUES (902, 'MAIN', 6, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
+    move(1, 0);
+    // The fixture's move took id 1 by hand: the ids the program gives come after it.
+    value("SELECT GEN_ID(MOVEBYCELL, 1) FROM RDB$DATABASE");
+    exec("UPDATE MoveByCell SET DOPNOTE = 'было', IdReestrFields = 6 WHERE Id = 1");
+    // Without the setting the item is hidden.
+    TfrmMoveByCellReestr* w = OpenMoveByCellReestr(*shop, 1);
+    EXPECT_FALSE(w->itemDopInfo->visible());
+    w->free();
+    settings.ReadTableValue("МЕСТА_ХРАНЕНИЯ", "IdReestrDopInfo_1", "TableName=reestrlistfields", 0, "Реестр");
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IdReestrDopInfo_1", "6", "Реестр"));
+    w = OpenMoveByCellReestr(*shop, 1);
+    ASSERT_TRUE(w->itemDopInfo->visible());
+    EXPECT_EQ(w->itemDopInfo->shortCut(), makeShortCut('4', shift::Shift));
+    std::string shown;
+    app().responder().whenShown("frmDocFields").action([&](Form& f) {
+        auto* e = dynamic_cast<Control*>(dynamic_cast<TfrmDocFields&>(f).sbFields->findComponent("E_DOPNOTE"));
+        ASSERT_NE(e, nullptr);
+        shown = e->text();
+        e->setText("хрупкое");
+        dynamic_cast<TfrmDocFields&>(f).BtnOkClick();
+    });
+    EXPECT_TRUE(w->itemDopInfoClick());
+    EXPECT_EQ(shown, "было");
+    EXPECT_EQ(value("SELECT DOPNOTE FROM MoveByCell WHERE Id = 1").asString(), "хрупкое");
+    // A new move takes the register and its fields on the header page; the
+    // fields' scripts read the chosen section's record.
+    Variant sectionName, unknown;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+        auto* e = m.sbFields ? dynamic_cast<Control*>(m.sbFields->findComponent("E_DOPNOTE")) : nullptr;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), "");
+        e->setText("новое");
+        m.cbSection->setItemIndex(0);
+        m.GetFieldValue("movebycell.idsection.name", sectionName);
+        m.GetFieldValue("MOVEBYCELL.IDSECTION.NOSUCHFIELD", unknown);
+        m.btnHeaderClick();
+    }).key(vk::Escape);
+    w->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id <> 1 AND IdReestrFields = 6"), 1);
+    EXPECT_EQ(value("SELECT DOPNOTE FROM MoveByCell WHERE Id <> 1").asString(), "новое");
+    EXPECT_EQ(sectionName.toString(), "Склад А");
+    EXPECT_TRUE(unknown.isEmpty());
+    // The register's delete script refuses: the move stays, the reason is told.
+    exec("UPDATE ReestrListFields SET OnDeleteScript = 'FORM.STOPDELETE := 1; FORM.STOPDELETEMESSAGE := ''Занят'';'");
+    shop->ShowInterpretateErrors = false;
+    std::string error;
+    EXPECT_FALSE(TShopMoveByCell(*shop).Delete(1, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id = 1"), 1);
+    exec("UPDATE ReestrListFields SET OnDeleteScript = NULL");
+    EXPECT_TRUE(TShopMoveByCell(*shop).Delete(1, error)) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id = 1"), 0);
+    w->free();
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IdReestrDopInfo_1", "0", "Реестр"));
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("DELETE FROM ReestrListFields");
+}
+
+// The goods-selection card's row during packet input: the move's row card
+// over the card's rows table, goods fixed, typing starting at the target
+// place; the row lands in TempKartByCell of the open move at once.
+TEST_F(MoveByCellFormTest, TheCardsRowIsEditedByTheMoveRowCard) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    ASSERT_TRUE(static_cast<bool>(DocFormPlugIns().CellMoveCard));
+    qx::db::ClientDataSet rows;
+    EXPECT_FALSE(DocFormPlugIns().CellMoveCard(rows, false));  // no move form open
+    move(1, 0);
+    bool goodsEnabled = true, focusOnTarget = false, confirmed = false;
+    std::string written;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        for (const char* name : {"IDROW", "IDLABEL", "IDPARTSECTIONIN", "IDSTELLAGEIN", "IDCELLIN", "IDPARTSECTIONOUT",
+                                 "IDSTELLAGEOUT", "IDCELLOUT"})
+            rows.addFieldDef(name, qx::db::FieldType::Integer);
+        rows.addFieldDef("CODE", qx::db::FieldType::String, 40);
+        rows.addFieldDef("NAME", qx::db::FieldType::String, 250);
+        rows.addFieldDef("KOL", qx::db::FieldType::Float);
+        rows.createDataSet();
+        rows.append();
+        rows["IDLABEL"].setAsInteger(1);
+        rows["IDPARTSECTIONOUT"].setAsInteger(1);
+        rows["IDSTELLAGEOUT"].setAsInteger(1);
+        rows["IDCELLOUT"].setAsInteger(1);
+        rows["KOL"].setAsFloat(5);
+        rows.post();
+        app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
+            auto& card = dynamic_cast<TfrmMoveByCellKart&>(k);
+            goodsEnabled = card.pnlLabel->enabled();
+            focusOnTarget = card.activeControl() == card.edtPartIn;
+            card.edtPartIn->SetValue(1);
+            card.edtStellageIn->SetValue(1);
+            card.edtCellIn->SetValue(3);
+            card.edtKol->SetValue(2);
+            card.BtnOk1->click();
+        });
+        confirmed = DocFormPlugIns().CellMoveCard(rows, false);
+        EXPECT_EQ(form.IdDoc, 1);
+        written = value("SELECT LIST(TypeMove || IdCell || '=' || CAST(Kol AS INTEGER), ' ') FROM (SELECT TypeMove, "
+                        "IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
+                      .asString();
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(goodsEnabled);
+    EXPECT_TRUE(focusOnTarget);
+    EXPECT_GT(rows.fieldByName("IDROW").asInteger(), 0);
+    EXPECT_EQ(written, "+3=2 -1=2");
+}
+
+// Packet input by racks: the place asked first, the card lists the goods
+// lying there, Enter makes the goods a row leaving that place with all its
+// stock, and the row card gives its target; a row the card drops is gone.
+TEST_F(MoveByCellFormTest, PacketInputTurnsThePlacesGoodsIntoRowsTheRowCardCompletes) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    move(1, 0);
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (2, 10, 2, 1, 1, 2, 3, 3)");
+    int listed = -1, cards = 0;
+    std::string rows, written;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        app().responder().whenShown("frmAskCellAddress").action([](Form& a) {
+            dynamic_cast<TfrmKartByCellKart&>(a).SetPlace(1, 1, 2);
+        }).result(mr::Ok);
+        // Twice: the first row card is cancelled, the second gives the target.
+        for (const bool confirm : {false, true}) {
+            app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+                auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+                listed = card.qLabel.recordCount();
+                app().responder().whenShown("frmMoveByCellKart").action([&, confirm](Form& k) {
+                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                    ++cards;
+                    EXPECT_EQ(rowCard.activeControl(), rowCard.edtPartIn);
+                    EXPECT_DOUBLE_EQ(rowCard.edtKol->GetValue(), 3);
+                    rowCard.edtPartIn->SetValue(1);
+                    rowCard.edtStellageIn->SetValue(1);
+                    rowCard.edtCellIn->SetValue(5);
+                    if (confirm) rowCard.BtnOk1->click();
+                    else rowCard.BtnCancel1->click();
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+            }).result(mr::Cancel);
+            if (confirm)
+                app().responder().whenShown("frmAskCellAddress").action([](Form& a) {
+                    dynamic_cast<TfrmKartByCellKart&>(a).SetPlace(1, 1, 2);
+                }).result(mr::Ok);
+            EXPECT_TRUE(form.PacketInput(false));
+        }
+        for (form.Rows.first(); !form.Rows.eof(); form.Rows.next())
+            rows += form.Rows.fieldByName("IDLABEL").asString() + ":" + form.Rows.fieldByName("IDPARTSECTIONOUT").text() +
+                    ">" + form.Rows.fieldByName("IDPARTSECTIONIN").text() + ":" + form.Rows.fieldByName("KOL").asString() + " ";
+        written = value("SELECT LIST(TypeMove || IdCell || '=' || CAST(Kol AS INTEGER), ' ') FROM (SELECT TypeMove, "
+                        "IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
+                      .asString();
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    shop->TempDir = keptTemp;
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(cards, 2);
+    EXPECT_EQ(rows, "2:001 - 001 - 002>001 - 001 - 005:3 ");
+    EXPECT_EQ(written, "+5=3 -2=3");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1"), 2);
+}
+
+// The same goods of the same place chosen again in the card reopen their
+// row: the row card shows the quantity given before, and 0 takes the row
+// and its reservations by cell away.
+TEST_F(MoveByCellFormTest, ACellQuantitySetToZeroInTheCardRemovesTheRowAndItsReservations) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    settings.ReadBool("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", false, "Описания ячеек хранятся в справочниках");
+    // Places by racks, then places of the reference (no place asked first).
+    for (const bool inSpr : {false, true}) {
+        SCOPED_TRACE(inSpr ? "reference" : "racks");
+        ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", inSpr ? "Да" : "Нет",
+                                        "Описания ячеек хранятся в справочниках"));
+        exec("DELETE FROM TempKartByCell");
+        exec("DELETE FROM MoveByCell");
+        move(1, 0);
+        std::string afterFirst, afterZero;
+        double shownAgain = -1;
+        int cardRows = -1, formRows = -1;
+        app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+            auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+            if (!inSpr)
+                app().responder().whenShown("frmAskCellAddress").action([](Form& a) {
+                    dynamic_cast<TfrmKartByCellKart&>(a).SetPlace(1, 1, 1);
+                }).result(mr::Ok);
+            app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+                auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+                auto reserved = [] {
+                    return value("SELECT LIST(TypeMove || IdCell || '=' || CAST(Kol AS INTEGER), ' ') FROM (SELECT "
+                                 "TypeMove, IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
+                        .asString();
+                };
+                app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
+                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                    rowCard.edtPartIn->SetValue(1);
+                    rowCard.edtStellageIn->SetValue(1);
+                    rowCard.edtCellIn->SetValue(3);
+                    rowCard.edtKol->SetValue(2);
+                    rowCard.BtnOk1->click();
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+                afterFirst = reserved();
+                app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
+                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                    shownAgain = rowCard.edtKol->GetValue();
+                    rowCard.edtKol->SetValue(0);
+                    rowCard.BtnOk1->click();
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+                afterZero = reserved();
+                cardRows = card.tblDoc->recordCount();
+            }).result(mr::Cancel);
+            EXPECT_TRUE(form.PacketInput(false));
+            formRows = form.Rows.recordCount();
+        }).key(vk::Escape);
+        ShowMoveByCellForm(*shop, 1, 1);
+        EXPECT_EQ(afterFirst, "+3=2 -1=2");
+        EXPECT_DOUBLE_EQ(shownAgain, 2);
+        EXPECT_EQ(afterZero, "");
+        EXPECT_EQ(cardRows, 0);
+        EXPECT_EQ(formRows, 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell"), 0);
+    }
+    shop->TempDir = keptTemp;
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Нет", "Описания ячеек хранятся в справочниках"));
+}
+
+// "Оприходование товаров": the goods of the section's stock, a row without
+// places and quantity that the row card completes.
+TEST_F(MoveByCellFormTest, IncomingGoodsComeFromTheStockWithoutAPlace) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    move(1, 0);
+    exec("DELETE FROM Kart");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (901, 3, 10, 0, 7)");
+    std::string rows;
+    double offered = -1;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+            ASSERT_EQ(card.qLabel.recordCount(), 1);
+            app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
+                auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                offered = rowCard.edtKol->GetValue();
+                rowCard.edtPartIn->SetValue(2);
+                rowCard.edtStellageIn->SetValue(2);
+                rowCard.edtCellIn->SetValue(2);
+                rowCard.edtKol->SetValue(4);
+                rowCard.BtnOk1->click();
+            });
+            card.grdLabelKeyDown(vk::Space, shift::None);
+        }).result(mr::Cancel);
+        form.itemIncoming->click();
+        for (form.Rows.first(); !form.Rows.eof(); form.Rows.next())
+            rows += form.Rows.fieldByName("IDLABEL").asString() + ":" + form.Rows.fieldByName("IDPARTSECTIONOUT").text() +
+                    ">" + form.Rows.fieldByName("IDPARTSECTIONIN").text() + ":" + form.Rows.fieldByName("KOL").asString() + " ";
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    shop->TempDir = keptTemp;
+    EXPECT_DOUBLE_EQ(offered, 0);
+    EXPECT_EQ(rows, "3:>002 - 002 - 002:4 ");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1 AND TypeMove = '+'"), 1);
+}
+
+// With places from the reference, Insert is packet input: no place is
+// asked and the rows show the reference's records.
+TEST_F(MoveByCellFormTest, WithPlacesFromTheReferenceInsertIsPacketInput) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    settings.ReadBool("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", false, "Описания ячеек хранятся в справочниках");
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Да", "Описания ячеек хранятся в справочниках"));
+    exec("DELETE FROM SprCells");
+    exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (1, 'A-1', 'Нижняя полка', 10)");
+    exec("INSERT INTO SprCells (Id, Code, Name, IdSection) VALUES (7, 'B-7', 'Стеллаж у окна', 10)");
+    move(1, 0);
+    std::string primIn, primOut;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+            app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
+                auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                rowCard.edtPartIn->SetValue(1);
+                rowCard.edtStellageIn->SetValue(1);
+                rowCard.edtCellIn->SetValue(7);
+                rowCard.edtKol->SetValue(2);
+                rowCard.BtnOk1->click();
+            });
+            dynamic_cast<TfrmDocLargeKart&>(c).grdLabelKeyDown(vk::Return, shift::None);
+        }).result(mr::Cancel);
+        form.nav->Buttons(nbInsert1)->click();
+        ASSERT_EQ(form.Rows.recordCount(), 1);
+        primIn = form.Rows.fieldByName("PRIMIN").asString();
+        primOut = form.Rows.fieldByName("PRIMOUT").asString();
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    shop->TempDir = keptTemp;
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Нет", "Описания ячеек хранятся в справочниках"));
+    EXPECT_EQ(primIn, "B-7 Стеллаж у окна");
+    EXPECT_EQ(primOut, "A-1 Нижняя полка");
 }
 
 } // namespace

@@ -14,6 +14,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "support/TempDir.h"
+#include "goods/GoodsInfoMoves.h"
+#include "platform/ui/Docking.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "warehouse/Revision.h"
 #include "warehouse/ShopRevision.h"
@@ -246,6 +251,175 @@ TEST_F(RevisionLabelScanTest, TheSearchRunsOnTheSortedColumnAndTheCaptionNamesIt
     EXPECT_NE(sheet->caption().find("Контекстный фильтр по полю Код"), std::string::npos) << sheet->caption();
     sheet->FilterOffClick();
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 3);
+}
+
+// A user field of goods shown in lists: its column on the sheet with the
+// caption and width of its description, its value from the goods item, the
+// sort by it through its replacement and the search on it.
+TEST_F(RevisionLabelScanTest, GoodsUserFieldsAreColumnsTheSheetSortsAndSearchesBy) {
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABEL' AND "
+              "RDB$FIELD_NAME = 'REVCOLOR'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Label ADD REVCOLOR VARCHAR(20)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+         "ShowInReestr, WidthInReestr, IsVisible, Status, Nomer) VALUES (903, 'LABEL', 0, 'REVCOLOR', 'Цвет', 0, '20', "
+         "1, 40, 1, 0, 1)");
+    exec("UPDATE Label SET REVCOLOR = CASE Id WHEN 1 THEN 'синий' WHEN 2 THEN 'белый' ELSE 'алый' END");
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    row(3, 1, 3, 1, 1);
+    sheet->FormShow();
+    TcsColumn* column = nullptr;
+    for (int i = 0; i < sheet->grd->columnCount(); ++i)
+        if (auto* c = dynamic_cast<TcsColumn*>(sheet->grd->column(i)); c && c->GetFieldName() == "LABEL_REVCOLOR")
+            column = c;
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->title(), "Цвет");
+    EXPECT_EQ(column->width(), 40);
+    EXPECT_EQ(sheet->SortReplaces["LABEL_REVCOLOR"], "L.REVCOLOR");
+    sheet->SetSortField("LABEL_REVCOLOR");
+    std::string order;
+    for (sheet->qRevision_R.first(); !sheet->qRevision_R.eof(); sheet->qRevision_R.next())
+        order += sheet->qRevision_R.fieldByName("LABEL_REVCOLOR").asString() + " ";
+    EXPECT_EQ(order, "алый белый синий ");
+    // The search runs on the sorted user field, case ignored.
+    sheet->edtSearch->setText("БЕЛ");
+    ASSERT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("IDLABEL").asInteger(), 2);
+    EXPECT_NE(sheet->caption().find("Контекстный фильтр по полю Цвет"), std::string::npos) << sheet->caption();
+    // A quantity typed in the grid still writes the row (the goods columns stay unwritten).
+    sheet->FilterOffClick();
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+}
+
+// Several bar codes per item: sorted by bar code, a search by a further
+// code of an item reads the bar-code table and finds that item's row.
+TEST_F(RevisionLabelScanTest, ASearchByAFurtherBarCodeFindsTheItemsRow) {
+    goods->UseBarCode = true;
+    goods->IsSomeBarCodeOnLabel = true;
+    exec("DELETE FROM LabelBarCode");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (1, 3, '4699999999995')");
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (2, 1, '4600000000011')");
+    row(1, 1, 1, 1, 1);
+    row(3, 1, 3, 1, 1);
+    sheet->QueryOpen();
+    sheet->SetSortField("LABEL_BARCODE");
+    sheet->edtSearch->setText("46999");
+    EXPECT_TRUE(sheet->BarCodeTable);
+    ASSERT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("IDLABEL").asInteger(), 3);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("LABEL_BARCODE").asString(), "4699999999995");
+    sheet->FilterOffClick();
+    EXPECT_FALSE(sheet->BarCodeTable);
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
+    goods->UseBarCode = false;
+    goods->IsSomeBarCodeOnLabel = false;
+    exec("DELETE FROM LabelBarCode");
+}
+
+// With the goods setting that remembers the last search, the sheet opens
+// with it applied and keeps the one left in it.
+TEST_F(RevisionLabelScanTest, TheLastGoodsSearchComesBack) {
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    const bool kept = shop->RememberLastSearchLabel;
+    shop->RememberLastSearchLabel = true;
+    shop->SetLastLabelSearch("КОФ");
+    sheet->edtSearch->setText("");
+    sheet->FormShow();
+    EXPECT_EQ(sheet->edtSearch->text(), "КОФ");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    sheet->edtSearch->setText("ЧА");
+    sheet->close();
+    EXPECT_EQ(shop->GetLastLabelSearch(), "ЧА");
+    shop->RememberLastSearchLabel = kept;
+    shop->SetLastLabelSearch("");
+}
+
+// The sheet's window layout kept in a folder of the test.
+struct RevisionSheetLayoutUser : TLayoutUser {
+    std::string Folder;
+    int LayoutUserId() const override { return 1; }
+    std::string LayoutProfilePath() const override { return Folder; }
+};
+
+// "Движение" docks the movements of the current goods item and follows the
+// row; the group box follows its menu item; both come back with the sheet.
+TEST_F(RevisionLabelScanTest, TheMovementsPanelFollowsTheRowAndComesBackOpen) {
+    qx::test::TempDir dir;
+    RevisionSheetLayoutUser layoutUser;
+    layoutUser.Folder = dir.path().string();
+    sheet->FormLayout->User = &layoutUser;
+    TLayoutUser* const keptUser = FormLayoutDefaultUser;
+    FormLayoutDefaultUser = &layoutUser;
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    sheet->QueryOpen();
+    sheet->qRevision_R.first();
+    ASSERT_TRUE(sheet->btnMoves->visible());
+    EXPECT_FALSE(sheet->pnlMoves->visible());
+    sheet->btnMoves->setDown(true);
+    sheet->btnMovesClick();
+    EXPECT_TRUE(sheet->pnlMoves->visible());
+    const int first = sheet->qRevision_R.fieldByName("IDLABEL").asInteger();
+    EXPECT_EQ(sheet->frmMovesKart->IdLabel, first);
+    sheet->qRevision_R.next();
+    sheet->MovesTimer();
+    EXPECT_EQ(sheet->frmMovesKart->IdLabel, 3 - first);
+    EXPECT_FALSE(sheet->grd->showGroupBox());
+    sheet->nav->GroupItem->click();
+    EXPECT_TRUE(sheet->grd->showGroupBox());
+    EXPECT_TRUE(sheet->nav->GroupItem->checked());
+    sheet->close();
+    app().processMessages();
+    TfrmRevision* w = nullptr;
+    for (Form* f : app().forms())
+        if (auto* r = dynamic_cast<TfrmRevision*>(f)) w = r;
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    TfrmRevisionLabel* again = OpenRevisionSheet(*w, false);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->btnMoves->down());
+    EXPECT_TRUE(again->pnlMoves->visible());
+    EXPECT_TRUE(again->grd->showGroupBox());
+    sheet = again;
+    FormLayoutDefaultUser = keptUser;
+}
+
+// The search edit's hint in the status bar, the counted quantities bold
+// while typed in the grid, and the search switched off.
+TEST_F(RevisionLabelScanTest, TheSearchHintBoldQuantitiesAndTheSearchSwitchedOff) {
+    row(1, 1, 1, 1, 1);
+    sheet->QueryOpen();
+    sheet->SearchEntered();
+    ASSERT_EQ(sheet->StatusBar->panels().size(), 1u);
+    EXPECT_EQ(sheet->StatusBar->panels()[0].text,
+              "При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    sheet->GridEntered();
+    EXPECT_GT(sheet->StatusBar->panels().size(), 1u);
+    int kolColumn = -1;
+    for (int i = 0; i < sheet->grd->columnCount(); ++i)
+        if (sheet->grd->column(i)->fieldName() == "KOLREAL") kolColumn = i;
+    ASSERT_GE(kolColumn, 0);
+    auto bold = [&] {
+        GridCell cell;
+        cell.row = 0;
+        cell.column = kolColumn;
+        if (sheet->grd->OnDrawCell) sheet->grd->OnDrawCell(*sheet->grd, cell);
+        return cell.style.font.bold;
+    };
+    EXPECT_FALSE(bold());
+    sheet->SetCellEditMode(true);
+    EXPECT_TRUE(bold());
+    EXPECT_TRUE(sheet->nav->Buttons(nbEdit1)->down());
+    sheet->SetCellEditMode(false);
+    EXPECT_TRUE(sheet->edtSearch->visible());
+    sheet->btnNotSearch->setDown(true);
+    sheet->SetSearchDisabled(true);
+    EXPECT_FALSE(sheet->edtSearch->visible());
+    sheet->SetSearchDisabled(false);
+    EXPECT_TRUE(sheet->edtSearch->visible());
 }
 
 } // namespace

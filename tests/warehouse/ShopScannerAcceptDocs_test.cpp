@@ -107,6 +107,44 @@ TEST_F(ScannerAcceptDocsTest, ShortAndOverRowsMakeAReturnAndAPostedSurplus) {
     EXPECT_EQ(error, "Не указан вид движения для излишков");
 }
 
+// An outgoing kind that spreads itself over storage places: the shortage
+// document takes the place holding the goods and reserves it as a draft.
+TEST_F(ScannerAcceptDocsTest, AnOutgoingDocumentOfACellKindTakesItsPlaces) {
+    exec("DELETE FROM KartByCell");
+    exec("DELETE FROM DocByCell");
+    exec("DELETE FROM TempKartByCell");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 1, 2, 3, 4, 50, 50)");
+    exec("UPDATE Moves SET AutoDocByCell = 1 WHERE Id IN (41, 42)");
+    const bool kept = shop->UseKartByCell;
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        shop->UseKartByCell = on;
+        exec("DELETE FROM Doc WHERE IdDoc <> 70");
+        exec("DELETE FROM Main WHERE Id <> 70");
+        std::string error;
+        EXPECT_EQ(MakeScannerDifferenceDocs(*shop, 70, table(1, 5), 41, 42, TDateTime::today(), error), 1) << error;
+        const int64_t idDoc = count("SELECT Id FROM Main WHERE IdParentDoc = 70");
+        const TSqlParamValues doc{{"Id", qx::db::Value(idDoc)}};
+        if (!on) {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM DocByCell WHERE IdDoc = :Id", doc), 0);
+            continue;
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DocByCell WHERE IdDoc = :Id", doc), 1);
+        EXPECT_EQ(value("SELECT TypeMove || IdSection || '/' || IdPartSection || IdStellage || IdCell || '/' || "
+                        "CAST(Kol AS INTEGER) FROM DocByCell WHERE IdDoc = :Id",
+                        doc)
+                      .asString(),
+                  "-10/234/29");
+        EXPECT_DOUBLE_EQ(value("SELECT SUM(Kol) FROM TempKartByCell WHERE IdDoc = :Id", doc).asDouble(), 29);
+    }
+    shop->UseKartByCell = kept;
+    exec("UPDATE Moves SET AutoDocByCell = 0 WHERE Id IN (41, 42)");
+    exec("DELETE FROM TempKartByCell");
+    exec("DELETE FROM DocByCell");
+    exec("DELETE FROM KartByCell");
+}
+
 TEST_F(ScannerAcceptDocsTest, ARefusedPostingLeavesNeitherDocument) {
     exec("CREATE EXCEPTION ScannerPostFails 'refused'");
     exec("CREATE TRIGGER ScannerPostFails FOR Kart BEFORE INSERT AS BEGIN EXCEPTION ScannerPostFails; END");

@@ -18,6 +18,9 @@
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +263,135 @@ TEST_F(ScannerAcceptTest, TheSearchBoxesShowTheMatchingRows) {
         EXPECT_EQ(s->Shown, c.shown);
         EXPECT_EQ(s->Data.recordCount(), int(c.shown.size()));
     }
+    s->setName("");
+    s->release();
+}
+
+// A column's header sorts the rows (again: the other way round) and makes
+// the column the searched one when it is the code, the bar code or the name.
+TEST_F(ScannerAcceptTest, AColumnSortsTheRowsAndBecomesTheSearchedOne) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    TScanRow tea = scanRow(1, "B1", 3), coffee = scanRow(2, "A2", 1), salt = scanRow(3, "C3", 2);
+    tea.Name = "Чай";
+    coffee.Name = "Кофе";
+    salt.Name = "Соль";
+    s->Table.Rows = {tea, coffee, salt};
+    s->ShowAll();
+    auto codes = [&] {
+        std::string out;
+        for (s->Data.first(); !s->Data.eof(); s->Data.next()) out += s->Data.fieldByName("CODE").asString() + " ";
+        return out;
+    };
+    const struct {
+        const char* column;
+        const char* order;
+        const char* searched;
+    } cases[] = {{"CODE", "A2 B1 C3 ", "CODE"}, {"CODE", "C3 B1 A2 ", "CODE"}, {"NAME", "A2 C3 B1 ", "NAME"},
+                 {"KOLBYDOC", "A2 C3 B1 ", "NAME"}, {"BARCODE", "A2 B1 C3 ", "BARCODE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        s->SkipNextEnter = true;
+        bool allowed = true;
+        std::string sql;
+        s->grd->OnSort(&s->Data.fieldByName(c.column), "", sql, allowed);
+        EXPECT_FALSE(allowed);
+        EXPECT_EQ(codes(), c.order);
+        EXPECT_EQ(s->SearchField, c.searched);
+        EXPECT_FALSE(s->SkipNextEnter);
+    }
+    // The search keeps the sort.
+    s->edSearch->setText("46");
+    EXPECT_EQ(codes(), "A2 B1 C3 ");
+    s->setName("");
+    s->release();
+}
+
+// "Автоввод сканером" comes back as the user left it.
+struct ScannerAcceptLayoutUser : TLayoutUser {
+    std::string Folder;
+    int LayoutUserId() const override { return 1; }
+    std::string LayoutProfilePath() const override { return Folder; }
+};
+
+TEST_F(ScannerAcceptTest, AutoInputIsKeptPerUser) {
+    qx::test::TempDir dir;
+    ScannerAcceptLayoutUser layoutUser;
+    layoutUser.Folder = dir.path().string();
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down);
+        TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+        s->FormLayout->User = &layoutUser;
+        s->LoadUserState();
+        EXPECT_EQ(s->btnIsAutoBarcode->down(), !down);  // as the previous round left it (first: up)
+        s->btnIsAutoBarcode->setDown(down);
+        s->SaveUserState();
+        s->setName("");
+        s->free();
+        TfrmScannerAccept* again = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+        again->FormLayout->User = &layoutUser;
+        again->LoadUserState();
+        EXPECT_EQ(again->btnIsAutoBarcode->down(), down);
+        again->setName("");
+        again->free();
+    }
+}
+
+// Leaving the search box with auto-input: the code typed counts the row it
+// found once (within the limit); an unknown code is said.
+TEST_F(ScannerAcceptTest, LeavingTheSearchBoxCountsTheTypedCode) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    s->Table.Rows = {scanRow(1, "A1", 2), scanRow(2, "A2", 1)};
+    s->SetStartSearchField();
+    s->ShowAll();
+    s->btnIsAutoBarcode->setDown(true);
+    boxes.clear();
+    for (int i = 0; i < 3; ++i) {
+        s->edSearch->setText("46A1");
+        EXPECT_EQ(s->Shown.size(), 1u);
+        s->SearchExit();
+        EXPECT_EQ(s->edSearch->text(), "");
+        EXPECT_TRUE(s->SkipNextEnter);
+    }
+    EXPECT_DOUBLE_EQ(s->Table.Rows[0].Kol, 2);  // the third is over the document
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Количество не может быть больше, чем 2"}));
+    EXPECT_EQ(s->CurrentRow(), 0);
+    boxes.clear();
+    s->edSearch->setText("46X9");
+    s->SearchExit();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Штрих-код <46X9> не найден"}));
+    // Without auto-input leaving the box counts nothing.
+    s->btnIsAutoBarcode->setDown(false);
+    s->edSearch->setText("46A2");
+    s->SearchExit();
+    EXPECT_DOUBLE_EQ(s->Table.Rows[1].Kol, 0);
+    s->setName("");
+    s->release();
+}
+
+// The navigator's Edit opens the goods card of the row (right 304/1 only)
+// and the row shows the goods item as the card left it.
+TEST_F(ScannerAcceptTest, TheGoodsCardFromTheNavigatorRefreshesTheRow) {
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    TScanRow tea = scanRow(1, "A1", 2);
+    tea.Name = "Чай";
+    s->Table.Rows = {tea};
+    s->ShowAll();
+    int shown = 0;
+    app().responder().whenShown("frmLabelKart").action([&](Form&) {
+        ++shown;
+        exec("UPDATE Label SET FullName = 'Чай зелёный' WHERE Id = 1");
+    }).result(mr::Cancel);
+    user.Rights.SetText("304=,2,\r\n");
+    s->EditGoodsCard();
+    EXPECT_EQ(shown, 0);
+    user.Rights.SetText("304=,1,\r\n");
+    s->EditGoodsCard();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(s->Table.Rows[0].Name, "Чай зелёный");
+    EXPECT_EQ(s->Data.fieldByName("NAME").asString(), "Чай зелёный");
+    exec("UPDATE Label SET FullName = 'Чай' WHERE Id = 1");
     s->setName("");
     s->release();
 }

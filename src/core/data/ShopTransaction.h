@@ -52,6 +52,9 @@ public:
         done_ = true;
         if (own_) conn_.RollbackGlobalTransaction();
     }
+    // From here a writer that commits or rolls back the connection's global
+    // transaction itself ends it.
+    void handOver() { done_ = true; }
 
 private:
     TqxSqlConnection& conn_;

@@ -25,10 +25,13 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "references/CurrencyPanel.h"
+#include "ui/base/ComboBoxCenaList.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace qx::ui;
 
@@ -215,6 +218,7 @@ void TfrmDoc::ReadHeader() {
     const bool sf = Oper.UseSF || Move.UseSF || CorrOpers.UseSF;
     edtSF->setVisible(sf);
     lblSF->setVisible(sf);
+    readHeaderEdits(inserting);
     applyCorrOperModel(corr);
 }
 
@@ -228,17 +232,34 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
         const qx::db::Field* days = record->findField("SrokOpl");
         const TPaymentTerm term = ProposedPaymentTerm(docDate(), days && !days->isNull() ? int(days->asInteger()) : 0,
                                                       State.SrokOplTyped);
-        if (term.Proposed && headerEditing(h) && State.IsLoaded)
-            if (qx::db::Field* f = h->findField("SrokOpl")) SetFieldFromVariant(*f, Variant(term.Date));
+        if (term.Proposed) {
+            edtSrokOpl->setValue(DateTimeEdit::Moment(std::chrono::sys_days(term.Date.datePart().days())));
+            if (headerEditing(h) && State.IsLoaded)
+                if (qx::db::Field* f = h->findField("SrokOpl")) SetFieldFromVariant(*f, Variant(term.Date));
+        }
     }
     ReportVariables().Set("datedoc", Variant(docDate()));
+    // The counterparty's own price column is the document's price type.
+    if (Move.Id > 0 && Move.TypeCena1 == 4 && cmbTypeCena && cmbTypeCena->visible()) {
+        const std::string column = UpperCaseRus(PriceListField());
+        for (size_t i = 0; i < cmbTypeCena->Codes.size(); ++i)
+            if (!column.empty() && UpperCaseRus(cmbTypeCena->Codes[i]) == column) {
+                const NotifyEvent change = cmbTypeCena->OnChange;
+                cmbTypeCena->OnChange = nullptr;
+                cmbTypeCena->setItemIndex(static_cast<int>(i));
+                cmbTypeCena->OnChange = change;
+                SetFieldCenaInDoc(column);
+            }
+    }
     discountFromCounterparty(id);
     UpdateCalcNdsFlag();
-    if (!State.IsLoaded || !headerEditing(h) || DocState == dsHeader) return;
-    setIfPresent(*h, sides.CorrSpr, id > 0 ? id : 0);
-    if (id > 0) setIfPresent(*h, std::string("Name") + (sides.CorrSpr + 2), Trim(pnlKontrAgent->EditNameText()));
-    ReportVariables().Set(sides.CorrSpr, Variant(id));
-    showHeaderTexts();
+    if (State.IsLoaded && headerEditing(h) && DocState != dsHeader) {
+        setIfPresent(*h, sides.CorrSpr, id > 0 ? id : 0);
+        if (id > 0) setIfPresent(*h, std::string("Name") + (sides.CorrSpr + 2), Trim(pnlKontrAgent->EditNameText()));
+        ReportVariables().Set(sides.CorrSpr, Variant(id));
+        showHeaderTexts();
+    }
+    RunHeaderFocusScript("IDCORRANALIT");
 }
 
 void TfrmDoc::pnlAnalitAfterUserSetCode() {
@@ -332,6 +353,12 @@ void TfrmDoc::OnCorrOperChosen() {
     lblSF->setVisible(sf);
     applyCorrOperModel(corr);
     UpdateCalcNdsFlag();
+    // The currency panel follows an object that uses currencies; a panel
+    // that stays shown keeps the currency chosen on it.
+    const bool currency = Move.Id > 0 ? Move.UseCurrency : (Oper.UseCurrency || CorrOpers.UseCurrency);
+    if (currency != pnlCurrency->visible()) ShowCurrencyPanel();
+    // IDCORRANALIT and N_SF follow the panels for the fields' scripts.
+    FillHostControls();
     State.LastCorrOper = corr;
 }
 
@@ -373,6 +400,8 @@ void TfrmDoc::CalcNumDoc(bool OnlyWithFormula) {
     TShop* shop = Document ? &Document->Shop() : MainShop;
     qx::db::DataSet* h = datMain.dataSet();
     if (!shop || !h || !h->active()) return;
+    // The formulas see the values on the screen.
+    if (State.IsLoaded) WriteHeader(false, false, false);
     std::string generator, number;
     DocNumberFormulas(Move, Oper, State.VidDocIndex == 0, generator, number);
     if (OnlyWithFormula && generator.empty()) return;
@@ -394,6 +423,7 @@ void TfrmDoc::CalcNumSF() {
     TShop* shop = Document ? &Document->Shop() : MainShop;
     qx::db::DataSet* h = datMain.dataSet();
     if (!shop || !h || !h->active() || IsViewOnly()) return;
+    if (State.IsLoaded) WriteHeader(false, false, false);
     std::string generator = "'DOC_SF2'", number;
     if (shop->csCommonSetting) {
         shop->csCommonSetting->ReadString("ДОКУМЕНТ", "SF_GeneratorFormula", generator, "'DOC_SF2'",

@@ -1,5 +1,6 @@
 #include "documents/forms/DocFormDevices.h"
 
+#include "core/data/CommonSql.h"
 #include "documents/ShopDocSave.h"
 #include "equipment/BarCodeScaner.h"
 #include "equipment/ShopAskChange.h"
@@ -11,6 +12,8 @@
 #include "equipment/csScaner.h"
 #include "loyalty/QuaxelBonus.h"
 #include "trade/core/Shop.h"
+
+#include <memory>
 
 TDocFormDevices::TDocFormDevices(TShop* Shop) : shop_(Shop) {}
 
@@ -98,7 +101,10 @@ void TDocFormDevices::SetScannerLogs(bool On) {
 
 bool TDocFormDevices::SelectPayList(const Moves& Move, std::string& PayList) {
     PayList.clear();
-    if (!shop_ || !shop_->ShopKKM) return false;
+    // Without the receipt service there is nothing to choose from.
+    if (!shop_ || !shop_->ShopKKM) return true;
+    // A database whose payment kinds were never set up has none to offer.
+    if (CatalogueFields(shop_->Connection(), "KKM_PAYLIST").empty()) return true;
     return shop_->ShopKKM->SelectPayList(Move, PayList);
 }
 
@@ -108,7 +114,11 @@ bool TDocFormDevices::AskPayment(TDocPayment& Payment, std::string& Error) {
         Error = "Диалог оплаты не подключен";
         return false;
     }
-    TShopAskChange ask(*shop_);
+    // The receipt service's dialog keeps the card charges until the
+    // document's receipt ends (given back when its save fails).
+    std::unique_ptr<TShopAskChange> own;
+    if (!shop_->ShopKKM) own = std::make_unique<TShopAskChange>(*shop_);
+    TShopAskChange& ask = shop_->ShopKKM ? shop_->ShopKKM->AskChange() : *own;
     ask.Clear();
     ask.IdDoc = Payment.IdDoc;
     ask.SummaFullCheck = Payment.ReferenceSum;
@@ -129,6 +139,14 @@ bool TDocFormDevices::AskPayment(TDocPayment& Payment, std::string& Error) {
     }
     Payment.Received = ask.SummaMoney;
     return true;
+}
+
+void TDocFormDevices::ReverseCardPayments() {
+    if (shop_ && shop_->ShopKKM) shop_->ShopKKM->AskChange().ReverseCardPayments();
+}
+
+void TDocFormDevices::CardPaymentsDone() {
+    if (shop_ && shop_->ShopKKM) shop_->ShopKKM->AskChange().CardPaymentsDone();
 }
 
 bool TDocFormDevices::BonusSale(Currency Total, Currency& Sum, bool& Flag, std::string& Error) {

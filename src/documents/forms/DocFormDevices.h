@@ -67,11 +67,17 @@ public:
     // 2) and its log switch; nothing without a scanner.
     void SetScannerLock(int Mode);
     void SetScannerLogs(bool On);
-    // The payment kinds of a sale (empty when cancelled or not offered).
+    // The payment kinds of a sale: false when the choice was cancelled;
+    // empty when none are offered (no receipt service or no kinds table).
     bool SelectPayList(const Moves& Move, std::string& PayList);
     // The payment dialog of the cash desk (TShopAskChange); false when
     // cancelled (Error says so), else Received holds the sum taken.
     bool AskPayment(TDocPayment& Payment, std::string& Error);
+    // The card charges of the last payment go back through the terminal (a
+    // save that failed after the payment), or are settled (the document is
+    // saved).
+    void ReverseCardPayments();
+    void CardPaymentsDone();
     // A sale of a kind that uses the loyalty bonuses: false with Error when
     // the bonus server did not accept it (or there is none).
     bool BonusSale(Currency Total, Currency& Sum, bool& Flag, std::string& Error);

@@ -44,6 +44,8 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
     if (!shop) return false;
     if (!h->active()) h->open();
     if (h->state() != qx::db::DataSetState::Edit && h->state() != qx::db::DataSetState::Insert) h->edit();
+    // A written header waits for its accounting entries again.
+    setField(*h, "BuhState", 0);
     const int corr = corrOperChosen();
     const TDateTime date = h->findField("DateDoc") ? h->fieldByName("DateDoc").asDateTime() : TDateTime::today();
     TShopDoc& doc = ShopDocOf(*shop);
@@ -51,12 +53,12 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
         ShowWarning(Text);
         // A code panel takes the focus in its code edit.
         if (auto* panel = dynamic_cast<TcsPanelCode*>(At)) At = panel->CodeEdit();
-        if (At && At->visible() && At->enabled() && visible()) setActiveControl(At);
+        if (At && At->visible() && At->enabled() && visible()) FocusControl(At);
         return false;
     };
     if (DoChecks) {
         if (!doc.CheckGlobalDateActual(Move.IsInvoice ? 1 : 0, date)) {
-            if (visible()) setActiveControl(edDateDoc);
+            if (visible()) FocusControl(edDateDoc);
             return false;
         }
         if (corr < 1) return refuse("Укажите объект учета", cmbCorrOper ? static_cast<Control*>(cmbCorrOper) : pnlCorrOper);
@@ -77,6 +79,7 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
     const bool fields = writeReestrFields(WriteAdditions, CheckReestrFields);
     ReportVariables().Set("Form_IsSaving", Variant(false));
     if (!fields) return false;
+    copyHeaderDates(*h);
     const bool plus = State.VidDocIndex == 0;
     if (DocState != dsHeader) {
         const int own = pnlAnalit->visible() ? pnlAnalit->IdValue() : 0;
@@ -109,7 +112,7 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
                 for (int i = 0; i < 2; ++i) {
                     try {
                         if (!doc.CheckDateActual(sidesToCheck[i].first, sidesToCheck[i].second, date, true)) {
-                            if (visible()) setActiveControl(edDateDoc);
+                            if (visible()) FocusControl(edDateDoc);
                             return false;
                         }
                     } catch (const std::exception& e) {
@@ -144,17 +147,28 @@ bool TfrmDoc::WriteHeader(bool WriteAdditions, bool DoChecks, bool CheckReestrFi
         }
         for (const char* name : {"IdType1", "IdType2", "IdSpr1", "IdSpr2"})
             ReportVariables().Set(name, Variant(qx::db::intOf(*h, name)));
+        setField(*h, "IdReestrFieldsInDoc", State.IdReestrFieldsInDoc);
         setField(*h, "IdModelCalc", IdModelCalc);
         setField(*h, "Status", 0);
+        // The entry generator that keeps the entries' state sees when the
+        // header last changed.
+        if (shop->csCommonSetting &&
+            shop->csCommonSetting->ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", false,
+                                            "Использовать состояние документа по бухгалтерии"))
+            if (qx::db::Field* f = h->findField("BuhState_Date")) f->setAsDateTime(TDateTime::now());
         setField(*h, "Typs", 0);
         setField(*h, "Type1", 0);
         if (Move.Id > 0) setField(*h, "IdShop", Shop.ID);
         setField(*h, "IsInvoice", Move.Id > 0 && Move.IsInvoice ? 1 : 0);
         setField(*h, "IsNP", chbIsNP->visible() && chbIsNP->checked() ? 1 : 0);
         setField(*h, "IdMoves", Move.Id > 0 ? Move.Id : 0);
+        copyHeaderSumsAndCurrency(*h);
     }
     setField(*h, "N_SF", Trim(edtSF->text()));
     if (qx::db::Field* f = h->findField("TypeMove"))
         f->setAsString(DocTypeMove(Oper.Has_row, CorrOpers.Has_row, plus ? "+" : "-", Trim(f->asString())));
+    // The row writer's batch values and the model see the header as written.
+    FillValuesForKartByBatch(KartByBatchValues);
+    refreshModelCommonValues();
     return true;
 }

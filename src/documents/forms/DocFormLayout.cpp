@@ -13,6 +13,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormView.h"
 #include "equipment/csCash.h"
+#include "goods/ShopLabel.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
@@ -24,10 +25,14 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "references/CurrencyPanel.h"
 #include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
+
+#include <set>
 
 using namespace qx::ui;
 
@@ -72,6 +77,7 @@ void TfrmDoc::DrawForm() {
     pnlAnalit->SetEnabled(v.OwnAnalitEnabled);
     chbIsNP->setEnabled(v.SalesTaxEnabled);
     lblSumma->setVisible(v.SummaVisible);
+    drawHeaderEdits();
     const bool rows = canEditRows() && !v.RowsLocked;
     itemEditKol->setEnabled(rows);
     itemDelRow->setEnabled(rows);
@@ -80,8 +86,25 @@ void TfrmDoc::DrawForm() {
     itemNakidka->setVisible(v.ItemNakidkaVisible);
     itemNakidka->setEnabled(rows && v.ItemNakidkaEnabled);
     grdRows->setReadOnly(!rows || v.NavEditLocked);
-    lockRowNavigator(rows);
-    ActivePage = v.Page;
+    PrepareCosts();
+    LockRowsNavigator();
+    addPrintFormItems();
+    showCellItems();
+    showCellOutItem();
+    // Print forms and scripts see the document from its opening on.
+    try {
+        SetfrVariableValue();
+    } catch (const std::exception&) {
+        LogSwallowedError("DrawForm.SetfrVariableValue");
+    }
+    pgRow->setTabVisible(v.RowsPageVisible);
+    pgRow->setEnabled(v.RowsPageVisible);
+    pgZatrat->setTabVisible(v.CostsPageVisible);
+    pgZatrat->setEnabled(v.CostsPageVisible);
+    CostsPageEnabled = v.CostsPageVisible;
+    ShowPage(v.Page);
+    if (!sidePanelsRestored_) restoreSidePanels();
+    applySidePanels();
     setCaption(DocFormTitle(Move, Oper, DocState));
     // The focus as the mode says; a control that cannot take it is logged.
     Control* focus = nullptr;
@@ -91,7 +114,7 @@ void TfrmDoc::DrawForm() {
     else if (v.Focus == "pnlAnalit") focus = pnlAnalit->CodeEdit();
     else if (v.Focus == "cmbVid_doc") focus = cmbVid_doc;
     try {
-        if (focus && focus->visible() && focus->enabled()) setActiveControl(focus);
+        if (focus && ShownOnForm(focus) && focus->enabled()) setActiveControl(focus);
     } catch (const std::exception&) {
         LogSwallowedError("DrawForm.ActiveControl");
     }
@@ -104,7 +127,7 @@ bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
     if (shop && h && h->active()) {
         const TDateTime date = h->fieldByName("DateDoc").asDateTime();
         if (!ShopDocOf(*shop).CheckGlobalDateActual(Move.IsInvoice ? 1 : 0, date)) {
-            if (visible()) setActiveControl(edDateDoc);
+            if (visible()) FocusControl(edDateDoc);
             return false;
         }
     }
@@ -112,7 +135,7 @@ bool TfrmDoc::LeaveHeaderPage(bool TowardsOk) {
         if (visible()) {
             pnlKontrAgent->setVisible(true);
             ShowWarning("Код контрагента необходимо выбрать из справочника");
-            if (pnlKontrAgent->Enabled()) setActiveControl(pnlKontrAgent->CodeEdit());
+            if (pnlKontrAgent->Enabled()) FocusControl(pnlKontrAgent->CodeEdit());
         } else {
             ShowWarning("Не указан код контрагента\r(Код контрагента по умолчанию можно установить в настройке объектов "
                         "учета => Код аналитики по умолчанию. \rОбъект учета: <" +
@@ -145,15 +168,23 @@ void TfrmDoc::HeaderPageEnter() {
 void TfrmDoc::keyDown(KeyCode& Key, ShiftState Shift) {
     if (Key == vk::F3 && shift::keys(Shift) == shift::Ctrl && State.HasRows) {
         const int next = NextDocFormPage(ActivePage, State.HasRows, View.CostsPageVisible && CostsPageEnabled);
-        if (ActivePage == dpHeader && !LeaveHeaderPage(false)) {
+        // The page control runs the header's refusals and entering.
+        if (!ShowPage(next)) {
             Key = 0;
             return;
         }
-        ActivePage = next;
-        if (ActivePage == dpHeader) HeaderPageEnter();
-        if (ActivePage == dpRows && grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+        if (ActivePage == dpRows && ShownOnForm(grdRows)) setActiveControl(grdRows);
         Key = 0;
+        if (ActivePage == dpRows) pgRowEnter();
         return;
+    }
+    if (Key == vk::F10 && shift::keys(Shift) == shift::None) {
+        TShop* shop = Document ? &Document->Shop() : MainShop;
+        if (shop && shop->UseQuickInterface) {
+            WriteDocQuickInterface();
+            Key = 0;
+            return;
+        }
     }
     if (Key == vk::Return && shift::keys(Shift) == shift::None && OpenChooserByEnter()) {
         Key = 0;
@@ -181,16 +212,16 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
     add("ISNP", editable(chbIsNP));
     add("IDCORROPER", editable(chooser));
     add("IDCORRANALIT", pnlKontrAgent->visible() && pnlKontrAgent->Enabled());
-    add("SUMMA", false);
-    add("SUMMA_NAC", false);
-    add("IDCURRENCY", false);
-    add("CURSV", false);
-    add("SUMMAV", false);
-    add("PRIM", editable(edPrim) && !edPrim->readOnly());
-    add("SROKOPL", false);
+    add("SUMMA", editable(edtSumma) && pnlSumma->visible() && pnlSumma->enabled());
+    add("SUMMA_NAC", editable(edtSumma_nac) && pnlSumma->visible() && pnlSumma->enabled());
+    add("IDCURRENCY", pnlCurrency->visible() && pnlCurrency->enabled());
+    add("CURSV", pnlCurrency->visible() && pnlCurrency->enabled() && editable(edtCurs));
+    add("SUMMAV", pnlCurrency->visible() && pnlCurrency->enabled() && editable(edtCurrencySum));
+    add("PRIM", pnlPrim->visible() && pnlPrim->Enabled());
+    add("SROKOPL", editable(edtSrokOpl) && !edtSrokOpl->readOnly());
     add("N_SF", editable(edtSF) && !edtSF->readOnly());
-    add("DATEINVOICE", false);
-    add("TIMEINVOICE", false);
+    add("DATEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
+    add("TIMEINVOICE", editable(edtDateInvoice) && !edtDateInvoice->readOnly());
     add("NPRICECOLUMNINDOC", false);
     for (const char* label : {"L_IDANALIT", "L_VIDDOC", "L_NDOC", "L_DATEDOC", "L_IDCORROPER", "L_SUMMA", "L_SUMMA_NAC",
                               "L_IDCURRENCY", "L_CURSV", "L_SUMMAV", "L_PRIM", "L_SROKOPL", "L_N_SF", "L_DATEINVOICE"})
@@ -199,11 +230,20 @@ std::vector<std::pair<std::string, std::string>> TfrmDoc::FillControlList() cons
 }
 
 bool TfrmDoc::ReadFromDoc(int IdSource) {
+    if (!Document) return false;
+    return ReadDocRow(IdSource, Document->Shop().RedKolAllowed, false, false);
+}
+
+bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPrice) {
     if (!Document || !canEditRows() || IdSource <= 0) return false;
     TShop& shop = Document->Shop();
+    // The rows there before: only the rows read are priced afresh.
+    std::set<int> before;
+    if (qx::db::LocalTable* t = Document->LocalTable(); RecalcPrice && t && t->active())
+        for (t->first(); !t->eof(); t->next()) before.insert(qx::db::intOf(*t, "IdRow"));
     TcsDocument::TRowsFrom options;
     options.Merge = shop.MakeUnionLabelInDoc;
-    options.RedAllowed = shop.RedKolAllowed;
+    options.RedAllowed = RedAllowed;
     options.UseDocPrice = shop.UseDocPrice;
     options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
     if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
@@ -221,10 +261,50 @@ bool TfrmDoc::ReadFromDoc(int IdSource) {
         return false;
     }
     State.Totals.LastNRow = Document->LastNRow;
+    if (RecalcPrice) repriceRowsRead(before);
+    // The last of several documents recounts the taxes of all rows once.
+    if (Last) {
+        openForm_.RecalcTaxes();
+        ++TaxRecounts;
+    }
+    // A kind that prices copied rows anew takes its list price, no discount.
+    if (Move.RecalcCenaInCopyDoc) {
+        try {
+            qx::db::DataSet* h = datMain.dataSet();
+            qx::db::LocalTable& t = *Document->LocalTable();
+            ShopDocOf(shop).CalcDiscountInRows(t, Move, docDate(), h && qx::db::intOf(*h, "IsNP") == 1, Move.NPriceCena1, 0,
+                                               h ? qx::db::intOf(*h, "IdModelCalc") : 0, ModelCalc.get(),
+                                               h ? qx::db::intOf(*h, "IdCurrency") : 0,
+                                               h ? qx::db::floatOf(*h, "CursV") : 0, Move.CalcNDS, "");
+            openForm_.RecalcTaxes();
+        } catch (const std::exception& e) {
+            // The rows stay priced as they came.
+            ShowError(std::string("Цены строк не пересчитаны: ") + e.what());
+        }
+    }
     RefreshRows(true);
     // Told once the rows are in, never while they are held.
     if (!errors.empty()) ShowInfoMemoLines(errors, "Ошибки при загрузке строк накладной");
     return true;
+}
+
+void TfrmDoc::repriceRowsRead(const std::set<int>& Before) {
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active()) return;
+    TShop& shop = Document->Shop();
+    // The document's price column in the goods catalogue (none: price 0).
+    const std::string field = FieldCenaInDoc();
+    for (t->first(); !t->eof(); t->next()) {
+        if (Before.count(qx::db::intOf(*t, "IdRow"))) continue;
+        Currency price;
+        if (!field.empty() && shop.ShopLabel)
+            price = shop.ShopLabel->GetPrice(Shop.ID, qx::db::intOf(*t, "IdLabel"), field);
+        // The row is computed again by its post.
+        t->edit();
+        (*t)["cena"].setAsFloat(price.toDouble());
+        t->post();
+    }
+    t->first();
 }
 
 void TfrmDoc::resized() {
@@ -243,9 +323,13 @@ void TfrmDoc::BtnOkKeyDown(KeyCode& Key, ShiftState Shift) {
         Key = 0;
         return;
     }
-    ActivePage = dpRows;
-    if (grdRows->visible() && grdRows->enabled()) setActiveControl(grdRows);
+    // The refusals ran already; the page control only switches.
+    headerLeaveChecked_ = true;
+    const bool shown = ShowPage(dpRows);
+    headerLeaveChecked_ = false;
+    if (shown && ShownOnForm(grdRows)) setActiveControl(grdRows);
     Key = 0;
+    pgRowEnter();
 }
 
 bool TfrmDoc::ChooserTakesEnter() {

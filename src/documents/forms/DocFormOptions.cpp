@@ -2,6 +2,7 @@
 // and set by name (the additional fields' scripts, SETFLAGINCURRENTOPENDOC).
 
 #include "documents/forms/FrmDoc.h"
+#include "ui/base/ComboBoxCenaList.h"
 
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/ReportVariables.h"
@@ -11,6 +12,7 @@
 #include "documents/csDocument.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/ui/ListControls.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Containers.h"
 #include "trade/core/Shop.h"
@@ -125,7 +127,27 @@ bool TfrmDoc::boxReestrFieldsOnSetValue(const std::string& Name, const std::stri
                         "\".\rДопустимый диапазон: 1 - " + std::to_string(columns));
             return false;
         }
-        SetFieldCenaInDoc("CENAPRICE" + std::to_string(column));
+        if (!cmbTypeCena || !cmbTypeCena->visible()) {
+            SetFieldCenaInDoc("CENAPRICE" + std::to_string(column));
+            return true;
+        }
+        const std::string code = "CENAPRICE" + std::to_string(column);
+        int index = -1;
+        for (size_t i = 0; i < cmbTypeCena->Codes.size(); ++i)
+            if (UpperCaseRus(cmbTypeCena->Codes[i]) == code) index = static_cast<int>(i);
+        if (index < 0) {
+            ShowWarning("Переменная <NPRICECOLUMNINDOC> не может иметь значение \"" + Trim(Value) +
+                        "\".\rУказанная цена не является допустимой для списка");
+            return false;
+        }
+        if (index != cmbTypeCena->itemIndex()) {
+            // The list's own change re-prices the rows.
+            const qx::ui::NotifyEvent change = cmbTypeCena->OnChange;
+            cmbTypeCena->OnChange = nullptr;
+            cmbTypeCena->setItemIndex(index);
+            cmbTypeCena->OnChange = change;
+            cmbTypeCenaChange(cmbTypeCena);
+        }
     } else {
         return false;
     }

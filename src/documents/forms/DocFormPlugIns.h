@@ -41,6 +41,8 @@ struct TDocScannerAccept {
     int IdTypeSpr = 0;
     std::vector<int>* DeletedRowIds = nullptr;
     std::string Caption;
+    // The document's price group: goods added by scanning show its prices.
+    int IdShop = 0;
     // Goods scanned that the document does not have (goods id, quantity),
     // filled by the scanning when the caller gives a list: the form appends
     // them as new rows.

@@ -8,7 +8,14 @@
 #include "core/data/MainConnectionName.h"
 #include "documents/csDocument.h"
 #include "platform/db/DataSet.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/ListControls.h"
+#include "references/CurrencyPanel.h"
+#include "ui/base/EditCtrl.h"
 #include "trade/core/Shop.h"
 #include "userfields/csControlsFromBase.h"
 
@@ -63,6 +70,7 @@ void TfrmDoc::DrawReestrFields() {
     const bool inserting = h && h->state() == qx::db::DataSetState::Insert;
     ControlsFromBase->RecordId = State.IdDoc;
     ControlsFromBase->IsNewRecord = inserting;
+    FillHostControls();
     ControlsFromBase->ReadData(ReestrFieldDefs, h && h->active() ? h : nullptr, false, boxReestrFields);
     ControlsFromBase->ApplyFieldRights(ReestrFieldDefs, boxReestrFields, inserting);
     // Viewing changes nothing, nor do the fields.
@@ -75,7 +83,7 @@ bool TfrmDoc::writeReestrFields(bool WriteAdditions, bool CheckReestrFields) {
     qx::db::DataSet* h = datMain.dataSet();
     if (CheckReestrFields) {
         if (Control* bad = ControlsFromBase->CheckData(ReestrFieldDefs, "Main", boxReestrFields, State.IdDoc)) {
-            if (bad->visible() && bad->enabled() && visible()) setActiveControl(bad);
+            if (bad->visible() && bad->enabled() && visible()) FocusControl(bad);
             return false;
         }
     }
@@ -98,4 +106,31 @@ bool TfrmDoc::storeReestrFields(std::string& Error) {
         return false;
     }
     return true;
+}
+
+Control* TfrmDoc::HeaderControlOf(const std::string& Name) const {
+    auto label = [this](const char* N) { return dynamic_cast<Control*>(pnlHeader->findComponent(N)); };
+    Control* chooser = cmbCorrOper ? static_cast<Control*>(cmbCorrOper) : pnlCorrOper;
+    const std::pair<const char*, Control*> controls[] = {
+        {"GRIDDOCROW", grdRows},         {"IDANALIT", pnlAnalit},          {"VIDDOC", cmbVid_doc},
+        {"NDOC", edNDoc},                {"DATEDOC", edDateDoc},           {"ISNP", chbIsNP},
+        {"IDCORROPER", chooser},         {"IDCORRANALIT", pnlKontrAgent},  {"SUMMA", edtSumma},
+        {"SUMMA_NAC", edtSumma_nac},     {"IDCURRENCY", pnlSelectCurrency}, {"CURSV", edtCurs},
+        {"SUMMAV", edtCurrencySum},      {"PRIM", pnlPrim},                {"SROKOPL", edtSrokOpl},
+        {"N_SF", edtSF},                 {"DATEINVOICE", edtDateInvoice},  {"TIMEINVOICE", edtReservAtHour},
+        {"L_IDANALIT", lblAnalit},       {"L_VIDDOC", label("lblVid_doc")}, {"L_NDOC", label("lblNDoc")},
+        {"L_DATEDOC", label("lblDateDoc")}, {"L_IDCORROPER", label("lblCorrOper")},
+        {"L_SUMMA", label("lblSummaEdit")}, {"L_SUMMA_NAC", lblSumma_nac}, {"L_IDCURRENCY", label("lblCurrency")},
+        {"L_CURSV", lblCurs},            {"L_SUMMAV", lblCurrencySum},     {"L_PRIM", label("lblPrim")},
+        {"L_SROKOPL", lblSrokOpl},       {"L_N_SF", lblSF},                {"L_DATEINVOICE", L_DateInvoice}};
+    for (const auto& [name, control] : controls)
+        if (Name == name) return control;
+    return nullptr;
+}
+
+void TfrmDoc::FillHostControls() {
+    if (!ControlsFromBase) return;
+    ControlsFromBase->HostControls.Clear();
+    for (const auto& [name, state] : FillControlList())
+        if (Control* c = HeaderControlOf(name)) ControlsFromBase->HostControls.Set(name, state, c);
 }

@@ -95,14 +95,20 @@ int NextDocFormPage(int Page, bool HasRows, bool CostsEnabled) {
     return dpHeader;
 }
 
-std::string DocRowPicturePath(const std::string& Folder, const std::string& Field, const std::string& KeyValue,
-                              bool FieldPresent, const std::string& Suffix) {
-    (void)Field;
-    if (!FieldPresent) return {};
+std::string DocRowPictureKey(const std::string& KeyValue) {
     std::string key = Trim(KeyValue);
     // Only a file name: no folder parts, no way up.
     if (const size_t slash = key.find_last_of("/\\"); slash != std::string::npos) key = key.substr(slash + 1);
     if (key.empty() || key == "." || key == "..") return {};
+    return key;
+}
+
+std::string DocRowPicturePath(const std::string& Folder, const std::string& Field, const std::string& KeyValue,
+                              bool FieldPresent, const std::string& Suffix) {
+    (void)Field;
+    if (!FieldPresent) return {};
+    const std::string key = DocRowPictureKey(KeyValue);
+    if (key.empty()) return {};
     std::string folder = Folder;
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     return folder + "/" + key + Suffix;

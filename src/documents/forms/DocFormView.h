@@ -91,6 +91,10 @@ bool DocHasAccountingEntries(const std::string& DatabaseName, int IdDoc);
 // it is enabled).
 int NextDocFormPage(int Page, bool HasRows, bool CostsEnabled);
 
+// A picture key reduced to a file name (no folder parts, no way up); empty
+// when nothing is left.
+std::string DocRowPictureKey(const std::string& KeyValue);
+
 // The picture file of a goods row: Folder + "/" + the key + Suffix, the key
 // being the row's CODE, ID or a "LABEL_" field named by Field, reduced to a
 // file name; empty when the field is missing or the key empty.

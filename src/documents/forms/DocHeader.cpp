@@ -76,3 +76,9 @@ bool SectionListAllows(std::string_view List, int IdSection) {
     const IdList ids = IdList::ParseStrict(List);
     return ids.Empty() || ids.Contains(IdSection);
 }
+
+TKindLabels KindLabelsOf(const Opers& Own, bool Plus) {
+    const std::string to = Trim(Own.KontrAgentName1).empty() ? "Куда/ кому" : Trim(Own.KontrAgentName1);
+    const std::string from = Trim(Own.KontrAgentName2).empty() ? "От кого" : Trim(Own.KontrAgentName2);
+    return Plus ? TKindLabels{from, to} : TKindLabels{to, from};
+}

@@ -74,3 +74,13 @@ struct TModelButton {
     bool TabStop = false;
 };
 TModelButton ModelButtonOf(bool HasKind, int Mode, bool HasModel);
+
+// The captions of the two analytic panels of a document without a kind of
+// movement, from the own object's texts: "-" labels the counterparty with
+// KontrAgentName1 and the own analytic with KontrAgentName2, "+" the other
+// way; a blank KontrAgentName1 reads "Куда/ кому", a blank KontrAgentName2
+// "От кого".
+struct TKindLabels {
+    std::string KontrAgent, Analit;
+};
+TKindLabels KindLabelsOf(const Opers& Own, bool Plus);

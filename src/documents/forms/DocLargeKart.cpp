@@ -13,6 +13,10 @@
 #include "platform/ui/StdControls.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
+#include "documents/DocFormLinks.h"
+#include "ui/base/Prompts.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"
 #include "equipment/csBarCode.h"
@@ -20,6 +24,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <cctype>
 
 using namespace qx::ui;
 
@@ -178,6 +183,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     cmbTypeCena->setStyle(ComboBox::Style::DropDownList);
     cmbTypeCena->setHint("Вид цены");
     cmbTypeCena->setBounds(0, 0, 180, 21);
+    cmbTypeCena->OnChange = [this](Component*) { cmbTypeCenaPropertiesEditValueChanged(); };
     btnAnalog = check("btnAnalog", "Аналоги");
     btnShowGroup = check("btnShowGroup", "Группа");
     btnDEFICIENCY = check("btnDEFICIENCY", "Дефицит");
@@ -196,6 +202,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlItog->setAlign(Align::Bottom);
     pnlItog->setBounds(0, 0, 1024, 24);
     pnlItog->setCaption("");
+    pnlItog->OnDblClick = [this](Component*) { pnlItogDblClick(); };
     pnlBottom2 = add<Panel>("pnlBottom2");
     pnlBottom2->setAlign(Align::Bottom);
     pnlBottom2->setBounds(0, 0, 1024, 24);
@@ -210,7 +217,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     pnlBottom->setAlign(Align::Bottom);
     pnlBottom->setBounds(0, 0, 1024, 48);
     pnlBottom->setCaption("");
-    edtIncrementalSearch = pnlBottom->add<Edit>("edtIncrementalSearch");
+    edtIncrementalSearch = pnlBottom->add<TqxIncrementalSearch>("edtIncrementalSearch");
     edtIncrementalSearch->setBounds(8, 4, 175, 21);
     lblSumma = pnlBottom->add<Label>("lblSumma");
     lblSumma->setBounds(200, 4, 120, 21);
@@ -248,6 +255,11 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
         if (CompleteDocument) CompleteDocument();
     });
     itemSaveDoc->setName("itemSaveDoc");
+    itemKol = ppp->add("Кол-во", vk::Return, [this](Component*) { itemKolClick(); });
+    itemKol->setName("itemKol");
+    itemKolForKKm = ppp->add("Ввод количества на последнюю введенную строку", vk::F8,
+                             [this](Component*) { itemKolForKKmClick(); });
+    itemKolForKKm->setName("itemKolForKKm");
     itemKolAll = ppp->add("Авто-списание количества", 0, [this](Component*) { itemKolAllClick(); });
     itemKolAll->setName("itemKolAll");
     grdLAbel->setPopupMenu(ppp);
@@ -262,6 +274,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     TimerShowTime->fire();
 
     qLabel.SetDatabaseName(MainConnectionName);
+    FormLayout = make<TFormLayout>("FormLayout");
     Shop = MainShop;
     // The goods analogue view only where the catalogue keeps analogues; the
     // group view comes with the goods views of the card.
@@ -280,6 +293,11 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (FormKeyDown(Key, Shift)) Key = 0;
     };
+    MakeSortCommands();
+    MakeSearchCommands();
+    MakeInfoCommands();
+    MakeDockPanels();
+    MakeDiscountCommands();
 }
 
 TfrmDocLargeKart::~TfrmDocLargeKart() {
@@ -313,6 +331,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     IsBack = O.IsBack;
     IsCalcMode = O.IsCalcMode;
     IsByCell = O.IsByCell;
+    CellMoveInput = O.Opener == TLargeKartOpener::CellMovement;
     IdPartSectionFilter = O.IdPartSectionFilter;
     IdStellageFilter = O.IdStellageFilter;
     IdCellFilter = O.IdCellFilter;
@@ -336,8 +355,25 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     GroupButtons2 = O.GroupButtons2;
     IdGroup = -1;
     CompleteDocument = O.CompleteDocument;
+    PriceKindChanged = O.PriceKindChanged;
+    NextDocument = O.NextDocument;
+    EditRow = O.EditRow;
+    TempUser = O.TempUser;
+    OpenDrawer = O.OpenDrawer;
     IsRowsChanged = false;
     setCaption(O.Caption);
+    IdCurrencyDoc = O.IdCurrencyDoc;
+    CursDoc = O.CursDoc;
+    KontrNPrice = O.KontrNPrice;
+    WeightField = O.WeightField;
+    VolumeField = O.VolumeField;
+    DocHeader = O.DocHeader;
+    DiscountNote = O.DiscountNote;
+    CalcNDS = O.CalcNDS;
+    CounterpartName = O.CounterpartName;
+    ChooseClientDiscount = O.ChooseClientDiscount;
+    DiscountChosen = O.DiscountChosen;
+    HandDiscount = O.HandDiscount;
     int result = mr::Cancel;
     try {
         result = showModal();
@@ -347,12 +383,14 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
         O.IdLabelToLocate = IdLabelToLocate;
         O.IsRowsChanged = IsRowsChanged;
         tblDoc = nullptr;
+        DocHeader = nullptr;
         throw;
     }
     O.Totals = Totals;
     O.IdLabelToLocate = IdLabelToLocate;
     O.IsRowsChanged = IsRowsChanged;
     tblDoc = nullptr;
+    DocHeader = nullptr;
     return result;
 }
 
@@ -432,17 +470,25 @@ void TfrmDocLargeKart::FormShow() {
     pnlKoltekScladIn->setVisible(ShowKolTekScladIn);
     pnlBottom2->setVisible(ShowKolTekScladIn);
     grdLAbel->FieldIDName = UpperCaseRus(Fields.FieldId);
+    LookLabelFields();
     SetSortFields();
+    SetQuickOrderKeys();
     loadGridLayout();
     if (Shop && Shop->RememberLastSearchLabel) {
-        SearchString = Shop->GetLastLabelSearch();
+        const std::string last = Shop->GetLastLabelSearch();
+        SearchString = GoodsSearchText(last, Shop->LikeSymbol.empty() ? std::string("%") : Shop->LikeSymbol);
         SearchActive = !SearchString.empty();
-        edtIncrementalSearch->setText(SearchString);
+        edtIncrementalSearch->setText(last);
     }
+    searchEdit()->SetLikeStartLength(NStartSearch);
+    searchEdit()->SetLikeMinLength(NLocalSearch);
     InitQuery(true);
     OpenLabelQuery();
     setActiveControl(grdLAbel);
     TimerShowInfo->setEnabled(true);
+    InfoPanelsShow();
+    DiscountShow();
+    ShowDockPanels();
     datDoc.setDataSet(tblDoc);
     if (tblDoc) {
         // Every change of a row keeps the goods' quantities right.
@@ -452,15 +498,23 @@ void TfrmDocLargeKart::FormShow() {
         tblDoc->afterPost = [this](qx::db::DataSet& D) {
             if (openerAfterPost_) openerAfterPost_(D);
             RebuildDocRowMap();
+            RefreshGridDocRow();
         };
         tblDoc->afterDelete = [this](qx::db::DataSet& D) {
             if (openerAfterDelete_) openerAfterDelete_(D);
             RebuildDocRowMap();
+            RefreshGridDocRow();
         };
     }
     RebuildDocRowMap();
     ShowDocRowGrid();
+    if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
+    LoadItogPanelLayout();
+    ArrangeBottomPanels();
     CheckUserRights();
+    ShowNavigator();
+    ShowGroupButtons();
+    ShowDeskItems();
     RefreshFormCaption();
 }
 
@@ -492,7 +546,10 @@ void TfrmDocLargeKart::saveGridLayout() {
 
 void TfrmDocLargeKart::SetSortFields() {
     grdLAbel->NoSortFields = LargeKartNoSortFields();
-    grdLAbel->SetSortFieldReplaces(LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract));
+    std::vector<std::string> replaces = LargeKartSortReplaces(BarCodeFieldName, PriceColumn, GoodsAndPricesFromContract);
+    for (const std::string& r : GoodsUserFieldSortReplaces(UserFields, Fields.LabelPrefix))
+        if (BatchFieldsShown() || r.rfind("LABELBYBATCH_", 0) != 0) replaces.push_back(r);
+    grdLAbel->SetSortFieldReplaces(replaces);
 }
 
 TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
@@ -548,11 +605,33 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     for (std::string item : SplitText(sort, ';'))
         if (!Trim(item).empty()) s.SortFields.push_back(Trim(item));
     s.SortReplaces = grdLAbel->SortFieldReplaces;
+    if (UserFieldsRead) s.UserFields = &UserFields;
+    s.UseAutoSelectByBarCode = DocMove.UseAutoSelectByBarCode;
+    s.SearchCode = [this](const std::string& Code) {
+        TcsBarCode own;
+        TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
+        return codes.GetSearchCode(Code);
+    };
+    s.ContractGoods = DocMove.IsLabelFromContract || GoodsAndPricesFromContract;
+    s.ContractPrices = GoodsAndPricesFromContract;
+    s.IdContract = DocMove.IdContract;
+    s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && Shop->SearchF7OnlyFullName && !DocFormVisible;
+    s.BatchFields = BatchFieldsShown();
     return s;
 }
 
 bool TfrmDocLargeKart::InitQuery(bool Reopen) {
-    const TLargeKartStatement st = BuildLargeKartStatement(QueryState());
+    const TLargeKartQueryState state = QueryState();
+    const TLargeKartStatement st = BuildLargeKartStatement(state);
+    // The search line filters fetched rows by the column it searches: the
+    // first sort column, the name without a sort.
+    {
+        std::string like = state.SortFields.empty() ? "LABEL_FULLNAME_IND" : UpperCaseRus(state.SortFields.front());
+        if (const size_t sp = like.find(' '); sp != std::string::npos) like = like.substr(0, sp);
+        if (like == "LABEL_FULLNAME") like = "LABEL_FULLNAME_IND";
+        searchEdit()->LikeFieldName = like;
+        searchEdit()->LikeUpper = !(like == "LABEL_CODE" || like == "LABEL_BARCODE" || like == "LABEL_FULLNAME_IND");
+    }
     for (const std::string& w : st.Warnings)
         if (shownWarnings_.insert(w).second) ShowWarning(w);
     grdLAbel->SearchFieldName = st.SearchField;
@@ -577,12 +656,11 @@ void TfrmDocLargeKart::qLabelBeforeOpen() {
 }
 
 void TfrmDocLargeKart::OpenLabelQuery() {
+    // The values are bound and the texts attached by the query's own open
+    // events, also when the grid reopens it for a sort.
     if (qLabel.active()) return;
-    qLabelBeforeOpen();
     try {
-        ++LabelQueryOpens;
         qLabel.open();
-        LabelAfterOpen();
         return;
     } catch (const std::exception& e) {
         LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -594,11 +672,8 @@ void TfrmDocLargeKart::OpenLabelQuery() {
         GoodsFilter = TSqlCondition{};
         statement_.clear();
         InitQuery(false);
-        qLabelBeforeOpen();
         try {
-            ++LabelQueryOpens;
             qLabel.open();
-            LabelAfterOpen();
             return;
         } catch (const std::exception& e) {
             LogSwallowedError(std::string("TfrmDocLargeKart.OpenLabelQuery: ") + e.what());
@@ -611,10 +686,7 @@ void TfrmDocLargeKart::OpenLabelQuery() {
     if (grdLAbel->ClearUserSetting(user, true)) grdLAbel->LoadUserSetting(user);
     statement_.clear();
     InitQuery(false);
-    qLabelBeforeOpen();
-    ++LabelQueryOpens;
     qLabel.open();
-    LabelAfterOpen();
 }
 
 void TfrmDocLargeKart::SortBy(const std::string& Field) {
@@ -686,6 +758,7 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
     for (; !q.eof(); q.next()) found.push_back(q["IdLabel"].asInteger());
     if (found.empty()) {
         kpmLog("TfrmDocLargeKart.BarCodeEvent;Товар не найден " + search);
+        ShowBarCodeNotFound();
         return;
     }
     if (found.size() > 1 && DocMove.UseRestrictKPM && Shop && Shop->KPM_StopInSomeLabel) {
@@ -700,7 +773,19 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
     }
     LastScanStopped = false;
     if (!qLabel.active() || !qLabel.locate(Fields.FieldIdLabel, qx::db::Value(found.front()))) return;
-    if (DocMove.UseAutoSelectByBarCode <= 0) return;
+    if (DocMove.UseAutoSelectByBarCode <= 0) {
+        // The quantity is typed in the row card; a weight code proposes its
+        // weight for a new row.
+        KolDefault = weight;
+        try {
+            itemKolClick();
+        } catch (...) {
+            KolDefault = 0;
+            throw;
+        }
+        KolDefault = 0;
+        return;
+    }
     double kol = weight > 0 ? weight : DocMove.DefaultKol.toDouble();
     if (!(kol > 0)) kol = 1;
     Plus_1(true, kol);
@@ -756,10 +841,17 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
             Shop->SetLastLabelSearch(edtIncrementalSearch->text());
         IdLabelToLocate = CurrentIdLabel();
         saveGridLayout();
+        SaveItogPanelLayout();
+        SaveDockPanels();
+        DiscountClose();
     } catch (...) {
         // What is stored at closing never keeps the card open.
         LogSwallowedError("TfrmDocLargeKart.FormClose");
     }
+    // Both lists follow their data again, the document form's grid too.
+    setGoodsStill(false);
+    setDocRowsStill(false);
+    RestoreDocFieldTexts();
     qLabel.close();
     if (tblDoc) {
         tblDoc->afterPost = std::move(openerAfterPost_);
@@ -815,8 +907,21 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
     if (held & shift::Alt) kpmLog(line + "(Word),Shift = ssAlt ");
     if (held & shift::Ctrl) kpmLog(line + "(Word),Shift = ssCtrl ");
     if (held & shift::Shift) kpmLog(line + "(Word),Shift = ssShift ");
+    if (CellMoveInput && !held && (Key == vk::Return || Key == vk::Space)) {
+        CellMoveRow();
+        return true;
+    }
+    if (IsBack && !held && Key == vk::Return) {
+        itemKolBackClick();
+        return true;
+    }
+    // Moving in the grid ends the typing into the search line.
+    if (!held && (Key == vk::Up || Key == vk::Down || Key == vk::Prior || Key == vk::Next)) {
+        searchEdit()->EndSearch();
+        return false;
+    }
     if (Key == vk::Space && !held) {
-        if (IsBack || !Trim(edtIncrementalSearch->text()).empty()) return false;
+        if (IsBack || (searchEdit()->TypingMode() && !Trim(edtIncrementalSearch->text()).empty())) return false;
         if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;
         itemAutoKolSpaceClick();
         return true;
@@ -850,5 +955,37 @@ bool TfrmDocLargeKart::CompleteQuickDocument() {
     }
     DocMove.KKM_PayList = PayListOfMove;
     DocMove.PayListChosen = false;
+    if (completed) StartNextDocument();
     return completed;
+}
+
+void TfrmDocLargeKart::cmbTypeCenaPropertiesEditValueChanged() {
+    if (!PriceKindChanged || cmbTypeCena->itemIndex() < 0) return;
+    std::string field = CenaFieldName;
+    TLargeKartTotals totals = Totals;
+    if (!PriceKindChanged(cmbTypeCena->itemIndex(), field, totals)) return;
+    Totals = totals;
+    CenaFieldName = field;
+    PriceColumn = DocMove.CenaInLargeKartField;
+    if ((DocMove.TypeCena1 == 4 || DocMove.LetSelectTypeCena) &&
+        UpperCaseRus(DocMove.CenaInLargeKartField).rfind("CENAPRICE", 0) == 0 && !CenaFieldName.empty())
+        PriceColumn = CenaFieldName;
+    PriceColumn = UpperCaseRus(Trim(PriceColumn));
+    PriceFormat = "0.00";
+    PriceDigits = DocMove.CenaRound;
+    auto decimals = [](int N) { return N > 0 ? "0." + std::string(size_t(N), '0') : std::string("0"); };
+    if (DocMove.ShowCenaPriceWithDiscount) {
+        PriceFormat = decimals(DocMove.CenaRound);
+    } else if (PriceColumn.rfind("CENAPRICE", 0) == 0 && Shop) {
+        int n = 0;
+        for (size_t i = 9; i < PriceColumn.size() && std::isdigit(static_cast<unsigned char>(PriceColumn[i])); ++i)
+            n = std::min(n * 10 + (PriceColumn[i] - '0'), 1000);
+        if (n > 0) PriceFormat = decimals(Shop->PriceSetting(DocMove.IdShop).GetPriceColumnRound(n));
+    }
+    RefreshSumma();
+    // The goods with the new price column (read once more after a lost
+    // connection).
+    statement_.clear();
+    InitQuery(false);
+    RefreshLabels();
 }

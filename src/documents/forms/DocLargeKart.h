@@ -22,6 +22,7 @@
 #include "core/data/csDBQuery.h"
 #include "documents/forms/DocLargeKartCash.h"
 #include "documents/forms/DocLargeKartQuery.h"
+#include "goods/GoodsUserFieldLists.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -35,15 +36,30 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class TShop;
+class TFormLayout;
+class TqxIncrementalSearch;
+class TOpenDocForm;
+class TOpenDocFormScope;
+class TfrmMovesKart;
+class TfrmImage;
+class TShopLabelPanelCode;
+class TqxContextSearch;
+class TDBNavigator1;
 class TqxDBGrid;
+class TcsListButtons;
 namespace qx::db {
 class DataSet;
 class LocalTable;
 }
 namespace qx::ui {
+class Button;
+class DockPanel;
+class DockSite;
+class FloatDockSite;
 class CheckBox;
 class NumberEdit;
 class RadioGroup;
@@ -57,6 +73,7 @@ class Timer;
 class ToolBar;
 class ToolButton;
 class Edit;
+class Button;
 } // namespace qx::ui
 
 // ---- rules of the card's set-up ------------------------------------------------------------
@@ -145,7 +162,19 @@ struct TLargeKartTotals {
     int TotalCountRow = 0;
     double TotalKol = 0, TotalInputKolLarge = 0, TotalInputKol = 0, TotalWeight = 0, TotalVolume = 0;
     int LastNRow = 0;
+    // Each row's quantity times its list price, rounded as a receipt sum.
+    Currency TotalSummaPrice;
     bool operator==(const TLargeKartTotals&) const = default;
+};
+
+// The next new document a quick-input entry moves the card to.
+struct TLargeKartNextDoc {
+    qx::db::LocalTable* Table = nullptr;
+    int IdDoc = 0;
+    TDateTime DateDoc;
+    // The discount the next document starts with (kinds whose discount
+    // comes from the counterparty's reference: its default counterparty's).
+    double PercentDiscount = 0;
 };
 
 // What an opener hands the card and what it takes back.
@@ -191,6 +220,45 @@ struct TLargeKartOpening {
     // "Да" of the closing question: completes the document as F10 does;
     // true when no rows remain. None: the document stays.
     std::function<bool()> CompleteDocument;
+    // Another price kind chosen in the card (its position in the list): the
+    // document follows it and gives back its price field and running
+    // totals; false when it did not change.
+    std::function<bool(int Index, std::string& CenaFieldName, TLargeKartTotals& Totals)> PriceKindChanged;
+
+    // The document's currency and rate (0: the base currency), the
+    // counterparty's price column (0: none), the rows' weight and volume
+    // fields ("Label_..."; empty: not counted) and the header the department
+    // number of a receipt row is computed from.
+    int IdCurrencyDoc = 0;
+    double CursDoc = 0;
+    int KontrNPrice = 0;
+    std::string WeightField, VolumeField;
+    const qx::db::DataSet* DocHeader = nullptr;
+    // After a completion: the next new document of the entry, none when the
+    // entry ends with the completed one (the card then closes).
+    std::function<std::optional<TLargeKartNextDoc>()> NextDocument;
+    // The row card over the current row of Rows (in edit or insert state);
+    // true on OK, Totals then the document's.
+    std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
+    // "Смена пользователя": the opener's temporary user logged in or out;
+    // the name of the user whose rights are added now ("" for none).
+    std::function<std::string()> TempUser;
+    // "ККМ. Открытие денежного ящика": none when the workstation's register
+    // and the user's right do not allow it (the item is then hidden).
+    std::function<bool()> OpenDrawer;
+    // The document's discount: the note shown instead of it, the form's VAT
+    // flag, the counterparty's name (empty: none chosen), the choice of a
+    // client discount through the form's counterparty (UseSkidka 3; false
+    // when none was chosen) and the discount chosen in the card handed to
+    // the form.
+    std::string DiscountNote;
+    bool CalcNDS = false;
+    std::function<std::string()> CounterpartName;
+    std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
+    std::function<void(int NPrice, double Percent)> DiscountChosen;
+    // The form's "Установить скидку по отмеченным" (its discount dialog) over
+    // the rows the card shows; none: the card does not offer it.
+    std::function<bool()> HandDiscount;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -371,6 +439,12 @@ public:
     // Space: 1 of the item, then the next goods row.
     void itemAutoKolSpaceClick();
     void grdLabelDblClick();
+    // Opened by a move between storage places: Enter, Space or a double
+    // click make the goods row a move row (an outgoing input takes the
+    // place and its whole stock as the source) and hand it to the move's
+    // row card; a row the card does not confirm is taken out again.
+    bool CellMoveInput = false;
+    bool CellMoveRow();
     // The item under the cursor may be added by Space or double click.
     bool AddsDirectly();
     bool RedStockForbidden() const;
@@ -406,6 +480,79 @@ public:
     void CheckUserRights();
     TLargeKartNavigator Navigator;
 
+    // ---- quantity through the row card ------------------------------------------------------
+    // "Кол-во": on the rows grid the current row, else the goods item's row
+    // (appended when it has none or its category always adds) changed in
+    // the opener's row card; a cancelled card leaves no half-made row.
+    // LastRow: the last row of the document, only when it is the current
+    // goods item's ("Ввод количества на последнюю введенную строку").
+    bool itemKolClick(bool LastRow = false);
+    bool itemKolForKKmClick();
+    // The quantity a scanned weight code proposes for a new row (0: none).
+    double KolDefault = 0;
+    // A scanned code of no goods item: the red signal, the cash desk's beep
+    // and "Товар не найден !!!" (ДОКУМЕНТ/ShowMessageInBadSearch).
+    void ShowBarCodeNotFound();
+    // The quantity of a return: a sale of the goods item chosen in the list
+    // of sales, the row linked to that sale row (found again, or appended
+    // with the sale's prices and, under batch accounting, its batch), the
+    // returnable rest the most the row card takes when the kind limits it.
+    bool itemKolBackClick();
+    // What the row card may take back at most (0: no limit) while it is open.
+    double RowKartMaxReturnKol = 0;
+    // The copy of the current document row in the row card (a new row of
+    // the same goods item and price, quantity 0); true when it was made.
+    bool CopyDocRow();
+    // The row card is working on a copied row.
+    bool RowKartIsRowCopy = false;
+    // The navigator's commands: on the rows grid (shown and active) delete
+    // and copy act on the document row; otherwise on the goods list by
+    // stock mode: goods items (TypeKart 0, edit also 1) or batch cards
+    // (edit 2 and 3, new, copy and delete 3), under the navigator's rights.
+    bool DBNavigator11BtnDelete();
+    bool DBNavigator11BtnEdit();
+    bool DBNavigator11BtnInsert();
+    bool DBNavigator11BtnCopy();
+    // Any navigator command drops a pending bar-code search text.
+    void DBNavigator11Click();
+    // The navigator bar over the goods list (its goods commands shown and
+    // locked as Navigator says).
+    void ShowNavigator();
+    std::function<bool(qx::db::LocalTable& Rows, TLargeKartTotals& Totals)> EditRow;
+    qx::ui::MenuItem* itemKol = nullptr;
+    qx::ui::MenuItem* itemKolForKKm = nullptr;
+
+    // ---- the working place ----------------------------------------------------------------
+    // "Смена пользователя" (Ctrl+X), shown when the opener offers it; the
+    // panel "Дополнительные права: <name>" while a temporary user is in.
+    bool itemTempUserClick();
+    std::function<std::string()> TempUser;
+    qx::ui::MenuItem* itemTempUser = nullptr;
+    qx::ui::Label* lblTempUser = nullptr;
+    // "ККМ. Открытие денежного ящика" (Ctrl+O).
+    bool itemOpenBoxClick();
+    std::function<bool()> OpenDrawer;
+    qx::ui::MenuItem* itemOpenBox = nullptr;
+    // "Сохранить" of the "Дефицит" panel: the goods asked for but missing
+    // written to LabelDeficiency (a goods item of the catalogue or a free
+    // name, quantity, unit).
+    bool btnSaveClick();
+    // Makes the items and panels above on first show and shows them as the
+    // opener allows.
+    void ShowDeskItems();
+
+    // ---- goods-group buttons ----------------------------------------------------------------
+    // One column (kind's DOCLARGEKARTGROUPPANEL 1) or two (2 and 3) of
+    // buttons "name=id" that restrict the goods to one group.
+    TcsListButtons* lbGroups = nullptr;
+    TcsListButtons* lbGroups2 = nullptr;
+    // Fills and shows the columns from GroupButtons1/2; no group pressed.
+    void ShowGroupButtons();
+    // A group button: the other column released, IdGroup the button's
+    // group while it is down (else -1), the search line emptied, the goods
+    // read again.
+    void GroupButtonClick(qx::ui::Component* Sender);
+
     // ---- taking back -----------------------------------------------------------------------
     // Ctrl+Backspace: the last addition taken back (the row made smaller,
     // or deleted when it was all of it).
@@ -433,9 +580,206 @@ public:
     // отсутствует товар"), else the completion of the opener; the kind's pay
     // list comes back on every path.
     bool CompleteQuickDocument();
+    // After a completed document: the card moves to the next new document
+    // of the entry (empty totals, its rows table, no undo, no discount), or
+    // closes when there is none or the kind leaves after each document
+    // (AUTOEXITINQUICKINPUT).
+    std::function<std::optional<TLargeKartNextDoc>()> NextDocument;
+    void StartNextDocument();
+
+    // ---- user fields, cells, focus and the totals bar's places ------------------------------
+    // The goods and batch user fields of the document's categories: read
+    // again only when the categories changed since the last read.
+    void LookLabelFields();
+    TGoodsUserFieldLists UserFields;
+    bool UserFieldsRead = false;
+    std::string UserFieldsCategories;
+    // Batch fields show in the stock-by-batch and batch-catalogue modes.
+    bool BatchFieldsShown() const;
+    // The search edit's start length and local length of the first category.
+    int NStartSearch = 0, NLocalSearch = 0;
+    // Cell mode: the document's quantity per goods item and cell (goods,
+    // part of section, rack, cell), rebuilt with DocRowMap.
+    std::map<std::tuple<int64_t, int64_t, int64_t, int64_t>, double> DocCellKolMap;
+    // Only the focused grid follows its data: the rows grid gets the focus
+    // and the goods list stands still, and the other way round.
+    void GridDocRowOnEnter();
+    void GridDocRowOnExit();
+    // After a change of the rows: ordered by IdRow, drawn once, then still
+    // again unless the rows grid has the focus.
+    void RefreshGridDocRow();
+    bool DocRowsStill() const { return docRowsStill_; }
+    bool GoodsStill() const { return goodsStill_; }
+    // The totals bar's edits where the user put them, kept in the user's
+    // form layout under the card's name; a double click on the bar puts them
+    // back at their default places.
+    void LoadItogPanelLayout();
+    void SaveItogPanelLayout();
+    void pnlItogDblClick();
+    TFormLayout* FormLayout = nullptr;
+    // What the rows' prices, totals and department numbers depend on (from
+    // the opening).
+    int IdCurrencyDoc = 0;
+    double CursDoc = 0;
+    int KontrNPrice = 0;
+    std::string WeightField, VolumeField;
+    const qx::db::DataSet* DocHeader = nullptr;
+    // ---- the document's discount -------------------------------------------------------------
+    // "Выбрать скидку по документу" (Ctrl+S): a discount of the discount list
+    // (UseSkidka 2) or the client's (UseSkidka 3) given to every row in one
+    // run; the note in the toolbar ("% скидки: ...", or DiscountNote).
+    void MakeDiscountCommands();
+    void DiscountShow();
+    void DiscountClose();
+    bool itemSelectDiscountClick();
+    void RefreshSkidkaNote();
+    // The running totals read again from the rows.
+    void RecountTotals();
+    qx::ui::MenuItem* itemSelectDiscount = nullptr;
+    // The form's discount dialog over the card's rows (UseSkidka 1).
+    bool itemSkidkaClick();
+    qx::ui::MenuItem* itemSkidka = nullptr;
+    std::function<bool()> HandDiscount;
+    std::string DiscountNote;
+    int DiscountId = 0;
+    bool CalcNDS = false;
+    std::function<std::string()> CounterpartName;
+    std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
+    std::function<void(int NPrice, double Percent)> DiscountChosen;
+    // The texts of the rows' quantities, prices and sums while the card
+    // shows the rows; taken off again at closing (those the card set).
+    void tblDocAfterOpen();
+    void RestoreDocFieldTexts();
+    // ---- sort commands ----------------------------------------------------------------------
+    // "Сортировка" (F3): the grid's sort menu; the quick sort keys F1, F2, F3
+    // (by code, bar code, name) of a cash desk whose document form is hidden.
+    // A sort chosen in the grid (header, menu) rebuilds the statement.
+    void MakeSortCommands();
+    void SetQuickOrderKeys();
+    void itemOrderClick(const std::string& Field);
+    qx::ui::MenuItem* itemF3_Label = nullptr;
+    qx::ui::MenuItem* itemQuickOrder = nullptr;
+    qx::ui::MenuItem *itemOrderF1 = nullptr, *itemOrderF2 = nullptr, *itemOrderF3 = nullptr;
+    bool QuickOrderKeys = false;
+
+    // ---- search, filter and goods views ----------------------------------------------------
+    // The search line (typing from the goods grid goes into it), the
+    // fragment search (F7), the goods filter dialog and the filter-off
+    // button, "Искать в отфильтр.", only-in-stock, the analogue and the
+    // same-group views.
+    void MakeSearchCommands();
+    void edtIncrementalSearchAfterChange(qx::ui::Component* Sender);
+    void edtContextSearchAfterChange();
+    void itemSearchClick();
+    void SetFilterActive(bool Value);
+    // The goods filter dialog's answer (Request as the dialog left it).
+    void FilterChosen(const TSqlCondition& Condition, const std::string& Caption);
+    void DBNavigator11BtnFilter();
+    void DBNavigator11BtnFilterOff();
+    // Rebuilds and opens the goods; a statement the filter breaks is shown
+    // in "Ошибка выполнения запроса" and the goods come without the filter.
+    void ReopenLabelQuery();
+    void btnShowOnlyOstatkiClick();
+    void btnAnalogClick();
+    void btnShowGroupClick();
+    void pppPopup();
+    TqxIncrementalSearch* searchEdit() const;
+    TqxContextSearch* edtContextSearch = nullptr;
+    TDBNavigator1* DBNavigator11 = nullptr;
+    qx::ui::MenuItem* itemSearch = nullptr;
+    qx::ui::MenuItem* itemShowOnlyOstatki = nullptr;
+    // The selection the analogue or same-group view replaced: a filter, or
+    // the last search.
+    TSqlCondition SavedFilter;
+    std::string SavedFilterCaption, SavedSearch;
+    bool SavedWasSearch = false;
+    // The goods field that groups goods for the same-group view (checked
+    // against the catalogue; empty: no view).
+    std::string GroupField;
+    // A scanned code kept when the popup opens (for quantity entry).
+    std::string BarCodeSearchString, BarCodeScanned;
+    bool BarCodeNotFound = false;
+
+    // ---- information panels, timers and commands beside the goods ------------------------
+    // The 300 ms refresh: the last purchase price with its markup and the
+    // receiving section's stock of the item under the cursor, each read only
+    // when the row changed; an error turns only that refresh off, with one
+    // warning. The clock "dd.mm.yy hh:nn" every 6 s.
+    void MakeInfoCommands();
+    void InfoPanelsShow();
+    // The lower part: with the rows grid the splitter lets it be resized
+    // (at least 200 high); without it the empty lower panel and the splitter
+    // go, the totals labels and bars keep their own heights.
+    void ArrangeBottomPanels();
+    void TimerShowInfoTimer();
+    void TimerShowTimeTimer();
+    void RefreshKolTekScladIn();
+    void TimerLastCena_PTimer();
+    void itemLastCena_PClick();
+    // "Выполнить" and "Cкрипт 2": the kind's scripts.
+    void RunKindScript(int IdScript);
+    // "Помощь": the remote-help program of the setting, confirmed first.
+    void btnAssistClick();
+    // Ctrl+K: the stock of the current item checked again in the section.
+    void itemCheckKartClick();
+    // Ctrl+F5: a batch card of the current goods item.
+    void itemPartiaLabelClick();
+    // "Копирование с ценами прайса": the current item copied with its prices.
+    void itemCopyWithPriceClick();
+    // Reports of group 27 (and the navigator's preview) with the item's and
+    // the marks' variables; the goods grid printed under the caption.
+    void PreviewLabelReport(int ReportId);
+    void PrintGoodsGrid();
+    // The time the clock shows (the system's by default).
+    std::function<TDateTime()> Clock;
+    // The stock of an item in a section (the stock service by default).
+    std::function<double(int IdLabel, int IdSection)> KolTekOf;
+    bool ShowLastCenaP = false;
+    int IdLabelScladIn = 0, IdLabelLastCena = 0;
+    qx::ui::Label* lblKoltekScladIn = nullptr;
+    qx::ui::Panel* pnlLastCena_P = nullptr;
+    qx::ui::Label* lblLastCena_P = nullptr;
+    qx::ui::Label* lblNac = nullptr;
+    qx::ui::MenuItem* itemLastCena_P = nullptr;
+    qx::ui::MenuItem* itemCheckKart = nullptr;
+    qx::ui::MenuItem* itemPartiaLabel = nullptr;
+    qx::ui::MenuItem* itemCopyWithPrice = nullptr;
+    // The side panels: "Движение" (the item's movements), "Изображение" (its
+    // picture) and "Дефицит" (a goods item asked for but missing), each
+    // shown while its button is down and following the current row.
+    void MakeDockPanels();
+    void ShowDockPanels();
+    void SaveDockPanels();
+    void RefreshDockPanels();
+    void btnMovesClick();
+    void btnImageClick();
+    void btnDEFICIENCYClick();
+    qx::ui::DockSite* DockSiteRight = nullptr;
+    qx::ui::DockPanel *pnlMoves = nullptr, *pnlImage = nullptr, *DockPanelDef = nullptr;
+    qx::ui::FloatDockSite *pnlMovesFloat = nullptr, *pnlImageFloat = nullptr, *DockPanelDefFloat = nullptr;
+    TfrmMovesKart* frmMovesKart = nullptr;
+    TfrmImage* frmImage = nullptr;
+    TShopLabelPanelCode* pcDefLabel = nullptr;
+    qx::ui::NumberEdit* edtDefKol = nullptr;
+    qx::ui::ComboBox* cmbDefEd = nullptr;
+    qx::ui::Button* btnSave = nullptr;
+    int IdLabelDefPanel = 0, IdLabelInfoPanels = 0;
+    // The remote-help program (absolute path; empty: no "Помощь").
+    std::string RemoteHelpProgram;
 
 private:
+    std::vector<std::string> docTextsSet_;
+    // Report functions reach the card while it shows.
+    std::unique_ptr<TOpenDocForm> openForm_;
+    std::unique_ptr<TOpenDocFormScope> openFormScope_;
+    void setDocRowsStill(bool Still);
+    void setGoodsStill(bool Still);
+    bool docRowsStill_ = false, goodsStill_ = false;
     void fillPriceKinds();
+    // The card's price kind changed: the document re-prices, the card's
+    // price column and format follow and its goods are read again.
+    void cmbTypeCenaPropertiesEditValueChanged();
+    std::function<bool(int Index, std::string& CenaFieldName, TLargeKartTotals& Totals)> PriceKindChanged;
     void loadGridLayout();
     void saveGridLayout();
     void kpmLog(const std::string& Text) const;
@@ -446,6 +790,7 @@ private:
     // Plus_1 inside the automatic filling: failures go to the filling.
     bool bulk_ = false;
     void SetRowPrices(int IdLabel);
+    void FillRowGoodsFields(int IdLabel);
     bool closingFromWindow_ = true;
     std::string statement_;
     TSqlParamValues params_;

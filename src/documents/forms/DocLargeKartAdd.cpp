@@ -4,10 +4,16 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/IdList.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/forms/DocLargeKart.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "documents/ShopDoc.h"
+#include "documents/forms/DocFormDevices.h"
+#include "documents/forms/DocLargeKartPrices.h"
+#include "references/csCurrency.h"
 #include "goods/GoodsQueryParts.h"
 #include "goods/KartHooks.h"
 #include "goods/ShopLabel.h"
@@ -22,6 +28,8 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <cmath>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -42,15 +50,19 @@ void largeKartSetText(qx::db::DataSet& D, std::string_view Name, const std::stri
 // Quantities are compared in ten-thousandths.
 int64_t tenThousandths(double Kol) { return std::llround(Kol * 10000); }
 
-// What a row adds to the document's totals.
+// What a row adds to the document's totals; weight and volume by the goods
+// fields the catalogue names for them (none: nothing).
 struct RowShare {
-    Currency Summa, SummaV, SummaNac, SummaNDS;
-    double Kol = 0, InputKolLarge = 0, InputKol = 0;
-    explicit RowShare(const qx::db::DataSet& R)
+    Currency Summa, SummaV, SummaNac, SummaNDS, SummaPrice;
+    double Kol = 0, InputKolLarge = 0, InputKol = 0, Weight = 0, Volume = 0;
+    RowShare(const qx::db::DataSet& R, const std::string& WeightField, const std::string& VolumeField)
         : Summa(Currency::fromDouble(largeKartNum(R, "Summa"))), SummaV(Currency::fromDouble(largeKartNum(R, "SummaV"))),
           SummaNac(Currency::fromDouble(largeKartNum(R, "Summa_Nac"))),
-          SummaNDS(Currency::fromDouble(largeKartNum(R, "SummaNDS"))), Kol(largeKartNum(R, "kol")),
-          InputKolLarge(largeKartNum(R, "InputKolLarge")), InputKol(largeKartNum(R, "InputKol")) {}
+          SummaNDS(Currency::fromDouble(largeKartNum(R, "SummaNDS"))),
+          SummaPrice(RoundReceiptSum(largeKartNum(R, "kol") * largeKartNum(R, "CenaPrice"))), Kol(largeKartNum(R, "kol")),
+          InputKolLarge(largeKartNum(R, "InputKolLarge")), InputKol(largeKartNum(R, "InputKol")),
+          Weight(WeightField.empty() ? 0 : Kol * largeKartNum(R, WeightField)),
+          Volume(VolumeField.empty() ? 0 : Kol * largeKartNum(R, VolumeField)) {}
     RowShare() = default;
 };
 
@@ -77,6 +89,8 @@ void TfrmDocLargeKart::NotOnStock() {
         ~Signal() { Grid->SetBackgroundColor(0xFFFFFF); }
     } signal(grdLAbel);
     kpmLog("TfrmDocLargeKart.Plus_1;Товар не найден на остатке");
+    // The cash desk also hears it.
+    if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(Shop->KPM_BeepIfNotFound, 2);
     if (!Shop || Shop->ShowMessageInZeroKol) ShowWarning("Товар не найден на остатке");
 }
 
@@ -133,7 +147,7 @@ bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
     RowShare before;
     try {
         if (merge) {
-            before = RowShare(*tblDoc);
+            before = RowShare(*tblDoc, WeightField, VolumeField);
             tblDoc->edit();
             if (qx::db::intOf(*tblDoc, "IsEdit") != 2) largeKartSet(*tblDoc, "IsEdit", 1);
         } else {
@@ -154,12 +168,19 @@ bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
             }
             largeKartSet(*tblDoc, "Skidka", 0);
             largeKartSet(*tblDoc, "nRow", Totals.LastNRow + 1);
+            FillRowGoodsFields(idLabel);
         }
         largeKartSet(*tblDoc, "kol", largeKartNum(*tblDoc, "kol") + added);
         largeKartSet(*tblDoc, "InputKol", largeKartNum(*tblDoc, "kol"));
         largeKartSet(*tblDoc, "InputKolLarge", 0);
         largeKartSet(*tblDoc, "kart_koltek", kolTek);
         SetRowPrices(idLabel);
+        // The department of a receipt row.
+        if (qx::db::Field* notdel = tblDoc->findField("NOtdel")) {
+            notdel->setAsInteger(DocMove.IsKKM < 1 || !Shop ? 0
+                                                           : ShopDocOf(*Shop).CalcDepartmentNumber(DocMove.KKM_NotDel,
+                                                                                                   DocHeader, tblDoc));
+        }
         // The document form's own checks compute the row and report it to
         // the cash devices before it stays; a refusal raises.
         tblDoc->post();
@@ -175,7 +196,7 @@ bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
         ++Totals.TotalCountRow;
         ++Totals.LastNRow;
     }
-    const RowShare after(*tblDoc);
+    const RowShare after(*tblDoc, WeightField, VolumeField);
     Totals.TotalSumma += after.Summa - before.Summa;
     Totals.TotalSummaV += after.SummaV - before.SummaV;
     Totals.TotalSummaNac += after.SummaNac - before.SummaNac;
@@ -183,6 +204,9 @@ bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
     Totals.TotalKol += after.Kol - before.Kol;
     Totals.TotalInputKolLarge += after.InputKolLarge - before.InputKolLarge;
     Totals.TotalInputKol += after.InputKol - before.InputKol;
+    Totals.TotalWeight += after.Weight - before.Weight;
+    Totals.TotalVolume += after.Volume - before.Volume;
+    Totals.TotalSummaPrice += after.SummaPrice - before.SummaPrice;
     IdLastLabel = idLabel;
     const int idRow = qx::db::intOf(*tblDoc, "IdRow");
     KolUndoList.push_back(std::to_string(idRow) + "," + std::to_string(idLabel) + "," +
@@ -203,37 +227,89 @@ bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
 }
 
 void TfrmDocLargeKart::SetRowPrices(int IdLabel) {
-    const std::string field = UpperCaseRus(Trim(CenaFieldName));
-    double price = 0, cena = 0;
-    if (!field.empty() && GoodsFieldInCatalogue(qLabel.DatabaseName(), "LABELCENA", field)) {
-        // The price field is a checked column of LabelCena.
-        const qx::db::Value v = SelectOneValue(qLabel.DatabaseName(),
-                                               "SELECT " + field + " FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
-                                               {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(DocMove.IdShop)}});
-        price = v.isNull() ? 0 : v.asNumber();
-        cena = Shop ? RoundCena1ByScheme(*Shop, DocMove, price) : price;
+    const std::string db = qLabel.DatabaseName();
+    // The catalogue row of the item in the kind's shop, read whole.
+    std::map<std::string, double> catalogue;
+    const TSelectedRows cena = SelectRows(db, "SELECT * FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
+                                          {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(DocMove.IdShop)}});
+    for (size_t i = 0; i < cena.Columns.size(); ++i)
+        catalogue[UpperCaseRus(cena.Columns[i])] =
+            cena.Empty() || cena.Rows[0][i].isNull() ? 0.0 : cena.Rows[0][i].asNumber();
+    const RowKartCatalogField catalog = [&catalogue](const std::string& Name) -> std::optional<double> {
+        const auto it = catalogue.find(UpperCaseRus(Name));
+        if (it == catalogue.end()) return std::nullopt;
+        return it->second;
+    };
+    const TSelectedRows item =
+        SelectRows(db, "SELECT NP, Nacenka FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(IdLabel)}});
+    auto itemValue = [&item](const char* Name) {
+        return item.Empty() || item.Field(0, Name).isNull() ? 0.0 : item.Field(0, Name).asNumber();
+    };
+
+    TLargeKartPriceRules r;
+    r.CenaFieldName = Trim(CenaFieldName);
+    r.ContractPrices = DocMove.IsCenaFromContract;
+    if (const qx::db::Field* contract = qLabel.findField("CenaPrice"); contract && !contract->isNull())
+        r.ContractCena = contract->asFloat();
+    r.UseSkidka = DocMove.UseSkidka;
+    r.TypeCena1 = DocMove.TypeCena1;
+    r.DiscountColumn = DocMove.DiscountPriceColumn;
+    r.DiscountPercent = DocMove.PercentDiscount;
+    r.NPrice = Shop ? Shop->PriceSetting(DocMove.IdShop).NPrice : 0;
+    r.IsGetCenaForZeroCenaPrice = DocMove.IsGetCenaForZeroCenaPrice;
+    r.UseCena2 = DocMove.UseCena2;
+    r.TypeCena2New = DocMove.TypeCena2;
+    r.NPriceCena2 = DocMove.NPriceCena2;
+    r.KontrNPrice = KontrNPrice;
+    r.ItemNacenka = itemValue("NACENKA");
+    r.Incoming = DocMove.TypeMove == "+";
+    r.IdLastCurrency = static_cast<int>(catalog("IdLastCurrency").value_or(0));
+    // Prices of another currency in the base one: at the document's rate
+    // when it is the document's currency, else at the day's rate.
+    std::optional<TcsCurrency> currencies;
+    const auto toBase = [&](int IdCurrency, double X) {
+        if (!currencies) {
+            currencies.emplace(db);
+            currencies->LoadMainCurrency();
+        }
+        if (IdCurrency < 1 || IdCurrency == currencies->IdMainCurrency) return X;
+        const double rate = IdCurrency == IdCurrencyDoc && CursDoc > 0 ? CursDoc : currencies->GetRate(IdCurrency, DateDoc);
+        return currencies->ToBaseSum(IdCurrency, X, rate);
+    };
+    const auto columnCurrency = [this](int N) {
+        return Shop && N > 0 ? Shop->PriceSetting(DocMove.IdShop).GetPriceColumnCurrency(N) : 0;
+    };
+    const auto round1 = [this](double V) { return Shop ? RoundCena1ByScheme(*Shop, DocMove, V) : V; };
+    const auto round2 = [this](double V) { return Shop ? RoundCena2ByScheme(*Shop, DocMove, V) : V; };
+    const TLargeKartRowPrices p = LargeKartRowPrices(r, catalog, toBase, columnCurrency, round1, round2);
+    largeKartSet(*tblDoc, "Cena", p.Cena);
+    largeKartSet(*tblDoc, "CenaPrice", p.CenaPrice);
+    largeKartSet(*tblDoc, "Cena_R", p.Cena_R);
+    if (p.NPrice) largeKartSet(*tblDoc, "NPrice", *p.NPrice);
+    if (p.CenaP) largeKartSet(*tblDoc, "CenaP", *p.CenaP);
+    if (p.Skidka) largeKartSet(*tblDoc, "Skidka", *p.Skidka);
+    if (p.Nakidka) largeKartSet(*tblDoc, "Nakidka", *p.Nakidka);
+    largeKartSet(*tblDoc, "IsNP", IsNP ? 1 : 0);
+    largeKartSet(*tblDoc, "NP", IsNP ? itemValue("NP") : 0);
+}
+
+void TfrmDocLargeKart::FillRowGoodsFields(int IdLabel) {
+    // The rows' goods columns ("Label_<field>", weight and volume among
+    // them) from the goods record.
+    std::vector<std::string> fields;
+    for (int i = 0; i < tblDoc->fieldCount(); ++i) {
+        const std::string name = tblDoc->field(i).name();
+        const std::string caps = UpperCaseRus(name);
+        if (caps.rfind("LABEL_", 0) == 0 && caps.size() > 6 && !(caps.size() > 2 && caps.substr(caps.size() - 2) == "_N"))
+            fields.push_back(name.substr(6));
     }
-    largeKartSet(*tblDoc, "Cena", cena);
-    double listPrice = price;
-    if (!(listPrice > 0) && DocMove.IsGetCenaForZeroCenaPrice) listPrice = cena;
-    largeKartSet(*tblDoc, "CenaPrice", listPrice);
-    if (field.rfind("CENAPRICE", 0) == 0) largeKartSet(*tblDoc, "NPrice", StrToIntSafe(field.substr(9)));
-    if (field == "LASTCENA_P") {
-        largeKartSet(*tblDoc, "NPrice", 0);
-        largeKartSet(*tblDoc, "CenaPrice", 0);
-        largeKartSet(*tblDoc, "CenaP", cena);
-        largeKartSet(*tblDoc, "Skidka", 0);
-        largeKartSet(*tblDoc, "Nakidka", 0);
-    }
-    if (IsNP) {
-        const qx::db::Value np =
-            SelectOneValue(qLabel.DatabaseName(), "SELECT NP FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(IdLabel)}});
-        largeKartSet(*tblDoc, "IsNP", 1);
-        largeKartSet(*tblDoc, "NP", np.isNull() ? 0 : np.asNumber());
-    } else {
-        largeKartSet(*tblDoc, "IsNP", 0);
-        largeKartSet(*tblDoc, "NP", 0);
-    }
+    if (fields.empty() || !Shop) return;
+    TcsQuery label;
+    label.SetDatabaseName(qLabel.DatabaseName());
+    label.SetSqlText("SELECT * FROM Label WHERE Id = :Id");
+    label.ParamByName("Id")->set(qx::db::Value(IdLabel));
+    label.open();
+    if (!label.isEmpty()) ShopDocOf(*Shop).FillRowLabelFields(*tblDoc, &label, fields, {}, nullptr);
 }
 
 bool TfrmDocLargeKart::AddsDirectly() {
@@ -247,6 +323,11 @@ bool TfrmDocLargeKart::AddsDirectly() {
                             (DocMove.UseRestrictKPM && Shop && Shop->ByEnterAddRow);
     const qx::db::Field* key = qLabel.findField(Fields.FieldId);
     if (!alwaysAdds && key && DocRowMap.count(key->asLargeInt())) return false;
+    // Goods delivered to the customer take their quantity in the row card.
+    if (Shop && IdInCommaList(idLabel, Shop->DeliveryLabelList)) {
+        itemKolClick();
+        return false;
+    }
     // Goods locked by a price order are skipped.
     if (const qx::db::Field* status = qLabel.findField(Fields.FieldStatus); status && status->asInteger() == -10)
         return false;
@@ -266,6 +347,10 @@ void TfrmDocLargeKart::itemAutoKolSpaceClick() {
 
 void TfrmDocLargeKart::grdLabelDblClick() {
     if (!qLabel.active() || CurrentIdLabel() <= 0) return;
+    if (CellMoveInput) {
+        CellMoveRow();
+        return;
+    }
     if (DocMove.DocLargeKartDblClickInKartAsSpace) {
         if (AddsDirectly()) Plus_1(true, 1);
         return;

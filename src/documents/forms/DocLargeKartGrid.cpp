@@ -18,6 +18,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -117,7 +118,10 @@ void TfrmDocLargeKart::MakeGridColumns() {
     column(Fields.FieldCode, "Код", 80);
     if (goods && goods->UseBarCode) column(Fields.LabelPrefix + "BarCode", goods->BarCodeName, 100);
     column(Fields.FieldName, "Наименование", 310);
-    if (!ShowOnlyMainColumns && largeEd) column(Fields.LabelPrefix + "LargeKoef", goods->LargeKoefName, 40);
+    const bool userLargeKoef = std::any_of(UserFields.LabelFields.begin(), UserFields.LabelFields.end(),
+                                           [](const auto& f) { return f.first == "LARGEKOEF"; });
+    if (!ShowOnlyMainColumns && largeEd && !userLargeKoef)
+        column(Fields.LabelPrefix + "LargeKoef", goods->LargeKoefName, 40);
     column(Fields.LabelPrefix + "Ed", "Ед.изм.", 40);
     if (DocMove.ShowKoltek > 0) {
         column(Fields.FieldKolTek, "Ост.", 60);
@@ -140,6 +144,46 @@ void TfrmDocLargeKart::MakeGridColumns() {
         column("CATEGORY_NAME", "Категория ТМЦ", 100);
     if (!ShowOnlyMainColumns && goods && goods->UseLabelNDS) column("Label_NDS", "НДС", 30);
     if (!ShowOnlyMainColumns && goods && goods->UseLabelNP) column("Label_NP", "НП", 30);
+    // User fields: "caption;width" (no ";": no caption, the default width).
+    auto userColumn = [&](const std::string& Field, const std::string& Value) {
+        std::string title;
+        int width = 0;
+        GoodsUserFieldCaption(Value, title, width);
+        TcsColumn* c = column(Field, title, width > 0 ? width : 64);
+        const std::string result = UpperCaseRus(Field);
+        if (std::any_of(UserFields.CheckBoxFields.begin(), UserFields.CheckBoxFields.end(),
+                        [&](const std::string& n) { return UpperCaseRus(Trim(n)) == result; }))
+            c->SetIsCheckBox(true);
+        if (std::any_of(UserFields.ListIndexFields.begin(), UserFields.ListIndexFields.end(),
+                        [&](const std::string& n) { return UpperCaseRus(Trim(n)) == result; }))
+            c->setAlignment(Alignment::Left);
+    };
+    if (!ShowOnlyMainColumns) {
+        for (const auto& [name, value] : UserFields.LabelFields)
+            userColumn(GoodsUserFieldColumn(UserFields, name, Fields.LabelPrefix), value);
+        // Reference fields: "<name>." holds the caption and width of the
+        // column of the referenced record's field.
+        for (const std::string& line : UserFields.DependentFields) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string name = Trim(line.substr(0, eq));
+            if (name.empty() || name.back() == '.') continue;
+            std::string value;
+            for (const std::string& other : UserFields.DependentFields)
+                if (const size_t e = other.find('='); e != std::string::npos &&
+                                                      UpperCaseRus(Trim(other.substr(0, e))) == UpperCaseRus(name + "."))
+                    value = other.substr(e + 1);
+            userColumn(name, value);
+        }
+    }
+    if (BatchFieldsShown())
+        for (const std::string& f : UserFields.BatchFields) {
+            std::string value;
+            for (const std::string& line : UserFields.BatchFieldCaptions)
+                if (const size_t e = line.find('='); e != std::string::npos && UpperCaseRus(line.substr(0, e)) == f)
+                    value = line.substr(e + 1);
+            userColumn("LabelByBatch_" + f, value);
+        }
     if (!ShowOnlyMainColumns && DocMove.ShowKoltek > 0) {
         column("KolTekFree", "Свободно", 60);
         if (largeEd) {
@@ -152,6 +196,19 @@ void TfrmDocLargeKart::MakeGridColumns() {
 
 void TfrmDocLargeKart::RebuildDocRowMap() {
     DocRowMap.clear();
+    DocCellKolMap.clear();
+    if (IsByCell && DocMove.TypeMove == "-" && tblDoc && tblDoc->active() && !tblDoc->tableName().empty() &&
+        tblDoc->findField("IdLabel") && tblDoc->findField("kol") && tblDoc->findField("IdPartSectionOut") &&
+        tblDoc->findField("IdStellageOut") && tblDoc->findField("IdCellOut")) {
+        // One row per goods item and cell.
+        auto cursor = tblDoc->database().openCursor("SELECT IdLabel, IdPartSectionOut, IdStellageOut, IdCellOut, kol FROM \"" +
+                                                        tblDoc->tableName() + "\" ORDER BY IdRow DESC",
+                                                    {});
+        std::vector<qx::db::Value> row;
+        auto id = [&row](size_t i) { return row[i].isNull() ? int64_t(0) : row[i].asInt64(); };
+        while (cursor->fetch(row))
+            DocCellKolMap[{id(0), id(1), id(2), id(3)}] = row[4].isNull() ? 0 : row[4].asDouble();
+    }
     if (!tblDoc || !tblDoc->active() || tblDoc->tableName().empty() || !tblDoc->findField(Fields.FieldIdInDoc) ||
         !tblDoc->findField("kol") || !tblDoc->findField("Cena") || !tblDoc->findField("IdRow"))
         return;
@@ -195,7 +252,17 @@ void TfrmDocLargeKart::LabelAfterOpen() {
             });
     };
     const bool cells = IsByCell && DocMove.TypeMove == "-";
-    if (!cells)
+    if (cells)
+        bind("kol", [this, &q] {
+            auto id = [&q](const char* Name) {
+                const qx::db::Field* f = q.findField(Name);
+                return f && !f->isNull() ? f->asLargeInt() : int64_t(0);
+            };
+            const auto it = DocCellKolMap.find({id("KartByCell_IdLabel"), id("KartByCell_IdPartSection"),
+                                                id("KartByCell_IdStellage"), id("KartByCell_IdCell")});
+            return it == DocCellKolMap.end() ? std::string() : qx::db::formatNumber("#.###", it->second);
+        });
+    else
         bind("kol", [docRow] {
             const TDocRowValue* d = docRow();
             return d ? qx::db::formatNumber("#.###", d->Kol) : std::string();
@@ -228,6 +295,8 @@ void TfrmDocLargeKart::LabelAfterOpen() {
             // A batch child item stands indented under its parent.
             return parent > 0 && parent != value(Fields.FieldIdLabel) ? "      " + text : text;
         });
+    // User fields: number formats and the texts of fixed-list values.
+    if (UserFieldsRead) BindGoodsUserFieldTexts(q, UserFields, BatchFieldsShown());
 }
 
 void TfrmDocLargeKart::RefreshSumma() {
@@ -248,7 +317,9 @@ void TfrmDocLargeKart::RefreshSumma() {
 }
 
 void TfrmDocLargeKart::DrawItogPanel() {
-    for (Component* c : pnlItog->components())
+    // The edits are the form's components placed on the bar.
+    const std::vector<Control*> placed = pnlItog->children();
+    for (Control* c : placed)
         if (auto* e = dynamic_cast<Edit*>(c)) e->free();
     TLargeKartItogOptions o{DocMove.ItogKol1, DocMove.ItogKol2, DocMove.ItogSummaNDS, DocMove.ItogWeight,
                             DocMove.ItogVolume, DocMove.ItogWeightKoef};
@@ -271,7 +342,8 @@ void TfrmDocLargeKart::RefreshItogPanel() {
     TLargeKartItogOptions o{DocMove.ItogKol1, DocMove.ItogKol2, DocMove.ItogSummaNDS, DocMove.ItogWeight,
                             DocMove.ItogVolume, DocMove.ItogWeightKoef};
     for (const TLargeKartItogItem& i : LargeKartItogItems(o, Totals))
-        if (auto* e = dynamic_cast<Edit*>(pnlItog->findComponent(i.Name))) e->setText(i.Text);
+        for (Control* c : pnlItog->children())
+            if (auto* e = dynamic_cast<Edit*>(c); e && e->name() == i.Name) e->setText(i.Text);
 }
 
 void TfrmDocLargeKart::ShowDocRowGrid() {
@@ -290,7 +362,17 @@ void TfrmDocLargeKart::ShowDocRowGrid() {
         GridDocRow->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
             if (GridDocRowKeyDown(Key, Shift)) Key = 0;
         };
+        GridDocRow->OnEnter = [this](Component*) { GridDocRowOnEnter(); };
+        // The mark column shows its icon for a marked row.
+        GridDocRow->OnGetIconIndex = [](Component*, int, int, int, const std::string& Field, const qx::db::Value& Value,
+                                        int& Index) {
+            if (UpperCaseRus(Field) == "INS") Index = !Value.isNull() && !Trim(Value.asString()).empty() ? 1 : 0;
+        };
+        GridDocRow->OnExit = [this](Component*) { GridDocRowOnExit(); };
     }
+    tblDocAfterOpen();
+    // The rows stand still while the goods grid has the focus.
+    if (activeControl() != GridDocRow) setDocRowsStill(true);
     GridDocRow->ClearColumns();
     auto column = [this](const std::string& Field, const std::string& Title, int Width, bool Shown = true) {
         if (!Shown) return;
@@ -338,6 +420,9 @@ void TfrmDocLargeKart::ShowDocRowGrid() {
 
 void TfrmDocLargeKart::ClearGridDocRow() {
     if (!GridDocRow) return;
+    if (activeControl() == GridDocRow) setActiveControl(grdLAbel);
+    setDocRowsStill(false);
+    RestoreDocFieldTexts();
     if (TqxDBGrid::UseGridSetting() && IdUserDocRowGrid > 0 && !DocRowLayoutName.empty() && Shop && Shop->User)
         GridDocRow->SaveUserSetting(IdUserDocRowGrid, Shop->User->GetUserProfileId(IdUserDocRowGrid));
     GridDocRow->setDataSource(nullptr);
@@ -347,6 +432,8 @@ void TfrmDocLargeKart::ClearGridDocRow() {
 }
 
 bool TfrmDocLargeKart::GridDocRowKeyDown(KeyCode Key, ShiftState Shift) {
+    // F10 completes the document as from the goods grid.
+    if (Key == vk::F10 && !(shift::keys(Shift) & shift::Alt)) return grdLabelKeyDown(Key, Shift);
     if (!tblDoc || !tblDoc->active() || tblDoc->isEmpty()) return false;
     if (Key == vk::Back && shift::keys(Shift) == shift::Ctrl) {
         KolUndo();
@@ -354,6 +441,11 @@ bool TfrmDocLargeKart::GridDocRowKeyDown(KeyCode Key, ShiftState Shift) {
     }
     if (Key == vk::Delete && shift::keys(Shift) == shift::Ctrl) {
         DeleteAllDocRows();
+        // Also after a deletion that stopped early: the rows drawn, the
+        // goods and the totals as they are now.
+        RefreshGridDocRow();
+        RefreshLabels();
+        RefreshSumma();
         return true;
     }
     if (Key == vk::Space && !shift::keys(Shift) && tblDoc->findField("Ins")) {

@@ -3,6 +3,7 @@
 #include "core/data/StrProc.h"
 #include "goods/GoodsQueryParts.h"
 #include "platform/db/SqlText.h"
+#include "userfields/UserFieldsInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -134,7 +135,7 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     } else {
         order.push_back(fragment && S.ExcludeIndexInOrder ? "L.FullName_IND || ''" : "L.FullName_IND");
     }
-    if (field.empty()) field = "L.FULLNAME_IND";
+    if (field.empty() || (fragment && S.NameOnlyFragmentSearch)) field = "L.FULLNAME_IND";
     field = largeKartCaps(field);
     const std::string barCode = largeKartCaps(S.BarCodeFieldName.empty() ? "L.BARCODE" : S.BarCodeFieldName);
     const bool upperCompare = field != "L.FULLNAME_IND" && field != "L.CODE" && field != barCode;
@@ -153,11 +154,23 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     std::string price = largeKartCaps(S.PriceColumn);
     if (!price.empty() && !GoodsFieldInCatalogue(S.DatabaseName, "LABELCENA", price, S.Catalogue)) price.clear();
     const bool showPrice = S.ShowPriceColumn && !price.empty();
+    // Goods of a contract: its rows list the goods (and their prices).
+    const bool contractTable = (S.ContractGoods || S.ContractPrices) && S.IdContract > 0 &&
+                               GoodsFieldInCatalogue(S.DatabaseName, "CONTRACTSROW", "IDCONTRACT", S.Catalogue) &&
+                               GoodsFieldInCatalogue(S.DatabaseName, "CONTRACTSROW", "IDLABEL", S.Catalogue) &&
+                               GoodsFieldInCatalogue(S.DatabaseName, "CONTRACTSROW", "CENA", S.Catalogue);
+    if ((S.ContractGoods || S.ContractPrices) && S.IdContract > 0 && !contractTable)
+        out.Warnings.push_back("Строки договоров (ContractsRow) не найдены: товары показаны без договора");
+    const bool contractGoods = contractTable && S.ContractGoods && (kind == 0 || kind == 1);
+    const bool contractPrices = contractGoods && S.ContractPrices;
     auto priceColumn = [&](const std::string& IdExpression) {
         if (!showPrice) return std::string();
-        if (priceJoined) return "\tLabelCena." + price + " AS CenaPrice, ";
-        return "\t(SELECT LabelCena." + price + " FROM LabelCena WHERE LabelCena.IdLabel = " + IdExpression +
-               " AND LabelCena.IdShop = :IdShop) AS CenaPrice, ";
+        const std::string own = priceJoined ? "\tLabelCena." + price
+                                            : "\t(SELECT LabelCena." + price + " FROM LabelCena WHERE LabelCena.IdLabel = " +
+                                                  IdExpression + " AND LabelCena.IdShop = :IdShop)";
+        // The contract's price, the price list's beside it under its own name.
+        if (contractPrices) return "\tContractsRow.Cena AS CenaPrice, " + own + " AS " + price + ", ";
+        return own + " AS CenaPrice, ";
     };
     // The kind's price procedure: its name and its price fields checked
     // against the catalogue.
@@ -216,7 +229,13 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
         sel.push_back("\tL.NP AS Label_NP, L.NDS AS Label_NDS,");
         sel.push_back(priceColumn("Kart.IdLabel"));
         sel.push_back("\t000000000.000 AS kol ");
-        if (barCodeTable) {
+        if (contractGoods) {
+            from = {barCodeTable ? "FROM LabelBarCode LEFT OUTER JOIN ContractsRow ON ContractsRow.IdLabel = LabelBarCode.IdLabel"
+                                 : "FROM ContractsRow ",
+                    "\tLEFT OUTER JOIN Kart ON Kart.IdLabel = ContractsRow.IdLabel",
+                    "\tLEFT OUTER JOIN Label L ON L.Id = ContractsRow.IdLabel"};
+            if (supplierFilter) from.push_back("\tLEFT OUTER JOIN LabelIn ON LabelIn.IdLabel = ContractsRow.IdLabel");
+        } else if (barCodeTable) {
             from = {largeKartStarts(field, "L.") ? "FROM LabelBarCode LEFT OUTER JOIN Label L ON L.Id = LabelBarCode.IdLabel"
                                                  : "FROM LabelBarCode LEFT OUTER JOIN Kart ON Kart.IdLabel = LabelBarCode.IdLabel"};
             from.push_back(largeKartStarts(field, "L.") ? "\tLEFT OUTER JOIN Kart ON Kart.IdLabel = L.Id"
@@ -319,9 +338,16 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
                           ":IdSection) AS KolInTempKart, ");
         sel.push_back(priceColumn("L.ID"));
         sel.push_back("\t000000000.000 AS kol ");
-        from = {barCodeTable     ? "FROM LabelBarCode LEFT OUTER JOIN Label L ON L.Id = LabelBarCode.IdLabel"
-                : supplierFilter ? "FROM LabelIn LEFT OUTER JOIN Label L ON LabelIn.IdLabel = L.Id"
-                                 : "FROM Label L"};
+        if (contractGoods) {
+            from = {barCodeTable ? "FROM LabelBarCode LEFT OUTER JOIN ContractsRow ON ContractsRow.IdLabel = LabelBarCode.IdLabel"
+                                 : "FROM ContractsRow",
+                    "\tLEFT OUTER JOIN Label L ON L.Id = ContractsRow.IdLabel"};
+            if (supplierFilter) from.push_back("\tLEFT OUTER JOIN LabelIn ON LabelIn.IdLabel = L.Id");
+        } else {
+            from = {barCodeTable     ? "FROM LabelBarCode LEFT OUTER JOIN Label L ON L.Id = LabelBarCode.IdLabel"
+                    : supplierFilter ? "FROM LabelIn LEFT OUTER JOIN Label L ON LabelIn.IdLabel = L.Id"
+                                     : "FROM Label L"};
+        }
         priceJoin("L.Id");
         if (stockJoined) from.push_back("\t LEFT OUTER JOIN Kart ON Kart.IdLabel = L.Id AND Kart.IdSection = :IdSection");
     } else {
@@ -346,8 +372,31 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
                 params.push_back({column, qx::db::Value(value)});
             }
     }
+    if (contractGoods) {
+        where.push_back(" ContractsRow.IdContract = :IdContract");
+        params.push_back({"IdContract", qx::db::Value(S.IdContract)});
+    }
     if (S.LookCategory && kind >= 0 && kind != 2 && kind != 3)
         from.push_back("\tLEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory");
+    if (const std::string g = largeKartCaps(Trim(S.GroupField));
+        !g.empty() && kind >= 0 && qx::db::isPlainIdentifier(g) &&
+        GoodsFieldInCatalogue(S.DatabaseName, "LABEL", g, S.Catalogue) &&
+        !(S.UserFields && std::any_of(S.UserFields->LabelFields.begin(), S.UserFields->LabelFields.end(),
+                                      [&g](const auto& f) { return f.first == g; })))
+        sel.insert(sel.end() - 1, "\tL." + g + " AS Label_" + g + ", ");
+    if (S.UserFields) {
+        // The user fields before the quantity placeholder; reference fields
+        // (a sub-select, or a join when sorted by them) after it.
+        const std::vector<std::string> user = GoodsUserFieldSelect(*S.UserFields, "LABEL_", S.BatchFields && (kind == 2 || kind == 3));
+        sel.insert(sel.end() - 1, user.begin(), user.end());
+        const std::string refSelect = MakeUserFieldsSelect(S.UserFields->UserFieldsInfo, "L", orderText, "",
+                                                           &S.UserFields->DependentFields);
+        if (!refSelect.empty()) sel.push_back(refSelect);
+        for (const std::string& j : GoodsUserFieldAddJoins(*S.UserFields, S.DatabaseName, S.Catalogue)) from.push_back(j);
+        const std::string refJoins =
+            MakeUserFieldsJoins(S.UserFields->UserFieldsInfo, "L", orderText, &S.UserFields->DependentFields);
+        if (!refJoins.empty()) from.push_back(refJoins);
+    }
     if (!procJoin.empty()) {
         from.push_back(procJoin);
         params.push_back({"IdSectionIn", qx::db::Value(S.IdSectionIn)});
@@ -365,8 +414,18 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     }
     if (searching) {
         const std::string target = barCodeTable ? "LabelBarCode.BarCode" : upperCompare ? "Upper(" + field + ")" : field;
+        std::string text = S.SearchString;
+        const bool codeField = field.size() >= 8 && field.substr(field.size() - 8) == ".BARCODE";
+        if (S.UseAutoSelectByBarCode > 0 && codeField && S.SearchCode) {
+            // A scanned code: the goods of its code (a weight code by its
+            // item part), whatever the like symbols around it.
+            std::string typed = text;
+            while (!typed.empty() && typed.back() == like.back()) typed.pop_back();
+            while (!typed.empty() && typed.front() == like.front()) typed.erase(0, 1);
+            if (const std::string code = S.SearchCode(typed); !code.empty()) text = code + like;
+        }
         const TSqlCondition c =
-            GoodsSearchCondition(target, S.SearchString, like, upperCompare || field == "L.FULLNAME_IND");
+            GoodsSearchCondition(target, text, like, upperCompare || field == "L.FULLNAME_IND");
         if (!c.Empty()) {
             where.push_back(c.Text);
             params.insert(params.end(), c.Params.begin(), c.Params.end());

@@ -10,6 +10,7 @@
 
 #include "core/data/CommonSql.h"
 #include "goods/GoodsQueryParts.h"
+#include "goods/GoodsUserFieldLists.h"
 #include "platform/value/DateTime.h"
 
 #include <functional>
@@ -65,6 +66,22 @@ struct TLargeKartQueryState {
     // replacements ("DISPLAY=EXPRESSION", upper case).
     std::vector<std::string> SortFields;
     std::vector<std::string> SortReplaces;
+    // Scanned codes: with USEAUTOSELECTBYBARCODE a search on a bar-code
+    // field looks for the code SearchCode gives (a weight code's item part).
+    int UseAutoSelectByBarCode = 0;
+    std::function<std::string(const std::string&)> SearchCode;
+    // Goods of a contract (ContractsRow of IdContract), and their prices
+    // from it too.
+    bool ContractGoods = false, ContractPrices = false;
+    int IdContract = 0;
+    // The goods field of the same-group view (checked; empty: none),
+    // selected as Label_<field>.
+    std::string GroupField;
+    // The cash desk's fragment search (F7) looks in the names only.
+    bool NameOnlyFragmentSearch = false;
+    // The user fields shown as columns (none read: no user columns).
+    const TGoodsUserFieldLists* UserFields = nullptr;
+    bool BatchFields = false;
 };
 
 struct TLargeKartStatement {

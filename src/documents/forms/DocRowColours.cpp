@@ -7,6 +7,8 @@ TDocRowCellColour DocRowCellColour(const TDocRowCellInput& In) {
     const std::string field = UpperCaseRus(In.Field);
     if (field == "KOLINVOICEOUT")
         return In.KolInvoiceOut && *In.KolInvoiceOut > 0 ? TDocRowCellColour::Shipped : TDocRowCellColour::None;
+    if (field == "KOLFORSHIP")
+        return In.KolForShip && *In.KolForShip > 0 ? TDocRowCellColour::ToShip : TDocRowCellColour::None;
     if (field == "KOL") {
         if (!In.IsOrder || !In.Kol || !In.KolInvoiceOut || !In.KolNoActual) return TDocRowCellColour::None;
         return RoundToDigits(4, *In.Kol - *In.KolInvoiceOut - *In.KolNoActual) == 0 ? TDocRowCellColour::Selection

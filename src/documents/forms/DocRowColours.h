@@ -15,6 +15,7 @@ enum class TDocRowCellColour {
     Shipped,    // $99F0E8: a shipped quantity above 0
     Selection,  // the selection colour with button text: an order row with nothing left to ship
     BelowCost,  // $C8CBFF with button text: a price not above the cost price
+    ToShip,     // $C0DCC0 with button text: an order row's quantity still to ship above 0
 };
 
 struct TDocRowCellInput {
@@ -23,6 +24,7 @@ struct TDocRowCellInput {
     bool ControlOnSeb = false;  // ДОКУМЕНТ/DoсControlOnSeb on and the document is outgoing ("-")
     // Absent when the row has no such field or holds null.
     std::optional<double> Kol{}, KolInvoiceOut{}, KolNoActual{}, Cena{}, CenaSeb{};
+    std::optional<double> KolForShip{};
 };
 
 TDocRowCellColour DocRowCellColour(const TDocRowCellInput& In);

@@ -18,6 +18,7 @@
 #include "documents/DocRowCalc.h"
 #include "documents/DocRowModel.h"
 #include "costing/ModelCalc.h"
+#include "core/data/ModifySettingU.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
@@ -47,8 +48,10 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
 
 #include <algorithm>
 #include "stock/KartByCellForm.h"
@@ -88,7 +91,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
 
     pnlHeader = add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Top);
-    pnlHeader->setBounds(0, 0, 760, 180);
+    pnlHeader->setBounds(0, 0, 760, 240);
     pnlHeader->setCaption("");
     auto label = [this](const char* name, const char* text, int left, int top) {
         auto* l = pnlHeader->add<Label>(name);
@@ -115,10 +118,6 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     lblType2 = pnlHeader->add<Label>("lblType2");
     lblType2->setBounds(420, 34, 330, 21);
     label("lblPrim", "Примечание", 8, 60);
-    edPrim = pnlHeader->add<DBEdit>("edPrim");
-    edPrim->setBounds(100, 60, 650, 21);
-    edPrim->setDataSource(&datMain);
-    edPrim->setDataField("Prim");
     label("lblCorrOper", "Объект учета", 8, 118);
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
@@ -131,6 +130,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     chbIsNP->setDataSource(&datMain);
     chbIsNP->setDataField("IsNP");
     chbIsNP->setVisible(false);
+    makeHeaderEdits();
 
     auto* bottom = add<Panel>("pnlButtons");
     bottom->setAlign(Align::Bottom);
@@ -150,6 +150,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     BtnOk1->setBounds(560, 8, 90, 25);
     // Only a header that was written closes the form with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    OnCloseQuery = [this](Component*, bool& CanClose) { FormCloseQuery(CanClose); };
     BtnOk1->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { BtnOkKeyDown(Key, Shift); };
     // Enter on OK is not the default button's click while there are rows to
     // go on to: OK's own key handler takes it.
@@ -173,7 +174,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
 
     makeRowsFilter();
-    grdRows = add<DataGrid>("grdRows");
+    grdRows = add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
     grdRows->setDataSource(&rowsSource_);
@@ -193,6 +194,10 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemDiscountSum->setName("itemDiscountSum");
     itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
     itemNakidka->setName("itemNakidka");
+    itemReCalcNalog = pmRows->add("Пересчитать налоги", 0, [this](Component*) { itemReCalcNalogClick(); });
+    itemReCalcNalog->setName("itemReCalcNalog");
+    itemKonsignCena = pmRows->add("Восстановление цены консигнации", 0, [this](Component*) { itemKonsignCenaClick(); });
+    itemKonsignCena->setName("itemKonsignCena");
     itemReadDocFromDisk = pmRows->add("Восстановить с диска", 0, [this](Component*) { itemReadDocFromDiskClick(); });
     itemReadDocFromDisk->setName("itemReadDocFromDisk");
     itemCheckRedKol = pmRows->add("Проверка документа на \"Красные остатки\"", 0,
@@ -220,7 +225,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
                                     [this](Component*) { itemKartByCellOutClick(); });
     itemKartByCellOut->setName("itemKartByCellOut");
     itemKartByCellOut->setVisible(false);
-    itemBack = pmRows->add("Возврат по документу", 0, [this](Component*) { itemBackClick(); });
+    itemBack = pmRows->add("Возврат по документу", makeShortCut('B', shift::Ctrl), [this](Component*) { itemBackClick(); });
     itemBack->setName("itemBack");
     itemBack->setVisible(false);
     itemScannerAccept = pmRows->add("Подтверждение количества в накладной", 0,
@@ -231,7 +236,10 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemLargeKart->setName("itemLargeKart");
     itemLargeKartBack = pmRows->add("Пакетный ввод документа возврата", 0, [this](Component*) { itemLargeKartClick(true); });
     itemLargeKartBack->setName("itemLargeKartBack");
+    makeOrderItems();
+    makeCellItems();
     OnShow = [this](Component*) { BeginNewDocFRomPI(); };
+    makePages();
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -314,7 +322,11 @@ void TfrmDoc::addLargeDocIndexes() {
 }
 
 void TfrmDoc::InitData() {
+    QuickNextDocument = false;
     SavedIdDoc = 0;
+    // Batch values typed for the rows of the document shown before.
+    DocBatchLines.clear();
+    DocDiscountId = 0;
     // A discount given to the document shown before does not carry over.
     Move.DiscountPriceColumn = 0;
     Move.PercentDiscount = 0;
@@ -340,7 +352,6 @@ void TfrmDoc::InitData() {
     }
     edNDoc->setReadOnly(!canEdit);
     edDateDoc->setReadOnly(!canEdit);
-    edPrim->setReadOnly(!canEdit);
     chbIsNP->setVisible(Move.UseNP);
     chbIsNP->setEnabled(canEdit);
     BtnOk1->setVisible(canEdit);
@@ -422,7 +433,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     rowsSource_.setDataSet(nullptr);
     rows_ = std::make_unique<TcsViewQuery>();
     rows_->SetDatabaseName(MainConnectionName);
-    rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
+    rows_->SetSQL("SELECT Doc.Id, Doc.IdLabel, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
                   "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);
@@ -437,15 +448,7 @@ void TfrmDoc::loadRows(int IdDoc) {
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
         rowsSource_.setDataSet(&t);
-        grdRows->clearColumns();
-        grdRows->addColumn("Code", "Код", 80)->setReadOnly(true);
-        grdRows->addColumn("name", "Наименование", 280)->setReadOnly(true);
-        grdRows->addColumn("kol", "Кол-во", 80);
-        if (ShowSums) {
-            grdRows->addColumn("cena", "Цена", 90)->setReadOnly(true);
-            grdRows->addColumn("summa", "Сумма", 100)->setReadOnly(true);
-        }
-        if (Document->Shop().UseDocRowPrim) grdRows->addColumn("Prim", "Примечание", 300)->setReadOnly(true);
+        LoadGridSetting();
         grdRows->setReadOnly(!canEditRows());
         itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());
@@ -458,7 +461,10 @@ void TfrmDoc::loadRows(int IdDoc) {
         itemDiscountSum->setEnabled(canEditRows());
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
+        itemKonsignCena->setVisible(Move.UseKonsignCena && canEditRows());
+        itemKonsignCena->setEnabled(canEditRows() && Move.UseKonsignCena);
         readTotals(t);
+        readOwnRowsExtras();
         showHeaderTexts();
         showPlugInItems();
         StartCashDesk();
@@ -478,16 +484,12 @@ void TfrmDoc::loadRows(int IdDoc) {
     itemSkidka->setEnabled(false);
     itemDiscountSum->setEnabled(false);
     itemNakidka->setEnabled(false);
+    itemKonsignCena->setEnabled(false);
+    itemKonsignCena->setVisible(false);
     rowsSource_.setDataSet(rows_.get());
-    grdRows->clearColumns();
-    grdRows->addColumn("Label_Code", "Код", 80);
-    grdRows->addColumn("Label_Name", "Наименование", 280);
-    grdRows->addColumn("Kol", "Кол-во", 80);
-    if (ShowSums) {
-        grdRows->addColumn("Cena", "Цена", 90);
-        grdRows->addColumn("Summa", "Сумма", 100);
-    }
+    LoadGridSetting();
     readTotals(*rows_);
+    readViewRowNumbers(*rows_);
     showHeaderTexts();
     showPlugInItems();
     showPriceGroupItems();
@@ -520,6 +522,7 @@ void TfrmDoc::readTotals(qx::db::DataSet& Rows) {
 }
 
 void TfrmDoc::RefreshSumma() {
+    // (Costs that raise the document's sum are in the totals already.)
     lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
     lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
 }
@@ -557,6 +560,7 @@ void TfrmDoc::RefreshRows(bool KeepPosition) {
         // The totals keep what was counted.
         ShowError(std::string("Процедура обновления строк документа \r") + e.what());
     }
+    addCostsToTotals();
     t->setIndexFieldNames(index);
     RefreshSumma();
     if (KeepPosition && keep > 0) t->locate("IdRow", qx::db::Value(keep));
@@ -595,7 +599,14 @@ void TfrmDoc::PrepareData(int IdType) {
             pnlCorrOper->setHint("Перечень объектов учета. F2 - вызов справочника.");
             pnlCorrOper->setTabOrder(5);
             pnlCorrOper->AfterUserSetCode = [this](Component*) {
-                if (State.IsLoaded) OnCorrOperChosen();
+                if (!State.IsLoaded) return;
+                OnCorrOperChosen();
+                if (QuickChooserOpened) QuickInputFocusMove();
+            };
+            NotifyEvent exit = pnlCorrOper->CodeEdit()->OnExit;
+            pnlCorrOper->CodeEdit()->OnExit = [this, exit](Component* Sender) {
+                if (exit) exit(Sender);
+                if (State.IsLoaded && pnlCorrOper) corrOperExit();
             };
         }
         pnlCorrOper->DatabaseName = MainConnectionName;
@@ -619,7 +630,12 @@ void TfrmDoc::PrepareData(int IdType) {
             if (State.IsLoaded) OnCorrOperChosen();
         };
         cmbCorrOper->OnExit = [this](Component*) {
-            if (State.IsLoaded) OnCorrOperChosen();
+            if (!State.IsLoaded) return;
+            OnCorrOperChosen();
+            corrOperExit();
+        };
+        cmbCorrOper->OnCloseUp = [this](Component*) {
+            if (State.IsLoaded && QuickChooserOpened) QuickInputFocusMove();
         };
     }
     const TSqlCondition where = CorrOperCondition(allowed, "ID");
@@ -703,15 +719,8 @@ bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Va
 }
 
 void TfrmDoc::OpenForm::RecalcTaxes() {
-    qx::db::LocalTable* t = f.Document ? f.Document->LocalTable() : nullptr;
-    if (!t || !t->active() || !f.canEditRows()) return;
-    // Every row is computed again by the rows' post (sums and taxes).
-    for (t->first(); !t->eof(); t->next()) {
-        t->edit();
-        t->post();
-    }
-    t->first();
-    f.showHeaderTexts();
+    if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active() && f.canEditRows())
+        f.itemReCalcNalogClick();
 }
 
 void TfrmDoc::OpenForm::RefreshRows() {
@@ -732,20 +741,13 @@ void TfrmDoc::showPlugInItems() {
     itemLargeKartBack->setEnabled(itemLargeKartBack->visible() && rowsMode && canEditRows());
     itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
     itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
+    showOrderItems();
+    showCellItems();
 }
 
 bool TfrmDoc::itemBackClick() {
-    const TDocFormPlugIns& p = DocFormPlugIns();
-    if (!p.ReturnsForm || !itemBack->enabled()) return false;
-    qx::db::DataSet* h = datMain.dataSet();
-    if (!h || !h->active()) return false;
-    const bool plus = Move.TypeMove == "+";
-    const int corr = qx::db::intOf(*h, plus ? "IdType2" : "IdType1");
-    const std::string caption = headerText(*h, plus ? "NameType2" : "NameType1") + " " +
-                                headerText(*h, plus ? "NameSpr2" : "NameSpr1");
-    const bool wrote = p.ReturnsForm(*this, caption, corr);
-    showHeaderTexts();
-    return wrote;
+    if (!itemBack->enabled()) return false;
+    return RunReturnsForm(false);
 }
 
 bool TfrmDoc::itemScannerAcceptClick() {
@@ -769,6 +771,7 @@ bool TfrmDoc::itemScannerAcceptClick() {
     request.IdType = qx::db::intOf(*h, "IdType2");
     request.IdSpr = qx::db::intOf(*h, "IdSpr2");
     request.DeletedRowIds = &DeletedRowIds;
+    request.IdShop = Move.IdShop;
     request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
                       Trim(Move.Name) + ")";
     std::vector<std::pair<int, double>> added;
@@ -839,7 +842,10 @@ bool TfrmDoc::btnModelCalcClick() {
         Variant summa;
         qx::db::DataSet* h = datMain.dataSet();
         if (ok && h && h->editing() && ModelCalc->ScriptVariable("MAIN.SUMMA", summa))
-            if (qx::db::Field* f = h->findField("Summa")) f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+            if (qx::db::Field* f = h->findField("Summa")) {
+                f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+                edtSumma->SetValue(Currency::fromRaw(f->asCurrency()).toDouble());
+            }
         return ok;
     }
     const int idRow = qx::db::intOf(*t, "IdRow");
@@ -923,6 +929,7 @@ bool TfrmDoc::BtnOkClick() {
     // The save sees every row.
     resetRowsFilter();
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
+    if (Document && !saveEnsureNumber()) return false;
     // The header is checked and copied into its row first; nothing is
     // written yet.
     if (!WriteHeader(true, true, true)) return false;
@@ -951,6 +958,25 @@ bool TfrmDoc::BtnOkClick() {
         }
         bool saved = false;
         RoundDocSumOnSave();
+        if (!saveZeroPricesAllowed()) return false;
+        // The sums the user sees, against which the stored ones are checked.
+        if (canEditRows() && DocState != dsHeader) RefreshRows(true);
+        if (!saveRunMoneyScript() || !saveTakePayment()) return false;
+        // A card charged for this receipt goes back when the save fails.
+        struct CardChargeGuard {
+            TfrmDoc& f;
+            bool saved = false;
+            ~CardChargeGuard() {
+                try {
+                    if (saved) f.Devices().CardPaymentsDone();
+                    else f.Devices().ReverseCardPayments();
+                } catch (const std::exception&) {
+                    // The terminal's own protocol keeps the charge for the cashier.
+                    LogSwallowedError("TfrmDoc.BtnOkClick: card payments");
+                }
+            }
+        } chargeGuard{*this};
+        savePrepareRowWriter();
         Document->BeforeSaveCommit = [this](std::string& Error) {
             return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
         };
@@ -958,15 +984,20 @@ bool TfrmDoc::BtnOkClick() {
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {
             Document->BeforeSaveCommit = nullptr;
+            Document->RowWriter.reset();
             ShowError(std::string("Документ не сохранен: ") + e.what());
             return false;
         }
         Document->BeforeSaveCommit = nullptr;
+        Document->RowWriter.reset();
         if (!saved) {
             ShowError("Документ не сохранен: " + Document->ErrorMessage);
             return false;
         }
+        chargeGuard.saved = true;
         SavedIdDoc = Document->IdDocument;
+        DeletedRowIds.clear();
+        saveCheckStored();
         setModalResult(mr::Ok);
         if (AfterSave) AfterSave(saveMode, false);
         return true;
@@ -992,25 +1023,6 @@ bool TfrmDoc::BtnOkClick() {
     setModalResult(mr::Ok);
     if (AfterSave) AfterSave(saveMode, false);
     return true;
-}
-
-void TfrmDoc::itemPacketVvodClick(bool ReturnEntry) {
-    QuickEntry = true;
-    PacketSavedCount = 0;
-    const std::string entry = ReturnEntry ? "Пакетный ввод документа возврата" : "Пакетный ввод";
-    try {
-        while (true) {
-            InitData();
-            setCaption(entry + ": " + caption());
-            if (ShowDoc() != mr::Ok) break;
-            ++PacketSavedCount;
-            if (!PrepareNextDoc || !PrepareNextDoc()) break;
-        }
-    } catch (...) {
-        QuickEntry = false;
-        throw;
-    }
-    QuickEntry = false;
 }
 
 namespace {
@@ -1059,6 +1071,21 @@ void TfrmDoc::giveBackNumber() {
 void TfrmDoc::FormClose() {
     giveBackNumber();
     resetRowsFilter();
+    if (canEditRows()) {
+        try {
+            closeReservations();
+        } catch (const std::exception&) {
+            // The start-up check of reservations puts them right.
+            LogSwallowedError("TfrmDoc.FormClose: reservations");
+        }
+        try {
+            closeReceiptAndScanner();
+        } catch (const std::exception&) {
+            // The register keeps its receipt; the next opening cancels it.
+            LogSwallowedError("TfrmDoc.FormClose: receipt");
+        }
+        closeLocalFiles();
+    }
     // Rows read from other documents and left unsaved give their
     // reservations back.
     if (Document && SavedIdDoc == 0 && !Document->ReservedRowIds.empty()) {
@@ -1079,6 +1106,7 @@ void TfrmDoc::FormClose() {
     if (TcsCash* cash = workstationCash()) cash->OnCashConnectionError = nullptr;
     releaseRows();
     DropCellTable();
+    DropCosts();
     if (qx::db::DataSet* h = datMain.dataSet())
         if (h->state() == qx::db::DataSetState::Edit || h->state() == qx::db::DataSetState::Insert) h->cancel();
     grdRows->setDataSource(nullptr);
@@ -1123,10 +1151,10 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
     if (h)
         if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
     bool changed = false;
-    TDocRowCalc extra;
-    if (ModelCalc && IdModelCalc > 0) extra.Model = ModelCalcRowHook(*ModelCalc, Rows, "IdRow");
+    const TDocRowCalc extra = rowCalcExtra(Rows);
     ShopDocOf(Document->Shop())
-        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, false, Move.CalcNDS, changed);
+        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, recalcRates_, recalcRates_ ? State.CalcNDS : Move.CalcNDS,
+                 changed);
     registerCashRow(Rows, headerNumber(Rows, "kol"), false);
 }
 
@@ -1206,6 +1234,7 @@ bool TfrmDoc::itemDiscountClick() {
         Move.DiscountPriceColumn = nPrice;
         Move.PercentDiscount = percent;
         Move.DiscountBaseSum = Currency();
+        DocDiscountId = idDiscount;
         const qx::db::DataSet* h = datMain.dataSet();
         TDateTime date;
         if (h)
@@ -1508,6 +1537,8 @@ TfrmDoc* SharedDocForm() {
     return sharedForm;
 }
 
+TfrmDoc* SharedDocFormIfMade() { return sharedForm; }
+
 void FreeSharedDocForm() {
     if (!sharedForm) return;
     TfrmDoc* f = sharedForm;
@@ -1614,37 +1645,6 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
     return saved;
 }
 
-namespace {
-
-// A new header of the kind in the packet entry's query: drawn id, locked,
-// appended with the kind's defaults. False (told) when the id is taken or
-// the lock cannot be had.
-bool appendPacketHeader(TShop& Shop, TcsQuery& Header, const Moves& Move, int& LockedId) {
-    const int id = Shop.GenId->NextId("Main");
-    Header.close();
-    Header.ParamByName("IdDoc")->set(id);
-    Header.open();
-    if (id <= 0 || !Header.isEmpty()) {
-        ShowInfo("Внимание !!! Серьезная ошибка при получении уникального ID для таблицы 'Main' ID = " +
-                 std::to_string(id) + " Обратитесь к программисту !!!");
-        return false;
-    }
-    if (!Shop.LockDoc("Main", id, true, 0)) return false;
-    LockedId = id;
-    Header.append();
-    NullNumericFieldsToZero(Header);
-    ClearEmptyStringFields(Header);
-    Header["Id"].setAsInteger(id);
-    SetFieldFromVariant(Header["DateDoc"], Variant(TDateTime::today()));
-    Header["IdMoves"].setAsInteger(Move.Id);
-    Header["IsInvoice"].setAsInteger(Move.IsInvoice ? 1 : 0);
-    if (Move.TypeMove == "+") Header["IdType1"].setAsInteger(Move.IdTypeSection);
-    else if (Move.TypeMove == "-") Header["IdType2"].setAsInteger(Move.IdTypeSection);
-    return true;
-}
-
-} // namespace
-
 void NewDocByPacketInput(TShop& Shop, int IdMoves) {
     Moves move;
     Shop.ReadMoves(IdMoves, move);
@@ -1659,11 +1659,12 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
     if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovesPayKind(move);
     Shops group;
     Shop.ReadShops(move.IdShop, group);
-    TcsQuery header;
-    header.SetDatabaseName(MainConnectionName);
-    header.SetSqlText("SELECT * FROM Main WHERE Id = :IdDoc");
-    header.MainTableName = "Main";
-    // The lock of the document being entered, released on every path.
+
+    TfrmDoc* f = SharedDocForm();
+    // The document being entered and the one completed before it (the card
+    // leaves its rows table only after the next one is ready). The lock of
+    // the document being entered is released on every path.
+    std::unique_ptr<TcsDocument> work, previous;
     struct LockGuard {
         TShop& shop;
         int id = 0;
@@ -1675,38 +1676,79 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
             try {
                 release();
             } catch (...) {
-                // The lock dies with the attachment at worst.
+                LogSwallowedError("NewDocByPacketInput: the unlock of a document");
             }
         }
     } lock{Shop};
-    if (!appendPacketHeader(Shop, header, move, lock.id)) return;
-
-    TfrmDoc* f = SharedDocForm();
-    f->AfterSave = nullptr;
-    f->IdReestr = move.IdRights;
-    f->ShowSums = true;
-    f->Oper = oper;
-    f->Shop = group;
-    f->IdMoves = move.Id;
-    f->Move = move;
-    f->DocState = dsNew;
-    f->IdDocSource = -1;
-    f->cmbVid_doc->setEnabled(false);
-    f->datMain.setDataSet(&header);
-    f->PrepareNextDoc = [&] {
-        // The saved document is done with; the next one is new.
-        lock.release();
-        return appendPacketHeader(Shop, header, move, lock.id);
+    auto newDocument = [&]() -> bool {
+        auto next = std::make_unique<TcsDocument>(Shop);
+        next->DoShowMessage = false;
+        if (!next->NewMovesDocument(move.Id)) {
+            ShowDocumentNotOpened(*next);
+            return false;
+        }
+        next->Note = "Новый документ";
+        next->Moves = move;
+        if (!Shop.LockDoc("Main", next->IdDocument, true, 0)) return false;
+        lock.id = next->IdDocument;
+        previous = std::move(work);
+        work = std::move(next);
+        f->AfterSave = nullptr;
+        f->IsCashMode = false;
+        f->IdReestr = move.IdRights;
+        f->ShowSums = true;
+        f->Oper = oper;
+        f->Shop = group;
+        f->IdMoves = move.Id;
+        f->Move = move;
+        f->DocState = dsNew;
+        f->IdDocSource = -1;
+        f->cmbVid_doc->setEnabled(false);
+        f->Document = work.get();
+        f->datMain.setDataSet(work->Header());
+        f->InitData();
+        // The form is never shown: the save of the last document is no
+        // answer of it.
+        f->setModalResult(mr::None);
+        return true;
     };
-    try {
-        f->itemPacketVvodClick(move.BackOnlyByDoc);
-    } catch (...) {
+    const Watch<TfrmDoc> alive(f);
+    auto closeForm = [&] {
         f->PrepareNextDoc = nullptr;
+        if (!alive) return;
         f->FormClose();
+        FreeSharedDocForm();
+    };
+    f->PacketSavedCount = 0;
+    try {
+        if (!newDocument()) {
+            closeForm();
+            return;
+        }
+        f->PrepareNextDoc = [&]() -> bool {
+            // The completed document is done with: its form state, its lock,
+            // then the processing after a save.
+            const int saved = f->SavedIdDoc;
+            f->FormClose();
+            lock.release();
+            if (saved > 0) {
+                TcsQuery header;
+                header.SetDatabaseName(MainConnectionName);
+                header.SetSqlText("SELECT * FROM Main WHERE Id = :Id");
+                header.ParamByName("Id")->set(saved);
+                header.open();
+                if (!header.isEmpty()) ShopDocOf(Shop).AfterSave(header, dsNew, move, oper);
+            }
+            return newDocument();
+        };
+        // The documents are entered in the goods-selection card; the form
+        // stays hidden.
+        f->itemLargeKartClick(move.BackOnlyByDoc);
+    } catch (...) {
+        closeForm();
         throw;
     }
-    f->PrepareNextDoc = nullptr;
-    f->FormClose();
+    closeForm();
 }
 
 // ---------------------------------------------------------------------------

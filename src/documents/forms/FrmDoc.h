@@ -39,6 +39,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 #include <memory>
 #include <string>
@@ -55,18 +57,44 @@ class TcsViewQuery;
 class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
+class TqxInsertRecord;
+class TShopSprPrimPanelCode;
+class TCurrencyPanel;
+class TcsCurrency;
+class TcsComboBoxCenaList;
+class TShopLabel;
+struct TDocRowCalc;
+class TEditNumber;
+class TDBNavigator1;
+class TqxDBGrid;
+class TcsStatusBar;
+class TFormLayout;
+class TfrmMovesKart;
+class TfrmImage;
+class TfrmIncludes;
+class TfrmDocLargeKart;
 namespace qx::db {
 class DataSet;
+class LocalTable;
 }
 namespace qx::ui {
 class Button;
 class ComboBox;
 class Edit;
 class DataGrid;
+class DockPanel;
+class DockSite;
+class FloatDockSite;
+class PageControl;
+class TabSheet;
+class ToolBar;
+class ToolButton;
 class DBCheckBox;
 class DBEdit;
 class DBDateTimeEdit;
+class DateTimeEdit;
 class Label;
+class MaskEdit;
 class MenuItem;
 class Panel;
 class PopupMenu;
@@ -298,13 +326,15 @@ public:
     qx::ui::Label* lblPost = nullptr;
     qx::ui::Label* lblLastCena_P = nullptr;
     qx::ui::MenuItem* itemInsertRow = nullptr;
-    // The rows' navigator (insert, copy, edit, delete, refresh).
-    TDBNavigator1* DBNavigator11 = nullptr;
     qx::ui::MenuItem* itemCopyRow = nullptr;
     qx::ui::MenuItem* itemIns = nullptr;
     qx::ui::MenuItem* itemSelectAll = nullptr;
     qx::ui::MenuItem* itemDeselectAll = nullptr;
     qx::ui::MenuItem* itemDeleteAllRow = nullptr;
+    // The marked rows of a saved document shown read-only (their Doc ids):
+    // the mark commands work on them while no working copy is open.
+    TqxInsertRecord* ViewMarks = nullptr;
+    bool viewMarking() const;
     // A discount chosen from the discount list applied to the rows (the
     // kind's discount settings take the chosen column and percent); false
     // when none was chosen.
@@ -343,6 +373,11 @@ public:
     // one, priced at the last purchase price plus the percent typed in the
     // discount dialog's markup mode. False when cancelled or refused.
     bool itemNakidkaClick();
+    // "Восстановление цены консигнации": the header written first, then the
+    // chosen rows (marked, else the current one; rows shipped against an
+    // order stay) priced first in, first out from the receipts of the own
+    // section, all of them in one run; the marks stay.
+    bool itemKonsignCenaClick();
     // The document's price-list column ("CenaPrice" + a number, or empty):
     // the kind's column, or for the counterparty's own price list the
     // counterparty's column (else the own analytic record's).
@@ -358,15 +393,22 @@ public:
     void RoundDocSumOnSave();
 
     // ---- packet (quick) entry --------------------------------------------------------------
-    // New documents of the prepared kind one after another: each OK saves
-    // the one shown and PrepareNextDoc puts the next new header into
-    // datMain; the entry ends when the user cancels (or PrepareNextDoc
-    // gives false). ReturnEntry is the entry of returns.
-    void itemPacketVvodClick(bool ReturnEntry);
+    // Set by an entry of documents one after another (a menu section of a
+    // kind): after a completed document it finishes that one (lock, after-
+    // save processing) and puts the next new document into the form; false
+    // when there is none. Empty: a completed document ends the entry.
     std::function<bool()> PrepareNextDoc;
-    bool QuickEntry = false;
-    // Documents the last packet entry saved.
+    // Documents completed from the goods-selection card since the entry began.
     int PacketSavedCount = 0;
+    // The card's completion of a quick-input document: rows united when the
+    // kind asks, the script before payment (KKMAskChange_IsError 1 stops),
+    // the card's totals and kind taken over, today's date under
+    // DateDocQuickInterface, the save, and the next new document when the
+    // entry prepares one. True when the document was saved; a refusal keeps
+    // the rows and the card as they were.
+    bool CompleteFromLargeKart(TfrmDocLargeKart& Card);
+    // The next document the completion prepared (none: the entry ends).
+    bool NextDocPrepared = false;
     // The rows popup's "Пакетный ввод" (and "... документа возврата"): the
     // goods-selection card over the document's rows; false when the rows
     // cannot be changed.
@@ -377,6 +419,10 @@ public:
     // the goods groups of the allowed categories under that filter.
     TLargeKartGoodsFilter PacketInputGoodsFilter();
     std::vector<std::string> PacketInputGroups(const std::string& CategoryList, const TSqlCondition& GoodsFilter);
+    // The goods categories the document allows (catalogues kept by section
+    // category only): the section's, narrowed to the counterparty's, else
+    // the shop group's.
+    std::string PacketInputCategoryList();
     // The form's show for kinds with BEGINNEWDOCFROMPI: packet input at once
     // on a new document (errors are logged, never shown).
     void BeginNewDocFRomPI();
@@ -391,7 +437,6 @@ public:
     qx::ui::Label* lblType1 = nullptr;
     qx::ui::Label* lblType2 = nullptr;
     qx::ui::Label* lblSumma = nullptr;
-    qx::ui::DBEdit* edPrim = nullptr;
     qx::ui::DataGrid* grdRows = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
@@ -448,6 +493,136 @@ public:
     TShopCommonSprPanelCode* pnlAnalit = nullptr;
     void pnlAnalitAfterUserSetCode();
     std::string LastAnalitCode;
+    // ---- header edits: note, payment term, reserve, sums, currency ------------------------
+    // The note picker (standard notes of kind 11; any text may be typed):
+    // its text is the header's Prim.
+    TShopSprPrimPanelCode* pnlPrim = nullptr;
+    // The payment term (shown by the kind's, without a kind the own
+    // object's, UseSrokOpl), the reserve date and hour of an order.
+    qx::ui::Label* lblSrokOpl = nullptr;
+    qx::ui::DateTimeEdit* edtSrokOpl = nullptr;
+    qx::ui::Label* L_DateInvoice = nullptr;
+    qx::ui::DateTimeEdit* edtDateInvoice = nullptr;
+    qx::ui::MaskEdit* edtReservAtHour = nullptr;
+    // The header sums: editable only for documents without goods rows.
+    qx::ui::Panel* pnlSumma = nullptr;
+    TEditNumber* edtSumma = nullptr;
+    TEditNumber* edtSumma_nac = nullptr;
+    qx::ui::Label* lblSumma_nac = nullptr;
+    // The currency of the document, its rate and its sum in that currency.
+    qx::ui::Panel* pnlCurrency = nullptr;
+    TCurrencyPanel* pnlSelectCurrency = nullptr;
+    qx::ui::Label* lblCurs = nullptr;
+    TEditNumber* edtCurs = nullptr;
+    qx::ui::Label* lblCurrencySum = nullptr;
+    TEditNumber* edtCurrencySum = nullptr;
+    // The document's currency (0: none or the base one), its code, the
+    // decimals of its sums and the rate stored for it.
+    int IdCurrency = 0;
+    std::string CurrencyCode;
+    int CurrencyExactSum = 2;
+    Currency StoredRate;
+    // The sum and the currency sum on entering their edits.
+    Currency SummaOnEnter, CurrencySumOnEnter;
+    // Shows the currency panel for kinds and objects that use currencies
+    // and loads it from the header.
+    void ShowCurrencyPanel();
+    // A currency chosen: the rate and currency-sum edits follow; the base
+    // currency (or none) zeroes the rows' currency prices and sums.
+    void pnlSelectCurrencyAfterUserSetCode();
+    // Leaving the currency picker without a rate fetches the day's rate
+    // (through the rate card with right 358 and the kind's SHOWCURRENCYSPR).
+    void pnlSelectCurrencyExit();
+    // Leaving the rate edit with another rate: the rows are recounted from
+    // their currency prices ("Рублевые") or their base prices ("Валютные")
+    // after the question; the currency sum follows.
+    void edtCursExit();
+    // The sum and the currency sum keep in step through the rate.
+    void edtSummaExit();
+    void edtCurrencySumExit();
+    // The change-focus script of the additional fields for a header control
+    // (once the form is loaded).
+    void RunHeaderFocusScript(const std::string& ControlName);
+    // Leaving the chooser: the invoice-number edit, the model, VAT, a new
+    // document's currency from the chosen object, the focus script.
+    void corrOperExit();
+    // Under the quick interface the chooser's list closed: the focus moves
+    // on to the counterparty (its list opened when none is chosen), else the
+    // sum, else the currency, else the note. The control focused (null:
+    // none could take it).
+    qx::ui::Control* QuickInputFocusMove();
+    // The kind "+"/"-" of a document without a kind of movement: the
+    // direction and the analytic panels' captions follow it.
+    void cmbVid_docChange();
+    // Entering the additional-fields box: the header is written without
+    // checks, the document's report variables follow and the fields'
+    // activate script runs.
+    void boxReestrFieldsOnEnter();
+    // The report variables of the header: IdDoc, the sides' ids, codes and
+    // names, "datedoc", "FieldCenaInDoc".
+    void SetHeaderReportVariables();
+    // The header values a batch card receives ("NAME=value" lines): the
+    // document, its date, payment term, number, rate, currency, invoice
+    // number, corresponding object, counterparty and the additional fields.
+    void FillValuesForKartByBatch(TRecordStrings& List);
+    // Filled by every header write for the row writer.
+    TRecordStrings KartByBatchValues;
+    // The header's controls under their standard names (FillControlList)
+    // for the additional fields' scripts: "N" editable, "R" read-only.
+    void FillHostControls();
+    qx::ui::Control* HeaderControlOf(const std::string& Name) const;
+
+    // ---- price type, sales tax, tax recalculation ------------------------------------------
+    // "Тип цены в документе" (kinds with LetSelectTypeCena): the price that
+    // fills the rows; choosing another re-prices every row from it.
+    TcsComboBoxCenaList* cmbTypeCena = nullptr;
+    qx::ui::Label* lblTypeCena = nullptr;
+    void FillTypeCena();
+    // The list's change (Sender the list itself re-prices the rows: the
+    // price of the chosen field, in the base currency, without the sales
+    // tax where the kind takes it out, discounts and markups cleared).
+    void cmbTypeCenaChange(qx::ui::Component* Sender);
+    // "Налог с продаж" ticked or cleared: every row takes IsNP and the
+    // goods' NP (or 0) and is computed again.
+    void chbIsNPClick();
+    // "Пересчитать налоги": every row takes its goods' rates on the document
+    // date (VAT only when the document counts VAT) and is computed again;
+    // the current row stays current. False when refused or failed.
+    bool itemReCalcNalogClick();
+    qx::ui::MenuItem* itemReCalcNalog = nullptr;
+    // What a row's computation gets besides the kind: the model, the
+    // currency and rate, its goods' tax rates on the document date.
+    TDocRowCalc rowCalcExtra(qx::db::DataSet& Rows);
+    // The discount of the discount list the rows were given (0: none).
+    int DocDiscountId = 0;
+
+private:
+    void makeHeaderEdits();
+    void readHeaderEdits(bool Inserting);
+    void drawHeaderEdits();
+    // Inside WriteHeader: the note and the dates (every mode), the sums and
+    // the currency (not in header-only editing).
+    void copyHeaderDates(qx::db::DataSet& h);
+    void copyHeaderSumsAndCurrency(qx::db::DataSet& h);
+    // The model's values taken from the header.
+    void refreshModelCommonValues();
+    // Every local row recounted with the stored rate; all or none.
+    bool recountRowsByRate(bool FromCurrencyPrices);
+    TcsCurrency& currencies();
+    std::shared_ptr<TcsCurrency> ownCurrencies_;
+    std::string srokOplOnEnter_;
+    bool focusInReestrFields_ = false;
+    // Every local row changed by Change and computed again, in one local
+    // transaction: all rows or none (told with ErrorText).
+    bool repriceRows(const std::string& WaitText, const std::function<void(qx::db::LocalTable&)>& Change,
+                     const std::string& ErrorText);
+    TShopLabel& docGoods();
+    std::shared_ptr<TShopLabel> ownGoods_;
+    // Set while the rows take their rates again.
+    bool recalcRates_ = false;
+    TDateTime dateOnEnter_;
+
+public:
     // Checks the header controls (DoChecks) and copies them into the header
     // row without posting it; nothing is written to the database. Mode 4
     // keeps the stored sides, sums, status and currency. False when a check
@@ -462,6 +637,7 @@ public:
     qx::ui::MenuItem* itemSkidka = nullptr;
     qx::ui::MenuItem* itemDiscountSum = nullptr;
     qx::ui::MenuItem* itemNakidka = nullptr;
+    qx::ui::MenuItem* itemKonsignCena = nullptr;
     // "Налог с продаж": the header's IsNP, shown for kinds that use it.
     qx::ui::DBCheckBox* chbIsNP = nullptr;
     // The box is shown and ticked: rows are priced with the sales tax.
@@ -506,6 +682,101 @@ public:
     // Ctrl+F3 cycles the pages (with rows).
     void keyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift) override;
 
+    // ---- the pages, the key-hint bar and the side panels (DocFormPages.cpp) ----------------
+    // The header, rows and costs pages: the header controls, the rows with
+    // their filter, toolbar and dock sites, the costs.
+    qx::ui::PageControl* pgc = nullptr;
+    qx::ui::TabSheet* pgHeader = nullptr;
+    qx::ui::TabSheet* pgRow = nullptr;
+    qx::ui::TabSheet* pgZatrat = nullptr;
+    // Shows the page (TDocFormPage); leaving the header runs its refusals
+    // (false: the page stays). Entering the header runs HeaderPageEnter.
+    bool ShowPage(int Page);
+    // The page control's page as a TDocFormPage.
+    int ShownPage() const;
+    // The control shows when the form shows (its page is the active one).
+    bool ShownOnForm(const qx::ui::Control* c) const;
+    // Focuses a control, showing its page first (a check that refuses
+    // focuses the control at fault wherever the person is); false when it
+    // cannot take the focus.
+    bool FocusControl(qx::ui::Control* c);
+    // The key hints: the rows popup's short cuts while the rows grid has
+    // the focus, the costs popup's while the costs grid has it, else the
+    // focused control's hint in one panel (an inner edit: its parent's).
+    TcsStatusBar* csStatusBar1 = nullptr;
+    void RefreshForm();
+    // The costs page's grid and popup (none until the costs page is built).
+    qx::ui::Control* grdZatrat = nullptr;
+    qx::ui::PopupMenu* pppZatrat = nullptr;
+    // The rows page's toolbar with the side-panel switches.
+    qx::ui::ToolBar* dxBar = nullptr;
+    qx::ui::ToolButton* btnMoves = nullptr;
+    qx::ui::ToolButton* btnImage = nullptr;
+    qx::ui::ToolButton* btnIncludes = nullptr;
+    qx::ui::DockSite* DocSiteLeft = nullptr;
+    qx::ui::DockSite* DocSiteRight = nullptr;
+    qx::ui::DockPanel* pnlMoves = nullptr;
+    qx::ui::DockPanel* pnlImage = nullptr;
+    qx::ui::DockPanel* pnlIncludes = nullptr;
+    qx::ui::FloatDockSite* pnlMovesFloat = nullptr;
+    qx::ui::FloatDockSite* pnlImageFloat = nullptr;
+    qx::ui::FloatDockSite* pnlIncludesFloat = nullptr;
+    TfrmMovesKart* frmMovesKart = nullptr;
+    TfrmImage* frmImage = nullptr;
+    TfrmIncludes* frmIncludesKart = nullptr;
+    // Kept per user: the switches' down state and the panels' places.
+    TFormLayout* FormLayout = nullptr;
+    // A switch shows or hides its panel and fills it for the current row.
+    void btnMovesClick();
+    void btnImageClick();
+    void btnIncludesClick();
+    // The shown panels follow the current row.
+    void RefreshSidePanels();
+    // The goods id of the current row (0: none).
+    int CurrentRowIdLabel() const;
+
+    // ---- the costs page (DocFormCosts.cpp) --------------------------------------------------
+    // The document's costs while it is open (kinds with UseZatrat above 0):
+    // the working copy read with the rows (CostsTable: Id the cost type,
+    // IdRow, Code, Name, Summa, SummaNDS, NDS, MakeLabelSeb), written back
+    // to Doc_Z by the document's save.
+    qx::db::LocalTable* tblZatrat = nullptr;
+    qx::db::DataSource datZatrat;
+    TDBNavigator1* navZatrat = nullptr;
+    qx::ui::MenuItem* itemZatratInsert = nullptr;
+    qx::ui::MenuItem* itemZatratEdit = nullptr;
+    qx::ui::MenuItem* itemZatratDelete = nullptr;
+    // Makes the costs table for the document being opened.
+    void PrepareCosts();
+    void DropCosts();
+    // After a navigator button: a cost just inserted or put into edit is
+    // edited in "Ввод затрат по документу"; OK writes it (the total follows
+    // under UseZatrat 1), cancel drops the pending change.
+    void navZatratClick();
+    // Deletes the current cost after asking (a cost without a type goes
+    // without a question).
+    void navZatratBtnDelete();
+
+    // ---- the rows grid's columns and layout (DocFormColumns.cpp) -----------------------------
+    // The rows grid as the program's list grid (columns, footers, the
+    // per-user layout, sorting of a viewed document).
+    TqxDBGrid* grdDocRow = nullptr;
+    // The rows navigator: insert, copy, delete and edit through the row
+    // commands, print and Excel by the user's print right.
+    TDBNavigator1* DBNavigator11 = nullptr;
+    // Creates the columns for the document (kind, sums right, settings).
+    void MakeColumns();
+    // The columns and, under ИНТЕРФЕЙС/UseGridSetting, the user's layout
+    // kept under "DOC_" + the register's code ("_Q" while viewing); the
+    // layout held for another user or key is stored first.
+    void LoadGridSetting();
+    // The code of the register the document came from (empty: the kind's id).
+    std::string ReestrCode;
+    // The user and key of the layout the grid holds.
+    int GridUserId = 0;
+    // The navigator's buttons locked as the mode, the kind and the rights say.
+    void LockRowsNavigator();
+
     // ---- rows of other documents --------------------------------------------------------------
     // "Загрузить список из документа": the rows of the stored document
     // IdSource come into the rows (merged, blocked goods left out, cut to
@@ -513,6 +784,55 @@ public:
     // taken whole is listed in "Ошибки при загрузке строк накладной" after
     // the rows are in. False when nothing could be read (nothing changed).
     bool ReadFromDoc(int IdSource);
+    // The same for one of several chosen documents: RedAllowed lets
+    // negative stock arise for this load; the last one recounts the taxes.
+    // RecalcPrice: the rows read take their price afresh from the goods
+    // catalogue's price column of the document.
+    bool ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPrice);
+    // "Загрузить список из документа": the rows of the documents chosen in
+    // the document filter card and list, in the list's order; refused (told)
+    // where the kind or the form forbids changing rows; the documents read.
+    int itemReadFromDocClick();
+    qx::ui::MenuItem* itemReadFromDoc = nullptr;
+    // "Загрузка накладной из текстового файла": the lines of an invoice file
+    // become rows (FileName empty: the person chooses it), the rows take the
+    // header's sales-tax flag and the taxes are recounted; false when nothing
+    // was read.
+    bool itemTextImportClick(std::string FileName = {});
+    qx::ui::MenuItem* itemTextImport = nullptr;
+    // "Возврат по документу" (BasedOn false) and "Документ на основании ..."
+    // (true): the header written with its checks, the refusals of rows
+    // changed elsewhere, then the returns form over this document; the rows
+    // and totals are read again afterwards, also after a failure. False when
+    // refused or without the returns form.
+    bool RunReturnsForm(bool BasedOn);
+    qx::ui::MenuItem* itemDO = nullptr;
+    bool itemDOClick();
+
+    // How often the taxes of all rows were recounted by these commands.
+    int TaxRecounts = 0;
+
+    // ---- report variables and printing (DocFormReports.cpp) ----------------------------------
+    // Puts the open document's values into the shared report variables
+    // (dates, mode, number, sides, the current row, the local tables).
+    void SetfrVariableValue();
+    // Previews the print forms of ReportList (ids) over the rows: the header
+    // is written first while it can be edited (a refusal prints nothing), the
+    // marked rows go into InsertRecordList; a blank list warns "Не настроен
+    // список печатных форм". False when nothing was previewed.
+    bool OnPreviewReportClick(const std::string& ReportList);
+    // The rows navigator's (and the costs navigator's) preview: the filter
+    // off, then the kind's print forms.
+    bool DBNavigator11BtnPreview();
+    // The reference reports of the own analytic (1) and of the counterparty
+    // (2): Dat1 the start date of accounting, Dat2 today.
+    void OnPreviewReportClick1(const std::string& ReportList);
+    void OnPreviewReportClick2(const std::string& ReportList);
+    // How many print forms were handed to the preview.
+    int PreviewsRun = 0;
+    // "Выход без сохранения документа" of the rows and costs popups.
+    qx::ui::MenuItem* N1 = nullptr;
+    qx::ui::MenuItem* MenuItem2 = nullptr;
 
     // ---- totals ----------------------------------------------------------------------------
     // Shows the totals: the status line under the rows (lblRow) and the
@@ -578,18 +898,95 @@ public:
     // The places a row's goods are taken from, edited in the distribution
     // window of the row.
     void CellOut(int IdRow, int IdLabel, double Kol);
-    // The place of an incoming row (part, rack, cell) in the dialog "Места
-    // хранения"; the marked rows (else the given one) take it in the local
-    // cell table. False when cancelled or there is no cell table.
-    bool CellIn(int IdRow, int IdLabel);
     // "Места хранения для строк расходного документа": CellOut for the
     // current row.
     void itemKartByCellOutClick();
     qx::ui::MenuItem* itemKartByCellOut = nullptr;
 
+    // ---- orders ---------------------------------------------------------------------------
+    // "Отрузка по заказу": an open order of the same two sides is chosen and
+    // its rows still to ship become rows of this document (see ShipOrder).
+    bool itemOutByInvoiceClick();
+    // The rows of order IdOrder: per order row the rest (ordered less
+    // shipped, non-actual, taken in this run for the same goods item and
+    // reserved by open documents), limited by the free stock where red stock
+    // is forbidden; each new row linked to its order row and reserved. All
+    // rows and reservations or none; false when nothing was added.
+    bool ShipOrder(int IdOrder);
+    // "Снятие актуальности заказа" for the current order row (right 23 of
+    // the register): in editing the row and its reservation change; in
+    // viewing a saved order the header, the row, the stock reserve and the
+    // reservations change at once under the document's lock.
+    bool itemInvoiceNoActualClick();
+    // "К отгрузке": the rows that still have something to ship only.
+    void btnShowKolForShipClick();
+    qx::ui::MenuItem* itemOutByInvoice = nullptr;
+    qx::ui::MenuItem* itemInvoiceNoActual = nullptr;
+    qx::ui::ToolButton* btnShowKolForShip = nullptr;
+
+    // ---- storage places and batch values of rows ------------------------------------------
+    // "Места хранения для строк приходного документа": the place typed in
+    // the places dialog (part, rack, cell; whole numbers) for the marked
+    // rows, or the current one; their older places go. One local transaction.
+    bool itemKartByCellInClick();
+    bool CellIn(int IdRow, int IdLabel);
+    // "Авто распределние по местам хранения ": each marked row into the cell
+    // of the section holding most of its goods item; its mark cleared only
+    // when placed. Without marked rows: "Не найдено отмеченных записей".
+    bool AutoCellIn();
+    // "Редактирование параллельной картотеки": the batch values of the
+    // current row edited in the batch values window, kept in DocBatchLines
+    // as "IDROWDOC_<IdRow>=;...;IDLABEL=..;IDBATCHLIST=..;".
+    bool itemKartByBatchClick();
+    std::vector<std::string> DocBatchLines;
+    qx::ui::MenuItem* itemKartByCellIn = nullptr;
+    qx::ui::MenuItem* itemKartByCellAuto = nullptr;
+    qx::ui::MenuItem* itemKartByBatch = nullptr;
+
 private:
+    void makeOrderItems();
+    void showOrderItems();
+    void makeCellItems();
+    void showCellItems();
+    // "Места хранения для строк расходного документа" offered (and shown)
+    // where storage cells are used, the form is not view-only, the kind
+    // builds cell documents by itself and the rows go out (an incoming kind:
+    // when the other side keeps goods rows); refreshed with the key hints.
+    void showCellOutItem();
     void showHeaderTexts();
     void showPlugInItems();
+    // Puts the header, rows and costs on their pages (the constructor's last step).
+    void makePages();
+    void restoreSidePanels();
+    void saveSidePanels();
+    // The panels of the switches that are down shown for the current row.
+    void applySidePanels();
+    void makeCostsPage();
+    void makeRowsNavigator();
+    void makeImportItems();
+    void repriceRowsRead(const std::set<int>& Before);
+    void makeReportItems();
+    // The kind's print forms with hot keys on the rows and costs popups.
+    void addPrintFormItems();
+    // The refusals shared by the commands that bring rows from elsewhere.
+    bool rowsFromElsewhereRefused(bool ListCommand);
+    void saveGridSetting();
+    // The rows' display: money and quantity formats, prices with the kind's
+    // decimals, the total of both sums.
+    void attachRowTexts();
+    // The goods user fields shown as row columns: their number formats, the
+    // fixed-list fields and their entries' texts ("field_index=text").
+    void lookLabelFields();
+    std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
+        labelListFields_, labelListTexts_;
+    bool sidePanelsRestored_ = false;
+    // The person used a switch or a close box since the form was made.
+    bool sidePanelsTouched_ = false;
+    bool headerLeaveChecked_ = false;
+    // The automatic start of packet input on a new document (errors logged
+    // under Where).
+    // True when packet input was started.
+    bool autoPacketInput(const char* Where);
     // The corresponding object of the header (the side that is not the own
     // object's).
     int corrOperType() const;
@@ -711,6 +1108,77 @@ private:
     bool storeModelCalc(std::string& Error);
     // Inside the save: the saved date reaches the document's payment links.
     bool updatePaymentDates(std::string& Error);
+
+    // ---- the save around the row writer and the close (DocFormSave.cpp) --------------------
+public:
+    // F10 under ДОКУМЕНТ/UseQuickInterface: the document is saved as by OK
+    // (packet entry then starts the next new one); false when not saved.
+    bool WriteDocQuickInterface();
+    // The close of an edited document that is not being saved asks
+    // "Сохранить изменения в документе ?": "Да" saves (a refused save keeps
+    // the form open), "Нет" leaves it unsaved, "Отмена" keeps it open.
+    void FormCloseQuery(bool& CanClose);
+    // Asks also where no person sits at the screen (a test that answers).
+    bool AskSaveOnClose = false;
+    // The goods-selection card completes the document (no money-input
+    // script then: the card ran its own).
+    bool SavingFromCard = false;
+    // The last F10 saved a new document and the register enters the next
+    // one (unless the kind has AUTOEXITINQUICKINPUT).
+    bool QuickNextDocument = false;
+
+private:
+    TShop* saveShop() const;
+    // The kind's script before the money input (quick input of a receipt);
+    // false when it set KKMAskChange_IsError to 1.
+    bool saveRunMoneyScript();
+    // A receipt's payment: the pay list, the customer display, the drawer
+    // and the payment dialog; false when cancelled.
+    bool saveTakePayment();
+    // Zero prices forbidden by the kind and found: told, false.
+    bool saveZeroPricesAllowed();
+    // A document of a numbered kind still without a number gets one, or the
+    // save stops with "Не удалось получить номер документа".
+    bool saveEnsureNumber();
+    // What the row writer gets from the form: sides with rows, the group's
+    // price kind, removed rows, the text copy's file and header line.
+    void savePrepareRowWriter();
+    // After the commit: the stored sum against the form's, the warnings.
+    void saveCheckStored();
+    // Rows changed, removed or added.
+    bool saveHasChanges();
+    // At closing: files beside the rows table go, the table itself stays
+    // for restoring while ДОКУМЕНТ/SaveDocLocal is on.
+    void closeLocalFiles();
+    // At closing an editing form: a saved draft of a kind that keeps
+    // reservations rebuilds them from its rows; the open ones go.
+    void closeReservations();
+    // ---- beside the rows of the working copy (DocFormRead.cpp) -----------------------------
+public:
+    // (DocBatchLines, above, is read at the opening and handed to the save.)
+    // A viewed document's rows: "<Doc.Id>=<row number>" each.
+    std::vector<std::string> ViewRowNumbers;
+    // The local table of the document's costs (none unless the kind keeps
+    // costs) and its name.
+    std::string CostsTableName;
+    qx::db::LocalTable* CostsTable() const { return costs_.get(); }
+
+private:
+    std::unique_ptr<qx::db::LocalTable> costs_;
+    // After the rows were read into the working copy: the own rows'
+    // reservations (open again, or rebuilt), the costs, the batch lines.
+    void readOwnRowsExtras();
+    // The stored costs of document Source into the costs table (their own
+    // ids for the open document, new ones for a copy); UseZatrat 1 adds
+    // them to the document's sum.
+    void readCosts(int Source, bool Own);
+    void addCostsToTotals();
+    void dropCosts();
+    void readViewRowNumbers(qx::db::DataSet& Rows);
+    // At closing: the unfinished receipt of an unsaved receipt document is
+    // cancelled on the register; the scanner's port is opened again where
+    // the settings close it.
+    void closeReceiptAndScanner();
 };
 
 // Why packet input is refused (empty: it is not): the rows-edit flags, the
@@ -728,6 +1196,42 @@ struct TPacketInputCase {
     std::string SectionCodeDefault;
 };
 std::string PacketInputRefusal(const TPacketInputCase& Case);
+
+// What one order row gives a shipment: its rest (Kol - KolInvoiceOut -
+// KolNoActual) less what this run took for the same goods item and what
+// open documents reserve against it, at most the free stock when that
+// limits (FreeKol below 0: no limit); 0 when not above 0.0001.
+struct TOrderShipCase {
+    double Kol = 0, KolInvoiceOut = 0, KolNoActual = 0, Taken = 0, Reserved = 0;
+    double FreeKol = -1;
+};
+double OrderShipKol(const TOrderShipCase& Case);
+
+// The second price of a shipped row when the order row has none, by the
+// kind's TypeCena2New: 1 the last purchase price, 3 the kind's price column,
+// 4 the counterparty's price column (none without one), 5 the accounting
+// price held inside the goods item's markup corridor (Nacenka1..Nacenka2,
+// else Nacenka), anything else the accounting price; Round is the kind's
+// second-price rounding.
+struct TOrderSecondPriceCase {
+    int TypeCena2 = 0;
+    double Cena = 0, LastCenaP = 0, CenaPriceKind = 0, CenaPriceKontr = 0, CenaR = 0;
+    bool KontrHasPrice = false;
+    double Nacenka = 0, Nacenka1 = 0, Nacenka2 = 0;
+};
+std::optional<double> OrderShipSecondPrice(const TOrderSecondPriceCase& Case, const std::function<double(double)>& Round);
+
+// The actuality dialog's check: the reserve left (ordered - shipped -
+// non-actual) must not be negative.
+bool InvoiceNoActualAccepted(double Ordered, double Shipped, double NoActual);
+
+// The document's goods categories as a comma list, each id followed by ",":
+// the section's ids (";" counts as ",") that the counterparty's list also
+// holds when it has one; none: the shop group's list as it stands. The
+// goods-selection card's condition on them (integers only), "" for none.
+std::string DocGoodsCategoryList(const std::string& SectionCategories, const std::string& CounterpartCategories,
+                                 const std::string& GroupCategories);
+std::string DocGoodsCategoryWhere(const std::string& CategoryList);
 
 // Whether a new document starts packet input by itself when its form shows
 // (kinds with BEGINNEWDOCFROMPI): the return variant for a kind that takes
@@ -750,6 +1254,8 @@ int DocCounterpartSide(const Moves& Move);
 // the application; FreeSharedDocForm frees it (the next user makes a new one).
 TfrmDoc* SharedDocForm();
 void FreeSharedDocForm();
+// The shared form when one is made, else none.
+TfrmDoc* SharedDocFormIfMade();
 
 // Tells why a working copy of a document could not be made; without its
 // own reason it is the local table: "Ошибка при создании временных файлов".

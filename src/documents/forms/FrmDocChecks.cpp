@@ -12,6 +12,8 @@
 #include "goods/LabelPriceGroups.h"
 #include "platform/db/LocalDatabase.h"
 #include "core/data/IdList.h"
+#include "core/data/SelectRows.h"
+#include "core/data/CommonSql.h"
 #include "documents/csDocument.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
@@ -172,12 +174,27 @@ void TfrmDoc::scannerAcceptAfter(const std::vector<std::pair<int, double>>& Adde
 }
 
 void TfrmDoc::showPriceGroupItems() {
-    const TShop* shop = Document ? &Document->Shop() : nullptr;
+    // A read-only view works on the server's rows of the document.
+    const TShop* shop = Document ? &Document->Shop() : MainShop;
     const bool on = shop && shop->UsePriceGroups && shop->User && shop->User->HasRight(304, 1);
     for (qx::ui::MenuItem* i : {miPriceGroups, miUnionInPriceGroups, miUnUnionInPriceGroups}) i->setVisible(on);
 }
 
 std::string TfrmDoc::GetMarkedLabelIds() {
+    if (viewMarking()) {
+        // The marked rows are Doc rows of the saved document.
+        IdList ids;
+        std::string marked;
+        for (const std::string& m : ViewMarks->Marks()) marked += m + ",";
+        const TSqlCondition where = SQLWhereFromCommaString(marked, "Doc.Id");
+        if (where.Empty()) return {};
+        for (const auto& r : SelectRows(MainShop->DatabaseName(), "SELECT IdLabel FROM Doc WHERE " + where.Text +
+                                                                       " ORDER BY IdLabel",
+                                        where.Params)
+                                 .Rows)
+            ids.Add(qx::db::intOf(r[0]));
+        return ids.Joined();
+    }
     qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
     if (!t || !t->active() || Document->LocalTableName.empty()) return {};
     if (t->state() == qx::db::DataSetState::Edit || t->state() == qx::db::DataSetState::Insert) t->post();
@@ -190,6 +207,11 @@ std::string TfrmDoc::GetMarkedLabelIds() {
 }
 
 void TfrmDoc::SetPriceGroupInRows(int IdPriceGroup) {
+    if (viewMarking()) {
+        // The read-only rows are read again where they were.
+        RefreshRows(true);
+        return;
+    }
     qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
     if (!t || !t->active() || !t->findField("IdPriceGroup")) return;
     qx::db::Params p;
@@ -210,10 +232,10 @@ std::vector<int> docFormPriceGroupIds(const std::string& Joined) {
 } // namespace
 
 bool TfrmDoc::miUnionInPriceGroupsClick() {
-    if (!Document || !miPriceGroups->visible()) return false;
+    if ((!Document && !viewMarking()) || !miPriceGroups->visible()) return false;
     const std::vector<int> ids = docFormPriceGroupIds(GetMarkedLabelIds());
     if (ids.empty()) return false;
-    TLabelPriceGroups groups(Document->Shop());
+    TLabelPriceGroups groups(Document ? Document->Shop() : *MainShop);
     const int group = groups.Join(ids);
     if (group <= 0) {
         if (!groups.LastError.empty()) ShowError(groups.LastError);
@@ -224,12 +246,12 @@ bool TfrmDoc::miUnionInPriceGroupsClick() {
 }
 
 bool TfrmDoc::miUnUnionInPriceGroupsClick() {
-    if (!Document || !miPriceGroups->visible()) return false;
+    if ((!Document && !viewMarking()) || !miPriceGroups->visible()) return false;
     const std::vector<int> ids = docFormPriceGroupIds(GetMarkedLabelIds());
     if (ids.empty()) return false;
     if (ShowQuest("Удалить информацию о принадлежности к ценовой группе в отмеченных записях?") != qx::ui::mr::Ok)
         return false;
-    TLabelPriceGroups groups(Document->Shop());
+    TLabelPriceGroups groups(Document ? Document->Shop() : *MainShop);
     if (!groups.Clear(ids)) {
         if (!groups.LastError.empty()) ShowError(groups.LastError);
         return false;

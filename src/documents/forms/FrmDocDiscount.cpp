@@ -15,6 +15,7 @@
 #include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocSkidka.h"
+#include "documents/forms/DocTotals.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -29,8 +30,11 @@
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/WaitMessage.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/value/FieldText.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +72,37 @@ public:
 private:
     TShopLabel* goods_ = nullptr;
     std::unique_ptr<TShopLabel> own_;
+};
+
+// The document's totals as its rows stand now (the row numbers given so
+// far stay).
+void recountDocTotals(TDocTotals& Totals, qx::db::DataSet& Rows) {
+    const int lastNRow = Totals.LastNRow;
+    Totals.Clear();
+    Totals.LastNRow = lastNRow;
+    if (!Rows.active()) return;
+    Rows.disableControls();
+    for (Rows.first(); !Rows.eof(); Rows.next()) Totals.AddRow(Rows, TDocTotals::Reading);
+    Rows.enableControls();
+}
+
+// A run over rows ordered by the price or the discount it changes would
+// move the rows under its feet: the rows go by name for the run.
+struct ByNameForTheRun {
+    qx::db::DataSet& Rows;
+    std::string Kept;
+    bool Switched = false;
+    explicit ByNameForTheRun(qx::db::DataSet& R) : Rows(R), Kept(R.indexFieldNames()) {
+        std::string first = UpperCaseRus(Trim(Kept.substr(0, Kept.find(';'))));
+        if (const size_t sp = first.find(' '); sp != std::string::npos) first = first.substr(0, sp);
+        Switched = first == "CENA" || first == "SKIDKA";
+        if (Switched) Rows.setIndexFieldNames("Name");
+    }
+    ~ByNameForTheRun() {
+        if (Switched) Rows.setIndexFieldNames(Kept);
+    }
+    ByNameForTheRun(const ByNameForTheRun&) = delete;
+    ByNameForTheRun& operator=(const ByNameForTheRun&) = delete;
 };
 
 // One percent field per goods discount type when the types are in use.
@@ -133,6 +168,8 @@ std::string TfrmDoc::PriceListField() const {
 }
 
 std::string TfrmDoc::FieldCenaInDoc() const {
+    // A price type chosen for the document wins.
+    if (!State.FieldCenaInDoc.empty()) return UpperCaseRus(State.FieldCenaInDoc);
     if (Move.TypeCena1 == 4) return UpperCaseRus(PriceListField());
     if (!Document) return {};
     int kind = Move.TypeCena1;
@@ -172,8 +209,13 @@ void TfrmDoc::walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle
     if (discEditing(t)) t.post();
     const qx::db::Value current(qx::db::intOf(t, "IdRow"));
     int count = 0;
+    // All chosen rows change, or none: one local transaction for the run.
+    qx::db::LocalDatabase& local = t.database();
+    const bool ownTransaction = !local.inTransaction() && !t.tableName().empty();
+    ByNameForTheRun byName(t);
     t.disableControls();
     try {
+        if (ownTransaction) local.startTransaction({t.tableName()});
         for (t.first(); !t.eof(); t.next()) {
             step();
             if (!marked(t)) continue;
@@ -181,15 +223,28 @@ void TfrmDoc::walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle
             if (!shipped(t)) Handle(t);
         }
         if (count == 0 && t.locate("IdRow", current) && !shipped(t)) Handle(t);
+        if (ownTransaction) local.commit();
         if (count > 0) t.first();
         else t.locate("IdRow", current);
     } catch (...) {
         if (discEditing(t)) t.cancel();
+        if (ownTransaction && local.inTransaction()) {
+            local.rollback();
+            t.refresh();
+            t.locate("IdRow", current);
+        }
+        recountDocTotals(State.Totals, t);
+        t.locate("IdRow", current);
         t.enableControls();
+        RefreshSumma();
         showHeaderTexts();
         throw;
     }
+    recountDocTotals(State.Totals, t);
+    if (count > 0) t.first();
+    else t.locate("IdRow", current);
     t.enableControls();
+    RefreshSumma();
 }
 
 void TfrmDoc::MakeAutoSkidka() {
@@ -329,6 +384,75 @@ bool TfrmDoc::itemNakidkaClick() {
         return false;
     }
     Document->Moves = Move;
+    showHeaderTexts();
+    return true;
+}
+
+bool TfrmDoc::itemKonsignCenaClick() {
+    if (!canEditRows() || !Move.UseKonsignCena) return false;
+    if (!State.IsSummaEditedByRow) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return false;
+    }
+    if (!WriteHeader(false, true, false)) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (discEditing(t)) t.post();
+    // goods item = quantity of the chosen rows; rows of one item together.
+    std::vector<int> order;
+    std::map<int, double> quantities;
+    auto take = [&](const qx::db::DataSet& r) {
+        if (int(discNumber(r, "KolInvoiceOut")) >= 1) return;
+        const int id = qx::db::intOf(r, "IdLabel");
+        if (!quantities.count(id)) order.push_back(id);
+        quantities[id] += discNumber(r, "kol");
+    };
+    {
+        std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Формирование массива ТМЦ");
+        const qx::db::Value current(qx::db::intOf(t, "IdRow"));
+        bool anyMarked = false;
+        t.disableControls();
+        for (t.first(); !t.eof(); t.next())
+            if (!discText(t, "Ins").empty()) {
+                anyMarked = true;
+                take(t);
+            }
+        if (!anyMarked && t.locate("IdRow", current)) take(t);
+        t.locate("IdRow", current);
+        t.enableControls();
+    }
+    std::vector<std::string> prices;
+    for (int id : order) prices.push_back(std::to_string(id) + "=" + qx::db::formatNumber("0.###", quantities[id]));
+    const qx::db::DataSet* h = datMain.dataSet();
+    const int own = 3 - DocCounterpartSide(Move);
+    // The opening prices of the counterparty's group; the kind's group when
+    // its record names none.
+    int idShop = sideRecordInt(false, "IdShop");
+    if (idShop <= 0) idShop = Move.IdShop;
+    try {
+        ShopDocOf(Document->Shop())
+            .RecalcConsignPrices(prices, idShop, h ? qx::db::intOf(*h, "IdType" + std::to_string(own)) : 0,
+                                 h ? qx::db::intOf(*h, "IdSpr" + std::to_string(own)) : 0, docDate());
+        std::map<int, Currency> priceOf;
+        for (const std::string& line : prices) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::optional<Currency> c = Currency::parse(Trim(line.substr(eq + 1)));
+            priceOf[StrToIntSafe(line.substr(0, eq))] = c ? c->rounded(2, RoundingRule::HalfAwayFromZero) : Currency();
+        }
+        walkChosenRows(
+            [&](qx::db::DataSet& r) {
+                const auto it = priceOf.find(qx::db::intOf(r, "IdLabel"));
+                r.edit();
+                r["cena"].setAsCurrency((it == priceOf.end() ? Currency() : it->second).raw());
+                // The post computes the row again.
+                r.post();
+            },
+            "Обновление цены", 50);
+    } catch (const std::exception& e) {
+        ShowError(std::string("Пересчет цен в документе: ") + e.what());
+        showHeaderTexts();
+        return false;
+    }
     showHeaderTexts();
     return true;
 }

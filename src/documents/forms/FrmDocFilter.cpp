@@ -91,7 +91,8 @@ void TfrmDoc::makeRowColours() {
         in.KolNoActual = number("KolNoActual");
         in.Cena = number("cena");
         in.CenaSeb = number("CenaSeb");
-        constexpr qx::ui::Color shipped = 0x99F0E8, belowCost = 0xC8CBFF, buttonText = 0x80000012;
+        in.KolForShip = number("KolForShip");
+        constexpr qx::ui::Color shipped = 0x99F0E8, belowCost = 0xC8CBFF, buttonText = 0x80000012, toShip = 0xC0DCC0;
         switch (DocRowCellColour(in)) {
         case TDocRowCellColour::Shipped: Style.background = shipped; break;
         case TDocRowCellColour::Selection:
@@ -100,6 +101,10 @@ void TfrmDoc::makeRowColours() {
             break;
         case TDocRowCellColour::BelowCost:
             Style.background = belowCost;
+            Style.font.color = buttonText;
+            break;
+        case TDocRowCellColour::ToShip:
+            Style.background = toShip;
             Style.font.color = buttonText;
             break;
         case TDocRowCellColour::None: break;

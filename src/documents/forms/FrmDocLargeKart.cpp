@@ -8,6 +8,8 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "documents/forms/DocRowKart.h"
+#include "ui/base/ComboBoxCenaList.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalTable.h"
@@ -22,6 +24,8 @@
 #include "equipment/csCash.h"
 #include "goods/ShopSprPanelCode.h"
 #include "users/User.h"
+#include "script/library/csScripter.h"
+#include "platform/db/LocalTable.h"
 
 #include <map>
 #include <tuple>
@@ -54,6 +58,50 @@ std::string PacketInputRefusal(const TPacketInputCase& C) {
                    : "Введите код секции\r(Проверьте настройку <Код секции по умолчанию> в настройке видов движения, на "
                      "странице ИНТЕРФЕЙС)";
     return {};
+}
+
+std::string DocGoodsCategoryList(const std::string& SectionCategories, const std::string& CounterpartCategories,
+                                 const std::string& GroupCategories) {
+    auto items = [](const std::string& Text) {
+        std::string t = Text;
+        std::replace(t.begin(), t.end(), ';', ',');
+        std::vector<int> ids;
+        for (const std::string& item : SplitText(t, ','))
+            if (const std::string v = Trim(item); !v.empty() && v.find_first_not_of("0123456789") == std::string::npos)
+                if (const int id = StrToIntSafe(v); id > 0) ids.push_back(id);
+        return ids;
+    };
+    const std::vector<int> allowed = items(CounterpartCategories);
+    std::string list;
+    for (int id : items(SectionCategories))
+        if (allowed.empty() || std::find(allowed.begin(), allowed.end(), id) != allowed.end())
+            list += std::to_string(id) + ",";
+    if (list.empty()) list = Trim(GroupCategories);
+    return list;
+}
+
+std::string DocGoodsCategoryWhere(const std::string& CategoryList) {
+    // Only ids read back as numbers become part of the condition.
+    std::string in;
+    for (const std::string& item : SplitText(CategoryList, ','))
+        if (const std::string v = Trim(item); !v.empty() && v.find_first_not_of("0123456789") == std::string::npos)
+            if (const int id = StrToIntSafe(v); id > 0) in += (in.empty() ? "" : ",") + std::to_string(id);
+    return in.empty() ? std::string() : "L.IDCATEGORY IN (" + in + ")";
+}
+
+std::string TfrmDoc::PacketInputCategoryList() {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!shop || !shop->UseCategoryBySection) return {};
+    auto categoriesOf = [](int IdSpr) {
+        if (IdSpr <= 0) return std::string();
+        const qx::db::Value v = SelectOneValue(MainConnectionName, "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(IdSpr)}});
+        return v.isNull() ? std::string() : Trim(v.asString());
+    };
+    const std::string section = Oper.Type_Spr > 0 && pnlAnalit ? categoriesOf(pnlAnalit->IdValue()) : std::string();
+    const std::string counterpart =
+        pnlKontrAgent && pnlKontrAgent->visible() ? categoriesOf(pnlKontrAgent->IdValue()) : std::string();
+    return DocGoodsCategoryList(section, counterpart, Shop.LabelCategories);
 }
 
 TLargeKartGoodsFilter TfrmDoc::PacketInputGoodsFilter() {
@@ -230,10 +278,8 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     o.IdDoc = Document->IdDocument;
     o.IsNP = SalesTaxOn();
     o.DeletedRowIds = &DeletedRowIds;
-    // The goods categories the document allows.
-    InitSQLWhereLabelCategories();
-    o.CategoryList = CategoryList;
-    o.CategoryWhere = CategoryWhere;
+    o.CategoryList = PacketInputCategoryList();
+    o.CategoryWhere = DocGoodsCategoryWhere(o.CategoryList);
     const TLargeKartGoodsFilter filter = PacketInputGoodsFilter();
     o.GoodsFilter = TSqlCondition{filter.Text, filter.Params};
     if (Move.DocLargeKartGroupPanel >= 1 && Move.DocLargeKartGroupPanel <= 3)
@@ -241,21 +287,150 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
                              o.GroupButtons2);
     TShop& shop = Document->Shop();
     o.Caption = LargeKartDocCaption(caption(), sectionName, shop.User ? shop.User->UserName : std::string());
+    // What the rows' prices, totals and departments depend on.
+    o.Totals.TotalSummaPrice = t.SummaPrice;
+    o.IdCurrencyDoc = qx::db::intOf(*h, "IdCurrency");
+    if (const qx::db::Field* rate = h->findField("CursV"); rate && !rate->isNull() && o.IdCurrencyDoc > 0 &&
+                                                            rate->asFloat() > 0 && rate->asFloat() != 1)
+        o.CursDoc = rate->asFloat();
+    if (const int counterparty = qx::db::intOf(*h, ownFirst ? "IdSpr2" : "IdSpr1"); counterparty > 0) {
+        const qx::db::Value n = SelectOneValue(MainConnectionName, "SELECT NPrice FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(counterparty)}});
+        o.KontrNPrice = n.isNull() ? 0 : static_cast<int>(n.asInt64());
+    }
+    o.WeightField = t.WeightField;
+    o.VolumeField = t.VolumeField;
+    o.DocHeader = h;
+    // The document's discount as the card shows and chooses it.
+    o.DiscountNote = DiscountNote;
+    o.CalcNDS = State.CalcNDS;
+    o.CounterpartName = [this]() -> std::string {
+        if (!pnlKontrAgent || !pnlKontrAgent->visible() || pnlKontrAgent->IdValue() <= 0) return {};
+        return Trim(pnlKontrAgent->EditNameText());
+    };
+    o.ChooseClientDiscount = [this](int& NPrice, double& Percent) {
+        if (!pnlKontrAgent || !pnlKontrAgent->visible()) {
+            ShowWarning("Не найден аналитический справочник");
+            return false;
+        }
+        // The panel's list; taking a record runs the form's own handling of
+        // a chosen counterparty, which sets the client's discount.
+        pnlKontrAgent->OnButtonClick();
+        NPrice = Move.DiscountPriceColumn;
+        Percent = Move.PercentDiscount;
+        return pnlKontrAgent->IdValue() > 0;
+    };
+    o.HandDiscount = [this] { return itemSkidkaClick(); };
+    // The contract whose goods (and prices) the card lists.
+    o.DocMove.IsLabelFromContract = State.IsLabelFromContract;
+    o.DocMove.IdContract = State.IdContract;
+    o.DiscountChosen = [this](int NPrice, double Percent) {
+        Move.DiscountPriceColumn = NPrice;
+        Move.PercentDiscount = Percent;
+        Move.DiscountBaseSum = Currency();
+        if (Document) Document->Moves = Move;
+    };
 
+    // The card's price kind is the document's by position: the rows are
+    // re-priced and their taxes recounted here, the card takes back the
+    // price field and the totals.
+    o.PriceKindChanged = [this](int Index, std::string& Field, TLargeKartTotals& Back) {
+        if (!cmbTypeCena || !cmbTypeCena->visible() || Index < 0 || Index >= static_cast<int>(cmbTypeCena->Codes.size()))
+            return false;
+        if (Index != cmbTypeCena->itemIndex()) {
+            const qx::ui::NotifyEvent change = cmbTypeCena->OnChange;
+            cmbTypeCena->OnChange = nullptr;
+            cmbTypeCena->setItemIndex(Index);
+            cmbTypeCena->OnChange = change;
+            cmbTypeCenaChange(cmbTypeCena);
+        }
+        itemReCalcNalogClick();
+        const TDocTotals& now = State.Totals;
+        Back.TotalSumma = now.Summa;
+        Back.TotalSummaV = Currency::fromDouble(now.SummaV);
+        Back.TotalSummaNDS = Currency::fromDouble(now.SummaNDS);
+        Back.TotalSummaNac = now.SummaNac;
+        Back.TotalCountRow = now.CountRow;
+        Back.TotalKol = now.Kol;
+        Back.TotalInputKolLarge = now.InputKolLarge;
+        Back.TotalInputKol = now.InputKol;
+        Back.TotalWeight = now.Weight;
+        Back.TotalVolume = now.Volume;
+        Field = State.FieldCenaInDoc;
+        return true;
+    };
     TfrmDocLargeKart* card = SharedLargeKart(idSection);
     card->Shop = &shop;
+    o.CompleteDocument = [this, card] { return CompleteFromLargeKart(*card); };
+    o.NextDocument = [this]() -> std::optional<TLargeKartNextDoc> {
+        if (!NextDocPrepared || !Document || !Document->LocalTable()) return std::nullopt;
+        TLargeKartNextDoc next;
+        next.Table = Document->LocalTable();
+        next.IdDoc = Document->IdDocument;
+        next.PercentDiscount = Move.PercentDiscount;
+        if (const qx::db::DataSet* nh = datMain.dataSet(); nh && nh->findField("DateDoc"))
+            next.DateDoc = (*nh)["DateDoc"].asDateTime();
+        return next;
+    };
+    o.EditRow = [this, card](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
+        TfrmDocRowKart& rowKart = SharedDocRowKart();
+        rowKart.TakeDocument(*this);
+        rowKart.FromLargeKart = true;
+        rowKart.MaxReturnKol = card->RowKartMaxReturnKol;
+        rowKart.IsRowCopy = card->RowKartIsRowCopy;
+        rowKart.datLocalDoc.setDataSet(&Rows);
+        struct Release {
+            TfrmDocRowKart& r;
+            ~Release() {
+                r.FromLargeKart = false;
+                r.MaxReturnKol = 0;
+                r.IsRowCopy = false;
+                r.datLocalDoc.setDataSet(nullptr);
+            }
+        } release{rowKart};
+        const bool ok = rowKart.showModal() == qx::ui::mr::Ok;
+        const bool editing = Rows.state() == qx::db::DataSetState::Edit || Rows.state() == qx::db::DataSetState::Insert;
+        if (editing && ok) Rows.post();
+        if (!ok) return false;
+        // The document's totals as its rows now stand.
+        const int lastNRow = Totals.LastNRow;
+        const int keep = qx::db::intOf(Rows, "IdRow");
+        readTotals(Rows);
+        Rows.locate("IdRow", qx::db::Value(keep));
+        const TDocTotals& t = State.Totals;
+        Totals.TotalSumma = t.Summa;
+        Totals.TotalSummaV = Currency::fromDouble(t.SummaV);
+        Totals.TotalSummaNDS = Currency::fromDouble(t.SummaNDS);
+        Totals.TotalSummaNac = t.SummaNac;
+        Totals.TotalCountRow = t.CountRow;
+        Totals.TotalKol = t.Kol;
+        Totals.TotalInputKolLarge = t.InputKolLarge;
+        Totals.TotalInputKol = t.InputKol;
+        Totals.TotalWeight = t.Weight;
+        Totals.TotalVolume = t.Volume;
+        Totals.LastNRow = std::max(lastNRow, qx::db::intOf(Rows, "nRow"));
+        return true;
+    };
+    o.TempUser = [this]() -> std::string {
+        itemTempUserClick();
+        const TUser* temp = IsTimeUser && Document && Document->Shop().User ? Document->Shop().User->TempUser() : nullptr;
+        return temp ? temp->UserName : std::string();
+    };
+    if (itemOpenBox->visible() && itemOpenBox->enabled()) o.OpenDrawer = [this] { return itemOpenBoxClick(); };
+    NextDocPrepared = false;
     try {
         card->ShowLargeKart(o);
     } catch (...) {
         // The form stays consistent; the error goes on.
         State.Totals.Summa = o.Totals.TotalSumma;
         State.Totals.CountRow = o.Totals.TotalCountRow;
-        if (rows.active()) rows.refresh();
+        if (Document && Document->LocalTable() && Document->LocalTable()->active()) Document->LocalTable()->refresh();
         showHeaderTexts();
         throw;
     }
 
     TDocTotals& back = State.Totals;
+    back.SummaPrice = o.Totals.TotalSummaPrice;
     back.Summa = o.Totals.TotalSumma;
     back.SummaV = o.Totals.TotalSummaV.toDouble();
     back.SummaNDS = o.Totals.TotalSummaNDS.toDouble();
@@ -266,11 +441,64 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     back.InputKol = o.Totals.TotalInputKol;
     back.Weight = o.Totals.TotalWeight;
     back.Volume = o.Totals.TotalVolume;
-    if (rows.active()) {
-        rows.refresh();
-        if (o.IdLabelToLocate > 0) rows.locate("IdLabel", qx::db::Value(o.IdLabelToLocate));
+    // A completed quick-input document left the form on the next one: its
+    // rows are those read again.
+    if (qx::db::LocalTable* now = Document ? Document->LocalTable() : nullptr; now && now->active()) {
+        now->refresh();
+        if (o.IdLabelToLocate > 0) now->locate("IdLabel", qx::db::Value(o.IdLabelToLocate));
     }
     showHeaderTexts();
+    return true;
+}
+
+bool TfrmDoc::CompleteFromLargeKart(TfrmDocLargeKart& Card) {
+    if (!Document || !Document->LocalTable()) return false;
+    TShop& shop = Document->Shop();
+    auto takeOver = [&] {
+        TDocTotals& t = State.Totals;
+        t.Summa = Card.Totals.TotalSumma;
+        t.SummaNac = Card.Totals.TotalSummaNac;
+        t.CountRow = Card.Totals.TotalCountRow;
+        t.Kol = Card.Totals.TotalKol;
+        t.InputKolLarge = Card.Totals.TotalInputKolLarge;
+        t.InputKol = Card.Totals.TotalInputKol;
+        t.SummaNDS = Card.Totals.TotalSummaNDS.toDouble();
+        t.Weight = Card.Totals.TotalWeight;
+        t.Volume = Card.Totals.TotalVolume;
+        Move = Card.DocMove;
+    };
+    if (Card.DocMove.UnionDocRowBeforeSave) UnionRows();
+    if (Card.DocMove.RunScriptBeforeInputMoney > 0) {
+        shop.SetConst("KKMAskChange_IsError", Variant(0));
+        shop.scripter().RunScriptById(Card.DocMove.RunScriptBeforeInputMoney);
+        if (Card.GridDocRow && Document->LocalTable()->active()) Document->LocalTable()->refresh();
+        if (shop.GetConst("KKMAskChange_IsError").toMoney() == Currency(1)) {
+            // The script refused the payment: nothing is written.
+            takeOver();
+            return false;
+        }
+    }
+    takeOver();
+    qx::db::DataSet* h = datMain.dataSet();
+    if (shop.DateDocQuickInterface && h && h->findField("DateDoc")) {
+        const TDateTime today = TDateTime::today();
+        if ((*h)["DateDoc"].isNull() || (*h)["DateDoc"].asDateTime().datePart() != today) {
+            if (h->state() == qx::db::DataSetState::Browse) h->edit();
+            SetFieldFromVariant((*h)["DateDoc"], Variant(today));
+        }
+    }
+    // The save of the form; a refusal has been told and changes nothing.
+    // The money-input script ran above, so the save does not run it again.
+    SavingFromCard = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{SavingFromCard};
+    if (!BtnOkClick()) return false;
+    ++PacketSavedCount;
+    // The card closed over a form that is shown: the form closes saved.
+    if (!PrepareNextDoc) return true;
+    NextDocPrepared = PrepareNextDoc();
     return true;
 }
 
@@ -283,6 +511,10 @@ TPacketInputAutoStart PacketInputAutoStart(const TPacketInputAutoCase& C) {
 
 void TfrmDoc::BeginNewDocFRomPI() {
     if (!Move.BeginNewDocFromPI) return;
+    autoPacketInput("TfrmDoc.BeginNewDocFRomPI");
+}
+
+bool TfrmDoc::autoPacketInput(const char* Where) {
     try {
         qx::db::DataSet* h = datMain.dataSet();
         qx::db::LocalTable* rows = Document ? Document->LocalTable() : nullptr;
@@ -296,12 +528,13 @@ void TfrmDoc::BeginNewDocFRomPI() {
         c.SectionChosen = h && h->active() && qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") > 0;
         c.BackOnlyByDoc = Move.BackOnlyByDoc;
         switch (PacketInputAutoStart(c)) {
-        case TPacketInputAutoStart::Return: itemLargeKartClick(true); break;
-        case TPacketInputAutoStart::Plain: itemLargeKartClick(false, true); break;
+        case TPacketInputAutoStart::Return: itemLargeKartClick(true); return true;
+        case TPacketInputAutoStart::Plain: itemLargeKartClick(false, true); return true;
         case TPacketInputAutoStart::None: break;
         }
     } catch (const std::exception& e) {
-        // The form opens all the same; the user starts packet input by hand.
-        LogSwallowedError(std::string("TfrmDoc.BeginNewDocFRomPI: ") + e.what());
+        // The form stays as it is; the user starts packet input by hand.
+        LogSwallowedError(std::string(Where) + ": " + e.what());
     }
+    return false;
 }

@@ -36,7 +36,7 @@ namespace {
 // Fills the form from what the register hands over and shows it; true when
 // it was confirmed.
 bool showForRegister(TShop& Shop, TfrmReestr& R, int Mode, qx::db::DataSet& Header, TcsDocument* Work, int IdSource,
-                     const Moves& DocMove) {
+                     const Moves& DocMove, bool* QuickNext = nullptr) {
     TfrmDoc* f = SharedDocForm();
     f->AfterSave = nullptr;
     f->IsCashMode = false;
@@ -71,6 +71,7 @@ bool showForRegister(TShop& Shop, TfrmReestr& R, int Mode, qx::db::DataSet& Head
     try {
         f->InitData();
         confirmed = f->ShowDoc() == mr::Ok && Mode != 0;
+        if (QuickNext) *QuickNext = confirmed && f->QuickNextDocument;
     } catch (...) {
         closeForm();
         throw;
@@ -132,6 +133,17 @@ void applyDefaultValues(qx::db::DataSet& Header, const std::string& DefaultValue
 bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
     const int current = R.CurrentId();
     if (Mode != 1 && current <= 0) return false;
+    // Each register keeps its users' rows layouts apart: the form knows the
+    // register while it shows a document of it.
+    struct RegisterCode {
+        explicit RegisterCode(const TfrmReestr& R) {
+            const std::string code = R.LayoutKey.empty() ? R.name() : R.LayoutKey;
+            SharedDocForm()->ReestrCode = code.rfind("FORM_REESTR_", 0) == 0 ? code.substr(12) : code;
+        }
+        ~RegisterCode() {
+            if (TfrmDoc* f = SharedDocFormIfMade()) f->ReestrCode.clear();
+        }
+    } registerCode{R};
     R.Ready = false;
     struct ReadyAgain {
         TfrmReestr& r;
@@ -159,44 +171,51 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
             return false;
         }
         if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovesPayKind(move);
-        TcsDocument work(Shop);
-        work.DoShowMessage = false;
-        const bool made = move.Id > 0 ? work.NewMovesDocument(move.Id) : work.NewSimpleDocument();
-        if (!made) {
-            ShowDocumentNotOpened(work);
-            return false;
-        }
-        if (move.Id <= 0 && Mode == 1)
-            work.SetHeaderValue(R.Sign == "-" ? "IdType2" : "IdType1", Variant(R.Oper.Id));
-        work.Note = Mode == 1 ? "Новый документ" : "Копирование документа";
-        const int id = work.IdDocument;
-        if (!Shop.LockDoc("Main", id, true, 0)) return false;
-        struct Unlock {
-            TShop& shop;
-            int id;
-            ~Unlock() {
-                try {
-                    shop.UnLockDoc("Main", id);
-                } catch (...) {
-                    LogSwallowedError("the unlock of a document");
-                }
-            }
-        } unlock{Shop, id};
-        qx::db::DataSet& h = *work.Header();
-        if (Mode == 3) {
-            if (!work.CopyDocumentFrom(current)) {
-                ShowError(work.ErrorMessage);
+        // F10 of the quick interface saves a new document and goes on with
+        // the next one: the saved one is unlocked first, the next takes its
+        // own id and lock.
+        for (bool next = true; next;) {
+            bool quickNext = false;
+            TcsDocument work(Shop);
+            work.DoShowMessage = false;
+            const bool made = move.Id > 0 ? work.NewMovesDocument(move.Id) : work.NewSimpleDocument();
+            if (!made) {
+                ShowDocumentNotOpened(work);
                 return false;
             }
-            // The copy gets its own number.
-            if (qx::db::Field* n = h.findField("NDoc")) n->setAsString("");
-            if (qx::db::Field* d = h.findField("DateDoc")) SetFieldFromVariant(*d, Variant(TDateTime::today()));
-        } else {
-            applyDefaultValues(h, R.DefaultValues);
+            if (move.Id <= 0 && Mode == 1)
+                work.SetHeaderValue(R.Sign == "-" ? "IdType2" : "IdType1", Variant(R.Oper.Id));
+            work.Note = Mode == 1 ? "Новый документ" : "Копирование документа";
+            const int id = work.IdDocument;
+            if (!Shop.LockDoc("Main", id, true, 0)) return false;
+            struct Unlock {
+                TShop& shop;
+                int id;
+                ~Unlock() {
+                    try {
+                        shop.UnLockDoc("Main", id);
+                    } catch (...) {
+                        LogSwallowedError("the unlock of a document");
+                    }
+                }
+            } unlock{Shop, id};
+            qx::db::DataSet& h = *work.Header();
+            if (Mode == 3) {
+                if (!work.CopyDocumentFrom(current)) {
+                    ShowError(work.ErrorMessage);
+                    return false;
+                }
+                // The copy gets its own number.
+                if (qx::db::Field* n = h.findField("NDoc")) n->setAsString("");
+                if (qx::db::Field* d = h.findField("DateDoc")) SetFieldFromVariant(*d, Variant(TDateTime::today()));
+            } else {
+                applyDefaultValues(h, R.DefaultValues);
+            }
+            work.Moves = move;
+            if (!showForRegister(Shop, R, Mode, h, &work, current, move, &quickNext)) return false;
+            afterOpenDoc(Shop, R, Mode, id, move);
+            next = Mode == 1 && quickNext;
         }
-        work.Moves = move;
-        if (!showForRegister(Shop, R, Mode, h, &work, current, move)) return false;
-        afterOpenDoc(Shop, R, Mode, id, move);
         return true;
     }
 

@@ -92,9 +92,6 @@ void TfrmDoc::addRowCommandItems() {
     itemOrder = item("Сортировка", "itemOrder", [this] { itemOrderClick(); });
     sortMenu_ = make<qx::ui::PopupMenu>("pmRowsSort");
     itemIns = item("Отметить строку", "itemIns", [this] { itemInsClick(); });
-    // The grid's marks, kept together with the rows' Ins field.
-    csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
-    csInsertRecord1->SetFieldIns("INS");
     itemSelectAll = item("Отметить все строки", "itemSelectAll", [this] { itemSelectAllClick(); });
     itemDeselectAll = item("Снять отметку со всех строх", "itemDeselectAll", [this] { itemDeselectAllClick(); });
     itemDeleteAllRow =
@@ -104,19 +101,7 @@ void TfrmDoc::addRowCommandItems() {
         item("Показать цену последнего прихода", "itemShowLastCena_P", [this] { itemShowLastCena_PClick(); });
     // The rows' navigator: movement, and insert, copy, edit, delete and
     // refresh through the row commands (their refusals and the row card).
-    DBNavigator11 = add<TDBNavigator1>("DBNavigator11");
-    DBNavigator11->setAlign(qx::ui::Align::Top);
-    DBNavigator11->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                                     NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                                     NavBit(nbRefresh1));
-    DBNavigator11->DontLookCanModify = true;
-    DBNavigator11->ConfirmDelete = false;
-    DBNavigator11->SetDataSource(&rowsSource_);
-    DBNavigator11->OnBtnInsert = [this](Component*) { InsertRowClick(); };
-    DBNavigator11->OnBtnCopy = [this](Component*) { CopyRowClick(); };
-    DBNavigator11->OnBtnEdit = [this](Component*) { EditRowClick(); };
-    DBNavigator11->OnBtnDelete = [this](Component*) { itemDelRowClick(); };
-    DBNavigator11->OnBtnRefresh = [this](Component*) { refreshRows(); };
+    // (The navigator itself is made with the rows page, makeRowsNavigator.)
     // The places of the current row (storage cells in use).
     lblCell = add<qx::ui::Label>("lblCell");
     lblCell->setAlign(qx::ui::Align::Bottom);
@@ -133,11 +118,23 @@ void TfrmDoc::addRowCommandItems() {
     lblLastCena_P = pnlLastCena_P->add<qx::ui::Label>("lblLastCena_P");
     lblLastCena_P->setBounds(8, 22, 580, 19);
     lblLastCena_P->setCaption("");
+    // A read-only view marks the Doc ids of its rows; the first column
+    // shows the mark.
+    ViewMarks = make<TqxInsertRecord>("ViewMarks");
+    ViewMarks->SetFieldId("ID");
+    ViewMarks->Grid = grdRows;
+    auto earlierDraw = grdRows->OnDrawCell;
+    grdRows->OnDrawCell = [this, earlierDraw](const qx::ui::DataGrid& g, qx::ui::GridCell& cell) {
+        if (earlierDraw) earlierDraw(g, cell);
+        if (cell.column != 0 || canEditRows() || ViewMarks->GetMarkedCount() == 0) return;
+        if (ViewMarks->GetMarkIconIndex(cell.row) == 1 && Document == nullptr)
+            cell.text = insSymbol(*MainShop) + " " + cell.text;
+    };
     // Space in the rows marks the current row and moves on.
     qx::ui::KeyEvent previous = grdRows->OnKeyDown;
     grdRows->OnKeyDown = [this, previous](Component* sender, qx::ui::KeyCode& key, qx::ui::ShiftState shift) {
         if (previous) previous(sender, key, shift);
-        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && (canEditRows() || IsViewOnly())) {
+        if (key == qx::ui::vk::Space && qx::ui::shift::keys(shift) == 0 && (canEditRows() || viewMarking())) {
             itemInsClick();
             key = 0;
         }
@@ -423,64 +420,6 @@ void TfrmDoc::rowsAfterScroll() {
     if (pnlLastCena_P->visible()) ShowLastPurchase();
 }
 
-bool TfrmDoc::CellIn(int IdRow, int IdLabel) {
-    if (!Document || !Document->LocalTable() || Document->CellTableName.empty() || IdLabel <= 0) return false;
-    qx::db::LocalTable& t = *Document->LocalTable();
-    qx::db::LocalDatabase& local = t.database();
-    const std::string cells = "\"" + Document->CellTableName + "\"";
-    auto* dialog = qx::ui::app().createForm<TfrmKartByCellDocIn>("");
-    qx::ui::Watch<TfrmKartByCellDocIn> held(dialog);
-    struct Freed {
-        qx::ui::Watch<TfrmKartByCellDocIn>& w;
-        ~Freed() {
-            if (w) w->free();
-        }
-    } freed{held};
-    // The place the row has already.
-    qx::db::Params row;
-    row.set("IdRowDoc", qx::db::Value(IdRow));
-    const auto part = local.selectValue("SELECT IdPartSection FROM " + cells + " WHERE IdRowDoc = :IdRowDoc", row);
-    const auto rack = local.selectValue("SELECT IdStellage FROM " + cells + " WHERE IdRowDoc = :IdRowDoc", row);
-    const auto cell = local.selectValue("SELECT IdCell FROM " + cells + " WHERE IdRowDoc = :IdRowDoc", row);
-    const auto asInt = [](const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asNumber()); };
-    dialog->SetPlace(asInt(part), asInt(rack), asInt(cell));
-    if (dialog->showModal() != qx::ui::mr::Ok) return false;
-    // The marked rows take the place, else the given row alone.
-    if (rowsEditing(t)) t.post();
-    struct Placed {
-        int IdRow, IdLabel;
-        double Kol;
-    };
-    std::vector<Placed> rows;
-    const int keep = qx::db::intOf(t, "IdRow");
-    t.disableControls();
-    for (t.first(); !t.eof(); t.next())
-        if (!rowsText(t, "Ins").empty()) rows.push_back({qx::db::intOf(t, "IdRow"), qx::db::intOf(t, "IdLabel"), rowsNumber(t, "kol")});
-    if (rows.empty() && t.locate("IdRow", qx::db::Value(IdRow)))
-        rows.push_back({IdRow, IdLabel, rowsNumber(t, "kol")});
-    t.locate("IdRow", qx::db::Value(keep));
-    t.enableControls();
-    for (const Placed& r : rows) {
-        qx::db::Params p;
-        p.set("IdRowDoc", qx::db::Value(r.IdRow));
-        local.execute("DELETE FROM " + cells + " WHERE IdRowDoc = :IdRowDoc", p);
-        const qx::db::Value last = local.selectValue("SELECT MAX(Id) FROM " + cells);
-        p.set("Id", qx::db::Value((last.isNull() ? 0 : static_cast<int>(last.asNumber())) + 1));
-        p.set("IdLabel", qx::db::Value(r.IdLabel));
-        p.set("TypeMove", qx::db::Value(std::string("+")));
-        p.set("IdPartSection", qx::db::Value(dialog->PartSection()));
-        p.set("IdStellage", qx::db::Value(dialog->Stellage()));
-        p.set("IdCell", qx::db::Value(dialog->Cell()));
-        p.set("Kol", qx::db::Value(r.Kol));
-        local.execute("INSERT INTO " + cells +
-                          " (Id, IdRowDoc, IdLabel, TypeMove, IdPartSection, IdStellage, IdCell, Kol) VALUES "
-                          "(:Id, :IdRowDoc, :IdLabel, :TypeMove, :IdPartSection, :IdStellage, :IdCell, :Kol)",
-                      p);
-    }
-    rowsAfterScroll();
-    return true;
-}
-
 void TfrmDoc::rowLeaving(qx::db::DataSet& Rows) {
     if (!rowCardOpen_) {
         State.Totals.AddRow(Rows, TDocTotals::Recount, -1);
@@ -510,26 +449,9 @@ void TfrmDoc::pgRowEnter() {
         }
     }
     if (!Move.IsAutoPacketVvod || !Document || autoPacketInputDoc_ == Document) return;
-    // Failures leave the user on the rows to start it by hand.
-    try {
-        qx::db::DataSet* h = datMain.dataSet();
-        qx::db::LocalTable* rows = Document ? Document->LocalTable() : nullptr;
-        TPacketInputAutoCase c;
-        c.OkEnabled = BtnOk1->enabled();
-        c.PlainEnabled = itemLargeKart->enabled();
-        c.ReturnEnabled = itemLargeKartBack->visible() && itemLargeKartBack->enabled();
-        c.NewDocument = DocState == dsNew;
-        c.RowsOpen = rows && rows->active();
-        c.HasRows = c.RowsOpen && !rows->isEmpty();
-        c.SectionChosen = h && h->active() && qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2") > 0;
-        c.BackOnlyByDoc = Move.BackOnlyByDoc;
-        const TPacketInputAutoStart start = PacketInputAutoStart(c);
-        if (start != TPacketInputAutoStart::None) autoPacketInputDoc_ = Document;
-        if (start == TPacketInputAutoStart::Return) itemLargeKartClick(true);
-        else if (start == TPacketInputAutoStart::Plain) itemLargeKartClick(false, true);
-    } catch (const std::exception& e) {
-        LogSwallowedError(std::string("TfrmDoc.pgRowEnter: ") + e.what());
-    }
+    // Failures leave the user on the rows to start it by hand; started
+    // once per document.
+    if (autoPacketInput("TfrmDoc.pgRowEnter")) autoPacketInputDoc_ = Document;
 }
 
 bool TfrmDoc::editRowInCard(bool GoodsEnabled) {
@@ -571,28 +493,14 @@ bool TfrmDoc::CopyRowClick() {
     return newRowInCard(true);
 }
 
-void TfrmDoc::lockRowNavigator(bool RowsMayChange) {
-    if (!DBNavigator11) return;
-    const bool insertLocked = !RowsMayChange || View.NavInsertLocked;
-    const bool editLocked = !RowsMayChange || View.NavEditLocked;
-    DBNavigator11->Buttons(nbInsert1)->SetLocked(insertLocked);
-    DBNavigator11->Buttons(nbCopy1)->SetLocked(insertLocked);
-    DBNavigator11->Buttons(nbEdit1)->SetLocked(editLocked);
-    DBNavigator11->Buttons(nbDelete1)->SetLocked(editLocked);
-}
-
-void TfrmDoc::syncMarks() {
-    csInsertRecord1->Grid = grdRows;
-    csInsertRecord1->SetFieldId(IsViewOnly() ? "ID" : "IDROW");
-}
+bool TfrmDoc::viewMarking() const { return !canEditRows() && rows_ && rows_->active() && MainShop; }
 
 void TfrmDoc::itemInsClick() {
-    syncMarks();
-    // A viewed document's rows are marked in the grid only.
-    if (IsViewOnly()) {
-        if (!rows_ || !rows_->active() || rows_->isEmpty()) return;
-        csInsertRecord1->ToggleMark(qx::db::intOf(*rows_, "Id"));
+    if (viewMarking()) {
+        if (rows_->isEmpty()) return;
+        ViewMarks->ToggleMark(qx::db::intOf(*rows_, "ID"));
         rows_->next();
+        grdRows->linkChanged(qx::ui::Change::Data);
         return;
     }
     if (!canEditRows()) return;
@@ -602,10 +510,6 @@ void TfrmDoc::itemInsClick() {
         if (!rowsEditing(t)) t.edit();
         t["Ins"].setAsString(rowsText(t, "Ins").empty() ? insSymbol(Document->Shop()) : std::string());
         t.post();
-        // The grid's marks follow the row's mark.
-        const int idRow = qx::db::intOf(t, "IdRow");
-        if (rowsText(t, "Ins").empty()) csInsertRecord1->UnmarkRecord(idRow);
-        else csInsertRecord1->MarkRecord(idRow);
         t.next();
     } catch (const std::exception& e) {
         if (rowsEditing(t)) t.cancel();
@@ -627,30 +531,26 @@ void markAllRows(TcsDocument& Document, const std::string& Symbol) {
 } // namespace
 
 void TfrmDoc::itemSelectAllClick() {
-    syncMarks();
-    if (IsViewOnly()) {
-        csInsertRecord1->MarkAll();
+    if (viewMarking()) {
+        ViewMarks->MarkAll();
         return;
     }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, insSymbol(Document->Shop()));
-        csInsertRecord1->MarkAll();
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
 }
 
 void TfrmDoc::itemDeselectAllClick() {
-    syncMarks();
-    if (IsViewOnly()) {
-        csInsertRecord1->UnmarkAll();
+    if (viewMarking()) {
+        ViewMarks->UnmarkAll();
         return;
     }
     if (!canEditRows()) return;
     try {
         markAllRows(*Document, std::string());
-        csInsertRecord1->UnmarkAll();
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
@@ -688,7 +588,6 @@ int TfrmDoc::itemDeleteAllRowClick() {
             // The cash devices are told first (the table's before-delete): a
             // refusal stops here and leaves this row.
             t.deleteRecord();
-            csInsertRecord1->UnmarkRecord(idRow);
             if (temp && !temp->DeleteRow(idDoc, idLabel, idRow)) throw std::runtime_error(temp->LastError);
             DeletedRowIds.push_back(idRow);
             ++deleted;

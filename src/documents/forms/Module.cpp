@@ -5,6 +5,7 @@
 #include "core/data/Module.h"
 #include "documents/DocFormLinks.h"
 #include "documents/ReestrCommands.h"
+#include "documents/forms/DocLargeKartSchema.h"
 #include "documents/forms/FrmDoc.h"
 #include "goods/KartHooks.h"
 #include "trade/core/Shop.h"
@@ -14,6 +15,8 @@ void QuaxelRegisterModule_documents_forms() {
     Module m;
     m.Name = "documents_forms";
     m.Depends = {"documents", "stock", "equipment", "payments", "exchange", "loyalty"};
+    // The deficiency records of the goods-selection card.
+    m.Schema = {schema::largeKartSchema};
     // The register's view, new, edit, copy and header commands open the
     // document form.
     m.Windows.push_back({.Name = "the document form of the registers", .Install = [] {
@@ -35,5 +38,9 @@ void QuaxelRegisterModule_documents_forms() {
                                  if (MainShop && IdDoc > 0) OpenDoc(*MainShop, IdDoc, true);
                              };
                          }});
+    // The remote-help program the goods-selection card's "Помощь" starts
+    // (an absolute path; empty: the button is hidden).
+    m.Settings.push_back(
+        {"ДОКУМЕНТ", {{"RemoteHelpProgram", SettingKind::Text, "", "Программа удаленной помощи (полный путь)"}}});
     RegisterModule(std::move(m));
 }

@@ -14,6 +14,8 @@
 #include "platform/db/LocalDatabase.h"
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocInvoiceNoActual.h"
+#include "platform/ui/EditControls.h"
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/DisplayScaleSimulators.h"
@@ -34,6 +36,7 @@
 #include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace qx::ui;
@@ -87,15 +90,46 @@ TEST_F(DocFormOnScreen, AnEditedNoteIsWrittenByOk) {
         ASSERT_NE(form, nullptr);
         if (QTableView* view = qt::gridBandView(presenter->widgetOf(*form->grdRows), 1))
             rowsShown = view->model()->rowCount();
-        ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->edPrim)), nullptr);
-        // Typed key by key into the note, as a person does.
-        form->edPrim->setFocus();
+        ASSERT_NE(qobject_cast<QLineEdit*>(presenter->widgetOf(*form->pnlPrim->CodeEdit())), nullptr);
+        // The edited document opens on its rows; Ctrl+F3 goes back to the
+        // header (no costs page here), where the note is typed key by key.
+        auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->pgc));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(form->ShownPage(), dpRows);
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString::fromUtf8("Спецификация"));
+        form->grdRows->setFocus();
+        test::strokeOnScreen(*presenter, *form, {test::stroke(Qt::Key_F3, vk::F3, Qt::ControlModifier)});
+        EXPECT_EQ(form->ShownPage(), dpHeader);
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QString::fromUtf8("Заголовок"));
+        form->pnlPrim->CodeEdit()->setFocus();
         test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("с экрана")));
         qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
     EXPECT_EQ(rowsShown, 1);
     EXPECT_EQ(value("SELECT TRIM(Prim) FROM Main WHERE Id = 1").asString(), "с экрана");
+}
+
+TEST_F(DocFormOnScreen, APaymentTermTypedOnScreenIsWrittenByOk) {
+    exec("UPDATE Moves SET UseSrokOpl = 1 WHERE Id = 15");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        // An edited document opens on its rows: focusing the term shows the
+        // header page.
+        ASSERT_TRUE(form->FocusControl(form->edtSrokOpl));
+        ASSERT_NE(presenter->widgetOf(*form->edtSrokOpl), nullptr);
+        form->edtSrokOpl->setText("");
+        // Typed key by key, as a person does.
+        test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("20.03.2024")));
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_EQ(value("SELECT SrokOpl FROM Main WHERE Id = 1").asString().substr(0, 10), "20.03.2024");
+    exec("UPDATE Moves SET UseSrokOpl = 0 WHERE Id = 15");
 }
 
 TEST_F(DocFormOnScreen, TheDiscountCommandChoosesFromTheDiscountList) {
@@ -228,6 +262,76 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
     EXPECT_TRUE(cardGone);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
+}
+
+TEST_F(DocFormOnScreen, EnterInTheGoodsCardTakesTheQuantityTypedInTheRowCard) {
+    exec("UPDATE Moves SET CorrOper = '2' WHERE Id = 15");
+    exec("UPDATE Type_oper SET Status = 0");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    bool rowKartShown = false;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocLargeKart*>(app().findForm("frmDocLargeKart"));
+            ASSERT_NE(card, nullptr);
+            app().post([&] {
+                auto* rowKart = dynamic_cast<TfrmDocRowKart*>(app().findForm("frmDocRowKart"));
+                ASSERT_NE(rowKart, nullptr);
+                rowKartShown = rowKart->visible();
+                // The quantity typed over the old one, key by key.
+                rowKart->edtKol->setFocus();
+                std::vector<test::KeyStroke> keys = {test::stroke(Qt::Key_End, vk::End)};
+                for (int i = 0; i < 12; ++i) keys.push_back(test::stroke(Qt::Key_Backspace, vk::Back));
+                for (const test::KeyStroke& k : test::typed(QString::fromUtf8("7"))) keys.push_back(k);
+                test::strokeOnScreen(*presenter, *rowKart, keys);
+                qobject_cast<QPushButton*>(presenter->widgetOf(*rowKart->BtnOk1))->click();
+            });
+            card->grdLAbel->setFocus();
+            test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Return, vk::Return)});
+            test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Escape, vk::Escape)});
+        });
+        form->itemLargeKart->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    OpenDoc(*shop, 1, false);
+    FreeSharedLargeKart();
+    EXPECT_TRUE(rowKartShown);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT CAST(Kol AS INTEGER) FROM Doc WHERE IdDoc = 1").asInt64(), 7);
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 15");
+}
+
+TEST_F(DocFormOnScreen, TheQuantityNoLongerOrderedIsTypedKeyByKey) {
+    exec("UPDATE Moves SET IsInvoice = 1 WHERE Id = 15");
+    user.Rights.SetText("905=,1,14,23,\r\n");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    double reserve = -1;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* dialog = dynamic_cast<TfrmDocInvoiceNoActual*>(app().findForm("frmDocInvoiceNoActual"));
+            ASSERT_NE(dialog, nullptr);
+            dialog->edtNoActual->setFocus();
+            std::vector<test::KeyStroke> keys = {test::stroke(Qt::Key_End, vk::End)};
+            for (int i = 0; i < 8; ++i) keys.push_back(test::stroke(Qt::Key_Backspace, vk::Back));
+            for (const test::KeyStroke& k : test::typed(QString::fromUtf8("2"))) keys.push_back(k);
+            test::strokeOnScreen(*presenter, *dialog, keys);
+            qobject_cast<QPushButton*>(presenter->widgetOf(*dialog->BtnOk1))->click();
+            reserve = dialog->edtKolRes->valueOr0();
+        });
+        form->itemInvoiceNoActual->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_DOUBLE_EQ(reserve, 1);
+    EXPECT_EQ(value("SELECT CAST(KolNoActual AS INTEGER) FROM Doc WHERE IdDoc = 1").asInt64(), 2);
+    exec("UPDATE Moves SET IsInvoice = 0 WHERE Id = 15");
 }
 
 TEST_F(DocFormOnScreen, TheRowCardPricesAnotherGoodsCodeTypedKeyByKeyFromTheCatalogue) {

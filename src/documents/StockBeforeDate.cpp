@@ -1,4 +1,4 @@
-#include "prices/StockBeforeDate.h"
+#include "documents/StockBeforeDate.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/SelectRows.h"

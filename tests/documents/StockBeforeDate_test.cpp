@@ -2,7 +2,7 @@
 // subtract, a movement inside the counted objects counts neither; orders,
 // drafts and later documents are left out.
 
-#include "prices/StockBeforeDate.h"
+#include "documents/StockBeforeDate.h"
 
 #include "core/data/CommonSql.h"
 #include "goods/GoodsFixture.h"

@@ -1,0 +1,272 @@
+// The rows grid of the document form: its columns for the kind and the
+// user's rights, the display of prices and totals, the user's stored
+// layout, the sort of a viewed document and the rows navigator.
+
+#include "documents/forms/FrmDoc.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
+#include "documents/csDocument.h"
+#include "documents/forms/DocFormPlugIns.h"
+#include "documents/forms/DocRowColumns.h"
+#include "platform/ui/Keys.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataGrid.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
+#include "userfields/UserFieldsInfo.h"
+#include "users/User.h"
+
+using namespace qx::ui;
+
+void TfrmDoc::makeRowsNavigator() {
+    grdDocRow = dynamic_cast<TqxDBGrid*>(grdRows);
+    DBNavigator11 = pgRow->add<TDBNavigator1>("DBNavigator11");
+    DBNavigator11->setAlign(Align::Top);
+    DBNavigator11->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                                     NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
+                                     NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbExcel1));
+    DBNavigator11->DontLookCanModify = true;
+    DBNavigator11->ConfirmDelete = false;
+    DBNavigator11->SetDataSource(&rowsSource_);
+    DBNavigator11->OnBtnInsert = [this](Component*) { InsertRowClick(); };
+    DBNavigator11->OnBtnCopy = [this](Component*) { CopyRowClick(); };
+    DBNavigator11->OnBtnEdit = [this](Component*) { EditRowClick(); };
+    DBNavigator11->OnBtnDelete = [this](Component*) { itemDelRowClick(); };
+    DBNavigator11->OnBtnRefresh = [this](Component*) { refreshRows(); };
+    if (!grdDocRow) return;
+    // A viewed document's query sorts by the goods' name and the rows' order
+    // under their own names.
+    grdDocRow->OnSort = [](qx::db::Field*, const std::string&, std::string& ParseSQL, bool& AllowSort) {
+        if (AllowSort) ParseSQL = DocViewSortSql(ParseSQL);
+    };
+    // The mark column: a marked row shows picture 1 while editing, the
+    // check-box goods fields picture 3 when set.
+    grdDocRow->OnGetIconIndex = [this](Component*, int, int, int, const std::string& FieldName,
+                                       const qx::db::Value& Value, int& Index) {
+        if (UpperCaseRus(FieldName) == "INS") Index = !Value.isNull() && !Trim(Value.asString()).empty() ? 1 : 0;
+        else if (!Value.isNull()) Index = Value.asDouble() > 0 ? 3 : 0;
+    };
+}
+
+void TfrmDoc::LockRowsNavigator() {
+    if (!DBNavigator11) return;
+    const bool rowsLocked = View.RowsLocked || !canEditRows();
+    itemReadFromDoc->setEnabled(!rowsLocked);
+    itemTextImport->setEnabled(!rowsLocked && View.ItemTextImportEnabled);
+    // Documents on the basis of others: the kind's caption and key, shown
+    // only where the returns form is part of the program.
+    itemDO->setVisible(View.ItemDOVisible && static_cast<bool>(DocFormPlugIns().ReturnsForm));
+    itemDO->setEnabled(itemDO->visible() && View.ItemDOEnabled && canEditRows());
+    itemDO->setCaption(View.ItemDOCaption);
+    itemDO->setShortCut(View.ItemDOShortCut.empty() ? 0 : textToShortCut(View.ItemDOShortCut));
+    DBNavigator11->Buttons(nbInsert1)->SetLocked(rowsLocked || View.NavInsertLocked);
+    DBNavigator11->Buttons(nbCopy1)->SetLocked(rowsLocked || View.NavInsertLocked);
+    DBNavigator11->Buttons(nbEdit1)->SetLocked(rowsLocked || View.NavEditLocked);
+    DBNavigator11->Buttons(nbDelete1)->SetLocked(rowsLocked);
+    // Printing and Excel follow the register's print right where rights on
+    // printing are used.
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    const bool printLocked = shop && shop->UseRightsOnPrint && !(shop->User && shop->User->HasRight(IdReestr, 24));
+    DBNavigator11->Buttons(nbPrint1)->SetLocked(printLocked);
+    DBNavigator11->Buttons(nbExcel1)->SetLocked(printLocked);
+}
+
+void TfrmDoc::MakeColumns() {
+    qx::db::DataSet* rows = rowsSource_.dataSet();
+    if (!grdDocRow || !rows || !rows->active()) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    TDocRowColumnsInput in;
+    if (IdMoves > 0) in.Move = Move;
+    in.ShowSumma = ShowSums;
+    in.Viewing = IsViewOnly();
+    if (shop) {
+        in.UseDocRowPrim = shop->UseDocRowPrim;
+        in.UsePriceGroups = shop->UsePriceGroups;
+        if (TcsCommonSetting* s = shop->csCommonSetting) {
+            in.UseBarCode = s->ReadBool("ШТРИХКОД", "UseBarCode", true, "Использовать");
+            s->ReadString("ШТРИХКОД", "BarCodeName", in.BarCodeName, "Штрих код", "Наименование штрих кода");
+            in.UseLargeEd = s->ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "USE_LARGEED", false, "Использовать упаковки");
+            s->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "LargeKoefName", in.LargeKoefName, "Стандарт",
+                          "Наименование упаковки");
+            in.UseKartByBatch = s->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false,
+                                            "Использовать параллельную картотеку");
+        }
+    }
+    in.HasSummaOutNP = rows->findField("SummaOutNP") != nullptr;
+    lookLabelFields();
+    // The document chains with a column caption, while viewing.
+    for (const auto& [id, caption] : State.ChainColumns)
+        if (!Trim(caption).empty()) in.Chains.emplace_back(id, caption);
+    // The batch cards' own fields (stock held by batch).
+    if (in.UseKartByBatch) try {
+            std::vector<std::string> formats, yesNo;
+            LoadUserFieldsInfo(&in.BatchFields, nullptr, nullptr, &formats, &yesNo, nullptr, nullptr, nullptr,
+                               "LabelByBatch", 0, {}, nullptr, nullptr, "LabelByBatch_", true);
+            for (const std::string& f : yesNo) labelCheckBoxFields_.push_back(f);
+        } catch (const std::exception&) {
+            // The rows are shown without the batch cards' fields.
+            LogSwallowedError("TfrmDoc.LookBatchFields");
+        }
+    in.LabelFields = labelFields_;
+    in.LookupFields = labelLookupFields_;
+    in.CheckBoxFields = labelCheckBoxFields_;
+    grdDocRow->ClearColumns();
+    bool footer = false;
+    for (const TDocRowColumn& spec : DocRowColumns(in)) {
+        // A column of a field the rows do not carry would show nothing.
+        // The saved rows of a viewed document carry the goods' code and name
+        // under the goods' prefix.
+        qx::db::Field* f = rows->findField(spec.Field);
+        if (!f) f = rows->findField("Label_" + spec.Field);
+        if (!f) continue;
+        TcsColumn* c = grdDocRow->CreateColumn();
+        c->SetFieldName(f->name());
+        c->setTitle(spec.Caption);
+        c->setWidth(spec.Width);
+        // Only the quantity is typed in the grid; the rest goes through the
+        // row card.
+        c->setReadOnly(UpperCaseRus(spec.Field) != "KOL");
+        if (spec.Hidden) c->setVisible(false);
+        if (spec.CheckBox) c->SetIsCheckBox(true);
+        if (!spec.FooterFormat.empty()) {
+            c->setFooterKind(FooterKind::Sum);
+            footer = true;
+        }
+    }
+    grdDocRow->setShowFooter(footer);
+    attachRowTexts();
+    grdDocRow->NoSortFields = {"SUMMA_ALL"};
+    if (IsViewOnly()) grdDocRow->NoSortFields.push_back("INS");
+}
+
+void TfrmDoc::attachRowTexts() {
+    qx::db::DataSet* rows = rowsSource_.dataSet();
+    if (!rows || !rows->active()) return;
+    TDocRowColumnsInput in;
+    if (IdMoves > 0) in.Move = Move;
+    in.ShowSumma = ShowSums;
+    in.UseLargeEd = true;
+    in.HasSummaOutNP = true;
+    // The goods fields' number formats and the texts of their list entries.
+    for (const std::string& line : labelFieldFormats_) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (qx::db::Field* f = rows->findField(Trim(line.substr(0, eq)))) f->setDisplayFormat(line.substr(eq + 1));
+    }
+    for (const std::string& name : labelListFields_) {
+        qx::db::Field* f = rows->findField(Trim(name));
+        if (!f) continue;
+        const std::string key = UpperCaseRus(Trim(name)) + "_";
+        const std::vector<std::string>* texts = &labelListTexts_;
+        f->setOnGetText([key, texts](const qx::db::Field& F, bool Shown) {
+            // Only what the grid shows: the value itself is edited and read.
+            if (!Shown) return F.isNull() ? std::string() : F.asString();
+            if (F.isNull()) return std::string();
+            const std::string wanted = key + Trim(F.asString()) + "=";
+            for (const std::string& t : *texts)
+                if (UpperCaseRus(t.substr(0, wanted.size())) == wanted) return t.substr(wanted.size());
+            return std::string();
+        });
+    }
+    // The sums of the footers and the discount as their columns show them
+    // (a leading "," asks for grouped thousands, which the number patterns
+    // spell "#,##0").
+    auto pattern = [](const std::string& Format) {
+        std::string out;
+        for (size_t i = 0; i < Format.size(); ++i) {
+            if (Format[i] == ',' && (i == 0 || Format[i - 1] == ';' || Format[i - 1] == '-')) out += "#,##";
+            else out += Format[i];
+        }
+        return out;
+    };
+    for (const TDocRowColumn& spec : DocRowColumns(in)) {
+        qx::db::Field* f = rows->findField(spec.Field);
+        if (!f || !f->displayFormat().empty()) continue;
+        if (!spec.DisplayFormat.empty()) f->setDisplayFormat(pattern(spec.DisplayFormat));
+        else if (!spec.FooterFormat.empty()) f->setDisplayFormat(pattern(spec.FooterFormat));
+    }
+    // Prices with the kind's decimals; the total of both sums.
+    const int round1 = Move.CenaRound, round2 = Move.CenaRound2;
+    if (qx::db::Field* f = rows->findField("Cena"); f && IdMoves > 0 && round1 >= 3)
+        f->setOnGetText([round1](const qx::db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            return Shown ? DocPriceText(F.asFloat(), round1) : F.asString();
+        });
+    if (qx::db::Field* f = rows->findField("Cena_R"); f && IdMoves > 0 && round2 >= 3)
+        f->setOnGetText([round2](const qx::db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            return Shown ? DocPriceText(F.asFloat(), round2) : F.asString();
+        });
+    if (qx::db::Field* f = rows->findField("Summa_All"))
+        f->setOnGetText([rows](const qx::db::Field& F, bool Shown) {
+            if (!Shown) return F.isNull() ? std::string() : F.asString();
+            auto money = [rows](const char* Name) {
+                const qx::db::Field* m = rows->findField(Name);
+                return m && !m->isNull() ? Currency::fromRaw(m->asCurrency()) : Currency();
+            };
+            return DocSummaAllText(money("Summa"), money("Summa_Nac"));
+        });
+}
+
+void TfrmDoc::lookLabelFields() {
+    for (auto* l : {&labelFields_, &labelLookupFields_, &labelCheckBoxFields_, &labelFieldFormats_, &labelListFields_,
+                    &labelListTexts_})
+        l->clear();
+    std::vector<std::string> links;
+    try {
+        LoadUserFieldsInfo(&labelFields_, nullptr, nullptr, &labelFieldFormats_, &labelCheckBoxFields_, &labelListFields_,
+                           &labelListTexts_, &links, "Label", 0, {}, nullptr, nullptr, "Label_", true);
+    } catch (const std::exception&) {
+        // The rows are shown without the goods' own fields.
+        LogSwallowedError("TfrmDoc.LookLabelFields");
+    }
+    for (const std::string& l : links) labelLookupFields_.push_back(Trim(l.substr(0, l.find('='))));
+}
+
+void TfrmDoc::LoadGridSetting() {
+    if (!grdDocRow) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    if (!TqxDBGrid::UseGridSetting() || !shop || !shop->User) {
+        MakeColumns();
+        return;
+    }
+    const std::string key = DocRowsLayoutKey(Trim(ReestrCode).empty() ? std::to_string(IdMoves) : ReestrCode, IsViewOnly());
+    const int user = shop->User->UserId;
+    if (user == GridUserId && key == grdDocRow->GridOwnerName && grdDocRow->ColumnCount() > 0) {
+        // The same user and register: the layout stays, the new rows get
+        // their display.
+        attachRowTexts();
+        return;
+    }
+    // The layout the grid holds goes to its user first.
+    saveGridSetting();
+    grdDocRow->GridOwnerName = key;
+    GridUserId = user;
+    MakeColumns();
+    try {
+        grdDocRow->LoadUserSetting(user);
+    } catch (const std::exception&) {
+        // The grid keeps the columns just made.
+        LogSwallowedError("TfrmDoc.LoadGridSetting");
+    }
+    if (GridColumn* ins = grdDocRow->columnByField("Ins")) ins->setVisible(false);
+    if (!State.IsLargeDoc) grdDocRow->SetGridMode(false);
+}
+
+void TfrmDoc::saveGridSetting() {
+    if (!grdDocRow || GridUserId <= 0 || grdDocRow->GridOwnerName.empty()) return;
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    try {
+        const int profile = shop && shop->User ? shop->User->GetUserProfileId(GridUserId) : 0;
+        grdDocRow->SaveUserSetting(GridUserId, profile);
+    } catch (const std::exception&) {
+        // A layout that cannot be kept is no reason to stop working.
+        LogSwallowedError("TfrmDoc: the rows grid's layout");
+    }
+}

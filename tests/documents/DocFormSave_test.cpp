@@ -1,0 +1,430 @@
+// The document form's OK through the row writer: rows removed from the
+// working copy leave Doc, the text copy gets its header line before the
+// rows, forbidden zero prices stop the save; closing keeps or drops the
+// local rows file, keeps a draft's reservations, and asks before losing
+// changes.
+
+#include "documents/forms/FrmDoc.h"
+
+#include "DocumentsFixture.h"
+#include "core/data/StrProc.h"
+#include "documents/csDocument.h"
+#include "documents/forms/DocSaveRules.h"
+#include "equipment/ShopKKM.h"
+#include "equipment/csPlatTerminal.h"
+#include "equipment/csScaner.h"
+#include "platform/devices/BankTerminalSimulators.h"
+#include "platform/ui/Keys.h"
+#include "platform/value/FieldText.h"
+#include "references/SystemAnyTables.h"
+#include "stock/ShopTempKart.h"
+#include "platform/db/Field.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "support/TempDir.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+
+class DocFormSaveTest : public DocumentsFixture {
+protected:
+    static void SetUpTestSuite() {
+        DocumentsFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
+            "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 0, 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (3, 'POK', 'Покупатели', 0, 0, 3)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, 'A1', 'Мыло', 0)",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, 'B2', 'Щетка', 0)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 1, 10)",
+            "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (101, 1, 20)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop) "
+            "VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        previousShop = MainShop;
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
+        RegisterLocalDatabase("DBTEMP", local.get());
+        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
+        for (const char* sql : {"DELETE FROM Doc_Z", "DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM TempKart", "DELETE FROM EditedRecord"})
+            exec(sql);
+        exec("SET GENERATOR DOC TO 1000");
+    }
+    void TearDown() override {
+        app().responder().clear();
+        shop->DocFormulaTXTFileName.clear();
+        shop->DocPathToWriteDocInTXT.clear();
+        shop->SaveDocLocal = true;
+        RegisterLocalDatabase("DBTEMP", nullptr);
+        local.reset();
+        MainShop = previousShop;
+        DocumentsFixture::TearDown();
+    }
+    // A draft of the issue kind with rows (goods item, quantity, price).
+    void draftOfIssue(int IdDoc, std::vector<std::array<double, 3>> Rows, const std::string& Prim = "") {
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa, CountRow, "
+             "Prim) VALUES (:Id, :Id, '01.03.2024', 3, 30, 1, 10, 4, 0, 0, 0, :Prim)",
+             {{"Id", qx::db::Value(IdDoc)}, {"Prim", qx::db::Value(Prim)}});
+        int n = 0;
+        for (const auto& r : Rows)
+            exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, InputKol, Cena, Summa) VALUES (:Id, :IdDoc, :L, :K, :K, :C, "
+                 ":S)",
+                 {{"Id", qx::db::Value(IdDoc * 10 + ++n)},
+                  {"IdDoc", qx::db::Value(IdDoc)},
+                  {"L", qx::db::Value(int(r[0]))},
+                  {"K", qx::db::Value(r[1])},
+                  {"C", qx::db::Value(r[2])},
+                  {"S", qx::db::Value(r[1] * r[2])}});
+    }
+    static std::string storedRows(int IdDoc) {
+        return value("SELECT COALESCE(LIST(r, ' '), '') FROM (SELECT IdLabel || ':' || CAST(Kol AS NUMERIC(9,0)) || ':' || "
+                     "CAST(Summa AS NUMERIC(9,2)) AS r FROM Doc WHERE IdDoc = :Id ORDER BY Id)",
+                     {{"Id", qx::db::Value(IdDoc)}})
+            .asString();
+    }
+    static std::string storedHeader(int IdDoc) {
+        return value("SELECT CAST(Summa AS NUMERIC(9,2)) || ';' || CountRow FROM Main WHERE Id = :Id",
+                     {{"Id", qx::db::Value(IdDoc)}})
+            .asString();
+    }
+
+    TShop* previousShop = nullptr;
+    qx::test::TempDir temp;
+    std::unique_ptr<qx::db::LocalDatabase> local;
+};
+
+TEST_F(DocFormSaveTest, TheTextCopyKeepsItsNameInsideTheFolder) {
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {{"0051", "/t/0051.TXT"}, {"../x", "/t/__x.TXT"}, {"a/b\\c", "/t/a_b_c.TXT"}, {"..", "/t/_.TXT"}, {"  ", ""}};
+    for (const auto& c : cases) EXPECT_EQ(DocTextCopyFileName("/t", c.name), c.file) << c.name;
+    TDocTextCopyHeader h;
+    h.IdOwner = "3";
+    h.Id = 51;
+    h.NDoc = "51";
+    h.DateDoc = "01.03.2024";
+    h.IdMoves = 4;
+    h.Prim = "a;b\r\nc";
+    h.CodeType1 = "POK";
+    h.CodeType2 = "SKL1";
+    h.CodeSpr2 = "10";
+    h.MainFields = {{"Driver", "Иванов"}};
+    h.IdReestrFieldsInDoc = 7;
+    EXPECT_EQ(DocTextCopyHeaderLine(h),
+              "Main.Id=3_51;Main.NDoc=51;Main.DateDoc=01.03.2024;Main.SrokOpl=;Main.IdMoves=4;Main.IsNP=0;"
+              "Main.Prim=a b  c;Main.CodeType1=POK;Main.CodeType2=SKL1;Main.CodeSpr1=;Main.CodeSpr2=10;"
+              "Main.IsInvoice=0;Main.Driver=Иванов;Main.IdReestrFieldsInDoc=7;");
+    EXPECT_EQ(DocTextCopyTableLine("DocExtra", 51, {{"Car", "А;123"}}),
+              "<TableName=DocExtra;UniqueKey=ID>;DocExtra.Id=51;DocExtra.Car=А 123;");
+}
+
+TEST_F(DocFormSaveTest, OkWritesTheRowsThroughTheRowWriterWithTheTextCopy) {
+    const std::filesystem::path folder = temp.path() / "txt";
+    std::filesystem::create_directories(folder);
+    shop->DocFormulaTXTFileName = "'../x'";
+    shop->DocPathToWriteDocInTXT = folder.string() + "/";
+    draftOfIssue(51, {{100, 2, 10}, {101, 1, 20}}, "на;склад");
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.Document, nullptr);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        // The second row leaves the working copy without the form's list of
+        // removed rows: the save still takes it out of Doc.
+        t.last();
+        t.deleteRecord();
+        t.first();
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 51, false));
+    EXPECT_EQ(storedRows(51), "100:3:30.00");
+    EXPECT_EQ(storedHeader(51), "30.00;1");
+    // The copy stays in its folder (the formula's text is taken in capitals),
+    // the header line before the row's.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    std::ifstream in(folder / "__X.TXT");
+    ASSERT_TRUE(in.good());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Main.Id=0_51;Main.NDoc=51;Main.DateDoc=01.03.2024;Main.SrokOpl=;Main.IdMoves=4;Main.IsNP=0;"
+                        "Main.Prim=на склад;Main.CodeType1=POK;Main.CodeType2=SKL1;Main.CodeSpr1=30;Main.CodeSpr2=10;"
+                        "Main.IsInvoice=0;");
+    EXPECT_EQ(lines[1].rfind("Label.UniqueKey=Code;Label.Code=A1;", 0), 0u) << lines[1];
+}
+
+TEST_F(DocFormSaveTest, ForbiddenZeroPricesStopTheSaveAndNothingIsWritten) {
+    draftOfIssue(52, {{100, 2, 10}, {101, 1, 0}});
+    bool saved = true;
+    app().responder().whenShown("frmDoc").action([&saved](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.RestrictZeroCena1 = true;
+        EXPECT_TRUE(f.ChangeRowKol(5));
+        saved = f.BtnOkClick();
+        f.setModalResult(mr::Cancel);
+    });
+    EXPECT_FALSE(OpenDoc(*shop, 52, false));
+    EXPECT_FALSE(saved);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Установлен запрет на нулевые цены в документе");
+    EXPECT_EQ(storedRows(52), "100:2:20.00 101:1:0.00");
+}
+
+TEST_F(DocFormSaveTest, ClosingKeepsTheRowsFileOnlyWhileSaveDocLocalIsOn) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        shop->SaveDocLocal = keep;
+        const int id = keep ? 53 : 54;
+        draftOfIssue(id, {{100, 2, 10}});
+        std::string table;
+        app().responder().whenShown("frmDoc").action([&table](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            table = f.Document->LocalTableName;
+        }).result(mr::Cancel);
+        EXPECT_FALSE(OpenDoc(*shop, id, false));
+        ASSERT_FALSE(table.empty());
+        EXPECT_EQ(std::filesystem::exists(local->tableFile(table)), keep);
+    }
+}
+
+TEST_F(DocFormSaveTest, ASavedDraftOfAKindThatKeepsReservationsHoldsThemAfterClosing) {
+    draftOfIssue(55, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.WriteToTempKart = true;
+        f.Move.RememberTempKartByExit = true;
+        EXPECT_TRUE(f.ChangeRowKol(4));
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 55, false));
+    EXPECT_EQ(value("SELECT COUNT(*) || ';' || CAST(SUM(Kol) AS INTEGER) || ';' || MAX(DocIsOpen) FROM TempKart WHERE IdDoc = 55")
+                  .asString(),
+              "2;5;0");
+}
+
+TEST_F(DocFormSaveTest, TheCloseQuestionSavesLeavesOrKeepsTheFormOpen) {
+    const struct {
+        int answer;  // 1 "Да", 2 "Нет", 3 "Отмена"
+        bool closes;
+        const char* rows;
+    } cases[] = {{1, true, "100:5:50.00"}, {2, true, "100:2:20.00"}, {3, false, "100:2:20.00"}};
+    int id = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        draftOfIssue(++id, {{100, 2, 10}});
+        app().responder().whenShown("frmDoc").action([this, &c](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.AskSaveOnClose = true;
+            bool canClose = true;
+            // Nothing changed: nothing asked.
+            const size_t asked = boxes.size();
+            f.FormCloseQuery(canClose);
+            EXPECT_TRUE(canClose);
+            EXPECT_EQ(boxes.size(), asked);
+            EXPECT_TRUE(f.ChangeRowKol(5));
+            answer = c.answer;
+            f.FormCloseQuery(canClose);
+            EXPECT_EQ(canClose, c.closes);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back(), "Сохранить изменения в документе ?");
+            // Leaving without saving in the end.
+            answer = 2;
+            f.setModalResult(mr::Cancel);
+        });
+        OpenDoc(*shop, id, false);
+        answer = 1;
+        EXPECT_EQ(storedRows(id), c.rows);
+    }
+}
+
+TEST_F(DocFormSaveTest, ACardChargedForAReceiptWhoseSaveFailsIsGivenBack) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    exec("DELETE FROM BANKTERMINALACTION");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, IsLetInputMoney, IsUsePlatTerminal, Status) "
+         "VALUES (1, '01', 'Карта', 'Карта', 1, 0, 1, 0)");
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    qx::devices::DriverRegistry::instance().registerSimulator(qx::devices::kSberServerProgId, [] {
+        auto s = std::make_unique<qx::devices::SberServerSimulator>();
+        s->Answer = {{"AuthCode", "A1"}, {"Amount", "0"}};
+        return s;
+    });
+    TcsEquipment equipment;
+    equipment.BankTerminal->Model = 1;
+    equipment.BankTerminal->SetPresent(true);
+    shop->Devices = &equipment;
+    shop->ShopKKM = &shop->Service<TShop_KKM>();
+    draftOfIssue(70, {{100, 2, 10}});
+    exec("CREATE EXCEPTION DocFormSaveCardFail 'rows refused'");
+    exec("CREATE TRIGGER DocFormSaveCardFail_T FOR Doc BEFORE UPDATE AS BEGIN EXCEPTION DocFormSaveCardFail; END");
+    bool saved = true;
+    app().responder().whenShown("frmDoc").action([&saved](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // A receipt paid by card.
+        f.Move.IsKKM = 2;
+        f.Move.KindChekKKM = 1;
+        f.Move.KKM_PayList = "1";
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        // Ctrl+Enter confirms the payment dialog.
+        app().responder().whenShown("frmAskChange").key(vk::Return, shift::Ctrl);
+        saved = f.BtnOkClick();
+        f.setModalResult(mr::Cancel);
+    });
+    OpenDoc(*shop, 70, false);
+    exec("DROP TRIGGER DocFormSaveCardFail_T");
+    exec("DROP EXCEPTION DocFormSaveCardFail");
+    shop->Devices = nullptr;
+    shop->ShopKKM = nullptr;
+    qx::devices::RegisterBankTerminalSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(storedRows(70), "100:2:20.00");
+    // The terminal's record: the charge of 30.00, then its refund.
+    EXPECT_EQ(value("SELECT LIST(KindOper || ':' || CAST(Summa AS NUMERIC(9,2)), ' ') FROM (SELECT KindOper, Summa "
+                    "FROM BANKTERMINALACTION WHERE IdDoc = 70 ORDER BY Id)")
+                  .asString(),
+              "1:30.00 2:30.00");
+}
+
+TEST_F(DocFormSaveTest, ACommitThatFailsLeavesNothingAndASecondOkSaves) {
+    draftOfIssue(71, {{100, 2, 10}, {101, 1, 20}});
+    exec("CREATE EXCEPTION DocFormSaveCommitFail 'commit refused'");
+    // Refuses the commit of the transaction that holds the new quantity.
+    exec("CREATE TRIGGER DocFormSaveCommitFail_T ON TRANSACTION COMMIT AS BEGIN IF (EXISTS(SELECT 1 FROM Doc "
+         "WHERE IdDoc = 71 AND Kol = 5)) THEN EXCEPTION DocFormSaveCommitFail; END");
+    const int64_t actions = value("SELECT COUNT(*) FROM DocAction").asInt64();
+    bool first = true, second = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ChangeRowKol(5));
+        first = f.BtnOkClick();
+        EXPECT_EQ(storedRows(71), "100:2:20.00 101:1:20.00");
+        EXPECT_EQ(storedHeader(71), "0.00;0");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction").asInt64(), actions);
+        exec("DROP TRIGGER DocFormSaveCommitFail_T");
+        second = f.BtnOkClick();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 71, false));
+    exec("DROP EXCEPTION DocFormSaveCommitFail");
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(storedRows(71), "100:5:50.00 101:1:20.00");
+    EXPECT_EQ(storedHeader(71), "70.00;2");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+TEST_F(DocFormSaveTest, TheOwnRowsAreReservedWhileOpenAndAKeptDraftKeepsThemAfter) {
+    const struct {
+        bool remember;
+        const char* afterClose;  // TempKart rows of the draft: count;open
+    } cases[] = {{false, "0;"}, {true, "2;0"}};
+    int id = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remember);
+        exec("UPDATE Moves SET WriteToTempKart = 1, RememberTempKartByExit = :R WHERE Id = 4", {{"R", c.remember ? 1 : 0}});
+        draftOfIssue(++id, {{100, 2, 10}, {101, 1, 20}});
+        // A draft of a kind that keeps them holds its reservations already.
+        if (c.remember) {
+            ASSERT_TRUE(shop->Service<TShopTempKart>().RebuildForDoc(id, 10, 0, false, false, false));
+        }
+        std::string whileOpen;
+        app().responder().whenShown("frmDoc").action([this, id, &whileOpen](Form&) {
+            whileOpen = value("SELECT COUNT(*) || ';' || COALESCE(MIN(DocIsOpen), '') FROM TempKart WHERE IdDoc = :Id",
+                              {{"Id", id}})
+                            .asString();
+        }).result(mr::Cancel);
+        EXPECT_FALSE(OpenDoc(*shop, id, false));
+        EXPECT_EQ(whileOpen, "2;1");
+        EXPECT_EQ(value("SELECT COUNT(*) || ';' || COALESCE(MIN(DocIsOpen), '') FROM TempKart WHERE IdDoc = :Id",
+                        {{"Id", id}})
+                      .asString(),
+                  c.afterClose);
+    }
+    exec("UPDATE Moves SET WriteToTempKart = 0, RememberTempKartByExit = 0 WHERE Id = 4");
+}
+
+TEST_F(DocFormSaveTest, TheCostsComeWithTheRowsAndStayThroughTheSave) {
+    exec("UPDATE Moves SET UseZatrat = 1 WHERE Id = 4");
+    exec("UPDATE OR INSERT INTO Zatrat (Id, Name, NDS) VALUES (1, 'Доставка', 0) MATCHING (Id)");
+    draftOfIssue(90, {{100, 2, 10}});
+    exec("INSERT INTO Doc_Z (Id, IdDoc, IdZatrat, Summa, NDS, SummaNDS) VALUES (901, 90, 1, 7, 0, 0)");
+    std::string shownSum;
+    app().responder().whenShown("frmDoc").action([&shownSum](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.CostsTable(), nullptr);
+        EXPECT_EQ(f.CostsTable()->recordCount(), 1);
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        f.RefreshRows(true);
+        shownSum = f.State.Totals.Summa.toFixed(2);
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 90, false));
+    exec("UPDATE Moves SET UseZatrat = 0 WHERE Id = 4");
+    // The cost raises the document's sum on the screen and as stored.
+    EXPECT_EQ(shownSum, "37.00");
+    EXPECT_EQ(storedHeader(90), "37.00;1");
+    EXPECT_EQ(value("SELECT COUNT(*) || ';' || CAST(SUM(Summa) AS NUMERIC(9,2)) FROM Doc_Z WHERE IdDoc = 90").asString(),
+              "1;7.00");
+    EXPECT_DOUBLE_EQ(value("SELECT SumZ FROM Main WHERE Id = 90").asNumber(), 7);
+    EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+        return b.find("не совпадает") != std::string::npos;
+    }));
+}
+
+TEST_F(DocFormSaveTest, AViewedDocumentNumbersItsRows) {
+    draftOfIssue(95, {{100, 2, 10}, {101, 0, 20}});
+    std::vector<std::string> numbers;
+    app().responder().whenShown("frmDoc").action([&numbers](Form& form) {
+        numbers = dynamic_cast<TfrmDoc&>(form).ViewRowNumbers;
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 95, true);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"951=1", "952=2"}));
+}
+
+TEST_F(DocFormSaveTest, RowsLoadedFromAnotherDocumentArePricedAnewWhereTheKindSaysSo) {
+    const struct {
+        bool recalc;
+        const char* row;  // kol:cena:summa
+    } cases[] = {{false, "2:7:14"}, {true, "2:10:20"}};
+    int id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recalc);
+        draftOfIssue(++id, {{100, 2, 7}});
+        draftOfIssue(++id, {});
+        const int source = id - 1;
+        std::string row;
+        app().responder().whenShown("frmDoc").action([&c, &row, source](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.Move.RecalcCenaInCopyDoc = c.recalc;
+            ASSERT_TRUE(f.ReadFromDoc(source));
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            t.first();
+            row = qx::db::formatNumber("0.##", t["kol"].asFloat()) + ":" + qx::db::formatNumber("0.##", t["cena"].asFloat()) +
+                  ":" + qx::db::formatNumber("0.##", t["summa"].asFloat());
+        }).result(mr::Cancel);
+        OpenDoc(*shop, id, false);
+        EXPECT_EQ(row, c.row);
+    }
+}
+
+}  // namespace
