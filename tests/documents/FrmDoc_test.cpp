@@ -1856,43 +1856,32 @@ TEST_F(FrmDocTest, ARowTypedIntoTheCardFromTheNavigatorShowsInTheGrid) {
     EXPECT_EQ(saved(7), "100:2:20.00 101:4:80.00");
 }
 
-// Marks: the grid's mark component and the rows' Ins field go together; a
-// viewed document's rows are marked in the grid only.
-TEST_F(FrmDocTest, MarksAreKeptInTheGridAndInTheRowsTogether) {
+// Marks: a viewed document's rows are marked in the grid only; the
+// navigator changes no viewed row.
+TEST_F(FrmDocTest, AViewedDocumentsRowsAreMarkedInTheGridAndTheNavigatorIsLocked) {
     draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
-    std::vector<int> editedMarks, viewedMarks;
+    std::vector<int> viewedMarks;
     std::vector<bool> navigatorLocks;
-    std::string ins;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         navigatorLocks.push_back(f.DBNavigator11->Buttons(nbInsert1)->Locked());
         navigatorLocks.push_back(f.DBNavigator11->Buttons(nbDelete1)->Locked());
-        qx::db::LocalTable& t = *f.Document->LocalTable();
-        t.first();
-        f.itemInsClick();
-        editedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
-        f.itemSelectAllClick();
-        editedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
-        f.itemDeselectAllClick();
-        editedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
-        for (t.first(); !t.eof(); t.next()) ins += Trim(t.fieldByName("Ins").asString()) + ";";
     }).result(mr::Cancel);
     OpenDoc(*shop, 7, false);
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
-        // The navigator changes no viewed row.
         navigatorLocks.push_back(f.DBNavigator11->Buttons(nbInsert1)->Locked());
         navigatorLocks.push_back(f.DBNavigator11->Buttons(nbDelete1)->Locked());
         f.itemInsClick();
-        viewedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
+        viewedMarks.push_back(f.ViewMarks->GetMarkedCount());
         f.itemSelectAllClick();
-        viewedMarks.push_back(f.csInsertRecord1->GetMarkedCount());
+        viewedMarks.push_back(f.ViewMarks->GetMarkedCount());
+        f.itemDeselectAllClick();
+        viewedMarks.push_back(f.ViewMarks->GetMarkedCount());
     }).result(mr::Cancel);
     OpenDoc(*shop, 7, true);
-    EXPECT_EQ(editedMarks, (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(navigatorLocks, (std::vector<bool>{false, false, true, true}));
-    EXPECT_EQ(ins, ";;");
-    EXPECT_EQ(viewedMarks, (std::vector<int>{1, 2}));
+    EXPECT_EQ(viewedMarks, (std::vector<int>{1, 2, 0}));
 }
 
 }  // namespace

@@ -48,7 +48,6 @@
 class TShop;
 class TModelCalc;
 struct TDocRowKartOpening;
-class TqxInsertRecord;
 class TDBNavigator1;
 class TfrmDocSkidka;
 class TfrmReestr;
@@ -271,8 +270,6 @@ public:
     // Sorts the rows by a column's field; false when no column shows it.
     bool SortRowsBy(const std::string& FieldName);
     qx::ui::MenuItem* itemOrder = nullptr;
-    // The grid's marks (a viewed document's rows are marked only here).
-    TqxInsertRecord* csInsertRecord1 = nullptr;
     // The places of the current row, shown while storage cells are used.
     qx::ui::Label* lblCell = nullptr;
     // "Редактирование карточки товара": the goods card of the current row
@@ -1029,12 +1026,6 @@ private:
     const qx::db::DataSet* scrollHookedRows_ = nullptr;
     // The row card is open on this form's rows.
     bool rowCardOpen_ = false;
-    // The mark component follows the rows shown (IdRow of the working copy,
-    // Id of a viewed document's rows).
-    void syncMarks();
-    // The rows navigator's insert, copy, edit and delete locked as the
-    // layout says (and whenever the rows may not change).
-    void lockRowNavigator(bool RowsMayChange);
     qx::ui::PopupMenu* sortMenu_ = nullptr;
     // The document for which the kind's automatic packet input was started.
     const TcsDocument* autoPacketInputDoc_ = nullptr;
