@@ -1794,4 +1794,94 @@ TEST_F(FrmDocTest, AWrittenRowOfAKindThatEditsPlacesTakesThePlaceAsked) {
     EXPECT_EQ(place, "71:4-5-6:3+");
 }
 
+// The register refusing the row card's change: the card stays open and the
+// row, its reservation and the totals are as they were.
+TEST_F(FrmDocTest, TheRegisterRefusingTheRowCardsChangeLeavesRowReservationAndTotals) {
+    draft(1, 3, {{100, 2, 10}});
+    exec("DELETE FROM TempKart");
+    bool written = true;
+    std::string totalsBefore, totalsAfter;
+    int64_t reservations = -1;
+    double kol = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.WriteToTempKart = true;
+        totalsBefore = f.State.Totals.Summa.toString() + "/" + std::to_string(f.State.Totals.CountRow);
+        app().responder().whenShown("frmDocRowKart").action([&](Form& w) {
+            auto& card = dynamic_cast<TfrmDocRowKart&>(w);
+            card.edtKol->SetValue(5);
+            card.RefreshForm(RowKartSender::Kol);
+            reg->scriptResults("Registration", {-3810});
+            written = card.BtnOk1Click();
+            reservations = value("SELECT COUNT(*) FROM TempKart").asInt64();
+            totalsAfter = f.State.Totals.Summa.toString() + "/" + std::to_string(f.State.Totals.CountRow);
+        }).result(mr::Cancel);
+        f.itemEditKolClick();
+        kol = f.Document->LocalTable()->fieldByName("kol").asFloat();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 1, false);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reservations, 0);
+    EXPECT_EQ(totalsAfter, totalsBefore);
+    EXPECT_EQ(kol, 2);
+}
+
+// The navigator's insert: goods and quantity typed into the row card, Ctrl+Enter
+// presses OK, and the grid shows the new row.
+TEST_F(FrmDocTest, ARowTypedIntoTheCardFromTheNavigatorShowsInTheGrid) {
+    draft(7, 4, {{100, 2, 10}});
+    int gridRows = -1;
+    std::string codes;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app()
+            .responder()
+            .whenShown("frmDocRowKart")
+            .type("B2")
+            .key(vk::Tab)
+            .type("4")
+            .key(vk::Tab)
+            .key(vk::Return, shift::Ctrl);
+        f.DBNavigator11->BtnClick(nbInsert1);
+        gridRows = f.grdRows->rowCount();
+        int col = -1;
+        for (int i = 0; i < f.grdRows->columnCount(); ++i)
+            if (UpperCaseRus(f.grdRows->column(i)->fieldName()) == "CODE") col = i;
+        for (int row = 0; col >= 0 && row < gridRows; ++row) codes += Trim(f.grdRows->cellText(row, col)) + " ";
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(gridRows, 2);
+    EXPECT_EQ(codes, "A1 B2 ");
+    EXPECT_EQ(saved(7), "100:2:20.00 101:4:80.00");
+}
+
+// Marks: a viewed document's rows are marked in the grid only; the
+// navigator changes no viewed row.
+TEST_F(FrmDocTest, AViewedDocumentsRowsAreMarkedInTheGridAndTheNavigatorIsLocked) {
+    draft(7, 4, {{100, 2, 10}, {101, 1, 20}});
+    std::vector<int> viewedMarks;
+    std::vector<bool> navigatorLocks;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        navigatorLocks.push_back(f.DBNavigator11->Buttons(nbInsert1)->Locked());
+        navigatorLocks.push_back(f.DBNavigator11->Buttons(nbDelete1)->Locked());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, false);
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        navigatorLocks.push_back(f.DBNavigator11->Buttons(nbInsert1)->Locked());
+        navigatorLocks.push_back(f.DBNavigator11->Buttons(nbDelete1)->Locked());
+        f.itemInsClick();
+        viewedMarks.push_back(f.ViewMarks->GetMarkedCount());
+        f.itemSelectAllClick();
+        viewedMarks.push_back(f.ViewMarks->GetMarkedCount());
+        f.itemDeselectAllClick();
+        viewedMarks.push_back(f.ViewMarks->GetMarkedCount());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 7, true);
+    EXPECT_EQ(navigatorLocks, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(viewedMarks, (std::vector<int>{1, 2, 0}));
+}
+
 }  // namespace

@@ -374,7 +374,8 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
     };
     o.EditRow = [this, card](qx::db::LocalTable& Rows, TLargeKartTotals& Totals) {
         TfrmDocRowKart& rowKart = SharedDocRowKart();
-        rowKart.TakeDocument(*this);
+        // The same opening as the form's own row commands.
+        static_cast<TDocRowKartOpening&>(rowKart) = rowCardOpening();
         rowKart.FromLargeKart = true;
         rowKart.MaxReturnKol = card->RowKartMaxReturnKol;
         rowKart.IsRowCopy = card->RowKartIsRowCopy;

@@ -4,6 +4,7 @@
 // command of its rows opens the discount list and applies the chosen one.
 
 #include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/SprEditWindow.h"
 #include "documents/forms/FrmDoc.h"
@@ -403,6 +404,55 @@ TEST_F(DocFormOnScreen, RowsMarkedBySpaceAreDeletedAndTheSavedDocumentHoldsWhatT
     EXPECT_EQ(shownRows, 1);
     EXPECT_EQ(value("SELECT LIST(IdLabel) FROM Doc WHERE IdDoc = 1").asString(), "701");
     exec("DELETE FROM Label WHERE Id = 701");
+}
+
+TEST_F(DocFormOnScreen, ARowTypedKeyByKeyIntoTheCardFromTheNavigatorIsSaved) {
+    exec("INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (800, 'B8', 'Сода', 0, 'кг')");
+    // The stored row keeps clear of the ids that new rows get.
+    exec("UPDATE Doc SET Id = 900001 WHERE Id = 1");
+    std::vector<std::string> shownBoxes;
+    MessageHandler previous = SetMessageHandler([&](const MessageRequest& r) {
+        shownBoxes.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    int gridRows = -1;
+    bool cardShown = false;
+    double typedKol = -1;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocRowKart*>(app().findForm("frmDocRowKart"));
+            ASSERT_NE(card, nullptr);
+            cardShown = presenter->widgetOf(*card) != nullptr && card->visible();
+            // A new row starts on the goods code; Tab goes on to the quantity.
+            card->pnlLabel->CodeEdit()->setFocus();
+            test::strokeOnScreen(*presenter, *card,
+                                 test::typed(QString("B8")) + test::stroke(Qt::Key_Tab, vk::Tab) +
+                                     test::typed(QString("4")) + test::stroke(Qt::Key_Tab, vk::Tab));
+            typedKol = card->edtKol->GetValue();
+            qobject_cast<QPushButton*>(presenter->widgetOf(*card->BtnOk1))->click();
+            // A card that refused stays open: it is closed so the test cannot hang.
+            if (card->modalResult() == mr::None) card->setModalResult(mr::Cancel);
+        });
+        form->DBNavigator11->BtnClick(nbInsert1);
+        gridRows = form->grdRows->rowCount();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+        if (form->modalResult() == mr::None) form->setModalResult(mr::Cancel);
+    });
+    const bool saved = OpenDoc(*shop, 1, false);
+    SetMessageHandler(previous);
+    std::string boxesText;
+    for (const auto& b : shownBoxes) boxesText += b + " | ";
+    EXPECT_TRUE(saved) << boxesText;
+    EXPECT_TRUE(cardShown);
+    EXPECT_EQ(typedKol, 4) << boxesText;
+    EXPECT_EQ(gridRows, 2) << boxesText;
+    EXPECT_EQ(value("SELECT LIST(IdLabel || ':' || CAST(Kol AS INTEGER), ' ') FROM (SELECT IdLabel, Kol FROM Doc WHERE "
+                    "IdDoc = 1 ORDER BY IdLabel)")
+                  .asString(),
+              "700:3 800:4");
+    exec("DELETE FROM Label WHERE Id = 800");
 }
 
 } // namespace
