@@ -159,7 +159,16 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     grdRows->setHeight(280);
     grdRows->InitSetting();
     grdRows->SetReadOnly(true);
+    // Every row loaded: the batches of each row open under it ("+" or
+    // Ctrl+Right), the level "Состав", whichever row is current.
+    grdRows->SetGridMode(false);
     grdRows->setDataSource(&dsRows);
+    grdRows->setDetailLevel(&dsParties, "IDROW", "IDROW", "Состав");
+    grdRows->addDetailColumn("DATEBOTTLING", "Дата розлива", 90);
+    grdRows->addDetailColumn("IDVENDOR", "Производитель", 200);
+    grdRows->addDetailColumn("CODEALCOHOL", "Код классиф.", 90);
+    grdRows->addDetailColumn("GTD", "ГТД", 150);
+    grdRows->addDetailColumn("KOL", "Количество", 80);
     navParties = add<TDBNavigator1>("navParties");
     navParties->setAlign(Align::Top);
     navParties->SetVisibleButtons(NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbPost1) | NavBit(nbCancel1));
@@ -216,6 +225,11 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
         if (Key == vk::Tab && Shift == shift::Ctrl) {
             Key = 0;
             NextGoods();
+        } else if (Key == vk::Return && Shift == shift::None && activeControl() == grdRows &&
+                   grdRows->rowKind(grdRows->focusedRow()) == GridCell::Kind::Detail) {
+            // A batch of the level is edited in the batches' grid, on that batch.
+            Key = 0;
+            if (grdParties->canFocus()) setActiveControl(grdParties);
         }
     };
     OnCloseQuery = [this](Component*, bool& CanClose) {

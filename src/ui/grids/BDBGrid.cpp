@@ -539,8 +539,10 @@ void TBDBGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
         key = 0;
         return;
     }
-    if (restrictAppend() && key == vk::Down && m == shift::None && ds && ds->active() && !editorMode()) {
-        // Down on the last record stays there.
+    if (restrictAppend() && key == vk::Down && m == shift::None && ds && ds->active() && !editorMode() &&
+        !hasDetailLevel()) {
+        // Down on the last record stays there (a grid with a detail level
+        // walks its rows too, and never appends while appending is restricted).
         ds->next();
         key = 0;
         return;
