@@ -102,4 +102,55 @@ TEST_F(AlcoholPartiesOnScreen, TheBatchesOpenUnderTheirRowAndAreEditedInTheBatch
     w->Parties.cancelUpdates();
 }
 
+
+// A batch's quantity and code typed into the batches' grid key by key: the
+// quantity is stored, a code the classifier lacks on the bottling date is
+// refused with its message and the edit stays until Esc.
+TEST_F(AlcoholPartiesOnScreen, ABatchIsTypedIntoItsCellsAndACodeIsChecked) {
+    auto* w = app().createForm<TfrmAlcoholParties>("frmAlcoholParties");
+    w->Shop = shop.get();
+    w->Kind = 1;
+    w->IdDoc = 1;
+    w->LoadData();
+    ASSERT_TRUE(w->Rows.locate("IDROW", qx::db::Value(1)));
+    w->RowScroll();
+    w->show();
+    w->setActiveControl(w->grdParties);
+    keys(*w, {test::stroke(Qt::Key_Insert, vk::Insert)});
+    ASSERT_EQ(w->Parties.recordCount(), 1);
+    ASSERT_TRUE(w->SetBottlingDate(TDateTime::fromDate(2021, 5, 1)));
+    keys(*w, {test::stroke(Qt::Key_End, vk::End)});
+    ASSERT_EQ(w->grdParties->selectedColumn()->fieldName(), "KOL");
+    keys(*w, test::typed("7") + test::stroke(Qt::Key_Return, vk::Return) + test::stroke(Qt::Key_Up, vk::Up));
+    EXPECT_FALSE(w->Parties.editing());
+    EXPECT_EQ(w->Parties.fieldByName("KOL").asFloat(), 7);
+    EXPECT_EQ(w->Parties.recordCount(), 1);  // Down on the last batch adds none
+    keys(*w, {test::stroke(Qt::Key_Down, vk::Down)});
+    EXPECT_EQ(w->Parties.recordCount(), 1);
+    // The code column: "999" is no code of the classifier.
+    while (w->grdParties->selectedColumn()->fieldName() != "CODEALCOHOL") {
+        const std::string before = w->grdParties->selectedColumn()->fieldName();
+        keys(*w, {test::stroke(Qt::Key_Left, vk::Left)});
+        ASSERT_NE(w->grdParties->selectedColumn()->fieldName(), before);
+    }
+    // The program shows what a key's handling raised (its exception handler).
+    std::vector<std::string> errors;
+    app().OnException = [&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            errors.push_back(ex.what());
+        }
+    };
+    keys(*w, test::typed("999") + test::stroke(Qt::Key_Return, vk::Return) + test::stroke(Qt::Key_Up, vk::Up));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), AlcoholCodeRefusal("999", false));
+    EXPECT_TRUE(w->Parties.editing());
+    keys(*w, {test::stroke(Qt::Key_Escape, vk::Escape)});
+    EXPECT_FALSE(w->Parties.editing());
+    EXPECT_EQ(w->Parties.fieldByName("CODEALCOHOL").asString(), "");
+    w->Parties.cancelUpdates();
+    app().OnException = nullptr;
+}
+
 } // namespace
