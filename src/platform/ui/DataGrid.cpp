@@ -1356,9 +1356,13 @@ int DataGrid::detailViewRow(uint64_t id) const {
     if (!dds || gridMode_ || !linkActive()) return -1;
     const int current = focusedDataRow();
     const auto& v = viewRows();
+    auto holds = [&](size_t i) {
+        return v[i].kind == RowKind::Detail && v[i].dataRow == current && dds->storedBookmark(v[i].key).id == id;
+    };
+    // Every cell drawn asks for the focused row: the last answer is tried first.
+    if (detailRowSeen_ >= 0 && size_t(detailRowSeen_) < v.size() && holds(size_t(detailRowSeen_))) return detailRowSeen_;
     for (size_t i = 0; i < v.size(); ++i)
-        if (v[i].kind == RowKind::Detail && v[i].dataRow == current && dds->storedBookmark(v[i].key).id == id)
-            return int(i);
+        if (holds(i)) return detailRowSeen_ = int(i);
     return -1;
 }
 

@@ -600,6 +600,7 @@ private:
     std::unordered_set<std::string> detailOpen_;  // master keys whose level is shown
     uint64_t focusedDetail_ = 0;                  // the focused detail row's record, 0 none
     bool movingToDetail_ = false;
+    mutable int detailRowSeen_ = -1;  // where the focused detail row was found last
     std::unique_ptr<Link> link_;
     std::vector<GridColumn*> columns_;
     bool defaultColumns_ = true;

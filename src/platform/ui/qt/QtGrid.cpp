@@ -297,6 +297,18 @@ public:
             }
         }
         QRect textRect = r.adjusted(2, 0, -2, 0);
+        if (cell.kind == GridCell::Kind::Data && g->hasDetailLevel() && !g->gridMode()) {
+            const std::vector<GridColumn*> shown = g->visibleColumns();
+            if (!shown.empty() && shown.front()->index() == col) {
+                // The first cell of a master row says whether its detail level is open.
+                QRect box(r.left() + 3, r.center().y() - 4, 9, 9);
+                p->drawRect(box);
+                p->drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+                if (!g->detailExpanded(index.row()))
+                    p->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+                textRect.setLeft(box.right() + 4);
+            }
+        }
         if (cell.imageIndex >= 0) {
             QPixmap pm = model_->pictures.get(g->images(), cell.imageIndex);
             if (!pm.isNull()) {
