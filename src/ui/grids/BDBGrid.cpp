@@ -549,7 +549,7 @@ void TBDBGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
     }
     // With frozen columns the arrows hide and show the columns after them.
     if ((key == vk::Right || key == vk::Left) && m == shift::None && !editorMode() &&
-        (fixedColumnCount() > 0 || HiddenColumnCount() > 0)) {
+        (fixedColumnCount() > 0 || HiddenColumnCount() > 0) && rowKind(focusedRow()) != RowKind::Detail) {
         if (key == vk::Right) ScrollColumnRight();
         else ScrollColumnLeft();
         key = 0;
