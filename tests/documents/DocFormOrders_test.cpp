@@ -12,6 +12,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocInvoiceNoActual.h"
 #include "stock/KartByCellForm.h"
+#include "stock/ShopKartByBatch.h"
 #include "ui/base/EditCtrl.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -281,11 +282,16 @@ TEST_F(DocFormOrdersTest, TheEndOfAnOrdersActualityInViewAndInEditing) {
         EXPECT_EQ(f.grdRows->columnByField("KolForShip")->title(), "К отгрузке");
         EXPECT_EQ(t["KolNoActual"].asFloat(), 3);
         EXPECT_EQ(t["KolForShip"].asFloat(), 7);
-        // "К отгрузке" shows the rows with something to ship.
+        // "К отгрузке", a switch of the rows page's bar, shows the rows with
+        // something to ship.
+        ASSERT_TRUE(f.btnShowKolForShip->visible());
+        EXPECT_EQ(f.btnShowKolForShip->parent(), f.dxBar);
+        const int allRows = t.recordCount();
         f.btnShowKolForShip->click();
-        EXPECT_TRUE(f.btnShowKolForShip->checked());
+        EXPECT_TRUE(f.btnShowKolForShip->down());
         EXPECT_EQ(t.recordCount(), 1);
         f.btnShowKolForShip->click();
+        EXPECT_EQ(t.recordCount(), allRows);
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 62, false));
@@ -362,9 +368,26 @@ TEST_F(DocFormOrdersTest, StoragePlacesAndBatchValuesOfIncomingRows) {
         app().responder().whenShown("frmKartByBatchEdit").result(mr::Cancel);
         EXPECT_TRUE(f.itemKartByBatchClick());
         EXPECT_EQ(f.DocBatchLines, std::vector<std::string>{"IDROWDOC_631=;IDLABEL=100;IDBATCHLIST=3;"});
-        f.EmptyDoc();
+        // Saved, the row's new batch card takes its field defaulted to the
+        // header's number from the header as written.
+        EXPECT_TRUE(f.BtnOkClick());
     });
+    TShopKartByBatch batches;
+    batches.UseKartByBatch = true;
+    batches.KartByBatchScheme = 1;
+    TShopKartByBatch* keptBatches = shop->ShopKartByBatch;
+    shop->ShopKartByBatch = &batches;
+    exec("ALTER TABLE LabelByBatch ADD SERTNUM VARCHAR(30)");
+    exec("INSERT INTO BatchList (Id, Name, FieldName) VALUES (3, 'Партии', 'SERTNUM')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, DefaultValue, Nomer) "
+         "VALUES (9001, 'LABELBYBATCH', 3, 'SERTNUM', 0, '[MAIN.NDOC]', 1)");
     OpenDoc(*shop, 63, false);
+    shop->ShopKartByBatch = keptBatches;
+    EXPECT_EQ(value("SELECT LIST(DISTINCT TRIM(l.SERTNUM)) FROM DocByBatch b JOIN LabelByBatch l ON l.Id = "
+                    "b.IdLabelByBatch WHERE b.IdDoc = 63")
+                  .asString(),
+              "63");
+    exec("DELETE FROM DefineSprFields WHERE Id = 9001");
     exec("UPDATE Label SET IdCategory = NULL WHERE Id = 100");
     shop->UseKartByCell = false;
 }

@@ -181,4 +181,27 @@ TEST_F(DocFormPagesTest, ThePicturePanelShowsTheRowsGoodsAndKeepsItsSwitch) {
     EXPECT_EQ(codeShown, "1");
 }
 
+// Header-only editing has no working copy of the rows: with storage cells
+// in use the places commands are simply not offered.
+TEST_F(DocFormPagesTest, HeaderOnlyEditingWithStorageCellsOffersNoPlaces) {
+    addDoc(84, 1);
+    shop->UseKartByCell = true;
+    exec("UPDATE Moves SET AutoDocByCell = 1 WHERE Id = 1");
+    TfrmReestr* w = pagesRegister();
+    ASSERT_NE(w, nullptr);
+    bool shown = false, places = true;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        shown = true;
+        f.RefreshForm();
+        places = f.itemKartByCellIn->visible() || f.itemKartByCellOut->visible();
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(84));
+    w->Commands->itemEditHeaderClick();
+    exec("UPDATE Moves SET AutoDocByCell = 0 WHERE Id = 1");
+    shop->UseKartByCell = false;
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(places);
+}
+
 } // namespace

@@ -427,4 +427,132 @@ TEST_F(DocFormSaveTest, RowsLoadedFromAnotherDocumentArePricedAnewWhereTheKindSa
     }
 }
 
+TEST_F(DocFormSaveTest, TheRowsOfTheChosenDocumentsAreLoadedFromTheRowsMenu) {
+    draftOfIssue(111, {{100, 2, 7}});
+    draftOfIssue(112, {{101, 1, 20}});
+    draftOfIssue(113, {});
+    const SelectDocIdWindows previous = SetSelectDocIdWindows([](TSelectDocIdRequest& r) {
+        r.MarkedIds = "111\n112\n";
+        return true;
+    });
+    std::string rows;
+    app().responder().whenShown("frmDoc").action([&rows](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemReadFromDoc->enabled());
+        f.itemReadFromDoc->click();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (t.first(); !t.eof(); t.next())
+            rows += qx::db::formatNumber("0", t["IdLabel"].asFloat()) + ":" + qx::db::formatNumber("0.##", t["kol"].asFloat()) + " ";
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 113, false));
+    SetSelectDocIdWindows(previous);
+    EXPECT_EQ(rows, "100:2 101:1 ");
+    // Both rows saved (their prices follow the kind's pricing of loaded rows).
+    EXPECT_EQ(value("SELECT CountRow FROM Main WHERE Id = 113").asInt64(), 2);
+}
+
+TEST_F(DocFormSaveTest, AFailureAtTheModelValuesTakesTheWholeSaveBack) {
+    // The kind prices its rows by a calculation model bound to the buyers.
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (1, 'Цена', 'begin\n  DOC.CENA := B * 10;\nend')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (1, 1, 1, 'A', 'Основа', 'DOC.KOL * 2', 1, 2)");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (2, 1, 2, 'B', 'Итог', 'A + 1', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draftOfIssue(120, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 120");
+    exec("CREATE EXCEPTION DocFormSaveModelFail 'values refused'");
+    exec("CREATE TRIGGER DocFormSaveModelFail_T FOR ModelCalcValue BEFORE INSERT AS BEGIN EXCEPTION DocFormSaveModelFail; "
+         "END");
+    const int64_t actions = value("SELECT COUNT(*) FROM DocAction").asInt64();
+    bool first = true, second = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ChangeRowKol(4));
+        first = f.BtnOkClick();
+        // Rows, header, log and values as before.
+        EXPECT_EQ(storedRows(120), "100:2:20.00");
+        EXPECT_EQ(storedHeader(120), "0.00;0");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction").asInt64(), actions);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcValue").asInt64(), 0);
+        exec("DROP TRIGGER DocFormSaveModelFail_T");
+        second = f.BtnOkClick();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 120, false));
+    exec("DROP EXCEPTION DocFormSaveModelFail");
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(storedRows(120), "100:4:360.00");
+    EXPECT_GT(value("SELECT COUNT(*) FROM ModelCalcValue WHERE IdMain = 120").asInt64(), 0);
+}
+
+TEST_F(DocFormSaveTest, AFailureAtThePlacesOfTheRowsTakesTheWholeSaveBack) {
+    shop->UseKartByCell = true;
+    draftOfIssue(130, {{100, 5, 10}});
+    exec("DELETE FROM DocByCell");
+    exec("INSERT INTO DocByCell (Id, IdDoc, IdSection, TypeMove, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, "
+         "Kol) VALUES (1, 130, 10, '-', 1301, 100, 2, 1, 5, 1)");
+    exec("CREATE EXCEPTION DocFormSaveCellFail 'places refused'");
+    exec("CREATE TRIGGER DocFormSaveCellFail_T FOR DocByCell BEFORE INSERT AS BEGIN EXCEPTION DocFormSaveCellFail; END");
+    auto places = [] {
+        return value("SELECT COALESCE(LIST(IdRowDoc || ':' || IdCell || ':' || CAST(Kol AS NUMERIC(9,0)), ' '), '') FROM "
+                     "DocByCell WHERE IdDoc = 130")
+            .asString();
+    };
+    bool first = true, second = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_FALSE(f.Document->CellTableName.empty());
+        EXPECT_TRUE(f.ChangeRowKol(4));
+        first = f.BtnOkClick();
+        // The places, the rows and the header as before.
+        EXPECT_EQ(places(), "1301:5:1");
+        EXPECT_EQ(storedRows(130), "100:5:50.00");
+        EXPECT_EQ(storedHeader(130), "0.00;0");
+        exec("DROP TRIGGER DocFormSaveCellFail_T");
+        second = f.BtnOkClick();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 130, false));
+    exec("DROP EXCEPTION DocFormSaveCellFail");
+    shop->UseKartByCell = false;
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(storedRows(130), "100:4:40.00");
+    EXPECT_EQ(places(), "1301:5:1");
+}
+
+TEST_F(DocFormSaveTest, TheTraceFileFollowsTheSaveAndTheCloseWhileItIsThere) {
+    const std::filesystem::path logs = temp.path() / "logs";
+    std::filesystem::create_directories(logs);
+    shop->LogDir = logs.string() + "/";
+    { std::ofstream(logs / "ErrorDocrow.prt"); }
+    draftOfIssue(140, {{100, 2, 10}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 140, false));
+    shop->LogDir.clear();
+    std::ifstream in(logs / "ErrorDocrow.prt");
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find(" \t");
+        ASSERT_NE(tab, std::string::npos) << line;
+        steps.push_back(line.substr(tab + 2));
+    }
+    // The form's steps around those of the row writer.
+    auto at = [&steps](const std::string& Step) {
+        return std::find(steps.begin(), steps.end(), Step) - steps.begin();
+    };
+    ASSERT_LT(at("if WriteHeader then begin"), at("MainShop.ShopDoc.WriteDocRow("));
+    ASSERT_LT(at("MainShop.ShopDoc.WriteDocRow("), at("end;\t//\t----\tprocedure TfrmDoc."));
+    ASSERT_LT(at("end;\t//\t----\tprocedure TfrmDoc."), at("TfrmDoc.FormClose(Sender: TObject; "));
+    ASSERT_LT(at("TfrmDoc.FormClose(Sender: TObject; "), at("end FormClose"));
+    EXPECT_LT(at("end FormClose"), static_cast<long>(steps.size()));
+}
+
 }  // namespace

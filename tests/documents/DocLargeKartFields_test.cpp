@@ -191,6 +191,9 @@ TEST_F(DocLargeKartFieldsTest, GoodsUserFieldsAreColumnsWithTheirTextsAndSortThe
     TLargeKartOpening o = fieldsOpening();
     SharedLargeKart(10)->ShowLargeKart(o);
     EXPECT_TRUE(shown);
+    // Without the rows grid no empty lower panel and no splitter.
+    EXPECT_FALSE(SharedLargeKart(10)->pnlLabel->visible());
+    EXPECT_FALSE(SharedLargeKart(10)->Splitter1->visible());
     // The main columns only: no user columns.
     app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
@@ -250,6 +253,10 @@ TEST_F(DocLargeKartFieldsTest, OnlyTheFocusedGridFollowsItsDataAndF10CompletesFr
     app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
         ASSERT_NE(card.GridDocRow, nullptr);
+        // With the rows grid the lower part can be resized.
+        EXPECT_TRUE(card.pnlLabel->visible());
+        EXPECT_TRUE(card.Splitter1->visible());
+        EXPECT_EQ(card.Splitter1->minSize(), 200);
         // The goods grid has the focus: the rows stand still.
         EXPECT_EQ(card.activeControl(), card.grdLAbel);
         EXPECT_TRUE(table->controlsDisabled());
@@ -750,6 +757,60 @@ TEST_F(DocLargeKartFieldsTest, TheDiscountNoteTellsThePercentTheColumnAndTheCoun
     shop->NPrice = 0;
     shop->PriceNames.clear();
     shop->PriceRounds.clear();
+}
+
+TEST_F(DocLargeKartFieldsTest, AContractsGoodsAreListedWithTheContractsPrices) {
+    TLargeKartQueryState st;
+    st.DatabaseName = MainConnectionName;
+    st.IdSection = 10;
+    st.IdShop = 1;
+    st.ShowKoltek = 1;
+    st.PriceColumn = "CENA_R";
+    st.ShowPriceColumn = true;
+    st.ContractGoods = st.ContractPrices = true;
+    st.IdContract = 5;
+    st.SortReplaces = LargeKartSortReplaces("L.BARCODE", "CENA_R", true);
+    auto listed = [](const TLargeKartQueryState& S) {
+        const TLargeKartStatement t = BuildLargeKartStatement(S);
+        const TSelectedRows rows = SelectRows(MainConnectionName, t.Sql, t.Params);
+        std::string out;
+        for (size_t i = 0; i < rows.Rows.size(); ++i) {
+            const bool hasOwn = rows.IndexOf("CENA_R") >= 0;
+            const qx::db::Value& price = rows.Field(i, "CENAPRICE");
+            out += (out.empty() ? "" : " ") + Trim(rows.Field(i, "LABEL_CODE").asString()) + ":" +
+                   (price.isNull() ? std::string("0") : qx::db::formatNumber("0.##", price.asNumber())) + "/" +
+                   (!hasOwn || rows.Field(i, "CENA_R").isNull() ? std::string("-")
+                                                                : qx::db::formatNumber("0.##", rows.Field(i, "CENA_R").asNumber()));
+        }
+        return std::make_pair(out, t.Warnings);
+    };
+    // Without the contracts' rows in the database: the goods as they are, and
+    // the user told.
+    const auto without = listed(st);
+    ASSERT_EQ(without.second.size(), 1u);
+    EXPECT_EQ(without.first, "D4:12/- A1:30/- E5:0/- F6:0/- B2:0/-");
+    // The rows of contract 5 as the contracts keep them.
+    for (const char* sql : {
+             "CREATE TABLE ContractsRow (Id INTEGER NOT NULL PRIMARY KEY, IdContract INTEGER, IdLabel INTEGER, "
+             "BarCode VARCHAR(50), Cena NUMERIC(15,4))",
+             "INSERT INTO ContractsRow (Id, IdContract, IdLabel, Cena) VALUES (1, 5, 100, 27)",
+             "INSERT INTO ContractsRow (Id, IdContract, IdLabel, Cena) VALUES (2, 5, 103, 11)",
+             "INSERT INTO ContractsRow (Id, IdContract, IdLabel, Cena) VALUES (3, 6, 101, 99)",
+         })
+        exec(sql);
+    TGoodsCatalogueCache fresh;
+    st.Catalogue = &fresh;
+    const auto with = listed(st);
+    EXPECT_TRUE(with.second.empty());
+    EXPECT_EQ(with.first, "D4:11/12 A1:27/30");
+    // Stock cards of the contract's goods.
+    st.TypeKart = 1;
+    EXPECT_EQ(listed(st).first, "D4:11/12 A1:27/30");
+    // Sorted by the contract's price.
+    st.TypeKart = 0;
+    st.SortFields = {"CenaPrice DESC"};
+    EXPECT_EQ(listed(st).first, "A1:27/30 D4:11/12");
+    exec("DELETE FROM ContractsRow");
 }
 
 } // namespace

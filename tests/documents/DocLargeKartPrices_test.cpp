@@ -305,4 +305,30 @@ TEST_F(DocLargeKartAddTest, TheCashDeskSoundsWhenAnItemIsNotInStock) {
     EXPECT_EQ(rows->recordCount(), 0);
 }
 
+TEST_F(DocLargeKartAddTest, ADeliveredItemTakesItsQuantityInTheRowCard) {
+    shop->DeliveryLabelList = ",101,";
+    int rowCards = 0;
+    TLargeKartOpening o = addOpening();
+    o.DocMove.DocLargeKartDblClickInKartAsSpace = true;
+    o.EditRow = [&](qx::db::LocalTable&, TLargeKartTotals&) {
+        ++rowCards;
+        return false;
+    };
+    onCard(o, [&](TfrmDocLargeKart& card) {
+        // Space and double click on a delivered item open the row card.
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+        card.itemAutoKolSpaceClick();
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(101)));
+        card.grdLabelDblClick();
+        // Any other item is added directly.
+        ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
+        card.grdLabelDblClick();
+    });
+    shop->DeliveryLabelList.clear();
+    EXPECT_EQ(rowCards, 2);
+    std::string rowsOf;
+    for (rows->first(); !rows->eof(); rows->next()) rowsOf += std::to_string(rows->fieldByName("IdLabel").asInteger()) + " ";
+    EXPECT_EQ(rowsOf, "100 ");
+}
+
 } // namespace

@@ -278,4 +278,37 @@ TEST_F(FrmDocPriceRunsTest, TheCardsDiscountChoiceRepricesTheRowsAndTheNoteShows
     FreeSharedLargeKart();
 }
 
+TEST_F(FrmDocPriceRunsTest, TheFormsDiscountDialogWorksFromTheCardOnItsRows) {
+    runsDraft(24, 5, {{100, 1, 40}, {101, 2, 70}});
+    Currency cardTotal;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            EXPECT_TRUE(card.itemSkidka->visible());
+            EXPECT_FALSE(card.itemSelectDiscount->visible());
+            for (card.tblDoc->first(); !card.tblDoc->eof(); card.tblDoc->next()) {
+                card.tblDoc->edit();
+                (*card.tblDoc)["Ins"].setAsString("*");
+                card.tblDoc->post();
+            }
+            app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+                auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+                d.PercentEdit(1)->setValue(50.0);
+                d.BtnOk1->click();
+            });
+            EXPECT_TRUE(card.itemSkidkaClick());
+            cardTotal = card.Totals.TotalSumma;
+            card.pressKey(vk::Escape);
+        });
+        EXPECT_TRUE(f.itemLargeKartClick(false));
+        EXPECT_EQ(runsRows(f), "A1:1:20 B2:2:35");
+        EXPECT_EQ(f.State.Totals.Summa, Currency(20 + 70));
+        f.EmptyDoc();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 24, false);
+    EXPECT_EQ(cardTotal, Currency(90));
+    FreeSharedLargeKart();
+}
+
 } // namespace

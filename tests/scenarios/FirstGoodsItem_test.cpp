@@ -3,8 +3,11 @@
 // administrator gives himself his first password, makes a second user,
 // a group of objects of accounting, an object of accounting of kind goods,
 // the kinds of movement, a counterpart, a goods group and a goods item with
-// its unit, bar code and sales price, and opens the card index of the object;
-// at the end the second user logs in with her own password.
+// its unit, bar code and sales price, and opens the card index of the object.
+// The first working day follows: a receipt entered and posted from its
+// register, a shipment refused above the stock and one posted within it, a
+// reserving order, the export of a register's list, un-posting and deleting.
+// At the end the second user logs in with her own password.
 //
 // Every step goes through the windows the main menu opens: keys typed into
 // the focused control and clicks on buttons and menu items. The database is
@@ -27,6 +30,7 @@
 #include "platform/db/LocalTable.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "goods/GoodsInfoMoves.h"
 #include "goods/Kart.h"
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
@@ -35,6 +39,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
@@ -69,6 +74,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -558,11 +564,13 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     openSection(*main, "Настройка", "Виды движения");
     auto* moves = openForm<TfrmMovesSet>();
     ASSERT_TRUE(moves) << text(boxes.take());
-    for (const auto& [name, sign] : {std::pair<std::string, std::string>{"Приход товара", "+"}, {"Отгрузка", "-"}}) {
+    for (const auto& [name, sign, invoice] :
+         {std::tuple<std::string, std::string, std::string>{"Приход товара", "+", "Накладная"}, {"Отгрузка", "-", "Накладная"},
+          {"Заказ покупателя", "-", "Заказ"}}) {
         SCOPED_TRACE(name);
         clickPopup(*moves->PopupMenu, "Добавить");
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeMove")), sign);
-        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), "Накладная");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), invoice);
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdTypeSection")), "Магазин");
         clickInto("edtName")(*moves);
         moves->typeText(name);
@@ -578,6 +586,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         // as their second price.
         moves->pgc->setActivePage(moves->Page("Цена розничная"));
         tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
+        // Kopecks of the sales price are kept.
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound2")), "До сотых");
         moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
         // The list of the objects opens; Enter on the suppliers takes them.
         responder()
@@ -593,6 +603,11 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         moves->ModelCalcPanel->CorrOperGrid->dblClick();
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(moves->ModelCalcPanel->CorrOperGrid->GetListId(), "," + std::to_string(idSuppliers) + ",");
+        // An order holds its goods back once it is posted.
+        if (invoice == "Заказ") {
+            moves->pgc->setActivePage(moves->Page("Количество"));
+            tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkDoReserveInInvoice")));
+        }
         moves->pgc->setActivePage(moves->Page("Общие"));
         boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
         clickOn("btnOk")(*moves);
@@ -605,7 +620,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         ASSERT_EQ(kind.Rows.size(), 1u);
         EXPECT_EQ(Trim(kind.Rows[0][0].asString()), sign);
         EXPECT_EQ(kind.Rows[0][1].asInt64(), idObject);
-        EXPECT_EQ(kind.Rows[0][2].asInt64(), 0);
+        EXPECT_EQ(kind.Rows[0][2].asInt64(), invoice == "Заказ" ? 1 : 0);
         EXPECT_GT(kind.Rows[0][3].asInt64(), 0);
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT CorrOper FROM Moves WHERE Name = :N", {{"N", name}}).asString(),
                   "," + std::to_string(idSuppliers) + ",");
@@ -818,10 +833,17 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .key(vk::Return)
         .action(clickInto("edtKol"))
         .action(retype)
-        .type("10")
+        .type("8")
         .action(clickInto("edtCena"))
         .action(retype)
         .type("50")
+        .action(clickOn("BtnOk1"));
+    // The row is edited in the row card: 10 received after all.
+    responder()
+        .whenShown("frmDocRowKart")
+        .action(clickInto("edtKol"))
+        .action(retype)
+        .type("10")
         .action(clickOn("BtnOk1"));
     responder()
         .whenShown("frmDoc")
@@ -836,6 +858,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .type("П001")
         .key(vk::Tab)
         .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Редактирование"); })
         .action([this](Form& f) {
             auto& d = static_cast<TfrmDoc&>(f);
             EXPECT_EQ(d.Document->LocalTable()->recordCount(), 1) << text(boxes.take());
@@ -882,7 +905,204 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(Trim(kart->Kart.Query().fieldByName("LABEL_FULLNAME").asString()), "Молоко 1 л");
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 10);
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("LABELCENA_LASTCENA_P").asFloat(), 50);
+    // The goods movement beside the list names the receipt.
+    ASSERT_TRUE(kart->btnMoves->visible());
+    kart->btnMoves->click();
+    ASSERT_TRUE(kart->frmMovesKart);
+    {
+        qx::db::DataSet& moves = kart->frmMovesKart->qMoves;
+        ASSERT_EQ(moves.recordCount(), 1);
+        moves.first();
+        EXPECT_EQ(moves.fieldByName("IDDOC").asInteger(), idReceipt);
+        EXPECT_DOUBLE_EQ(moves.fieldByName("KOLIN").asFloat(), 10);
+    }
     kart->close();
+
+    // 11b. Negative stock is forbidden ("Красные остатки": "Запрет" in the
+    // common settings); a shipment of more than the stock is refused, one
+    // within it posts.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "ValueEditor")), "Запрет"); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "RedKol");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(MainShop);
+    EXPECT_FALSE(MainShop->RedKolAllowed);
+    openSection(*main, "Товары", "Отгрузка");
+    auto* shipments = openForm<TfrmReestr>();
+    ASSERT_TRUE(shipments) << text(boxes.take());
+    std::vector<std::string> refused;
+    for (const char* kol : {"15", "4"}) {
+        responder()
+            .whenShown("frmDocRowKart")
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeEdit()); })
+            .type("1")
+            .key(vk::Return)
+            .action(clickInto("edtKol"))
+            .action(retype)
+            .type(kol)
+            .action([this, &refused](Form& f) {
+                clickOn("BtnOk1")(f);
+                const std::vector<std::string> told = boxes.take();
+                refused.insert(refused.end(), told.begin(), told.end());
+                if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
+            });
+        // The buyer is chosen from the counterparts' list (F2, Enter on it).
+        responder().whenShown("TcsFormSpr").key(vk::Return);
+        responder()
+            .whenShown("frmDoc")
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+            .type("1")
+            .key(vk::Tab)
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+            .key(vk::F2)
+            .action([](Form& f) { EXPECT_EQ(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeText(), "П001"); })
+            .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+            .action([](Form& f) {
+                auto& d = static_cast<TfrmDoc&>(f);
+                if (d.Document->LocalTable()->recordCount() == 0) {
+                    f.setModalResult(mr::Cancel);
+                    return;
+                }
+                clickOn("BtnOk1")(f);
+            });
+        shipments->nav->Buttons(nbInsert1)->click();
+    }
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    // The row card refused the first quantity and the empty document was
+    // left; the second was saved.
+    EXPECT_EQ(text(refused), text({"Количество (15 шт) не может быть больше свободного для выписки количества (10 шт) "}));
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows shipment = SelectRows(
+        MainConnectionName, "SELECT Main.Id FROM Main JOIN Moves ON Moves.Id = Main.IdMoves WHERE Moves.Name = 'Отгрузка'");
+    ASSERT_EQ(shipment.Rows.size(), 1u);
+    const int idShipment = int(shipment.Rows[0][0].asInt64());
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT CAST(SUM(Kol) AS INTEGER) FROM Doc WHERE IdDoc = :Id",
+                             {{"Id", idShipment}})
+                  .asInt64(),
+              4);
+    shipments->QueryReestr.locate("Id", qx::db::Value(idShipment));
+    popupAndClick(*shipments->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
+              1);
+    // The register's list exported with the navigator's Excel button; the
+    // file is named in the save dialog.
+    {
+        const fs::path book = dir / "Отгрузка.xlsx";
+        FileDialogRunner saved = setFileDialogRunner([&book](FileDialogRequest& r) {
+            r.fileName = book.string();
+            return true;
+        });
+        shipments->setActiveControl(shipments->grd);
+        shipments->nav->Buttons(nbExcel1)->click();
+        setFileDialogRunner(saved);
+        EXPECT_EQ(text(boxes.take()), "");
+        std::ifstream in(book, std::ios::binary);
+        char magic[2] = {};
+        in.read(magic, 2);
+        EXPECT_EQ(std::string(magic, 2), "PK") << book;
+    }
+    shipments->close();
+    responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+        .action(clickInto("CodeEdit"))
+        .type("1")
+        .key(vk::Tab)
+        .action(clickOn("btnOk"));
+    openSection(*main, "Картотека", "Картотека");
+    kart = openForm<TfrmKart>();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
+    kart->close();
+
+    // 11b'. An order of 2 for the buyer, posted: its goods are held back and
+    // the free quantity drops.
+    openSection(*main, "Товары", "Заказ покупателя");
+    auto* orders = openForm<TfrmReestr>();
+    ASSERT_TRUE(orders) << text(boxes.take());
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeEdit()); })
+        .type("1")
+        .key(vk::Return)
+        .action(clickInto("edtKol"))
+        .action(retype)
+        .type("2")
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TcsFormSpr").key(vk::Return);
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .key(vk::F2)
+        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+        .action(clickOn("BtnOk1"));
+    orders->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const TSelectedRows order = SelectRows(
+        MainConnectionName, "SELECT Main.Id FROM Main JOIN Moves ON Moves.Id = Main.IdMoves WHERE Moves.Name = 'Заказ покупателя'");
+    ASSERT_EQ(order.Rows.size(), 1u);
+    const int idOrder = int(order.Rows[0][0].asInt64());
+    orders->QueryReestr.locate("Id", qx::db::Value(idOrder));
+    popupAndClick(*orders->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idOrder}}).asInt64(), 1);
+    orders->close();
+    responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+        .action(clickInto("CodeEdit"))
+        .type("1")
+        .key(vk::Tab)
+        .action(clickOn("btnOk"));
+    openSection(*main, "Картотека", "Картотека");
+    kart = openForm<TfrmKart>();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
+    EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLFREE").asFloat(), 4);
+    kart->close();
+
+    // 11c. The shipment and the receipt are un-posted, the receipt deleted:
+    // the stock is back where it was.
+    openSection(*main, "Товары", "Отгрузка");
+    shipments = openForm<TfrmReestr>();
+    ASSERT_TRUE(shipments);
+    shipments->QueryReestr.locate("Id", qx::db::Value(idShipment));
+    popupAndClick(*shipments->SprPopup, "Изменение статуса документа на <Черновик>");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
+              0);
+    shipments->close();
+    openSection(*main, "Товары", "Приход товара");
+    receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts);
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    popupAndClick(*receipts->SprPopup, "Изменение статуса документа на <Черновик>");
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    boxes.press("Удалить документ?", "Да");
+    receipts->nav->Buttons(nbDelete1)->click();
+    EXPECT_EQ(text(boxes.take()), "Удалить документ?\n");
+    receipts->close();
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
+              0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COALESCE(SUM(KolTek), 0) FROM Kart WHERE IdLabel = :L",
+                             {{"L", idLabel}})
+                  .asDouble(),
+              0);
 
     // 12. The workstation's fiscal register (an ATOL register; the program
     // runs with the device simulators switched on): ticked on the register's

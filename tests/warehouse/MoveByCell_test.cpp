@@ -7,6 +7,7 @@
 #include "documents/DocFields.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/LocalTable.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/ui/ButtonControls.h"
@@ -303,6 +304,8 @@ TEST_F(MoveByCellFormTest, TheAdditionalInformationOfAMoveAndItsDeleteScript) {
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
          "Status, Nomer) VALUES (902, 'MAIN', 6, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
     move(1, 0);
+    // The fixture's move took id 1 by hand: the ids the program gives come after it.
+    value("SELECT GEN_ID(MOVEBYCELL, 1) FROM RDB$DATABASE");
     exec("UPDATE MoveByCell SET DOPNOTE = 'было', IdReestrFields = 6 WHERE Id = 1");
     // Without the setting the item is hidden.
     TfrmMoveByCellReestr* w = OpenMoveByCellReestr(*shop, 1);
@@ -470,6 +473,76 @@ TEST_F(MoveByCellFormTest, PacketInputTurnsThePlacesGoodsIntoRowsTheRowCardCompl
     EXPECT_EQ(rows, "2:001 - 001 - 002>001 - 001 - 005:3 ");
     EXPECT_EQ(written, "+5=3 -2=3");
     EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell WHERE IdDocMove = 1"), 2);
+}
+
+// The same goods of the same place chosen again in the card reopen their
+// row: the row card shows the quantity given before, and 0 takes the row
+// and its reservations by cell away.
+TEST_F(MoveByCellFormTest, ACellQuantitySetToZeroInTheCardRemovesTheRowAndItsReservations) {
+    const qx::modules::Module* m = qx::modules::FindModule("warehouse");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::Window& w : m->Windows) w.Install();
+    qx::test::TempDir dir;
+    const std::string keptTemp = shop->TempDir;
+    shop->TempDir = dir.path().string() + "/";
+    settings.ReadBool("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", false, "Описания ячеек хранятся в справочниках");
+    // Places by racks, then places of the reference (no place asked first).
+    for (const bool inSpr : {false, true}) {
+        SCOPED_TRACE(inSpr ? "reference" : "racks");
+        ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", inSpr ? "Да" : "Нет",
+                                        "Описания ячеек хранятся в справочниках"));
+        exec("DELETE FROM TempKartByCell");
+        exec("DELETE FROM MoveByCell");
+        move(1, 0);
+        std::string afterFirst, afterZero;
+        double shownAgain = -1;
+        int cardRows = -1, formRows = -1;
+        app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+            auto& form = dynamic_cast<TfrmMoveByCell&>(f);
+            if (!inSpr)
+                app().responder().whenShown("frmAskCellAddress").action([](Form& a) {
+                    dynamic_cast<TfrmKartByCellKart&>(a).SetPlace(1, 1, 1);
+                }).result(mr::Ok);
+            app().responder().whenShown("frmDocLargeKart").action([&](Form& c) {
+                auto& card = dynamic_cast<TfrmDocLargeKart&>(c);
+                auto reserved = [] {
+                    return value("SELECT LIST(TypeMove || IdCell || '=' || CAST(Kol AS INTEGER), ' ') FROM (SELECT "
+                                 "TypeMove, IdCell, Kol FROM TempKartByCell WHERE IdDocMove = 1 ORDER BY TypeMove)")
+                        .asString();
+                };
+                app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
+                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                    rowCard.edtPartIn->SetValue(1);
+                    rowCard.edtStellageIn->SetValue(1);
+                    rowCard.edtCellIn->SetValue(3);
+                    rowCard.edtKol->SetValue(2);
+                    rowCard.BtnOk1->click();
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+                afterFirst = reserved();
+                app().responder().whenShown("frmMoveByCellKart").action([&](Form& k) {
+                    auto& rowCard = dynamic_cast<TfrmMoveByCellKart&>(k);
+                    shownAgain = rowCard.edtKol->GetValue();
+                    rowCard.edtKol->SetValue(0);
+                    rowCard.BtnOk1->click();
+                });
+                card.grdLabelKeyDown(vk::Return, shift::None);
+                afterZero = reserved();
+                cardRows = card.tblDoc->recordCount();
+            }).result(mr::Cancel);
+            EXPECT_TRUE(form.PacketInput(false));
+            formRows = form.Rows.recordCount();
+        }).key(vk::Escape);
+        ShowMoveByCellForm(*shop, 1, 1);
+        EXPECT_EQ(afterFirst, "+3=2 -1=2");
+        EXPECT_DOUBLE_EQ(shownAgain, 2);
+        EXPECT_EQ(afterZero, "");
+        EXPECT_EQ(cardRows, 0);
+        EXPECT_EQ(formRows, 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell"), 0);
+    }
+    shop->TempDir = keptTemp;
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", "Нет", "Описания ячеек хранятся в справочниках"));
 }
 
 // "Оприходование товаров": the goods of the section's stock, a row without

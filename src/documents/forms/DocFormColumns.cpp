@@ -164,7 +164,9 @@ void TfrmDoc::attachRowTexts() {
         if (!f) continue;
         const std::string key = UpperCaseRus(Trim(name)) + "_";
         const std::vector<std::string>* texts = &labelListTexts_;
-        f->setOnGetText([key, texts](const qx::db::Field& F, bool) {
+        f->setOnGetText([key, texts](const qx::db::Field& F, bool Shown) {
+            // Only what the grid shows: the value itself is edited and read.
+            if (!Shown) return F.isNull() ? std::string() : F.asString();
             if (F.isNull()) return std::string();
             const std::string wanted = key + Trim(F.asString()) + "=";
             for (const std::string& t : *texts)
@@ -192,11 +194,18 @@ void TfrmDoc::attachRowTexts() {
     // Prices with the kind's decimals; the total of both sums.
     const int round1 = Move.CenaRound, round2 = Move.CenaRound2;
     if (qx::db::Field* f = rows->findField("Cena"); f && IdMoves > 0 && round1 >= 3)
-        f->setOnGetText([round1](const qx::db::Field& F, bool) { return F.isNull() ? std::string() : DocPriceText(F.asFloat(), round1); });
+        f->setOnGetText([round1](const qx::db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            return Shown ? DocPriceText(F.asFloat(), round1) : F.asString();
+        });
     if (qx::db::Field* f = rows->findField("Cena_R"); f && IdMoves > 0 && round2 >= 3)
-        f->setOnGetText([round2](const qx::db::Field& F, bool) { return F.isNull() ? std::string() : DocPriceText(F.asFloat(), round2); });
+        f->setOnGetText([round2](const qx::db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            return Shown ? DocPriceText(F.asFloat(), round2) : F.asString();
+        });
     if (qx::db::Field* f = rows->findField("Summa_All"))
-        f->setOnGetText([rows](const qx::db::Field&, bool) {
+        f->setOnGetText([rows](const qx::db::Field& F, bool Shown) {
+            if (!Shown) return F.isNull() ? std::string() : F.asString();
             auto money = [rows](const char* Name) {
                 const qx::db::Field* m = rows->findField(Name);
                 return m && !m->isNull() ? Currency::fromRaw(m->asCurrency()) : Currency();

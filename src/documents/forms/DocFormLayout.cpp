@@ -90,6 +90,7 @@ void TfrmDoc::DrawForm() {
     LockRowsNavigator();
     addPrintFormItems();
     showCellItems();
+    showCellOutItem();
     // Print forms and scripts see the document from its opening on.
     try {
         SetfrVariableValue();

@@ -80,6 +80,10 @@ void TfrmDoc::makePages() {
     btnMoves = check("btnMoves", "Движение");
     btnImage = check("btnImage", "Изображение");
     btnIncludes = check("btnIncludes", "Где используется");
+    // Orders: down shows only the rows that still have something to ship.
+    btnShowKolForShip = check("btnShowKolForShip", "К отгрузке");
+    btnShowKolForShip->OnClick = [this](Component*) { btnShowKolForShipClick(); };
+    btnShowKolForShip->setVisible(false);
     pnlFilter->setParent(pgRow);
     pnlLastCena_P->setParent(pgRow);
     DocSiteLeft = pgRow->add<DockSite>("DocSiteLeft");
@@ -210,6 +214,7 @@ void TfrmDoc::RefreshForm() {
     if (!State.IsLoaded || !csStatusBar1) return;
     // The incoming places follow the chosen other side.
     showCellItems();
+    showCellOutItem();
     Control* active = activeControl();
     // The grids show the keys of their popups.
     if (active && isInside(active, grdRows)) {

@@ -6,6 +6,8 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/csDialog.h"
+#include "documents/ShopDoc.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"

@@ -6,6 +6,7 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/FileUtils.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -54,6 +55,17 @@ std::string saveFieldDate(const qx::db::DataSet& h, std::string_view Name) {
 
 TShop* TfrmDoc::saveShop() const { return Document ? &Document->Shop() : MainShop; }
 
+void TfrmDoc::trace(const std::string& Step) const {
+    // Support puts the trace file into the log folder to see where a save
+    // or a close stops.
+    const TShop* shop = saveShop();
+    if (!shop || shop->LogDir.empty()) return;
+    const std::string file = shop->LogDir + "ErrorDocrow.prt";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    AppendToLog(file, FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()) + " \t" + Step);
+}
+
 bool TfrmDoc::saveZeroPricesAllowed() {
     if (!State.HasRows || DocState == dsHeader || !Document || !Document->LocalTable()) return true;
     if (!(Move.RestrictZeroCena1 || (Move.RestrictZeroCena2 && Move.UseCena2))) return true;
@@ -77,6 +89,7 @@ bool TfrmDoc::saveEnsureNumber() {
     // A kind without numbering leaves the number to the user.
     if (Trim(generator).empty() && Trim(number).empty()) return true;
     try {
+        trace("CalcNumDoc(True)");
         CalcNumDoc(true);
     } catch (const std::exception&) {
         // Told below as a missing number.
@@ -97,11 +110,15 @@ void TfrmDoc::savePrepareRowWriter() {
     for (int id : DeletedRowIds) a.S_DeleteRow.push_back(std::to_string(id));
     a.T_Zatrat = costs_.get();
     a.BatchRows = DocBatchLines;
+    // New batch cards take their header defaults ("[MAIN.x]") from the
+    // header as it was just written.
+    for (const TRecordStrings::Line& l : KartByBatchValues.Lines()) a.BatchValues.push_back(l.Text);
     a.TextFileName.clear();
     a.TextHeaderLines.clear();
     TShop* shop = saveShop();
     qx::db::DataSet* h = datMain.dataSet();
     if (State.DoWriteDocToTextFile && IdMoves > 0 && DocState != dsHeader && shop && h && h->active()) {
+        trace("if DoWriteDocToTextFile");
         std::string name;
         ShopDocOf(*shop).EvalDocFormula(shop->DocFormulaTXTFileName, h, name, nullptr);
         a.TextFileName = DocTextCopyFileName(shop->DocPathToWriteDocInTXT, Trim(name));
@@ -242,6 +259,7 @@ void TfrmDoc::closeLocalFiles() {
 void TfrmDoc::closeReservations() {
     TShop* shop = saveShop();
     if (!shop || !Document || !State.HasRows || !BtnOk1->enabled() || IsViewOnly()) return;
+    trace("Восстановление зарезервированного количества");
     const int idDoc = SavedIdDoc > 0 ? SavedIdDoc : Document->IdDocument;
     if (idDoc <= 0) return;
     int status = -1, section = 0, isInvoice = 0;
@@ -331,7 +349,16 @@ void TfrmDoc::closeReceiptAndScanner() {
         Document->LocalTable() && Devices().RegisterConnected()) {
         qx::db::DataSet* h = datMain.dataSet();
         const int section = h && h->active() ? qx::db::intOf(*h, Trim(Move.TypeMove) == "+" ? "IdSpr1" : "IdSpr2") : 0;
+        trace("MainShop.ShopDoc.CancelCurrentCheck(DocMove, IdSection, IdDoc, tblDocLocal);");
         ShopDocOf(*shop).CancelCurrentCheck(Move, section, Document->IdDocument, Document->LocalTable());
     }
-    if (BtnOk1->enabled() && shop->CloseScannerPort) Devices().ReInitScanner();
+    if (BtnOk1->enabled() && shop->CloseScannerPort) {
+        trace("if BtnOk1.Enabled and MainShop.CloseScannerPort and MainShop.Devices.Scaner.DeviceUSe");
+        try {
+            Devices().ReInitScanner();
+        } catch (const std::exception&) {
+            // Only traced: the scanner is opened again at its next use.
+            trace("error MainShop.Devices.Scaner.ReInit");
+        }
+    }
 }

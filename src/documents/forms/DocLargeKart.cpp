@@ -373,6 +373,7 @@ int TfrmDocLargeKart::ShowLargeKart(TLargeKartOpening& O) {
     CounterpartName = O.CounterpartName;
     ChooseClientDiscount = O.ChooseClientDiscount;
     DiscountChosen = O.DiscountChosen;
+    HandDiscount = O.HandDiscount;
     int result = mr::Cancel;
     try {
         result = showModal();
@@ -509,6 +510,7 @@ void TfrmDocLargeKart::FormShow() {
     ShowDocRowGrid();
     if (FormLayout->LayoutName().empty()) FormLayout->SetLayoutName(name());
     LoadItogPanelLayout();
+    ArrangeBottomPanels();
     CheckUserRights();
     ShowNavigator();
     ShowGroupButtons();
@@ -610,6 +612,9 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
         TcsBarCode& codes = Shop && Shop->csBarCode ? *Shop->csBarCode : own;
         return codes.GetSearchCode(Code);
     };
+    s.ContractGoods = DocMove.IsLabelFromContract || GoodsAndPricesFromContract;
+    s.ContractPrices = GoodsAndPricesFromContract;
+    s.IdContract = DocMove.IdContract;
     s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && Shop->SearchF7OnlyFullName && !DocFormVisible;
     s.BatchFields = BatchFieldsShown();
     return s;

@@ -256,6 +256,9 @@ struct TLargeKartOpening {
     std::function<std::string()> CounterpartName;
     std::function<bool(int& NPrice, double& Percent)> ChooseClientDiscount;
     std::function<void(int NPrice, double Percent)> DiscountChosen;
+    // The form's "Установить скидку по отмеченным" (its discount dialog) over
+    // the rows the card shows; none: the card does not offer it.
+    std::function<bool()> HandDiscount;
 
     // ---- taken back -------------------------------------------------------------------
     int IdLabelToLocate = 0;
@@ -633,6 +636,10 @@ public:
     // The running totals read again from the rows.
     void RecountTotals();
     qx::ui::MenuItem* itemSelectDiscount = nullptr;
+    // The form's discount dialog over the card's rows (UseSkidka 1).
+    bool itemSkidkaClick();
+    qx::ui::MenuItem* itemSkidka = nullptr;
+    std::function<bool()> HandDiscount;
     std::string DiscountNote;
     int DiscountId = 0;
     bool CalcNDS = false;
@@ -700,6 +707,10 @@ public:
     // warning. The clock "dd.mm.yy hh:nn" every 6 s.
     void MakeInfoCommands();
     void InfoPanelsShow();
+    // The lower part: with the rows grid the splitter lets it be resized
+    // (at least 200 high); without it the empty lower panel and the splitter
+    // go, the totals labels and bars keep their own heights.
+    void ArrangeBottomPanels();
     void TimerShowInfoTimer();
     void TimerShowTimeTimer();
     void RefreshKolTekScladIn();

@@ -4,6 +4,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/IdList.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/forms/DocLargeKart.h"
@@ -322,6 +323,11 @@ bool TfrmDocLargeKart::AddsDirectly() {
                             (DocMove.UseRestrictKPM && Shop && Shop->ByEnterAddRow);
     const qx::db::Field* key = qLabel.findField(Fields.FieldId);
     if (!alwaysAdds && key && DocRowMap.count(key->asLargeInt())) return false;
+    // Goods delivered to the customer take their quantity in the row card.
+    if (Shop && IdInCommaList(idLabel, Shop->DeliveryLabelList)) {
+        itemKolClick();
+        return false;
+    }
     // Goods locked by a price order are skipped.
     if (const qx::db::Field* status = qLabel.findField(Fields.FieldStatus); status && status->asInteger() == -10)
         return false;

@@ -7,6 +7,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalTable.h"
+#include "stock/KartByCellHooks.h"
+#include "core/data/csDialog.h"
 
 namespace {
 
@@ -24,27 +26,42 @@ qx::db::Value cellMoveGoodsValue(const qx::db::DataSet& Goods, const char* Name)
 bool TfrmDocLargeKart::CellMoveRow() {
     if (!tblDoc || !tblDoc->active() || !qLabel.active() || qLabel.isEmpty()) return false;
     const int idLabel = CurrentIdLabel();
-    if (idLabel <= 0) return false;
+    if (idLabel <= 0) {
+        ShowWarning("Необходимо выбрать товар перед вводом");
+        return false;
+    }
     const TDocFormPlugIns& plugIns = DocFormPlugIns();
     if (!plugIns.CellMoveCard) return false;
     const bool out = DocMove.TypeMove == "-";
-    tblDoc->append();
-    cellMoveSet(*tblDoc, "IDLABEL", qx::db::Value(idLabel));
-    cellMoveSet(*tblDoc, "CODE", cellMoveGoodsValue(qLabel, "LABEL_CODE"));
-    cellMoveSet(*tblDoc, "NAME", cellMoveGoodsValue(qLabel, "LABEL_FULLNAME"));
-    if (out) {
-        // The place the goods lie at, and all of them, leave it.
-        cellMoveSet(*tblDoc, "IDPARTSECTIONOUT", cellMoveGoodsValue(qLabel, "KARTBYCELL_IDPARTSECTION"));
-        cellMoveSet(*tblDoc, "IDSTELLAGEOUT", cellMoveGoodsValue(qLabel, "KARTBYCELL_IDSTELLAGE"));
-        cellMoveSet(*tblDoc, "IDCELLOUT", cellMoveGoodsValue(qLabel, "KARTBYCELL_IDCELL"));
-        cellMoveSet(*tblDoc, "KOL", cellMoveGoodsValue(qLabel, "KARTBYCELL_KOLTEK"));
-    } else {
-        cellMoveSet(*tblDoc, "KOL", qx::db::Value(0));
+    // The place the goods lie at; with places of the reference only the
+    // cell names it.
+    const bool byReference = IsCellInSprSetting();
+    const int part = out && !byReference ? qx::db::intOf(qLabel, "KARTBYCELL_IDPARTSECTION") : 0;
+    const int rack = out && !byReference ? qx::db::intOf(qLabel, "KARTBYCELL_IDSTELLAGE") : 0;
+    const int cell = out ? qx::db::intOf(qLabel, "KARTBYCELL_IDCELL") : 0;
+    // The goods' row already made (of that place, for goods leaving one) is
+    // edited again: its quantity changes, or a quantity of 0 takes it and its
+    // reservations away.
+    const bool found =
+        out ? tblDoc->locate("IDLABEL;IDPARTSECTIONOUT;IDSTELLAGEOUT;IDCELLOUT",
+                             {qx::db::Value(idLabel), qx::db::Value(part), qx::db::Value(rack), qx::db::Value(cell)})
+            : tblDoc->locate("IDLABEL", qx::db::Value(idLabel));
+    if (!found) {
+        tblDoc->append();
+        cellMoveSet(*tblDoc, "IDLABEL", qx::db::Value(idLabel));
+        cellMoveSet(*tblDoc, "CODE", cellMoveGoodsValue(qLabel, "LABEL_CODE"));
+        cellMoveSet(*tblDoc, "NAME", cellMoveGoodsValue(qLabel, "LABEL_FULLNAME"));
+        for (const char* f : {"IDPARTSECTIONIN", "IDSTELLAGEIN", "IDCELLIN"}) cellMoveSet(*tblDoc, f, qx::db::Value(0));
+        // Leaving a place, all the goods lying there leave it.
+        cellMoveSet(*tblDoc, "IDPARTSECTIONOUT", qx::db::Value(part));
+        cellMoveSet(*tblDoc, "IDSTELLAGEOUT", qx::db::Value(rack));
+        cellMoveSet(*tblDoc, "IDCELLOUT", qx::db::Value(cell));
+        cellMoveSet(*tblDoc, "KOL", out ? cellMoveGoodsValue(qLabel, "KARTBYCELL_KOLTEK") : qx::db::Value(0));
+        tblDoc->post();
     }
-    tblDoc->post();
     const bool confirmed = plugIns.CellMoveCard(*tblDoc, false);
     // A row the move's card did not take is no row of the move.
-    if (!confirmed && tblDoc->active() && !tblDoc->isEmpty() && qx::db::intOf(*tblDoc, "IDROW") <= 0)
+    if (!confirmed && !found && tblDoc->active() && !tblDoc->isEmpty() && qx::db::intOf(*tblDoc, "IDROW") <= 0)
         tblDoc->deleteRecord();
     if (confirmed) IsRowsChanged = true;
     RebuildDocRowMap();

@@ -60,11 +60,14 @@ void TfrmDocLargeKart::MakeDiscountCommands() {
     itemSelectDiscount = ppp->add("Выбрать скидку по документу", makeShortCut('S', shift::Ctrl),
                                   [this](Component*) { itemSelectDiscountClick(); });
     itemSelectDiscount->setName("itemSelectDiscount");
+    itemSkidka = ppp->add("Установить скидку по отмеченным", 0, [this](Component*) { itemSkidkaClick(); });
+    itemSkidka->setName("itemSkidka");
 }
 
 void TfrmDocLargeKart::DiscountShow() {
     itemSelectDiscount->setVisible(DocMove.UseSkidka >= 2 && !IsByCell);
     itemSelectDiscount->setEnabled(DocMove.UseSkidka >= 2 && !IsByCell);
+    itemSkidka->setVisible(HandDiscount && DocMove.UseSkidka == 1 && !IsByCell && !IsCalcMode);
     DiscountId = 0;
     // Report functions act on the card while it shows over the form.
     openFormScope_.reset();
@@ -187,6 +190,23 @@ bool TfrmDocLargeKart::itemSelectDiscountClick() {
         RefreshGridDocRow();
         if (keep > 0) qLabel.locate(Fields.FieldIdLabel, qx::db::Value(keep));
     }
+    RefreshSkidkaNote();
+    return done;
+}
+
+bool TfrmDocLargeKart::itemSkidkaClick() {
+    kpmLog("TfrmDocLargeKart.itemSkidkaClick");
+    if (!HandDiscount || !tblDoc || !tblDoc->active()) return false;
+    const int keep = CurrentIdLabel();
+    const bool done = HandDiscount();
+    // The rows as the form priced them, and the card's totals from them.
+    tblDoc->refresh();
+    RebuildDocRowMap();
+    RecountTotals();
+    if (done) IsRowsChanged = true;
+    RefreshSumma();
+    RefreshGridDocRow();
+    if (keep > 0) qLabel.locate(Fields.FieldIdLabel, qx::db::Value(keep));
     RefreshSkidkaNote();
     return done;
 }

@@ -96,8 +96,11 @@ void TfrmDocLargeKart::ShowDockPanels() {
         // Without the units list the panel takes the item's unit only.
         LogSwallowedError(std::string("TfrmDocLargeKart.ShowDockPanels: ") + e.what());
     }
-    // The buttons as the user left them.
-    auto stored = [this](const char* Key) { return FormLayout->ReadControlValue(Key); };
+    // The buttons as the user left them (kept only for a user, as window
+    // places are).
+    auto stored = [this](const char* Key) {
+        return FormLayout->User || !FormLayout->ProfilePath.empty() ? FormLayout->ReadControlValue(Key) : std::string();
+    };
     btnDEFICIENCY->setDown(stored("btnDEFICIENCY") == "-1");
     btnMoves->setDown(btnMoves->visible() && stored("IsShowMoves") == "1");
     btnImage->setDown(btnImage->visible() && stored("IsShowImage") == "1");
@@ -108,6 +111,7 @@ void TfrmDocLargeKart::ShowDockPanels() {
 }
 
 void TfrmDocLargeKart::SaveDockPanels() {
+    if (!FormLayout->User && FormLayout->ProfilePath.empty()) return;
     FormLayout->WriteControlValue("btnDEFICIENCY", btnDEFICIENCY->down() ? "-1" : "0");
     FormLayout->WriteControlValue("IsShowMoves", btnMoves->down() ? "1" : "0");
     FormLayout->WriteControlValue("IsShowImage", btnImage->down() ? "1" : "0");

@@ -82,13 +82,14 @@ void TfrmDocLargeKart::RefreshGridDocRow() {
 }
 
 void TfrmDocLargeKart::LoadItogPanelLayout() {
-    if (!FormLayout || !pnlItog->visible()) return;
+    // Places are kept for a user, as window places are.
+    if (!FormLayout || !pnlItog->visible() || (!FormLayout->User && FormLayout->ProfilePath.empty())) return;
     for (Control* c : pnlItog->children())
         if (auto* e = dynamic_cast<Edit*>(c)) FormLayout->LoadControlBounds(e);
 }
 
 void TfrmDocLargeKart::SaveItogPanelLayout() {
-    if (!FormLayout || !pnlItog->visible()) return;
+    if (!FormLayout || !pnlItog->visible() || (!FormLayout->User && FormLayout->ProfilePath.empty())) return;
     for (Control* c : pnlItog->children())
         if (auto* e = dynamic_cast<Edit*>(c)) FormLayout->SaveControlBounds(e);
 }

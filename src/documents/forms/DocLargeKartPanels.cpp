@@ -85,7 +85,7 @@ void TfrmDocLargeKart::InfoPanelsShow() {
         lblNac->setCaption("");
     }
     pnlLastCena_P->setVisible(ShowLastCenaP);
-    pnlBottom2->setVisible(ShowKolTekScladIn || ShowLastCenaP);
+    ArrangeBottomPanels();
     // Remote help only where the administrator names its program.
     RemoteHelpProgram.clear();
     if (Shop && Shop->csCommonSetting)
@@ -106,6 +106,14 @@ void TfrmDocLargeKart::InfoPanelsShow() {
             LogSwallowedError(std::string("TfrmDocLargeKart.AddReportHotKeys: ") + e.what());
         }
     }
+}
+
+void TfrmDocLargeKart::ArrangeBottomPanels() {
+    const bool rows = GridDocRow != nullptr;
+    pnlLabel->setVisible(rows);
+    Splitter1->setVisible(rows);
+    Splitter1->setMinSize(rows ? 200 : 30);
+    pnlBottom2->setVisible(ShowKolTekScladIn || ShowLastCenaP);
 }
 
 void TfrmDocLargeKart::TimerShowTimeTimer() {
@@ -184,14 +192,13 @@ void TfrmDocLargeKart::itemLastCena_PClick() {
     if (pnlLastCena_P->visible()) {
         itemLastCena_P->setCaption("Показать цену поставщика");
         pnlLastCena_P->setVisible(false);
-        pnlBottom2->setVisible(ShowKolTekScladIn);
         ShowLastCenaP = false;
     } else {
         itemLastCena_P->setCaption("Скрыть цену поставщика");
         pnlLastCena_P->setVisible(true);
-        pnlBottom2->setVisible(true);
         ShowLastCenaP = true;
     }
+    ArrangeBottomPanels();
 }
 
 void TfrmDocLargeKart::RunKindScript(int IdScript) {

@@ -154,11 +154,23 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
     std::string price = largeKartCaps(S.PriceColumn);
     if (!price.empty() && !GoodsFieldInCatalogue(S.DatabaseName, "LABELCENA", price, S.Catalogue)) price.clear();
     const bool showPrice = S.ShowPriceColumn && !price.empty();
+    // Goods of a contract: its rows list the goods (and their prices).
+    const bool contractTable = (S.ContractGoods || S.ContractPrices) && S.IdContract > 0 &&
+                               GoodsFieldInCatalogue(S.DatabaseName, "CONTRACTSROW", "IDCONTRACT", S.Catalogue) &&
+                               GoodsFieldInCatalogue(S.DatabaseName, "CONTRACTSROW", "IDLABEL", S.Catalogue) &&
+                               GoodsFieldInCatalogue(S.DatabaseName, "CONTRACTSROW", "CENA", S.Catalogue);
+    if ((S.ContractGoods || S.ContractPrices) && S.IdContract > 0 && !contractTable)
+        out.Warnings.push_back("Строки договоров (ContractsRow) не найдены: товары показаны без договора");
+    const bool contractGoods = contractTable && S.ContractGoods && (kind == 0 || kind == 1);
+    const bool contractPrices = contractGoods && S.ContractPrices;
     auto priceColumn = [&](const std::string& IdExpression) {
         if (!showPrice) return std::string();
-        if (priceJoined) return "\tLabelCena." + price + " AS CenaPrice, ";
-        return "\t(SELECT LabelCena." + price + " FROM LabelCena WHERE LabelCena.IdLabel = " + IdExpression +
-               " AND LabelCena.IdShop = :IdShop) AS CenaPrice, ";
+        const std::string own = priceJoined ? "\tLabelCena." + price
+                                            : "\t(SELECT LabelCena." + price + " FROM LabelCena WHERE LabelCena.IdLabel = " +
+                                                  IdExpression + " AND LabelCena.IdShop = :IdShop)";
+        // The contract's price, the price list's beside it under its own name.
+        if (contractPrices) return "\tContractsRow.Cena AS CenaPrice, " + own + " AS " + price + ", ";
+        return own + " AS CenaPrice, ";
     };
     // The kind's price procedure: its name and its price fields checked
     // against the catalogue.
@@ -217,7 +229,13 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
         sel.push_back("\tL.NP AS Label_NP, L.NDS AS Label_NDS,");
         sel.push_back(priceColumn("Kart.IdLabel"));
         sel.push_back("\t000000000.000 AS kol ");
-        if (barCodeTable) {
+        if (contractGoods) {
+            from = {barCodeTable ? "FROM LabelBarCode LEFT OUTER JOIN ContractsRow ON ContractsRow.IdLabel = LabelBarCode.IdLabel"
+                                 : "FROM ContractsRow ",
+                    "\tLEFT OUTER JOIN Kart ON Kart.IdLabel = ContractsRow.IdLabel",
+                    "\tLEFT OUTER JOIN Label L ON L.Id = ContractsRow.IdLabel"};
+            if (supplierFilter) from.push_back("\tLEFT OUTER JOIN LabelIn ON LabelIn.IdLabel = ContractsRow.IdLabel");
+        } else if (barCodeTable) {
             from = {largeKartStarts(field, "L.") ? "FROM LabelBarCode LEFT OUTER JOIN Label L ON L.Id = LabelBarCode.IdLabel"
                                                  : "FROM LabelBarCode LEFT OUTER JOIN Kart ON Kart.IdLabel = LabelBarCode.IdLabel"};
             from.push_back(largeKartStarts(field, "L.") ? "\tLEFT OUTER JOIN Kart ON Kart.IdLabel = L.Id"
@@ -320,9 +338,16 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
                           ":IdSection) AS KolInTempKart, ");
         sel.push_back(priceColumn("L.ID"));
         sel.push_back("\t000000000.000 AS kol ");
-        from = {barCodeTable     ? "FROM LabelBarCode LEFT OUTER JOIN Label L ON L.Id = LabelBarCode.IdLabel"
-                : supplierFilter ? "FROM LabelIn LEFT OUTER JOIN Label L ON LabelIn.IdLabel = L.Id"
-                                 : "FROM Label L"};
+        if (contractGoods) {
+            from = {barCodeTable ? "FROM LabelBarCode LEFT OUTER JOIN ContractsRow ON ContractsRow.IdLabel = LabelBarCode.IdLabel"
+                                 : "FROM ContractsRow",
+                    "\tLEFT OUTER JOIN Label L ON L.Id = ContractsRow.IdLabel"};
+            if (supplierFilter) from.push_back("\tLEFT OUTER JOIN LabelIn ON LabelIn.IdLabel = L.Id");
+        } else {
+            from = {barCodeTable     ? "FROM LabelBarCode LEFT OUTER JOIN Label L ON L.Id = LabelBarCode.IdLabel"
+                    : supplierFilter ? "FROM LabelIn LEFT OUTER JOIN Label L ON LabelIn.IdLabel = L.Id"
+                                     : "FROM Label L"};
+        }
         priceJoin("L.Id");
         if (stockJoined) from.push_back("\t LEFT OUTER JOIN Kart ON Kart.IdLabel = L.Id AND Kart.IdSection = :IdSection");
     } else {
@@ -346,6 +371,10 @@ TLargeKartStatement BuildLargeKartStatement(const TLargeKartQueryState& S) {
                 where.push_back("\t KartByCell." + std::string(column) + " = :" + column);
                 params.push_back({column, qx::db::Value(value)});
             }
+    }
+    if (contractGoods) {
+        where.push_back(" ContractsRow.IdContract = :IdContract");
+        params.push_back({"IdContract", qx::db::Value(S.IdContract)});
     }
     if (S.LookCategory && kind >= 0 && kind != 2 && kind != 3)
         from.push_back("\tLEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory");

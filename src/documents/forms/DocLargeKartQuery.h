@@ -70,6 +70,10 @@ struct TLargeKartQueryState {
     // field looks for the code SearchCode gives (a weight code's item part).
     int UseAutoSelectByBarCode = 0;
     std::function<std::string(const std::string&)> SearchCode;
+    // Goods of a contract (ContractsRow of IdContract), and their prices
+    // from it too.
+    bool ContractGoods = false, ContractPrices = false;
+    int IdContract = 0;
     // The goods field of the same-group view (checked; empty: none),
     // selected as Label_<field>.
     std::string GroupField;

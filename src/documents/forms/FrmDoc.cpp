@@ -918,6 +918,7 @@ bool TfrmDoc::updatePaymentDates(std::string& Error) {
     kinds.ParamByName("Id") = idDoc;
     kinds.open();
     if (kinds.isEmpty() || kinds.field(0).asInteger() <= 0) return true;
+    trace("MainShop.ShopPlatByDoc.UpdateDateDoc(IdDoc)");
     TShopPlatByDoc& pay = Document->Shop().Service<TShopPlatByDoc>();
     if (pay.UpdateDateDoc(idDoc)) return true;
     Error = "Ошибка при процедуре разноски платежей. Текст ошибки: " + pay.LastError;
@@ -932,6 +933,7 @@ bool TfrmDoc::BtnOkClick() {
     if (Document && !saveEnsureNumber()) return false;
     // The header is checked and copied into its row first; nothing is
     // written yet.
+    trace("if WriteHeader then begin");
     if (!WriteHeader(true, true, true)) return false;
     if (Move.UseQuaxelBonus && DocState != dsHeader) {
         // The sale goes to the bonus server before anything is written.
@@ -981,16 +983,22 @@ bool TfrmDoc::BtnOkClick() {
             return storeModelCalc(Error) && storeReestrFields(Error) && updatePaymentDates(Error);
         };
         try {
+            trace("datMain.DataSet.Post");
+            trace("MainShop.ShopDoc.WriteDocRow(");
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {
             Document->BeforeSaveCommit = nullptr;
             Document->RowWriter.reset();
+            trace("ErrorText := ");
+            trace(std::string("Запись документа завершилась с ошибкой. Текст ошибки: ") + e.what());
             ShowError(std::string("Документ не сохранен: ") + e.what());
             return false;
         }
         Document->BeforeSaveCommit = nullptr;
         Document->RowWriter.reset();
         if (!saved) {
+            trace("if WasErr then begin");
+            trace("Запись документа завершилась с ошибкой. Текст ошибки: " + Document->ErrorMessage);
             ShowError("Документ не сохранен: " + Document->ErrorMessage);
             return false;
         }
@@ -998,6 +1006,8 @@ bool TfrmDoc::BtnOkClick() {
         SavedIdDoc = Document->IdDocument;
         DeletedRowIds.clear();
         saveCheckStored();
+        trace("Wait_.Hide;");
+        trace("end;\t//\t----\tprocedure TfrmDoc.");
         setModalResult(mr::Ok);
         if (AfterSave) AfterSave(saveMode, false);
         return true;
@@ -1069,6 +1079,7 @@ void TfrmDoc::giveBackNumber() {
 }
 
 void TfrmDoc::FormClose() {
+    trace("TfrmDoc.FormClose(Sender: TObject; ");
     giveBackNumber();
     resetRowsFilter();
     if (canEditRows()) {
@@ -1113,6 +1124,7 @@ void TfrmDoc::FormClose() {
     rowsSource_.setDataSet(nullptr);
     rows_.reset();
     datMain.setDataSet(nullptr);
+    trace("end FormClose");
     Document = nullptr;
 }
 

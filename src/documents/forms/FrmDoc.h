@@ -919,7 +919,7 @@ public:
     void btnShowKolForShipClick();
     qx::ui::MenuItem* itemOutByInvoice = nullptr;
     qx::ui::MenuItem* itemInvoiceNoActual = nullptr;
-    qx::ui::MenuItem* btnShowKolForShip = nullptr;
+    qx::ui::ToolButton* btnShowKolForShip = nullptr;
 
     // ---- storage places and batch values of rows ------------------------------------------
     // "Места хранения для строк приходного документа": the place typed in
@@ -945,6 +945,11 @@ private:
     void showOrderItems();
     void makeCellItems();
     void showCellItems();
+    // "Места хранения для строк расходного документа" offered (and shown)
+    // where storage cells are used, the form is not view-only, the kind
+    // builds cell documents by itself and the rows go out (an incoming kind:
+    // when the other side keeps goods rows); refreshed with the key hints.
+    void showCellOutItem();
     void showHeaderTexts();
     void showPlugInItems();
     // Puts the header, rows and costs on their pages (the constructor's last step).
@@ -1115,6 +1120,9 @@ public:
 
 private:
     TShop* saveShop() const;
+    // A step of the save or the close into the trace file ErrorDocrow.prt
+    // of the log folder, while the file is there.
+    void trace(const std::string& Step) const;
     // The kind's script before the money input (quick input of a receipt);
     // false when it set KKMAskChange_IsError to 1.
     bool saveRunMoneyScript();

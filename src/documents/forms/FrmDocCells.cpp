@@ -93,7 +93,7 @@ void TfrmDoc::showCellItems() {
     TShop* shop = Document ? &Document->Shop() : MainShop;
     const bool rowsMode = DocState >= dsNew && DocState <= dsCopy && canEditRows();
     const bool plus = Move.TypeMove == "+";
-    const bool byCell = shop && shop->UseKartByCell && Move.Id > 0 && !Document->CellTableName.empty();
+    const bool byCell = shop && shop->UseKartByCell && Move.Id > 0 && Document && !Document->CellTableName.empty();
     // An internal transfer (the other side keeps goods rows) places both ways.
     Opers corr;
     if (byCell && !plus && shop && corrOperType() > 0) shop->ReadOpers(corrOperType(), corr);

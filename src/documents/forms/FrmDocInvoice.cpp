@@ -88,12 +88,6 @@ void TfrmDoc::makeOrderItems() {
         pmRows->add("Снятие актуальности заказа", 0, [this](Component*) { itemInvoiceNoActualClick(); });
     itemInvoiceNoActual->setName("itemInvoiceNoActual");
     itemInvoiceNoActual->setVisible(false);
-    btnShowKolForShip = pmRows->add("К отгрузке", 0, [this](Component*) {
-        btnShowKolForShip->setChecked(!btnShowKolForShip->checked());
-        btnShowKolForShipClick();
-    });
-    btnShowKolForShip->setName("btnShowKolForShip");
-    btnShowKolForShip->setVisible(false);
 }
 
 void TfrmDoc::showOrderItems() {
@@ -107,13 +101,13 @@ void TfrmDoc::showOrderItems() {
     itemInvoiceNoActual->setEnabled(order);
     // Released whenever a document is opened.
     btnShowKolForShip->setVisible(Move.IsInvoice && canEditRows());
-    btnShowKolForShip->setChecked(false);
+    btnShowKolForShip->setDown(false);
 }
 
 void TfrmDoc::btnShowKolForShipClick() {
     qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
     if (!t || !t->active() || !t->findField("KolForShip")) return;
-    if (btnShowKolForShip->checked()) {
+    if (btnShowKolForShip->down()) {
         t->setFilter("KolForShip > 0");
         t->setFiltered(true);
     } else {

@@ -320,6 +320,10 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
         Percent = Move.PercentDiscount;
         return pnlKontrAgent->IdValue() > 0;
     };
+    o.HandDiscount = [this] { return itemSkidkaClick(); };
+    // The contract whose goods (and prices) the card lists.
+    o.DocMove.IsLabelFromContract = State.IsLabelFromContract;
+    o.DocMove.IdContract = State.IdContract;
     o.DiscountChosen = [this](int NPrice, double Percent) {
         Move.DiscountPriceColumn = NPrice;
         Move.PercentDiscount = Percent;

@@ -135,11 +135,18 @@ void DBCheckBox::load() {
 
 void DBCheckBox::toggle() {
     if (readOnly() || !link_.edit()) return;
+    // The click is told once the field holds the new value, so that its
+    // handler sees what the box shows.
+    auto saved = std::move(OnClick);
+    OnClick = nullptr;
+    const CheckState before = state();
     CheckBox::toggle();
+    OnClick = std::move(saved);
     if (db::Field* f = link_.field()) {
         if (f->type() == db::FieldType::Boolean) f->setAsBoolean(checked());
         else f->setAsString(checked() ? valueChecked : valueUnchecked);
     }
+    if (state() != before) click();
 }
 
 // --- DBComboBox --------------------------------------------------------------

@@ -980,6 +980,10 @@ void TfrmMovesSet::afterInsert() {
     ClearEmptyStringFields(qMoves);
     setFieldInt("Id", shop().GenId->NextId("MOVES"));
     qMoves["TypeMove"].setAsString("+");
+    // Prices are kept to the kopeck unless the kind says otherwise: whole
+    // roubles would round a row's sale price away from the price list's.
+    for (const char* round : {"CenaRound", "CenaRound2"})
+        if (qMoves.findField(round)) setFieldInt(round, 2);
     if (csCommonSetting)
         setFieldInt("IdShop", csCommonSetting->ReadInteger("ОСНОВНАЯ_НАСТРОЙКА", "CodeShop", 0, "Основная группа"));
     pgc->setActivePage(Page("Общие"));

@@ -139,9 +139,14 @@ TEST_F(DataControlsTest, NumberCheckAndLookupControlsFollowTheirFields) {
     kind->setFocus();
     form->pressKey(vk::Up);
     EXPECT_EQ(ds["IDKIND"].asInteger(), 10);
+    // The box's click handler sees the field's new value.
+    bool seen = true;
+    usl->OnClick = [this, &seen](Component*) { seen = ds["ISUSLUGA"].asBoolean(); };
     usl->setFocus();
     form->pressKey(vk::Space);
     EXPECT_FALSE(ds["ISUSLUGA"].asBoolean());
+    EXPECT_FALSE(seen);
+    usl->OnClick = nullptr;
     cena->setFocus();
     form->typeText("100.25");
     kind->setFocus();
