@@ -159,7 +159,16 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     grdRows->setHeight(280);
     grdRows->InitSetting();
     grdRows->SetReadOnly(true);
+    // Every row loaded: the batches of each row open under it ("+" or
+    // Ctrl+Right), the level "Состав", whichever row is current.
+    grdRows->SetGridMode(false);
     grdRows->setDataSource(&dsRows);
+    grdRows->setDetailLevel(&dsParties, "IDROW", "IDROW", "Состав");
+    grdRows->addDetailColumn("DATEBOTTLING", "Дата розлива", 90);
+    grdRows->addDetailColumn("IDVENDOR", "Производитель", 200);
+    grdRows->addDetailColumn("CODEALCOHOL", "Код классиф.", 90);
+    grdRows->addDetailColumn("GTD", "ГТД", 150);
+    grdRows->addDetailColumn("KOL", "Количество", 80);
     navParties = add<TDBNavigator1>("navParties");
     navParties->setAlign(Align::Top);
     navParties->SetVisibleButtons(NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbPost1) | NavBit(nbCancel1));
@@ -169,10 +178,29 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     grdParties = add<TqxDBGrid>("grdParties");
     grdParties->setAlign(Align::Client);
     grdParties->InitSetting();
+    // The batches are typed into their cells (the list grids' setting is read only).
+    grdParties->SetReadOnly(false);
+    grdParties->setRowSelect(false);
+    // A batch comes with its row's keys from "Добавить запись" (Insert), never
+    // as a bare record from Down on the last one.
+    grdParties->setRestrictAppend(true);
     grdParties->setDataSource(&dsParties);
     Rows.afterScroll = [this](db::DataSet&) { RowScroll(); };
     Parties.afterScroll = [this](db::DataSet&) { FillCodeList(); };
-    Parties.afterPost = [this](db::DataSet&) { UpdateRowTotal(); };
+    // A code and a bottling date typed into the cells meet the classifier's
+    // check before the batch is posted: refused, the edit stays for Esc.
+    Parties.beforePost = [this](db::DataSet&) {
+        const std::string code = Trim(db::textOf(Parties, "CODEALCOHOL"));
+        if (code.empty()) return;
+        const db::Value date = Parties["DATEBOTTLING"].value();
+        if (!AlcoholCodeValidOnDate(Classifier, code, date.isNull() ? TDateTime() : date.asDateTime()))
+            throw db::DataSetError(AlcoholCodeRefusal(code, dateTyped_));
+    };
+    Parties.afterPost = [this](db::DataSet&) {
+        dateTyped_ = false;
+        FillCodeByBottlingDate();
+        UpdateRowTotal();
+    };
     Parties.afterDelete = [this](db::DataSet&) { UpdateRowTotal(); };
     // The pop-up menu of both grids follows the batches' navigator.
     ppp = make<PopupMenu>("ppp");
@@ -216,6 +244,11 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
         if (Key == vk::Tab && Shift == shift::Ctrl) {
             Key = 0;
             NextGoods();
+        } else if (Key == vk::Return && Shift == shift::None && activeControl() == grdRows &&
+                   grdRows->rowKind(grdRows->focusedRow()) == GridCell::Kind::Detail) {
+            // A batch of the level is edited in the batches' grid, on that batch.
+            Key = 0;
+            if (grdParties->canFocus()) setActiveControl(grdParties);
         }
     };
     OnCloseQuery = [this](Component*, bool& CanClose) {
@@ -227,7 +260,7 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
 
 TfrmAlcoholParties::~TfrmAlcoholParties() {
     Rows.afterScroll = nullptr;
-    Parties.afterScroll = Parties.afterPost = Parties.afterDelete = nullptr;
+    Parties.afterScroll = Parties.afterPost = Parties.afterDelete = Parties.beforePost = nullptr;
 }
 
 bool TfrmAlcoholParties::HasChanges() const {
@@ -337,6 +370,8 @@ void TfrmAlcoholParties::LoadData() {
     Parties.ParamByName("typedoc")->set(Kind);
     Parties.MainTableName = "ALCOHOLPARTIES";
     Parties.open();
+    if (db::Field* d = Parties.findField("DATEBOTTLING")) d->setOnChange([this](db::Field&) { dateTyped_ = true; });
+    if (db::Field* c = Parties.findField("CODEALCOHOL")) c->setOnChange([this](db::Field&) { dateTyped_ = false; });
     Vendors.clear();
     for (const auto& v : SelectRows(base, "SELECT ID, NAME FROM ALCOHOLVENDORS", {}).Rows)
         Vendors[db::intOf(v[0])] = v[1].isNull() ? std::string() : Trim(v[1].asString());

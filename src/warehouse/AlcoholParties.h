@@ -158,6 +158,8 @@ public:
 
 private:
     bool closing_ = false;
+    // The bottling date was written since the last post (the refusal names the date).
+    bool dateTyped_ = false;
 };
 
 // Opens the window for a document (0) or a revision (1).

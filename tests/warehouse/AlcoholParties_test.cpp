@@ -320,4 +320,51 @@ TEST_F(AlcoholPartiesTest, TheDocumentRegistersCommandOpensTheWindowAndOkStoresA
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES WHERE IdDoc = 50 AND TypeDoc = 0 AND IdRow = 500"), 1);
 }
 
+
+// The batches of each row open under it in the rows grid, whichever row is
+// current; a batch focused there is the one the batches' grid edits.
+TEST_F(AlcoholPartiesTest, TheBatchesOpenUnderTheirRowsInTheRowsGrid) {
+    TfrmAlcoholParties* w = open(1, 1);
+    party(*w, 2, 4);
+    party(*w, 1, 2);
+    ASSERT_TRUE(w->SaveParties(false));
+    party(*w, 2, 1);  // not stored yet
+    DataGrid* g = w->grdRows;
+    w->show();
+    g->setFocus();
+    w->Rows.first();  // "Кофе" (row 2) comes first by name
+    ASSERT_EQ(g->focusedRow(), 0);
+    w->typeText("+");
+    ASSERT_EQ(g->rowCount(), 5);
+    EXPECT_EQ(g->rowKind(1), GridCell::Kind::DetailTitle);
+    EXPECT_EQ(g->detailCaption(), "Состав");
+    std::vector<std::string> titles;
+    for (int c = 0; c < int(g->detailColumns().size()); ++c) titles.push_back(g->detailText(1, c));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Дата розлива", "Производитель", "Код классиф.", "ГТД", "Количество"}));
+    EXPECT_EQ(g->detailText(2, 0), "01.05.2021");
+    EXPECT_EQ(g->detailText(2, 4), "4");
+    EXPECT_EQ(g->detailText(3, 4), "1");
+    // "Чай" opened too: the level of "Кофе" stays while the batches follow "Чай".
+    w->pressKey(vk::Down);
+    w->pressKey(vk::Down);
+    w->pressKey(vk::Down);
+    EXPECT_EQ(w->Rows.fieldByName("IDROW").asInteger(), 1);
+    w->pressKey(vk::Right, shift::Ctrl);
+    EXPECT_EQ(w->Parties.recordCount(), 1);
+    ASSERT_EQ(g->rowCount(), 7);
+    EXPECT_EQ(g->detailText(3, 4), "1");
+    EXPECT_EQ(g->detailText(6, 4), "2");
+    // A batch of "Кофе" focused moves the rows and the batches to it; Enter
+    // hands it to the batches' grid.
+    g->setFocusedRow(3);
+    EXPECT_EQ(w->Rows.fieldByName("IDROW").asInteger(), 2);
+    EXPECT_EQ(w->Parties.fieldByName("KOL").asFloat(), 1);
+    w->pressKey(vk::Return);
+    EXPECT_EQ(w->activeControl(), w->grdParties);
+    // A batch changed there shows in the level at once.
+    ASSERT_TRUE(w->SetQuantity(5));
+    EXPECT_EQ(g->detailText(3, 4), "5");
+    w->Parties.cancelUpdates();
+}
+
 } // namespace

@@ -1196,6 +1196,41 @@ const std::vector<Value>& DataSet::rowValues(int row) const {
     return view_[row]->values;
 }
 
+const std::vector<Value>& DataSet::storedValues(int index) const {
+    static const std::vector<Value> none;
+    if (index < 0 || index >= static_cast<int>(records_.size())) return none;
+    const RecordData* rec = records_[static_cast<size_t>(index)].get();
+    if (state_ == DataSetState::Edit && cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) && view_[cursor_] == rec)
+        return buffer_;
+    return rec->values;
+}
+
+Bookmark DataSet::storedBookmark(int index) const {
+    if (index < 0 || index >= static_cast<int>(records_.size())) return {};
+    return {records_[static_cast<size_t>(index)]->id};
+}
+
+const Value& DataSet::storedValue(int index, int fieldIndex) const {
+    const auto& r = storedValues(index);
+    return fieldIndex >= 0 && static_cast<size_t>(fieldIndex) < r.size() ? r[static_cast<size_t>(fieldIndex)] : kNull;
+}
+
+std::string DataSet::storedText(int index, int fieldIndex) const {
+    const auto& r = storedValues(index);
+    if (r.empty() || fieldIndex < 0 || fieldIndex >= fieldCount()) return {};
+    const std::vector<Value>* saved = readRow_;
+    readRow_ = &r;
+    std::string t;
+    try {
+        t = field(fieldIndex).displayText();
+    } catch (...) {
+        readRow_ = saved;
+        throw;
+    }
+    readRow_ = saved;
+    return t;
+}
+
 Value DataSet::displayValue(int row, int fieldIndex) const {
     const auto& r = rowValues(row);
     size_t i = static_cast<size_t>(fieldIndex);

@@ -274,6 +274,15 @@ public:
     // The same without a copy; valid until the dataset changes (a null when there is no such value).
     const Value& displayValueRef(int row, int fieldIndex) const;
     std::string displayText(int row, int fieldIndex) const;  // the field's displayText() for that row
+    // Every record the store holds, whatever the view shows (a filter, a
+    // range or a master link narrowing it), in store order: a grid shows the
+    // records of a detail dataset under each of its master rows while the
+    // dataset itself follows one of them. The record being edited reads its
+    // edit buffer; reading neither scrolls nor fires events.
+    int storedRecordCount() const { return static_cast<int>(records_.size()); }
+    Bookmark storedBookmark(int index) const;
+    const Value& storedValue(int index, int fieldIndex) const;
+    std::string storedText(int index, int fieldIndex) const;  // the field's displayText()
     // Makes sure `count` rows are available (fetches packets); returns the rows there are.
     // A dataset read from its end (readsFromEnd()) has every row after its
     // first one already: it fetches nothing here.
@@ -388,6 +397,7 @@ private:
     void computeMasterFilter();
     int findRecord(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options);
     const std::vector<Value>& rowValues(int row) const;
+    const std::vector<Value>& storedValues(int index) const;
     void fire(const Event& e) { if (e) e(*this); }
 
     std::string name_;

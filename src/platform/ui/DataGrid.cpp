@@ -356,6 +356,21 @@ private:
     DataGrid* grid_;
 };
 
+// The detail level's dataset: any change of it may change the rows shown
+// under the expanded master rows.
+class DataGrid::DetailLink : public db::DataLink {
+public:
+    explicit DetailLink(DataGrid* g) : grid_(g) {}
+    void activeChanged() override { grid_->detailChanged(Change::Structure); }
+    void dataSetChanged() override { grid_->detailChanged(Change::Items); }
+    void recordChanged(db::Field*) override { grid_->detailChanged(Change::Data); }
+    void dataSetScrolled(int) override { grid_->detailChanged(Change::ItemIndex); }
+    void editingChanged() override { grid_->detailChanged(Change::State); }
+
+private:
+    DataGrid* grid_;
+};
+
 size_t DataGrid::MarkHash::operator()(const db::Value& v) const {
     if (v.is<int64_t>()) return std::hash<int64_t>()(v.get<int64_t>());
     if (v.is<std::string>()) return std::hash<std::string>()(v.get<std::string>());
@@ -382,6 +397,7 @@ DataGrid::~DataGrid() {
     // The widget reads the columns while it goes: it must go before them.
     if (auto* p = app().presenter()) p->controlDestroyed(*this);
     link_->setDataSource(nullptr);
+    if (detailLink_) detailLink_->setDataSource(nullptr);
     columns_.clear();
     sortOrder_.clear();
     site_ = nullptr;
@@ -795,6 +811,26 @@ void DataGrid::buildView() const {
     if (gridMode_ || !linkActive()) return;
     const int n = ds->displayRowCount();
     rowOfData_.assign(size_t(n), -1);
+    // The detail records of the expanded master rows, by master key.
+    std::unordered_map<std::string, std::vector<int>> details;
+    db::DataSet* dds = detailDataSet();
+    if (dds && !detailOpen_.empty()) {
+        std::vector<int> fields;
+        for (const std::string& f : db::splitFieldNames(detailFields_)) fields.push_back(dds->fieldIndex(f));
+        for (int i = 0, m = dds->storedRecordCount(); i < m; ++i) {
+            std::string key;
+            for (int fi : fields) key += (fi < 0 ? std::string() : db::valueText(dds->storedValue(i, fi))) + '\x1f';
+            if (detailOpen_.count(key)) details[key].push_back(i);
+        }
+    }
+    auto addDetails = [&](int r) {
+        if (!dds || detailOpen_.empty()) return;
+        const std::string key = masterKeyOf(r);
+        if (!detailOpen_.count(key)) return;
+        view_.push_back({RowKind::DetailTitle, r, 0, 0, -1});
+        if (auto it = details.find(key); it != details.end())
+            for (int i : it->second) view_.push_back({RowKind::Detail, r, 0, 0, i});
+    };
     // A record being inserted stays at the end, outside sorting and groups.
     const int inserting = ds->state() == db::DataSetState::Insert ? ds->displayRowOfCurrent() : -1;
     bool filtering = false;
@@ -871,6 +907,7 @@ void DataGrid::buildView() const {
         view_.reserve(rows.size() + 1);
         for (int r : rows) {
             view_.push_back({RowKind::Data, r, 0, 0, -1});
+            addDetails(r);
             count(totals, r);
         }
     } else {
@@ -936,7 +973,10 @@ void DataGrid::buildView() const {
             count(totals, r);
             if (groupFooters)
                 for (Open& g : open) count(g.totals, r);
-            if (open.back().shown && open.back().expanded) view_.push_back({RowKind::Data, r, int(groups.size()), 0, -1});
+            if (open.back().shown && open.back().expanded) {
+                view_.push_back({RowKind::Data, r, int(groups.size()), 0, -1});
+                addDetails(r);
+            }
         }
         close(0);
     }
@@ -1018,6 +1058,8 @@ int DataGrid::focusedRow() const {
     if (!linkActive()) return -1;
     if (gridMode_) return dataSet()->displayRowOfCurrent();
     if (focusedGroupRow_ >= 0 && focusedGroupRow_ < rowCount()) return focusedGroupRow_;
+    if (focusedDetail_)
+        if (int r = detailViewRow(focusedDetail_); r >= 0) return r;
     return rowOfDataRow(focusedDataRow());
 }
 
@@ -1033,6 +1075,37 @@ void DataGrid::setFocusedRow(int row) {
         else ds->cancel();
         if (row >= rowCount()) row = rowCount() - 1;
     }
+    if (rowKind(row) == RowKind::DetailTitle) {
+        // The title is passed over: down to the level's first record (or the
+        // next row when it has none), up to its master row.
+        const int master = masterRow(row);
+        if (row > cur && row + 1 < rowCount()) row = row + 1;
+        else row = master;
+        if (row == cur || row < 0) return;
+        if (rowKind(row) == RowKind::DetailTitle) return;
+    }
+    if (rowKind(row) == RowKind::Detail) {
+        const db::Bookmark record = detailRecord(row);
+        const int master = masterRow(row);
+        movingToDetail_ = true;
+        try {
+            if (master != focusedRow()) setFocusedRow(master);
+        } catch (...) {
+            movingToDetail_ = false;
+            throw;
+        }
+        movingToDetail_ = false;
+        focusedGroupRow_ = -1;
+        focusedDetail_ = record.id;
+        // The detail dataset follows when its view holds the record (it may
+        // follow the master row itself, which has just moved).
+        if (db::DataSet* dds = detailDataSet(); dds && dds->bookmark() != record && dds->bookmarkValid(record))
+            dds->gotoBookmark(record);
+        scrollToFocused();
+        changed(Change::ItemIndex);
+        return;
+    }
+    focusedDetail_ = 0;
     if (rowKind(row) != RowKind::Data) {
         focusedGroupRow_ = row;
         scrollToFocused();
@@ -1207,6 +1280,130 @@ GridCell DataGrid::drawCell(int row, int col) const {
     }
     if (OnDrawCell) OnDrawCell(*this, cell);
     return cell;
+}
+
+// --- detail level ---------------------------------------------------------------
+
+void DataGrid::setDetailLevel(db::DataSource* source, std::string masterFields, std::string detailFields,
+                              std::string caption) {
+    if (!detailLink_) detailLink_ = std::make_unique<DetailLink>(this);
+    masterFields_ = std::move(masterFields);
+    detailFields_ = std::move(detailFields);
+    detailCaption_ = std::move(caption);
+    detailOpen_.clear();
+    focusedDetail_ = 0;
+    detailLink_->setDataSource(source);
+    detailChanged(Change::Structure);
+}
+
+void DataGrid::addDetailColumn(std::string fieldName, std::string title, int width) {
+    detailColumns_.push_back({std::move(fieldName), std::move(title), width});
+    changed(Change::Structure);
+}
+
+bool DataGrid::hasDetailLevel() const { return detailLink_ && detailLink_->dataSource(); }
+
+db::DataSet* DataGrid::detailDataSet() const {
+    return detailLink_ && detailLink_->active() ? detailLink_->dataSet() : nullptr;
+}
+
+std::string DataGrid::masterKeyOf(int d) const {
+    db::DataSet* ds = dataSet();
+    std::string key;
+    for (const std::string& f : db::splitFieldNames(masterFields_)) {
+        const int fi = ds ? ds->fieldIndex(f) : -1;
+        key += (fi < 0 || d < 0 ? std::string() : db::valueText(ds->displayValueRef(d, fi))) + '\x1f';
+    }
+    return key;
+}
+
+bool DataGrid::detailExpanded(int row) const {
+    const int d = dataRow(row);
+    return hasDetailLevel() && d >= 0 && detailOpen_.count(masterKeyOf(d));
+}
+
+void DataGrid::setDetailExpanded(int row, bool expanded) {
+    const int d = dataRow(row);
+    if (!hasDetailLevel() || gridMode_ || d < 0) return;
+    const std::string key = masterKeyOf(d);
+    if (expanded == bool(detailOpen_.count(key))) return;
+    if (expanded) {
+        detailOpen_.insert(key);
+    } else {
+        detailOpen_.erase(key);
+        // A detail row of the closed level leaves the focus to its master row.
+        if (focusedDetail_ && masterRow(focusedRow()) == row) focusedDetail_ = 0;
+    }
+    invalidateView();
+    scrollToFocused();
+    changed(Change::Items);
+}
+
+int DataGrid::masterRow(int row) const {
+    const RowKind kind = rowKind(row);
+    if (kind != RowKind::Detail && kind != RowKind::DetailTitle) return -1;
+    return rowOfDataRow(viewRows()[size_t(row)].dataRow);
+}
+
+db::Bookmark DataGrid::detailRecord(int row) const {
+    db::DataSet* dds = detailDataSet();
+    if (!dds || rowKind(row) != RowKind::Detail) return {};
+    return dds->storedBookmark(viewRows()[size_t(row)].key);
+}
+
+int DataGrid::detailViewRow(uint64_t id) const {
+    db::DataSet* dds = detailDataSet();
+    if (!dds || gridMode_ || !linkActive()) return -1;
+    const int current = focusedDataRow();
+    const auto& v = viewRows();
+    auto holds = [&](size_t i) {
+        return v[i].kind == RowKind::Detail && v[i].dataRow == current && dds->storedBookmark(v[i].key).id == id;
+    };
+    // Every cell drawn asks for the focused row: the last answer is tried first.
+    if (detailRowSeen_ >= 0 && size_t(detailRowSeen_) < v.size() && holds(size_t(detailRowSeen_))) return detailRowSeen_;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (holds(i)) return detailRowSeen_ = int(i);
+    return -1;
+}
+
+std::string DataGrid::detailText(int row, int detailColumn) const {
+    if (detailColumn < 0 || detailColumn >= int(detailColumns_.size())) return {};
+    const DetailColumn& c = detailColumns_[size_t(detailColumn)];
+    const RowKind kind = rowKind(row);
+    if (kind == RowKind::DetailTitle) return c.title;
+    db::DataSet* dds = detailDataSet();
+    if (!dds || kind != RowKind::Detail) return {};
+    return dds->storedText(viewRows()[size_t(row)].key, dds->fieldIndex(c.fieldName));
+}
+
+CellStyle DataGrid::detailCellStyle(int row, int detailColumn) const {
+    CellStyle s;
+    s.font = font();
+    s.background = color();
+    if (rowKind(row) == RowKind::DetailTitle) {
+        s.background = color::BtnFace;
+        s.font.bold = true;
+    } else if (row == focusedRow()) {
+        s.selected = true;
+        s.background = color::Highlight;
+        s.font.color = color::HighlightText;
+    }
+    if (OnGetDetailCellStyle) OnGetDetailCellStyle(row, detailColumn, s);
+    return s;
+}
+
+void DataGrid::detailChanged(Change what) {
+    db::DataSet* dds = detailDataSet();
+    if (what == Change::Structure && dds && !dds->allFetched()) {
+        // Every record of the detail dataset may belong to a master row.
+        dds->fetchAllRows();
+    }
+    if (what == Change::ItemIndex || gridMode_ || detailOpen_.empty()) {
+        changed(Change::State);
+        return;
+    }
+    invalidateView();
+    changed(Change::Items);
 }
 
 // --- marks -------------------------------------------------------------------
@@ -1686,6 +1883,16 @@ void DataGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
     }
     bool canModify = !readOnly_ && editing_ && ds->canModify();
     RowKind kind = rowKind(focusedRow());
+    if (hasDetailLevel() && !gridMode_) {
+        if (kind == RowKind::Data && (key == vk::Right || key == vk::Left) && m == shift::Ctrl) {
+            setDetailExpanded(focusedRow(), key == vk::Right);
+            return;
+        }
+        if (kind == RowKind::Detail && (key == vk::Right || key == vk::Left)) {
+            if (key == vk::Left && m == shift::None) setFocusedRow(masterRow(focusedRow()));
+            return;
+        }
+    }
     switch (key) {
     case vk::Down:
         if (m & (shift::Ctrl | shift::Alt)) return;
@@ -1780,7 +1987,26 @@ void DataGrid::defaultKeyPress(char32_t& ch) {
         if (ch == '+' || ch == '-') setRowExpanded(focusedRow(), ch == '+');
         return;
     }
+    if (kind == RowKind::Detail || kind == RowKind::DetailTitle) {
+        // A detail row is not typed into: "-" closes its level.
+        if (ch == '-') {
+            const int master = masterRow(focusedRow());
+            setFocusedRow(master);
+            setDetailExpanded(master, false);
+        }
+        return;
+    }
     GridColumn* c = selectedColumn();
+    if (kind == RowKind::Data && (ch == '+' || ch == '-') && hasDetailLevel() && !gridMode_) {
+        // A master row that is not typed into opens and closes its level.
+        db::Field* f = c ? c->field() : nullptr;
+        const bool typed = !readOnly_ && editing_ && c && !c->readOnly() && f && !f->readOnly() &&
+                           dataSet()->canModify();
+        if (!typed) {
+            setDetailExpanded(focusedRow(), ch == '+');
+            return;
+        }
+    }
     if (ch == ' ' && multiSelect_) return;
     // A picture is never typed: F2 or a click shows its editor.
     if (c && c->isPicture()) return;
@@ -1824,6 +2050,7 @@ void DataGrid::linkChanged(Change what) {
         if (editorMode_) cancelEditor();
         if (searching_) endSearch();
         focusedGroupRow_ = -1;
+        focusedDetail_ = 0;
         if (!gridMode_ && linkActive()) loadAllRows();
         invalidateView();
         topRow_ = 0;
@@ -1848,6 +2075,8 @@ void DataGrid::linkChanged(Change what) {
         if (editorMode_) cancelEditor();
         if (searching_ && searchText_.empty()) endSearch();
         focusedGroupRow_ = -1;
+        // Moved by someone else: the master row itself is focused.
+        if (!movingToDetail_) focusedDetail_ = 0;
         scrollToFocused();
         fetchForScreen();
         changed(Change::ItemIndex);

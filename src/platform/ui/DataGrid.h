@@ -187,7 +187,8 @@ struct CellStyle {
 // Everything the presenter draws in one cell; drawCell fills it and a
 // subclass or the OnDrawCell event may change any part.
 struct GridCell {
-    enum class Kind { Data, Group, GroupFooter };
+    // DetailTitle and Detail: the rows of a detail level (DataGrid::setDetailLevel).
+    enum class Kind { Data, Group, GroupFooter, DetailTitle, Detail };
     Kind kind = Kind::Data;
     int row = -1, column = -1;
     std::string text;
@@ -364,6 +365,41 @@ public:
     void setRowExpanded(int row, bool expanded);
     void expandAll();
     void collapseAll();
+
+    // ---- detail level ----------------------------------------------------------
+    // Under each master row, once expanded: a title row (the level's caption
+    // and its columns' titles), then the records of the detail dataset whose
+    // detail fields equal the row's master fields (fields separated by ';').
+    // The detail dataset's every stored record counts, so the dataset may
+    // itself follow the current master row for another control. Shown in
+    // default mode (every row loaded), as groups are. Keys on a master row:
+    // "+" or Ctrl+Right expands it, "-" or Ctrl+Left collapses it; on a
+    // detail row "-" and Left go back to its master row. Focusing a detail row
+    // moves the master dataset to its master record and the detail dataset
+    // to the record when its view holds it.
+    struct DetailColumn {
+        std::string fieldName, title;
+        int width = 64;
+    };
+    void setDetailLevel(db::DataSource* source, std::string masterFields, std::string detailFields,
+                        std::string caption = {});
+    void addDetailColumn(std::string fieldName, std::string title, int width = 64);
+    bool hasDetailLevel() const;
+    db::DataSet* detailDataSet() const;
+    const std::string& detailCaption() const { return detailCaption_; }
+    const std::vector<DetailColumn>& detailColumns() const { return detailColumns_; }
+    // A master (data) row's level: shown or not.
+    bool detailExpanded(int row) const;
+    void setDetailExpanded(int row, bool expanded);
+    // The grid row of the master record a detail or detail title row belongs to; -1 for other rows.
+    int masterRow(int row) const;
+    // The detail record a detail row shows; empty for other rows.
+    db::Bookmark detailRecord(int row) const;
+    // A detail row's text of a detail column; a detail title row's column title.
+    std::string detailText(int row, int detailColumn) const;
+    // The style of a detail row's cell: the hook may change it.
+    std::function<void(int row, int detailColumn, CellStyle& style)> OnGetDetailCellStyle;
+    CellStyle detailCellStyle(int row, int detailColumn) const;
 
     int focusedRow() const;           // -1 when none
     void setFocusedRow(int row);      // moves the dataset to a data row
@@ -553,6 +589,18 @@ private:
     void endSearch();
     int focusedDataRow() const;
 
+    class DetailLink;
+    std::string masterKeyOf(int dataRow) const;
+    void detailChanged(Change what);
+    int detailViewRow(uint64_t id) const;
+
+    std::unique_ptr<DetailLink> detailLink_;
+    std::string masterFields_, detailFields_, detailCaption_;
+    std::vector<DetailColumn> detailColumns_;
+    std::unordered_set<std::string> detailOpen_;  // master keys whose level is shown
+    uint64_t focusedDetail_ = 0;                  // the focused detail row's record, 0 none
+    bool movingToDetail_ = false;
+    mutable int detailRowSeen_ = -1;  // where the focused detail row was found last
     std::unique_ptr<Link> link_;
     std::vector<GridColumn*> columns_;
     bool defaultColumns_ = true;

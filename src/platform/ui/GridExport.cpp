@@ -147,6 +147,8 @@ void writeText(DataGrid& grid, BufferedFile& out, char separator, bool csv) {
     endLine();
     for (int r = 0, n = grid.rowCount(); r < n; ++r) {
         const GridCell::Kind kind = grid.rowKind(r);
+        // The rows of a detail level have columns of their own: the master rows are written.
+        if (kind == GridCell::Kind::DetailTitle || kind == GridCell::Kind::Detail) continue;
         if (kind == GridCell::Kind::Group) {
             if (!cols.empty()) putCell(out, grid.groupText(r), separator, csv);
             for (size_t i = 1; i < cols.size(); ++i) out.put(separator);
@@ -307,6 +309,7 @@ GridExportTable gridExportTable(DataGrid& grid) {
     for (int r = 0, n = grid.rowCount(); r < n; ++r) {
         GridExportTable::Line line;
         line.kind = grid.rowKind(r);
+        if (line.kind == GridCell::Kind::DetailTitle || line.kind == GridCell::Kind::Detail) continue;
         line.level = grid.groupLevel(r);
         line.texts.resize(cols.size());
         line.values.resize(cols.size(), db::Value::null());

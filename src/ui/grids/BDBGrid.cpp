@@ -539,15 +539,17 @@ void TBDBGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
         key = 0;
         return;
     }
-    if (restrictAppend() && key == vk::Down && m == shift::None && ds && ds->active() && !editorMode()) {
-        // Down on the last record stays there.
+    if (restrictAppend() && key == vk::Down && m == shift::None && ds && ds->active() && !editorMode() &&
+        !hasDetailLevel()) {
+        // Down on the last record stays there (a grid with a detail level
+        // walks its rows too, and never appends while appending is restricted).
         ds->next();
         key = 0;
         return;
     }
     // With frozen columns the arrows hide and show the columns after them.
     if ((key == vk::Right || key == vk::Left) && m == shift::None && !editorMode() &&
-        (fixedColumnCount() > 0 || HiddenColumnCount() > 0)) {
+        (fixedColumnCount() > 0 || HiddenColumnCount() > 0) && rowKind(focusedRow()) != RowKind::Detail) {
         if (key == vk::Right) ScrollColumnRight();
         else ScrollColumnLeft();
         key = 0;

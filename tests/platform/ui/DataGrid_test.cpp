@@ -216,6 +216,13 @@ struct ViewTest : GridTest {
             case DataGrid::RowKind::Group: out.push_back("[" + grid->groupText(r) + "]"); break;
             case DataGrid::RowKind::GroupFooter: out.push_back("=" + grid->cellText(r, 1)); break;
             case DataGrid::RowKind::Data: out.push_back(grid->cellText(r, 0)); break;
+            case DataGrid::RowKind::DetailTitle:
+            case DataGrid::RowKind::Detail: {
+                std::string line = grid->rowKind(r) == DataGrid::RowKind::Detail ? "  " : "  #";
+                for (int c = 0; c < int(grid->detailColumns().size()); ++c) line += (c ? "|" : "") + grid->detailText(r, c);
+                out.push_back(line);
+                break;
+            }
             }
         }
         return out;
@@ -718,6 +725,100 @@ TEST_F(GridTest, RowsDraggedWithTheMouseCarryTheirKeysToAnotherGrid) {
     EXPECT_TRUE(dropped.empty());
     EXPECT_FALSE(app().dragging());
     app().reset();  // the grids go before the second dataset
+}
+
+
+// Batches of the goods rows as a detail level: the batches dataset follows
+// the current row itself (as a second grid of a window would show it), the
+// level shows every batch under its own row.
+TEST_F(ViewTest, ADetailLevelShowsTheRecordsOfEachMasterRowUnderItAndFollowsTheKeys) {
+    db::ClientDataSet parts;
+    parts.addFieldDef("ID", db::FieldType::Integer);
+    parts.addFieldDef("IDROW", db::FieldType::Integer);
+    parts.addFieldDef("GTD", db::FieldType::String, 20);
+    parts.addFieldDef("KOL", db::FieldType::Float);
+    parts.createDataSet();
+    parts.appendRecord({10, 1, "ГТД-1", 1.5});
+    parts.appendRecord({11, 3, "ГТД-3", 3.0});
+    parts.appendRecord({12, 1, "ГТД-2", 0.5});
+    db::DataSource partsSrc{&parts};
+    ds.afterScroll = [&](db::DataSet&) {
+        parts.setFilter("IDROW = " + std::to_string(ds["ID"].asInteger()));
+        parts.setFiltered(true);
+    };
+    grid->setReadOnly(true);
+    grid->setDetailLevel(&partsSrc, "ID", "IDROW", "Состав");
+    grid->addDetailColumn("GTD", "ГТД", 80);
+    grid->addDetailColumn("KOL", "Количество", 60);
+    ASSERT_TRUE(grid->hasDetailLevel());
+    form->show();
+    grid->setFocus();
+    grid->setFocusedRow(0);  // Молоко
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Молоко", "Хлеб", "Масло", "Батон", "Кефир"}));
+
+    // "+" opens the level of the focused row, Ctrl+Right another one.
+    form->typeText("+");
+    EXPECT_TRUE(grid->detailExpanded(0));
+    form->pressKey(vk::Down);  // the title is passed over: ГТД-1
+    EXPECT_EQ(grid->focusedRow(), 2);
+    form->pressKey(vk::Down);
+    form->pressKey(vk::Down);
+    form->pressKey(vk::Down);  // Масло
+    EXPECT_EQ(ds["ID"].asInteger(), 3);
+    form->pressKey(vk::Right, shift::Ctrl);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Молоко", "  #ГТД|Количество", "  ГТД-1|1.5", "  ГТД-2|0.5", "Хлеб",
+                                                 "Масло", "  #ГТД|Количество", "  ГТД-3|3", "Батон", "Кефир"}));
+    EXPECT_EQ(grid->rowKind(1), DataGrid::RowKind::DetailTitle);
+    EXPECT_EQ(grid->masterRow(3), 0);
+    EXPECT_EQ(grid->detailCaption(), "Состав");
+
+    // Focusing a batch of another row moves both datasets there.
+    grid->setFocusedRow(3);
+    EXPECT_EQ(grid->focusedRow(), 3);
+    EXPECT_EQ(ds["ID"].asInteger(), 1);
+    EXPECT_EQ(parts["ID"].asInteger(), 12);
+    EXPECT_TRUE(grid->detailCellStyle(3, 0).selected);
+    form->pressKey(vk::Up);
+    EXPECT_EQ(grid->focusedRow(), 2);
+    EXPECT_EQ(parts["ID"].asInteger(), 10);
+    form->pressKey(vk::Up);  // over the title to the master row
+    EXPECT_EQ(grid->focusedRow(), 0);
+
+    // A batch changed, added or deleted shows at once.
+    parts.last();
+    parts.edit();
+    parts["KOL"].setAsFloat(2);
+    parts.post();
+    parts.appendRecord({13, 1, "ГТД-4", 4.0});
+    EXPECT_EQ(grid->detailText(4, 1), "4");
+    EXPECT_EQ(grid->detailText(3, 1), "2");
+    EXPECT_EQ(grid->rowCount(), 11);
+    parts.deleteRecord();
+    EXPECT_EQ(grid->rowCount(), 10);
+
+    // "-" on a batch closes the level and leaves the focus on its row;
+    // Left on a batch goes back to the row.
+    grid->setFocusedRow(7);  // ГТД-3
+    EXPECT_EQ(ds["ID"].asInteger(), 3);
+    form->pressKey(vk::Left);
+    EXPECT_EQ(grid->focusedRow(), 5);
+    grid->setFocusedRow(2);
+    form->typeText("-");
+    EXPECT_FALSE(grid->detailExpanded(0));
+    EXPECT_EQ(grid->focusedRow(), 0);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Молоко", "Хлеб", "Масло", "  #ГТД|Количество", "  ГТД-3|3", "Батон",
+                                                 "Кефир"}));
+    form->pressKey(vk::Down);
+    form->pressKey(vk::Down);  // Масло
+    form->pressKey(vk::Left, shift::Ctrl);
+    EXPECT_EQ(grid->rowCount(), 5);
+    // Sorting keeps each level under its row.
+    grid->setFocusedRow(4);
+    form->typeText("+");
+    grid->titleClick(0);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Батон", "Кефир", "  #ГТД|Количество", "Масло", "Молоко", "Хлеб"}));
+    ds.afterScroll = nullptr;
+    app().reset();  // the grid goes before the batches
 }
 
 }  // namespace

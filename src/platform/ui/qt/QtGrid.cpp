@@ -107,9 +107,19 @@ public:
         if (!g || !index.isValid()) return {};
         int col = columnIndexAt(index.column());
         switch (role) {
-        case Qt::DisplayRole:
-            if (g->rowKind(index.row()) == DataGrid::RowKind::Group) return index.column() == 0 ? qs(g->groupText(index.row())) : QVariant();
+        case Qt::DisplayRole: {
+            const DataGrid::RowKind kind = g->rowKind(index.row());
+            if (kind == DataGrid::RowKind::Group) return index.column() == 0 ? qs(g->groupText(index.row())) : QVariant();
+            if (kind == DataGrid::RowKind::DetailTitle || kind == DataGrid::RowKind::Detail) {
+                // A detail row spans the band: its texts, the title row's after the caption.
+                if (index.column() != 0) return {};
+                QStringList texts;
+                if (kind == DataGrid::RowKind::DetailTitle) texts << qs(g->detailCaption());
+                for (int i = 0; i < int(g->detailColumns().size()); ++i) texts << qs(g->detailText(index.row(), i));
+                return texts.join(" | ");
+            }
             return col < 0 ? QVariant() : QVariant(qs(g->cellText(index.row(), col)));
+        }
         case Qt::TextAlignmentRole: return col < 0 ? QVariant() : QVariant(int(toQAlign(g->column(col)->alignment())));
         case Qt::ToolTipRole: {
             if (col < 0) return {};
@@ -239,6 +249,11 @@ public:
         p->setFont(font);
         QColor fg = toQColor(cell.style.font.color);
         p->setPen(fg.isValid() ? fg : option.palette.text().color());
+        if (cell.kind == GridCell::Kind::DetailTitle || cell.kind == GridCell::Kind::Detail) {
+            paintDetail(p, g, index.row(), cell.kind == GridCell::Kind::DetailTitle, r, option);
+            p->restore();
+            return;
+        }
         if (cell.kind == GridCell::Kind::Group) {
             // One caption across both bands: the main band draws it from
             // where the frozen band began, and each band shows its part.
@@ -282,6 +297,18 @@ public:
             }
         }
         QRect textRect = r.adjusted(2, 0, -2, 0);
+        if (cell.kind == GridCell::Kind::Data && g->hasDetailLevel() && !g->gridMode()) {
+            const std::vector<GridColumn*> shown = g->visibleColumns();
+            if (!shown.empty() && shown.front()->index() == col) {
+                // The first cell of a master row says whether its detail level is open.
+                QRect box(r.left() + 3, r.center().y() - 4, 9, 9);
+                p->drawRect(box);
+                p->drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+                if (!g->detailExpanded(index.row()))
+                    p->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+                textRect.setLeft(box.right() + 4);
+            }
+        }
         if (cell.imageIndex >= 0) {
             QPixmap pm = model_->pictures.get(g->images(), cell.imageIndex);
             if (!pm.isNull()) {
@@ -319,6 +346,52 @@ public:
     }
 
 private:
+    // A row of the detail level, across both bands as a group's caption is:
+    // the caption's place (the level's name on its title row), then the
+    // detail columns at their widths.
+    void paintDetail(QPainter* p, DataGrid* g, int row, bool title, QRect r, const QStyleOptionViewItem& option) const {
+        int frozen = 0;
+        for (GridColumn* c : g->visibleColumns())
+            if (c->band() == 0) frozen += c->width();
+        const int origin = model_->band_ == 1 ? r.left() - frozen : r.left();
+        p->setClipRect(r);
+        p->fillRect(r, toQColor(g->color()).isValid() ? toQColor(g->color()) : option.palette.base().color());
+        const QColor line(192, 192, 192);
+        QFont captionFont = toQFont(g->font());
+        captionFont.setBold(true);
+        const int captionWidth = detailCaptionWidth(g);
+        int x = origin;
+        if (title) {
+            p->setFont(captionFont);
+            p->setPen(option.palette.text().color());
+            p->drawText(QRect(x + 4, r.top(), captionWidth - 6, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        qs(g->detailCaption()));
+        }
+        x += captionWidth;
+        const auto& cols = g->detailColumns();
+        for (int i = 0; i < int(cols.size()); ++i) {
+            const CellStyle st = g->detailCellStyle(row, i);
+            QRect cellRect(x, r.top(), cols[size_t(i)].width, r.height());
+            QColor bg = toQColor(st.background);
+            p->fillRect(cellRect, bg.isValid() ? bg : option.palette.base().color());
+            QFont font = toQFont(st.font);
+            p->setFont(font);
+            QColor fg = toQColor(st.font.color);
+            p->setPen(fg.isValid() ? fg : option.palette.text().color());
+            QRect textRect = cellRect.adjusted(2, 0, -2, 0);
+            p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(font).elidedText(qs(g->detailText(row, i)), Qt::ElideRight, textRect.width()));
+            p->setPen(line);
+            p->drawRect(cellRect.adjusted(0, 0, -1, -1));
+            x += cols[size_t(i)].width;
+        }
+    }
+    static int detailCaptionWidth(DataGrid* g) {
+        QFont f = toQFont(g->font());
+        f.setBold(true);
+        return std::max(24, QFontMetrics(f).horizontalAdvance(qs(g->detailCaption())) + 12);
+    }
+
     BandModel* model_;
 };
 
@@ -752,8 +825,12 @@ private:
             v->clearSpans();
             int cols = models_[band]->columnCount();
             if (g->gridMode() || cols < 2) continue;
-            for (int r = 0, n = g->rowCount(); r < n; ++r)
-                if (g->rowKind(r) == DataGrid::RowKind::Group) v->setSpan(r, 0, 1, cols);
+            for (int r = 0, n = g->rowCount(); r < n; ++r) {
+                const DataGrid::RowKind kind = g->rowKind(r);
+                if (kind == DataGrid::RowKind::Group || kind == DataGrid::RowKind::DetailTitle ||
+                    kind == DataGrid::RowKind::Detail)
+                    v->setSpan(r, 0, 1, cols);
+            }
         }
     }
     void layoutPieces() {

@@ -374,4 +374,66 @@ TEST_F(PacketScreen, TheFirstScreenFormatsOnlyTheRowsItShows) {
     }
 }
 
+
+// A detail level on screen: opened, walked and closed key by key, each row
+// of the level spanning the band and painted with the level's own columns.
+TEST_F(GridScreen, ADetailLevelOpensUnderItsRowAndIsWalkedKeyByKey) {
+    db::ClientDataSet parts;
+    parts.addFieldDef("ID", db::FieldType::Integer);
+    parts.addFieldDef("IDROW", db::FieldType::Integer);
+    parts.addFieldDef("GTD", db::FieldType::String, 40);
+    parts.addFieldDef("KOL", db::FieldType::Float);
+    parts.createDataSet();
+    parts.appendRecord({10, 1, "10714040/010120/0000001", 1.5});
+    parts.appendRecord({11, 2, "10714040/020220/0000002", 3.0});
+    parts.appendRecord({12, 1, "10714040/030320/0000003", 0.5});
+    db::DataSource partsSrc{&parts};
+    grid->setGridMode(false);
+    grid->setReadOnly(true);
+    grid->setDetailLevel(&partsSrc, "ID", "IDROW", "Состав");
+    grid->addDetailColumn("GTD", "ГТД", 170);
+    grid->addDetailColumn("KOL", "Количество", 80);
+    form->show();
+    grid->setFocus();
+    QWidget* gw = presenter->widgetOf(*grid);
+    QAbstractItemModel* m = band(1)->model();
+    ASSERT_EQ(m->rowCount(), 5);
+
+    key(gw, Qt::Key_Plus, "+");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m->rowCount(), 8);
+    EXPECT_EQ(m->data(m->index(1, 0)).toString(), QString("Состав | ГТД | Количество"));
+    EXPECT_EQ(m->data(m->index(2, 0)).toString(), QString("10714040/010120/0000001 | 1.5"));
+    EXPECT_EQ(band(1)->columnSpan(2, 0), m->columnCount());
+    key(gw, Qt::Key_Down);
+    EXPECT_EQ(grid->focusedRow(), 2);
+    key(gw, Qt::Key_Down);
+    EXPECT_EQ(parts["ID"].asInteger(), 12);
+    EXPECT_EQ(m->headerData(3, Qt::Vertical).toString(), QString("▶"));
+    key(gw, Qt::Key_Down);  // Хлеб
+    key(gw, Qt::Key_Right, {}, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m->rowCount(), 10);
+    EXPECT_EQ(m->data(m->index(6, 0)).toString(), QString("10714040/020220/0000002 | 3"));
+    // The level's row is painted with its own columns: the focused one highlighted.
+    key(gw, Qt::Key_Down);
+    EXPECT_EQ(grid->focusedRow(), 6);
+    EXPECT_EQ(ds["ID"].asInteger(), 2);
+    QImage shot = presenter->grab(*form).toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QRect row6 = band(1)->visualRect(m->index(6, 0));
+    const QPoint inGtd = band(1)->viewport()->mapTo(presenter->widgetOf(*form), QPoint(row6.left() + 100, row6.center().y()));
+    EXPECT_EQ(shot.pixelColor(inGtd * shot.devicePixelRatio()), QApplication::palette().color(QPalette::Highlight));
+    std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_grid_detail_screenshot.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+    // Left goes back to the row, "-" closes its level.
+    key(gw, Qt::Key_Left);
+    EXPECT_EQ(grid->focusedRow(), 4);
+    key(gw, Qt::Key_Minus, "-");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->rowCount(), 8);
+    EXPECT_FALSE(grid->detailExpanded(4));
+    app().reset();  // the grid goes before the batches
+}
+
 }  // namespace
