@@ -188,6 +188,9 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     nav = add<TShopNavigator>("nav");
     nav->setAlign(Align::Top);
     nav->SetDataSource(&datReestr);
+    // Its list is read only: documents are entered and edited in their own
+    // form, so the buttons follow the rights alone.
+    nav->DontLookCanModify = true;
     nav->OnBtnExit = [this](Component*) { close(); };
     nav->OnBtnRefresh = [this](Component*) { navBtnRefresh(); };
     nav->OnBtnFilter = [this](Component*) { ButtonFilterClick(); };
