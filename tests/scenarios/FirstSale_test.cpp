@@ -18,12 +18,15 @@
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocLargeKart.h"
+#include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "equipment/csCash.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
 #include "goods/Kart.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
@@ -219,6 +222,27 @@ void clickPopup(PopupMenu& menu, const std::string& caption) {
             return;
         }
     FAIL() << "no popup item " << caption;
+}
+
+// A right click on a grid: its popup menu opens and the item of that
+// caption is clicked.
+void rightClickItem(Form& f, DataGrid& grid, PopupMenu& menu, const std::string& caption) {
+    f.setActiveControl(&grid);
+    bool clicked = false;
+    menu.showHook = [&](PopupMenu& m, int, int) {
+        for (MenuItem* item : m.items().items())
+            if (item->caption() == caption && item->visible() && item->enabled()) {
+                clicked = true;
+                item->click();
+                return;
+            }
+    };
+    menu.popup(10, 10);
+    menu.showHook = nullptr;
+    std::string shown;
+    for (MenuItem* item : menu.items().items())
+        if (item->visible()) shown += " <" + item->caption() + (item->enabled() ? ">" : " off>");
+    EXPECT_TRUE(clicked) << "no item " << caption << " in" << shown;
 }
 
 // The pages of the main window's page menu: each section button drops a
@@ -438,20 +462,20 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(object.Rows[0][1].asInt64(), 1);
     EXPECT_EQ(object.Rows[0][2].asInt64(), idShop);
     EXPECT_EQ(object.Rows[0][3].asInt64(), reference["Склады"]);
-    // The buyers: an object kept in money only, whose analytic is the
-    // counterparts; the receipts of the shop go to them.
+    // The counterparts: an object kept in money only, whose analytic is
+    // the counterparts' reference; goods come from them and go to them.
     clickPopup(*objects->PopupMenu, "Добавить");
     clickInto("edtCode")(*objects);
     objects->typeText("02");
     clickInto("edtName")(*objects);
-    objects->typeText("Покупатели");
+    objects->typeText("Контрагенты");
     pick(*objects, *objects->cmbHasRow, "Суммовой учет");
     tick(*objects, *objects->chkAnalit);
     pick(*objects, *objects->cmbTypeSpr, "Контрагенты");
     clickOn("btnOk")(*objects);
     EXPECT_EQ(text(boxes.take()), "");
-    const int idBuyers = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Type_oper WHERE Name = 'Покупатели'").asInt64());
-    ASSERT_GT(idBuyers, 0);
+    const int idCounterparts = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Type_oper WHERE Name = 'Контрагенты'").asInt64());
+    ASSERT_GT(idCounterparts, 0);
     downTo(*objects, *objects->grdTypeOper, "NAME", "Магазин");
     // Its register in the menu: the "Интерфейс" page, whose texts fit too,
     // and the rights group the card offers.
@@ -488,23 +512,37 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         clickInto("edtName")(*moves);
         moves->typeText(name);
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdShop")), "Магазин на Садовой");
+        // The prices: the goods come in at the supplier's price typed on
+        // the row, beside the accounting price of the price list; they
+        // are sold at the accounting price.
+        moves->pgc->setActivePage(moves->Page("Цены"));
+        tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena1")));
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeCena1")),
+             name == "Продажа" ? "Учетная цена" : "Не заполнять");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound")), "До сотых");
+        if (name == "Приход товара") {
+            moves->pgc->setActivePage(moves->Page("Цена розничная"));
+            tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeCena2New")), "Учетная цена");
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound2")), "До сотых");
+        }
         if (name == "Продажа") {
             // A cash kind: every document of it is a receipt printed on
             // the register, a sale receipt.
             moves->pgc->setActivePage(moves->Page("ККМ"));
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsKKM")), "Всегда печатать");
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbKindChekKKM")), "Продажа");
-            // Sold to the buyers: Insert on the list of the allowed
-            // objects chooses them.
-            moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
-            responder().whenShown("TcsFormSpr").action([](Form& f) {
-                downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", "Покупатели");
-            }).key(vk::Return);
-            clickInto("CorrOperGrid")(*moves);
-            moves->pressKey(vk::Insert);
-            EXPECT_EQ(responder().pendingScripts(), 0u);
-            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCorrOperDefault")), "Покупатели");
         }
+        // The counterparts are the other side: Insert on the list of the
+        // allowed objects chooses them.
+        moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
+        responder().whenShown("TcsFormSpr").action([](Form& f) {
+            downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", "Контрагенты");
+        }).key(vk::Return);
+        clickInto("CorrOperGrid")(*moves);
+        moves->pressKey(vk::Insert);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCorrOperDefault")), "Контрагенты");
         boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
         clickOn("btnOk")(*moves);
         // (The first kind of movement also offers the price list's columns.)
@@ -741,7 +779,68 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     ASSERT_TRUE(MainShop->Devices->BankTerminal && MainShop->Devices->BankTerminal->DeviceUse);
     EXPECT_EQ(MainShop->Devices->BankTerminal->Model, 1);
 
-    // 13. The sale: the register of the cash kind, a new receipt.
+    // A number field typed over: to its end, and everything rubbed out.
+    auto retypeAll = [](Form& f) {
+        f.pressKey(vk::End);
+        for (int i = 0; i < 12; ++i) f.pressKey(vk::Back);
+    };
+    // 13. The first goods come in: ten packs from the supplier.
+    openSection(*main, "Товары", "Приход товара");
+    EXPECT_EQ(text(boxes.take()), "");
+    TfrmReestr* incoming = openForm<TfrmReestr>();
+    ASSERT_TRUE(incoming);
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("П001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action(clickOn("BtnOk1"));
+    // The goods card: Enter on the item opens its row, where the quantity
+    // is typed.
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            f.setActiveControl(card.grdLAbel);
+            qx::db::DataSet* goods = card.grdLAbel->dataSource() ? card.grdLAbel->dataSource()->dataSet() : nullptr;
+            ASSERT_TRUE(goods && goods->active() && !goods->isEmpty()) << dumpForm(f);
+        })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("10")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtCena); })
+        .action(retypeAll)
+        .type("50")
+        .action(clickOn("BtnOk1"));
+    incoming->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const TSelectedRows received = SelectRows(MainConnectionName,
+        "SELECT m.Status, d.Kol, d.Cena, m.Summa, d.Cena_R FROM Main m JOIN Doc d ON d.IdDoc = m.Id JOIN Moves k ON k.Id = m.IdMoves "
+        "WHERE k.Name = 'Приход товара'");
+    ASSERT_EQ(received.Rows.size(), 1u);
+    EXPECT_EQ(received.Rows[0][1].asDouble(), 10);
+    EXPECT_EQ(received.Rows[0][2].asDouble(), 50);
+    EXPECT_EQ(received.Rows[0][3].asDouble(), 500);
+    EXPECT_EQ(received.Rows[0][4].asDouble(), 89.9);
+    // The document is posted from its register: its status becomes
+    // "Чистовик" and the goods are in stock.
+    EXPECT_EQ(received.Rows[0][0].asInt64(), 0);
+    EXPECT_EQ(incoming->QueryReestr.recordCount(), 1);
+    rightClickItem(*incoming, *incoming->grd, *incoming->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 10);
+    incoming->close();
+
+    // 14. The sale: the register of the cash kind, a new receipt.
     openSection(*main, "Товары", "Продажа");
     EXPECT_EQ(text(boxes.take()), "");
     TfrmReestr* sales = openForm<TfrmReestr>();
@@ -757,7 +856,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(caption, "Продажа, Ввод нового документа");
-    EXPECT_EQ(corr, "Покупатели");
+    EXPECT_EQ(corr, "Контрагенты");
     (void)atol;
 
     // Each window on the way showed its texts whole.

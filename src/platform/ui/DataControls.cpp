@@ -135,11 +135,23 @@ void DBCheckBox::load() {
 
 void DBCheckBox::toggle() {
     if (readOnly() || !link_.edit()) return;
-    CheckBox::toggle();
-    if (db::Field* f = link_.field()) {
-        if (f->type() == db::FieldType::Boolean) f->setAsBoolean(checked());
-        else f->setAsString(checked() ? valueChecked : valueUnchecked);
+    db::Field* f = link_.field();
+    if (!f) {
+        CheckBox::toggle();
+        return;
     }
+    const CheckState now = state();
+    const CheckState next = now == CheckState::Unchecked                      ? CheckState::Checked
+                            : now == CheckState::Checked && allowGrayed() ? CheckState::Grayed
+                                                                              : CheckState::Unchecked;
+    // The field takes the new value before the click handlers run: they
+    // read the record, not the box.
+    const bool on = next == CheckState::Checked;
+    if (f->type() == db::FieldType::Boolean) f->setAsBoolean(on);
+    else f->setAsString(on ? valueChecked : valueUnchecked);
+    // Showing the written field may have set the box already, silently.
+    if (state() != next) setState(next);
+    else click();
 }
 
 // --- DBComboBox --------------------------------------------------------------
