@@ -1003,6 +1003,27 @@ TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
     exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101, 103)");
 }
 
+// A cash kind before the payment kinds were ever set up: the card opens
+// without hot keys of them.
+TEST_F(DocLargeKartTest, ACashKindOpensTheCardBeforeThePaymentKindsExist) {
+    ASSERT_TRUE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+    bool shown = false;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& card) {
+        shown = true;
+        EXPECT_TRUE(dynamic_cast<TfrmDocLargeKart&>(card).PayHotKeys.empty());
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.IsKKM = 2;
+    o.DocMove.KKM_SystemCheckPrint = true;
+    o.DocMove.KKM_PayList = "1,2";
+    o.IdSection = 10;
+    EXPECT_NO_THROW(SharedLargeKart(10)->ShowLargeKart(o));
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(DocLargeKartTest, APayHotKeyCompletesWithItsPaymentKinds) {
     ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
     exec("DELETE FROM KKM_PAYLIST");

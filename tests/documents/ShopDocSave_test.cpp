@@ -595,7 +595,8 @@ TEST_F(ShopDocSaveTest, TheWorkstationsRegisterClosesTheReceiptAndMarksTheDocume
     auto cash = std::make_shared<TcsCashSimulator>();
     kkm.Cash = cash;
     shop->ShopKKM = &kkm;
-    shop->UseKKM = true;
+    // As the equipment leaves it when the workstation has its own register.
+    shop->UseKKM = false;
     TShop* previous = MainShop;
     MainShop = shop.get();
     InstallShopKKMRegister();

@@ -570,7 +570,8 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     auto* analytic = openForm<TfrmCommonSprList>();
     ASSERT_TRUE(analytic) << text(boxes.take());
     for (const auto& [kind, code, name] : {std::tuple<std::string, std::string, std::string>{"Склады", "1", "Основной склад"},
-                                          {"Контрагенты", "П001", "ООО Поставщик"}}) {
+                                          {"Контрагенты", "П001", "ООО Поставщик"},
+                                          {"Контрагенты", "К001", "Розничный покупатель"}}) {
         SCOPED_TRACE(name);
         downTo(*analytic, *analytic->grdKinds, "NAME", kind);
         responder()
@@ -846,17 +847,54 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     TfrmReestr* sales = openForm<TfrmReestr>();
     ASSERT_TRUE(sales);
     ASSERT_TRUE(sales->nav->Buttons(nbInsert1)->enabled());
-    std::string caption, corr;
-    responder().whenShown("frmDoc").action([&](Form& f) {
-        auto& doc = static_cast<TfrmDoc&>(f);
-        caption = f.caption();
-        corr = doc.cmbCorrOper->text();
-    }).result(mr::Cancel);
+    const size_t receipts = atol.Calls().size();
+    std::string caption;
+    responder()
+        .whenShown("frmDoc")
+        .action([&caption](Form& f) { caption = f.caption(); })
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocLargeKart&>(f).grdLAbel); })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("2")
+        .action(clickOn("BtnOk1"));
     sales->nav->Buttons(nbInsert1)->click();
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(caption, "Продажа, Ввод нового документа");
-    EXPECT_EQ(corr, "Контрагенты");
+    const TSelectedRows sold = SelectRows(MainConnectionName,
+        "SELECT m.Id, m.Status, m.IsKKM, m.DateTime_KKM, d.Kol, d.Cena, m.Summa FROM Main m JOIN Doc d ON d.IdDoc = m.Id "
+        "JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа'");
+    ASSERT_EQ(sold.Rows.size(), 1u);
+    EXPECT_EQ(sold.Rows[0][2].asInt64(), 1);
+    EXPECT_FALSE(sold.Rows[0][3].isNull());
+    EXPECT_EQ(sold.Rows[0][4].asDouble(), 2);
+    EXPECT_EQ(sold.Rows[0][5].asDouble(), 89.9);
+    EXPECT_EQ(sold.Rows[0][6].asDouble(), 179.8);
+    // The receipt on the register: opened, its row registered, closed.
+    std::vector<std::string> calls = atol.Calls();
+    calls.erase(calls.begin(), calls.begin() + receipts);
+    EXPECT_EQ(text(atol.Tape), text({"продажа Молоко 1 л 2*89.90 отд.1", "закрыт чек 1"})) << text(atol.Trace);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenCheck"), 1) << text(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Registration"), 1) << text(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
+    // Posted from the register, the receipt takes the goods from stock.
+    rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 8);
     (void)atol;
 
     // Each window on the way showed its texts whole.
