@@ -21,6 +21,7 @@
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "equipment/PaperEof.h"
 #include "equipment/csCash.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
@@ -894,6 +895,55 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // Posted from the register, the receipt takes the goods from stock.
     rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
     EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 8);
+    // 15. The register fails in the middle of the next receipt (paper out
+    // at its row): the cashier is told, the document carries no mark of a
+    // printed receipt and stays a draft.
+    atol.scriptResults("Registration", {-3807});
+    const size_t before = atol.Calls().size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .result(mr::Cancel);
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocLargeKart&>(f).grdLAbel); })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("1")
+        .action(clickOn("BtnOk1"))
+        .result(mr::Cancel);
+    // The register's own window: paper out; the cashier gives the receipt up.
+    std::string paperText;
+    responder()
+        .whenShown("frmPaperEof")
+        .action([&paperText](Form& f) { paperText = dynamic_cast<Label&>(*findControl(f, "Msg")).text(); })
+        .action(clickOn("BtnCancel1"));
+    sales->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(paperText, "В ККМ закончилась бумага.\r" + PaperEofHint());
+    EXPECT_EQ(text(boxes.take()),
+              "Запись данных в локальную таблицу завершилась с ошибкой. Текст ошибки: Ошибка ККМ: Нет бумаги\n");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    // The row was refused by the register; nothing was closed on it.
+    calls = atol.Calls();
+    calls.erase(calls.begin(), calls.begin() + before);
+    EXPECT_EQ(text(calls), text({"GetStatus", "SetMode", "OpenCheck", "Registration"}));
+    EXPECT_EQ(text(atol.Tape), text({"продажа Молоко 1 л 2*89.90 отд.1", "закрыт чек 1"}));
+    // The document given up is not written; the first one alone is printed.
+    const TSelectedRows afterFailure = SelectRows(MainConnectionName,
+        "SELECT m.Id, m.IsKKM FROM Main m JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа' ORDER BY m.Id");
+    ASSERT_EQ(afterFailure.Rows.size(), 1u);
+    EXPECT_EQ(afterFailure.Rows[0][0].asInt64(), sold.Rows[0][0].asInt64());
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 8);
     (void)atol;
 
