@@ -499,13 +499,16 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(objects->qType_Oper.recordCount(), 2);
     objects->close();
 
-    // 6. The kinds of movement "Приход товара" and "Отгрузка" of the object.
+    // 6. The kinds of movement of the object: goods received, shipped, sold
+    // at the cash desk and given back there.
     openSection(*main, "Настройка", "Виды движения");
     auto* moves = openForm<TfrmMovesSet>();
     ASSERT_TRUE(moves) << text(boxes.take());
     for (const auto& [name, sign] :
-         {std::pair<std::string, std::string>{"Приход товара", "+"}, {"Отгрузка", "-"}, {"Продажа", "-"}}) {
+         {std::pair<std::string, std::string>{"Приход товара", "+"}, {"Отгрузка", "-"}, {"Продажа", "-"},
+          {"Возврат от покупателя", "+"}}) {
         SCOPED_TRACE(name);
+        const bool cash = name == "Продажа" || name == "Возврат от покупателя";
         clickPopup(*moves->PopupMenu, "Добавить");
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeMove")), sign);
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), "Накладная");
@@ -519,20 +522,21 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         moves->pgc->setActivePage(moves->Page("Цены"));
         tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena1")));
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeCena1")),
-             name == "Продажа" ? "Учетная цена" : "Не заполнять");
+             cash ? "Учетная цена" : "Не заполнять");
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound")), "До сотых");
-        if (name == "Приход товара") {
+        if (sign == "+") {
             moves->pgc->setActivePage(moves->Page("Цена розничная"));
             tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeCena2New")), "Учетная цена");
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound2")), "До сотых");
         }
-        if (name == "Продажа") {
+        if (cash) {
             // A cash kind: every document of it is a receipt printed on
-            // the register, a sale receipt.
+            // the register, a sale or a refund receipt.
             moves->pgc->setActivePage(moves->Page("ККМ"));
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsKKM")), "Всегда печатать");
-            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbKindChekKKM")), "Продажа");
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbKindChekKKM")),
+                 sign == "-" ? "Продажа" : "Возврат");
         }
         // The counterparts are the other side: Insert on the list of the
         // allowed objects chooses them.
@@ -945,6 +949,59 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     ASSERT_EQ(afterFailure.Rows.size(), 1u);
     EXPECT_EQ(afterFailure.Rows[0][0].asInt64(), sold.Rows[0][0].asInt64());
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 8);
+    sales->close();
+
+    // 16. A pack is brought back: a refund receipt of one row, from the
+    // register of the refunds; the register gives up the receipt the paper
+    // stopped before it opens this one.
+    openSection(*main, "Товары", "Возврат от покупателя");
+    EXPECT_EQ(text(boxes.take()), "");
+    TfrmReestr* refunds = openForm<TfrmReestr>();
+    ASSERT_TRUE(refunds);
+    const size_t beforeRefund = atol.Calls().size();
+    const size_t tapeBefore = atol.Tape.size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocLargeKart&>(f).grdLAbel); })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("1")
+        .action(clickOn("BtnOk1"));
+    refunds->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    calls = atol.Calls();
+    calls.erase(calls.begin(), calls.begin() + beforeRefund);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CancelCheck"), 1) << text(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
+    EXPECT_EQ(text(std::vector<std::string>(atol.Tape.begin() + tapeBefore, atol.Tape.end())),
+              text({"чек аннулирован", "возврат Молоко 1 л 1*89.90 отд.1", "закрыт чек 2"}))
+        << text(atol.Trace);
+    const TSelectedRows refund = SelectRows(MainConnectionName,
+        "SELECT m.IsKKM, d.Kol, m.Summa FROM Main m JOIN Doc d ON d.IdDoc = m.Id JOIN Moves k ON k.Id = m.IdMoves "
+        "WHERE k.Name = 'Возврат от покупателя'");
+    ASSERT_EQ(refund.Rows.size(), 1u);
+    EXPECT_EQ(refund.Rows[0][0].asInt64(), 1);
+    EXPECT_EQ(refund.Rows[0][1].asDouble(), 1);
+    EXPECT_EQ(refund.Rows[0][2].asDouble(), 89.9);
+    rightClickItem(*refunds, *refunds->grd, *refunds->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 9);
+    refunds->close();
     (void)atol;
 
     // Each window on the way showed its texts whole.
