@@ -830,6 +830,12 @@ TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
     });
     EXPECT_TRUE(OpenDoc(*shop, 8, false));
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 8").asInt64(), 3);
+    // The rows the card added are priced as the kind prices its goods: at
+    // the accounting price of the price list.
+    EXPECT_EQ(value("SELECT LIST(r, ' ') FROM (SELECT IdLabel || ':' || CAST(Cena AS NUMERIC(9,2)) AS r FROM Doc "
+                    "WHERE IdDoc = 8 AND IdLabel IN (100, 103) ORDER BY IdLabel)")
+                  .asString(),
+              "100:10.00 103:30.00");
 }
 
 TEST_F(DocLargeKartTest, TheKindsGoodsFormulaTakesTheHeadersValuesAsBoundValues) {

@@ -46,6 +46,7 @@
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
 #include "shell/ProgramStart.h"
+#include "support/PtyPeer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
 #include "shell/qt/TextFitWalk.h"
@@ -60,6 +61,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -333,10 +337,23 @@ protected:
         SetErrorLogNames("", "");
         SetErrorLogWriter({});
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("QUAXEL_HOME");
         qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     }
 
+    // Runs the program's messages until the condition holds (a few seconds at most).
+    template <class F>
+    static bool waitFor(F done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            app().processMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
     qx::test::TempDir dir{"quaxel-first-sale"};
+    qx::test::PtyPeer scanner;
     std::unique_ptr<CheckingPresenter> presenter;
     std::unique_ptr<qx::test::fits::FitChecker> checker;
     Boxes boxes;
@@ -537,6 +554,10 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsKKM")), "Всегда печатать");
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbKindChekKKM")),
                  sign == "-" ? "Продажа" : "Возврат");
+            // A scanned code picks its goods in the goods card.
+            moves->pgc->setActivePage(moves->Page("Пакетный ввод"));
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbUSEAUTOSELECTBYBARCODE")),
+                 "Использовать автоввод по штрих-коду");
         }
         // The counterparts are the other side: Insert on the list of the
         // allowed objects chooses them.
@@ -759,11 +780,17 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // typed, saved with Ok and the window closed, which sets the devices up
     // again.
     qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    // The bar code scanner hangs on the workstation's third serial port.
+    setenv("QUAXEL_HOME", (dir / "дом").c_str(), 1);
+    std::ofstream(dir / "дом" / "Setting.ini") << "[SERIAL_PORTS]\nCOM3=" << scanner.device() << "\n";
     responder()
         .whenShown("frmEquipment")
         .action([](Form& f) {
             auto& eq = static_cast<TfrmEquipment&>(f);
             eq.bBtnEdit();
+            eq.pcEquipment->setActivePage(dynamic_cast<TabSheet*>(eq.pnlScaner->parent()));
+            tick(f, *eq.cbScaner);
+            pick(f, *eq.plScaner.Port, "COM3");
             eq.pcEquipment->setActivePage(eq.tsCash);
             tick(f, *eq.cbCash);
             pick(f, *eq.cmbCashModel, "Феликс,FPrint (Атол)");
@@ -783,6 +810,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     ASSERT_TRUE(MainShop->Devices->Cash->DeviceUse);
     auto& atol = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*MainShop->Devices->Cash->Driver);
     ASSERT_TRUE(MainShop->Devices->BankTerminal && MainShop->Devices->BankTerminal->DeviceUse);
+    ASSERT_TRUE(MainShop->Devices->Scaner && MainShop->Devices->Scaner->GetConnected())
+        << MainShop->Devices->Scaner->DeviceUse << " " << MainShop->Devices->Scaner->Params.Port << "\n"
+        << text(boxes.take()) << SelectOneValue(MainConnectionName, "SELECT FIRST 1 IsScaner || ':' || COALESCE(ScanerParams, '') FROM Equipment").asString();
     EXPECT_EQ(MainShop->Devices->BankTerminal->Model, 1);
 
     // A number field typed over: to its end, and everything rubbed out.
@@ -865,9 +895,17 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .key(vk::Tab)
         .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
         .action(clickOn("BtnOk1"));
+    // In the goods card the cashier scans the pack: it comes into the
+    // receipt; Enter on it opens its row, where she types the quantity.
     responder()
         .whenShown("frmDocLargeKart")
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocLargeKart&>(f).grdLAbel); })
+        .action([this](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            f.setActiveControl(card.grdLAbel);
+            scanner.answer("4601234567893\r").start();
+            EXPECT_TRUE(waitFor([&card] { return card.Totals.TotalCountRow == 1; }));
+            EXPECT_DOUBLE_EQ(card.Totals.TotalSumma.toDouble(), 89.9);
+        })
         .key(vk::Return)
         .key(vk::Escape);
     responder()
@@ -889,13 +927,17 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(sold.Rows[0][4].asDouble(), 2);
     EXPECT_EQ(sold.Rows[0][5].asDouble(), 89.9);
     EXPECT_EQ(sold.Rows[0][6].asDouble(), 179.8);
-    // The receipt on the register: opened, its row registered, closed.
+    // The receipt on the register: opened, the scanned pack registered, the
+    // second one when the quantity was typed, closed at the document's sum.
     std::vector<std::string> calls = atol.Calls();
     calls.erase(calls.begin(), calls.begin() + receipts);
-    EXPECT_EQ(text(atol.Tape), text({"продажа Молоко 1 л 2*89.90 отд.1", "закрыт чек 1"})) << text(atol.Trace);
+    const std::vector<std::string> firstReceipt = {"продажа Молоко 1 л 1*89.90 отд.1", "продажа Молоко 1 л 1*89.90 отд.1",
+                                                   "закрыт чек 1"};
+    EXPECT_EQ(text(atol.Tape), text(firstReceipt)) << text(atol.Trace);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenCheck"), 1) << text(calls);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Registration"), 1) << text(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Registration"), 2) << text(calls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
+    EXPECT_NE(std::find(atol.Trace.begin(), atol.Trace.end(), "Summ=179.8"), atol.Trace.end()) << text(atol.Trace);
     // Posted from the register, the receipt takes the goods from stock.
     rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
     EXPECT_EQ(text(boxes.take()), "");
@@ -942,7 +984,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     calls = atol.Calls();
     calls.erase(calls.begin(), calls.begin() + before);
     EXPECT_EQ(text(calls), text({"GetStatus", "SetMode", "OpenCheck", "Registration"}));
-    EXPECT_EQ(text(atol.Tape), text({"продажа Молоко 1 л 2*89.90 отд.1", "закрыт чек 1"}));
+    EXPECT_EQ(text(atol.Tape), text(firstReceipt));
     // The document given up is not written; the first one alone is printed.
     const TSelectedRows afterFailure = SelectRows(MainConnectionName,
         "SELECT m.Id, m.IsKKM FROM Main m JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа' ORDER BY m.Id");
