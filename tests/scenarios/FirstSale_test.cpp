@@ -993,9 +993,67 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 8);
     sales->close();
 
+    // The kind is switched to print its receipts once the document is
+    // written; the register fails at the row of such a receipt: the
+    // document stays written, without a printed mark, and the cashier is
+    // told.
+    openSection(*main, "Настройка", "Виды движения");
+    moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves);
+    downTo(*moves, *moves->grdMoves, "NAME", "Продажа");
+    clickPopup(*moves->PopupMenu, "Изменить");
+    moves->pgc->setActivePage(moves->Page("ККМ"));
+    tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkKKM_PRINTCHECKAFTERCLOSE")));
+    clickOn("btnOk")(*moves);
+    EXPECT_EQ(text(boxes.take()), "");
+    moves->close();
+    openSection(*main, "Товары", "Продажа");
+    sales = openForm<TfrmReestr>();
+    ASSERT_TRUE(sales);
+    atol.scriptResults("Registration", {-3807});
+    const size_t beforeAfterClose = atol.Calls().size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocLargeKart&>(f).grdLAbel); })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("3")
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("frmPaperEof").action(clickOn("BtnCancel1"));
+    sales->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "Ошибка при выводе чека на ККМ: Нет бумаги\n");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    calls = atol.Calls();
+    calls.erase(calls.begin(), calls.begin() + beforeAfterClose);
+    // The receipt the paper stopped before is given up first; this one is
+    // opened, refused at its row and given up.
+    EXPECT_EQ(text(calls), text({"GetStatus", "CancelCheck", "SetMode", "OpenCheck", "Registration", "CancelCheck"}));
+    const TSelectedRows unprinted = SelectRows(MainConnectionName,
+        "SELECT m.Status, m.IsKKM, m.DateTime_KKM, m.Summa FROM Main m JOIN Moves k ON k.Id = m.IdMoves "
+        "WHERE k.Name = 'Продажа' ORDER BY m.Id");
+    ASSERT_EQ(unprinted.Rows.size(), 2u);
+    EXPECT_EQ(unprinted.Rows[1][0].asInt64(), 0);
+    EXPECT_NE(unprinted.Rows[1][1].asIntOr(0), 1);
+    EXPECT_TRUE(unprinted.Rows[1][2].isNull());
+    EXPECT_DOUBLE_EQ(unprinted.Rows[1][3].asDouble(), 269.7);
+    sales->close();
+
     // 16. A pack is brought back: a refund receipt of one row, from the
-    // register of the refunds; the register gives up the receipt the paper
-    // stopped before it opens this one.
+    // register of the refunds.
     openSection(*main, "Товары", "Возврат от покупателя");
     EXPECT_EQ(text(boxes.take()), "");
     TfrmReestr* refunds = openForm<TfrmReestr>();
@@ -1028,10 +1086,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(responder().pendingScripts(), 0u);
     calls = atol.Calls();
     calls.erase(calls.begin(), calls.begin() + beforeRefund);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CancelCheck"), 1) << text(calls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
     EXPECT_EQ(text(std::vector<std::string>(atol.Tape.begin() + tapeBefore, atol.Tape.end())),
-              text({"чек аннулирован", "возврат Молоко 1 л 1*89.90 отд.1", "закрыт чек 2"}))
+              text({"возврат Молоко 1 л 1*89.90 отд.1", "закрыт чек 2"}))
         << text(atol.Trace);
     const TSelectedRows refund = SelectRows(MainConnectionName,
         "SELECT m.IsKKM, d.Kol, m.Summa FROM Main m JOIN Doc d ON d.IdDoc = m.Id JOIN Moves k ON k.Id = m.IdMoves "
