@@ -10,6 +10,7 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
@@ -814,6 +815,16 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         << MainShop->Devices->Scaner->DeviceUse << " " << MainShop->Devices->Scaner->Params.Port << "\n"
         << text(boxes.take()) << SelectOneValue(MainConnectionName, "SELECT FIRST 1 IsScaner || ':' || COALESCE(ScanerParams, '') FROM Equipment").asString();
     EXPECT_EQ(MainShop->Devices->BankTerminal->Model, 1);
+
+    // The register's own references (its payment kinds among them) are
+    // made from the designer of the additional references.
+    openSection(*main, "Настройка", "Настройка дополнительных справочников");
+    auto* designer = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(designer) << text(boxes.take());
+    clickPopup(*designer->SprPopup1, "Формирование записей по системным справочникам");
+    designer->close();
+    EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
+    EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
 
     // A number field typed over: to its end, and everything rubbed out.
     auto retypeAll = [](Form& f) {
