@@ -35,7 +35,9 @@ public:
     TcsDisplay* Display() override { return MainShop && MainShop->ShopKKM ? MainShop->ShopKKM->Display.get() : nullptr; }
 
 private:
-    static TShop_KKM* kkm() { return MainShop && MainShop->UseKKM ? MainShop->ShopKKM : nullptr; }
+    // The workstation's own register is in use whatever the AMC setting
+    // (UseKKM) says: the equipment turns that path off when it has one.
+    static TShop_KKM* kkm() { return MainShop ? MainShop->ShopKKM : nullptr; }
     static TcsCash* cash() { return kkm() ? kkm()->Cash.get() : nullptr; }
 };
 

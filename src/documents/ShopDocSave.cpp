@@ -11,6 +11,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
 #include "core/data/GenId.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -558,19 +559,29 @@ void finishReceipt(TSaveContext& c) {
         if (!c.doc.SplitDocBySubject(c.idDoc, pairs, a.PayList, error)) ShowError(error);
         state.PrintedDocs = pairs;
     }
+    // A receipt the register refused is no printed document: the cashier
+    // is told at once, the document keeps no mark of the register.
+    auto printed = [&](int IdDoc, int Subject) {
+        if (kkm->PrintCheckByDoc(docSection, IdDoc, m.KindChekKKM, m, Subject)) return true;
+        // A receipt printed before, which the cashier chose not to repeat.
+        const qx::db::Value mark =
+            SelectOneValue(c.shop.DatabaseName(), "SELECT IsKKM FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
+        if (!mark.isNull() && mark.asInt64() == 1) return false;
+        const std::string error = "Ошибка при выводе чека на ККМ: " + kkm->LastError();
+        c.exec("UPDATE Main SET DateTime_KKM = NULL WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
+        ShowError(error);
+        return false;
+    };
     auto printParts = [&] {
-        std::string printed;
-        for (const auto& [id, subject] : ParseSplitPairs(pairs)) {
-            kkm->PrintCheckByDoc(docSection, id, m.KindChekKKM, m, subject);
-            printed += "," + std::to_string(id);
-        }
-        state.PrintedDocs = printed;
+        std::string done;
+        for (const auto& [id, subject] : ParseSplitPairs(pairs))
+            if (printed(id, subject)) done += "," + std::to_string(id);
+        state.PrintedDocs = done;
     };
     if ((inUse || (m.UsePrintQueue && kkm && kkm->UsePrintQueue())) && m.IsKKM == 2 && m.KKM_PrintCheckAfterClose) {
         if (split) {
             printParts();
-        } else {
-            kkm->PrintCheckByDoc(docSection, c.idDoc, m.KindChekKKM, m, 0);
+        } else if (printed(c.idDoc, 0)) {
             state.PrintedDocs = std::to_string(c.idDoc);
         }
         return;

@@ -16,19 +16,22 @@ TfrmPaperEof::TfrmPaperEof(Component* owner) : TFormKart(owner) {
     setBorderStyle(BorderStyle::Dialog);
     setFormStyle(FormStyle::StayOnTop);
     setPosition(FormPosition::ScreenCenter);
-    setBounds(0, 0, 460, 170);
+    // Room for the three lines of the message inside the borders.
+    setBounds(0, 0, 540, 190);
     Picture = add<Image>("Image1");
     Picture->setBounds(12, 16, 48, 48);
     Msg = add<Label>("Msg");
-    Msg->setBounds(72, 16, 376, 80);
+    Msg->setAutoSize(false);
+    Msg->setWordWrap(true);
+    Msg->setBounds(72, 16, 440, 90);
     Msg->setText("В ККМ закончилась бумага.\r" + PaperEofHint());
     BtnOk1 = add<Button>("BtnOk1");
     BtnOk1->setCaption("Повтор");
     BtnOk1->setModalResult(mr::Ok);
-    BtnOk1->setBounds(200, 120, 110, 28);
+    BtnOk1->setBounds(268, 124, 110, 28);
     BtnCancel1 = add<Button>("BtnCancel1");
     BtnCancel1->setCaption("Отмена чека");
     BtnCancel1->setModalResult(mr::Cancel);
-    BtnCancel1->setBounds(320, 120, 128, 28);
+    BtnCancel1->setBounds(388, 124, 128, 28);
     OnShow = [this](Component*) { BtnOk1->setFocus(); };
 }

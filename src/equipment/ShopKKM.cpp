@@ -350,6 +350,9 @@ int TShop_KKM::GetMaxRowsInCheck() {
 void TShop_KKM::ReadMovesPayKind(Moves& M) {
     M.KindOfPayKKM = 0;
     if (M.IsKKM <= 0) return;
+    // A database whose payment kinds were never set up has none: the
+    // register takes its default (cash) payment.
+    if (CatalogueFields(shop_.Connection(), "KKM_PAYLIST").empty()) return;
     const TSqlCondition ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
     TcsViewQuery q;
     q.SetSQLConnection(&shop_.Connection());
@@ -363,6 +366,11 @@ void TShop_KKM::ReadMovesPayKind(Moves& M) {
 
 bool TShop_KKM::SelectPayList(const Moves& M, std::string& PayList) {
     PayList = M.KKM_PayList;
+    // No table of payment kinds: nothing to choose, the register's default.
+    if (CatalogueFields(shop_.Connection(), "KKM_PAYLIST").empty()) {
+        PayList.clear();
+        return true;
+    }
     TSqlCondition ids;
     try {
         ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");

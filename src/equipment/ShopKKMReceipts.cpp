@@ -379,7 +379,9 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
     if (Ask) {
         if (!pay.Execute()) return false;
     } else {
-        if (pay.PayListResult.empty()) pay.FillPayList();
+        // A kind without its list of payment kinds is paid as the register's
+        // default payment.
+        if (pay.PayListResult.empty() && !Trim(move.KKM_PayList).empty()) pay.FillPayList();
         if (move.SplitDocByIdSubject && !pay.PayListResult.empty()) {
             // The payment of the whole document was entered once: this part's
             // first line keeps only this part's amount.
@@ -414,9 +416,12 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
         ok = registerRows(IdDoc, IdSection, KindCheck, move, docAmount, linesAmount, false);
     }
     if (!ok) {
-        // The first row the register refuses ends the receipt.
-        logDocAction(IdDoc, "Ошибка в работе ККМ: строка не зарегистрирована. " + shop_.Documents().LastCashError());
+        // The first row the register refuses ends the receipt; its reason
+        // stays the register's last error for the cashier.
+        const std::string reason = shop_.Documents().LastCashError();
+        logDocAction(IdDoc, "Ошибка в работе ККМ: строка не зарегистрирована. " + reason);
         Cash->CancelCheck();
+        if (!reason.empty()) Cash->LastError = reason;
         pay.ReverseCardPayments();
         return false;
     }

@@ -628,13 +628,13 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     OnShow = [this](Component*) { FormShow(); };
     OnClose = [this](Component*, CloseAction&) {
         if (!SettingsSaved || !Equipment) return;
-        // The devices that were working before are connected again, as
-        // the start-up did.
-        const bool scaner = Equipment->Scaner->GetConnected();
+        // The devices are connected again as the start-up does: the scanner
+        // in use (a scanner set up just now as well, without a restart), the
+        // register when it was working before.
         const bool cash = Equipment->Cash && Equipment->Cash->GetConnected();
         try {
             Equipment->LoadSettings();
-            if (scaner) Equipment->Scaner->SetConnected(true);
+            if (Equipment->Scaner->DeviceUse) Equipment->Scaner->SetConnected(true);
             if (cash && Equipment->Cash->DeviceUse) Equipment->Cash->SetConnected(true);
             // The program's receipts and register reports go to the register
             // set up now, without a restart.

@@ -831,6 +831,12 @@ TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
     });
     EXPECT_TRUE(OpenDoc(*shop, 8, false));
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 8").asInt64(), 3);
+    // The rows the card added are priced as the kind prices its goods: at
+    // the accounting price of the price list.
+    EXPECT_EQ(value("SELECT LIST(r, ' ') FROM (SELECT IdLabel || ':' || CAST(Cena AS NUMERIC(9,2)) AS r FROM Doc "
+                    "WHERE IdDoc = 8 AND IdLabel IN (100, 103) ORDER BY IdLabel)")
+                  .asString(),
+              "100:10.00 103:30.00");
 }
 
 TEST_F(DocLargeKartTest, TheKindsGoodsFormulaTakesTheHeadersValuesAsBoundValues) {
@@ -1007,6 +1013,27 @@ TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
     shop->csBarCode = previousCodes;
     exec("DELETE FROM Label WHERE Id = 105");
     exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101, 103)");
+}
+
+// A cash kind before the payment kinds were ever set up: the card opens
+// without hot keys of them.
+TEST_F(DocLargeKartTest, ACashKindOpensTheCardBeforeThePaymentKindsExist) {
+    ASSERT_TRUE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+    bool shown = false;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& card) {
+        shown = true;
+        EXPECT_TRUE(dynamic_cast<TfrmDocLargeKart&>(card).PayHotKeys.empty());
+        card.pressKey(vk::Escape);
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.DocMove.IsKKM = 2;
+    o.DocMove.KKM_SystemCheckPrint = true;
+    o.DocMove.KKM_PayList = "1,2";
+    o.IdSection = 10;
+    EXPECT_NO_THROW(SharedLargeKart(10)->ShowLargeKart(o));
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(DocLargeKartTest, APayHotKeyCompletesWithItsPaymentKinds) {

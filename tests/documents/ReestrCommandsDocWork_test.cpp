@@ -481,4 +481,25 @@ TEST_F(ReestrCommandsDocWorkTest, TaxesOfTheMarkedDocumentsInTheOrderOfTheGrid) 
     c.itemCheckKoltekClick();
 }
 
+// The register's list is read only, yet its Insert button enters a new
+// document whenever the right to insert is there; without it the button
+// stays off.
+TEST_F(ReestrCommandsDocWorkTest, TheInsertButtonFollowsTheRightToInsert) {
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        TfrmReestr* w = right ? open(1, {1, 2, 3, 4}) : open(1, {1, 3, 4});
+        ASSERT_NE(w, nullptr);
+        int opened = -1;
+        w->Commands->OpenDoc = [&opened](int Mode) {
+            opened = Mode;
+            return true;
+        };
+        TNavButton1* insert = w->nav->Buttons(nbInsert1);
+        EXPECT_EQ(insert->enabled(), right);
+        if (insert->enabled()) insert->click();
+        EXPECT_EQ(opened, right ? 1 : -1);
+        w->free();
+    }
+}
+
 } // namespace

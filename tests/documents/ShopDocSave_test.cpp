@@ -51,9 +51,10 @@ public:
         calls.push_back("close " + std::to_string(IdDoc));
         return true;
     }
+    bool printOk = true;
     bool PrintCheckByDoc(int, int IdDoc, int, const Moves&, int) override {
         calls.push_back("print " + std::to_string(IdDoc));
-        return true;
+        return printOk;
     }
     bool PrintReturnCheckByDoc(int, int IdDoc, const Moves&) override {
         calls.push_back("return " + std::to_string(IdDoc));
@@ -411,6 +412,35 @@ TEST_F(ShopDocSaveTest, ARegisterThatDoesNotAnswerIsToldAndLogged) {
     EXPECT_EQ(money("SELECT Summa FROM Main WHERE Id = 1"), 1000000);
 }
 
+// A receipt printed after the save that the register refuses part-way:
+// the document stays saved without any mark of the register, nothing counts
+// as printed and the cashier is told.
+TEST_F(ShopDocSaveTest, AReceiptRefusedAfterTheSaveIsToldAndLeavesNoPrintedMark) {
+    auto kkm = std::make_shared<RecordingRegister>();
+    kkm->printOk = false;
+    SetDocCashRegister(kkm);
+    exec("UPDATE Main SET DateTime_KKM = '01.03.2024', IsKKM = 0 WHERE Id = 1");
+    row(0, 1, 2, 1, 100);
+    TDocSaveArgs a = args();
+    a.DocMove.IsKKM = 2;
+    a.DocMove.KindChekKKM = 1;
+    a.DocMove.KKM_PrintCheckAfterClose = true;
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(kkm->calls, std::vector<std::string>{"print 1"});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при выводе чека на ККМ: нет связи"});
+    EXPECT_EQ(DocSaveState(*shop).PrintedDocs, "");
+    EXPECT_TRUE(value("SELECT DateTime_KKM FROM Main WHERE Id = 1").isNull());
+    EXPECT_EQ(value("SELECT COALESCE(IsKKM, 0) FROM Main WHERE Id = 1").asInt64(), 0);
+    // The same receipt printed: it counts.
+    kkm->printOk = true;
+    kkm->calls.clear();
+    boxes.clear();
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(kkm->calls, std::vector<std::string>{"print 1"});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(DocSaveState(*shop).PrintedDocs, "1");
+}
+
 TEST_F(ShopDocSaveTest, AReceiptAtAccountingPricesMakesADraftActForGoodsInStock) {
     exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (2, 'Розница', 0)");
     exec("INSERT INTO Type_oper (Id, Name, Has_row, IdShop, Type_Spr) VALUES (2, 'Магазин', 1, 2, 7)");
@@ -595,7 +625,8 @@ TEST_F(ShopDocSaveTest, TheWorkstationsRegisterClosesTheReceiptAndMarksTheDocume
     auto cash = std::make_shared<TcsCashSimulator>();
     kkm.Cash = cash;
     shop->ShopKKM = &kkm;
-    shop->UseKKM = true;
+    // As the equipment leaves it when the workstation has its own register.
+    shop->UseKKM = false;
     TShop* previous = MainShop;
     MainShop = shop.get();
     InstallShopKKMRegister();

@@ -236,6 +236,23 @@ TEST_F(ReceiptsTest, ARefusedRowCancelsTheReceipt) {
     EXPECT_EQ(driver().count("CloseCheck"), 0);
     EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 1").isNull());
     EXPECT_EQ(value("SELECT COUNT(*) FROM Main_KkmPayList WHERE IdMain = 1").asInt64(), 0);
+    // The cancellation keeps the row's reason as the register's last error,
+    // for the cashier to be told.
+    std::string reason;
+    cash->GetLastError(reason);
+    EXPECT_NE(reason.find(driver().describe(-3810)), std::string::npos) << reason;
+}
+
+// A kind without its list of payment kinds prints its receipt at the
+// register's default payment, without a word about the list.
+TEST_F(ReceiptsTest, AKindWithoutPaymentKindsIsPaidByTheRegistersDefault) {
+    document(1, "10.00");
+    row(11, 1, "2", "5", "10.00");
+    move.KKM_PayList.clear();
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(driver().count("CloseCheck"), 1);
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 1").asInt64(), 1);
 }
 
 TEST_F(ReceiptsTest, ReturnsRoundTheirLinesAndGiveBackTheDifference) {

@@ -221,6 +221,30 @@ TEST_F(ShopKKMSettingsTest, TheCashierChoosesThePaymentKindByKeys) {
     EXPECT_EQ(payList, "");
 }
 
+// A cash kind in a database whose payment kinds were never set up (no
+// table of them yet): the kind reads as paid in cash and the receipt takes
+// the register's default payment, nothing is asked and nothing raised.
+class ShopKKMWithoutPayKindsTest : public EnterpriseDatabaseFixture {};
+
+TEST_F(ShopKKMWithoutPayKindsTest, ACashKindWorksBeforeThePaymentKindsExist) {
+    ASSERT_TRUE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+    TShop shop;
+    shop.SetDatabaseName(MainConnectionName);
+    shop.MainDatabase = conn;
+    TShop_KKM& kkm = shop.Service<TShop_KKM>();
+    Moves move;
+    move.IsKKM = 2;
+    move.KindChekKKM = 1;
+    move.KindOfPayKKM = 5;
+    move.KKM_PayList = "1, 2";
+    EXPECT_NO_THROW(kkm.ReadMovesPayKind(move));
+    EXPECT_EQ(move.KindOfPayKKM, 0);
+    EXPECT_EQ(move.KindChekKKM, 1);
+    std::string payList = "не задан";
+    EXPECT_TRUE(kkm.SelectPayList(move, payList));
+    EXPECT_EQ(payList, "");
+}
+
 TEST(ShopKKMTexts, PaymentKindsSharingAHotKeyAreOneRow) {
     const std::vector<TKKMPayChoice> rows =
         MergePayKinds({{1, "Нал", "f5"}, {2, "Карта", " F5"}, {3, "Кредит", ""}, {4, "Бонус", ""}, {5, "Чек", "F6"}});

@@ -194,6 +194,31 @@ TEST_F(EquipmentFormTest, OkWithoutAnEditWritesNothingButClosingReadsTheDevicesA
     EXPECT_EQ(e.Scaner->Params.Port, "COM7");
 }
 
+// A scanner ticked for the first time delivers its codes once the window
+// is closed, without a restart.
+TEST_F(EquipmentFormTest, AScannerSetUpNowWorksAfterTheWindowCloses) {
+    insertRow("KASSA-NEW", "", {}, 0);
+    qx::test::PtyPeer line;
+    TcsEquipment e;
+    e.ComputerName = "KASSA-NEW";
+    e.LoadSettings();
+    ASSERT_FALSE(e.Scaner->GetConnected());
+    std::vector<std::string> program;
+    e.Scaner->SetOnBarCode([&](std::string& code) { program.push_back(code); }, &program);
+    auto f = open("KASSA-NEW", &e);
+    f->show();
+    f->bBtnEdit();
+    f->cbScaner->setChecked(true);
+    f->plScaner.Port->setText(line.device());
+    f->BtnOk1Click();
+    f->close();
+    ASSERT_TRUE(e.Scaner->GetConnected());
+    line.answer("4601234567893\r").start();
+    EXPECT_TRUE(equipmentFormRunUntil([&] { return program.size() == 1; }));
+    EXPECT_EQ(program, std::vector<std::string>{"4601234567893"});
+    e.Scaner->SetPresent(false);
+}
+
 TEST_F(EquipmentFormTest, ACopyOfKassa1IsWrittenWithEqualMemosAndOpenedForRenaming) {
     insertRow("KASSA1", "PORT=COM4\r\nSCALE_PRESENT=TRUE", "PORT=COM3\r\nTIMEOUT=70");
     ExecStatement(MainConnectionName,

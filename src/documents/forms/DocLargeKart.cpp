@@ -172,6 +172,8 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     dxBar = add<ToolBar>("dxBar");
     dxBar->setAlign(Align::Top);
     dxBar->setShowCaptions(true);
+    // Wide enough for the longest caption ("Искать в отфильтр.").
+    dxBar->setButtonSize(120, 22);
     auto check = [this](const char* name, const char* text) {
         ToolButton* b = dxBar->addButton(name, text);
         b->setStyle(ToolButton::Style::Check);

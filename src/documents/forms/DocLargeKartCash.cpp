@@ -49,6 +49,7 @@ TLargeKartNavigator LargeKartNavigatorRights(int TypeKart, int GoodsRightsId, bo
 
 // ---- the card --------------------------------------------------------------------------------------
 
+#include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/csDialog.h"
 #include "documents/forms/DocLargeKart.h"
@@ -63,8 +64,10 @@ void TfrmDocLargeKart::ChangeIdMoves() {
     for (qx::ui::MenuItem* i : payItems_) i->free();
     payItems_.clear();
     PayHotKeys.clear();
+    // A database whose payment kinds were never set up has no hot keys of them.
     if (DocMove.IsKKM != 0 &&
-        (DocMove.KKM_SystemCheckPrint || DocMove.KKM_IsSystemPayForm || DocMove.AskChangeInQuickInput)) {
+        (DocMove.KKM_SystemCheckPrint || DocMove.KKM_IsSystemPayForm || DocMove.AskChangeInQuickInput) &&
+        !CatalogueFields(ConnectionByName(qLabel.DatabaseName()), "KKM_PAYLIST").empty()) {
         TcsQuery q;
         q.SetDatabaseName(qLabel.DatabaseName());
         std::string sql = "SELECT * FROM Kkm_PayList WHERE Status >= 0 ";

@@ -267,7 +267,9 @@ bool TfrmDoc::itemLargeKartClick(bool ReturnEntry, bool Automatic) {
             o.Totals.LastNRow = std::max(o.Totals.LastNRow, qx::db::intOf(rows, "NRow"));
         rows.locate("IdRow", qx::db::Value(keep));
     }
-    o.CenaFieldName = State.FieldCenaInDoc;
+    // The rows the card adds itself (a scanned code, Space) take the price
+    // the row card would: the chosen price type, else the kind's own.
+    o.CenaFieldName = Move.UseCena1 ? FieldCenaInDoc() : State.FieldCenaInDoc;
     o.PriceListField = PriceListField();
     o.GoodsAndPricesFromContract = State.IsLabelFromContract && State.IsCenaFromContract;
     o.DocFormVisible = visible();

@@ -367,6 +367,10 @@ void TShop::RebuildSprConstraints() {
             const int type = asInt(rows.Field(i, "FieldType"));
             const char* kind = type == 2 ? "S" : type == 6 || type == 11 ? "M" : nullptr;
             if (!kind || referring.empty()) continue;
+            // A reference whose link was never given (the system tables'
+            // fields whose reference the database does not have yet) links
+            // nothing; the card of the field tells the administrator.
+            if (Trim(asText(rows.Field(i, "FieldSpr"))).empty()) continue;
             const std::string field = Trim(asText(rows.Field(i, "FieldName")));
             int sprKind = 0, sprId = 0;
             ParseFieldSprRef(asText(rows.Field(i, "FieldSpr")), field, sprKind, sprId, idTypeSpr);

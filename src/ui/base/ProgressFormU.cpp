@@ -256,6 +256,12 @@ void TProgressForm::Show() {
     w.pnlStop->setVisible(ShowStopButton);
     Stopped = false;
     w.setCaption(Caption);
+    // A long title widens the window (the title bar's bold face, its icon
+    // and its close button beside it).
+    qx::ui::Font titleFont = w.font();
+    titleFont.bold = true;
+    const int titleWidth = measureText(titleFont, Caption).width + 24 + 28 + 16;
+    if (titleWidth > w.width()) w.setWidth(titleWidth);
     w.Memo->setLines(lines_);
     SetPosition(0);
     SetMaxValue(maxValue_);

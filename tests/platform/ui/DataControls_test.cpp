@@ -139,13 +139,19 @@ TEST_F(DataControlsTest, NumberCheckAndLookupControlsFollowTheirFields) {
     kind->setFocus();
     form->pressKey(vk::Up);
     EXPECT_EQ(ds["IDKIND"].asInteger(), 10);
-    // The box's click handler sees the field's new value.
-    bool seen = true;
-    usl->OnClick = [this, &seen](Component*) { seen = ds["ISUSLUGA"].asBoolean(); };
     usl->setFocus();
+    // What the click handler reads of the record is the new value, once.
+    std::vector<bool> seen;
+    usl->OnClick = [&](Component*) { seen.push_back(ds["ISUSLUGA"].asBoolean()); };
     form->pressKey(vk::Space);
     EXPECT_FALSE(ds["ISUSLUGA"].asBoolean());
-    EXPECT_FALSE(seen);
+    EXPECT_FALSE(usl->checked());
+    EXPECT_EQ(seen, std::vector<bool>{false});
+    form->pressKey(vk::Space);
+    EXPECT_TRUE(ds["ISUSLUGA"].asBoolean());
+    EXPECT_TRUE(usl->checked());
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    form->pressKey(vk::Space);
     usl->OnClick = nullptr;
     cena->setFocus();
     form->typeText("100.25");

@@ -73,6 +73,7 @@ TEST_F(SprConstraintsTest, TheRegistryIsRebuiltFromBuiltInLinksAndUserFields) {
     field(5, "MAIN", 1, "Goods", 11, "4;0", "Товары");
     field(6, "MAIN", 1, "Plain", 0, "", "Текст");                     // no reference
     field(7, "USERREPORT", 1, "Spr", 2, "1;9", "Отчет");
+    field(8, "ANYTABLE", 3, "IdType1", 2, "", "Объект учета");    // a reference not given yet: no row, no box
 
     shop->RebuildSprConstraints();
     EXPECT_TRUE(boxes.empty());

@@ -40,6 +40,20 @@ TEST_F(ProgressFormTest, TheWindowMovesOnlyAtThePositionSteps) {
     EXPECT_EQ(message(), "Обработано 20 из 100 ");
 }
 
+// A long title widens the window to show it whole; a short one keeps the
+// window's own width.
+TEST_F(ProgressFormTest, ALongTitleWidensTheWindow) {
+    progress.Caption = "Выполнение";
+    progress.Show();
+    const int narrow = progress.Window()->width();
+    progress.Caption = "Диагностика настройки справочников (соответствие типов и наличие полей в таблицах)";
+    progress.Show();
+    Font bold = progress.Window()->font();
+    bold.bold = true;
+    EXPECT_GT(progress.Window()->width(), narrow);
+    EXPECT_GE(progress.Window()->width(), measureText(bold, progress.Caption).width);
+}
+
 TEST_F(ProgressFormTest, WithoutThresholdsTheBarFollowsEveryPosition) {
     progress.SetStepPositionRefresh(0);
     progress.Show();

@@ -1,0 +1,1122 @@
+// The first sale at the cash desk of a new enterprise, as a cashier and
+// her administrator do it at the program's windows: from an empty home the
+// enterprise is set up to its goods item, a register and the bank's pin pad
+// (device simulators), a cash kind of movement; then a receipt is entered,
+// paid and printed on the register.
+//
+// Every step goes through the windows the main menu opens: keys typed into
+// the focused control and clicks on buttons and menu items. The database is
+// read only to check what the windows wrote.
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "documents/Reestr.h"
+#include "documents/csDocument.h"
+#include "documents/forms/DocLargeKart.h"
+#include "documents/forms/DocRowKart.h"
+#include "documents/forms/FrmDoc.h"
+#include "equipment/PaperEof.h"
+#include "equipment/csCash.h"
+#include "equipment/csPlatTerminal.h"
+#include "equipment/csScaner.h"
+#include "equipment/frmEquipment.h"
+#include "goods/Kart.h"
+#include "goods/ShopSprPanelCode.h"
+#include "platform/devices/AutomationDriver.h"
+#include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/TreeView.h"
+#include "prices/FrmPrice.h"
+#include "references/AnyTableList.h"
+#include "references/CommonSprListForm.h"
+#include "references/DesignerWindow.h"
+#include "shell/MainForm.h"
+#include "shell/PageMenu.h"
+#include "shell/ProgramStart.h"
+#include "support/PtyPeer.h"
+#include "support/QtTestEnvironment.h"
+#include "support/TempDir.h"
+#include "shell/qt/TextFitWalk.h"
+#include "trade/core/MovesSet.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TypeOperKart.h"
+#include "ui/base/csDbTreeView.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/SettingsEditor.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qx::ui;
+
+namespace {
+// Its own names: the scenarios share one program and its unity batches.
+namespace first_sale {
+
+Responder& responder() { return app().responder(); }
+
+// The boxes the program showed, answered as a person would: by the queued
+// answer for a text, else by the box's default button.
+struct Boxes {
+    void install() {
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            shown.push_back(r);
+            for (auto it = answers.begin(); it != answers.end(); ++it)
+                if (r.text.find(it->first) != std::string::npos) {
+                    for (const DialogButton& b : r.buttons)
+                        if (b.caption == it->second) {
+                            answers.erase(it);
+                            return b.result;
+                        }
+                    ADD_FAILURE() << "no button " << it->second << " in: " << r.text;
+                }
+            return DefaultAnswer(r);
+        });
+        installed = true;
+    }
+    ~Boxes() {
+        if (installed) SetMessageHandler(previous);
+    }
+    // The texts shown since the last call.
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
+        for (const MessageRequest& r : shown) out.push_back(r.text);
+        shown.clear();
+        return out;
+    }
+    // The next box whose text holds the part is answered by the button of
+    // that caption.
+    void press(std::string part, std::string button) { answers.emplace_back(std::move(part), std::move(button)); }
+    std::vector<MessageRequest> shown;
+    std::vector<std::pair<std::string, std::string>> answers;
+    MessageHandler previous;
+    bool installed = false;
+};
+
+std::string text(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+// Closes the register windows a menu item opened; fails when there is none.
+void closeRegisterWindows() {
+    std::vector<Watch<Form>> registers;
+    for (Form* f : app().openForms())
+        if (f->name().rfind("FORM_REESTR", 0) == 0 || f->name().rfind("FORM_TOVAR", 0) == 0) registers.emplace_back(f);
+    EXPECT_FALSE(registers.empty()) << "no register window";
+    for (auto& w : registers)
+        if (Form* f = w.get()) f->close();
+}
+
+template <class F>
+F* openForm() {
+    for (Form* f : app().openForms())
+        if (auto* x = dynamic_cast<F*>(f)) return x;
+    return nullptr;
+}
+
+// What a window holds, for the message of a failed step.
+void dumpControl(Control& c, int depth, std::string& out) {
+    out += std::string(size_t(depth) * 2, ' ') + c.className() + " " + c.name();
+    out += std::string(c.visible() ? "" : " (hidden)") + " [" + c.caption() + "]";
+    if (auto* e = dynamic_cast<Edit*>(&c)) out += " =" + e->text();
+    out += "\n";
+    for (Control* child : c.children()) dumpControl(*child, depth + 1, out);
+}
+std::string dumpForm(Form& f) {
+    std::string out;
+    dumpControl(f, 0, out);
+    return out;
+}
+
+// A control of a window by its name, at any depth (the cards built from
+// field definitions name their controls after the fields).
+Control* findControl(Control& c, const std::string& name) {
+    if (c.name() == name) return &c;
+    for (Control* child : c.children())
+        if (Control* found = findControl(*child, name)) return found;
+    return nullptr;
+}
+
+// A click into a field of a card: the field takes the focus.
+std::function<void(Form&)> clickInto(std::string name) {
+    return [name](Form& f) {
+        Control* c = findControl(f, name);
+        ASSERT_TRUE(c) << name << "\n" << dumpForm(f);
+        f.setActiveControl(c);
+        ASSERT_EQ(f.activeControl(), c) << name;
+    };
+}
+std::function<void(Form&)> clickOn(std::string name) {
+    return [name](Form& f) {
+        auto* b = dynamic_cast<Button*>(findControl(f, name));
+        ASSERT_TRUE(b) << name << "\n" << dumpForm(f);
+        ASSERT_TRUE(b->enabled()) << name;
+        b->click();
+    };
+}
+
+// A click on an item of a drop-down list: the list opens, the item is
+// clicked and the list closes.
+void pick(Form& f, ComboBox& combo, const std::string& item) {
+    f.setActiveControl(&combo);
+    const int i = combo.indexOf(item);
+    ASSERT_GE(i, 0) << item << " in " << combo.name();
+    combo.dropDown();
+    combo.selectByUser(i);
+    combo.closeUp(true);
+    ASSERT_EQ(combo.itemIndex(), i);
+}
+
+// Space on a check box: it ticks.
+void tick(Form& f, CheckBox& box) {
+    f.setActiveControl(&box);
+    const bool before = box.checked();
+    f.pressKey(vk::Space, shift::None, U' ');
+    ASSERT_NE(box.checked(), before) << box.name();
+}
+
+// Up to the first row of a grid, then down until the current row has the
+// value in the field.
+void downTo(Form& f, DataGrid& grid, const std::string& field, const std::string& value) {
+    f.setActiveControl(&grid);
+    qx::db::DataSet* data = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
+    ASSERT_TRUE(data) << grid.name();
+    for (int i = 0; i < 50 && !data->bof(); ++i) f.pressKey(vk::Up);
+    for (int i = 0; i < 50; ++i) {
+        if (UpperCaseRus(Trim(data->fieldByName(field).value().asString())) == UpperCaseRus(value)) return;
+        if (data->eof()) break;
+        f.pressKey(vk::Down);
+    }
+    FAIL() << "no row with " << field << " = " << value << " in " << grid.name();
+}
+
+// A click on an item of a popup menu by its caption.
+void clickPopup(PopupMenu& menu, const std::string& caption) {
+    for (MenuItem* item : menu.items().items())
+        if (item->caption() == caption) {
+            ASSERT_TRUE(item->enabled() && item->visible()) << caption;
+            item->click();
+            return;
+        }
+    FAIL() << "no popup item " << caption;
+}
+
+// A right click on a grid: its popup menu opens and the item of that
+// caption is clicked.
+void rightClickItem(Form& f, DataGrid& grid, PopupMenu& menu, const std::string& caption) {
+    f.setActiveControl(&grid);
+    bool clicked = false;
+    menu.showHook = [&](PopupMenu& m, int, int) {
+        for (MenuItem* item : m.items().items())
+            if (item->caption() == caption && item->visible() && item->enabled()) {
+                clicked = true;
+                item->click();
+                return;
+            }
+    };
+    menu.popup(10, 10);
+    menu.showHook = nullptr;
+    std::string shown;
+    for (MenuItem* item : menu.items().items())
+        if (item->visible()) shown += " <" + item->caption() + (item->enabled() ? ">" : " off>");
+    EXPECT_TRUE(clicked) << "no item " << caption << " in" << shown;
+}
+
+// The pages of the main window's page menu: each section button drops a
+// menu whose items open the sections.
+std::string pageMenuText(TfrmMain& main) {
+    std::string out;
+    for (TabSheet* p : main.menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page) continue;
+        out += "[" + page->caption() + "]\n";
+        for (ToolButton* section : page->Sections()) {
+            out += "  " + section->caption() + ":";
+            if (PopupMenu* m = section->dropdownMenu())
+                for (MenuItem* item : m->items().items()) out += " <" + item->caption() + ">";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// Clicks the item of that caption under the section button of that page, as
+// a person picks it from the section's drop-down menu.
+void openSection(TfrmMain& main, const std::string& pageCaption, const std::string& itemCaption) {
+    for (TabSheet* p : main.menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page || page->caption() != pageCaption) continue;
+        main.menuPages->setActivePage(page);
+        for (ToolButton* section : page->Sections()) {
+            PopupMenu* m = section->dropdownMenu();
+            if (!m) continue;
+            for (MenuItem* item : m->items().items())
+                if (item->caption() == itemCaption) {
+                    ASSERT_TRUE(item->enabled()) << itemCaption;
+                    m->showHook = [item](PopupMenu&, int, int) { item->click(); };
+                    // The section may rebuild the page menu (a saved setting does).
+                    Watch<PopupMenu> menu(m);
+                    section->click();
+                    if (PopupMenu* still = menu.get()) still->showHook = nullptr;
+                    return;
+                }
+        }
+    }
+    FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
+}
+
+// Every window the walk shows is drawn (offscreen) as well, and its texts
+// are checked to fit their controls as it appears.
+class CheckingPresenter : public qx::ui::qt::QtPresenter {
+public:
+    void formShown(Form& form) override {
+        qx::ui::qt::QtPresenter::formShown(form);
+        if (checker) checker->check(form);
+        // A picture of each window the first time it opens, to look at.
+        const std::string name = form.name().empty() ? form.className() : form.name();
+        if (pictured.insert(name).second) {
+            const QPixmap shot = grab(form);
+            const fs::path file = fs::path(QX_SCREENSHOT_DIR) /
+                                  ("sale_" + std::to_string(pictured.size()) + "_" + name + ".png");
+            if (!shot.isNull()) shot.save(QString::fromStdString(file.string()), "PNG");
+        }
+    }
+    qx::test::fits::FitChecker* checker = nullptr;
+    std::set<std::string> pictured;
+};
+
+class FirstSale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        app().reset();
+        presenter = std::make_unique<CheckingPresenter>();
+        checker = std::make_unique<qx::test::fits::FitChecker>(*presenter);
+        presenter->checker = checker.get();
+        app().setMode(InteractionMode::Scripted);
+        qx::modules::InstallModuleWindows(true);
+        InstallAppExceptionHandler();
+        boxes.install();
+    }
+    void TearDown() override {
+        if (TfrmMain* f = main.get()) {
+            f->close();
+            if ((f = main.get())) f->free();
+        }
+        app().reset();
+        presenter->checker = nullptr;
+        presenter.reset();
+        SetErrorLogNames("", "");
+        SetErrorLogWriter({});
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("QUAXEL_HOME");
+        qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    }
+
+    // Runs the program's messages until the condition holds (a few seconds at most).
+    template <class F>
+    static bool waitFor(F done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            app().processMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    qx::test::TempDir dir{"quaxel-first-sale"};
+    qx::test::PtyPeer scanner;
+    std::unique_ptr<CheckingPresenter> presenter;
+    std::unique_ptr<qx::test::fits::FitChecker> checker;
+    Boxes boxes;
+    Watch<TfrmMain> main;
+};
+
+TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows) {
+    // 1. The first start makes the enterprise; the administrator's account
+    // has no password yet: he types one twice.
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("ADMIN")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return);
+    // A new database has no date of actuality yet: the proposed dates are
+    // taken with Enter.
+    responder().whenShown("frmSetDateActual").key(vk::Return);
+    HomeDir = (dir / "дом").string();
+    main = app().createForm<TfrmMain>("frmMain");
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    ASSERT_TRUE(main->User.IsLogged) << text(boxes.take());
+    EXPECT_EQ(main->User.UserCode, "ADMIN");
+    EXPECT_EQ(text(boxes.take()), text({"Пароль учетной записи еще не задан. Введите новый пароль и повторите его в поле «Подтверждение»."}));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Setting WHERE DateActual IS NOT NULL").asInt64(), 1);
+
+    // 3. A group of objects of accounting: the shop.
+    openSection(*main, "Справочники", "Группы объектов материального учета");
+    auto* groups = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(groups) << text(boxes.take());
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Магазин на Садовой")
+        .action(clickInto("E_FIELDCENA"))
+        .type("CENA_R")
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(groups->btnInsert->enabled());
+    groups->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idShop = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Shops WHERE Name = 'Магазин на Садовой'").asInt64());
+    ASSERT_GT(idShop, 0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT FieldCena FROM Shops WHERE Id = :Id", {{"Id", idShop}}).asString(),
+              "CENA_R");
+    groups->close();
+    // Another list of the same kind opens from its item as well.
+    for (const std::string item : {"Шкалы скидок на товар"}) {
+        openSection(*main, "Справочники", item);
+        auto* list = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(list) << item << ": " << text(boxes.take());
+        EXPECT_EQ(text(boxes.take()), "") << item;
+        list->close();
+    }
+
+    // 4. Two analytic references: the warehouses, the analytic of the
+    // object of accounting, and the counterparts. Each gets its fields: the
+    // code, ten letters, and the name, whose length is left to the program.
+    openSection(*main, "Настройка", "Аналитические справочники");
+    auto* references = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(references) << text(boxes.take());
+    std::map<std::string, int> reference;
+    for (const std::string name : {"Склады", "Контрагенты"}) {
+        SCOPED_TRACE(name);
+        clickPopup(*references->SprPopup1, "Добавить");
+        clickInto("edtName")(*references);
+        references->typeText(name);
+        clickOn("BtnOk1")(*references);
+        EXPECT_EQ(text(boxes.take()), "");
+        reference[name] = int(
+            SelectOneValue(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Name = :N", {{"N", name}}).asInt64());
+        ASSERT_GT(reference[name], 0);
+        downTo(*references, *references->grdSpr, "NAME", name);
+        for (const auto& [field, caption, length] :
+             {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
+            responder()
+                .whenShown("frmDefineSprFieldsKart")
+                .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
+                .action(clickInto("edtFieldNote"))
+                .type(caption)
+                .action([length = length](Form& f) {
+                    if (length.empty()) return;
+                    clickInto("edtFieldLength")(f);
+                    f.typeText(length);
+                })
+                .action(clickOn("BtnOk1"));
+            clickPopup(*references->FieldsPopup, "Добавить");
+        }
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(SelectOneValue(MainConnectionName,
+                                 "SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :Id AND TableName = 'COMMONSPR' "
+                                 "AND FieldName IN ('CODE', 'NAME')",
+                                 {{"Id", reference[name]}})
+                      .asInt64(),
+                  2);
+    }
+    references->close();
+
+    // 5. The object of accounting "Магазин" of kind goods, in that group,
+    // with an analytic reference.
+    openSection(*main, "Настройка", "Объекты учета");
+    auto* objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText("01");
+    clickInto("edtName")(*objects);
+    objects->typeText("Магазин");
+    pick(*objects, *objects->cmbHasRow, "Учет ТМЦ");
+    ASSERT_TRUE(objects->cmbShop->visible());
+    pick(*objects, *objects->cmbShop, "Магазин на Садовой");
+    tick(*objects, *objects->chkAnalit);
+    pick(*objects, *objects->cmbTypeSpr, "Склады");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows object = SelectRows(MainConnectionName,
+        "SELECT Id, Has_row, IdShop, Type_spr FROM Type_oper WHERE Name = 'Магазин'");
+    ASSERT_EQ(object.Rows.size(), 1u);
+    const int idObject = int(object.Rows[0][0].asInt64());
+    EXPECT_EQ(object.Rows[0][1].asInt64(), 1);
+    EXPECT_EQ(object.Rows[0][2].asInt64(), idShop);
+    EXPECT_EQ(object.Rows[0][3].asInt64(), reference["Склады"]);
+    // The counterparts: an object kept in money only, whose analytic is
+    // the counterparts' reference; goods come from them and go to them.
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText("02");
+    clickInto("edtName")(*objects);
+    objects->typeText("Контрагенты");
+    pick(*objects, *objects->cmbHasRow, "Суммовой учет");
+    tick(*objects, *objects->chkAnalit);
+    pick(*objects, *objects->cmbTypeSpr, "Контрагенты");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idCounterparts = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Type_oper WHERE Name = 'Контрагенты'").asInt64());
+    ASSERT_GT(idCounterparts, 0);
+    downTo(*objects, *objects->grdTypeOper, "NAME", "Магазин");
+    // Its register in the menu: the "Интерфейс" page, whose texts fit too,
+    // and the rights group the card offers.
+    clickPopup(*objects->PopupMenu, "Изменить");
+    objects->pgc->setActivePage(objects->pgInterface);
+    checker->check(*objects);
+    tick(*objects, *objects->chkShowInReestr);
+    boxes.press("Создать группу прав для объекта учета <Магазин>", "Да");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Магазин> ?\n");
+    objects->pgc->setActivePage(objects->pgCommon);
+    objects->close();
+    // The register opens from the page menu without a restart.
+    openSection(*main, "Документы", "Магазин");
+    EXPECT_EQ(text(boxes.take()), "");
+    closeRegisterWindows();
+    // Closed, the window opens again from its item.
+    openSection(*main, "Настройка", "Объекты учета");
+    ASSERT_EQ(openForm<TfrmTypeOperKart>(), objects);
+    EXPECT_EQ(objects->qType_Oper.recordCount(), 2);
+    objects->close();
+
+    // 6. The kinds of movement of the object: goods received, shipped, sold
+    // at the cash desk and given back there.
+    openSection(*main, "Настройка", "Виды движения");
+    auto* moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves) << text(boxes.take());
+    for (const auto& [name, sign] :
+         {std::pair<std::string, std::string>{"Приход товара", "+"}, {"Отгрузка", "-"}, {"Продажа", "-"},
+          {"Возврат от покупателя", "+"}}) {
+        SCOPED_TRACE(name);
+        const bool cash = name == "Продажа" || name == "Возврат от покупателя";
+        clickPopup(*moves->PopupMenu, "Добавить");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeMove")), sign);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), "Накладная");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdTypeSection")), "Магазин");
+        clickInto("edtName")(*moves);
+        moves->typeText(name);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdShop")), "Магазин на Садовой");
+        // The prices: the goods come in at the supplier's price typed on
+        // the row, beside the accounting price of the price list; they
+        // are sold at the accounting price.
+        moves->pgc->setActivePage(moves->Page("Цены"));
+        tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena1")));
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeCena1")),
+             cash ? "Учетная цена" : "Не заполнять");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound")), "До сотых");
+        if (sign == "+") {
+            moves->pgc->setActivePage(moves->Page("Цена розничная"));
+            tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeCena2New")), "Учетная цена");
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound2")), "До сотых");
+        }
+        if (cash) {
+            // A cash kind: every document of it is a receipt printed on
+            // the register, a sale or a refund receipt.
+            moves->pgc->setActivePage(moves->Page("ККМ"));
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsKKM")), "Всегда печатать");
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbKindChekKKM")),
+                 sign == "-" ? "Продажа" : "Возврат");
+            // A scanned code picks its goods in the goods card.
+            moves->pgc->setActivePage(moves->Page("Пакетный ввод"));
+            pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbUSEAUTOSELECTBYBARCODE")),
+                 "Использовать автоввод по штрих-коду");
+        }
+        // The counterparts are the other side: Insert on the list of the
+        // allowed objects chooses them.
+        moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
+        responder().whenShown("TcsFormSpr").action([](Form& f) {
+            downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", "Контрагенты");
+        }).key(vk::Return);
+        clickInto("CorrOperGrid")(*moves);
+        moves->pressKey(vk::Insert);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCorrOperDefault")), "Контрагенты");
+        boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
+        clickOn("btnOk")(*moves);
+        // (The first kind of movement also offers the price list's columns.)
+        const std::vector<std::string> asked = boxes.take();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0], "Создать группу прав для вида движения <" + name + "> ?");
+        const TSelectedRows kind = SelectRows(MainConnectionName,
+            "SELECT TypeMove, IdTypeSection, IsInvoice, IdRights FROM Moves WHERE Name = :N", {{"N", name}});
+        ASSERT_EQ(kind.Rows.size(), 1u);
+        EXPECT_EQ(Trim(kind.Rows[0][0].asString()), sign);
+        EXPECT_EQ(kind.Rows[0][1].asInt64(), idObject);
+        EXPECT_EQ(kind.Rows[0][2].asInt64(), 0);
+        EXPECT_GT(kind.Rows[0][3].asInt64(), 0);
+        // The administrator may use the new kind's register at once.
+        const int rights = int(kind.Rows[0][3].asInt64());
+        EXPECT_TRUE(main->User.HasRight(1, rights)) << rights << "\n" << main->User.Rights.Text();
+    }
+    moves->close();
+    openSection(*main, "Товары", "Приход товара");
+    EXPECT_EQ(text(boxes.take()), "");
+    closeRegisterWindows();
+
+    // 7. The main warehouse and the supplier, each in its reference.
+    openSection(*main, "Справочники", "Аналитические справочники");
+    auto* analytic = openForm<TfrmCommonSprList>();
+    ASSERT_TRUE(analytic) << text(boxes.take());
+    for (const auto& [kind, code, name] : {std::tuple<std::string, std::string, std::string>{"Склады", "1", "Основной склад"},
+                                          {"Контрагенты", "П001", "ООО Поставщик"},
+                                          {"Контрагенты", "К001", "Розничный покупатель"}}) {
+        SCOPED_TRACE(name);
+        downTo(*analytic, *analytic->grdKinds, "NAME", kind);
+        responder()
+            .whenShown("TfrmSprKart")
+            .action([](Form& f) {
+                // The name, whose length nobody gave, still gets room to show it.
+                Control* edit = findControl(f, "E_NAME");
+                ASSERT_TRUE(edit) << dumpForm(f);
+                EXPECT_GE(edit->width(), 200);
+            })
+            .action(clickInto("E_CODE"))
+            .type(code)
+            .action(clickInto("E_NAME"))
+            .type(name)
+            .action(clickOn("BtnOk1"));
+        analytic->btnInsert->click();
+        EXPECT_EQ(text(boxes.take()), "");
+        const TSelectedRows record =
+            SelectRows(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id_Type = :T AND Name = :N",
+                       {{"T", reference[kind]}, {"N", name}});
+        ASSERT_EQ(record.Rows.size(), 1u);
+        EXPECT_EQ(Trim(record.Rows[0][0].asString()), code);
+    }
+    analytic->close();
+
+    // 8. The group is the enterprise's main one: "Основной IdShop" in the
+    // common settings, edited in its card (F4).
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action(clickInto("ValueEditor"))
+        .key(vk::End)
+        .key(vk::Back)
+        .type(std::to_string(idShop))
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "CodeShop");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT VarValue FROM CommonSetting WHERE Section = 'ОСНОВНАЯ_НАСТРОЙКА' AND "
+                             "UPPER(VarName) = 'CODESHOP'")
+                  .asString(),
+              std::to_string(idShop));
+    ASSERT_TRUE(MainShop);
+    EXPECT_EQ(MainShop->CodeShop, idShop);
+
+    // 9. The goods group "Продукты": a category of goods, whose fields the
+    // goods card shows; its goods have a name.
+    openSection(*main, "Настройка", "Категории ТМЦ");
+    auto* categories = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(categories) << text(boxes.take());
+    clickPopup(*categories->SprPopup1, "Добавить");
+    clickInto("edtName")(*categories);
+    categories->typeText("Продукты");
+    // The full name of its goods is the name typed on the card.
+    clickInto("memFullNameFormula")(*categories);
+    categories->typeText("[FULLNAME]");
+    clickOn("BtnOk1")(*categories);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idCategory =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM LabelCategory WHERE Name = 'Продукты'").asInt64());
+    ASSERT_GT(idCategory, 0);
+    responder()
+        .whenShown("frmDefineSprFieldsKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "FULLNAME"); })
+        .action(clickInto("edtFieldNote"))
+        .type("Наименование")
+        .action(clickOn("BtnOk1"));
+    clickPopup(*categories->FieldsPopup, "Добавить");
+    EXPECT_EQ(text(boxes.take()), "");
+    categories->close();
+
+    // 10. The price list of the group: the goods item with its unit, bar
+    // code and sales price.
+    openSection(*main, "Картотека", "Прайс");
+    auto* prices = openForm<TfrmPrice>();
+    ASSERT_TRUE(prices) << text(boxes.take());
+    EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
+    // The unit is chosen from its list (F2), where "шт" is added first.
+    responder()
+        .whenShown("frmLabelKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
+        .action(clickInto("E_FULLNAME"))
+        .type("Молоко 1 л")
+        .action(clickInto("edtBarCode"))
+        .type("4601234567893")
+        .action(clickInto("CodeEdit"))
+        .key(vk::F2)
+        .action([](Form& f) { EXPECT_EQ(dynamic_cast<Edit*>(findControl(f, "CodeEdit"))->text(), "шт"); })
+        .action(clickOn("BtnOk"));
+    responder()
+        .whenShown("TcsFormSpr")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Единицы измерения");
+            auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
+            ASSERT_TRUE(nav);
+            ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
+            nav->Buttons(nbInsert1)->click();
+            f.setActiveControl(findControl(f, "grid"));
+        })
+        .key(vk::Return);
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("шт")
+        .action(clickOn("BtnOk1"));
+    prices->nbInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows item =
+        SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
+    ASSERT_EQ(item.Rows.size(), 1u) << text(boxes.take());
+    const int idLabel = int(item.Rows[0][0].asInt64());
+    EXPECT_EQ(Trim(item.Rows[0][1].asString()), "Молоко 1 л");
+    EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
+    EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
+    EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
+    // Its sales price: Enter on its row opens the price card; the group keeps
+    // its goods at the accounting price.
+    auto retype = [](Form& f) {
+        f.pressKey(vk::End);
+        for (int i = 0; i < 10; ++i) f.pressKey(vk::Back);
+    };
+    responder()
+        .whenShown("frmPriceEdit")
+        .action([](Form& f) { EXPECT_EQ(f.caption(), "Молоко 1 л"); })
+        .action(clickInto("N_0"))
+        .action(retype)
+        .type("89.90")
+        .action(clickOn("BtnOk1"));
+    downTo(*prices, *prices->grdPrice, "LABEL_ID", std::to_string(idLabel));
+    prices->pressKey(vk::Return);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Cena_R FROM LabelCena WHERE IdLabel = :L AND IdShop = :S",
+                             {{"L", idLabel}, {"S", idShop}})
+                  .asDouble(),
+              89.9);
+    EXPECT_NEAR(prices->qPrice.fieldByName("LABELCENA_CENA_R").asFloat(), 89.9, 1e-9);
+    prices->close();
+
+    // 11. The card index of the object: the main warehouse is chosen at the
+    // start and the name typed goes to its search. The card index lists the
+    // stock cards of the warehouse, which the first receipt of the item
+    // makes; until then the item is found in the price list of the group.
+    responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) {
+            // Both rows of the choice show whole.
+            Control* panel = findControl(f, "pnlSection");
+            Control* section = findControl(f, "SectionPanel");
+            ASSERT_TRUE(panel && section);
+            EXPECT_LE(section->top() + section->height(), panel->height());
+            EXPECT_LE(section->left() + section->width(), panel->width());
+            EXPECT_LE(panel->left() + panel->width(), f.width());
+            EXPECT_LE(panel->top() + panel->height(), f.height());
+        })
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+        .action(clickInto("CodeEdit"))
+        .type("1")
+        .key(vk::Tab)
+        .action(clickOn("btnOk"));
+    openSection(*main, "Картотека", "Картотека");
+    auto* kart = openForm<TfrmKart>();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    EXPECT_EQ(kart->caption(), "Картотека <Магазин>  (1) - Основной склад. ");
+    kart->setActiveControl(kart->grdKart);
+    kart->typeText("молоко");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(kart->edtIncrementalSearch->text(), "МОЛОКО");
+    EXPECT_EQ(kart->Kart.Query().recordCount(), 0);
+    kart->close();
+
+    // 12. The workstation's fiscal register (an ATOL register; the program
+    // runs with the device simulators switched on): ticked on the register's
+    // page of the equipment settings, its model chosen, its cashier password
+    // typed, saved with Ok and the window closed, which sets the devices up
+    // again.
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    // The bar code scanner hangs on the workstation's third serial port.
+    setenv("QUAXEL_HOME", (dir / "дом").c_str(), 1);
+    std::ofstream(dir / "дом" / "Setting.ini") << "[SERIAL_PORTS]\nCOM3=" << scanner.device() << "\n";
+    responder()
+        .whenShown("frmEquipment")
+        .action([](Form& f) {
+            auto& eq = static_cast<TfrmEquipment&>(f);
+            eq.bBtnEdit();
+            eq.pcEquipment->setActivePage(dynamic_cast<TabSheet*>(eq.pnlScaner->parent()));
+            tick(f, *eq.cbScaner);
+            pick(f, *eq.plScaner.Port, "COM3");
+            eq.pcEquipment->setActivePage(eq.tsCash);
+            tick(f, *eq.cbCash);
+            pick(f, *eq.cmbCashModel, "Феликс,FPrint (Атол)");
+            // The bank's pin pad beside it.
+            eq.pcEquipment->setActivePage(eq.tsPlatTerminal);
+            tick(f, *eq.cbPlatTerminal);
+            pick(f, *eq.cmbPlatTerminalModel, "Сбербанк (sbrf.all + pilot.dll)");
+            eq.pcEquipment->setActivePage(eq.tsCash);
+            f.setActiveControl(eq.edtCasherPassword);
+        })
+        .type("30")
+        .action([](Form& f) { static_cast<TfrmEquipment&>(f).BtnOk1->click(); })
+        .result(mr::Cancel);
+    openSection(*main, "Настройка", "Настройка параметров внешнего оборудования");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(MainShop && MainShop->Devices && MainShop->Devices->Cash);
+    ASSERT_TRUE(MainShop->Devices->Cash->DeviceUse);
+    auto& atol = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*MainShop->Devices->Cash->Driver);
+    ASSERT_TRUE(MainShop->Devices->BankTerminal && MainShop->Devices->BankTerminal->DeviceUse);
+    ASSERT_TRUE(MainShop->Devices->Scaner && MainShop->Devices->Scaner->GetConnected())
+        << MainShop->Devices->Scaner->DeviceUse << " " << MainShop->Devices->Scaner->Params.Port << "\n"
+        << text(boxes.take()) << SelectOneValue(MainConnectionName, "SELECT FIRST 1 IsScaner || ':' || COALESCE(ScanerParams, '') FROM Equipment").asString();
+    EXPECT_EQ(MainShop->Devices->BankTerminal->Model, 1);
+
+    // The register's own references (its payment kinds among them) are
+    // made from the designer of the additional references.
+    openSection(*main, "Настройка", "Настройка дополнительных справочников");
+    auto* designer = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(designer) << text(boxes.take());
+    clickPopup(*designer->SprPopup1, "Формирование записей по системным справочникам");
+    designer->close();
+    EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
+    EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+
+    // A number field typed over: to its end, and everything rubbed out.
+    auto retypeAll = [](Form& f) {
+        f.pressKey(vk::End);
+        for (int i = 0; i < 12; ++i) f.pressKey(vk::Back);
+    };
+    // 13. The first goods come in: ten packs from the supplier.
+    openSection(*main, "Товары", "Приход товара");
+    EXPECT_EQ(text(boxes.take()), "");
+    TfrmReestr* incoming = openForm<TfrmReestr>();
+    ASSERT_TRUE(incoming);
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("П001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action(clickOn("BtnOk1"));
+    // The goods card: Enter on the item opens its row, where the quantity
+    // is typed.
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            f.setActiveControl(card.grdLAbel);
+            qx::db::DataSet* goods = card.grdLAbel->dataSource() ? card.grdLAbel->dataSource()->dataSet() : nullptr;
+            ASSERT_TRUE(goods && goods->active() && !goods->isEmpty()) << dumpForm(f);
+        })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("10")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtCena); })
+        .action(retypeAll)
+        .type("50")
+        .action(clickOn("BtnOk1"));
+    incoming->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const TSelectedRows received = SelectRows(MainConnectionName,
+        "SELECT m.Status, d.Kol, d.Cena, m.Summa, d.Cena_R FROM Main m JOIN Doc d ON d.IdDoc = m.Id JOIN Moves k ON k.Id = m.IdMoves "
+        "WHERE k.Name = 'Приход товара'");
+    ASSERT_EQ(received.Rows.size(), 1u);
+    EXPECT_EQ(received.Rows[0][1].asDouble(), 10);
+    EXPECT_EQ(received.Rows[0][2].asDouble(), 50);
+    EXPECT_EQ(received.Rows[0][3].asDouble(), 500);
+    EXPECT_EQ(received.Rows[0][4].asDouble(), 89.9);
+    // The document is posted from its register: its status becomes
+    // "Чистовик" and the goods are in stock.
+    EXPECT_EQ(received.Rows[0][0].asInt64(), 0);
+    EXPECT_EQ(incoming->QueryReestr.recordCount(), 1);
+    rightClickItem(*incoming, *incoming->grd, *incoming->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 10);
+    incoming->close();
+
+    // 14. The sale: the register of the cash kind, a new receipt.
+    openSection(*main, "Товары", "Продажа");
+    EXPECT_EQ(text(boxes.take()), "");
+    TfrmReestr* sales = openForm<TfrmReestr>();
+    ASSERT_TRUE(sales);
+    ASSERT_TRUE(sales->nav->Buttons(nbInsert1)->enabled());
+    const size_t receipts = atol.Calls().size();
+    std::string caption;
+    responder()
+        .whenShown("frmDoc")
+        .action([&caption](Form& f) { caption = f.caption(); })
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action(clickOn("BtnOk1"));
+    // In the goods card the cashier scans the pack: it comes into the
+    // receipt; Enter on it opens its row, where she types the quantity.
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([this](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            f.setActiveControl(card.grdLAbel);
+            scanner.answer("4601234567893\r").start();
+            EXPECT_TRUE(waitFor([&card] { return card.Totals.TotalCountRow == 1; }));
+            EXPECT_DOUBLE_EQ(card.Totals.TotalSumma.toDouble(), 89.9);
+        })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("2")
+        .action(clickOn("BtnOk1"));
+    sales->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(caption, "Продажа, Ввод нового документа");
+    const TSelectedRows sold = SelectRows(MainConnectionName,
+        "SELECT m.Id, m.Status, m.IsKKM, m.DateTime_KKM, d.Kol, d.Cena, m.Summa FROM Main m JOIN Doc d ON d.IdDoc = m.Id "
+        "JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа'");
+    ASSERT_EQ(sold.Rows.size(), 1u);
+    EXPECT_EQ(sold.Rows[0][2].asInt64(), 1);
+    EXPECT_FALSE(sold.Rows[0][3].isNull());
+    EXPECT_EQ(sold.Rows[0][4].asDouble(), 2);
+    EXPECT_EQ(sold.Rows[0][5].asDouble(), 89.9);
+    EXPECT_EQ(sold.Rows[0][6].asDouble(), 179.8);
+    // The receipt on the register: opened, the scanned pack registered, the
+    // second one when the quantity was typed, closed at the document's sum.
+    std::vector<std::string> calls = atol.Calls();
+    calls.erase(calls.begin(), calls.begin() + receipts);
+    const std::vector<std::string> firstReceipt = {"продажа Молоко 1 л 1*89.90 отд.1", "продажа Молоко 1 л 1*89.90 отд.1",
+                                                   "закрыт чек 1"};
+    EXPECT_EQ(text(atol.Tape), text(firstReceipt)) << text(atol.Trace);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenCheck"), 1) << text(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Registration"), 2) << text(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
+    EXPECT_NE(std::find(atol.Trace.begin(), atol.Trace.end(), "Summ=179.8"), atol.Trace.end()) << text(atol.Trace);
+    // Posted from the register, the receipt takes the goods from stock.
+    rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 8);
+    // 15. The register fails in the middle of the next receipt (paper out
+    // at its row): the cashier is told, the document carries no mark of a
+    // printed receipt and stays a draft.
+    atol.scriptResults("Registration", {-3807});
+    const size_t before = atol.Calls().size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .result(mr::Cancel);
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocLargeKart&>(f).grdLAbel); })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("1")
+        .action(clickOn("BtnOk1"))
+        .result(mr::Cancel);
+    // The register's own window: paper out; the cashier gives the receipt up.
+    std::string paperText;
+    responder()
+        .whenShown("frmPaperEof")
+        .action([&paperText](Form& f) { paperText = dynamic_cast<Label&>(*findControl(f, "Msg")).text(); })
+        .action(clickOn("BtnCancel1"));
+    sales->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(paperText, "В ККМ закончилась бумага.\r" + PaperEofHint());
+    EXPECT_EQ(text(boxes.take()),
+              "Запись данных в локальную таблицу завершилась с ошибкой. Текст ошибки: Ошибка ККМ: Нет бумаги\n");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    // The row was refused by the register; nothing was closed on it.
+    calls = atol.Calls();
+    calls.erase(calls.begin(), calls.begin() + before);
+    EXPECT_EQ(text(calls), text({"GetStatus", "SetMode", "OpenCheck", "Registration"}));
+    EXPECT_EQ(text(atol.Tape), text(firstReceipt));
+    // The document given up is not written; the first one alone is printed.
+    const TSelectedRows afterFailure = SelectRows(MainConnectionName,
+        "SELECT m.Id, m.IsKKM FROM Main m JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа' ORDER BY m.Id");
+    ASSERT_EQ(afterFailure.Rows.size(), 1u);
+    EXPECT_EQ(afterFailure.Rows[0][0].asInt64(), sold.Rows[0][0].asInt64());
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 8);
+    sales->close();
+
+    // The kind is switched to print its receipts once the document is
+    // written; the register fails at the row of such a receipt: the
+    // document stays written, without a printed mark, and the cashier is
+    // told.
+    openSection(*main, "Настройка", "Виды движения");
+    moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves);
+    downTo(*moves, *moves->grdMoves, "NAME", "Продажа");
+    clickPopup(*moves->PopupMenu, "Изменить");
+    moves->pgc->setActivePage(moves->Page("ККМ"));
+    tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkKKM_PRINTCHECKAFTERCLOSE")));
+    clickOn("btnOk")(*moves);
+    EXPECT_EQ(text(boxes.take()), "");
+    moves->close();
+    openSection(*main, "Товары", "Продажа");
+    sales = openForm<TfrmReestr>();
+    ASSERT_TRUE(sales);
+    atol.scriptResults("Registration", {-3807});
+    const size_t beforeAfterClose = atol.Calls().size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocLargeKart&>(f).grdLAbel); })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("3")
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("frmPaperEof").action(clickOn("BtnCancel1"));
+    sales->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "Ошибка при выводе чека на ККМ: Нет бумаги\n");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    calls = atol.Calls();
+    calls.erase(calls.begin(), calls.begin() + beforeAfterClose);
+    // The receipt the paper stopped before is given up first; this one is
+    // opened, refused at its row and given up.
+    EXPECT_EQ(text(calls), text({"GetStatus", "CancelCheck", "SetMode", "OpenCheck", "Registration", "CancelCheck"}));
+    const TSelectedRows unprinted = SelectRows(MainConnectionName,
+        "SELECT m.Status, m.IsKKM, m.DateTime_KKM, m.Summa FROM Main m JOIN Moves k ON k.Id = m.IdMoves "
+        "WHERE k.Name = 'Продажа' ORDER BY m.Id");
+    ASSERT_EQ(unprinted.Rows.size(), 2u);
+    EXPECT_EQ(unprinted.Rows[1][0].asInt64(), 0);
+    EXPECT_NE(unprinted.Rows[1][1].asIntOr(0), 1);
+    EXPECT_TRUE(unprinted.Rows[1][2].isNull());
+    EXPECT_DOUBLE_EQ(unprinted.Rows[1][3].asDouble(), 269.7);
+    sales->close();
+
+    // 16. A pack is brought back: a refund receipt of one row, from the
+    // register of the refunds.
+    openSection(*main, "Товары", "Возврат от покупателя");
+    EXPECT_EQ(text(boxes.take()), "");
+    TfrmReestr* refunds = openForm<TfrmReestr>();
+    ASSERT_TRUE(refunds);
+    const size_t beforeRefund = atol.Calls().size();
+    const size_t tapeBefore = atol.Tape.size();
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .type("К001")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmDoc&>(f).itemLargeKart->click(); })
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocLargeKart&>(f).grdLAbel); })
+        .key(vk::Return)
+        .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).edtKol); })
+        .action(retypeAll)
+        .type("1")
+        .action(clickOn("BtnOk1"));
+    refunds->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    calls = atol.Calls();
+    calls.erase(calls.begin(), calls.begin() + beforeRefund);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
+    EXPECT_EQ(text(std::vector<std::string>(atol.Tape.begin() + tapeBefore, atol.Tape.end())),
+              text({"возврат Молоко 1 л 1*89.90 отд.1", "закрыт чек 2"}))
+        << text(atol.Trace);
+    const TSelectedRows refund = SelectRows(MainConnectionName,
+        "SELECT m.IsKKM, d.Kol, m.Summa FROM Main m JOIN Doc d ON d.IdDoc = m.Id JOIN Moves k ON k.Id = m.IdMoves "
+        "WHERE k.Name = 'Возврат от покупателя'");
+    ASSERT_EQ(refund.Rows.size(), 1u);
+    EXPECT_EQ(refund.Rows[0][0].asInt64(), 1);
+    EXPECT_EQ(refund.Rows[0][1].asDouble(), 1);
+    EXPECT_EQ(refund.Rows[0][2].asDouble(), 89.9);
+    rightClickItem(*refunds, *refunds->grd, *refunds->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble(), 9);
+    refunds->close();
+    (void)atol;
+
+    // Each window on the way showed its texts whole.
+    EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
+}
+
+} // namespace first_sale
+} // namespace
