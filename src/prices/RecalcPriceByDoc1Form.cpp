@@ -1,4 +1,5 @@
 #include "prices/RecalcPriceByDoc1Form.h"
+#include "prices/RecalcRowsToolBar.h"
 #include "prices/RecalcPriceByDocForm.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -146,24 +147,7 @@ TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner
     setCaption("Перерасчет цен прайса по документу");
     setBounds(0, 0, 940, 540);
     setKeyPreview(true);
-    tbRows = add<ToolBar>("DBNavigator11");
-    tbRows->setAlign(Align::Top);
-    tbRows->setShowCaptions(true);
-    tbRows->setButtonSize(210, 24);
-    nbEdit = tbRows->addButton("nbEdit1", "Карточка");
-    nbEdit->OnClick = [this](Component*) {
-        if (tblRows && tblRows->active() && !tblRows->isEmpty())
-            EditLabelById(static_cast<int>((*tblRows)["IdLabel"].asInteger()), "", true);
-    };
-    nbPrint = tbRows->addButton("nbPrint1", "Печать");
-    nbPrint->OnClick = [this](Component*) {
-        if (GridPrintHooks().Print) GridPrintHooks().Print(*grdRows, caption());
-    };
-    nbPreview = tbRows->addButton("nbPreview1", "Просмотр");
-    nbPreview->OnClick = [this](Component*) { PreviewReport(37); };
-    btnHidePriceGroups = tbRows->addButton("btnHidePriceGroups", "Убрать товары из ценовых групп");
-    btnHidePriceGroups->setStyle(ToolButton::Style::Check);
-    btnHidePriceGroups->OnClick = [this](Component*) { HidePriceGroups(btnHidePriceGroups->down()); };
+    MakeRecalcRowsToolBar(*this);
     auto* shopsBar = add<Panel>("pnlShops");
     shopsBar->setAlign(Align::Top);
     shopsBar->setHeight(28);

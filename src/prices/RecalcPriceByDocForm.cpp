@@ -1,4 +1,5 @@
 #include "prices/RecalcPriceByDocForm.h"
+#include "prices/RecalcRowsToolBar.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
@@ -44,25 +45,7 @@ TfrmRecalcPriceByDoc::TfrmRecalcPriceByDoc(Component* owner) : TFormKart(owner) 
     setCaption("Перерасчет цен прайса по документу");
     setBounds(0, 0, 900, 540);
     setKeyPreview(true);
-    tbRows = add<ToolBar>("DBNavigator11");
-    tbRows->setAlign(Align::Top);
-    tbRows->setShowCaptions(true);
-    tbRows->setButtonSize(210, 24);
-    nbEdit = tbRows->addButton("nbEdit1", "Карточка");
-    nbEdit->OnClick = [this](Component*) {
-        // The goods card of the row's item.
-        if (tblRows && tblRows->active() && !tblRows->isEmpty())
-            EditLabelById(static_cast<int>((*tblRows)["IdLabel"].asInteger()), "", true);
-    };
-    nbPrint = tbRows->addButton("nbPrint1", "Печать");
-    nbPrint->OnClick = [this](Component*) {
-        if (GridPrintHooks().Print) GridPrintHooks().Print(*grdRows, caption());
-    };
-    nbPreview = tbRows->addButton("nbPreview1", "Просмотр");
-    nbPreview->OnClick = [this](Component*) { PreviewReport(37); };
-    btnHidePriceGroups = tbRows->addButton("btnHidePriceGroups", "Убрать товары из ценовых групп");
-    btnHidePriceGroups->setStyle(ToolButton::Style::Check);
-    btnHidePriceGroups->OnClick = [this](Component*) { HidePriceGroups(btnHidePriceGroups->down()); };
+    MakeRecalcRowsToolBar(*this);
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
