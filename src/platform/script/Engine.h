@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <new>
@@ -118,9 +117,10 @@ struct Exec {
     std::vector<Handling> handling;
     // Argument lists of host calls, kept from call to call so that a call
     // does not allocate one; calls nest (an argument may call the host too),
-    // so there is one list per depth. A deque: a list stays where it is while
-    // deeper ones are added.
-    std::deque<std::vector<Variant>> hostArgLists;
+    // so there is one list per depth. Each list has its own block, so it stays
+    // where it is while deeper ones are added; an empty outer vector takes no
+    // memory, so a run that calls no host function allocates nothing here.
+    std::vector<std::unique_ptr<std::vector<Variant>>> hostArgLists;
     std::size_t hostArgDepth = 0;
 
     void attend();  // Script.cpp

@@ -362,8 +362,8 @@ public:
 
 private:
     static std::vector<Variant>& take(Exec& x) {
-        if (x.hostArgDepth == x.hostArgLists.size()) x.hostArgLists.emplace_back();
-        std::vector<Variant>& l = x.hostArgLists[x.hostArgDepth++];
+        if (x.hostArgDepth == x.hostArgLists.size()) x.hostArgLists.push_back(std::make_unique<std::vector<Variant>>());
+        std::vector<Variant>& l = *x.hostArgLists[x.hostArgDepth++];
         l.clear();
         return l;
     }
