@@ -542,6 +542,7 @@ struct PrepareState {
     // " #" format or the memo's.
     std::string expand(const ParsedMemo& m, const TfrMemoView* memo) {
         std::string out;
+        const bool alone = m.segments.size() == 1;  // the formatted value is the whole text
         for (const Segment& s : m.segments) {
             if (!s.expression) {
                 out += s.text;
@@ -566,6 +567,7 @@ struct PrepareState {
                 break;
             }
             if (memo && memo->HideZeros && isZero(v)) continue;
+            if (alone) return formatValue(v, s.format.empty() && memo ? memo->Format : s.format);
             out += formatValue(v, s.format.empty() && memo ? memo->Format : s.format);
         }
         return out;

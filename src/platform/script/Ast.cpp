@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -11,18 +12,34 @@ namespace {
 
 thread_local NodeArena* currentArena = nullptr;
 
-// Each node is preceded by the arena it came from (nullptr: the heap); the
-// header keeps the node aligned as operator new would.
+// Each node is preceded by the arena it came from (nullptr: the heap), the
+// bytes it took and whether a node stands there now; the header keeps the
+// node aligned as operator new would.
 struct alignas(std::max_align_t) NodeHeader {
     NodeArena* arena;
+    std::uint32_t bytes;  // header and node, rounded up to the alignment
+    bool alive;
 };
+
+NodeHeader* headerOf(const void* node) {
+    return static_cast<NodeHeader*>(const_cast<void*>(node)) - 1;
+}
 
 constexpr std::size_t kBlockBytes = 256 * 1024;
 
 } // namespace
 
 NodeArena::~NodeArena() {
-    for (char* b : blocks_) std::free(b);
+    // Nodes are ended in the order they were made; the links between them
+    // leave arena nodes alone, so no node is reached twice.
+    for (const Block& b : blocks_) {
+        for (std::size_t at = 0; at < b.used;) {
+            auto* h = reinterpret_cast<NodeHeader*>(b.data + at);
+            at += h->bytes;
+            if (h->alive) static_cast<ArenaNode*>(static_cast<void*>(h + 1))->~ArenaNode();
+        }
+    }
+    for (const Block& b : blocks_) std::free(b.data);
 }
 
 void* NodeArena::take(std::size_t bytes) {
@@ -32,13 +49,14 @@ void* NodeArena::take(std::size_t bytes) {
         const std::size_t size = std::max(kBlockBytes, bytes);
         char* b = static_cast<char*>(std::malloc(size));
         if (!b) throw std::bad_alloc();
-        blocks_.push_back(b);
+        blocks_.push_back({b, 0});
         at_ = b;
         left_ = size;
     }
     void* p = at_;
     at_ += bytes;
     left_ -= bytes;
+    blocks_.back().used += bytes;
     return p;
 }
 
@@ -51,17 +69,33 @@ ArenaScope::~ArenaScope() {
 }
 
 void* allocNode(std::size_t bytes) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    const std::size_t total = (sizeof(NodeHeader) + bytes + align - 1) & ~(align - 1);
     NodeArena* a = currentArena;
-    void* raw = a ? a->take(sizeof(NodeHeader) + bytes) : ::operator new(sizeof(NodeHeader) + bytes);
+    void* raw = a ? a->take(total) : ::operator new(total);
     auto* h = static_cast<NodeHeader*>(raw);
     h->arena = a;
+    h->bytes = static_cast<std::uint32_t>(total);
+    h->alive = false;
     return h + 1;
 }
 
 void freeNode(void* p) noexcept {
     if (!p) return;
-    NodeHeader* h = static_cast<NodeHeader*>(p) - 1;
+    NodeHeader* h = headerOf(p);
     if (!h->arena) ::operator delete(h);  // arena nodes go with their arena
+}
+
+ArenaNode::ArenaNode() noexcept {
+    headerOf(this)->alive = true;
+}
+
+ArenaNode::~ArenaNode() {
+    headerOf(this)->alive = false;
+}
+
+bool inArena(const ArenaNode* node) noexcept {
+    return headerOf(node)->arena != nullptr;
 }
 
 } // namespace qx::script::ast

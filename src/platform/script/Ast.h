@@ -18,6 +18,11 @@ namespace qx::script::ast {
 // tree, instead of one heap block per node. A node made while no arena is
 // active (see ArenaScope) comes from the heap as usual; each node knows where
 // it came from, so deleting works either way.
+//
+// The arena also ends its nodes: freeing the arena destroys every node still
+// there in one pass over its blocks, in the order they were made. Owning
+// pointers between nodes (ExprPtr, StmtPtr, FuncPtr) leave arena nodes alone,
+// so a large tree is not taken apart node by node through its links.
 class NodeArena {
 public:
     NodeArena() = default;
@@ -28,7 +33,11 @@ public:
     void* take(std::size_t bytes);
 
 private:
-    std::vector<char*> blocks_;
+    struct Block {
+        char* data;
+        std::size_t used;  // bytes handed out (the current block's grows)
+    };
+    std::vector<Block> blocks_;
     char* at_ = nullptr;
     std::size_t left_ = 0;
 };
@@ -48,10 +57,28 @@ private:
 void* allocNode(std::size_t bytes);
 void freeNode(void* p) noexcept;
 
-// The allocation of the node types of the tree.
+// The base of the node types of the tree: their allocation, and a virtual
+// destructor so that the arena can end each node whatever its type.
 struct ArenaNode {
     static void* operator new(std::size_t bytes) { return allocNode(bytes); }
     static void operator delete(void* p) noexcept { freeNode(p); }
+    ArenaNode() noexcept;
+    ArenaNode(const ArenaNode&) = delete;
+    ArenaNode& operator=(const ArenaNode&) = delete;
+    virtual ~ArenaNode();
+};
+
+// True for a node that lives in an arena (its arena ends it).
+bool inArena(const ArenaNode* node) noexcept;
+
+// Deletes heap nodes; arena nodes are left to their arena.
+struct NodeDelete {
+    NodeDelete() = default;
+    template <class T>
+    NodeDelete(std::default_delete<T>) noexcept {}  // NOLINT: taken from make_unique's pointers
+    void operator()(ArenaNode* p) const noexcept {
+        if (p && !inArena(p)) delete p;
+    }
 };
 
 struct Name {
@@ -75,7 +102,7 @@ struct TypeSpec {
 // ---- expressions
 
 struct Expr;
-using ExprPtr = std::unique_ptr<Expr>;
+using ExprPtr = std::unique_ptr<Expr, NodeDelete>;
 
 enum class ExprKind {
     Literal,   // value
@@ -108,8 +135,8 @@ struct Expr : ArenaNode {
     // without recursion, so freeing it never runs out of stack. The children
     // wait on one list per thread, kept from tree to tree, and the outermost
     // destructor frees them one by one (each adds its own children).
-    ~Expr() {
-        if (!left && !right && args.empty()) return;
+    ~Expr() override {
+        if ((!left && !right && args.empty()) || inArena(this)) return;
         thread_local std::vector<ExprPtr> pending;
         thread_local bool walking = false;
         if (left) pending.push_back(std::move(left));
@@ -132,7 +159,7 @@ struct Expr : ArenaNode {
 // ---- statements
 
 struct Stmt;
-using StmtPtr = std::unique_ptr<Stmt>;
+using StmtPtr = std::unique_ptr<Stmt, NodeDelete>;
 
 enum class StmtKind {
     Empty, Compound, Assign, Call, If, Case, For, While, Repeat, With,
@@ -170,7 +197,8 @@ struct Stmt : ArenaNode {
     Stmt& operator=(const Stmt&) = delete;
     // A chain of "else if" is as long as the script makes it: freed without
     // recursion, through one list per thread as expressions are.
-    ~Stmt() {
+    ~Stmt() override {
+        if (inArena(this)) return;
         thread_local std::vector<StmtPtr> pending;
         thread_local bool walking = false;
         if (then) pending.push_back(std::move(then));
@@ -227,12 +255,13 @@ struct ParamDecl {
 };
 
 struct FuncDecl;
+using FuncPtr = std::unique_ptr<FuncDecl, NodeDelete>;
 
 struct Block {
     std::vector<VarDecl> vars;
     std::vector<ConstDecl> consts;
     std::vector<TypeDecl> types;
-    std::vector<std::unique_ptr<FuncDecl>> funcs;
+    std::vector<FuncPtr> funcs;
     // Declarations in their written order: 'v' var, 'c' const, 't' type, 'f' function
     // with the index into the lists above.
     std::vector<std::pair<char, std::size_t>> order;
@@ -251,7 +280,8 @@ struct FuncDecl : ArenaNode {
 };
 
 struct Program {
-    // First, so that it outlives the nodes it holds.
+    // First, so that it outlives the pointers to its nodes below; its nodes
+    // are ended with it.
     std::unique_ptr<NodeArena> arena;
     std::string unitName;      // "" for the main script
     std::vector<Name> uses;
