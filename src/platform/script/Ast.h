@@ -4,8 +4,10 @@
 // that builds this tree, and the compiler turns the tree into the executable
 // form. Names are kept as written plus folded.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/data/Variant.h"
@@ -104,7 +106,7 @@ struct TypeSpec {
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr, NodeDelete>;
 
-enum class ExprKind {
+enum class ExprKind : std::uint8_t {
     Literal,   // value
     Ident,     // name
     Bracketed, // name (expression mode: a [bracketed] name)
@@ -120,13 +122,13 @@ enum class ExprKind {
 
 struct Expr : ArenaNode {
     ExprKind kind;
+    bool parens = false;        // Call written with parentheses
     Pos pos;
     Variant value;              // Literal
     Name name;                  // Ident, Bracketed, Member
-    std::string op;             // Unary/Binary: folded operator ("+", "DIV", "AND", "..")
+    std::string_view op;        // Unary/Binary: folded operator ("+", "DIV", "AND", ".."), of a fixed set
     ExprPtr left, right;
     std::vector<ExprPtr> args;  // Call, Index, SetCtor
-    bool parens = false;        // Call written with parentheses
 
     explicit Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
     Expr(const Expr&) = delete;
@@ -161,7 +163,7 @@ struct Expr : ArenaNode {
 struct Stmt;
 using StmtPtr = std::unique_ptr<Stmt, NodeDelete>;
 
-enum class StmtKind {
+enum class StmtKind : std::uint8_t {
     Empty, Compound, Assign, Call, If, Case, For, While, Repeat, With,
     TryExcept, TryFinally, Raise, Exit, Break, Continue,
 };
@@ -179,18 +181,18 @@ struct ExceptHandler {
 
 struct Stmt : ArenaNode {
     StmtKind kind;
+    bool downto = false;                   // For
+    bool hasHandlerElse = false;           // "else" after the on-handlers (its statements in handlerBody)
     Pos pos;
     ExprPtr target;            // Assign: target; For: loop variable; Case/If/While/Repeat: expression
     ExprPtr value;             // Assign: value; For: start; Exit: result; Raise: object
     ExprPtr limit;             // For: limit
-    bool downto = false;
     std::vector<StmtPtr> body; // Compound, Repeat, Try bodies
     StmtPtr then, otherwise;   // If; For/While/With body in `then`; Case else in `otherwise`
     std::vector<CaseBranch> branches;
     std::vector<ExprPtr> withObjects;
     std::vector<StmtPtr> handlerBody;      // TryExcept without "on": the except part; TryFinally: the finally part
     std::vector<ExceptHandler> handlers;   // TryExcept with "on" clauses
-    bool hasHandlerElse = false;           // "else" after the on-handlers (its statements in handlerBody)
 
     explicit Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
     Stmt(const Stmt&) = delete;

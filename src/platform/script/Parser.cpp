@@ -1,6 +1,6 @@
 #include "platform/script/Parser.h"
 
-#include <set>
+#include <iterator>
 
 #include "platform/script/Lexer.h"
 
@@ -30,14 +30,29 @@ const char* syntaxName(Syntax s) {
 
 namespace {
 
-const std::set<std::string>& reservedWords() {
-    static const std::set<std::string> words = {
-        "AND", "ARRAY", "AS", "BEGIN", "CASE", "CONST", "DIV", "DO", "DOWNTO", "ELSE", "END",
-        "EXCEPT", "FINALLY", "FOR", "FUNCTION", "IF", "IN", "IS", "MOD", "NIL", "NOT", "OF", "OR",
-        "PROCEDURE", "PROGRAM", "RAISE", "REPEAT", "SHL", "SHR", "THEN", "TO", "TRY", "TYPE",
-        "UNTIL", "USES", "VAR", "WHILE", "WITH", "XOR", "CONSTRUCTOR", "INHERITED", "LABEL", "GOTO",
+// The words the language reserves, by length: an identifier is looked up
+// among the few of its own length only.
+bool reservedWord(std::string_view u) {
+    static constexpr std::string_view byLength[][12] = {
+        {},
+        {},
+        {"AS", "DO", "IF", "IN", "IS", "OF", "OR", "TO"},
+        {"AND", "DIV", "END", "FOR", "MOD", "NIL", "NOT", "SHL", "SHR", "TRY", "VAR", "XOR"},
+        {"CASE", "ELSE", "GOTO", "THEN", "TYPE", "USES", "WITH"},
+        {"ARRAY", "BEGIN", "CONST", "LABEL", "RAISE", "UNTIL", "WHILE"},
+        {"DOWNTO", "EXCEPT", "REPEAT"},
+        {"FINALLY", "PROGRAM"},
+        {"FUNCTION"},
+        {"PROCEDURE", "INHERITED"},
+        {},
+        {"CONSTRUCTOR"},
     };
-    return words;
+    if (u.size() >= std::size(byLength)) return false;
+    for (std::string_view w : byLength[u.size()]) {
+        if (w.empty()) break;
+        if (w[0] == u[0] && w == u) return true;
+    }
+    return false;
 }
 
 constexpr int kMaxNesting = 200;
@@ -180,7 +195,7 @@ private:
         default: return ", найдено число";
         }
     }
-    bool isReserved(const Token& t) const { return t.kind == Tok::Ident && reservedWords().count(t.upper); }
+    static bool isReserved(const Token& t) { return t.kind == Tok::Ident && reservedWord(t.upper); }
     Name ident(const char* what) {
         if (cur().kind != Tok::Ident || isReserved(cur())) fail(std::string("Ожидается ") + what + found());
         Name n{cur().text, cur().upper, cur().pos};
@@ -610,11 +625,20 @@ private:
         return t.is("*") || t.is("/") || t.isWord("DIV") || t.isWord("MOD") || t.isWord("AND") ||
                t.isWord("SHL") || t.isWord("SHR") || t.isWord("AS");
     }
-    static std::string opOf(const Token& t) { return t.kind == Tok::Symbol ? t.text : t.upper; }
+    // The operator of a token as the tree keeps it: one of a fixed set of
+    // spellings, so nodes point at them instead of holding copies.
+    static std::string_view opOf(const Token& t) {
+        static constexpr std::string_view ops[] = {"=", "<>", "<", ">", "<=", ">=", "IN", "IS", "+", "-", "OR", "XOR",
+                                                   "*", "/", "DIV", "MOD", "AND", "SHL", "SHR", "AS", "NOT", ".."};
+        const std::string_view written = t.kind == Tok::Symbol ? std::string_view(t.text) : std::string_view(t.upper);
+        for (std::string_view op : ops)
+            if (op == written) return op;
+        throw CompileError("Неизвестная операция " + std::string(written), t.pos);
+    }
 
-    ExprPtr binary(ExprPtr l, std::string op, ExprPtr r) {
+    ExprPtr binary(ExprPtr l, std::string_view op, ExprPtr r) {
         auto e = std::make_unique<Expr>(ExprKind::Binary, l->pos);
-        e->op = std::move(op);
+        e->op = op;
         e->left = std::move(l);
         e->right = std::move(r);
         return e;
@@ -625,9 +649,9 @@ public:
         DepthGuard g(depth_, *this);
         ExprPtr l = simple();
         while (isRelational(cur())) {
-            std::string op = opOf(cur());
+            const std::string_view op = opOf(cur());
             next();
-            l = binary(std::move(l), std::move(op), simple());
+            l = binary(std::move(l), op, simple());
         }
         return l;
     }
@@ -636,9 +660,9 @@ private:
     ExprPtr simple() {
         ExprPtr l = term();
         while (isAdditive(cur())) {
-            std::string op = opOf(cur());
+            const std::string_view op = opOf(cur());
             next();
-            l = binary(std::move(l), std::move(op), term());
+            l = binary(std::move(l), op, term());
         }
         return l;
     }
@@ -646,9 +670,9 @@ private:
     ExprPtr term() {
         ExprPtr l = factor();
         while (isMultiplicative(cur())) {
-            std::string op = opOf(cur());
+            const std::string_view op = opOf(cur());
             next();
-            l = binary(std::move(l), std::move(op), factor());
+            l = binary(std::move(l), op, factor());
         }
         return l;
     }
