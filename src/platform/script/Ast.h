@@ -34,12 +34,24 @@ public:
 
     void* take(std::size_t bytes);
 
+    // A place in the arena, and giving back all taken after it: the nodes
+    // there are ended and their room is used again by the next nodes.
+    struct Mark {
+        std::size_t block = 0;
+        std::size_t used = 0;
+    };
+    Mark mark() const;
+    void release(Mark m);
+
 private:
     struct Block {
         char* data;
-        std::size_t used;  // bytes handed out (the current block's grows)
+        std::size_t size;
+        std::size_t used;  // bytes handed out; 0 in the spare blocks after the current one
     };
+    static void endNodes(const Block& b, std::size_t from);
     std::vector<Block> blocks_;
+    std::size_t current_ = 0;  // the block nodes are taken from
     char* at_ = nullptr;
     std::size_t left_ = 0;
 };

@@ -1323,8 +1323,20 @@ public:
 
     // ---------------------------------------------------------------- units
 
+    // The main block of a unit, compiled statement by statement as it is
+    // read (as a compound statement of the tree would be).
+    StmtP mainBlock(ProgramReader& reader) {
+        const Pos pos = reader.mainPos();
+        Nesting nesting(*this, pos);
+        auto b = node<BlockStmt>(pos);
+        while (StmtPtr s = reader.nextStatement()) b->body.push_back(stmt(*s));
+        if (b->body.size() == 1) return std::move(b->body.front());
+        return b;
+    }
+
     struct UnitState {
-        std::unique_ptr<ast::Program> ast;
+        std::unique_ptr<ProgramReader> reader;
+        ast::Program* ast = nullptr;  // the head, held by the reader
         Scope* scope = nullptr;
         bool compiled = false;
         bool compiling = false;
@@ -1353,7 +1365,8 @@ public:
                 prog.texts.push_back(text);
                 prog.executableLines.emplace_back();
                 units.emplace_back();
-                units[dep].ast = parseProgram(syntax, text, dep);
+                units[dep].reader = std::make_unique<ProgramReader>(syntax, text, dep);
+                units[dep].ast = &units[dep].reader->head();
             }
             if (units[dep].compiling && !units[dep].compiled) fail("Циклическая ссылка модулей: " + u.text, u.pos);
             if (!units[dep].compiled) compileUnit(dep, syntax, texts, haveUnits);
@@ -1366,7 +1379,7 @@ public:
         fn = nullptr;
         auto block = node<BlockStmt>(Pos{1, 1, idx});
         declareBlock(s2.ast->decls, block->body);
-        if (s2.ast->main) block->body.push_back(stmt(*s2.ast->main));
+        if (s2.reader->hasMain()) block->body.push_back(mainBlock(*s2.reader));
         if (idx == 0) {
             prog.main = std::move(block);
             prog.mainScope = s2.scope;
@@ -1397,10 +1410,19 @@ std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vect
         }
     }
     c.units.resize(prog->unitNames.size());
-    c.units[0].ast = parseProgram(syntax, prog->texts[0], 0);
-    for (std::size_t i = 1; i < prog->unitNames.size(); ++i)
-        c.units[i].ast = parseProgram(syntax, prog->texts[i], static_cast<int>(i));
-    c.compileUnit(0, syntax, texts, haveUnits);
+    for (std::size_t i = 0; i < c.units.size(); ++i)
+        c.units[i].reader = std::make_unique<ProgramReader>(syntax, prog->texts[i], static_cast<int>(i));
+    try {
+        for (auto& u : c.units) u.ast = &u.reader->head();
+        c.compileUnit(0, syntax, texts, haveUnits);
+    } catch (const CompileError&) {
+        // The texts are compiled as they are read: a syntax error in what
+        // was not read yet still comes first, the first one in the order
+        // of the texts, as if each had been read whole before compiling.
+        for (std::size_t i = 0; i < c.units.size(); ++i)
+            if (c.units[i].reader) c.units[i].reader->checkRest();
+        throw;
+    }
     unitNames = prog->unitNames;
     texts = prog->texts;
     return prog;

@@ -1,6 +1,7 @@
 #include "platform/script/Parser.h"
 
 #include <iterator>
+#include <optional>
 
 #include "platform/script/Lexer.h"
 
@@ -64,8 +65,12 @@ public:
         prevPos_ = cur_.pos;
     }
 
-    std::unique_ptr<Program> program() {
-        auto prog = std::make_unique<Program>();
+    // ---- a program read piece by piece: its head, then the statements of
+    // its main block one at a time.
+
+    // Everything before the main block; true when one follows (its "begin"
+    // read), else the text has been read to its end.
+    bool head(Program& prog) {
         if (cur().isWord("PROGRAM")) {
             next();
             ident("имя программы");
@@ -76,27 +81,50 @@ public:
             for (;;) {
                 if (cur().kind == Tok::String) {
                     Name n{cur().text, foldName(cur().text), cur().pos};
-                    prog->uses.push_back(n);
+                    prog.uses.push_back(n);
                     next();
                 } else {
-                    prog->uses.push_back(ident("имя модуля"));
+                    prog.uses.push_back(ident("имя модуля"));
                 }
                 if (!accept(",")) break;
             }
             expect(";");
         }
-        block(prog->decls, true);
+        block(prog.decls, true);
         if (cur().isWord("BEGIN")) {
-            prog->main = compound();
-            prog->endPos = cur().pos;
-            accept(".");
-        } else if (cur().isWord("END")) {
+            mainPos_ = cur().pos;
+            next();
+            return true;
+        }
+        if (cur().isWord("END")) {
             // A unit of declarations closed with "end."
             next();
             accept(".");
         }
         if (cur().kind != Tok::End) fail("Ожидается конец текста");
-        return prog;
+        return false;
+    }
+
+    Pos mainPos() const { return mainPos_; }
+
+    // The next statement of the main block; nullptr after the block's "end"
+    // (and the end of the text) has been read.
+    StmtPtr mainStatement(Program& prog) {
+        if (afterStatement_) {
+            afterStatement_ = false;
+            if (!accept(";")) {
+                if (!cur().isWord("END")) fail("Ожидается ';'" + found());
+                endMain(prog);
+                return nullptr;
+            }
+        }
+        if (cur().kind == Tok::End || cur().isWord("END")) {
+            endMain(prog);
+            return nullptr;
+        }
+        StmtPtr s = statement();
+        afterStatement_ = true;
+        return s;
     }
 
     ExprPtr expressionOnly() {
@@ -812,8 +840,17 @@ private:
         }
     }
 
+    void endMain(Program& prog) {
+        expectWord("END");
+        prog.endPos = cur().pos;
+        accept(".");
+        if (cur().kind != Tok::End) fail("Ожидается конец текста");
+    }
+
     Lexer lex_;
     Token cur_, ahead_;
+    Pos mainPos_;                  // of the main block's "begin"
+    bool afterStatement_ = false;  // a statement of the main block was read: ";" or "end" follows
     bool hasAhead_ = false;
     Pos prevPos_;  // of the token before the current one
     int depth_ = 0;
@@ -821,19 +858,84 @@ private:
 
 } // namespace
 
-std::unique_ptr<Program> parseProgram(Syntax syntax, std::string_view text, int unit) {
-    if (syntax != Syntax::Pascal)
-        throw CompileError(std::string("Синтаксис ") + syntaxName(syntax) +
-                               " не поддерживается: скрипт должен быть написан на PascalScript",
-                           Pos{1, 1, unit});
-    auto arena = std::make_unique<NodeArena>();
-    std::unique_ptr<Program> prog;
-    {
-        ArenaScope scope(arena.get());
-        prog = PascalParser(text, unit, false).program();
+struct ProgramReader::State {
+    Syntax syntax;
+    std::string text;
+    int unit;
+    std::unique_ptr<Program> program;
+    std::optional<PascalParser> parser;
+    bool headRead = false;
+    bool hasMain = false;
+    bool done = false;
+    bool statementOut = false;  // a statement was given out; its nodes go when the next is asked for
+    NodeArena::Mark mark;
+    std::optional<CompileError> error;  // the syntax error met, raised again when asked
+
+    template <class F>
+    auto guarded(F body) {
+        if (error) throw *error;
+        try {
+            return body();
+        } catch (const CompileError& e) {
+            error = e;
+            throw;
+        }
     }
-    prog->arena = std::move(arena);
-    return prog;
+};
+
+ProgramReader::ProgramReader(Syntax syntax, std::string text, int unit) : s_(std::make_unique<State>()) {
+    s_->syntax = syntax;
+    s_->text = std::move(text);
+    s_->unit = unit;
+    s_->program = std::make_unique<Program>();
+    s_->program->arena = std::make_unique<NodeArena>();
+}
+
+ProgramReader::~ProgramReader() = default;
+
+ast::Program& ProgramReader::head() {
+    State& st = *s_;
+    if (st.headRead) return *st.program;
+    st.guarded([&] {
+        if (st.syntax != Syntax::Pascal)
+            throw CompileError(std::string("Синтаксис ") + syntaxName(st.syntax) +
+                                   " не поддерживается: скрипт должен быть написан на PascalScript",
+                               Pos{1, 1, st.unit});
+        ArenaScope scope(st.program->arena.get());
+        st.parser.emplace(st.text, st.unit, false);
+        st.hasMain = st.parser->head(*st.program);
+        st.done = !st.hasMain;
+        st.headRead = true;
+        st.mark = st.program->arena->mark();
+    });
+    return *st.program;
+}
+
+bool ProgramReader::hasMain() const { return s_->hasMain; }
+
+Pos ProgramReader::mainPos() const { return s_->parser ? s_->parser->mainPos() : Pos{}; }
+
+StmtPtr ProgramReader::nextStatement() {
+    State& st = *s_;
+    head();
+    if (st.statementOut) {
+        st.program->arena->release(st.mark);
+        st.statementOut = false;
+    }
+    if (st.done) return nullptr;
+    return st.guarded([&] {
+        ArenaScope scope(st.program->arena.get());
+        StmtPtr s = st.parser->mainStatement(*st.program);
+        if (s) st.statementOut = true;
+        else st.done = true;
+        return s;
+    });
+}
+
+void ProgramReader::checkRest() {
+    if (s_->error) throw *s_->error;
+    while (nextStatement()) {
+    }
 }
 
 ExprPtr parseExpression(std::string_view text, bool bracketedNames, int unit) {
