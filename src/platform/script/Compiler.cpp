@@ -1358,7 +1358,11 @@ public:
             int dep = unitIndex(u.upper);
             if (dep < 0) {
                 std::string text;
-                bool ok = !haveUnits && script.onGetUnit && script.onGetUnit(script, u.text, text);
+                bool ok = false;
+                if (!haveUnits && script.onGetUnit) {
+                    NodePoolScope heap(nullptr);  // whatever the host makes is none of this program's
+                    ok = script.onGetUnit(script, u.text, text);
+                }
                 if (!ok || text.empty()) fail("Модуль " + u.text + " не найден", u.pos);
                 dep = static_cast<int>(prog.unitNames.size());
                 prog.unitNames.push_back(u.text);
@@ -1396,6 +1400,7 @@ public:
 std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vector<std::string>& unitNames,
                                         std::vector<std::string>& texts, bool haveUnits) {
     auto prog = std::make_shared<Program>();
+    NodePoolScope pool(prog->pool.get());
     prog->generation = Unit::generation();
     Compiler c(script, *prog);
     prog->unitNames.push_back(unitNames.empty() ? std::string() : unitNames[0]);
@@ -1431,6 +1436,7 @@ std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vect
 std::shared_ptr<Program> compileExpression(Script& script, std::string_view text,
                                            std::shared_ptr<const Resolver> resolver, bool bracketed) {
     auto prog = std::make_shared<Program>();
+    NodePoolScope pool(prog->pool.get());
     prog->generation = Unit::generation();
     prog->unitNames.push_back({});
     prog->texts.push_back(std::string(text));
@@ -1454,6 +1460,7 @@ void enterScope(Compiler& c, Program& program, const Function* fn) {
 } // namespace
 
 ExprP compileInScope(Script& script, Program& program, const Function* fn, std::string_view text) {
+    NodePoolScope heap(nullptr);  // the caller owns the nodes, not the program
     Compiler c(script, program);
     enterScope(c, program, fn);
     ExprPtr ast = parseExpression(text, false, fn ? fn->unit : 0);
@@ -1461,6 +1468,7 @@ ExprP compileInScope(Script& script, Program& program, const Function* fn, std::
 }
 
 StmtP compileStatementsInScope(Script& script, Program& program, const Function* fn, std::string_view text) {
+    NodePoolScope heap(nullptr);  // the caller owns the nodes, not the program
     Compiler c(script, program);
     enterScope(c, program, fn);
     c.loops = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -13,6 +15,63 @@
 #include "platform/script/StackUse.h"
 
 namespace qx::script::rt {
+
+namespace {
+
+thread_local NodePool* currentPool = nullptr;
+
+// Each node is preceded by the pool it came from (nullptr: the heap); the
+// header keeps the node aligned as operator new would.
+struct alignas(std::max_align_t) PoolHeader {
+    NodePool* pool;
+};
+
+constexpr std::size_t kPoolBlockBytes = 256 * 1024;
+
+} // namespace
+
+NodePool::~NodePool() {
+    for (char* b : blocks_) std::free(b);
+}
+
+void* NodePool::take(std::size_t bytes) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    bytes = (bytes + align - 1) & ~(align - 1);
+    if (bytes > left_) {
+        const std::size_t size = std::max(kPoolBlockBytes, bytes);
+        char* b = static_cast<char*>(std::malloc(size));
+        if (!b) throw std::bad_alloc();
+        blocks_.push_back(b);
+        at_ = b;
+        left_ = size;
+    }
+    void* p = at_;
+    at_ += bytes;
+    left_ -= bytes;
+    return p;
+}
+
+NodePoolScope::NodePoolScope(NodePool* pool) : saved_(currentPool) {
+    currentPool = pool;
+}
+
+NodePoolScope::~NodePoolScope() {
+    currentPool = saved_;
+}
+
+void* allocPoolNode(std::size_t bytes) {
+    NodePool* pool = currentPool;
+    void* raw = pool ? pool->take(sizeof(PoolHeader) + bytes) : ::operator new(sizeof(PoolHeader) + bytes);
+    auto* h = static_cast<PoolHeader*>(raw);
+    h->pool = pool;
+    return h + 1;
+}
+
+void freePoolNode(void* p) noexcept {
+    if (!p) return;
+    PoolHeader* h = static_cast<PoolHeader*>(p) - 1;
+    if (!h->pool) ::operator delete(h);  // pool nodes go with their pool
+}
 
 namespace {
 thread_local Exec* g_exec = nullptr;
