@@ -24,6 +24,9 @@
 namespace qx::script {
 
 class Script;
+namespace rt {
+struct Program;
+}
 
 struct Resolver {
     // The value of a name as written (bracketed names without brackets);
@@ -52,6 +55,11 @@ public:
 private:
     std::unique_ptr<Script> script_;
     std::string error_;
+    // Evaluations under way, and programs replaced by a compile made from
+    // inside one of them (through the resolver): kept until the outermost
+    // evaluation ends, so that no evaluation pays for sharing its program.
+    int evaluating_ = 0;
+    std::vector<std::shared_ptr<rt::Program>> retired_;
 };
 
 } // namespace qx::script

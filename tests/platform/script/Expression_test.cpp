@@ -59,6 +59,23 @@ TEST(Expression, IsCompiledOnceAndEvaluatedAgainstChangingValues) {
     EXPECT_EQ(e.evaluate().toString(), "25");
 }
 
+TEST(Expression, ARecompileFromItsOwnResolverLetsTheRunningEvaluationFinish) {
+    Expression e;
+    int asks = 0;
+    Resolver r;
+    r.value = [&](const std::string&, Variant& v) {
+        if (++asks == 1) {
+            Resolver plain;
+            EXPECT_TRUE(e.compile("7 * 6", plain));
+        }
+        v = Variant(10);
+        return true;
+    };
+    ASSERT_TRUE(e.compile("Y + Y + 1", r));
+    EXPECT_EQ(e.evaluate().toString(), "21");
+    EXPECT_EQ(e.evaluate().toString(), "42");
+}
+
 TEST(Expression, UnknownNamesAndSyntaxErrorsAreReported) {
     Names n;
     Expression e;
