@@ -38,7 +38,10 @@ void* NodePool::take(std::size_t bytes) {
     constexpr std::size_t align = alignof(std::max_align_t);
     bytes = (bytes + align - 1) & ~(align - 1);
     if (bytes > left_) {
-        const std::size_t size = std::max(kPoolBlockBytes, bytes);
+        // Small programs (formulas, report expressions) take small blocks;
+        // the blocks grow to kPoolBlockBytes for large ones.
+        const std::size_t grown = std::min(kPoolBlockBytes, std::size_t{8192} << std::min<std::size_t>(blocks_.size(), 5));
+        const std::size_t size = std::max(grown, bytes);
         char* b = static_cast<char*>(std::malloc(size));
         if (!b) throw std::bad_alloc();
         blocks_.push_back(b);
