@@ -1,6 +1,7 @@
 #include "platform/script/Expression.h"
 
 #include "platform/script/Engine.h"
+#include "platform/script/RuntimeNodes.h"
 #include "platform/script/Script.h"
 
 namespace qx::script {
@@ -55,6 +56,13 @@ Variant Expression::evaluate() {
     } catch (...) {
         rt::rethrowLocated(x);
     }
+}
+
+const std::string* Expression::resolverName() const {
+    const rt::Program* program = script_->program_.get();
+    if (!program || !program->expression) return nullptr;
+    const auto* node = dynamic_cast<const rt::ResolverNode*>(program->expression.get());
+    return node ? &node->name : nullptr;
 }
 
 Variant Expression::calculate(std::string_view text, Resolver resolver, Unit* parent) {

@@ -48,6 +48,10 @@ public:
     bool compile(std::string_view text, Resolver resolver, bool bracketedNames = true);
     const std::string& errorMessage() const { return error_; }
     Variant evaluate();
+    // The name when the compiled expression is one name handed to the
+    // resolver ("Q.NAME", "[Цена]"), else nullptr: a host may ask its
+    // resolver for it directly, which is all the evaluation would do.
+    const std::string* resolverName() const;
 
     // Compiles and evaluates in one step; raises CompileError or RuntimeError.
     static Variant calculate(std::string_view text, Resolver resolver, Unit* parent = nullptr);

@@ -76,6 +76,24 @@ TEST(Expression, ARecompileFromItsOwnResolverLetsTheRunningEvaluationFinish) {
     EXPECT_EQ(e.evaluate().toString(), "42");
 }
 
+TEST(Expression, TellsWhenItIsOneNameForTheResolver) {
+    Names n;
+    const std::pair<const char*, const char*> rows[] = {
+        {"DOC.SUMMA", "DOC.SUMMA"}, {"[Цена]", "Цена"}, {"X", "X"}, {"X + 1", nullptr}, {"Length('abc')", nullptr},
+    };
+    for (auto [text, name] : rows) {
+        Expression e;
+        ASSERT_TRUE(e.compile(text, n.resolver())) << text;
+        const std::string* got = e.resolverName();
+        if (name) {
+            ASSERT_NE(got, nullptr) << text;
+            EXPECT_EQ(*got, name);
+        } else {
+            EXPECT_EQ(got, nullptr) << text;
+        }
+    }
+}
+
 TEST(Expression, UnknownNamesAndSyntaxErrorsAreReported) {
     Names n;
     Expression e;
