@@ -12,6 +12,7 @@ Expression::~Expression() = default;
 
 bool Expression::compile(std::string_view text, Resolver resolver, bool bracketedNames) {
     error_.clear();
+    resolverName_ = nullptr;
     if (evaluating_ > 0 && script_->program_) retired_.push_back(script_->program_);
     script_->clear();
     try {
@@ -19,6 +20,8 @@ bool Expression::compile(std::string_view text, Resolver resolver, bool brackete
                                                   bracketedNames);
         script_->globals_.clear();
         script_->text_ = std::string(text);
+        if (const auto* node = dynamic_cast<const rt::ResolverNode*>(script_->program_->expression.get()))
+            resolverName_ = &node->name;
         return true;
     } catch (const CompileError& e) {
         error_ = e.what();
@@ -56,13 +59,6 @@ Variant Expression::evaluate() {
     } catch (...) {
         rt::rethrowLocated(x);
     }
-}
-
-const std::string* Expression::resolverName() const {
-    const rt::Program* program = script_->program_.get();
-    if (!program || !program->expression) return nullptr;
-    const auto* node = dynamic_cast<const rt::ResolverNode*>(program->expression.get());
-    return node ? &node->name : nullptr;
 }
 
 Variant Expression::calculate(std::string_view text, Resolver resolver, Unit* parent) {

@@ -51,7 +51,7 @@ public:
     // The name when the compiled expression is one name handed to the
     // resolver ("Q.NAME", "[Цена]"), else nullptr: a host may ask its
     // resolver for it directly, which is all the evaluation would do.
-    const std::string* resolverName() const;
+    const std::string* resolverName() const { return resolverName_; }
 
     // Compiles and evaluates in one step; raises CompileError or RuntimeError.
     static Variant calculate(std::string_view text, Resolver resolver, Unit* parent = nullptr);
@@ -62,6 +62,7 @@ private:
     // Evaluations under way, and programs replaced by a compile made from
     // inside one of them (through the resolver): kept until the outermost
     // evaluation ends, so that no evaluation pays for sharing its program.
+    const std::string* resolverName_ = nullptr;  // in the compiled program
     int evaluating_ = 0;
     std::vector<std::shared_ptr<rt::Program>> retired_;
 };
