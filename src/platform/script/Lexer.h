@@ -29,8 +29,8 @@ struct Token {
     // Symbols are one or two characters long; the parser asks for them at
     // every token, so the test looks at the characters themselves.
     bool is(std::string_view symbol) const {
-        return kind == Tok::Symbol && text.size() == symbol.size() && !symbol.empty() && text[0] == symbol[0] &&
-               (symbol.size() == 1 || text.compare(1, std::string::npos, symbol.substr(1)) == 0);
+        if (kind != Tok::Symbol || text.size() != symbol.size() || symbol.empty() || text[0] != symbol[0]) return false;
+        return symbol.size() == 1 || (symbol.size() == 2 ? text[1] == symbol[1] : text == symbol);
     }
     // An identifier whose folded form is `word` (keywords are identifiers to the lexer).
     bool isWord(std::string_view word) const {

@@ -640,10 +640,7 @@ private:
     // ---- expressions
 
     static bool isRelational(const Token& t) {
-        if (t.kind == Tok::Symbol) {
-            const std::string_view s = t.text;
-            return s == "=" || s == "<>" || s == "<" || s == ">" || s == "<=" || s == ">=";
-        }
+        if (t.kind == Tok::Symbol) return t.is("=") || t.is("<>") || t.is("<") || t.is(">") || t.is("<=") || t.is(">=");
         return t.isWord("IN") || t.isWord("IS");
     }
     static bool isAdditive(const Token& t) {
@@ -660,7 +657,7 @@ private:
                                                    "*", "/", "DIV", "MOD", "AND", "SHL", "SHR", "AS", "NOT", ".."};
         const std::string_view written = t.kind == Tok::Symbol ? std::string_view(t.text) : std::string_view(t.upper);
         for (std::string_view op : ops)
-            if (op == written) return op;
+            if (op.size() == written.size() && op[0] == written[0] && op == written) return op;
         throw CompileError("Неизвестная операция " + std::string(written), t.pos);
     }
 
@@ -753,13 +750,13 @@ private:
             return e;
         }
         case Tok::Ident: {
-            if (t.upper == "NIL") {
+            if (t.isWord("NIL")) {
                 auto e = std::make_unique<Expr>(ExprKind::Literal, pos);
                 e->value = Variant::nil();
                 next();
                 return e;
             }
-            if (t.upper == "INHERITED") fail("inherited в скрипте не поддерживается");
+            if (t.isWord("INHERITED")) fail("inherited в скрипте не поддерживается");
             if (isReserved(t)) fail("Ожидается выражение" + found());
             auto e = std::make_unique<Expr>(ExprKind::Ident, pos);
             e->name = Name{t.text, t.upper, pos};
