@@ -1263,7 +1263,7 @@ public:
             {"<>", ChainOp::Ne}, {"<", ChainOp::Lt}, {">", ChainOp::Gt}, {"<=", ChainOp::Le}, {">=", ChainOp::Ge},
         };
         for (const auto& [name, c] : ops)
-            if (op == name) return c;
+            if (sameOp(op, name)) return c;
         return std::nullopt;
     }
 
@@ -1292,28 +1292,33 @@ public:
         }
     }
 
+    // Operators are short: most differ in their length or first character.
+    static bool sameOp(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && !a.empty() && a[0] == b[0] && (a.size() == 1 || a == b);
+    }
+
     ExprP combine(std::string_view op, ExprP a, ExprP b, Pos p) {
-        if (op == "+") return bin<BinOp::Add>(std::move(a), std::move(b), p);
-        if (op == "-") return bin<BinOp::Sub>(std::move(a), std::move(b), p);
-        if (op == "*") return bin<BinOp::Mul>(std::move(a), std::move(b), p);
-        if (op == "/") return bin<BinOp::Div>(std::move(a), std::move(b), p);
-        if (op == "DIV") return bin<BinOp::IntDiv>(std::move(a), std::move(b), p);
-        if (op == "MOD") return bin<BinOp::Mod>(std::move(a), std::move(b), p);
-        if (op == "SHL") return bin<BinOp::Shl>(std::move(a), std::move(b), p);
-        if (op == "SHR") return bin<BinOp::Shr>(std::move(a), std::move(b), p);
-        if (op == "XOR") return bin<BinOp::Xor>(std::move(a), std::move(b), p);
-        if (op == "AND" || op == "OR") {
-            auto n = std::make_unique<AndOrNode>(op == "AND", std::move(a), std::move(b));
+        if (sameOp(op, "+")) return bin<BinOp::Add>(std::move(a), std::move(b), p);
+        if (sameOp(op, "-")) return bin<BinOp::Sub>(std::move(a), std::move(b), p);
+        if (sameOp(op, "*")) return bin<BinOp::Mul>(std::move(a), std::move(b), p);
+        if (sameOp(op, "/")) return bin<BinOp::Div>(std::move(a), std::move(b), p);
+        if (sameOp(op, "DIV")) return bin<BinOp::IntDiv>(std::move(a), std::move(b), p);
+        if (sameOp(op, "MOD")) return bin<BinOp::Mod>(std::move(a), std::move(b), p);
+        if (sameOp(op, "SHL")) return bin<BinOp::Shl>(std::move(a), std::move(b), p);
+        if (sameOp(op, "SHR")) return bin<BinOp::Shr>(std::move(a), std::move(b), p);
+        if (sameOp(op, "XOR")) return bin<BinOp::Xor>(std::move(a), std::move(b), p);
+        if (sameOp(op, "AND") || sameOp(op, "OR")) {
+            auto n = std::make_unique<AndOrNode>(sameOp(op, "AND"), std::move(a), std::move(b));
             n->pos = p;
             return fold(std::move(n), p);
         }
         CmpOp c;
-        if (op == "=") c = CmpOp::Eq;
-        else if (op == "<>") c = CmpOp::Ne;
-        else if (op == "<") c = CmpOp::Lt;
-        else if (op == ">") c = CmpOp::Gt;
-        else if (op == "<=") c = CmpOp::Le;
-        else if (op == ">=") c = CmpOp::Ge;
+        if (sameOp(op, "=")) c = CmpOp::Eq;
+        else if (sameOp(op, "<>")) c = CmpOp::Ne;
+        else if (sameOp(op, "<")) c = CmpOp::Lt;
+        else if (sameOp(op, ">")) c = CmpOp::Gt;
+        else if (sameOp(op, "<=")) c = CmpOp::Le;
+        else if (sameOp(op, ">=")) c = CmpOp::Ge;
         else fail("Неизвестная операция " + std::string(op), p);
         auto n = std::make_unique<CmpNode>(c, std::move(a), std::move(b));
         n->pos = p;
