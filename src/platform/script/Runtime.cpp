@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
 #include <functional>
 #include <limits>
 
@@ -28,6 +31,21 @@ struct alignas(std::max_align_t) PoolHeader {
 
 constexpr std::size_t kPoolBlockBytes = 256 * 1024;
 
+// A large program fills the full-size blocks it takes: their pages are
+// made present in one call rather than faulted in one by one as nodes are
+// written (a kernel without the call leaves them to fault as before).
+void prefault(char* block, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
+    if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
 } // namespace
 
 NodePool::~NodePool() {
@@ -44,6 +62,7 @@ void* NodePool::take(std::size_t bytes) {
         const std::size_t size = std::max(grown, bytes);
         char* b = static_cast<char*>(std::malloc(size));
         if (!b) throw std::bad_alloc();
+        if (size >= kPoolBlockBytes) prefault(b, size);
         blocks_.push_back(b);
         at_ = b;
         left_ = size;
