@@ -295,10 +295,22 @@ struct PrepareState {
         throw ReportError("Ошибка в выражении \"" + text + "\" " + where + ": " + message);
     }
 
+    // The value of a compiled expression. One that is a single name asks the
+    // report for it directly (what its evaluation would do, without setting
+    // up a run) while no owner's callback could be asked along the way.
+    Variant valueOf(qx::script::Expression& e) {
+        if (!report.OnGetValue)
+            if (const std::string* name = e.resolverName()) {
+                Variant v;
+                if (report.ResolveName(*name, v)) return v;
+            }
+        return e.evaluate();
+    }
+
     Variant evaluate(const std::string& text) {
         qx::script::Expression& e = compiled(text);
         try {
-            return e.evaluate();
+            return valueOf(e);
         } catch (const ReportError&) {
             throw;
         } catch (const std::exception& ex) {
@@ -413,7 +425,7 @@ struct PrepareState {
             if (!a.compiled) a.compiled = &compiled(a.expression);
             Variant v;
             try {
-                v = a.compiled->evaluate();
+                v = valueOf(*a.compiled);
             } catch (const std::exception& ex) {
                 fail(a.expression, ex.what());
             }
@@ -542,6 +554,7 @@ struct PrepareState {
     // " #" format or the memo's.
     std::string expand(const ParsedMemo& m, const TfrMemoView* memo) {
         std::string out;
+        const bool alone = m.segments.size() == 1;  // the formatted value is the whole text
         for (const Segment& s : m.segments) {
             if (!s.expression) {
                 out += s.text;
@@ -559,13 +572,14 @@ struct PrepareState {
                 break;
             case Segment::System::None:
                 try {
-                    v = s.compiled->evaluate();
+                    v = valueOf(*s.compiled);
                 } catch (const std::exception& ex) {
                     fail(s.text, ex.what());
                 }
                 break;
             }
             if (memo && memo->HideZeros && isZero(v)) continue;
+            if (alone) return formatValue(v, s.format.empty() && memo ? memo->Format : s.format);
             out += formatValue(v, s.format.empty() && memo ? memo->Format : s.format);
         }
         return out;
@@ -991,7 +1005,7 @@ struct PrepareState {
         }
         Variant v;
         try {
-            v = it->second.compiled->evaluate();
+            v = valueOf(*it->second.compiled);
         } catch (const ReportError&) {
             throw;
         } catch (const std::exception& ex) {

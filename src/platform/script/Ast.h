@@ -4,8 +4,10 @@
 // that builds this tree, and the compiler turns the tree into the executable
 // form. Names are kept as written plus folded.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/data/Variant.h"
@@ -18,6 +20,11 @@ namespace qx::script::ast {
 // tree, instead of one heap block per node. A node made while no arena is
 // active (see ArenaScope) comes from the heap as usual; each node knows where
 // it came from, so deleting works either way.
+//
+// The arena also ends its nodes: freeing the arena destroys every node still
+// there in one pass over its blocks, in the order they were made. Owning
+// pointers between nodes (ExprPtr, StmtPtr, FuncPtr) leave arena nodes alone,
+// so a large tree is not taken apart node by node through its links.
 class NodeArena {
 public:
     NodeArena() = default;
@@ -27,8 +34,24 @@ public:
 
     void* take(std::size_t bytes);
 
+    // A place in the arena, and giving back all taken after it: the nodes
+    // there are ended and their room is used again by the next nodes.
+    struct Mark {
+        std::size_t block = 0;
+        std::size_t used = 0;
+    };
+    Mark mark() const;
+    void release(Mark m);
+
 private:
-    std::vector<char*> blocks_;
+    struct Block {
+        char* data;
+        std::size_t size;
+        std::size_t used;  // bytes handed out; 0 in the spare blocks after the current one
+    };
+    static void endNodes(const Block& b, std::size_t from);
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0;  // the block nodes are taken from
     char* at_ = nullptr;
     std::size_t left_ = 0;
 };
@@ -48,10 +71,28 @@ private:
 void* allocNode(std::size_t bytes);
 void freeNode(void* p) noexcept;
 
-// The allocation of the node types of the tree.
+// The base of the node types of the tree: their allocation, and a virtual
+// destructor so that the arena can end each node whatever its type.
 struct ArenaNode {
     static void* operator new(std::size_t bytes) { return allocNode(bytes); }
     static void operator delete(void* p) noexcept { freeNode(p); }
+    ArenaNode() noexcept;
+    ArenaNode(const ArenaNode&) = delete;
+    ArenaNode& operator=(const ArenaNode&) = delete;
+    virtual ~ArenaNode();
+};
+
+// True for a node that lives in an arena (its arena ends it).
+bool inArena(const ArenaNode* node) noexcept;
+
+// Deletes heap nodes; arena nodes are left to their arena.
+struct NodeDelete {
+    NodeDelete() = default;
+    template <class T>
+    NodeDelete(std::default_delete<T>) noexcept {}  // NOLINT: taken from make_unique's pointers
+    void operator()(ArenaNode* p) const noexcept {
+        if (p && !inArena(p)) delete p;
+    }
 };
 
 struct Name {
@@ -75,9 +116,9 @@ struct TypeSpec {
 // ---- expressions
 
 struct Expr;
-using ExprPtr = std::unique_ptr<Expr>;
+using ExprPtr = std::unique_ptr<Expr, NodeDelete>;
 
-enum class ExprKind {
+enum class ExprKind : std::uint8_t {
     Literal,   // value
     Ident,     // name
     Bracketed, // name (expression mode: a [bracketed] name)
@@ -93,13 +134,13 @@ enum class ExprKind {
 
 struct Expr : ArenaNode {
     ExprKind kind;
+    bool parens = false;        // Call written with parentheses
     Pos pos;
     Variant value;              // Literal
     Name name;                  // Ident, Bracketed, Member
-    std::string op;             // Unary/Binary: folded operator ("+", "DIV", "AND", "..")
+    std::string_view op;        // Unary/Binary: folded operator ("+", "DIV", "AND", ".."), of a fixed set
     ExprPtr left, right;
     std::vector<ExprPtr> args;  // Call, Index, SetCtor
-    bool parens = false;        // Call written with parentheses
 
     explicit Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
     Expr(const Expr&) = delete;
@@ -108,8 +149,8 @@ struct Expr : ArenaNode {
     // without recursion, so freeing it never runs out of stack. The children
     // wait on one list per thread, kept from tree to tree, and the outermost
     // destructor frees them one by one (each adds its own children).
-    ~Expr() {
-        if (!left && !right && args.empty()) return;
+    ~Expr() override {
+        if ((!left && !right && args.empty()) || inArena(this)) return;
         thread_local std::vector<ExprPtr> pending;
         thread_local bool walking = false;
         if (left) pending.push_back(std::move(left));
@@ -132,9 +173,9 @@ struct Expr : ArenaNode {
 // ---- statements
 
 struct Stmt;
-using StmtPtr = std::unique_ptr<Stmt>;
+using StmtPtr = std::unique_ptr<Stmt, NodeDelete>;
 
-enum class StmtKind {
+enum class StmtKind : std::uint8_t {
     Empty, Compound, Assign, Call, If, Case, For, While, Repeat, With,
     TryExcept, TryFinally, Raise, Exit, Break, Continue,
 };
@@ -152,25 +193,26 @@ struct ExceptHandler {
 
 struct Stmt : ArenaNode {
     StmtKind kind;
+    bool downto = false;                   // For
+    bool hasHandlerElse = false;           // "else" after the on-handlers (its statements in handlerBody)
     Pos pos;
     ExprPtr target;            // Assign: target; For: loop variable; Case/If/While/Repeat: expression
     ExprPtr value;             // Assign: value; For: start; Exit: result; Raise: object
     ExprPtr limit;             // For: limit
-    bool downto = false;
     std::vector<StmtPtr> body; // Compound, Repeat, Try bodies
     StmtPtr then, otherwise;   // If; For/While/With body in `then`; Case else in `otherwise`
     std::vector<CaseBranch> branches;
     std::vector<ExprPtr> withObjects;
     std::vector<StmtPtr> handlerBody;      // TryExcept without "on": the except part; TryFinally: the finally part
     std::vector<ExceptHandler> handlers;   // TryExcept with "on" clauses
-    bool hasHandlerElse = false;           // "else" after the on-handlers (its statements in handlerBody)
 
     explicit Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     // A chain of "else if" is as long as the script makes it: freed without
     // recursion, through one list per thread as expressions are.
-    ~Stmt() {
+    ~Stmt() override {
+        if (inArena(this)) return;
         thread_local std::vector<StmtPtr> pending;
         thread_local bool walking = false;
         if (then) pending.push_back(std::move(then));
@@ -227,12 +269,13 @@ struct ParamDecl {
 };
 
 struct FuncDecl;
+using FuncPtr = std::unique_ptr<FuncDecl, NodeDelete>;
 
 struct Block {
     std::vector<VarDecl> vars;
     std::vector<ConstDecl> consts;
     std::vector<TypeDecl> types;
-    std::vector<std::unique_ptr<FuncDecl>> funcs;
+    std::vector<FuncPtr> funcs;
     // Declarations in their written order: 'v' var, 'c' const, 't' type, 'f' function
     // with the index into the lists above.
     std::vector<std::pair<char, std::size_t>> order;
@@ -251,7 +294,8 @@ struct FuncDecl : ArenaNode {
 };
 
 struct Program {
-    // First, so that it outlives the nodes it holds.
+    // First, so that it outlives the pointers to its nodes below; its nodes
+    // are ended with it.
     std::unique_ptr<NodeArena> arena;
     std::string unitName;      // "" for the main script
     std::vector<Name> uses;

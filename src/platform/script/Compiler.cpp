@@ -1263,7 +1263,7 @@ public:
             {"<>", ChainOp::Ne}, {"<", ChainOp::Lt}, {">", ChainOp::Gt}, {"<=", ChainOp::Le}, {">=", ChainOp::Ge},
         };
         for (const auto& [name, c] : ops)
-            if (op == name) return c;
+            if (sameOp(op, name)) return c;
         return std::nullopt;
     }
 
@@ -1292,28 +1292,33 @@ public:
         }
     }
 
+    // Operators are short: most differ in their length or first character.
+    static bool sameOp(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && !a.empty() && a[0] == b[0] && (a.size() == 1 || a == b);
+    }
+
     ExprP combine(std::string_view op, ExprP a, ExprP b, Pos p) {
-        if (op == "+") return bin<BinOp::Add>(std::move(a), std::move(b), p);
-        if (op == "-") return bin<BinOp::Sub>(std::move(a), std::move(b), p);
-        if (op == "*") return bin<BinOp::Mul>(std::move(a), std::move(b), p);
-        if (op == "/") return bin<BinOp::Div>(std::move(a), std::move(b), p);
-        if (op == "DIV") return bin<BinOp::IntDiv>(std::move(a), std::move(b), p);
-        if (op == "MOD") return bin<BinOp::Mod>(std::move(a), std::move(b), p);
-        if (op == "SHL") return bin<BinOp::Shl>(std::move(a), std::move(b), p);
-        if (op == "SHR") return bin<BinOp::Shr>(std::move(a), std::move(b), p);
-        if (op == "XOR") return bin<BinOp::Xor>(std::move(a), std::move(b), p);
-        if (op == "AND" || op == "OR") {
-            auto n = std::make_unique<AndOrNode>(op == "AND", std::move(a), std::move(b));
+        if (sameOp(op, "+")) return bin<BinOp::Add>(std::move(a), std::move(b), p);
+        if (sameOp(op, "-")) return bin<BinOp::Sub>(std::move(a), std::move(b), p);
+        if (sameOp(op, "*")) return bin<BinOp::Mul>(std::move(a), std::move(b), p);
+        if (sameOp(op, "/")) return bin<BinOp::Div>(std::move(a), std::move(b), p);
+        if (sameOp(op, "DIV")) return bin<BinOp::IntDiv>(std::move(a), std::move(b), p);
+        if (sameOp(op, "MOD")) return bin<BinOp::Mod>(std::move(a), std::move(b), p);
+        if (sameOp(op, "SHL")) return bin<BinOp::Shl>(std::move(a), std::move(b), p);
+        if (sameOp(op, "SHR")) return bin<BinOp::Shr>(std::move(a), std::move(b), p);
+        if (sameOp(op, "XOR")) return bin<BinOp::Xor>(std::move(a), std::move(b), p);
+        if (sameOp(op, "AND") || sameOp(op, "OR")) {
+            auto n = std::make_unique<AndOrNode>(sameOp(op, "AND"), std::move(a), std::move(b));
             n->pos = p;
             return fold(std::move(n), p);
         }
         CmpOp c;
-        if (op == "=") c = CmpOp::Eq;
-        else if (op == "<>") c = CmpOp::Ne;
-        else if (op == "<") c = CmpOp::Lt;
-        else if (op == ">") c = CmpOp::Gt;
-        else if (op == "<=") c = CmpOp::Le;
-        else if (op == ">=") c = CmpOp::Ge;
+        if (sameOp(op, "=")) c = CmpOp::Eq;
+        else if (sameOp(op, "<>")) c = CmpOp::Ne;
+        else if (sameOp(op, "<")) c = CmpOp::Lt;
+        else if (sameOp(op, ">")) c = CmpOp::Gt;
+        else if (sameOp(op, "<=")) c = CmpOp::Le;
+        else if (sameOp(op, ">=")) c = CmpOp::Ge;
         else fail("Неизвестная операция " + std::string(op), p);
         auto n = std::make_unique<CmpNode>(c, std::move(a), std::move(b));
         n->pos = p;
@@ -1323,8 +1328,20 @@ public:
 
     // ---------------------------------------------------------------- units
 
+    // The main block of a unit, compiled statement by statement as it is
+    // read (as a compound statement of the tree would be).
+    StmtP mainBlock(ProgramReader& reader) {
+        const Pos pos = reader.mainPos();
+        Nesting nesting(*this, pos);
+        auto b = node<BlockStmt>(pos);
+        while (StmtPtr s = reader.nextStatement()) b->body.push_back(stmt(*s));
+        if (b->body.size() == 1) return std::move(b->body.front());
+        return b;
+    }
+
     struct UnitState {
-        std::unique_ptr<ast::Program> ast;
+        std::unique_ptr<ProgramReader> reader;
+        ast::Program* ast = nullptr;  // the head, held by the reader
         Scope* scope = nullptr;
         bool compiled = false;
         bool compiling = false;
@@ -1346,14 +1363,19 @@ public:
             int dep = unitIndex(u.upper);
             if (dep < 0) {
                 std::string text;
-                bool ok = !haveUnits && script.onGetUnit && script.onGetUnit(script, u.text, text);
+                bool ok = false;
+                if (!haveUnits && script.onGetUnit) {
+                    NodePoolScope heap(nullptr);  // whatever the host makes is none of this program's
+                    ok = script.onGetUnit(script, u.text, text);
+                }
                 if (!ok || text.empty()) fail("Модуль " + u.text + " не найден", u.pos);
                 dep = static_cast<int>(prog.unitNames.size());
                 prog.unitNames.push_back(u.text);
                 prog.texts.push_back(text);
                 prog.executableLines.emplace_back();
                 units.emplace_back();
-                units[dep].ast = parseProgram(syntax, text, dep);
+                units[dep].reader = std::make_unique<ProgramReader>(syntax, text, dep);
+                units[dep].ast = &units[dep].reader->head();
             }
             if (units[dep].compiling && !units[dep].compiled) fail("Циклическая ссылка модулей: " + u.text, u.pos);
             if (!units[dep].compiled) compileUnit(dep, syntax, texts, haveUnits);
@@ -1366,7 +1388,7 @@ public:
         fn = nullptr;
         auto block = node<BlockStmt>(Pos{1, 1, idx});
         declareBlock(s2.ast->decls, block->body);
-        if (s2.ast->main) block->body.push_back(stmt(*s2.ast->main));
+        if (s2.reader->hasMain()) block->body.push_back(mainBlock(*s2.reader));
         if (idx == 0) {
             prog.main = std::move(block);
             prog.mainScope = s2.scope;
@@ -1383,6 +1405,7 @@ public:
 std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vector<std::string>& unitNames,
                                         std::vector<std::string>& texts, bool haveUnits) {
     auto prog = std::make_shared<Program>();
+    NodePoolScope pool(prog->pool.get());
     prog->generation = Unit::generation();
     Compiler c(script, *prog);
     prog->unitNames.push_back(unitNames.empty() ? std::string() : unitNames[0]);
@@ -1397,10 +1420,19 @@ std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vect
         }
     }
     c.units.resize(prog->unitNames.size());
-    c.units[0].ast = parseProgram(syntax, prog->texts[0], 0);
-    for (std::size_t i = 1; i < prog->unitNames.size(); ++i)
-        c.units[i].ast = parseProgram(syntax, prog->texts[i], static_cast<int>(i));
-    c.compileUnit(0, syntax, texts, haveUnits);
+    for (std::size_t i = 0; i < c.units.size(); ++i)
+        c.units[i].reader = std::make_unique<ProgramReader>(syntax, prog->texts[i], static_cast<int>(i));
+    try {
+        for (auto& u : c.units) u.ast = &u.reader->head();
+        c.compileUnit(0, syntax, texts, haveUnits);
+    } catch (const CompileError&) {
+        // The texts are compiled as they are read: a syntax error in what
+        // was not read yet still comes first, the first one in the order
+        // of the texts, as if each had been read whole before compiling.
+        for (std::size_t i = 0; i < c.units.size(); ++i)
+            if (c.units[i].reader) c.units[i].reader->checkRest();
+        throw;
+    }
     unitNames = prog->unitNames;
     texts = prog->texts;
     return prog;
@@ -1409,6 +1441,7 @@ std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vect
 std::shared_ptr<Program> compileExpression(Script& script, std::string_view text,
                                            std::shared_ptr<const Resolver> resolver, bool bracketed) {
     auto prog = std::make_shared<Program>();
+    NodePoolScope pool(prog->pool.get());
     prog->generation = Unit::generation();
     prog->unitNames.push_back({});
     prog->texts.push_back(std::string(text));
@@ -1432,6 +1465,7 @@ void enterScope(Compiler& c, Program& program, const Function* fn) {
 } // namespace
 
 ExprP compileInScope(Script& script, Program& program, const Function* fn, std::string_view text) {
+    NodePoolScope heap(nullptr);  // the caller owns the nodes, not the program
     Compiler c(script, program);
     enterScope(c, program, fn);
     ExprPtr ast = parseExpression(text, false, fn ? fn->unit : 0);
@@ -1439,6 +1473,7 @@ ExprP compileInScope(Script& script, Program& program, const Function* fn, std::
 }
 
 StmtP compileStatementsInScope(Script& script, Program& program, const Function* fn, std::string_view text) {
+    NodePoolScope heap(nullptr);  // the caller owns the nodes, not the program
     Compiler c(script, program);
     enterScope(c, program, fn);
     c.loops = 0;

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <new>
@@ -34,6 +33,39 @@ namespace qx::script::rt {
 struct Function;
 struct Program;
 struct Scope;
+
+// The nodes of a compiled program come from one pool that the program owns,
+// taken in large blocks while it is compiled and given back with it, instead
+// of one heap block per node. Nodes made while no pool is active (see
+// NodePoolScope) come from the heap; each node knows where it came from.
+class NodePool {
+public:
+    NodePool() = default;
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+    ~NodePool();
+    void* take(std::size_t bytes);
+
+private:
+    std::vector<char*> blocks_;
+    char* at_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+// Makes `pool` the one new nodes of this thread come from, for its lifetime.
+class NodePoolScope {
+public:
+    explicit NodePoolScope(NodePool* pool);
+    ~NodePoolScope();
+    NodePoolScope(const NodePoolScope&) = delete;
+    NodePoolScope& operator=(const NodePoolScope&) = delete;
+
+private:
+    NodePool* saved_;
+};
+
+void* allocPoolNode(std::size_t bytes);
+void freePoolNode(void* p) noexcept;
 
 struct Frame {
     Variant* slots = nullptr;
@@ -118,9 +150,10 @@ struct Exec {
     std::vector<Handling> handling;
     // Argument lists of host calls, kept from call to call so that a call
     // does not allocate one; calls nest (an argument may call the host too),
-    // so there is one list per depth. A deque: a list stays where it is while
-    // deeper ones are added.
-    std::deque<std::vector<Variant>> hostArgLists;
+    // so there is one list per depth. Each list has its own block, so it stays
+    // where it is while deeper ones are added; an empty outer vector takes no
+    // memory, so a run that calls no host function allocates nothing here.
+    std::vector<std::unique_ptr<std::vector<Variant>>> hostArgLists;
     std::size_t hostArgDepth = 0;
 
     void attend();  // Script.cpp
@@ -183,6 +216,8 @@ inline void setFloat(Variant& v, double d) {
 }
 
 struct Expr {
+    static void* operator new(std::size_t bytes) { return allocPoolNode(bytes); }
+    static void operator delete(void* p) noexcept { freePoolNode(p); }
     Pos pos;
     Type type;  // static type; Variant when not known
     // Variables of the routine or the main block and constants say what they
@@ -262,6 +297,8 @@ using ExprP = std::unique_ptr<Expr>;
 }
 
 struct Stmt {
+    static void* operator new(std::size_t bytes) { return allocPoolNode(bytes); }
+    static void operator delete(void* p) noexcept { freePoolNode(p); }
     Pos pos;
     virtual ~Stmt() = default;
     virtual Flow exec(Exec& x) const = 0;
@@ -326,6 +363,8 @@ struct Scope {
 };
 
 struct Program {
+    // First, so that it outlives the nodes below that it holds.
+    std::unique_ptr<NodePool> pool = std::make_unique<NodePool>();
     std::vector<std::string> unitNames;  // by Pos::unit; [0] is the script itself ("")
     std::vector<std::string> texts;      // source of each unit, same order
     std::vector<std::unique_ptr<Function>> functions;

@@ -1,6 +1,7 @@
 #include "platform/script/Expression.h"
 
 #include "platform/script/Engine.h"
+#include "platform/script/RuntimeNodes.h"
 #include "platform/script/Script.h"
 
 namespace qx::script {
@@ -11,12 +12,16 @@ Expression::~Expression() = default;
 
 bool Expression::compile(std::string_view text, Resolver resolver, bool bracketedNames) {
     error_.clear();
+    resolverName_ = nullptr;
+    if (evaluating_ > 0 && script_->program_) retired_.push_back(script_->program_);
     script_->clear();
     try {
         script_->program_ = rt::compileExpression(*script_, text, std::make_shared<const Resolver>(std::move(resolver)),
                                                   bracketedNames);
         script_->globals_.clear();
         script_->text_ = std::string(text);
+        if (const auto* node = dynamic_cast<const rt::ResolverNode*>(script_->program_->expression.get()))
+            resolverName_ = &node->name;
         return true;
     } catch (const CompileError& e) {
         error_ = e.what();
@@ -26,11 +31,18 @@ bool Expression::compile(std::string_view text, Resolver resolver, bool brackete
 }
 
 Variant Expression::evaluate() {
-    auto program = script_->program_;
+    rt::Program* program = script_->program_.get();
     if (!program || !program->expression) throw RuntimeError("Выражение не откомпилировано");
+    ++evaluating_;
+    struct Done {
+        Expression& e;
+        ~Done() {
+            if (--e.evaluating_ == 0) e.retired_.clear();
+        }
+    } done{*this};
     rt::Exec x;
     x.script = script_.get();
-    x.program = program.get();
+    x.program = program;
     rt::Frame globals;
     x.frame = x.globals = &globals;
     char probe;

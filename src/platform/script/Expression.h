@@ -24,6 +24,9 @@
 namespace qx::script {
 
 class Script;
+namespace rt {
+struct Program;
+}
 
 struct Resolver {
     // The value of a name as written (bracketed names without brackets);
@@ -45,6 +48,10 @@ public:
     bool compile(std::string_view text, Resolver resolver, bool bracketedNames = true);
     const std::string& errorMessage() const { return error_; }
     Variant evaluate();
+    // The name when the compiled expression is one name handed to the
+    // resolver ("Q.NAME", "[Цена]"), else nullptr: a host may ask its
+    // resolver for it directly, which is all the evaluation would do.
+    const std::string* resolverName() const { return resolverName_; }
 
     // Compiles and evaluates in one step; raises CompileError or RuntimeError.
     static Variant calculate(std::string_view text, Resolver resolver, Unit* parent = nullptr);
@@ -52,6 +59,12 @@ public:
 private:
     std::unique_ptr<Script> script_;
     std::string error_;
+    // Evaluations under way, and programs replaced by a compile made from
+    // inside one of them (through the resolver): kept until the outermost
+    // evaluation ends, so that no evaluation pays for sharing its program.
+    const std::string* resolverName_ = nullptr;  // in the compiled program
+    int evaluating_ = 0;
+    std::vector<std::shared_ptr<rt::Program>> retired_;
 };
 
 } // namespace qx::script

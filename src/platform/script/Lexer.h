@@ -26,9 +26,17 @@ struct Token {
     double floatValue = 0;
     Pos pos;
 
-    bool is(std::string_view symbol) const { return kind == Tok::Symbol && text == symbol; }
+    // Symbols are one or two characters long; the parser asks for them at
+    // every token, so the test looks at the characters themselves.
+    bool is(std::string_view symbol) const {
+        if (kind != Tok::Symbol || text.size() != symbol.size() || symbol.empty() || text[0] != symbol[0]) return false;
+        return symbol.size() == 1 || (symbol.size() == 2 ? text[1] == symbol[1] : text == symbol);
+    }
     // An identifier whose folded form is `word` (keywords are identifiers to the lexer).
-    bool isWord(std::string_view word) const { return kind == Tok::Ident && upper == word; }
+    bool isWord(std::string_view word) const {
+        return kind == Tok::Ident && upper.size() == word.size() && !word.empty() && upper[0] == word[0] &&
+               upper == word;
+    }
 };
 
 // Reads the text of a script token by token, as the parser asks for them:

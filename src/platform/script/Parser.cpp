@@ -1,6 +1,7 @@
 #include "platform/script/Parser.h"
 
-#include <set>
+#include <iterator>
+#include <optional>
 
 #include "platform/script/Lexer.h"
 
@@ -30,14 +31,29 @@ const char* syntaxName(Syntax s) {
 
 namespace {
 
-const std::set<std::string>& reservedWords() {
-    static const std::set<std::string> words = {
-        "AND", "ARRAY", "AS", "BEGIN", "CASE", "CONST", "DIV", "DO", "DOWNTO", "ELSE", "END",
-        "EXCEPT", "FINALLY", "FOR", "FUNCTION", "IF", "IN", "IS", "MOD", "NIL", "NOT", "OF", "OR",
-        "PROCEDURE", "PROGRAM", "RAISE", "REPEAT", "SHL", "SHR", "THEN", "TO", "TRY", "TYPE",
-        "UNTIL", "USES", "VAR", "WHILE", "WITH", "XOR", "CONSTRUCTOR", "INHERITED", "LABEL", "GOTO",
+// The words the language reserves, by length: an identifier is looked up
+// among the few of its own length only.
+bool reservedWord(std::string_view u) {
+    static constexpr std::string_view byLength[][12] = {
+        {},
+        {},
+        {"AS", "DO", "IF", "IN", "IS", "OF", "OR", "TO"},
+        {"AND", "DIV", "END", "FOR", "MOD", "NIL", "NOT", "SHL", "SHR", "TRY", "VAR", "XOR"},
+        {"CASE", "ELSE", "GOTO", "THEN", "TYPE", "USES", "WITH"},
+        {"ARRAY", "BEGIN", "CONST", "LABEL", "RAISE", "UNTIL", "WHILE"},
+        {"DOWNTO", "EXCEPT", "REPEAT"},
+        {"FINALLY", "PROGRAM"},
+        {"FUNCTION"},
+        {"PROCEDURE", "INHERITED"},
+        {},
+        {"CONSTRUCTOR"},
     };
-    return words;
+    if (u.size() >= std::size(byLength)) return false;
+    for (std::string_view w : byLength[u.size()]) {
+        if (w.empty()) break;
+        if (w[0] == u[0] && w == u) return true;
+    }
+    return false;
 }
 
 constexpr int kMaxNesting = 200;
@@ -49,8 +65,12 @@ public:
         prevPos_ = cur_.pos;
     }
 
-    std::unique_ptr<Program> program() {
-        auto prog = std::make_unique<Program>();
+    // ---- a program read piece by piece: its head, then the statements of
+    // its main block one at a time.
+
+    // Everything before the main block; true when one follows (its "begin"
+    // read), else the text has been read to its end.
+    bool head(Program& prog) {
         if (cur().isWord("PROGRAM")) {
             next();
             ident("имя программы");
@@ -61,27 +81,50 @@ public:
             for (;;) {
                 if (cur().kind == Tok::String) {
                     Name n{cur().text, foldName(cur().text), cur().pos};
-                    prog->uses.push_back(n);
+                    prog.uses.push_back(n);
                     next();
                 } else {
-                    prog->uses.push_back(ident("имя модуля"));
+                    prog.uses.push_back(ident("имя модуля"));
                 }
                 if (!accept(",")) break;
             }
             expect(";");
         }
-        block(prog->decls, true);
+        block(prog.decls, true);
         if (cur().isWord("BEGIN")) {
-            prog->main = compound();
-            prog->endPos = cur().pos;
-            accept(".");
-        } else if (cur().isWord("END")) {
+            mainPos_ = cur().pos;
+            next();
+            return true;
+        }
+        if (cur().isWord("END")) {
             // A unit of declarations closed with "end."
             next();
             accept(".");
         }
         if (cur().kind != Tok::End) fail("Ожидается конец текста");
-        return prog;
+        return false;
+    }
+
+    Pos mainPos() const { return mainPos_; }
+
+    // The next statement of the main block; nullptr after the block's "end"
+    // (and the end of the text) has been read.
+    StmtPtr mainStatement(Program& prog) {
+        if (afterStatement_) {
+            afterStatement_ = false;
+            if (!accept(";")) {
+                if (!cur().isWord("END")) fail("Ожидается ';'" + found());
+                endMain(prog);
+                return nullptr;
+            }
+        }
+        if (cur().kind == Tok::End || cur().isWord("END")) {
+            endMain(prog);
+            return nullptr;
+        }
+        StmtPtr s = statement();
+        afterStatement_ = true;
+        return s;
     }
 
     ExprPtr expressionOnly() {
@@ -180,7 +223,7 @@ private:
         default: return ", найдено число";
         }
     }
-    bool isReserved(const Token& t) const { return t.kind == Tok::Ident && reservedWords().count(t.upper); }
+    static bool isReserved(const Token& t) { return t.kind == Tok::Ident && reservedWord(t.upper); }
     Name ident(const char* what) {
         if (cur().kind != Tok::Ident || isReserved(cur())) fail(std::string("Ожидается ") + what + found());
         Name n{cur().text, cur().upper, cur().pos};
@@ -597,10 +640,7 @@ private:
     // ---- expressions
 
     static bool isRelational(const Token& t) {
-        if (t.kind == Tok::Symbol) {
-            const std::string_view s = t.text;
-            return s == "=" || s == "<>" || s == "<" || s == ">" || s == "<=" || s == ">=";
-        }
+        if (t.kind == Tok::Symbol) return t.is("=") || t.is("<>") || t.is("<") || t.is(">") || t.is("<=") || t.is(">=");
         return t.isWord("IN") || t.isWord("IS");
     }
     static bool isAdditive(const Token& t) {
@@ -610,11 +650,20 @@ private:
         return t.is("*") || t.is("/") || t.isWord("DIV") || t.isWord("MOD") || t.isWord("AND") ||
                t.isWord("SHL") || t.isWord("SHR") || t.isWord("AS");
     }
-    static std::string opOf(const Token& t) { return t.kind == Tok::Symbol ? t.text : t.upper; }
+    // The operator of a token as the tree keeps it: one of a fixed set of
+    // spellings, so nodes point at them instead of holding copies.
+    static std::string_view opOf(const Token& t) {
+        static constexpr std::string_view ops[] = {"=", "<>", "<", ">", "<=", ">=", "IN", "IS", "+", "-", "OR", "XOR",
+                                                   "*", "/", "DIV", "MOD", "AND", "SHL", "SHR", "AS", "NOT", ".."};
+        const std::string_view written = t.kind == Tok::Symbol ? std::string_view(t.text) : std::string_view(t.upper);
+        for (std::string_view op : ops)
+            if (op.size() == written.size() && op[0] == written[0] && op == written) return op;
+        throw CompileError("Неизвестная операция " + std::string(written), t.pos);
+    }
 
-    ExprPtr binary(ExprPtr l, std::string op, ExprPtr r) {
+    ExprPtr binary(ExprPtr l, std::string_view op, ExprPtr r) {
         auto e = std::make_unique<Expr>(ExprKind::Binary, l->pos);
-        e->op = std::move(op);
+        e->op = op;
         e->left = std::move(l);
         e->right = std::move(r);
         return e;
@@ -625,9 +674,9 @@ public:
         DepthGuard g(depth_, *this);
         ExprPtr l = simple();
         while (isRelational(cur())) {
-            std::string op = opOf(cur());
+            const std::string_view op = opOf(cur());
             next();
-            l = binary(std::move(l), std::move(op), simple());
+            l = binary(std::move(l), op, simple());
         }
         return l;
     }
@@ -636,9 +685,9 @@ private:
     ExprPtr simple() {
         ExprPtr l = term();
         while (isAdditive(cur())) {
-            std::string op = opOf(cur());
+            const std::string_view op = opOf(cur());
             next();
-            l = binary(std::move(l), std::move(op), term());
+            l = binary(std::move(l), op, term());
         }
         return l;
     }
@@ -646,9 +695,9 @@ private:
     ExprPtr term() {
         ExprPtr l = factor();
         while (isMultiplicative(cur())) {
-            std::string op = opOf(cur());
+            const std::string_view op = opOf(cur());
             next();
-            l = binary(std::move(l), std::move(op), factor());
+            l = binary(std::move(l), op, factor());
         }
         return l;
     }
@@ -701,13 +750,13 @@ private:
             return e;
         }
         case Tok::Ident: {
-            if (t.upper == "NIL") {
+            if (t.isWord("NIL")) {
                 auto e = std::make_unique<Expr>(ExprKind::Literal, pos);
                 e->value = Variant::nil();
                 next();
                 return e;
             }
-            if (t.upper == "INHERITED") fail("inherited в скрипте не поддерживается");
+            if (t.isWord("INHERITED")) fail("inherited в скрипте не поддерживается");
             if (isReserved(t)) fail("Ожидается выражение" + found());
             auto e = std::make_unique<Expr>(ExprKind::Ident, pos);
             e->name = Name{t.text, t.upper, pos};
@@ -788,8 +837,17 @@ private:
         }
     }
 
+    void endMain(Program& prog) {
+        expectWord("END");
+        prog.endPos = cur().pos;
+        accept(".");
+        if (cur().kind != Tok::End) fail("Ожидается конец текста");
+    }
+
     Lexer lex_;
     Token cur_, ahead_;
+    Pos mainPos_;                  // of the main block's "begin"
+    bool afterStatement_ = false;  // a statement of the main block was read: ";" or "end" follows
     bool hasAhead_ = false;
     Pos prevPos_;  // of the token before the current one
     int depth_ = 0;
@@ -797,19 +855,84 @@ private:
 
 } // namespace
 
-std::unique_ptr<Program> parseProgram(Syntax syntax, std::string_view text, int unit) {
-    if (syntax != Syntax::Pascal)
-        throw CompileError(std::string("Синтаксис ") + syntaxName(syntax) +
-                               " не поддерживается: скрипт должен быть написан на PascalScript",
-                           Pos{1, 1, unit});
-    auto arena = std::make_unique<NodeArena>();
-    std::unique_ptr<Program> prog;
-    {
-        ArenaScope scope(arena.get());
-        prog = PascalParser(text, unit, false).program();
+struct ProgramReader::State {
+    Syntax syntax;
+    std::string text;
+    int unit;
+    std::unique_ptr<Program> program;
+    std::optional<PascalParser> parser;
+    bool headRead = false;
+    bool hasMain = false;
+    bool done = false;
+    bool statementOut = false;  // a statement was given out; its nodes go when the next is asked for
+    NodeArena::Mark mark;
+    std::optional<CompileError> error;  // the syntax error met, raised again when asked
+
+    template <class F>
+    auto guarded(F body) {
+        if (error) throw *error;
+        try {
+            return body();
+        } catch (const CompileError& e) {
+            error = e;
+            throw;
+        }
     }
-    prog->arena = std::move(arena);
-    return prog;
+};
+
+ProgramReader::ProgramReader(Syntax syntax, std::string text, int unit) : s_(std::make_unique<State>()) {
+    s_->syntax = syntax;
+    s_->text = std::move(text);
+    s_->unit = unit;
+    s_->program = std::make_unique<Program>();
+    s_->program->arena = std::make_unique<NodeArena>();
+}
+
+ProgramReader::~ProgramReader() = default;
+
+ast::Program& ProgramReader::head() {
+    State& st = *s_;
+    if (st.headRead) return *st.program;
+    st.guarded([&] {
+        if (st.syntax != Syntax::Pascal)
+            throw CompileError(std::string("Синтаксис ") + syntaxName(st.syntax) +
+                                   " не поддерживается: скрипт должен быть написан на PascalScript",
+                               Pos{1, 1, st.unit});
+        ArenaScope scope(st.program->arena.get());
+        st.parser.emplace(st.text, st.unit, false);
+        st.hasMain = st.parser->head(*st.program);
+        st.done = !st.hasMain;
+        st.headRead = true;
+        st.mark = st.program->arena->mark();
+    });
+    return *st.program;
+}
+
+bool ProgramReader::hasMain() const { return s_->hasMain; }
+
+Pos ProgramReader::mainPos() const { return s_->parser ? s_->parser->mainPos() : Pos{}; }
+
+StmtPtr ProgramReader::nextStatement() {
+    State& st = *s_;
+    head();
+    if (st.statementOut) {
+        st.program->arena->release(st.mark);
+        st.statementOut = false;
+    }
+    if (st.done) return nullptr;
+    return st.guarded([&] {
+        ArenaScope scope(st.program->arena.get());
+        StmtPtr s = st.parser->mainStatement(*st.program);
+        if (s) st.statementOut = true;
+        else st.done = true;
+        return s;
+    });
+}
+
+void ProgramReader::checkRest() {
+    if (s_->error) throw *s_->error;
+    while (nextStatement()) {
+    }
 }
 
 ExprPtr parseExpression(std::string_view text, bool bracketedNames, int unit) {

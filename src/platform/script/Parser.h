@@ -17,9 +17,34 @@ enum class Syntax { Pascal = 0, Basic = 1, Cpp = 2, JScript = 3 };
 bool syntaxFromName(std::string_view name, Syntax& out);
 const char* syntaxName(Syntax s);
 
-// Parses a whole script (or a used unit) into the syntax tree. Raises
-// CompileError with the position of the first fault.
-std::unique_ptr<ast::Program> parseProgram(Syntax syntax, std::string_view text, int unit);
+// Reads a script (or a used unit) for compiling: the head (program name,
+// uses, declarations) into the syntax tree, then the statements of the main
+// block one at a time, so that the tree of a long main block never stands
+// whole. Raises CompileError with the position of a fault.
+class ProgramReader {
+public:
+    ProgramReader(Syntax syntax, std::string text, int unit);
+    ~ProgramReader();
+    ProgramReader(const ProgramReader&) = delete;
+    ProgramReader& operator=(const ProgramReader&) = delete;
+
+    // The tree of the head (read on the first call); its main block stays
+    // empty. It lives as long as the reader.
+    ast::Program& head();
+    // After head(): whether a main block follows, and where its "begin" is.
+    bool hasMain() const;
+    Pos mainPos() const;
+    // The next statement of the main block, nullptr after its last. The
+    // statement given out before is ended first: keep nothing of it.
+    ast::StmtPtr nextStatement();
+    // Reads what is left of the text without keeping it, raising its first
+    // syntax error (again, when it was raised before).
+    void checkRest();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // Parses one expression; with `bracketedNames` "[any text]" is a name.
 ast::ExprPtr parseExpression(std::string_view text, bool bracketedNames, int unit = 0);

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
 #include <functional>
 #include <limits>
 
@@ -13,6 +18,82 @@
 #include "platform/script/StackUse.h"
 
 namespace qx::script::rt {
+
+namespace {
+
+thread_local NodePool* currentPool = nullptr;
+
+// Each node is preceded by the pool it came from (nullptr: the heap); the
+// header keeps the node aligned as operator new would.
+struct alignas(std::max_align_t) PoolHeader {
+    NodePool* pool;
+};
+
+constexpr std::size_t kPoolBlockBytes = 256 * 1024;
+
+// A large program fills the full-size blocks it takes: their pages are
+// made present in one call rather than faulted in one by one as nodes are
+// written (a kernel without the call leaves them to fault as before).
+void prefault(char* block, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
+    if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+} // namespace
+
+NodePool::~NodePool() {
+    for (char* b : blocks_) std::free(b);
+}
+
+void* NodePool::take(std::size_t bytes) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    bytes = (bytes + align - 1) & ~(align - 1);
+    if (bytes > left_) {
+        // Small programs (formulas, report expressions) take small blocks;
+        // the blocks grow to kPoolBlockBytes for large ones.
+        const std::size_t grown = std::min(kPoolBlockBytes, std::size_t{8192} << std::min<std::size_t>(blocks_.size(), 5));
+        const std::size_t size = std::max(grown, bytes);
+        char* b = static_cast<char*>(std::malloc(size));
+        if (!b) throw std::bad_alloc();
+        if (size >= kPoolBlockBytes) prefault(b, size);
+        blocks_.push_back(b);
+        at_ = b;
+        left_ = size;
+    }
+    void* p = at_;
+    at_ += bytes;
+    left_ -= bytes;
+    return p;
+}
+
+NodePoolScope::NodePoolScope(NodePool* pool) : saved_(currentPool) {
+    currentPool = pool;
+}
+
+NodePoolScope::~NodePoolScope() {
+    currentPool = saved_;
+}
+
+void* allocPoolNode(std::size_t bytes) {
+    NodePool* pool = currentPool;
+    void* raw = pool ? pool->take(sizeof(PoolHeader) + bytes) : ::operator new(sizeof(PoolHeader) + bytes);
+    auto* h = static_cast<PoolHeader*>(raw);
+    h->pool = pool;
+    return h + 1;
+}
+
+void freePoolNode(void* p) noexcept {
+    if (!p) return;
+    PoolHeader* h = static_cast<PoolHeader*>(p) - 1;
+    if (!h->pool) ::operator delete(h);  // pool nodes go with their pool
+}
 
 namespace {
 thread_local Exec* g_exec = nullptr;
@@ -362,8 +443,8 @@ public:
 
 private:
     static std::vector<Variant>& take(Exec& x) {
-        if (x.hostArgDepth == x.hostArgLists.size()) x.hostArgLists.emplace_back();
-        std::vector<Variant>& l = x.hostArgLists[x.hostArgDepth++];
+        if (x.hostArgDepth == x.hostArgLists.size()) x.hostArgLists.push_back(std::make_unique<std::vector<Variant>>());
+        std::vector<Variant>& l = *x.hostArgLists[x.hostArgDepth++];
         l.clear();
         return l;
     }

@@ -59,6 +59,41 @@ TEST(Expression, IsCompiledOnceAndEvaluatedAgainstChangingValues) {
     EXPECT_EQ(e.evaluate().toString(), "25");
 }
 
+TEST(Expression, ARecompileFromItsOwnResolverLetsTheRunningEvaluationFinish) {
+    Expression e;
+    int asks = 0;
+    Resolver r;
+    r.value = [&](const std::string&, Variant& v) {
+        if (++asks == 1) {
+            Resolver plain;
+            EXPECT_TRUE(e.compile("7 * 6", plain));
+        }
+        v = Variant(10);
+        return true;
+    };
+    ASSERT_TRUE(e.compile("Y + Y + 1", r));
+    EXPECT_EQ(e.evaluate().toString(), "21");
+    EXPECT_EQ(e.evaluate().toString(), "42");
+}
+
+TEST(Expression, TellsWhenItIsOneNameForTheResolver) {
+    Names n;
+    const std::pair<const char*, const char*> rows[] = {
+        {"DOC.SUMMA", "DOC.SUMMA"}, {"[Цена]", "Цена"}, {"X", "X"}, {"X + 1", nullptr}, {"Length('abc')", nullptr},
+    };
+    for (auto [text, name] : rows) {
+        Expression e;
+        ASSERT_TRUE(e.compile(text, n.resolver())) << text;
+        const std::string* got = e.resolverName();
+        if (name) {
+            ASSERT_NE(got, nullptr) << text;
+            EXPECT_EQ(*got, name);
+        } else {
+            EXPECT_EQ(got, nullptr) << text;
+        }
+    }
+}
+
 TEST(Expression, UnknownNamesAndSyntaxErrorsAreReported) {
     Names n;
     Expression e;

@@ -145,6 +145,11 @@ TEST(Compile, ErrorsGiveMessageAndPosition) {
         // The text is read as it is parsed: the first fault is the one reported.
         {"begin\n  Print(1 +);\n  s := 'open\nend.", "2:12", "выражение"},
         {"const C = 1;\nbegin\n  C := 2;\nend.", "3:3", "C"},
+        // A fault of the syntax comes before one of the meaning, wherever they stand.
+        {"begin\n  x := 1;\n  y := ;\nend.", "3:8", "выражение"},
+        {"var s: TNoSuchType;\nbegin\n  s := (1;\nend.", "3:10", "')'"},
+        {"begin\n  x := 1;\n", "3:1", "'end'"},
+        {"begin\n  x := 1;\nend. y", "3:6", "конец текста"},
         // Columns count characters after names of Latin and Cyrillic letters, digits and tabs.
         {"var a1_b, Счёт2: Integer;\nbegin\n\ta1_b := 12345 + Счёт2x;\nend.", "3:18", "Счёт2x"},
         {"var Ключ9z: Integer;\nbegin\n  Ключ9z := 1.5e3; Нет := 2;\nend.", "3:20", "Нет"},
@@ -232,6 +237,11 @@ TEST(Compile, UsesAsksForUnitsAndNamesTheFaultyUnit) {
     EXPECT_FALSE(p.script.compile());
     EXPECT_EQ(p.script.errorUnit(), "Broken");
     EXPECT_EQ(p.script.errorPos(), "3:3");
+
+    p.script.setText("uses Broken; begin Print(; end.");
+    EXPECT_FALSE(p.script.compile());
+    EXPECT_EQ(p.script.errorUnit(), "");
+    EXPECT_EQ(p.script.errorPos(), "1:26");
 
     p.script.setText("uses Missing; begin end.");
     EXPECT_FALSE(p.script.compile());
