@@ -962,6 +962,9 @@ private:
     void makeRowsNavigator();
     void makeImportItems();
     void repriceRowsRead(const std::set<int>& Before);
+    // The currency a price-list column ("CenaPrice" + n) is kept in; 0 for
+    // the base currency or a field that is no such column.
+    int priceColumnCurrency(const std::string& Field);
     void makeReportItems();
     // The kind's print forms with hot keys on the rows and costs popups.
     void addPrintFormItems();
