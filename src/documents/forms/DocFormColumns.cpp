@@ -203,6 +203,17 @@ void TfrmDoc::attachRowTexts() {
             if (F.isNull()) return std::string();
             return Shown ? DocPriceText(F.asFloat(), round2) : F.asString();
         });
+    // A viewed row's number is the place it was read in, whatever the order
+    // shown.
+    if (qx::db::Field* f = rows->findField("nRow"); f && rows != static_cast<qx::db::DataSet*>(Document ? Document->LocalTable() : nullptr))
+        f->setOnGetText([this](const qx::db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            if (!Shown) return F.asString();
+            const std::string key = F.asString() + "=";
+            for (const std::string& line : ViewRowNumbers)
+                if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+            return std::string();
+        });
     if (qx::db::Field* f = rows->findField("Summa_All"))
         f->setOnGetText([rows](const qx::db::Field& F, bool Shown) {
             if (!Shown) return F.isNull() ? std::string() : F.asString();

@@ -53,6 +53,7 @@ class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
 class TcsViewQuery;
+class TqxQuery;
 class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
@@ -642,7 +643,7 @@ public:
 
     // The saved rows of the document (the grid shows them unless a working
     // copy's rows are edited).
-    TcsViewQuery* RowsQuery() const { return rows_.get(); }
+    TqxQuery* RowsQuery() const { return rows_.get(); }
 
     // ---- layout, pages, keys ---------------------------------------------------------------
     // Copies DocFormView's view for the mode, kind, rights and settings onto
@@ -1067,7 +1068,7 @@ private:
     // side's) analytic record, 0 when it has none.
     int sideRecordInt(bool Own, const std::string& Field) const;
 
-    std::unique_ptr<TcsViewQuery> rows_;
+    std::unique_ptr<TqxQuery> rows_;
     qx::db::DataSource rowsSource_;
     // What report functions reach while the form shows.
     class OpenForm : public TOpenDocForm {
