@@ -145,6 +145,12 @@ TEST(DocRowColumnsRules, PriceAndTotalTextsLayoutKeysAndTheViewedSort) {
 
 class DocRowGridTest : public ReestrCommandsFixture {
 protected:
+    static void SetUpTestSuite() {
+        ReestrCommandsFixture::SetUpTestSuite();
+        // Two goods fields of the administrator's.
+        db->exec({"ALTER TABLE Label ADD SORTX VARCHAR(20)"});
+        db->exec({"ALTER TABLE Label ADD COLORX VARCHAR(20)"});
+    }
     void SetUp() override {
         ReestrCommandsFixture::SetUp();
         exec("UPDATE Moves SET IdRights = 7, CorrOper = '3' WHERE Id = 1");
@@ -285,6 +291,40 @@ TEST_F(DocRowGridTest, TheViewedRowsAreNumberedAndSortedByNameOrNumber) {
     ASSERT_EQ(orders.size(), 3u);
     EXPECT_EQ(orders[1], "ORDER BY L.FULLNAME");
     EXPECT_EQ(orders[2], "ORDER BY DOC.ID");
+}
+
+// The goods' own fields become columns of the viewed rows, only those of the
+// categories the document's section may hold when goods are kept by
+// category.
+TEST_F(DocRowGridTest, TheGoodsFieldsOfTheDocumentsCategoriesAreColumnsOfTheViewedRows) {
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "ShowInReestr, WidthInReestr, Status, Nomer) VALUES (911, 'LABEL', 1, 'SORTX', 'Сорт', 0, '20', 1, 1, 60, 0, 1)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "ShowInReestr, WidthInReestr, Status, Nomer) VALUES (912, 'LABEL', 2, 'COLORX', 'Цвет', 0, '20', 1, 1, 60, 0, 2)");
+    exec("UPDATE Label SET SORTX = 'высший', COLORX = 'белый' WHERE Id = 100");
+    exec("UPDATE CommonSpr SET LabelCategories = ',1,' WHERE Id = 10");
+    addDoc(98, 1);
+    TfrmReestr* w = gridRegister();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> seen;
+    for (const bool byCategory : {false, true}) {
+        shop->UseCategoryBySection = byCategory;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            std::string line;
+            for (const char* field : {"Label_SORTX", "Label_COLORX"})
+                if (GridColumn* c = f.grdRows->columnByField(field))
+                    line += c->title() + "=" + f.RowsQuery()->fieldByName(field).asString() + " ";
+            seen.push_back(line);
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(98));
+        w->Commands->itemEnterClick();
+    }
+    shop->UseCategoryBySection = false;
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Сорт=высший Цвет=белый ", "Сорт=высший "}));
 }
 
 } // namespace

@@ -438,7 +438,7 @@ void TfrmDoc::loadRows(int IdDoc) {
     rows_ = std::make_unique<TqxQuery>();
     rows_->SetDatabaseName(MainConnectionName);
     rows_->SetSQL({"SELECT Doc.Id, Doc.Id AS nRow, Doc.IdLabel, L.Code AS Label_Code, L.FullName AS Label_Name, "
-                   "L.FullName AS Name, Doc.Kol, Doc.Cena, Doc.Summa",
+                   "L.FullName AS Name, Doc.Kol, Doc.Cena, Doc.Summa" + viewLabelFieldsSelect(),
                    "FROM Doc LEFT OUTER JOIN Label L ON L.Id = Doc.IdLabel", "WHERE Doc.IdDoc = :IdDoc",
                    "ORDER BY Doc.Id"});
     rows_->ParamByName("IdDoc")->set(qx::db::Value(IdDoc));

@@ -978,6 +978,9 @@ private:
     // The goods user fields shown as row columns: their number formats, the
     // fixed-list fields and their entries' texts ("field_index=text").
     void lookLabelFields();
+    // The goods' own user fields for the viewed rows' statement (", L.F AS
+    // Label_F" each).
+    std::string viewLabelFieldsSelect();
     std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
         labelListFields_, labelListTexts_;
     bool sidePanelsRestored_ = false;
