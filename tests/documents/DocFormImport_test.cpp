@@ -3,6 +3,10 @@
 
 #include "ReestrCommandsFixture.h"
 
+#include "references/csCurrency.h"
+#include "core/data/StrProc.h"
+#include "core/data/MainConnectionName.h"
+#include "references/SystemAnyTables.h"
 #include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormPlugIns.h"
@@ -27,6 +31,12 @@ namespace {
 
 class DocFormImportTest : public ReestrCommandsFixture {
 protected:
+    static void SetUpTestSuite() {
+        ReestrCommandsFixture::SetUpTestSuite();
+        // The price list's columns 2 and 3.
+        db->exec({"ALTER TABLE LabelCena ADD CenaPrice2 NUMERIC(15,4)"});
+        db->exec({"ALTER TABLE LabelCena ADD CenaPrice3 NUMERIC(15,4)"});
+    }
     void SetUp() override {
         ReestrCommandsFixture::SetUp();
         exec("UPDATE Moves SET IdRights = 7, CorrOper = '3' WHERE Id = 1");
@@ -217,6 +227,84 @@ TEST_F(DocFormImportTest, AKindWhosePriceIsNotEditedAlwaysRepricesTheRowsRead) {
     exec("DELETE FROM LabelCena WHERE IdLabel = 100");
     exec("DELETE FROM Shops WHERE Id = 1");
     EXPECT_EQ(prices, (std::vector<double>{15, 10}));
+}
+
+// Rows read and priced afresh from a price-list column kept in dollars: at
+// the dollar's rate of the document's day, less the sales tax the price
+// holds in a document without it; the second price by the kind's second
+// price type (a price-list column's rounded by the second price's decimals).
+TEST_F(DocFormImportTest, RowsReadArePricedFromAColumnInACurrencyLessTheSalesTaxWithTheSecondPriceByItsType) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_TRUE(currency.SetRate(2, TDateTime::fromDate(2024, 3, 1), 2));
+    const char* spec = "TableName=CurrencyList\nFieldId=Id\nFieldCode=Code\nFieldName=Name";
+    settings.ReadTableValue("ПРАЙС_2", "IDCURRENCY", spec, 0, "Валюта");
+    ASSERT_TRUE(settings.WriteValue("ПРАЙС_2", "IDCURRENCY", "2", "Валюта"));
+    exec("DELETE FROM LabelCena WHERE IdLabel = 100");
+    exec("DELETE FROM Shops WHERE Id = 1");
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, LastCena_P, CenaPrice2, CenaPrice3) "
+         "VALUES (100, 1, 30, 40, 60, 55.555)");
+    exec("UPDATE Moves SET UseCena1 = 1, IdShop = 1 WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    addDoc(87, 1);
+    addDoc(88, 1);
+    exec("UPDATE Doc SET Cena = 10, Summa = 20 WHERE IdDoc = 88");
+    exec("UPDATE Label SET NP = 20 WHERE Id = 100");
+    struct Case {
+        int typeCena2;
+        double cena, cenaR;
+    };
+    auto importTestMoney = [](double X) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", X);
+        return std::string(text);
+    };
+    std::vector<std::string> got, want;
+    for (const Case c : {Case{0, 100, 30}, Case{1, 100, 40}, Case{3, 100, 56}}) {
+        SetSelectDocIdWindows([](TSelectDocIdRequest& Request) {
+            Request.MarkedIds = "88";
+            return true;
+        });
+        TfrmReestr* w = importRegister();
+        ASSERT_NE(w, nullptr);
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.Move.EditCena1 = false;
+            f.Move.UseCena1 = true;
+            f.Move.NPInCena = 1;
+            f.Move.ChangeCenaIfOutNP = true;
+            f.Move.UseCena2 = true;
+            f.Move.TypeCena2 = static_cast<int16_t>(c.typeCena2);
+            f.Move.NPriceCena2 = 3;
+            f.SetFieldCenaInDoc("CENAPRICE2");
+            shop->MakeUnionLabelInDoc = false;
+            EXPECT_EQ(f.itemReadFromDocClick(), 1);
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            for (t.first(); !t.eof(); t.next())
+                if (t["IdRow"].asInteger() != 870)
+                    got.push_back(std::to_string(c.typeCena2) + ": " + importTestMoney(t["cena"].asFloat()) + "/" +
+                                  importTestMoney(t["Cena_R"].asFloat()));
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(87));
+        w->Commands->OnBtnEditClick();
+        w->free();
+        want.push_back(std::to_string(c.typeCena2) + ": " + importTestMoney(c.cena) + "/" + importTestMoney(c.cenaR));
+    }
+    ASSERT_TRUE(settings.WriteValue("ПРАЙС_2", "IDCURRENCY", "0", "Валюта"));
+    exec("UPDATE Moves SET UseCena1 = 0, IdShop = NULL WHERE Id = 1");
+    exec("UPDATE Label SET NP = 0 WHERE Id = 100");
+    exec("DELETE FROM LabelCena WHERE IdLabel = 100");
+    exec("DELETE FROM Shops WHERE Id = 1");
+    EXPECT_EQ(got, want);
 }
 
 // "Документ на основании ..." of a kind with DOUSE: the kind's caption and

@@ -13,6 +13,8 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Menus.h"
+#include "goods/ShopSprPanelCode.h"
+#include "ui/grids/FormSpr.h"
 #include "reports/PreviewListReport.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
@@ -203,6 +205,70 @@ TEST_F(DocFormReportsTest, ThePopupItemPreviewsAPrintFormOverTheRows) {
     EXPECT_TRUE(itemFound);
     EXPECT_NE(text.find("Накладная N 102"), std::string::npos) << text << (boxes.empty() ? "" : boxes.back());
     EXPECT_NE(text.find("Товар 1"), std::string::npos) << text;
+}
+
+// The preview buttons of the pickers of the own object and of the
+// counterparty show their references' reports: the picked record, its kind,
+// Dat1 the start of accounting and Dat2 today.
+TEST_F(DocFormReportsTest, ThePickersPreviewButtonsShowTheirReferencesReports) {
+    qx::report::ListReportPreview() = PreviewListReport;
+    ReportVariables().Set("ReportPath", temp.path().string());
+    {
+        qx::report::TfrReport t;
+        qx::report::TfrPage& p = t.AddPage();
+        auto* title = p.Add<qx::report::TfrBandView>("Title");
+        title->Type = qx::report::BandType::ReportTitle;
+        title->SetBounds(0, 0, p.Width, 20);
+        auto* memo = p.Add<qx::report::TfrMemoView>("Spr");
+        memo->SetBounds(40, 0, 400, 20);
+        memo->SetMemoText("Карточка [IdSpr] вида [IdTypeOper]");
+        t.SaveToFile((temp.path() / "spr.frf").string());
+    }
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (61, 0, 'Карточка', 'spr.frf')");
+    exec("UPDATE Setting SET MinDate = '01.01.2024'");
+    user.ReportRights.SetText(",61,");
+    addDoc(103, 1);
+    struct Case {
+        bool counterparty;
+        std::string text;
+    };
+    std::vector<std::string> texts, dat1, dat2;
+    for (const Case& c : {Case{false, "Карточка 10 вида 1"}, Case{true, "Карточка 30 вида 3"}}) {
+        TfrmReestr* w = reportsRegister();
+        ASSERT_NE(w, nullptr);
+        std::string text;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.Oper.SprReportForms = "61";
+            f.CorrOpers.SprReportForms = "61";
+            TShopCommonSprPanelCode* panel = c.counterparty ? f.pnlKontrAgent : f.pnlAnalit;
+            // The picker's list window with its navigator.
+            app().responder().whenShown("TcsFormSpr").action([&](Form& list) {
+                auto& l = dynamic_cast<TcsFormSpr&>(list);
+                ASSERT_NE(l.DBNavigator1, nullptr);
+                EXPECT_TRUE(l.DBNavigator1->Buttons(nbPreview1)->visible());
+                l.DBNavigator1->Buttons(nbPreview1)->click();
+                for (Form* other : app().forms())
+                    if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(other); p && p->visible()) {
+                        text = p->Prepared().PageText(0);
+                        p->close();
+                    }
+            }).result(mr::Cancel);
+            panel->OnButtonClick();
+            dat1.push_back(ReportVariables().Get("Dat1").asString());
+            dat2.push_back(ReportVariables().Get("Dat2").asString());
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(103));
+        w->Commands->OnBtnEditClick();
+        w->free();
+        EXPECT_NE(text.find(c.text), std::string::npos) << text << (boxes.empty() ? "" : boxes.back());
+    }
+    exec("UPDATE Setting SET MinDate = NULL");
+    qx::report::ListReportPreview() = {};
+    const std::string start = Variant(TDateTime::fromDate(2024, 1, 1)).asString();
+    const std::string today = Variant(TDateTime::today()).asString();
+    EXPECT_EQ(dat1, (std::vector<std::string>{start, start}));
+    EXPECT_EQ(dat2, (std::vector<std::string>{today, today}));
 }
 
 } // namespace

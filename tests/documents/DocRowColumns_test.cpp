@@ -4,6 +4,7 @@
 
 #include "ReestrCommandsFixture.h"
 
+#include "core/data/qxQuery.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocRowColumns.h"
 #include "platform/db/LocalTable.h"
@@ -144,6 +145,12 @@ TEST(DocRowColumnsRules, PriceAndTotalTextsLayoutKeysAndTheViewedSort) {
 
 class DocRowGridTest : public ReestrCommandsFixture {
 protected:
+    static void SetUpTestSuite() {
+        ReestrCommandsFixture::SetUpTestSuite();
+        // Two goods fields of the administrator's.
+        db->exec({"ALTER TABLE Label ADD SORTX VARCHAR(20)"});
+        db->exec({"ALTER TABLE Label ADD COLORX VARCHAR(20)"});
+    }
     void SetUp() override {
         ReestrCommandsFixture::SetUp();
         exec("UPDATE Moves SET IdRights = 7, CorrOper = '3' WHERE Id = 1");
@@ -227,10 +234,11 @@ TEST_F(DocRowGridTest, TheRowsNavigatorFollowsThePrintRightAndTheMode) {
             print.push_back(f.DBNavigator11->Buttons(nbPrint1)->Locked() && f.DBNavigator11->Buttons(nbExcel1)->Locked());
             insert.push_back(f.DBNavigator11->Buttons(nbInsert1)->Locked());
             // The saved rows shown by the same column rules.
-            GridColumn* name = f.grdRows->columnByField("Label_Name");
+            GridColumn* name = f.grdRows->columnByField("Name");
             ASSERT_NE(name, nullptr);
             EXPECT_EQ(name->title(), "Наименование");
-            EXPECT_EQ(f.grdRows->column(0)->title(), "Код");
+            EXPECT_EQ(f.grdRows->column(0)->title(), "N п/п");
+            EXPECT_EQ(f.grdRows->column(1)->title(), "Код");
         }).result(mr::Cancel);
         w->QueryReestr.locate("Id", qx::db::Value(96));
         w->Commands->itemEnterClick();
@@ -238,6 +246,85 @@ TEST_F(DocRowGridTest, TheRowsNavigatorFollowsThePrintRightAndTheMode) {
     shop->UseRightsOnPrint = false;
     EXPECT_EQ(print, (std::vector<bool>{true, false}));
     EXPECT_EQ(insert, (std::vector<bool>{true, true}));
+}
+
+// A viewed document's rows carry their numbers in the order they were read;
+// sorting a large one by the name or by the number orders the statement by
+// what they stand for, and every row keeps its number.
+TEST_F(DocRowGridTest, TheViewedRowsAreNumberedAndSortedByNameOrNumber) {
+    exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, '2', 'Арбуз', 0)");
+    exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (102, '3', 'Ясли', 0)");
+    addDoc(97, 1);
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (971, 97, 101, 1, 10)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (972, 97, 102, 3, 30)");
+    TfrmReestr* w = gridRegister();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> shown, orders;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.IsViewOnly());
+        auto rowsShown = [&] {
+            std::string out;
+            TqxQuery& q = *f.RowsQuery();
+            for (q.first(); !q.eof(); q.next())
+                out += q.fieldByName("nRow").displayText() + ":" + q.fieldByName("Name").asString() + " ";
+            q.first();
+            shown.push_back(out);
+            orders.push_back(f.RowsQuery()->SQL().back());
+        };
+        rowsShown();
+        // A large document's rows are sorted by the statement (grid mode).
+        f.grdRows->setGridMode(true);
+        for (const char* field : {"Name", "nRow"}) {
+            GridColumn* c = f.grdRows->columnByField(field);
+            ASSERT_NE(c, nullptr) << field;
+            f.grdDocRow->HeaderClick(c, false);
+            rowsShown();
+        }
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(97));
+    w->Commands->itemEnterClick();
+    exec("DELETE FROM Doc WHERE IdDoc = 97");
+    exec("DELETE FROM Label WHERE Id IN (101, 102)");
+    EXPECT_EQ(shown, (std::vector<std::string>{"1:Мыло 2:Арбуз 3:Ясли ", "2:Арбуз 1:Мыло 3:Ясли ",
+                                               "1:Мыло 2:Арбуз 3:Ясли "}));
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(orders[1], "ORDER BY L.FULLNAME");
+    EXPECT_EQ(orders[2], "ORDER BY DOC.ID");
+}
+
+// The goods' own fields become columns of the viewed rows, only those of the
+// categories the document's section may hold when goods are kept by
+// category.
+TEST_F(DocRowGridTest, TheGoodsFieldsOfTheDocumentsCategoriesAreColumnsOfTheViewedRows) {
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "ShowInReestr, WidthInReestr, Status, Nomer) VALUES (911, 'LABEL', 1, 'SORTX', 'Сорт', 0, '20', 1, 1, 60, 0, 1)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "ShowInReestr, WidthInReestr, Status, Nomer) VALUES (912, 'LABEL', 2, 'COLORX', 'Цвет', 0, '20', 1, 1, 60, 0, 2)");
+    exec("UPDATE Label SET SORTX = 'высший', COLORX = 'белый' WHERE Id = 100");
+    exec("UPDATE CommonSpr SET LabelCategories = ',1,' WHERE Id = 10");
+    addDoc(98, 1);
+    TfrmReestr* w = gridRegister();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> seen;
+    for (const bool byCategory : {false, true}) {
+        shop->UseCategoryBySection = byCategory;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            std::string line;
+            for (const char* field : {"Label_SORTX", "Label_COLORX"})
+                if (GridColumn* c = f.grdRows->columnByField(field))
+                    line += c->title() + "=" + f.RowsQuery()->fieldByName(field).asString() + " ";
+            seen.push_back(line);
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(98));
+        w->Commands->itemEnterClick();
+    }
+    shop->UseCategoryBySection = false;
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Сорт=высший Цвет=белый ", "Сорт=высший "}));
 }
 
 } // namespace

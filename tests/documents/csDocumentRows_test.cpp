@@ -345,7 +345,7 @@ TEST_F(CsDocumentRowsTest, OpenDocEditsADraftUnderItsLockAndOnlyViewsAPostedOne)
     app().responder().whenShown("frmDoc").action([this](Form& f) {
         auto& form = dynamic_cast<TfrmDoc&>(f);
         EXPECT_TRUE(shop->HoldsLock("Main", 1));
-        EXPECT_EQ(form.RowsQuery()->RecordCount(), 2);
+        EXPECT_EQ(form.RowsQuery()->recordCount(), 2);
         form.datMain.dataSet()->findField("Prim")->setAsString("правка");
         EXPECT_TRUE(form.BtnOkClick());
     });

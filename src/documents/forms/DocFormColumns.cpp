@@ -5,6 +5,8 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
@@ -14,6 +16,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalTable.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "trade/core/Shop.h"
@@ -21,6 +24,8 @@
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/UserFieldsInfo.h"
 #include "users/User.h"
+
+#include <set>
 
 using namespace qx::ui;
 
@@ -203,6 +208,17 @@ void TfrmDoc::attachRowTexts() {
             if (F.isNull()) return std::string();
             return Shown ? DocPriceText(F.asFloat(), round2) : F.asString();
         });
+    // A viewed row's number is the place it was read in, whatever the order
+    // shown.
+    if (qx::db::Field* f = rows->findField("nRow"); f && rows != static_cast<qx::db::DataSet*>(Document ? Document->LocalTable() : nullptr))
+        f->setOnGetText([this](const qx::db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            if (!Shown) return F.asString();
+            const std::string key = F.asString() + "=";
+            for (const std::string& line : ViewRowNumbers)
+                if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+            return std::string();
+        });
     if (qx::db::Field* f = rows->findField("Summa_All"))
         f->setOnGetText([rows](const qx::db::Field& F, bool Shown) {
             if (!Shown) return F.isNull() ? std::string() : F.asString();
@@ -220,8 +236,13 @@ void TfrmDoc::lookLabelFields() {
         l->clear();
     std::vector<std::string> links;
     try {
+        // Only the fields of the goods categories the document may hold
+        // (every goods field when the document is not narrowed).
+        InitSQLWhereLabelCategories();
         LoadUserFieldsInfo(&labelFields_, nullptr, nullptr, &labelFieldFormats_, &labelCheckBoxFields_, &labelListFields_,
-                           &labelListTexts_, &links, "Label", 0, {}, nullptr, nullptr, "Label_", true);
+                           &labelListTexts_, &links, "Label",
+                           0, SQLWhereFromCommaString(CategoryList, "DefineSprFields.IdTypeSpr", "Cat"), nullptr, nullptr,
+                           "Label_", true);
     } catch (const std::exception&) {
         // The rows are shown without the goods' own fields.
         LogSwallowedError("TfrmDoc.LookLabelFields");
@@ -269,4 +290,31 @@ void TfrmDoc::saveGridSetting() {
         // A layout that cannot be kept is no reason to stop working.
         LogSwallowedError("TfrmDoc: the rows grid's layout");
     }
+}
+
+std::string TfrmDoc::viewLabelFieldsSelect() {
+    lookLabelFields();
+    std::set<std::string> columns;
+    try {
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABEL'", {});
+        for (const auto& row : r.Rows) columns.insert(UpperCaseRus(Trim(row[0].asString())));
+    } catch (const std::exception&) {
+        // The rows are shown without the goods' own fields.
+        LogSwallowedError("TfrmDoc.viewLabelFieldsSelect");
+        return {};
+    }
+    // The goods' own columns only (a joined table's field or a reference
+    // needs its join): names of the catalogue, never a text put in as it is.
+    std::string out;
+    for (const std::string& line : labelFields_) {
+        const std::string name = UpperCaseRus(Trim(line.substr(0, line.find('='))));
+        if (name.empty() || name.find('.') != std::string::npos || !qx::db::isPlainIdentifier(name) || !columns.count(name))
+            continue;
+        bool lookup = false;
+        for (const std::string& l : labelLookupFields_) lookup = lookup || UpperCaseRus(Trim(l)) == name;
+        if (lookup) continue;
+        out += ", L." + name + " AS Label_" + name;
+    }
+    return out;
 }

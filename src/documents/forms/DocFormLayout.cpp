@@ -4,8 +4,10 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ShopDoc.h"
@@ -26,12 +28,15 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "references/CurrencyPanel.h"
+#include "references/csCurrency.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
 
+#include <optional>
 #include <set>
 
 using namespace qx::ui;
@@ -261,7 +266,14 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPr
         return false;
     }
     State.Totals.LastNRow = Document->LastNRow;
-    if (RecalcPrice) repriceRowsRead(before);
+    if (RecalcPrice) {
+        try {
+            repriceRowsRead(before);
+        } catch (const std::exception& e) {
+            // The rows read keep the prices they came with.
+            ShowError(std::string("Цены строк не пересчитаны: ") + e.what());
+        }
+    }
     // The last of several documents recounts the taxes of all rows once.
     if (Last) {
         openForm_.RecalcTaxes();
@@ -292,16 +304,78 @@ void TfrmDoc::repriceRowsRead(const std::set<int>& Before) {
     qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
     if (!t || !t->active()) return;
     TShop& shop = Document->Shop();
-    // The document's price column in the goods catalogue (none: price 0).
+    TShopLabel& goods = docGoods();
+    // The document's price column in the goods catalogue (none: price 0),
+    // and the currency that column is kept in.
     const std::string field = FieldCenaInDoc();
+    const int columnCurrency = field.empty() ? 0 : priceColumnCurrency(field);
+    const TDateTime date = TDateTime(docDate().datePart().Value);
+    const bool outNP = Move.NPInCena == 1 && !SalesTaxOn() && Move.ChangeCenaIfOutNP;
+    // The second price's catalogue field by the kind's second price type;
+    // type 4 takes the chosen counterparty's column, none without one.
+    std::string secondField;
+    bool secondRounded = false;
+    if (Move.UseCena2) {
+        switch (Move.TypeCena2) {
+        case 0: secondField = "Cena_R"; break;
+        case 1: secondField = "LastCena_P"; break;
+        case 3:
+            secondField = "CenaPrice" + std::to_string(Move.NPriceCena2);
+            secondRounded = true;
+            break;
+        case 4:
+            if (pnlKontrAgent && pnlKontrAgent->IdValue() > 0)
+                if (TcsQuery* record = pnlKontrAgent->GetSelectedRecord(); record && !record->isEmpty())
+                    if (const qx::db::Field* n = record->findField("nPrice"); n && !n->isNull() && n->asInteger() > 0)
+                        secondField = "CenaPrice" + std::to_string(n->asInteger());
+            secondRounded = true;
+            break;
+        default: break;
+        }
+    }
+    // All prices are found before a row changes: a price that cannot be had
+    // (a column's currency without a rate) leaves every row as it came.
+    struct Priced {
+        int IdRow;
+        Currency Cena;
+        std::optional<double> CenaR;
+    };
+    std::vector<Priced> priced;
     for (t->first(); !t->eof(); t->next()) {
-        if (Before.count(qx::db::intOf(*t, "IdRow"))) continue;
+        const int idRow = qx::db::intOf(*t, "IdRow");
+        if (Before.count(idRow)) continue;
+        const int idLabel = qx::db::intOf(*t, "IdLabel");
         Currency price;
-        if (!field.empty() && shop.ShopLabel)
-            price = shop.ShopLabel->GetPrice(Shop.ID, qx::db::intOf(*t, "IdLabel"), field);
+        if (!field.empty()) price = goods.GetPrice(Shop.ID, idLabel, field);
+        // A column kept in another currency: at the document's rate when it
+        // is the document's currency, else at that currency's rate of the day.
+        if (columnCurrency > 0 && price != Currency()) {
+            TcsCurrency& cur = currencies();
+            price = Currency::fromDouble(IdCurrency == columnCurrency && StoredRate > Currency()
+                                             ? cur.ToBaseSum(columnCurrency, price.toDouble(), StoredRate.toDouble())
+                                             : cur.ToBaseSumByDate(columnCurrency, price.toDouble(), date));
+        }
+        // A price holding the sales tax loses the goods item's tax in a
+        // document without it.
+        if (outNP) {
+            const qx::db::Value v = SelectOneValue(MainConnectionName, "SELECT NP FROM Label WHERE Id = :Id",
+                                                   {{"Id", qx::db::Value(idLabel)}});
+            const double np = v.isNull() ? 0 : v.asNumber();
+            price = RoundMoney(price.toDouble() - price.toDouble() * np / (np + 100));
+        }
+        std::optional<double> second;
+        if (!secondField.empty() && t->findField("Cena_R")) {
+            second = goods.GetPrice(Shop.ID, idLabel, secondField).toDouble();
+            if (secondRounded) second = RoundCena2ByScheme(shop, Move, *second);
+        }
+        priced.push_back({idRow, price, second});
+    }
+    for (const Priced& p : priced) {
+        if (!t->locate("IdRow", qx::db::Value(p.IdRow))) continue;
         // The row is computed again by its post.
         t->edit();
-        (*t)["cena"].setAsFloat(price.toDouble());
+        (*t)["cena"].setAsFloat(p.Cena.toDouble());
+        if (p.CenaR) (*t)["Cena_R"].setAsFloat(*p.CenaR);
         t->post();
     }
     t->first();

@@ -241,28 +241,36 @@ bool TfrmDoc::DBNavigator11BtnPreview() {
     return OnPreviewReportClick(Move.PrintFormsInDoc);
 }
 
-void TfrmDoc::OnPreviewReportClick1(const std::string& ReportList) {
+namespace {
+
+// The picker's variables, also handed to the report itself.
+std::map<std::string, std::string> pickerReportVariables(int IdSpr, int IdTypeOper) {
     const qx::db::Value start = SelectOneValue(MainConnectionName, "SELECT MinDate FROM Setting");
-    reportVar("IdSpr", Variant(pnlAnalit->IdValue() > 0 ? pnlAnalit->IdValue() : 0));
-    reportVar("IdTypeOper", Variant(Oper.Id));
+    reportVar("IdSpr", Variant(IdSpr > 0 ? IdSpr : 0));
+    reportVar("IdTypeOper", Variant(IdTypeOper > 0 ? IdTypeOper : 0));
     reportVar("Dat1", start.isNull() ? Variant() : Variant(start));
     reportVar("Dat2", Variant(TDateTime::today()));
+    std::map<std::string, std::string> out;
+    for (const char* name : {"IdSpr", "IdTypeOper", "Dat1", "Dat2"}) out[name] = ReportVariables().Get(name).asString();
+    return out;
+}
+
+} // namespace
+
+void TfrmDoc::OnPreviewReportClick1(const std::string& ReportList) {
+    const auto variables = pickerReportVariables(pnlAnalit->IdValue(), Oper.Id);
     for (const int id : reportIds(ReportList)) {
         ++PreviewsRun;
-        PreviewListReport(id, {}, nullptr);
+        PreviewListReport(id, variables, nullptr);
     }
 }
 
 void TfrmDoc::OnPreviewReportClick2(const std::string& ReportList) {
     try {
-        const qx::db::Value start = SelectOneValue(MainConnectionName, "SELECT MinDate FROM Setting");
-        reportVar("IdSpr", Variant(pnlKontrAgent->IdValue() > 0 ? pnlKontrAgent->IdValue() : 0));
-        reportVar("IdTypeOper", Variant(corrOperChosen() > 0 ? corrOperChosen() : 0));
-        reportVar("Dat1", start.isNull() ? Variant() : Variant(start));
-        reportVar("Dat2", Variant(TDateTime::today()));
+        const auto variables = pickerReportVariables(pnlKontrAgent->IdValue(), corrOperChosen());
         for (const int id : reportIds(ReportList)) {
             ++PreviewsRun;
-            PreviewListReport(id, {}, nullptr);
+            PreviewListReport(id, variables, nullptr);
         }
     } catch (const std::exception& e) {
         ReportError("TfrmDoc", "pnlKontrAgentButtonPreviewClick", e.what(), false);

@@ -49,6 +49,14 @@ int priceColumnOf(const std::string& Code) {
 
 } // namespace
 
+int TfrmDoc::priceColumnCurrency(const std::string& Field) {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    const int column = priceColumnOf(Field);
+    if (column < 1 || !shop) return 0;
+    const int currency = shop->PriceSetting(Move.IdShop).GetPriceColumnCurrency(column);
+    return currency < 1 || currency == currencies().IdMainCurrency ? 0 : currency;
+}
+
 TShopLabel& TfrmDoc::docGoods() {
     TShop* shop = Document ? &Document->Shop() : MainShop;
     if (shop && shop->ShopLabel) return *shop->ShopLabel;

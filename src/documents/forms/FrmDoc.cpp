@@ -1,4 +1,5 @@
 #include "documents/forms/FrmDoc.h"
+#include "core/data/qxQuery.h"
 #include "documents/forms/DocRowKart.h"
 
 #include "core/data/CommonSql.h"
@@ -431,12 +432,16 @@ void TfrmDoc::loadRows(int IdDoc) {
     // The saved rows of the document (view and header modes); a new one has
     // none yet.
     rowsSource_.setDataSet(nullptr);
-    rows_ = std::make_unique<TcsViewQuery>();
+    // The order stands alone on the last line, where the grid's sort puts
+    // its own; nRow (the row's Id, shown as its number) and Name are sorted
+    // by what they stand for.
+    rows_ = std::make_unique<TqxQuery>();
     rows_->SetDatabaseName(MainConnectionName);
-    rows_->SetSQL("SELECT Doc.Id, Doc.IdLabel, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
-                  "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
-                  "ORDER BY Doc.Id");
-    rows_->ParamByName("IdDoc") = qx::db::Value(IdDoc);
+    rows_->SetSQL({"SELECT Doc.Id, Doc.Id AS nRow, Doc.IdLabel, L.Code AS Label_Code, L.FullName AS Label_Name, "
+                   "L.FullName AS Name, Doc.Kol, Doc.Cena, Doc.Summa" + viewLabelFieldsSelect(),
+                   "FROM Doc LEFT OUTER JOIN Label L ON L.Id = Doc.IdLabel", "WHERE Doc.IdDoc = :IdDoc",
+                   "ORDER BY Doc.Id"});
+    rows_->ParamByName("IdDoc")->set(qx::db::Value(IdDoc));
     rows_->open();
     rowsAfterOpen(*rows_);
     PrepareCellTable();

@@ -53,6 +53,7 @@ class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
 class TcsViewQuery;
+class TqxQuery;
 class TcsPanelCode;
 class TShopCommonSprPanelCode;
 class TShopNumDoc;
@@ -642,7 +643,7 @@ public:
 
     // The saved rows of the document (the grid shows them unless a working
     // copy's rows are edited).
-    TcsViewQuery* RowsQuery() const { return rows_.get(); }
+    TqxQuery* RowsQuery() const { return rows_.get(); }
 
     // ---- layout, pages, keys ---------------------------------------------------------------
     // Copies DocFormView's view for the mode, kind, rights and settings onto
@@ -962,6 +963,9 @@ private:
     void makeRowsNavigator();
     void makeImportItems();
     void repriceRowsRead(const std::set<int>& Before);
+    // The currency a price-list column ("CenaPrice" + n) is kept in; 0 for
+    // the base currency or a field that is no such column.
+    int priceColumnCurrency(const std::string& Field);
     void makeReportItems();
     // The kind's print forms with hot keys on the rows and costs popups.
     void addPrintFormItems();
@@ -974,6 +978,9 @@ private:
     // The goods user fields shown as row columns: their number formats, the
     // fixed-list fields and their entries' texts ("field_index=text").
     void lookLabelFields();
+    // The goods' own user fields for the viewed rows' statement (", L.F AS
+    // Label_F" each).
+    std::string viewLabelFieldsSelect();
     std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
         labelListFields_, labelListTexts_;
     bool sidePanelsRestored_ = false;
@@ -1064,7 +1071,7 @@ private:
     // side's) analytic record, 0 when it has none.
     int sideRecordInt(bool Own, const std::string& Field) const;
 
-    std::unique_ptr<TcsViewQuery> rows_;
+    std::unique_ptr<TqxQuery> rows_;
     qx::db::DataSource rowsSource_;
     // What report functions reach while the form shows.
     class OpenForm : public TOpenDocForm {

@@ -3,6 +3,7 @@
 // much of it is no longer wanted.
 
 #include "documents/forms/FrmDoc.h"
+#include "core/data/qxQuery.h"
 
 #include "core/data/GenId.h"
 

@@ -1,6 +1,7 @@
 // The document form's rules for changing single rows.
 
 #include "documents/forms/FrmDoc.h"
+#include "core/data/qxQuery.h"
 
 #include "documents/csDocument.h"
 #include "trade/core/Shop.h"
