@@ -14,7 +14,7 @@ public:
     std::string ErrorText;
 };
 
-// The production specification of a goods item, as the production module
+// The production bill of materials of a goods item, as the production module
 // offers it to the goods windows: its window (unset while the module is not
 // part of the program) and the categories that are products (comma list;
 // empty: any).

@@ -685,7 +685,7 @@ TEST_F(FrmPriceTest, BatchItemsSpecificationAndDeletingAMarkedRow) {
     EXPECT_TRUE(w->itemInsertBatchLabel->visible());
     EXPECT_TRUE(w->itemInsertBatchLabel->enabled());
     ASSERT_TRUE(w->itemSpecification->visible());
-    // A product's specification; another category is refused by name.
+    // A product's bill of materials; another category is refused by name.
     ASSERT_TRUE(w->qPrice.locate("LABEL_CODE", qx::db::Value("T1")));
     w->itemSpecification->click();
     EXPECT_EQ(shown, std::vector<int>{11});
