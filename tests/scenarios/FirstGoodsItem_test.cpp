@@ -817,20 +817,25 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
 
     // 11a. The first receipt: "Товары" -> "Приход товара", "Новый" on the
     // register's navigator; the warehouse typed by its code, one row of the
-    // goods item through the row card (its code, the quantity and the
-    // price), OK; then "Изменить статус" posts it.
+    // goods item scanned in the goods-selection card (the quantity and the
+    // price typed in the row card), OK; then "Изменить статус" posts it.
     openSection(*main, "Товары", "Приход товара");
     auto* receipts = openForm<TfrmReestr>();
     ASSERT_TRUE(receipts) << text(boxes.take());
+    // The goods-selection card ("Пакетный ввод" of the rows menu): the item's
+    // bar code is scanned, the row card opens on the item found, where the
+    // quantity and the price are typed; Esc closes the card.
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([](Form&) {
+            std::string scanned = "4601234567893";
+            ASSERT_TRUE(MainShop);
+            MainShop->DoScanerBarCode(scanned);
+        })
+        .key(vk::Escape);
     responder()
         .whenShown("frmDocRowKart")
-        .action([](Form& f) {
-            auto& k = static_cast<TfrmDocRowKart&>(f);
-            ASSERT_TRUE(k.pnlLabel->CodeEdit()->visible() && k.pnlLabel->CodeEdit()->enabled()) << dumpForm(f);
-            f.setActiveControl(k.pnlLabel->CodeEdit());
-        })
-        .type("1")
-        .key(vk::Return)
+        .action([](Form& f) { EXPECT_EQ(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeText(), "1") << dumpForm(f); })
         .action(clickInto("edtKol"))
         .action(retype)
         .type("8")
@@ -857,7 +862,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
         .type("П001")
         .key(vk::Tab)
-        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Пакетный ввод"); })
         .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Редактирование"); })
         .action([this](Form& f) {
             auto& d = static_cast<TfrmDoc&>(f);
