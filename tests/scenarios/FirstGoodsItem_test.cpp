@@ -28,6 +28,7 @@
 #include "documents/Reestr.h"
 #include "documents/csDocument.h"
 #include "platform/db/LocalTable.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "goods/GoodsInfoMoves.h"
@@ -815,6 +816,24 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(kart->Kart.Query().recordCount(), 0);
     kart->close();
 
+    // Space in the goods-selection card writes out one of the item: ticked
+    // in the common settings ("ДОКУМЕНТ", its card opened with F4).
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "ValueEditor"))); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ДОКУМЕНТ");
+        downTo(f, *editor.grdSetting, "VARNAME", "MakeKolOnSpace");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(MainShop);
+    EXPECT_TRUE(MainShop->MakeKolOnSpace);
+
     // 11a. The first receipt: "Товары" -> "Приход товара", "Новый" on the
     // register's navigator; the warehouse typed by its code, one row of the
     // goods item scanned in the goods-selection card (the quantity and the
@@ -822,15 +841,28 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     openSection(*main, "Товары", "Приход товара");
     auto* receipts = openForm<TfrmReestr>();
     ASSERT_TRUE(receipts) << text(boxes.take());
-    // The goods-selection card ("Пакетный ввод" of the rows menu): the item's
-    // bar code is scanned, the row card opens on the item found, where the
-    // quantity and the price are typed; Esc closes the card.
+    // The goods-selection card ("Пакетный ввод" of the rows menu): Space on
+    // the item writes out one; then its bar code is scanned, and the row card
+    // opens on the item's row, where the quantity and the price are typed;
+    // Esc closes the card.
     responder()
         .whenShown("frmDocLargeKart")
-        .action([](Form&) {
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            ASSERT_EQ(card.activeControl(), card.grdLAbel);
+            ASSERT_TRUE(card.tblDoc);
+            EXPECT_EQ(card.tblDoc->recordCount(), 0);
+        })
+        .key(vk::Space)
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            ASSERT_EQ(card.tblDoc->recordCount(), 1);
+            card.tblDoc->first();
+            EXPECT_DOUBLE_EQ((*card.tblDoc)["kol"].asFloat(), 1);
             std::string scanned = "4601234567893";
             ASSERT_TRUE(MainShop);
             MainShop->DoScanerBarCode(scanned);
+            EXPECT_EQ(card.tblDoc->recordCount(), 1);
         })
         .key(vk::Escape);
     responder()
