@@ -258,6 +258,13 @@ void popupAndClick(PopupMenu& menu, const std::string& caption) {
     EXPECT_TRUE(clicked) << "no popup item " << caption << ":" << items;
 }
 
+// The card index's record of the goods item of that name.
+bool toGoodsRow(qx::db::DataSet& cards, const std::string& name) {
+    for (cards.first(); !cards.eof(); cards.next())
+        if (Trim(cards.fieldByName("LABEL_FULLNAME").asString()) == name) return true;
+    return false;
+}
+
 TreeNode* findNode(TreeView& tree, const std::string& caption) {
     std::vector<TreeNode*> pending;
     for (int i = 0; i < tree.rootCount(); ++i) pending.push_back(tree.root(i));
@@ -761,6 +768,29 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
     EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
     EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
+    // Two more goods items of the group, their unit chosen from the list (F2,
+    // Enter on "шт").
+    for (const std::string name : {"Кефир 1 л", "Хлеб белый"}) {
+        responder()
+            .whenShown("frmLabelKart")
+            .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
+            .action(clickInto("E_FULLNAME"))
+            .type(name)
+            .action(clickInto("CodeEdit"))
+            .key(vk::F2)
+            .action(clickOn("BtnOk"));
+        responder()
+            .whenShown("TcsFormSpr")
+            .action([](Form& f) { f.setActiveControl(findControl(f, "grid")); })
+            .key(vk::Return);
+        prices->nbInsert->click();
+        EXPECT_EQ(text(boxes.take()), "") << name;
+    }
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Label WHERE Ed = 'шт'").asInt64(), 3);
+    const auto codeOf = [](const std::string& name) {
+        return Trim(SelectOneValue(MainConnectionName, "SELECT Code FROM Label WHERE FullName = :N", {{"N", name}}).asString());
+    };
+    const std::string kefir = codeOf("Кефир 1 л"), bread = codeOf("Хлеб белый");
     // Its sales price: Enter on its row opens the price card; the group keeps
     // its goods at the accounting price.
     auto retype = [](Form& f) {
@@ -842,29 +872,46 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     auto* receipts = openForm<TfrmReestr>();
     ASSERT_TRUE(receipts) << text(boxes.take());
     // The goods-selection card ("Пакетный ввод" of the rows menu): Space on
-    // the item writes out one; then its bar code is scanned, and the row card
-    // opens on the item's row, where the quantity and the price are typed;
-    // Esc closes the card.
+    // the kefir writes out one; Enter on the bread opens the row card, where
+    // its quantity and price are typed; the milk's bar code is scanned, and
+    // the row card opens on it as well; Esc closes the card.
     responder()
         .whenShown("frmDocLargeKart")
-        .action([](Form& f) {
+        .action([&kefir](Form& f) {
             auto& card = static_cast<TfrmDocLargeKart&>(f);
             ASSERT_EQ(card.activeControl(), card.grdLAbel);
             ASSERT_TRUE(card.tblDoc);
             EXPECT_EQ(card.tblDoc->recordCount(), 0);
+            downTo(f, *card.grdLAbel, "LABEL_CODE", kefir);
         })
         .key(vk::Space)
-        .action([](Form& f) {
+        .action([&bread](Form& f) {
             auto& card = static_cast<TfrmDocLargeKart&>(f);
             ASSERT_EQ(card.tblDoc->recordCount(), 1);
             card.tblDoc->first();
             EXPECT_DOUBLE_EQ((*card.tblDoc)["kol"].asFloat(), 1);
+            downTo(f, *card.grdLAbel, "LABEL_CODE", bread);
+        })
+        .key(vk::Return)
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            EXPECT_EQ(card.tblDoc->recordCount(), 2);
             std::string scanned = "4601234567893";
             ASSERT_TRUE(MainShop);
             MainShop->DoScanerBarCode(scanned);
-            EXPECT_EQ(card.tblDoc->recordCount(), 1);
+            EXPECT_EQ(card.tblDoc->recordCount(), 3);
         })
         .key(vk::Escape);
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([&bread](Form& f) { EXPECT_EQ(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeText(), bread); })
+        .action(clickInto("edtKol"))
+        .action(retype)
+        .type("3")
+        .action(clickInto("edtCena"))
+        .action(retype)
+        .type("40")
+        .action(clickOn("BtnOk1"));
     responder()
         .whenShown("frmDocRowKart")
         .action([](Form& f) { EXPECT_EQ(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeText(), "1") << dumpForm(f); })
@@ -895,10 +942,14 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .type("П001")
         .key(vk::Tab)
         .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Пакетный ввод"); })
+        .action([&idLabel](Form& f) {
+            // A click on the milk's row.
+            ASSERT_TRUE(static_cast<TfrmDoc&>(f).Document->LocalTable()->locate("IdLabel", qx::db::Value(idLabel)));
+        })
         .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Редактирование"); })
         .action([this](Form& f) {
             auto& d = static_cast<TfrmDoc&>(f);
-            EXPECT_EQ(d.Document->LocalTable()->recordCount(), 1) << text(boxes.take());
+            EXPECT_EQ(d.Document->LocalTable()->recordCount(), 3) << text(boxes.take());
             clickOn("BtnOk1")(f);
             EXPECT_EQ(f.modalResult(), mr::Ok) << text(boxes.take());
             if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
@@ -907,15 +958,16 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // "Новый" is open to the administrator, whose rights the new kind gave.
     ASSERT_TRUE(receipts->nav->Buttons(nbInsert1)->enabled());
     receipts->nav->Buttons(nbInsert1)->click();
-    EXPECT_EQ(text(boxes.take()), "");
+    // The kefir written out with Space has no price yet: the save warns.
+    EXPECT_EQ(text(boxes.take()), text({"В документе 1 строк с нулевой ценой. Проверьте документ !!!"}));
     EXPECT_EQ(responder().pendingScripts(), 0u);
     const TSelectedRows receipt =
         SelectRows(MainConnectionName, "SELECT Id, Status, CountRow, Summa, IdSpr1, IdSpr2 FROM Main");
     ASSERT_EQ(receipt.Rows.size(), 1u);
     const int idReceipt = int(receipt.Rows[0][0].asInt64());
     EXPECT_EQ(receipt.Rows[0][1].asInt64(), 0);
-    EXPECT_EQ(receipt.Rows[0][2].asInt64(), 1);
-    EXPECT_DOUBLE_EQ(receipt.Rows[0][3].asNumber(), 500);
+    EXPECT_EQ(receipt.Rows[0][2].asInt64(), 3);
+    EXPECT_DOUBLE_EQ(receipt.Rows[0][3].asNumber(), 620);
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id AND IdLabel = :L AND Kol = 10",
                              {{"Id", idReceipt}, {"L", idLabel}})
                   .asInt64(),
@@ -938,7 +990,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     kart = openForm<TfrmKart>();
     ASSERT_TRUE(kart) << text(boxes.take());
     EXPECT_EQ(text(boxes.take()), "");
-    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
+    ASSERT_TRUE(toGoodsRow(kart->Kart.Query(), "Молоко 1 л"));
     EXPECT_EQ(Trim(kart->Kart.Query().fieldByName("LABEL_FULLNAME").asString()), "Молоко 1 л");
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 10);
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("LABELCENA_LASTCENA_P").asFloat(), 50);
@@ -1059,7 +1112,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     openSection(*main, "Картотека", "Картотека");
     kart = openForm<TfrmKart>();
     ASSERT_TRUE(kart) << text(boxes.take());
-    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
+    ASSERT_TRUE(toGoodsRow(kart->Kart.Query(), "Молоко 1 л"));
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
     kart->close();
 
@@ -1109,7 +1163,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     openSection(*main, "Картотека", "Картотека");
     kart = openForm<TfrmKart>();
     ASSERT_TRUE(kart) << text(boxes.take());
-    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
+    ASSERT_TRUE(toGoodsRow(kart->Kart.Query(), "Молоко 1 л"));
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLFREE").asFloat(), 4);
     kart->close();
