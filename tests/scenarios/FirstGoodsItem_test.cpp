@@ -773,6 +773,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     for (const std::string name : {"Кефир 1 л", "Хлеб белый"}) {
         responder()
             .whenShown("frmLabelKart")
+            .action([](Form& f) { EXPECT_EQ(f.caption(), "Добавление. Карточка ТМЦ"); })
             .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
             .action(clickInto("E_FULLNAME"))
             .type(name)
