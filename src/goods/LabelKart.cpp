@@ -562,7 +562,18 @@ void TfrmLabelKart::doShow() {
         if (!FilterMode && !LayoutMode) {
             const std::string prefix = IsNewItem ? (ItemId > 0 || TemplateId > 0 ? "Копирование. " : "Добавление. ")
                                                  : "Редактирование. ";
-            setCaption(prefix + caption());
+            // The window is kept between openings: its caption loses the
+            // prefix of the last one first.
+            std::string base = caption();
+            for (bool stripped = true; stripped;) {
+                stripped = false;
+                for (const std::string old : {"Копирование. ", "Добавление. ", "Редактирование. "})
+                    if (base.starts_with(old)) {
+                        base.erase(0, old.size());
+                        stripped = true;
+                    }
+            }
+            setCaption(prefix + base);
         }
         if (CategoryId() > 0 && CategoryId() != lastActivatedCategory_) {
             ControlsFromBase->RunActivateScript();

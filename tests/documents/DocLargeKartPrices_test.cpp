@@ -143,6 +143,14 @@ TEST(DocLargeKartPriceRules, TheRowPricesByKindDiscountContractCurrencyAndSecond
              r.TypeCena2New = 0;
          },
          "30/0/36 N0 P36 S0"},
+        {"incoming by the accounting price without a price field: the accounting price stays",
+         [](TLargeKartPriceRules& r) {
+             r.Incoming = true;
+             r.UseCena2 = true;
+             r.TypeCena1 = 0;
+             r.TypeCena2New = 0;
+         },
+         "0/0/30"},
     };
     for (const Case& c : cases) {
         TLargeKartPriceRules r;

@@ -28,6 +28,7 @@
 #include "documents/Reestr.h"
 #include "documents/csDocument.h"
 #include "platform/db/LocalTable.h"
+#include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
 #include "goods/GoodsInfoMoves.h"
@@ -255,6 +256,13 @@ void popupAndClick(PopupMenu& menu, const std::string& caption) {
     for (MenuItem* item : menu.items().items())
         items += " <" + item->caption() + (item->visible() ? "" : " hidden") + (item->enabled() ? "" : " disabled") + ">";
     EXPECT_TRUE(clicked) << "no popup item " << caption << ":" << items;
+}
+
+// The card index's record of the goods item of that name.
+bool toGoodsRow(qx::db::DataSet& cards, const std::string& name) {
+    for (cards.first(); !cards.eof(); cards.next())
+        if (Trim(cards.fieldByName("LABEL_FULLNAME").asString()) == name) return true;
+    return false;
 }
 
 TreeNode* findNode(TreeView& tree, const std::string& caption) {
@@ -760,6 +768,30 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
     EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
     EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
+    // Two more goods items of the group, their unit chosen from the list (F2,
+    // Enter on "шт").
+    for (const std::string name : {"Кефир 1 л", "Хлеб белый"}) {
+        responder()
+            .whenShown("frmLabelKart")
+            .action([](Form& f) { EXPECT_EQ(f.caption(), "Добавление. Карточка ТМЦ"); })
+            .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
+            .action(clickInto("E_FULLNAME"))
+            .type(name)
+            .action(clickInto("CodeEdit"))
+            .key(vk::F2)
+            .action(clickOn("BtnOk"));
+        responder()
+            .whenShown("TcsFormSpr")
+            .action([](Form& f) { f.setActiveControl(findControl(f, "grid")); })
+            .key(vk::Return);
+        prices->nbInsert->click();
+        EXPECT_EQ(text(boxes.take()), "") << name;
+    }
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Label WHERE Ed = 'шт'").asInt64(), 3);
+    const auto codeOf = [](const std::string& name) {
+        return Trim(SelectOneValue(MainConnectionName, "SELECT Code FROM Label WHERE FullName = :N", {{"N", name}}).asString());
+    };
+    const std::string kefir = codeOf("Кефир 1 л"), bread = codeOf("Хлеб белый");
     // Its sales price: Enter on its row opens the price card; the group keeps
     // its goods at the accounting price.
     auto retype = [](Form& f) {
@@ -815,22 +847,75 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(kart->Kart.Query().recordCount(), 0);
     kart->close();
 
+    // Space in the goods-selection card writes out one of the item: ticked
+    // in the common settings ("ДОКУМЕНТ", its card opened with F4).
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "ValueEditor"))); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ДОКУМЕНТ");
+        downTo(f, *editor.grdSetting, "VARNAME", "MakeKolOnSpace");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(MainShop);
+    EXPECT_TRUE(MainShop->MakeKolOnSpace);
+
     // 11a. The first receipt: "Товары" -> "Приход товара", "Новый" on the
     // register's navigator; the warehouse typed by its code, one row of the
-    // goods item through the row card (its code, the quantity and the
-    // price), OK; then "Изменить статус" posts it.
+    // goods item scanned in the goods-selection card (the quantity and the
+    // price typed in the row card), OK; then "Изменить статус" posts it.
     openSection(*main, "Товары", "Приход товара");
     auto* receipts = openForm<TfrmReestr>();
     ASSERT_TRUE(receipts) << text(boxes.take());
+    // The goods-selection card ("Пакетный ввод" of the rows menu): Space on
+    // the kefir writes out one; Enter on the bread opens the row card, where
+    // its quantity and price are typed; the milk's bar code is scanned, and
+    // the row card opens on it as well; Esc closes the card.
+    responder()
+        .whenShown("frmDocLargeKart")
+        .action([&kefir](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            ASSERT_EQ(card.activeControl(), card.grdLAbel);
+            ASSERT_TRUE(card.tblDoc);
+            EXPECT_EQ(card.tblDoc->recordCount(), 0);
+            downTo(f, *card.grdLAbel, "LABEL_CODE", kefir);
+        })
+        .key(vk::Space)
+        .action([&bread](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            ASSERT_EQ(card.tblDoc->recordCount(), 1);
+            card.tblDoc->first();
+            EXPECT_DOUBLE_EQ((*card.tblDoc)["kol"].asFloat(), 1);
+            downTo(f, *card.grdLAbel, "LABEL_CODE", bread);
+        })
+        .key(vk::Return)
+        .action([](Form& f) {
+            auto& card = static_cast<TfrmDocLargeKart&>(f);
+            EXPECT_EQ(card.tblDoc->recordCount(), 2);
+            std::string scanned = "4601234567893";
+            ASSERT_TRUE(MainShop);
+            MainShop->DoScanerBarCode(scanned);
+            EXPECT_EQ(card.tblDoc->recordCount(), 3);
+        })
+        .key(vk::Escape);
     responder()
         .whenShown("frmDocRowKart")
-        .action([](Form& f) {
-            auto& k = static_cast<TfrmDocRowKart&>(f);
-            ASSERT_TRUE(k.pnlLabel->CodeEdit()->visible() && k.pnlLabel->CodeEdit()->enabled()) << dumpForm(f);
-            f.setActiveControl(k.pnlLabel->CodeEdit());
-        })
-        .type("1")
-        .key(vk::Return)
+        .action([&bread](Form& f) { EXPECT_EQ(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeText(), bread); })
+        .action(clickInto("edtKol"))
+        .action(retype)
+        .type("3")
+        .action(clickInto("edtCena"))
+        .action(retype)
+        .type("40")
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { EXPECT_EQ(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeText(), "1") << dumpForm(f); })
         .action(clickInto("edtKol"))
         .action(retype)
         .type("8")
@@ -857,11 +942,15 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
         .type("П001")
         .key(vk::Tab)
-        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Пакетный ввод"); })
+        .action([&idLabel](Form& f) {
+            // A click on the milk's row.
+            ASSERT_TRUE(static_cast<TfrmDoc&>(f).Document->LocalTable()->locate("IdLabel", qx::db::Value(idLabel)));
+        })
         .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Редактирование"); })
         .action([this](Form& f) {
             auto& d = static_cast<TfrmDoc&>(f);
-            EXPECT_EQ(d.Document->LocalTable()->recordCount(), 1) << text(boxes.take());
+            EXPECT_EQ(d.Document->LocalTable()->recordCount(), 3) << text(boxes.take());
             clickOn("BtnOk1")(f);
             EXPECT_EQ(f.modalResult(), mr::Ok) << text(boxes.take());
             if (f.modalResult() != mr::Ok) f.setModalResult(mr::Cancel);
@@ -870,15 +959,16 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // "Новый" is open to the administrator, whose rights the new kind gave.
     ASSERT_TRUE(receipts->nav->Buttons(nbInsert1)->enabled());
     receipts->nav->Buttons(nbInsert1)->click();
-    EXPECT_EQ(text(boxes.take()), "");
+    // The kefir written out with Space has no price yet: the save warns.
+    EXPECT_EQ(text(boxes.take()), text({"В документе 1 строк с нулевой ценой. Проверьте документ !!!"}));
     EXPECT_EQ(responder().pendingScripts(), 0u);
     const TSelectedRows receipt =
         SelectRows(MainConnectionName, "SELECT Id, Status, CountRow, Summa, IdSpr1, IdSpr2 FROM Main");
     ASSERT_EQ(receipt.Rows.size(), 1u);
     const int idReceipt = int(receipt.Rows[0][0].asInt64());
     EXPECT_EQ(receipt.Rows[0][1].asInt64(), 0);
-    EXPECT_EQ(receipt.Rows[0][2].asInt64(), 1);
-    EXPECT_DOUBLE_EQ(receipt.Rows[0][3].asNumber(), 500);
+    EXPECT_EQ(receipt.Rows[0][2].asInt64(), 3);
+    EXPECT_DOUBLE_EQ(receipt.Rows[0][3].asNumber(), 620);
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id AND IdLabel = :L AND Kol = 10",
                              {{"Id", idReceipt}, {"L", idLabel}})
                   .asInt64(),
@@ -901,7 +991,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     kart = openForm<TfrmKart>();
     ASSERT_TRUE(kart) << text(boxes.take());
     EXPECT_EQ(text(boxes.take()), "");
-    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
+    ASSERT_TRUE(toGoodsRow(kart->Kart.Query(), "Молоко 1 л"));
     EXPECT_EQ(Trim(kart->Kart.Query().fieldByName("LABEL_FULLNAME").asString()), "Молоко 1 л");
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 10);
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("LABELCENA_LASTCENA_P").asFloat(), 50);
@@ -1022,7 +1113,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     openSection(*main, "Картотека", "Картотека");
     kart = openForm<TfrmKart>();
     ASSERT_TRUE(kart) << text(boxes.take());
-    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
+    ASSERT_TRUE(toGoodsRow(kart->Kart.Query(), "Молоко 1 л"));
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
     kart->close();
 
@@ -1072,7 +1164,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     openSection(*main, "Картотека", "Картотека");
     kart = openForm<TfrmKart>();
     ASSERT_TRUE(kart) << text(boxes.take());
-    ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+    ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
+    ASSERT_TRUE(toGoodsRow(kart->Kart.Query(), "Молоко 1 л"));
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLFREE").asFloat(), 4);
     kart->close();

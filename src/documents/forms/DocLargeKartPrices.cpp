@@ -71,7 +71,9 @@ TLargeKartRowPrices LargeKartRowPrices(const TLargeKartPriceRules& R, const RowK
             out.Cena_R = largeKartRounded(RoundCena2, largeKartCatalog(Catalog, second));
     }
     // An incoming kind priced by the accounting price on both sides takes the
-    // catalogue's second price as its first.
-    if (R.Incoming && R.TypeCena1 == 0 && R.TypeCena2New == 0) std::swap(out.Cena, out.Cena_R);
+    // catalogue's second price as its first. Without a price field there is
+    // no first price yet (it is typed): the accounting price stays where the
+    // posting checks it.
+    if (R.Incoming && R.TypeCena1 == 0 && R.TypeCena2New == 0 && !field.empty()) std::swap(out.Cena, out.Cena_R);
     return out;
 }

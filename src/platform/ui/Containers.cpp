@@ -287,6 +287,8 @@ ToolButton* ToolBar::addButton(std::string_view name, std::string_view caption, 
     auto* b = add<ToolButton>(name);
     b->setCaption(caption);
     b->setImageIndex(imageIndex);
+    // Placed again now that its caption is known.
+    arrange();
     return b;
 }
 
@@ -317,8 +319,16 @@ void ToolBar::arrange() {
         int w = c->width(), h = c->height();
         if (auto* b = dynamic_cast<ToolButton*>(c)) {
             h = buttonHeight_;
-            if (b->style() != ToolButton::Style::Separator)
-                w = buttonWidth_ + (b->style() == ToolButton::Style::DropDown ? kDropDownArrow : 0);
+            if (b->style() != ToolButton::Style::Separator) {
+                w = buttonWidth_;
+                // A bar that shows captions gives each button room for its text.
+                if (showCaptions_ && !b->caption().empty()) {
+                    std::string shown = b->caption();
+                    std::erase(shown, '&');
+                    w = std::max(w, measureText(b->font(), shown).width + 10);
+                }
+                if (b->style() == ToolButton::Style::DropDown) w += kDropDownArrow;
+            }
         }
         c->setBounds(x, std::max(0, (height() - h) / 2), w, h);
         x += w;

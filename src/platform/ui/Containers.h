@@ -195,7 +195,7 @@ public:
     ImageList* hotImages() const { return hotImages_.get(); }
     void setHotImages(ImageList* l);
     bool showCaptions() const { return showCaptions_; }
-    void setShowCaptions(bool v) { showCaptions_ = v; changed(Change::Structure); }
+    void setShowCaptions(bool v) { showCaptions_ = v; changed(Change::Structure); arrange(); }
 
 protected:
     void childrenChanged() override;

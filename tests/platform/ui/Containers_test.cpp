@@ -128,6 +128,12 @@ TEST_F(UiTest, AToolBarHoldsAnyControlAndDropDownButtonsShowTheirMenus) {
     EXPECT_EQ(kind->top(), (29 - kind->height()) / 2);
     all->setVisible(false);
     EXPECT_EQ(excel->left(), 203);
+    // A bar that shows captions widens each button to its text.
+    tb->setShowCaptions(true);
+    EXPECT_EQ(save->width(), measureText(save->font(), "Сохранить").width + 10);
+    EXPECT_EQ(excel->width(), measureText(excel->font(), "Экспорт").width + 10 + ToolBar::kDropDownArrow);
+    EXPECT_EQ(kind->left(), save->width() + 10);
+    tb->setShowCaptions(false);
 
     int clicks = 0;
     excel->OnClick = [&](Component*) { ++clicks; };
