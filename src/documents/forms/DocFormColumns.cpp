@@ -352,6 +352,7 @@ std::string TfrmDoc::viewLabelFieldsSelect() {
 
 void TfrmDoc::addLabelFieldColumns(qx::db::LocalTable& Rows) {
     editLabelColumns_.clear();
+    editLabelValues_.clear();
     if (!Document || Document->LocalTableName.empty()) return;
     try {
         bool added = false;
@@ -373,7 +374,8 @@ void TfrmDoc::addLabelFieldColumns(qx::db::LocalTable& Rows) {
 }
 
 void TfrmDoc::fillLabelFieldColumns(qx::db::LocalTable& Rows) {
-    if (editLabelColumns_.empty() || !Document || Document->LocalTableName.empty()) return;
+    // A row being typed in is left alone: it is filled once posted.
+    if (editLabelColumns_.empty() || !Document || Document->LocalTableName.empty() || Rows.editing()) return;
     for (const std::string& name : editLabelColumns_)
         if (!Rows.findField("Label_" + name)) return;
     try {
@@ -396,16 +398,26 @@ void TfrmDoc::fillLabelFieldColumns(qx::db::LocalTable& Rows) {
             while (cursor->fetch(row))
                 if (!row.empty() && !row[0].isNull()) labels.push_back(static_cast<int>(row[0].asInt64()));
         }
+        bool changed = false;
         for (const int id : labels) {
-            const TSelectedRows r =
-                SelectRows(MainConnectionName, "SELECT " + select + " FROM Label WHERE Id = :Id", {{"Id", Variant(id)}});
-            if (r.Rows.empty()) continue;
+            auto known = editLabelValues_.find(id);
+            if (known == editLabelValues_.end()) {
+                const TSelectedRows r =
+                    SelectRows(MainConnectionName, "SELECT " + select + " FROM Label WHERE Id = :Id", {{"Id", Variant(id)}});
+                std::vector<qx::db::Value> read(editLabelColumns_.size(), qx::db::Value::null());
+                if (!r.Rows.empty())
+                    for (size_t i = 0; i < read.size() && i < r.Rows[0].size(); ++i) read[i] = r.Rows[0][i];
+                known = editLabelValues_.emplace(id, std::move(read)).first;
+            }
+            const std::vector<qx::db::Value>& v = known->second;
+            if (std::all_of(v.begin(), v.end(), [](const qx::db::Value& x) { return x.isNull(); })) continue;
             qx::db::Params values;
-            for (size_t i = 0; i < editLabelColumns_.size(); ++i) values.set("p" + std::to_string(i), r.Rows[0][i]);
+            for (size_t i = 0; i < v.size(); ++i) values.set("p" + std::to_string(i), v[i]);
             values.set("IdLabel", id);
             local.execSql("UPDATE " + table + " SET " + set + " WHERE IdLabel = :IdLabel AND " + empty, values);
+            changed = true;
         }
-        if (!labels.empty()) Rows.refresh();
+        if (changed) Rows.refresh();
     } catch (const std::exception&) {
         // The edited rows are shown without the goods' own values.
         LogSwallowedError("TfrmDoc.fillLabelFieldColumns");

@@ -989,6 +989,9 @@ private:
     void addLabelFieldColumns(qx::db::LocalTable& Rows);
     void fillLabelFieldColumns(qx::db::LocalTable& Rows);
     std::vector<std::string> editLabelColumns_;
+    // The values of those fields of each goods item read so far (a goods
+    // item whose fields are all empty is not asked for again).
+    std::map<int, std::vector<qx::db::Value>> editLabelValues_;
     std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
         labelListFields_, labelListTexts_;
     bool sidePanelsRestored_ = false;
