@@ -327,4 +327,43 @@ TEST_F(DocRowGridTest, TheGoodsFieldsOfTheDocumentsCategoriesAreColumnsOfTheView
     EXPECT_EQ(seen, (std::vector<std::string>{"Сорт=высший Цвет=белый ", "Сорт=высший "}));
 }
 
+// The edited document's rows carry the goods' own fields too: the rows read
+// and the rows added afterwards show their goods' values.
+TEST_F(DocRowGridTest, TheGoodsFieldsAreColumnsOfTheEditedRowsReadAndAdded) {
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "ShowInReestr, WidthInReestr, Status, Nomer) VALUES (913, 'LABEL', 1, 'SORTX', 'Сорт', 0, '20', 1, 1, 60, 0, 1)");
+    exec("UPDATE Label SET SORTX = 'высший' WHERE Id = 100");
+    exec("INSERT INTO Label (Id, Code, FullName, Status, SORTX) VALUES (103, '4', 'Груша', 0, 'первый')");
+    addDoc(96, 1);
+    TfrmReestr* w = gridRegister();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> seen;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        GridColumn* c = f.grdRows->columnByField("Label_SORTX");
+        ASSERT_NE(c, nullptr);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        auto shown = [&] {
+            std::string line = c->title() + ":";
+            for (t.first(); !t.eof(); t.next()) line += " " + t.fieldByName("Label_SORTX").asString();
+            seen.push_back(line);
+        };
+        shown();
+        // A row added as a card adds one: posted, then the rows refreshed.
+        t.append();
+        t["IdRow"].setAsInteger(9601);
+        t["IdLabel"].setAsInteger(103);
+        t["Kol"].setAsFloat(1);
+        t.post();
+        f.RefreshRows(true);
+        shown();
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(96));
+    w->Commands->OnBtnEditClick();
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'LABEL'");
+    exec("DELETE FROM Label WHERE Id = 103");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Сорт: высший", "Сорт: высший первый"}));
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Containers.h"
@@ -25,6 +26,8 @@
 #include "userfields/UserFieldsInfo.h"
 #include "users/User.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 using namespace qx::ui;
@@ -292,21 +295,41 @@ void TfrmDoc::saveGridSetting() {
     }
 }
 
-std::string TfrmDoc::viewLabelFieldsSelect() {
+std::vector<std::pair<std::string, std::string>> TfrmDoc::plainLabelFieldColumns() {
     lookLabelFields();
-    std::set<std::string> columns;
+    // Each of Label's columns with the local type that holds its values.
+    std::map<std::string, std::string> columns;
     try {
-        const TSelectedRows r = SelectRows(MainConnectionName,
-                                           "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABEL'", {});
-        for (const auto& row : r.Rows) columns.insert(UpperCaseRus(Trim(row[0].asString())));
+        const TSelectedRows r = SelectRows(
+            MainConnectionName,
+            "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH "
+            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+            "WHERE RF.RDB$RELATION_NAME = 'LABEL'",
+            {});
+        for (const auto& row : r.Rows) {
+            const int type = row[1].isNull() ? 0 : static_cast<int>(row[1].asInt64());
+            const int scale = row[2].isNull() ? 0 : static_cast<int>(row[2].asInt64());
+            const int length = row[3].isNull() ? 0 : static_cast<int>(row[3].asInt64());
+            std::string local = "VARCHAR(" + std::to_string(std::max(length, 1)) + ")";
+            if ((type == 7 || type == 8 || type == 16) && scale < 0)
+                local = "NUMERIC(18," + std::to_string(std::min(-scale, 4)) + ")";
+            else if (type == 7 || type == 8) local = "INTEGER";
+            else if (type == 16) local = "BIGINT";
+            else if (type == 10 || type == 27) local = "DOUBLE";
+            else if (type == 12) local = "DATE";
+            else if (type == 13) local = "TIME";
+            else if (type == 35) local = "TIMESTAMP";
+            else if (type == 261) local = "MEMO";
+            columns[UpperCaseRus(Trim(row[0].asString()))] = local;
+        }
     } catch (const std::exception&) {
         // The rows are shown without the goods' own fields.
-        LogSwallowedError("TfrmDoc.viewLabelFieldsSelect");
+        LogSwallowedError("TfrmDoc.plainLabelFieldColumns");
         return {};
     }
     // The goods' own columns only (a joined table's field or a reference
     // needs its join): names of the catalogue, never a text put in as it is.
-    std::string out;
+    std::vector<std::pair<std::string, std::string>> out;
     for (const std::string& line : labelFields_) {
         const std::string name = UpperCaseRus(Trim(line.substr(0, line.find('='))));
         if (name.empty() || name.find('.') != std::string::npos || !qx::db::isPlainIdentifier(name) || !columns.count(name))
@@ -314,7 +337,89 @@ std::string TfrmDoc::viewLabelFieldsSelect() {
         bool lookup = false;
         for (const std::string& l : labelLookupFields_) lookup = lookup || UpperCaseRus(Trim(l)) == name;
         if (lookup) continue;
-        out += ", L." + name + " AS Label_" + name;
+        bool twice = false;
+        for (const auto& o : out) twice = twice || o.first == name;
+        if (!twice) out.emplace_back(name, columns[name]);
     }
     return out;
+}
+
+std::string TfrmDoc::viewLabelFieldsSelect() {
+    std::string out;
+    for (const auto& [name, type] : plainLabelFieldColumns()) out += ", L." + name + " AS Label_" + name;
+    return out;
+}
+
+void TfrmDoc::addLabelFieldColumns(qx::db::LocalTable& Rows) {
+    editLabelColumns_.clear();
+    editLabelValues_.clear();
+    if (!Document || Document->LocalTableName.empty()) return;
+    try {
+        bool added = false;
+        for (const auto& [name, type] : plainLabelFieldColumns()) {
+            editLabelColumns_.push_back(name);
+            if (Rows.findField("Label_" + name)) continue;
+            Rows.database().execSql("ALTER TABLE \"" + Document->LocalTableName + "\" ADD \"Label_" + name + "\" " + type);
+            added = true;
+        }
+        if (added) {
+            Rows.close();
+            Rows.open();
+        }
+    } catch (const std::exception&) {
+        // The edited rows are shown without the goods' own fields.
+        LogSwallowedError("TfrmDoc.addLabelFieldColumns");
+        editLabelColumns_.clear();
+    }
+}
+
+void TfrmDoc::fillLabelFieldColumns(qx::db::LocalTable& Rows) {
+    // A row being typed in is left alone: it is filled once posted.
+    if (editLabelColumns_.empty() || !Document || Document->LocalTableName.empty() || Rows.editing()) return;
+    for (const std::string& name : editLabelColumns_)
+        if (!Rows.findField("Label_" + name)) return;
+    try {
+        qx::db::LocalDatabase& local = Rows.database();
+        const std::string table = "\"" + Document->LocalTableName + "\"";
+        // The goods of rows whose goods columns were never filled: rows read
+        // or added since the last time.
+        std::string empty, select, set;
+        for (size_t i = 0; i < editLabelColumns_.size(); ++i) {
+            const std::string& name = editLabelColumns_[i];
+            empty += (i ? " AND \"Label_" : "\"Label_") + name + "\" IS NULL";
+            select += (i ? ", " : "") + name;
+            set += (i ? ", \"Label_" : "\"Label_") + name + "\" = :p" + std::to_string(i);
+        }
+        std::vector<int> labels;
+        {
+            const auto cursor =
+                local.openCursor("SELECT DISTINCT IdLabel FROM " + table + " WHERE IdLabel IS NOT NULL AND " + empty, {});
+            std::vector<qx::db::Value> row;
+            while (cursor->fetch(row))
+                if (!row.empty() && !row[0].isNull()) labels.push_back(static_cast<int>(row[0].asInt64()));
+        }
+        bool changed = false;
+        for (const int id : labels) {
+            auto known = editLabelValues_.find(id);
+            if (known == editLabelValues_.end()) {
+                const TSelectedRows r =
+                    SelectRows(MainConnectionName, "SELECT " + select + " FROM Label WHERE Id = :Id", {{"Id", Variant(id)}});
+                std::vector<qx::db::Value> read(editLabelColumns_.size(), qx::db::Value::null());
+                if (!r.Rows.empty())
+                    for (size_t i = 0; i < read.size() && i < r.Rows[0].size(); ++i) read[i] = r.Rows[0][i];
+                known = editLabelValues_.emplace(id, std::move(read)).first;
+            }
+            const std::vector<qx::db::Value>& v = known->second;
+            if (std::all_of(v.begin(), v.end(), [](const qx::db::Value& x) { return x.isNull(); })) continue;
+            qx::db::Params values;
+            for (size_t i = 0; i < v.size(); ++i) values.set("p" + std::to_string(i), v[i]);
+            values.set("IdLabel", id);
+            local.execSql("UPDATE " + table + " SET " + set + " WHERE IdLabel = :IdLabel AND " + empty, values);
+            changed = true;
+        }
+        if (changed) Rows.refresh();
+    } catch (const std::exception&) {
+        // The edited rows are shown without the goods' own values.
+        LogSwallowedError("TfrmDoc.fillLabelFieldColumns");
+    }
 }

@@ -449,6 +449,8 @@ void TfrmDoc::loadRows(int IdDoc) {
         // The rows of the working copy, edited in the grid: the quantity only.
         qx::db::LocalTable& t = *Document->LocalTable();
         if (!t.active()) t.open();
+        addLabelFieldColumns(t);
+        fillLabelFieldColumns(t);
         rowsAfterOpen(t);
         t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
         t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
@@ -542,6 +544,7 @@ void TfrmDoc::RefreshRows(bool KeepPosition) {
     const int keep = KeepPosition ? qx::db::intOf(*t, "IdRow") : 0;
     const std::string index = t->indexFieldNames();
     RowsGridDetached detached(*grdRows, rowsSource_);
+    fillLabelFieldColumns(*t);
     t->disableControls();
     TDocTotals& totals = State.Totals;
     const int lastNRow = totals.LastNRow;
@@ -729,8 +732,11 @@ void TfrmDoc::OpenForm::RecalcTaxes() {
 }
 
 void TfrmDoc::OpenForm::RefreshRows() {
-    if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active()) f.Document->LocalTable()->refresh();
-    else if (f.rows_ && f.rows_->active()) f.rows_->refresh();
+    if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active()) {
+        // Rows a card added get their goods' own fields.
+        f.fillLabelFieldColumns(*f.Document->LocalTable());
+        f.Document->LocalTable()->refresh();
+    } else if (f.rows_ && f.rows_->active()) f.rows_->refresh();
     f.showHeaderTexts();
 }
 

@@ -981,6 +981,17 @@ private:
     // The goods' own user fields for the viewed rows' statement (", L.F AS
     // Label_F" each).
     std::string viewLabelFieldsSelect();
+    // The goods' own fields of the shown categories that are plain columns of
+    // Label, with the local column type that holds their values.
+    std::vector<std::pair<std::string, std::string>> plainLabelFieldColumns();
+    // The edited rows get the goods' own fields as "Label_" + field columns
+    // (added to the local rows table once) filled from the goods.
+    void addLabelFieldColumns(qx::db::LocalTable& Rows);
+    void fillLabelFieldColumns(qx::db::LocalTable& Rows);
+    std::vector<std::string> editLabelColumns_;
+    // The values of those fields of each goods item read so far (a goods
+    // item whose fields are all empty is not asked for again).
+    std::map<int, std::vector<qx::db::Value>> editLabelValues_;
     std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
         labelListFields_, labelListTexts_;
     bool sidePanelsRestored_ = false;
