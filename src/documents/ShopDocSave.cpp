@@ -33,6 +33,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace {
@@ -64,19 +65,33 @@ TDocSaveState& DocSaveState(TShop& Shop) { return Shop.Service<TDocSaveState>();
 
 namespace docsave {
 
+namespace {
+
+// The names asked of a row are a few dozen columns, asked for every row of a
+// large document: each is folded once.
+const std::string& foldedColumnName(std::string_view Name) {
+    thread_local std::unordered_map<std::string, std::string> folded;
+    std::string key(Name);
+    auto it = folded.find(key);
+    if (it == folded.end()) it = folded.emplace(key, UpperCaseRus(Name)).first;
+    return it->second;
+}
+
+} // namespace
+
 TLocalRow TLocalRow::read(const qx::db::DataSet& Rows) {
     TLocalRow r;
     for (int i = 0; i < Rows.fieldCount(); ++i) {
         const qx::db::Field& f = Rows.field(i);
-        r.values_[UpperCaseRus(f.name())] = f.value();
+        r.values_[foldedColumnName(f.name())] = f.value();
     }
     return r;
 }
 
-bool TLocalRow::has(std::string_view Name) const { return values_.count(UpperCaseRus(Name)) != 0; }
+bool TLocalRow::has(std::string_view Name) const { return values_.count(foldedColumnName(Name)) != 0; }
 
 const qx::db::Value* TLocalRow::find(std::string_view Name) const {
-    auto it = values_.find(UpperCaseRus(Name));
+    auto it = values_.find(foldedColumnName(Name));
     return it == values_.end() || it->second.isNull() ? nullptr : &it->second;
 }
 
