@@ -380,7 +380,7 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     const std::set<std::string>& cols = c.tableColumns("Doc");
     std::vector<std::pair<std::string, qx::db::Value>> v;
     auto put = [&](const std::string& column, qx::db::Value value, bool onlyWhenPresent = true) {
-        if (onlyWhenPresent && !cols.count(UpperCaseRus(column))) return;
+        if (onlyWhenPresent && !cols.count(docsave::foldedColumnName(column))) return;
         v.emplace_back(column, std::move(value));
     };
     put("IdLabel", r.integer("IdLabel"), false);
@@ -447,7 +447,7 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     params.emplace_back("IdDoc", qx::db::Value(c.idDoc));
     // Dialect 1 takes no quoted names: every column name here is one of the
     // catalogue's (or a checked link suffix).
-    auto ident = [](const std::string& name) { return UpperCaseRus(name); };
+    auto ident = [](const std::string& name) -> const std::string& { return docsave::foldedColumnName(name); };
     int64_t written = 0;
     if (!Added) {
         std::string sql = "UPDATE Doc SET ";
