@@ -34,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace {
@@ -65,19 +66,33 @@ TDocSaveState& DocSaveState(TShop& Shop) { return Shop.Service<TDocSaveState>();
 
 namespace docsave {
 
+namespace {
+
+// The names asked of a row are a few dozen columns, asked for every row of a
+// large document: each is folded once.
+const std::string& foldedColumnName(std::string_view Name) {
+    thread_local std::unordered_map<std::string, std::string> folded;
+    std::string key(Name);
+    auto it = folded.find(key);
+    if (it == folded.end()) it = folded.emplace(key, UpperCaseRus(Name)).first;
+    return it->second;
+}
+
+} // namespace
+
 TLocalRow TLocalRow::read(const qx::db::DataSet& Rows) {
     TLocalRow r;
     for (int i = 0; i < Rows.fieldCount(); ++i) {
         const qx::db::Field& f = Rows.field(i);
-        r.values_[UpperCaseRus(f.name())] = f.value();
+        r.values_[foldedColumnName(f.name())] = f.value();
     }
     return r;
 }
 
-bool TLocalRow::has(std::string_view Name) const { return values_.count(UpperCaseRus(Name)) != 0; }
+bool TLocalRow::has(std::string_view Name) const { return values_.count(foldedColumnName(Name)) != 0; }
 
 const qx::db::Value* TLocalRow::find(std::string_view Name) const {
-    auto it = values_.find(UpperCaseRus(Name));
+    auto it = values_.find(foldedColumnName(Name));
     return it == values_.end() || it->second.isNull() ? nullptr : &it->second;
 }
 
@@ -366,7 +381,7 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     const std::set<std::string>& cols = c.tableColumns("Doc");
     std::vector<std::pair<std::string, qx::db::Value>> v;
     auto put = [&](const std::string& column, qx::db::Value value, bool onlyWhenPresent = true) {
-        if (onlyWhenPresent && !cols.count(UpperCaseRus(column))) return;
+        if (onlyWhenPresent && !cols.count(docsave::foldedColumnName(column))) return;
         v.emplace_back(column, std::move(value));
     };
     put("IdLabel", r.integer("IdLabel"), false);
@@ -433,7 +448,7 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     params.emplace_back("IdDoc", qx::db::Value(c.idDoc));
     // Dialect 1 takes no quoted names: every column name here is one of the
     // catalogue's (or a checked link suffix).
-    auto ident = [](const std::string& name) { return UpperCaseRus(name); };
+    auto ident = [](const std::string& name) -> const std::string& { return docsave::foldedColumnName(name); };
     int64_t written = 0;
     if (!Added) {
         std::string sql = "UPDATE Doc SET ";

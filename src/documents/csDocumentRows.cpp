@@ -210,7 +210,10 @@ bool TcsDocument::ReadDocRow(int IdDocSource) {
     const bool ownLocalTx = !local.inTransaction();
     if (ownLocalTx) local.startTransaction({LocalTableName});
     t.disableControls();
+    std::unique_ptr<qx::db::LocalDatabase::Repeated> insert;
     try {
+        // One statement prepared for all the rows.
+        if (direct) insert = local.prepareRepeated(insertSql);
         for (r.first(); !r.eof(); r.next()) {
             ++counter;
             if (own && SkipEmptyOwnRows && csRowNumber(r, "Kol") <= 0) {
@@ -228,9 +231,7 @@ bool TcsDocument::ReadDocRow(int IdDocSource) {
                 v[isEditAt] = qx::db::Value(isEdit);
                 for (size_t i = 0; i < copies.size(); ++i) v[copyAt[i]] = copies[i].second->value();
                 v[nRowAt] = qx::db::Value(counter);
-                qx::db::Params p;
-                for (size_t i = 0; i < v.size(); ++i) p.set("p" + std::to_string(i), std::move(v[i]));
-                local.execSql(insertSql, p);
+                insert->run(v);
             } else {
                 t.append();
                 NullNumericFieldsToZero(t);
@@ -247,8 +248,10 @@ bool TcsDocument::ReadDocRow(int IdDocSource) {
             p.set("FirstRow", qx::db::Value(rowsBefore));
             local.execSql(zeroSql, p);
         }
+        insert.reset();
         if (ownLocalTx) local.commit();
     } catch (...) {
+        insert.reset();
         if (csRowEditing(t)) t.cancel();
         if (ownLocalTx) local.rollback();
         t.enableControls();

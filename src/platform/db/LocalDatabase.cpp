@@ -585,7 +585,50 @@ void LocalDatabase::beginIfPending() {
     txState_ = Tx::Active;
 }
 
+void LocalDatabase::bindValue(sqlite3_stmt* stmt, int pos, const Value& value, const std::string& name) {
+    const Value v = storedValue(value);
+    int rc;
+    if (v.isNull()) rc = sqlite3_bind_null(stmt, pos);
+    else if (v.is<bool>()) rc = sqlite3_bind_int(stmt, pos, v.get<bool>() ? 1 : 0);
+    else if (v.is<int64_t>()) rc = sqlite3_bind_int64(stmt, pos, v.get<int64_t>());
+    else if (v.is<double>()) rc = sqlite3_bind_double(stmt, pos, v.get<double>());
+    else if (v.is<Currency>()) rc = sqlite3_bind_double(stmt, pos, static_cast<double>(v.get<Currency>().raw()) / 10000.0);
+    else if (v.is<Blob>()) {
+        const std::string& b = v.get<Blob>().bytes;
+        rc = sqlite3_bind_blob(stmt, pos, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    } else {
+        std::string t = !v.isDate()                         ? v.get<std::string>()
+                        : v.datePart() == DatePart::Date ? isoDate(v.asDateTime())
+                        : v.datePart() == DatePart::Time ? isoTime(v.asDateTime())
+                                                         : isoStamp(v.asDateTime());
+        rc = sqlite3_bind_text(stmt, pos, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) fail("Параметр :" + name, rc);
+}
+
 std::unique_ptr<LocalDatabase::Prepared> LocalDatabase::prepare(std::string_view sql, const Params& params) {
+    auto p = prepareUnbound(sql, nullptr);
+    // SQLite finds ":Name" itself (Cyrillic names included); each is bound by name.
+    const int count = sqlite3_bind_parameter_count(p->stmt);
+    for (int pos = 1; pos <= count; ++pos) {
+        std::string name = parameterName(p->stmt, pos, sql);
+        const Param* prm = nullptr;
+        for (auto& q : params.items())
+            if (equalsNoCase(q.name, name)) { prm = &q; break; }
+        if (!prm) throw LocalDbError("Не задан параметр :" + name, SQLITE_RANGE);
+        bindValue(p->stmt, pos, prm->value, name);
+    }
+    return p;
+}
+
+std::string LocalDatabase::parameterName(sqlite3_stmt* stmt, int pos, std::string_view sql) {
+    const char* raw = sqlite3_bind_parameter_name(stmt, pos);
+    if (!raw || raw[0] != ':')
+        throw LocalDbError("В локальном SQL параметры пишутся как :Имя: " + std::string(sql), SQLITE_RANGE);
+    return std::string(raw + 1);
+}
+
+std::unique_ptr<LocalDatabase::Prepared> LocalDatabase::prepareUnbound(std::string_view sql, std::vector<std::string>* tables) {
     Rewritten r = rewrite(sql);
     if (r.kind != Rewritten::Plain && r.kind != Rewritten::CreateTable)
         throw LocalDbError("Оператор нельзя выполнить как запрос: " + std::string(sql), SQLITE_MISUSE);
@@ -601,36 +644,43 @@ std::unique_ptr<LocalDatabase::Prepared> LocalDatabase::prepare(std::string_view
     if (rc != SQLITE_OK) fail("Ошибка в локальном SQL <" + std::string(sql) + ">", rc);
     if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos)
         throw LocalDbError("Локальный SQL выполняется по одному оператору: " + std::string(sql), SQLITE_MISUSE);
-    // SQLite finds ":Name" itself (Cyrillic names included); each is bound by name.
-    const int count = sqlite3_bind_parameter_count(p->stmt);
-    for (int pos = 1; pos <= count; ++pos) {
-        const char* raw = sqlite3_bind_parameter_name(p->stmt, pos);
-        if (!raw || raw[0] != ':')
-            throw LocalDbError("В локальном SQL параметры пишутся как :Имя: " + std::string(sql), SQLITE_RANGE);
-        std::string name(raw + 1);
-        const Param* prm = nullptr;
-        for (auto& q : params.items())
-            if (equalsNoCase(q.name, name)) { prm = &q; break; }
-        if (!prm) throw LocalDbError("Не задан параметр :" + name, SQLITE_RANGE);
-        const Value v = storedValue(prm->value);
-        if (v.isNull()) rc = sqlite3_bind_null(p->stmt, pos);
-        else if (v.is<bool>()) rc = sqlite3_bind_int(p->stmt, pos, v.get<bool>() ? 1 : 0);
-        else if (v.is<int64_t>()) rc = sqlite3_bind_int64(p->stmt, pos, v.get<int64_t>());
-        else if (v.is<double>()) rc = sqlite3_bind_double(p->stmt, pos, v.get<double>());
-        else if (v.is<Currency>()) rc = sqlite3_bind_double(p->stmt, pos, static_cast<double>(v.get<Currency>().raw()) / 10000.0);
-        else if (v.is<Blob>()) {
-            const std::string& b = v.get<Blob>().bytes;
-            rc = sqlite3_bind_blob(p->stmt, pos, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-        } else {
-            std::string t = !v.isDate()                         ? v.get<std::string>()
-                            : v.datePart() == DatePart::Date ? isoDate(v.asDateTime())
-                            : v.datePart() == DatePart::Time ? isoTime(v.asDateTime())
-                                                             : isoStamp(v.asDateTime());
-            rc = sqlite3_bind_text(p->stmt, pos, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        }
-        if (rc != SQLITE_OK) fail("Параметр :" + name, rc);
-    }
+    if (tables) *tables = std::move(r.tables);
     return p;
+}
+
+// ---- a statement run many times -------------------------------------------------
+
+LocalDatabase::Repeated::Repeated(LocalDatabase& db, std::string_view sql) : db_(db), sql_(sql) {
+    p_ = db_.prepareUnbound(sql_, &tables_);
+    const int count = sqlite3_bind_parameter_count(p_->stmt);
+    for (int pos = 1; pos <= count; ++pos) names_.push_back(parameterName(p_->stmt, pos, sql_));
+}
+
+LocalDatabase::Repeated::~Repeated() = default;
+
+int64_t LocalDatabase::Repeated::run(const std::vector<Value>& values) {
+    if (values.size() != names_.size())
+        throw LocalDbError("Не заданы параметры локального SQL <" + sql_ + ">", SQLITE_RANGE);
+    // The table may have been let go or a transaction begun since the last run.
+    db_.ensureAttached(tables_, false);
+    db_.beginIfPending();
+    sqlite3_stmt* st = p_->stmt;
+    sqlite3_reset(st);
+    for (size_t i = 0; i < values.size(); ++i) db_.bindValue(st, static_cast<int>(i) + 1, values[i], names_[i]);
+    const int64_t before = sqlite3_total_changes64(db_.db_);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(db_.db_);
+        sqlite3_reset(st);
+        db_.fail("Ошибка выполнения локального SQL <" + sql_ + ">", code);
+    }
+    sqlite3_reset(st);
+    return sqlite3_total_changes64(db_.db_) - before;
+}
+
+std::unique_ptr<LocalDatabase::Repeated> LocalDatabase::prepareRepeated(std::string_view sql) {
+    return std::unique_ptr<Repeated>(new Repeated(*this, sql));
 }
 
 int64_t LocalDatabase::run(std::string_view sql, const Params& params) {

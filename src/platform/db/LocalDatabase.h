@@ -117,6 +117,11 @@ public:
     sqlite3* handle() const { return db_; }
 
     struct Prepared;
+    // One statement prepared once and run again and again (a large batch of
+    // INSERTs): run() binds its values to the :Name parameters in the order
+    // they first appear in the text. Only for DML on existing tables.
+    class Repeated;
+    std::unique_ptr<Repeated> prepareRepeated(std::string_view sql);
     // Prepares local SQL (attaching what it names) and binds the parameters.
     std::unique_ptr<Prepared> prepare(std::string_view sql, const Params& params);
 
@@ -142,6 +147,9 @@ private:
     void detachAll();
     void beginIfPending();
     int64_t run(std::string_view sql, const Params& params);
+    std::unique_ptr<Prepared> prepareUnbound(std::string_view sql, std::vector<std::string>* tables);
+    void bindValue(sqlite3_stmt* stmt, int pos, const Value& value, const std::string& name);
+    static std::string parameterName(sqlite3_stmt* stmt, int pos, std::string_view sql);
     [[noreturn]] void fail(const std::string& what, int code) const;
     std::string findTable(std::string_view name) const;  // "" when no file
 
@@ -167,6 +175,23 @@ public:
 private:
     int fd_;
     std::string name_;
+};
+
+class LocalDatabase::Repeated {
+public:
+    ~Repeated();
+    Repeated(const Repeated&) = delete;
+    Repeated& operator=(const Repeated&) = delete;
+    int64_t run(const std::vector<Value>& values);  // rows changed
+
+private:
+    friend class LocalDatabase;
+    Repeated(LocalDatabase& db, std::string_view sql);
+    LocalDatabase& db_;
+    std::string sql_;
+    std::unique_ptr<Prepared> p_;
+    std::vector<std::string> tables_;
+    std::vector<std::string> names_;
 };
 
 } // namespace qx::db

@@ -227,4 +227,23 @@ TEST_F(LocalDb, CyrillicTableAndColumnNamesWork) {
     EXPECT_THROW(db.execSql("DELETE FROM Остатки WHERE Код = ?"), LocalDbError);  // names only
 }
 
+TEST_F(LocalDb, RepeatedStatementRunsOnceParsedForManyRowsAndRollsBack) {
+    db.execSql("CREATE TABLE DocRow (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Summa NUMERIC(15,4))");
+    db.startTransaction({"docrow"});
+    {
+        auto insert = db.prepareRepeated("INSERT INTO docrow (Id, Name, Summa) VALUES (:Id, :Name, :Summa)");
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(insert->run({Value(i), Value("Товар " + std::to_string(i)), Value(Currency::fromDouble(i * 1.5))}), 1);
+        EXPECT_THROW(insert->run({Value(1), Value("x"), Value::null()}), LocalDbError);  // the key is taken
+        EXPECT_THROW(insert->run({Value(9)}), LocalDbError);                             // values missing
+        EXPECT_EQ(insert->run({Value(4), Value::null(), Value::null()}), 1);               // usable after a failure
+    }
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM DocRow").asInt64(), 4);
+    EXPECT_EQ(db.selectValue("SELECT Name FROM DocRow WHERE Id = 2").asString(), "Товар 2");
+    db.rollback();
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM DocRow").asInt64(), 0);
+    EXPECT_THROW(db.prepareRepeated("DROP TABLE DocRow"), LocalDbError);
+    EXPECT_THROW(db.prepareRepeated("INSERT INTO Missing (Id) VALUES (:Id)"), LocalDbError);
+}
+
 }  // namespace
