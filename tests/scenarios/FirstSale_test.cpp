@@ -825,6 +825,14 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     designer->close();
     EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
     EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+    // Its payment kinds have their own item under the references, there at
+    // once (the rights tree is made again and the administrator gets it).
+    openSection(*main, "Справочники", "ККМ. Виды оплат для ККМ");
+    auto* payKinds = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(payKinds) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_TRUE(payKinds->btnInsert->enabled());
+    payKinds->close();
 
     // A number field typed over: to its end, and everything rubbed out.
     auto retypeAll = [](Form& f) {
