@@ -6,6 +6,7 @@
 #include "costing/CostingSchema.h"
 #include "costing/RightsTree.h"
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "users/UserAdmin.h"
 
 void QuaxelRegisterModule_costing() {
@@ -19,7 +20,11 @@ void QuaxelRegisterModule_costing() {
          .Install =
              [] {
                  SetRightsTreeRebuild([] {
-                     if (MainShop) costing::ReTreeTask(*MainShop);
+                     if (!MainShop) return;
+                     costing::ReTreeTask(*MainShop);
+                     // The menus made from the tree (the sections of the
+                     // user-defined tables among them) are made again.
+                     NotifyRegistersChanged(0, 0);
                  });
              },
          .Unattended = true},

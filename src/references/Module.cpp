@@ -18,6 +18,8 @@
 #include "references/CommonSprListForm.h"
 #include "references/CommonSprRecords.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopMakeRights.h"
+#include "users/UserAdmin.h"
 #include "core/data/csDialog.h"
 #include "references/UserReportKart.h"
 #include "reports/csReport.h"
@@ -110,7 +112,14 @@ void QuaxelRegisterModule_references() {
     RegisterReferenceSetInstaller({.ItemName = "itemSystemSprInAnyTable",
                                    .Caption = "Формирование записей по системным справочникам",
                                    .AnyTableOnly = true,
-                                   .Install = [](TShop& Shop) { CreateSystemAnyTables(Shop, true); }});
+                                   .Install =
+                                       [](TShop& Shop) {
+                                           const TShopMakeRights::TTreeNodes before = Shop.ShopMakeRights()->TreeNodes();
+                                           CreateSystemAnyTables(Shop, true);
+                                           // The new tables get their sections, the administrator
+                                           // who keeps every right gets them, and the menus show them.
+                                           if (RebuildRightsTree()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
+                                       }});
     // The tables of the receipt printers' print queue, with the standard
     // printer models, offered in every designer.
     RegisterReferenceSetInstaller({.ItemName = "itemSprPrintQueueCreate",

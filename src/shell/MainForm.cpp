@@ -302,6 +302,7 @@ void TfrmMain::buildMenus() {
     mainMenuSetupItem = named("itemSetMainMenu");
     mainMenuSetupItem->setVisible(false);
     reportsFixedCount_ = reportsMenu->count();
+    referencesFixedCount_ = referencesMenu->count();
     exitItem = topItem(mainMenu, "itemExit", "Вы&ход");
     windowsMenu = topItem(mainMenu, "itemWindow", "Окна");
     windowsMenu->setShortCut(ui::makeShortCut('W', ui::shift::Ctrl));

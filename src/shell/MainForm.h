@@ -298,12 +298,17 @@ public:
     // object of accounting and of the kind of movement given, or every
     // register when All. Document registers go to the page of the
     // "Документы" menu, goods registers to that of "Товары" (each made when
-    // missing), in a section of the page's name.
+    // missing), in a section of the page's name. With neither given (the
+    // rights tree made again) the user-defined tables that have a section
+    // go to the page of "Справочники" the same way.
     void AddRegisterPageItems(bool All, int TypeOperId, int MoveId);
     // Whether the opener of a section is part of this version.
     bool SectionBuilt(const std::string& Opener) const;
     // The user reports of UserReportList under "Формирование отчетов".
     void MakeReportMenu();
+    // The user-defined tables that have a section in the rights tree, under
+    // "Справочники" (items "ANYSPR_" + the section code).
+    void MakeUserTablesMenu();
     void OnUserReport_Click(qx::ui::Component* Sender);
     // Runs the user report bound to a rights-tree task.
     void UserReportClick(int IdTreeTask, const std::string& Caption);
@@ -348,6 +353,8 @@ private:
     // The items of "Формирование отчетов" that are there before the user
     // reports are added.
     int reportsFixedCount_ = 0;
+    // The same for "Справочники" before the user-defined tables.
+    int referencesFixedCount_ = 0;
     TSectionModules sectionModules() const;
     qx::modules::StartContext startContext(bool FullStart);
 

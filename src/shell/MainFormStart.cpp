@@ -201,6 +201,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         MakeReestrMenu();
         MakeTovarMenu();
         MakeReportMenu();
+        MakeUserTablesMenu();
         MakeMenuForUser();
         if (UseAnyMenuSet) {
             WriteFirstPages();

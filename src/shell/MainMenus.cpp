@@ -222,6 +222,27 @@ void TfrmMain::MakeReportMenu() {
     }
 }
 
+void TfrmMain::MakeUserTablesMenu() {
+    freeItems(referencesMenu, referencesFixedCount_);
+    if (UseAnyMenuSet && PageMenuBuilt) return;
+    // The rights tree gives every user-defined table shown in menus its
+    // section code; the dispatcher opens the table's list by that code.
+    const TSelectedRows rows =
+        SelectRows(RADerovi.Name(), "SELECT TypeOper, Name FROM TreeTask WHERE TypeOper > 36500 AND TypeOper < 36900 ORDER BY Name");
+    bool first = true;
+    for (size_t r = 0; r < rows.Rows.size(); ++r) {
+        const int code = intAt(rows, r, "TypeOper");
+        const std::string name = "ANYSPR_" + std::to_string(code);
+        if (menuHasName(name)) continue;
+        if (first) referencesMenu->addSeparator();
+        first = false;
+        ui::MenuItem* item = referencesMenu->add(rows.Field(r, "Name").asString());
+        item->setName(name);
+        item->OnClick = [this](ui::Component* s) { itemAnyMenuItemClick(s); };
+        applyItemRight(item, User.HasRight(GetRightsKind(code), code));
+    }
+}
+
 void TfrmMain::OnUserReport_Click(ui::Component* Sender) {
     auto* item = dynamic_cast<ui::MenuItem*>(Sender);
     if (!item) return;
@@ -500,6 +521,7 @@ void TfrmMain::RegistersChanged(int TypeOperId, int MoveId) {
     S_Rights.Clear();
     MakeReestrMenu();
     MakeTovarMenu();
+    MakeUserTablesMenu();
     MakeMenuForUser();
     if (UseAnyMenuSet && PageMenuBuilt) {
         AddRegisterPageItems(false, TypeOperId, MoveId);
@@ -542,7 +564,18 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
             if (!name.empty() && name[0] != '-') goods.push_back({name, "", intAt(r, i, "IdRights")});
         }
     }
-    if (documents.empty() && goods.empty()) return;
+    // The user-defined tables with a section of their own in the rights
+    // tree: offered on the page of references when the tree is made again.
+    std::vector<TSheetMenuItem> tables;
+    if (All || (TypeOperId == 0 && MoveId == 0)) {
+        const TSelectedRows r = SelectRows(
+            RADerovi.Name(), "SELECT TypeOper, Name FROM TreeTask WHERE TypeOper > 36500 AND TypeOper < 36900 ORDER BY Name");
+        for (size_t i = 0; i < r.Rows.size(); ++i) {
+            const std::string name = Trim(r.Field(i, "Name").asString());
+            if (!name.empty()) tables.push_back({name, "", intAt(r, i, "TypeOper")});
+        }
+    }
+    if (documents.empty() && goods.empty() && tables.empty()) return;
 
     struct Page {
         int Id = 0;
@@ -577,6 +610,7 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
     };
     place(documents, plainCaption(documentsMenu->caption()));
     place(goods, plainCaption(goodsMenu->caption()));
+    place(tables, plainCaption(referencesMenu->caption()));
     for (Page& p : pages) {
         if (!p.Changed) continue;
         if (p.Id == 0) {

@@ -22,6 +22,7 @@
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "equipment/FrmAskChange.h"
 #include "equipment/PaperEof.h"
 #include "equipment/csCash.h"
 #include "equipment/csPlatTerminal.h"
@@ -825,6 +826,34 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     designer->close();
     EXPECT_EQ(text(boxes.take()), "Тест закончен. Ошибок не найдено\n");
     EXPECT_FALSE(CatalogueFields(ConnectionByName(MainConnectionName), "KKM_PAYLIST").empty());
+    // Its payment kinds have their own item under the references, there at
+    // once (the rights tree is made again and the administrator gets it).
+    openSection(*main, "Справочники", "ККМ. Виды оплат для ККМ");
+    auto* payKinds = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(payKinds) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    // Cash, as the register takes it, typed in the list's card.
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_CODE"))
+        .type("НАЛ")
+        .action(clickInto("E_NAME"))
+        .type("Наличные")
+        .action(clickInto("E_SHORTNAME"))
+        .type("Наличные")
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(payKinds->btnInsert->enabled());
+    payKinds->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    payKinds->close();
+    {
+        const TSelectedRows pays = SelectRows(
+            MainConnectionName, "SELECT Code, ShortName, KindOfPayKKM, IsLetInputMoney, ISUSEPLATTERMINAL FROM KKM_PAYLIST");
+        ASSERT_EQ(pays.Rows.size(), 1u);
+        std::string got;
+        for (const auto& v : pays.Rows[0]) got += Trim(v.asString()) + "|";
+        EXPECT_EQ(got, "НАЛ|Наличные|0|1|0|");
+    }
 
     // A number field typed over: to its end, and everything rubbed out.
     auto retypeAll = [](Form& f) {
@@ -925,10 +954,21 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(retypeAll)
         .type("2")
         .action(clickOn("BtnOk1"));
+    // The payment: the buyer gives 200 in cash, the change is 20.20.
+    std::string change;
+    responder()
+        .whenShown("frmAskChange")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmAskChange&>(f).Field(0)); })
+        .action(retypeAll)
+        .type("200")
+        .key(vk::Tab)
+        .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
+        .action(clickOn("BtnOk"));
     sales->nav->Buttons(nbInsert1)->click();
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(caption, "Продажа, Ввод нового документа");
+    EXPECT_EQ(change, "20 р.20 к.");
     const TSelectedRows sold = SelectRows(MainConnectionName,
         "SELECT m.Id, m.Status, m.IsKKM, m.DateTime_KKM, d.Kol, d.Cena, m.Summa FROM Main m JOIN Doc d ON d.IdDoc = m.Id "
         "JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа'");
@@ -1044,10 +1084,20 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(retypeAll)
         .type("3")
         .action(clickOn("BtnOk1"));
+    // Paid before the receipt is printed: 300 in cash for 269.70.
+    responder()
+        .whenShown("frmAskChange")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmAskChange&>(f).Field(0)); })
+        .action(retypeAll)
+        .type("300")
+        .key(vk::Tab)
+        .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
+        .action(clickOn("BtnOk"));
     responder().whenShown("frmPaperEof").action(clickOn("BtnCancel1"));
     sales->nav->Buttons(nbInsert1)->click();
     EXPECT_EQ(text(boxes.take()), "Ошибка при выводе чека на ККМ: Нет бумаги\n");
     EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(change, "30 р.30 к.");
     calls = atol.Calls();
     calls.erase(calls.begin(), calls.begin() + beforeAfterClose);
     // The receipt the paper stopped before is given up first; this one is

@@ -533,6 +533,49 @@ TEST_F(MainFormTest, ANewRegisterReachesTheMenusWithoutARestart) {
     }
 }
 
+// A user-defined table given a section by the rights tree gets its item
+// under "Справочники" as soon as the menus are made again (the rebuild of
+// the tree does that), enabled by the user's right on its section; a table
+// whose section goes away loses its item.
+TEST_F(MainFormTest, AUserTableWithASectionReachesTheReferencesMenuWithoutARestart) {
+    serviceAccount("SERVICE", "ночь");
+    {
+        MainStart start(home());
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = "
+                                                    "'ИНТЕРФЕЙС' AND VarName = 'USEANYMENUSET'"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM TreeTask WHERE TypeOper > 36500 AND TypeOper < 36900"));
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    SetLoginDialog(previousLogin);
+    ASSERT_TRUE(start->User.IsLogged);
+    start->User.Rights.SetText("3=,36512,\r\n");
+    EXPECT_FALSE(start->findMenuItem("ANYSPR_36512"));
+
+    for (const char* sql : {"INSERT INTO TreeTask (Id, Parent, TypeOper, Name, IsMenuItem, Id1) VALUES (36512, 88, "
+                            "36512, 'ККМ. Виды оплат для ККМ', 1, 7)",
+                            "INSERT INTO TreeTask (Id, Parent, TypeOper, Name, IsMenuItem, Id1) VALUES (36513, 88, "
+                            "36513, 'Список конфигураций меню', 1, 8)"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    NotifyRegistersChanged(0, 0);
+    NotifyRegistersChanged(0, 0);
+    ui::MenuItem* pays = start->findMenuItem("ANYSPR_36512");
+    ui::MenuItem* configs = start->findMenuItem("ANYSPR_36513");
+    ASSERT_TRUE(pays && configs);
+    EXPECT_EQ(pays->caption(), "ККМ. Виды оплат для ККМ");
+    EXPECT_EQ(pays->parentItem(), start->referencesMenu);
+    EXPECT_TRUE(pays->enabled());
+    EXPECT_FALSE(configs->enabled());
+    int items = 0;
+    for (ui::MenuItem* i : start->referencesMenu->items()) items += i->name().rfind("ANYSPR_", 0) == 0;
+    EXPECT_EQ(items, 2);
+
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM TreeTask WHERE Id = 36513"));
+    NotifyRegistersChanged(0, 0);
+    EXPECT_TRUE(start->findMenuItem("ANYSPR_36512"));
+    EXPECT_FALSE(start->findMenuItem("ANYSPR_36513"));
+}
+
 // A goods menu item goes to the goods register of its kind of movement,
 // whatever range its rights code lies in. The register window itself is the
 // documents subsystem's, not linked here: reaching it says so.
