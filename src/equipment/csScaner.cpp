@@ -13,6 +13,14 @@ void TcsEquipment::SwitchScaner(TBarCodeEvent Handler, const void* Owner) {
     Scaner->SetConnected(true);
 }
 
+void TcsEquipment::TakeScaner(TBarCodeEvent Handler, const void* Owner) {
+    if (Scaner) SwitchScaner(std::move(Handler), Owner);
+}
+
+void TcsEquipment::ReleaseScaner(const void* Owner) {
+    if (Scaner && Scaner->HandlerObject() == Owner) SwitchScaner(DefaultBarCode, nullptr);
+}
+
 TcsScaner::~TcsScaner() {
     Second = nullptr;  // the equipment frees the second scanner itself
     try {

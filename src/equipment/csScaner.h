@@ -115,6 +115,11 @@ public:
     // Points the scanner at a handler: not connected, the handler, connected again.
     void SwitchScaner(TBarCodeEvent Handler, const void* Owner);
     void ScanerToDefault() { SwitchScaner(DefaultBarCode, DefaultOwner); }
+    // A window that reads codes while it is active takes the scanner when
+    // activated and gives it back to the default handler when deactivated
+    // (only if it still holds it).
+    void TakeScaner(TBarCodeEvent Handler, const void* Owner);
+    void ReleaseScaner(const void* Owner);
     // Opens a new window on the power-relay controller, modeless.
     static void ShowPowerForm();
 

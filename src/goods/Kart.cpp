@@ -1062,21 +1062,11 @@ void TfrmKart::hideEmptyDockSites() {
 
 void TfrmKart::activate() {
     Form::activate();
-    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode([this](std::string& code) { BarCodeEvent(code); }, this);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->TakeScaner([this](std::string& code) { BarCodeEvent(code); }, this);
 }
 
 void TfrmKart::deactivate() {
-    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->ReleaseScaner(this);
     Form::deactivate();
 }
 

@@ -431,21 +431,11 @@ void TfrmCennics::OnBarCode(const std::string& Code) {
 
 void TfrmCennics::activate() {
     Form::activate();
-    if (MainShop && MainShop->Devices && MainShop->Devices->Scaner) {
-        TcsScaner& s = *MainShop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode([this](std::string& code) { OnBarCode(code); }, this);
-        s.SetConnected(true);
-    }
+    if (MainShop && MainShop->Devices) MainShop->Devices->TakeScaner([this](std::string& code) { OnBarCode(code); }, this);
 }
 
 void TfrmCennics::deactivate() {
-    if (MainShop && MainShop->Devices && MainShop->Devices->Scaner) {
-        TcsScaner& s = *MainShop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode(MainShop->Devices->DefaultBarCode, nullptr);
-        s.SetConnected(true);
-    }
+    if (MainShop && MainShop->Devices) MainShop->Devices->ReleaseScaner(this);
     Form::deactivate();
 }
 

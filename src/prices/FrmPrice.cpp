@@ -772,21 +772,11 @@ void TfrmPrice::OnBarCode(const std::string& Code) {
 
 void TfrmPrice::activate() {
     Form::activate();
-    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode([this](std::string& code) { OnBarCode(code); }, this);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->TakeScaner([this](std::string& code) { OnBarCode(code); }, this);
 }
 
 void TfrmPrice::deactivate() {
-    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->ReleaseScaner(this);
     Form::deactivate();
 }
 

@@ -586,21 +586,11 @@ void TfrmDocBack::BarCodeEvent(std::string& BarCode) {
 void TfrmDocBack::activate() {
     TFormKart::activate();
     // While the window is active a scanned code names a source document.
-    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode([this](std::string& code) { BarCodeEvent(code); }, this);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->TakeScaner([this](std::string& code) { BarCodeEvent(code); }, this);
 }
 
 void TfrmDocBack::deactivate() {
-    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->ReleaseScaner(this);
     TFormKart::deactivate();
 }
 

@@ -89,21 +89,11 @@ TRevisionImportLine ParseRevisionImportLine(const std::string& Line) {
 
 void TfrmRevisionLabel::activate() {
     Form::activate();
-    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode([this](std::string& code) { BarCodeEvent(code); }, this);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->TakeScaner([this](std::string& code) { BarCodeEvent(code); }, this);
 }
 
 void TfrmRevisionLabel::deactivate() {
-    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->ReleaseScaner(this);
     Form::deactivate();
 }
 

@@ -275,21 +275,11 @@ TfrmScannerAccept::~TfrmScannerAccept() {
 
 void TfrmScannerAccept::activate() {
     TFormKart::activate();
-    if (Shop && Shop->Devices && Shop->Devices->Scaner) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode([this](std::string& code) { BarCodeEvent(code); }, this);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->TakeScaner([this](std::string& code) { BarCodeEvent(code); }, this);
 }
 
 void TfrmScannerAccept::deactivate() {
-    if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this) {
-        TcsScaner& s = *Shop->Devices->Scaner;
-        s.SetConnected(false);
-        s.SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
-        s.SetConnected(true);
-    }
+    if (Shop && Shop->Devices) Shop->Devices->ReleaseScaner(this);
     TFormKart::deactivate();
 }
 
