@@ -1423,6 +1423,14 @@ TEST(SecondWorkstationProcess, CannotPostTheDraftTheFirstPosted) {
     // Read again, the receipt is posted, with its three rows.
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idDoc}}).asInt64(), 1);
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id", {{"Id", idDoc}}).asInt64(), 3);
+    // Its goods are in stock once: the stock of the three items is what the
+    // receipt brought (10 + 3 + 1).
+    EXPECT_DOUBLE_EQ(SelectOneValue(MainConnectionName,
+                                    "SELECT COALESCE(SUM(KolTek), 0) FROM Kart WHERE IdLabel IN "
+                                    "(SELECT IdLabel FROM Doc WHERE IdDoc = :Id)",
+                                    {{"Id", idDoc}})
+                         .asDouble(),
+                     14);
     header.close();
 }
 
