@@ -25,7 +25,11 @@
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
+#include "documents/DocHeaderWrite.h"
 #include "documents/Reestr.h"
+#include "documents/ShopDocPost.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/CommonSql.h"
 #include "documents/csDocument.h"
 #include "platform/db/LocalTable.h"
 #include "documents/forms/DocLargeKart.h"
@@ -82,6 +86,16 @@
 #include <tuple>
 #include <string>
 #include <vector>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace qx::ui;
@@ -338,6 +352,83 @@ public:
     }
     qx::test::fits::FitChecker* checker = nullptr;
     std::set<std::string> pictured;
+};
+
+// The second workstation: this test program started again as another
+// process, whose only test (SecondWorkstationProcess) attaches to the same
+// database. The two hand over by files in a shared folder: the second
+// writes "draft-read" once it holds the draft, the first writes "posted".
+class SecondWorkstation {
+public:
+    SecondWorkstation(const fs::path& folder, int idDoc) : folder_(folder) {
+        fs::create_directories(folder_);
+        const qx::db::ConnectParams& p = ConnectionByName(MainConnectionName).Params;
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+        envText.push_back("QX_SECOND_WORKSTATION_DIR=" + folder_.string());
+        envText.push_back("QX_SECOND_WORKSTATION_DB=" + p.database);
+        envText.push_back("QX_SECOND_WORKSTATION_USER=" + p.user);
+        envText.push_back("QX_SECOND_WORKSTATION_PASSWORD=" + p.password);
+        envText.push_back("QX_SECOND_WORKSTATION_DOC=" + std::to_string(idDoc));
+        std::vector<char*> envp;
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=SecondWorkstationProcess.*";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        const std::string out = (folder_ / "output.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~SecondWorkstation() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    SecondWorkstation(const SecondWorkstation&) = delete;
+    SecondWorkstation& operator=(const SecondWorkstation&) = delete;
+
+    // Waits (a minute at most) for the file the other process writes.
+    bool waitFor(const std::string& name) {
+        for (int i = 0; i < 1200 && pid_ > 0; ++i) {
+            if (fs::exists(folder_ / name)) return true;
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Tells it the draft is posted here and waits for its end: its exit code.
+    int finish() {
+        std::ofstream(folder_ / "posted") << "1";
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        for (int i = 0; i < 1200; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    std::string output() const {
+        std::ifstream in(folder_ / "output.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
 };
 
 class FirstGoodsItem : public ::testing::Test {
@@ -973,9 +1064,18 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
                              {{"Id", idReceipt}, {"L", idLabel}})
                   .asInt64(),
               1);
+    // A second workstation, another process on the same database, opens
+    // the draft before it is posted here.
+    SecondWorkstation second(dir / "second", idReceipt);
+    ASSERT_TRUE(second.waitFor("draft-read")) << second.output();
     receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
     popupAndClick(*receipts->SprPopup, "Изменение статуса документа на <Чистовик>");
     EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
+              1);
+    // Its own post of the same draft is refused there; it sees the receipt
+    // posted and the stock received once.
+    EXPECT_EQ(second.finish(), 0) << second.output();
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
               1);
     receipts->close();
@@ -1280,6 +1380,58 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // Each window on the way showed its texts whole.
     EXPECT_GE(checker->windows(), 20);
     EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
+}
+
+// The second workstation's side (see SecondWorkstation): skipped unless
+// the scenario started this program as its second process.
+TEST(SecondWorkstationProcess, CannotPostTheDraftTheFirstPosted) {
+    const char* folderText = std::getenv("QX_SECOND_WORKSTATION_DIR");
+    if (!folderText) GTEST_SKIP() << "the first working day's scenario runs it as its second workstation";
+    const fs::path folder = folderText;
+    const int idDoc = std::atoi(std::getenv("QX_SECOND_WORKSTATION_DOC"));
+    TqxSqlConnection conn{MainConnectionName};
+    conn.Params.database = std::getenv("QX_SECOND_WORKSTATION_DB");
+    conn.Params.user = std::getenv("QX_SECOND_WORKSTATION_USER");
+    conn.Params.password = std::getenv("QX_SECOND_WORKSTATION_PASSWORD");
+    conn.IsROSupported = true;
+    conn.IsCustomSupported = true;
+    conn.Open();
+    MainConnection = &conn;
+    struct Detach {
+        ~Detach() { MainConnection = nullptr; }
+    } detach;
+    // The draft's header as the document form holds it.
+    TcsQuery header;
+    header.SetDatabaseName(MainConnectionName);
+    header.SetSqlText("SELECT * FROM Main WHERE Id = :IdDocument");
+    header.MainTableName = "Main";
+    header.ParamByName("IdDocument")->set(idDoc);
+    header.open();
+    ASSERT_FALSE(header.isEmpty());
+    ASSERT_EQ(header.fieldByName("Status").value().asInt64(), 0);
+    std::ofstream(folder / "draft-read") << "1";
+    bool posted = false;
+    for (int i = 0; i < 1200 && !(posted = fs::exists(folder / "posted")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(posted);
+    // Posting its copy of the draft writes nothing.
+    header.edit();
+    header.fieldByName("Status").setValue(qx::db::Value(1));
+    std::string error;
+    EXPECT_FALSE(WriteDocHeader(header, error));
+    EXPECT_EQ(error, kDocStatusChangedElsewhere);
+    // Read again, the receipt is posted, with its three rows.
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idDoc}}).asInt64(), 1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id", {{"Id", idDoc}}).asInt64(), 3);
+    // Its goods are in stock once: the stock of the three items is what the
+    // receipt brought (10 + 3 + 1).
+    EXPECT_DOUBLE_EQ(SelectOneValue(MainConnectionName,
+                                    "SELECT COALESCE(SUM(KolTek), 0) FROM Kart WHERE IdLabel IN "
+                                    "(SELECT IdLabel FROM Doc WHERE IdDoc = :Id)",
+                                    {{"Id", idDoc}})
+                         .asDouble(),
+                     14);
+    header.close();
 }
 
 const auto* const gQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("scenario_tests"));
