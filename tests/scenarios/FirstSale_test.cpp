@@ -556,6 +556,8 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsKKM")), "Всегда печатать");
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbKindChekKKM")),
                  sign == "-" ? "Продажа" : "Возврат");
+            // The document keeps how each receipt was paid.
+            tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkKKM_WRITEPAYLISTBYDOC")));
             // A scanned code picks its goods in the goods card.
             moves->pgc->setActivePage(moves->Page("Пакетный ввод"));
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbUSEAUTOSELECTBYBARCODE")),
@@ -978,6 +980,14 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(sold.Rows[0][4].asDouble(), 2);
     EXPECT_EQ(sold.Rows[0][5].asDouble(), 89.9);
     EXPECT_EQ(sold.Rows[0][6].asDouble(), 179.8);
+    // Its payment is written back beside the register's marks: the cash
+    // kind counted at the document's sum, not at the money tendered.
+    const TSelectedRows paid = SelectRows(MainConnectionName,
+        "SELECT p.Code, l.Summa FROM Main_KkmPayList l JOIN KKM_PAYLIST p ON p.Id = l.IdPay WHERE l.IdMain = :IdMain",
+        {{"IdMain", static_cast<int>(sold.Rows[0][0].asInt64())}});
+    ASSERT_EQ(paid.Rows.size(), 1u);
+    EXPECT_EQ(Trim(paid.Rows[0][0].asString()), "НАЛ");
+    EXPECT_EQ(paid.Rows[0][1].asDouble(), 179.8);
     // The receipt on the register: opened, the scanned pack registered, the
     // second one when the quantity was typed, closed at the document's sum.
     std::vector<std::string> calls = atol.Calls();

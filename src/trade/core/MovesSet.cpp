@@ -63,6 +63,8 @@ IdListSource idListSource(std::string_view Key) {
         return {"LabelCategory", "Status=0"};
     if (Key == "SHOPLISTINRECALCPRICE") return {"Shops", ""};
     if (Key == "DISCOUNTLIST") return {"DiscountList", ""};
+    // The register's payment kinds the kind's receipts may be paid with.
+    if (Key == "KKM_PAYLIST") return {"KKM_PAYLIST", ""};
     return {nullptr, nullptr};
 }
 
