@@ -32,6 +32,8 @@
 #include "goods/ShopSprPanelCode.h"
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "trade/core/OptionLines.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -855,6 +857,31 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         std::string got;
         for (const auto& v : pays.Rows[0]) got += Trim(v.asString()) + "|";
         EXPECT_EQ(got, "НАЛ|Наличные|0|1|0|");
+    }
+    // The sale kind takes its receipts' payments from that list: F2 on the
+    // kind's list of allowed payment kinds, Enter on the cash kind.
+    openSection(*main, "Настройка", "Виды движения");
+    {
+        auto* saleKinds = openForm<TfrmMovesSet>();
+        ASSERT_TRUE(saleKinds);
+        downTo(*saleKinds, *saleKinds->grdMoves, "NAME", "Продажа");
+        clickPopup(*saleKinds->PopupMenu, "Изменить");
+        saleKinds->pgc->setActivePage(saleKinds->Page("ККМ"));
+        auto* allowed = dynamic_cast<TcsPanelFewCode*>(saleKinds->OptionControl("KKM_PAYLIST"));
+        ASSERT_TRUE(allowed);
+        responder().whenShown("*").key(vk::Return);
+        saleKinds->setActiveControl(allowed->Edit());
+        saleKinds->pressKey(vk::F2);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(allowed->Edit()->text(), "Наличные");
+        clickOn("btnOk")(*saleKinds);
+        EXPECT_EQ(text(boxes.take()), "");
+        saleKinds->close();
+        const std::string cashId = std::to_string(
+            SelectOneValue(MainConnectionName, "SELECT Id FROM KKM_PAYLIST WHERE Code = 'НАЛ'").asInt64());
+        const TOptionLines kindOptions(
+            SelectOneValue(MainConnectionName, "SELECT SettingValues FROM Moves WHERE Name = 'Продажа'").asString());
+        EXPECT_EQ(kindOptions.ReadIdList("KKM_PAYLIST"), "," + cashId + ",");
     }
 
     // A number field typed over: to its end, and everything rubbed out.
