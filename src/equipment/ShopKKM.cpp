@@ -68,11 +68,15 @@ bool TShop_KKM::finish(int IdDoc, int Result, const std::string& Number) {
     return false;
 }
 
-bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
+bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves& DocMove) {
     if (!Cash) return false;
     std::string number;
     const int result = Cash->CloseCheck(docSum(shop_, IdDoc), number);
-    return finish(IdDoc, result, number);
+    const bool closed = finish(IdDoc, result, number);
+    // How the receipt was paid stays with the document, as for a receipt
+    // printed whole at once.
+    if (closed && (DocMove.KKM_WritePayListByDoc || AlwaysWritePayList)) WritePayListToDoc(IdDoc);
+    return closed;
 }
 
 bool TShop_KKM::queueCheckByDoc(int IdDoc, int KindCheck, const Moves& DocMove, bool Ask) {

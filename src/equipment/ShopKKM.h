@@ -27,6 +27,7 @@ class Label;
 class NumberEdit;
 } // namespace qx::ui
 
+class OwnTransaction;
 class TShop;
 class TcsKKMCheckRows;
 
@@ -95,6 +96,9 @@ public:
     // replaced), one transaction; a failure is shown and logged.
     void WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, const std::string& NPok, const std::string& NKL,
                            const std::string& NKKM, const std::string& Text);
+    // The pay rows of the payment dialog's last result replace those of the
+    // document; a failure is shown and logged.
+    void WritePayListToDoc(int IdDoc);
     // Free receipts (no document): one amount, or the rows a script built;
     // refused before the payment when they cannot be printed.
     bool PrintAnyCheck(Currency Summa, const std::string& Prim, int KindCheck, int IdSubject,
@@ -164,6 +168,7 @@ private:
     void printTerminalText();
     void logDocAction(int IdDoc, const std::string& Text);
     bool closeReceipt(int IdDoc, bool WritePayList);
+    void replacePayRows(OwnTransaction& t, int IdDoc, const std::vector<std::string>& PayList);
     bool registerRows(int IdDoc, int IdSection, int KindCheck, Moves& Move, Currency& DocAmount, Currency& LinesAmount,
                       bool Return);
     bool printDocReceipt(int IdSection, int IdDoc, int KindCheck, const Moves& DocMove, bool Ask, int IdSubject);

@@ -185,6 +185,35 @@ bool TShop_KKM::RegisterPayments(const std::vector<std::string>& PayList) {
     return Cash->RegisterPayments(lines) == 0;
 }
 
+void TShop_KKM::replacePayRows(OwnTransaction& t, int IdDoc, const std::vector<std::string>& PayList) {
+    qx::db::Statement del(t.att(), "DELETE FROM Main_KkmPayList WHERE IdMain = :IdMain");
+    del.set("IdMain", IdDoc);
+    del.execute(t.tx());
+    for (const std::string& line : PayList) {
+        const Currency counted = payAmount(line, 1);
+        if (counted <= Currency()) continue;
+        qx::db::Statement ins(t.att(), "INSERT INTO Main_KkmPayList (Id, IdMain, IdPay, Summa) "
+                                       "VALUES (Gen_Id(Main_KkmPayList,1), :IdMain, :IdPay, :Summa)");
+        ins.set("IdMain", IdDoc);
+        ins.set("IdPay", payNameNumber(line, 0));
+        ins.set("Summa", qx::db::Value(counted));
+        ins.execute(t.tx());
+    }
+}
+
+void TShop_KKM::WritePayListToDoc(int IdDoc) {
+    const std::vector<std::string> payList = AskChange().PayListResult;
+    try {
+        OwnTransaction t(shop_.Connection());
+        replacePayRows(t, IdDoc, payList);
+        t.commit();
+    } catch (const std::exception& e) {
+        std::string lines;
+        for (const std::string& l : payList) lines += l + "\r";
+        LogErrorToFile("TShop_KKM", "WritePayListToDoc", std::string(e.what()) + "\rТекст в S_PayList:\r" + lines, true);
+    }
+}
+
 void TShop_KKM::WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, const std::string& NPok,
                                   const std::string& NKL, const std::string& NKKM, const std::string& Text) {
     const std::vector<std::string> payList = AskChange().PayListResult;
@@ -212,21 +241,7 @@ void TShop_KKM::WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, co
             up.set("IdDoc", IdDoc);
             up.execute(t.tx());
         }
-        if (WritePayList) {
-            qx::db::Statement del(t.att(), "DELETE FROM Main_KkmPayList WHERE IdMain = :IdMain");
-            del.set("IdMain", IdDoc);
-            del.execute(t.tx());
-            for (const std::string& line : payList) {
-                const Currency counted = payAmount(line, 1);
-                if (counted <= Currency()) continue;
-                qx::db::Statement ins(t.att(), "INSERT INTO Main_KkmPayList (Id, IdMain, IdPay, Summa) "
-                                               "VALUES (Gen_Id(Main_KkmPayList,1), :IdMain, :IdPay, :Summa)");
-                ins.set("IdMain", IdDoc);
-                ins.set("IdPay", payNameNumber(line, 0));
-                ins.set("Summa", qx::db::Value(counted));
-                ins.execute(t.tx());
-            }
-        }
+        if (WritePayList) replacePayRows(t, IdDoc, payList);
         if (writeBackFails) throw std::runtime_error(writeBackFails);
         t.commit();
     } catch (const std::exception& e) {

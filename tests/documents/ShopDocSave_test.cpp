@@ -2,6 +2,7 @@
 
 #include "costing/ModelCalc.h"
 #include "documents/DocRowModel.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 
 #include "DocumentsFixture.h"
@@ -635,10 +636,22 @@ TEST_F(ShopDocSaveTest, TheWorkstationsRegisterClosesTheReceiptAndMarksTheDocume
     TDocSaveArgs a = args();
     a.DocMove.IsKKM = 2;
     a.DocMove.KKM_PrintBarCodeId = true;
+    // The kind keeps how its receipts were paid: the dialog's kinds, each at
+    // the amount it counted toward the receipt (the change is not).
+    a.DocMove.KKM_WritePayListByDoc = true;
+    exec("DELETE FROM Main_KkmPayList");
+    kkm.AskChange().PayListResult = {"3,0=150.00,60.00", "4,1=40.00,40.00", "5,0=0.00,0.00"};
     ASSERT_TRUE(save(a)) << error;
     EXPECT_EQ(cash->Journal, (std::vector<std::string>{"скидка 1.00", "штрихкод 0000000000017", "закрыт чек 1 оплата 100.00"}));
     EXPECT_FALSE(value("SELECT DateTime_KKM FROM Main WHERE Id = 1").isNull());
     EXPECT_EQ(value("SELECT TRIM(KKM_NKkm) FROM Main WHERE Id = 1").asString(), "SIM-1");
+    {
+        const TSelectedRows pays =
+            SelectRows(MainConnectionName, "SELECT IdPay, Summa FROM Main_KkmPayList WHERE IdMain = 1 ORDER BY IdPay");
+        std::string got;
+        for (const auto& r : pays.Rows) got += r[0].asString() + "=" + r[1].asString() + ";";
+        EXPECT_EQ(got, "3=60;4=40;");
+    }
 
     // A register that fails to close cancels the receipt and says so in the
     // document.

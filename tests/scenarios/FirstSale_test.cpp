@@ -32,6 +32,8 @@
 #include "goods/ShopSprPanelCode.h"
 #include "platform/devices/AutomationDriver.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "trade/core/OptionLines.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -556,6 +558,8 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsKKM")), "Всегда печатать");
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbKindChekKKM")),
                  sign == "-" ? "Продажа" : "Возврат");
+            // The document keeps how each receipt was paid.
+            tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkKKM_WRITEPAYLISTBYDOC")));
             // A scanned code picks its goods in the goods card.
             moves->pgc->setActivePage(moves->Page("Пакетный ввод"));
             pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbUSEAUTOSELECTBYBARCODE")),
@@ -854,6 +858,31 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         for (const auto& v : pays.Rows[0]) got += Trim(v.asString()) + "|";
         EXPECT_EQ(got, "НАЛ|Наличные|0|1|0|");
     }
+    // The sale kind takes its receipts' payments from that list: F2 on the
+    // kind's list of allowed payment kinds, Enter on the cash kind.
+    openSection(*main, "Настройка", "Виды движения");
+    {
+        auto* saleKinds = openForm<TfrmMovesSet>();
+        ASSERT_TRUE(saleKinds);
+        downTo(*saleKinds, *saleKinds->grdMoves, "NAME", "Продажа");
+        clickPopup(*saleKinds->PopupMenu, "Изменить");
+        saleKinds->pgc->setActivePage(saleKinds->Page("ККМ"));
+        auto* allowed = dynamic_cast<TcsPanelFewCode*>(saleKinds->OptionControl("KKM_PAYLIST"));
+        ASSERT_TRUE(allowed);
+        responder().whenShown("*").key(vk::Return);
+        saleKinds->setActiveControl(allowed->Edit());
+        saleKinds->pressKey(vk::F2);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(allowed->Edit()->text(), "Наличные");
+        clickOn("btnOk")(*saleKinds);
+        EXPECT_EQ(text(boxes.take()), "");
+        saleKinds->close();
+        const std::string cashId = std::to_string(
+            SelectOneValue(MainConnectionName, "SELECT Id FROM KKM_PAYLIST WHERE Code = 'НАЛ'").asInt64());
+        const TOptionLines kindOptions(
+            SelectOneValue(MainConnectionName, "SELECT SettingValues FROM Moves WHERE Name = 'Продажа'").asString());
+        EXPECT_EQ(kindOptions.ReadIdList("KKM_PAYLIST"), "," + cashId + ",");
+    }
 
     // A number field typed over: to its end, and everything rubbed out.
     auto retypeAll = [](Form& f) {
@@ -978,6 +1007,14 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(sold.Rows[0][4].asDouble(), 2);
     EXPECT_EQ(sold.Rows[0][5].asDouble(), 89.9);
     EXPECT_EQ(sold.Rows[0][6].asDouble(), 179.8);
+    // Its payment is written back beside the register's marks: the cash
+    // kind counted at the document's sum, not at the money tendered.
+    const TSelectedRows paid = SelectRows(MainConnectionName,
+        "SELECT p.Code, l.Summa FROM Main_KkmPayList l JOIN KKM_PAYLIST p ON p.Id = l.IdPay WHERE l.IdMain = :IdMain",
+        {{"IdMain", static_cast<int>(sold.Rows[0][0].asInt64())}});
+    ASSERT_EQ(paid.Rows.size(), 1u);
+    EXPECT_EQ(Trim(paid.Rows[0][0].asString()), "НАЛ");
+    EXPECT_EQ(paid.Rows[0][1].asDouble(), 179.8);
     // The receipt on the register: opened, the scanned pack registered, the
     // second one when the quantity was typed, closed at the document's sum.
     std::vector<std::string> calls = atol.Calls();

@@ -63,6 +63,8 @@ IdListSource idListSource(std::string_view Key) {
         return {"LabelCategory", "Status=0"};
     if (Key == "SHOPLISTINRECALCPRICE") return {"Shops", ""};
     if (Key == "DISCOUNTLIST") return {"DiscountList", ""};
+    // The register's payment kinds the kind's receipts may be paid with.
+    if (Key == "KKM_PAYLIST") return {"KKM_PAYLIST", ""};
     return {nullptr, nullptr};
 }
 
@@ -326,10 +328,10 @@ void TfrmMovesSet::buildPages() {
         t += height;
         return at;
     };
-    auto caption = [&](TabSheet& page, const std::string& name, const std::string& text, int y) {
+    auto caption = [&](TabSheet& page, const std::string& name, const std::string& text, int y, int width = 300) {
         auto* l = page.add<Label>("lbl" + name);
         l->setCaption(text);
-        l->setBounds(8, y + 4, 300, 16);
+        l->setBounds(8, y + 4, width, 16);
     };
     for (const TMovesColumn& col : MovesColumns()) {
         TabSheet& page = *pages_.at(col.Page);
@@ -508,11 +510,14 @@ void TfrmMovesSet::buildPages() {
             break;
         }
         case K::ScriptId: {
-            const int y = place(o.Page, 28);
-            caption(page, name, o.Caption, y);
+            // A caption too long for its column takes a row of its own above
+            // the picker.
+            const bool ownRow = Utf8Length(o.Caption) > 50;
+            const int y = place(o.Page, ownRow ? 48 : 28);
+            caption(page, name, o.Caption, y, ownRow ? 612 : 300);
             TcsPanelCode* p =
                 plainCodePanel(page, "pc" + name, "ListScripts", "NAME", "DESCRIPTION", "NAME <> ''", "Description");
-            p->setBounds(320, y, 300, 24);
+            p->setBounds(320, ownRow ? y + 20 : y, 300, 24);
             ctl = p;
             break;
         }

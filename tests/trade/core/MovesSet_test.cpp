@@ -323,6 +323,9 @@ TEST_F(MovesSetTest, ThePagesPickersWriteTheRecordChosenInTheirList) {
     exec("INSERT INTO Shops (Id, Name) VALUES (12, 'Опт')");
     exec("DELETE FROM DiscountList WHERE Id = 12");
     exec("INSERT INTO DiscountList (Id, Name) VALUES (12, 'Пять процентов')");
+    exec("DELETE FROM KKM_PAYLIST WHERE Id = 12");
+    exec("INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+         "VALUES (12, 'КАРТ', 'Банковская карта', 'Карта', 1, 0)");
     exec("DELETE FROM GrupMoves WHERE Id = 3");
     exec("INSERT INTO GrupMoves (Id, Name) VALUES (3, 'Складские')");
     // A window made with the tables' definitions in place.
@@ -355,6 +358,7 @@ TEST_F(MovesSetTest, ThePagesPickersWriteTheRecordChosenInTheirList) {
         {"ALWAYSCHANGECENAFORCATEGORY", 12, ",12,"},
         {"SHOPLISTINRECALCPRICE", 12, ",12,"},
         {"DISCOUNTLIST", 12, ",12,"},
+        {"KKM_PAYLIST", 12, ",12,"},
     };
     for (const auto& c : cases) {
         Control* ctl = set->OptionControl(c.key);
