@@ -21,6 +21,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "stock/ShopKartByBatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
@@ -29,6 +30,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -389,6 +391,42 @@ TEST_F(DocFormSaveTest, TheCostsComeWithTheRowsAndStayThroughTheSave) {
     EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), [](const std::string& b) {
         return b.find("не совпадает") != std::string::npos;
     }));
+}
+
+TEST_F(DocFormSaveTest, OwnRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) {
+    exec("UPDATE Moves SET TypeKart = 2 WHERE Id = 4");
+    draftOfIssue(96, {{100, 2, 10}, {101, 3, 20}, {100, 1, 10}, {101, 1.0004, 20}});
+    struct Line {
+        int id, row, label, batch, section;
+        double kol;
+        int back;
+    };
+    // 961 matches; 962 has another quantity here and its own one in another
+    // section; 963 names another goods item; 964 differs below the third decimal.
+    const Line lines[] = {{1, 961, 100, 501, 10, 2, 77},  {2, 962, 101, 502, 10, 2.5, 0}, {3, 962, 101, 503, 99, 3, 0},
+                          {4, 963, 101, 504, 10, 1, 0},   {5, 964, 101, 505, 10, 1.0001, 0}};
+    for (const Line& l : lines)
+        exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabel, IdLabelByBatch, IdSection, Kol, IdRowBack) VALUES "
+             "(:Id, 96, :R, :L, :B, :S, :K, :Back)",
+             {{"Id", qx::db::Value(l.id)}, {"R", qx::db::Value(l.row)}, {"L", qx::db::Value(l.label)},
+              {"B", qx::db::Value(l.batch)}, {"S", qx::db::Value(l.section)}, {"K", qx::db::Value(l.kol)},
+              {"Back", qx::db::Value(l.back)}});
+    TShopKartByBatch batches;
+    batches.UseKartByBatch = true;
+    TShopKartByBatch* keptBatches = shop->ShopKartByBatch;
+    shop->ShopKartByBatch = &batches;
+    std::map<int, std::string> matched;
+    app().responder().whenShown("frmDoc").action([&matched](Form& form) {
+        qx::db::LocalTable& t = *dynamic_cast<TfrmDoc&>(form).Document->LocalTable();
+        for (t.first(); !t.eof(); t.next())
+            matched[qx::db::intOf(t, "IdRow")] =
+                std::to_string(qx::db::intOf(t, "IdLabelByBatch")) + "/" + std::to_string(qx::db::intOf(t, "IdRowBackBatch"));
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 96, false);
+    shop->ShopKartByBatch = keptBatches;
+    exec("UPDATE Moves SET TypeKart = 0 WHERE Id = 4");
+    exec("DELETE FROM DocByBatch");
+    EXPECT_EQ(matched, (std::map<int, std::string>{{961, "501/77"}, {962, "0/0"}, {963, "0/0"}, {964, "505/0"}}));
 }
 
 TEST_F(DocFormSaveTest, AViewedDocumentNumbersItsRows) {

@@ -253,9 +253,9 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPr
     options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
     if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
         options.IdSection = qx::db::intOf(*h, State.VidDocIndex == 0 ? "IdSpr1" : "IdSpr2");
-    if (shop.csCommonSetting)
-        shop.csCommonSetting->ReadString("ПРАЙС", "MovesForLock", options.MovesForLock, "",
-                                         "Блокировать движение товаров при изменении цены");
+    // The kinds that refuse goods blocked by a price-change order: the list
+    // the trade core's price settings hold, as the row card reads it.
+    options.MovesForLock = shop.MovesForLock;
     std::vector<std::string> errors;
     try {
         Document->ReadRowsFrom(IdSource, options, errors);

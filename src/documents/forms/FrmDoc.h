@@ -1180,6 +1180,9 @@ private:
     // After the rows were read into the working copy: the own rows'
     // reservations (open again, or rebuilt), the costs, the batch lines.
     void readOwnRowsExtras();
+    // Own stored rows take their batch card (and its fields) when a batch
+    // line of the document still matches the row.
+    void matchOwnRowBatches();
     // The stored costs of document Source into the costs table (their own
     // ids for the open document, new ones for a copy); UseZatrat 1 adds
     // them to the document's sum.
