@@ -411,6 +411,12 @@ TEST_F(DocFormSaveTest, OwnRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) 
              {{"Id", qx::db::Value(l.id)}, {"R", qx::db::Value(l.row)}, {"L", qx::db::Value(l.label)},
               {"B", qx::db::Value(l.batch)}, {"S", qx::db::Value(l.section)}, {"K", qx::db::Value(l.kol)},
               {"Back", qx::db::Value(l.back)}});
+    // A batch user field comes into the rows as a column of its own.
+    exec("ALTER TABLE LabelByBatch ADD SERTNUM VARCHAR(30)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, Nomer, ShowInReestr, "
+         "FieldNote, WidthInReestr) VALUES (9101, 'LABELBYBATCH', 3, 'SERTNUM', 0, 1, 1, 'Сертификат', 60)");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel, SERTNUM) VALUES (501, 100, 'С-77')");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel, SERTNUM) VALUES (505, 101, 'С-55')");
     TShopKartByBatch batches;
     batches.UseKartByBatch = true;
     TShopKartByBatch* keptBatches = shop->ShopKartByBatch;
@@ -418,15 +424,19 @@ TEST_F(DocFormSaveTest, OwnRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) 
     std::map<int, std::string> matched;
     app().responder().whenShown("frmDoc").action([&matched](Form& form) {
         qx::db::LocalTable& t = *dynamic_cast<TfrmDoc&>(form).Document->LocalTable();
+        ASSERT_NE(t.findField("LabelByBatch_SERTNUM"), nullptr);
         for (t.first(); !t.eof(); t.next())
-            matched[qx::db::intOf(t, "IdRow")] =
-                std::to_string(qx::db::intOf(t, "IdLabelByBatch")) + "/" + std::to_string(qx::db::intOf(t, "IdRowBackBatch"));
+            matched[qx::db::intOf(t, "IdRow")] = std::to_string(qx::db::intOf(t, "IdLabelByBatch")) + "/" +
+                                                 std::to_string(qx::db::intOf(t, "IdRowBackBatch")) + "/" +
+                                                 t["LabelByBatch_SERTNUM"].asString();
     }).result(mr::Cancel);
     OpenDoc(*shop, 96, false);
     shop->ShopKartByBatch = keptBatches;
     exec("UPDATE Moves SET TypeKart = 0 WHERE Id = 4");
     exec("DELETE FROM DocByBatch");
-    EXPECT_EQ(matched, (std::map<int, std::string>{{961, "501/77"}, {962, "0/0"}, {963, "0/0"}, {964, "505/0"}}));
+    exec("DELETE FROM DefineSprFields WHERE Id = 9101");
+    EXPECT_EQ(matched,
+              (std::map<int, std::string>{{961, "501/77/С-77"}, {962, "0/0/"}, {963, "0/0/"}, {964, "505/0/С-55"}}));
 }
 
 TEST_F(DocFormSaveTest, AViewedDocumentNumbersItsRows) {

@@ -75,6 +75,12 @@ void TfrmDoc::matchOwnRowBatches() {
     qx::db::LocalTable& t = *Document->LocalTable();
     qx::db::DataSet* h = datMain.dataSet();
     if (!h || !h->active() || !t.findField("IdLabelByBatch")) return;
+    try {
+        addBatchFieldColumns(t);
+    } catch (const std::exception&) {
+        // The rows take their batch card without its own fields.
+        LogSwallowedError("TfrmDoc.addBatchFieldColumns");
+    }
     // A row keeps its batch card only when the batch line still tells the
     // same goods item and quantity; a line written for other values no
     // longer describes the row.

@@ -1183,6 +1183,8 @@ private:
     // Own stored rows take their batch card (and its fields) when a batch
     // line of the document still matches the row.
     void matchOwnRowBatches();
+    // The batch cards' own fields as columns of the rows table.
+    void addBatchFieldColumns(qx::db::LocalTable& Rows);
     // The stored costs of document Source into the costs table (their own
     // ids for the open document, new ones for a copy); UseZatrat 1 adds
     // them to the document's sum.
