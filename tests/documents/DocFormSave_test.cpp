@@ -431,12 +431,27 @@ TEST_F(DocFormSaveTest, OwnRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) 
                                                  t["LabelByBatch_SERTNUM"].asString();
     }).result(mr::Cancel);
     OpenDoc(*shop, 96, false);
+    // Rows read from that document take the same batches.
+    draftOfIssue(97, {});
+    std::vector<std::string> taken;
+    app().responder().clear();
+    app().responder().whenShown("frmDoc").action([&taken](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ReadDocRow(96, true, true, false));
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.setIndexFieldNames("nRow");
+        for (t.first(); !t.eof(); t.next())
+            taken.push_back(std::to_string(qx::db::intOf(t, "IdLabelByBatch")) + "/" +
+                            std::to_string(qx::db::intOf(t, "IdRowBackBatch")));
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 97, false);
     shop->ShopKartByBatch = keptBatches;
     exec("UPDATE Moves SET TypeKart = 0 WHERE Id = 4");
     exec("DELETE FROM DocByBatch");
     exec("DELETE FROM DefineSprFields WHERE Id = 9101");
     EXPECT_EQ(matched,
               (std::map<int, std::string>{{961, "501/77/С-77"}, {962, "0/0/"}, {963, "0/0/"}, {964, "505/0/С-55"}}));
+    EXPECT_EQ(taken, (std::vector<std::string>{"501/77", "0/0", "0/0", "505/0"}));
 }
 
 TEST_F(DocFormSaveTest, AViewedDocumentNumbersItsRows) {

@@ -29,6 +29,7 @@
 #include "platform/ui/Menus.h"
 #include "references/CurrencyPanel.h"
 #include "references/csCurrency.h"
+#include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "ui/base/EditCtrl.h"
@@ -256,6 +257,7 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPr
     // The kinds that refuse goods blocked by a price-change order: the list
     // the trade core's price settings hold, as the row card reads it.
     options.MovesForLock = shop.MovesForLock;
+    options.MatchBatches = shop.ShopKartByBatch && shop.ShopKartByBatch->UseKartByBatch && Move.TypeKart > 1;
     std::vector<std::string> errors;
     try {
         Document->ReadRowsFrom(IdSource, options, errors);
