@@ -393,7 +393,7 @@ TEST_F(DocFormSaveTest, TheCostsComeWithTheRowsAndStayThroughTheSave) {
     }));
 }
 
-TEST_F(DocFormSaveTest, OwnRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) {
+TEST_F(DocFormSaveTest, OwnAndReadRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) {
     exec("UPDATE Moves SET TypeKart = 2 WHERE Id = 4");
     draftOfIssue(96, {{100, 2, 10}, {101, 3, 20}, {100, 1, 10}, {101, 1.0004, 20}});
     struct Line {
@@ -442,7 +442,8 @@ TEST_F(DocFormSaveTest, OwnRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) 
         t.setIndexFieldNames("nRow");
         for (t.first(); !t.eof(); t.next())
             taken.push_back(std::to_string(qx::db::intOf(t, "IdLabelByBatch")) + "/" +
-                            std::to_string(qx::db::intOf(t, "IdRowBackBatch")));
+                            std::to_string(qx::db::intOf(t, "IdRowBackBatch")) + "/" +
+                            t["LabelByBatch_SERTNUM"].asString());
     }).result(mr::Cancel);
     OpenDoc(*shop, 97, false);
     shop->ShopKartByBatch = keptBatches;
@@ -451,7 +452,7 @@ TEST_F(DocFormSaveTest, OwnRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) 
     exec("DELETE FROM DefineSprFields WHERE Id = 9101");
     EXPECT_EQ(matched,
               (std::map<int, std::string>{{961, "501/77/С-77"}, {962, "0/0/"}, {963, "0/0/"}, {964, "505/0/С-55"}}));
-    EXPECT_EQ(taken, (std::vector<std::string>{"501/77", "0/0", "0/0", "505/0"}));
+    EXPECT_EQ(taken, (std::vector<std::string>{"501/77/С-77", "0/0/", "0/0/", "505/0/С-55"}));
 }
 
 TEST_F(DocFormSaveTest, AViewedDocumentNumbersItsRows) {

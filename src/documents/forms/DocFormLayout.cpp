@@ -268,6 +268,13 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPr
         return false;
     }
     State.Totals.LastNRow = Document->LastNRow;
+    if (options.MatchBatches) try {
+            addBatchFieldColumns(*Document->LocalTable());
+            fillBatchCardFields(*Document->LocalTable());
+        } catch (const std::exception&) {
+            // The rows keep their batch cards without the cards' own fields.
+            LogSwallowedError("TfrmDoc.ReadDocRow: batch fields");
+        }
     if (RecalcPrice) {
         try {
             repriceRowsRead(before);

@@ -101,16 +101,6 @@ void TfrmDoc::matchOwnRowBatches() {
                           BatchLine{qx::db::intOf(q, "IdLabel"), qx::db::intOf(q, "IdLabelByBatch"),
                                     qx::db::intOf(q, "IdRowBack"), qx::db::floatOf(q, "Kol")});
     q.close();
-    // The batch card's own fields the rows table carries.
-    std::vector<std::string> cardFields;
-    for (int i = 0; i < t.fieldCount(); ++i) {
-        const std::string name = t.field(i).name();
-        if (name.size() <= 13 || UpperCaseRus(name.substr(0, 13)) != "LABELBYBATCH_") continue;
-        const std::string bare = UpperCaseRus(name.substr(13));
-        if (std::string(",ID,IDROW,IDLABEL,CODE,NAME,KOL,INPUTKOL,INPUTKOLLARGE,").find("," + bare + ",") ==
-            std::string::npos)
-            cardFields.push_back(name);
-    }
     auto round3 = [](double v) { return std::llround(v * 1000.0); };
     std::vector<std::pair<int, BatchLine>> matched;
     for (t.first(); !t.eof(); t.next()) {
@@ -133,9 +123,32 @@ void TfrmDoc::matchOwnRowBatches() {
         local.execSql("UPDATE " + table + " SET IdLabelByBatch = :Batch" +
                           (t.findField("IdRowBackBatch") ? ", IdRowBackBatch = :Back" : "") + " WHERE IdRow = :IdRow",
                       p);
-        if (b.IdLabelByBatch <= 0 || cardFields.empty()) continue;
+    }
+    t.refresh();
+    fillBatchCardFields(t);
+}
+
+void TfrmDoc::fillBatchCardFields(qx::db::LocalTable& t) {
+    // The batch card's own fields the rows table carries.
+    std::vector<std::string> cardFields;
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        const std::string name = t.field(i).name();
+        if (name.size() <= 13 || UpperCaseRus(name.substr(0, 13)) != "LABELBYBATCH_") continue;
+        const std::string bare = UpperCaseRus(name.substr(13));
+        if (std::string(",ID,IDROW,IDLABEL,CODE,NAME,KOL,INPUTKOL,INPUTKOLLARGE,").find("," + bare + ",") ==
+            std::string::npos)
+            cardFields.push_back(name);
+    }
+    if (cardFields.empty()) return;
+    std::vector<std::pair<int, int>> rows;
+    for (t.first(); !t.eof(); t.next())
+        if (qx::db::intOf(t, "IdLabelByBatch") > 0)
+            rows.emplace_back(qx::db::intOf(t, "IdRow"), qx::db::intOf(t, "IdLabelByBatch"));
+    qx::db::LocalDatabase& local = t.database();
+    const std::string table = "\"" + t.tableName() + "\"";
+    for (const auto& [idRow, batch] : rows) {
         const TSelectedRows card = SelectRows(MainConnectionName, "SELECT * FROM LabelByBatch WHERE Id = :Id",
-                                              {{"Id", qx::db::Value(b.IdLabelByBatch)}});
+                                              {{"Id", qx::db::Value(batch)}});
         if (card.Empty()) continue;
         for (const std::string& f : cardFields) {
             // Column names come from the rows table itself, never from input.

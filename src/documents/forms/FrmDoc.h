@@ -1185,6 +1185,8 @@ private:
     void matchOwnRowBatches();
     // The batch cards' own fields as columns of the rows table.
     void addBatchFieldColumns(qx::db::LocalTable& Rows);
+    // Rows with a batch card take its own fields into those columns.
+    void fillBatchCardFields(qx::db::LocalTable& Rows);
     // The stored costs of document Source into the costs table (their own
     // ids for the open document, new ones for a copy); UseZatrat 1 adds
     // them to the document's sum.
