@@ -112,6 +112,9 @@ public:
         // Each row taken is reserved (the kind writes reservations, the
         // document is being entered).
         bool Reserve = false;
+        // Stock is held by batch: a row takes the batch card of its source
+        // row when the source's batch line tells the same goods and quantity.
+        bool MatchBatches = false;
     };
     // Appends (or merges) the rows of the stored document IdDocSource to the
     // local rows as new rows: blocked goods and quantities cut to the free

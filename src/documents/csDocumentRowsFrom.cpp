@@ -28,7 +28,9 @@
 #include "trade/core/ShopSmallServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -128,6 +130,25 @@ void TcsDocument::ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::v
                        basicType(type1) && basicType(type2) && type1 != Moves.TypeCena1 && type2 != Moves.TypeCena2;
         }
     }
+    // The source's batch lines of its stock side, first line per row.
+    std::map<int, std::array<double, 4>> batchLines;
+    if (Options.MatchBatches && t.findField("IdLabelByBatch")) {
+        const TSelectedRows lines = SelectRows(
+            MainConnectionName,
+            "SELECT b.IdRowDoc, b.IdLabel, b.IdLabelByBatch, b.Kol, b.IdRowBack FROM DocByBatch b "
+            "JOIN Main m ON m.Id = b.IdDoc LEFT OUTER JOIN Type_oper o ON o.Id = m.IdType1 "
+            "WHERE b.IdDoc = :IdDoc AND b.IdSection = CASE WHEN o.Has_row = 1 THEN m.IdSpr1 ELSE m.IdSpr2 END "
+            "ORDER BY b.IdRowDoc, b.Id",
+            {{"IdDoc", qx::db::Value(IdDocSource)}});
+        for (size_t i = 0; i < lines.Rows.size(); ++i)
+            batchLines.try_emplace(qx::db::intOf(lines.Field(i, "IdRowDoc")),
+                                   std::array<double, 4>{lines.Field(i, "IdLabel").asNumber(),
+                                                         lines.Field(i, "IdLabelByBatch").asNumber(),
+                                                         lines.Field(i, "Kol").asNumber(),
+                                                         lines.Field(i, "IdRowBack").isNull()
+                                                             ? 0.0
+                                                             : lines.Field(i, "IdRowBack").asNumber()});
+    }
     TShopKart& kart = shop_.Service<TShopKart>();
     TShopTempKart& temp = shop_.Service<TShopTempKart>();
     // The kinds of orders that reserve: a source row shipping an order of
@@ -225,6 +246,17 @@ void TcsDocument::ReadRowsFrom(int IdDocSource, const TRowsFrom& Options, std::v
                 if (qx::db::Field* f = t.findField("Cena_R")) f->setValue(source["Cena"].value());
                 bool changed = false;
                 calcLocalRow(false, changed);
+            }
+            if (Options.MatchBatches && t.findField("IdLabelByBatch")) {
+                int batch = 0, back = 0;
+                auto it = batchLines.find(qx::db::intOf(source, "Id"));
+                if (it != batchLines.end() && static_cast<int>(it->second[0]) == idLabel &&
+                    std::llround(it->second[2] * 1000) == std::llround(rowsFromNumber(source, "Kol") * 1000)) {
+                    batch = static_cast<int>(it->second[1]);
+                    back = static_cast<int>(it->second[3]);
+                }
+                t["IdLabelByBatch"].setAsInteger(batch);
+                if (qx::db::Field* f = t.findField("IdRowBackBatch")) f->setAsInteger(back);
             }
             if (!merged) t["nRow"].setAsInteger(counter);
             const int idRow = qx::db::intOf(t, "IdRow");

@@ -21,6 +21,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "stock/ShopKartByBatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
@@ -29,6 +30,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -389,6 +391,68 @@ TEST_F(DocFormSaveTest, TheCostsComeWithTheRowsAndStayThroughTheSave) {
     EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), [](const std::string& b) {
         return b.find("не совпадает") != std::string::npos;
     }));
+}
+
+TEST_F(DocFormSaveTest, OwnAndReadRowsTakeTheirBatchOnlyWhereTheBatchLineStillMatches) {
+    exec("UPDATE Moves SET TypeKart = 2 WHERE Id = 4");
+    draftOfIssue(96, {{100, 2, 10}, {101, 3, 20}, {100, 1, 10}, {101, 1.0004, 20}});
+    struct Line {
+        int id, row, label, batch, section;
+        double kol;
+        int back;
+    };
+    // 961 matches; 962 has another quantity here and its own one in another
+    // section; 963 names another goods item; 964 differs below the third decimal.
+    const Line lines[] = {{1, 961, 100, 501, 10, 2, 77},  {2, 962, 101, 502, 10, 2.5, 0}, {3, 962, 101, 503, 99, 3, 0},
+                          {4, 963, 101, 504, 10, 1, 0},   {5, 964, 101, 505, 10, 1.0001, 0}};
+    for (const Line& l : lines)
+        exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabel, IdLabelByBatch, IdSection, Kol, IdRowBack) VALUES "
+             "(:Id, 96, :R, :L, :B, :S, :K, :Back)",
+             {{"Id", qx::db::Value(l.id)}, {"R", qx::db::Value(l.row)}, {"L", qx::db::Value(l.label)},
+              {"B", qx::db::Value(l.batch)}, {"S", qx::db::Value(l.section)}, {"K", qx::db::Value(l.kol)},
+              {"Back", qx::db::Value(l.back)}});
+    // A batch user field comes into the rows as a column of its own.
+    exec("ALTER TABLE LabelByBatch ADD SERTNUM VARCHAR(30)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, Nomer, ShowInReestr, "
+         "FieldNote, WidthInReestr) VALUES (9101, 'LABELBYBATCH', 3, 'SERTNUM', 0, 1, 1, 'Сертификат', 60)");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel, SERTNUM) VALUES (501, 100, 'С-77')");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel, SERTNUM) VALUES (505, 101, 'С-55')");
+    TShopKartByBatch batches;
+    batches.UseKartByBatch = true;
+    TShopKartByBatch* keptBatches = shop->ShopKartByBatch;
+    shop->ShopKartByBatch = &batches;
+    std::map<int, std::string> matched;
+    app().responder().whenShown("frmDoc").action([&matched](Form& form) {
+        qx::db::LocalTable& t = *dynamic_cast<TfrmDoc&>(form).Document->LocalTable();
+        ASSERT_NE(t.findField("LabelByBatch_SERTNUM"), nullptr);
+        for (t.first(); !t.eof(); t.next())
+            matched[qx::db::intOf(t, "IdRow")] = std::to_string(qx::db::intOf(t, "IdLabelByBatch")) + "/" +
+                                                 std::to_string(qx::db::intOf(t, "IdRowBackBatch")) + "/" +
+                                                 t["LabelByBatch_SERTNUM"].asString();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 96, false);
+    // Rows read from that document take the same batches.
+    draftOfIssue(97, {});
+    std::vector<std::string> taken;
+    app().responder().clear();
+    app().responder().whenShown("frmDoc").action([&taken](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.ReadDocRow(96, true, true, false));
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.setIndexFieldNames("nRow");
+        for (t.first(); !t.eof(); t.next())
+            taken.push_back(std::to_string(qx::db::intOf(t, "IdLabelByBatch")) + "/" +
+                            std::to_string(qx::db::intOf(t, "IdRowBackBatch")) + "/" +
+                            t["LabelByBatch_SERTNUM"].asString());
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 97, false);
+    shop->ShopKartByBatch = keptBatches;
+    exec("UPDATE Moves SET TypeKart = 0 WHERE Id = 4");
+    exec("DELETE FROM DocByBatch");
+    exec("DELETE FROM DefineSprFields WHERE Id = 9101");
+    EXPECT_EQ(matched,
+              (std::map<int, std::string>{{961, "501/77/С-77"}, {962, "0/0/"}, {963, "0/0/"}, {964, "505/0/С-55"}}));
+    EXPECT_EQ(taken, (std::vector<std::string>{"501/77/С-77", "0/0/", "0/0/", "505/0/С-55"}));
 }
 
 TEST_F(DocFormSaveTest, AViewedDocumentNumbersItsRows) {

@@ -210,15 +210,14 @@ TEST_F(DocTotalsFormTest, RowsOfAnotherDocumentAreCutMergedOrLeftOut) {
         exec("UPDATE Moves SET SettingValues = :V, IgnoreRedKolSetting = :I WHERE Id = 1",
              {{"V", std::string(k.moveSettings)}, {"I", *k.moveSettings ? 3 : 0}});
         exec("UPDATE Label SET Status = :S WHERE Id = 100", {{"S", k.blocked ? -10 : 0}});
-        std::string lockList;
-        settings.ReadString("ПРАЙС", "MovesForLock", lockList, "", "Блокировать движение товаров при изменении цены");
-        ASSERT_TRUE(settings.WriteValue("ПРАЙС", "MovesForLock", k.lockKind ? "1,7" : "", ""));
         // The kind is read again by a new business object.
         makeShop();
         MainShop = shop.get();
         shop->TempDir = temp.path().string() + "/";
         shop->RedKolAllowed = false;
         shop->MakeUnionLabelInDoc = k.merge;
+        // The list of the price settings, as the loader leaves it.
+        shop->MovesForLock = k.lockKind ? ",1,7," : "";
         TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
         ASSERT_NE(w, nullptr);
         shop->ReadOpers(1, w->Oper);

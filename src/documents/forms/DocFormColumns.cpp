@@ -295,33 +295,43 @@ void TfrmDoc::saveGridSetting() {
     }
 }
 
+namespace {
+// Each column of a table of the catalogue with the local type that holds its
+// values, by name in capitals.
+std::map<std::string, std::string> catalogueLocalColumns(const char* Relation) {
+    std::map<std::string, std::string> columns;
+    const TSelectedRows r = SelectRows(
+        MainConnectionName,
+        "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = :Relation",
+        {{"Relation", qx::db::Value(std::string(Relation))}});
+    for (const auto& row : r.Rows) {
+        const int type = row[1].isNull() ? 0 : static_cast<int>(row[1].asInt64());
+        const int scale = row[2].isNull() ? 0 : static_cast<int>(row[2].asInt64());
+        const int length = row[3].isNull() ? 0 : static_cast<int>(row[3].asInt64());
+        std::string local = "VARCHAR(" + std::to_string(std::max(length, 1)) + ")";
+        if ((type == 7 || type == 8 || type == 16) && scale < 0)
+            local = "NUMERIC(18," + std::to_string(std::min(-scale, 4)) + ")";
+        else if (type == 7 || type == 8) local = "INTEGER";
+        else if (type == 16) local = "BIGINT";
+        else if (type == 10 || type == 27) local = "DOUBLE";
+        else if (type == 12) local = "DATE";
+        else if (type == 13) local = "TIME";
+        else if (type == 35) local = "TIMESTAMP";
+        else if (type == 261) local = "MEMO";
+        columns[UpperCaseRus(Trim(row[0].asString()))] = local;
+    }
+    return columns;
+}
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> TfrmDoc::plainLabelFieldColumns() {
     lookLabelFields();
     // Each of Label's columns with the local type that holds its values.
     std::map<std::string, std::string> columns;
     try {
-        const TSelectedRows r = SelectRows(
-            MainConnectionName,
-            "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH "
-            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "WHERE RF.RDB$RELATION_NAME = 'LABEL'",
-            {});
-        for (const auto& row : r.Rows) {
-            const int type = row[1].isNull() ? 0 : static_cast<int>(row[1].asInt64());
-            const int scale = row[2].isNull() ? 0 : static_cast<int>(row[2].asInt64());
-            const int length = row[3].isNull() ? 0 : static_cast<int>(row[3].asInt64());
-            std::string local = "VARCHAR(" + std::to_string(std::max(length, 1)) + ")";
-            if ((type == 7 || type == 8 || type == 16) && scale < 0)
-                local = "NUMERIC(18," + std::to_string(std::min(-scale, 4)) + ")";
-            else if (type == 7 || type == 8) local = "INTEGER";
-            else if (type == 16) local = "BIGINT";
-            else if (type == 10 || type == 27) local = "DOUBLE";
-            else if (type == 12) local = "DATE";
-            else if (type == 13) local = "TIME";
-            else if (type == 35) local = "TIMESTAMP";
-            else if (type == 261) local = "MEMO";
-            columns[UpperCaseRus(Trim(row[0].asString()))] = local;
-        }
+        columns = catalogueLocalColumns("LABEL");
     } catch (const std::exception&) {
         // The rows are shown without the goods' own fields.
         LogSwallowedError("TfrmDoc.plainLabelFieldColumns");
@@ -370,6 +380,29 @@ void TfrmDoc::addLabelFieldColumns(qx::db::LocalTable& Rows) {
         // The edited rows are shown without the goods' own fields.
         LogSwallowedError("TfrmDoc.addLabelFieldColumns");
         editLabelColumns_.clear();
+    }
+}
+
+void TfrmDoc::addBatchFieldColumns(qx::db::LocalTable& Rows) {
+    if (!Document || Document->LocalTableName.empty()) return;
+    std::vector<std::string> fields, formats, yesNo;
+    LoadUserFieldsInfo(&fields, nullptr, nullptr, &formats, &yesNo, nullptr, nullptr, nullptr, "LabelByBatch", 0, {},
+                       nullptr, nullptr, "", false);
+    if (fields.empty()) return;
+    std::map<std::string, std::string> columns = catalogueLocalColumns("LABELBYBATCH");
+    bool added = false;
+    for (const std::string& line : fields) {
+        // Names of the catalogue only, never a text put in as it is.
+        const std::string name = UpperCaseRus(Trim(line.substr(0, line.find('='))));
+        if (name.empty() || !qx::db::isPlainIdentifier(name) || !columns.count(name)) continue;
+        if (Rows.findField("LabelByBatch_" + name)) continue;
+        Rows.database().execSql("ALTER TABLE \"" + Document->LocalTableName + "\" ADD \"LabelByBatch_" + name + "\" " +
+                                columns[name]);
+        added = true;
+    }
+    if (added) {
+        Rows.close();
+        Rows.open();
     }
 }
 

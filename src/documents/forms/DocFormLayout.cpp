@@ -29,6 +29,7 @@
 #include "platform/ui/Menus.h"
 #include "references/CurrencyPanel.h"
 #include "references/csCurrency.h"
+#include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "ui/base/EditCtrl.h"
@@ -253,9 +254,10 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPr
     options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
     if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
         options.IdSection = qx::db::intOf(*h, State.VidDocIndex == 0 ? "IdSpr1" : "IdSpr2");
-    if (shop.csCommonSetting)
-        shop.csCommonSetting->ReadString("ПРАЙС", "MovesForLock", options.MovesForLock, "",
-                                         "Блокировать движение товаров при изменении цены");
+    // The kinds that refuse goods blocked by a price-change order: the list
+    // the trade core's price settings hold, as the row card reads it.
+    options.MovesForLock = shop.MovesForLock;
+    options.MatchBatches = shop.ShopKartByBatch && shop.ShopKartByBatch->UseKartByBatch && Move.TypeKart > 1;
     std::vector<std::string> errors;
     try {
         Document->ReadRowsFrom(IdSource, options, errors);
@@ -266,6 +268,13 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPr
         return false;
     }
     State.Totals.LastNRow = Document->LastNRow;
+    if (options.MatchBatches) try {
+            addBatchFieldColumns(*Document->LocalTable());
+            fillBatchCardFields(*Document->LocalTable());
+        } catch (const std::exception&) {
+            // The rows keep their batch cards without the cards' own fields.
+            LogSwallowedError("TfrmDoc.ReadDocRow: batch fields");
+        }
     if (RecalcPrice) {
         try {
             repriceRowsRead(before);

@@ -22,7 +22,14 @@
 #include "stock/ShopTempKart.h"
 #include "trade/core/Shop.h"
 
+#include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+
+#include <cmath>
+#include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 void TfrmDoc::readOwnRowsExtras() {
     if (!Document || !Document->LocalTable() || DocState == dsHeader) return;
@@ -55,7 +62,110 @@ void TfrmDoc::readOwnRowsExtras() {
         std::string error;
         if (!shop.ShopKartByBatch->ReadDocBatches(Document->IdDocument, DocBatchLines, error))
             ShowError("Партии строк документа не прочитаны: " + error);
+        if (Move.TypeKart > 1) try {
+                matchOwnRowBatches();
+            } catch (const std::exception& e) {
+                ShowError(std::string("Партии строк документа не прочитаны: ") + e.what());
+            }
     }
+}
+
+void TfrmDoc::matchOwnRowBatches() {
+    TShop& shop = Document->Shop();
+    qx::db::LocalTable& t = *Document->LocalTable();
+    qx::db::DataSet* h = datMain.dataSet();
+    if (!h || !h->active() || !t.findField("IdLabelByBatch")) return;
+    try {
+        addBatchFieldColumns(t);
+    } catch (const std::exception&) {
+        // The rows take their batch card without its own fields.
+        LogSwallowedError("TfrmDoc.addBatchFieldColumns");
+    }
+    // A row keeps its batch card only when the batch line still tells the
+    // same goods item and quantity; a line written for other values no
+    // longer describes the row.
+    struct BatchLine {
+        int IdLabel = 0, IdLabelByBatch = 0, IdRowBack = 0;
+        double Kol = 0;
+    };
+    std::map<int, BatchLine> lines;
+    TcsViewQuery q;
+    q.SetSQLConnection(&shop.Connection());
+    q.SetSQL("SELECT IdRowDoc, IdLabel, IdLabelByBatch, Kol, IdRowBack FROM DocByBatch WHERE IdDoc = :IdDoc AND "
+             "IdSection = :IdSection ORDER BY IdRowDoc, Id");
+    q.ParamByName("IdDoc") = qx::db::Value(Document->IdDocument);
+    q.ParamByName("IdSection") = qx::db::Value(qx::db::intOf(*h, State.VidDocIndex == 0 ? "IdSpr1" : "IdSpr2"));
+    q.open();
+    for (; !q.eof(); q.next())
+        lines.try_emplace(qx::db::intOf(q, "IdRowDoc"),
+                          BatchLine{qx::db::intOf(q, "IdLabel"), qx::db::intOf(q, "IdLabelByBatch"),
+                                    qx::db::intOf(q, "IdRowBack"), qx::db::floatOf(q, "Kol")});
+    q.close();
+    auto round3 = [](double v) { return std::llround(v * 1000.0); };
+    std::vector<std::pair<int, BatchLine>> matched;
+    for (t.first(); !t.eof(); t.next()) {
+        if (qx::db::intOf(t, "IsEdit") != 0) continue;
+        const int idRow = qx::db::intOf(t, "IdRow");
+        auto it = lines.find(idRow);
+        BatchLine b;
+        if (it != lines.end() && it->second.IdLabel == qx::db::intOf(t, "IdLabel") &&
+            round3(it->second.Kol) == round3(qx::db::floatOf(t, "Kol")))
+            b = it->second;
+        matched.emplace_back(idRow, b);
+    }
+    qx::db::LocalDatabase& local = t.database();
+    const std::string table = "\"" + t.tableName() + "\"";
+    for (const auto& [idRow, b] : matched) {
+        qx::db::Params p;
+        p.set("IdRow", qx::db::Value(idRow));
+        p.set("Batch", qx::db::Value(b.IdLabelByBatch));
+        p.set("Back", qx::db::Value(b.IdRowBack));
+        local.execSql("UPDATE " + table + " SET IdLabelByBatch = :Batch" +
+                          (t.findField("IdRowBackBatch") ? ", IdRowBackBatch = :Back" : "") + " WHERE IdRow = :IdRow",
+                      p);
+    }
+    t.refresh();
+    fillBatchCardFields(t);
+}
+
+void TfrmDoc::fillBatchCardFields(qx::db::LocalTable& t) {
+    // The batch card's own fields the rows table carries.
+    std::vector<std::string> cardFields;
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        const std::string name = t.field(i).name();
+        if (name.size() <= 13 || UpperCaseRus(name.substr(0, 13)) != "LABELBYBATCH_") continue;
+        const std::string bare = UpperCaseRus(name.substr(13));
+        if (std::string(",ID,IDROW,IDLABEL,CODE,NAME,KOL,INPUTKOL,INPUTKOLLARGE,").find("," + bare + ",") ==
+            std::string::npos)
+            cardFields.push_back(name);
+    }
+    if (cardFields.empty()) return;
+    std::vector<std::pair<int, int>> rows;
+    for (t.first(); !t.eof(); t.next())
+        if (qx::db::intOf(t, "IdLabelByBatch") > 0)
+            rows.emplace_back(qx::db::intOf(t, "IdRow"), qx::db::intOf(t, "IdLabelByBatch"));
+    qx::db::LocalDatabase& local = t.database();
+    const std::string table = "\"" + t.tableName() + "\"";
+    for (const auto& [idRow, batch] : rows) {
+        const TSelectedRows card = SelectRows(MainConnectionName, "SELECT * FROM LabelByBatch WHERE Id = :Id",
+                                              {{"Id", qx::db::Value(batch)}});
+        if (card.Empty()) continue;
+        for (const std::string& f : cardFields) {
+            // Column names come from the rows table itself, never from input.
+            const int c = card.IndexOf(f.substr(13));
+            if (c < 0) continue;
+            qx::db::Params v;
+            v.set("IdRow", qx::db::Value(idRow));
+            v.set("V", card.Rows[0][static_cast<size_t>(c)]);
+            try {
+                local.execSql("UPDATE " + table + " SET \"" + f + "\" = :V WHERE IdRow = :IdRow", v);
+            } catch (const std::exception&) {
+                // A value the column cannot hold leaves it blank.
+                LogSwallowedError("ReadDocRow.Q_ByBatch <" + f + ">");
+            }
+        }
+    }
+    t.refresh();
 }
 
 void TfrmDoc::readCosts(int Source, bool Own) {

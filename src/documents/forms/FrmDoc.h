@@ -1180,6 +1180,13 @@ private:
     // After the rows were read into the working copy: the own rows'
     // reservations (open again, or rebuilt), the costs, the batch lines.
     void readOwnRowsExtras();
+    // Own stored rows take their batch card (and its fields) when a batch
+    // line of the document still matches the row.
+    void matchOwnRowBatches();
+    // The batch cards' own fields as columns of the rows table.
+    void addBatchFieldColumns(qx::db::LocalTable& Rows);
+    // Rows with a batch card take its own fields into those columns.
+    void fillBatchCardFields(qx::db::LocalTable& Rows);
     // The stored costs of document Source into the costs table (their own
     // ids for the open document, new ones for a copy); UseZatrat 1 adds
     // them to the document's sum.

@@ -52,9 +52,9 @@ bool TfrmDoc::itemReadDocFromDiskClick() {
     options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();
     if (qx::db::DataSet* h = datMain.dataSet(); h && h->active())
         options.IdSection = qx::db::intOf(*h, State.VidDocIndex == 0 ? "IdSpr1" : "IdSpr2");
-    if (shop.csCommonSetting)
-        shop.csCommonSetting->ReadString("ПРАЙС", "MovesForLock", options.MovesForLock, "",
-                                         "Блокировать движение товаров при изменении цены");
+    // The kinds that refuse goods blocked by a price-change order: the list
+    // the trade core's price settings hold, as the row card reads it.
+    options.MovesForLock = shop.MovesForLock;
     // Each restored row is posted through the rows table, so a cash-desk kind
     // registers it on the fiscal register like a typed row (rowBeforePost); a
     // line the register refuses is not restored and comes back in Errors.
