@@ -189,6 +189,7 @@ void TfrmResortReestr::makeColumns() {
     add("STATUS", "Статус документа", 0);
     add("MAIN_SUMMAIN", "Сумма оприходовано", 0);
     add("MAIN_SUMMAOUT", "Сумма списано", 0);
+    grd->WidenColumnsToTitles();
 }
 
 void TfrmResortReestr::Prepare() {

@@ -1166,6 +1166,7 @@ void TfrmPrice::MakeColumns() {
         grdPrice->addColumn(field, look.substr(0, semi), width > 0 ? width : 80);
     }
     if (Shop && Shop->UsePriceGroups) grdPrice->addColumn("LABEL_IDPRICEGROUP", "Ценовая группа", 50);
+    grdPrice->WidenColumnsToTitles();
 }
 
 std::string TfrmPrice::LayoutKey() const {

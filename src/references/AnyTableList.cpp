@@ -712,6 +712,7 @@ void TfrmAnyTableSprList::MakeColumns() {
         GridColumn* font = grd->addColumn("RECORDFONT", "", 0);
         font->setVisible(false);
     }
+    grd->WidenColumnsToTitles();
 }
 
 void TfrmAnyTableSprList::InitQuery() {

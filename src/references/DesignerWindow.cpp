@@ -294,9 +294,10 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     grdSpr->setAlign(Align::Left);
     grdSpr->setBounds(0, 34, 420, 626);
     grdSpr->setDataSource(&dsSpr);
-    grdSpr->addColumn("Status", "", 24);
+    grdSpr->addColumn("Status", "Статус", 24);
     grdSpr->addColumn("Id", "Id", 60);
     grdSpr->addColumn("Name", "Наименование", 260);
+    grdSpr->WidenColumnsToTitles();
     InsertRecord = make<TqxInsertRecord>("InsertRecord");
     InsertRecord->SetFieldId("Id");
     InsertRecord->Grid = grdSpr;
@@ -341,6 +342,7 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     grd->addColumn("FieldNote", "Наименование", 220);
     grd->addColumn("FieldType", "Тип", 50);
     grd->addColumn("PageNumber", "Номер страницы", 60);
+    grd->WidenColumnsToTitles();
     auto* ppp = FieldsPopup = make<qx::ui::PopupMenu>("ppp");
     ppp->add("Добавить", 0, [this](Component*) { itemFieldInsertClick(); });
     ppp->add("Изменить", 0, [this](Component*) { itemFieldEditClick(); });
@@ -452,7 +454,10 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
     setHelpContext(*this, kind_->HelpContext);
     pgCard->setName(kind_->CardPage);
     pgCard->setCaption(kind_->CardCaption);
-    if (*kind_->ExtraColumn) grdSpr->addColumn(kind_->ExtraColumn, kind_->ExtraCaption, kind_->ExtraWidth);
+    if (*kind_->ExtraColumn) {
+        grdSpr->addColumn(kind_->ExtraColumn, kind_->ExtraCaption, kind_->ExtraWidth);
+        grdSpr->WidenColumnsToTitles();
+    }
     if (SprKind == "USERREPORT") {
         FindScriptPage("OnWriteDataScript")->Page->setCaption("Скрипт на запуск отчета");
         FindScriptPage("OnDeleteScript")->Page->setTabVisible(false);

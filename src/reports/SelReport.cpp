@@ -106,9 +106,9 @@ TfrmSelReport::TfrmSelReport(Component* owner, bool DesignRight) : Form(owner), 
         grdReports->setFont(font);
     }
     grdReports->setDataSource(&dsReport);
-    grdReports->addColumn("Id", "Код", 24);
-    grdReports->addColumn("Name", "Наименование", 362);
-    grdReports->addColumn("HotKey", "Клавиши", 60);
+    grdReports->addColumn("Id", "Код", 30);
+    grdReports->addColumn("Name", "Наименование", 352);
+    grdReports->addColumn("HotKey", "Клавиши", 64);
     grdReports->OnDblClick = [this](Component*) { Choose(); };
     grdReports->OnGetIconIndex = [this](Component*, GridColumn& Column, int& Index) {
         if (&Column != grdReports->column(0) || !rows_) return;

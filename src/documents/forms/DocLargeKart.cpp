@@ -539,6 +539,7 @@ void TfrmDocLargeKart::loadGridLayout() {
     }
     if (grdLAbel->GetSortFieldName().empty()) grdLAbel->SetSortFieldName(Fields.FieldName);
     if (grdLAbel->SearchFieldName.empty()) grdLAbel->SearchFieldName = Fields.FieldName;
+    grdLAbel->WidenColumnsToTitles();
 }
 
 void TfrmDocLargeKart::saveGridLayout() {

@@ -384,7 +384,7 @@ void TfrmDocLargeKart::ShowDocRowGrid() {
     };
     const bool useBarCode = goods && goods->UseBarCode;
     const bool cena1 = DocMove.UseCena1 && ShowSumma;
-    column("nRow", "N п/п", 20);
+    column("nRow", "N п/п", 34);
     column("Code", "Код", 75);
     column("BarCode", goods ? goods->BarCodeName : std::string(), 100, useBarCode);
     column("Name", "Наименование", 200);

@@ -60,7 +60,7 @@ std::vector<TDocRowColumn> DocRowColumns(const TDocRowColumnsInput& In) {
     };
     const bool price1 = kind && m.UseCena1 && In.ShowSumma;
     const bool price2 = kind && m.UseCena2 && In.ShowSumma;
-    add("nRow", "N п/п", 20);
+    add("nRow", "N п/п", 34);
     add("Code", "Код", 75);
     if (In.UseBarCode) add("BarCode", nameOr(In.BarCodeName, "Штрих код"), 100);
     add("Name", "Наименование", 320);

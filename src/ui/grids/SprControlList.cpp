@@ -321,6 +321,9 @@ ModalResult TFormSprList::Execute() {
         // A search that cannot end stays as it is.
     }
     SizeColumns();
+    // A column retitled by the caller (the code column named after the
+    // name) keeps its title whole.
+    Grid->WidenColumnsToTitles();
     Form->setActiveControl(Grid);
     if (!PendingSearchText.empty()) {
         Search->SetEditStyle();

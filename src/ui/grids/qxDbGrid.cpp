@@ -985,3 +985,20 @@ void TqxDBGrid::ShowDataInfo() {
     if (!CanShowGridDataInfo || !link_.DataSet()) return;
     ShowInfoMemo(DataInfoLines(), DataInfoCaption());
 }
+
+void TqxDBGrid::WidenColumnsToTitles() {
+    for (int i = 0; i < columnCount(); ++i) {
+        GridColumn& c = *column(i);
+        const std::string title = c.title();
+        if (c.width() <= 0 || title.empty()) continue;
+        const Font titleFont = c.titleFont();
+        int need = 0;
+        if (titleWordWrap()) {
+            for (const std::string& word : SplitText(title, ' ')) need = std::max(need, measureGridTextWidth(titleFont, word));
+        } else {
+            need = measureGridTextWidth(titleFont, title);
+        }
+        need += 6 + (c.sortOrder() != SortOrder::None ? 16 : 0);
+        if (c.width() < need) c.setWidth(need);
+    }
+}

@@ -203,6 +203,9 @@ public:
     std::vector<std::string> DataInfoLines() const;
     std::string DataInfoCaption() const;
     void ShowDataInfo();
+    // Widens each column narrower than its title (its widest word when
+    // titles wrap) so that the title shows whole; wider columns stay.
+    void WidenColumnsToTitles();
 
     // ---- per-user layout ----------------------------------------------------------------
     void LoadUserSetting(int IdUser);

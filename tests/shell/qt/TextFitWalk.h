@@ -9,6 +9,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/MainForm.h"
@@ -67,6 +68,7 @@ public:
         window->grab().save(QString::fromStdString(std::string(QX_SCREENSHOT_DIR) + "/fits-" +
                                                    std::to_string(windows_) + "-" + form.className() + ".png"));
         checkTitle(form, window);
+        gridsSeen_.clear();
         for (QWidget* w : window->findChildren<QWidget*>())
             if (w->isVisible() && w->window() == window) checkWidget(form, window, w);
     }
@@ -138,7 +140,31 @@ private:
                                           std::to_string(window->width()));
     }
 
+    // The titles of a grid's columns: the title is drawn inside the column
+    // (3 pixels each side, and the sort mark beside it); a wrapped title
+    // needs room for its widest word.
+    void checkGridTitles(Form& form, DataGrid& grid) {
+        if (!grid.showTitles() || !gridsSeen_.insert(&grid).second) return;
+        for (GridColumn* c : grid.visibleColumns()) {
+            if (c->width() <= 0) continue;
+            const std::string title = c->title();
+            if (title.empty()) continue;
+            int need = 0;
+            if (grid.titleWordWrap()) {
+                for (const QString& word : QString::fromStdString(title).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    need = std::max(need, measureGridTextWidth(c->titleFont(), word.toStdString()));
+            } else {
+                need = measureGridTextWidth(c->titleFont(), title);
+            }
+            need += 6 + (c->sortOrder() != SortOrder::None ? 16 : 0);
+            if (need > c->width())
+                misfits_.push_back(form.className() + " " + grid.name() + " column \"" + title + "\": needs " +
+                                   std::to_string(need) + " pixels, has " + std::to_string(c->width()));
+        }
+    }
+
     void checkWidget(Form& form, QWidget*, QWidget* w) {
+        if (auto* grid = dynamic_cast<DataGrid*>(presenter_.controlOf(w))) checkGridTitles(form, *grid);
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text().trimmed().isEmpty() || l->wordWrap() || !l->pixmap().isNull()) return;
             // With a control to focus, the key's mark is drawn as an underline.
@@ -192,6 +218,7 @@ private:
 
     qt::QtPresenter& presenter_;
     std::vector<std::string> misfits_, checked_;
+    std::set<const DataGrid*> gridsSeen_;
     int windows_ = 0;
 };
 

@@ -512,4 +512,30 @@ TEST_F(GridTest, ColumnAndFocusedRowScreenPositions) {
     EXPECT_EQ(grid->FocusedRowScreenY(), origin.y + grid->dataArea().top + grid->rowHeight() - 6);
 }
 
+// A column narrower than its title is widened until the title shows whole
+// (its widest word when titles wrap); wider and zero-width columns stay.
+TEST_F(GridTest, ColumnsNarrowerThanTheirTitlesAreWidenedToThem) {
+    const Font titleFont = grid->column(0)->titleFont();
+    const int title = measureGridTextWidth(titleFont, "Количество на складе") + 6;
+    const int word = measureGridTextWidth(titleFont, "Количество") + 6;
+    struct Case {
+        const char* what;
+        int width;
+        bool wrap;
+        int expected;
+    } cases[] = {
+        {"narrow column", 30, false, title},
+        {"column wider than its title", title + 40, false, title + 40},
+        {"wrapped title takes its widest word", 30, true, word},
+        {"a column kept out of sight", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        GridColumn* col = grid->addColumn("NAME", "Количество на складе", c.width);
+        grid->setTitleWordWrap(c.wrap);
+        grid->WidenColumnsToTitles();
+        EXPECT_EQ(col->width(), c.expected) << c.what;
+        col->free();
+    }
+}
+
 }  // namespace
