@@ -250,6 +250,8 @@ void TfrmResortReestr::RefreshList() {
     const int current = CurrentId();
     QueryResort.close();
     QueryResort.open();
+    // Columns sized by their fields have their widths once the list is open.
+    grd->WidenColumnsToTitles();
     if (current > 0) {
         try {
             QueryResort.locate("ID", qx::db::Value(current), {});

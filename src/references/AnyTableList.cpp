@@ -737,6 +737,8 @@ void TfrmAnyTableSprList::openQuery() {
     }
     for (const std::string& f : Model.NumberFormats)
         if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) field->setDisplayFormat(qx::os::valueOf(f));
+    // The sort mark is known and field-sized columns have their widths now.
+    grd->WidenColumnsToTitles();
 }
 
 void TfrmAnyTableSprList::requery() {

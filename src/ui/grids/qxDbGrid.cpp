@@ -998,7 +998,9 @@ void TqxDBGrid::WidenColumnsToTitles() {
         } else {
             need = measureGridTextWidth(titleFont, title);
         }
-        need += 6 + (c.sortOrder() != SortOrder::None ? 16 : 0);
+        // The window's own font reaches the titles only when it is shown and
+        // may be a size larger than the one measured here: a fifth more room.
+        need = need * 6 / 5 + 6 + (c.sortOrder() != SortOrder::None ? 16 : 0);
         if (c.width() < need) c.setWidth(need);
     }
 }

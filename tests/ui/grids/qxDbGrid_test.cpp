@@ -513,11 +513,12 @@ TEST_F(GridTest, ColumnAndFocusedRowScreenPositions) {
 }
 
 // A column narrower than its title is widened until the title shows whole
-// (its widest word when titles wrap); wider and zero-width columns stay.
+// (its widest word when titles wrap), with a fifth more room for the
+// window's font; wider and zero-width columns stay.
 TEST_F(GridTest, ColumnsNarrowerThanTheirTitlesAreWidenedToThem) {
     const Font titleFont = grid->column(0)->titleFont();
-    const int title = measureGridTextWidth(titleFont, "Количество на складе") + 6;
-    const int word = measureGridTextWidth(titleFont, "Количество") + 6;
+    const int title = measureGridTextWidth(titleFont, "Количество на складе") * 6 / 5 + 6;
+    const int word = measureGridTextWidth(titleFont, "Количество") * 6 / 5 + 6;
     struct Case {
         const char* what;
         int width;
