@@ -6,6 +6,7 @@
 // fresh home (the demo enterprise, then Anna's first login on screen).
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"

@@ -1,0 +1,252 @@
+#pragma once
+
+// The steps both main-path scenarios take through the program's windows:
+// boxes answered as a person would, forms found and clicked into, choices
+// picked, menus and page-menu sections opened, and the presenter that
+// pictures every window and checks its texts as it appears.
+
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/qt/QtPresenter.h"
+#include "shell/MainForm.h"
+#include "shell/PageMenu.h"
+#include "shell/qt/TextFitWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qx::test::scenario {
+
+using namespace qx::ui;
+namespace fs = std::filesystem;
+
+inline Responder& responder() { return app().responder(); }
+
+// The boxes the program showed, answered as a person would: by the queued
+// answer for a text, else by the box's default button.
+struct Boxes {
+    void install() {
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            shown.push_back(r);
+            for (auto it = answers.begin(); it != answers.end(); ++it)
+                if (r.text.find(it->first) != std::string::npos) {
+                    for (const DialogButton& b : r.buttons)
+                        if (b.caption == it->second) {
+                            answers.erase(it);
+                            return b.result;
+                        }
+                    ADD_FAILURE() << "no button " << it->second << " in: " << r.text;
+                }
+            return DefaultAnswer(r);
+        });
+        installed = true;
+    }
+    ~Boxes() {
+        if (installed) SetMessageHandler(previous);
+    }
+    // The texts shown since the last call.
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
+        for (const MessageRequest& r : shown) out.push_back(r.text);
+        shown.clear();
+        return out;
+    }
+    // The next box whose text holds the part is answered by the button of
+    // that caption.
+    void press(std::string part, std::string button) { answers.emplace_back(std::move(part), std::move(button)); }
+    std::vector<MessageRequest> shown;
+    std::vector<std::pair<std::string, std::string>> answers;
+    MessageHandler previous;
+    bool installed = false;
+};
+
+inline std::string text(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+// Closes the register windows a menu item opened; fails when there is none.
+inline void closeRegisterWindows() {
+    std::vector<Watch<Form>> registers;
+    for (Form* f : app().openForms())
+        if (f->name().rfind("FORM_REESTR", 0) == 0 || f->name().rfind("FORM_TOVAR", 0) == 0) registers.emplace_back(f);
+    EXPECT_FALSE(registers.empty()) << "no register window";
+    for (auto& w : registers)
+        if (Form* f = w.get()) f->close();
+}
+
+template <class F>
+inline F* openForm() {
+    for (Form* f : app().openForms())
+        if (auto* x = dynamic_cast<F*>(f)) return x;
+    return nullptr;
+}
+
+// What a window holds, for the message of a failed step.
+inline void dumpControl(Control& c, int depth, std::string& out) {
+    out += std::string(size_t(depth) * 2, ' ') + c.className() + " " + c.name();
+    out += std::string(c.visible() ? "" : " (hidden)") + " [" + c.caption() + "]";
+    if (auto* e = dynamic_cast<Edit*>(&c)) out += " =" + e->text();
+    out += "\n";
+    for (Control* child : c.children()) dumpControl(*child, depth + 1, out);
+}
+inline std::string dumpForm(Form& f) {
+    std::string out;
+    dumpControl(f, 0, out);
+    return out;
+}
+
+// A control of a window by its name, at any depth (the cards built from
+// field definitions name their controls after the fields).
+inline Control* findControl(Control& c, const std::string& name) {
+    if (c.name() == name) return &c;
+    for (Control* child : c.children())
+        if (Control* found = findControl(*child, name)) return found;
+    return nullptr;
+}
+
+// A click into a field of a card: the field takes the focus.
+inline std::function<void(Form&)> clickInto(std::string name) {
+    return [name](Form& f) {
+        Control* c = findControl(f, name);
+        ASSERT_TRUE(c) << name << "\n" << dumpForm(f);
+        f.setActiveControl(c);
+        ASSERT_EQ(f.activeControl(), c) << name;
+    };
+}
+inline std::function<void(Form&)> clickOn(std::string name) {
+    return [name](Form& f) {
+        auto* b = dynamic_cast<Button*>(findControl(f, name));
+        ASSERT_TRUE(b) << name << "\n" << dumpForm(f);
+        ASSERT_TRUE(b->enabled()) << name;
+        b->click();
+    };
+}
+
+// A click on an item of a drop-down list: the list opens, the item is
+// clicked and the list closes.
+inline void pick(Form& f, ComboBox& combo, const std::string& item) {
+    f.setActiveControl(&combo);
+    const int i = combo.indexOf(item);
+    ASSERT_GE(i, 0) << item << " in " << combo.name();
+    combo.dropDown();
+    combo.selectByUser(i);
+    combo.closeUp(true);
+    ASSERT_EQ(combo.itemIndex(), i);
+}
+
+// Space on a check box: it ticks.
+inline void tick(Form& f, CheckBox& box) {
+    f.setActiveControl(&box);
+    const bool before = box.checked();
+    f.pressKey(vk::Space, shift::None, U' ');
+    ASSERT_NE(box.checked(), before) << box.name();
+}
+
+// Up to the first row of a grid, then down until the current row has the
+// value in the field.
+inline void downTo(Form& f, DataGrid& grid, const std::string& field, const std::string& value) {
+    f.setActiveControl(&grid);
+    qx::db::DataSet* data = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
+    ASSERT_TRUE(data) << grid.name();
+    for (int i = 0; i < 50 && !data->bof(); ++i) f.pressKey(vk::Up);
+    for (int i = 0; i < 50; ++i) {
+        if (UpperCaseRus(Trim(data->fieldByName(field).value().asString())) == UpperCaseRus(value)) return;
+        if (data->eof()) break;
+        f.pressKey(vk::Down);
+    }
+    FAIL() << "no row with " << field << " = " << value << " in " << grid.name();
+}
+
+// A click on an item of a popup menu by its caption.
+inline void clickPopup(PopupMenu& menu, const std::string& caption) {
+    for (MenuItem* item : menu.items().items())
+        if (item->caption() == caption) {
+            ASSERT_TRUE(item->enabled() && item->visible()) << caption;
+            item->click();
+            return;
+        }
+    FAIL() << "no popup item " << caption;
+}
+// The pages of the main window's page menu: each section button drops a
+// menu whose items open the sections.
+inline std::string pageMenuText(TfrmMain& main) {
+    std::string out;
+    for (TabSheet* p : main.menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page) continue;
+        out += "[" + page->caption() + "]\n";
+        for (ToolButton* section : page->Sections()) {
+            out += "  " + section->caption() + ":";
+            if (PopupMenu* m = section->dropdownMenu())
+                for (MenuItem* item : m->items().items()) out += " <" + item->caption() + ">";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// Clicks the item of that caption under the section button of that page, as
+// a person picks it from the section's drop-down menu.
+inline void openSection(TfrmMain& main, const std::string& pageCaption, const std::string& itemCaption) {
+    for (TabSheet* p : main.menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page || page->caption() != pageCaption) continue;
+        main.menuPages->setActivePage(page);
+        for (ToolButton* section : page->Sections()) {
+            PopupMenu* m = section->dropdownMenu();
+            if (!m) continue;
+            for (MenuItem* item : m->items().items())
+                if (item->caption() == itemCaption) {
+                    ASSERT_TRUE(item->enabled()) << itemCaption;
+                    m->showHook = [item](PopupMenu&, int, int) { item->click(); };
+                    // The section may rebuild the page menu (a saved setting does).
+                    Watch<PopupMenu> menu(m);
+                    section->click();
+                    if (PopupMenu* still = menu.get()) still->showHook = nullptr;
+                    return;
+                }
+        }
+    }
+    FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
+}
+
+// Every window the walk shows is drawn (offscreen) as well, and its texts
+// are checked to fit their controls as it appears.
+class CheckingPresenter : public qx::ui::qt::QtPresenter {
+public:
+    void formShown(Form& form) override {
+        qx::ui::qt::QtPresenter::formShown(form);
+        if (checker) checker->check(form);
+        // A picture of each window the first time it opens, to look at.
+        const std::string name = form.name().empty() ? form.className() : form.name();
+        if (pictured.insert(name).second) {
+            const QPixmap shot = grab(form);
+            const fs::path file = fs::path(QX_SCREENSHOT_DIR) /
+                                  (picturePrefix + std::to_string(pictured.size()) + "_" + name + ".png");
+            if (!shot.isNull()) shot.save(QString::fromStdString(file.string()), "PNG");
+        }
+    }
+    qx::test::fits::FitChecker* checker = nullptr;
+    std::set<std::string> pictured;
+    // The pictures' file names begin with it.
+    std::string picturePrefix = "scenario_";
+};
+
+} // namespace qx::test::scenario
