@@ -70,8 +70,17 @@ bool TShop_KKM::finish(int IdDoc, int Result, const std::string& Number) {
 
 bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves& DocMove) {
     if (!Cash) return false;
+    // The payment dialog's kinds reach the register before the close, as for
+    // a receipt printed whole at once: a card part is not recorded as cash.
+    // Without them the receipt closes at the document's sum.
+    TShopAskChange& pay = AskChange();
+    const bool withKinds = !pay.PayListResult.empty();
     std::string number;
-    const int result = Cash->CloseCheck(docSum(shop_, IdDoc), number);
+    int result = withKinds && !RegisterPayments(pay.PayListResult) ? -1 : 0;
+    if (result == 0) {
+        const Currency paid = withKinds && pay.SummaMoney > Currency() ? pay.SummaMoney : docSum(shop_, IdDoc);
+        result = Cash->CloseCheck(paid, number);
+    }
     const bool closed = finish(IdDoc, result, number);
     // How the receipt was paid stays with the document, as for a receipt
     // printed whole at once.

@@ -180,6 +180,9 @@ bool TShop_KKM::RegisterPayments(const std::vector<std::string>& PayList) {
         if (it == byType.end()) byType.emplace_back(type, tendered);
         else it->second += tendered;
     }
+    // Cash goes last: the register takes the other kinds at their exact
+    // amounts and gives the change out of the cash.
+    std::stable_partition(byType.begin(), byType.end(), [](const auto& p) { return p.first != 0; });
     std::vector<std::string> lines;
     for (const auto& [type, amount] : byType) lines.push_back(std::to_string(type) + "=" + amount.toFixed(2));
     return Cash->RegisterPayments(lines) == 0;

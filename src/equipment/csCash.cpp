@@ -1041,6 +1041,20 @@ int TcsCashSimulator::PrintBarCode(const std::string& Text) {
     return 0;
 }
 
+int TcsCashSimulator::RegisterPayments(const std::vector<std::string>& Payments) {
+    if (!On) return refuse();
+    for (const std::string& line : Payments) {
+        int type = 0;
+        Currency amount;
+        if (!ParsePaymentLine(line, type, amount)) {
+            LastError = "Неверная строка оплаты: " + line;
+            return -1;
+        }
+        Journal.push_back("оплата вид " + std::to_string(type) + " " + money(amount));
+    }
+    return 0;
+}
+
 int TcsCashSimulator::CloseCheck(Currency Paid, std::string& Number) {
     if (!On) return refuse();
     Number = std::to_string(NextNumber++);

@@ -171,7 +171,7 @@ public:
     // and gives -1.
     int Discount(Currency Sum);
     // Lines "type=amount" of the payment list.
-    int RegisterPayments(const std::vector<std::string>& Payments);
+    virtual int RegisterPayments(const std::vector<std::string>& Payments);
     // Closes the receipt with the cash received (0 when it is paid
     // otherwise). Cash below the receipt's total is refused: LastError says
     // so, the result is -1 and the receipt stays open for the payment step.
@@ -284,6 +284,7 @@ public:
     int RegisterSumDiscount(Currency Amount) override;
     int PrintReceiptText(const std::string& Text) override;
     int PrintBarCode(const std::string& Text) override;
+    int RegisterPayments(const std::vector<std::string>& Payments) override;
     int CloseCheck(Currency Paid, std::string& Number) override;
     int PrintCheck(bool IsReturn, Currency Amount, std::string& Number) override;
     int CancelCheck() override;

@@ -642,7 +642,8 @@ TEST_F(ShopDocSaveTest, TheWorkstationsRegisterClosesTheReceiptAndMarksTheDocume
     exec("DELETE FROM Main_KkmPayList");
     kkm.AskChange().PayListResult = {"3,0=150.00,60.00", "4,1=40.00,40.00", "5,0=0.00,0.00"};
     ASSERT_TRUE(save(a)) << error;
-    EXPECT_EQ(cash->Journal, (std::vector<std::string>{"скидка 1.00", "штрихкод 0000000000017", "закрыт чек 1 оплата 100.00"}));
+    EXPECT_EQ(cash->Journal, (std::vector<std::string>{"скидка 1.00", "штрихкод 0000000000017", "оплата вид 1 40.00",
+                                                       "оплата вид 0 150.00", "закрыт чек 1 оплата 100.00"}));
     EXPECT_FALSE(value("SELECT DateTime_KKM FROM Main WHERE Id = 1").isNull());
     EXPECT_EQ(value("SELECT TRIM(KKM_NKkm) FROM Main WHERE Id = 1").asString(), "SIM-1");
     {
@@ -663,6 +664,41 @@ TEST_F(ShopDocSaveTest, TheWorkstationsRegisterClosesTheReceiptAndMarksTheDocume
     EXPECT_TRUE(value("SELECT DateTime_KKM FROM Main WHERE Id = 1").isNull());
     MainShop = previous;
     shop->ShopKKM = nullptr;
+}
+
+TEST_F(ShopDocSaveTest, TheCloseAtSaveHandsTheRegisterTheDialogsPaymentKinds) {
+    TShop_KKM kkm(*shop);
+    auto cash = std::make_shared<TcsCashSimulator>();
+    kkm.Cash = cash;
+    shop->ShopKKM = &kkm;
+    shop->UseKKM = false;
+    TShop* previous = MainShop;
+    MainShop = shop.get();
+    InstallShopKKMRegister();
+    row(0, 1, 2, 1, 179.80);
+    DocSaveState(*shop).RegisteredCashRows = {"1=1,179.80"};
+    TDocSaveArgs a = args();
+    a.DocMove.IsKKM = 2;
+    a.DocMove.KKM_WritePayListByDoc = true;
+    exec("DELETE FROM Main_KkmPayList");
+    // The dialog's result for 100 in cash and 100 by card: the cash kind
+    // counts 79.80 toward the receipt, the change is 20.20.
+    TShopAskChange& pay = kkm.AskChange();
+    pay.PayListResult = {"1,0=100.00,79.80", "2,1=100.00,100.00"};
+    pay.SummaMoney = Currency::parse("200.00").value_or(Currency());
+    const bool saved = save(a);
+    MainShop = previous;
+    shop->ShopKKM = nullptr;
+    ASSERT_TRUE(saved) << error;
+    // The card at its exact amount first, the cash last with the change:
+    // the register does not take the card part for cash.
+    EXPECT_EQ(cash->Journal,
+              (std::vector<std::string>{"оплата вид 1 100.00", "оплата вид 0 100.00", "закрыт чек 1 оплата 200.00"}));
+    const TSelectedRows pays =
+        SelectRows(MainConnectionName, "SELECT IdPay, Summa FROM Main_KkmPayList WHERE IdMain = 1 ORDER BY IdPay");
+    std::string got;
+    for (const auto& r : pays.Rows) got += r[0].asString() + "=" + r[1].asString() + ";";
+    EXPECT_EQ(got, "1=79.8;2=100;");
 }
 
 TEST_F(ShopDocSaveTest, ARegisterOfSeveralOwnersPrintsOneReceiptPerOwner) {

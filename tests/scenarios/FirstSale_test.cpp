@@ -808,16 +808,17 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(Trim(paid.Rows[0][0].asString()), "НАЛ");
     EXPECT_EQ(paid.Rows[0][1].asDouble(), 179.8);
     // The receipt on the register: opened, the scanned pack registered, the
-    // second one when the quantity was typed, closed at the document's sum.
+    // second one when the quantity was typed, the 200 tendered in cash
+    // handed to the register, which closes it and gives the change.
     std::vector<std::string> calls = atol.Calls();
     calls.erase(calls.begin(), calls.begin() + receipts);
     const std::vector<std::string> firstReceipt = {"продажа Молоко 1 л 1*89.90 отд.1", "продажа Молоко 1 л 1*89.90 отд.1",
-                                                   "закрыт чек 1"};
+                                                   "закрыт чек 1 сдача 20.20"};
     EXPECT_EQ(text(atol.Tape), text(firstReceipt)) << text(atol.Trace);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenCheck"), 1) << text(calls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Registration"), 2) << text(calls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
-    EXPECT_NE(std::find(atol.Trace.begin(), atol.Trace.end(), "Summ=179.8"), atol.Trace.end()) << text(atol.Trace);
+    EXPECT_NE(std::find(atol.Trace.begin(), atol.Trace.end(), "Summ=200"), atol.Trace.end()) << text(atol.Trace);
     // Posted from the register, the receipt takes the goods from stock.
     rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
     EXPECT_EQ(text(boxes.take()), "");
