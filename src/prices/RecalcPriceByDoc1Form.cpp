@@ -223,18 +223,9 @@ TfrmRecalcPriceByDoc2::TfrmRecalcPriceByDoc2(Component* owner) : TFormKart(owner
     };
 }
 
-void TfrmRecalcPriceByDoc2::HidePriceGroups(bool On) {
-    if (!tblRows) return;
-    tblRows->setFilter(On ? "isAnalog=0" : "");
-    tblRows->setFiltered(On);
-    if (btnHidePriceGroups->down() != On) btnHidePriceGroups->setDown(On);
-}
+void TfrmRecalcPriceByDoc2::HidePriceGroups(bool On) { RecalcHidePriceGroups(*this, On); }
 
-void TfrmRecalcPriceByDoc2::PreviewReport(int IdReport) {
-    const int item = tblRows && tblRows->active() && !tblRows->isEmpty() ? static_cast<int>((*tblRows)["IdLabel"].asInteger()) : 0;
-    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, {{"IdLabel", std::to_string(item)}}, tblRows.get());
-    else ShowInfo("Отчеты в этой версии программы не подключены");
-}
+void TfrmRecalcPriceByDoc2::PreviewReport(int IdReport) { RecalcPreviewReport(*this, IdReport); }
 
 TfrmRecalcPriceByDoc2::~TfrmRecalcPriceByDoc2() {
     try {

@@ -162,18 +162,9 @@ void TfrmRecalcPriceByDoc::EditPrice() {
     t.post();
 }
 
-void TfrmRecalcPriceByDoc::HidePriceGroups(bool On) {
-    if (!tblRows) return;
-    tblRows->setFilter(On ? "isAnalog=0" : "");
-    tblRows->setFiltered(On);
-    if (btnHidePriceGroups->down() != On) btnHidePriceGroups->setDown(On);
-}
+void TfrmRecalcPriceByDoc::HidePriceGroups(bool On) { RecalcHidePriceGroups(*this, On); }
 
-void TfrmRecalcPriceByDoc::PreviewReport(int IdReport) {
-    const int item = tblRows && tblRows->active() && !tblRows->isEmpty() ? static_cast<int>((*tblRows)["IdLabel"].asInteger()) : 0;
-    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, {{"IdLabel", std::to_string(item)}}, tblRows.get());
-    else ShowInfo("Отчеты в этой версии программы не подключены");
-}
+void TfrmRecalcPriceByDoc::PreviewReport(int IdReport) { RecalcPreviewReport(*this, IdReport); }
 
 TfrmRecalcPriceByDoc::~TfrmRecalcPriceByDoc() {
     try {

@@ -1,13 +1,15 @@
 #pragma once
 
-// The rows toolbar both invoice recalculation forms carry: the goods card
+// The rows toolbar both invoice recalculation forms carry, and its commands: the goods card
 // of the row's item, the grid's print and preview (report 37), and hiding
 // the goods of price groups. Included by the two forms' units only.
 
+#include "core/data/csDialog.h"
 #include "goods/LabelKart.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/report/Preview.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/qxDbGrid.h"
 
@@ -33,4 +35,25 @@ void MakeRecalcRowsToolBar(Form& F) {
     F.btnHidePriceGroups = F.tbRows->addButton("btnHidePriceGroups", "Убрать товары из ценовых групп");
     F.btnHidePriceGroups->setStyle(ToolButton::Style::Check);
     F.btnHidePriceGroups->OnClick = [&F](Component*) { F.HidePriceGroups(F.btnHidePriceGroups->down()); };
+}
+
+// "Убрать товары из ценовых групп": the rows of goods brought in by their
+// price group are hidden or shown again.
+template <class Form>
+void RecalcHidePriceGroups(Form& F, bool On) {
+    if (!F.tblRows) return;
+    F.tblRows->setFilter(On ? "isAnalog=0" : "");
+    F.tblRows->setFiltered(On);
+    if (F.btnHidePriceGroups->down() != On) F.btnHidePriceGroups->setDown(On);
+}
+
+// A report over the rows, the current row's goods item as its variable.
+template <class Form>
+void RecalcPreviewReport(Form& F, int IdReport) {
+    const auto& rows = F.tblRows;
+    const int item = rows && rows->active() && !rows->isEmpty() ? static_cast<int>((*rows)["IdLabel"].asInteger()) : 0;
+    if (qx::report::ListReportPreview())
+        qx::report::ListReportPreview()(IdReport, {{"IdLabel", std::to_string(item)}}, rows.get());
+    else
+        ShowInfo("Отчеты в этой версии программы не подключены");
 }
