@@ -561,19 +561,61 @@ void Transaction::rollback() {
 
 // ----------------------------------------------------------------- Statement
 
+namespace {
+
+// How one parameter travels in the input message. Each travels in the type
+// of its value and the engine converts it to the parameter's type, so a text
+// can feed a date and an integer a numeric; a null keeps the engine's own
+// description and sets only its null flag.
+enum class Carrier : uint8_t {
+    Server, Boolean, Long, Int64, Double, Money, Varying, TextBlob, Utf8TextBlob, Blob, Time, TimeStamp
+};
+
+// The input message of a prepared statement, kept from one execution to the
+// next while its parameters travel the same way: building its description is
+// a round of engine calls per parameter, as dear as the execution of a short
+// statement itself.
+struct InputLayout {
+    IMessageMetadata* meta = nullptr;
+    std::vector<Carrier> carriers;
+    // Bytes a VARCHAR parameter can carry (0 for the others).
+    std::vector<unsigned> capacities;
+    std::vector<unsigned> offsets, nullOffsets;
+    std::vector<unsigned char> buffer;
+
+    ~InputLayout() { clear(); }
+    void clear() {
+        if (meta) meta->release();
+        meta = nullptr;
+        carriers.clear();
+        capacities.clear();
+        offsets.clear();
+        nullOffsets.clear();
+        buffer.clear();
+    }
+};
+
+} // namespace
+
 struct Statement::Impl {
     ParsedSql parsed;
     std::vector<std::string> uniqueNames;
+    // For each parameter place of the text, its unique name's index.
+    std::vector<size_t> places;
     std::vector<Value> values;  // per unique name
     std::vector<bool> assigned;
     IStatement* stmt = nullptr;
     IMessageMetadata* inMeta = nullptr;   // as the server describes the parameters
     IMessageMetadata* outMeta = nullptr;
+    std::vector<unsigned> serverTypes;    // of the parameters, nullable bit cleared
+    InputLayout input;
     std::vector<ColumnInfo> columns;
     unsigned statementType = 0;
 
     ~Impl() { reset(); }
     void reset() {
+        input.clear();
+        serverTypes.clear();
         if (inMeta) inMeta->release();
         if (outMeta) outMeta->release();
         if (stmt) {
@@ -597,6 +639,7 @@ Statement::Statement(Attachment& attachment, std::string_view sql)
     impl_->parsed = parseNamedParams(sql);
     for (const auto& n : impl_->parsed.names)
         if (impl_->indexOf(n) < 0) impl_->uniqueNames.push_back(n);
+    for (const auto& n : impl_->parsed.names) impl_->places.push_back(static_cast<size_t>(impl_->indexOf(n)));
     impl_->values.resize(impl_->uniqueNames.size());
     impl_->assigned.assign(impl_->uniqueNames.size(), false);
 }
@@ -644,6 +687,12 @@ void Statement::prepare(Transaction& tx) {
     st.check();
     impl_->inMeta = impl_->stmt->getInputMetadata(&st);
     st.check();
+    const unsigned inCount = impl_->inMeta->getCount(&st);
+    st.check();
+    for (unsigned i = 0; i < inCount; ++i) {
+        impl_->serverTypes.push_back(impl_->inMeta->getType(&st, i) & ~1u);
+        st.check();
+    }
     impl_->outMeta = impl_->stmt->getOutputMetadata(&st);
     st.check();
     impl_->statementType = impl_->stmt->getType(&st);
@@ -658,101 +707,147 @@ const std::vector<ColumnInfo>& Statement::columns(Transaction& tx) {
 
 namespace {
 
-// Builds the input message for the values at hand: each parameter travels in
-// the type of its value and the engine converts it to the column's type, so a
-// text can feed a date and an integer a numeric.
-struct InputMessage {
-    IMessageMetadata* meta = nullptr;
-    std::vector<unsigned char> buffer;
-    ~InputMessage() { if (meta) meta->release(); }
-};
-
 // The longest VARCHAR a message holds (its length is a 16-bit count).
 constexpr size_t kMaxVaryingBytes = 32765;
 
-void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadata* serverMeta,
-                const std::vector<const Value*>& values, InputMessage& msg) {
-    const unsigned n = static_cast<unsigned>(values.size());
+Carrier carrierOf(const Value& v, unsigned serverType) {
+    if (v.isEmpty()) return Carrier::Server;
+    if (v.is<bool>()) return serverType == SQL_BOOLEAN ? Carrier::Boolean : Carrier::Long;
+    if (v.is<int64_t>()) return Carrier::Int64;
+    if (v.is<double>()) return Carrier::Double;
+    if (v.is<Currency>()) return Carrier::Money;
+    if (v.is<std::string>()) {
+        // A text longer than a VARCHAR of the message can carry travels as
+        // a text blob: the engine then stores it whole or refuses it with
+        // its truncation error, and never sees a cut length.
+        if (serverType == SQL_BLOB) return Carrier::TextBlob;
+        return v.get<std::string>().size() > kMaxVaryingBytes ? Carrier::Utf8TextBlob : Carrier::Varying;
+    }
+    if (v.is<Blob>()) return Carrier::Blob;
+    return v.datePart() == DatePart::Time ? Carrier::Time : Carrier::TimeStamp;
+}
+
+unsigned varyingBytes(const Value& v) { return static_cast<unsigned>(std::max<size_t>(1, v.get<std::string>().size())); }
+
+// The kept layout serves when every parameter travels as it did and each
+// text fits the VARCHAR it had.
+bool layoutFits(const InputLayout& layout, const std::vector<Carrier>& carriers,
+                const std::vector<const Value*>& values) {
+    if (!layout.meta || layout.carriers != carriers) return false;
+    for (size_t i = 0; i < carriers.size(); ++i)
+        if (carriers[i] == Carrier::Varying && varyingBytes(*values[i]) > layout.capacities[i]) return false;
+    return true;
+}
+
+// Describes the message anew from the engine's description. A VARCHAR keeps
+// the larger of its old and its new size, so that texts of changing length
+// do not describe the message again and again.
+void describeInput(Status& st, IMessageMetadata* serverMeta, const std::vector<Carrier>& carriers,
+                   const std::vector<const Value*>& values, InputLayout& layout) {
+    const unsigned n = static_cast<unsigned>(carriers.size());
+    std::vector<unsigned> capacities(n, 0);
+    for (unsigned i = 0; i < n; ++i) {
+        if (carriers[i] != Carrier::Varying) continue;
+        capacities[i] = varyingBytes(*values[i]);
+        if (i < layout.carriers.size() && layout.carriers[i] == Carrier::Varying)
+            capacities[i] = std::max(capacities[i], layout.capacities[i]);
+    }
+    layout.clear();
     IMetadataBuilder* b = serverMeta->getBuilder(&st);
     st.check();
     for (unsigned i = 0; i < n; ++i) {
-        const Value& v = *values[i];
-        const unsigned origType = serverMeta->getType(&st, i) & ~1u;
-        st.check();
-        if (v.isEmpty()) continue;  // keeps the server's description; only the null flag is set
-        if (v.is<bool>()) {
-            if (origType == SQL_BOOLEAN) continue;
-            b->setType(&st, i, SQL_LONG + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 4);
-        } else if (v.is<int64_t>()) {
-            b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 8);
-        } else if (v.is<double>()) {
-            b->setType(&st, i, SQL_DOUBLE + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 8);
-        } else if (v.is<Currency>()) {
-            b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, -4); b->setLength(&st, i, 8);
-        } else if (v.is<std::string>()) {
-            // A text longer than a VARCHAR of the message can carry travels as
-            // a text blob: the engine then stores it whole or refuses it with
-            // its truncation error, and never sees a cut length.
-            if (origType == SQL_BLOB || v.get<std::string>().size() > kMaxVaryingBytes) {
+        switch (carriers[i]) {
+            case Carrier::Server:
+            case Carrier::Boolean: break;
+            case Carrier::Long: b->setType(&st, i, SQL_LONG + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 4); break;
+            case Carrier::Int64: b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 8); break;
+            case Carrier::Double: b->setType(&st, i, SQL_DOUBLE + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 8); break;
+            case Carrier::Money: b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, -4); b->setLength(&st, i, 8); break;
+            case Carrier::TextBlob:
                 b->setType(&st, i, SQL_BLOB + 1); b->setSubType(&st, i, 1); b->setLength(&st, i, sizeof(ISC_QUAD));
-                if (origType != SQL_BLOB) b->setCharSet(&st, i, 4);
-            } else {
-                const auto len = static_cast<unsigned>(std::max<size_t>(1, v.get<std::string>().size()));
-                b->setType(&st, i, SQL_VARYING + 1); b->setLength(&st, i, len); b->setCharSet(&st, i, 4); b->setScale(&st, i, 0);
-            }
-        } else if (v.is<Blob>()) {
-            b->setType(&st, i, SQL_BLOB + 1); b->setSubType(&st, i, 0); b->setLength(&st, i, sizeof(ISC_QUAD));
-        } else if (v.datePart() == DatePart::Time) {
-            b->setType(&st, i, SQL_TYPE_TIME + 1); b->setLength(&st, i, sizeof(ISC_TIME));
-        } else {  // a date or a time stamp
-            b->setType(&st, i, SQL_TIMESTAMP + 1); b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+                break;
+            case Carrier::Utf8TextBlob:
+                b->setType(&st, i, SQL_BLOB + 1); b->setSubType(&st, i, 1); b->setLength(&st, i, sizeof(ISC_QUAD));
+                b->setCharSet(&st, i, 4);
+                break;
+            case Carrier::Varying:
+                b->setType(&st, i, SQL_VARYING + 1); b->setLength(&st, i, capacities[i]); b->setCharSet(&st, i, 4);
+                b->setScale(&st, i, 0);
+                break;
+            case Carrier::Blob:
+                b->setType(&st, i, SQL_BLOB + 1); b->setSubType(&st, i, 0); b->setLength(&st, i, sizeof(ISC_QUAD));
+                break;
+            case Carrier::Time: b->setType(&st, i, SQL_TYPE_TIME + 1); b->setLength(&st, i, sizeof(ISC_TIME)); break;
+            case Carrier::TimeStamp:
+                b->setType(&st, i, SQL_TIMESTAMP + 1); b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+                break;
         }
-        st.check();
+        if (st.failed()) {
+            b->release();
+            st.raise();
+        }
     }
-    msg.meta = b->getMetadata(&st);
+    IMessageMetadata* meta = b->getMetadata(&st);
     b->release();
     st.check();
-    msg.buffer.assign(msg.meta->getMessageLength(&st), 0);
+    layout.meta = meta;
+    layout.carriers = carriers;
+    layout.capacities = std::move(capacities);
+    layout.buffer.assign(meta->getMessageLength(&st), 0);
     st.check();
-    unsigned char* buf = msg.buffer.data();
+    for (unsigned i = 0; i < n; ++i) {
+        layout.offsets.push_back(meta->getOffset(&st, i));
+        layout.nullOffsets.push_back(meta->getNullOffset(&st, i));
+        st.check();
+    }
+}
+
+// Fills the input message with the values at hand, describing it anew only
+// when the kept description does not fit them.
+void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadata* serverMeta,
+                const std::vector<unsigned>& serverTypes, const std::vector<const Value*>& values, InputLayout& layout) {
+    const unsigned n = static_cast<unsigned>(values.size());
+    std::vector<Carrier> carriers(n);
+    for (unsigned i = 0; i < n; ++i) carriers[i] = carrierOf(*values[i], i < serverTypes.size() ? serverTypes[i] : 0);
+    if (!layoutFits(layout, carriers, values)) describeInput(st, serverMeta, carriers, values, layout);
+    unsigned char* buf = layout.buffer.data();
     for (unsigned i = 0; i < n; ++i) {
         const Value& v = *values[i];
-        const unsigned off = msg.meta->getOffset(&st, i);
-        const unsigned nullOff = msg.meta->getNullOffset(&st, i);
-        const unsigned type = msg.meta->getType(&st, i) & ~1u;
-        st.check();
-        short* nullFlag = reinterpret_cast<short*>(buf + nullOff);
+        short* nullFlag = reinterpret_cast<short*>(buf + layout.nullOffsets[i]);
         if (v.isEmpty()) { *nullFlag = -1; continue; }
         *nullFlag = 0;
-        unsigned char* p = buf + off;
-        if (v.is<bool>()) {
-            if (type == SQL_BOOLEAN) *p = v.get<bool>() ? 1 : 0;
-            else { int32_t x = v.get<bool>() ? 1 : 0; std::memcpy(p, &x, 4); }
-        } else if (v.is<int64_t>()) {
-            int64_t x = v.get<int64_t>(); std::memcpy(p, &x, 8);
-        } else if (v.is<double>()) {
-            double x = v.get<double>(); std::memcpy(p, &x, 8);
-        } else if (v.is<Currency>()) {
-            int64_t x = v.get<Currency>().raw(); std::memcpy(p, &x, 8);
-        } else if (v.is<std::string>() || v.is<Blob>()) {
-            const std::string& s = v.is<Blob>() ? v.get<Blob>().bytes : v.get<std::string>();
-            if (type == SQL_BLOB) {
+        unsigned char* p = buf + layout.offsets[i];
+        switch (carriers[i]) {
+            case Carrier::Server: break;
+            case Carrier::Boolean: *p = v.get<bool>() ? 1 : 0; break;
+            case Carrier::Long: { int32_t x = v.get<bool>() ? 1 : 0; std::memcpy(p, &x, 4); break; }
+            case Carrier::Int64: { int64_t x = v.get<int64_t>(); std::memcpy(p, &x, 8); break; }
+            case Carrier::Double: { double x = v.get<double>(); std::memcpy(p, &x, 8); break; }
+            case Carrier::Money: { int64_t x = v.get<Currency>().raw(); std::memcpy(p, &x, 8); break; }
+            case Carrier::TextBlob:
+            case Carrier::Utf8TextBlob:
+            case Carrier::Blob: {
+                const std::string& s = v.is<Blob>() ? v.get<Blob>().bytes : v.get<std::string>();
                 ISC_QUAD id = writeBlob(st, att, tra, s);
                 std::memcpy(p, &id, sizeof id);
-            } else {
-                if (s.size() > kMaxVaryingBytes) throw DbError("text parameter too long: " + std::to_string(s.size()) + " bytes");
+                break;
+            }
+            case Carrier::Varying: {
+                const std::string& s = v.get<std::string>();
                 uint16_t len = static_cast<uint16_t>(s.size());
                 std::memcpy(p, &len, 2);
                 std::memcpy(p + 2, s.data(), s.size());
+                break;
             }
-        } else if (v.datePart() == DatePart::Time) {
-            ISC_TIME t = toDayTicks(v.get<VariantDate>().value).ticks; std::memcpy(p, &t, sizeof t);
-        } else {
-            const DayTicks dt = toDayTicks(v.get<VariantDate>().value);
-            ISC_TIMESTAMP ts;
-            ts.timestamp_date = dt.days + kEngineDayShift;
-            ts.timestamp_time = dt.ticks;
-            std::memcpy(p, &ts, sizeof ts);
+            case Carrier::Time: { ISC_TIME t = toDayTicks(v.get<VariantDate>().value).ticks; std::memcpy(p, &t, sizeof t); break; }
+            case Carrier::TimeStamp: {
+                const DayTicks dt = toDayTicks(v.get<VariantDate>().value);
+                ISC_TIMESTAMP ts;
+                ts.timestamp_date = dt.days + kEngineDayShift;
+                ts.timestamp_time = dt.ticks;
+                std::memcpy(p, &ts, sizeof ts);
+                break;
+            }
         }
     }
 }
@@ -786,11 +881,9 @@ int64_t Statement::execute(Transaction& tx) {
     prepare(tx);
     Status st;
     std::vector<const Value*> values;
-    values.reserve(impl_->parsed.names.size());
-    for (const auto& n : impl_->parsed.names)
-        values.push_back(&impl_->values[static_cast<size_t>(impl_->indexOf(n))]);
-    InputMessage in;
-    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, values, in);
+    values.reserve(impl_->places.size());
+    for (size_t k : impl_->places) values.push_back(&impl_->values[k]);
+    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, impl_->serverTypes, values, impl_->input);
 
     output_.clear();
     const bool hasOutput = impl_->outMeta->getCount(&st) > 0;
@@ -805,7 +898,7 @@ int64_t Statement::execute(Transaction& tx) {
         outBuf.assign(impl_->outMeta->getMessageLength(&st), 0);
         st.check();
     }
-    impl_->stmt->execute(&st, tx.handle(), in.meta, in.buffer.data(), hasOutput ? impl_->outMeta : nullptr,
+    impl_->stmt->execute(&st, tx.handle(), impl_->input.meta, impl_->input.buffer.data(), hasOutput ? impl_->outMeta : nullptr,
                          hasOutput ? outBuf.data() : nullptr);
     st.check();
     if (hasOutput) {
@@ -822,10 +915,9 @@ Cursor Statement::open(Transaction& tx) {
     prepare(tx);
     Status st;
     std::vector<const Value*> values;
-    for (const auto& n : impl_->parsed.names)
-        values.push_back(&impl_->values[static_cast<size_t>(impl_->indexOf(n))]);
-    InputMessage in;
-    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, values, in);
+    values.reserve(impl_->places.size());
+    for (size_t k : impl_->places) values.push_back(&impl_->values[k]);
+    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, impl_->serverTypes, values, impl_->input);
 
     auto c = std::make_unique<Cursor::Impl>();
     c->att = attachment_->handle();
@@ -835,7 +927,7 @@ Cursor Statement::open(Transaction& tx) {
     c->meta->addRef();
     c->buffer.assign(c->meta->getMessageLength(&st), 0);
     st.check();
-    c->rs = impl_->stmt->openCursor(&st, tx.handle(), in.meta, in.buffer.data(), c->meta, 0);
+    c->rs = impl_->stmt->openCursor(&st, tx.handle(), impl_->input.meta, impl_->input.buffer.data(), c->meta, 0);
     st.check();
     return Cursor(std::move(c));
 }

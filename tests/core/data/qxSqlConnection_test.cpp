@@ -295,6 +295,31 @@ TEST_F(TqxSqlConnectionTest, LostConnectionUnderAStatementSurfacesAndTheNextStat
     EXPECT_EQ(committedN(), 2);
 }
 
+// A prepared query keeps its statement and its input message between runs;
+// after a reconnect it prepares and describes them again on the new
+// attachment and stores what it is given.
+TEST_F(TqxSqlConnectionTest, APreparedQueryRunsAgainAfterTheConnectionWasLost) {
+    TcsExecSQLQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL("update T set N = :N where Id = :Id");
+    q.Prepare();
+    auto run = [&](qx::db::Value n) {
+        q.ParamByName("N") = std::move(n);
+        q.ParamByName("Id") = 1;
+        return q.ExecSQL();
+    };
+    EXPECT_EQ(run(5), 1);
+    EXPECT_EQ(committedN(), 5);
+    killConnection();
+    EXPECT_THROW(run(6), qx::db::DbError);
+    EXPECT_TRUE(conn.Connected());
+    EXPECT_EQ(run(7), 1);
+    EXPECT_EQ(committedN(), 7);
+    // The value now travels as text: the message is described anew.
+    EXPECT_EQ(run("8"), 1);
+    EXPECT_EQ(committedN(), 8);
+}
+
 TEST(TqxSqlConnectionErrors, NetworkErrorTextsCountAsALostConnection) {
     EXPECT_TRUE(TqxSqlConnection::IsLostConnectionError(std::runtime_error("Error writing data to the connection.")));
     EXPECT_TRUE(TqxSqlConnection::IsLostConnectionError(

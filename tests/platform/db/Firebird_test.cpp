@@ -160,6 +160,52 @@ TEST_F(FirebirdTest, LongTextEitherFitsOrFailsWithTruncation) {
     EXPECT_EQ(selectValue(att(), tx, "SELECT Note FROM Goods WHERE Id = 2").asString(), note);
 }
 
+// One prepared statement run again and again keeps its input message while
+// the parameters travel alike; each run whose values change type, turn null,
+// or grow longer than the text before must still store exactly its values.
+TEST_F(FirebirdTest, ARepeatedStatementStoresEachRunsValuesWhateverTheirTypes) {
+    struct Run {
+        Value name, cena, kol, date;
+        const char* storedName;
+        int64_t storedCena;
+        double storedKol;
+        const char* storedDate;
+    };
+    const Run runs[] = {
+        {"a", Currency::fromRaw(12345), 1.5, "01.03.2025", "a", 12345, 1.5, "01.03.2025"},
+        {"bbbb", Currency::fromRaw(1), 2.25, "02.03.2025", "bbbb", 1, 2.25, "02.03.2025"},
+        // Longer text than the message held so far, then shorter again.
+        {std::string(40, 'c'), int64_t{7}, int64_t{3}, Value::date(TDateTime::fromDate(2025, 3, 3), DatePart::Date),
+         "cccccccccccccccccccccccccccccccccccccccc", 70000, 3, "03.03.2025"},
+        {"d", "12.5", "0.5", "04.03.2025", "d", 125000, 0.5, "04.03.2025"},
+        {Value::null(), Value::null(), Value::null(), Value::null(), nullptr, 0, 0, nullptr},
+        {"ё", 4.75, Currency::fromRaw(25000), "05.03.2025", "ё", 47500, 2.5, "05.03.2025"},
+    };
+    Transaction tx(att());
+    Statement ins(att(), "INSERT INTO Goods (Id, Name, Cena, Kol, DateDoc) VALUES (:Id, :Name, :Cena, :Kol, :DateDoc)");
+    Statement sel(att(), "SELECT Name, Cena, Kol, DateDoc FROM Goods WHERE Id = :Id");
+    int id = 0;
+    for (const Run& r : runs) {
+        ins.set("Id", ++id);
+        ins.set("Name", r.name);
+        ins.set("Cena", r.cena);
+        ins.set("Kol", r.kol);
+        ins.set("DateDoc", r.date);
+        ASSERT_EQ(ins.execute(tx), 1) << id;
+        sel.set("Id", id);
+        Cursor c = sel.open(tx);
+        ASSERT_TRUE(c.next()) << id;
+        if (!r.storedName) {
+            for (size_t k = 0; k < 4; ++k) EXPECT_TRUE(c[k].isNull()) << id << " column " << k;
+            continue;
+        }
+        EXPECT_EQ(c[0].asString(), r.storedName) << id;
+        EXPECT_EQ(c[1].asScaled4(), r.storedCena) << id;
+        EXPECT_DOUBLE_EQ(c[2].asDouble(), r.storedKol) << id;
+        EXPECT_EQ(c[3].asString(), r.storedDate) << id;
+    }
+}
+
 // Dialect 1 keeps NUMERIC(15,4) as a double, and the engine adds doubles:
 // the sum of a money column comes back as the exact money it is, not as
 // the 69.99999999999966 the engine's addition gives for 1,000 rows of 0.07.
