@@ -29,6 +29,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -201,6 +202,68 @@ const std::set<std::string>& TSaveContext::tableColumns(const std::string& Table
     return columns[Table] = std::move(names);
 }
 
+namespace {
+
+bool plainIdentifier(const std::string& Name) {
+    if (Name.empty() || !std::isalpha(static_cast<unsigned char>(Name[0]))) return false;
+    for (char ch : Name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '$') return false;
+    return true;
+}
+
+TStoredColumn storedColumnOf(int Type, int Scale) {
+    // The catalogue's type codes.
+    constexpr int kSmallInt = 7, kInteger = 8, kFloat = 10, kChar = 14, kBigInt = 16, kDouble = 27, kVarChar = 37;
+    using K = TStoredColumn::Kind;
+    switch (Type) {
+        case kSmallInt:
+        case kInteger:
+        case kBigInt:
+            if (Scale == 0) return {K::Integer, 0};
+            return Scale >= -4 ? TStoredColumn{K::ScaledInteger, -Scale} : TStoredColumn{};
+        case kFloat:
+        case kDouble: return Scale == 0 ? TStoredColumn{K::Double, 0} : TStoredColumn{K::ScaledDouble, -Scale};
+        case kChar:
+        case kVarChar: return {K::Text, 0};
+        default: return {};
+    }
+}
+
+} // namespace
+
+const std::vector<qx::db::Value>* TSaveContext::storedRow(int IdRow) {
+    if (!stored.loaded) {
+        stored.loaded = true;
+        // A NUMERIC kept as a double is read as the double it is: the
+        // money it reads as may hide further decimals that a write would
+        // drop.
+        std::string list = "Id";
+        auto q = select("SELECT TRIM(rf.RDB$FIELD_NAME) AS F, f.RDB$FIELD_TYPE AS T, f.RDB$FIELD_SCALE AS S "
+                        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                        "WHERE rf.RDB$RELATION_NAME = 'DOC' AND f.RDB$COMPUTED_BLR IS NULL");
+        for (; !q->eof(); q->next()) {
+            const std::string name = UpperCaseRus(q->fieldByName("F").asString());
+            if (!plainIdentifier(name) || stored.index.count(name)) continue;
+            const TStoredColumn col = storedColumnOf(q->fieldByName("T").isNull() ? 0 : q->fieldByName("T").asInteger(),
+                                                     q->fieldByName("S").isNull() ? 0 : q->fieldByName("S").asInteger());
+            if (col.kind == TStoredColumn::Kind::Other) continue;
+            stored.index[name] = stored.columns.size() + 1;
+            stored.columns.push_back(col);
+            list += ", " + (col.kind == TStoredColumn::Kind::ScaledDouble ? "CAST(" + name + " AS DOUBLE PRECISION)" : name);
+        }
+        qx::db::Statement st(conn.Attachment(), "SELECT " + list + " FROM Doc WHERE IdDoc = :IdDoc");
+        st.set("IdDoc", qx::db::Value(idDoc));
+        qx::db::Cursor cursor = st.open(conn.Transaction(conn.GlobalTransDesc.TransactionID));
+        while (cursor.next()) {
+            const std::vector<qx::db::Value>& row = cursor.row();
+            if (row.empty() || row[0].isNull()) continue;
+            stored.rows[static_cast<int>(row[0].asInt64())] = row;
+        }
+    }
+    auto it = stored.rows.find(IdRow);
+    return it == stored.rows.end() ? nullptr : &it->second;
+}
+
 std::string TSaveContext::headerText(std::string_view Name) const { return Trim(header.text(Name)); }
 
 TDateTime TSaveContext::headerDate() const {
@@ -327,10 +390,45 @@ void addCostToTotals(TSaveContext& c, const TLocalRow& z) {
 
 namespace {
 
+// A stored column's value as a plain select of it reads it.
+qx::db::Value storedAsRead(TSaveContext& c, const std::vector<qx::db::Value>& Row, const std::string& Column) {
+    const size_t at = c.stored.index.at(Column);
+    const qx::db::Value& v = Row[at];
+    const TStoredColumn& col = c.stored.columns[at - 1];
+    if (v.isNull() || col.kind != TStoredColumn::Kind::ScaledDouble) return v;
+    return qx::db::Value(qx::db::moneyOfScaled(std::llround(v.asNumber() * std::pow(10.0, col.scale)), col.scale));
+}
+
+// Whether writing Next leaves the stored value as it is. Only values that
+// travel in the column's own kind are compared; any other counts as a change.
+bool keepsStoredValue(const TStoredColumn& Column, const qx::db::Value& Stored, const qx::db::Value& Next) {
+    if (Stored.isNull() || Next.isNull()) return Stored.isNull() && Next.isNull();
+    using K = TStoredColumn::Kind;
+    switch (Column.kind) {
+        case K::Integer: return Next.is<int64_t>() && Stored.is<int64_t>() && Next.get<int64_t>() == Stored.get<int64_t>();
+        case K::Double: return Next.is<double>() && Stored.is<double>() && Next.get<double>() == Stored.get<double>();
+        case K::ScaledDouble:
+            // Money goes to such a column as its raw count over ten thousand.
+            return Next.is<Currency>() && Stored.is<double>() &&
+                   static_cast<double>(Next.get<Currency>().raw()) / 10000.0 == Stored.get<double>();
+        case K::ScaledInteger:
+            return Next.is<Currency>() && Stored.is<Currency>() && Next.get<Currency>() == Stored.get<Currency>();
+        case K::Text:
+            return Next.is<std::string>() && Stored.is<std::string>() && Next.get<std::string>() == Stored.get<std::string>();
+        case K::Other: return false;
+    }
+    return false;
+}
+
 // The protocol of a stored row before it changes or goes.
 void logStoredRow(TSaveContext& c, int IdRow, int IdAction, const char* Before) {
     if (!c.shop.DoProtokolDocRow || !c.shop.User) return;
-    const auto row = c.firstRow("SELECT Kol, Summa FROM Doc WHERE Id = :Id", {{"Id", qx::db::Value(IdRow)}});
+    std::optional<std::vector<qx::db::Value>> row;
+    if (const std::vector<qx::db::Value>* stored = c.storedRow(IdRow);
+        stored && c.stored.index.count("KOL") && c.stored.index.count("SUMMA"))
+        row = std::vector<qx::db::Value>{storedAsRead(c, *stored, "KOL"), storedAsRead(c, *stored, "SUMMA")};
+    else
+        row = c.firstRow("SELECT Kol, Summa FROM Doc WHERE Id = :Id", {{"Id", qx::db::Value(IdRow)}});
     if (!row) return;
     const double kol = (*row)[0].isNull() ? 0 : (*row)[0].asNumber();
     const Currency summa = Currency::fromRaw((*row)[1].isNull() ? 0 : (*row)[1].asScaled4());
@@ -347,6 +445,7 @@ void deleteStoredRow(TSaveContext& c, int IdRow) {
            {{"IdDoc", qx::db::Value(c.idDoc)}, {"Id", qx::db::Value(IdRow)}});
     c.exec("DELETE FROM Doc WHERE Id = :Id AND IdDoc = :IdDoc",
            {{"Id", qx::db::Value(IdRow)}, {"IdDoc", qx::db::Value(c.idDoc)}});
+    c.forgetStoredRow(IdRow);
 }
 
 // The cost price of a row (CenaSeb, SummaSeb).
@@ -451,10 +550,31 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     auto ident = [](const std::string& name) -> const std::string& { return docsave::foldedColumnName(name); };
     int64_t written = 0;
     if (!Added) {
+        // A stored row gets only the columns whose stored value changes
+        // (at least one, so that it is written all the same).
+        std::vector<size_t> changed;
+        const std::vector<qx::db::Value>* stored = c.storedRow(IdRow);
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (stored) {
+                auto at = c.stored.index.find(ident(v[i].first));
+                if (at != c.stored.index.end() &&
+                    keepsStoredValue(c.stored.columns[at->second - 1], (*stored)[at->second], v[i].second))
+                    continue;
+            }
+            changed.push_back(i);
+        }
+        if (changed.empty()) changed.push_back(0);
         std::string sql = "UPDATE Doc SET ";
-        for (size_t i = 0; i < v.size(); ++i) sql += (i ? ", " : "") + ident(v[i].first) + " = :" + v[i].first;
+        TParams some;
+        for (size_t i : changed) {
+            sql += (some.empty() ? "" : ", ") + ident(v[i].first) + " = :" + v[i].first;
+            some.emplace_back(v[i].first, v[i].second);
+        }
         sql += " WHERE Id = :Id AND IdDoc = :IdDoc";
-        written = c.exec(sql, params);
+        some.emplace_back("Id", qx::db::Value(IdRow));
+        some.emplace_back("IdDoc", qx::db::Value(c.idDoc));
+        written = c.exec(sql, some);
+        c.forgetStoredRow(IdRow);
     }
     if (written == 0) {
         std::string names = "Id, IdDoc", values = ":Id, :IdDoc";

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <memory>
 #include <set>
@@ -57,6 +58,24 @@ std::vector<TLocalRow> readRows(qx::db::DataSet& Rows,
                                 const std::function<void(const qx::db::DataSet&, TLocalRow&)>& Each = {});
 qx::db::Value moneyValue(Currency c);
 
+// How a column of Doc keeps its values: enough to tell whether writing a
+// value would change what is stored.
+struct TStoredColumn {
+    // ScaledDouble: a NUMERIC kept as a double (dialect 1), read raw.
+    enum class Kind { Other, Integer, Double, ScaledDouble, ScaledInteger, Text };
+    Kind kind = Kind::Other;
+    int scale = 0;  // decimals of a scaled kind
+};
+
+// The document's rows as stored before the save wrote them, read in one
+// statement when a row first needs them.
+struct TStoredRows {
+    bool loaded = false;
+    std::unordered_map<std::string, size_t> index;  // upper-case column name -> position
+    std::vector<TStoredColumn> columns;
+    std::unordered_map<int, std::vector<qx::db::Value>> rows;
+};
+
 struct TSaveContext {
     TSaveContext(TShopDoc& Doc, TShop& Shop, TqxSqlConnection& Conn) : doc(Doc), shop(Shop), conn(Conn) {}
 
@@ -88,6 +107,12 @@ struct TSaveContext {
     // the save's transaction); none when it finds nothing.
     std::optional<std::vector<qx::db::Value>> firstRow(const std::string& Sql, const TParams& Params = {});
     TShopLabel& goods();
+    // A row of the document as stored before the save touched it; none for
+    // a row that is not the document's or that the save wrote or removed
+    // already (forgetStoredRow).
+    const std::vector<qx::db::Value>* storedRow(int IdRow);
+    void forgetStoredRow(int IdRow) { stored.rows.erase(IdRow); }
+    TStoredRows stored;
     // Upper-case column names of a table of the database.
     const std::set<std::string>& tableColumns(const std::string& Table);
     int headerInt(std::string_view Name) const { return header.integer(Name); }

@@ -187,6 +187,47 @@ TEST_F(ShopDocSaveTest, RowsOfTheDocumentComeOutAsEdited) {
     EXPECT_FALSE(conn->IsGlobalTransaction);
 }
 
+// A changed stored row keeps the columns the form did not change, gets the
+// ones it did exactly (also a money value that only its hidden decimals
+// tell from the stored one), and the row protocol tells each stored row as
+// it was before the save.
+TEST_F(ShopDocSaveTest, AChangedStoredRowIsWrittenExactlyAndItsProtocolTellsTheRowBefore) {
+    shop->DoProtokolDocRow = true;
+    user.WriteAction = true;
+    storedRow(21, 1, 2, 5, 10);
+    storedRow(22, 2, 1, 4, 4);
+    storedRow(23, 3, 3, 1, 3);
+    // Dialect 1 keeps money as a double: a value written by other means may
+    // carry more decimals than the money it reads as.
+    exec("UPDATE Doc SET Skidka = 0.50004, Prim = 'было' WHERE Id = 21");
+    row(21, 1, 1, 3, 5, {{"Skidka", 0.5}, {"Prim", std::string("было")}, {"SummaSeb", 15.0}});
+    row(23, 3, 1, 0, 1);
+    TDocSaveArgs a = args();
+    a.S_DeleteRow = {"22"};
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(docRows(), "21:1:3.00:15.00");
+    EXPECT_EQ(value("SELECT CAST(Skidka * 1000000 AS INTEGER) FROM Doc WHERE Id = 21").asInt64(), 500000);
+    EXPECT_EQ(value("SELECT Prim FROM Doc WHERE Id = 21").asString(), "было");
+    EXPECT_EQ(money("SELECT Cena FROM Doc WHERE Id = 21"), 50000);
+    const std::string protocol =
+        value("SELECT LIST(r, ' | ') FROM (SELECT IdAction || ' ' || Prim AS r FROM DocAction WHERE TableName = 'DOC' "
+              "ORDER BY IdAction, Prim)")
+            .asString();
+    EXPECT_EQ(protocol, "1 До редактирования: Количество=2, Сумма = 10.00 | "
+                        "3 До удаления: Количество=1, Сумма = 4.00 | "
+                        "3 До удаления: Количество=3, Сумма = 3.00");
+    // A second save of the saved row rewrites what changed since.
+    exec("DELETE FROM DocAction");
+    rows->close();
+    local->execSql("DELETE FROM " + rowsTable);
+    row(21, 1, 1, 4, 5, {{"Skidka", 0.5}, {"Prim", std::string("стало")}, {"SummaSeb", 20.0}});
+    ASSERT_TRUE(save(args())) << error;
+    EXPECT_EQ(docRows(), "21:1:4.00:20.00");
+    EXPECT_EQ(value("SELECT Prim FROM Doc WHERE Id = 21").asString(), "стало");
+    EXPECT_EQ(value("SELECT Prim FROM DocAction WHERE TableName = 'DOC'").asString(),
+              "До редактирования: Количество=3, Сумма = 15.00");
+}
+
 TEST_F(ShopDocSaveTest, CostsSpreadIntoTheCostPrice) {
     const struct {
         bool withCosts;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 using namespace qx::db;
 
 namespace {
@@ -203,6 +206,32 @@ TEST_F(FirebirdTest, ARepeatedStatementStoresEachRunsValuesWhateverTheirTypes) {
         EXPECT_EQ(c[1].asScaled4(), r.storedCena) << id;
         EXPECT_DOUBLE_EQ(c[2].asDouble(), r.storedKol) << id;
         EXPECT_EQ(c[3].asString(), r.storedDate) << id;
+    }
+}
+
+// Money bound to a NUMERIC kept as a double is stored as its count of
+// ten-thousandths divided by 10000: a writer that skips a column whose
+// stored double is that quotient leaves exactly what writing it would.
+TEST_F(FirebirdTest, MoneyInADoubleNumericIsItsRawCountOverTenThousand) {
+    std::vector<int64_t> raws = {1, 7, 700, 11000, 12345, -33333, 999999999, 123456789012345, -5, 30000001};
+    // And a spread of amounts with all four decimals in use.
+    uint64_t seed = 12345;
+    for (int k = 0; k < 300; ++k) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        raws.push_back(static_cast<int64_t>(seed >> 24) % 10000000000LL - 5000000000LL);
+    }
+    Transaction tx(att());
+    Statement ins(att(), "INSERT INTO Goods (Id, Cena) VALUES (:Id, :Cena)");
+    Statement sel(att(), "SELECT CAST(Cena AS DOUBLE PRECISION) FROM Goods WHERE Id = :Id");
+    int id = 0;
+    for (int64_t raw : raws) {
+        ins.set("Id", ++id);
+        ins.set("Cena", Currency::fromRaw(raw));
+        ins.execute(tx);
+        sel.set("Id", id);
+        Cursor c = sel.open(tx);
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(c[0].asDouble(), static_cast<double>(raw) / 10000.0) << raw;
     }
 }
 
