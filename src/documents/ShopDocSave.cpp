@@ -69,32 +69,75 @@ namespace docsave {
 
 namespace {
 
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
+};
+using NameMap = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+constexpr size_t kNoColumn = static_cast<size_t>(-1);
+
 // The names asked of a row are a few dozen columns, asked for every row of a
 // large document: each is folded once.
 const std::string& foldedColumnName(std::string_view Name) {
-    thread_local std::unordered_map<std::string, std::string> folded;
-    std::string key(Name);
-    auto it = folded.find(key);
-    if (it == folded.end()) it = folded.emplace(key, UpperCaseRus(Name)).first;
+    thread_local std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> folded;
+    auto it = folded.find(Name);
+    if (it == folded.end()) it = folded.emplace(std::string(Name), UpperCaseRus(Name)).first;
     return it->second;
 }
 
 } // namespace
 
+struct TLocalRow::Columns {
+    NameMap folded;          // upper-case name -> position
+    mutable NameMap asked;   // a name as asked -> position (kNoColumn: none)
+
+    size_t at(std::string_view Name) const {
+        if (auto it = asked.find(Name); it != asked.end()) return it->second;
+        auto f = folded.find(foldedColumnName(Name));
+        const size_t pos = f == folded.end() ? kNoColumn : f->second;
+        asked.emplace(std::string(Name), pos);
+        return pos;
+    }
+};
+
 TLocalRow TLocalRow::read(const qx::db::DataSet& Rows) {
+    std::shared_ptr<Columns> own;
+    return read(Rows, own);
+}
+
+TLocalRow TLocalRow::read(const qx::db::DataSet& Rows, std::shared_ptr<Columns>& Shared) {
+    const int n = Rows.fieldCount();
+    if (!Shared) {
+        Shared = std::make_shared<Columns>();
+        for (int i = 0; i < n; ++i) Shared->folded.emplace(foldedColumnName(Rows.field(i).name()), static_cast<size_t>(i));
+    }
     TLocalRow r;
-    for (int i = 0; i < Rows.fieldCount(); ++i) {
+    r.columns_ = Shared;
+    r.values_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
         const qx::db::Field& f = Rows.field(i);
-        r.values_[foldedColumnName(f.name())] = f.value();
+        // A name that stands twice keeps the value of its last column.
+        const auto it = Shared->folded.find(foldedColumnName(f.name()));
+        r.values_[it == Shared->folded.end() ? static_cast<size_t>(i) : it->second] = f.value();
     }
     return r;
 }
 
-bool TLocalRow::has(std::string_view Name) const { return values_.count(foldedColumnName(Name)) != 0; }
+const qx::db::Value* TLocalRow::slot(std::string_view Name) const {
+    if (!extra_.empty()) {
+        auto it = extra_.find(foldedColumnName(Name));
+        if (it != extra_.end()) return &it->second;
+    }
+    if (!columns_) return nullptr;
+    const size_t pos = columns_->at(Name);
+    return pos == kNoColumn || pos >= values_.size() ? nullptr : &values_[pos];
+}
+
+bool TLocalRow::has(std::string_view Name) const { return slot(Name) != nullptr; }
 
 const qx::db::Value* TLocalRow::find(std::string_view Name) const {
-    auto it = values_.find(foldedColumnName(Name));
-    return it == values_.end() || it->second.isNull() ? nullptr : &it->second;
+    const qx::db::Value* v = slot(Name);
+    return !v || v->isNull() ? nullptr : v;
 }
 
 Currency TLocalRow::money(std::string_view Name) const {
@@ -124,24 +167,39 @@ qx::db::Value TLocalRow::value(std::string_view Name) const {
     return v ? *v : qx::db::Value::null();
 }
 
-void TLocalRow::set(std::string_view Name, qx::db::Value Value) { values_[UpperCaseRus(Name)] = std::move(Value); }
+void TLocalRow::set(std::string_view Name, qx::db::Value Value) {
+    if (extra_.empty() && columns_) {
+        const size_t pos = columns_->at(Name);
+        if (pos != kNoColumn && pos < values_.size()) {
+            values_[pos] = std::move(Value);
+            return;
+        }
+    }
+    extra_[foldedColumnName(Name)] = std::move(Value);
+}
 
 std::vector<TLocalRow> readRows(qx::db::DataSet& Rows, const std::function<void(const qx::db::DataSet&, TLocalRow&)>& Each) {
-    std::vector<TLocalRow> rows;
+    std::vector<TLocalRow> read;
     if (!Rows.active()) Rows.open();
     Rows.disableControls();
+    std::shared_ptr<TLocalRow::Columns> columns;
     try {
         for (Rows.first(); !Rows.eof(); Rows.next()) {
-            rows.push_back(TLocalRow::read(Rows));
-            if (Each) Each(Rows, rows.back());
+            read.push_back(TLocalRow::read(Rows, columns));
+            if (Each) Each(Rows, read.back());
         }
     } catch (...) {
         Rows.enableControls();
         throw;
     }
     Rows.enableControls();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TLocalRow& a, const TLocalRow& b) { return a.integer("IdRow") < b.integer("IdRow"); });
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i) order.emplace_back(read[i].integer("IdRow"), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TLocalRow> rows;
+    rows.reserve(read.size());
+    for (const auto& [key, i] : order) rows.push_back(std::move(read[i]));
     return rows;
 }
 
@@ -262,6 +320,30 @@ const std::vector<qx::db::Value>* TSaveContext::storedRow(int IdRow) {
     }
     auto it = stored.rows.find(IdRow);
     return it == stored.rows.end() ? nullptr : &it->second;
+}
+
+Currency TSaveContext::lastPurchasePrice(int IdLabel, int IdShop) {
+    const int docShop = args ? args->DocMove.IdShop : 0;
+    if (IdShop == docShop && !lastPurchaseLoaded) {
+        lastPurchaseLoaded = true;
+        qx::db::Statement st(conn.Attachment(),
+                             "SELECT d.IdLabel, lc.LastCena_P FROM Doc d LEFT JOIN LabelCena lc "
+                             "ON lc.IdLabel = d.IdLabel AND lc.IdShop = :IdShop WHERE d.IdDoc = :IdDoc");
+        st.set("IdShop", qx::db::Value(IdShop));
+        st.set("IdDoc", qx::db::Value(idDoc));
+        qx::db::Cursor cursor = st.open(conn.Transaction(conn.GlobalTransDesc.TransactionID));
+        while (cursor.next()) {
+            const std::vector<qx::db::Value>& row = cursor.row();
+            if (row[0].isNull()) continue;
+            lastPurchase[static_cast<int>(row[0].asInt64())] =
+                row[1].isNull() ? Currency() : Currency::fromRaw(row[1].asScaled4());
+        }
+    }
+    if (IdShop == docShop)
+        if (auto it = lastPurchase.find(IdLabel); it != lastPurchase.end()) return it->second;
+    const auto row = firstRow("SELECT LastCena_P FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
+                              {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}});
+    return row && !(*row)[0].isNull() ? Currency::fromRaw((*row)[0].asScaled4()) : Currency();
 }
 
 std::string TSaveContext::headerText(std::string_view Name) const { return Trim(header.text(Name)); }
@@ -464,12 +546,8 @@ void rowCostPrice(TSaveContext& c, const TLocalRow& r, Currency& CenaSeb, Curren
         CenaSeb = Currency::fromDouble(SummaSeb.toDouble() / kol);
     }
     if (CenaSeb <= Currency()) {
-        // The last purchase price of the kind's group, read by one prepared
-        // statement for all rows of the save.
-        const auto row = c.firstRow("SELECT LastCena_P FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
-                                    {{"IdLabel", qx::db::Value(r.integer("IdLabel"))},
-                                     {"IdShop", qx::db::Value(a.DocMove.IdShop)}});
-        CenaSeb = row && !(*row)[0].isNull() ? Currency::fromRaw((*row)[0].asScaled4()) : Currency();
+        // The last purchase price of the kind's group.
+        CenaSeb = c.lastPurchasePrice(r.integer("IdLabel"), a.DocMove.IdShop);
         SummaSeb = RoundMoney(kol * CenaSeb.toDouble());
     }
 }

@@ -34,10 +34,15 @@ namespace docsave {
 
 using TParams = std::vector<std::pair<std::string, qx::db::Value>>;
 
-// One row of a local table as it was read (column names upper-cased).
+// One row of a local table as it was read (column names case-blind).
 class TLocalRow {
 public:
+    // The column names of the rows read from one table, shared by them.
+    struct Columns;
     static TLocalRow read(const qx::db::DataSet& Rows);
+    // As read, sharing the column names with the rows read before it from
+    // the same table (Shared is filled by the first).
+    static TLocalRow read(const qx::db::DataSet& Rows, std::shared_ptr<Columns>& Shared);
     bool has(std::string_view Name) const;
     // Null when the column is missing or empty.
     const qx::db::Value* find(std::string_view Name) const;
@@ -49,7 +54,11 @@ public:
     void set(std::string_view Name, qx::db::Value Value);
 
 private:
-    std::map<std::string, qx::db::Value> values_;
+    const qx::db::Value* slot(std::string_view Name) const;
+    std::shared_ptr<Columns> columns_;
+    std::vector<qx::db::Value> values_;
+    // Values set under names the table does not have (upper-cased).
+    std::map<std::string, qx::db::Value, std::less<>> extra_;
 };
 
 // The rows of a local table in IdRow order; Each (when given) may add to a
@@ -113,6 +122,13 @@ struct TSaveContext {
     const std::vector<qx::db::Value>* storedRow(int IdRow);
     void forgetStoredRow(int IdRow) { stored.rows.erase(IdRow); }
     TStoredRows stored;
+    // The last purchase price of a goods item in a group, read for all
+    // goods of the stored rows in one statement; a goods item whose prices
+    // the save changes is read on its own again (forgetLastPurchasePrice).
+    Currency lastPurchasePrice(int IdLabel, int IdShop);
+    void forgetLastPurchasePrice(int IdLabel) { lastPurchase.erase(IdLabel); }
+    bool lastPurchaseLoaded = false;
+    std::unordered_map<int, Currency> lastPurchase;
     // Upper-case column names of a table of the database.
     const std::set<std::string>& tableColumns(const std::string& Table);
     int headerInt(std::string_view Name) const { return header.integer(Name); }

@@ -546,6 +546,28 @@ TEST_F(ShopDocSaveTest, TheLastPurchasePrice) {
     }
 }
 
+// A row without a cost price takes the last purchase price as the save
+// finds it: after an earlier row of the same goods changed that price, the
+// changed one.
+TEST_F(ShopDocSaveTest, ARowWithoutCostPriceTakesTheLastPurchasePriceAsTheSaveLeftIt) {
+    exec("UPDATE LabelCena SET LastCena_P = 7.5, IdLastCurrency = 0 WHERE IdLabel = 2 AND IdShop = 1");
+    storedRow(31, 2, 1, 9, 0);
+    storedRow(32, 2, 2, 11, 0);
+    storedRow(33, 1, 1, 3, 0);
+    row(31, 2, 1, 1, 9, {{"SummaSeb", 1.0}});
+    row(32, 2, 1, 2, 11, {{"SummaSeb", 1.0}});
+    row(33, 1, 1, 1, 3, {{"SummaSeb", 1.0}});
+    TDocSaveArgs a = args();
+    a.DocMove.RememberLastCena_P = 1;
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(money("SELECT CenaSeb FROM Doc WHERE Id = 31"), 75000);
+    EXPECT_EQ(money("SELECT CenaSeb FROM Doc WHERE Id = 32"), 90000);
+    EXPECT_EQ(money("SELECT SummaSeb FROM Doc WHERE Id = 32"), 180000);
+    // Goods without a last purchase price in the group.
+    EXPECT_EQ(money("SELECT CenaSeb FROM Doc WHERE Id = 33"), 0);
+    EXPECT_EQ(money("SELECT LastCena_P FROM LabelCena WHERE IdLabel = 2 AND IdShop = 1"), 110000);
+}
+
 TEST_F(ShopDocSaveTest, CellRowsFollowTheirDocumentRows) {
     shop->UseKartByCell = true;
     exec("INSERT INTO DocByCell (Id, IdDoc, IdRowDoc, Kol) VALUES (500, 1, 21, 9)");
