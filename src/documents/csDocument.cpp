@@ -17,6 +17,7 @@
 #include "documents/ShopNumDoc.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "stock/KartByCellForm.h"
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -584,21 +586,22 @@ TDocSaveArgs TcsDocument::rowWriterArgs(int Mode) {
     a.CellTableName = CellTableName;
     a.BeforeCommit = BeforeSaveCommit;
     // Stored rows the local table no longer has go, however they left it.
-    std::set<int> local;
+    std::unordered_set<int> local;
     if (localTable_) {
         qx::db::LocalTable& t = *localTable_;
         if (!t.active()) t.open();
-        for (t.first(); !t.eof(); t.next()) local.insert(qx::db::intOf(t, "IdRow"));
+        const qx::db::Field* idRow = t.findField("IdRow");
+        for (t.first(); !t.eof(); t.next()) local.insert(idRow ? qx::db::intOf(*idRow) : 0);
         t.first();
     }
     std::set<std::string> listed(a.S_DeleteRow.begin(), a.S_DeleteRow.end());
-    TcsViewQuery q;
-    q.SetSQLConnection(&ConnectionByName(MainConnectionName));
-    q.SetSQL("SELECT Id FROM Doc WHERE IdDoc = :IdDoc");
-    q.ParamByName("IdDoc") = qx::db::Value(IdDocument);
-    q.open();
-    for (; !q.eof(); q.next()) {
-        const int id = q.fieldByName("Id").asInteger();
+    // Inside the save's transaction, which is open by now.
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    qx::db::Statement ids(conn.Attachment(), "SELECT Id FROM Doc WHERE IdDoc = :IdDoc");
+    ids.set("IdDoc", qx::db::Value(IdDocument));
+    qx::db::Cursor c = ids.open(conn.Transaction(conn.GlobalTransDesc.TransactionID));
+    while (c.next()) {
+        const int id = static_cast<int>(c[0].asInt64());
         if (!local.count(id) && listed.insert(std::to_string(id)).second) a.S_DeleteRow.push_back(std::to_string(id));
     }
     return a;

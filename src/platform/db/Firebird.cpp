@@ -276,18 +276,41 @@ int64_t pow10i(int n) {
     return r;
 }
 
-// Reads one column of a fetched message.
-Value readColumn(Status& st, IMessageMetadata* meta, unsigned i, const unsigned char* buf,
-                 IAttachment* att, ITransaction* tra) {
-    const unsigned nullOff = meta->getNullOffset(&st, i);
-    if (*reinterpret_cast<const short*>(buf + nullOff)) return Value::null();
-    const unsigned off = meta->getOffset(&st, i);
-    const unsigned type = meta->getType(&st, i) & ~1u;
-    const int scale = meta->getScale(&st, i);
-    const unsigned len = meta->getLength(&st, i);
-    const unsigned cs = meta->getCharSet(&st, i);
-    const int sub = meta->getSubType(&st, i);
+// Where and how one column stands in a fetched message: read from the
+// message's description once per statement, not once per value.
+struct ColumnSlot {
+    unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charSet = 0;
+    int scale = 0, subType = 0;
+};
+
+std::vector<ColumnSlot> columnSlots(Status& st, IMessageMetadata* meta) {
+    std::vector<ColumnSlot> slots;
+    const unsigned n = meta->getCount(&st);
     st.check();
+    for (unsigned i = 0; i < n; ++i) {
+        ColumnSlot c;
+        c.nullOffset = meta->getNullOffset(&st, i);
+        c.offset = meta->getOffset(&st, i);
+        c.type = meta->getType(&st, i) & ~1u;
+        c.scale = meta->getScale(&st, i);
+        c.length = meta->getLength(&st, i);
+        c.charSet = meta->getCharSet(&st, i);
+        c.subType = meta->getSubType(&st, i);
+        st.check();
+        slots.push_back(c);
+    }
+    return slots;
+}
+
+// Reads one column of a fetched message.
+Value readColumn(Status& st, const ColumnSlot& slot, const unsigned char* buf, IAttachment* att, ITransaction* tra) {
+    if (*reinterpret_cast<const short*>(buf + slot.nullOffset)) return Value::null();
+    const unsigned off = slot.offset;
+    const unsigned type = slot.type;
+    const int scale = slot.scale;
+    const unsigned len = slot.length;
+    const unsigned cs = slot.charSet;
+    const int sub = slot.subType;
     const unsigned char* p = buf + off;
     auto intValue = [&](int64_t v) -> Value {
         if (scale < 0) return Value(moneyOfScaled(v, -scale));
@@ -608,6 +631,7 @@ struct Statement::Impl {
     IMessageMetadata* inMeta = nullptr;   // as the server describes the parameters
     IMessageMetadata* outMeta = nullptr;
     std::vector<unsigned> serverTypes;    // of the parameters, nullable bit cleared
+    std::vector<ColumnSlot> outSlots;
     InputLayout input;
     std::vector<ColumnInfo> columns;
     unsigned statementType = 0;
@@ -616,6 +640,7 @@ struct Statement::Impl {
     void reset() {
         input.clear();
         serverTypes.clear();
+        outSlots.clear();
         if (inMeta) inMeta->release();
         if (outMeta) outMeta->release();
         if (stmt) {
@@ -698,6 +723,7 @@ void Statement::prepare(Transaction& tx) {
     impl_->statementType = impl_->stmt->getType(&st);
     st.check();
     impl_->columns = describe(st, impl_->outMeta);
+    impl_->outSlots = columnSlots(st, impl_->outMeta);
 }
 
 const std::vector<ColumnInfo>& Statement::columns(Transaction& tx) {
@@ -857,6 +883,7 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
 struct Cursor::Impl {
     IResultSet* rs = nullptr;
     IMessageMetadata* meta = nullptr;
+    std::vector<ColumnSlot> slots;
     std::vector<unsigned char> buffer;
     std::vector<ColumnInfo> columns;
     IAttachment* att = nullptr;
@@ -903,8 +930,8 @@ int64_t Statement::execute(Transaction& tx) {
     st.check();
     if (hasOutput) {
         const unsigned n = impl_->outMeta->getCount(&st);
-        for (unsigned i = 0; i < n; ++i)
-            output_.push_back(readColumn(st, impl_->outMeta, i, outBuf.data(), attachment_->handle(), tx.handle()));
+        for (unsigned i = 0; i < n && i < impl_->outSlots.size(); ++i)
+            output_.push_back(readColumn(st, impl_->outSlots[i], outBuf.data(), attachment_->handle(), tx.handle()));
     }
     const ISC_UINT64 affected = impl_->stmt->getAffectedRecords(&st);
     st.check();
@@ -923,6 +950,7 @@ Cursor Statement::open(Transaction& tx) {
     c->att = attachment_->handle();
     c->tra = tx.handle();
     c->columns = impl_->columns;
+    c->slots = impl_->outSlots;
     c->meta = impl_->outMeta;
     c->meta->addRef();
     c->buffer.assign(c->meta->getMessageLength(&st), 0);
@@ -948,10 +976,9 @@ bool Cursor::next() {
         row_.clear();
         return false;
     }
-    const unsigned n = static_cast<unsigned>(impl_->columns.size());
+    const size_t n = impl_->slots.size();
     row_.resize(n);
-    for (unsigned i = 0; i < n; ++i)
-        row_[i] = readColumn(st, impl_->meta, i, impl_->buffer.data(), impl_->att, impl_->tra);
+    for (size_t i = 0; i < n; ++i) row_[i] = readColumn(st, impl_->slots[i], impl_->buffer.data(), impl_->att, impl_->tra);
     return true;
 }
 
