@@ -289,56 +289,74 @@ TStoredColumn storedColumnOf(int Type, int Scale) {
 
 } // namespace
 
-const std::vector<qx::db::Value>* TSaveContext::storedRow(int IdRow) {
-    if (!stored.loaded) {
-        stored.loaded = true;
-        // A NUMERIC kept as a double is read as the double it is: the
-        // money it reads as may hide further decimals that a write would
-        // drop.
-        std::string list = "Id";
-        auto q = select("SELECT TRIM(rf.RDB$FIELD_NAME) AS F, f.RDB$FIELD_TYPE AS T, f.RDB$FIELD_SCALE AS S "
-                        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                        "WHERE rf.RDB$RELATION_NAME = 'DOC' AND f.RDB$COMPUTED_BLR IS NULL");
-        for (; !q->eof(); q->next()) {
-            const std::string name = UpperCaseRus(q->fieldByName("F").asString());
-            if (!plainIdentifier(name) || stored.index.count(name)) continue;
-            const TStoredColumn col = storedColumnOf(q->fieldByName("T").isNull() ? 0 : q->fieldByName("T").asInteger(),
-                                                     q->fieldByName("S").isNull() ? 0 : q->fieldByName("S").asInteger());
-            if (col.kind == TStoredColumn::Kind::Other) continue;
-            stored.index[name] = stored.columns.size() + 1;
-            stored.columns.push_back(col);
-            list += ", " + (col.kind == TStoredColumn::Kind::ScaledDouble ? "CAST(" + name + " AS DOUBLE PRECISION)" : name);
-        }
-        qx::db::Statement st(conn.Attachment(), "SELECT " + list + " FROM Doc WHERE IdDoc = :IdDoc");
-        st.set("IdDoc", qx::db::Value(idDoc));
-        qx::db::Cursor cursor = st.open(conn.Transaction(conn.GlobalTransDesc.TransactionID));
-        while (cursor.next()) {
-            const std::vector<qx::db::Value>& row = cursor.row();
-            if (row.empty() || row[0].isNull()) continue;
-            stored.rows[static_cast<int>(row[0].asInt64())] = row;
-        }
+void TSaveContext::loadStored() {
+    if (stored.loaded) return;
+    stored.loaded = true;
+    // A NUMERIC kept as a double is read as the double it is: the money it
+    // reads as may hide further decimals that a write would drop.
+    std::string list = "d.Id";
+    auto q = select("SELECT TRIM(rf.RDB$FIELD_NAME) AS F, f.RDB$FIELD_TYPE AS T, f.RDB$FIELD_SCALE AS S "
+                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                    "WHERE rf.RDB$RELATION_NAME = 'DOC' AND f.RDB$COMPUTED_BLR IS NULL");
+    for (; !q->eof(); q->next()) {
+        const std::string name = UpperCaseRus(q->fieldByName("F").asString());
+        if (!plainIdentifier(name) || stored.index.count(name)) continue;
+        const TStoredColumn col = storedColumnOf(q->fieldByName("T").isNull() ? 0 : q->fieldByName("T").asInteger(),
+                                                 q->fieldByName("S").isNull() ? 0 : q->fieldByName("S").asInteger());
+        if (col.kind == TStoredColumn::Kind::Other) continue;
+        stored.index[name] = stored.columns.size() + 1;
+        stored.columns.push_back(col);
+        list += ", " + (col.kind == TStoredColumn::Kind::ScaledDouble ? "CAST(d." + name + " AS DOUBLE PRECISION)" : "d." + name);
     }
+    // The last purchase prices of the goods in the document's group come
+    // with the rows.
+    const auto idLabel = stored.index.find("IDLABEL");
+    const size_t priceAt = stored.columns.size() + 1;
+    if (idLabel != stored.index.end()) list += ", lc.LastCena_P";
+    qx::db::Statement st(conn.Attachment(),
+                         "SELECT " + list + " FROM Doc d" +
+                             (idLabel != stored.index.end()
+                                  ? " LEFT JOIN LabelCena lc ON lc.IdLabel = d.IdLabel AND lc.IdShop = :IdShop"
+                                  : "") +
+                             " WHERE d.IdDoc = :IdDoc");
+    st.set("IdDoc", qx::db::Value(idDoc));
+    if (idLabel != stored.index.end()) st.set("IdShop", qx::db::Value(args ? args->DocMove.IdShop : 0));
+    qx::db::Cursor cursor = st.open(conn.Transaction(conn.GlobalTransDesc.TransactionID));
+    while (cursor.next()) {
+        const std::vector<qx::db::Value>& row = cursor.row();
+        if (row.empty() || row[0].isNull()) continue;
+        if (idLabel != stored.index.end() && !row[idLabel->second].isNull())
+            lastPurchase[static_cast<int>(row[idLabel->second].asInt64())] =
+                row[priceAt].isNull() ? Currency() : Currency::fromRaw(row[priceAt].asScaled4());
+        stored.rows[static_cast<int>(row[0].asInt64())] = row;
+    }
+}
+
+const std::vector<qx::db::Value>* TSaveContext::storedRow(int IdRow) {
+    loadStored();
     auto it = stored.rows.find(IdRow);
     return it == stored.rows.end() ? nullptr : &it->second;
 }
 
+TWriteColumn& TSaveContext::writeColumn(std::string_view Name) {
+    auto it = writeColumns.find(Name);
+    if (it == writeColumns.end()) {
+        TWriteColumn w;
+        w.inDoc = tableColumns("Doc").count(foldedColumnName(Name)) != 0;
+        it = writeColumns.emplace(std::string(Name), w).first;
+    }
+    TWriteColumn& w = it->second;
+    if (stored.loaded && !w.storedKnown) {
+        w.storedKnown = true;
+        auto at = stored.index.find(foldedColumnName(Name));
+        w.storedPos = at == stored.index.end() ? 0 : at->second;
+    }
+    return w;
+}
+
 Currency TSaveContext::lastPurchasePrice(int IdLabel, int IdShop) {
     const int docShop = args ? args->DocMove.IdShop : 0;
-    if (IdShop == docShop && !lastPurchaseLoaded) {
-        lastPurchaseLoaded = true;
-        qx::db::Statement st(conn.Attachment(),
-                             "SELECT d.IdLabel, lc.LastCena_P FROM Doc d LEFT JOIN LabelCena lc "
-                             "ON lc.IdLabel = d.IdLabel AND lc.IdShop = :IdShop WHERE d.IdDoc = :IdDoc");
-        st.set("IdShop", qx::db::Value(IdShop));
-        st.set("IdDoc", qx::db::Value(idDoc));
-        qx::db::Cursor cursor = st.open(conn.Transaction(conn.GlobalTransDesc.TransactionID));
-        while (cursor.next()) {
-            const std::vector<qx::db::Value>& row = cursor.row();
-            if (row[0].isNull()) continue;
-            lastPurchase[static_cast<int>(row[0].asInt64())] =
-                row[1].isNull() ? Currency() : Currency::fromRaw(row[1].asScaled4());
-        }
-    }
+    if (IdShop == docShop) loadStored();
     if (IdShop == docShop)
         if (auto it = lastPurchase.find(IdLabel); it != lastPurchase.end()) return it->second;
     const auto row = firstRow("SELECT LastCena_P FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
@@ -557,8 +575,9 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     const Moves& m = c.args->DocMove;
     const std::set<std::string>& cols = c.tableColumns("Doc");
     std::vector<std::pair<std::string, qx::db::Value>> v;
+    v.reserve(48);
     auto put = [&](const std::string& column, qx::db::Value value, bool onlyWhenPresent = true) {
-        if (onlyWhenPresent && !cols.count(docsave::foldedColumnName(column))) return;
+        if (onlyWhenPresent && !c.writeColumn(column).inDoc) return;
         v.emplace_back(column, std::move(value));
     };
     put("IdLabel", r.integer("IdLabel"), false);
@@ -619,10 +638,6 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     if (r.has("Prim")) put("Prim", r.text("Prim"));
     if (cols.count("NOTDEL")) put("NOtdel", m.IsKKM > 0 ? r.integer("NOtdel") : 0);
 
-    TParams params;
-    for (auto& [name, value] : v) params.emplace_back(name, value);
-    params.emplace_back("Id", qx::db::Value(IdRow));
-    params.emplace_back("IdDoc", qx::db::Value(c.idDoc));
     // Dialect 1 takes no quoted names: every column name here is one of the
     // catalogue's (or a checked link suffix).
     auto ident = [](const std::string& name) -> const std::string& { return docsave::foldedColumnName(name); };
@@ -634,10 +649,8 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
         const std::vector<qx::db::Value>* stored = c.storedRow(IdRow);
         for (size_t i = 0; i < v.size(); ++i) {
             if (stored) {
-                auto at = c.stored.index.find(ident(v[i].first));
-                if (at != c.stored.index.end() &&
-                    keepsStoredValue(c.stored.columns[at->second - 1], (*stored)[at->second], v[i].second))
-                    continue;
+                const size_t at = c.writeColumn(v[i].first).storedPos;
+                if (at && keepsStoredValue(c.stored.columns[at - 1], (*stored)[at], v[i].second)) continue;
             }
             changed.push_back(i);
         }
@@ -656,10 +669,14 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     }
     if (written == 0) {
         std::string names = "Id, IdDoc", values = ":Id, :IdDoc";
-        for (const auto& [name, value] : v) {
+        TParams params;
+        for (auto& [name, value] : v) {
             names += ", " + ident(name);
             values += ", :" + name;
+            params.emplace_back(name, std::move(value));
         }
+        params.emplace_back("Id", qx::db::Value(IdRow));
+        params.emplace_back("IdDoc", qx::db::Value(c.idDoc));
         c.exec("INSERT INTO Doc (" + names + ") VALUES (" + values + ")", params);
     }
 }

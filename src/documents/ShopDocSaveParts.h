@@ -85,6 +85,19 @@ struct TStoredRows {
     std::unordered_map<int, std::vector<qx::db::Value>> rows;
 };
 
+struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
+};
+
+// A column the row writer writes, found once per save by the name it is
+// written under.
+struct TWriteColumn {
+    bool inDoc = false;
+    bool storedKnown = false;
+    size_t storedPos = 0;  // in a stored row; 0: not read
+};
+
 struct TSaveContext {
     TSaveContext(TShopDoc& Doc, TShop& Shop, TqxSqlConnection& Conn) : doc(Doc), shop(Shop), conn(Conn) {}
 
@@ -120,6 +133,9 @@ struct TSaveContext {
     // a row that is not the document's or that the save wrote or removed
     // already (forgetStoredRow).
     const std::vector<qx::db::Value>* storedRow(int IdRow);
+    // Reads the stored rows and the last purchase prices of their goods
+    // (once per save).
+    void loadStored();
     void forgetStoredRow(int IdRow) { stored.rows.erase(IdRow); }
     TStoredRows stored;
     // The last purchase price of a goods item in a group, read for all
@@ -127,7 +143,8 @@ struct TSaveContext {
     // the save changes is read on its own again (forgetLastPurchasePrice).
     Currency lastPurchasePrice(int IdLabel, int IdShop);
     void forgetLastPurchasePrice(int IdLabel) { lastPurchase.erase(IdLabel); }
-    bool lastPurchaseLoaded = false;
+    TWriteColumn& writeColumn(std::string_view Name);
+    std::unordered_map<std::string, TWriteColumn, TNameHash, std::equal_to<>> writeColumns;
     std::unordered_map<int, Currency> lastPurchase;
     // Upper-case column names of a table of the database.
     const std::set<std::string>& tableColumns(const std::string& Table);
