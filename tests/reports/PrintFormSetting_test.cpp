@@ -122,6 +122,13 @@ TEST_F(PrintFormSettingTest, FilesChosenInThePickerBecomeRowsNamedAfterThem) {
     EXPECT_FALSE(f->AddFromFolder());
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports").asInt64(), 4);
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    // Under a section whose id is above the new row's the row would not be
+    // seen in the rights tree: asked, "Нет" (the default) leaves it out.
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (500, 0, 'Архив', '')"));
+    EXPECT_TRUE(f->AddReportFiles({"akt.FR3"}, 500).empty());
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа"}));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Parent = 500").asInt64(), 0);
     f->free();
 }
 
