@@ -5,8 +5,10 @@
 // the kinds of movement, a counterpart, a goods group and a goods item with
 // its unit, bar code and sales price, and opens the card index of the object.
 // The first working day follows: a receipt entered and posted from its
-// register, a shipment refused above the stock and one posted within it, a
-// reserving order, the export of a register's list, un-posting and deleting.
+// register, its print form (the program's goods invoice, added in the
+// print-form set-up and bound to the kind) previewed and saved as PDF, a
+// shipment refused above the stock and one posted within it, a reserving
+// order, the export of a register's list, un-posting and deleting.
 // At the end the second user logs in with her own password.
 //
 // Every step goes through the windows the main menu opens: keys typed into
