@@ -245,8 +245,9 @@ void TfrmPrintFormSetting::BuildTree() {
     TreeNode* sections = TreeReports->add(nullptr, "По разделам", ::Variant(int64_t(0)));
     sections->setImageIndex(2);
     loadChildren(sections, 0, 0);
+    // Selecting lists the rows (OnSelect).
     TreeReports->setSelected(all);
-    SelectNode(all);
+    if (!qListReport.active()) SelectNode(all);
 }
 
 void TfrmPrintFormSetting::SelectNode(TreeNode* Node) {
@@ -325,10 +326,8 @@ bool TfrmPrintFormSetting::AddFromFolder() {
     // The new rows in the tree under their section.
     const int selected = nodeValue(TreeReports->selected());
     BuildTree();
-    if (TreeNode* back = selected == kAllFormsNode ? nullptr : TreeReports->findByData(::Variant(int64_t(selected)))) {
+    if (TreeNode* back = selected == kAllFormsNode ? nullptr : TreeReports->findByData(::Variant(int64_t(selected))))
         TreeReports->setSelected(back);
-        SelectNode(back);
-    }
     reopenOn(added.back());
     return true;
 }
