@@ -25,6 +25,7 @@
 #include "documents/forms/FrmDoc.h"
 #include "equipment/FrmAskChange.h"
 #include "equipment/PaperEof.h"
+#include "equipment/ShopKKM.h"
 #include "equipment/csCash.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
@@ -32,6 +33,7 @@
 #include "goods/Kart.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/devices/AutomationDriver.h"
+#include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "trade/core/OptionLines.h"
@@ -58,6 +60,7 @@
 #include "trade/core/MovesSet.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TypeOperKart.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/csDbTreeView.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SettingsEditor.h"
@@ -107,6 +110,28 @@ void rightClickItem(Form& f, DataGrid& grid, PopupMenu& menu, const std::string&
     EXPECT_TRUE(clicked) << "no item " << caption << " in" << shown;
 }
 
+
+// Down the first grid of a list window to the row of that value.
+void downToRow(Form& f, const std::string& field, const std::string& value) {
+    std::function<DataGrid*(Control&)> firstGrid = [&firstGrid](Control& c) -> DataGrid* {
+        if (auto* g = dynamic_cast<DataGrid*>(&c); g && g->visible()) return g;
+        for (Control* child : c.children())
+            if (DataGrid* g = firstGrid(*child)) return g;
+        return nullptr;
+    };
+    DataGrid* grid = firstGrid(f);
+    ASSERT_TRUE(grid) << dumpForm(f);
+    downTo(f, *grid, field, value);
+}
+
+// The payment dialog's field of a kind by its caption.
+TEditNumber* payField(Form& f, const std::string& shortName) {
+    auto& pay = static_cast<TfrmAskChange&>(f);
+    for (size_t i = 0; i < pay.Model.Kinds.size(); ++i)
+        if (pay.Model.Kinds[i].ShortName == shortName) return pay.Field(i);
+    ADD_FAILURE() << "no payment kind " << shortName;
+    return nullptr;
+}
 
 class FirstSale : public ::testing::Test {
 protected:
@@ -637,18 +662,49 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .type("Наличные")
         .action(clickInto("E_SHORTNAME"))
         .type("Наличные")
+        .action(clickInto("E_MENUHOTKEY"))
+        .type("F5")
         .action(clickOn("BtnOk1"));
     ASSERT_TRUE(payKinds->btnInsert->enabled());
     payKinds->btnInsert->click();
     EXPECT_EQ(text(boxes.take()), "");
+    // The bank card beside it: a payment type of its own on the register,
+    // no change given from it, charged on the bank's pin pad.
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_CODE"))
+        .type("ПК")
+        .action(clickInto("E_NAME"))
+        .type("Банковская карта")
+        .action(clickInto("E_SHORTNAME"))
+        .type("Карта")
+        // The same hot key as the cash: one choice pays with both at once.
+        .action(clickInto("E_MENUHOTKEY"))
+        .type("F5")
+        .action([](Form& f) {
+            auto* c = dynamic_cast<ComboBox*>(findControl(f, "B_KINDOFPAYKKM"));
+            ASSERT_TRUE(c) << dumpForm(f);
+            pick(f, *c, "Тип оплаты 1");
+        })
+        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "CHB_ISLETINPUTMONEY"))); })
+        .action([](Form& f) {
+            pick(f, dynamic_cast<ComboBox&>(*findControl(f, "B_ISUSEPLATTERMINAL")), "Банковский терминал");
+        })
+        .action(clickOn("BtnOk1"));
+    payKinds->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
     payKinds->close();
     {
         const TSelectedRows pays = SelectRows(
-            MainConnectionName, "SELECT Code, ShortName, KindOfPayKKM, IsLetInputMoney, ISUSEPLATTERMINAL FROM KKM_PAYLIST");
-        ASSERT_EQ(pays.Rows.size(), 1u);
+            MainConnectionName,
+            "SELECT Code, ShortName, KindOfPayKKM, IsLetInputMoney, ISUSEPLATTERMINAL FROM KKM_PAYLIST ORDER BY Code");
         std::string got;
-        for (const auto& v : pays.Rows[0]) got += Trim(v.asString()) + "|";
-        EXPECT_EQ(got, "НАЛ|Наличные|0|1|0|");
+        for (const auto& row : pays.Rows) {
+            for (const auto& v : row) got += Trim(v.asString()) + "|";
+            got += "\n";
+        }
+        EXPECT_EQ(got, "НАЛ|Наличные|0|1|0|\nПК|Карта|1|0|1|\n");
     }
     // The sale kind takes its receipts' payments from that list: F2 on the
     // kind's list of allowed payment kinds, Enter on the cash kind.
@@ -661,11 +717,20 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         saleKinds->pgc->setActivePage(saleKinds->Page("ККМ"));
         auto* allowed = dynamic_cast<TcsPanelFewCode*>(saleKinds->OptionControl("KKM_PAYLIST"));
         ASSERT_TRUE(allowed);
-        responder().whenShown("*").key(vk::Return);
+        responder().whenShown("*").action([](Form& f) { downToRow(f, "NAME", "Наличные"); }).key(vk::Return);
         saleKinds->setActiveControl(allowed->Edit());
         saleKinds->pressKey(vk::F2);
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(allowed->Edit()->text(), "Наличные");
+        // F2 again: the card marked with Space beside the cash kind.
+        responder()
+            .whenShown("*")
+            .action([](Form& f) { downToRow(f, "NAME", "Банковская карта"); })
+            .key(vk::Space)
+            .key(vk::Return);
+        saleKinds->pressKey(vk::F2);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(allowed->Edit()->text(), "Наличные, Банковская карта");
         clickOn("btnOk")(*saleKinds);
         EXPECT_EQ(text(boxes.take()), "");
         saleKinds->close();
@@ -673,7 +738,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             SelectOneValue(MainConnectionName, "SELECT Id FROM KKM_PAYLIST WHERE Code = 'НАЛ'").asInt64());
         const TOptionLines kindOptions(
             SelectOneValue(MainConnectionName, "SELECT SettingValues FROM Moves WHERE Name = 'Продажа'").asString());
-        EXPECT_EQ(kindOptions.ReadIdList("KKM_PAYLIST"), "," + cashId + ",");
+        const std::string cardId = std::to_string(
+            SelectOneValue(MainConnectionName, "SELECT Id FROM KKM_PAYLIST WHERE Code = 'ПК'").asInt64());
+        EXPECT_EQ(kindOptions.ReadIdList("KKM_PAYLIST"), "," + cashId + "," + cardId + ",");
     }
 
     // A number field typed over: to its end, and everything rubbed out.
@@ -775,13 +842,18 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(retypeAll)
         .type("2")
         .action(clickOn("BtnOk1"));
-    // The payment: the buyer gives 200 in cash, the change is 20.20.
+    // The payment: 100 by card, and 100 in cash for the rest (79.80); the
+    // change is 20.20.
     std::string change;
     responder()
         .whenShown("frmAskChange")
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmAskChange&>(f).Field(0)); })
+        .action([](Form& f) { f.setActiveControl(payField(f, "Карта")); })
         .action(retypeAll)
-        .type("200")
+        .type("100")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(payField(f, "Наличные")); })
+        .action(retypeAll)
+        .type("100")
         .key(vk::Tab)
         .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
         .action(clickOn("BtnOk"));
@@ -790,6 +862,12 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(caption, "Продажа, Ввод нового документа");
     EXPECT_EQ(change, "20 р.20 к.");
+    // The pin pad charged the card's 100 (in kopecks) once.
+    {
+        auto* pinPad = dynamic_cast<qx::devices::SberServerSimulator*>(MainShop->Devices->BankTerminal->SberServer.get());
+        ASSERT_TRUE(pinPad);
+        EXPECT_EQ(std::count(pinPad->Trace.begin(), pinPad->Trace.end(), "SParam(Amount,10000)"), 1) << text(pinPad->Trace);
+    }
     const TSelectedRows sold = SelectRows(MainConnectionName,
         "SELECT m.Id, m.Status, m.IsKKM, m.DateTime_KKM, d.Kol, d.Cena, m.Summa FROM Main m JOIN Doc d ON d.IdDoc = m.Id "
         "JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа'");
@@ -799,17 +877,40 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(sold.Rows[0][4].asDouble(), 2);
     EXPECT_EQ(sold.Rows[0][5].asDouble(), 89.9);
     EXPECT_EQ(sold.Rows[0][6].asDouble(), 179.8);
-    // Its payment is written back beside the register's marks: the cash
-    // kind counted at the document's sum, not at the money tendered.
+    {
+        const TSelectedRows charges = SelectRows(MainConnectionName,
+            "SELECT KindOper, Summa, ErrorCode FROM BANKTERMINALACTION WHERE IdDoc = :IdDoc",
+            {{"IdDoc", static_cast<int>(sold.Rows[0][0].asInt64())}});
+        ASSERT_EQ(charges.Rows.size(), 1u);
+        EXPECT_EQ(charges.Rows[0][0].asInt64(), 1);
+        EXPECT_EQ(charges.Rows[0][1].asDouble(), 100);
+        EXPECT_EQ(charges.Rows[0][2].asInt64(), 0);
+    }
+    // Its payment is written back beside the register's marks: the card at
+    // its 100, the cash counted at the rest of the sum, not at the money
+    // tendered.
     const TSelectedRows paid = SelectRows(MainConnectionName,
-        "SELECT p.Code, l.Summa FROM Main_KkmPayList l JOIN KKM_PAYLIST p ON p.Id = l.IdPay WHERE l.IdMain = :IdMain",
+        "SELECT p.Code, l.Summa FROM Main_KkmPayList l JOIN KKM_PAYLIST p ON p.Id = l.IdPay WHERE l.IdMain = :IdMain "
+        "ORDER BY p.Code",
         {{"IdMain", static_cast<int>(sold.Rows[0][0].asInt64())}});
-    ASSERT_EQ(paid.Rows.size(), 1u);
-    EXPECT_EQ(Trim(paid.Rows[0][0].asString()), "НАЛ");
-    EXPECT_EQ(paid.Rows[0][1].asDouble(), 179.8);
+    {
+        std::string got;
+        for (const auto& row : paid.Rows) got += Trim(row[0].asString()) + "=" + row[1].asString() + ";";
+        EXPECT_EQ(got, "НАЛ=79.8;ПК=100;");
+    }
+    // The register's marks on the document: its serial number and the
+    // receipt's number.
+    {
+        const TSelectedRows marks = SelectRows(MainConnectionName,
+            "SELECT TRIM(KKM_NKkm), TRIM(KKM_Pok) FROM Main WHERE Id = :IdMain",
+            {{"IdMain", static_cast<int>(sold.Rows[0][0].asInt64())}});
+        EXPECT_FALSE(Trim(marks.Rows[0][0].asString()).empty());
+        EXPECT_FALSE(Trim(marks.Rows[0][1].asString()).empty());
+    }
     // The receipt on the register: opened, the scanned pack registered, the
-    // second one when the quantity was typed, the 200 tendered in cash
-    // handed to the register, which closes it and gives the change.
+    // second one when the quantity was typed; the card's 100 handed to the
+    // register as a payment of its own type, the 100 tendered in cash last,
+    // from which it gives the change when it closes the receipt.
     std::vector<std::string> calls = atol.Calls();
     calls.erase(calls.begin(), calls.begin() + receipts);
     const std::vector<std::string> firstReceipt = {"продажа Молоко 1 л 1*89.90 отд.1", "продажа Молоко 1 л 1*89.90 отд.1",
@@ -818,7 +919,14 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenCheck"), 1) << text(calls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Registration"), 2) << text(calls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
-    EXPECT_NE(std::find(atol.Trace.begin(), atol.Trace.end(), "Summ=200"), atol.Trace.end()) << text(atol.Trace);
+    // The card's part as a payment of its own type, the cash part with the
+    // money tendered; the close takes the whole 200 and gives the change.
+    {
+        const auto lastRow = std::find(atol.Trace.rbegin(), atol.Trace.rend(), "Registration");
+        const std::vector<std::string> tail(lastRow.base(), atol.Trace.end());
+        EXPECT_EQ(text(tail), text({"Summ=100", "TypeClose=1", "Payment", "Summ=100", "TypeClose=0", "Payment", "GetStatus",
+                                    "Summ=200", "CloseCheck"}));
+    }
     // Posted from the register, the receipt takes the goods from stock.
     rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
     EXPECT_EQ(text(boxes.take()), "");
@@ -917,7 +1025,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // Paid before the receipt is printed: 300 in cash for 269.70.
     responder()
         .whenShown("frmAskChange")
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmAskChange&>(f).Field(0)); })
+        .action([](Form& f) { f.setActiveControl(payField(f, "Наличные")); })
         .action(retypeAll)
         .type("300")
         .key(vk::Tab)
@@ -972,6 +1080,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(retypeAll)
         .type("1")
         .action(clickOn("BtnOk1"));
+    // The money goes back in cash: the payment window offers the whole sum
+    // in cash and the cashier takes it.
+    responder().whenShown("frmAskChange").action(clickOn("BtnOk"));
     refunds->nav->Buttons(nbInsert1)->click();
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
