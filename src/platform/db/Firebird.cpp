@@ -606,6 +606,9 @@ struct InputLayout {
     std::vector<unsigned> offsets, nullOffsets;
     std::vector<unsigned char> buffer;
 
+    InputLayout() = default;
+    InputLayout(const InputLayout&) = delete;
+    InputLayout& operator=(const InputLayout&) = delete;
     ~InputLayout() { clear(); }
     void clear() {
         if (meta) meta->release();
