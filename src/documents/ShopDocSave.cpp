@@ -655,13 +655,28 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
             changed.push_back(i);
         }
         if (changed.empty()) changed.push_back(0);
-        std::string sql = "UPDATE Doc SET ";
+        auto updateOf = [&](const std::vector<size_t>& Columns, TParams& Params) {
+            std::string sql = "UPDATE Doc SET ";
+            for (size_t i : Columns) {
+                sql += (Params.empty() ? "" : ", ") + ident(v[i].first) + " = :" + v[i].first;
+                Params.emplace_back(v[i].first, v[i].second);
+            }
+            return sql + " WHERE Id = :Id AND IdDoc = :IdDoc";
+        };
         TParams some;
-        for (size_t i : changed) {
-            sql += (some.empty() ? "" : ", ") + ident(v[i].first) + " = :" + v[i].first;
-            some.emplace_back(v[i].first, v[i].second);
+        std::string sql = updateOf(changed, some);
+        // Each set of changed columns is a statement of its own, prepared
+        // once per save: rows changed in too many different ways get every
+        // column instead.
+        constexpr size_t kMaxPartialUpdates = 16;
+        if (!c.partialUpdates.count(sql) && c.partialUpdates.size() >= kMaxPartialUpdates) {
+            std::vector<size_t> all(v.size());
+            for (size_t i = 0; i < v.size(); ++i) all[i] = i;
+            some.clear();
+            sql = updateOf(all, some);
+        } else {
+            c.partialUpdates.insert(sql);
         }
-        sql += " WHERE Id = :Id AND IdDoc = :IdDoc";
         some.emplace_back("Id", qx::db::Value(IdRow));
         some.emplace_back("IdDoc", qx::db::Value(c.idDoc));
         written = c.exec(sql, some);

@@ -144,6 +144,8 @@ struct TSaveContext {
     Currency lastPurchasePrice(int IdLabel, int IdShop);
     void forgetLastPurchasePrice(int IdLabel) { lastPurchase.erase(IdLabel); }
     TWriteColumn& writeColumn(std::string_view Name);
+    // The UPDATE texts of stored rows that write some of their columns.
+    std::set<std::string> partialUpdates;
     std::unordered_map<std::string, TWriteColumn, TNameHash, std::equal_to<>> writeColumns;
     std::unordered_map<int, Currency> lastPurchase;
     // Upper-case column names of a table of the database.

@@ -228,6 +228,26 @@ TEST_F(ShopDocSaveTest, AChangedStoredRowIsWrittenExactlyAndItsProtocolTellsTheR
               "До редактирования: Количество=3, Сумма = 15.00");
 }
 
+// Rows changed each in a way of its own, more ways than the save keeps
+// statements for, are all written as the form has them.
+TEST_F(ShopDocSaveTest, RowsChangedInManyDifferentWaysAreAllWritten) {
+    const char* columns[] = {"Skidka", "Nakidka", "Proc_Nac", "NP", "KoefLarge"};
+    for (int mask = 1; mask < 32; ++mask) {
+        storedRow(100 + mask, 1, 1, 2, 2);
+        std::map<std::string, qx::db::Value> changed = {{"SummaSeb", 2.0}};
+        for (int k = 0; k < 5; ++k)
+            if (mask & (1 << k)) changed[columns[k]] = 1.5 + k;
+        row(100 + mask, 1, 1, 1, 2, changed);
+    }
+    ASSERT_TRUE(save(args())) << error;
+    for (int mask = 1; mask < 32; ++mask)
+        for (int k = 0; k < 5; ++k) {
+            const qx::db::Value v = value(std::string("SELECT ") + columns[k] + " FROM Doc WHERE Id = :Id", {{"Id", 100 + mask}});
+            EXPECT_DOUBLE_EQ(v.isNull() ? 0 : v.asNumber(), (mask & (1 << k)) ? 1.5 + k : 0) << mask << " " << columns[k];
+        }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 31);
+}
+
 TEST_F(ShopDocSaveTest, CostsSpreadIntoTheCostPrice) {
     const struct {
         bool withCosts;
