@@ -20,6 +20,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
 #include "reports/PreviewListReport.h"
+#include "reports/PrintFormEdit.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
@@ -45,6 +46,26 @@ int nodeValue(const TreeNode* node) { return node && !node->data().isEmpty() ? i
 
 // A node of an entry (a row with a template file) rather than a section.
 bool isEntryNode(const TreeNode* node) { return node && node->imageIndex() == 3; }
+
+// The print-form lists of the built-in screens.
+bool isSystemSection(int id) {
+    return id == 1 || id == 2 || id == 6 || id == 7 || id == 10 || id == 21 || id == 22 || (id >= 24 && id <= 28) ||
+           (id >= 31 && id <= 50);
+}
+
+// The icon of a node written from the card: open system section, entry or open section.
+int iconOfSaved(int id, TReportKind kind) {
+    return isSystemSection(id) ? 4 : kind != TReportKind::Section ? 3 : 1;
+}
+
+// FileName as stored: cut to its column with a warning.
+std::string fileNameToStore(std::string file) {
+    if (file.size() > 250) {
+        ShowWarning("Длина значения поля ListReports.FileName больше допустимой. Значение будет обрезано");
+        file.resize(250);
+    }
+    return file;
+}
 
 // The ids of a comma list (items split at commas and blanks).
 std::vector<int> idsOfList(const std::string& List) {
@@ -106,7 +127,7 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
 
     stbHints = add<StatusBar>("stbHints");
     stbHints->setAlign(Align::Bottom);
-    for (auto [hint, width] : {std::pair{"Space: Отметить", 110}, std::pair{"Ins: Добавить из каталога", 170},
+    for (auto [hint, width] : {std::pair{"Space: Отметить", 110}, std::pair{"Ins: Добавить", 100}, std::pair{"F4: Изменить", 100},
                                std::pair{"Del: Удалить", 90}, std::pair{"F5: Обновить", 90}})
         stbHints->addPanel(hint, width);
 
@@ -152,7 +173,17 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
         }
         if (Key == vk::Insert && Shift == shift::None) {
             Key = 0;
+            InsertNew();
+            return;
+        }
+        if (Key == vk::Insert && Shift == shift::Ctrl) {
+            Key = 0;
             AddFromFolder();
+            return;
+        }
+        if (Key == vk::F4 && Shift == shift::None) {
+            Key = 0;
+            EditCurrent();
             return;
         }
         if (Key == vk::Delete && Shift == shift::None) {
@@ -175,7 +206,9 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     csInsertRecord->SetFieldIns("SELREC");
 
     pmGrid = make<PopupMenu>("pmGrid");
-    miAddFromFolder = pmGrid->add("Добавить отчеты из каталога", makeShortCut(vk::Insert, shift::None),
+    miInsert = pmGrid->add("Добавить", makeShortCut(vk::Insert, shift::None), [this](Component*) { InsertNew(); });
+    miEdit = pmGrid->add("Изменить", makeShortCut(vk::F4, shift::None), [this](Component*) { EditCurrent(); });
+    miAddFromFolder = pmGrid->add("Добавить отчеты из каталога", makeShortCut(vk::Insert, shift::Ctrl),
                                   [this](Component*) { AddFromFolder(); });
     miDelete = pmGrid->add("Удалить", makeShortCut(vk::Delete, shift::None), [this](Component*) { DeleteCurrent(); });
     pmGrid->add("-");
@@ -293,11 +326,7 @@ std::vector<int> TfrmPrintFormSetting::AddReportFiles(const std::vector<std::str
         if (id <= Parent &&
             !AskQuestion("Внимание!", "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа"))
             continue;
-        std::string stored = file;
-        if (stored.size() > 250) {
-            ShowWarning("Длина значения поля ListReports.FileName больше допустимой. Значение будет обрезано");
-            stored.resize(250);
-        }
+        const std::string stored = fileNameToStore(file);
         if (!CommonQuery(MainConnectionName,
                          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, IsNotVisible) "
                          "VALUES (:Id, :Parent, :Name, :FileName, 0, 0, 0)",
@@ -329,6 +358,110 @@ bool TfrmPrintFormSetting::AddFromFolder() {
     if (TreeNode* back = selected == kAllFormsNode ? nullptr : TreeReports->findByData(::Variant(int64_t(selected))))
         TreeReports->setSelected(back);
     reopenOn(added.back());
+    return true;
+}
+
+TfrmPrintFormEdit* TfrmPrintFormSetting::Card() {
+    if (!card_) card_ = make<TfrmPrintFormEdit>("frmPrintFormEdit");
+    return card_;
+}
+
+bool TfrmPrintFormSetting::writeFromCard(int OldId, int Parent) {
+    TfrmPrintFormEdit* card = Card();
+    const int id = card->Id();
+    if (id <= Parent &&
+        !AskQuestion("Внимание!", "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа"))
+        return false;
+    const int type = card->TypeReportForRow();
+    const std::string hotKey = card->HotKeyForRow();
+    TSqlParamValues params{{"Id", qx::db::Value(id)},
+                           {"Parent", qx::db::Value(Parent)},
+                           {"Name", qx::db::Value(card->edtName->text())},
+                           {"FileName", qx::db::Value(fileNameToStore(ReportFileNameToPost(card->FileNameForRow(), type)))},
+                           {"ReportExpr", qx::db::Value(card->ReportExprForRow())},
+                           {"TypeReport", qx::db::Value(type)},
+                           {"HotKey", hotKey.empty() ? qx::db::Value() : qx::db::Value(hotKey)},
+                           {"IsNotVisible", qx::db::Value(card->IsNotVisibleForRow())},
+                           {"Status", qx::db::Value(card->StatusForRow())}};
+    if (OldId > 0) {
+        params.push_back({"OldId", qx::db::Value(OldId)});
+        return CommonQuery(MainConnectionName,
+                           "UPDATE ListReports SET Id = :Id, Parent = :Parent, Name = :Name, FileName = :FileName, "
+                           "ReportExpr = :ReportExpr, TypeReport = :TypeReport, HotKey = :HotKey, "
+                           "IsNotVisible = :IsNotVisible, Status = :Status WHERE Id = :OldId",
+                           params);
+    }
+    return CommonQuery(MainConnectionName,
+                       "INSERT INTO ListReports (Id, Parent, Name, FileName, ReportExpr, TypeReport, HotKey, IsNotVisible, "
+                       "Status) VALUES (:Id, :Parent, :Name, :FileName, :ReportExpr, :TypeReport, :HotKey, :IsNotVisible, "
+                       ":Status)",
+                       params);
+}
+
+void TfrmPrintFormSetting::sortTree(TreeNode* Parent) {
+    std::vector<TreeNode*> nodes;
+    if (Parent)
+        for (int i = 0; i < Parent->count(); ++i) nodes.push_back(Parent->child(i));
+    std::stable_sort(nodes.begin(), nodes.end(), [](const TreeNode* a, const TreeNode* b) {
+        return UpperCaseRus(a->text()) < UpperCaseRus(b->text());
+    });
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        TreeReports->move(nodes[i], int(i));
+        sortTree(nodes[i]);
+    }
+}
+
+bool TfrmPrintFormSetting::EditCurrent() {
+    const int oldId = CurrentId();
+    if (oldId <= 0) return false;
+    TfrmPrintFormEdit* card = Card();
+    card->FillFromRow(qListReport);
+    if (card->showModal() != mr::Ok) return false;
+    const int parent = qx::db::intOf(qListReport, "Parent");
+    if (!writeFromCard(oldId, parent)) return false;
+    const int newId = card->Id();
+    try {
+        if (TreeReports->visible())
+            if (TreeNode* node = TreeReports->findByData(::Variant(int64_t(oldId)))) {
+                node->setData(::Variant(int64_t(newId)));
+                node->setText(Trim(card->edtName->text()));
+                node->setImageIndex(iconOfSaved(newId, card->Kind()));
+                node->setSelectedIndex(node->imageIndex());
+            }
+        // The rows below a section follow its new id.
+        if (newId != oldId)
+            CommonQuery(MainConnectionName, "Update ListReports set Parent = :NewId where parent = :OldId",
+                        {{"NewId", qx::db::Value(newId)}, {"OldId", qx::db::Value(oldId)}});
+        for (int i = 0; i < TreeReports->rootCount(); ++i) sortTree(TreeReports->root(i));
+    } catch (...) {
+        LogSwallowedError(card->className() + ".DBNavBtnEdit");
+    }
+    reopenOn(newId);
+    return true;
+}
+
+bool TfrmPrintFormSetting::InsertNew() {
+    const int parent = ParentForNew();
+    TreeNode* parentNode = nullptr;
+    if (TreeReports->visible()) {
+        parentNode = parent > 0 ? TreeReports->findByData(::Variant(int64_t(parent))) : nullptr;
+        if (!parentNode) parentNode = TreeReports->root(1);
+    }
+    TGenId own;
+    own.DataBaseName = MainConnectionName;
+    TGenId& gen = MainShop ? MainShop->idGenerator() : own;
+    TfrmPrintFormEdit* card = Card();
+    card->PrepareInsert(gen.NextId("LISTREPORTS"), parentNode ? parentNode->text() : ReportParentPath(parent));
+    if (card->showModal() != mr::Ok) return false;
+    if (!writeFromCard(0, parent)) return false;
+    const int id = card->Id();
+    if (parentNode) {
+        TreeNode* node = TreeReports->add(parentNode, Trim(card->edtName->text()), ::Variant(int64_t(id)));
+        node->setImageIndex(iconOfSaved(id, card->Kind()));
+        node->setSelectedIndex(node->imageIndex());
+        sortTree(parentNode);
+    }
+    reopenOn(id);
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 class TBDBGrid;
 class TcsInsertRecord;
+class TfrmPrintFormEdit;
 namespace qx::ui {
 class Button;
 class Edit;
@@ -50,7 +51,7 @@ public:
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::StatusBar* stbHints = nullptr;
     qx::ui::PopupMenu* pmGrid = nullptr;
-    qx::ui::MenuItem *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miRefresh = nullptr,
+    qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miRefresh = nullptr,
                      *miRebuildTree = nullptr;
 
     // The id and name of the current row when the window closed.
@@ -73,6 +74,13 @@ public:
     // Adds the rows of these template file names (of the report folder)
     // under Parent; returns the ids given.
     std::vector<int> AddReportFiles(const std::vector<std::string>& Files, int Parent);
+    // "Изменить": the current row in the card; a changed id moves the rows
+    // below it along. False when nothing was saved.
+    bool EditCurrent();
+    // "Добавить": a new row from the card under the section of ParentForNew.
+    bool InsertNew();
+    // The card of one row, made on first use and kept with the window.
+    TfrmPrintFormEdit* Card();
     // "Удалить": the current row after the question.
     void DeleteCurrent();
     // "Проверить наличие": marks the rows whose template file is missing.
@@ -89,7 +97,12 @@ public:
 private:
     void reopenOn(int Id);
     void loadChildren(qx::ui::TreeNode* Node, int Parent, int Depth);
+    // Writes the card's values into the row OldId (0: a new row under
+    // Parent); false when the Id check was answered "Нет" or the write failed.
+    bool writeFromCard(int OldId, int Parent);
+    void sortTree(qx::ui::TreeNode* Parent);
     bool choosing_ = false;
+    TfrmPrintFormEdit* card_ = nullptr;
 };
 
 // `TfrmReportsSelect` "Выбор отчета": the template files (.frf, .fr3, .fr4)

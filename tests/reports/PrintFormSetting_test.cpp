@@ -1,5 +1,9 @@
 #include "reports/PrintFormSetting.h"
 
+#include "platform/ui/EditControls.h"
+#include "reports/PrintFormEdit.h"
+#include "reports/csReport.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -164,6 +168,214 @@ TEST_F(PrintFormSettingTest, AListGridOfPrintFormsChoosesByMarksInTheSetUpWindow
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     host->free();
+}
+
+TEST_F(PrintFormSettingTest, RowKindAndPostedFileNameFollowTheStoredValues) {
+    struct Case {
+        int type;
+        const char* file;
+        TReportKind kind;
+        const char* posted;
+    };
+    const Case cases[] = {
+        {0, "abc", TReportKind::FastReport2, "abc.frf"},
+        {0, "Abc.FR3", TReportKind::FastReport2, "Abc.FR3"},
+        {11, "x.fr4", TReportKind::FastReport4, "x.fr4"},
+        {6, "Plugins.Export", TReportKind::PlugIn, "Plugins.Export"},
+        {4, "Диалоговая форма (Id=12)", TReportKind::DialogForm, "Диалоговая форма (Id=12).frf"},
+        {5, "Скрипт (iD=7).frf", TReportKind::Script, "Скрипт (iD=7).frf"},
+        {0, "  ", TReportKind::Section, "  "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportKindOf(c.type, c.file), c.kind) << c.file;
+        EXPECT_EQ(ReportFileNameToPost(c.file, c.type), c.posted) << c.file;
+    }
+    EXPECT_EQ(TcsReport::IdOfFileName("Диалоговая форма (Id=12).frf"), 12);
+}
+
+TEST_F(PrintFormSettingTest, TheCardMovesANewIdBy1000BetweenReportAndSection) {
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    TfrmPrintFormEdit* card = f->Card();
+    card->PrepareInsert(101, "По разделам");
+    EXPECT_EQ(card->Id(), 101);
+    EXPECT_EQ(card->Kind(), TReportKind::FastReport2);
+    struct Step {
+        int type, state, id;
+    };
+    // FastReport 4, section, FastReport 2, then a change of state alone.
+    for (const Step& s : {Step{5, 0, 1101}, Step{0, 0, 101}, Step{1, 0, 1101}, Step{1, 1, 1101}}) {
+        card->cmbType->selectByUser(s.type);
+        card->cmbState->selectByUser(s.state);
+        EXPECT_EQ(card->Id(), s.id) << s.type << "/" << s.state;
+    }
+    card->cmbType->selectByUser(0);
+    EXPECT_EQ(card->Id(), 101);
+    card->cmbState->selectByUser(0);
+    card->cmbType->selectByUser(1);
+    // The state changes while the id is N: N + 1000 as well.
+    card->edtId->setText("101");
+    card->cmbState->selectByUser(1);
+    EXPECT_EQ(card->Id(), 1101);
+    // Dialog form, script and plug-in: one action each, the list fixed.
+    for (auto [type, action] : {std::pair{2, 4}, std::pair{3, 5}, std::pair{4, 6}}) {
+        card->cmbType->selectByUser(type);
+        EXPECT_EQ(card->cmbReportType->itemIndex(), action);
+        EXPECT_FALSE(card->cmbReportType->enabled());
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(card->cmbReportType->itemEnabled(i), i == action) << type << ":" << i;
+        EXPECT_TRUE(card->chbOptions[2]->visible());
+        EXPECT_FALSE(card->chbOptions[0]->visible());
+    }
+    card->cmbType->selectByUser(1);
+    EXPECT_TRUE(card->cmbReportType->enabled());
+    EXPECT_EQ(card->cmbReportType->itemIndex(), 0);
+    EXPECT_FALSE(card->chbOptions[3]->visible());
+    EXPECT_TRUE(card->chbOptions[0]->visible());
+    f->free();
+}
+
+TEST_F(PrintFormSettingTest, EditingARowInTheCardWritesItAndMovesItsRowsAlong) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "UPDATE ListReports SET ReportExpr = 'ISCASHED=TRUE' || ascii_char(13) || ascii_char(10) || "
+                            "'PREVIEWINMODAL=true', HotKey = 'Ctrl+F5', IsNotVisible = 1 WHERE Id = 41"));
+    // A loop of Parent links above the row must not hang the card.
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (60, 61, 'Петля', '')"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (61, 60, 'Кольцо', '')"));
+    EXPECT_EQ(ReportParentPath(60), "Кольцо\\Петля");
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    // The section "Документы" gets id 140: its invoice follows it.
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(40)));
+    app()
+        .responder()
+        .whenShown("frmPrintFormEdit")
+        .action([this](Form& w) {
+            auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+            EXPECT_EQ(w.caption(), "Редактирование записи");
+            EXPECT_EQ(card.Kind(), TReportKind::Section);
+            EXPECT_FALSE(card.edtFileName->visible());
+            // The id of another row keeps the card open.
+            card.edtId->setText("42");
+            card.BtnOk->click();
+            EXPECT_EQ(w.modalResult(), mr::None);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Запись с таким кодом уже существует. Введите новое значение."});
+            card.edtId->setText("140");
+            card.edtName->setText("Документы продаж");
+            card.BtnOk->click();
+        });
+    ASSERT_TRUE(f->EditCurrent()) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(f->CurrentId(), 140);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = 41").asInt64(), 140);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Id = 40").asInt64(), 0);
+    TreeNode* node = f->TreeReports->findByData(::Variant(int64_t(140)));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->text(), "Документы продаж");
+
+    // The invoice: options, hot key and hide box read back; a FastReport 4
+    // file with print; the hot key taken away clears the hide flag.
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    app()
+        .responder()
+        .whenShown("frmPrintFormEdit")
+        .action([](Form& w) {
+            auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+            EXPECT_EQ(card.edtParent->text(), "Документы продаж");
+            EXPECT_EQ(card.HotKeyForRow(), "Ctrl+F5");
+            EXPECT_TRUE(card.chbIsNotVisible->checked());
+            EXPECT_TRUE(card.chbOptions[2]->checked());
+            EXPECT_FALSE(card.chbOptions[0]->checked());  // "true" is not "TRUE"
+            card.cmbType->selectByUser(5);
+            EXPECT_EQ(card.Id(), 41);  // edit mode keeps the id
+            card.edtFileName->setText("schet.fr3");
+            card.cmbReportType->selectByUser(1);
+            card.cmbHotKey->setShortCut(0);
+            card.BtnOk->click();
+        });
+    // Its section's id is above its own now: asked, "Да" saves all the same.
+    boxes.clear();
+    YesByDefault = true;
+    const bool saved = f->EditCurrent();
+    YesByDefault = false;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа"});
+    const TSelectedRows row = SelectRows(
+        MainConnectionName, "SELECT FileName, TypeReport, HotKey, IsNotVisible, ReportExpr FROM ListReports WHERE Id = 41");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0][0].asString(), "schet.fr3");
+    EXPECT_EQ(row.Rows[0][1].asInt64(), 11);
+    EXPECT_TRUE(row.Rows[0][2].isNull());
+    EXPECT_EQ(row.Rows[0][3].asInt64(), 0);
+    EXPECT_EQ(row.Rows[0][4].asString(),
+              "PREVIEWINMODAL=FALSE\r\nWRITEDOCACTION=FALSE\r\nISCASHED=TRUE\r\nISSHOWPREVIEWAFTERPREPARE=FALSE\r\n"
+              "WRITEPRINTACTION=FALSE\r\n");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    f->free();
+}
+
+TEST_F(PrintFormSettingTest, InsertingFromTheCardAddsARowAndItsNodeUnderTheSection) {
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    TreeNode* docs = f->TreeReports->root(1)->child(1);
+    f->TreeReports->setSelected(docs->child(0));  // an entry: its section takes the row
+    // A section typed with a file name first is saved without it.
+    app()
+        .responder()
+        .whenShown("frmPrintFormEdit")
+        .action([](Form& w) {
+            auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+            EXPECT_EQ(w.caption(), "Добавление записи");
+            EXPECT_EQ(card.edtParent->text(), "Документы");
+            EXPECT_EQ(card.Id(), 101);
+            card.edtName->setText("Архив");
+            card.edtFileName->setText("arhiv.frf");
+            card.cmbType->selectByUser(0);
+            card.BtnOk->click();
+        });
+    ASSERT_TRUE(f->InsertNew());
+    TSelectedRows row =
+        SelectRows(MainConnectionName, "SELECT Parent, Name, FileName, TypeReport, Status FROM ListReports WHERE Id = 101");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0][0].asInt64(), 40);
+    EXPECT_EQ(row.Rows[0][1].asString(), "Архив");
+    EXPECT_EQ(row.Rows[0][2].asString(), "");
+    EXPECT_EQ(row.Rows[0][3].asInt64(), 0);
+    ASSERT_EQ(docs->count(), 2);
+    EXPECT_EQ(docs->child(0)->text(), "Архив");  // sorted
+    // A report from the card, its file chosen in the picker: the name follows
+    // the file, the id is the generated one + 1000.
+    f->TreeReports->setSelected(f->TreeReports->root(0));
+    app()
+        .responder()
+        .whenShown("frmPrintFormEdit")
+        .action([](Form& w) {
+            auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+            EXPECT_EQ(card.edtParent->text(), "По разделам");
+            EXPECT_EQ(card.Id(), 102);
+            card.edtName->setText("");
+            card.cmbType->selectByUser(5);
+            EXPECT_EQ(card.Id(), 1102);
+            card.cmbType->selectByUser(1);
+            EXPECT_EQ(card.Id(), 1102);
+            card.edtFileName->clickButton(0);
+            EXPECT_EQ(card.edtName->text(), "Товарная накладная");
+            card.BtnOk->click();
+        });
+    app().responder().whenShown("frmReportsSelect").key(vk::Down).key(vk::Return);
+    ASSERT_TRUE(f->InsertNew());
+    row = SelectRows(MainConnectionName, "SELECT Parent, Name, FileName FROM ListReports WHERE Id = 1102");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0][0].asInt64(), 0);
+    EXPECT_EQ(row.Rows[0][2].asString(), "Товарная_накладная.frf");
+    EXPECT_TRUE(f->TreeReports->findByData(::Variant(int64_t(1102))));
+    EXPECT_EQ(f->CurrentId(), 1102);
+    // Deleting it asks; "Да" takes row and node away.
+    YesByDefault = true;
+    f->DeleteCurrent();
+    YesByDefault = false;
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Id = 1102").asInt64(), 0);
+    EXPECT_FALSE(f->TreeReports->findByData(::Variant(int64_t(1102))));
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    f->free();
 }
 
 } // namespace
