@@ -135,6 +135,12 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     TreeReports->setAlign(Align::Left);
     TreeReports->setWidth(220);
     TreeReports->OnSelect = [this](Component*, TreeNode* node) { SelectNode(node); };
+    TreeReports->setDragMode(DragMode::Automatic);
+    TreeReports->OnDragOver = [this](Component*, DragObject&, int X, int Y, DragState, bool& Accept) {
+        const TreeNode* under = TreeReports->nodeAt(X, Y);
+        Accept = !under || under->expanded() || !under->hasChildren();
+    };
+    TreeReports->OnDragDrop = [this](Component*, DragObject&, int X, int Y) { DropSelectedAt(X, Y); };
     Splitter1 = add<Splitter>("Splitter1");
     Splitter1->setAlign(Align::Left);
 
@@ -463,6 +469,29 @@ bool TfrmPrintFormSetting::InsertNew() {
     }
     reopenOn(id);
     return true;
+}
+
+bool TfrmPrintFormSetting::MoveNode(TreeNode* Node, TreeNode* Target, NodeAttach Mode) {
+    if (!Node || !Target || Node == Target || Node->isAncestorOf(Target)) return false;
+    Node->moveTo(Target, Mode);
+    const int id = nodeValue(Node);
+    const int parent = std::max(0, nodeValue(Node->parent()));
+    // A failed update leaves the tree as moved; the next rebuild shows the table.
+    if (id != 0 && id != parent)
+        CommonQuery(MainConnectionName, "Update ListReports set Parent = :Parent where Id = :Id",
+                    {{"Parent", qx::db::Value(parent)}, {"Id", qx::db::Value(id)}});
+    return true;
+}
+
+bool TfrmPrintFormSetting::DropSelectedAt(int X, int Y) {
+    TreeNode* target = TreeReports->nodeAt(X, Y);
+    if (!target) return false;
+    const TreeHit hit = TreeReports->hitAt(X, Y);
+    if (hit == TreeHit::Icon || hit == TreeHit::Label)
+        return MoveNode(TreeReports->selected(), target, NodeAttach::AddChild);
+    // Left of the node's own level: the indent.
+    if (hit == TreeHit::Nowhere) return MoveNode(TreeReports->selected(), target, NodeAttach::Insert);
+    return false;
 }
 
 void TfrmPrintFormSetting::DeleteCurrent() {

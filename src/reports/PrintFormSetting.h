@@ -13,6 +13,7 @@
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/TreeView.h"
 
 #include <string>
 #include <vector>
@@ -30,8 +31,6 @@ class Panel;
 class PopupMenu;
 class Splitter;
 class StatusBar;
-class TreeNode;
-class TreeView;
 } // namespace qx::ui
 
 class TfrmPrintFormSetting : public qx::ui::Form {
@@ -81,6 +80,14 @@ public:
     bool InsertNew();
     // The card of one row, made on first use and kept with the window.
     TfrmPrintFormEdit* Card();
+    // Moves a tree node (AddChild: the target's last child; Insert: before
+    // the target) and gives its row the parent node's value as Parent. A
+    // node never goes into its own subtree. False when nothing moved.
+    bool MoveNode(qx::ui::TreeNode* Node, qx::ui::TreeNode* Target, qx::ui::NodeAttach Mode);
+    // A drop of the selected node at a point of the tree: on the icon or
+    // label of a node it becomes its child, on the indent left of it its
+    // sibling before it; elsewhere it stays.
+    bool DropSelectedAt(int X, int Y);
     // "Удалить": the current row after the question.
     void DeleteCurrent();
     // "Проверить наличие": marks the rows whose template file is missing.

@@ -378,4 +378,47 @@ TEST_F(PrintFormSettingTest, InsertingFromTheCardAddsARowAndItsNodeUnderTheSecti
     f->free();
 }
 
+// A point of the tree over the node where the tree sees the part wanted.
+bool printFormTreePoint(const TreeView& tree, const TreeNode* node, TreeHit part, int& x, int& y) {
+    for (y = 0; y < 600; y += 2)
+        for (x = 0; x < 400; ++x)
+            if (tree.nodeAt(x, y) == node && tree.hitAt(x, y) == part) return true;
+    return false;
+}
+
+int printFormNodeValue(const TreeNode* n) { return int(n->data().asInt64()); }
+
+TEST_F(PrintFormSettingTest, NodesDraggedInTheTreeTakeTheirRowsAlong) {
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    TreeNode* sections = f->TreeReports->root(1);
+    TreeNode* akt = sections->child(0);
+    TreeNode* docs = sections->child(1);
+    // Into a section; never into its own subtree.
+    ASSERT_TRUE(f->MoveNode(akt, docs, NodeAttach::AddChild));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = 42").asInt64(), 40);
+    EXPECT_FALSE(f->MoveNode(docs, docs->child(0), NodeAttach::AddChild));
+    EXPECT_EQ(docs->parent(), sections);
+    // Dropped on the indent left of the section: beside it, at the top level.
+    sections->expand();
+    docs->expand();
+    TreeNode* schet = nullptr;
+    for (int i = 0; i < docs->count(); ++i)
+        if (printFormNodeValue(docs->child(i)) == 41) schet = docs->child(i);
+    ASSERT_TRUE(schet);
+    f->TreeReports->setSelected(schet);
+    int x = 0, y = 0;
+    ASSERT_TRUE(printFormTreePoint(*f->TreeReports, docs, TreeHit::Nowhere, x, y));
+    ASSERT_TRUE(f->DropSelectedAt(x, y));
+    EXPECT_EQ(schet->parent(), sections);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = 41").asInt64(), 0);
+    // Right of a label nothing moves; on a label the node goes under it.
+    ASSERT_TRUE(printFormTreePoint(*f->TreeReports, docs, TreeHit::Right, x, y));
+    EXPECT_FALSE(f->DropSelectedAt(x, y));
+    ASSERT_TRUE(printFormTreePoint(*f->TreeReports, docs, TreeHit::Label, x, y));
+    ASSERT_TRUE(f->DropSelectedAt(x, y));
+    EXPECT_EQ(schet->parent(), docs);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = 41").asInt64(), 40);
+    f->free();
+}
+
 } // namespace
