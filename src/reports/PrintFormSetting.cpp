@@ -22,6 +22,7 @@
 #include "reports/PreviewListReport.h"
 #include "reports/PrintFormEdit.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
 
@@ -217,6 +218,7 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     miAddFromFolder = pmGrid->add("Добавить отчеты из каталога", makeShortCut(vk::Insert, shift::Ctrl),
                                   [this](Component*) { AddFromFolder(); });
     miDelete = pmGrid->add("Удалить", makeShortCut(vk::Delete, shift::None), [this](Component*) { DeleteCurrent(); });
+    miDeleteMarked = pmGrid->add("Групповое удаление", 0, [this](Component*) { DeleteMarked(); });
     pmGrid->add("-");
     miCheckFiles = pmGrid->add("Проверить наличие", 0, [this](Component*) { CheckFiles(); });
     miRefresh = pmGrid->add("Обновить", makeShortCut(vk::F5, shift::None), [this](Component*) { reopenOn(CurrentId()); });
@@ -505,6 +507,37 @@ void TfrmPrintFormSetting::DeleteCurrent() {
     }
     if (TreeNode* node = TreeReports->findByData(::Variant(int64_t(id)))) TreeReports->remove(node);
     reopenOn(0);
+}
+
+int TfrmPrintFormSetting::DeleteMarked() {
+    if (ShowQuest("Удаление отмеченных записей?") != 1) return 0;
+    const int count = csInsertRecord->MarkedCount();
+    if (count == 0) {
+        ShowInfo("Режим предназначен для пакетного удаления документов. Не найдено отмеченных записей");
+        return 0;
+    }
+    if (AnyDialog("Пакетное удаление записей",
+                  "Внимание!!! Предпринимается попытка удалить " + std::to_string(count) + " записей.\rУдалять? ",
+                  "Да(bkOk),!Нет(bkNo)") != 1)
+        return 0;
+    const int keep = CurrentId();
+    int processed = 0, deleted = 0;
+    {
+        auto wait = ShowWaitMessage("Удаление записей.");
+        std::vector<std::string> marks = csInsertRecord->Marks();
+        for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+            const int id = StrToIntSafe(*it);
+            ++processed;
+            wait->ShowMessage("Удаление записей. Обработано: " + std::to_string(processed) +
+                              " Удалено: " + std::to_string(deleted));
+            if (CommonQuery(MainConnectionName, "Delete from ListReports where Id = :Id", {{"Id", qx::db::Value(id)}}))
+                ++deleted;
+            csInsertRecord->UnmarkRecord(id);
+        }
+    }
+    reopenOn(keep);
+    ShowInfo("Обработано: " + std::to_string(processed) + " Удалено: " + std::to_string(deleted));
+    return deleted;
 }
 
 void TfrmPrintFormSetting::CheckFiles() {

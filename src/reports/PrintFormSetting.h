@@ -50,7 +50,7 @@ public:
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::StatusBar* stbHints = nullptr;
     qx::ui::PopupMenu* pmGrid = nullptr;
-    qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miRefresh = nullptr,
+    qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miDeleteMarked = nullptr, *miRefresh = nullptr,
                      *miRebuildTree = nullptr;
 
     // The id and name of the current row when the window closed.
@@ -90,6 +90,9 @@ public:
     bool DropSelectedAt(int X, int Y);
     // "Удалить": the current row after the question.
     void DeleteCurrent();
+    // "Групповое удаление": the marked rows, after two questions; the tree
+    // stays as it is. Returns the number deleted.
+    int DeleteMarked();
     // "Проверить наличие": marks the rows whose template file is missing.
     void CheckFiles();
     // Marks the rows of a comma list; the counter follows.

@@ -52,7 +52,7 @@ protected:
         MainShop = &shop;
         previousHandler = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);
-            return DefaultAnswer(r);
+            return answer ? answer(r) : DefaultAnswer(r);
         });
     }
     void TearDown() override {
@@ -67,6 +67,8 @@ protected:
     TShop shop;
     MessageHandler previousHandler;
     std::vector<std::string> boxes;
+    // Answers the boxes when set; else each box takes its default.
+    MessageHandler answer;
 };
 
 TEST_F(PrintFormSettingTest, ListsEveryRowAndTheSectionsAsATree) {
@@ -418,6 +420,31 @@ TEST_F(PrintFormSettingTest, NodesDraggedInTheTreeTakeTheirRowsAlong) {
     ASSERT_TRUE(f->DropSelectedAt(x, y));
     EXPECT_EQ(schet->parent(), docs);
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = 41").asInt64(), 40);
+    f->free();
+}
+
+TEST_F(PrintFormSettingTest, GroupDeleteTakesTheMarkedRowsAfterTwoQuestions) {
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    // Without marks: told so.
+    EXPECT_EQ(f->DeleteMarked(), 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Удаление отмеченных записей?",
+                         "Режим предназначен для пакетного удаления документов. Не найдено отмеченных записей"}));
+    f->MarkList("41,42,");
+    // "Нет" is the default of the second question.
+    boxes.clear();
+    EXPECT_EQ(f->DeleteMarked(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "Внимание!!! Предпринимается попытка удалить 2 записей.\rУдалять? ");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports").asInt64(), 3);
+    // "Да": both go, their marks with them; the section stays.
+    answer = [](const MessageRequest& r) { return r.caption == "Пакетное удаление записей" ? 1 : DefaultAnswer(r); };
+    boxes.clear();
+    EXPECT_EQ(f->DeleteMarked(), 2);
+    EXPECT_EQ(boxes.back(), "Обработано: 2 Удалено: 2");
+    EXPECT_EQ(f->MarkedList(), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports").asInt64(), 1);
+    EXPECT_EQ(f->qListReport.recordCount(), 1);
     f->free();
 }
 
