@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -88,12 +89,48 @@ std::vector<int> idsOfList(const std::string& List) {
     return out;
 }
 
+constexpr const char* kNoDescription = "Описания отчета нет";
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The panel takes the description in File (the placeholder for an empty
+// one); without a file it is emptied, unless it shows the placeholder.
+void loadDescription(Memo* memo, const std::string& File) {
+    const std::vector<std::string> lines = memo->lines();
+    if (lines.empty() || lines.front() != kNoDescription) memo->setText("");
+    std::error_code ec;
+    if (!File.empty() && fs::is_regular_file(File, ec)) {
+        const std::string text = readWholeFile(File);
+        memo->setText(text.empty() ? std::string(kNoDescription) : text);
+    }
+    memo->setModified(false);
+}
+
+bool saveDescription(const std::string& File, const std::string& Text) {
+    if (File.empty()) return false;
+    std::ofstream out(File, std::ios::binary | std::ios::trunc);
+    out << Text;
+    return bool(out);
+}
+
 bool isTemplateFile(const fs::path& p) {
     const std::string ext = UpperCaseRus(p.extension().string());
     return ext == ".FRF" || ext == ".FR3" || ext == ".FR4";
 }
 
 } // namespace
+
+std::string ReportDescriptionFile(const std::string& Folder, const std::string& FileName) {
+    const std::string name = Trim(FileName);
+    const size_t dot = name.find('.');
+    // A name without "." (a section) has no name part: ".txt" itself.
+    return ListReportFile(Folder, (dot == std::string::npos ? std::string() : name.substr(0, dot)) + ".txt");
+}
 
 std::string ReportNameOfFile(const std::string& FileName) {
     std::string name = FileName;
@@ -131,6 +168,12 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     for (auto [hint, width] : {std::pair{"Space: Отметить", 110}, std::pair{"Ins: Добавить", 100}, std::pair{"F4: Изменить", 100},
                                std::pair{"Del: Удалить", 90}, std::pair{"F5: Обновить", 90}})
         stbHints->addPanel(hint, width);
+
+    memDescription = add<Memo>("memDescription");
+    memDescription->setAlign(Align::Bottom);
+    memDescription->setHeight(0);
+    memDescription->setVisible(false);
+    memDescription->setHint("Коментарий к отчету");
 
     TreeReports = add<TreeView>("TreeReports");
     TreeReports->setAlign(Align::Left);
@@ -223,6 +266,10 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     miCheckFiles = pmGrid->add("Проверить наличие", 0, [this](Component*) { CheckFiles(); });
     miRefresh = pmGrid->add("Обновить", makeShortCut(vk::F5, shift::None), [this](Component*) { reopenOn(CurrentId()); });
     miRebuildTree = pmGrid->add("Переформировать дерево", 0, [this](Component*) { BuildTree(); });
+    pmGrid->add("-");
+    miShowDescription =
+        pmGrid->add("Показывать описание", 0, [this](Component*) { SetShowDescription(!showDescription_); });
+    qListReport.afterScroll = [this](qx::db::DataSet&) { FollowRow(); };
     grdReports->setPopupMenu(pmGrid);
 
     SetChooseMode(false);
@@ -232,12 +279,35 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
         RefreshMarkCount();
     };
     OnClose = [this](Component*, CloseAction&) {
+        if (showDescription_ && memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
+            saveDescription(descriptionFile_, memDescription->text());
         ResultId = CurrentId();
         ResultName = qListReport.active() && !qListReport.isEmpty() ? Trim(textOf(qListReport, "Name")) : std::string();
     };
 }
 
-TfrmPrintFormSetting::~TfrmPrintFormSetting() { dsListReport.setDataSet(nullptr); }
+TfrmPrintFormSetting::~TfrmPrintFormSetting() {
+    qListReport.afterScroll = nullptr;
+    dsListReport.setDataSet(nullptr);
+}
+
+void TfrmPrintFormSetting::SetShowDescription(bool On) {
+    showDescription_ = On;
+    memDescription->setVisible(On);
+    memDescription->setHeight(On ? 100 : 0);
+    miShowDescription->setChecked(On);
+    if (On) FollowRow();
+}
+
+void TfrmPrintFormSetting::FollowRow() {
+    if (!qListReport.active() || !showDescription_) return;
+    if (memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
+        saveDescription(descriptionFile_, memDescription->text());
+    descriptionFile_ = qListReport.isEmpty()
+                           ? std::string()
+                           : ReportDescriptionFile(ReportVariables().Get("ReportPath").asString(), textOf(qListReport, "FileName"));
+    loadDescription(memDescription, descriptionFile_);
+}
 
 void TfrmPrintFormSetting::SetChooseMode(bool On) {
     choosing_ = On;
@@ -614,8 +684,22 @@ TfrmReportsSelect::TfrmReportsSelect(Component* owner) : Form(owner) {
     BtnCancel1->setModalResult(mr::Cancel);
     BtnCancel1->setCancel(true);
 
+    btnShowDescription = top->add<Button>("btnShowDescription");
+    btnShowDescription->setCaption("Описание");
+    btnShowDescription->setHint("Показать описание");
+    btnShowDescription->setBounds(470, 6, 80, 22);
+    edtFolder->setBounds(72, 6, 390, 22);
+    btnShowDescription->OnClick = [this](Component*) { SetShowDescription(!showDescription_); };
+
     stbHints = add<StatusBar>("stbHints");
     stbHints->setAlign(Align::Bottom);
+    memDescription = add<Memo>("memDescription");
+    memDescription->setAlign(Align::Bottom);
+    memDescription->setHeight(0);
+    memDescription->setVisible(false);
+    memDescription->setText(kNoDescription);
+    memDescription->setHint("Коментарий к отчету");
+    lastText_ = memDescription->text();
     for (auto [hint, width] : {std::pair{"Enter: Выбор", 100}, std::pair{"Space: Отметить", 110}, std::pair{"Esc: Выход", 90}})
         stbHints->addPanel(hint, width);
 
@@ -632,12 +716,71 @@ TfrmReportsSelect::TfrmReportsSelect(Component* owner) : Form(owner) {
         }
     };
     lstFiles->OnDblClick = [this](Component*) { BtnOk1->click(); };
+    lstFiles->OnClick = [this](Component*) { FileClicked(); };
+    pmFiles = make<PopupMenu>("pmFiles");
+    for (auto [caption, column] : {std::pair{"Сортировать по имени", int(ByName)}, std::pair{"Сортировать по размеру", int(BySize)},
+                                   std::pair{"Сортировать по типу", int(ByType)}, std::pair{"Сортировать по дате", int(ByDate)}})
+        pmFiles->add(caption, 0, [this, column = column](Component*) { SortBy(column); });
+    lstFiles->setPopupMenu(pmFiles);
+    OnClose = [this](Component*, CloseAction&) { saveDescriptionIfEdited(); };
 
     OnShow = [this](Component*) {
         lstFiles->setMultiSelect(MultiSelect);
         if (edtFolder->text().empty()) SetFolder(ReportVariables().Get("ReportPath").asString());
         if (lstFiles->canFocus()) lstFiles->setFocus();
+        lastText_ = memDescription->text();
     };
+}
+
+void TfrmReportsSelect::SortBy(int Column) {
+    sortDescending_ = Column == sortColumn_ ? !sortDescending_ : false;
+    sortColumn_ = Column;
+    auto less = [this](const FileEntry& a, const FileEntry& b) {
+        switch (sortColumn_) {
+        case BySize: return a.Size < b.Size;
+        case ByType: return a.Type < b.Type;
+        // The newest first in the ascending order.
+        case ByDate: return a.Date > b.Date;
+        default: return a.Name < b.Name;
+        }
+    };
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [&](const FileEntry& a, const FileEntry& b) { return sortDescending_ ? less(b, a) : less(a, b); });
+    showEntries();
+}
+
+void TfrmReportsSelect::showEntries() {
+    std::vector<std::string> names;
+    for (const FileEntry& e : entries_) names.push_back(e.Name);
+    lstFiles->setItems(names);
+    if (!names.empty()) lstFiles->setItemIndex(0);
+}
+
+void TfrmReportsSelect::SetShowDescription(bool On) {
+    showDescription_ = On;
+    memDescription->setVisible(On);
+    memDescription->setHeight(On ? 100 : 0);
+    btnShowDescription->setHint(On ? "Скрыть описание" : "Показать описание");
+    if (On) FileClicked();
+}
+
+void TfrmReportsSelect::saveDescriptionIfEdited() {
+    if (memDescription->text() != lastText_ && AskQuestion(caption(), "Сохранить изменения?"))
+        saveDescription(descriptionFile_, memDescription->text());
+}
+
+void TfrmReportsSelect::FileClicked() {
+    if (!showDescription_) return;
+    saveDescriptionIfEdited();
+    const int i = lstFiles->itemIndex();
+    descriptionFile_.clear();
+    if (i >= 0 && i < int(lstFiles->items().size())) {
+        const std::string& name = lstFiles->items()[size_t(i)];
+        const size_t dot = name.find('.');
+        descriptionFile_ = (fs::path(Folder()) / ((dot == std::string::npos ? name : name.substr(0, dot)) + ".txt")).string();
+    }
+    loadDescription(memDescription, descriptionFile_);
+    lastText_ = memDescription->text();
 }
 
 std::vector<std::string> TfrmReportsSelect::ReportFilesOf(const std::string& Folder) {
@@ -654,8 +797,22 @@ std::vector<std::string> TfrmReportsSelect::ReportFilesOf(const std::string& Fol
 
 void TfrmReportsSelect::SetFolder(const std::string& Folder) {
     edtFolder->setText(Folder);
-    lstFiles->setItems(ReportFilesOf(Folder));
-    if (!lstFiles->items().empty()) lstFiles->setItemIndex(0);
+    entries_.clear();
+    for (const std::string& name : ReportFilesOf(Folder)) {
+        FileEntry e;
+        e.Name = name;
+        const fs::path path = fs::path(Folder) / name;
+        std::error_code ec;
+        e.Type = path.extension().string();
+        e.Size = fs::file_size(path, ec);
+        if (ec) e.Size = 0;
+        const auto time = fs::last_write_time(path, ec);
+        if (!ec) e.Date = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+        entries_.push_back(std::move(e));
+    }
+    // The list keeps its column and direction.
+    sortDescending_ = !sortDescending_;
+    SortBy(sortColumn_);
 }
 
 std::string TfrmReportsSelect::Folder() const { return edtFolder->text(); }

@@ -26,6 +26,7 @@ class Button;
 class Edit;
 class Label;
 class ListBox;
+class Memo;
 class MenuItem;
 class Panel;
 class PopupMenu;
@@ -49,9 +50,20 @@ public:
     qx::ui::Panel* pnlButtons = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::StatusBar* stbHints = nullptr;
+    // The description of the current row (a text file beside its template).
+    qx::ui::Memo* memDescription = nullptr;
     qx::ui::PopupMenu* pmGrid = nullptr;
+    qx::ui::MenuItem* miShowDescription = nullptr;
     qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miDeleteMarked = nullptr, *miRefresh = nullptr,
                      *miRebuildTree = nullptr;
+
+    // "Показывать описание": the panel under the grid.
+    void SetShowDescription(bool On);
+    bool ShowDescription() const { return showDescription_; }
+    // Keeps the window in step with the list's current row (the description).
+    void FollowRow();
+    // The description file shown in the panel ("" when none).
+    const std::string& DescriptionFile() const { return descriptionFile_; }
 
     // The id and name of the current row when the window closed.
     int ResultId = 0;
@@ -112,6 +124,8 @@ private:
     bool writeFromCard(int OldId, int Parent);
     void sortTree(qx::ui::TreeNode* Parent);
     bool choosing_ = false;
+    bool showDescription_ = false;
+    std::string descriptionFile_;
     TfrmPrintFormEdit* card_ = nullptr;
 };
 
@@ -127,10 +141,31 @@ public:
     qx::ui::Edit* edtFolder = nullptr;
     qx::ui::ListBox* lstFiles = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    qx::ui::Button* btnShowDescription = nullptr;
+    qx::ui::Memo* memDescription = nullptr;
     qx::ui::StatusBar* stbHints = nullptr;
+    qx::ui::PopupMenu* pmFiles = nullptr;
 
     bool MultiSelect = false;
     std::vector<std::string> Files;
+
+    // A template file of the folder as the list sorts it.
+    struct FileEntry {
+        std::string Name, Type;
+        uintmax_t Size = 0;
+        int64_t Date = 0;  // seconds
+    };
+    enum SortColumn { ByName = 0, BySize = 1, ByType = 2, ByDate = 3 };
+    // Sorts by a column, ascending; the same column again reverses the order
+    // (the newest first is the ascending order of dates).
+    void SortBy(int Column);
+    const std::vector<FileEntry>& Entries() const { return entries_; }
+    // "Показать описание": the description of the selected file below the list.
+    void SetShowDescription(bool On);
+    // The selection changed (a click in the list): the description follows;
+    // an edited one is saved after "Сохранить изменения?".
+    void FileClicked();
+    const std::string& DescriptionFile() const { return descriptionFile_; }
 
     // Lists the template files of the folder, sorted by name.
     void SetFolder(const std::string& Folder);
@@ -140,7 +175,20 @@ public:
 
     // The template files of a folder, by name.
     static std::vector<std::string> ReportFilesOf(const std::string& Folder);
+
+private:
+    void showEntries();
+    void saveDescriptionIfEdited();
+    std::vector<FileEntry> entries_;
+    int sortColumn_ = ByName;
+    bool sortDescending_ = false;
+    bool showDescription_ = false;
+    std::string descriptionFile_, lastText_;
 };
+
+// The description file of a report file in a folder: its name up to the
+// first "." with ".txt"; "" when it would lie outside the folder.
+std::string ReportDescriptionFile(const std::string& Folder, const std::string& FileName);
 
 // The set-up window, modeless; it frees itself when closed.
 void ShowPrintFormSetting();

@@ -448,4 +448,83 @@ TEST_F(PrintFormSettingTest, GroupDeleteTakesTheMarkedRowsAfterTwoQuestions) {
     f->free();
 }
 
+TEST_F(PrintFormSettingTest, TheDescriptionPanelFollowsTheRowAndSavesAnEdit) {
+    std::ofstream(dir / "schet.txt") << "Счет-фактура";
+    std::ofstream(dir / ".txt");  // the sections' file, empty
+    EXPECT_EQ(ReportDescriptionFile(dir.path().string(), "../x.frf"), (dir / ".txt").string());
+    EXPECT_EQ(ReportDescriptionFile(dir.path().string(), "/etc/x.frf"), "");
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(42)));
+    f->SetShowDescription(true);
+    EXPECT_TRUE(f->miShowDescription->checked());
+    EXPECT_EQ(f->memDescription->height(), 100);
+    // Акт: none; Счет: its file; Документы: the empty file shows the placeholder.
+    EXPECT_EQ(f->memDescription->text(), "");
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    EXPECT_EQ(f->memDescription->text(), "Счет-фактура");
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(40)));
+    EXPECT_EQ(f->memDescription->text(), "Описания отчета нет");
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(42)));
+    EXPECT_EQ(f->memDescription->text(), "Описания отчета нет");  // the placeholder stays
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    // An edit is saved to the file shown when the row moves on and "Да".
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    f->memDescription->setText("Счет на оплату");
+    f->memDescription->setModified(true);
+    YesByDefault = true;
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(42)));
+    YesByDefault = false;
+    EXPECT_EQ(boxes, std::vector<std::string>{"Сохранить изменения?"});
+    std::ifstream in(dir / "schet.txt");
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "Счет на оплату");
+    f->SetShowDescription(false);
+    EXPECT_EQ(f->memDescription->height(), 0);
+    f->free();
+}
+
+TEST_F(PrintFormSettingTest, ThePickerSortsChoosesSeveralAndDescribesFiles) {
+    std::ofstream(dir / "b.frf") << "a longer template";
+    std::ofstream(dir / "akt.txt") << "Акт выполненных работ";
+    auto* picker = app().createForm<TfrmReportsSelect>("frmReportsSelect");
+    picker->MultiSelect = true;
+    picker->lstFiles->setMultiSelect(true);
+    picker->SetFolder(dir.path().string());
+    auto names = [&] { return picker->lstFiles->items(); };
+    EXPECT_EQ(names(), (std::vector<std::string>{"akt.FR3", "b.frf", "Товарная_накладная.frf"}));
+    picker->SortBy(TfrmReportsSelect::BySize);
+    EXPECT_EQ(names().back(), "b.frf");
+    picker->SortBy(TfrmReportsSelect::BySize);  // again: reversed
+    EXPECT_EQ(names().front(), "b.frf");
+    picker->SortBy(TfrmReportsSelect::ByName);
+    // Three chosen, one of them taken back: the other two.
+    for (int i = 0; i < 3; ++i) picker->lstFiles->setSelected(i, true);
+    picker->lstFiles->setSelected(1, false);
+    ASSERT_TRUE(picker->TakeChoice());
+    EXPECT_EQ(picker->Files, (std::vector<std::string>{"akt.FR3", "Товарная_накладная.frf"}));
+    // The description of the file clicked; nothing asked while not edited.
+    picker->SetShowDescription(true);
+    EXPECT_EQ(picker->btnShowDescription->hint(), "Скрыть описание");
+    picker->lstFiles->setItemIndex(0);
+    picker->FileClicked();
+    EXPECT_EQ(picker->memDescription->text(), "Акт выполненных работ");
+    picker->lstFiles->setItemIndex(1);
+    picker->FileClicked();
+    EXPECT_EQ(picker->memDescription->text(), "");
+    picker->lstFiles->setItemIndex(2);
+    picker->FileClicked();
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    // Typed and saved on the next click after "Да".
+    picker->memDescription->setText("Накладная ТОРГ-12");
+    YesByDefault = true;
+    picker->lstFiles->setItemIndex(0);
+    picker->FileClicked();
+    YesByDefault = false;
+    EXPECT_EQ(boxes, std::vector<std::string>{"Сохранить изменения?"});
+    std::ifstream in(dir / "Товарная_накладная.txt");
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "Накладная ТОРГ-12");
+    picker->free();
+}
+
 } // namespace
