@@ -16,6 +16,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
@@ -262,6 +263,7 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
                                   [this](Component*) { AddFromFolder(); });
     miDelete = pmGrid->add("Удалить", makeShortCut(vk::Delete, shift::None), [this](Component*) { DeleteCurrent(); });
     miDeleteMarked = pmGrid->add("Групповое удаление", 0, [this](Component*) { DeleteMarked(); });
+    miCopyToFolder = pmGrid->add("Копировать в каталог", 0, [this](Component*) { CopyToFolder(); });
     pmGrid->add("-");
     miCheckFiles = pmGrid->add("Проверить наличие", 0, [this](Component*) { CheckFiles(); });
     miRefresh = pmGrid->add("Обновить", makeShortCut(vk::F5, shift::None), [this](Component*) { reopenOn(CurrentId()); });
@@ -642,6 +644,116 @@ std::string TfrmPrintFormSetting::MarkedList() const {
 
 void TfrmPrintFormSetting::RefreshMarkCount() {
     lblMarked->setCaption("Отмечено: " + std::to_string(csInsertRecord->MarkedCount()));
+}
+
+void TfrmPrintFormSetting::CopyToFolder() {
+    auto* f = make<TfrmCopyReports>("frmCopyReports");
+    f->edtSource->setText(ReportVariables().Get("ReportPath").asString());
+    // No drive root to offer here: the target is chosen by the person.
+    f->edtTarget->setText("");
+    f->showModal();
+    f->free();
+}
+
+// ------------------------------------------------------------------ copy window
+
+namespace {
+
+std::string withTrailingSlash(std::string folder) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+} // namespace
+
+TfrmCopyReports::TfrmCopyReports(Component* owner) : TFormKart(owner) {
+    setCaption("Копирование печатных форм");
+    setClientSize(520, 360);
+    auto folderField = [this](const char* name, const char* caption, int y, const char* title) {
+        auto* l = add<Label>(std::string("lbl") + name);
+        l->setCaption(caption);
+        l->setBounds(8, y + 3, 60, 16);
+        auto* e = add<ButtonEdit>(std::string("edt") + name);
+        e->setBounds(70, y, 440, 21);
+        e->OnButtonClick = [e, title](Component*, int) {
+            FileDialogRequest r;
+            r.kind = FileDialogRequest::Kind::Folder;
+            r.title = title;
+            r.fileName = e->text();
+            if (runFileDialog(r)) e->setText(r.fileName);
+        };
+        return e;
+    };
+    edtSource = folderField("Source", "Откуда", 8, "Укажите каталог в котором находятся файлы отчетов");
+    edtTarget = folderField("Target", "Куда", 36, "Укажите каталог куда будут скопированы файлы отчетов");
+    btnStart = add<Button>("btnStart");
+    btnStart->setCaption("&Старт");
+    btnStart->setBounds(330, 64, 85, 25);
+    btnStart->OnClick = [this](Component*) { Start(); };
+    btnExit = add<Button>("btnExit");
+    btnExit->setCaption("Выход");
+    btnExit->setBounds(425, 64, 85, 25);
+    btnExit->setModalResult(mr::Cancel);
+    pbCopy = add<ProgressBar>("pbCopy");
+    pbCopy->setBounds(8, 96, 502, 16);
+    stbHints = add<StatusBar>("stbHints");
+    stbHints->setAlign(Align::Bottom);
+    memLog = add<Memo>("memLog");
+    memLog->setBounds(8, 118, 502, 210);
+    memLog->setReadOnly(true);
+}
+
+void TfrmCopyReports::Start() {
+    auto* setting = dynamic_cast<TfrmPrintFormSetting*>(owner());
+    std::vector<std::string> files;
+    if (setting && setting->qListReport.active()) {
+        TcsQuery& list = setting->qListReport;
+        const int keep = setting->CurrentId();
+        for (list.first(); !list.eof(); list.next()) {
+            const std::string file = textOf(list, "FileName");
+            if (!Trim(file).empty()) files.push_back(file);
+        }
+        if (keep > 0) list.locate("Id", qx::db::Value(keep));
+    }
+    CopyFiles(files);
+}
+
+void TfrmCopyReports::CopyFiles(const std::vector<std::string>& Files) {
+    pbCopy->setMin(0);
+    pbCopy->setMax(int64_t(Files.size()));
+    pbCopy->setPosition(0);
+    // An empty field would name the file system's root.
+    if (Trim(edtTarget->text()).empty() || Trim(edtSource->text()).empty()) {
+        ShowError("Ошибка создания каталога: " + Trim(edtTarget->text()));
+        return;
+    }
+    const std::string source = withTrailingSlash(Trim(edtSource->text()));
+    const std::string target = withTrailingSlash(Trim(edtTarget->text()));
+    if (UpperCaseRus(source) == UpperCaseRus(target)) {
+        ShowInfo("Каталог источника и каталог назначения длжны быть различны.");
+        return;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(target, ec) && !fs::create_directory(target, ec)) {
+        ShowError("Ошибка создания каталога: " + target);
+        return;
+    }
+    for (const std::string& file : Files) {
+        // Both paths stay inside their folders; a name that leads out is
+        // reported like a missing file.
+        const std::string from = ListReportFile(source, file);
+        const std::string to = ListReportFile(target, file);
+        pbCopy->setPosition(pbCopy->position() + 1);
+        const std::string shown = source + file;
+        if (!from.empty() && !to.empty() && fs::is_regular_file(from, ec)) {
+            memLog->addLine(shown + "      Ok");
+            fs::create_directories(fs::path(to).parent_path(), ec);
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+        } else {
+            memLog->addLine(shown + "      Ошибка копирования: файл не найден");
+        }
+    }
 }
 
 // ------------------------------------------------------------------ file picker

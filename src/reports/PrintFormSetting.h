@@ -14,6 +14,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/TreeView.h"
+#include "ui/base/FormKart.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ class TcsInsertRecord;
 class TfrmPrintFormEdit;
 namespace qx::ui {
 class Button;
+class ButtonEdit;
 class Edit;
+class ProgressBar;
 class Label;
 class ListBox;
 class Memo;
@@ -54,7 +57,7 @@ public:
     qx::ui::Memo* memDescription = nullptr;
     qx::ui::PopupMenu* pmGrid = nullptr;
     qx::ui::MenuItem* miShowDescription = nullptr;
-    qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miDeleteMarked = nullptr, *miRefresh = nullptr,
+    qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miDeleteMarked = nullptr, *miCopyToFolder = nullptr, *miRefresh = nullptr,
                      *miRebuildTree = nullptr;
 
     // "Показывать описание": the panel under the grid.
@@ -102,6 +105,8 @@ public:
     bool DropSelectedAt(int X, int Y);
     // "Удалить": the current row after the question.
     void DeleteCurrent();
+    // "Копировать в каталог": the copy window from the report folder.
+    void CopyToFolder();
     // "Групповое удаление": the marked rows, after two questions; the tree
     // stays as it is. Returns the number deleted.
     int DeleteMarked();
@@ -189,6 +194,27 @@ private:
 // The description file of a report file in a folder: its name up to the
 // first "." with ".txt"; "" when it would lie outside the folder.
 std::string ReportDescriptionFile(const std::string& Folder, const std::string& FileName);
+
+// `TfrmCopyReports` "Копирование печатных форм": copies the template files
+// of the set-up window's list from one folder ("Откуда") to another
+// ("Куда"), a log line per file. A file name that leads out of either
+// folder is not copied.
+class TfrmCopyReports : public TFormKart {
+public:
+    explicit TfrmCopyReports(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmCopyReports"; }
+
+    qx::ui::ButtonEdit *edtSource = nullptr, *edtTarget = nullptr;
+    qx::ui::Button *btnStart = nullptr, *btnExit = nullptr;
+    qx::ui::ProgressBar* pbCopy = nullptr;
+    qx::ui::Memo* memLog = nullptr;
+    qx::ui::StatusBar* stbHints = nullptr;
+
+    // "&Старт": the files of the owner's list (their FileName as stored).
+    void Start();
+    // The same for a given list of file names.
+    void CopyFiles(const std::vector<std::string>& Files);
+};
 
 // The set-up window, modeless; it frees itself when closed.
 void ShowPrintFormSetting();

@@ -9,6 +9,7 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/StrProc.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
@@ -525,6 +526,44 @@ TEST_F(PrintFormSettingTest, ThePickerSortsChoosesSeveralAndDescribesFiles) {
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(saved, "Накладная ТОРГ-12");
     picker->free();
+}
+
+TEST_F(PrintFormSettingTest, CopyingTemplatesStaysInsideTheTargetFolder) {
+    qx::test::TempDir other;
+    std::ofstream(dir / "schet.frf") << "invoice";
+    std::ofstream(other / "old.frf") << "old";
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    auto* copy = f->make<TfrmCopyReports>("frmCopyReports");
+    // The same folder in another letter case stops the run.
+    copy->edtSource->setText(dir.path().string());
+    copy->edtTarget->setText(UpperCaseRus(dir.path().string()) + "/");
+    copy->CopyFiles({"schet.frf"});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Каталог источника и каталог назначения длжны быть различны."});
+    EXPECT_EQ(copy->memLog->lineCount(), 0);
+    // Into a new folder (made one level deep); a missing file and one that
+    // would leave the folder get their error line, the run goes on.
+    boxes.clear();
+    const std::filesystem::path target = other / "new";
+    copy->edtTarget->setText(target.string());
+    copy->Start();  // the list: akt.frf (missing), schet.frf
+    EXPECT_TRUE(std::filesystem::exists(target / "schet.frf"));
+    copy->CopyFiles({"../old.frf", "schet.frf"});
+    EXPECT_EQ(copy->pbCopy->position(), 2);
+    const std::vector<std::string> log = copy->memLog->lines();
+    const std::string src = dir.path().string() + "/";
+    EXPECT_EQ(log, (std::vector<std::string>{src + "akt.frf      Ошибка копирования: файл не найден",
+                                             src + "schet.frf      Ok",
+                                             src + "../old.frf      Ошибка копирования: файл не найден",
+                                             src + "schet.frf      Ok"}));
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    // A target below a missing folder cannot be made; an empty one is refused.
+    copy->edtTarget->setText((other / "a" / "b").string());
+    copy->CopyFiles({"schet.frf"});
+    copy->edtTarget->setText("");
+    copy->CopyFiles({"schet.frf"});
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Ошибка создания каталога: " + (other / "a" / "b").string() + "/",
+                                               "Ошибка создания каталога: "}));
+    f->free();
 }
 
 } // namespace
