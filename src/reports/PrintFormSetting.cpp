@@ -22,7 +22,9 @@
 #include "platform/ui/TreeView.h"
 #include "reports/PreviewListReport.h"
 #include "reports/PrintFormEdit.h"
+#include "reports/ReportUsersRight.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
@@ -271,6 +273,8 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     pmGrid->add("-");
     miShowDescription =
         pmGrid->add("Показывать описание", 0, [this](Component*) { SetShowDescription(!showDescription_); });
+    miShowUsers = pmGrid->add("Показать права пользователей", 0, [this](Component*) { SetShowUsers(!showUsers_); });
+    miShowUsers->setEnabled(MainShop && MainShop->User && MainShop->User->HasRight(3, 379));
     qListReport.afterScroll = [this](qx::db::DataSet&) { FollowRow(); };
     grdReports->setPopupMenu(pmGrid);
 
@@ -301,8 +305,32 @@ void TfrmPrintFormSetting::SetShowDescription(bool On) {
     if (On) FollowRow();
 }
 
+void TfrmPrintFormSetting::SetShowUsers(bool On) {
+    if (On && !miShowUsers->enabled()) return;
+    showUsers_ = On;
+    miShowUsers->setChecked(On);
+    if (On) {
+        FollowRow();
+    } else if (users_ && users_->visible()) {
+        users_->close();
+    }
+}
+
 void TfrmPrintFormSetting::FollowRow() {
-    if (!qListReport.active() || !showDescription_) return;
+    if (!qListReport.active()) return;
+    if (showUsers_) {
+        if (!users_) {
+            users_ = make<TfrmUsersRight>("frmUsersRight");
+            users_->User = MainShop ? MainShop->User : nullptr;
+            users_->OnClose = [this](Component*, CloseAction&) {
+                showUsers_ = false;
+                miShowUsers->setChecked(false);
+            };
+        }
+        if (!users_->visible()) users_->show();
+        users_->ShowId(CurrentId());
+    }
+    if (!showDescription_) return;
     if (memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
         saveDescription(descriptionFile_, memDescription->text());
     descriptionFile_ = qListReport.isEmpty()

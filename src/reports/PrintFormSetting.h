@@ -22,6 +22,7 @@
 class TBDBGrid;
 class TcsInsertRecord;
 class TfrmPrintFormEdit;
+class TfrmUsersRight;
 namespace qx::ui {
 class Button;
 class ButtonEdit;
@@ -56,14 +57,20 @@ public:
     // The description of the current row (a text file beside its template).
     qx::ui::Memo* memDescription = nullptr;
     qx::ui::PopupMenu* pmGrid = nullptr;
-    qx::ui::MenuItem* miShowDescription = nullptr;
+    qx::ui::MenuItem *miShowDescription = nullptr, *miShowUsers = nullptr;
     qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miDeleteMarked = nullptr, *miCopyToFolder = nullptr, *miRefresh = nullptr,
                      *miRebuildTree = nullptr;
 
     // "Показывать описание": the panel under the grid.
     void SetShowDescription(bool On);
     bool ShowDescription() const { return showDescription_; }
-    // Keeps the window in step with the list's current row (the description).
+    // "Показать права пользователей": the users window beside the list,
+    // following its row (for holders of the right to set up rights only).
+    void SetShowUsers(bool On);
+    bool ShowUsers() const { return showUsers_; }
+    TfrmUsersRight* UsersWindow() const { return users_; }
+    // Keeps the window in step with the list's current row (the description
+    // and the users window).
     void FollowRow();
     // The description file shown in the panel ("" when none).
     const std::string& DescriptionFile() const { return descriptionFile_; }
@@ -129,8 +136,9 @@ private:
     bool writeFromCard(int OldId, int Parent);
     void sortTree(qx::ui::TreeNode* Parent);
     bool choosing_ = false;
-    bool showDescription_ = false;
+    bool showDescription_ = false, showUsers_ = false;
     std::string descriptionFile_;
+    TfrmUsersRight* users_ = nullptr;
     TfrmPrintFormEdit* card_ = nullptr;
 };
 

@@ -3,6 +3,9 @@
 #include "platform/ui/EditControls.h"
 #include "reports/PrintFormEdit.h"
 #include "reports/csReport.h"
+#include "reports/ReportUsersRight.h"
+#include "ui/base/csDbTreeView.h"
+#include "users/User.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -564,6 +567,63 @@ TEST_F(PrintFormSettingTest, CopyingTemplatesStaysInsideTheTargetFolder) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Ошибка создания каталога: " + (other / "a" / "b").string() + "/",
                                                "Ошибка создания каталога: "}));
     f->free();
+}
+
+TEST_F(PrintFormSettingTest, TheUsersWindowTicksAndSavesTheUsersOfARow) {
+    EXPECT_EQ(ReportRightWith(",3,7,", 7, false), ",3,");
+    EXPECT_EQ(ReportRightWith(",7,,7,", 7, false), ",,");
+    EXPECT_EQ(ReportRightWith("", 7, true), ",7,");
+    EXPECT_EQ(ReportRightWith(",17,", 7, true), ",17,,7,");
+    for (const char* sql :
+         {"DELETE FROM Users",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup) VALUES (1, 'ADMIN', 'Администратор', 0, 0)",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup, UserReportRight) "
+          "VALUES (2, 'IV', 'Иванов', 0, NULL, NULL)",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup, UserReportRight) "
+          "VALUES (3, 'PE', 'Петров', NULL, 0, ',3,41,')",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup, UserReportRight) "
+          "VALUES (4, 'CL', 'Закрытый', -1, 0, ',41,')",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup, UserReportRight) "
+          "VALUES (5, 'GR', 'Член группы', 0, 3, ',41,')"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    // The logged-in user is in the group of Петров: its rights follow his row.
+    TUser user;
+    user.DataBaseName = MainConnectionName;
+    user.UserId = 5;
+    user.IdUserGroup = 3;
+    user.ReportRights.SetText(",3,41,");
+    user.Rights.SetText("3=,379,");
+    shop.User = &user;
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    ASSERT_TRUE(f->miShowUsers->enabled());
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    f->SetShowUsers(true);
+    TfrmUsersRight* users = f->UsersWindow();
+    ASSERT_TRUE(users);
+    EXPECT_TRUE(users->visible());
+    EXPECT_EQ(users->ShownId(), 41);
+    // Only users not closed and not in a group; Петров ticked.
+    ASSERT_EQ(users->tvUsers->ItemCount(), 3);
+    std::vector<std::string> ticked;
+    for (int i = 0; i < users->tvUsers->ItemCount(); ++i)
+        if (users->tvUsers->IsItemChecked(i)) ticked.push_back(users->tvUsers->ItemKey(i));
+    EXPECT_EQ(ticked, std::vector<std::string>{"3"});
+    // Иванов ticked, Петров not: saved, and the logged-in rights follow.
+    for (int i = 0; i < users->tvUsers->ItemCount(); ++i)
+        users->tvUsers->SetItemChecked(i, users->tvUsers->ItemKey(i) == "2");
+    EXPECT_EQ(users->Save(), 2);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT UserReportRight FROM Users WHERE Id = 2").asString(), ",41,");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT UserReportRight FROM Users WHERE Id = 3").asString(), ",3,");
+    EXPECT_FALSE(ReportRightHas(user.ReportRights.Text(), 41));
+    EXPECT_EQ(users->Save(), 0);
+    // The list follows the row; closing the users window turns the toggle off.
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(42)));
+    EXPECT_EQ(users->ShownId(), 42);
+    users->close();
+    EXPECT_FALSE(f->ShowUsers());
+    EXPECT_FALSE(f->miShowUsers->checked());
+    f->free();
+    shop.User = nullptr;
 }
 
 } // namespace
