@@ -5,6 +5,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ReportVariables.h"
@@ -25,11 +26,13 @@
 #include "reports/ReportUsersRight.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+#include "ui/base/InfoMemo.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -266,6 +269,8 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     miDelete = pmGrid->add("Удалить", makeShortCut(vk::Delete, shift::None), [this](Component*) { DeleteCurrent(); });
     miDeleteMarked = pmGrid->add("Групповое удаление", 0, [this](Component*) { DeleteMarked(); });
     miCopyToFolder = pmGrid->add("Копировать в каталог", 0, [this](Component*) { CopyToFolder(); });
+    miWhereUsed = pmGrid->add("Где используется", 0, [this](Component*) { ShowWhereFormUses(CurrentId()); });
+    miSystemSections = pmGrid->add("Сформировать системные разделы", 0, [this](Component*) { CreateSystemSections(); });
     pmGrid->add("-");
     miCheckFiles = pmGrid->add("Проверить наличие", 0, [this](Component*) { CheckFiles(); });
     miRefresh = pmGrid->add("Обновить", makeShortCut(vk::F5, shift::None), [this](Component*) { reopenOn(CurrentId()); });
@@ -672,6 +677,180 @@ std::string TfrmPrintFormSetting::MarkedList() const {
 
 void TfrmPrintFormSetting::RefreshMarkCount() {
     lblMarked->setCaption("Отмечено: " + std::to_string(csInsertRecord->MarkedCount()));
+}
+
+namespace {
+
+// The screens whose print-form list a system section is.
+const std::map<int, const char*>& systemSectionScreens() {
+    static const std::map<int, const char*> screens{
+        {1, "Документ на переоценку"},
+        {2, "Реестр документов на переоценку"},
+        {6, "Картотека"},
+        {7, "Прейскурант (номенклатурный справочник)"},
+        {10, "Реестр платежных поручений"},
+        {21, "Отчет \"Движение товара по карточке\" за период"},
+        {22, "Режим \"Печать ценников, прайс - листов\""},
+        {24, "Строки ревизии"},
+        {25, "Реестр ревизионных ведомостей"},
+        {26, "Список несоответствий цен в ревизии по учетным ценам"},
+        {27, "\"Пакетный ввод ТМЦ\" при выписке накладной"},
+        {28, "Экран \"Реестр документов для загрузки строк\""},
+        {31, "Реестр документов на пересортицу"},
+        {32, "Документ на пересортицу"},
+        {33, "Книга проводок"},
+        {34, "Список моделей калькуляции"},
+        {35, "Параметры модели калькуляции"},
+        {36, "Реестр документов \"Перемещение между ячейками\""},
+        {37, "Форма <Пересчет цен прайса по накладной>"},
+        {38, "Настройка плана счетов"},
+        {39, "Настройка бухгалтерских типовых операций"},
+        {40, "Распределение ТМЦ по заказам"},
+        {41, "Настройка полей аналитических справочников"},
+        {42, "Настройка полей справочников пользователя"},
+        {43, "Реестр документов \"Распоряжение на изменение цены\""},
+        {44, "Распоряжение на изменение цены"},
+        {45, "Форма разноски платежей поставщиков"},
+        {46, "Форма разноски платежей покупателей"},
+        {47, "Форма сторнирования платежей поставщиков"},
+        {48, "Форма сторнирования платежей покупателей"},
+        {49, "Форма разноски авансов поставщиков"},
+        {50, "Форма разноски авансов покупателей"}};
+    return screens;
+}
+
+// The sections written by "Сформировать системные разделы", in their order.
+const std::vector<std::pair<int, const char*>>& systemSectionNames() {
+    static const std::vector<std::pair<int, const char*>> names{
+        {2, "Переоценки (заголовок)"},
+        {1, "Переоценки (строки)"},
+        {3, "Платежи по документу"},
+        {6, "Картотека складского учета"},
+        {7, "Прайс-Лист"},
+        {23, "Отчеты \"Прочие\""},
+        {21, "Отчеты: Движение товара по карточке"},
+        {10, "Платежные поручения"},
+        {28, "Список накладных для загрузки"},
+        {22, "Печать ценников и прейскурантов"},
+        {25, "Ревизионные ведомости"},
+        {24, "Ревизионные ведомости"},
+        {26, "Ревизионные ведомости (ошибки в ценах)"},
+        {31, "Ведомости пересортицы (заголовки)"},
+        {32, "Ведомости пересортицы (строки)"},
+        {27, "Справочник товаров (выписка документов)"},
+        {33, "Книга проводок"},
+        {34, "Справочник моделей калькуляции"},
+        {36, "Перемещение товара по местам хранения"},
+        {37, "Расчет цен по накладной"},
+        {40, "Распределение ТМЦ по заказам"},
+        {41, "Аналитические справочники"},
+        {52, "Установка даты актуальности по бухгалтерским счетам"},
+        {53, "Реестр документов для оформления возврата"},
+        {39, "Настройка типовых операций"},
+        {43, "Реестр документов \"Распоряжение на изменение цены\""},
+        {44, "Строки документов \"Распоряжение на изменение цены\""},
+        {45, "Разноска платежей поставщика"},
+        {46, "Разноска платежей покупателя"},
+        {47, "Сторно платежей поставщика"},
+        {48, "Сторно платежей покупателя"},
+        {49, "Разноска авансов поставщика"},
+        {50, "Разноска авансов покупателя"},
+        {51, "Подтверждение количества в накладной"}};
+    return names;
+}
+
+const std::vector<std::pair<int, const char*>>& logisticsSectionNames() {
+    static const std::vector<std::pair<int, const char*>> names{
+        {54, "Логистика"},
+        {55, "Распоряжения на сборку"},
+        {56, "Распоряжения на сборку. Сборочные части"},
+        {57, "Распоряжения на сборку. Список товаров"},
+        {58, "Распоряжения на сборку. Список документов"}};
+    return names;
+}
+
+struct BindingColumn {
+    const char *Table, *Column, *Text;
+};
+
+// The records that offer print forms by a comma list of ids in a column.
+constexpr BindingColumn kBindings[] = {
+    {"DefineSpr", "AnalitReportForms", "Отчеты по всем записям аналитического справочника: <"},
+    {"DefineSpr", "AnalitReportForms1", "Отчеты по выбранной записи аналитического справочника: <"},
+    {"Moves", "PrintForms", "Отчеты в реестре документов по виду движения: <"},
+    {"Moves", "PrintFormsInDoc", "Отчеты в открытом документе по виду движения: <"},
+    {"Type_oper", "PrintForms", "Отчеты в реестре документов по объекту учета: <"},
+    {"Type_oper", "OperReportForms", "Отчеты по объекту учета: <"},
+    {"Type_oper", "SprReportForms", "Отчеты в аналитических справочника, подключенных к объекту учета: <"}};
+
+bool idInList(const std::string& List, int Id) {
+    std::string list = List;
+    list.erase(std::remove(list.begin(), list.end(), ' '), list.end());
+    return ("," + list + ",").find("," + std::to_string(Id) + ",") != std::string::npos;
+}
+
+void addLineOnce(std::vector<std::string>& List, const std::string& Line) {
+    if (!Line.empty() && std::find(List.begin(), List.end(), Line) == List.end()) List.push_back(Line);
+}
+
+} // namespace
+
+int TfrmPrintFormSetting::CreateSystemSections() {
+    if (ShowQuest("Сформировать системные разделы печатных форм?") != 1) return 0;
+    const char* sql = "Insert into ListReports (Id,Parent,Name) Values (:Id,0,:Name)";
+    int made = 0;
+    auto insert = [&](int Id, const std::string& Name) {
+        // An id taken already fails and is passed over: its row keeps its name.
+        if (CommonQuery(MainConnectionName, sql, {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(Name)}})) ++made;
+    };
+    const TSelectedRows reports = SelectRows(MainConnectionName, "Select Name,IdTreeTask from UserReportList");
+    for (const auto& row : reports.Rows)
+        if (!row[1].isNull()) insert(int(row[1].asInt64()), row[0].isNull() ? std::string() : row[0].asString());
+    for (const auto& [id, name] : systemSectionNames()) insert(id, name);
+    const bool logistics =
+        csCommonSetting && csCommonSetting->ReadBool("ЛОГИСТИКА", "UseStoreHouse", false,
+                                                     "Подключить модуль \"Складская логистика\"");
+    if (logistics)
+        for (const auto& [id, name] : logisticsSectionNames()) insert(id, name);
+    return made;
+}
+
+void TfrmPrintFormSetting::FillListWhereShow(int Id, std::vector<std::string>& List) {
+    if (auto it = systemSectionScreens().find(Id); it != systemSectionScreens().end()) addLineOnce(List, it->second);
+    for (const BindingColumn& b : kBindings) {
+        const std::string sql = std::string("SELECT Name, ") + b.Column + " FROM " + b.Table + " WHERE " + b.Column + " Like :S";
+        const TSelectedRows rows = SelectRows(MainConnectionName, sql, {{"S", qx::db::Value("%" + std::to_string(Id) + "%")}});
+        for (const auto& row : rows.Rows)
+            if (!row[1].isNull() && idInList(row[1].asString(), Id))
+                addLineOnce(List, std::string(b.Text) + (row[0].isNull() ? std::string() : Trim(row[0].asString())) + ">");
+    }
+}
+
+std::vector<std::string> TfrmPrintFormSetting::WhereFormUses(int Id) {
+    std::vector<int> chain{Id};
+    int current = Id;
+    for (int step = 0; step < 1000; ++step) {
+        const qx::db::Value parent =
+            SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(current)}});
+        const int up = parent.isNull() ? 0 : int(parent.asInt64());
+        if (up <= 0 || up == current) break;
+        // A loop of Parent links: each id once.
+        if (std::find(chain.begin(), chain.end(), up) != chain.end()) break;
+        chain.push_back(up);
+        current = up;
+    }
+    std::vector<std::string> lines;
+    for (const int id : chain) FillListWhereShow(id, lines);
+    return lines;
+}
+
+void TfrmPrintFormSetting::ShowWhereFormUses(int Id) {
+    std::vector<std::string> lines;
+    {
+        auto wait = ShowWaitMessage("Поиск цепочки отчетов");
+        lines = WhereFormUses(Id);
+    }
+    ShowInfoMemoLines(lines, "Использование печатной формы в программе");
 }
 
 void TfrmPrintFormSetting::CopyToFolder() {

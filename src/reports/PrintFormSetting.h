@@ -58,7 +58,7 @@ public:
     qx::ui::Memo* memDescription = nullptr;
     qx::ui::PopupMenu* pmGrid = nullptr;
     qx::ui::MenuItem *miShowDescription = nullptr, *miShowUsers = nullptr;
-    qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miDeleteMarked = nullptr, *miCopyToFolder = nullptr, *miRefresh = nullptr,
+    qx::ui::MenuItem *miInsert = nullptr, *miEdit = nullptr, *miAddFromFolder = nullptr, *miDelete = nullptr, *miCheckFiles = nullptr, *miDeleteMarked = nullptr, *miCopyToFolder = nullptr, *miWhereUsed = nullptr, *miSystemSections = nullptr, *miRefresh = nullptr,
                      *miRebuildTree = nullptr;
 
     // "Показывать описание": the panel under the grid.
@@ -112,6 +112,17 @@ public:
     bool DropSelectedAt(int X, int Y);
     // "Удалить": the current row after the question.
     void DeleteCurrent();
+    // "Сформировать системные разделы": after the question, the sections of
+    // the built-in screens and of the user reports; ids taken are passed over.
+    // Returns the number of rows made.
+    int CreateSystemSections();
+    // "Где используется": the screens and settings that offer the row, directly
+    // or through a section above it, in the info window.
+    void ShowWhereFormUses(int Id);
+    // The lines of ShowWhereFormUses for the whole chain of sections.
+    static std::vector<std::string> WhereFormUses(int Id);
+    // Adds the lines of one id (each line once).
+    static void FillListWhereShow(int Id, std::vector<std::string>& List);
     // "Копировать в каталог": the copy window from the report folder.
     void CopyToFolder();
     // "Групповое удаление": the marked rows, after two questions; the tree

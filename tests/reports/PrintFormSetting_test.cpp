@@ -626,4 +626,43 @@ TEST_F(PrintFormSettingTest, TheUsersWindowTicksAndSavesTheUsersOfARow) {
     shop.User = nullptr;
 }
 
+TEST_F(PrintFormSettingTest, SystemSectionsAreMadeOnceAndUsesAreFoundUpTheChain) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM UserReportList"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO UserReportList (Id, Name, IdTreeTask) VALUES (1, 'Отчет пользователя', 900)"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE ListReports SET Name = 'Мои документы' WHERE Id = 40"));
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    // 34 fixed sections and the user report's; 40 and 41 are taken, 40 keeps its name.
+    EXPECT_EQ(f->CreateSystemSections(), 33);
+    EXPECT_EQ(boxes.front(), "Сформировать системные разделы печатных форм?");
+    EXPECT_EQ(f->CreateSystemSections(), 0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = 40").asString(), "Мои документы");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = 900").asString(),
+              "Отчет пользователя");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Id BETWEEN 54 AND 58").asInt64(), 0);
+
+    for (const char* sql : {"DELETE FROM Moves",
+                            "INSERT INTO Moves (Id, Name, PrintForms) VALUES (901, 'Приход', '15,25,')",
+                            "INSERT INTO Moves (Id, Name, PrintForms) VALUES (902, 'Расход', ' 3, 40 ,')",
+                            "INSERT INTO Moves (Id, Name, PrintForms) VALUES (903, 'Расход', '40')",
+                            "INSERT INTO Moves (Id, Name, PrintFormsInDoc) VALUES (904, 'Возврат', ',41,')"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    // Счет (41) in the section 40: both ids are system sections, the
+    // entry's own screen comes first.
+    EXPECT_EQ(TfrmPrintFormSetting::WhereFormUses(41),
+              (std::vector<std::string>{"Настройка полей аналитических справочников",
+                                        "Отчеты в открытом документе по виду движения: <Возврат>",
+                                        "Распределение ТМЦ по заказам",
+                                        "Отчеты в реестре документов по виду движения: <Расход>"}));
+    // 5 is inside "15,25," but not one of its ids: bound nowhere.
+    EXPECT_TRUE(TfrmPrintFormSetting::WhereFormUses(5).empty());
+    EXPECT_EQ(TfrmPrintFormSetting::WhereFormUses(42),
+              std::vector<std::string>{"Настройка полей справочников пользователя"});
+    // A loop of sections ends.
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListReports (Id, Parent, Name) VALUES (70, 71, 'А')"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListReports (Id, Parent, Name) VALUES (71, 70, 'Б')"));
+    EXPECT_TRUE(TfrmPrintFormSetting::WhereFormUses(70).empty());
+    f->free();
+}
+
 } // namespace
