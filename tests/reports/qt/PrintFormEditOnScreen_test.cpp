@@ -85,6 +85,7 @@ TEST_F(PrintFormEditOnScreen, IdAndHotKeyTypedKeyByKeyMatchTheHeadlessCard) {
             Control* field = c.idField ? static_cast<Control*>(card->edtId) : card->cmbHotKey;
             field->setFocus();
             ASSERT_EQ(card->activeControl(), field) << c.what;
+            ASSERT_TRUE(presenter->widgetOf(*field)) << c.what;
             if (onScreen) strokeOnScreen(*presenter, *card, c.keys);
             else strokeHeadless(*card, c.keys);
             const std::string expected = c.text;
