@@ -826,21 +826,29 @@ void TfrmPrintFormSetting::FillListWhereShow(int Id, std::vector<std::string>& L
     }
 }
 
-std::vector<std::string> TfrmPrintFormSetting::WhereFormUses(int Id) {
+namespace {
+
+// The id and the sections above it, upwards; a loop of Parent links gives
+// each id once.
+std::vector<int> printFormChain(int Id) {
     std::vector<int> chain{Id};
     int current = Id;
     for (int step = 0; step < 1000; ++step) {
         const qx::db::Value parent =
             SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(current)}});
         const int up = parent.isNull() ? 0 : int(parent.asInt64());
-        if (up <= 0 || up == current) break;
-        // A loop of Parent links: each id once.
-        if (std::find(chain.begin(), chain.end(), up) != chain.end()) break;
+        if (up <= 0 || up == current || std::find(chain.begin(), chain.end(), up) != chain.end()) break;
         chain.push_back(up);
         current = up;
     }
+    return chain;
+}
+
+} // namespace
+
+std::vector<std::string> TfrmPrintFormSetting::WhereFormUses(int Id) {
     std::vector<std::string> lines;
-    for (const int id : chain) FillListWhereShow(id, lines);
+    for (const int id : printFormChain(Id)) FillListWhereShow(id, lines);
     return lines;
 }
 
@@ -848,7 +856,11 @@ void TfrmPrintFormSetting::ShowWhereFormUses(int Id) {
     std::vector<std::string> lines;
     {
         auto wait = ShowWaitMessage("Поиск цепочки отчетов");
-        lines = WhereFormUses(Id);
+        const std::vector<int> chain = printFormChain(Id);
+        for (size_t i = 0; i < chain.size(); ++i) {
+            wait->ShowMessage("Обработка печатной формы: " + std::to_string(i));
+            FillListWhereShow(chain[i], lines);
+        }
     }
     ShowInfoMemoLines(lines, "Использование печатной формы в программе");
 }

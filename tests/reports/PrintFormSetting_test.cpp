@@ -4,7 +4,9 @@
 #include "reports/PrintFormEdit.h"
 #include "reports/csReport.h"
 #include "reports/ReportUsersRight.h"
+#include "ui/base/InfoMemo.h"
 #include "ui/base/csDbTreeView.h"
+#include "ui/grids/csPanelCode.h"
 #include "users/User.h"
 
 #include "core/data/CommonSql.h"
@@ -662,6 +664,54 @@ TEST_F(PrintFormSettingTest, SystemSectionsAreMadeOnceAndUsesAreFoundUpTheChain)
     ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListReports (Id, Parent, Name) VALUES (70, 71, 'А')"));
     ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListReports (Id, Parent, Name) VALUES (71, 70, 'Б')"));
     EXPECT_TRUE(TfrmPrintFormSetting::WhereFormUses(70).empty());
+    // The popup item shows the lines of the current row.
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(42)));
+    app().responder().whenShown("TfrmInfoMemo").action([](Form& w) {
+        EXPECT_EQ(w.caption(), "Использование печатной формы в программе");
+        EXPECT_EQ(dynamic_cast<TfrmInfoMemo&>(w).Memo->lines(),
+                  std::vector<std::string>{"Настройка полей справочников пользователя"});
+        w.setModalResult(mr::Ok);
+    });
+    f->miWhereUsed->click();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    f->free();
+}
+
+TEST_F(PrintFormSettingTest, DialogFormsAndPlugInsKeepTheirNamesThroughTheCard) {
+    for (const char* sql :
+         {"DELETE FROM UserReportList",
+          "INSERT INTO UserReportList (Id, Name, IdTreeTask) VALUES (12, 'Выбор периода', 0)",
+          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport) "
+          "VALUES (60, 40, 'Диалог', 'Диалоговая форма (Id=12).frf', 4)",
+          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport) VALUES (61, 40, 'Модуль', 'Export.Run', 6)"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    for (int id : {60, 61}) {
+        ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(id)));
+        app().responder().whenShown("frmPrintFormEdit").action([id](Form& w) {
+            auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+            if (id == 60) {
+                EXPECT_EQ(card.Kind(), TReportKind::DialogForm);
+                EXPECT_EQ(card.ChosenId, 12);
+                EXPECT_EQ(card.pcUserReportList->IdValue(), 12);
+                EXPECT_TRUE(card.pcUserReportList->visible());
+                EXPECT_FALSE(card.edtFileName->visible());
+            } else {
+                EXPECT_EQ(card.Kind(), TReportKind::PlugIn);
+                EXPECT_EQ(card.lblFileName->caption(), "Имя Класса");
+                EXPECT_EQ(card.cmbReportType->itemIndex(), 6);
+            }
+            card.BtnOk->click();
+        });
+        ASSERT_TRUE(f->EditCurrent());
+    }
+    const TSelectedRows rows =
+        SelectRows(MainConnectionName, "SELECT FileName, TypeReport FROM ListReports WHERE Id IN (60, 61) ORDER BY Id");
+    ASSERT_EQ(rows.Rows.size(), 2u);
+    EXPECT_EQ(rows.Rows[0][0].asString(), "Диалоговая форма (Id=12).frf");
+    EXPECT_EQ(rows.Rows[0][1].asInt64(), 4);
+    EXPECT_EQ(rows.Rows[1][0].asString(), "Export.Run");
+    EXPECT_EQ(rows.Rows[1][1].asInt64(), 6);
     f->free();
 }
 
