@@ -184,7 +184,9 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     TreeReports = add<TreeView>("TreeReports");
     TreeReports->setAlign(Align::Left);
     TreeReports->setWidth(220);
-    TreeReports->OnSelect = [this](Component*, TreeNode* node) { SelectNode(node); };
+    TreeReports->OnSelect = [this](Component*, TreeNode* node) {
+        if (!following_) SelectNode(node);
+    };
     TreeReports->setDragMode(DragMode::Automatic);
     TreeReports->OnDragOver = [this](Component*, DragObject&, int X, int Y, DragState, bool& Accept) {
         const TreeNode* under = TreeReports->nodeAt(X, Y);
@@ -288,6 +290,7 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     OnShow = [this](Component*) {
         if (grdReports->canFocus()) grdReports->setFocus();
         RefreshMarkCount();
+        treeFollow_ = true;
     };
     OnClose = [this](Component*, CloseAction&) {
         if (showDescription_ && memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
@@ -334,6 +337,21 @@ void TfrmPrintFormSetting::FollowRow() {
         }
         if (!users_->visible()) users_->show();
         users_->ShowId(CurrentId());
+    }
+    if (treeFollow_ && TreeReports->visible() && !qListReport.isEmpty()) {
+        TreeNode* selected = TreeReports->selected();
+        const int parent = qx::db::intOf(qListReport, "Parent"), id = CurrentId();
+        TreeNode* section = nullptr;
+        if (selected && nodeValue(selected) == parent) section = selected;
+        else if (selected && selected->parent() && nodeValue(selected->parent()) == parent) section = selected->parent();
+        for (int i = 0; section && i < section->count(); ++i)
+            if (nodeValue(section->child(i)) == id && section->child(i) != selected) {
+                // Selected without listing its rows anew.
+                following_ = true;
+                TreeReports->setSelected(section->child(i));
+                following_ = false;
+                break;
+            }
     }
     if (!showDescription_) return;
     if (memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
@@ -398,6 +416,13 @@ void TfrmPrintFormSetting::BuildTree() {
 
 void TfrmPrintFormSetting::SelectNode(TreeNode* Node) {
     if (!Node) return;
+    const bool follow = treeFollow_;
+    treeFollow_ = false;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{treeFollow_, follow};
     const int value = nodeValue(Node);
     if (value < 0) {
         InitQuery(true);

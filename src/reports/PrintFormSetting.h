@@ -148,6 +148,9 @@ private:
     void sortTree(qx::ui::TreeNode* Parent);
     bool choosing_ = false;
     bool showDescription_ = false, showUsers_ = false;
+    // The tree follows the list's row (from the showing on, not while a
+    // tree selection is being handled); following_ while it does.
+    bool treeFollow_ = false, following_ = false;
     std::string descriptionFile_;
     TfrmUsersRight* users_ = nullptr;
     TfrmPrintFormEdit* card_ = nullptr;

@@ -715,4 +715,27 @@ TEST_F(PrintFormSettingTest, DialogFormsAndPlugInsKeepTheirNamesThroughTheCard) 
     f->free();
 }
 
+TEST_F(PrintFormSettingTest, TheTreeFollowsTheRowOfTheList) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (43, 40, 'Акт сверки', 'a.frf')"));
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    f->show();
+    TreeNode* docs = f->TreeReports->root(1)->child(1);
+    f->TreeReports->setSelected(docs);
+    ASSERT_EQ(f->qListReport.recordCount(), 2);
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    ASSERT_TRUE(f->TreeReports->selected());
+    EXPECT_EQ(f->TreeReports->selected()->text(), "Счет");
+    // From the entry to its sibling; the list stays as it is.
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(43)));
+    EXPECT_EQ(f->TreeReports->selected()->text(), "Акт сверки");
+    EXPECT_EQ(f->qListReport.recordCount(), 2);
+    EXPECT_EQ(f->CurrentId(), 43);
+    // Every row listed: the tree stays where it is.
+    f->TreeReports->setSelected(f->TreeReports->root(0));
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    EXPECT_EQ(f->TreeReports->selected(), f->TreeReports->root(0));
+    f->close();
+}
+
 } // namespace
