@@ -12,6 +12,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WindowHelpers.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
@@ -59,11 +60,8 @@ void TfrmRevKomSet::RevKomFormShow() {
     const db::Value name = SelectOneValue(qSpr.DatabaseName(), "select Name from commonspr where id = :Id",
                                           {{"Id", db::Value(IdSection)}});
     setCaption(designCaption_ + ". " + (name.isNull() ? std::string() : Trim(name.asString())));
-    // The title names the place: the window widens to show it whole (the
-    // title bar draws it bold, beside the window's icon and its buttons).
-    Font bold = font();
-    bold.bold = true;
-    const int need = measureText(bold, caption()).width + 130;
+    // The title names the place: the window widens to show it whole.
+    const int need = TitleBarWidth(*this, caption());
     if (width() < need) setWidth(std::min(need, app().screen().width));
     IdRights = 353;
     Refresh();
