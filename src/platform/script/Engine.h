@@ -215,11 +215,33 @@ inline void setFloat(Variant& v, double d) {
     else v = Variant(d);
 }
 
+// The static type of a compiled node, kept out of the node: a node holds a
+// shared pointer to it instead of a whole Type (names, bounds, element), so
+// the nodes of a large script take a third of the room. The plain types
+// (no class, bounds or element) are shared by every node of that type.
+class NodeType {
+public:
+    NodeType() : t_(plain(BaseType::Variant, {})) {}
+    NodeType(const Type& t) : t_(share(t)) {}  // NOLINT: a node's type is set from a Type
+    NodeType& operator=(const Type& t) {
+        t_ = share(t);
+        return *this;
+    }
+    operator const Type&() const { return *t_; }  // NOLINT: read as a Type
+    const Type& get() const { return *t_; }
+    const Type* operator->() const { return t_.get(); }
+
+private:
+    static std::shared_ptr<const Type> share(const Type& t);
+    static std::shared_ptr<const Type> plain(BaseType base, std::string_view name);
+    std::shared_ptr<const Type> t_;
+};
+
 struct Expr {
     static void* operator new(std::size_t bytes) { return allocPoolNode(bytes); }
     static void operator delete(void* p) noexcept { freePoolNode(p); }
     Pos pos;
-    Type type;  // static type; Variant when not known
+    NodeType type;  // static type; Variant when not known
     // Variables of the routine or the main block and constants say what they
     // are, so the arithmetic, comparison and assignment fast paths read them
     // in place instead of through a virtual call.

@@ -81,6 +81,21 @@ NodePoolScope::~NodePoolScope() {
     currentPool = saved_;
 }
 
+std::shared_ptr<const Type> NodeType::share(const Type& t) {
+    if (t.className.empty() && t.bounds.empty() && !t.element && !t.openArray) return plain(t.base, t.name);
+    return std::make_shared<const Type>(t);
+}
+
+std::shared_ptr<const Type> NodeType::plain(BaseType base, std::string_view name) {
+    // The built-in types and the enumerations of the scripts: a few dozen.
+    thread_local std::vector<std::shared_ptr<const Type>> known;
+    for (const auto& k : known)
+        if (k->base == base && k->name == name) return k;
+    auto t = std::make_shared<const Type>(Type::of(base, std::string(name)));
+    if (known.size() < 64) known.push_back(t);
+    return t;
+}
+
 void* allocPoolNode(std::size_t bytes) {
     NodePool* pool = currentPool;
     void* raw = pool ? pool->take(sizeof(PoolHeader) + bytes) : ::operator new(sizeof(PoolHeader) + bytes);
@@ -874,8 +889,8 @@ Variant ChainNode::eval(Exec& x) const {
 
 Variant CastNode::eval(Exec& x) const {
     Variant v = e->eval(x);
-    if (type.base == BaseType::Object) return v;  // a class cast changes only how members are found
-    if (type.base == BaseType::Integer && v.kind() == Variant::Kind::Text && charCount(*v.asText()) == 1 &&
+    if (type->base == BaseType::Object) return v;  // a class cast changes only how members are found
+    if (type->base == BaseType::Integer && v.kind() == Variant::Kind::Text && charCount(*v.asText()) == 1 &&
         !(v.asText()->at(0) >= '0' && v.asText()->at(0) <= '9'))
         return Variant(codeOfChar(*v.asText()));  // Integer('A') is the character's code
     coerce(v, type);
@@ -1025,11 +1040,11 @@ bool IndexNode::evalInt(Exec& x, std::int64_t& out) const {
 Variant IndexNode::eval(Exec& x) const {
     if (const Variant* e = element(x)) return *e;
     Variant b = base->eval(x);
-    return readIndexed(x, pos, std::move(b), evalAll(x, idx), base->type.className);
+    return readIndexed(x, pos, std::move(b), evalAll(x, idx), base->type->className);
 }
 
 bool IndexNode::storeNum(Exec& x, const Num& n) const {
-    const BaseType tb = type.base;
+    const BaseType tb = type->base;
     if (tb != BaseType::Variant && tb != BaseType::Float && !(tb == BaseType::Integer && n.isInt)) return false;
     Variant* e = element(x);
     if (!e) return false;
@@ -1040,13 +1055,13 @@ bool IndexNode::storeNum(Exec& x, const Num& n) const {
 
 void IndexNode::store(Exec& x, Variant v) const {
     if (Variant* e = element(x)) {
-        if (type.base != BaseType::Variant) coerce(v, type);
+        if (type->base != BaseType::Variant) coerce(v, type);
         *e = std::move(v);
         return;
     }
     std::vector<Variant> ix = evalAll(x, idx);
     Variant b = base->eval(x);
-    writeIndexed(x, pos, std::move(b), ix, std::move(v), base->type.className, type,
+    writeIndexed(x, pos, std::move(b), ix, std::move(v), base->type->className, type,
                  [&](Variant t) { base->store(x, std::move(t)); });
 }
 
@@ -1233,7 +1248,7 @@ Flow AssignVarStmt::exec(Exec& x) const {
     enter(x, pos);
     // A pure number is stored without a variant (counters and sums have AccumStmt).
     if (accum == Accum::None && value->pure) {
-        const BaseType tb = target->type.base;
+        const BaseType tb = target->type->base;
         Num n;
         if ((tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float) &&
             numOfExpr(*value, x, n) && storeNumber(*target, tb, n, x))
@@ -1248,7 +1263,7 @@ Flow NumAssignStmt::exec(Exec& x) const {
     Variant& v = spare.get();
     Num n;
     if (value->evalNumOrValue(x, n, v)) {
-        if (storeNumber(*target, target->type.base, n, x)) return Flow::Normal;
+        if (storeNumber(*target, target->type->base, n, x)) return Flow::Normal;
         v = Variant(n.d);
     }
     Variant* t = leafAddress(*target, x);
@@ -1262,7 +1277,7 @@ template <Expr::Leaf L>
 Flow AccumStmt<L>::exec(Exec& x) const {
     enter(x, pos);
     Variant* t = L == Expr::Leaf::Local ? &x.frame->slots[target->leafSlot] : &x.globals->slots[target->leafSlot];
-    const BaseType tb = target->type.base;
+    const BaseType tb = target->type->base;
     if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
         std::int64_t b, r;
         if (intOfExpr(*accumRight, x, b)) {
@@ -1288,7 +1303,7 @@ template struct AccumStmt<Expr::Leaf::Global>;
 
 // The general assignment: anything the fast paths of exec did not take.
 Flow AssignVarStmt::assign(Exec& x) const {
-    const BaseType tb = target->type.base;
+    const BaseType tb = target->type->base;
     auto store = [&](Variant v) {
         Variant* t = leafAddress(*target, x);
         if (!t) t = target->address(x);
