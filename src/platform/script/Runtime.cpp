@@ -88,12 +88,18 @@ std::shared_ptr<const Type> NodeType::share(const Type& t) {
 
 std::shared_ptr<const Type> NodeType::plain(BaseType base, std::string_view name) {
     // The built-in types and the enumerations of the scripts: a few dozen.
+    // The type last given for each base comes first: nodes in a row mostly
+    // have the same one.
     thread_local std::vector<std::shared_ptr<const Type>> known;
+    thread_local std::shared_ptr<const Type> last[static_cast<std::size_t>(BaseType::Array) + 1];
+    std::shared_ptr<const Type>& recent = last[static_cast<std::size_t>(base)];
+    if (recent && recent->name.size() == name.size() && std::equal(name.begin(), name.end(), recent->name.begin()))
+        return recent;
     for (const auto& k : known)
-        if (k->base == base && k->name == name) return k;
+        if (k->base == base && k->name == name) return recent = k;
     auto t = std::make_shared<const Type>(Type::of(base, std::string(name)));
     if (known.size() < 64) known.push_back(t);
-    return t;
+    return recent = t;
 }
 
 void* allocPoolNode(std::size_t bytes) {
