@@ -1411,13 +1411,13 @@ std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vect
     prog->generation = Unit::generation();
     Compiler c(script, *prog);
     prog->unitNames.push_back(unitNames.empty() ? std::string() : unitNames[0]);
-    prog->texts.push_back(texts.empty() ? std::string() : texts[0]);
+    prog->texts.push_back(texts.empty() ? std::string() : std::move(texts[0]));
     prog->executableLines.emplace_back();
     if (haveUnits) {
         // A saved form carries every unit's text: no unit is asked for.
         for (std::size_t i = 1; i < texts.size() && i < unitNames.size(); ++i) {
             prog->unitNames.push_back(unitNames[i]);
-            prog->texts.push_back(texts[i]);
+            prog->texts.push_back(std::move(texts[i]));
             prog->executableLines.emplace_back();
         }
     }
@@ -1436,7 +1436,6 @@ std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vect
         throw;
     }
     unitNames = prog->unitNames;
-    texts = prog->texts;
     return prog;
 }
 

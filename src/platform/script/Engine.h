@@ -418,7 +418,9 @@ void locateError(const Exec& x, RuntimeError& e);
 
 // Compiles the script text and its used units (asked for through the
 // script's unit handler unless `texts` already holds them, the script's own
-// first). Raises CompileError.
+// first). The program takes the texts (they are moved out of `texts`; the
+// program's `texts` hold them, with the units read); `unitNames` gets the
+// names of all units. Raises CompileError.
 std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vector<std::string>& unitNames,
                                         std::vector<std::string>& texts, bool haveUnits);
 std::shared_ptr<Program> compileExpression(Script& script, std::string_view text,
