@@ -215,26 +215,37 @@ inline void setFloat(Variant& v, double d) {
     else v = Variant(d);
 }
 
-// The static type of a compiled node, kept out of the node: a node holds a
-// shared pointer to it instead of a whole Type (names, bounds, element), so
-// the nodes of a large script take a third of the room. The plain types
-// (no class, bounds or element) are shared by every node of that type.
+// The static type of a compiled node, kept out of the node: a node points
+// at it instead of holding a whole Type (names, bounds, element), so the
+// nodes of a large script take a third of the room. The built-in types
+// without a name are one constant each; the others are shared by the nodes
+// that have them.
 class NodeType {
 public:
-    NodeType() : t_(plain(BaseType::Variant, {})) {}
-    NodeType(const Type& t) : t_(share(t)) {}  // NOLINT: a node's type is set from a Type
+    NodeType() : t_(builtin(BaseType::Variant)) {}
+    NodeType(const Type& t) { set(t); }  // NOLINT: a node's type is set from a Type
     NodeType& operator=(const Type& t) {
-        t_ = share(t);
+        set(t);
         return *this;
     }
     operator const Type&() const { return *t_; }  // NOLINT: read as a Type
     const Type& get() const { return *t_; }
-    const Type* operator->() const { return t_.get(); }
+    const Type* operator->() const { return t_; }
 
 private:
+    static const Type* builtin(BaseType base);
     static std::shared_ptr<const Type> share(const Type& t);
-    static std::shared_ptr<const Type> plain(BaseType base, std::string_view name);
-    std::shared_ptr<const Type> t_;
+    void set(const Type& t) {
+        if (t.name.empty() && t.className.empty() && t.bounds.empty() && !t.element && !t.openArray) {
+            t_ = builtin(t.base);
+            owned_.reset();
+        } else {
+            owned_ = share(t);
+            t_ = owned_.get();
+        }
+    }
+    const Type* t_;
+    std::shared_ptr<const Type> owned_;  // empty for the built-in constants
 };
 
 struct Expr {

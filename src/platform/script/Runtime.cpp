@@ -1,6 +1,7 @@
 #include "platform/script/RuntimeNodes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -81,25 +82,25 @@ NodePoolScope::~NodePoolScope() {
     currentPool = saved_;
 }
 
-std::shared_ptr<const Type> NodeType::share(const Type& t) {
-    if (t.className.empty() && t.bounds.empty() && !t.element && !t.openArray) return plain(t.base, t.name);
-    return std::make_shared<const Type>(t);
+const Type* NodeType::builtin(BaseType base) {
+    static const auto types = [] {
+        std::array<Type, static_cast<std::size_t>(BaseType::Array) + 1> all;
+        for (std::size_t i = 0; i < all.size(); ++i) all[i].base = static_cast<BaseType>(i);
+        return all;
+    }();
+    return &types[static_cast<std::size_t>(base)];
 }
 
-std::shared_ptr<const Type> NodeType::plain(BaseType base, std::string_view name) {
-    // The built-in types and the enumerations of the scripts: a few dozen.
-    // The type last given for each base comes first: nodes in a row mostly
-    // have the same one.
+std::shared_ptr<const Type> NodeType::share(const Type& t) {
+    if (!t.className.empty() || !t.bounds.empty() || t.element || t.openArray) return std::make_shared<const Type>(t);
+    // Named plain types (an enumeration's, "Integer" as declared): a few
+    // dozen, kept for the nodes that come next.
     thread_local std::vector<std::shared_ptr<const Type>> known;
-    thread_local std::shared_ptr<const Type> last[static_cast<std::size_t>(BaseType::Array) + 1];
-    std::shared_ptr<const Type>& recent = last[static_cast<std::size_t>(base)];
-    if (recent && recent->name.size() == name.size() && std::equal(name.begin(), name.end(), recent->name.begin()))
-        return recent;
     for (const auto& k : known)
-        if (k->base == base && k->name == name) return recent = k;
-    auto t = std::make_shared<const Type>(Type::of(base, std::string(name)));
-    if (known.size() < 64) known.push_back(t);
-    return recent = t;
+        if (k->base == t.base && k->name == t.name) return k;
+    auto made = std::make_shared<const Type>(t);
+    if (known.size() < 64) known.push_back(made);
+    return made;
 }
 
 void* allocPoolNode(std::size_t bytes) {
