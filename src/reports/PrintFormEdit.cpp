@@ -124,7 +124,7 @@ void THotKeyEdit::defaultKeyDown(KeyCode& key, ShiftState shift) {
 
 TfrmPrintFormEdit::TfrmPrintFormEdit(Component* owner) : TFormKart(owner) {
     setCaption("Редактирование записи");
-    setClientSize(520, 470);
+    setClientSize(520, 405);
     setPosition(FormPosition::ScreenCenter);
     setBorderStyle(BorderStyle::Dialog);
 

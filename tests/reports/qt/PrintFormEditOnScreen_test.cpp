@@ -21,6 +21,8 @@
 #include <memory>
 
 #include "support/KeyStrokes.h"
+#include "shell/qt/TextFitWalk.h"
+#include "reports/ReportUsersRight.h"
 
 using namespace qx::ui;
 using namespace qx::ui::test;
@@ -74,7 +76,7 @@ TEST_F(PrintFormEditOnScreen, IdAndHotKeyTypedKeyByKeyMatchTheHeadlessCard) {
     auto presenter = std::make_unique<qt::QtPresenter>();
     auto* setting = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
     TfrmPrintFormEdit* card = setting->Card();
-    card->setBounds(0, 0, 520, 470);
+    card->setBounds(0, 0, 520, 405);
     card->show();
     QWidget* window = presenter->widgetOf(*card);
     ASSERT_TRUE(window);
@@ -108,6 +110,35 @@ TEST_F(PrintFormEditOnScreen, IdAndHotKeyTypedKeyByKeyMatchTheHeadlessCard) {
     strokeOnScreen(*presenter, *card, typed("77") + stroke(Qt::Key_Return, vk::Return, Qt::ControlModifier));
     EXPECT_EQ(card->modalResult(), mr::Ok);
     EXPECT_EQ(card->Id(), 77);
+    app().reset();
+    presenter.reset();
+}
+
+TEST_F(PrintFormEditOnScreen, TheSmallWindowsOfThePrintFormSetUpFitTheirTexts) {
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    qx::test::fits::FitChecker checker(*presenter);
+    auto* setting = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    setting->show();
+    checker.check(*setting);
+    TfrmPrintFormEdit* card = setting->Card();
+    for (int kind : {1, 2, 4}) {
+        card->SetKind(TReportKind(kind));
+        card->ApplyLayout();
+        card->show();
+        checker.check(*card);
+        card->close();
+    }
+    auto* copy = setting->make<TfrmCopyReports>("frmCopyReports");
+    copy->show();
+    checker.check(*copy);
+    auto* users = setting->make<TfrmUsersRight>("frmUsersRight");
+    users->show();
+    checker.check(*users);
+    auto* picker = app().createForm<TfrmReportsSelect>("frmReportsSelect");
+    picker->show();
+    picker->SetShowDescription(true);
+    checker.check(*picker);
+    EXPECT_TRUE(checker.misfits().empty()) << ::testing::PrintToString(checker.misfits());
     app().reset();
     presenter.reset();
 }
