@@ -552,6 +552,7 @@ void TfrmPrintFormSetting::sortTree(TreeNode* Parent) {
 bool TfrmPrintFormSetting::EditCurrent() {
     const int oldId = CurrentId();
     if (oldId <= 0) return false;
+    if (TreeReports->visible() && nodeValue(TreeReports->selected()) != oldId) FollowRow();
     TfrmPrintFormEdit* card = Card();
     card->FillFromRow(qListReport);
     if (card->showModal() != mr::Ok) return false;
@@ -594,10 +595,15 @@ bool TfrmPrintFormSetting::InsertNew() {
     if (!writeFromCard(0, parent)) return false;
     const int id = card->Id();
     if (parentNode) {
-        TreeNode* node = TreeReports->add(parentNode, Trim(card->edtName->text()), ::Variant(int64_t(id)));
-        node->setImageIndex(iconOfSaved(id, card->Kind()));
-        node->setSelectedIndex(node->imageIndex());
-        sortTree(parentNode);
+        try {
+            TreeNode* node = TreeReports->add(parentNode, Trim(card->edtName->text()), ::Variant(int64_t(id)));
+            node->setImageIndex(iconOfSaved(id, card->Kind()));
+            node->setSelectedIndex(node->imageIndex());
+            sortTree(parentNode);
+        } catch (const std::exception&) {
+            // The row is saved; the tree shows it after "Переформировать дерево".
+            ShowError("Возникла ошибка при сохранении данных");
+        }
     }
     reopenOn(id);
     return true;
