@@ -245,6 +245,17 @@ TfrmPrintFormEdit::TfrmPrintFormEdit(Component* owner) : TFormKart(owner) {
     ApplyLayout();
 }
 
+void TfrmPrintFormEdit::keyDown(KeyCode& key, ShiftState shift) {
+    const Control* a = activeControl();
+    const ShiftState m = shift::keys(shift);
+    if ((a == cmbHotKey || a == chbIsNotVisible) && (key == vk::Tab || key == vk::Return) && m != shift::Ctrl) {
+        key = 0;
+        return;
+    }
+    if (a == cmbHotKey && m != shift::Ctrl) return;
+    TFormKart::keyDown(key, shift);
+}
+
 TReportKind TfrmPrintFormEdit::Kind() const {
     const int i = cmbType->itemIndex();
     return i >= 0 && i <= 5 ? TReportKind(i) : TReportKind::FastReport2;

@@ -123,6 +123,10 @@ public:
     int IsNotVisibleForRow() const;
     int StatusForRow() const;
 
+    // Tab and Enter stay in the hot-key field and the hide box; the arrows
+    // are keys of the hot-key field, not moves between fields.
+    void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+
 private:
     void chooseFile();
 };

@@ -70,8 +70,9 @@ TEST_F(PrintFormEditOnScreen, IdAndHotKeyTypedKeyByKeyMatchTheHeadlessCard) {
         {"Ctrl+key", false, {ctrlF5}, "Ctrl+F5"},
         {"Shift+key", false, {shiftF7}, "Shift+F7"},
         {"other modifiers give the plain key", false, {altShiftK}, "K"},
-        {"Tab stays in the field", false, {ctrlF5, tab}, "Ctrl+F5"},
+        {"Tab and Enter stay in the field", false, {ctrlF5, tab, stroke(Qt::Key_Return, vk::Return)}, "Ctrl+F5"},
         {"Backspace clears", false, {ctrlF5, back}, ""},
+        {"an arrow is a key, not a move", false, {stroke(Qt::Key_Down, vk::Down)}, "Down"},
     };
     auto presenter = std::make_unique<qt::QtPresenter>();
     auto* setting = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
