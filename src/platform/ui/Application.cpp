@@ -79,9 +79,15 @@ std::vector<Form*> Application::openForms() const {
 }
 
 Form* Application::findForm(std::string_view name) const {
+    // A form of the name that is still staying comes before one released and
+    // waiting to be freed.
+    Form* leaving = nullptr;
     for (Form* f : forms_)
-        if (sameName(f->name(), name)) return f;
-    return nullptr;
+        if (sameName(f->name(), name)) {
+            if (!f->leaving()) return f;
+            if (!leaving) leaving = f;
+        }
+    return leaving;
 }
 
 void Application::setActiveForm(Form* f) {

@@ -46,7 +46,7 @@ void Component::componentRemoved(Component*) {}
 Component* Component::findComponent(std::string_view name) const {
     if (name.empty()) return nullptr;
     for (Component* c : components_)
-        if (sameName(c->name_, name)) return c;
+        if (sameName(c->name_, name) && !c->leaving()) return c;
     return nullptr;
 }
 

@@ -68,6 +68,10 @@ public:
     void free();
 
     Component* owner() const { return owner_; }
+    // True once the component is on its way out (a released form waiting for
+    // the message loop to free it): its name no longer counts, so a new one of
+    // the same name can be made and found meanwhile.
+    virtual bool leaving() const { return false; }
     const std::vector<Component*>& components() const { return components_; }
     // Case ignored; only the components this one owns directly.
     Component* findComponent(std::string_view name) const;

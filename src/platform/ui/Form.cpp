@@ -285,6 +285,7 @@ void Form::close() {
 }
 
 void Form::release() {
+    released_ = true;
     Watch<Form> self(this);
     app().post([self] {
         if (Form* f = self.get()) f->free();

@@ -99,6 +99,7 @@ public:
     virtual bool closeQuery();
     // Frees the form from the message loop, after the current handler returns.
     void release();
+    bool leaving() const override { return released_; }
 
     bool active() const;
 
@@ -182,6 +183,7 @@ private:
     bool created_ = false;
     bool destroyHandled_ = false;
     bool shownOnce_ = false;
+    bool released_ = false;
     FormStyle formStyle_ = FormStyle::Normal;
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormPosition position_ = FormPosition::Designed;

@@ -294,6 +294,22 @@ TEST_F(UiTest, FormEventsRunInTheirOrder) {
     EXPECT_EQ(app().findForm("frmMain"), nullptr);
 }
 
+TEST_F(UiTest, AFormOfTheNameOfOneReleasedCanBeMadeBeforeTheMessagesFreeIt) {
+    auto* first = app().createForm<Form>("frmChooser");
+    first->OnClose = [](Component*, CloseAction& a) { a = CloseAction::Free; };
+    first->show();
+    first->close();
+    // Closing one window and opening the next of the same name in the same
+    // handler must not fail on the name the first still holds.
+    Form* second = nullptr;
+    ASSERT_NO_THROW(second = app().createForm<Form>("frmChooser"));
+    EXPECT_EQ(app().findForm("frmChooser"), second);
+    EXPECT_EQ(app().findComponent("frmChooser"), second);
+    app().processMessages();
+    EXPECT_EQ(app().findForm("frmChooser"), second);
+    second->free();
+}
+
 TEST_F(UiTest, MenuShortcutsComeBeforeTheDialogPhase) {
     Card c = makeCard();
     auto* menu = c.form->make<PopupMenu>("pm");
