@@ -2,6 +2,7 @@
 // user reports, with their unattended commands.
 
 #include "core/data/Module.h"
+#include "reports/SmtpSettings.h"
 #include "reports/ReportsSchema.h"
 #include "platform/report/Preview.h"
 #include "platform/report/ReportScriptClasses.h"
@@ -243,5 +244,6 @@ void QuaxelRegisterModule_reports() {
     // A prepared report may be changed by those who hold right 89 when the
     // enterprise asks for the right at all.
     m.Conditions = {{.Name = "RightsOnModifyReport", .Holds = [](TShop& Shop) { return Shop.RightsOnModifyReport; }}};
+    RegisterSmtpSettings();
     RegisterModule(std::move(m));
 }

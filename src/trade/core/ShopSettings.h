@@ -161,16 +161,12 @@ struct TShopSettingValues {
     bool SprAttrSaveLastSearch = true;
     bool EDITBYPRESSKEYF4 = true;
     bool SPRATTRPANELSHOWCLOSED = true;
-    // SMS, SMTP, FTP (the passwords are kept enciphered in the settings)
+    // SMS, FTP (the passwords are kept enciphered in the settings; SMTP is the
+    // reports' mail)
     int SMSPROVIDER = 0;
     std::string SMSLOGIN;
     std::string SMSPASS;
     std::string SMSSENDERNAME;
-    std::string SMTSERVER;
-    std::string SMTPLOGIN;
-    std::string SMTPPass;
-    std::string SMTPSenderName;
-    std::string SMTPSenderEmail;
     std::string FTP_SERVER;
     std::string FTP_LOGIN;
     std::string FTP_Pass;
@@ -181,13 +177,6 @@ struct TShopSettingValues {
     bool UseExpedition = false;
     bool CloseScannerPort = false;
     bool UseKKM = false;
-    // МЕДИАБИБЛИОТЕКА
-    std::string MediaFilesPath;
-    int ThumbSmallSizeWidth = 163;
-    int ThumbSmallSizeHeight = 163;
-    int ThumbNormalSizeWidth = 800;
-    int ThumbNormalSizeHeight = 800;
-    bool ThumbSmallSizeChangeName = false;
     // ПЕЧАТЬ_ЦЕННИКОВ, МЕСТА_ХРАНЕНИЯ, ЗАКАЗ
     int CenaInCennicPrint = 0;
     bool UseKartByCell = false;

@@ -83,7 +83,6 @@ TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
         {"ЛОГИСТИКА", "UseStoreHouse", skBool, "Нет", "Подключить модуль \"Складская логистика\""},
         {"ПЕРЕОЦЕНКА", "USE", skBool, "Нет", "Использовать переоценки (учетные цены))"},
         {"ПЕЧАТНЫЕ ФОРМЫ", "UseInsertDoc", skBool, "Да", "Использовать таблицу INSERTDOC для отмеченных записей"},
-        {"МЕДИАБИБЛИОТЕКА", "ThumbNormalSizeHeight", skInteger, "800", "Normal изображения. Высота"},
         {"МЕСТА_ХРАНЕНИЯ", "CELLGETIDSECTIONSQLTEXT", skMemo, "", "Текст SQL запроса для поиска IdSection для ТМЦ"},
         {"ПРАЙС", "NPrice", skInteger, "0", "Количество колонок в прайсе"},
         {"ПРАЙС_1", "Name", skString, "Прайс_1", "Наименование"},
