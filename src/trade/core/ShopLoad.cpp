@@ -120,8 +120,6 @@ bool due(const TShop& shop, const TShopSettingDef& d) {
     switch (d.When) {
     case TShopSettingWhen::Always: return true;
     case TShopSettingWhen::WhenDelivery: return shop.ISUSEDELIVERY;
-    case TShopSettingWhen::WhenIdOpers: return !shop.IDOPERS.empty();
-    case TShopSettingWhen::WhenStoreHouse: return shop.UseStoreHouse;
     case TShopSettingWhen::WhenDocPrice: return shop.UseDocPrice;
     case TShopSettingWhen::Separately: return false;
     case TShopSettingWhen::WhenDue: return d.Due && d.Due(shop, shop);

@@ -104,37 +104,12 @@ struct TShopSettingValues {
     // Handed to the receipt object when it exists.
     bool isAlwaysWRITEPAYLISTBYDOC = false;
     int IdScriptBeforeReport_Z = 0;
-    // ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ
+    // ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ (the rest of it is the payments module's)
     std::string IDOPERS;
     int IDREESTRFIELDS = 0;
-    bool isCommonNumber = false;
-    bool isOnly2LinePrimInPlatBank = false;
-    bool isUseSprAccount = false;
-    int idDefaultPol = 0;
-    // ДОГОВОРА, ЛОГИСТИКА (the rest of it goes to the warehouse-logistics object)
+    // ДОГОВОРА, ЛОГИСТИКА (the rest of it is the logistics module's)
     bool UseContracts = false;
     bool UseStoreHouse = false;
-    std::string PrintLabelFieldPrice = "price";
-    int StoreHouseManagerSpr = 9;
-    int StoreHouseWorkerSpr = 8;
-    std::string StoreHouseCustomers = "2,24";
-    int IDSCRIPTMAKEORDERS = 0;
-    int IDSCRIPTMAKEINS = 0;
-    int IDSCRIPTMAKEDOCS = 0;
-    int IDSCRIPTEDITORDERS = 0;
-    int IDSCRIPTMAKEDOCINS = 0;
-    bool IsInputSupervisorInParts = false;
-    bool IsInputDeltainRows = false;
-    std::string LabelCodeFiledNameIn = "CODE";
-    std::string LabelCodeFiledNameOut = "CODE";
-    bool IsInputMakeDocMove = false;
-    bool IsShowPrintedDocs = false;
-    bool MakeIndividualOrder = false;
-    std::string PROCEDURE_MAKEORDER = "STOREHOUSE_MAKEORDER";
-    std::string PROCEDURE_MAKEORDER_BYIN = "STOREHOUSE_MAKEORDER_BYIN";
-    std::string PROCEDURE_MakeDoc = "STOREHOUSE_MAKEDOC";
-    std::string PROCEDURE_MAKEIN = "STOREHOUSE_MAKEINCOMING";
-    std::string PROCEDURE_MAKEDOCIN = "STOREHOUSE_MAKEDOCIN";
     // ПРАЙС
     bool UseDocPrice = false;
     // ",id,id,": the kinds of movement whose documents refuse goods blocked
@@ -222,8 +197,6 @@ enum class TShopSettingKind { Bool, String, Integer, Money, Date, Choice, RowId,
 enum class TShopSettingWhen {
     Always,
     WhenDelivery,    // only when ISUSEDELIVERY
-    WhenIdOpers,     // only when IDOPERS is not empty
-    WhenStoreHouse,  // only when UseStoreHouse
     WhenDocPrice,    // only when UseDocPrice (else the member is false)
     Separately,      // read by the loader at its own point
     WhenDue,         // only when the definition's Due says so
