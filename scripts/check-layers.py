@@ -11,7 +11,11 @@ those pass on through PUBLIC_DEPS (and the shared fixtures of tests/support).
 Files named main.cpp belong to executables and are checked for layers only.
 
 The layers and the layer of each library folder are listed in
-cmake/layers.txt; a new module adds its line there.
+cmake/layers.txt; a new module adds its line there. A line
+"without FOLDER OTHER..." keeps a module off modules its layer would allow:
+neither its sources nor its tests (tests/FOLDER) include them, and its
+library names none of them as a dependency (the trade core's services work
+without the forms).
 
   scripts/check-layers.py              check the tree this script lives in
   scripts/check-layers.py --root DIR   check another tree (same layout)
@@ -34,8 +38,9 @@ KEYWORDS = ("DEPS", "PUBLIC_DEPS")
 
 
 def read_layers(path):
-    """Returns (ordered layer names, {folder under src/: layer})."""
-    order, folders = [], {}
+    """Returns (ordered layer names, {folder under src/: layer},
+    {folder under src/: folders it must keep off})."""
+    order, folders, without = [], {}, {}
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             words = line.split("#", 1)[0].split()
@@ -43,12 +48,14 @@ def read_layers(path):
                 continue
             if words[0] == "layer" and len(words) == 2:
                 order.append(words[1])
+            elif words[0] == "without" and len(words) >= 3:
+                without.setdefault(words[1].strip("/"), set()).update(w.strip("/") for w in words[2:])
             elif len(words) == 2 and words[1] in order:
                 folders[words[0].strip("/")] = words[1]
             else:
-                raise SystemExit(f"{path}:{number}: neither 'layer NAME' nor 'FOLDER LAYER' "
-                                 f"with a layer declared above")
-    return order, folders
+                raise SystemExit(f"{path}:{number}: neither 'layer NAME', 'FOLDER LAYER' "
+                                 f"with a layer declared above nor 'without FOLDER OTHER...'")
+    return order, folders, without
 
 
 def parse_call(text):
@@ -76,7 +83,7 @@ DEFAULT_LAYER = "subsystem"
 class Tree:
     def __init__(self, root):
         self.root = root
-        self.order, self.layer_of_folder = read_layers(os.path.join(root, "cmake", "layers.txt"))
+        self.order, self.layer_of_folder, self.without = read_layers(os.path.join(root, "cmake", "layers.txt"))
         # Library folders under src/ (those whose CMakeLists makes a quaxel_library).
         self.target_of_folder, self.folder_of_target = {}, {}
         self.private, self.public = {}, {}
@@ -109,6 +116,26 @@ class Tree:
         for folder in sorted(self.layer_of_folder):
             if folder not in self.target_of_folder:
                 self.problems.append(f"cmake/layers.txt: src/{folder} is not a library folder")
+        for folder in sorted(self.without):
+            for kept in sorted(self.without[folder] | {folder}):
+                if kept not in self.target_of_folder:
+                    self.problems.append(f"cmake/layers.txt: without names src/{kept}, not a library folder")
+            if folder not in self.target_of_folder:
+                continue
+            target = self.target_of_folder[folder]
+            for dep in self.private[target] + self.public[target]:
+                if self.folder_of_target.get(dep) in self.without[folder]:
+                    self.problems.append(f"src/{folder}/CMakeLists.txt: {target} names {dep}, "
+                                         f"which src/{folder} is kept off (cmake/layers.txt)")
+
+    def kept_off(self, rel, base, reached):
+        """The folder whose 'without' line forbids reaching `reached` from
+        the file rel (under src/ or tests/), or None."""
+        inner = rel[len(base) + 1:]
+        for folder, kept in self.without.items():
+            if (inner + "/").startswith(folder + "/") and reached in kept:
+                return folder
+        return None
 
     def module_of(self, folders, path):
         """The deepest folder of `folders` that holds `path` (both relative)."""
@@ -194,6 +221,10 @@ class Tree:
                 if not reached:
                     continue
                 inner = rel[len(base) + 1:]
+                if (folder := self.kept_off(rel, base, reached)) is not None:
+                    problems.append(f"{rel}:{number}: includes \"{included}\": {base}/{folder} is kept "
+                                    f"off src/{reached} (cmake/layers.txt)")
+                    continue
                 if base == "src":
                     own = self.module_of(self.target_of_folder, inner)
                     if own is None:
@@ -249,13 +280,14 @@ def run(root, show_graph=False, out=sys.stdout):
 def self_test():
     """Plants a small tree with a clean include and with bad ones, and checks
     that the checker passes the first and names each of the others."""
-    layers = "layer low\nlayer high\nbase low\nother low\nside low\ntop high\n"
+    layers = "layer low\nlayer high\nbase low\nother low\nside low\ntop high\nwithout other side\n"
     cmake = {
         "src/base": "quaxel_library(base DEPS z)",
         "src/other": "quaxel_library(other PUBLIC_DEPS base)",
         "src/side": "quaxel_library(side)",
         "src/top": "quaxel_library(top DEPS other)",
         "tests/base": "quaxel_tests(base_tests DEPS base)",
+        "tests/other": "quaxel_tests(other_tests DEPS other side)",
     }
     clean = {
         "src/base/A.h": "#pragma once\n",
@@ -263,12 +295,15 @@ def self_test():
         "src/top/C.cpp": '#include "other/B.h"\n#include "base/A.h"\n#include "top/C.h"\n',
         "src/top/C.h": "#pragma once\n",
         "tests/base/A_test.cpp": '#include "base/A.h"\n#include "support/Fixture.h"\n',
+        "src/side/S.h": "#pragma once\n",
     }
     planted = [
         ("src/base/A.cpp", '#include "top/C.h"\n', "climbs"),
         ("src/other/B.cpp", '#include "top/C.h"\n', "climbs"),
         ("src/side/S.cpp", '#include "base/A.h"\n', "not a dependency"),
         ("tests/base/B_test.cpp", '#include "other/B.h"\n', "not linked"),
+        ("src/other/D.cpp", '#include "side/S.h"\n', "kept off"),
+        ("tests/other/D_test.cpp", '#include "side/S.h"\n', "kept off"),
     ]
     failures = []
 
@@ -311,6 +346,14 @@ def self_test():
         sink = Sink()
         if run(root, out=sink) == 0 or "library cycle" not in sink.text:
             failures.append("library cycle not reported:\n" + sink.text)
+    # A module that names a library it is kept off.
+    with tempfile.TemporaryDirectory() as root:
+        make(root, clean)
+        with open(os.path.join(root, "src/other/CMakeLists.txt"), "w") as f:
+            f.write("quaxel_library(other PUBLIC_DEPS base DEPS side)\n")
+        sink = Sink()
+        if run(root, out=sink) == 0 or "other names side" not in sink.text:
+            failures.append("kept-off dependency not reported:\n" + sink.text)
     for f in failures:
         print("self-test: " + f)
     print("self-test: " + ("failed" if failures else "passed"))

@@ -16,7 +16,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/ui/Menus.h"
 #include "reports/csParserFormula.h"
 #include "trade/core/Shop.h"

@@ -18,7 +18,7 @@
 #include "documents/ResortReestr.h"
 #include "core/data/SelectRows.h"
 #include "trade/core/Shop.h"
-#include "trade/core/AdditionReestrDoc.h"
+#include "trade/forms/AdditionReestrDoc.h"
 #include "documents/csDocument.h"
 #include "documents/ReestrCommands.h"
 #include "documents/ShopDocChain.h"

@@ -24,7 +24,7 @@
 #include "platform/value/FieldText.h"
 #include "platform/report/PreviewGrid.h"
 #include "reports/PreviewListReport.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/qxInsertRecord.h"

@@ -11,7 +11,7 @@
 #include "goods/ShopSprPanelCode.h"
 #include "reports/PreviewListReport.h"
 #include "stock/ShopLabelByBatchPanelCode.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"

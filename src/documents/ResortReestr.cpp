@@ -14,7 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/StdControls.h"
 #include "reports/PreviewListReport.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"

@@ -22,7 +22,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/ui/ListControls.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Shop.h"

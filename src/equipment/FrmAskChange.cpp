@@ -8,7 +8,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/WindowHelpers.h"

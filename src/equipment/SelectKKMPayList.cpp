@@ -5,7 +5,7 @@
 #include "platform/os/TextCase.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/ui/Menus.h"
 
 using namespace qx::ui;

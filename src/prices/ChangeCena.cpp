@@ -18,7 +18,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
 #include "ui/grids/GridPrintHook.h"

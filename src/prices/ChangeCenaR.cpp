@@ -22,7 +22,7 @@
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Menus.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "ui/grids/GridPrintHook.h"
 #include "users/User.h"
 #include "trade/core/Shop.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"

@@ -17,7 +17,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/Menus.h"
 #include "prices/csDocPrice.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/GridPrintHook.h"

@@ -19,7 +19,7 @@
 #include "goods/LabelKart.h"
 #include "platform/report/Preview.h"
 #include "trade/core/Moves.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/base/EditCtrl.h"

@@ -25,7 +25,7 @@
 #include "platform/report/Preview.h"
 #include "references/csCurrency.h"
 #include "trade/core/PriceSetting.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"

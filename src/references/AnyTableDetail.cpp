@@ -22,7 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Menus.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/WindowHelpers.h"
 #include "platform/ui/EditControls.h"

@@ -24,7 +24,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "reports/ReportUserFunctions.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "equipment/csScaner.h"
 #include "ui/base/Prompts.h"

@@ -23,7 +23,7 @@
 #include "references/AnyTablePick.h"
 #include "references/AnyTableRecords.h"
 #include "references/CommonSprPick.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormSpr.h"

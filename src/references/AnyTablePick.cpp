@@ -15,7 +15,7 @@
 #include "references/AnyTablePanelCode.h"
 #include "references/AnyTableRecords.h"
 #include "references/CommonSprPick.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "ui/grids/DBToolBar.h"

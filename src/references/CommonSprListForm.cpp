@@ -18,7 +18,7 @@
 #include "references/CommonSprListRows.h"
 #include "references/CommonSprRecords.h"
 #include "reports/ReportUserFunctions.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/SprControl.h"

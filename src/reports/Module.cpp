@@ -7,6 +7,8 @@
 #include "platform/report/Preview.h"
 #include "platform/report/ReportScriptClasses.h"
 #include "reports/PreviewListReport.h"
+#include "reports/PrintFormSetting.h"
+#include "ui/grids/csListIdGrid.h"
 #include "platform/report/PreviewGrid.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/csParserFormula.h"
@@ -41,7 +43,7 @@ void QuaxelRegisterModule_reports() {
          .Rights = {.Parent = 83, .Caption = "Прочие отчеты"}},
         {.Code = 334, .Opener = "itemRepLookReadyClick", .Menu = {"itemReports", "itemRepLookReady", "Просмотр готовых отчетов", 50},
          .Rights = {.Parent = 83, .Caption = "Просмотр готовых отчетов"}},
-        {.Code = 380, .Opener = "itemSetReportFormClick", .Menu = {"itemSetting", "itemSetReportForm", "Печатные формы", 80},
+        {.Code = 380, .Opener = "itemSetReportFormClick", .Open = [](const TSectionRequest&) { ShowPrintFormSetting(); }, .Menu = {"itemSetting", "itemSetReportForm", "Печатные формы", 80},
          .Rights = {.Parent = 87, .Caption = "Печатные формы"}},
         {.Code = 388, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetUserReport", "Дополнительные отчеты", 130},
          .Rights = {.Parent = 87, .Caption = "Дополнительные отчеты"}},
@@ -135,6 +137,11 @@ void QuaxelRegisterModule_reports() {
                                  };
                              },
                          .Unattended = true});
+    // The print-form grids of the settings windows (kinds of movement,
+    // objects of accounting, registers) mark their forms in the print-form
+    // set-up window.
+    m.Windows.push_back({.Name = "the print-form chooser",
+                         .Install = [] { TcsListIdGrid::PrintFormChooser = ChoosePrintForms; }});
     // The business object's formula evaluator (entries, models, goods names).
     m.StartSteps.push_back({.Phase = "components",
                             .Order = 10,

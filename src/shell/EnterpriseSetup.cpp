@@ -3,6 +3,7 @@
 
 #include "core/data/DefineBaseFile.h"
 #include "core/data/StrProc.h"
+#include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "shell/EnterpriseDatabase.h"
@@ -59,9 +60,42 @@ void setValue(std::vector<std::string>& lines, std::string_view section, const s
 void createFolders(const std::string& home) {
     for (const char* folder : {"Errors", "temp", "LOGS", "REPORTS", "USERS"})
         fs::create_directories(qx::os::joinPath(home, folder));
+    CopyStandardReports(qx::os::joinPath(home, "REPORTS"));
 }
 
 } // namespace
+
+std::string StandardReportsFolder() {
+    const std::string exe = qx::os::executablePath();
+    if (!exe.empty()) {
+        // Installed: <prefix>/bin/quaxel beside <prefix>/share/quaxel/reports.
+        const fs::path installed = fs::path(exe).parent_path().parent_path() / "share" / "quaxel" / "reports";
+        std::error_code ec;
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+#ifdef QX_BUILD_TREE_REPORTS
+    // Run from the build tree: the sources' folder.
+    std::error_code ec;
+    if (fs::is_directory(QX_BUILD_TREE_REPORTS, ec)) return QX_BUILD_TREE_REPORTS;
+#endif
+    return {};
+}
+
+int CopyStandardReports(const std::string& reportFolder, const std::string& from) {
+    const std::string source = from.empty() ? StandardReportsFolder() : from;
+    if (source.empty() || reportFolder.empty()) return 0;
+    std::error_code ec;
+    fs::create_directories(reportFolder, ec);
+    int copied = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(source, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        const fs::path target = fs::path(reportFolder) / e.path().filename();
+        // A form the enterprise has (perhaps changed) stays as it is.
+        if (fs::exists(target, ec)) continue;
+        if (fs::copy_file(e.path(), target, fs::copy_options::skip_existing, ec)) ++copied;
+    }
+    return copied;
+}
 
 void CheckEnterpriseName(const std::string& name) {
     if (Trim(name).empty()) throw std::invalid_argument("Не указано имя предприятия");

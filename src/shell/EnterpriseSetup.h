@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+// The print forms shipped with the program (share/quaxel/reports of the
+// installation, or the sources' share/reports when run from the build
+// tree); empty when there is none.
+std::string StandardReportsFolder();
+// Copies the shipped print forms into an enterprise's report folder, so that
+// a new enterprise has a goods invoice to print from its first day. A file
+// the folder has already is kept. Returns how many files were copied.
+int CopyStandardReports(const std::string& reportFolder, const std::string& from = {});
+
 // The demo enterprise of the first start.
 inline constexpr const char* kDemoEnterpriseName = "Demo";
 

@@ -14,6 +14,7 @@
 #include "shell/SmartCardSchema.h"
 #include "shell/UserPasswordDlg.h"
 #include "trade/core/DataDiagnostics.h"
+#include "trade/forms/DataDiagnosticsForm.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 #include "core/data/ModifySettingU.h"

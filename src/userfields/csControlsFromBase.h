@@ -12,7 +12,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/csControlsFromBase.h"
 #include "platform/ui/Component.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "reports/csInterpretator.h"
 
 #include <functional>

@@ -20,7 +20,7 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <functional>
 #include <string>

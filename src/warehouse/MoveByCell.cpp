@@ -18,7 +18,7 @@
 #include "platform/ui/HelpContext.h"
 #include "reports/PreviewListReport.h"
 #include "stock/ShopKartByCell.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"

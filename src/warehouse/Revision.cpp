@@ -25,7 +25,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
 #include "reports/PreviewListReport.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/SprControl.h"

@@ -23,7 +23,7 @@
 #include "platform/value/FieldText.h"
 #include "reports/PreviewListReport.h"
 #include "trade/core/Moves.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/DBToolBar.h"

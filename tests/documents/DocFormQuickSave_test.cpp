@@ -10,7 +10,7 @@
 #include "documents/ReestrNavigator.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/db/LocalDatabase.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "support/TempDir.h"
 
 #include <memory>

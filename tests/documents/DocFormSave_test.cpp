@@ -14,7 +14,7 @@
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/BankTerminalSimulators.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/value/FieldText.h"
 #include "references/SystemAnyTables.h"
 #include "stock/ShopTempKart.h"

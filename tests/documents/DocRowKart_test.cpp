@@ -18,7 +18,7 @@
 #include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "trade/core/Shop.h"
 #include "documents/forms/DocLargeKart.h"
 #include "platform/value/FieldText.h"

@@ -13,7 +13,7 @@
 #include "equipment/ShopKKM.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableRecords.h"
 #include "references/SystemAnyTables.h"

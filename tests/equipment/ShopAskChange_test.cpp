@@ -20,7 +20,7 @@
 #include "platform/devices/BankTerminalSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "trade/core/Shop.h"

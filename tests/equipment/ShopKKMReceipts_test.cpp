@@ -22,7 +22,7 @@
 #include "documents/ShopDocSave.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/FakeClock.h"

@@ -5,7 +5,7 @@
 #include "equipment/SelectKKMPayList.h"
 #include "platform/devices/AmcLibrarySimulators.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"

@@ -10,7 +10,7 @@
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>

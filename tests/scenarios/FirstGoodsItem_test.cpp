@@ -5,8 +5,10 @@
 // the kinds of movement, a counterpart, a goods group and a goods item with
 // its unit, bar code and sales price, and opens the card index of the object.
 // The first working day follows: a receipt entered and posted from its
-// register, a shipment refused above the stock and one posted within it, a
-// reserving order, the export of a register's list, un-posting and deleting.
+// register, its print form (the program's goods invoice, added in the
+// print-form set-up and bound to the kind) previewed and saved as PDF, a
+// shipment refused above the stock and one posted within it, a reserving
+// order, the export of a register's list, un-posting and deleting.
 // At the end the second user logs in with her own password.
 //
 // Every step goes through the windows the main menu opens: keys typed into
@@ -63,10 +65,15 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
 #include "shell/qt/TextFitWalk.h"
-#include "trade/core/ModelCalcPanelSetting.h"
-#include "trade/core/MovesSet.h"
+#include "trade/forms/ModelCalcPanelSetting.h"
+#include "trade/forms/MovesSet.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/qt/QtFileDialog.h"
+#include "reports/PrintFormSetting.h"
+#include "ui/grids/BDBGrid.h"
+#include "support/ReportPages.h"
 #include "trade/core/Shop.h"
-#include "trade/core/TypeOperKart.h"
+#include "trade/forms/TypeOperKart.h"
 #include "ui/base/csDbTreeView.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csListIdGrid.h"
@@ -77,6 +84,12 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -131,6 +144,48 @@ bool toGoodsRow(qx::db::DataSet& cards, const std::string& name) {
     for (cards.first(); !cards.eof(); cards.next())
         if (Trim(cards.fieldByName("LABEL_FULLNAME").asString()) == name) return true;
     return false;
+}
+
+// Once the save dialog is up: its file name typed key by key, then Enter.
+void typeIntoFileDialog(const std::string& name) {
+    QTimer::singleShot(0, [name] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog";
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!edit) {
+            ADD_FAILURE() << "no file name in the dialog";
+            QMetaObject::invokeMethod(dialog, "reject");
+            return;
+        }
+        edit->setFocus();
+        edit->selectAll();
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(edit, &erase);
+        for (const QChar c : QString::fromStdString(name)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+        }
+        // The first Enter may only close the list of names the dialog
+        // offers while typing, as it does on screen.
+        for (int i = 0; i < 3 && dialog->isVisible(); ++i) {
+            QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit;
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QApplication::processEvents();
+        }
+        // A dialog that did not take Enter is left with the name in it.
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open with " << edit->text().toStdString();
+            QMetaObject::invokeMethod(dialog, "reject");
+        }
+    });
 }
 
 TreeNode* findNode(TreeView& tree, const std::string& caption) {
@@ -825,6 +880,14 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
         .type("П001")
         .key(vk::Tab)
+        // The kind numbers nothing by itself: the supplier's invoice number.
+        .action([](Form& f) {
+            auto& d = static_cast<TfrmDoc&>(f);
+            ASSERT_TRUE(d.edNDoc->visible() && d.edNDoc->enabled()) << dumpForm(f);
+            f.setActiveControl(d.edNDoc);
+        })
+        .type("ПН-17")
+        .key(vk::Tab)
         .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Пакетный ввод"); })
         .action([&idLabel](Form& f) {
             // A click on the milk's row.
@@ -870,6 +933,107 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(second.finish(), 0) << second.output();
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
               1);
+    receipts->close();
+
+    // 11a'. The receipt's print form. The program's goods invoice is in the
+    // new enterprise's report folder; the administrator adds it to the print
+    // forms ("Печатные формы", "Добавить отчеты из каталога", the file picked
+    // in the picker) and binds it to the receipt's kind of movement.
+    openSection(*main, "Настройка", "Печатные формы");
+    auto* printForms = openForm<TfrmPrintFormSetting>();
+    ASSERT_TRUE(printForms) << text(boxes.take());
+    responder()
+        .whenShown("frmReportsSelect")
+        .action([](Form& f) {
+            auto& picker = static_cast<TfrmReportsSelect&>(f);
+            ASSERT_EQ(f.activeControl(), picker.lstFiles);
+            const auto& files = picker.lstFiles->items();
+            ASSERT_NE(std::find(files.begin(), files.end(), "Накладная.frf"), files.end()) << picker.Folder();
+            for (int i = 0; i < int(files.size()) && files[size_t(picker.lstFiles->itemIndex())] != "Накладная.frf"; ++i)
+                f.pressKey(vk::Down);
+        })
+        .key(vk::Space)
+        .key(vk::Return);
+    printForms->setActiveControl(printForms->grdReports);
+    popupAndClick(*printForms->pmGrid, "Добавить отчеты из каталога");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows invoiceForm =
+        SelectRows(MainConnectionName, "SELECT Id, FileName FROM ListReports WHERE Name = 'Накладная'");
+    ASSERT_EQ(invoiceForm.Rows.size(), 1u);
+    const int idInvoiceForm = int(invoiceForm.Rows[0][0].asInt64());
+    EXPECT_EQ(Trim(invoiceForm.Rows[0][1].asString()), "Накладная.frf");
+    EXPECT_EQ(printForms->CurrentId(), idInvoiceForm);
+    printForms->close();
+    // The kind of movement's page "Печатные формы": Enter on the list of the
+    // open document's forms opens the set-up window for marking; Space marks
+    // the invoice, Enter takes it.
+    openSection(*main, "Настройка", "Виды движения");
+    moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves) << text(boxes.take());
+    downTo(*moves, *moves->grdMoves, "NAME", "Приход товара");
+    clickPopup(*moves->PopupMenu, "Изменить");
+    moves->pgc->setActivePage(moves->Page("Печатные формы"));
+    responder()
+        .whenShown("frmPrintFormSetting")
+        .action([](Form& f) {
+            auto& chooser = static_cast<TfrmPrintFormSetting&>(f);
+            ASSERT_TRUE(chooser.BtnOk1->visible());
+            downTo(f, *chooser.grdReports, "NAME", "Накладная");
+        })
+        .key(vk::Space)
+        .action([](Form& f) { EXPECT_EQ(static_cast<TfrmPrintFormSetting&>(f).lblMarked->caption(), "Отмечено: 1"); })
+        .key(vk::Return);
+    moves->setActiveControl(findControl(*moves, "grdPrintFormsInDoc"));
+    moves->pressKey(vk::Return);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    clickOn("btnOk")(*moves);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT PrintFormsInDoc FROM Moves WHERE Name = 'Приход товара'").asString(),
+              "," + std::to_string(idInvoiceForm) + ",");
+    moves->close();
+    // The posted receipt viewed from its register; "Печать" of its navigator
+    // previews the invoice, which is saved as PDF: the name typed key by key
+    // into the save dialog.
+    const fs::path invoicePdf = dir / "Накладная.pdf";
+    openSection(*main, "Товары", "Приход товара");
+    receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    responder().whenShown("frmDoc").action([&invoicePdf, this](Form& f) {
+        auto& d = static_cast<TfrmDoc&>(f);
+        ASSERT_TRUE(d.DBNavigator11->Buttons(nbPreview1)->visible()) << dumpForm(f);
+        d.DBNavigator11->Buttons(nbPreview1)->click();
+        auto* preview = openForm<qx::report::TfrPreviewForm>();
+        ASSERT_TRUE(preview) << text(boxes.take());
+        EXPECT_EQ(preview->PageCount(), 1);
+        const FileDialogRunner saved = setFileDialogRunner([&invoicePdf](FileDialogRequest& r) {
+            typeIntoFileDialog(invoicePdf.string());
+            return qx::ui::qt::showQtFileDialog(r);
+        });
+        preview->btnSave->click();
+        setFileDialogRunner(saved);
+        preview->close();
+        f.setModalResult(mr::Cancel);
+    });
+    popupAndClick(*receipts->SprPopup, "Просмотр документа");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(fs::exists(invoicePdf)) << invoicePdf;
+    {
+        const std::string pdfText = qx::report::test::PdfPageText(invoicePdf.string(), 1);
+        const std::string number =
+            Trim(SelectOneValue(MainConnectionName, "SELECT NDoc FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asString());
+        EXPECT_EQ(number, "ПН-17");
+        EXPECT_NE(pdfText.find("Накладная № ПН-17"), std::string::npos) << pdfText;
+        const std::string supplier = Trim(
+            SelectOneValue(MainConnectionName, "SELECT Name FROM CommonSpr WHERE Id = (SELECT IdSpr2 FROM Main WHERE Id = :Id)",
+                           {{"Id", idReceipt}})
+                .asString());
+        ASSERT_FALSE(supplier.empty());
+        EXPECT_NE(pdfText.find(supplier), std::string::npos) << pdfText;
+        for (const char* goods : {"Молоко 1 л", "Кефир 1 л", "Хлеб белый"}) EXPECT_NE(pdfText.find(goods), std::string::npos) << goods << "\n" << pdfText;
+    }
     receipts->close();
     // The card index of the warehouse lists the item with its stock.
     responder()

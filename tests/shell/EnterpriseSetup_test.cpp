@@ -80,6 +80,23 @@ TEST(EnterpriseSetup, ACompleteDemoDatabaseLeftWithoutItsConfigurationIsKept) {
     EXPECT_TRUE(fs::exists(again.defineFile));
     for (const char* folder : {"Errors", "temp", "LOGS", "REPORTS", "USERS"}) EXPECT_TRUE(fs::is_directory(dir / folder));
     EXPECT_THROW(CreateEnterprise(home, "Demo"), std::runtime_error);
+    // The report folder has the goods invoice shipped with the program.
+    EXPECT_TRUE(fs::is_regular_file(dir / "REPORTS" / "Накладная.frf")) << StandardReportsFolder();
+}
+
+TEST(EnterpriseSetup, ShippedPrintFormsNeverOverwriteTheEnterprisesOwn) {
+    qx::test::TempDir dir;
+    ASSERT_FALSE(StandardReportsFolder().empty());
+    const fs::path reports = dir / "REPORTS";
+    fs::create_directories(reports);
+    std::ofstream(reports / "Накладная.frf") << "changed";
+    EXPECT_GE(CopyStandardReports(reports.string()), 0);
+    std::ifstream in(reports / "Накладная.frf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "changed");
+    // An empty folder gets every shipped form.
+    const fs::path empty = dir / "other";
+    EXPECT_GE(CopyStandardReports(empty.string()), 1);
+    EXPECT_TRUE(fs::is_regular_file(empty / "Накладная.frf"));
 }
 
 } // namespace

@@ -22,13 +22,12 @@ namespace {
 const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
         // Equipment beyond the scanner.
-        // The report books and the print forms.
+        // The report books.
         {"330", "report books not built"},
         {"331", "report books not built"},
         {"332", "report books not built"},
         {"333", "report books not built"},
         {"334", "prepared reports' viewer not built"},
-        {"380", "print-form set-up not built"},
         {"375", "script settings window not built"},
         // The shell's service windows of other subsystems.
         {"395", "season closing not built"},

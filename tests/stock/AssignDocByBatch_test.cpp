@@ -4,7 +4,7 @@
 #include "core/data/SelectRows.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "stock/KartByBatchEdit.h"
 #include "stock/LabelKartByBatch.h"
 #include "stock/ShopKartByBatch.h"

@@ -5,6 +5,7 @@
 #include "platform/ui/StdControls.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/DataDiagnostics.h"
+#include "trade/forms/DataDiagnosticsForm.h"
 #include "trade/core/TradeCoreFixture.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRowColumns.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"

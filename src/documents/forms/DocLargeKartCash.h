@@ -3,7 +3,7 @@
 // The cash desk in the goods-selection card: the payment hot keys of a
 // cash-desk kind and the rights that decide the navigator of the goods list.
 
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <functional>
 #include <string>

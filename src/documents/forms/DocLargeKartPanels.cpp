@@ -21,7 +21,7 @@
 #include "platform/ui/StdControls.h"
 #include "platform/value/FieldText.h"
 #include "script/library/csScripter.h"
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 #include "ui/base/MsgInfo.h"

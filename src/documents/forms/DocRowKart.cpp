@@ -20,7 +20,7 @@
 #include "ui/base/WindowHelpers.h"
 #include "costing/ModelCalc.h"
 #include "stock/ShopLabelByBatchPanelCode.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <algorithm>
 #include <functional>

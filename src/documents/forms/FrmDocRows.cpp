@@ -26,7 +26,7 @@ bool TfrmDoc::GetCanDeleteRow() const {
 #include "platform/db/Params.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"

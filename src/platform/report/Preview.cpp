@@ -724,6 +724,16 @@ void TfrPreviewForm::SaveBtnClick() {
     r.defaultExt = "frp";
     if (!runFileDialog(r) || r.fileName.empty()) return;
     std::string name = r.fileName;
+    // A name typed with the extension of an export ("Накладная.pdf") is
+    // saved in that format, whichever type the dialog still showed.
+    if (!endsWithUpper(name, ".FRP"))
+        for (size_t i = 0; i < filters.size(); ++i) {
+            const std::string ext = extensionOfMask(filters[i]->FileMask);
+            if (!ext.empty() && ext != "." && endsWithUpper(name, upper(ext))) {
+                r.filterIndex = int(i) + 2;
+                break;
+            }
+        }
     try {
         if (r.filterIndex <= 1 || r.filterIndex - 2 >= static_cast<int>(filters.size())) {
             if (!endsWithUpper(name, ".FRP")) name += ".frp";

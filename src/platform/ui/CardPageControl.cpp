@@ -1,6 +1,6 @@
 #include "platform/ui/CardPageControl.h"
 
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 namespace qx::ui {
 

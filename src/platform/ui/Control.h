@@ -2,7 +2,7 @@
 
 #include "platform/os/Utf8.h"
 #include "platform/ui/Component.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <any>
 #include <cstdint>

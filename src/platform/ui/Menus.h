@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Component.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 // The steps of the data diagnostics by name: a subsystem registers the
 // checks and repairs it owns, the command line's EXECUTETEST runs one by its
-// name and the data-diagnostics window lists them.
+// name and the data-diagnostics window (trade/forms) lists them.
 //
 //   RegisterDiagnosticStep({.Name = "TEMPKART", .Caption = "...",
 //                           .Run = [](TShop& Shop, const TDiagnosticOptions& o, std::vector<std::string>& p) {...}});
@@ -40,11 +40,6 @@ const TDiagnosticStep* FindDiagnosticStep(std::string_view Name);
 // In the order they were registered.
 std::vector<const TDiagnosticStep*> DiagnosticSteps();
 
-// The data-diagnostics window: the registered steps, the options
-// "Авто-исправление ошибок (без запроса)" and the exclusive mode, and a
-// button that runs the chosen step; its protocol is shown when it ends.
-void ShowDataDiagnostics(TShop& Shop);
-
-// The window's logic without the window: runs the step of that row of
+// What the window runs for its chosen row: runs the step of that row of
 // DiagnosticSteps() and answers its protocol; false when it failed.
 bool RunDiagnosticStep(TShop& Shop, int Index, const TDiagnosticOptions& Options, std::vector<std::string>& Protocol);

@@ -5,8 +5,6 @@
 #include "trade/core/ShopScriptFunctions.h"
 #include "trade/core/TradeCoreSchema.h"
 #include "trade/core/AccountingSettingsSchema.h"
-#include "trade/core/TypeOperKart.h"
-#include "trade/core/MovesSet.h"
 
 void QuaxelRegisterModule_trade_core() {
     using namespace qx::modules;
@@ -14,14 +12,6 @@ void QuaxelRegisterModule_trade_core() {
     m.Name = "trade_core";
     m.Depends = {"users"};
     m.Schema = {schema::tradeCoreSchema, schema::accountingSettingsSchema};
-    m.Sections = {
-        {.Code = 378, .Opener = "itemSetMovesClick", .Open = [](const TSectionRequest&) { OpenMovesSet(); },
-         .Menu = {"itemSetting", "itemSetMoves", "Виды движения", 60},
-         .Rights = {.Parent = 87, .Caption = "Виды движения", .Operations = {1, 2, 3, 24}}},
-        {.Code = 382, .Opener = "itemSetTypeOperClick", .Open = [](const TSectionRequest&) { OpenTypeOperKart(); },
-         .Menu = {"itemSetting", "itemSetTypeOper", "Объекты учета", 70},
-         .Rights = {.Parent = 87, .Caption = "Объекты учета", .Operations = {1, 2, 3, 24}}},
-    };
     m.ScriptClasses = {{.Name = "TShopFunctions", .Install = RegisterShopScriptFunctions}};
     m.RightsNodes = {
         {.Code = 1, .Parent = 0, .Caption = "Реестры документов по движению ТМЦ"},

@@ -3,7 +3,7 @@
 #include "core/data/StrProc.h"
 #include "platform/value/FieldText.h"
 #include "platform/os/NameValue.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <stdexcept>
 

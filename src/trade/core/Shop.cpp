@@ -5,6 +5,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/GridSymbols.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
@@ -16,8 +17,7 @@
 #include "trade/core/ShopMakeRights.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "users/User.h"
-#include "ui/base/ComboBoxCenaList.h"
-#include "ui/base/qxInsertRecord.h"
+#include "trade/core/ShopScreen.h"
 #include "platform/db/Firebird.h"
 #include "core/data/AppExceptionHandler.h"
 
@@ -26,11 +26,6 @@
 TShop* MainShop = nullptr;
 TSortedList* FieldTypeCache = nullptr;
 
-namespace {
-// The business object whose price lists name the columns of the price-kind choosers.
-TShop* priceNamesShop = nullptr;
-} // namespace
-
 TShop::TShop()
     : makeRights_(std::make_unique<TShopMakeRights>(*this)),
       fieldTypeCache_(std::make_unique<TSortedList>()),
@@ -38,13 +33,7 @@ TShop::TShop()
     fieldTypeCache_->DeleteEmpty = false;
     codeLengthCache_->DeleteEmpty = false;
     FieldTypeCache = fieldTypeCache_.get();
-    priceNamesShop = this;
-    SetPriceColumnNamesSource([this](int IdShop) {
-        if (IdShop > 0) ReadPriceSetting(IdShop);
-        std::vector<std::string> names;
-        for (int n = 1; n <= NPrice; ++n) names.push_back(GetPriceColumnName(n));
-        return names;
-    });
+    ShopScreen().ShopCreated(*this);
 }
 
 TShop::~TShop() {
@@ -65,10 +54,7 @@ TShop::~TShop() {
     for (int id : processes) ReleaseProcess(id);
     if (FieldTypeCache == fieldTypeCache_.get()) FieldTypeCache = nullptr;
     if (MainShop == this) MainShop = nullptr;
-    if (priceNamesShop == this) {
-        priceNamesShop = nullptr;
-        SetPriceColumnNamesSource(nullptr);
-    }
+    ShopScreen().ShopDestroyed(*this);
 }
 
 TqxSqlConnection& TShop::Connection() const {

@@ -53,7 +53,7 @@ class TGenId;
 class TSQLQuery;
 class TUser;
 class TShopMakeRights;
-class TSymbolInGrid;
+struct TGridSymbols;
 
 // Module objects and services of other subsystems; they are created by their
 // subsystems and stay null until those exist.
@@ -124,7 +124,7 @@ public:
     TcsBarCode* csBarCode = nullptr;
     // The characters grids draw (the deleted-row mark among them); one of
     // the object's own when the main window attaches none.
-    TSymbolInGrid* SymbolInGrid = nullptr;
+    TGridSymbols* SymbolInGrid = nullptr;
 
     // ---- owned services and module objects -------------------------------------------
     TShopMakeRights* ShopMakeRights() const { return makeRights_.get(); }
@@ -601,8 +601,8 @@ private:
     std::unique_ptr<TcsViewQuery> probeQuery_;
     // The connect generation the session context was last set on (0: never).
     uint64_t sessionGeneration_ = 0;
-    std::unique_ptr<TSymbolInGrid> ownSymbols_;
-    TSymbolInGrid& symbols();
+    std::unique_ptr<TGridSymbols> ownSymbols_;
+    TGridSymbols& symbols();
     std::unique_ptr<TUser> ownUser_;
     std::unique_ptr<TcsCommonSetting> ownSettings_;
     std::unique_ptr<TShopDocService> ownShopDoc_;

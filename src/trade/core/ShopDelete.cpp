@@ -13,7 +13,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/AppHooks.h"
-#include "ui/base/WaitMessage.h"
+#include "trade/core/ShopScreen.h"
 
 using namespace shopcolumns;
 
@@ -79,8 +79,8 @@ void TShop::RunOnDeleteScript(int IdRecord, std::string_view TableName, std::str
 
 bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {
     if (IdSpr <= 0) return false;
-    TWaitMessage wait;
-    wait.ShowMessage("Проверка записи");
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    wait->ShowMessage("Проверка записи");
     TqxSqlConnection& conn = Connection();
     TcsViewQuery record;
     record.SetSQLConnection(&conn);
@@ -92,7 +92,7 @@ bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {
     record.close();
 
     auto found = [&](const char* sql) {
-        wait.HideMessage();
+        wait->HideMessage();
         TcsViewQuery q;
         q.SetSQLConnection(&conn);
         q.SetSQL(sql);
@@ -122,7 +122,7 @@ bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {
             refusal = text;
         }
     }
-    wait.HideMessage();
+    wait->HideMessage();
     if (!allowed && ShowMessages) ShowInfo(refusal);
     if (allowed) {
         std::string text;

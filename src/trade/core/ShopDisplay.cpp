@@ -6,10 +6,10 @@
 #include "trade/core/Shop.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/GridSymbols.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/value/FieldText.h"
-#include "ui/base/qxInsertRecord.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ std::string TShop::GetStatusName(int Status) {
     }
 }
 
-TSymbolInGrid& TShop::symbols() {
+TGridSymbols& TShop::symbols() {
     if (SymbolInGrid) return *SymbolInGrid;
-    if (!ownSymbols_) ownSymbols_ = std::make_unique<TSymbolInGrid>();
+    if (!ownSymbols_) ownSymbols_ = std::make_unique<TGridSymbols>();
     return *ownSymbols_;
 }
 

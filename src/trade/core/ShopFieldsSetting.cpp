@@ -17,7 +17,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/SqlText.h"
-#include "ui/base/ProgressFormU.h"
+#include "trade/core/ShopScreen.h"
 
 #include <charconv>
 #include <map>
@@ -154,13 +154,8 @@ void TShop::CheckFieldsSetting(bool AddMissing, bool ShowResult) {
     TqxSqlConnection& conn = Connection();
     std::vector<std::string> protocol, statementErrors;
     {
-        TProgressForm progress;
-        progress.Caption = caption;
-        progress.Msg = "Обработано %D записей из %D ";
-        progress.ShowTime = true;
-        progress.StepTimeRefresh = 3;
-        progress.SetStepPositionRefresh(50);
-        progress.Show();
+        const std::unique_ptr<TShopProgress> progress = ShopScreen().Progress(
+            {.Caption = caption, .Msg = "Обработано %D записей из %D ", .StepTimeRefresh = 3, .StepPositionRefresh = 50});
 
         std::set<std::string> tables;
         for (const std::string& t : CatalogueTableNames(conn, true)) tables.insert(UpperCaseRus(t));
@@ -171,7 +166,7 @@ void TShop::CheckFieldsSetting(bool AddMissing, bool ShowResult) {
                     "ORDER BY TableName, IdTypeSpr");
         defs.ParamByName("TableName") = qx::db::Value("USERREPORT");
         const TSelectedRows rows = OpenRows(defs);
-        progress.SetMaxValue(static_cast<int>(rows.Rows.size()));
+        progress->SetMaxValue(static_cast<int>(rows.Rows.size()));
 
         std::map<int, std::string> anyTables;  // user tables by definition id ("" when virtual)
         std::map<int, bool> cellRegisters;     // additional information kept with the cell movements
@@ -210,7 +205,7 @@ void TShop::CheckFieldsSetting(bool AddMissing, bool ShowResult) {
         };
 
         for (size_t i = 0; i < rows.Rows.size(); ++i) {
-            progress.SetPosition(static_cast<int>(i) + 1);
+            progress->SetPosition(static_cast<int>(i) + 1);
             const std::string owner = UpperCaseRus(Trim(asText(rows.Field(i, "TableName"))));
             const std::string field = Trim(asText(rows.Field(i, "FieldName")));
             try {
@@ -294,7 +289,7 @@ void TShop::CheckFieldsSetting(bool AddMissing, bool ShowResult) {
             }
         }
         probe.reset();
-        progress.Close();
+        progress->Close();
     }
     if (!statementErrors.empty()) {
         protocol.push_back("Ошибки при выполнении запросов к БД: ");

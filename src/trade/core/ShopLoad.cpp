@@ -15,7 +15,7 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/ScriptTimeLimits.h"
 #include "users/User.h"
-#include "ui/grids/BDBGrid.h"
+#include "trade/core/ShopScreen.h"
 
 #include <algorithm>
 #include <set>
@@ -225,8 +225,9 @@ void TShop::LoadSettingsAndModules() {
     GlobalLikeSymbol = LikeSymbol;
 
     readSection(*this, turns, "ИНТЕРФЕЙС");
-    // Every classic grid paints per-record fonts and colours by this switch.
-    GridUseRecordFont = UseRecordFont;
+    // The windows take their look from the interface settings (the grids'
+    // record fonts).
+    ShopScreen().SettingsRead(*this);
     readSetting(*this, def("ИНТЕРФЕЙС", "UseGridSetting"), {}, {}, UseGridSetting ? "1" : "0");
     if (!readSetting(*this, def("ИНТЕРФЕЙС", "isMovesKartByRights")).b)
         MovesKartAllowed = User && User->HasRight(81, 328);

@@ -20,7 +20,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/SqlText.h"
-#include "ui/base/WaitMessage.h"
+#include "trade/core/ShopScreen.h"
 
 #include <charconv>
 #include <set>
@@ -153,7 +153,7 @@ int rightsIdOfMenuCode(int64_t Code) {
 
 class TNewVersionTasks {
 public:
-    TNewVersionTasks(TShop& Shop, TWaitMessage& Wait) : shop_(Shop), wait_(Wait), conn_(Shop.Connection()) {}
+    TNewVersionTasks(TShop& Shop, TShopWait& Wait) : shop_(Shop), wait_(Wait), conn_(Shop.Connection()) {}
 
     // Runs the task of a key word; false when its key word is to stay.
     // Key words of no task are left alone (nullopt).
@@ -192,7 +192,7 @@ private:
     }
 
     TShop& shop_;
-    TWaitMessage& wait_;
+    TShopWait& wait_;
     TqxSqlConnection& conn_;
 };
 
@@ -535,8 +535,8 @@ bool TShop::DeleteSpecialNote(std::string_view Note) {
 }
 
 void TShop::RunNewVersionTasks() {
-    TWaitMessage wait;
-    TNewVersionTasks tasks(*this, wait);
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    TNewVersionTasks tasks(*this, *wait);
     const TSelectedRows notes = [&] {
         TcsViewQuery q;
         q.SetSQLConnection(&Connection());
@@ -551,8 +551,8 @@ void TShop::RunNewVersionTasks() {
             if (tasks.Run(key).value_or(false)) DeleteSpecialNote(stored);
         }
     } catch (...) {
-        wait.HideMessage();
+        wait->HideMessage();
         ShowError("Ошибка при обработке базы <Специальных отметок>. Раздел " + key + ": " + GetErrorText());
     }
-    wait.HideMessage();
+    wait->HideMessage();
 }

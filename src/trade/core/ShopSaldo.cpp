@@ -22,7 +22,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/SqlText.h"
-#include "ui/base/ProgressFormU.h"
+#include "trade/core/ShopScreen.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -177,16 +177,11 @@ bool TShop::RecalcSprSaldo(int IdSpr) {
 // All records
 
 void TShop::CheckCurrentSaldo(bool AskBeforeRepair, std::string& ProtocolFile) {
-    TProgressForm progress;
-    progress.Caption = "Проверка текущего сальдо";
-    progress.Msg = "Обработано %D из %D";
-    progress.ShowTime = true;
-    progress.StepTimeRefresh = 3;
-    progress.SetStepPositionRefresh(50);
-    progress.Show();
+    const std::unique_ptr<TShopProgress> progress = ShopScreen().Progress(
+        {.Caption = "Проверка текущего сальдо", .Msg = "Обработано %D из %D", .StepTimeRefresh = 3, .StepPositionRefresh = 50});
     auto say = [&](const std::string& line) {
-        progress.SetLines({line});
-        progress.UpdateText();
+        progress->SetLines({line});
+        progress->UpdateText();
     };
 
     const std::string stars(73, '*');
@@ -211,14 +206,14 @@ void TShop::CheckCurrentSaldo(bool AskBeforeRepair, std::string& ProtocolFile) {
     const TSelectedRows credit =
         read("Кредит", "SELECT IdSpr2, SUM(summa) AS S, SUM(summaV) AS S_V FROM main \n"
                        "WHERE IdSpr2 > 0 AND Status+0 > 0 AND IsInvoice+0 = 0\nGROUP BY IdSpr2\nORDER BY IdSpr2");
-    progress.SetMaxValue(static_cast<int>(records.Rows.size()));
+    progress->SetMaxValue(static_cast<int>(records.Rows.size()));
 
     std::vector<std::string> lines;
     std::vector<int> suspects;
     int processed = 0;
     size_t d = 0, c = 0;
     for (size_t i = 0; i < records.Rows.size(); ++i) {
-        progress.SetPosition(progress.Position() + 1);
+        progress->SetPosition(progress->Position() + 1);
         ++processed;
         const int id = asInt(records.Field(i, "Id"));
         while (d < debit.Rows.size() && asInt(debit.Rows[d][0]) < id) ++d;
@@ -276,7 +271,7 @@ void TShop::CheckCurrentSaldo(bool AskBeforeRepair, std::string& ProtocolFile) {
     AppendToLog(ProtocolFile, "Обработано позиций: " + std::to_string(processed) +
                                   ". Обнаружено ошибок: " + std::to_string(suspects.size()));
     AppendToLog(ProtocolFile, stars);
-    progress.Close();
+    progress->Close();
 }
 
 // ---------------------------------------------------------------------------

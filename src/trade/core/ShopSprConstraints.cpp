@@ -13,8 +13,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
-#include "ui/base/ProgressFormU.h"
-#include "ui/base/WaitMessage.h"
+#include "trade/core/ShopScreen.h"
 #include "core/data/csControlsFromBase.h"
 
 #include <stdexcept>
@@ -306,10 +305,10 @@ int otherAttachments(TqxSqlConnection& Conn) {
 } // namespace
 
 void TShop::RebuildSprConstraints() {
-    TWaitMessage wait;
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
     TExclusiveProcess process(*this, 1);
     if (!process.Claimed()) {
-        wait.HideMessage();
+        wait->HideMessage();
         const TDateTime begin = process.HolderDateBegin();
         ShowError("Процедура восстановления таблицы связей на другом компьютере.\rДождитесь завершения, затем "
                   "повторите попытку\rКомпьютер: " +
@@ -323,7 +322,7 @@ void TShop::RebuildSprConstraints() {
     TRelationRegistry& rel = Relation();
     if (!ExecSQL("DELETE FROM SprConstraints")) throw std::runtime_error("Ошибка при очистке таблицы SprConstraints");
 
-    wait.ShowMessage("Создание таблицы ссылок");
+    wait->ShowMessage("Создание таблицы ссылок");
     for (const TTableCaption& c : kTableCaptions)
         if (!std::string_view(c.Table).starts_with("SL_")) rel.WriteTableDescription(c.Table, c.Caption, nullptr);
 
@@ -336,7 +335,7 @@ void TShop::RebuildSprConstraints() {
                                               {{"Id", qx::db::Value(costing)}}));
 
     auto userFields = [&] {
-        wait.ShowMessage("Создание таблицы ссылок: Настраиваемые поля");
+        wait->ShowMessage("Создание таблицы ссылок: Настраиваемые поля");
         TcsViewQuery q;
         q.SetSQLConnection(&conn);
         q.SetSQL("SELECT TableName,AdditionTableName,FieldType,FieldSpr,FieldName,IdTypeSpr,FieldNote FROM "
@@ -348,7 +347,7 @@ void TShop::RebuildSprConstraints() {
             const std::string tableName = Trim(asText(rows.Field(i, "TableName")));
             const int idTypeSpr = asInt(rows.Field(i, "IdTypeSpr"));
             if (const std::string text = "Создание таблицы ссылок: Настраиваемые поля. " + tableName; text != shown)
-                wait.ShowMessage(shown = text);
+                wait->ShowMessage(shown = text);
             std::string referring = Trim(asText(rows.Field(i, "AdditionTableName")));
             if (referring.empty()) {
                 if (UpperCaseRus(tableName) != "ANYTABLE") {
@@ -409,12 +408,12 @@ void TShop::RebuildSprConstraints() {
             block = link.Table;
             if (link.Module == TLinkModule::Salary && !salaryStarted) {
                 salaryStarted = true;
-                wait.ShowMessage("Создание таблицы ссылок: ЗАРПЛАТА");
+                wait->ShowMessage("Создание таблицы ссылок: ЗАРПЛАТА");
                 for (const TTableCaption& c : kTableCaptions)
                     if (std::string_view(c.Table).starts_with("SL_"))
                         rel.WriteTableDescription(c.Table, c.Caption, nullptr);
             }
-            wait.ShowMessage("Создание таблицы ссылок: " + shownName(block));
+            wait->ShowMessage("Создание таблицы ссылок: " + shownName(block));
             rel.MainTableName = block;
             rel.WriteTableDescription(block, captionOf(block), nullptr);
         }
@@ -424,7 +423,7 @@ void TShop::RebuildSprConstraints() {
         if (blockEnds && block == kUserFieldsAfter) userFields();
     }
     process.Commit();
-    wait.HideMessage();
+    wait->HideMessage();
 }
 
 void TShop::RestoreGenerators(bool LowerToo) {
@@ -436,20 +435,14 @@ void TShop::RestoreGenerators(bool LowerToo) {
     std::vector<std::string> protocol;
     bool lowerRefused = false;
     {
-        TProgressForm progress;
-        progress.Caption = caption;
-        progress.Msg = "%D таблиц из %D ";
-        progress.ShowTime = true;
-        progress.StepTimeRefresh = 3;
-        progress.SetStepPositionRefresh(1);
-        progress.SetLines({""});
-        progress.Show();
+        const std::unique_ptr<TShopProgress> progress = ShopScreen().Progress(
+            {.Caption = caption, .Msg = "%D таблиц из %D ", .StepTimeRefresh = 3, .StepPositionRefresh = 1, .Lines = {""}});
         const std::vector<std::string> tables = CatalogueTableNames(conn, false);
-        progress.SetMaxValue(static_cast<int>(tables.size()));
+        progress->SetMaxValue(static_cast<int>(tables.size()));
         for (const std::string& table : tables) {
-            progress.SetLines({table});
-            progress.UpdateText();
-            progress.SetPosition(progress.Position() + 1);
+            progress->SetLines({table});
+            progress->UpdateText();
+            progress->SetPosition(progress->Position() + 1);
             try {
                 int length = 0;
                 GetFieldLength(table, "Id", length);
@@ -480,7 +473,7 @@ void TShop::RestoreGenerators(bool LowerToo) {
                 // A table that cannot be examined keeps its generator.
             }
         }
-        progress.Close();
+        progress->Close();
     }
     if (lowerRefused)
         protocol.push_back("Генераторы, опережающие наибольший Id, не уменьшены: с базой данных работают другие "

@@ -275,17 +275,3 @@ void TqxInsertRecord::RefreshInsertPanel() {
     if (OnRefreshInsertPanel) OnRefreshInsertPanel(this);
 }
 
-const std::string& TSymbolInGrid::GetInsSymbol() {
-    if (InsSymbol.empty()) InsSymbol = "✓";
-    return InsSymbol;
-}
-
-const std::string& TSymbolInGrid::GetBooleanSymbol() {
-    if (BooleanSymbol.empty()) BooleanSymbol = "☑";
-    return BooleanSymbol;
-}
-
-const std::string& TSymbolInGrid::GetDeletedSymbol() {
-    if (DeletedSymbol.empty()) DeletedSymbol = "✗";
-    return DeletedSymbol;
-}

@@ -10,6 +10,7 @@
 // Also here: `TSymbolInGrid` (the characters grids draw for a mark, a true
 // boolean and a deleted row) and `TcsEdit`.
 
+#include "core/data/GridSymbols.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Containers.h"
@@ -81,16 +82,12 @@ private:
     std::map<std::string, qx::db::Bookmark, NoCaseLess> marks_;
 };
 
-class TSymbolInGrid : public qx::ui::Component {
+// The marks as a component a grid owns. Empty values become the defaults at
+// the first read: the characters of codes 252, 254 and 251 of the symbol font.
+class TSymbolInGrid : public qx::ui::Component, public TGridSymbols {
 public:
     explicit TSymbolInGrid(qx::ui::Component* owner = nullptr) : Component(owner) {}
     std::string className() const override { return "TSymbolInGrid"; }
-    // Empty values become the defaults at the first read: the characters of
-    // codes 252, 254 and 251 of the symbol font.
-    const std::string& GetInsSymbol();
-    const std::string& GetBooleanSymbol();
-    const std::string& GetDeletedSymbol();
-    std::string InsSymbol, BooleanSymbol, DeletedSymbol;
 };
 
 class TcsEdit : public qx::ui::Edit {

@@ -173,6 +173,10 @@ void TcsListIdGrid::ChooseList() {
     if (OnBeforeChoose) OnBeforeChoose(this);
     if (OnGetListReport) {
         OnGetListReport(this);
+    } else if (PrintFormChooser && UpperCaseRus(Trim(TableName)) == "LISTREPORTS") {
+        std::string list = GetListId();
+        if (!PrintFormChooser(list)) return;
+        SetListId(IdList::ParseStrict(list).KeepPositive().Edged());
     } else if (UseListWindow) {
         ShowListWindow();
     } else {

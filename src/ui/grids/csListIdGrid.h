@@ -68,6 +68,10 @@ public:
     TcsQuery* ListQuery() const { return listQuery_.get(); }
 
     virtual void ShowListWindow();
+    // The chooser of print forms (the reports module installs it): a grid
+    // over ListReports marks its forms there instead of the generic list.
+    // Takes the list, returns true with the chosen one.
+    static inline std::function<bool(std::string& IdList)> PrintFormChooser;
     // Rebuilds the choice list's statement; an unchanged statement leaves an
     // open query as it is.
     virtual void BuildListQuery(const std::string& SortField, const std::string& SearchText);

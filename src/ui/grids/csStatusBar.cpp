@@ -1,7 +1,7 @@
 #include "ui/grids/csStatusBar.h"
 
 #include "core/data/csDialog.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 

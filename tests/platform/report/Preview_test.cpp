@@ -269,6 +269,23 @@ TEST_F(PreviewTest, SavesLoadsAndExportsAndDecliningOverwriteKeepsTheFile) {
     EXPECT_EQ(text.find('\f'), std::string::npos);
 }
 
+TEST_F(PreviewTest, ANameTypedWithAnExportsExtensionIsSavedInThatFormat) {
+    if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    qx::test::TempDir dir;
+    // The dialog still shows the prepared report's type.
+    const std::string pdf = (dir / "ведомость.pdf").string();
+    ui::setFileDialogRunner([&](ui::FileDialogRequest& r) {
+        r.fileName = pdf;
+        r.filterIndex = 1;
+        return true;
+    });
+    form->pressKey('S', ui::shift::Ctrl);
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".frp"));
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(PdfPageCount(pdf), report.Prepared.PageCount());
+    EXPECT_NE(PdfPageText(pdf, 1).find("Строка"), std::string::npos);
+}
+
 TEST_F(PreviewTest, AModalWindowWaitsUntilItIsClosed) {
     bool paged = false;
     app().responder().whenShown("TfrPreviewForm")

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/DateTime.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "TradeCoreFixture.h"
 #include "core/data/csViewQuery.h"
-#include "ui/base/qxInsertRecord.h"
+#include "core/data/GridSymbols.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(ShopDisplayTest, HandlersGiveTheirTextForEachValue) {
-    TSymbolInGrid symbols;
+    TGridSymbols symbols;
     symbols.DeletedSymbol = "x";
     shop->SymbolInGrid = &symbols;
     struct Case {

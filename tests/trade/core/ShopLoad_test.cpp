@@ -6,7 +6,6 @@
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "core/data/ReportVariables.h"
-#include "ui/grids/BDBGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +148,6 @@ TEST_F(ShopLoadTest, DependentReads) {
     EXPECT_EQ(shop->StockTypeOpers, std::vector<std::string>{"5"});
     EXPECT_EQ(ReportVariables().Get("IdSclad2").toInt(), 5);
     EXPECT_TRUE(shop->HasShopsKindCena0);
-    EXPECT_TRUE(GridUseRecordFont);  // the classic grids paint record fonts
-    GridUseRecordFont = false;
 }
 
 TEST_F(ShopLoadTest, RedStockAndPriceKindChoices) {

@@ -2,12 +2,9 @@
 
 #include "TradeCoreFixture.h"
 #include "references/SystemAnyTables.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
-#include "ui/base/IBarCodeEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -133,24 +130,6 @@ TEST(ShopCanDeleteRecord, EveryRecordGoesUnlessTheOwningModuleKeepsIt) {
     EXPECT_EQ(asked, "SL_PERSONALORDER:5");
     EXPECT_TRUE(CanDeleteRecord(shop, "DISCOUNTLIST", 5));
     CanDeleteRecordCheck() = saved;
-}
-
-class CardCodeReceiver : public qx::ui::Form, public IBarCodeEvent {
-public:
-    using Form::Form;
-    void BarCodeEvent(std::string& BarCode) override { received = BarCode; }
-    std::string received = "-";
-};
-
-TEST(ShopCardReader, AReadCodeIsTakenLikeAScannedOneWithoutBlanks) {
-    qx::ui::app().reset();
-    TShop shop;
-    auto* form = qx::ui::app().createForm<CardCodeReceiver>("frmReceiver");
-    form->show();
-    OnCardReaderRead(shop, "  0A1B2C3D \r\n");
-    EXPECT_EQ(form->received, "0A1B2C3D");
-    form->close();
-    qx::ui::app().reset();
 }
 
 TEST(ShopLastLabelSearch, OneLeadingWildcardIsDropped) {

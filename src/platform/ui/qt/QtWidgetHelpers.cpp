@@ -3,7 +3,7 @@
 #include "platform/ui/qt/QtConvert.h"
 
 #include "platform/ui/Components.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <QApplication>
 #include <QCloseEvent>

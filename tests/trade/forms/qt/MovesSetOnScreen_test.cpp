@@ -3,7 +3,7 @@
 // into its picker, looked up among the allowed warehouses as the picker is
 // left, and written to the kind's settings.
 
-#include "trade/core/MovesSet.h"
+#include "trade/forms/MovesSet.h"
 
 #include "trade/core/TradeCoreFixture.h"
 #include "core/data/ReadQuery.h"

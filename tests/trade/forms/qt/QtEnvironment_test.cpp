@@ -4,6 +4,6 @@
 
 namespace {
 
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("trade_core_qt_tests"));
+const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("trade_forms_qt_tests"));
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "trade/core/ModelCalcPanelSetting.h"
+#include "trade/forms/ModelCalcPanelSetting.h"
 
-#include "TradeCoreFixture.h"
+#include "trade/core/TradeCoreFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
-#include "trade/core/EditFormulaNDoc.h"
+#include "trade/forms/EditFormulaNDoc.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/grids/csListIdGrid.h"
 

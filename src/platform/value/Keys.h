@@ -1,5 +1,9 @@
 #pragma once
 
+// Key codes, modifiers and shortcut texts: plain values, so that settings
+// which store a shortcut ("Ctrl+F6") are read and checked without the forms.
+// They keep the forms' namespace, where every window uses them.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "trade/core/EditFormulaNDoc.h"
+#include "trade/forms/EditFormulaNDoc.h"
 
 #include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"

@@ -1,4 +1,4 @@
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -6,7 +6,7 @@
 #include "core/data/StrProc.h"
 #include "platform/db/DataSet.h"
 #include "platform/os/NameValue.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"

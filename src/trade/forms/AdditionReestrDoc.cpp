@@ -1,4 +1,4 @@
-#include "trade/core/AdditionReestrDoc.h"
+#include "trade/forms/AdditionReestrDoc.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -13,7 +13,7 @@
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
-#include "trade/core/ModelCalcPanelSetting.h"
+#include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"

@@ -1,11 +1,11 @@
-#include "trade/core/TypeOperKart.h"
+#include "trade/forms/TypeOperKart.h"
 
-#include "TradeCoreFixture.h"
+#include "trade/core/TradeCoreFixture.h"
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "shell/SectionDispatcher.h"
-#include "trade/core/EditFormulaNDoc.h"
-#include "trade/core/ModelCalcPanelSetting.h"
+#include "trade/forms/EditFormulaNDoc.h"
+#include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
 

@@ -1,4 +1,4 @@
-#include "trade/core/ModelCalcPanelSetting.h"
+#include "trade/forms/ModelCalcPanelSetting.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"

@@ -1,8 +1,8 @@
-#include "trade/core/ReportHotKeys.h"
+#include "trade/forms/ReportHotKeys.h"
 
-#include "TradeCoreFixture.h"
+#include "trade/core/TradeCoreFixture.h"
 #include "core/data/csViewQuery.h"
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 #include "platform/ui/Menus.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "trade/core/TypeOperKart.h"
+#include "trade/forms/TypeOperKart.h"
 #include "trade/core/TradeCoreHooks.h"
 
 #include "core/data/AppHooks.h"
@@ -12,9 +12,10 @@
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
-#include "trade/core/EditFormulaNDoc.h"
-#include "trade/core/ModelCalcPanelSetting.h"
+#include "trade/forms/EditFormulaNDoc.h"
+#include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/core/SettingsRows.h"
+#include "trade/forms/SettingsListFrame.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"

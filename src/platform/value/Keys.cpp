@@ -1,4 +1,4 @@
-#include "platform/ui/Keys.h"
+#include "platform/value/Keys.h"
 
 #include <cctype>
 

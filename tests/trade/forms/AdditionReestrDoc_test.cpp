@@ -1,11 +1,11 @@
 #include "trade/core/AdditionReestrSetting.h"
 
-#include "TradeCoreFixture.h"
+#include "trade/core/TradeCoreFixture.h"
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "shell/SectionDispatcher.h"
-#include "trade/core/AdditionReestrDoc.h"
-#include "trade/core/ModelCalcPanelSetting.h"
+#include "trade/forms/AdditionReestrDoc.h"
+#include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
 
