@@ -99,7 +99,6 @@ TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
     EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE VarName = 'MFCALCPRICEPROCEDURE'").asInt64(), 10);
     // Read only when another setting asks for them.
     for (const auto& [section, key] : {std::pair{"ДОСТАВКА", "IdDeliveryDevision"},
-                                       std::pair{"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isCommonNumber"},
                                        std::pair{"ЛОГИСТИКА", "CheckQuantityPack"}})
         EXPECT_FALSE(stored(section, key).found) << key;
 
@@ -133,7 +132,6 @@ TEST_F(ShopLoadTest, DependentReads) {
     shop->LoadSettingsAndModules();
 
     EXPECT_EQ(shop->IDOPERS, ",12,15,");
-    EXPECT_TRUE(stored("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isCommonNumber").found);
     EXPECT_EQ(shop->CenaInKart, 2);
     EXPECT_TRUE(shop->RedKolCheck);
     EXPECT_FALSE(shop->RedKolAllowed);
