@@ -21,3 +21,16 @@ const std::vector<TShopSettingDefOf<TSmtpSettings>>& SmtpSettingTable() {
 }
 
 void RegisterSmtpSettings() { RegisterShopSettings<TSmtpSettings>("mail server", "SMTP", SmtpSettingTable); }
+
+const std::vector<TShopSettingDefOf<TPrintFormSettings>>& PrintFormSettingTable() {
+    static const std::vector<TShopSettingDefOf<TPrintFormSettings>> table = {
+        {"ПЕЧАТНЫЕ ФОРМЫ", "RightsOnModifyReport", K::Bool, "0",
+         "Проверять права доступа для редактирования подготовленного отчета", {},
+         &TPrintFormSettings::RightsOnModifyReport},
+    };
+    return table;
+}
+
+void RegisterPrintFormSettings() {
+    RegisterShopSettings<TPrintFormSettings>("print forms", "ПЕЧАТНЫЕ ФОРМЫ", PrintFormSettingTable);
+}

@@ -1,8 +1,9 @@
 #pragma once
 
-// The settings of the mail server reports are sent through (SMTP): a service
-// of the business object, read with the common settings in their turn. The
-// password is kept enciphered in the settings.
+// The reports' settings among the common settings: the mail server reports
+// are sent through (SMTP; the password is kept enciphered) and the right to
+// edit a prepared report. Services of the business object, read with the
+// common settings in their turns.
 //
 //   const TSmtpSettings& s = MainShop->Service<TSmtpSettings>();
 
@@ -23,3 +24,13 @@ struct TSmtpSettings {
 const std::vector<TShopSettingDefOf<TSmtpSettings>>& SmtpSettingTable();
 // Registers the mail server's part of the common settings (the module does).
 void RegisterSmtpSettings();
+
+// The reports' part of the settings of print forms (ПЕЧАТНЫЕ ФОРМЫ): whether
+// editing a prepared report asks its own right (the condition
+// "RightsOnModifyReport").
+struct TPrintFormSettings {
+    bool RightsOnModifyReport = false;
+};
+
+const std::vector<TShopSettingDefOf<TPrintFormSettings>>& PrintFormSettingTable();
+void RegisterPrintFormSettings();

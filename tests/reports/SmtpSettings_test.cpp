@@ -1,6 +1,7 @@
 #include "reports/SmtpSettings.h"
 
 #include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
@@ -76,6 +77,27 @@ TEST_F(SmtpSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     settings.EditSection("SMTP", 0, "");
     SetSettingsEditorWindow(nullptr);
     EXPECT_NE(std::find(names.begin(), names.end(), "SMTPSENDEREMAIL"), names.end());
+}
+
+// The right to edit a prepared report: read in its old place, and the
+// module's condition follows it.
+TEST_F(SmtpSettingsTest, TheRightToEditAPreparedReportIsTheConditionOfItsNode) {
+    shop->LoadSettingsAndModules();
+    const TSelectedRows row = SelectRows(MainConnectionName,
+                                         "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE VarName = "
+                                         "'RIGHTSONMODIFYREPORT'");
+    ASSERT_FALSE(row.Empty());
+    EXPECT_EQ(row.Rows[0][1].asString(), "Нет");
+    EXPECT_EQ(row.Rows[0][2].asString(), "Проверять права доступа для редактирования подготовленного отчета");
+    EXPECT_LT(value("SELECT Id FROM CommonSetting WHERE VarName = 'USEINSERTDOC'").asInt64(),
+              row.Rows[0][0].asInt64());
+    EXPECT_LT(row.Rows[0][0].asInt64(), value("SELECT Id FROM CommonSetting WHERE VarName = 'ISUSEBUDGET'").asInt64());
+    EXPECT_FALSE(qx::modules::HoldingConditions(*shop).contains("RightsOnModifyReport"));
+
+    ASSERT_TRUE(settings.WriteValue("ПЕЧАТНЫЕ ФОРМЫ", "RightsOnModifyReport", "Да", ""));
+    shop->LoadSettingsAndModules();
+    EXPECT_TRUE(shop->Service<TPrintFormSettings>().RightsOnModifyReport);
+    EXPECT_TRUE(qx::modules::HoldingConditions(*shop).contains("RightsOnModifyReport"));
 }
 
 } // namespace

@@ -290,12 +290,11 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
          "Показывать закрытую аналитику при вызове в отчетах", {}, &V::ShowClosedAnalitInReport},
         {"АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "ListSprForSaldo", K::IdList, "", "Перечень справочников для расчета текущего сальдо",
          kDefineSprList, &V::ListSprForSaldo},
-        // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ, БЮДЖЕТИРОВАНИЕ, ПРОТОКОЛЫ
+        // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ (the rest of it is the reports module's), БЮДЖЕТИРОВАНИЕ,
+        // ПРОТОКОЛЫ
         {"ПЕРЕОЦЕНКА", "USE", K::Bool, "0", "Использовать переоценки (учетные цены))", {}, &V::UseRevaluation},
         {"ПЕЧАТНЫЕ ФОРМЫ", "UseInsertDoc", K::Bool, "1", "Использовать таблицу INSERTDOC для отмеченных записей", {},
          &V::UseInsertDoc},
-        {"ПЕЧАТНЫЕ ФОРМЫ", "RightsOnModifyReport", K::Bool, "0",
-         "Проверять права доступа для редактирования подготовленного отчета", {}, &V::RightsOnModifyReport},
         {"БЮДЖЕТИРОВАНИЕ", "ISUSEBUDGET", K::Bool, "0", "Использовать подсистему \"Бюджетирование\"", {},
          &V::ISUSEBUDGET},
         {"ПРОТОКОЛЫ", "DoProtokolLabelCena", K::Bool, "1", "Вести протокол изменения цены", {},

@@ -166,7 +166,6 @@ struct TShopSettingValues {
     // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ, БЮДЖЕТИРОВАНИЕ, ПРОТОКОЛЫ, КАЛЬКУЛЯЦИИ
     bool UseRevaluation = false;
     bool UseInsertDoc = true;
-    bool RightsOnModifyReport = false;
     bool ISUSEBUDGET = false;
     bool DoProtokolLabelCena = true;
     bool DoProtokolPlatByDoc = true;
