@@ -171,19 +171,11 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
         // СЕБЕСТОИМОСТЬ (its two fields are read with the import settings)
         {"СЕБЕСТОИМОСТЬ", "WriteShortProtocol", K::Bool, "0", "Сохранять в базе краткий протокол", {},
          &V::WriteShortProtocol},
-        // СПРАВОЧНИКИ
+        // СПРАВОЧНИКИ (the rest of it is the references module's)
         {"СПРАВОЧНИКИ", "FormulaTXTFileName", K::String, "",
          "Формула наименования TXT файла для параллельной записи справочников", {}, &V::FormulaTXTFileName},
         {"СПРАВОЧНИКИ", "PathToWriteDocInTXT", K::String, "", "Путь к TXT файлам для параллельной записи справочников",
          {}, &V::PathToWriteDocInTXT, {}, W::Always, T::TrailingBackslash},
-        {"СПРАВОЧНИКИ", "SPR_AUTO_SHOW", K::Bool, "0", "Авто-вызов справочника при заполнении атрибутов", {},
-         &V::SPR_AUTO_SHOW},
-        {"СПРАВОЧНИКИ", "SprAttrSaveLastSearch", K::Bool, "1",
-         "Запоминать последнюю строку при выборе параметров из справочника атрибутов", {}, &V::SprAttrSaveLastSearch},
-        {"СПРАВОЧНИКИ", "EDITBYPRESSKEYF4", K::Bool, "1", "Редактирование справочников по клавише F4", {},
-         &V::EDITBYPRESSKEYF4},
-        {"СПРАВОЧНИКИ", "SPRATTRPANELSHOWCLOSED", K::Bool, "1", "Показывать закрытые записи в справочнике атрибутов",
-         {}, &V::SPRATTRPANELSHOWCLOSED},
         // SMS, SMTP, FTP
         {"SMS", "SMSPROVIDER", K::Choice, "0", "Провайдер SMS",
          "Шлюз SMS 1;Шлюз SMS 2;Шлюз SMS 3;Шлюз SMS 4", &V::SMSPROVIDER},

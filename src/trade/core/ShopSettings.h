@@ -129,13 +129,9 @@ struct TShopSettingValues {
     bool UseCategoryBySection = false;
     // СЕБЕСТОИМОСТЬ (its two fields are the import's)
     bool WriteShortProtocol = false;
-    // СПРАВОЧНИКИ
+    // СПРАВОЧНИКИ (the rest of it is the references module's)
     std::string FormulaTXTFileName;
     std::string PathToWriteDocInTXT;
-    bool SPR_AUTO_SHOW = false;
-    bool SprAttrSaveLastSearch = true;
-    bool EDITBYPRESSKEYF4 = true;
-    bool SPRATTRPANELSHOWCLOSED = true;
     // SMS, FTP (the passwords are kept enciphered in the settings; SMTP is the
     // reports' mail)
     int SMSPROVIDER = 0;
