@@ -154,7 +154,8 @@ void Compile(benchmark::State& state) {
         if (luaL_loadstring(L, lua.c_str()) != LUA_OK) state.SkipWithError(lua_tostring(L, -1));
         lua_pop(L, 1);
     };
-    qx::bench::RunInterleaved(state, pair, 3);
+    // Nine rounds: a loaded machine moves single rounds by a third.
+    qx::bench::RunInterleaved(state, pair, 9);
     state.counters["bytes"] = static_cast<double>(ours.size());
     compiled.clear();
     lua_close(L);

@@ -5,6 +5,8 @@
 #   scripts/setup.sh            what the build, the tests and CI need
 #   scripts/setup.sh sanitize   also clang with its sanitizer and libFuzzer
 #                               runtimes (scripts/sanitize.sh, scripts/fuzz.sh)
+#   scripts/setup.sh screenshots  also a small window manager and the X tools
+#                               that picture the screen (scripts/scenario-screenshots.sh)
 set -euo pipefail
 
 packages=(
@@ -23,6 +25,7 @@ packages=(
 for extra in "$@"; do
   case "$extra" in
     sanitize) packages+=(clang libclang-rt-dev) ;;
+    screenshots) packages+=(openbox x11-apps x11-utils imagemagick) ;;
     *) echo "setup.sh: unknown package group '$extra'" >&2; exit 2 ;;
   esac
 done

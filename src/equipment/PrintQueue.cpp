@@ -126,6 +126,11 @@ void TfrmPrintQueue::StopServer() {
 
 bool TfrmPrintQueue::Setup(const qx::db::ConnectParams& Params, const std::string& ComputerName,
                            const TPrintServerSettings& Settings, const std::string& LogDir) {
+    setup_ = SetupArgs{Params, ComputerName, Settings, LogDir};
+    if (thread_) {
+        thread_->OnRefresh = nullptr;
+        thread_->Stop();
+    }
     thread_ = std::make_unique<TRstPrintThread>(Params, ComputerName, Settings);
     if (!LogDir.empty()) thread_->LogFileName = (std::filesystem::path(LogDir) / "Quaxel_Printers.log").string();
     thread_->OnRefresh = [this] { RefreshGrid(); };
@@ -135,6 +140,15 @@ bool TfrmPrintQueue::Setup(const qx::db::ConnectParams& Params, const std::strin
     }
     thread_->Start();
     RefreshGrid();
+    return true;
+}
+
+bool TfrmPrintQueue::SetupAgain() {
+    if (thread_ && thread_->Serving()) return true;
+    if (!setup_) return false;
+    const SetupArgs args = *setup_;
+    if (!Setup(args.Params, args.ComputerName, args.Settings, args.LogDir)) return false;
+    StatusBar1->setSimpleText("");
     return true;
 }
 
@@ -167,7 +181,9 @@ void TfrmPrintQueue::acExitExecute() {
 }
 
 void TfrmPrintQueue::acRefreshExecute() {
-    if (thread_ && thread_->Serving()) {
+    // A server that served nothing looks again for its tables and printers.
+    if (thread_ && !thread_->Serving()) SetupAgain();
+    else if (thread_) {
         thread_->Restart();
         isDisabled_ = false;
         setCaption("-");
@@ -284,6 +300,9 @@ void PrintQueueCheckNow() {
     try {
         TfrmPrintQueue* w = PrintQueueWindow();
         if (!w || !w->PrintThread()) return;
+        // The job may be for a printer of this station that was set up after
+        // the start, when the server found nothing to serve.
+        if (!w->PrintThread()->Serving() && !w->SetupAgain()) return;
         if (w->isDisabled()) w->setIsDisabled(false);
         w->PrintThread()->CheckNow();
     } catch (const std::exception&) {

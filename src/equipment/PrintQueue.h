@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     bool Setup(const qx::db::ConnectParams& Params, const std::string& ComputerName,
                const TPrintServerSettings& Settings, const std::string& LogDir);
     TRstPrintThread* PrintThread() const { return thread_.get(); }
+    // A server that serves nothing yet is set up again as Setup was told:
+    // the queue's tables or this station's printers may have been made
+    // since the program started. True when it serves now.
+    bool SetupAgain();
 
     bool isDisabled() const { return isDisabled_; }
     void setIsDisabled(bool Disabled);
@@ -78,6 +83,13 @@ protected:
 
 private:
     std::unique_ptr<TRstPrintThread> thread_;
+    struct SetupArgs {
+        qx::db::ConnectParams Params;
+        std::string ComputerName;
+        TPrintServerSettings Settings;
+        std::string LogDir;
+    };
+    std::optional<SetupArgs> setup_;
     std::unique_ptr<qx::db::ClientDataSet> rows_;
     std::unique_ptr<qx::db::DataSource> source_;
     std::vector<TPrintQueueAttentionJob> jobs_;

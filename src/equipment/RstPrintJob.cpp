@@ -158,8 +158,8 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
             d.ConnectNet(p.Address);
             if (!d.IsConnected()) d.Reconnect();
         } catch (const std::exception& e) {
-            t.WriteLog(std::string("Не удается подключиться к принтеру:\rIP=") + p.Address + " Порт=9100\r" + e.what());
-            p.SetState("Не удается подключиться к принтеру: IP=" + p.Address + " Порт=9100 " + e.what());
+            t.WriteLog(std::string("Не удается подключиться к принтеру:\rIP=") + p.Address + " Порт=" + std::to_string(d.ConnectedPort()) + "\r" + e.what());
+            p.SetState("Не удается подключиться к принтеру: IP=" + p.Address + " Порт=" + std::to_string(d.ConnectedPort()) + " " + e.what());
             p.LastErrorTime = TDateTime::now();
             t.AskDisableServer();
         }

@@ -23,7 +23,13 @@ using qx::devices::TqxCitizenPrinter;
 namespace {
 
 std::mutex jobPrinterLock;
-TPrintJobPrinter installedJobPrinter;
+// Made on first use: the modules register (and install the job printer)
+// while the program's static objects are still being made, so a plain
+// global could be made afterwards and drop what was installed.
+TPrintJobPrinter& installedJobPrinter() {
+    static TPrintJobPrinter printer;
+    return printer;
+}
 
 constexpr int kCancel = 2;
 constexpr int64_t kFirstPassDelayMs = 100;
@@ -96,12 +102,12 @@ int PrintQueueBaudRate(int Index) {
 
 void SetPrintJobPrinter(TPrintJobPrinter Printer) {
     std::lock_guard guard(jobPrinterLock);
-    installedJobPrinter = std::move(Printer);
+    installedJobPrinter() = std::move(Printer);
 }
 
 TPrintJobPrinter PrintJobPrinter() {
     std::lock_guard guard(jobPrinterLock);
-    return installedJobPrinter;
+    return installedJobPrinter();
 }
 
 // ---- printer -------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/value/Keys.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "ui/base/WindowHelpers.h"
 
 using namespace qx::ui;
 
@@ -38,11 +39,12 @@ int indexOf(const ComboBox& c) { return std::max(0, c.itemIndex()); }
 TqxPowerForm::TqxPowerForm(Component* owner) : Form(owner), pwr_(SharedPwr()) {
     setCaption("Контроллер управления силовыми нагрузками (освещением)");
     setBorderStyle(BorderStyle::Dialog);
-    setClientSize(460, 430);
+    // As wide as its long title needs.
+    setClientSize(std::max(460, TitleBarWidth(*this, caption())), 430);
 
     Panel* bar = add<Panel>("pnlConnection");
     bar->setAlign(Align::Top);
-    bar->setBounds(0, 0, 460, 40);
+    bar->setBounds(0, 0, width(), 40);
     bar->setCaption("");
     cbPort = bar->add<ComboBox>("cbPort");
     cbPort->setBounds(8, 10, 110, 21);

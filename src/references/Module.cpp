@@ -125,7 +125,19 @@ void QuaxelRegisterModule_references() {
     // printer models, offered in every designer.
     RegisterReferenceSetInstaller({.ItemName = "itemSprPrintQueueCreate",
                                    .Caption = "Формирование справочников для чековых принтеров",
-                                   .Install = [](TShop& Shop) { CreatePrintQueueSpr(Shop); }});
+                                   .Install =
+                                       [](TShop& Shop) {
+                                           CreatePrintQueueSpr(Shop);
+                                           // The models, the stations and their printers get their
+                                           // reference windows, so that a printer is set up there.
+                                           const TShopMakeRights::TTreeNodes before = Shop.ShopMakeRights()->TreeNodes();
+                                           for (const char* table :
+                                                {"RESTAURANT_PRINTERMODELS", "RESTAURANT_STATIONS", "RESTAURANT_PRINTERS"})
+                                               if (!QuaxelSystemSprInsert(Shop, table))
+                                                   throw std::runtime_error(std::string("Не удалось сформировать справочник ") +
+                                                                            table);
+                                           if (RebuildRightsTree()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
+                                       }});
     // The analytic record card behind the analytic pick lists.
     InstallCommonSprCommands();
     m.RightsNodes = {

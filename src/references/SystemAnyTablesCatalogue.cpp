@@ -150,6 +150,31 @@ F|5|IsLetInputMoney|9||Спрашивать сдачу|30||Разрешено в
 F|6|MenuHotKey|0|20|Горячая клавиша|30|upper|Горячая клавиша (для быстрой записи документа с этим видом оплаты)||||||
 F|7|IdScript|2||Скрипт для вида оплаты|yes||Скрипт, выполняемый в форме ввода наличных для вида оплаты|2;LISTSCRIPTS|||||
 B|8|ISUSEPLATTERMINAL|10|40|Платежный терминал|150|req|Использовать внешние платежные системы||Нет|Нет;Банковский терминал;Кваксел. Подарочные Сертификаты;|||
+T|RESTAURANT_PRINTERMODELS|Чековые принтеры. Справочник Принтеры. Модели|NAME||RSTPRNMODLSS|ККМ|2|builder
+B|1|NAME|0|50|Название|220|req uniq|||||||
+B|2|ISFRREGISTRATOR|9||Фискальный регистратор |80||||||||
+B|3|KINDFRREGISTRATOR|10||Тип фискального регистратора|80|||||;FPrint (Атол);Штрих (Штрих-М);|||
+B|4|NumColumns|3|3.0|Столбцов в чеке нормальным шрифтом|60|req|||49||||
+B|5|CommandNormalFont|3|3.0|Нормальный шрифт|60|req page=2|||64||||
+B|6|CommandBigFont|3|3.0|Крупный шрифт|60|req page=2|||56||||
+B|7|CommandBoldFont|3|3.0|Жирный шрифт|60|req page=2|||57||||
+B|8|CommandSmallFont|3|3.0|Мелкий шрифт|60|req page=2|||65||||
+B|9|CommandBeep|3|3.0|Звонок или денежный ящик|60|page=2|||30||||
+B|10|NUMCODEPAGE|3|3.0|Номер кодовой страницы|60|page=2|||17||||
+T|RESTAURANT_STATIONS|Чековые принтеры. Справочник Рабочие Станции|NAME||RSTSTATION|ККМ|1|builder
+B|1|NAME|0|50|Название|120|req uniq|||||||
+B|2|COMPUTERNAME|0|50|Имя компьютера в сети|120|req uniq upper|||||||
+T|RESTAURANT_PRINTERS|Чековые принтеры. Справочник Принтеры|NAME||RSTPRNS|ККМ|1|builder
+B|1|NAME|0|160|Название|160|req uniq|||||||
+B|2|IDSTATION|2||Станция|160|||3,RESTAURANT_STATIONS|||||
+B|3|KINDINTERFACE|10|10|Интерфейс|90|req|Интерфейс подключения принтера||RS-232 (COM port)|RS-232 (COM port);Ethernet|||
+B|4|PORT|3|2.0|Номер COM Порта|40||||||||
+B|5|BAUDRATE|10|15|Скорость|60|req|||19200|2400;4800;9600;19200;38400;57600;115200|||
+B|6|ADDRESS|0|20|IP адрес принтера|160||||||||
+B|7|IDModel|2||Модель|160|req||3,RESTAURANT_PRINTERMODELS|||||
+B|8|IsNotBeep|9||Не подавать сигнал после печати|80||||||||
+B|9|IsBellorDrawer|9||Подключен денежный ящик или звонок|80||||||||
+B|10|IsVirtual|9||Виртуальный|80||||||||
 T|KKM_PAYLISTBYSTATIONS|ККМ. Привязка видов оплат к СХ|IDPAY||KKMPAYLBSTS|Системные|1|builder
 B|0|IDPAY|2|0|Вид оплаты|200|req|Вид оплаты|3,KKM_PAYLIST|||||
 B|1|IDSTATION|@RESTAURANT_STATIONS||Станция|200|req page=0||3,RESTAURANT_STATIONS|||||

@@ -5,6 +5,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ReportVariables.h"
@@ -16,16 +17,24 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
 #include "reports/PreviewListReport.h"
+#include "reports/PrintFormEdit.h"
+#include "reports/ReportUsersRight.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -45,6 +54,26 @@ int nodeValue(const TreeNode* node) { return node && !node->data().isEmpty() ? i
 
 // A node of an entry (a row with a template file) rather than a section.
 bool isEntryNode(const TreeNode* node) { return node && node->imageIndex() == 3; }
+
+// The print-form lists of the built-in screens.
+bool isSystemSection(int id) {
+    return id == 1 || id == 2 || id == 6 || id == 7 || id == 10 || id == 21 || id == 22 || (id >= 24 && id <= 28) ||
+           (id >= 31 && id <= 50);
+}
+
+// The icon of a node written from the card: open system section, entry or open section.
+int iconOfSaved(int id, TReportKind kind) {
+    return isSystemSection(id) ? 4 : kind != TReportKind::Section ? 3 : 1;
+}
+
+// FileName as stored: cut to its column with a warning.
+std::string fileNameToStore(std::string file) {
+    if (file.size() > 250) {
+        ShowWarning("Длина значения поля ListReports.FileName больше допустимой. Значение будет обрезано");
+        file.resize(250);
+    }
+    return file;
+}
 
 // The ids of a comma list (items split at commas and blanks).
 std::vector<int> idsOfList(const std::string& List) {
@@ -66,12 +95,48 @@ std::vector<int> idsOfList(const std::string& List) {
     return out;
 }
 
+constexpr const char* kNoDescription = "Описания отчета нет";
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The panel takes the description in File (the placeholder for an empty
+// one); without a file it is emptied, unless it shows the placeholder.
+void loadDescription(Memo* memo, const std::string& File) {
+    const std::vector<std::string> lines = memo->lines();
+    if (lines.empty() || lines.front() != kNoDescription) memo->setText("");
+    std::error_code ec;
+    if (!File.empty() && fs::is_regular_file(File, ec)) {
+        const std::string text = readWholeFile(File);
+        memo->setText(text.empty() ? std::string(kNoDescription) : text);
+    }
+    memo->setModified(false);
+}
+
+bool saveDescription(const std::string& File, const std::string& Text) {
+    if (File.empty()) return false;
+    std::ofstream out(File, std::ios::binary | std::ios::trunc);
+    out << Text;
+    return bool(out);
+}
+
 bool isTemplateFile(const fs::path& p) {
     const std::string ext = UpperCaseRus(p.extension().string());
     return ext == ".FRF" || ext == ".FR3" || ext == ".FR4";
 }
 
 } // namespace
+
+std::string ReportDescriptionFile(const std::string& Folder, const std::string& FileName) {
+    const std::string name = Trim(FileName);
+    const size_t dot = name.find('.');
+    // A name without "." (a section) has no name part: ".txt" itself.
+    return ListReportFile(Folder, (dot == std::string::npos ? std::string() : name.substr(0, dot)) + ".txt");
+}
 
 std::string ReportNameOfFile(const std::string& FileName) {
     std::string name = FileName;
@@ -106,14 +171,28 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
 
     stbHints = add<StatusBar>("stbHints");
     stbHints->setAlign(Align::Bottom);
-    for (auto [hint, width] : {std::pair{"Space: Отметить", 110}, std::pair{"Ins: Добавить из каталога", 170},
+    for (auto [hint, width] : {std::pair{"Space: Отметить", 110}, std::pair{"Ins: Добавить", 100}, std::pair{"F4: Изменить", 100},
                                std::pair{"Del: Удалить", 90}, std::pair{"F5: Обновить", 90}})
         stbHints->addPanel(hint, width);
+
+    memDescription = add<Memo>("memDescription");
+    memDescription->setAlign(Align::Bottom);
+    memDescription->setHeight(0);
+    memDescription->setVisible(false);
+    memDescription->setHint("Коментарий к отчету");
 
     TreeReports = add<TreeView>("TreeReports");
     TreeReports->setAlign(Align::Left);
     TreeReports->setWidth(220);
-    TreeReports->OnSelect = [this](Component*, TreeNode* node) { SelectNode(node); };
+    TreeReports->OnSelect = [this](Component*, TreeNode* node) {
+        if (!following_) SelectNode(node);
+    };
+    TreeReports->setDragMode(DragMode::Automatic);
+    TreeReports->OnDragOver = [this](Component*, DragObject&, int X, int Y, DragState, bool& Accept) {
+        const TreeNode* under = TreeReports->nodeAt(X, Y);
+        Accept = !under || under->expanded() || !under->hasChildren();
+    };
+    TreeReports->OnDragDrop = [this](Component*, DragObject&, int X, int Y) { DropSelectedAt(X, Y); };
     Splitter1 = add<Splitter>("Splitter1");
     Splitter1->setAlign(Align::Left);
 
@@ -152,7 +231,17 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
         }
         if (Key == vk::Insert && Shift == shift::None) {
             Key = 0;
+            InsertNew();
+            return;
+        }
+        if (Key == vk::Insert && Shift == shift::Ctrl) {
+            Key = 0;
             AddFromFolder();
+            return;
+        }
+        if (Key == vk::F4 && Shift == shift::None) {
+            Key = 0;
+            EditCurrent();
             return;
         }
         if (Key == vk::Delete && Shift == shift::None) {
@@ -175,13 +264,25 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     csInsertRecord->SetFieldIns("SELREC");
 
     pmGrid = make<PopupMenu>("pmGrid");
-    miAddFromFolder = pmGrid->add("Добавить отчеты из каталога", makeShortCut(vk::Insert, shift::None),
+    miInsert = pmGrid->add("Добавить", makeShortCut(vk::Insert, shift::None), [this](Component*) { InsertNew(); });
+    miEdit = pmGrid->add("Изменить", makeShortCut(vk::F4, shift::None), [this](Component*) { EditCurrent(); });
+    miAddFromFolder = pmGrid->add("Добавить отчеты из каталога", makeShortCut(vk::Insert, shift::Ctrl),
                                   [this](Component*) { AddFromFolder(); });
     miDelete = pmGrid->add("Удалить", makeShortCut(vk::Delete, shift::None), [this](Component*) { DeleteCurrent(); });
+    miDeleteMarked = pmGrid->add("Групповое удаление", 0, [this](Component*) { DeleteMarked(); });
+    miCopyToFolder = pmGrid->add("Копировать в каталог", 0, [this](Component*) { CopyToFolder(); });
+    miWhereUsed = pmGrid->add("Где используется", 0, [this](Component*) { ShowWhereFormUses(CurrentId()); });
+    miSystemSections = pmGrid->add("Сформировать системные разделы", 0, [this](Component*) { CreateSystemSections(); });
     pmGrid->add("-");
     miCheckFiles = pmGrid->add("Проверить наличие", 0, [this](Component*) { CheckFiles(); });
     miRefresh = pmGrid->add("Обновить", makeShortCut(vk::F5, shift::None), [this](Component*) { reopenOn(CurrentId()); });
     miRebuildTree = pmGrid->add("Переформировать дерево", 0, [this](Component*) { BuildTree(); });
+    pmGrid->add("-");
+    miShowDescription =
+        pmGrid->add("Показывать описание", 0, [this](Component*) { SetShowDescription(!showDescription_); });
+    miShowUsers = pmGrid->add("Показать права пользователей", 0, [this](Component*) { SetShowUsers(!showUsers_); });
+    miShowUsers->setEnabled(MainShop && MainShop->User && MainShop->User->HasRight(3, 379));
+    qListReport.afterScroll = [this](qx::db::DataSet&) { FollowRow(); };
     grdReports->setPopupMenu(pmGrid);
 
     SetChooseMode(false);
@@ -189,14 +290,77 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     OnShow = [this](Component*) {
         if (grdReports->canFocus()) grdReports->setFocus();
         RefreshMarkCount();
+        treeFollow_ = true;
     };
     OnClose = [this](Component*, CloseAction&) {
+        if (showDescription_ && memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
+            saveDescription(descriptionFile_, memDescription->text());
         ResultId = CurrentId();
         ResultName = qListReport.active() && !qListReport.isEmpty() ? Trim(textOf(qListReport, "Name")) : std::string();
     };
 }
 
-TfrmPrintFormSetting::~TfrmPrintFormSetting() { dsListReport.setDataSet(nullptr); }
+TfrmPrintFormSetting::~TfrmPrintFormSetting() {
+    qListReport.afterScroll = nullptr;
+    dsListReport.setDataSet(nullptr);
+}
+
+void TfrmPrintFormSetting::SetShowDescription(bool On) {
+    showDescription_ = On;
+    memDescription->setVisible(On);
+    memDescription->setHeight(On ? 100 : 0);
+    miShowDescription->setChecked(On);
+    if (On) FollowRow();
+}
+
+void TfrmPrintFormSetting::SetShowUsers(bool On) {
+    if (On && !miShowUsers->enabled()) return;
+    showUsers_ = On;
+    miShowUsers->setChecked(On);
+    if (On) {
+        FollowRow();
+    } else if (users_ && users_->visible()) {
+        users_->close();
+    }
+}
+
+void TfrmPrintFormSetting::FollowRow() {
+    if (!qListReport.active()) return;
+    if (showUsers_) {
+        if (!users_) {
+            users_ = make<TfrmUsersRight>("frmUsersRight");
+            users_->User = MainShop ? MainShop->User : nullptr;
+            users_->OnClose = [this](Component*, CloseAction&) {
+                showUsers_ = false;
+                miShowUsers->setChecked(false);
+            };
+        }
+        if (!users_->visible()) users_->show();
+        users_->ShowId(CurrentId());
+    }
+    if (treeFollow_ && TreeReports->visible() && !qListReport.isEmpty()) {
+        TreeNode* selected = TreeReports->selected();
+        const int parent = qx::db::intOf(qListReport, "Parent"), id = CurrentId();
+        TreeNode* section = nullptr;
+        if (selected && nodeValue(selected) == parent) section = selected;
+        else if (selected && selected->parent() && nodeValue(selected->parent()) == parent) section = selected->parent();
+        for (int i = 0; section && i < section->count(); ++i)
+            if (nodeValue(section->child(i)) == id && section->child(i) != selected) {
+                // Selected without listing its rows anew.
+                following_ = true;
+                TreeReports->setSelected(section->child(i));
+                following_ = false;
+                break;
+            }
+    }
+    if (!showDescription_) return;
+    if (memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
+        saveDescription(descriptionFile_, memDescription->text());
+    descriptionFile_ = qListReport.isEmpty()
+                           ? std::string()
+                           : ReportDescriptionFile(ReportVariables().Get("ReportPath").asString(), textOf(qListReport, "FileName"));
+    loadDescription(memDescription, descriptionFile_);
+}
 
 void TfrmPrintFormSetting::SetChooseMode(bool On) {
     choosing_ = On;
@@ -252,6 +416,13 @@ void TfrmPrintFormSetting::BuildTree() {
 
 void TfrmPrintFormSetting::SelectNode(TreeNode* Node) {
     if (!Node) return;
+    const bool follow = treeFollow_;
+    treeFollow_ = false;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{treeFollow_, follow};
     const int value = nodeValue(Node);
     if (value < 0) {
         InitQuery(true);
@@ -293,11 +464,7 @@ std::vector<int> TfrmPrintFormSetting::AddReportFiles(const std::vector<std::str
         if (id <= Parent &&
             !AskQuestion("Внимание!", "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа"))
             continue;
-        std::string stored = file;
-        if (stored.size() > 250) {
-            ShowWarning("Длина значения поля ListReports.FileName больше допустимой. Значение будет обрезано");
-            stored.resize(250);
-        }
+        const std::string stored = fileNameToStore(file);
         if (!CommonQuery(MainConnectionName,
                          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, IsNotVisible) "
                          "VALUES (:Id, :Parent, :Name, :FileName, 0, 0, 0)",
@@ -332,6 +499,139 @@ bool TfrmPrintFormSetting::AddFromFolder() {
     return true;
 }
 
+TfrmPrintFormEdit* TfrmPrintFormSetting::Card() {
+    if (!card_) card_ = make<TfrmPrintFormEdit>("frmPrintFormEdit");
+    return card_;
+}
+
+bool TfrmPrintFormSetting::writeFromCard(int OldId, int Parent) {
+    TfrmPrintFormEdit* card = Card();
+    const int id = card->Id();
+    if (id <= Parent &&
+        !AskQuestion("Внимание!", "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа"))
+        return false;
+    const int type = card->TypeReportForRow();
+    const std::string hotKey = card->HotKeyForRow();
+    TSqlParamValues params{{"Id", qx::db::Value(id)},
+                           {"Parent", qx::db::Value(Parent)},
+                           {"Name", qx::db::Value(card->edtName->text())},
+                           {"FileName", qx::db::Value(fileNameToStore(ReportFileNameToPost(card->FileNameForRow(), type)))},
+                           {"ReportExpr", qx::db::Value(card->ReportExprForRow())},
+                           {"TypeReport", qx::db::Value(type)},
+                           {"HotKey", hotKey.empty() ? qx::db::Value() : qx::db::Value(hotKey)},
+                           {"IsNotVisible", qx::db::Value(card->IsNotVisibleForRow())},
+                           {"Status", qx::db::Value(card->StatusForRow())}};
+    if (OldId > 0) {
+        params.push_back({"OldId", qx::db::Value(OldId)});
+        return CommonQuery(MainConnectionName,
+                           "UPDATE ListReports SET Id = :Id, Parent = :Parent, Name = :Name, FileName = :FileName, "
+                           "ReportExpr = :ReportExpr, TypeReport = :TypeReport, HotKey = :HotKey, "
+                           "IsNotVisible = :IsNotVisible, Status = :Status WHERE Id = :OldId",
+                           params);
+    }
+    return CommonQuery(MainConnectionName,
+                       "INSERT INTO ListReports (Id, Parent, Name, FileName, ReportExpr, TypeReport, HotKey, IsNotVisible, "
+                       "Status) VALUES (:Id, :Parent, :Name, :FileName, :ReportExpr, :TypeReport, :HotKey, :IsNotVisible, "
+                       ":Status)",
+                       params);
+}
+
+void TfrmPrintFormSetting::sortTree(TreeNode* Parent) {
+    std::vector<TreeNode*> nodes;
+    if (Parent)
+        for (int i = 0; i < Parent->count(); ++i) nodes.push_back(Parent->child(i));
+    std::stable_sort(nodes.begin(), nodes.end(), [](const TreeNode* a, const TreeNode* b) {
+        return UpperCaseRus(a->text()) < UpperCaseRus(b->text());
+    });
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        TreeReports->move(nodes[i], int(i));
+        sortTree(nodes[i]);
+    }
+}
+
+bool TfrmPrintFormSetting::EditCurrent() {
+    const int oldId = CurrentId();
+    if (oldId <= 0) return false;
+    if (TreeReports->visible() && nodeValue(TreeReports->selected()) != oldId) FollowRow();
+    TfrmPrintFormEdit* card = Card();
+    card->FillFromRow(qListReport);
+    if (card->showModal() != mr::Ok) return false;
+    const int parent = qx::db::intOf(qListReport, "Parent");
+    if (!writeFromCard(oldId, parent)) return false;
+    const int newId = card->Id();
+    try {
+        if (TreeReports->visible())
+            if (TreeNode* node = TreeReports->findByData(::Variant(int64_t(oldId)))) {
+                node->setData(::Variant(int64_t(newId)));
+                node->setText(Trim(card->edtName->text()));
+                node->setImageIndex(iconOfSaved(newId, card->Kind()));
+                node->setSelectedIndex(node->imageIndex());
+            }
+        // The rows below a section follow its new id.
+        if (newId != oldId)
+            CommonQuery(MainConnectionName, "Update ListReports set Parent = :NewId where parent = :OldId",
+                        {{"NewId", qx::db::Value(newId)}, {"OldId", qx::db::Value(oldId)}});
+        for (int i = 0; i < TreeReports->rootCount(); ++i) sortTree(TreeReports->root(i));
+    } catch (...) {
+        LogSwallowedError(card->className() + ".DBNavBtnEdit");
+    }
+    reopenOn(newId);
+    return true;
+}
+
+bool TfrmPrintFormSetting::InsertNew() {
+    const int parent = ParentForNew();
+    TreeNode* parentNode = nullptr;
+    if (TreeReports->visible()) {
+        parentNode = parent > 0 ? TreeReports->findByData(::Variant(int64_t(parent))) : nullptr;
+        if (!parentNode) parentNode = TreeReports->root(1);
+    }
+    TGenId own;
+    own.DataBaseName = MainConnectionName;
+    TGenId& gen = MainShop ? MainShop->idGenerator() : own;
+    TfrmPrintFormEdit* card = Card();
+    card->PrepareInsert(gen.NextId("LISTREPORTS"), parentNode ? parentNode->text() : ReportParentPath(parent));
+    if (card->showModal() != mr::Ok) return false;
+    if (!writeFromCard(0, parent)) return false;
+    const int id = card->Id();
+    if (parentNode) {
+        try {
+            TreeNode* node = TreeReports->add(parentNode, Trim(card->edtName->text()), ::Variant(int64_t(id)));
+            node->setImageIndex(iconOfSaved(id, card->Kind()));
+            node->setSelectedIndex(node->imageIndex());
+            sortTree(parentNode);
+        } catch (const std::exception&) {
+            // The row is saved; the tree shows it after "Переформировать дерево".
+            ShowError("Возникла ошибка при сохранении данных");
+        }
+    }
+    reopenOn(id);
+    return true;
+}
+
+bool TfrmPrintFormSetting::MoveNode(TreeNode* Node, TreeNode* Target, NodeAttach Mode) {
+    if (!Node || !Target || Node == Target || Node->isAncestorOf(Target)) return false;
+    Node->moveTo(Target, Mode);
+    const int id = nodeValue(Node);
+    const int parent = std::max(0, nodeValue(Node->parent()));
+    // A failed update leaves the tree as moved; the next rebuild shows the table.
+    if (id != 0 && id != parent)
+        CommonQuery(MainConnectionName, "Update ListReports set Parent = :Parent where Id = :Id",
+                    {{"Parent", qx::db::Value(parent)}, {"Id", qx::db::Value(id)}});
+    return true;
+}
+
+bool TfrmPrintFormSetting::DropSelectedAt(int X, int Y) {
+    TreeNode* target = TreeReports->nodeAt(X, Y);
+    if (!target) return false;
+    const TreeHit hit = TreeReports->hitAt(X, Y);
+    if (hit == TreeHit::Icon || hit == TreeHit::Label)
+        return MoveNode(TreeReports->selected(), target, NodeAttach::AddChild);
+    // Left of the node's own level: the indent.
+    if (hit == TreeHit::Nowhere) return MoveNode(TreeReports->selected(), target, NodeAttach::Insert);
+    return false;
+}
+
 void TfrmPrintFormSetting::DeleteCurrent() {
     const int id = CurrentId();
     if (id <= 0) return;
@@ -343,6 +643,37 @@ void TfrmPrintFormSetting::DeleteCurrent() {
     }
     if (TreeNode* node = TreeReports->findByData(::Variant(int64_t(id)))) TreeReports->remove(node);
     reopenOn(0);
+}
+
+int TfrmPrintFormSetting::DeleteMarked() {
+    if (ShowQuest("Удаление отмеченных записей?") != 1) return 0;
+    const int count = csInsertRecord->MarkedCount();
+    if (count == 0) {
+        ShowInfo("Режим предназначен для пакетного удаления документов. Не найдено отмеченных записей");
+        return 0;
+    }
+    if (AnyDialog("Пакетное удаление записей",
+                  "Внимание!!! Предпринимается попытка удалить " + std::to_string(count) + " записей.\rУдалять? ",
+                  "Да(bkOk),!Нет(bkNo)") != 1)
+        return 0;
+    const int keep = CurrentId();
+    int processed = 0, deleted = 0;
+    {
+        auto wait = ShowWaitMessage("Удаление записей.");
+        std::vector<std::string> marks = csInsertRecord->Marks();
+        for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+            const int id = StrToIntSafe(*it);
+            ++processed;
+            wait->ShowMessage("Удаление записей. Обработано: " + std::to_string(processed) +
+                              " Удалено: " + std::to_string(deleted));
+            if (CommonQuery(MainConnectionName, "Delete from ListReports where Id = :Id", {{"Id", qx::db::Value(id)}}))
+                ++deleted;
+            csInsertRecord->UnmarkRecord(id);
+        }
+    }
+    reopenOn(keep);
+    ShowInfo("Обработано: " + std::to_string(processed) + " Удалено: " + std::to_string(deleted));
+    return deleted;
 }
 
 void TfrmPrintFormSetting::CheckFiles() {
@@ -377,6 +708,302 @@ std::string TfrmPrintFormSetting::MarkedList() const {
 
 void TfrmPrintFormSetting::RefreshMarkCount() {
     lblMarked->setCaption("Отмечено: " + std::to_string(csInsertRecord->MarkedCount()));
+}
+
+namespace {
+
+// The screens whose print-form list a system section is.
+const std::map<int, const char*>& systemSectionScreens() {
+    static const std::map<int, const char*> screens{
+        {1, "Документ на переоценку"},
+        {2, "Реестр документов на переоценку"},
+        {6, "Картотека"},
+        {7, "Прейскурант (номенклатурный справочник)"},
+        {10, "Реестр платежных поручений"},
+        {21, "Отчет \"Движение товара по карточке\" за период"},
+        {22, "Режим \"Печать ценников, прайс - листов\""},
+        {24, "Строки ревизии"},
+        {25, "Реестр ревизионных ведомостей"},
+        {26, "Список несоответствий цен в ревизии по учетным ценам"},
+        {27, "\"Пакетный ввод ТМЦ\" при выписке накладной"},
+        {28, "Экран \"Реестр документов для загрузки строк\""},
+        {31, "Реестр документов на пересортицу"},
+        {32, "Документ на пересортицу"},
+        {33, "Книга проводок"},
+        {34, "Список моделей калькуляции"},
+        {35, "Параметры модели калькуляции"},
+        {36, "Реестр документов \"Перемещение между ячейками\""},
+        {37, "Форма <Пересчет цен прайса по накладной>"},
+        {38, "Настройка плана счетов"},
+        {39, "Настройка бухгалтерских типовых операций"},
+        {40, "Распределение ТМЦ по заказам"},
+        {41, "Настройка полей аналитических справочников"},
+        {42, "Настройка полей справочников пользователя"},
+        {43, "Реестр документов \"Распоряжение на изменение цены\""},
+        {44, "Распоряжение на изменение цены"},
+        {45, "Форма разноски платежей поставщиков"},
+        {46, "Форма разноски платежей покупателей"},
+        {47, "Форма сторнирования платежей поставщиков"},
+        {48, "Форма сторнирования платежей покупателей"},
+        {49, "Форма разноски авансов поставщиков"},
+        {50, "Форма разноски авансов покупателей"}};
+    return screens;
+}
+
+// The sections written by "Сформировать системные разделы", in their order.
+const std::vector<std::pair<int, const char*>>& systemSectionNames() {
+    static const std::vector<std::pair<int, const char*>> names{
+        {2, "Переоценки (заголовок)"},
+        {1, "Переоценки (строки)"},
+        {3, "Платежи по документу"},
+        {6, "Картотека складского учета"},
+        {7, "Прайс-Лист"},
+        {23, "Отчеты \"Прочие\""},
+        {21, "Отчеты: Движение товара по карточке"},
+        {10, "Платежные поручения"},
+        {28, "Список накладных для загрузки"},
+        {22, "Печать ценников и прейскурантов"},
+        {25, "Ревизионные ведомости"},
+        {24, "Ревизионные ведомости"},
+        {26, "Ревизионные ведомости (ошибки в ценах)"},
+        {31, "Ведомости пересортицы (заголовки)"},
+        {32, "Ведомости пересортицы (строки)"},
+        {27, "Справочник товаров (выписка документов)"},
+        {33, "Книга проводок"},
+        {34, "Справочник моделей калькуляции"},
+        {36, "Перемещение товара по местам хранения"},
+        {37, "Расчет цен по накладной"},
+        {40, "Распределение ТМЦ по заказам"},
+        {41, "Аналитические справочники"},
+        {52, "Установка даты актуальности по бухгалтерским счетам"},
+        {53, "Реестр документов для оформления возврата"},
+        {39, "Настройка типовых операций"},
+        {43, "Реестр документов \"Распоряжение на изменение цены\""},
+        {44, "Строки документов \"Распоряжение на изменение цены\""},
+        {45, "Разноска платежей поставщика"},
+        {46, "Разноска платежей покупателя"},
+        {47, "Сторно платежей поставщика"},
+        {48, "Сторно платежей покупателя"},
+        {49, "Разноска авансов поставщика"},
+        {50, "Разноска авансов покупателя"},
+        {51, "Подтверждение количества в накладной"}};
+    return names;
+}
+
+const std::vector<std::pair<int, const char*>>& logisticsSectionNames() {
+    static const std::vector<std::pair<int, const char*>> names{
+        {54, "Логистика"},
+        {55, "Распоряжения на сборку"},
+        {56, "Распоряжения на сборку. Сборочные части"},
+        {57, "Распоряжения на сборку. Список товаров"},
+        {58, "Распоряжения на сборку. Список документов"}};
+    return names;
+}
+
+struct BindingColumn {
+    const char *Table, *Column, *Text;
+};
+
+// The records that offer print forms by a comma list of ids in a column.
+constexpr BindingColumn kBindings[] = {
+    {"DefineSpr", "AnalitReportForms", "Отчеты по всем записям аналитического справочника: <"},
+    {"DefineSpr", "AnalitReportForms1", "Отчеты по выбранной записи аналитического справочника: <"},
+    {"Moves", "PrintForms", "Отчеты в реестре документов по виду движения: <"},
+    {"Moves", "PrintFormsInDoc", "Отчеты в открытом документе по виду движения: <"},
+    {"Type_oper", "PrintForms", "Отчеты в реестре документов по объекту учета: <"},
+    {"Type_oper", "OperReportForms", "Отчеты по объекту учета: <"},
+    {"Type_oper", "SprReportForms", "Отчеты в аналитических справочника, подключенных к объекту учета: <"}};
+
+bool idInList(const std::string& List, int Id) {
+    std::string list = List;
+    list.erase(std::remove(list.begin(), list.end(), ' '), list.end());
+    return ("," + list + ",").find("," + std::to_string(Id) + ",") != std::string::npos;
+}
+
+void addLineOnce(std::vector<std::string>& List, const std::string& Line) {
+    if (!Line.empty() && std::find(List.begin(), List.end(), Line) == List.end()) List.push_back(Line);
+}
+
+} // namespace
+
+int TfrmPrintFormSetting::CreateSystemSections() {
+    if (ShowQuest("Сформировать системные разделы печатных форм?") != 1) return 0;
+    const char* sql = "Insert into ListReports (Id,Parent,Name) Values (:Id,0,:Name)";
+    int made = 0;
+    auto insert = [&](int Id, const std::string& Name) {
+        // An id taken already fails and is passed over: its row keeps its name.
+        if (CommonQuery(MainConnectionName, sql, {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value(Name)}})) ++made;
+    };
+    const TSelectedRows reports = SelectRows(MainConnectionName, "Select Name,IdTreeTask from UserReportList");
+    for (const auto& row : reports.Rows)
+        if (!row[1].isNull()) insert(int(row[1].asInt64()), row[0].isNull() ? std::string() : row[0].asString());
+    for (const auto& [id, name] : systemSectionNames()) insert(id, name);
+    const bool logistics =
+        csCommonSetting && csCommonSetting->ReadBool("ЛОГИСТИКА", "UseStoreHouse", false,
+                                                     "Подключить модуль \"Складская логистика\"");
+    if (logistics)
+        for (const auto& [id, name] : logisticsSectionNames()) insert(id, name);
+    return made;
+}
+
+void TfrmPrintFormSetting::FillListWhereShow(int Id, std::vector<std::string>& List) {
+    if (auto it = systemSectionScreens().find(Id); it != systemSectionScreens().end()) addLineOnce(List, it->second);
+    for (const BindingColumn& b : kBindings) {
+        const std::string sql = std::string("SELECT Name, ") + b.Column + " FROM " + b.Table + " WHERE " + b.Column + " Like :S";
+        const TSelectedRows rows = SelectRows(MainConnectionName, sql, {{"S", qx::db::Value("%" + std::to_string(Id) + "%")}});
+        for (const auto& row : rows.Rows)
+            if (!row[1].isNull() && idInList(row[1].asString(), Id))
+                addLineOnce(List, std::string(b.Text) + (row[0].isNull() ? std::string() : Trim(row[0].asString())) + ">");
+    }
+}
+
+namespace {
+
+// The id and the sections above it, upwards; a loop of Parent links gives
+// each id once.
+std::vector<int> printFormChain(int Id) {
+    std::vector<int> chain{Id};
+    int current = Id;
+    for (int step = 0; step < 1000; ++step) {
+        const qx::db::Value parent =
+            SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(current)}});
+        const int up = parent.isNull() ? 0 : int(parent.asInt64());
+        if (up <= 0 || up == current || std::find(chain.begin(), chain.end(), up) != chain.end()) break;
+        chain.push_back(up);
+        current = up;
+    }
+    return chain;
+}
+
+} // namespace
+
+std::vector<std::string> TfrmPrintFormSetting::WhereFormUses(int Id) {
+    std::vector<std::string> lines;
+    for (const int id : printFormChain(Id)) FillListWhereShow(id, lines);
+    return lines;
+}
+
+void TfrmPrintFormSetting::ShowWhereFormUses(int Id) {
+    std::vector<std::string> lines;
+    {
+        auto wait = ShowWaitMessage("Поиск цепочки отчетов");
+        const std::vector<int> chain = printFormChain(Id);
+        for (size_t i = 0; i < chain.size(); ++i) {
+            wait->ShowMessage("Обработка печатной формы: " + std::to_string(i));
+            FillListWhereShow(chain[i], lines);
+        }
+    }
+    ShowInfoMemoLines(lines, "Использование печатной формы в программе");
+}
+
+void TfrmPrintFormSetting::CopyToFolder() {
+    auto* f = make<TfrmCopyReports>("frmCopyReports");
+    f->edtSource->setText(ReportVariables().Get("ReportPath").asString());
+    // No drive root to offer here: the target is chosen by the person.
+    f->edtTarget->setText("");
+    f->showModal();
+    f->free();
+}
+
+// ------------------------------------------------------------------ copy window
+
+namespace {
+
+std::string withTrailingSlash(std::string folder) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+} // namespace
+
+TfrmCopyReports::TfrmCopyReports(Component* owner) : TFormKart(owner) {
+    setCaption("Копирование печатных форм");
+    setClientSize(520, 360);
+    auto folderField = [this](const char* name, const char* caption, int y, const char* title) {
+        auto* l = add<Label>(std::string("lbl") + name);
+        l->setCaption(caption);
+        l->setBounds(8, y + 3, 60, 16);
+        auto* e = add<ButtonEdit>(std::string("edt") + name);
+        e->setBounds(70, y, 440, 21);
+        e->OnButtonClick = [e, title](Component*, int) {
+            FileDialogRequest r;
+            r.kind = FileDialogRequest::Kind::Folder;
+            r.title = title;
+            r.fileName = e->text();
+            if (runFileDialog(r)) e->setText(r.fileName);
+        };
+        return e;
+    };
+    edtSource = folderField("Source", "Откуда", 8, "Укажите каталог в котором находятся файлы отчетов");
+    edtTarget = folderField("Target", "Куда", 36, "Укажите каталог куда будут скопированы файлы отчетов");
+    btnStart = add<Button>("btnStart");
+    btnStart->setCaption("&Старт");
+    btnStart->setBounds(330, 64, 85, 25);
+    btnStart->OnClick = [this](Component*) { Start(); };
+    btnExit = add<Button>("btnExit");
+    btnExit->setCaption("Выход");
+    btnExit->setBounds(425, 64, 85, 25);
+    btnExit->setModalResult(mr::Cancel);
+    pbCopy = add<ProgressBar>("pbCopy");
+    pbCopy->setBounds(8, 96, 502, 16);
+    stbHints = add<StatusBar>("stbHints");
+    stbHints->setAlign(Align::Bottom);
+    memLog = add<Memo>("memLog");
+    memLog->setBounds(8, 118, 502, 210);
+    memLog->setReadOnly(true);
+}
+
+void TfrmCopyReports::Start() {
+    auto* setting = dynamic_cast<TfrmPrintFormSetting*>(owner());
+    std::vector<std::string> files;
+    if (setting && setting->qListReport.active()) {
+        TcsQuery& list = setting->qListReport;
+        const int keep = setting->CurrentId();
+        for (list.first(); !list.eof(); list.next()) {
+            const std::string file = textOf(list, "FileName");
+            if (!Trim(file).empty()) files.push_back(file);
+        }
+        if (keep > 0) list.locate("Id", qx::db::Value(keep));
+    }
+    CopyFiles(files);
+}
+
+void TfrmCopyReports::CopyFiles(const std::vector<std::string>& Files) {
+    pbCopy->setMin(0);
+    pbCopy->setMax(int64_t(Files.size()));
+    pbCopy->setPosition(0);
+    // An empty field would name the file system's root.
+    if (Trim(edtTarget->text()).empty() || Trim(edtSource->text()).empty()) {
+        ShowError("Ошибка создания каталога: " + Trim(edtTarget->text()));
+        return;
+    }
+    const std::string source = withTrailingSlash(Trim(edtSource->text()));
+    const std::string target = withTrailingSlash(Trim(edtTarget->text()));
+    if (UpperCaseRus(source) == UpperCaseRus(target)) {
+        ShowInfo("Каталог источника и каталог назначения длжны быть различны.");
+        return;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(target, ec) && !fs::create_directory(target, ec)) {
+        ShowError("Ошибка создания каталога: " + target);
+        return;
+    }
+    for (const std::string& file : Files) {
+        // Both paths stay inside their folders; a name that leads out is
+        // reported like a missing file.
+        const std::string from = ListReportFile(source, file);
+        const std::string to = ListReportFile(target, file);
+        pbCopy->setPosition(pbCopy->position() + 1);
+        const std::string shown = source + file;
+        if (!from.empty() && !to.empty() && fs::is_regular_file(from, ec)) {
+            memLog->addLine(shown + "      Ok");
+            fs::create_directories(fs::path(to).parent_path(), ec);
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+        } else {
+            memLog->addLine(shown + "      Ошибка копирования: файл не найден");
+        }
+    }
 }
 
 // ------------------------------------------------------------------ file picker
@@ -419,8 +1046,22 @@ TfrmReportsSelect::TfrmReportsSelect(Component* owner) : Form(owner) {
     BtnCancel1->setModalResult(mr::Cancel);
     BtnCancel1->setCancel(true);
 
+    btnShowDescription = top->add<Button>("btnShowDescription");
+    btnShowDescription->setCaption("Описание");
+    btnShowDescription->setHint("Показать описание");
+    btnShowDescription->setBounds(470, 6, 80, 22);
+    edtFolder->setBounds(72, 6, 390, 22);
+    btnShowDescription->OnClick = [this](Component*) { SetShowDescription(!showDescription_); };
+
     stbHints = add<StatusBar>("stbHints");
     stbHints->setAlign(Align::Bottom);
+    memDescription = add<Memo>("memDescription");
+    memDescription->setAlign(Align::Bottom);
+    memDescription->setHeight(0);
+    memDescription->setVisible(false);
+    memDescription->setText(kNoDescription);
+    memDescription->setHint("Коментарий к отчету");
+    lastText_ = memDescription->text();
     for (auto [hint, width] : {std::pair{"Enter: Выбор", 100}, std::pair{"Space: Отметить", 110}, std::pair{"Esc: Выход", 90}})
         stbHints->addPanel(hint, width);
 
@@ -437,12 +1078,71 @@ TfrmReportsSelect::TfrmReportsSelect(Component* owner) : Form(owner) {
         }
     };
     lstFiles->OnDblClick = [this](Component*) { BtnOk1->click(); };
+    lstFiles->OnClick = [this](Component*) { FileClicked(); };
+    pmFiles = make<PopupMenu>("pmFiles");
+    for (auto [caption, column] : {std::pair{"Сортировать по имени", int(ByName)}, std::pair{"Сортировать по размеру", int(BySize)},
+                                   std::pair{"Сортировать по типу", int(ByType)}, std::pair{"Сортировать по дате", int(ByDate)}})
+        pmFiles->add(caption, 0, [this, column = column](Component*) { SortBy(column); });
+    lstFiles->setPopupMenu(pmFiles);
+    OnClose = [this](Component*, CloseAction&) { saveDescriptionIfEdited(); };
 
     OnShow = [this](Component*) {
         lstFiles->setMultiSelect(MultiSelect);
         if (edtFolder->text().empty()) SetFolder(ReportVariables().Get("ReportPath").asString());
         if (lstFiles->canFocus()) lstFiles->setFocus();
+        lastText_ = memDescription->text();
     };
+}
+
+void TfrmReportsSelect::SortBy(int Column) {
+    sortDescending_ = Column == sortColumn_ ? !sortDescending_ : false;
+    sortColumn_ = Column;
+    auto less = [this](const FileEntry& a, const FileEntry& b) {
+        switch (sortColumn_) {
+        case BySize: return a.Size < b.Size;
+        case ByType: return a.Type < b.Type;
+        // The newest first in the ascending order.
+        case ByDate: return a.Date > b.Date;
+        default: return a.Name < b.Name;
+        }
+    };
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [&](const FileEntry& a, const FileEntry& b) { return sortDescending_ ? less(b, a) : less(a, b); });
+    showEntries();
+}
+
+void TfrmReportsSelect::showEntries() {
+    std::vector<std::string> names;
+    for (const FileEntry& e : entries_) names.push_back(e.Name);
+    lstFiles->setItems(names);
+    if (!names.empty()) lstFiles->setItemIndex(0);
+}
+
+void TfrmReportsSelect::SetShowDescription(bool On) {
+    showDescription_ = On;
+    memDescription->setVisible(On);
+    memDescription->setHeight(On ? 100 : 0);
+    btnShowDescription->setHint(On ? "Скрыть описание" : "Показать описание");
+    if (On) FileClicked();
+}
+
+void TfrmReportsSelect::saveDescriptionIfEdited() {
+    if (memDescription->text() != lastText_ && AskQuestion(caption(), "Сохранить изменения?"))
+        saveDescription(descriptionFile_, memDescription->text());
+}
+
+void TfrmReportsSelect::FileClicked() {
+    if (!showDescription_) return;
+    saveDescriptionIfEdited();
+    const int i = lstFiles->itemIndex();
+    descriptionFile_.clear();
+    if (i >= 0 && i < int(lstFiles->items().size())) {
+        const std::string& name = lstFiles->items()[size_t(i)];
+        const size_t dot = name.find('.');
+        descriptionFile_ = (fs::path(Folder()) / ((dot == std::string::npos ? name : name.substr(0, dot)) + ".txt")).string();
+    }
+    loadDescription(memDescription, descriptionFile_);
+    lastText_ = memDescription->text();
 }
 
 std::vector<std::string> TfrmReportsSelect::ReportFilesOf(const std::string& Folder) {
@@ -459,8 +1159,22 @@ std::vector<std::string> TfrmReportsSelect::ReportFilesOf(const std::string& Fol
 
 void TfrmReportsSelect::SetFolder(const std::string& Folder) {
     edtFolder->setText(Folder);
-    lstFiles->setItems(ReportFilesOf(Folder));
-    if (!lstFiles->items().empty()) lstFiles->setItemIndex(0);
+    entries_.clear();
+    for (const std::string& name : ReportFilesOf(Folder)) {
+        FileEntry e;
+        e.Name = name;
+        const fs::path path = fs::path(Folder) / name;
+        std::error_code ec;
+        e.Type = path.extension().string();
+        e.Size = fs::file_size(path, ec);
+        if (ec) e.Size = 0;
+        const auto time = fs::last_write_time(path, ec);
+        if (!ec) e.Date = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+        entries_.push_back(std::move(e));
+    }
+    // The list keeps its column and direction.
+    sortDescending_ = !sortDescending_;
+    SortBy(sortColumn_);
 }
 
 std::string TfrmReportsSelect::Folder() const { return edtFolder->text(); }

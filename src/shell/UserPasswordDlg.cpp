@@ -455,7 +455,10 @@ void TUserPasswordDlg::CheckLayoutAndCaps() {
 }
 
 void TUserPasswordDlg::applyLayout() {
-    setClientSize(Model.Width, Model.Height);
+    // The narrow window is widened as far as its title needs to show whole;
+    // the upper keys beyond the edits then show with the keypad only.
+    setClientSize(std::max(Model.Width, TitleBarWidth(*this, caption())), Model.Height);
+    for (TNumKeyButton* key : {btn_7, btn_8, btn_9, btn_4, btn_5, btn_6}) key->setVisible(Model.PropertyVisible);
     pnlTop->setHeight(Model.TopHeight);
     // The rows' panel takes the confirmation row's room too.
     csPanel1->setHeight(Model.TopHeight - S(24));

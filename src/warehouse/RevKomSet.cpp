@@ -12,7 +12,10 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WindowHelpers.h"
 #include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -57,6 +60,9 @@ void TfrmRevKomSet::RevKomFormShow() {
     const db::Value name = SelectOneValue(qSpr.DatabaseName(), "select Name from commonspr where id = :Id",
                                           {{"Id", db::Value(IdSection)}});
     setCaption(designCaption_ + ". " + (name.isNull() ? std::string() : Trim(name.asString())));
+    // The title names the place: the window widens to show it whole.
+    const int need = TitleBarWidth(*this, caption());
+    if (width() < need) setWidth(std::min(need, app().screen().width));
     IdRights = 353;
     Refresh();
     FormShow();

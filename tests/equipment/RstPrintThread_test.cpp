@@ -352,6 +352,36 @@ TEST_F(PrintServerTest, OneInstanceOfTheMachineHostsTheServerOfAnEnterprise) {
     EXPECT_TRUE(next.tryLock());
 }
 
+TEST_F(PrintServerTest, AServerStartedBeforeItsStationHadPrintersServesThemOnceAJobIsQueued) {
+    PrintedJobs jobs;
+    SetPrintJobPrinter(jobs.printer());
+    // WS-C has no printers when the program starts: its server serves nothing.
+    ASSERT_TRUE(StartPrintQueueServer(base.params(), "WS-C", settings, {}));
+    ASSERT_NE(PrintQueueWindow(), nullptr);
+    EXPECT_FALSE(PrintQueueWindow()->PrintThread()->Serving());
+    // Its station and printer are set up while it runs, and a job queued.
+    base.exec({"INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (3, 'Касса', 'WS-C')",
+               "INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (5, 'Чеки', 3, 4, 1)"});
+    const int job = queueJob(5);
+    PrintQueueCheckNow();
+    EXPECT_TRUE(PrintQueueWindow()->PrintThread()->Serving());
+    EXPECT_TRUE(printServerWait([&] { return jobState(job) == "0/done"; })) << jobState(job);
+    {
+        std::lock_guard guard(jobs.lock);
+        EXPECT_EQ(jobs.tried, std::vector<int>{job});
+    }
+    // F11 on a server that still serves nothing looks again as well.
+    StopPrintQueueServer();
+    ASSERT_TRUE(StartPrintQueueServer(base.params(), "WS-D", settings, {}));
+    EXPECT_FALSE(PrintQueueWindow()->PrintThread()->Serving());
+    base.exec({"INSERT INTO RESTAURANT_STATIONS (Id, Name, Computername) VALUES (4, 'Бар', 'WS-D')",
+               "INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (6, 'Бар 2', 4, 6, 1)"});
+    PrintQueueWindow()->pressKey(qx::ui::vk::F11);
+    EXPECT_TRUE(PrintQueueWindow()->PrintThread()->Serving());
+    StopPrintQueueServer();
+    qx::ui::app().processMessages();
+}
+
 TEST_F(PrintServerTest, TheInstallerMakesTheStandardModelsOnceAndKeepsRows) {
     CreatePrintQueueTables(base.attachment());  // a second run changes nothing
     Attachment att = base.attachAnother();

@@ -13,6 +13,7 @@
 #include "platform/ui/Menus.h"
 #include "references/AnyTableRecords.h"
 #include "references/AnyTableKart.h"
+#include "equipment/PrintQueueSchema.h"
 #include "equipment/csScaner.h"
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
@@ -103,6 +104,10 @@ TEST_F(AnyTableListTest, TheQueryOfADefinitionHasItsColumnsAndHidesClosedRecords
 }
 
 TEST_F(AnyTableListTest, TheListQueryOfEveryBuiltInTableOpens) {
+    // The receipt printers' references, made by their own reference set.
+    CreatePrintQueueTables(conn->Attachment());
+    for (const char* t : {"RESTAURANT_PRINTERMODELS", "RESTAURANT_STATIONS", "RESTAURANT_PRINTERS"})
+        ASSERT_TRUE(QuaxelSystemSprInsert(shop, t)) << t;
     for (const std::string& table : SystemAnyTableNames()) {
         const int idSpr = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = :T", {{"T", table}}));
         // Kept only while its protocol is; the virtual one is a window of its own.

@@ -61,6 +61,11 @@ TEST_F(SystemAnyTablesTest, AnEmptyDatabaseGetsEveryDefinitionAndTableAndASecond
     // The history of merged references only while its protocol is kept.
     names.erase(std::find(names.begin(), names.end(), "SPR_HISTORY"));
     EXPECT_EQ(definition("SPR_HISTORY"), 0);
+    // The receipt printers' references come with their own reference set.
+    for (const char* t : {"RESTAURANT_PRINTERMODELS", "RESTAURANT_STATIONS", "RESTAURANT_PRINTERS"}) {
+        names.erase(std::find(names.begin(), names.end(), t));
+        EXPECT_EQ(definition(t), 0) << t;
+    }
     for (const std::string& t : names) {
         EXPECT_GT(definition(t.c_str()), 0) << t;
         // A virtual table (a form of its own) has no physical one.

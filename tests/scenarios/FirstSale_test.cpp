@@ -25,6 +25,9 @@
 #include "documents/forms/FrmDoc.h"
 #include "equipment/FrmAskChange.h"
 #include "equipment/PaperEof.h"
+#include "equipment/PrintQueue.h"
+#include "equipment/RstKKMMenu.h"
+#include "equipment/ShopKKM.h"
 #include "equipment/csCash.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
@@ -32,7 +35,9 @@
 #include "goods/Kart.h"
 #include "goods/ShopSprPanelCode.h"
 #include "platform/devices/AutomationDriver.h"
+#include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "trade/core/OptionLines.h"
 #include "platform/ui/Application.h"
@@ -58,6 +63,7 @@
 #include "trade/forms/MovesSet.h"
 #include "trade/core/Shop.h"
 #include "trade/forms/TypeOperKart.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/csDbTreeView.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SettingsEditor.h"
@@ -65,7 +71,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -76,6 +92,8 @@
 #include <tuple>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace qx::ui;
@@ -107,6 +125,186 @@ void rightClickItem(Form& f, DataGrid& grid, PopupMenu& menu, const std::string&
     EXPECT_TRUE(clicked) << "no item " << caption << " in" << shown;
 }
 
+
+// Down the first grid of a list window to the row of that value.
+void downToRow(Form& f, const std::string& field, const std::string& value) {
+    std::function<DataGrid*(Control&)> firstGrid = [&firstGrid](Control& c) -> DataGrid* {
+        if (auto* g = dynamic_cast<DataGrid*>(&c); g && g->visible()) return g;
+        for (Control* child : c.children())
+            if (DataGrid* g = firstGrid(*child)) return g;
+        return nullptr;
+    };
+    DataGrid* grid = firstGrid(f);
+    ASSERT_TRUE(grid) << dumpForm(f);
+    downTo(f, *grid, field, value);
+}
+
+// The payment dialog's field of a kind by its caption.
+TEditNumber* payField(Form& f, const std::string& shortName) {
+    auto& pay = static_cast<TfrmAskChange&>(f);
+    for (size_t i = 0; i < pay.Model.Kinds.size(); ++i)
+        if (pay.Model.Kinds[i].ShortName == shortName) return pay.Field(i);
+    ADD_FAILURE() << "no payment kind " << shortName;
+    return nullptr;
+}
+
+// The kitchen's network receipt printer: listens on the loopback at the
+// printers' own port 9100 (a free one when something else holds it),
+// answers every real-time status request that all is well and records the
+// rest.
+class SaleKitchenPrinter {
+public:
+    SaleKitchenPrinter() {
+        for (int port : {9100, 0}) {
+            listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int yes = 1;
+            ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener_, 8) == 0) {
+                socklen_t len = sizeof a;
+                ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+                port_ = ntohs(a.sin_port);
+                break;
+            }
+            ::close(listener_);
+            listener_ = -1;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SaleKitchenPrinter() {
+        stop_ = true;
+        thread_.join();
+        if (listener_ >= 0) ::close(listener_);
+    }
+    int port() const { return port_; }
+    // The printer's address as the printers' reference takes it.
+    std::string address() const { return port_ == 9100 ? "127.0.0.1" : "127.0.0.1:" + std::to_string(port_); }
+    std::string printed() {
+        std::lock_guard guard(lock_);
+        return printed_;
+    }
+
+private:
+    void run() {
+        std::vector<int> conns;
+        while (!stop_ && listener_ >= 0) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (int c : conns) fds.push_back({c, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if (fds[0].revents & POLLIN) conns.push_back(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC));
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                char buf[4096];
+                const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
+                if (n <= 0) continue;
+                const std::string in(buf, size_t(n));
+                for (size_t at = 0; at < in.size();) {
+                    if (in.compare(at, 2, "\x10\x04") == 0 && at + 2 < in.size()) {
+                        ::send(fds[i].fd, "\x12", 1, MSG_NOSIGNAL);
+                        at += 3;
+                        continue;
+                    }
+                    std::lock_guard guard(lock_);
+                    printed_ += in[at++];
+                }
+            }
+        }
+        for (int c : conns) ::close(c);
+    }
+    int listener_ = -1, port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::string printed_;
+};
+
+// How many times the cut that ends a job came.
+size_t saleCuts(const std::string& printed) {
+    size_t n = 0;
+    for (size_t at = printed.find("\x1d\x56"); at != std::string::npos; at = printed.find("\x1d\x56", at + 2)) ++n;
+    return n;
+}
+
+// A second print server on the same database, in a process of its own
+// (this test program again, running FirstSalePrintServerProcess): with a
+// temporary folder of its own it holds its own machine-wide lock, as the
+// program on another computer would. The two hand over by files: it writes
+// "serving" once it serves, and stops when "stop" appears.
+class SalePrintServerProcess {
+public:
+    SalePrintServerProcess(const fs::path& folder, const std::string& station) : folder_(folder) {
+        fs::create_directories(folder_ / "tmp");
+        const qx::db::ConnectParams& p = ConnectionByName(MainConnectionName).Params;
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("TMPDIR=", 0) != 0) envText.emplace_back(*e);
+        envText.push_back("TMPDIR=" + (folder_ / "tmp").string());
+        envText.push_back("QX_SALE_PRINT_SERVER_DIR=" + folder_.string());
+        envText.push_back("QX_SALE_PRINT_SERVER_DB=" + p.database);
+        envText.push_back("QX_SALE_PRINT_SERVER_USER=" + p.user);
+        envText.push_back("QX_SALE_PRINT_SERVER_PASSWORD=" + p.password);
+        envText.push_back("QX_SALE_PRINT_SERVER_STATION=" + station);
+        std::vector<char*> envp;
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=FirstSalePrintServerProcess.*";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        const std::string out = (folder_ / "output.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~SalePrintServerProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    SalePrintServerProcess(const SalePrintServerProcess&) = delete;
+    SalePrintServerProcess& operator=(const SalePrintServerProcess&) = delete;
+
+    bool waitServing() {
+        for (int i = 0; i < 1200 && pid_ > 0; ++i) {
+            if (fs::exists(folder_ / "serving")) return true;
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Tells it to stop and waits; true when its test passed.
+    bool stop() {
+        std::ofstream(folder_ / "stop") << "stop";
+        int status = 0;
+        for (int i = 0; i < 600 && pid_ > 0; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string output() const {
+        std::ifstream in(folder_ / "output.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+};
 
 class FirstSale : public ::testing::Test {
 protected:
@@ -637,18 +835,49 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .type("Наличные")
         .action(clickInto("E_SHORTNAME"))
         .type("Наличные")
+        .action(clickInto("E_MENUHOTKEY"))
+        .type("F5")
         .action(clickOn("BtnOk1"));
     ASSERT_TRUE(payKinds->btnInsert->enabled());
     payKinds->btnInsert->click();
     EXPECT_EQ(text(boxes.take()), "");
+    // The bank card beside it: a payment type of its own on the register,
+    // no change given from it, charged on the bank's pin pad.
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_CODE"))
+        .type("ПК")
+        .action(clickInto("E_NAME"))
+        .type("Банковская карта")
+        .action(clickInto("E_SHORTNAME"))
+        .type("Карта")
+        // The same hot key as the cash: one choice pays with both at once.
+        .action(clickInto("E_MENUHOTKEY"))
+        .type("F5")
+        .action([](Form& f) {
+            auto* c = dynamic_cast<ComboBox*>(findControl(f, "B_KINDOFPAYKKM"));
+            ASSERT_TRUE(c) << dumpForm(f);
+            pick(f, *c, "Тип оплаты 1");
+        })
+        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "CHB_ISLETINPUTMONEY"))); })
+        .action([](Form& f) {
+            pick(f, dynamic_cast<ComboBox&>(*findControl(f, "B_ISUSEPLATTERMINAL")), "Банковский терминал");
+        })
+        .action(clickOn("BtnOk1"));
+    payKinds->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
     payKinds->close();
     {
         const TSelectedRows pays = SelectRows(
-            MainConnectionName, "SELECT Code, ShortName, KindOfPayKKM, IsLetInputMoney, ISUSEPLATTERMINAL FROM KKM_PAYLIST");
-        ASSERT_EQ(pays.Rows.size(), 1u);
+            MainConnectionName,
+            "SELECT Code, ShortName, KindOfPayKKM, IsLetInputMoney, ISUSEPLATTERMINAL FROM KKM_PAYLIST ORDER BY Code");
         std::string got;
-        for (const auto& v : pays.Rows[0]) got += Trim(v.asString()) + "|";
-        EXPECT_EQ(got, "НАЛ|Наличные|0|1|0|");
+        for (const auto& row : pays.Rows) {
+            for (const auto& v : row) got += Trim(v.asString()) + "|";
+            got += "\n";
+        }
+        EXPECT_EQ(got, "НАЛ|Наличные|0|1|0|\nПК|Карта|1|0|1|\n");
     }
     // The sale kind takes its receipts' payments from that list: F2 on the
     // kind's list of allowed payment kinds, Enter on the cash kind.
@@ -661,11 +890,20 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         saleKinds->pgc->setActivePage(saleKinds->Page("ККМ"));
         auto* allowed = dynamic_cast<TcsPanelFewCode*>(saleKinds->OptionControl("KKM_PAYLIST"));
         ASSERT_TRUE(allowed);
-        responder().whenShown("*").key(vk::Return);
+        responder().whenShown("*").action([](Form& f) { downToRow(f, "NAME", "Наличные"); }).key(vk::Return);
         saleKinds->setActiveControl(allowed->Edit());
         saleKinds->pressKey(vk::F2);
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(allowed->Edit()->text(), "Наличные");
+        // F2 again: the card marked with Space beside the cash kind.
+        responder()
+            .whenShown("*")
+            .action([](Form& f) { downToRow(f, "NAME", "Банковская карта"); })
+            .key(vk::Space)
+            .key(vk::Return);
+        saleKinds->pressKey(vk::F2);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(allowed->Edit()->text(), "Наличные, Банковская карта");
         clickOn("btnOk")(*saleKinds);
         EXPECT_EQ(text(boxes.take()), "");
         saleKinds->close();
@@ -673,7 +911,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
             SelectOneValue(MainConnectionName, "SELECT Id FROM KKM_PAYLIST WHERE Code = 'НАЛ'").asInt64());
         const TOptionLines kindOptions(
             SelectOneValue(MainConnectionName, "SELECT SettingValues FROM Moves WHERE Name = 'Продажа'").asString());
-        EXPECT_EQ(kindOptions.ReadIdList("KKM_PAYLIST"), "," + cashId + ",");
+        const std::string cardId = std::to_string(
+            SelectOneValue(MainConnectionName, "SELECT Id FROM KKM_PAYLIST WHERE Code = 'ПК'").asInt64());
+        EXPECT_EQ(kindOptions.ReadIdList("KKM_PAYLIST"), "," + cashId + "," + cardId + ",");
     }
 
     // A number field typed over: to its end, and everything rubbed out.
@@ -775,13 +1015,18 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(retypeAll)
         .type("2")
         .action(clickOn("BtnOk1"));
-    // The payment: the buyer gives 200 in cash, the change is 20.20.
+    // The payment: 100 by card, and 100 in cash for the rest (79.80); the
+    // change is 20.20.
     std::string change;
     responder()
         .whenShown("frmAskChange")
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmAskChange&>(f).Field(0)); })
+        .action([](Form& f) { f.setActiveControl(payField(f, "Карта")); })
         .action(retypeAll)
-        .type("200")
+        .type("100")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(payField(f, "Наличные")); })
+        .action(retypeAll)
+        .type("100")
         .key(vk::Tab)
         .action([&change](Form& f) { change = static_cast<TfrmAskChange&>(f).lblChange->caption(); })
         .action(clickOn("BtnOk"));
@@ -790,6 +1035,12 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(caption, "Продажа, Ввод нового документа");
     EXPECT_EQ(change, "20 р.20 к.");
+    // The pin pad charged the card's 100 (in kopecks) once.
+    {
+        auto* pinPad = dynamic_cast<qx::devices::SberServerSimulator*>(MainShop->Devices->BankTerminal->SberServer.get());
+        ASSERT_TRUE(pinPad);
+        EXPECT_EQ(std::count(pinPad->Trace.begin(), pinPad->Trace.end(), "SParam(Amount,10000)"), 1) << text(pinPad->Trace);
+    }
     const TSelectedRows sold = SelectRows(MainConnectionName,
         "SELECT m.Id, m.Status, m.IsKKM, m.DateTime_KKM, d.Kol, d.Cena, m.Summa FROM Main m JOIN Doc d ON d.IdDoc = m.Id "
         "JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа'");
@@ -799,17 +1050,40 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(sold.Rows[0][4].asDouble(), 2);
     EXPECT_EQ(sold.Rows[0][5].asDouble(), 89.9);
     EXPECT_EQ(sold.Rows[0][6].asDouble(), 179.8);
-    // Its payment is written back beside the register's marks: the cash
-    // kind counted at the document's sum, not at the money tendered.
+    {
+        const TSelectedRows charges = SelectRows(MainConnectionName,
+            "SELECT KindOper, Summa, ErrorCode FROM BANKTERMINALACTION WHERE IdDoc = :IdDoc",
+            {{"IdDoc", static_cast<int>(sold.Rows[0][0].asInt64())}});
+        ASSERT_EQ(charges.Rows.size(), 1u);
+        EXPECT_EQ(charges.Rows[0][0].asInt64(), 1);
+        EXPECT_EQ(charges.Rows[0][1].asDouble(), 100);
+        EXPECT_EQ(charges.Rows[0][2].asInt64(), 0);
+    }
+    // Its payment is written back beside the register's marks: the card at
+    // its 100, the cash counted at the rest of the sum, not at the money
+    // tendered.
     const TSelectedRows paid = SelectRows(MainConnectionName,
-        "SELECT p.Code, l.Summa FROM Main_KkmPayList l JOIN KKM_PAYLIST p ON p.Id = l.IdPay WHERE l.IdMain = :IdMain",
+        "SELECT p.Code, l.Summa FROM Main_KkmPayList l JOIN KKM_PAYLIST p ON p.Id = l.IdPay WHERE l.IdMain = :IdMain "
+        "ORDER BY p.Code",
         {{"IdMain", static_cast<int>(sold.Rows[0][0].asInt64())}});
-    ASSERT_EQ(paid.Rows.size(), 1u);
-    EXPECT_EQ(Trim(paid.Rows[0][0].asString()), "НАЛ");
-    EXPECT_EQ(paid.Rows[0][1].asDouble(), 179.8);
+    {
+        std::string got;
+        for (const auto& row : paid.Rows) got += Trim(row[0].asString()) + "=" + row[1].asString() + ";";
+        EXPECT_EQ(got, "НАЛ=79.8;ПК=100;");
+    }
+    // The register's marks on the document: its serial number and the
+    // receipt's number.
+    {
+        const TSelectedRows marks = SelectRows(MainConnectionName,
+            "SELECT TRIM(KKM_NKkm), TRIM(KKM_Pok) FROM Main WHERE Id = :IdMain",
+            {{"IdMain", static_cast<int>(sold.Rows[0][0].asInt64())}});
+        EXPECT_FALSE(Trim(marks.Rows[0][0].asString()).empty());
+        EXPECT_FALSE(Trim(marks.Rows[0][1].asString()).empty());
+    }
     // The receipt on the register: opened, the scanned pack registered, the
-    // second one when the quantity was typed, the 200 tendered in cash
-    // handed to the register, which closes it and gives the change.
+    // second one when the quantity was typed; the card's 100 handed to the
+    // register as a payment of its own type, the 100 tendered in cash last,
+    // from which it gives the change when it closes the receipt.
     std::vector<std::string> calls = atol.Calls();
     calls.erase(calls.begin(), calls.begin() + receipts);
     const std::vector<std::string> firstReceipt = {"продажа Молоко 1 л 1*89.90 отд.1", "продажа Молоко 1 л 1*89.90 отд.1",
@@ -818,7 +1092,14 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenCheck"), 1) << text(calls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Registration"), 2) << text(calls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseCheck"), 1) << text(calls);
-    EXPECT_NE(std::find(atol.Trace.begin(), atol.Trace.end(), "Summ=200"), atol.Trace.end()) << text(atol.Trace);
+    // The card's part as a payment of its own type, the cash part with the
+    // money tendered; the close takes the whole 200 and gives the change.
+    {
+        const auto lastRow = std::find(atol.Trace.rbegin(), atol.Trace.rend(), "Registration");
+        const std::vector<std::string> tail(lastRow.base(), atol.Trace.end());
+        EXPECT_EQ(text(tail), text({"Summ=100", "TypeClose=1", "Payment", "Summ=100", "TypeClose=0", "Payment", "GetStatus",
+                                    "Summ=200", "CloseCheck"}));
+    }
     // Posted from the register, the receipt takes the goods from stock.
     rightClickItem(*sales, *sales->grd, *sales->SprPopup, "Изменение статуса документа на <Чистовик>");
     EXPECT_EQ(text(boxes.take()), "");
@@ -917,7 +1198,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // Paid before the receipt is printed: 300 in cash for 269.70.
     responder()
         .whenShown("frmAskChange")
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmAskChange&>(f).Field(0)); })
+        .action([](Form& f) { f.setActiveControl(payField(f, "Наличные")); })
         .action(retypeAll)
         .type("300")
         .key(vk::Tab)
@@ -972,6 +1253,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         .action(retypeAll)
         .type("1")
         .action(clickOn("BtnOk1"));
+    // The money goes back in cash: the payment window offers the whole sum
+    // in cash and the cashier takes it.
+    responder().whenShown("frmAskChange").action(clickOn("BtnOk"));
     refunds->nav->Buttons(nbInsert1)->click();
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
@@ -994,8 +1278,159 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     refunds->close();
     (void)atol;
 
+    // 17. The kitchen's receipt printer on the network, served by the print
+    // queue of this workstation: the queue's references are made from the
+    // designer, the station and its printer typed in their lists.
+    SaleKitchenPrinter kitchen;
+    ASSERT_GT(kitchen.port(), 0);
+    openSection(*main, "Настройка", "Настройка дополнительных справочников");
+    designer = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(designer) << text(boxes.take());
+    clickPopup(*designer->SprPopup1, "Формирование справочников для чековых принтеров");
+    designer->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    openSection(*main, "Справочники", "Чековые принтеры. Справочник Рабочие Станции");
+    auto* stations = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(stations) << text(boxes.take());
+    const std::string workstation = MainShop->ComputerName;
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Касса 1")
+        .action(clickInto("E_COMPUTERNAME"))
+        .type(workstation)
+        .action(clickOn("BtnOk1"));
+    stations->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    stations->close();
+    openSection(*main, "Справочники", "Чековые принтеры. Справочник Принтеры");
+    auto* printers = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(printers) << text(boxes.take());
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Кухня")
+        .action([](Form& f) {
+            auto* c = dynamic_cast<ComboBox*>(findControl(f, "B_KINDINTERFACE"));
+            ASSERT_TRUE(c) << dumpForm(f);
+            pick(f, *c, "Ethernet");
+        })
+        .action(clickInto("E_ADDRESS"))
+        .type(kitchen.address())
+        .action([](Form& f) {
+            // The station and the model from their lists (F2, Enter on the row).
+            responder().whenShown("*").action([](Form& l) { downToRow(l, "NAME", "Касса 1"); }).key(vk::Return);
+            auto* station = dynamic_cast<TcsPanelCode*>(findControl(f, "P_IDSTATION"));
+            ASSERT_TRUE(station) << dumpForm(f);
+            f.setActiveControl(station->CodeEdit());
+            f.pressKey(vk::F2);
+            responder()
+                .whenShown("*")
+                .action([](Form& l) { downToRow(l, "NAME", "Citizen CT-S300/310"); })
+                .key(vk::Return);
+            auto* model = dynamic_cast<TcsPanelCode*>(findControl(f, "P_IDMODEL"));
+            ASSERT_TRUE(model) << dumpForm(f);
+            f.setActiveControl(model->CodeEdit());
+            f.pressKey(vk::F2);
+        })
+        .action(clickOn("BtnOk1"));
+    printers->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    printers->close();
+    {
+        const TSelectedRows printer = SelectRows(MainConnectionName,
+            "SELECT TRIM(p.Name), p.KindInterface, TRIM(p.Address), TRIM(s.ComputerName), p.IdModel FROM Restaurant_Printers p "
+            "JOIN Restaurant_Stations s ON s.Id = p.IdStation");
+        ASSERT_EQ(printer.Rows.size(), 1u);
+        EXPECT_EQ(printer.Rows[0][0].asString(), "Кухня");
+        EXPECT_EQ(printer.Rows[0][1].asInt64(), 1);
+        EXPECT_EQ(printer.Rows[0][2].asString(), kitchen.address());
+        EXPECT_EQ(printer.Rows[0][3].asString(), workstation);
+        EXPECT_EQ(printer.Rows[0][4].asInt64(), 1);
+    }
+    // The X report of the kitchen printer's shift from the register
+    // administrator: a job of text through the queue, which the print server
+    // of this workstation (started with the program, serving nothing until
+    // now) prints on the network printer once.
+    size_t cashPrinters = 0;
+    responder()
+        .whenShown("frmRstKKMMenu")
+        .action([&cashPrinters](Form& f) { cashPrinters = static_cast<TfrmRstKKMMenu&>(f).Printers().size(); })
+        .action(clickOn("btnOpenShift"))
+        .action(clickOn("btnXReport"))
+        .action(clickOn("btnExit"));
+    openSection(*main, "Настройка", "Администратор ККМ");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(cashPrinters, 1u);
+    auto serverState = [] {
+        TfrmPrintQueue* w = PrintQueueWindow();
+        TRstPrintThread* t = w ? w->PrintThread() : nullptr;
+        if (!t) return std::string("no print server");
+        const std::vector<TRstPrinterRow> rows = t->PrinterRows();
+        return std::string(t->Serving() ? "serving" : "idle") + (rows.empty() ? std::string() : ": " + rows[0].State);
+    };
+    EXPECT_TRUE(waitFor([&kitchen] { return saleCuts(kitchen.printed()) >= 1; })) << serverState();
+    EXPECT_TRUE(waitFor([] {
+        return SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Restaurant_PrintQueue WHERE DateEnd IS NULL").asInt64() == 0;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(saleCuts(kitchen.printed()), 1u) << kitchen.printed();
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Restaurant_PrintQueue").asInt64(), 1);
+
+    // A second print server on another computer serves the same station
+    // (both name it); two more reports are queued while both look at the
+    // queue: each is printed once, by one of them.
+    {
+        SalePrintServerProcess other(dir.path() / "second-server", workstation);
+        ASSERT_TRUE(other.waitServing()) << other.output();
+        responder()
+            .whenShown("frmRstKKMMenu")
+            .action(clickOn("btnXReport"))
+            .action(clickOn("btnXReport"))
+            .action(clickOn("btnExit"));
+        openSection(*main, "Настройка", "Администратор ККМ");
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_TRUE(waitFor([] {
+            return SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Restaurant_PrintQueue WHERE DateEnd IS NULL")
+                       .asInt64() == 0;
+        })) << serverState();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(other.stop()) << other.output();
+        EXPECT_EQ(saleCuts(kitchen.printed()), 3u) << kitchen.printed();
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Restaurant_PrintQueue WHERE Status = 0").asInt64(), 3);
+    }
+
     // Each window on the way showed its texts whole.
     EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
+}
+
+// The second print server of the walk above; it runs only when the walk
+// starts it.
+TEST(FirstSalePrintServerProcess, ServesTheStationsQueueUntilToldToStop) {
+    const char* folder = std::getenv("QX_SALE_PRINT_SERVER_DIR");
+    if (!folder) GTEST_SKIP() << "started by the first-sale walk only";
+    const fs::path dir = folder;
+    SetMessageHandler([](const MessageRequest&) { return 2; });
+    qx::db::ConnectParams p;
+    p.database = std::getenv("QX_SALE_PRINT_SERVER_DB");
+    p.user = std::getenv("QX_SALE_PRINT_SERVER_USER");
+    p.password = std::getenv("QX_SALE_PRINT_SERVER_PASSWORD");
+    TPrintServerSettings settings;
+    settings.CheckIntervalMs = 50;
+    ASSERT_TRUE(StartPrintQueueServer(p, std::getenv("QX_SALE_PRINT_SERVER_STATION"), settings, dir.string()));
+    ASSERT_TRUE(PrintQueueWindow() && PrintQueueWindow()->PrintThread() && PrintQueueWindow()->PrintThread()->Serving());
+    std::ofstream(dir / "serving") << "serving";
+    for (int i = 0; i < 2400 && !fs::exists(dir / "stop"); ++i) {
+        app().processMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_GT(PrintQueueWindow()->PrintThread()->PassCount(), 1);
+    StopPrintQueueServer();
+    app().processMessages();
 }
 
 } // namespace first_sale

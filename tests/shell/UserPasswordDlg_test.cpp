@@ -1,4 +1,5 @@
 #include "shell/UserPasswordDlg.h"
+#include "ui/base/WindowHelpers.h"
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
@@ -280,15 +281,21 @@ TEST_F(LoginDialogTest, KeypadAndSkinPanelsResizeTheWindow) {
         }
     }
     // The form follows the model: the picture opens the keypad.
+    // Narrow, it is as wide as its title needs (at least the model's
+    // width), and the upper keys beyond the edits are hidden.
     auto d = makeForm<TUserPasswordDlg>(user, paths);
     d->show();
+    const int narrow = d->width();
+    EXPECT_EQ(narrow, std::max(272, TitleBarWidth(*d, d->caption())));
+    EXPECT_FALSE(d->btn_7->showing());
     d->Image1->click();
     EXPECT_EQ(d->width(), 465);
     EXPECT_TRUE(d->pnlProperty->visible());
     EXPECT_TRUE(d->btn_0->showing());
     EXPECT_TRUE(d->btn_7->showing());
     d->Image1->click();
-    EXPECT_EQ(d->width(), 272);
+    EXPECT_EQ(d->width(), narrow);
+    EXPECT_FALSE(d->btn_7->showing());
     EXPECT_FALSE(d->pnlProperty->visible());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 
 #include "platform/devices/TcpClient.h"
@@ -99,7 +100,20 @@ void TqxCitizenPrinter::ConnectNet(const std::string& Address) {
     if (!net_) net_ = std::make_unique<TcpClient>(clock_);
     net_->close();
     host_ = Address;
-    net_->connect(Address, NetPort, kNetTimeoutMs);
+    hostPort_ = 0;
+    // One colon followed by a port number: an IPv4 address or a host name
+    // with its port (an IPv6 address has several colons and no port here).
+    if (const size_t colon = Address.rfind(':');
+        colon != std::string::npos && colon > 0 && Address.find(':') == colon && colon + 1 < Address.size() &&
+        Address.size() - colon <= 6 &&
+        std::all_of(Address.begin() + long(colon) + 1, Address.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        const int port = std::stoi(Address.substr(colon + 1));
+        if (port > 0 && port <= 65535) {
+            host_ = Address.substr(0, colon);
+            hostPort_ = port;
+        }
+    }
+    net_->connect(host_, ConnectedPort(), kNetTimeoutMs);
 }
 
 int TqxCitizenPrinter::SendRaw(std::string_view Data) {
@@ -390,7 +404,7 @@ bool TqxCitizenPrinter::IsConnected() const {
 bool TqxCitizenPrinter::Reconnect() {
     if (!IsNetwork || !net_) return false;
     try {
-        if (!net_->connected()) net_->connect(host_, NetPort, kNetTimeoutMs);
+        if (!net_->connected()) net_->connect(host_, ConnectedPort(), kNetTimeoutMs);
     } catch (const DeviceError&) {
         return false;
     }

@@ -107,7 +107,11 @@ public:
     void CloseComPort();
     // Network mode: connects to Address within 1000 ms; an error reaches the
     // caller. ErrorFlag and Offline stay set until a status says otherwise.
+    // "host:port" reaches a printer behind another port than NetPort (a
+    // print server box or a forwarded port); the host alone uses NetPort.
     void ConnectNet(const std::string& Address);
+    // The port the last ConnectNet used.
+    int ConnectedPort() const { return hostPort_ > 0 ? hostPort_ : NetPort; }
 
     int SendRaw(std::string_view Data);
     int Write(std::string_view Data);
@@ -147,6 +151,7 @@ private:
     std::string input_;  // bytes read from the line not yet taken as a status
     std::unique_ptr<TcpClient> net_;
     std::string host_;
+    int hostPort_ = 0;  // the port of a "host:port" address
 };
 
 // Each decimal number of the "+"-separated lists, first of Codes and then of

@@ -609,7 +609,7 @@ public:
         bool direct = leafVar || dynamic_cast<LocalNode*>(target.get()) || dynamic_cast<GlobalNode*>(target.get()) ||
                       dynamic_cast<OuterNode*>(target.get()) || dynamic_cast<RefNode*>(target.get());
         if (direct && s.target->kind == ExprKind::Ident &&
-            (target->type.base == BaseType::String || target->type.base == BaseType::Variant)) {
+            (target->type->base == BaseType::String || target->type->base == BaseType::Variant)) {
             // s := s + a + b: appended in place.
             std::vector<const ast::Expr*> spine;
             const ast::Expr* leftmost = s.value.get();
@@ -640,7 +640,7 @@ public:
                 a->accumRight = n->accumRight;
                 return a;
             }
-            const BaseType tb = n->target->type.base;
+            const BaseType tb = n->target->type->base;
             if (!n->value->pure && (tb == BaseType::Integer || tb == BaseType::Float || tb == BaseType::Variant)) {
                 auto a = node<NumAssignStmt>(s.pos);
                 a->target = std::move(n->target);
@@ -775,7 +775,7 @@ public:
     ExprP dynMember(ExprP obj, const Name& n, std::vector<ExprP> a, Pos p) {
         auto d = std::make_unique<DynMemberNode>();
         d->pos = p;
-        d->staticClass = obj->type.base == BaseType::Object ? obj->type.className : std::string();
+        d->staticClass = obj->type->base == BaseType::Object ? obj->type->className : std::string();
         d->obj = std::move(obj);
         d->name = n.text;
         d->upper = n.upper;
@@ -842,8 +842,9 @@ public:
         c->m = *mp;
         c->args = args(a);
         if ((*mp)->sig.kind == Signature::Kind::Constructor) {
-            c->type = Type::of(BaseType::Object, cls->name);
-            c->type.className = cls->upper;
+            Type t = Type::of(BaseType::Object, cls->name);
+            t.className = cls->upper;
+            c->type = t;
         } else {
             c->type = (*mp)->sig.result;
         }
@@ -1044,7 +1045,7 @@ public:
                 }
                 auto d = std::make_unique<DynMemberNode>();
                 d->pos = base.pos;
-                d->staticClass = obj->type.base == BaseType::Object ? obj->type.className : std::string();
+                d->staticClass = obj->type->base == BaseType::Object ? obj->type->className : std::string();
                 d->obj = std::move(obj);
                 d->name = base.name.text;
                 d->upper = base.name.upper;
@@ -1079,10 +1080,10 @@ public:
             if (auto p = cls->defaultProperty()) return indexedProp(std::move(b), p, e);
         auto n = std::make_unique<IndexNode>();
         n->pos = e.pos;
-        if (b->type.base == BaseType::Array && b->type.element) {
-            std::size_t dims = std::max<std::size_t>(1, b->type.bounds.size());
-            if (e.args.size() == dims) n->type = *b->type.element;
-        } else if (b->type.base == BaseType::String) {
+        if (b->type->base == BaseType::Array && b->type->element) {
+            std::size_t dims = std::max<std::size_t>(1, b->type->bounds.size());
+            if (e.args.size() == dims) n->type = *b->type->element;
+        } else if (b->type->base == BaseType::String) {
             n->type = Type::of(BaseType::Char);
         }
         n->base = std::move(b);
@@ -1233,8 +1234,9 @@ public:
             n->cls = e.right->name.upper;
             n->isAs = op == "AS";
             if (n->isAs) {
-                n->type = Type::of(BaseType::Object, e.right->name.text);
-                n->type.className = n->cls;
+                Type t = Type::of(BaseType::Object, e.right->name.text);
+                t.className = n->cls;
+                n->type = t;
             } else {
                 n->type = Type::of(BaseType::Bool);
             }
@@ -1409,13 +1411,13 @@ std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vect
     prog->generation = Unit::generation();
     Compiler c(script, *prog);
     prog->unitNames.push_back(unitNames.empty() ? std::string() : unitNames[0]);
-    prog->texts.push_back(texts.empty() ? std::string() : texts[0]);
+    prog->texts.push_back(texts.empty() ? std::string() : std::move(texts[0]));
     prog->executableLines.emplace_back();
     if (haveUnits) {
         // A saved form carries every unit's text: no unit is asked for.
         for (std::size_t i = 1; i < texts.size() && i < unitNames.size(); ++i) {
             prog->unitNames.push_back(unitNames[i]);
-            prog->texts.push_back(texts[i]);
+            prog->texts.push_back(std::move(texts[i]));
             prog->executableLines.emplace_back();
         }
     }
@@ -1434,7 +1436,6 @@ std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vect
         throw;
     }
     unitNames = prog->unitNames;
-    texts = prog->texts;
     return prog;
 }
 

@@ -215,11 +215,44 @@ inline void setFloat(Variant& v, double d) {
     else v = Variant(d);
 }
 
+// The static type of a compiled node, kept out of the node: a node points
+// at it instead of holding a whole Type (names, bounds, element), so the
+// nodes of a large script take a third of the room. The built-in types
+// without a name are one constant each; the others are shared by the nodes
+// that have them.
+class NodeType {
+public:
+    NodeType() : t_(builtin(BaseType::Variant)) {}
+    NodeType(const Type& t) { set(t); }  // NOLINT: a node's type is set from a Type
+    NodeType& operator=(const Type& t) {
+        set(t);
+        return *this;
+    }
+    operator const Type&() const { return *t_; }  // NOLINT: read as a Type
+    const Type& get() const { return *t_; }
+    const Type* operator->() const { return t_; }
+
+private:
+    static const Type* builtin(BaseType base);
+    static std::shared_ptr<const Type> share(const Type& t);
+    void set(const Type& t) {
+        if (t.name.empty() && t.className.empty() && t.bounds.empty() && !t.element && !t.openArray) {
+            t_ = builtin(t.base);
+            owned_.reset();
+        } else {
+            owned_ = share(t);
+            t_ = owned_.get();
+        }
+    }
+    const Type* t_;
+    std::shared_ptr<const Type> owned_;  // empty for the built-in constants
+};
+
 struct Expr {
     static void* operator new(std::size_t bytes) { return allocPoolNode(bytes); }
     static void operator delete(void* p) noexcept { freePoolNode(p); }
     Pos pos;
-    Type type;  // static type; Variant when not known
+    NodeType type;  // static type; Variant when not known
     // Variables of the routine or the main block and constants say what they
     // are, so the arithmetic, comparison and assignment fast paths read them
     // in place instead of through a virtual call.
@@ -396,7 +429,9 @@ void locateError(const Exec& x, RuntimeError& e);
 
 // Compiles the script text and its used units (asked for through the
 // script's unit handler unless `texts` already holds them, the script's own
-// first). Raises CompileError.
+// first). The program takes the texts (they are moved out of `texts`; the
+// program's `texts` hold them, with the units read); `unitNames` gets the
+// names of all units. Raises CompileError.
 std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vector<std::string>& unitNames,
                                         std::vector<std::string>& texts, bool haveUnits);
 std::shared_ptr<Program> compileExpression(Script& script, std::string_view text,

@@ -759,7 +759,10 @@ private:
             if (t.isWord("INHERITED")) fail("inherited в скрипте не поддерживается");
             if (isReserved(t)) fail("Ожидается выражение" + found());
             auto e = std::make_unique<Expr>(ExprKind::Ident, pos);
-            e->name = Name{t.text, t.upper, pos};
+            // The token is read over next: its strings go to the node.
+            e->name.text.swap(cur_.text);
+            e->name.upper.swap(cur_.upper);
+            e->name.pos = pos;
             next();
             return e;
         }

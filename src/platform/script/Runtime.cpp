@@ -1,6 +1,7 @@
 #include "platform/script/RuntimeNodes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -79,6 +80,27 @@ NodePoolScope::NodePoolScope(NodePool* pool) : saved_(currentPool) {
 
 NodePoolScope::~NodePoolScope() {
     currentPool = saved_;
+}
+
+const Type* NodeType::builtin(BaseType base) {
+    static const auto types = [] {
+        std::array<Type, static_cast<std::size_t>(BaseType::Array) + 1> all;
+        for (std::size_t i = 0; i < all.size(); ++i) all[i].base = static_cast<BaseType>(i);
+        return all;
+    }();
+    return &types[static_cast<std::size_t>(base)];
+}
+
+std::shared_ptr<const Type> NodeType::share(const Type& t) {
+    if (!t.className.empty() || !t.bounds.empty() || t.element || t.openArray) return std::make_shared<const Type>(t);
+    // Named plain types (an enumeration's, "Integer" as declared): a few
+    // dozen, kept for the nodes that come next.
+    thread_local std::vector<std::shared_ptr<const Type>> known;
+    for (const auto& k : known)
+        if (k->base == t.base && k->name == t.name) return k;
+    auto made = std::make_shared<const Type>(t);
+    if (known.size() < 64) known.push_back(made);
+    return made;
 }
 
 void* allocPoolNode(std::size_t bytes) {
@@ -874,8 +896,8 @@ Variant ChainNode::eval(Exec& x) const {
 
 Variant CastNode::eval(Exec& x) const {
     Variant v = e->eval(x);
-    if (type.base == BaseType::Object) return v;  // a class cast changes only how members are found
-    if (type.base == BaseType::Integer && v.kind() == Variant::Kind::Text && charCount(*v.asText()) == 1 &&
+    if (type->base == BaseType::Object) return v;  // a class cast changes only how members are found
+    if (type->base == BaseType::Integer && v.kind() == Variant::Kind::Text && charCount(*v.asText()) == 1 &&
         !(v.asText()->at(0) >= '0' && v.asText()->at(0) <= '9'))
         return Variant(codeOfChar(*v.asText()));  // Integer('A') is the character's code
     coerce(v, type);
@@ -1025,11 +1047,11 @@ bool IndexNode::evalInt(Exec& x, std::int64_t& out) const {
 Variant IndexNode::eval(Exec& x) const {
     if (const Variant* e = element(x)) return *e;
     Variant b = base->eval(x);
-    return readIndexed(x, pos, std::move(b), evalAll(x, idx), base->type.className);
+    return readIndexed(x, pos, std::move(b), evalAll(x, idx), base->type->className);
 }
 
 bool IndexNode::storeNum(Exec& x, const Num& n) const {
-    const BaseType tb = type.base;
+    const BaseType tb = type->base;
     if (tb != BaseType::Variant && tb != BaseType::Float && !(tb == BaseType::Integer && n.isInt)) return false;
     Variant* e = element(x);
     if (!e) return false;
@@ -1040,13 +1062,13 @@ bool IndexNode::storeNum(Exec& x, const Num& n) const {
 
 void IndexNode::store(Exec& x, Variant v) const {
     if (Variant* e = element(x)) {
-        if (type.base != BaseType::Variant) coerce(v, type);
+        if (type->base != BaseType::Variant) coerce(v, type);
         *e = std::move(v);
         return;
     }
     std::vector<Variant> ix = evalAll(x, idx);
     Variant b = base->eval(x);
-    writeIndexed(x, pos, std::move(b), ix, std::move(v), base->type.className, type,
+    writeIndexed(x, pos, std::move(b), ix, std::move(v), base->type->className, type,
                  [&](Variant t) { base->store(x, std::move(t)); });
 }
 
@@ -1233,7 +1255,7 @@ Flow AssignVarStmt::exec(Exec& x) const {
     enter(x, pos);
     // A pure number is stored without a variant (counters and sums have AccumStmt).
     if (accum == Accum::None && value->pure) {
-        const BaseType tb = target->type.base;
+        const BaseType tb = target->type->base;
         Num n;
         if ((tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float) &&
             numOfExpr(*value, x, n) && storeNumber(*target, tb, n, x))
@@ -1248,7 +1270,7 @@ Flow NumAssignStmt::exec(Exec& x) const {
     Variant& v = spare.get();
     Num n;
     if (value->evalNumOrValue(x, n, v)) {
-        if (storeNumber(*target, target->type.base, n, x)) return Flow::Normal;
+        if (storeNumber(*target, target->type->base, n, x)) return Flow::Normal;
         v = Variant(n.d);
     }
     Variant* t = leafAddress(*target, x);
@@ -1262,7 +1284,7 @@ template <Expr::Leaf L>
 Flow AccumStmt<L>::exec(Exec& x) const {
     enter(x, pos);
     Variant* t = L == Expr::Leaf::Local ? &x.frame->slots[target->leafSlot] : &x.globals->slots[target->leafSlot];
-    const BaseType tb = target->type.base;
+    const BaseType tb = target->type->base;
     if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
         std::int64_t b, r;
         if (intOfExpr(*accumRight, x, b)) {
@@ -1288,7 +1310,7 @@ template struct AccumStmt<Expr::Leaf::Global>;
 
 // The general assignment: anything the fast paths of exec did not take.
 Flow AssignVarStmt::assign(Exec& x) const {
-    const BaseType tb = target->type.base;
+    const BaseType tb = target->type->base;
     auto store = [&](Variant v) {
         Variant* t = leafAddress(*target, x);
         if (!t) t = target->address(x);

@@ -445,7 +445,7 @@ bool Script::loadCompiled(std::istream& in, std::string_view expectedText) {
     try {
         syntax_ = static_cast<Syntax>(syntax);
         program_ = rt::compileProgram(*this, syntax_, names, texts, true);
-        text_ = texts[0];
+        text_ = program_->texts[0];
         initGlobals();
         return true;
     } catch (const CompileError& e) {

@@ -2,6 +2,7 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "platform/ui/Application.h"
+#include "ui/base/WindowHelpers.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -256,12 +257,9 @@ void TProgressForm::Show() {
     w.pnlStop->setVisible(ShowStopButton);
     Stopped = false;
     w.setCaption(Caption);
-    // A long title widens the window (the title bar's bold face, its icon
-    // and its close button beside it).
-    qx::ui::Font titleFont = w.font();
-    titleFont.bold = true;
-    const int titleWidth = measureText(titleFont, Caption).width + 24 + 28 + 16;
-    if (titleWidth > w.width()) w.setWidth(titleWidth);
+    // A long title widens the window.
+    const int titleWidth = TitleBarWidth(w, Caption);
+    if (titleWidth > w.width()) w.setWidth(std::min(titleWidth, qx::ui::app().screen().width));
     w.Memo->setLines(lines_);
     SetPosition(0);
     SetMaxValue(maxValue_);

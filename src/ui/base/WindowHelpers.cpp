@@ -7,6 +7,7 @@
 #include "ui/base/FormKart.h"
 #include "ui/base/csTreeView.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace qx::ui;
@@ -38,6 +39,16 @@ int TextWidthOfChars(const Font& F, int N) {
     probe.setFont(F);
     probe.setCaption(std::string(size_t(N / 2), 'M') + std::string(size_t(N / 2), 'N'));
     return probe.textWidth() + ScaleToScreen(10);
+}
+
+int TitleBarWidth(const Form& Window, std::string_view Title) {
+    // Window managers draw titles in a plain (not condensed) bold face of
+    // 9 points or more.
+    Font bold = Window.font();
+    bold.name = "DejaVu Sans";
+    bold.size = std::max(bold.size, 9);
+    bold.bold = true;
+    return measureText(bold, Title).width + ScaleToScreen(24 + 3 * 28 + 16);
 }
 
 void GetExeVersion(uint16_t& Major, uint16_t& Minor, uint16_t& Release, uint16_t& Build) {

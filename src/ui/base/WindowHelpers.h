@@ -21,6 +21,11 @@ int ScaleToScreen(int Pixels);
 // The width of an edit for N characters in Font: half "M" and half "N"
 // letters measured, plus ScaleToScreen(10); 0 for N <= 0.
 int TextWidthOfChars(const qx::ui::Font& Font, int N);
+// The width a window needs to show Title whole in its title bar: the title
+// in a plain bold face of at least 9 points beside the window's icon and three buttons (a window
+// manager may draw minimize and maximize on a window that asks for neither:
+// Openbox keeps them on dialogs).
+int TitleBarWidth(const qx::ui::Form& Window, std::string_view Title);
 // The running program's version. Always succeeds: the build stamps the
 // version into the program (the build number is 0).
 void GetExeVersion(uint16_t& Major, uint16_t& Minor, uint16_t& Release, uint16_t& Build);

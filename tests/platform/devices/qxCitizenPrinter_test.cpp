@@ -207,6 +207,20 @@ TEST(qxCitizenPrinter, ASilentNetworkPrinterIsOfflineAndItsLineFails) {
     EXPECT_NE(std::find(errors.begin(), errors.end(), "disconnect"), errors.end());
 }
 
+TEST(qxCitizenPrinter, AnAddressWithItsPortReachesThePrinterThere) {
+    LoopbackPeer peer;
+    peer.expect("\x10\x04\x01").answer("\x12");
+    peer.start();
+    TqxCitizenPrinter p;
+    p.ConnectNet("127.0.0.1:" + std::to_string(peer.port()));
+    EXPECT_EQ(p.Host(), "127.0.0.1");
+    EXPECT_EQ(p.ConnectedPort(), peer.port());
+    EXPECT_EQ(p.NetPort, 9100);
+    ASSERT_TRUE(p.IsConnected());
+    EXPECT_EQ(p.SendRaw(std::string("\x10\x04\x01", 3)), 3);
+    EXPECT_TRUE(peer.finish());
+}
+
 TEST(qxCitizenPrinter, ANetworkDriverWithoutAClientIsNotConnected) {
     TqxCitizenPrinter p;
     p.IsNetwork = true;

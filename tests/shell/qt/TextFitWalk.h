@@ -125,16 +125,15 @@ private:
     }
 
     // The title bar: the window manager draws the title in a bold face
-    // beside the window's icon and its buttons (about 28 pixels each).
+    // beside the window's icon and its buttons (about 28 pixels each). A
+    // window manager may draw the minimize and maximize buttons on a window
+    // that asks for none (Openbox keeps them on dialogs): all three count.
     void checkTitle(Form& form, QWidget* window) {
         const QString title = window->windowTitle();
         if (title.trimmed().isEmpty()) return;
         QFont bold = QApplication::font();
         bold.setBold(true);
-        const Qt::WindowFlags flags = window->windowFlags();
-        int buttons = 1;  // close
-        if (flags & Qt::WindowMinimizeButtonHint) ++buttons;
-        if (flags & Qt::WindowMaximizeButtonHint) ++buttons;
+        const int buttons = 3;
         const int need = QFontMetrics(bold).horizontalAdvance(title) + 24 + 28 * buttons + 16;
         if (need > window->width())
             note(form, window, title, "title needs " + std::to_string(need) + " pixels, the window has " +

@@ -1,0 +1,102 @@
+#include "reports/ReportUsersRight.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "ui/base/csDbTreeView.h"
+#include "users/User.h"
+
+using namespace qx::ui;
+
+namespace {
+
+constexpr const char* kUsersOfReports =
+    "Select Id, UserName, UserReportRight from users where ((status<>-1) or (status is null)) and "
+    "((idusergroup=0) or (idusergroup is null)) order by UserName";
+
+std::string cellText(const qx::db::Value& v) { return v.isNull() ? std::string() : v.asString(); }
+
+} // namespace
+
+bool ReportRightHas(const std::string& Text, int Id) {
+    return Text.find("," + std::to_string(Id) + ",") != std::string::npos;
+}
+
+std::string ReportRightWith(const std::string& Text, int Id, bool Allowed) {
+    const std::string item = "," + std::to_string(Id) + ",";
+    if (Allowed) return ReportRightHas(Text, Id) ? Text : Text + item;
+    std::string out = Text;
+    for (size_t pos = out.find(item); pos != std::string::npos; pos = out.find(item, pos)) out.replace(pos, item.size(), ",");
+    return out;
+}
+
+TfrmUsersRight::TfrmUsersRight(Component* owner) : Form(owner) {
+    setCaption("Права пользователей");
+    setClientSize(280, 360);
+    setBorderIcons(border_icon::SystemMenu);
+    setFormStyle(FormStyle::StayOnTop);
+    auto* bottom = add<Panel>("pnlButtons");
+    bottom->setAlign(Align::Bottom);
+    bottom->setHeight(34);
+    bottom->setCaption("");
+    btnSave = bottom->add<Button>("btnSave");
+    btnSave->setCaption("Сохранить");
+    btnSave->setBounds(8, 5, 100, 25);
+    btnSave->OnClick = [this](Component*) { Save(); };
+    tvUsers = add<TcsDbTreeView>("tvUsers");
+    tvUsers->setAlign(Align::Client);
+    tvUsers->setCheckBoxes(true);
+    pmUsers = make<PopupMenu>("pmUsers");
+    pmUsers->add("Отметить", makeShortCut(vk::Space, shift::None),
+                 [this](Component*) { tvUsers->SetNodeChecked(tvUsers->selected(), 2); });
+    pmUsers->add("Отметить все", makeShortCut('A', shift::Ctrl), [this](Component*) { tvUsers->CheckAll(true); });
+    pmUsers->add("Снять отметки", makeShortCut('D', shift::Ctrl), [this](Component*) { tvUsers->CheckAll(false); });
+    tvUsers->setPopupMenu(pmUsers);
+}
+
+void TfrmUsersRight::ShowId(int Id) {
+    if (Id == shownId_) return;
+    shownId_ = Id;
+    const TSelectedRows users = SelectRows(MainConnectionName, kUsersOfReports);
+    std::vector<TDbTreeItem> items;
+    for (const auto& row : users.Rows) {
+        TDbTreeItem item;
+        item.Key = std::to_string(row[0].asInt64());
+        item.ParentKey = "0";
+        item.Caption = Trim(cellText(row[1]));
+        items.push_back(std::move(item));
+    }
+    tvUsers->LoadItems(items);
+    for (size_t i = 0; i < users.Rows.size(); ++i)
+        tvUsers->SetItemChecked(int(i), ReportRightHas(cellText(users.Rows[i][2]), Id));
+}
+
+int TfrmUsersRight::Save() {
+    if (shownId_ <= 0) return 0;
+    const TSelectedRows users = SelectRows(MainConnectionName, kUsersOfReports);
+    // The row whose rights the logged-in user works under: the group's when
+    // the user belongs to one.
+    const int ownRow = User ? (User->IdUserGroup > 0 ? User->IdUserGroup : User->UserId) : 0;
+    int changed = 0;
+    for (const auto& row : users.Rows) {
+        const int id = int(row[0].asInt64());
+        int index = -1;
+        for (int i = 0; i < tvUsers->ItemCount(); ++i)
+            if (tvUsers->ItemKey(i) == std::to_string(id)) index = i;
+        if (index < 0) continue;
+        const bool ticked = tvUsers->IsItemChecked(index);
+        const std::string text = cellText(row[2]);
+        if (ticked == ReportRightHas(text, shownId_)) continue;
+        if (!CommonQuery(MainConnectionName, "UPDATE Users SET UserReportRight = :Text WHERE Id = :Id",
+                         {{"Text", qx::db::Value(ReportRightWith(text, shownId_, ticked))}, {"Id", qx::db::Value(id)}}))
+            continue;
+        ++changed;
+        if (User && id == ownRow)
+            User->ReportRights.SetText(ReportRightWith(TrimRight(User->ReportRights.Text()), shownId_, ticked));
+    }
+    return changed;
+}

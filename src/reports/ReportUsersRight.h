@@ -1,0 +1,49 @@
+#pragma once
+
+// `TfrmUsersRight` "Права пользователей": which users may run one row of the
+// report list. A user's report rights are the text Users.UserReportRight in
+// which each allowed ListReports id stands as ",id,". The window ticks the
+// users of the id shown; "Сохранить" writes the ticks back, and the rights
+// of the logged-in user held in memory follow at once.
+//
+//   users->ShowId(41);      // ticks the users allowed to row 41
+//   users->Save();
+
+#include "platform/ui/Form.h"
+
+#include <string>
+
+class TcsDbTreeView;
+class TUser;
+namespace qx::ui {
+class Button;
+class PopupMenu;
+} // namespace qx::ui
+
+// The rights text with the id added (",id," appended) or taken away (every
+// ",id," becomes ","); unchanged when it already is so.
+std::string ReportRightWith(const std::string& Text, int Id, bool Allowed);
+bool ReportRightHas(const std::string& Text, int Id);
+
+class TfrmUsersRight : public qx::ui::Form {
+public:
+    explicit TfrmUsersRight(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmUsersRight"; }
+
+    TcsDbTreeView* tvUsers = nullptr;
+    qx::ui::Button* btnSave = nullptr;
+    qx::ui::PopupMenu* pmUsers = nullptr;
+
+    // Whose rights in memory follow the saved ticks (the logged-in user).
+    TUser* User = nullptr;
+
+    int ShownId() const { return shownId_; }
+    // Lists the users (not closed, not members of a group), ticking those
+    // allowed to this row; nothing happens for the id already shown.
+    void ShowId(int Id);
+    // Writes the ticks into the users' rights; returns the rows changed.
+    int Save();
+
+private:
+    int shownId_ = 0;
+};

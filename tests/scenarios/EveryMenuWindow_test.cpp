@@ -1,0 +1,266 @@
+// Every window the main menu reaches, on a set-up enterprise, as the
+// administrator sees it: each item of every section of the page menu and of
+// the menu bar is clicked, and each window it opens (and each window those
+// open modally: a choice, a filter, a card) is drawn through the Qt
+// presenter and its texts are checked to fit their controls: captions,
+// labels, buttons, tabs, the titles of grid columns and the window's own
+// title. A misfit fails the test with the window, the control and the text.
+//
+// The enterprise has what the windows show rows of: an object of
+// accounting with its analytic reference and a place in it, a contractor,
+// a goods item in stock, an incoming and an outgoing document and a branch
+// of reports. A window that lists them opens on a row, so the windows that
+// act on the chosen record (its card, its movement) open on it.
+
+#include "scenarios/ScenarioSteps.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/Module.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "shell/MainForm.h"
+#include "shell/PageMenu.h"
+#include "shell/UserPasswordDlg.h"
+#include "shell/qt/TextFitWalk.h"
+#include "support/QtTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qx::ui;
+
+namespace {
+// Its own names: the scenarios share one program and its unity batches.
+namespace every_menu_window {
+
+using namespace qx::test::fits;
+
+const std::vector<std::string> kEnterpriseRows = {
+    "INSERT INTO DefineSpr (Id, Name, Status) VALUES (200, 'Склады', 0)",
+    "INSERT INTO DefineSpr (Id, Name, Status) VALUES (210, 'Контрагенты', 0)",
+    "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+    "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (90000, 'COMMONSPR', 200, 'CODE', "
+    "'Код', 0, '10', 1, 60, 90000, 0, 0, 1)",
+    "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+    "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (90001, 'COMMONSPR', 200, 'NAME', "
+    "'Наименование', 0, '50', 1, 200, 90001, 0, 0, 1)",
+    "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+    "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (90002, 'COMMONSPR', 210, 'CODE', "
+    "'Код', 0, '10', 1, 60, 90002, 0, 0, 1)",
+    "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+    "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (90003, 'COMMONSPR', 210, 'NAME', "
+    "'Наименование', 0, '50', 1, 200, 90003, 0, 0, 1)",
+    "INSERT INTO Type_oper (Id, Code, Name, Has_Row, Status, Type_Spr, ShowInReestr, IdRights, Nomer) VALUES (20, "
+    "'SKL', 'Склады', 1, 0, 200, 1, 201, 1)",
+    "INSERT INTO Type_oper (Id, Code, Name, Has_Row, Status, Type_Spr) VALUES (21, 'POST', 'Контрагенты', 0, 0, "
+    "210)",
+    "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (201, 200, '01', 'Основной склад', 0)",
+    "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (211, 210, '01', 'ООО \"Северный берег\"', 0)",
+    "INSERT INTO Label (Id, Code, FullName, FullName_IND, BarCode, Ed, Status) VALUES (1, '100', 'Молоко "
+    "пастеризованное 3,2%', 'МОЛОКО ПАСТЕРИЗОВАННОЕ 3,2%', '4600001', 'л', 0)",
+    "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 1, 201, 12)",
+    "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, Nomer) VALUES (15, 'Приход от "
+    "поставщика', '+', 0, 20, 10101, 1)",
+    "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, Nomer) VALUES (16, 'Расход "
+    "покупателю', '-', 0, 20, 10102, 2)",
+    "INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, IdMoves, IdSpr1, IdSpr2, Status, Summa) VALUES "
+    "(1, '10.03.2024', '5', 20, 21, 15, 201, 211, 0, 30)",
+    "INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, IdMoves, IdSpr1, IdSpr2, Status, Summa) VALUES "
+    "(2, '11.03.2024', '6', 20, 21, 16, 201, 211, 0, 20)",
+    "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (1, 1, 1, 3, 10, 30)",
+    "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (2, 2, 1, 2, 10, 20)",
+    "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (50, 0, 'Склад', '', 0, 0)",
+    "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (51, 50, 'Остатки товаров на "
+    "складе', 'ostatki.frf', 0, 0)",
+    "INSERT INTO TreeTask (Id, Parent, TypeOper, Name, IsMenuItem, Id1, Id2) VALUES (35101, 0, 35101, 'Склады', 0, "
+    "200, 0)",
+    "INSERT INTO TreeTask (Id, Parent, TypeOper, Name, IsMenuItem, Id1, Id2) VALUES (35102, 0, 35102, 'Контрагенты', "
+    "0, 210, 0)",
+    // The rows above were not made through the windows, which give the
+    // administrator the rights of what he makes: he gets them here.
+    "UPDATE Users SET UserRight = COALESCE(UserRight, '') || '2=,201,\r\n201=,1,2,3,4,14,\r\n35101=,1,2,3,\r\n"
+    "35102=,1,2,3,\r\n10101=,1,2,3,14,\r\n10102=,1,2,3,14,\r\n', UserReportRight = ',50,51,' WHERE UserCode = "
+    "'ADMIN'",
+};
+
+// One item of the page menu: its page, its section button and its caption.
+struct PageItem {
+    std::string page, section, item;
+};
+
+std::vector<PageItem> pageItems(TfrmMain& main) {
+    std::vector<PageItem> out;
+    for (TabSheet* p : main.menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page || !page->tabVisible()) continue;
+        for (ToolButton* section : page->Sections()) {
+            PopupMenu* m = section->dropdownMenu();
+            if (!section->visible() || !m) continue;
+            std::vector<MenuItem*> items;
+            leaves(m->items(), items);
+            for (MenuItem* i : items) out.push_back({page->caption(), section->caption(), i->caption()});
+        }
+    }
+    return out;
+}
+
+// Clicks the item as a person does: the page, the section's button, the
+// item of its drop-down menu (found again: a window may rebuild the menu).
+bool clickPageItem(TfrmMain& main, const PageItem& want) {
+    for (TabSheet* p : main.menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page || page->caption() != want.page) continue;
+        main.menuPages->setActivePage(page);
+        for (ToolButton* section : page->Sections()) {
+            PopupMenu* m = section->dropdownMenu();
+            if (!m || section->caption() != want.section) continue;
+            std::vector<MenuItem*> items;
+            leaves(m->items(), items);
+            for (MenuItem* item : items)
+                if (item->caption() == want.item) {
+                    Watch<MenuItem> target(item);
+                    m->showHook = [target](PopupMenu&, int, int) {
+                        if (MenuItem* i = target.get()) i->click();
+                    };
+                    Watch<PopupMenu> menu(m);
+                    section->click();
+                    if (PopupMenu* still = menu.get()) still->showHook = nullptr;
+                    return true;
+                }
+        }
+    }
+    return false;
+}
+
+class EveryMenuWindow : public FitTest {
+protected:
+    EveryMenuWindow() : FitTest("quaxel-every-menu-window") {}
+    void afterFormsFreed() override {
+        answerer.reset();
+        checker.reset();
+    }
+    // Logs in as the administrator, clicks every item of the menu (the
+    // page menu's or the menu bar's) and checks each window it opens.
+    void walk(bool pageMenu);
+    std::unique_ptr<FitChecker> checker;
+    std::unique_ptr<ModalAnswerer> answerer;
+};
+
+// The record a window asks for before it opens: the storage place of the
+// fixture, typed by its code.
+void chooseTheStoragePlace(Form& f) {
+    auto* panel = qx::test::scenario::findControl(f, "SectionPanel");
+    ASSERT_TRUE(panel) << qx::test::scenario::dumpForm(f);
+    Control* code = qx::test::scenario::findControl(*panel, "CodeEdit");
+    ASSERT_TRUE(code);
+    f.setActiveControl(code);
+    f.typeText("01");
+    f.pressKey(vk::Tab);
+    qx::test::scenario::clickOn("btnOk")(f);
+}
+
+void EveryMenuWindow::walk(bool pageMenu) {
+    const fs::path home = dir / "home";
+    std::vector<std::string> rows = kEnterpriseRows;
+    // The fixture's first start chose the menu bar of every section.
+    if (pageMenu)
+        rows.push_back("UPDATE CommonSetting SET VarValue = 'Да' WHERE Section = 'ИНТЕРФЕЙС' AND VarName = "
+                       "'USEANYMENUSET'");
+    makeDemoWithAnna(home, rows);
+    ASSERT_FALSE(HasFatalFailure());
+    app().reset();
+    qx::modules::InstallModuleWindows(true);
+    checker = std::make_unique<FitChecker>(*presenter);
+    answerer = std::make_unique<ModalAnswerer>(*checker);
+    FitChecker& checker = *this->checker;
+    ModalAnswerer& answerer = *this->answerer;
+    // The administrator's first login: his code, then his new password twice.
+    answerer.special = [&](Form& f) {
+        auto* d = dynamic_cast<TUserPasswordDlg*>(&f);
+        if (!d) return false;
+        Watch<TUserPasswordDlg> dlg(d);
+        QTimer::singleShot(0, [&, dlg] {
+            auto typeInto = [&](Control* c, const QString& text) {
+                QWidget* w = presenter->widgetOf(*c);
+                for (QChar ch : text) key(w, 0, QString(ch));
+                key(w, Qt::Key_Return);
+            };
+            if (dlg) typeInto(dlg->Code, "ADMIN");
+            if (dlg) typeInto(dlg->Password, "первый-1");
+            if (dlg && dlg->PasswordConfirm->visible()) typeInto(dlg->PasswordConfirm, "первый-1");
+        });
+        return true;
+    };
+    HomeDir = home.string();
+    Watch<TfrmMain> form(app().createForm<TfrmMain>("frmMain"));
+    app().setMainForm(form.get());
+    form->show();
+    QApplication::processEvents();
+    ASSERT_EQ(form->StartResult, TStartResult::Started) << form->FailureText;
+    ASSERT_TRUE(form->User.IsLogged);
+    ASSERT_EQ(form->User.UserCode, "ADMIN");
+    ASSERT_EQ(form->PageMenuBuilt, pageMenu);
+    answerer.inside["TfrmAskSection"] = chooseTheStoragePlace;
+    answerer.inside["TfrmCurrencyCursFiltr"] = qx::test::scenario::clickOn("BtnOk");
+    answerer.special = nullptr;
+    checker.check(*form.get());
+
+    std::vector<std::string> failures;
+    std::set<std::string> leaving;
+    for (const char* name : {"itemRegistr", "itemSelectBase", "itemExit"})
+        if (MenuItem* i = form->findMenuItem(name)) leaving.insert(i->caption());
+    std::vector<PageItem> items = pageMenu ? pageItems(*form.get()) : std::vector<PageItem>{};
+    // An item on two pages opens the same window: it is checked once.
+    std::set<std::string> seen;
+    std::erase_if(items, [&](const PageItem& i) { return leaving.count(i.item) > 0 || !seen.insert(i.item).second; });
+    for (const PageItem& item : items) {
+        try {
+            if (!clickPageItem(*form.get(), item))
+                failures.push_back(item.page + " / " + item.section + " / " + item.item + ": gone from the menu");
+        } catch (const std::exception& e) {
+            failures.push_back(item.page + " / " + item.section + " / " + item.item + ": " + e.what());
+        }
+        checkAndCloseOpened(checker, form.get());
+        if (!form) break;
+    }
+    ASSERT_TRUE(form);
+    // The items of the menu bar that stay shown beside the page menu.
+    std::vector<MenuItem*> barItems;
+    for (MenuItem* top : form->mainMenu->items().items()) {
+        if (!top->visible() || !top->enabled() || leavesTheSession(*top)) continue;
+        if (top->count() > 0) leaves(*top, barItems);
+        else barItems.push_back(top);
+    }
+    for (MenuItem* item : barItems) {
+        const std::string caption = item->caption();
+        try {
+            item->click();
+        } catch (const std::exception& e) {
+            failures.push_back(caption + ": " + e.what());
+        }
+        checkAndCloseOpened(checker, form.get());
+        if (!form) break;
+    }
+    ASSERT_TRUE(form);
+    SCOPED_TRACE(joined(checker.checked()));
+    EXPECT_GE(items.size() + barItems.size(), 30u);
+    EXPECT_GE(checker.windows(), 30);
+    EXPECT_TRUE(failures.empty()) << joined(failures);
+    EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
+    form->close();
+    if (TfrmMain* f = form.get()) f->free();
+}
+
+TEST_F(EveryMenuWindow, EveryWindowOfTheAdministratorsPageMenuFitsItsTexts) { walk(true); }
+
+TEST_F(EveryMenuWindow, EveryWindowOfTheMenuBarFitsItsTexts) { walk(false); }
+
+} // namespace every_menu_window
+} // namespace
