@@ -2,6 +2,7 @@
 
 #include "core/data/Module.h"
 #include "documents/ReestrCommands.h"
+#include "exchange/ImportSettings.h"
 #include "exchange/ImportTextUnit.h"
 #include "trade/core/Shop.h"
 
@@ -26,5 +27,6 @@ void QuaxelRegisterModule_exchange() {
         import.ImportFiles(FileName, Interactive);
         return true;
     };
+    RegisterImportSettings();
     RegisterModule(std::move(m));
 }

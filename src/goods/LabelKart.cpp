@@ -1,4 +1,5 @@
 #include "goods/LabelKart.h"
+#include "references/ReferenceSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -582,7 +583,7 @@ void TfrmLabelKart::doShow() {
         int mode = EditMode;
         if (mode != -1) {
             if (FilterMode || IsNewItem || LayoutMode) mode = 1;
-            else mode = Shop->EDITBYPRESSKEYF4 ? 1 : 0;
+            else mode = Shop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 ? 1 : 0;
         }
         SetIsEditLabelKart(mode);
         if (mode == 1) {

@@ -3,6 +3,7 @@
 
 #include "references/AnyTableList.h"
 #include "core/data/Module.h"
+#include "goods/MediaSettings.h"
 #include "core/data/csDialog.h"
 #include "costing/RestaurantCalcs.h"
 #include "goods/CloseLabel.h"
@@ -96,5 +97,6 @@ void QuaxelRegisterModule_goods() {
         {.Code = 317, .Parent = 81, .Caption = "Просмотр цены последнего прихода", .MenuItem = false},
         {.Code = 328, .Parent = 81, .Caption = "Просмотр движения товара", .MenuItem = false},
     };
+    RegisterMediaSettings();
     RegisterModule(std::move(m));
 }

@@ -1,4 +1,5 @@
 #include "goods/MultiImage.h"
+#include "goods/MediaSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -387,15 +388,16 @@ TfrmMultiImage::TfrmMultiImage(Component* owner) : Panel(owner) {
 
 void TfrmMultiImage::ApplySettings() {
     if (!MainShop) return;
-    std::string folder = MainShop->MediaFilesPath;
+    const TMediaSettings& media = MainShop->Service<TMediaSettings>();
+    std::string folder = media.MediaFilesPath;
     for (char& c : folder)
         if (c == '\\') c = '/';
     Data.MediaFolder = folder;
-    Data.SmallWidth = MainShop->ThumbSmallSizeWidth;
-    Data.SmallHeight = MainShop->ThumbSmallSizeHeight;
-    Data.NormalWidth = MainShop->ThumbNormalSizeWidth;
-    Data.NormalHeight = MainShop->ThumbNormalSizeHeight;
-    Data.SmallChangeName = MainShop->ThumbSmallSizeChangeName;
+    Data.SmallWidth = media.ThumbSmallSizeWidth;
+    Data.SmallHeight = media.ThumbSmallSizeHeight;
+    Data.NormalWidth = media.ThumbNormalSizeWidth;
+    Data.NormalHeight = media.ThumbNormalSizeHeight;
+    Data.SmallChangeName = media.ThumbSmallSizeChangeName;
 }
 
 void TfrmMultiImage::refresh() {

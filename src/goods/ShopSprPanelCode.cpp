@@ -1,4 +1,5 @@
 #include "goods/ShopSprPanelCode.h"
+#include "references/ReferenceSettings.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -370,7 +371,7 @@ void TShopSprAttrPanelCode::SetIdParent(int IdParent) {
 }
 
 void TShopSprAttrPanelCode::CodeEditChange() {
-    if (!CodeEdit() || !MainShop || !MainShop->SPR_AUTO_SHOW) return;
+    if (!CodeEdit() || !MainShop || !MainShop->Service<TReferenceSettings>().SPR_AUTO_SHOW) return;
     const std::string text = CodeEdit()->text();
     if (Utf8Length(text) != 1 || !CodeEdit()->focused()) return;
     TFormSprList* list = ListForm() ? ListForm() : CreateListForm();
@@ -380,7 +381,7 @@ void TShopSprAttrPanelCode::CodeEditChange() {
 }
 
 void TShopSprAttrPanelCode::OnButtonClick() {
-    if (MainShop && !MainShop->SprAttrSaveLastSearch && ListForm() && ListForm()->Search &&
+    if (MainShop && !MainShop->Service<TReferenceSettings>().SprAttrSaveLastSearch && ListForm() && ListForm()->Search &&
         !ListForm()->Search->text().empty() && ListForm()->PendingSearchText.empty())
         ListForm()->Search->setText("");
     TcsPanelCode::OnButtonClick();

@@ -2,6 +2,7 @@
 // planning, contracts and claims.
 
 #include "core/data/Module.h"
+#include "logistics/StoreHouseSettings.h"
 #include "logistics/LogisticsSchema.h"
 #include "logistics/ShopExpedition.h"
 #include "logistics/GetDataFromTerminal.h"
@@ -31,5 +32,6 @@ void QuaxelRegisterModule_logistics() {
         {.Code = 6003, .Parent = 6, .Caption = "Распоряжения на приемку товара", .Condition = "UseStoreHouse"},
     };
     m.Conditions = {{.Name = "UseStoreHouse", .Holds = [](TShop& Shop) { return Shop.UseStoreHouse; }}};
+    RegisterStoreHouseSettings();
     RegisterModule(std::move(m));
 }

@@ -1,6 +1,7 @@
 // Payments: payment orders, payments by document and the cash control.
 
 #include "core/data/Module.h"
+#include "payments/PayOrderSettings.h"
 #include "payments/PaymentsSchema.h"
 #include "payments/PlatByDoc.h"
 #include "trade/core/Shop.h"
@@ -41,5 +42,6 @@ void QuaxelRegisterModule_payments() {
         {.Code = 371, .Parent = 340, .Caption = "Платежный терминал. Сверка итогов", .MenuItem = false},
     };
     m.DocumentSteps = PaymentsDocumentSteps();
+    RegisterPayOrderSettings();
     RegisterModule(std::move(m));
 }

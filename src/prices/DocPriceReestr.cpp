@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
+#include "exchange/ImportSettings.h"
 #include "exchange/ImportTextUnit.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/report/Preview.h"
@@ -437,7 +438,7 @@ void TfrmDocPriceReestr::UpdateActions() {
     nbEdit->setEnabled(has(1));
     nbInsert->setEnabled(has(2));
     nbDelete->setEnabled(has(3));
-    const bool import = MainShop && MainShop->ImportUseInReestr && MainShop->User && MainShop->User->HasRight(3, 393);
+    const bool import = MainShop && MainShop->Service<TImportSettings>().ImportUseInReestr && MainShop->User && MainShop->User->HasRight(3, 393);
     itemImport->setVisible(import);
     itemImport->setEnabled(import);
     itemApply->setVisible(has(5) || has(4));

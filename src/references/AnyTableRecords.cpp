@@ -1,4 +1,5 @@
 #include "references/AnyTableRecords.h"
+#include "references/ReferenceSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -382,7 +383,7 @@ void openAnyTableCard(std::string_view TableName, int IdTypeSpr, int Id, int Sou
     kart->DefaultValues = Caller ? Caller->PresetValues : std::vector<std::string>{};
     kart->ReferenceFields = Caller ? Caller->ResultTexts : std::vector<std::string>{};
     kart->LookupFields = Caller ? Caller->ResultValues : std::vector<std::string>{};
-    kart->SetIsEditKart(ViewOnly ? -1 : (shop.EDITBYPRESSKEYF4 ? 1 : 0));
+    kart->SetIsEditKart(ViewOnly ? -1 : (shop.Service<TReferenceSettings>().EDITBYPRESSKEYF4 ? 1 : 0));
     kart->HoldsLock = lock;
     bool ok = false;
     try {

@@ -1,4 +1,5 @@
 #include "references/CommonSprRecords.h"
+#include "references/ReferenceSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
@@ -112,7 +113,7 @@ bool ShowCommonSprKart(int IdTypeSpr, int Id, int SourceId, const std::vector<st
     card->ReadId = SourceId;
     card->PresetValues = Values;
     card->NamesToReturn = NamesToReturn;
-    card->SetIsEditKart(ViewOnly ? -1 : (MainShop->EDITBYPRESSKEYF4 ? 1 : 0));
+    card->SetIsEditKart(ViewOnly ? -1 : (MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 ? 1 : 0));
     bool ok = false;
     try {
         card->BeforeFormShow();

@@ -2,6 +2,7 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/ReferenceSettings.h"
 #include "equipment/PrintQueueSchema.h"
 #include "references/DesignerCardTest.h"
 #include "references/ReferenceSets.h"
@@ -159,5 +160,6 @@ void QuaxelRegisterModule_references() {
              }},
         {.Name = "UseBudget", .Holds = [](TShop& Shop) { return Shop.ISUSEBUDGET; }},
     };
+    RegisterReferenceSettings();
     RegisterModule(std::move(m));
 }

@@ -1,4 +1,5 @@
 #include "references/SprKart.h"
+#include "references/ReferenceSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -159,7 +160,7 @@ void TfrmSprKart::FormShow() {
     if (mode != -1) {
         const bool design = Controls && Controls->DesignMode;
         if (FilterMode || RecordId == 0 || design) mode = 1;
-        else mode = !MainShop || MainShop->EDITBYPRESSKEYF4 ? 1 : 0;
+        else mode = !MainShop || MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 ? 1 : 0;
     }
     SetIsEditKart(mode);
     try {

@@ -2,6 +2,7 @@
 // user reports, with their unattended commands.
 
 #include "core/data/Module.h"
+#include "reports/SmtpSettings.h"
 #include "reports/ReportsSchema.h"
 #include "platform/report/Preview.h"
 #include "platform/report/ReportScriptClasses.h"
@@ -249,6 +250,10 @@ void QuaxelRegisterModule_reports() {
     };
     // A prepared report may be changed by those who hold right 89 when the
     // enterprise asks for the right at all.
-    m.Conditions = {{.Name = "RightsOnModifyReport", .Holds = [](TShop& Shop) { return Shop.RightsOnModifyReport; }}};
+    m.Conditions = {{.Name = "RightsOnModifyReport", .Holds = [](TShop& Shop) {
+                         return Shop.Service<TPrintFormSettings>().RightsOnModifyReport;
+                     }}};
+    RegisterSmtpSettings();
+    RegisterPrintFormSettings();
     RegisterModule(std::move(m));
 }

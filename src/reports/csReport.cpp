@@ -1,4 +1,5 @@
 #include "reports/csReport.h"
+#include "reports/SmtpSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/FileUtils.h"
@@ -822,7 +823,8 @@ TcsReport* MainReport() { return MainShop ? MainShop->csReport : nullptr; }
 
 bool ReadMailSettings(qx::report::MailSettings& Settings) {
     if (!MainShop) return false;
-    std::string host = Trim(MainShop->SMTSERVER);
+    const TSmtpSettings& smtp = MainShop->Service<TSmtpSettings>();
+    std::string host = Trim(smtp.SMTSERVER);
     if (host.empty()) return false;
     int port = 25;
     bool tls = false;
@@ -838,9 +840,9 @@ bool ReadMailSettings(qx::report::MailSettings& Settings) {
     Settings.Host = host;
     Settings.Port = port > 0 && port < 65536 ? port : 25;
     Settings.Tls = tls;
-    Settings.Login = Trim(MainShop->SMTPLOGIN);
-    Settings.Password = MainShop->SMTPPass;
-    Settings.Sender = Trim(MainShop->SMTPSenderEmail);
+    Settings.Login = Trim(smtp.SMTPLOGIN);
+    Settings.Password = smtp.SMTPPass;
+    Settings.Sender = Trim(smtp.SMTPSenderEmail);
     if (Settings.Sender.empty() && qx::report::ValidMailAddress(Settings.Login)) Settings.Sender = Settings.Login;
     return true;
 }

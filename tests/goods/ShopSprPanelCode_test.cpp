@@ -3,6 +3,7 @@
 // first typed character opens.
 
 #include "goods/ShopSprPanelCode.h"
+#include "references/ReferenceSettings.h"
 
 #include "GoodsFixture.h"
 #include "platform/ui/Application.h"
@@ -104,11 +105,11 @@ TEST_F(ShopSprPanelCodeTest, TheFirstCharacterOpensTheAttributeListOnlyWithAutoS
         ++opened;
         shown = listed(*p);
     }).result(mr::Ok);
-    shop->SPR_AUTO_SHOW = false;
+    shop->Service<TReferenceSettings>().SPR_AUTO_SHOW = false;
     p->CodeEdit()->setText("К");
     EXPECT_EQ(opened, 0);
     p->CodeEdit()->setText("");
-    shop->SPR_AUTO_SHOW = true;
+    shop->Service<TReferenceSettings>().SPR_AUTO_SHOW = true;
     p->CodeEdit()->setText("С");
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(p->ListForm()->Search->text(), "С");

@@ -14,6 +14,7 @@
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormSpr.h"
+#include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "users/User.h"
 

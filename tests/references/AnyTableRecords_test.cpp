@@ -1,4 +1,5 @@
 #include "references/AnyTableRecords.h"
+#include "references/ReferenceSettings.h"
 
 #include "ReferencesFixture.h"
 #include "core/data/GenId.h"
@@ -276,7 +277,7 @@ TEST_F(AnyTableRecordsTest, AnExistingRecordOpensForViewingOrEditingByTheSetting
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        shop.EDITBYPRESSKEYF4 = c.editByF4;
+        shop.Service<TReferenceSettings>().EDITBYPRESSKEYF4 = c.editByF4;
         exec("UPDATE DefineSprInAnyTable SET IsNotSeeForF4 = :D WHERE Id = :Id", {{"D", c.directEdit}, {"Id", id}});
         bool shown = false;
         app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {

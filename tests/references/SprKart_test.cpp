@@ -1,4 +1,5 @@
 #include "references/SprKart.h"
+#include "references/ReferenceSettings.h"
 
 #include "ReferencesFixture.h"
 #include "core/data/GenId.h"
@@ -172,7 +173,7 @@ TEST_F(SprKartTest, EditModesFollowTheSettingAndF4) {
     for (const Case& c : {Case{true, false, 1, 1, "Редактирование записи. Склад"},
                           Case{false, false, 0, 1, "Просмотр записи. Склад"},
                           Case{false, true, -1, -1, "Просмотр записи. Склад"}}) {
-        shop.EDITBYPRESSKEYF4 = c.f4Setting;
+        shop.Service<TReferenceSettings>().EDITBYPRESSKEYF4 = c.f4Setting;
         app().responder().whenShown("TfrmSprKart").action([&](Form& f) {
             auto& k = dynamic_cast<TfrmSprKart&>(f);
             EXPECT_EQ(k.Mode(), c.mode);

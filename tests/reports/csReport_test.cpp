@@ -1,4 +1,5 @@
 #include "reports/csReport.h"
+#include "reports/SmtpSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
@@ -374,10 +375,10 @@ TEST_F(csReportTest, BatchCommandsApplyToTheTextThatFollowsThem) {
 // upper-cased command line holds it.
 TEST_F(csReportTest, BatchSendFileMailsTheTextThatFollows) {
     qx::test::SmtpSink sink;
-    shop.SMTSERVER = "127.0.0.1:" + std::to_string(sink.port);
-    shop.SMTPSenderEmail = "shop@example.com";
-    shop.SMTPLOGIN = "shop";
-    shop.SMTPPass = "Секрет-123";
+    shop.Service<TSmtpSettings>().SMTSERVER = "127.0.0.1:" + std::to_string(sink.port);
+    shop.Service<TSmtpSettings>().SMTPSenderEmail = "shop@example.com";
+    shop.Service<TSmtpSettings>().SMTPLOGIN = "shop";
+    shop.Service<TSmtpSettings>().SMTPPass = "Секрет-123";
     auto previousMail = MailSettingsProvider();
     MailSettingsProvider() = ReadMailSettings;
     writeLines("batch.frf", {"Заголовок", "<BATCH>SENDFILE(boss@example.com, %FileName, SHOWDIALOG)</BATCH>",
@@ -401,7 +402,7 @@ TEST_F(csReportTest, BatchSendFileMailsTheTextThatFollows) {
 
     // A refused send is told, without the password.
     qx::test::SmtpSink refusing(true);
-    shop.SMTSERVER = "127.0.0.1:" + std::to_string(refusing.port);
+    shop.Service<TSmtpSettings>().SMTSERVER = "127.0.0.1:" + std::to_string(refusing.port);
     writeLines("batch.frf", {"<BATCH>SENDFILE(nobody@example.com, %FileName, )</BATCH>", "строка"});
     manager.RunReport(91, 2);
     ASSERT_EQ(boxes.size(), 1u);

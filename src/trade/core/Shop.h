@@ -198,8 +198,6 @@ public:
     // (creating the missing ones with their defaults and captions), prepares
     // the cached queries and creates the module objects that exist.
     void LoadSettingsAndModules();
-    // The import options (also read again by the importer before an import).
-    void ReadImportSettings();
     // The date of actuality, never earlier than MinDate.
     void SetDateActual(TDateTime Date);
     // Cached lookups prepared by LoadSettingsAndModules or on first use.

@@ -18,18 +18,13 @@
 #include "trade/core/ShopScreen.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
 const std::string kStars = "******************";
 
-struct SettingValue {
-    bool b = false;
-    int n = 0;
-    std::string text;
-    Currency money;
-    TDateTime date;
-};
+using SettingValue = TShopSettingRead;
 
 std::string applyThen(TShopSettingThen then, std::string v) {
     switch (then) {
@@ -64,10 +59,10 @@ std::optional<qx::db::Value> settingRowValue(TShop& shop, std::string_view colum
     }
 }
 
-// Reads one setting (its section, choices or table spec may be given anew)
-// and puts it into the member the table names.
-SettingValue readSetting(TShop& shop, const TShopSettingDef& d, std::string_view section = {},
-                         std::string_view info = {}, std::optional<std::string> defaultText = {}) {
+} // namespace
+
+TShopSettingRead ReadShopSetting(TShop& shop, const TShopSettingSpec& d, std::string_view section,
+                                 std::string_view info, const std::string* defaultText) {
     TcsCommonSetting& s = *shop.csCommonSetting;
     const std::string sec(section.empty() ? d.Section : section);
     const std::string inf(info.empty() ? d.Info : info);
@@ -100,17 +95,18 @@ SettingValue readSetting(TShop& shop, const TShopSettingDef& d, std::string_view
     }
     }
     r.text = applyThen(d.Then, r.text);
-    TShopSettingValues& values = shop;
-    std::visit(
-        [&](auto member) {
-            using M = decltype(member);
-            if constexpr (std::is_same_v<M, bool TShopSettingValues::*>) values.*member = r.b;
-            else if constexpr (std::is_same_v<M, int TShopSettingValues::*>) values.*member = r.n;
-            else if constexpr (std::is_same_v<M, std::string TShopSettingValues::*>) values.*member = r.text;
-            else if constexpr (std::is_same_v<M, Currency TShopSettingValues::*>) values.*member = r.money;
-            else if constexpr (std::is_same_v<M, TDateTime TShopSettingValues::*>) values.*member = r.date;
-        },
-        d.Held);
+    return r;
+}
+
+namespace {
+
+// Reads one setting of the trade core (its section, choices or table spec
+// may be given anew) and puts it into the member the table names.
+SettingValue readSetting(TShop& shop, const TShopSettingDef& d, std::string_view section = {},
+                         std::string_view info = {}, std::optional<std::string> defaultText = {}) {
+    const SettingValue r =
+        ReadShopSetting(shop, ShopSettingSpec(d), section, info, defaultText ? &*defaultText : nullptr);
+    PutShopSetting<TShopSettingValues>(shop, d.Held, r);
     return r;
 }
 
@@ -120,22 +116,33 @@ const TShopSettingDef& def(std::string_view section, std::string_view key) {
     return *d;
 }
 
-bool due(const TShop& shop, TShopSettingWhen when) {
-    switch (when) {
+bool due(const TShop& shop, const TShopSettingDef& d) {
+    switch (d.When) {
     case TShopSettingWhen::Always: return true;
     case TShopSettingWhen::WhenDelivery: return shop.ISUSEDELIVERY;
-    case TShopSettingWhen::WhenIdOpers: return !shop.IDOPERS.empty();
-    case TShopSettingWhen::WhenStoreHouse: return shop.UseStoreHouse;
     case TShopSettingWhen::WhenDocPrice: return shop.UseDocPrice;
     case TShopSettingWhen::Separately: return false;
+    case TShopSettingWhen::WhenDue: return d.Due && d.Due(shop, shop);
     }
     return false;
 }
 
-// The settings of a section that are read in its turn, in the table's order.
-void readSection(TShop& shop, std::string_view section) {
+// The turns of one load, so that the parts whose turn it does not know are
+// read after the others.
+using LoadTurns = std::set<std::string, std::less<>>;
+
+// The parts of the subsystems that are read in a turn.
+void readParts(TShop& shop, LoadTurns& turns, std::string_view turn) {
+    turns.emplace(turn);
+    for (const TShopSettingsPart& part : ShopSettingsParts())
+        if (part.Turn == turn && part.Read) part.Read(shop);
+}
+
+// The settings of a section that are read in its turn, in the table's order,
+// then the subsystems' parts of the turn.
+void readSection(TShop& shop, LoadTurns& turns, std::string_view section) {
     for (const TShopSettingDef& d : ShopSettingTable()) {
-        if (d.Section != section || !due(shop, d.When)) continue;
+        if (d.Section != section || !due(shop, d)) continue;
         if (d.When == TShopSettingWhen::WhenDelivery) {
             // The delivery module's settings never stop the start.
             try {
@@ -147,6 +154,7 @@ void readSection(TShop& shop, std::string_view section) {
         }
         readSetting(shop, d);
     }
+    readParts(shop, turns, section);
 }
 
 TDateTime settingRowDate(TShop& shop, std::string_view column, TDateTime fallback) {
@@ -211,11 +219,12 @@ void TShop::LoadSettingsAndModules() {
         LogSwallowedError("the row of the settings table");
     }
 
+    LoadTurns turns;
     LikeSymbol = "%";
-    readSection(*this, "ОСНОВНАЯ_НАСТРОЙКА");
+    readSection(*this, turns, "ОСНОВНАЯ_НАСТРОЙКА");
     GlobalLikeSymbol = LikeSymbol;
 
-    readSection(*this, "ИНТЕРФЕЙС");
+    readSection(*this, turns, "ИНТЕРФЕЙС");
     // The windows take their look from the interface settings (the grids'
     // record fonts).
     ShopScreen().SettingsRead(*this);
@@ -225,39 +234,39 @@ void TShop::LoadSettingsAndModules() {
     else
         MovesKartAllowed = true;
 
-    readSection(*this, "ДОСТАВКА");
-    readSection(*this, "ПРАЙС");
+    readSection(*this, turns, "ДОСТАВКА");
+    readSection(*this, turns, "ПРАЙС");
     ReadPriceSetting(CodeShop);
 
-    readSection(*this, "КАРТОТЕКА");
+    readSection(*this, turns, "КАРТОТЕКА");
     if (CenaInKart >= NPrice + 3) CenaInKart = 2;
 
     readSetting(*this, def("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_PRINTCHECKBYIDSUBJECT"), {},
                 std::string(def("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_PRINTCHECKBYIDSUBJECT").Info) +
                     std::to_string(IdTypeSprOfOwners));
-    readSection(*this, "РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ");
+    readSection(*this, turns, "РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ");
     if (KPM_WriteLogs && KPMLogFileName.empty())
         KPMLogFileName = LogDir + "KPM_PROTOCOLS_" + std::to_string(User ? User->UserId : 0) + "_" +
                          FormatDateTime("ddmmyyyy_hhnnss", TDateTime::now()) + ".txt";
 
-    readSection(*this, "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ");
-    readSection(*this, "РЕВИЗИЯ");
-    readSection(*this, "ДОГОВОРА");
-    readSection(*this, "ЛОГИСТИКА");
-    readSection(*this, "НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК");
-    readSection(*this, "СЕБЕСТОИМОСТЬ");
-    readSection(*this, "СПРАВОЧНИКИ");
-    readSection(*this, "SMS");
-    readSection(*this, "SMTP");
-    readSection(*this, "FTP");
+    readSection(*this, turns, "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ");
+    readSection(*this, turns, "РЕВИЗИЯ");
+    readSection(*this, turns, "ДОГОВОРА");
+    readSection(*this, turns, "ЛОГИСТИКА");
+    readSection(*this, turns, "НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК");
+    readSection(*this, turns, "СЕБЕСТОИМОСТЬ");
+    readSection(*this, turns, "СПРАВОЧНИКИ");
+    readSection(*this, turns, "SMS");
+    readSection(*this, turns, "SMTP");
+    readSection(*this, turns, "FTP");
     // Scripts get the server and the login; the password stays with the
     // functions that upload.
     SetConst("FTP_SERVER", FTP_SERVER);
     SetConst("FTP_LOGIN", FTP_LOGIN);
 
-    readSection(*this, "РЕЕСТРЫ_ДОКУМЕНТОВ");
-    readSection(*this, "ЭКСПЕДИЦИЯ");
-    readSection(*this, "ОБОРУДОВАНИЕ");
+    readSection(*this, turns, "РЕЕСТРЫ_ДОКУМЕНТОВ");
+    readSection(*this, turns, "ЭКСПЕДИЦИЯ");
+    readSection(*this, turns, "ОБОРУДОВАНИЕ");
     if (readSetting(*this, def("ОБОРУДОВАНИЕ", "UseKKM")).n == 0) {
         UseKKM = false;
     } else {
@@ -271,7 +280,7 @@ void TShop::LoadSettingsAndModules() {
     SetDateActual(settingRowDate(*this, "DateActual", DateActual));
     DateFiltrDoc = settingRowDate(*this, "DateFiltrDoc", DateFiltrDoc);
 
-    readSection(*this, "МЕДИАБИБЛИОТЕКА");
+    readSection(*this, turns, "МЕДИАБИБЛИОТЕКА");
     MinDate = settingRowDate(*this, "MinDate", MinDate);
     if (auto v = settingRowValue(*this, "GridFont")) GridFont = TrimRight(v->asString());
     RedKolCheck = false;
@@ -285,17 +294,17 @@ void TShop::LoadSettingsAndModules() {
         break;
     default: break;
     }
-    readSection(*this, "ДОКУМЕНТ");
+    readSection(*this, turns, "ДОКУМЕНТ");
 
     std::string choices = std::string(def("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint").Info);
     for (const std::string& name : PriceNames) choices += ";" + name;
     readSetting(*this, def("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint"), {}, choices);
     if (CenaInCennicPrint >= NPrice + 3) CenaInCennicPrint = 2;
-    readSection(*this, "МЕСТА_ХРАНЕНИЯ");
-    readSection(*this, "ЗАКАЗ");
+    readSection(*this, turns, "МЕСТА_ХРАНЕНИЯ");
+    readSection(*this, turns, "ЗАКАЗ");
 
     KreditorSaldoKoef = readSetting(*this, def("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "KreditorSaldoKoef")).b ? -1 : 1;
-    readSection(*this, "АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ");
+    readSection(*this, turns, "АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ");
     {
         TcsViewQuery q;
         q.SetSQLConnection(&conn);
@@ -303,12 +312,12 @@ void TShop::LoadSettingsAndModules() {
         const TSelectedRows rows = OpenRows(q);
         IdOwnerBase = rows.Empty() ? 0 : static_cast<int>(rows.Field(0, "IdOwner").asInt64());
     }
-    ReadImportSettings();
+    readParts(*this, turns, "ИМПОРТ");
 
-    readSection(*this, "ПЕРЕОЦЕНКА");
-    readSection(*this, "ПЕЧАТНЫЕ ФОРМЫ");
-    readSection(*this, "БЮДЖЕТИРОВАНИЕ");
-    readSection(*this, "ПРОТОКОЛЫ");
+    readSection(*this, turns, "ПЕРЕОЦЕНКА");
+    readSection(*this, turns, "ПЕЧАТНЫЕ ФОРМЫ");
+    readSection(*this, turns, "БЮДЖЕТИРОВАНИЕ");
+    readSection(*this, turns, "ПРОТОКОЛЫ");
 
     // Objects of accounting that keep stock, and the stock object of each group.
     treeTaskCache_.clear();
@@ -360,26 +369,11 @@ void TShop::LoadSettingsAndModules() {
         throw;
     }
     s.IdSettingGroup = 0;
+    for (const TShopSettingsPart& part : ShopSettingsParts())
+        if (!turns.contains(part.Turn) && part.Read) part.Read(*this);
     CloseSettingRow();
     // The services read their own settings groups again.
     Services.ReloadSettings();
-}
-
-void TShop::ReadImportSettings() {
-    if (!csCommonSetting) return;
-    for (const TShopSettingDef& d : ShopImportSettingTable()) {
-        if (d.When == TShopSettingWhen::WhenDocPrice && !UseDocPrice) {
-            UseDocPriceByImport = false;
-            continue;
-        }
-        const SettingValue v = readSetting(*this, d);
-        if (d.Key == "FIELD_CENA_IN") FieldCenaIn = UpperCaseRus(Trim(v.text)) == "CENA" ? "CenaSeb" : "";
-    }
-    if (ImportUseDocStatus2 && !ImportWithDocStatus2) {
-        ShowWarning("Настройки \"Разрешено управлять стату" "c" "ом <Закрыт> при импорте документов\" и \"НЕ "
-                    "Разрешено импортировать документы со статуом <Закрыт>\" противоречат друг другу");
-        ImportWithDocStatus2 = true;
-    }
 }
 
 // ---------------------------------------------------------------------------

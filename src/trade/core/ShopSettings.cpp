@@ -12,9 +12,6 @@ constexpr std::string_view kDefineSprList = "TableName=DefineSpr;FieldId=Id;Fiel
 constexpr std::string_view kMovesForDoc =
     "TableName=Moves;FieldId=Id;FieldName=Name;FilterText=IsInvoice=0 and Status>=0";
 constexpr std::string_view kTypeOper = "TableName=Type_oper;FieldId=Id;FieldName=Name;FieldCode=Code;DefaultOrder=Code";
-constexpr std::string_view kScripts =
-    "TableName=LISTSCRIPTS;FieldId=Id;FieldCode=Name;FieldName=Description;CodeLength=25;OrderBy=NAME;"
-    "FILTERTEXT=NAME <> ''";
 
 } // namespace
 
@@ -146,20 +143,12 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "IdScriptBeforeReport_Z", K::RowId, "0", "Скрипт, выполняемый перед Z отчетом",
          "TableName=LISTSCRIPTS;FieldId=Id;FieldName=Name;OrderBy=NAME;FILTERTEXT=NAME <> ''",
          &V::IdScriptBeforeReport_Z},
-        // ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ
+        // ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ (the rest of it is the payments module's)
         {"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "IDOPERS", K::IdList, "", "Перечень объектов учета <Банк>", kTypeOper, &V::IDOPERS, {},
          W::Always, T::CommaWrap},
         {"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "IDREESTRFIELDS", K::RowId, "0", "Реестр дополнительной информации",
          "TableName=ReestrListFields;FieldId=Id;FieldName=Name;DefaultOrder=Name;FilterText=Status>=0 and TypeDoc=6",
          &V::IDREESTRFIELDS},
-        {"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isCommonNumber", K::Bool, "0", "Единая нумерация в пределах года", {},
-         &V::isCommonNumber, {}, W::WhenIdOpers},
-        {"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isOnly2LinePrimInPlatBank", K::Bool, "0", "Вводить только две строки примечания в ПП",
-         {}, &V::isOnly2LinePrimInPlatBank, {}, W::WhenIdOpers},
-        {"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isUseSprAccount", K::Bool, "0",
-         "Использовать для реквизитов справочник расчетных счетов", {}, &V::isUseSprAccount, {}, W::WhenIdOpers},
-        {"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "idDefaultPol", K::RowId, "0", "Получатель \"по умолчанию\"", kTypeOper,
-         &V::idDefaultPol, {}, W::WhenIdOpers},
         // РЕВИЗИЯ
         {"РЕВИЗИЯ", "AUTOADD_ONLY_NOTZEROLABEL", K::Bool, "1", "При автоформир. списка добавлять товары в наличии"},
         {"РЕВИЗИЯ", "AUTOADD_RED_LABEL", K::Bool, "1",
@@ -167,69 +156,9 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
         // ДОГОВОРА
         {"ДОГОВОРА", "UseContracts", K::Bool, "0", "Подключить модуль \"Управление договорами\"", {},
          &V::UseContracts},
-        // ЛОГИСТИКА
+        // ЛОГИСТИКА (the rest of it is the logistics module's)
         {"ЛОГИСТИКА", "UseStoreHouse", K::Bool, "0", "Подключить модуль \"Складская логистика\"", {},
          &V::UseStoreHouse},
-        {"ЛОГИСТИКА", "CheckQuantityPack", K::Bool, "0", "Перед формированием накладных проверить кол. мест", {}, {},
-         {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "CheckWorkerInParts", K::Bool, "0", "Перед формированием накладных проверить сборщика", {}, {},
-         {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "PrintLabelFieldPrice", K::String, "price",
-         "Имя поля \"Цена\" для печати на этикетках в распоряэениях на сборку", {}, &V::PrintLabelFieldPrice, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "StoreHouseManagerSpr", K::RowId, "9", "Справочник менеджеров", kDefineSpr,
-         &V::StoreHouseManagerSpr, {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "StoreHouseWorkerSpr", K::RowId, "8", "Справочник комплектовщиков", kDefineSpr,
-         &V::StoreHouseWorkerSpr, {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "StoreHouseCustomers", K::IdList, "2,24", "Виды грузополучателей", kDefineSprList,
-         &V::StoreHouseCustomers, {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "IDSCRIPTMAKEORDERS", K::RowId, "0",
-         "Скрипт, выполняемый перед формированием распоряжений на сборку", kScripts, &V::IDSCRIPTMAKEORDERS, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "IDSCRIPTMAKEINS", K::RowId, "0",
-         "Скрипт, выполняемый перед формированием распоряжений на приемку", kScripts, &V::IDSCRIPTMAKEINS, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "IDSCRIPTMAKEDOCS", K::RowId, "0", "Скрипт, выполняемый перед формированием накладных", kScripts,
-         &V::IDSCRIPTMAKEDOCS, {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "IDSCRIPTEDITORDERS", K::RowId, "0",
-         "Скрипт, выполняемый перед редактированием распоряжений на отгрузку", kScripts, &V::IDSCRIPTEDITORDERS, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "IDSCRIPTMAKEDOCINS", K::RowId, "0",
-         "Скрипт, выполняемый перед формированием приходных накладных", kScripts, &V::IDSCRIPTMAKEDOCINS, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "IsInputSupervisorInParts", K::Bool, "0", "Вводить контроллера в сборочных частях", {},
-         &V::IsInputSupervisorInParts, {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "IsInputDeltainRows", K::Bool, "0",
-         "Вводить дефектное количество (не найдено, брак, отказ клиента) в строках ", {}, &V::IsInputDeltainRows, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "LabelCodeFiledNameIn", K::String, "CODE",
-         "Имя поле для столбца \"Код товара\" в распоряжении на приемку", {}, &V::LabelCodeFiledNameIn, {},
-         W::WhenStoreHouse, T::Upper},
-        {"ЛОГИСТИКА", "LabelCodeFiledNameOut", K::String, "CODE",
-         "Имя поле для столбца \"Код товара\" в распоряжении на сборку", {}, &V::LabelCodeFiledNameOut, {},
-         W::WhenStoreHouse, T::Upper},
-        {"ЛОГИСТИКА", "IsInputMakeDocMove", K::Bool, "0", "Вводить \"Переместить товар\" в строках ", {},
-         &V::IsInputMakeDocMove, {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "IsShowPrintedDocs", K::Bool, "0", "Выводить поле \"Распечатан пакет документов\" в рееестре",
-         {}, &V::IsShowPrintedDocs, {}, W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "MakeIndividualOrder", K::Bool, "0",
-         "Формировать отдельное распоряжение на отгрузку по каждому счету", {}, &V::MakeIndividualOrder, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "PROCEDURE_MAKEORDER", K::String, "STOREHOUSE_MAKEORDER",
-         "Наименование процедуры для создания распоряжений на сборку ", {}, &V::PROCEDURE_MAKEORDER, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "PROCEDURE_MAKEORDER_BYIN", K::String, "STOREHOUSE_MAKEORDER_BYIN",
-         "Наименование процедуры для создания распоряжений на сборку по приходу", {}, &V::PROCEDURE_MAKEORDER_BYIN, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "PROCEDURE_MakeDoc", K::String, "STOREHOUSE_MAKEDOC",
-         "Наименование процедуры для создания документов по распоряжению", {}, &V::PROCEDURE_MakeDoc, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "PROCEDURE_MAKEIN", K::String, "STOREHOUSE_MAKEINCOMING",
-         "Наименование процедуры для создания распоряжений на приемку", {}, &V::PROCEDURE_MAKEIN, {},
-         W::WhenStoreHouse},
-        {"ЛОГИСТИКА", "PROCEDURE_MAKEDOCIN", K::String, "STOREHOUSE_MAKEDOCIN",
-         "Наименование процедуры для создания документов прихода по распоряжению", {}, &V::PROCEDURE_MAKEDOCIN, {},
-         W::WhenStoreHouse},
         // НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК
         {"НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "UseLabelAnalog", K::Bool, "0",
          "Использовать справочник аналогов для номенклатуры", {}, &V::UseLabelAnalog},
@@ -242,30 +171,17 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
         // СЕБЕСТОИМОСТЬ (its two fields are read with the import settings)
         {"СЕБЕСТОИМОСТЬ", "WriteShortProtocol", K::Bool, "0", "Сохранять в базе краткий протокол", {},
          &V::WriteShortProtocol},
-        // СПРАВОЧНИКИ
+        // СПРАВОЧНИКИ (the rest of it is the references module's)
         {"СПРАВОЧНИКИ", "FormulaTXTFileName", K::String, "",
          "Формула наименования TXT файла для параллельной записи справочников", {}, &V::FormulaTXTFileName},
         {"СПРАВОЧНИКИ", "PathToWriteDocInTXT", K::String, "", "Путь к TXT файлам для параллельной записи справочников",
          {}, &V::PathToWriteDocInTXT, {}, W::Always, T::TrailingBackslash},
-        {"СПРАВОЧНИКИ", "SPR_AUTO_SHOW", K::Bool, "0", "Авто-вызов справочника при заполнении атрибутов", {},
-         &V::SPR_AUTO_SHOW},
-        {"СПРАВОЧНИКИ", "SprAttrSaveLastSearch", K::Bool, "1",
-         "Запоминать последнюю строку при выборе параметров из справочника атрибутов", {}, &V::SprAttrSaveLastSearch},
-        {"СПРАВОЧНИКИ", "EDITBYPRESSKEYF4", K::Bool, "1", "Редактирование справочников по клавише F4", {},
-         &V::EDITBYPRESSKEYF4},
-        {"СПРАВОЧНИКИ", "SPRATTRPANELSHOWCLOSED", K::Bool, "1", "Показывать закрытые записи в справочнике атрибутов",
-         {}, &V::SPRATTRPANELSHOWCLOSED},
         // SMS, SMTP, FTP
         {"SMS", "SMSPROVIDER", K::Choice, "0", "Провайдер SMS",
          "Шлюз SMS 1;Шлюз SMS 2;Шлюз SMS 3;Шлюз SMS 4", &V::SMSPROVIDER},
         {"SMS", "SMSLOGIN", K::String, "", "Логин сервиса SMS рассылок", {}, &V::SMSLOGIN},
         {"SMS", "SMSPASS", K::Password, "", "Пароль сервиса SMS рассылок", {}, &V::SMSPASS},
         {"SMS", "SMSSENDERNAME", K::String, "", "Имя отправителя SMS рассылок", {}, &V::SMSSENDERNAME},
-        {"SMTP", "SMTSERVER", K::String, "", "Сервер SMTP", {}, &V::SMTSERVER},
-        {"SMTP", "SMTPLOGIN", K::String, "", "Имя пользователя сервиса SMTP", {}, &V::SMTPLOGIN},
-        {"SMTP", "SMTPPass", K::Password, "", "Пароль пользователя сервиса SMTP", {}, &V::SMTPPass},
-        {"SMTP", "SMTPSenderName", K::String, "", "Имя отправителя сервиса SMTP", {}, &V::SMTPSenderName},
-        {"SMTP", "SMTPSenderEmail", K::String, "", "Обратный адрес отправителя SMTP", {}, &V::SMTPSenderEmail},
         {"FTP", "FTP_SERVER", K::String, "", "Сервер FTP", {}, &V::FTP_SERVER},
         {"FTP", "FTP_LOGIN", K::String, "", "Имя пользователя сервиса FTP", {}, &V::FTP_LOGIN},
         {"FTP", "FTP_Pass", K::Password, "", "Пароль пользователя сервиса FTP", {}, &V::FTP_Pass},
@@ -285,19 +201,6 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
          W::Separately},
         {"ККМ_", "NPort", K::Choice, "0", "Номер Com порта, куда подключен ККМ", "Нет кассы;Com1;Com2;Com3;Com4", {},
          {}, W::Separately},
-        // МЕДИАБИБЛИОТЕКА
-        {"МЕДИАБИБЛИОТЕКА", "MediaFilesPath", K::String, "", "Каталог для хранения файлов библиотеки", {},
-         &V::MediaFilesPath},
-        {"МЕДИАБИБЛИОТЕКА", "ThumbSmallSizeWidth", K::Integer, "163", "Small изображения. Ширина", {},
-         &V::ThumbSmallSizeWidth},
-        {"МЕДИАБИБЛИОТЕКА", "ThumbSmallSizeHeight", K::Integer, "163", "Small изображения. Высота", {},
-         &V::ThumbSmallSizeHeight},
-        {"МЕДИАБИБЛИОТЕКА", "ThumbNormalSizeWidth", K::Integer, "800", "Normal изображения. Ширина", {},
-         &V::ThumbNormalSizeWidth},
-        {"МЕДИАБИБЛИОТЕКА", "ThumbNormalSizeHeight", K::Integer, "800", "Normal изображения. Высота", {},
-         &V::ThumbNormalSizeHeight},
-        {"МЕДИАБИБЛИОТЕКА", "ThumbSmallSizeChangeName", K::Bool, "0", "Small изображения. Добавлять размер в имя файла",
-         {}, &V::ThumbSmallSizeChangeName},
         // ДОКУМЕНТ (after the old row's dates and the red-stock setting)
         {"ДОКУМЕНТ", "ShowLinkToTerminalMenu", K::Bool, "1",
          "Разрешить загрузку строк документа из терминала сбора данных", {}, &V::ShowLinkToTerminalMenu},
@@ -379,12 +282,11 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
          "Показывать закрытую аналитику при вызове в отчетах", {}, &V::ShowClosedAnalitInReport},
         {"АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "ListSprForSaldo", K::IdList, "", "Перечень справочников для расчета текущего сальдо",
          kDefineSprList, &V::ListSprForSaldo},
-        // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ, БЮДЖЕТИРОВАНИЕ, ПРОТОКОЛЫ
+        // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ (the rest of it is the reports module's), БЮДЖЕТИРОВАНИЕ,
+        // ПРОТОКОЛЫ
         {"ПЕРЕОЦЕНКА", "USE", K::Bool, "0", "Использовать переоценки (учетные цены))", {}, &V::UseRevaluation},
         {"ПЕЧАТНЫЕ ФОРМЫ", "UseInsertDoc", K::Bool, "1", "Использовать таблицу INSERTDOC для отмеченных записей", {},
          &V::UseInsertDoc},
-        {"ПЕЧАТНЫЕ ФОРМЫ", "RightsOnModifyReport", K::Bool, "0",
-         "Проверять права доступа для редактирования подготовленного отчета", {}, &V::RightsOnModifyReport},
         {"БЮДЖЕТИРОВАНИЕ", "ISUSEBUDGET", K::Bool, "0", "Использовать подсистему \"Бюджетирование\"", {},
          &V::ISUSEBUDGET},
         {"ПРОТОКОЛЫ", "DoProtokolLabelCena", K::Bool, "1", "Вести протокол изменения цены", {},
@@ -404,64 +306,33 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
     return table;
 }
 
-const std::vector<TShopSettingDef>& ShopImportSettingTable() {
-    static const std::vector<TShopSettingDef> table = {
-        {"ИМПОРТ", "UseDocPriceByImport", K::Bool, "0", "Импорт цен без использования распоряжения на изменения цен",
-         {}, &V::UseDocPriceByImport, {}, W::WhenDocPrice},
-        {"ИМПОРТ", "ImportUseInReestr", K::Bool, "1", "Использовать пункт меню \"Импорт\" в реестрах документов", {},
-         &V::ImportUseInReestr},
-        {"ИМПОРТ", "ImportUseDocStatus2", K::Bool, "0", "Разрешено управлять статусом <Закрыт> при импорте документов",
-         {}, &V::ImportUseDocStatus2},
-        {"ИМПОРТ", "ImportWithDocStatus2", K::Bool, "0", "Разрешено импортировать документы со статусом <Закрыт>", {},
-         &V::ImportWithDocStatus2},
-        {"СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN", K::String, "CENA", "Поле в приходных документах для расчета себестоимости",
-         {}, {}},
-        {"СЕБЕСТОИМОСТЬ", "FieldSummaSebIn", K::String, "SUMMASEB",
-         "Поле  в  приходных  документах  для  записи  суммы  себестоимости", {}, &V::FieldSummaSebIn},
-        {"ИМПОРТ", "DeleteBarcodes", K::Bool, "0",
-         "Удалять отсутствующие в пакете записи в таблице LabelBarcode (штрихкоды)", {}, &V::DeleteBarcodes},
-        {"ИМПОРТ", "SaveDocID", K::Bool, "0", "Сохранять ID строк документа при повторном импорте", {}, &V::SaveDocID},
-        {"ИМПОРТ", "SaveDocIDFromOwner", K::Bool, "0", "Сохранять оригинальный ID строк документа", {},
-         &V::SaveDocIDFromOwner},
-        {"ИМПОРТ", "DoCacheOfLabel", K::Bool, "1", "Кэшировать справочник товаров при импорте", {}, &V::DoCacheOfLabel},
-        {"ИМПОРТ", "DoCacheOfAnyTable", K::Bool, "1", "Кэшировать дополнительные справочники при импорте", {},
-         &V::DoCacheOfAnyTable},
-        {"ИМПОРТ", "DoCacheOfLabelByBatch", K::Bool, "1", "Кэшировать справочник партий ТМЦ при импорте", {},
-         &V::DoCacheOfLabelByBatch},
-        {"ИМПОРТ", "DoCacheOfSprAttr", K::Bool, "1", "Кэшировать справочник атрибутов при импорте", {},
-         &V::DoCacheOfSprAttr},
-        {"ИМПОРТ", "ImportPriceWithRecalc", K::Bool, "1", "Импортировать цены с автопересчетом зависимых колонок", {},
-         &V::ImportPriceWithRecalc},
-        {"ИМПОРТ", "DoInsertCommonSpr", K::Bool, "1", "Добавлять аналитику, если не найдена", {},
-         &V::DoInsertCommonSpr},
-        {"ИМПОРТ", "DoUpdateCommonSpr", K::Bool, "0", "Обновлять запись в аналитическом справочнике", {},
-         &V::DoUpdateCommonSpr},
-        {"ИМПОРТ", "DocPriceInStatus1", K::Bool, "0",
-         "Разрешено принимать распоряжение на изменение цен в статусе \"Утверждено\"", {}, &V::DocPriceInStatus1},
-        {"ИМПОРТ", "DocPriceReWrite", K::Choice, "0",
-         "Разрешено перезаписывать распоряжение на изменение цен в статусе \"Проведено\"",
-         "Запрещено;Переписывать ВСЕ распоряжения;Только последнее по ID распоряжение", &V::DocPriceReWrite},
-        {"ИМПОРТ", "DoInsertLabel", K::Bool, "1", "Добавлять запись в номенклатурный справочник, если не найдена", {},
-         &V::DoInsertLabel},
-        {"ИМПОРТ", "DoUpdateLabel", K::Bool, "0", "Обновлять запись в номенклатурном справочнике", {},
-         &V::DoUpdateLabel},
-        {"ИМПОРТ", "DoInsertLabelByBatch", K::Bool, "1", "Добавлять запись в справочник партий, если не найдена", {},
-         &V::DoInsertLabelByBatch},
-        {"ИМПОРТ", "DoUpdateLabelByBatch", K::Bool, "0", "Обновлять запись в справочнике партий", {},
-         &V::DoUpdateLabelByBatch},
-        {"ИМПОРТ", "ImportLetRewriteLocal", K::Bool, "0", "Разрешено переписывать документы текущего филиала", {},
-         &V::ImportLetRewriteLocal},
-        {"ИМПОРТ", "ImportLabelByKey", K::Choice, "1", "Импорт номенклатурного справочника по ключу",
-         "Идентификатор записи (ID);Внешний код (Code);Произвольный (из файла импорта)", &V::ImportLabelByKey},
-        {"ИМПОРТ", "ImportLabelByBatchByKey", K::Choice, "0", "Импорт справочника партий по ключу",
-         "Идентификатор записи (ID);Произвольный (из файла импорта)", &V::ImportLabelByBatchByKey},
-    };
-    return table;
-}
-
 const TShopSettingDef* FindShopSetting(std::string_view Section, std::string_view Key) {
-    for (const auto* table : {&ShopSettingTable(), &ShopImportSettingTable()})
-        for (const TShopSettingDef& d : *table)
-            if (d.Section == Section && d.Key == Key) return &d;
+    for (const TShopSettingDef& d : ShopSettingTable())
+        if (d.Section == Section && d.Key == Key) return &d;
     return nullptr;
 }
+
+namespace {
+
+std::vector<TShopSettingsPart>& shopSettingsParts() {
+    static std::vector<TShopSettingsPart> parts;
+    return parts;
+}
+
+} // namespace
+
+void RegisterShopSettingsPart(TShopSettingsPart Part) {
+    auto& parts = shopSettingsParts();
+    for (TShopSettingsPart& p : parts)
+        if (p.Name == Part.Name) {
+            p = std::move(Part);
+            return;
+        }
+    parts.push_back(std::move(Part));
+}
+
+void UnregisterShopSettingsPart(std::string_view Name) {
+    std::erase_if(shopSettingsParts(), [&](const TShopSettingsPart& p) { return p.Name == Name; });
+}
+
+const std::vector<TShopSettingsPart>& ShopSettingsParts() { return shopSettingsParts(); }

@@ -9,8 +9,10 @@
 #include "core/data/Currency.h"
 #include "core/data/DateTime.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -102,37 +104,12 @@ struct TShopSettingValues {
     // Handed to the receipt object when it exists.
     bool isAlwaysWRITEPAYLISTBYDOC = false;
     int IdScriptBeforeReport_Z = 0;
-    // ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ
+    // ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ (the rest of it is the payments module's)
     std::string IDOPERS;
     int IDREESTRFIELDS = 0;
-    bool isCommonNumber = false;
-    bool isOnly2LinePrimInPlatBank = false;
-    bool isUseSprAccount = false;
-    int idDefaultPol = 0;
-    // ДОГОВОРА, ЛОГИСТИКА (the rest of it goes to the warehouse-logistics object)
+    // ДОГОВОРА, ЛОГИСТИКА (the rest of it is the logistics module's)
     bool UseContracts = false;
     bool UseStoreHouse = false;
-    std::string PrintLabelFieldPrice = "price";
-    int StoreHouseManagerSpr = 9;
-    int StoreHouseWorkerSpr = 8;
-    std::string StoreHouseCustomers = "2,24";
-    int IDSCRIPTMAKEORDERS = 0;
-    int IDSCRIPTMAKEINS = 0;
-    int IDSCRIPTMAKEDOCS = 0;
-    int IDSCRIPTEDITORDERS = 0;
-    int IDSCRIPTMAKEDOCINS = 0;
-    bool IsInputSupervisorInParts = false;
-    bool IsInputDeltainRows = false;
-    std::string LabelCodeFiledNameIn = "CODE";
-    std::string LabelCodeFiledNameOut = "CODE";
-    bool IsInputMakeDocMove = false;
-    bool IsShowPrintedDocs = false;
-    bool MakeIndividualOrder = false;
-    std::string PROCEDURE_MAKEORDER = "STOREHOUSE_MAKEORDER";
-    std::string PROCEDURE_MAKEORDER_BYIN = "STOREHOUSE_MAKEORDER_BYIN";
-    std::string PROCEDURE_MakeDoc = "STOREHOUSE_MAKEDOC";
-    std::string PROCEDURE_MAKEIN = "STOREHOUSE_MAKEINCOMING";
-    std::string PROCEDURE_MAKEDOCIN = "STOREHOUSE_MAKEDOCIN";
     // ПРАЙС
     bool UseDocPrice = false;
     // ",id,id,": the kinds of movement whose documents refuse goods blocked
@@ -150,27 +127,17 @@ struct TShopSettingValues {
     bool RememberLastSearchLabel = false;
     bool UseDateSebInLabel = false;
     bool UseCategoryBySection = false;
-    // СЕБЕСТОИМОСТЬ
+    // СЕБЕСТОИМОСТЬ (its two fields are the import's)
     bool WriteShortProtocol = false;
-    std::string FieldCenaIn = "CenaSeb";
-    std::string FieldSummaSebIn = "SUMMASEB";
-    // СПРАВОЧНИКИ
+    // СПРАВОЧНИКИ (the rest of it is the references module's)
     std::string FormulaTXTFileName;
     std::string PathToWriteDocInTXT;
-    bool SPR_AUTO_SHOW = false;
-    bool SprAttrSaveLastSearch = true;
-    bool EDITBYPRESSKEYF4 = true;
-    bool SPRATTRPANELSHOWCLOSED = true;
-    // SMS, SMTP, FTP (the passwords are kept enciphered in the settings)
+    // SMS, FTP (the passwords are kept enciphered in the settings; SMTP is the
+    // reports' mail)
     int SMSPROVIDER = 0;
     std::string SMSLOGIN;
     std::string SMSPASS;
     std::string SMSSENDERNAME;
-    std::string SMTSERVER;
-    std::string SMTPLOGIN;
-    std::string SMTPPass;
-    std::string SMTPSenderName;
-    std::string SMTPSenderEmail;
     std::string FTP_SERVER;
     std::string FTP_LOGIN;
     std::string FTP_Pass;
@@ -181,13 +148,6 @@ struct TShopSettingValues {
     bool UseExpedition = false;
     bool CloseScannerPort = false;
     bool UseKKM = false;
-    // МЕДИАБИБЛИОТЕКА
-    std::string MediaFilesPath;
-    int ThumbSmallSizeWidth = 163;
-    int ThumbSmallSizeHeight = 163;
-    int ThumbNormalSizeWidth = 800;
-    int ThumbNormalSizeHeight = 800;
-    bool ThumbSmallSizeChangeName = false;
     // ПЕЧАТЬ_ЦЕННИКОВ, МЕСТА_ХРАНЕНИЯ, ЗАКАЗ
     int CenaInCennicPrint = 0;
     bool UseKartByCell = false;
@@ -202,7 +162,6 @@ struct TShopSettingValues {
     // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ, БЮДЖЕТИРОВАНИЕ, ПРОТОКОЛЫ, КАЛЬКУЛЯЦИИ
     bool UseRevaluation = false;
     bool UseInsertDoc = true;
-    bool RightsOnModifyReport = false;
     bool ISUSEBUDGET = false;
     bool DoProtokolLabelCena = true;
     bool DoProtokolPlatByDoc = true;
@@ -210,30 +169,6 @@ struct TShopSettingValues {
     bool DoProtokolDocRow = false;
     std::string MFCALCPRICEPROCEDURE;
     std::string MFCALCPRICEFIELDNAME;
-    // ИМПОРТ
-    bool UseDocPriceByImport = false;
-    bool ImportUseInReestr = true;
-    bool ImportUseDocStatus2 = false;
-    bool ImportWithDocStatus2 = false;
-    bool DeleteBarcodes = false;
-    bool SaveDocID = false;
-    bool SaveDocIDFromOwner = false;
-    bool DoCacheOfLabel = true;
-    bool DoCacheOfAnyTable = true;
-    bool DoCacheOfLabelByBatch = true;
-    bool DoCacheOfSprAttr = true;
-    bool ImportPriceWithRecalc = true;
-    bool DoInsertCommonSpr = true;
-    bool DoUpdateCommonSpr = false;
-    bool DocPriceInStatus1 = false;
-    int DocPriceReWrite = 0;
-    bool DoInsertLabel = true;
-    bool DoUpdateLabel = false;
-    bool DoInsertLabelByBatch = true;
-    bool DoUpdateLabelByBatch = false;
-    bool ImportLetRewriteLocal = false;
-    int ImportLabelByKey = 1;
-    int ImportLabelByBatchByKey = 0;
 
     // Values of the old settings row and of the database.
     TDateTime DateActual;
@@ -257,19 +192,30 @@ enum class TShopSettingKind { Bool, String, Integer, Money, Date, Choice, RowId,
 enum class TShopSettingWhen {
     Always,
     WhenDelivery,    // only when ISUSEDELIVERY
-    WhenIdOpers,     // only when IDOPERS is not empty
-    WhenStoreHouse,  // only when UseStoreHouse
     WhenDocPrice,    // only when UseDocPrice (else the member is false)
     Separately,      // read by the loader at its own point
+    WhenDue,         // only when the definition's Due says so
 };
 
 // What is done with a value after it is read.
 enum class TShopSettingThen { Keep, Trim, CommaWrap, TrailingBackslash, TrailingSemicolon, Upper };
 
-struct TShopSettingDef {
-    using Target = std::variant<std::monostate, bool TShopSettingValues::*, int TShopSettingValues::*,
-                                std::string TShopSettingValues::*, Currency TShopSettingValues::*,
-                                TDateTime TShopSettingValues::*>;
+class TShop;
+
+// A setting of a settings object S (the trade core's TShopSettingValues, or
+// the settings object of a subsystem) and the member of S that receives it.
+// The member of S a setting goes to (none: the loader uses the value itself).
+template <class S>
+struct TShopSettingTarget
+    : std::variant<std::monostate, bool S::*, int S::*, std::string S::*, Currency S::*, TDateTime S::*> {
+    using Base = std::variant<std::monostate, bool S::*, int S::*, std::string S::*, Currency S::*, TDateTime S::*>;
+    using Base::Base;
+    TShopSettingTarget() noexcept : Base() {}
+};
+
+template <class S>
+struct TShopSettingDefOf {
+    using Target = TShopSettingTarget<S>;
     std::string_view Section;
     std::string_view Key;
     TShopSettingKind Kind;
@@ -282,11 +228,84 @@ struct TShopSettingDef {
     std::string_view SettingColumn = {};
     TShopSettingWhen When = TShopSettingWhen::Always;
     TShopSettingThen Then = TShopSettingThen::Keep;
+    // With WhenDue: whether the setting is read this time.
+    bool (*Due)(const TShop&, const S&) = nullptr;
 };
+
+using TShopSettingDef = TShopSettingDefOf<TShopSettingValues>;
+
+// What the reader needs of a definition (no member).
+struct TShopSettingSpec {
+    std::string_view Section;
+    std::string_view Key;
+    TShopSettingKind Kind;
+    std::string_view Default;
+    std::string_view Caption;
+    std::string_view Info = {};
+    std::string_view SettingColumn = {};
+    TShopSettingThen Then = TShopSettingThen::Keep;
+};
+
+template <class S>
+TShopSettingSpec ShopSettingSpec(const TShopSettingDefOf<S>& d) {
+    return {d.Section, d.Key, d.Kind, d.Default, d.Caption, d.Info, d.SettingColumn, d.Then};
+}
+
+// A value as read, in each of the forms a member may take.
+struct TShopSettingRead {
+    bool b = false;
+    int n = 0;
+    std::string text;
+    Currency money;
+    TDateTime date;
+};
+
+// Puts a value read into the member a definition names.
+template <class S>
+void PutShopSetting(S& Values, const typename TShopSettingDefOf<S>::Target& Held, const TShopSettingRead& r) {
+    std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, bool S::*>) Values.*member = r.b;
+            else if constexpr (std::is_same_v<M, int S::*>) Values.*member = r.n;
+            else if constexpr (std::is_same_v<M, std::string S::*>) Values.*member = r.text;
+            else if constexpr (std::is_same_v<M, Currency S::*>) Values.*member = r.money;
+            else if constexpr (std::is_same_v<M, TDateTime S::*>) Values.*member = r.date;
+        },
+        static_cast<const typename TShopSettingTarget<S>::Base&>(Held));
+}
+
+// Reads one setting from the common settings (its section, choices or
+// default may be given anew); a setting that does not exist yet is created
+// with its default and caption.
+TShopSettingRead ReadShopSetting(TShop& Shop, const TShopSettingSpec& Spec, std::string_view Section = {},
+                                 std::string_view Info = {}, const std::string* DefaultText = nullptr);
+
+// ---------------------------------------------------------------------------
+// Parts of the common settings that subsystems read into settings objects of
+// their own (see ShopSettingsPart.h). A part is read in a turn of the load:
+// the turn of the section the trade core reads it at, so that a database
+// made before reads the same values and a new one gets its settings created
+// in the same order; a part whose turn the load does not know is read after
+// the others.
+
+struct TShopSettingsPart {
+    std::string Name;
+    std::string Turn;
+    // Reads the part into its settings object.
+    std::function<void(TShop&)> Read;
+    // Its settings, in the order they are read.
+    std::function<std::vector<TShopSettingSpec>()> Settings;
+};
+
+// Registers a part; a second registration of a name replaces the first.
+void RegisterShopSettingsPart(TShopSettingsPart Part);
+// Takes a part back (tests that add one of their own).
+void UnregisterShopSettingsPart(std::string_view Name);
+// The parts in the order they were registered.
+const std::vector<TShopSettingsPart>& ShopSettingsParts();
 
 // Every setting of the trade core, in the order they are read.
 const std::vector<TShopSettingDef>& ShopSettingTable();
-// The settings of the import ("ИМПОРТ" and the two cost-price fields).
-const std::vector<TShopSettingDef>& ShopImportSettingTable();
-// The definition of a setting; nullptr when the table has none.
+// The definition of a setting of the trade core; nullptr when it has none.
 const TShopSettingDef* FindShopSetting(std::string_view Section, std::string_view Key);

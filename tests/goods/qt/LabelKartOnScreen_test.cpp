@@ -3,6 +3,7 @@
 // a scanned code and the view-only card.
 
 #include "goods/LabelKart.h"
+#include "references/ReferenceSettings.h"
 
 #include "goods/GoodsFixture.h"
 #include "core/data/SelectRows.h"
@@ -108,7 +109,7 @@ TEST_F(LabelKartOnScreen, ANewItemIsTypedInAndSaved) {
 // The unit is typed into its picker and looked up in the units table as
 // the picker is left.
 TEST_F(LabelKartOnScreen, TheUnitIsTypedIntoItsPickerAndLookedUp) {
-    shop->EDITBYPRESSKEYF4 = true;
+    shop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = true;
     TfrmLabelKart* c = card(1, 700, false);
     c->show();
     EXPECT_EQ(c->edtEd->text(), "шт");
@@ -122,7 +123,7 @@ TEST_F(LabelKartOnScreen, TheUnitIsTypedIntoItsPickerAndLookedUp) {
 }
 
 TEST_F(LabelKartOnScreen, AScannedCodeLandsInTheFocusedTextFieldAndPressesEnter) {
-    shop->EDITBYPRESSKEYF4 = true;
+    shop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 = true;
     TfrmLabelKart* c = card(1, 700, false);
     c->show();
     EXPECT_EQ(equipment.Scaner->HandlerObject(), c);

@@ -6,6 +6,7 @@
 // loop once the list is on screen.
 
 #include "goods/ShopSprPanelCode.h"
+#include "references/ReferenceSettings.h"
 
 #include "goods/GoodsFixture.h"
 #include "platform/ui/Application.h"
@@ -91,7 +92,7 @@ protected:
 };
 
 TEST_F(SprAttrPickOnScreen, TheFirstTypedCharacterOpensTheListAndEnterTakesTheAttribute) {
-    shop->SPR_AUTO_SHOW = true;
+    shop->Service<TReferenceSettings>().SPR_AUTO_SHOW = true;
     std::string search;
     std::vector<std::string> rows;
     whenListShown([&](TFormSprList& list) {
@@ -113,7 +114,7 @@ TEST_F(SprAttrPickOnScreen, TheFirstTypedCharacterOpensTheListAndEnterTakesTheAt
 }
 
 TEST_F(SprAttrPickOnScreen, WithoutAutoShowTypingOpensNothing) {
-    shop->SPR_AUTO_SHOW = false;
+    shop->Service<TReferenceSettings>().SPR_AUTO_SHOW = false;
     // Cancels the list should it open after all.
     whenListShown(nullptr, 20);
     strokeOnScreen(*presenter, *card, typed(QString::fromUtf8("си")));

@@ -80,13 +80,9 @@ TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfFound", skString, "1000,50;1500,50;1000,50;",
          "В пакетном вводе - звук если найден товар (длительность,частота через \";\")"},
         {"ЛОГИСТИКА", "UseStoreHouse", skBool, "Нет", "Подключить модуль \"Складская логистика\""},
-        {"СЕБЕСТОИМОСТЬ", "FieldSummaSebIn", skString, "SUMMASEB",
-         "Поле  в  приходных  документах  для  записи  суммы  себестоимости"},
         {"ПЕРЕОЦЕНКА", "USE", skBool, "Нет", "Использовать переоценки (учетные цены))"},
         {"ПЕЧАТНЫЕ ФОРМЫ", "UseInsertDoc", skBool, "Да", "Использовать таблицу INSERTDOC для отмеченных записей"},
-        {"МЕДИАБИБЛИОТЕКА", "ThumbNormalSizeHeight", skInteger, "800", "Normal изображения. Высота"},
         {"МЕСТА_ХРАНЕНИЯ", "CELLGETIDSECTIONSQLTEXT", skMemo, "", "Текст SQL запроса для поиска IdSection для ТМЦ"},
-        {"ИМПОРТ", "ImportLabelByKey", skChoice, "1", "Импорт номенклатурного справочника по ключу"},
         {"ПРАЙС", "NPrice", skInteger, "0", "Количество колонок в прайсе"},
         {"ПРАЙС_1", "Name", skString, "Прайс_1", "Наименование"},
         {"ПРАЙС_2", "Round", skInteger, "2", "Округление цены"},
@@ -103,16 +99,13 @@ TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
     EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE VarName = 'MFCALCPRICEPROCEDURE'").asInt64(), 10);
     // Read only when another setting asks for them.
     for (const auto& [section, key] : {std::pair{"ДОСТАВКА", "IdDeliveryDevision"},
-                                       std::pair{"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isCommonNumber"},
-                                       std::pair{"ЛОГИСТИКА", "CheckQuantityPack"},
-                                       std::pair{"ИМПОРТ", "UseDocPriceByImport"}})
+                                       std::pair{"ЛОГИСТИКА", "CheckQuantityPack"}})
         EXPECT_FALSE(stored(section, key).found) << key;
 
     // The members hold the defaults.
     EXPECT_TRUE(shop->UseInvoice);
     EXPECT_EQ(shop->CenaInKart, 2);
     EXPECT_EQ(shop->KreditorSaldoKoef, 1);
-    EXPECT_EQ(shop->FieldCenaIn, "CenaSeb");
     EXPECT_EQ(shop->KPM_MaxRoundError, StrToMoney("0.03"));
     EXPECT_EQ(shop->NPrice, 2);
     EXPECT_FALSE(shop->UseKKM);
@@ -128,7 +121,6 @@ TEST_F(ShopLoadTest, DependentReads) {
     set("КАРТОТЕКА", "CenaInKart", skChoice, "5");
     set("ОСНОВНАЯ_НАСТРОЙКА", "RedKol", skChoice, "2");
     set("ОБОРУДОВАНИЕ", "UseKKM", skChoice, "1");
-    set("СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN", skString, "SUMMA");
     set("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "KreditorSaldoKoef", skBool, "Да");
     set("СПРАВОЧНИКИ", "PathToWriteDocInTXT", skString, "/srv/exchange");
     set("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfNotFound", skString, "500,200");
@@ -140,7 +132,6 @@ TEST_F(ShopLoadTest, DependentReads) {
     shop->LoadSettingsAndModules();
 
     EXPECT_EQ(shop->IDOPERS, ",12,15,");
-    EXPECT_TRUE(stored("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isCommonNumber").found);
     EXPECT_EQ(shop->CenaInKart, 2);
     EXPECT_TRUE(shop->RedKolCheck);
     EXPECT_FALSE(shop->RedKolAllowed);
@@ -148,7 +139,6 @@ TEST_F(ShopLoadTest, DependentReads) {
     EXPECT_TRUE(port.found);
     EXPECT_EQ(port.value, "0");
     EXPECT_FALSE(shop->UseKKM);
-    EXPECT_EQ(shop->FieldCenaIn, "");
     EXPECT_EQ(shop->KreditorSaldoKoef, -1);
     EXPECT_EQ(shop->PathToWriteDocInTXT, "/srv/exchange/");
     EXPECT_EQ(shop->KPM_BeepIfNotFound, "500,200;");
@@ -198,14 +188,6 @@ TEST_F(ShopLoadTest, PasswordsAreKeptAsSecretsAndNotGivenToScripts) {
     EXPECT_EQ(again.GetConst("ftp_server").toString(), "ftp.example");
     EXPECT_FALSE(again.GetConst("FTP_LOGIN").isUnassigned());
     EXPECT_TRUE(again.GetConst("FTP_Pass").isUnassigned());
-}
-
-TEST_F(ShopLoadTest, ContradictingImportOptionsAreRepairedAndShown) {
-    set("ИМПОРТ", "ImportUseDocStatus2", skBool, "Да");
-    shop->LoadSettingsAndModules();
-    EXPECT_TRUE(shop->ImportWithDocStatus2);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().find("противоречат друг другу"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+#include "exchange/ImportSettings.h"
+
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Application.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreFixture.h"
+#include "ui/grids/SettingsEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class ImportSettingsTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        exec("DELETE FROM CommonSetting");
+    }
+    void setImport(std::string_view section, std::string_view key, int type, std::string_view text) {
+        ASSERT_TRUE(settings.AddSetting(section, key, nullptr, type, text, "test"));
+    }
+    static int64_t importRowId(std::string_view section, std::string_view key) {
+        const qx::db::Value v =
+            value("SELECT Id FROM CommonSetting WHERE Section = :S AND VarName = :N",
+                  {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+        return v.isNull() ? -1 : v.asInt64();
+    }
+};
+
+TEST_F(ImportSettingsTest, ANewDatabaseGetsThemWithDefaultsCaptionsAndInTheirOldPlace) {
+    shop->LoadSettingsAndModules();
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* stored;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"ИМПОРТ", "ImportUseInReestr", "Да", "Использовать пункт меню \"Импорт\" в реестрах документов"},
+        {"СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN", "CENA", "Поле в приходных документах для расчета себестоимости"},
+        {"СЕБЕСТОИМОСТЬ", "FieldSummaSebIn", "SUMMASEB",
+         "Поле  в  приходных  документах  для  записи  суммы  себестоимости"},
+        {"ИМПОРТ", "ImportLabelByKey", "1", "Импорт номенклатурного справочника по ключу"},
+    };
+    for (const Row& r : rows) {
+        const TSelectedRows found = SelectRows(
+            MainConnectionName, "SELECT VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
+            {{"S", qx::db::Value(UpperCaseRus(r.section))}, {"N", qx::db::Value(UpperCaseRus(r.key))}});
+        ASSERT_FALSE(found.Empty()) << r.key;
+        EXPECT_EQ(found.Rows[0][0].asString(), r.stored) << r.key;
+        EXPECT_EQ(found.Rows[0][1].asString(), r.note) << r.key;
+    }
+    // Created where the trade core created them: after the analytic
+    // references, before the revaluation, in the table's order.
+    const int64_t first = importRowId("ИМПОРТ", "ImportUseInReestr");
+    EXPECT_LT(importRowId("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "ListSprForSaldo"), first);
+    EXPECT_LT(first, importRowId("СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN"));
+    EXPECT_LT(importRowId("СЕБЕСТОИМОСТЬ", "FieldSummaSebIn"), importRowId("ИМПОРТ", "DeleteBarcodes"));
+    EXPECT_LT(importRowId("ИМПОРТ", "ImportLabelByBatchByKey"), importRowId("ПЕРЕОЦЕНКА", "USE"));
+    // Asked only where price-change documents are used.
+    EXPECT_EQ(importRowId("ИМПОРТ", "UseDocPriceByImport"), -1);
+
+    const TImportSettings& s = shop->Service<TImportSettings>();
+    EXPECT_TRUE(s.ImportUseInReestr);
+    EXPECT_EQ(s.FieldCenaIn, "CenaSeb");
+    EXPECT_EQ(s.FieldSummaSebIn, "SUMMASEB");
+    EXPECT_EQ(s.ImportLabelByKey, 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ImportSettingsTest, ValuesStoredBeforeAreReadAndKept) {
+    setImport("ИМПОРТ", "ImportUseInReestr", skBool, "Нет");
+    setImport("ИМПОРТ", "ImportLabelByKey", skChoice, "2");
+    setImport("СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN", skString, "summa");
+    setImport("ПРАЙС", "UseDocPrice", skBool, "Да");
+    setImport("ИМПОРТ", "UseDocPriceByImport", skBool, "Да");
+    shop->LoadSettingsAndModules();
+    const TImportSettings& s = shop->Service<TImportSettings>();
+    EXPECT_FALSE(s.ImportUseInReestr);
+    EXPECT_EQ(s.ImportLabelByKey, 2);
+    EXPECT_EQ(s.FieldCenaIn, "");
+    EXPECT_TRUE(s.UseDocPriceByImport);
+    EXPECT_EQ(value("SELECT VarValue FROM CommonSetting WHERE VarName = 'IMPORTUSEINREESTR'").asString(), "Нет");
+
+    // Reloading after the price-change documents are switched off drops the
+    // option that depends on them.
+    ASSERT_TRUE(settings.WriteValue("ПРАЙС", "UseDocPrice", "Нет", ""));
+    shop->LoadSettingsAndModules();
+    EXPECT_FALSE(shop->Service<TImportSettings>().UseDocPriceByImport);
+}
+
+TEST_F(ImportSettingsTest, ContradictingOptionsAreRepairedAndShown) {
+    setImport("ИМПОРТ", "ImportUseDocStatus2", skBool, "Да");
+    shop->LoadSettingsAndModules();
+    EXPECT_TRUE(shop->Service<TImportSettings>().ImportWithDocStatus2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("противоречат друг другу"), std::string::npos);
+}
+
+TEST_F(ImportSettingsTest, TheSettingsEditorListsThem) {
+    shop->LoadSettingsAndModules();
+    InstallSettingsEditor();
+    std::vector<std::string> names;
+    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
+            names.push_back(editor.qPar["VARNAME"].asString());
+        f.setModalResult(qx::ui::mr::Cancel);
+    });
+    settings.EditSection("ИМПОРТ", 0, "");
+    SetSettingsEditorWindow(nullptr);
+    EXPECT_NE(std::find(names.begin(), names.end(), "IMPORTUSEINREESTR"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "IMPORTLABELBYKEY"), names.end());
+}
+
+} // namespace

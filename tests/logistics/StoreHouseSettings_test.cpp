@@ -1,0 +1,84 @@
+#include "logistics/StoreHouseSettings.h"
+
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Application.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreFixture.h"
+#include "ui/grids/SettingsEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class StoreHouseSettingsTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        exec("DELETE FROM CommonSetting");
+    }
+    static TSelectedRows storeHouseRow(std::string_view section, std::string_view key) {
+        return SelectRows(MainConnectionName,
+                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
+                          {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+    }
+};
+
+TEST_F(StoreHouseSettingsTest, ReadOnlyWhereSwitchedOnThenCreatedWithDefaultsAndCaptionsInTheirOldPlace) {
+    shop->LoadSettingsAndModules();
+    EXPECT_TRUE(storeHouseRow("ЛОГИСТИКА", "CheckQuantityPack").Empty());
+    exec("DELETE FROM CommonSetting");  // a new database where it is switched on
+    ASSERT_TRUE(settings.AddSetting("ЛОГИСТИКА", "UseStoreHouse", nullptr, skBool, "Да", "x"));
+    shop->LoadSettingsAndModules();
+    struct Row {
+        const char* key;
+        const char* stored;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"CheckQuantityPack", "Нет", "Перед формированием накладных проверить кол. мест"},
+        {"StoreHouseCustomers", "2,24", "Виды грузополучателей"},
+        {"LabelCodeFiledNameIn", "CODE", "Имя поле для столбца \"Код товара\" в распоряжении на приемку"},
+        {"PROCEDURE_MAKEDOCIN", "STOREHOUSE_MAKEDOCIN",
+         "Наименование процедуры для создания документов прихода по распоряжению"},
+    };
+    int64_t previous = storeHouseRow("ЛОГИСТИКА", "UseStoreHouse").Rows.at(0)[0].asInt64();
+    for (const Row& r : rows) {
+        const TSelectedRows found = storeHouseRow("ЛОГИСТИКА", r.key);
+        ASSERT_FALSE(found.Empty()) << r.key;
+        EXPECT_EQ(found.Rows[0][1].asString(), r.stored) << r.key;
+        EXPECT_EQ(found.Rows[0][2].asString(), r.note) << r.key;
+        EXPECT_LT(previous, found.Rows[0][0].asInt64()) << r.key;  // in the table's order
+        previous = found.Rows[0][0].asInt64();
+    }
+    EXPECT_LT(previous, storeHouseRow("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "UseLabelAnalog").Rows.at(0)[0].asInt64());
+    const TStoreHouseSettings& s = shop->Service<TStoreHouseSettings>();
+    EXPECT_EQ(s.StoreHouseWorkerSpr, 8);
+    EXPECT_EQ(s.PROCEDURE_MAKEORDER, "STOREHOUSE_MAKEORDER");
+}
+
+TEST_F(StoreHouseSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
+    ASSERT_TRUE(settings.AddSetting("ЛОГИСТИКА", "UseStoreHouse", nullptr, skBool, "Да", "x"));
+    ASSERT_TRUE(settings.AddSetting("ЛОГИСТИКА", "LabelCodeFiledNameOut", nullptr, skString, "артикул", "x"));
+    ASSERT_TRUE(settings.AddSetting("ЛОГИСТИКА", "IDSCRIPTMAKEDOCS", nullptr, skTableValue, "17", "x"));
+    shop->LoadSettingsAndModules();
+    const TStoreHouseSettings& s = shop->Service<TStoreHouseSettings>();
+    EXPECT_EQ(s.LabelCodeFiledNameOut, "АРТИКУЛ");
+    EXPECT_EQ(s.IDSCRIPTMAKEDOCS, 17);
+    InstallSettingsEditor();
+    std::vector<std::string> names;
+    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
+            names.push_back(editor.qPar["VARNAME"].asString());
+        f.setModalResult(qx::ui::mr::Cancel);
+    });
+    settings.EditSection("ЛОГИСТИКА", 0, "");
+    SetSettingsEditorWindow(nullptr);
+    EXPECT_NE(std::find(names.begin(), names.end(), "LABELCODEFILEDNAMEOUT"), names.end());
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "references/ReferenceSettings.h"
+
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Application.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreFixture.h"
+#include "ui/grids/SettingsEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class ReferenceSettingsTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        exec("DELETE FROM CommonSetting");
+    }
+    static TSelectedRows referenceRow(std::string_view key) {
+        return SelectRows(MainConnectionName,
+                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
+                          {{"S", qx::db::Value(UpperCaseRus("СПРАВОЧНИКИ"))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+    }
+};
+
+TEST_F(ReferenceSettingsTest, ANewDatabaseGetsThemWithDefaultsAndCaptionsInTheirOldPlace) {
+    shop->LoadSettingsAndModules();
+    struct Row {
+        const char* key;
+        const char* stored;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"SPR_AUTO_SHOW", "Нет", "Авто-вызов справочника при заполнении атрибутов"},
+        {"SprAttrSaveLastSearch", "Да", "Запоминать последнюю строку при выборе параметров из справочника атрибутов"},
+        {"EDITBYPRESSKEYF4", "Да", "Редактирование справочников по клавише F4"},
+        {"SPRATTRPANELSHOWCLOSED", "Да", "Показывать закрытые записи в справочнике атрибутов"},
+    };
+    int64_t previous = 0;
+    for (const Row& r : rows) {
+        const TSelectedRows found = referenceRow(r.key);
+        ASSERT_FALSE(found.Empty()) << r.key;
+        EXPECT_EQ(found.Rows[0][1].asString(), r.stored) << r.key;
+        EXPECT_EQ(found.Rows[0][2].asString(), r.note) << r.key;
+        EXPECT_LT(previous, found.Rows[0][0].asInt64()) << r.key;  // in the table's order
+        previous = found.Rows[0][0].asInt64();
+    }
+    // Between the sections the trade core reads before and after them.
+    const int64_t first = referenceRow("SPR_AUTO_SHOW").Rows[0][0].asInt64();
+    EXPECT_LT(referenceRow("PathToWriteDocInTXT").Rows.at(0)[0].asInt64(), first);
+    EXPECT_GT(value("SELECT Id FROM CommonSetting WHERE VarName = 'SMSPROVIDER'").asInt64(), previous);
+    const TReferenceSettings& s = shop->Service<TReferenceSettings>();
+    EXPECT_FALSE(s.SPR_AUTO_SHOW);
+    EXPECT_TRUE(s.EDITBYPRESSKEYF4);
+}
+
+TEST_F(ReferenceSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
+    ASSERT_TRUE(settings.AddSetting("СПРАВОЧНИКИ", "EDITBYPRESSKEYF4", nullptr, skBool, "Нет", "x"));
+    ASSERT_TRUE(settings.AddSetting("СПРАВОЧНИКИ", "SPR_AUTO_SHOW", nullptr, skBool, "Да", "x"));
+    shop->LoadSettingsAndModules();
+    const TReferenceSettings& s = shop->Service<TReferenceSettings>();
+    EXPECT_FALSE(s.EDITBYPRESSKEYF4);
+    EXPECT_TRUE(s.SPR_AUTO_SHOW);
+    InstallSettingsEditor();
+    std::vector<std::string> names;
+    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
+            names.push_back(editor.qPar["VARNAME"].asString());
+        f.setModalResult(qx::ui::mr::Cancel);
+    });
+    settings.EditSection("СПРАВОЧНИКИ", 0, "");
+    SetSettingsEditorWindow(nullptr);
+    EXPECT_NE(std::find(names.begin(), names.end(), "EDITBYPRESSKEYF4"), names.end());
+}
+
+} // namespace

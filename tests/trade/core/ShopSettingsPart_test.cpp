@@ -1,0 +1,87 @@
+#include "trade/core/ShopSettingsPart.h"
+
+#include "TradeCoreFixture.h"
+#include "core/data/StrProc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A subsystem's settings object as a module of the tests keeps it.
+struct TToyPartSettings {
+    bool On = false;
+    int Count = 4;
+    std::string Codes;
+};
+
+bool toyPartOn(const TShop&, const TToyPartSettings& s) { return s.On; }
+
+const std::vector<TShopSettingDefOf<TToyPartSettings>>& toyPartTable() {
+    using K = TShopSettingKind;
+    static const std::vector<TShopSettingDefOf<TToyPartSettings>> table = {
+        {"ИГРУШКА", "On", K::Bool, "0", "Включить игрушку", {}, &TToyPartSettings::On},
+        {"ИГРУШКА", "Count", K::Integer, "4", "Сколько игрушек", {}, &TToyPartSettings::Count, {},
+         TShopSettingWhen::WhenDue, TShopSettingThen::Keep, toyPartOn},
+        {"ИГРУШКА", "Codes", K::IdList, "", "Коды игрушек", "TableName=Shops;FieldId=Id;FieldName=Name",
+         &TToyPartSettings::Codes, {}, TShopSettingWhen::Always, TShopSettingThen::CommaWrap},
+    };
+    return table;
+}
+
+const std::vector<TShopSettingDefOf<TToyPartSettings>>& toyTurnTable() {
+    static const std::vector<TShopSettingDefOf<TToyPartSettings>> table = {
+        {"ИГРУШКА_ДОСТАВКИ", "Codes", TShopSettingKind::String, "7", "Коды доставки", {}, &TToyPartSettings::Codes},
+    };
+    return table;
+}
+
+class ShopSettingsPartTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        exec("DELETE FROM CommonSetting");
+        RegisterShopSettings<TToyPartSettings>("toy part", "ИГРУШКА", toyPartTable);
+    }
+    void TearDown() override {
+        UnregisterShopSettingsPart("toy part");
+        UnregisterShopSettingsPart("toy turn");
+        TradeCoreFixture::TearDown();
+    }
+    static int64_t toyRowId(std::string_view section, std::string_view key) {
+        const qx::db::Value v =
+            value("SELECT Id FROM CommonSetting WHERE Section = :S AND VarName = :N",
+                  {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+        return v.isNull() ? -1 : v.asInt64();
+    }
+};
+
+TEST_F(ShopSettingsPartTest, APartOfAnUnknownTurnIsReadAfterTheTradeCoresAndOnEveryLoad) {
+    shop->LoadSettingsAndModules();
+    const TToyPartSettings& s = shop->Service<TToyPartSettings>();
+    EXPECT_FALSE(s.On);
+    EXPECT_EQ(s.Count, 4);
+    EXPECT_EQ(toyRowId("ИГРУШКА", "Count"), -1);  // asked only when switched on
+    EXPECT_LT(toyRowId("КАЛЬКУЛЯЦИИ", "MFCALCPRICEFIELDNAME"), toyRowId("ИГРУШКА", "On"));
+    EXPECT_LT(toyRowId("ИГРУШКА", "On"), toyRowId("ИГРУШКА", "Codes"));
+    EXPECT_EQ(value("SELECT VarNote FROM CommonSetting WHERE VarName = 'ON'").asString(), "Включить игрушку");
+
+    ASSERT_TRUE(settings.WriteValue("ИГРУШКА", "On", "Да", ""));
+    ASSERT_TRUE(settings.WriteValue("ИГРУШКА", "Codes", "1,2", ""));
+    ASSERT_TRUE(settings.AddSetting("ИГРУШКА", "Count", nullptr, skInteger, "9", "x"));
+    shop->LoadSettingsAndModules();
+    EXPECT_TRUE(s.On);
+    EXPECT_EQ(s.Count, 9);
+    EXPECT_EQ(s.Codes, ",1,2,");
+}
+
+TEST_F(ShopSettingsPartTest, APartIsReadInTheTurnOfTheSectionItNames) {
+    RegisterShopSettings<TToyPartSettings>("toy turn", "ДОСТАВКА", toyTurnTable);
+    shop->LoadSettingsAndModules();
+    const int64_t id = toyRowId("ИГРУШКА_ДОСТАВКИ", "Codes");
+    EXPECT_LT(toyRowId("ДОСТАВКА", "ISUSEDELIVERY"), id);
+    EXPECT_LT(id, toyRowId("ПРАЙС", "UseDocPrice"));
+    // The two parts fill the one object: the later turn wins.
+    EXPECT_EQ(shop->Service<TToyPartSettings>().Codes, "");
+}
+
+} // namespace
