@@ -2,6 +2,7 @@
 // the cash-desk log and the copies of removed cash rows.
 
 #include "documents/DocCashRows.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
@@ -242,7 +243,7 @@ bool TShopDoc::RegisterRowChange(const Moves& DocMove, const TCashRowChange& C) 
 
     // 1. What a restricted cash mode keeps of a removed or reduced row: the
     // quantity that went away, at its price.
-    if (C.Flag && DocMove.UseRestrictKPM && shop_.FixRows) {
+    if (C.Flag && DocMove.UseRestrictKPM && DocumentSettingsOf(shop_).FixRows) {
         std::optional<TCashEntry> before = readCashEntry(state.LoggedRows, rowKey);
         if (!before) before = readCashEntry(registered, rowKey);
         const bool onRow = C.Rows && C.Rows->active() && !C.Rows->isEmpty() && qx::db::intOf(*C.Rows, "IdRow") == C.IdRow;

@@ -1,6 +1,7 @@
 // Splitting a saved draft by the owners of its goods.
 
 #include "documents/DocSplitByOwner.h"
+#include "documents/DocumentSettings.h"
 #include "platform/os/NameValue.h"
 #include "trade/core/ShopSql.h"
 
@@ -112,7 +113,7 @@ bool TShopDoc::SplitDocBySubject(int IdDoc, std::string& Pairs, const std::strin
     try {
         OwnGlobalTransaction tx(conn);
         std::vector<int> owners;
-        if (shop_.isControlSubjectByKKMPay && !Trim(PayList).empty()) {
+        if (DocumentSettingsOf(shop_).isControlSubjectByKKMPay && !Trim(PayList).empty()) {
             if (const int subject = subjectByPayment(shop_, PayList); subject > 0) owners.push_back(subject);
         }
         if (owners.empty()) {

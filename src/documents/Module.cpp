@@ -8,6 +8,8 @@
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocCashRows.h"
 #include "documents/DocumentsSchema.h"
+#include "documents/DocumentSettings.h"
+#include "documents/ReestrSettings.h"
 #include "documents/DocVersions.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
@@ -217,5 +219,7 @@ void QuaxelRegisterModule_documents() {
     // The batch re-forming of one outgoing document for reports and scripts.
     RegisterDocBatchReportFunctions();
     m.ScriptClasses.push_back({.Name = "TcsDocBatchFunctions", .Install = RegisterDocBatchScriptFunctions});
+    RegisterReestrSettings();
+    RegisterDocumentSettings();
     RegisterModule(std::move(m));
 }

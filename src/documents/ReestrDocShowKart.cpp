@@ -1,4 +1,5 @@
 #include "documents/ReestrDocShowKart.h"
+#include "documents/ReestrSettings.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
@@ -116,7 +117,7 @@ TfrmReestrDocShowKart::TfrmReestrDocShowKart(Component* owner) : TFormKart(owner
 
 void TfrmReestrDocShowKart::fillMoves() {
     const std::string direction = Trim(cmbVidDoc->text());
-    const std::string moves = Shop ? Shop->ReestrDocShow_Moves : std::string();
+    const std::string moves = Shop ? Shop->Service<TReestrSettings>().ReestrDocShow_Moves : std::string();
     const TSqlCondition c = DocSearchMovesCondition(moves, direction == "+" || direction == "-" ? direction : lastMoves_);
     if (direction == "+" || direction == "-") lastMoves_ = direction;
     docshowkart::fillLookup(*cmbMoves, "select * from Moves where " + c.Text + " order by Name", c.Params);
@@ -176,7 +177,7 @@ TDocSearchInput TfrmReestrDocShowKart::Input() const {
     if (Shop) {
         in.MinDateDocView = Shop->MinDateDocView;
         in.LikeSymbol = Shop->LikeSymbol;
-        in.MovesList = Shop->ReestrDocShow_Moves;
+        in.MovesList = Shop->Service<TReestrSettings>().ReestrDocShow_Moves;
         int length = 0;
         if (Shop->GetFieldLength("Main", "NDoc", length) && length > 0) in.NDocLength = length;
     }

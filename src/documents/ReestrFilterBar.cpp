@@ -4,6 +4,7 @@
 // the window's layout.
 
 #include "documents/Reestr.h"
+#include "documents/DocumentSettings.h"
 #include "documents/ReestrFiltr.h"
 
 #include "core/data/AppHooks.h"
@@ -142,7 +143,7 @@ void TfrmReestr::fillFilterBarLists() {
     if (!MainShop) return;
     try {
         fillBarLookup(*beSubject, SubjectIds, MainShop->IdTypeSprOfOwners);
-        fillBarLookup(*beManager, ManagerIds, MainShop->IdTypeSprOfManagers);
+        fillBarLookup(*beManager, ManagerIds, DocumentSettingsOf(*MainShop).IdTypeSprOfManagers);
     } catch (const std::exception& e) {
         WriteErrorLog(std::string("TfrmReestr.FormCreate: ") + e.what());
     }

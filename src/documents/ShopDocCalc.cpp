@@ -2,6 +2,7 @@
 // row dataset.
 
 #include "documents/DocRowCalc.h"
+#include "documents/DocumentSettings.h"
 #include "documents/DocRowModel.h"
 #include "costing/ModelCalc.h"
 #include "documents/ShopDoc.h"
@@ -85,7 +86,7 @@ void TShopDoc::CalcRow(qx::db::DataSet& Row, TSqlParamValues* Params, TDateTime 
     calc.IsNP = IsNP;
     calc.UseNDS = UseNDS;
     calc.RecalcRates = RecalcRates;
-    calc.Vat4Digits = shop_.isCalcNDSW4Digit || Extra.Vat4Digits;
+    calc.Vat4Digits = DocumentSettingsOf(shop_).isCalcNDSW4Digit || Extra.Vat4Digits;
     Changed = CalcDocRow(r, calc);
 
     // One routine puts every value: into the parameters, or into the field
@@ -277,7 +278,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         }
         const bool useNDS = move.CalcNDS;
         const bool isNP = hInt("IsNP") == 1;
-        const bool vat4 = shop_.isCalcNDSW4Digit;
+        const bool vat4 = DocumentSettingsOf(shop_).isCalcNDSW4Digit;
         auto roundBase = [&](Currency v) { return vat4 ? RoundMoney4(v.toDouble()) : RoundMoney(v.toDouble()); };
 
         TcsViewQuery rows;

@@ -3,6 +3,7 @@
 // orders, saldo, payments and entries, or take it back, in one transaction.
 
 #include "documents/ShopDocPost.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/Module.h"
@@ -287,7 +288,7 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
 
         if (Move.Id > 0) {
             if (!Post && Move.KKM_DontChangeDoc && hv.kkmPrinted) fail("Запрещено изменять чеки, проведенные на ККМ");
-            const bool server = shop_.UseSTPForChangeStatus;
+            const bool server = DocumentSettingsOf(shop_).UseSTPForChangeStatus;
             TShopKartByBatch& batches = shop_.ShopKartByBatch ? *shop_.ShopKartByBatch : shop_.Service<TShopKartByBatch>();
             batches.DatabaseName = shop_.Connection().Name();
             TShopInvoice& orders = shop_.Service<TShopInvoice>();

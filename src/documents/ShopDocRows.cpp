@@ -2,6 +2,7 @@
 // and model helpers of the document service (TShopDoc).
 
 #include "documents/DocumentsSchema.h"
+#include "documents/DocumentSettings.h"
 #include "documents/ShopDoc.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -125,7 +126,7 @@ std::string TShopDoc::LocalRowsTableSql(std::string_view TableName, std::string_
     sql += "KolByInvoice Numeric(19,3), KolInvoiceOut Numeric(19,3), KolForShip Numeric(19,3), IdDocInvoice Integer, "
            "IsEdit Integer,";
     sql += "IdRowInvoice Integer, SummaByInvoice Numeric(19,2), kart_Koltek Numeric(19, 3), Prim Char(" +
-           std::string(shop_.UseDocRowPrim ? "200" : "1") + ")";
+           std::string(DocumentSettingsOf(shop_).UseDocRowPrim ? "200" : "1") + ")";
     const std::string suffix = UpperCaseRus(Trim(DocMove.DoFieldNameSuffiks));
     if (DocMove.DoUse && !suffix.empty() && suffix != "BACK") {
         if (!IsValidLinkSuffix(suffix)) throw std::invalid_argument("Недопустимый суффикс полей связи: <" + suffix + ">");

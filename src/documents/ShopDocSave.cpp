@@ -3,6 +3,7 @@
 // then what follows the commit.
 
 #include "documents/ShopDocSave.h"
+#include "documents/DocumentSettings.h"
 #include "documents/DocSplitByOwner.h"
 #include "documents/DocumentsSchema.h"
 #include "documents/ShopDoc.h"
@@ -380,7 +381,7 @@ int TSaveContext::typeOperShop(int IdType) {
 }
 
 Currency TSaveContext::roundVat(Currency Value) const {
-    return shop.isCalcNDSW4Digit ? RoundMoney4(Value.toDouble()) : RoundMoney(Value);
+    return DocumentSettingsOf(shop).isCalcNDSW4Digit ? RoundMoney4(Value.toDouble()) : RoundMoney(Value);
 }
 
 } // namespace docsave
@@ -522,7 +523,7 @@ bool keepsStoredValue(const TStoredColumn& Column, const qx::db::Value& Stored, 
 
 // The protocol of a stored row before it changes or goes.
 void logStoredRow(TSaveContext& c, int IdRow, int IdAction, const char* Before) {
-    if (!c.shop.DoProtokolDocRow || !c.shop.User) return;
+    if (!DocumentSettingsOf(c.shop).DoProtokolDocRow || !c.shop.User) return;
     std::optional<std::vector<qx::db::Value>> row;
     if (const std::vector<qx::db::Value>* stored = c.storedRow(IdRow);
         stored && c.stored.index.count("KOL") && c.stored.index.count("SUMMA"))
@@ -754,7 +755,7 @@ void writeCosts(TSaveContext& c) {
 // The totals into the header row.
 void writeHeaderTotals(TSaveContext& c) {
     TTotalSum& t = *c.totals;
-    if (c.shop.isCalcNDSW4Digit) {
+    if (DocumentSettingsOf(c.shop).isCalcNDSW4Digit) {
         for (Currency* x : {&t.SummaNDS10, &t.SummaNDS18, &t.SummaNDS20, &t.Summa0, &t.Summa10, &t.Summa18, &t.Summa20,
                             &t.SummaNDS})
             *x = RoundMoney(*x);
@@ -1056,7 +1057,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
         finishReceipt(c);
         // The copies of removed cash rows served until the document was
         // saved.
-        if (Args.DocMove.UseRestrictKPM && shop_.FixRows) DeleteDeletedRowCopies(c.idDoc);
+        if (Args.DocMove.UseRestrictKPM && DocumentSettingsOf(shop_).FixRows) DeleteDeletedRowCopies(c.idDoc);
     } catch (const std::exception& e) {
         ErrorText = e.what();
         ShowError(ErrorText);

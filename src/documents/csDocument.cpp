@@ -1,4 +1,5 @@
 #include "documents/csDocument.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -662,8 +663,8 @@ std::string TcsDocument::CalcNumDoc() {
     }
     TShopNumDoc num(shop_);
     num.Header = header_.get();
-    num.SetGeneratorFormula(shop_.SF_GeneratorFormula);
-    num.SetNumberFormula(shop_.SF_Formula);
+    num.SetGeneratorFormula(DocumentSettingsOf(shop_).SF_GeneratorFormula);
+    num.SetNumberFormula(DocumentSettingsOf(shop_).SF_Formula);
     if (IsSimpleDocument) {
         const Opers* from = &Type1;
         bool second = false;
@@ -696,8 +697,8 @@ std::string TcsDocument::CalcN_Sf() {
     if (!header_ || !header_->active() || (!IsSimpleDocument && Moves.Id <= 0)) return {};
     TShopNumDoc num(shop_);
     num.Header = header_.get();
-    num.SetGeneratorFormula(shop_.SF_GeneratorFormula);
-    num.SetNumberFormula(shop_.SF_Formula);
+    num.SetGeneratorFormula(DocumentSettingsOf(shop_).SF_GeneratorFormula);
+    num.SetNumberFormula(DocumentSettingsOf(shop_).SF_Formula);
     num.IdType = IsSimpleDocument ? Type1.Id : Moves.IdTypeSection;
     num.IdMoves = IsSimpleDocument ? 0 : Moves.Id;
     num.IdType1 = headerInt("IdType1");

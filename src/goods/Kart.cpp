@@ -1,4 +1,5 @@
 #include "goods/Kart.h"
+#include "goods/GoodsSettings.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -321,7 +322,7 @@ void TfrmKart::readSettings() {
     rememberLastSearch_ = Shop && Shop->RememberLastSearchLabel;
     useKartByCell_ = Shop && Shop->UseKartByCell;
     cenaInKart_ = Shop ? Shop->CenaInKart : 2;
-    lookPriceNacenka_ = Shop && Shop->LOOK_PRICE_NACENKA;
+    lookPriceNacenka_ = Shop && Shop->Service<TGoodsSettings>().LOOK_PRICE_NACENKA;
     useKartByBatch_ = flag("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку") &&
                       (s ? s->ReadInteger("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", 0,
                                           "Схема параллельной картотеки") : 0) == 1;

@@ -2,6 +2,7 @@
 // attributes.
 
 #include "references/AnyTableList.h"
+#include "goods/GoodsSettings.h"
 #include "core/data/Module.h"
 #include "goods/MediaSettings.h"
 #include "core/data/csDialog.h"
@@ -98,5 +99,6 @@ void QuaxelRegisterModule_goods() {
         {.Code = 328, .Parent = 81, .Caption = "Просмотр движения товара", .MenuItem = false},
     };
     RegisterMediaSettings();
+    RegisterGoodsSettings();
     RegisterModule(std::move(m));
 }

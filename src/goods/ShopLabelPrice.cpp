@@ -3,6 +3,7 @@
 // price by formula, the markup range of the basic column, and price formulas.
 
 #include "goods/ShopLabel.h"
+#include "goods/GoodsSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -230,7 +231,7 @@ bool TShopLabel::writePrice(int IdShop, int IdLabel, const std::string& field, C
 
 void TShopLabel::logPriceChange(int IdShop, int IdLabel, const std::string& Field, Currency Old, Currency New,
                                 std::string_view Remark) {
-    if (Shop && !Shop->DoProtokolLabelCena) return;
+    if (Shop && !Shop->Service<TGoodsSettings>().DoProtokolLabelCena) return;
     if (Currency::fromDouble(RoundToDigits(2, Old.toDouble())) == Currency::fromDouble(RoundToDigits(2, New.toDouble())))
         return;
     if (primLength_ < 0) {

@@ -1,4 +1,5 @@
 #include "prices/ChangeCena.h"
+#include "documents/ReestrSettings.h"
 #include "prices/ChangeCenaR.h"
 #include "core/data/GenId.h"
 
@@ -183,7 +184,7 @@ TfrmChangeCena::TfrmChangeCena(Component* owner) : Form(owner) {
             LogSwallowedError("the save of the revaluation register's layout: " + std::string(e.what()));
         }
         // The filter values are kept for the group's next opening.
-        if (MainShop && MainShop->RememberFiltrOnReestr) {
+        if (MainShop && MainShop->Service<TReestrSettings>().RememberFiltrOnReestr) {
             const std::string file = ChangeCenaFilterFile(changeCenaProfile(), IdShop);
             std::error_code ec;
             std::filesystem::remove(file, ec);
@@ -240,7 +241,7 @@ void TfrmChangeCena::Open(int Group, int Rights) {
     // The starting filter: the remembered values, else documents from the
     // enterprise's filter date.
     Filter = TChangeCenaFilter();
-    FilterOn = MainShop && MainShop->RememberFiltrOnReestr &&
+    FilterOn = MainShop && MainShop->Service<TReestrSettings>().RememberFiltrOnReestr &&
                LoadChangeCenaFilter(ChangeCenaFilterFile(changeCenaProfile(), IdShop), Filter);
     if (!FilterOn) {
         Filter.DateDoc1 = MainShop ? MainShop->DateFiltrDoc.datePart() : TDateTime();

@@ -2,6 +2,7 @@
 // to change prices.
 
 #include "core/data/Module.h"
+#include "prices/CennicSettings.h"
 #include "prices/PriceByDoc.h"
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
@@ -102,5 +103,6 @@ void QuaxelRegisterModule_prices() {
     m.Windows.push_back({.Name = "the regrading register's price markup", .Install = InstallResortPriceMarkup});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
     m.ReestrCommands = PricesReestrCommands();
+    RegisterCennicSettings();
     RegisterModule(std::move(m));
 }

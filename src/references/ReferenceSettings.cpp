@@ -23,6 +23,20 @@ const std::vector<TShopSettingDefOf<TReferenceSettings>>& ReferenceSettingTable(
     return table;
 }
 
+const std::vector<TShopSettingDefOf<TReferenceSettings>>& AnalitSettingTable() {
+    static const std::vector<TShopSettingDefOf<TReferenceSettings>> table = {
+        {"АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "AutoFiltrAnalit", K::Bool, "1",
+         "Автоматическая фильтрация справочников при вызове по F2", {}, &V::AutoFiltrAnalit},
+        {"АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "ShowClosedAnalitInDoc", K::Bool, "1",
+         "Показывать закрытую аналитику при выписке документов", {}, &V::ShowClosedAnalitInDoc},
+        {"АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "ShowClosedAnalitInReport", K::Bool, "1",
+         "Показывать закрытую аналитику при вызове в отчетах", {}, &V::ShowClosedAnalitInReport},
+    };
+    return table;
+}
+
 void RegisterReferenceSettings() {
     RegisterShopSettings<TReferenceSettings>("reference windows", "СПРАВОЧНИКИ", ReferenceSettingTable);
+    RegisterShopSettings<TReferenceSettings>("analytic references", "АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ/ListSprForSaldo",
+                                             AnalitSettingTable);
 }

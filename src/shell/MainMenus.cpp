@@ -3,6 +3,7 @@
 // and the click that turns an item's name into a section code.
 
 #include "shell/MainForm.h"
+#include "shell/MainMenuSettings.h"
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
@@ -296,7 +297,7 @@ void TfrmMain::wireMenuHandlers() {
 
 void TfrmMain::MakeMenuForUser() {
     // The business object has read these common settings at the start-up.
-    HideDisableItem = MainShop && MainShop->HideDisableItem;
+    HideDisableItem = MainShop && MainShop->Service<TMainMenuSettings>().HideDisableItem;
     const bool revalue = MainShop && MainShop->UseRevaluation;
     auto right = [this](int Id) { return User.HasRight(3, Id); };
     if (!(UseAnyMenuSet && PageMenuBuilt)) {

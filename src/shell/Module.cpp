@@ -3,6 +3,7 @@
 // here until their subsystem is built.
 
 #include "core/data/Module.h"
+#include "shell/MainMenuSettings.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "costing/RightsTree.h"
@@ -220,5 +221,6 @@ void QuaxelRegisterModule_shell() {
         {.Name = "SalaryStaffs", .Holds = [](TShop&) { return false; }},
         {.Name = "SalaryOrders", .Holds = [](TShop&) { return false; }},
     };
+    RegisterMainMenuSettings();
     RegisterModule(std::move(m));
 }

@@ -1,4 +1,5 @@
 #include "warehouse/RevisionHeaderKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
@@ -255,7 +256,7 @@ bool TfrmRevisionHeaderKart::BtnOkClick() {
         return false;
     }
     TDateTime date = dateValue.asDateTime();
-    if (!Shop->LetInputTimeInDoc) date = date.datePart();
+    if (!DocumentSettingsOf(*Shop).LetInputTimeInDoc) date = date.datePart();
     TShopDoc& doc = ShopDocOf(*Shop);
     if (!doc.CheckGlobalDateActual(0, date) || !doc.CheckDateActual(IdTypeSection, IdSection, date, true)) {
         setActiveControl(edtDate);
@@ -271,7 +272,7 @@ bool TfrmRevisionHeaderKart::BtnOkClick() {
                                 ? ShopIds[size_t(shopIndex)]
                                 : 0));
     set("NPRICE", db::Value(cbPrice->visible() ? cbPrice->itemIndex() : -1));
-    set("DATEDOC", db::Value::date(date, Shop->LetInputTimeInDoc ? DatePart::DateTime : DatePart::Date));
+    set("DATEDOC", db::Value::date(date, DocumentSettingsOf(*Shop).LetInputTimeInDoc ? DatePart::DateTime : DatePart::Date));
     set("NDOC", db::Value(Trim(edtNDoc->text())));
     const std::string prim = Trim(edtPrim->text());
     set("PRIM", db::Value(prim.empty() ? std::string(" ") : prim));

@@ -2,6 +2,7 @@
 // the data-collection terminal.
 
 #include "warehouse/RevisionLabel.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -174,7 +175,7 @@ void TfrmRevisionLabel::BarCodeEvent(std::string& BarCode) {
     }
     const ui::Color normal = grd->color();
     grd->setColor(ui::color::Red);
-    if (Shop->ShowMessageInBadSearch) ShowWarningFont("Товар не найден !!!", DialogFont{});
+    if (DocumentSettingsOf(*Shop).ShowMessageInBadSearch) ShowWarningFont("Товар не найден !!!", DialogFont{});
     grd->setColor(normal);
 }
 

@@ -2,6 +2,7 @@
 // workstation's register) and the cash-desk log on Firebird.
 
 #include "documents/DocCashRows.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/csBDEQuery.h"
@@ -171,7 +172,7 @@ TEST_F(DocCashRowsTest, ReceiptsPrintedAfterClosingOnlyShowRowsOnTheDisplay) {
 TEST_F(DocCashRowsTest, RestrictedModeKeepsWhatWasRemovedFromARow) {
     move.UseRestrictKPM = true;
     move.CashAction = 1;
-    shop->FixRows = true;
+    shop->Service<TDocumentSettings>().FixRows = true;
     ASSERT_TRUE(change(1, 5, 10));
     ASSERT_TRUE(change(1, 3, 10));
     ASSERT_TRUE(change(1, 0, 10));

@@ -2,6 +2,7 @@
 // into the rows, and the rows of documents chosen in the document list.
 
 #include "ReestrCommandsFixture.h"
+#include "documents/DocumentSettings.h"
 
 #include "references/csCurrency.h"
 #include "core/data/StrProc.h"
@@ -202,7 +203,7 @@ TEST_F(DocFormImportTest, AKindWhosePriceIsNotEditedAlwaysRepricesTheRowsRead) {
         goods.Shop = shop.get();
         shop->ShopLabel = &goods;
         // The rows read stay rows of their own.
-        shop->MakeUnionLabelInDoc = false;
+        shop->Service<TDocumentSettings>().MakeUnionLabelInDoc = false;
         SetSelectDocIdWindows([](TSelectDocIdRequest& Request) {
             Request.MarkedIds = "86";
             Request.RecalcPricesChecked = false;
@@ -286,7 +287,7 @@ TEST_F(DocFormImportTest, RowsReadArePricedFromAColumnInACurrencyLessTheSalesTax
             f.Move.TypeCena2 = static_cast<int16_t>(c.typeCena2);
             f.Move.NPriceCena2 = 3;
             f.SetFieldCenaInDoc("CENAPRICE2");
-            shop->MakeUnionLabelInDoc = false;
+            shop->Service<TDocumentSettings>().MakeUnionLabelInDoc = false;
             EXPECT_EQ(f.itemReadFromDocClick(), 1);
             qx::db::LocalTable& t = *f.Document->LocalTable();
             for (t.first(); !t.eof(); t.next())

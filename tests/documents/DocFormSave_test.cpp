@@ -5,6 +5,7 @@
 // changes.
 
 #include "documents/forms/FrmDoc.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/StrProc.h"
@@ -73,9 +74,9 @@ protected:
     }
     void TearDown() override {
         app().responder().clear();
-        shop->DocFormulaTXTFileName.clear();
-        shop->DocPathToWriteDocInTXT.clear();
-        shop->SaveDocLocal = true;
+        shop->Service<TDocumentSettings>().DocFormulaTXTFileName.clear();
+        shop->Service<TDocumentSettings>().DocPathToWriteDocInTXT.clear();
+        shop->Service<TDocumentSettings>().SaveDocLocal = true;
         RegisterLocalDatabase("DBTEMP", nullptr);
         local.reset();
         MainShop = previousShop;
@@ -143,8 +144,8 @@ TEST_F(DocFormSaveTest, TheTextCopyKeepsItsNameInsideTheFolder) {
 TEST_F(DocFormSaveTest, OkWritesTheRowsThroughTheRowWriterWithTheTextCopy) {
     const std::filesystem::path folder = temp.path() / "txt";
     std::filesystem::create_directories(folder);
-    shop->DocFormulaTXTFileName = "'../x'";
-    shop->DocPathToWriteDocInTXT = folder.string() + "/";
+    shop->Service<TDocumentSettings>().DocFormulaTXTFileName = "'../x'";
+    shop->Service<TDocumentSettings>().DocPathToWriteDocInTXT = folder.string() + "/";
     draftOfIssue(51, {{100, 2, 10}, {101, 1, 20}}, "на;склад");
     app().responder().whenShown("frmDoc").action([](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
@@ -195,7 +196,7 @@ TEST_F(DocFormSaveTest, ForbiddenZeroPricesStopTheSaveAndNothingIsWritten) {
 TEST_F(DocFormSaveTest, ClosingKeepsTheRowsFileOnlyWhileSaveDocLocalIsOn) {
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);
-        shop->SaveDocLocal = keep;
+        shop->Service<TDocumentSettings>().SaveDocLocal = keep;
         const int id = keep ? 53 : 54;
         draftOfIssue(id, {{100, 2, 10}});
         std::string table;

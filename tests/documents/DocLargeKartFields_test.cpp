@@ -3,6 +3,7 @@
 // places of the totals bar's edits.
 
 #include "documents/forms/DocLargeKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/MainConnectionName.h"
@@ -376,7 +377,7 @@ TEST_F(DocLargeKartFieldsTest, AScannedWeightCodeSearchesByItsItemPartAndTheCash
 }
 
 TEST_F(DocLargeKartFieldsTest, HeaderSortMenuAndQuickKeysRebuildTheStatementWithItsValues) {
-    shop->QuickOrderF1F2F3 = true;
+    shop->Service<TDocumentSettings>().QuickOrderF1F2F3 = true;
     std::vector<std::string> seen;
     app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
@@ -413,7 +414,7 @@ TEST_F(DocLargeKartFieldsTest, HeaderSortMenuAndQuickKeysRebuildTheStatementWith
     o.DocFormVisible = false;
     SharedLargeKart(10)->ShowLargeKart(o);
     EXPECT_EQ(seen, (std::vector<std::string>{"A1 B2 D4", "B2 D4 A1", "A1 B2 D4", "D4 A1 B2", "D4 A1 B2"}));
-    shop->QuickOrderF1F2F3 = false;
+    shop->Service<TDocumentSettings>().QuickOrderF1F2F3 = false;
 }
 
 TEST_F(DocLargeKartFieldsTest, TypingSearchesFromTheStartLengthAndAFragmentIsRefusedThere) {

@@ -3,6 +3,7 @@
 // in stock.
 
 #include "documents/forms/DocLargeKartPrices.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/MainConnectionName.h"
@@ -314,7 +315,7 @@ TEST_F(DocLargeKartAddTest, TheCashDeskSoundsWhenAnItemIsNotInStock) {
 }
 
 TEST_F(DocLargeKartAddTest, ADeliveredItemTakesItsQuantityInTheRowCard) {
-    shop->DeliveryLabelList = ",101,";
+    shop->Service<TDocumentSettings>().DeliveryLabelList = ",101,";
     int rowCards = 0;
     TLargeKartOpening o = addOpening();
     o.DocMove.DocLargeKartDblClickInKartAsSpace = true;
@@ -332,7 +333,7 @@ TEST_F(DocLargeKartAddTest, ADeliveredItemTakesItsQuantityInTheRowCard) {
         ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(100)));
         card.grdLabelDblClick();
     });
-    shop->DeliveryLabelList.clear();
+    shop->Service<TDocumentSettings>().DeliveryLabelList.clear();
     EXPECT_EQ(rowCards, 2);
     std::string rowsOf;
     for (rows->first(); !rows->eof(); rows->next()) rowsOf += std::to_string(rows->fieldByName("IdLabel").asInteger()) + " ";

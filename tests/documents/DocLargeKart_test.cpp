@@ -3,6 +3,7 @@
 // popup opening it over the document's rows and taking the totals back.
 
 #include "documents/forms/DocLargeKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/MainConnectionName.h"
 #include "documents/forms/DocLargeKartGrid.h"
@@ -478,7 +479,7 @@ TEST_F(DocLargeKartTest, PacketInputOpensTheCardOverTheRowsAndEscHandsTheTotalsB
 
 TEST_F(DocLargeKartTest, ClosingAQuickInputDocumentAsksAndTheAnswersDecide) {
     shop->UseQuickInterface = true;
-    shop->RestrictNotEmptyExit = true;
+    shop->Service<TDocumentSettings>().RestrictNotEmptyExit = true;
     auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_close");
     table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_close (IdRow INTEGER, IdLabel INTEGER)");
     table->database().execSql("DELETE FROM largekart_close");
@@ -749,7 +750,7 @@ TEST_F(DocLargeKartTest, AddingQuantitiesFollowsTheFreeStockTheToleranceAndTheMe
         for (const Case& c : cases) {
             clear();
             card.DocMove.LetRedKol = Currency::fromDouble(c.Tolerance);
-            shop->ShowMessageInZeroKol = c.Message;
+            shop->Service<TDocumentSettings>().ShowMessageInZeroKol = c.Message;
             boxes.clear();
             onItem(103);
             card.Plus_1(true, c.Kol);
@@ -759,7 +760,7 @@ TEST_F(DocLargeKartTest, AddingQuantitiesFollowsTheFreeStockTheToleranceAndTheMe
         // A row already in the document counts against the free quantity.
         clear();
         card.DocMove.LetRedKol = Currency();
-        shop->ShowMessageInZeroKol = true;
+        shop->Service<TDocumentSettings>().ShowMessageInZeroKol = true;
         onItem(103);
         EXPECT_TRUE(card.Plus_1(true, 4));
         EXPECT_FALSE(card.Plus_1(true, 2));
@@ -804,7 +805,7 @@ TEST_F(DocLargeKartTest, AddingQuantitiesFollowsTheFreeStockTheToleranceAndTheMe
     o.DocTable = table.get();
     SharedLargeKart(10)->ShowLargeKart(o);
     shop->RedKolAllowed = true;
-    shop->ShowMessageInZeroKol = true;
+    shop->Service<TDocumentSettings>().ShowMessageInZeroKol = true;
 }
 
 TEST_F(DocLargeKartTest, SpaceOnTwoGoodsAddsBothRowsToTheDocumentForm) {
@@ -1007,9 +1008,9 @@ TEST_F(DocLargeKartTest, ScannedCodesSelectAndAddTheirGoods) {
     o.DocMove.UseRestrictKPM = true;
     o.IdSection = 10;
     o.DocTable = table.get();
-    shop->KPM_StopInSomeLabel = true;
+    shop->Service<TDocumentSettings>().KPM_StopInSomeLabel = true;
     SharedLargeKart(10)->ShowLargeKart(o);
-    shop->KPM_StopInSomeLabel = false;
+    shop->Service<TDocumentSettings>().KPM_StopInSomeLabel = false;
     shop->csBarCode = previousCodes;
     exec("DELETE FROM Label WHERE Id = 105");
     exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101, 103)");
@@ -1139,7 +1140,7 @@ TEST_F(DocLargeKartTest, AutomaticFillingIsOneOperation) {
 
 TEST_F(DocLargeKartTest, TheGoodsGridKeysCompleteAddAndClose) {
     shop->UseQuickInterface = true;
-    shop->MakeKolOnSpace = true;
+    shop->Service<TDocumentSettings>().MakeKolOnSpace = true;
     auto table = largeKartRowsTable(*local, "largekart_keys");
     int completions = 0;
     app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
@@ -1186,7 +1187,7 @@ TEST_F(DocLargeKartTest, TheGoodsGridKeysCompleteAddAndClose) {
     o.IsBack = true;
     SharedLargeKart(10)->ShowLargeKart(o);
     shop->UseQuickInterface = false;
-    shop->MakeKolOnSpace = false;
+    shop->Service<TDocumentSettings>().MakeKolOnSpace = false;
 }
 
 class DocLargeKartQueryTest : public DocumentsFixture {
@@ -1371,9 +1372,9 @@ TEST_F(DocLargeKartTest, TheMenuSectionOfAKindEntersDocumentsOneAfterAnotherInTh
         answer = 1;
         shown.close();
     });
-    shop->DateDocQuickInterface = true;
+    shop->Service<TDocumentSettings>().DateDocQuickInterface = true;
     NewDocByPacketInput(*shop, 4);
-    shop->DateDocQuickInterface = false;
+    shop->Service<TDocumentSettings>().DateDocQuickInterface = false;
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_EQ(largeKartSavedRows(), "0:100:2 1:103:2 2:101:1");
     EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE DateDoc >= :Today",
@@ -1855,7 +1856,7 @@ TEST_F(DocLargeKartTest, AScanWithoutAutomaticSelectionOpensTheRowCardWithTheWei
 }
 
 TEST_F(DocLargeKartTest, MovingInTheGoodsEndsTheTypingSoSpaceAddsAgain) {
-    shop->MakeKolOnSpace = true;
+    shop->Service<TDocumentSettings>().MakeKolOnSpace = true;
     auto table = largeKartRowsTable(*local, "largekart_arrows");
     app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
@@ -1881,7 +1882,7 @@ TEST_F(DocLargeKartTest, MovingInTheGoodsEndsTheTypingSoSpaceAddsAgain) {
     o.IdSection = 10;
     o.DocTable = table.get();
     SharedLargeKart(10)->ShowLargeKart(o);
-    shop->MakeKolOnSpace = false;
+    shop->Service<TDocumentSettings>().MakeKolOnSpace = false;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // blocked goods, the custom calculation script of a category.
 
 #include "documents/forms/DocRowKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 #include "goods/ShopLabelPanelCode.h"
@@ -347,7 +348,7 @@ TEST_F(DocRowKartTest, AShippedRowIsReadOnlyAndEnterWithoutGoodsIsRefused) {
 TEST_F(DocRowKartTest, TheShowAppliesTheKindsCaptionsDecimalsAndOrder) {
     exec("UPDATE Label SET LargeKoef = 10, EdLarge = 'Мешок' WHERE Id = 800");
     exec("UPDATE LabelCategory SET UseEdLarge = 1, KolRound = 3 WHERE Id = 31");
-    shop->CenaIsFirstInDocKart = true;
+    shop->Service<TDocumentSettings>().CenaIsFirstInDocKart = true;
     TfrmDocRowKart& card = SharedDocRowKart();
     card.DocMove = Moves();
     card.DocMove.CenaRound = 4;
@@ -370,7 +371,7 @@ TEST_F(DocRowKartTest, TheShowAppliesTheKindsCaptionsDecimalsAndOrder) {
     EXPECT_TRUE(card.lblInputKol->font().bold);
     EXPECT_TRUE(card.lblKartTemp->visible());
     card.FormClose();
-    shop->CenaIsFirstInDocKart = false;
+    shop->Service<TDocumentSettings>().CenaIsFirstInDocKart = false;
     exec("UPDATE Label SET LargeKoef = NULL, EdLarge = NULL WHERE Id = 800");
     exec("UPDATE LabelCategory SET UseEdLarge = NULL, KolRound = NULL WHERE Id = 31");
 }

@@ -1,6 +1,7 @@
 // A saved cash draft split by the owners of its goods, on Firebird.
 
 #include "documents/DocSplitByOwner.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 
@@ -74,7 +75,7 @@ TEST_F(DocSplitByOwnerTest, OneDocumentPerOwnerOfTheGoods) {
         exec("UPDATE Main SET IdSubject = NULL, Summa = 0 WHERE Id = 1");
         int id = 11;
         for (int label : c.labels) row(id++, label, 1, 10);
-        shop->isControlSubjectByKKMPay = c.byPayment;
+        shop->Service<TDocumentSettings>().isControlSubjectByKKMPay = c.byPayment;
         const int next = static_cast<int>(value("SELECT GEN_ID(MAIN, 0) FROM RDB$DATABASE").asInt64()) + 1;
         auto expand = [&](std::string s) {
             for (const auto& [from, to] : {std::pair<std::string, int>{"N+1", next + 1}, {"N", next}})

@@ -3,6 +3,7 @@
 // document, and gapped row numbers put right by one recount.
 
 #include "ReestrCommandsFixture.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
@@ -215,7 +216,7 @@ TEST_F(DocTotalsFormTest, RowsOfAnotherDocumentAreCutMergedOrLeftOut) {
         MainShop = shop.get();
         shop->TempDir = temp.path().string() + "/";
         shop->RedKolAllowed = false;
-        shop->MakeUnionLabelInDoc = k.merge;
+        shop->Service<TDocumentSettings>().MakeUnionLabelInDoc = k.merge;
         // The list of the price settings, as the loader leaves it.
         shop->MovesForLock = k.lockKind ? ",1,7," : "";
         TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});

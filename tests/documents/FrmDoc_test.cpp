@@ -4,6 +4,7 @@
 // register first, and OK saves header and rows together.
 
 #include "documents/forms/FrmDoc.h"
+#include "documents/DocumentSettings.h"
 #include "platform/ui/ListControls.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRepairLocal.h"
@@ -954,7 +955,7 @@ TEST_F(FrmDocTest, TheLastPurchasePanelFollowsTheRows) {
 }
 
 TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
-    shop->UseDocRowPrim = true;
+    shop->Service<TDocumentSettings>().UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");
     exec("INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (91, 12, 'Хрупкое')");
     exec("INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (92, 12, 'Срочно')");

@@ -11,6 +11,7 @@
 // none failed.
 
 #include "core/data/GenId.h"
+#include "documents/DocumentSettings.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     shop.User = &user;
     shop.csCommonSetting = &settings;
     MainShop = &shop;
-    shop.UseSTPForChangeStatus = shop.UseSTPForUpdateKart = argc == 5 && std::string(argv[4]) == "server";
+    shop.UseSTPForUpdateKart = argc == 5 && std::string(argv[4]) == "server";
+    shop.Service<TDocumentSettings>().UseSTPForChangeStatus = shop.UseSTPForUpdateKart;
 
     int failed = 0;
     for (int round = 1; round <= rounds; ++round)

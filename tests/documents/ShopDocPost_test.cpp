@@ -1,4 +1,5 @@
 #include "documents/ShopDocPost.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/Module.h"
@@ -143,7 +144,7 @@ TEST_F(ShopDocPostTest, PostingThenUnpostingRestoresEveryTableInBothForms) {
     };
     const Case cases[] = {{1, 0}, {2, 0}, {3, 0}, {5, 0}, {6, 5}};
     for (bool server : {false, true}) {
-        shop->UseSTPForChangeStatus = server;
+        shop->Service<TDocumentSettings>().UseSTPForChangeStatus = server;
         for (const Case& c : cases) {
             if (c.postedFirst) {
                 ASSERT_EQ(change(c.postedFirst), "");
@@ -172,7 +173,7 @@ TEST_F(ShopDocPostTest, PostingThenUnpostingRestoresEveryTableInBothForms) {
 TEST_F(ShopDocPostTest, WhatPostingChanges) {
     auto one = [this](const std::string& sql) { return value(sql).asDouble(); };
     for (bool server : {false, true}) {
-        shop->UseSTPForChangeStatus = server;
+        shop->Service<TDocumentSettings>().UseSTPForChangeStatus = server;
         // A transfer moves stock, cells and saldo between the sections.
         ASSERT_EQ(change(1), "");
         EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 48);
@@ -264,14 +265,14 @@ TEST_F(ShopDocPostTest, PostingMakesWholeCardsAndNoneForServicesInEveryForm) {
         bool changeStatus, updateKart;
     } forms[] = {{"client", false, false}, {"server stock", false, true}, {"server posting", true, false}};
     for (const Form& f : forms) {
-        shop->UseSTPForChangeStatus = f.changeStatus;
+        shop->Service<TDocumentSettings>().UseSTPForChangeStatus = f.changeStatus;
         shop->UseSTPForUpdateKart = f.updateKart;
         ASSERT_EQ(change(8), "") << f.name;
         EXPECT_EQ(lines(), expected) << f.name;
         ASSERT_EQ(change(8), "") << f.name;
         exec("DELETE FROM Kart WHERE IdLabel IN (102, 103, 104)");
     }
-    shop->UseSTPForChangeStatus = false;
+    shop->Service<TDocumentSettings>().UseSTPForChangeStatus = false;
     shop->UseSTPForUpdateKart = false;
     exec("DELETE FROM Doc WHERE IdDoc = 8");
     exec("DELETE FROM Main WHERE Id = 8");
@@ -287,7 +288,7 @@ TEST_F(ShopDocPostTest, AnOrderPostedWithOrdersSwitchedOffMovesNeitherStockNorSa
     // it is an order, whatever the kind reads like.
     shop->UseInvoice = false;
     for (bool server : {false, true}) {
-        shop->UseSTPForChangeStatus = server;
+        shop->Service<TDocumentSettings>().UseSTPForChangeStatus = server;
         const std::vector<std::string> before = snapshot();
         ASSERT_EQ(change(5), "");
         std::vector<std::string> after = snapshot();
@@ -298,7 +299,7 @@ TEST_F(ShopDocPostTest, AnOrderPostedWithOrdersSwitchedOffMovesNeitherStockNorSa
         EXPECT_EQ(status(5), 1);
         ASSERT_EQ(change(5), "");
     }
-    shop->UseSTPForChangeStatus = false;
+    shop->Service<TDocumentSettings>().UseSTPForChangeStatus = false;
 }
 
 TEST_F(ShopDocPostTest, RefusalsChangeNothing) {
@@ -360,7 +361,7 @@ TEST_F(ShopDocPostTest, RefusalsChangeNothing) {
     }
     // A receipt printed on a fiscal register is not un-posted when its kind forbids it.
     for (bool server : {false, true}) {
-        shop->UseSTPForChangeStatus = server;
+        shop->Service<TDocumentSettings>().UseSTPForChangeStatus = server;
         ASSERT_EQ(change(2), "");
         exec("UPDATE Main SET DateTime_KKM = '01.03.2024' WHERE Id = 2");
         Moves move;
@@ -382,7 +383,7 @@ TEST_F(ShopDocPostTest, AFailureAtAnyStepRollsEverythingBack) {
                                             "stock", "returns", "cells", "saldo", "payments of orders"};
     std::set<std::string> failed;
     for (bool server : {false, true}) {
-        shop->UseSTPForChangeStatus = server;
+        shop->Service<TDocumentSettings>().UseSTPForChangeStatus = server;
         for (const std::string& failing : steps) {
             for (bool posting : {true, false}) {
                 if (!posting) {
@@ -519,7 +520,7 @@ TEST_F(ShopDocPostTest, AStockCardHeldElsewhereFailsThePostingWithOneSentence) {
     shop->ErrorLogFile = (dir / "err.prt").string();
     for (bool server : {false, true}) {
         SCOPED_TRACE(server ? "server" : "client");
-        shop->UseSTPForChangeStatus = server;
+        shop->Service<TDocumentSettings>().UseSTPForChangeStatus = server;
         shop->UseKartByCell = false;
         shop->Service<TShopKartByBatch>().UseKartByBatch = false;
         qx::db::Attachment other = db->attachAnother();

@@ -1,4 +1,5 @@
 #include "documents/ShopDoc.h"
+#include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
 #include "core/data/csBDEQuery.h"
@@ -54,7 +55,7 @@ TEST_F(ShopDocRowsTest, LocalRowsTableColumns) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        shop->UseDocRowPrim = c.docRowPrim;
+        shop->Service<TDocumentSettings>().UseDocRowPrim = c.docRowPrim;
         shop->UsePriceGroups = c.priceGroups;
         Moves m;
         m.DoUse = true;

@@ -1,4 +1,5 @@
 #include "documents/ShopDocSave.h"
+#include "documents/DocumentSettings.h"
 
 #include "costing/ModelCalc.h"
 #include "documents/DocRowModel.h"
@@ -192,7 +193,7 @@ TEST_F(ShopDocSaveTest, RowsOfTheDocumentComeOutAsEdited) {
 // tell from the stored one), and the row protocol tells each stored row as
 // it was before the save.
 TEST_F(ShopDocSaveTest, AChangedStoredRowIsWrittenExactlyAndItsProtocolTellsTheRowBefore) {
-    shop->DoProtokolDocRow = true;
+    shop->Service<TDocumentSettings>().DoProtokolDocRow = true;
     user.WriteAction = true;
     storedRow(21, 1, 2, 5, 10);
     storedRow(22, 2, 1, 4, 4);
@@ -323,7 +324,7 @@ TEST_F(ShopDocSaveTest, TotalsOfTheHeader) {
                        " (idRow Integer, id Integer, summa Money, NDS Float, SummaNDS Money, MakeLabelSeb Integer)");
         local->execSql("INSERT INTO " + costsTable + " VALUES (1, 1, 3, 0, 0, 0)");
         qx::db::LocalTable costs(*local, costsTable);
-        shop->isCalcNDSW4Digit = c.w4;
+        shop->Service<TDocumentSettings>().isCalcNDSW4Digit = c.w4;
         TDocSaveArgs a = args();
         a.DocMove.CalcNDS = true;
         a.DocMove.NalogFromCena2 = c.nalogFromCena2;
@@ -341,7 +342,7 @@ TEST_F(ShopDocSaveTest, TotalsOfTheHeader) {
         costs.close();
         local->execSql("DROP TABLE " + costsTable);
     }
-    shop->isCalcNDSW4Digit = false;
+    shop->Service<TDocumentSettings>().isCalcNDSW4Digit = false;
 }
 
 TEST_F(ShopDocSaveTest, AFailureAtAnyStepLeavesTheDatabaseAsBefore) {
@@ -791,7 +792,7 @@ TEST_F(ShopDocSaveTest, ARegisterOfSeveralOwnersPrintsOneReceiptPerOwner) {
     kkm.Cash = driver;
     shop->ShopKKM = &kkm;
     shop->UseKKM = true;
-    shop->FixRows = true;
+    shop->Service<TDocumentSettings>().FixRows = true;
     TShop* previous = MainShop;
     MainShop = shop.get();
     InstallShopKKMRegister();

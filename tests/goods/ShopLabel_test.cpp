@@ -1,4 +1,5 @@
 #include "goods/ShopLabel.h"
+#include "goods/GoodsSettings.h"
 #include "goods/LabelKart.h"
 #include "platform/script/Registry.h"
 #include "platform/script/Script.h"
@@ -189,10 +190,10 @@ TEST_F(ShopLabelTest, PriceWritesStoreWhatChangedAndLogIt) {
     EXPECT_EQ(goods->GetPrice(shopId, 99, "cenaprice2"), Currency());
 
     // Without the log setting nothing is logged.
-    shop->DoProtokolLabelCena = false;
+    shop->Service<TGoodsSettings>().DoProtokolLabelCena = false;
     EXPECT_TRUE(goods->SetPrice(shopId, 1, "CENAPRICE1", money(11), day(2025, 3, 4), "", true));
     EXPECT_EQ(logRows(1), 4);
-    shop->DoProtokolLabelCena = true;
+    shop->Service<TGoodsSettings>().DoProtokolLabelCena = true;
     EXPECT_THROW(goods->SetPrice(shopId, 1, "CENA_R; DROP", money(1), day(2025, 3, 4), "", true),
                  std::invalid_argument);
 }

@@ -53,7 +53,20 @@ TEST_F(ReferenceSettingsTest, ANewDatabaseGetsThemWithDefaultsAndCaptionsInTheir
     const int64_t first = referenceRow("SPR_AUTO_SHOW").Rows[0][0].asInt64();
     EXPECT_LT(referenceRow("PathToWriteDocInTXT").Rows.at(0)[0].asInt64(), first);
     EXPECT_GT(value("SELECT Id FROM CommonSetting WHERE VarName = 'SMSPROVIDER'").asInt64(), previous);
+    // The analytic references' between the trade core's credit saldo and its saldo references.
+    previous = 0;
+    for (const char* key : {"KreditorSaldoKoef", "AutoFiltrAnalit", "ShowClosedAnalitInDoc", "ShowClosedAnalitInReport",
+                            "ListSprForSaldo"}) {
+        const TSelectedRows found =
+            SelectRows(MainConnectionName, "SELECT Id, VarValue FROM CommonSetting WHERE Section = :S AND VarName = :N",
+                       {{"S", qx::db::Value(UpperCaseRus("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ"))},
+                        {"N", qx::db::Value(UpperCaseRus(key))}});
+        ASSERT_FALSE(found.Empty()) << key;
+        EXPECT_LT(previous, found.Rows[0][0].asInt64()) << key;
+        previous = found.Rows[0][0].asInt64();
+    }
     const TReferenceSettings& s = shop->Service<TReferenceSettings>();
+    EXPECT_TRUE(s.ShowClosedAnalitInReport);
     EXPECT_FALSE(s.SPR_AUTO_SHOW);
     EXPECT_TRUE(s.EDITBYPRESSKEYF4);
 }
@@ -61,10 +74,13 @@ TEST_F(ReferenceSettingsTest, ANewDatabaseGetsThemWithDefaultsAndCaptionsInTheir
 TEST_F(ReferenceSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     ASSERT_TRUE(settings.AddSetting("СПРАВОЧНИКИ", "EDITBYPRESSKEYF4", nullptr, skBool, "Нет", "x"));
     ASSERT_TRUE(settings.AddSetting("СПРАВОЧНИКИ", "SPR_AUTO_SHOW", nullptr, skBool, "Да", "x"));
+    ASSERT_TRUE(
+        settings.AddSetting("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "ShowClosedAnalitInDoc", nullptr, skBool, "Нет", "x"));
     shop->LoadSettingsAndModules();
     const TReferenceSettings& s = shop->Service<TReferenceSettings>();
     EXPECT_FALSE(s.EDITBYPRESSKEYF4);
     EXPECT_TRUE(s.SPR_AUTO_SHOW);
+    EXPECT_FALSE(s.ShowClosedAnalitInDoc);
     InstallSettingsEditor();
     std::vector<std::string> names;
     qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {

@@ -16,6 +16,7 @@
 // read only to check what the windows wrote.
 
 #include "scenarios/ScenarioSteps.h"
+#include "documents/DocumentSettings.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/MainConnectionName.h"
@@ -801,7 +802,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     openSection(*main, "Настройка", "Общие параметры системы");
     EXPECT_EQ(text(boxes.take()), "");
     ASSERT_TRUE(MainShop);
-    EXPECT_TRUE(MainShop->MakeKolOnSpace);
+    EXPECT_TRUE(MainShop->Service<TDocumentSettings>().MakeKolOnSpace);
 
     // 11a. The first receipt: "Товары" -> "Приход товара", "Новый" on the
     // register's navigator; the warehouse typed by its code, one row of the

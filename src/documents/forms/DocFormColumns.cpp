@@ -3,6 +3,7 @@
 // layout, the sort of a viewed document and the rows navigator.
 
 #include "documents/forms/FrmDoc.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -94,7 +95,7 @@ void TfrmDoc::MakeColumns() {
     in.ShowSumma = ShowSums;
     in.Viewing = IsViewOnly();
     if (shop) {
-        in.UseDocRowPrim = shop->UseDocRowPrim;
+        in.UseDocRowPrim = DocumentSettingsOf(*shop).UseDocRowPrim;
         in.UsePriceGroups = shop->UsePriceGroups;
         if (TcsCommonSetting* s = shop->csCommonSetting) {
             in.UseBarCode = s->ReadBool("ШТРИХКОД", "UseBarCode", true, "Использовать");

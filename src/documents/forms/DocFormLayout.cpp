@@ -2,6 +2,7 @@
 // and keys; the rules are DocFormView's, the form copies them.
 
 #include "documents/forms/FrmDoc.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
@@ -248,7 +249,7 @@ bool TfrmDoc::ReadDocRow(int IdSource, bool RedAllowed, bool Last, bool RecalcPr
     if (qx::db::LocalTable* t = Document->LocalTable(); RecalcPrice && t && t->active())
         for (t->first(); !t->eof(); t->next()) before.insert(qx::db::intOf(*t, "IdRow"));
     TcsDocument::TRowsFrom options;
-    options.Merge = shop.MakeUnionLabelInDoc;
+    options.Merge = DocumentSettingsOf(shop).MakeUnionLabelInDoc;
     options.RedAllowed = RedAllowed;
     options.UseDocPrice = shop.UseDocPrice;
     options.Reserve = Move.WriteToTempKart && DocState != dsHeader && !IsViewOnly();

@@ -3,6 +3,7 @@
 // commit) and what closing does with the working copy.
 
 #include "documents/forms/FrmDoc.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
@@ -120,8 +121,8 @@ void TfrmDoc::savePrepareRowWriter() {
     if (State.DoWriteDocToTextFile && IdMoves > 0 && DocState != dsHeader && shop && h && h->active()) {
         trace("if DoWriteDocToTextFile");
         std::string name;
-        ShopDocOf(*shop).EvalDocFormula(shop->DocFormulaTXTFileName, h, name, nullptr);
-        a.TextFileName = DocTextCopyFileName(shop->DocPathToWriteDocInTXT, Trim(name));
+        ShopDocOf(*shop).EvalDocFormula(DocumentSettingsOf(*shop).DocFormulaTXTFileName, h, name, nullptr);
+        a.TextFileName = DocTextCopyFileName(DocumentSettingsOf(*shop).DocPathToWriteDocInTXT, Trim(name));
         if (!a.TextFileName.empty()) {
             TDocTextCopyHeader c;
             c.IdOwner = std::to_string(shop->IdOwnerBase);
@@ -242,7 +243,7 @@ void TfrmDoc::closeLocalFiles() {
     if (!Document || !shop || Document->LocalTableName.empty() || shop->TempDir.empty()) return;
     // The rows of the last editing stay on disk for restoring unless the
     // setting says otherwise; what else carries the table's name goes.
-    const bool keepRows = !State.HasRows || shop->SaveDocLocal;
+    const bool keepRows = !State.HasRows || DocumentSettingsOf(*shop).SaveDocLocal;
     Document->KeepLocalTableFile = keepRows;
     std::error_code ec;
     const std::filesystem::path table = Document->LocalTable()
@@ -322,7 +323,7 @@ bool TfrmDoc::saveTakePayment() {
         devices.ShowDisplayLine("", 2);
         devices.ShowDisplayLine("Сумма чека " + PadLeftStr(qx::db::formatNumber("0.00", all.toDouble()), 9, " "), 1);
     }
-    const bool drawerFirst = Move.UseRestrictKPM && shop->OpenBoxBeforeMoney && devices.RegisterConnected();
+    const bool drawerFirst = Move.UseRestrictKPM && DocumentSettingsOf(*shop).OpenBoxBeforeMoney && devices.RegisterConnected();
     if (drawerFirst) devices.OpenDrawer();
     TDocPayment p;
     p.IdDoc = Document->IdDocument;
@@ -352,7 +353,7 @@ void TfrmDoc::closeReceiptAndScanner() {
         trace("MainShop.ShopDoc.CancelCurrentCheck(DocMove, IdSection, IdDoc, tblDocLocal);");
         ShopDocOf(*shop).CancelCurrentCheck(Move, section, Document->IdDocument, Document->LocalTable());
     }
-    if (BtnOk1->enabled() && shop->CloseScannerPort) {
+    if (BtnOk1->enabled() && DocumentSettingsOf(*shop).CloseScannerPort) {
         trace("if BtnOk1.Enabled and MainShop.CloseScannerPort and MainShop.Devices.Scaner.DeviceUSe");
         try {
             Devices().ReInitScanner();

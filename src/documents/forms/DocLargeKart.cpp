@@ -1,4 +1,5 @@
 #include "documents/forms/DocLargeKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
@@ -618,7 +619,7 @@ TLargeKartQueryState TfrmDocLargeKart::QueryState() const {
     s.ContractGoods = DocMove.IsLabelFromContract || GoodsAndPricesFromContract;
     s.ContractPrices = GoodsAndPricesFromContract;
     s.IdContract = DocMove.IdContract;
-    s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && Shop->SearchF7OnlyFullName && !DocFormVisible;
+    s.NameOnlyFragmentSearch = DocMove.UseRestrictKPM && Shop && DocumentSettingsOf(*Shop).SearchF7OnlyFullName && !DocFormVisible;
     s.BatchFields = BatchFieldsShown();
     return s;
 }
@@ -764,7 +765,7 @@ void TfrmDocLargeKart::BarCodeEvent(std::string& BarCode) {
         ShowBarCodeNotFound();
         return;
     }
-    if (found.size() > 1 && DocMove.UseRestrictKPM && Shop && Shop->KPM_StopInSomeLabel) {
+    if (found.size() > 1 && DocMove.UseRestrictKPM && Shop && DocumentSettingsOf(*Shop).KPM_StopInSomeLabel) {
         // Several goods share the code: the cashier chooses; nothing is added.
         struct Signal {
             TqxDBGrid* Grid;
@@ -831,7 +832,7 @@ void TfrmDocLargeKart::FormClose(bool FromWindow, CloseAction& Action) {
                                                       : TLargeKartCloseAnswer::Cancel;
         const bool hasRows = tblDoc && tblDoc->active() && tblDoc->recordCount() > 0;
         const TLargeKartCloseAfter after = LargeKartCloseAfterAnswer(
-            a, CompleteDocument, DocMove.UseRestrictKPM && Shop && Shop->RestrictNotEmptyExit, hasRows);
+            a, CompleteDocument, DocMove.UseRestrictKPM && Shop && DocumentSettingsOf(*Shop).RestrictNotEmptyExit, hasRows);
         if (!after.Warning.empty()) ShowWarning(after.Warning);
         if (!after.Close) {
             Action = CloseAction::None;
@@ -925,7 +926,7 @@ bool TfrmDocLargeKart::grdLabelKeyDown(KeyCode Key, ShiftState Shift) {
     }
     if (Key == vk::Space && !held) {
         if (IsBack || (searchEdit()->TypingMode() && !Trim(edtIncrementalSearch->text()).empty())) return false;
-        if (!Shop || !Shop->MakeKolOnSpace || IsCalcMode || IsByCell) return false;
+        if (!Shop || !DocumentSettingsOf(*Shop).MakeKolOnSpace || IsCalcMode || IsByCell) return false;
         itemAutoKolSpaceClick();
         return true;
     }

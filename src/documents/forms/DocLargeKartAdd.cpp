@@ -2,6 +2,7 @@
 // rows: Plus_1, the Space command and the double click of the goods grid.
 
 #include "core/data/AppExceptionHandler.h"
+#include "documents/DocumentSettings.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/IdList.h"
@@ -91,7 +92,7 @@ void TfrmDocLargeKart::NotOnStock() {
     kpmLog("TfrmDocLargeKart.Plus_1;Товар не найден на остатке");
     // The cash desk also hears it.
     if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(Shop->KPM_BeepIfNotFound, 2);
-    if (!Shop || Shop->ShowMessageInZeroKol) ShowWarning("Товар не найден на остатке");
+    if (!Shop || DocumentSettingsOf(*Shop).ShowMessageInZeroKol) ShowWarning("Товар не найден на остатке");
 }
 
 bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
@@ -129,7 +130,7 @@ bool TfrmDocLargeKart::Plus_1(bool Refresh, double Kol) {
     }
     const double tolerance = DocMove.LetRedKol.toDouble();
     const bool overFree = redForbidden && tenThousandths(Kol) > tenThousandths(freeKol + tolerance);
-    if (overFree && (!Shop || Shop->ShowMessageInZeroKol)) {
+    if (overFree && (!Shop || DocumentSettingsOf(*Shop).ShowMessageInZeroKol)) {
         NotOnStock();
         return false;
     }
@@ -324,7 +325,7 @@ bool TfrmDocLargeKart::AddsDirectly() {
     const qx::db::Field* key = qLabel.findField(Fields.FieldId);
     if (!alwaysAdds && key && DocRowMap.count(key->asLargeInt())) return false;
     // Goods delivered to the customer take their quantity in the row card.
-    if (Shop && IdInCommaList(idLabel, Shop->DeliveryLabelList)) {
+    if (Shop && IdInCommaList(idLabel, DocumentSettingsOf(*Shop).DeliveryLabelList)) {
         itemKolClick();
         return false;
     }

@@ -2,6 +2,7 @@
 // the document's row card instead of added by a fixed amount.
 
 #include "documents/forms/DocLargeKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/GenId.h"
 
@@ -223,5 +224,5 @@ void TfrmDocLargeKart::ShowBarCodeNotFound() {
         ~Signal() { Grid->SetBackgroundColor(0xFFFFFF); }
     } signal(grdLAbel);
     if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(Shop->KPM_BeepIfNotFound, 0);
-    if (!Shop || Shop->ShowMessageInBadSearch) ShowWarning("Товар не найден !!!");
+    if (!Shop || DocumentSettingsOf(*Shop).ShowMessageInBadSearch) ShowWarning("Товар не найден !!!");
 }

@@ -3,6 +3,7 @@
 // grid chose, with its values bound.
 
 #include "documents/forms/DocLargeKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/StrProc.h"
 #include "platform/db/Field.h"
@@ -43,7 +44,7 @@ void TfrmDocLargeKart::MakeSortCommands() {
 }
 
 void TfrmDocLargeKart::SetQuickOrderKeys() {
-    QuickOrderKeys = DocMove.UseRestrictKPM && Shop && Shop->QuickOrderF1F2F3 && !DocFormVisible;
+    QuickOrderKeys = DocMove.UseRestrictKPM && Shop && DocumentSettingsOf(*Shop).QuickOrderF1F2F3 && !DocFormVisible;
     itemQuickOrder->setVisible(QuickOrderKeys);
     const std::pair<MenuItem*, KeyCode> items[] = {{itemOrderF1, vk::F1}, {itemOrderF2, vk::F2}, {itemOrderF3, vk::F3}};
     for (const auto& [item, key] : items) {

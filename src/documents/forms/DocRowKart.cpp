@@ -1,4 +1,5 @@
 #include "documents/forms/DocRowKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
@@ -254,9 +255,9 @@ TRowKartViewSettings TfrmDocRowKart::viewSettings() const {
     TRowKartViewSettings s;
     s.Move = DocMove;
     if (MainShop) {
-        s.UseDocRowPrim = MainShop->UseDocRowPrim;
-        s.KolLargeIsFirstInDocKart = MainShop->KolLargeIsFirstInDocKart;
-        s.CenaIsFirstInDocKart = MainShop->CenaIsFirstInDocKart;
+        s.UseDocRowPrim = DocumentSettingsOf(*MainShop).UseDocRowPrim;
+        s.KolLargeIsFirstInDocKart = DocumentSettingsOf(*MainShop).KolLargeIsFirstInDocKart;
+        s.CenaIsFirstInDocKart = DocumentSettingsOf(*MainShop).CenaIsFirstInDocKart;
         s.BatchAccounting = MainShop->ShopKartByBatch != nullptr;
     }
     s.FormFontSize = ProgramEquipment && ProgramEquipment->UseSmallMonitor ? 14 : 0;

@@ -1,6 +1,7 @@
 // The row card's goods choice, catalogue prices, recalculation and stock.
 
 #include "documents/forms/DocRowKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
@@ -344,7 +345,7 @@ void TfrmDocRowKart::CalcKolTek() {
     const RowKartItem item = readRowKartItem(goods(), g);
     const TRowKartStock s = RowKartStockText(KartKolTek, KolReserve, other, KolFree,
                                              item.UseEdLarge == 1 ? item.LargeKoef : 0, item.EdLarge, item.Ed);
-    const bool large = MainShop && MainShop->ShowKolFreeLargeFont && lblKartTemp->visible() && font().size > 10;
+    const bool large = MainShop && DocumentSettingsOf(*MainShop).ShowKolFreeLargeFont && lblKartTemp->visible() && font().size > 10;
     pnlKolFree->setVisible(large && !s.FreePacks.empty());
     pnlKolFree->setCaption(s.FreePacks);
     lblKartTemp->setCaption(!large && !s.FreePacks.empty() && !s.Line.empty() ? s.Line + " " + s.FreePacks : s.Line);

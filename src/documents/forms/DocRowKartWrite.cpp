@@ -2,6 +2,7 @@
 // of the row with its reservation.
 
 #include "documents/forms/DocRowKart.h"
+#include "documents/DocumentSettings.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
@@ -258,7 +259,7 @@ bool TfrmDocRowKart::WriteData(bool UpdateTotals, bool& RowDeleted) {
         in.LetRedKol = DocMove.LetRedKol.toDouble();
         // The kind's IgnoreRedKolSetting 4.
         in.KeepOrLowerAllowed = DocMove.RedKolForbidden;
-        in.ShowMessageInZeroKol = !MainShop || MainShop->ShowMessageInZeroKol;
+        in.ShowMessageInZeroKol = !MainShop || DocumentSettingsOf(*MainShop).ShowMessageInZeroKol;
         in.KolLargeShown = edtKolLarge->visible();
         in.Ed = lblEd->caption();
         const TRowKartCheck check = RowKartChecks(in);

@@ -1,4 +1,5 @@
 #include "documents/forms/FrmDoc.h"
+#include "documents/DocumentSettings.h"
 #include "core/data/qxQuery.h"
 #include "documents/forms/DocRowKart.h"
 
@@ -383,7 +384,7 @@ void TfrmDoc::InitData() {
     // The parallel text copy's folder is asked for once per opening of a
     // document that can be saved.
     State.DoWriteDocToTextFile =
-        canEdit && shop && PrepareDocTextCopy(shop->DocFormulaTXTFileName, shop->DocPathToWriteDocInTXT);
+        canEdit && shop && PrepareDocTextCopy(DocumentSettingsOf(*shop).DocFormulaTXTFileName, DocumentSettingsOf(*shop).DocPathToWriteDocInTXT);
     qx::db::DataSet* h = datMain.dataSet();
     const int idDoc = h && h->active() ? qx::db::intOf(*h, "Id") : 0;
     State.IdDoc = idDoc;

@@ -3,6 +3,7 @@
 // document's rows and totals and take them back.
 
 #include "core/data/MainConnectionName.h"
+#include "documents/DocumentSettings.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
@@ -483,7 +484,7 @@ bool TfrmDoc::CompleteFromLargeKart(TfrmDocLargeKart& Card) {
     }
     takeOver();
     qx::db::DataSet* h = datMain.dataSet();
-    if (shop.DateDocQuickInterface && h && h->findField("DateDoc")) {
+    if (DocumentSettingsOf(shop).DateDocQuickInterface && h && h->findField("DateDoc")) {
         const TDateTime today = TDateTime::today();
         if ((*h)["DateDoc"].isNull() || (*h)["DateDoc"].asDateTime().datePart() != today) {
             if (h->state() == qx::db::DataSetState::Browse) h->edit();

@@ -1,6 +1,7 @@
 // The document form's rules for changing single rows.
 
 #include "documents/forms/FrmDoc.h"
+#include "documents/DocumentSettings.h"
 #include "core/data/qxQuery.h"
 
 #include "documents/csDocument.h"
@@ -10,7 +11,7 @@
 bool TfrmDoc::GetCanDeleteRow() const {
     if (!Move.UseRestrictKPM) return true;
     const TShop* shop = Document ? &Document->Shop() : MainShop;
-    if (!shop || !shop->RestrictDelKol) return true;
+    if (!shop || !DocumentSettingsOf(*shop).RestrictDelKol) return true;
     return shop->User && shop->User->HasRight(IdReestr, 22);
 }
 

@@ -119,7 +119,6 @@ const TShopSettingDef& def(std::string_view section, std::string_view key) {
 bool due(const TShop& shop, const TShopSettingDef& d) {
     switch (d.When) {
     case TShopSettingWhen::Always: return true;
-    case TShopSettingWhen::WhenDelivery: return shop.ISUSEDELIVERY;
     case TShopSettingWhen::WhenDocPrice: return shop.UseDocPrice;
     case TShopSettingWhen::Separately: return false;
     case TShopSettingWhen::WhenDue: return d.Due && d.Due(shop, shop);
@@ -139,20 +138,13 @@ void readParts(TShop& shop, LoadTurns& turns, std::string_view turn) {
 }
 
 // The settings of a section that are read in its turn, in the table's order,
-// then the subsystems' parts of the turn.
+// each after the subsystems' parts that come before it, then the subsystems'
+// parts of the turn.
 void readSection(TShop& shop, LoadTurns& turns, std::string_view section) {
     for (const TShopSettingDef& d : ShopSettingTable()) {
-        if (d.Section != section || !due(shop, d)) continue;
-        if (d.When == TShopSettingWhen::WhenDelivery) {
-            // The delivery module's settings never stop the start.
-            try {
-                readSetting(shop, d);
-            } catch (...) {
-                LogSwallowedError("a delivery setting");
-            }
-            continue;
-        }
-        readSetting(shop, d);
+        if (d.Section != section) continue;
+        readParts(shop, turns, std::string(section) + "/" + std::string(d.Key));
+        if (due(shop, d)) readSetting(shop, d);
     }
     readParts(shop, turns, section);
 }
@@ -285,7 +277,6 @@ void TShop::LoadSettingsAndModules() {
     if (auto v = settingRowValue(*this, "GridFont")) GridFont = TrimRight(v->asString());
     RedKolCheck = false;
     RedKolAllowed = true;
-    LetInputTimeInDoc = false;
     switch (readSetting(*this, def("ОСНОВНАЯ_НАСТРОЙКА", "RedKol")).n) {
     case 1: RedKolCheck = true; break;
     case 2:
@@ -296,10 +287,7 @@ void TShop::LoadSettingsAndModules() {
     }
     readSection(*this, turns, "ДОКУМЕНТ");
 
-    std::string choices = std::string(def("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint").Info);
-    for (const std::string& name : PriceNames) choices += ";" + name;
-    readSetting(*this, def("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint"), {}, choices);
-    if (CenaInCennicPrint >= NPrice + 3) CenaInCennicPrint = 2;
+    readSection(*this, turns, "ПЕЧАТЬ_ЦЕННИКОВ");
     readSection(*this, turns, "МЕСТА_ХРАНЕНИЯ");
     readSection(*this, turns, "ЗАКАЗ");
 

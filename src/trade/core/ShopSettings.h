@@ -16,20 +16,22 @@
 #include <variant>
 #include <vector>
 
+// The settings the trade core reads itself, those a lower module needs, and
+// the switches of subsystems many modules ask; a setting only one subsystem
+// reads is that subsystem's (see ShopSettingsPart.h).
 struct TShopSettingValues {
-    // ОСНОВНАЯ_НАСТРОЙКА
+    // ОСНОВНАЯ_НАСТРОЙКА (the managers' reference and the server-side change
+    // of status are the documents module's)
     int CodeShop = 0;
     bool AskShop = false;
     bool ExcludeIndexInOrder = false;
     TDateTime MinDateDocView;
     int IdTypeSprOfOwners = 12;
-    int IdTypeSprOfManagers = 9;
     std::string LikeSymbol = "%";
     bool UseSTPForUpdateKart = false;
-    bool UseSTPForChangeStatus = false;
     bool RedKolCheck = false;
     bool RedKolAllowed = true;
-    // ИНТЕРФЕЙС
+    // ИНТЕРФЕЙС (hiding the items of the main menu is the shell's)
     bool isReportActivateLastForm = true;
     bool UseRightsOnFields = false;
     bool UseRightsOnPrint = false;
@@ -37,50 +39,19 @@ struct TShopSettingValues {
     bool UseGridSetting = false;
     bool MovesKartAllowed = true;
     bool UseHotKeyOnReports = false;
-    bool HideDisableItem = false;
     bool UseRecordFont = false;
     std::string ExtTextEditor;
-    // ДОСТАВКА
-    bool ISUSEDELIVERY = false;
-    int IdDeliveryDevision = 0;
-    std::string DeliveryLabelList;
-    // ДОКУМЕНТ
-    bool ShowLinkToTerminalMenu = true;
-    std::string DocFormulaTXTFileName;
-    std::string DocPathToWriteDocInTXT;
-    bool BACK_NUM_BY_ESCAPE = false;
-    bool DoControlOnSeb = false;
-    bool isCalcNDSW4Digit = false;
-    bool isControlSubjectByKKMPay = false;
-    bool MakeKolOnSpace = false;
-    bool RunAScriptInView = false;
-    bool MakeUnionLabelInDoc = false;
-    bool LetRedKolInUnionDoc = false;
-    bool LetEditSectionInFullDoc = false;
-    std::string SF_GeneratorFormula = "'DOC_SF2'";
-    std::string SF_Formula;
-    std::string MainFieldListInBack;
-    bool CenaIsFirstInDocKart = false;
-    bool KolLargeIsFirstInDocKart = true;
-    bool SaveDocLocal = true;
-    bool ShowMessageInBadSearch = true;
-    bool ShowMessageInZeroKol = true;
-    bool DoWriteNacenkaInDoc = false;
-    bool LetInputTimeInDoc = false;
-    bool UseDocRowPrim = false;
-    bool ShowKolFreeLargeFont = false;
+    // ДОКУМЕНТ (the rest of it is the documents module's): quick entry of a
+    // document is a right of its own for each kind of movement.
     bool UseQuickInterface = false;
-    bool DateDocQuickInterface = false;
     std::string MovesForUseDocCheck;
     std::string MovesForUseScannerAccept;
-    // КАРТОТЕКА
+    // КАРТОТЕКА (the stock service's address is the trade core's windows')
     int IdSprIn = 0;
-    std::string RESTInventoryURL;
-    std::string RESTInventoryConst;
-    std::string RESTInventoryHotKey;
     bool UseKol0InKart = true;
     int CenaInKart = 2;
-    // РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ
+    // РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ (what the document form does in the cash-desk
+    // mode is the documents module's)
     int KPM_PRINTCHECKBYIDSUBJECT = 0;
     bool IsHideAskChangeinReturn = false;
     bool KPM_SHOWONLYMAINCOL = false;
@@ -94,13 +65,6 @@ struct TShopSettingValues {
     bool KPM_PrintRowWithZeroPrice = true;
     std::string KPM_BeepIfNotFound;
     bool ByEnterAddRow = true;
-    bool FixRows = true;
-    bool RestrictDelKol = true;
-    bool RestrictNotEmptyExit = true;
-    bool OpenBoxBeforeMoney = true;
-    bool SearchF7OnlyFullName = false;
-    bool QuickOrderF1F2F3 = false;
-    bool KPM_StopInSomeLabel = false;
     // Handed to the receipt object when it exists.
     bool isAlwaysWRITEPAYLISTBYDOC = false;
     int IdScriptBeforeReport_Z = 0;
@@ -110,7 +74,7 @@ struct TShopSettingValues {
     // ДОГОВОРА, ЛОГИСТИКА (the rest of it is the logistics module's)
     bool UseContracts = false;
     bool UseStoreHouse = false;
-    // ПРАЙС
+    // ПРАЙС (the markup in the card index is the goods module's)
     bool UseDocPrice = false;
     // ",id,id,": the kinds of movement whose documents refuse goods blocked
     // by a price-change document (Label.Status -10); read with UseDocPrice.
@@ -121,7 +85,6 @@ struct TShopSettingValues {
     bool UsePriceGroups = false;
     bool PriceByIdShop = false;
     bool ShowSebInCtrlP = false;
-    bool LOOK_PRICE_NACENKA = true;
     // НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК
     bool UseLabelAnalog = false;
     bool RememberLastSearchLabel = false;
@@ -141,32 +104,25 @@ struct TShopSettingValues {
     std::string FTP_SERVER;
     std::string FTP_LOGIN;
     std::string FTP_Pass;
-    // РЕЕСТРЫ_ДОКУМЕНТОВ, ЭКСПЕДИЦИЯ, ОБОРУДОВАНИЕ
-    bool RememberFiltrOnReestr = false;
-    bool isShowNDSColumnInReestr = true;
-    std::string ReestrDocShow_Moves;
+    // ЭКСПЕДИЦИЯ, ОБОРУДОВАНИЕ (РЕЕСТРЫ_ДОКУМЕНТОВ and the scanner's port
+    // are the documents module's)
     bool UseExpedition = false;
-    bool CloseScannerPort = false;
     bool UseKKM = false;
-    // ПЕЧАТЬ_ЦЕННИКОВ, МЕСТА_ХРАНЕНИЯ, ЗАКАЗ
-    int CenaInCennicPrint = 0;
+    // МЕСТА_ХРАНЕНИЯ, ЗАКАЗ (ПЕЧАТЬ_ЦЕННИКОВ is the prices module's)
     bool UseKartByCell = false;
     std::string CELLGETIDSECTIONSQLTEXT;
     bool UseInvoice = true;
-    // АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ
+    // АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ (filtering and closed records are the
+    // references module's)
     int KreditorSaldoKoef = 1;
-    bool AutoFiltrAnalit = true;
-    bool ShowClosedAnalitInDoc = true;
-    bool ShowClosedAnalitInReport = true;
     std::string ListSprForSaldo;
-    // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ, БЮДЖЕТИРОВАНИЕ, ПРОТОКОЛЫ, КАЛЬКУЛЯЦИИ
+    // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ, БЮДЖЕТИРОВАНИЕ, ПРОТОКОЛЫ (the goods' and
+    // the documents' protocols are theirs), КАЛЬКУЛЯЦИИ
     bool UseRevaluation = false;
     bool UseInsertDoc = true;
     bool ISUSEBUDGET = false;
-    bool DoProtokolLabelCena = true;
     bool DoProtokolPlatByDoc = true;
     bool DoWriteTextProtokolToBase = false;
-    bool DoProtokolDocRow = false;
     std::string MFCALCPRICEPROCEDURE;
     std::string MFCALCPRICEFIELDNAME;
 
@@ -191,7 +147,6 @@ enum class TShopSettingKind { Bool, String, Integer, Money, Date, Choice, RowId,
 // When a setting is read (Always: in its section's turn).
 enum class TShopSettingWhen {
     Always,
-    WhenDelivery,    // only when ISUSEDELIVERY
     WhenDocPrice,    // only when UseDocPrice (else the member is false)
     Separately,      // read by the loader at its own point
     WhenDue,         // only when the definition's Due says so
@@ -287,7 +242,10 @@ TShopSettingRead ReadShopSetting(TShop& Shop, const TShopSettingSpec& Spec, std:
 // the turn of the section the trade core reads it at, so that a database
 // made before reads the same values and a new one gets its settings created
 // in the same order; a part whose turn the load does not know is read after
-// the others.
+// the others. A turn is a section (the part comes after the trade core's own
+// settings of it) or SECTION/KEY (the part comes right before the trade
+// core's own setting KEY of that section), for a part whose settings lie
+// between two of the trade core's.
 
 struct TShopSettingsPart {
     std::string Name;

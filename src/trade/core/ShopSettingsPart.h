@@ -10,6 +10,10 @@
 //
 //   const std::vector<TShopSettingDefOf<TImportSettings>>& ImportSettingTable();
 //   RegisterShopSettings<TImportSettings>("import", "ИМПОРТ", ImportSettingTable);
+//
+// A part whose settings lie between two of the trade core's names the one it
+// comes before: "ДОКУМЕНТ/UseQuickInterface". One object may be filled by
+// several parts, each in its own turn.
 
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSettings.h"

@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "trade/forms/MovesSet.h"
+#include "trade/forms/RestInventorySettings.h"
 #include "trade/forms/ShopFormsScreen.h"
 #include "trade/forms/TypeOperKart.h"
 
@@ -19,6 +20,7 @@ void QuaxelRegisterModule_trade_forms() {
          .Menu = {"itemSetting", "itemSetTypeOper", "Объекты учета", 70},
          .Rights = {.Parent = 87, .Caption = "Объекты учета", .Operations = {1, 2, 3, 24}}},
     };
+    RegisterRestInventorySettings();
     RegisterModule(std::move(m));
     // Every program with the windows gets their screen side from its start:
     // the business objects made before any window opens name the price

@@ -1,4 +1,5 @@
 #include "trade/forms/ReportHotKeys.h"
+#include "trade/forms/RestInventorySettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -45,7 +46,8 @@ void showNetworkStock(TShop& Shop, qx::db::DataSet* DataSet) {
     if (!f) return;
     const std::string code = Trim(f->asString());
     if (code.empty() || !stockService()) return;
-    stockService()(Trim(Shop.RESTInventoryURL), code, Shop.RESTInventoryConst, Shop.IdOwnerBase);
+    const TRestInventorySettings& rest = Shop.Service<TRestInventorySettings>();
+    stockService()(Trim(rest.RESTInventoryURL), code, rest.RESTInventoryConst, Shop.IdOwnerBase);
 }
 
 } // namespace
@@ -99,6 +101,7 @@ void AddReportHotKeys(TShop& Shop, Menu* Menu, std::string_view ReportIds, int P
     }
 
     const std::string rights = Shop.User ? Shop.User->ReportRights.Text() : std::string();
+    const TRestInventorySettings& restSettings = Shop.Service<TRestInventorySettings>();
     bool restAdded = false;
     for (const std::string& line : lines) {
         const qx::os::NameValue nv = qx::os::splitNameValue(line);
@@ -110,14 +113,15 @@ void AddReportHotKeys(TShop& Shop, Menu* Menu, std::string_view ReportIds, int P
         const ShortCut key = textToShortCut(Trim(value.substr(0, comma)));
         if (key == 0) continue;
         // The network-stock item stands first, and only when some report item is due.
-        if (!restAdded && WithRestInventory && !Trim(Shop.RESTInventoryURL).empty()) {
+        if (!restAdded && WithRestInventory && !Trim(restSettings.RESTInventoryURL).empty()) {
             restAdded = true;
             TShop* shop = &Shop;
             qx::db::DataSet* data = Host.DataSet;
             MenuItem* rest = submenu->add("Остатки по всей сети", 0,
                                           [shop, data](Component*) { showNetworkStock(*shop, data); });
             rest->setName("itemRESTInventory");
-            if (!Shop.RESTInventoryHotKey.empty()) rest->setShortCut(textToShortCut(Trim(Shop.RESTInventoryHotKey)));
+            if (!restSettings.RESTInventoryHotKey.empty())
+                rest->setShortCut(textToShortCut(Trim(restSettings.RESTInventoryHotKey)));
         }
         std::string caption = comma == std::string::npos ? std::string() : value.substr(comma + 1);
         caption = Trim(StrLeft(caption, 300));

@@ -4,6 +4,7 @@
 // command of its rows opens the discount list and applies the chosen one.
 
 #include "core/data/csBDEQuery.h"
+#include "documents/DocumentSettings.h"
 #include "core/data/csDialog.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/SprEditWindow.h"
@@ -169,7 +170,7 @@ TEST_F(DocFormOnScreen, TheDiscountCommandChoosesFromTheDiscountList) {
 }
 
 TEST_F(DocFormOnScreen, TheRowCardTakesARemarkTypedKeyByKey) {
-    shop->UseDocRowPrim = true;
+    shop->Service<TDocumentSettings>().UseDocRowPrim = true;
     exec("DELETE FROM SprPrim");
     exec("INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (91, 12, 'Хрупкое')");
     bool cardShown = false;

@@ -72,8 +72,7 @@ TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
         {"ОСНОВНАЯ_НАСТРОЙКА", "RedKol", skChoice, "0", "Красные остатки"},
         {"ОСНОВНАЯ_НАСТРОЙКА", "IdTypeSprOfOwners", skTableValue, "12", "Справочник субъектов хозяйствования"},
         {"ИНТЕРФЕЙС", "isMovesKartByRights", skBool, "Да", "Форма \"Движение товара\" доступна всем"},
-        {"ДОКУМЕНТ", "DoсControlOnSeb", skBool, "Нет", "Контроль по цене себестоимости в документах"},
-        {"ДОКУМЕНТ", "SF_GeneratorFormula", skString, "'DOC_SF2'", "Формула генератора для счетов-фактур на реализацию"},
+        {"ДОКУМЕНТ", "UseQuickInterface", skBool, "Нет", "Использовать 'Быстрый ввод' документов"},
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_WriteLogs ", skBool, "Нет", "Вести расширенный протокол работы"},
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_MaxRoundError", skCurrency, "0.03",
          "Максимально допустимая сумма ошибки округления, списываемая как скидка"},
@@ -98,9 +97,7 @@ TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
     }
     EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE VarName = 'MFCALCPRICEPROCEDURE'").asInt64(), 10);
     // Read only when another setting asks for them.
-    for (const auto& [section, key] : {std::pair{"ДОСТАВКА", "IdDeliveryDevision"},
-                                       std::pair{"ЛОГИСТИКА", "CheckQuantityPack"}})
-        EXPECT_FALSE(stored(section, key).found) << key;
+    EXPECT_FALSE(stored("ЛОГИСТИКА", "CheckQuantityPack").found);
 
     // The members hold the defaults.
     EXPECT_TRUE(shop->UseInvoice);

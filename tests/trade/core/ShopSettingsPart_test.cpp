@@ -30,7 +30,7 @@ const std::vector<TShopSettingDefOf<TToyPartSettings>>& toyPartTable() {
 
 const std::vector<TShopSettingDefOf<TToyPartSettings>>& toyTurnTable() {
     static const std::vector<TShopSettingDefOf<TToyPartSettings>> table = {
-        {"ИГРУШКА_ДОСТАВКИ", "Codes", TShopSettingKind::String, "7", "Коды доставки", {}, &TToyPartSettings::Codes},
+        {"ИГРУШКА_КАРТОТЕКИ", "Codes", TShopSettingKind::String, "7", "Коды картотеки", {}, &TToyPartSettings::Codes},
     };
     return table;
 }
@@ -74,14 +74,27 @@ TEST_F(ShopSettingsPartTest, APartOfAnUnknownTurnIsReadAfterTheTradeCoresAndOnEv
     EXPECT_EQ(s.Codes, ",1,2,");
 }
 
-TEST_F(ShopSettingsPartTest, APartIsReadInTheTurnOfTheSectionItNames) {
-    RegisterShopSettings<TToyPartSettings>("toy turn", "ДОСТАВКА", toyTurnTable);
-    shop->LoadSettingsAndModules();
-    const int64_t id = toyRowId("ИГРУШКА_ДОСТАВКИ", "Codes");
-    EXPECT_LT(toyRowId("ДОСТАВКА", "ISUSEDELIVERY"), id);
-    EXPECT_LT(id, toyRowId("ПРАЙС", "UseDocPrice"));
-    // The two parts fill the one object: the later turn wins.
-    EXPECT_EQ(shop->Service<TToyPartSettings>().Codes, "");
+TEST_F(ShopSettingsPartTest, APartIsReadInTheTurnOfTheSectionItNamesOrBeforeTheSettingItNames) {
+    struct Case {
+        const char* turn;
+        std::pair<const char*, const char*> before, after;
+    };
+    const Case cases[] = {
+        {"КАРТОТЕКА", {"КАРТОТЕКА", "CenaInKart"}, {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_PRINTCHECKBYIDSUBJECT"}},
+        {"КАРТОТЕКА/UseKol0InKart", {"КАРТОТЕКА", "IdSprIn"}, {"КАРТОТЕКА", "UseKol0InKart"}},
+    };
+    for (const Case& c : cases) {
+        exec("DELETE FROM CommonSetting");
+        RegisterShopSettings<TToyPartSettings>("toy turn", c.turn, toyTurnTable);
+        shop->LoadSettingsAndModules();
+        const int64_t id = toyRowId("ИГРУШКА_КАРТОТЕКИ", "Codes");
+        const int64_t before = toyRowId(c.before.first, c.before.second);
+        EXPECT_GT(before, 0) << c.turn;
+        EXPECT_LT(before, id) << c.turn;
+        EXPECT_LT(id, toyRowId(c.after.first, c.after.second)) << c.turn;
+        // The two parts fill the one object: the later turn wins.
+        EXPECT_EQ(shop->Service<TToyPartSettings>().Codes, "") << c.turn;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "trade/forms/ReportHotKeys.h"
+#include "trade/forms/RestInventorySettings.h"
 
 #include "trade/core/TradeCoreFixture.h"
 #include "core/data/csViewQuery.h"
@@ -85,8 +86,8 @@ TEST_F(ReportHotKeysTest, TheSubmenuHoldsPermittedReportsWithReadableKeys) {
     };
     for (const Case& c : cases) {
         shop->UseHotKeyOnReports = c.setting;
-        shop->RESTInventoryURL = c.url;
-        shop->RESTInventoryHotKey = "Ctrl+R";
+        shop->Service<TRestInventorySettings>().RESTInventoryURL = c.url;
+        shop->Service<TRestInventorySettings>().RESTInventoryHotKey = "Ctrl+R";
         user.ReportRights.SetText(c.rights);
         auto menu = std::make_unique<PopupMenu>();
         AddReportHotKeys(*shop, menu.get(), "", c.parent, c.rest, {});
@@ -128,7 +129,7 @@ TEST_F(ReportHotKeysTest, TheNetworkStockItemAsksForTheCodeOfTheCurrentRow) {
     SetShowStockFromServer([&](const std::string& url, const std::string& code, const std::string&, int) {
         asked = url + " " + code;
     });
-    shop->RESTInventoryURL = "http://stock.local";
+    shop->Service<TRestInventorySettings>().RESTInventoryURL = "http://stock.local";
     for (const char* column : {"code", "label_code", "other"}) {
         asked.clear();
         TcsViewQuery q;
