@@ -45,6 +45,23 @@ const std::vector<TShopSettingDefOf<TDocumentSettings>>& DocumentDeliverySetting
     return table;
 }
 
+const std::vector<TShopSettingDefOf<TDocumentSettings>>& DocumentChangeSettingTable() {
+    static const std::vector<TShopSettingDefOf<TDocumentSettings>> table = {
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_HideChangeWindow", K::Bool, "1",
+         "Закрывать окно сдачи после ввода суммы наличных", {}, &V::KPM_HideChangeWindow},
+    };
+    return table;
+}
+
+const std::vector<TShopSettingDefOf<TDocumentSettings>>& DocumentBeepSettingTable() {
+    static const std::vector<TShopSettingDefOf<TDocumentSettings>> table = {
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfNotFound", K::String, "500,200;1000,200;500,200;",
+         "В пакетном вводе - звук если НЕ найден товар (длительность,частота через \";\")", {},
+         &V::KPM_BeepIfNotFound, {}, W::Always, T::TrailingSemicolon},
+    };
+    return table;
+}
+
 const std::vector<TShopSettingDefOf<TDocumentSettings>>& DocumentCashDeskSettingTable() {
     static const std::vector<TShopSettingDefOf<TDocumentSettings>> table = {
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "FixRows", K::Bool, "1", "Фиксировать чек до его успешного сохранения", {},
@@ -173,6 +190,10 @@ void RegisterDocumentSettings() {
     RegisterShopSettings<TDocumentSettings>("document posting", "ОСНОВНАЯ_НАСТРОЙКА", DocumentPostingSettingTable);
     RegisterShopSettings<TDocumentSettings>("document delivery", "ДОСТАВКА", DocumentDeliverySettingTable,
                                             readDelivery);
+    RegisterShopSettings<TDocumentSettings>("document change window", "РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ/KPM_PrintRowWithZeroPrice",
+                                            DocumentChangeSettingTable);
+    RegisterShopSettings<TDocumentSettings>("document beep", "РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ/ByEnterAddRow",
+                                            DocumentBeepSettingTable);
     RegisterShopSettings<TDocumentSettings>("document cash desk", "РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ/isAlwaysWRITEPAYLISTBYDOC",
                                             DocumentCashDeskSettingTable);
     RegisterShopSettings<TDocumentSettings>("document scanner", "ОБОРУДОВАНИЕ", DocumentScannerSettingTable);

@@ -25,6 +25,8 @@ struct TDocumentSettings {
     int IdDeliveryDevision = 0;
     std::string DeliveryLabelList;
     // РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ: the document form in the cash-desk mode.
+    bool KPM_HideChangeWindow = true;
+    std::string KPM_BeepIfNotFound;
     bool FixRows = true;
     bool RestrictDelKol = true;
     bool RestrictNotEmptyExit = true;

@@ -1,4 +1,5 @@
 #include "equipment/FrmAskChange.h"
+#include "equipment/CashDeskSettings.h"
 
 #include "core/data/StrProc.h"
 #include "equipment/csDisplay.h"
@@ -84,8 +85,9 @@ TfrmAskChange::TfrmAskChange(Component* owner) : TFormKart(owner) {
         if (!devices || !devices->Display || !devices->Display->DeviceUse) return;
         if (!HideChangeWindow && BtnOk->visible()) return;
         try {
-            devices->Display->ShowLine(MainShop ? MainShop->KPM_FreeDisplayText1 : std::string(), 1);
-            devices->Display->ShowLine(MainShop ? MainShop->KPM_FreeDisplayText2 : std::string(), 2);
+            const TCashDeskSettings* desk = MainShop ? &MainShop->Service<TCashDeskSettings>() : nullptr;
+            devices->Display->ShowLine(desk ? desk->KPM_FreeDisplayText1 : std::string(), 1);
+            devices->Display->ShowLine(desk ? desk->KPM_FreeDisplayText2 : std::string(), 2);
         } catch (const std::exception&) {
             // The display is only a courtesy to the buyer; the payment stands.
         }

@@ -2,6 +2,7 @@
 // their settings.
 
 #include "core/data/CommonSql.h"
+#include "equipment/CashDeskSettings.h"
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/CardEncoders.h"
@@ -160,5 +161,6 @@ void QuaxelRegisterModule_equipment() {
     m.Conditions.push_back({.Name = "PrintQueue", .Holds = [](TShop& Shop) {
                                 return !CatalogueFields(Shop.Connection(), "RESTAURANT_PRINTERS").empty();
                             }});
+    RegisterCashDeskSettings();
     RegisterModule(std::move(m));
 }

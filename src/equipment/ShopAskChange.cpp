@@ -1,4 +1,5 @@
 #include "equipment/ShopAskChange.h"
+#include "equipment/CashDeskSettings.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -465,7 +466,7 @@ bool TShopAskChange::Execute() {
     m.KindCheck = KindCheck;
     m.PayList = PayList;
     m.IdScriptBeforeInput = IdScriptBeforeInput;
-    m.HideDialogInReturn = shop_.IsHideAskChangeinReturn;
+    m.HideDialogInReturn = shop_.Service<TCashDeskSettings>().IsHideAskChangeinReturn;
     m.UseBonus = UseBonus;
     m.IsPaid = true;
     form_->PrepareToPay();

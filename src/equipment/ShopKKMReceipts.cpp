@@ -4,6 +4,7 @@
 // document).
 
 #include "equipment/ShopKKM.h"
+#include "equipment/CashDeskSettings.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -445,11 +446,12 @@ bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const M
     }
     // The receipt's total is the document's amount to the kopeck.
     Currency correction;
-    if (move.UseRestrictKPM && shop_.KPM_MaxRoundError > Currency()) {
+    const Currency maxRoundError = shop_.Service<TCashDeskSettings>().KPM_MaxRoundError;
+    if (move.UseRestrictKPM && maxRoundError > Currency()) {
         const Currency subtotal = Cash->GetSubTotal();
         const Currency d = subtotal - linesAmount;
-        if (subtotal > Currency() && ((d > Currency() && d <= shop_.KPM_MaxRoundError) ||
-                                      (d < Currency() && d >= -shop_.KPM_MaxRoundError))) {
+        if (subtotal > Currency() && ((d > Currency() && d <= maxRoundError) ||
+                                      (d < Currency() && d >= -maxRoundError))) {
             logDocAction(IdDoc, "Скидка на ККМ из-за ошибки округления " + subtotal.toFixed(2) + " -" +
                                     docAmount.toFixed(2));
             correction = RoundMoney(subtotal) - RoundMoney(linesAmount);

@@ -1,4 +1,5 @@
 #include "equipment/csDisplay.h"
+#include "equipment/CashDeskSettings.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/StrProc.h"
@@ -258,8 +259,9 @@ void TcsDisplay::Init() {
     } catch (const std::exception&) {
         LogSwallowedError("setting the customer display up");
     }
-    const TShopSettingValues* settings = Settings ? Settings : MainShop;
-    const TShopSettingValues defaults;
+    const TCashDeskSettings* settings = Settings;
+    if (!settings && MainShop) settings = &MainShop->Service<TCashDeskSettings>();
+    const TCashDeskSettings defaults;
     ShowLine((settings ? *settings : defaults).KPM_FreeDisplayText1, 1);
     ShowLine((settings ? *settings : defaults).KPM_FreeDisplayText2, 2);
 }

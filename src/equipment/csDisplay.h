@@ -29,7 +29,7 @@ namespace qx::devices {
 class SerialPort;
 }
 class TcsScaner;
-struct TShopSettingValues;
+struct TCashDeskSettings;
 
 // A failure the ATOL display driver reported: "<code>: <description>".
 class EDisplayError : public std::runtime_error {
@@ -105,7 +105,7 @@ public:
     TcsScaner* Scaner = nullptr;
     // Where the greeting texts come from (the business object's settings;
     // none: the program's business object, else the defaults).
-    const TShopSettingValues* Settings = nullptr;
+    const TCashDeskSettings* Settings = nullptr;
 
     std::unique_ptr<TLineX> Driver;
     std::unique_ptr<TPosiflex_PD2600> Posiflex;

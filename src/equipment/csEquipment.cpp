@@ -1,6 +1,7 @@
 // The workstation's equipment settings: its row of table EQUIPMENT.
 
 #include "core/data/AppHooks.h"
+#include "equipment/CashDeskSettings.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -458,7 +459,7 @@ void InstallShopEquipment() {
         devices.DatabaseName = Shop.DatabaseName();
         devices.ComputerName = Shop.ComputerName;
         devices.ProgramArgs = Shop.ProgramArgs;
-        devices.Display->Settings = &Shop;
+        devices.Display->Settings = &Shop.Service<TCashDeskSettings>();
         // The logged-in user, for the personal cashier passwords.
         devices.IdUser = Shop.User ? Shop.User->UserId : 0;
         try {

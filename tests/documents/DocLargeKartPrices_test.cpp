@@ -294,7 +294,7 @@ TEST_F(DocLargeKartAddTest, TheCashDeskSoundsWhenAnItemIsNotInStock) {
     devices.Tone = [&](int F, int D) { tones.emplace_back(F, D); };
     shop->Devices = &devices;
     shop->RedKolAllowed = false;
-    shop->KPM_BeepIfNotFound = "500,200;1000,200;";
+    shop->Service<TDocumentSettings>().KPM_BeepIfNotFound = "500,200;1000,200;";
     TLargeKartOpening o = addOpening();
     o.DocMove.UseRestrictKPM = true;
     onCard(o, [&](TfrmDocLargeKart& card) {

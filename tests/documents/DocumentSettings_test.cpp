@@ -45,6 +45,10 @@ TEST_F(DocumentSettingsTest, ANewDatabaseGetsThemWithDefaultsAndCaptionsInTheirO
         {"ИНТЕРФЕЙС", "ExtTextEditor"},
         {"ДОСТАВКА", "ISUSEDELIVERY", "Нет", "Подключить модуль доставки"},
         {"ПРАЙС", "UseDocPrice"},
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfFound"},
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_HideChangeWindow", "Да", "Закрывать окно сдачи после ввода суммы наличных"},
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_PrintRowWithZeroPrice"},
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfNotFound", "500,200;1000,200;500,200;"},
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "ByEnterAddRow"},
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "FixRows", "Да", "Фиксировать чек до его успешного сохранения"},
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_StopInSomeLabel", "Нет",
@@ -94,6 +98,7 @@ TEST_F(DocumentSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     ASSERT_TRUE(settings.AddSetting("ДОСТАВКА", "ISUSEDELIVERY", nullptr, skBool, "Да", "x"));
     ASSERT_TRUE(settings.AddSetting("ДОСТАВКА", "DeliveryLabelList", nullptr, skTableSet, " 5,7 ", "x"));
     ASSERT_TRUE(settings.AddSetting("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "FixRows", nullptr, skBool, "Нет", "x"));
+    ASSERT_TRUE(settings.AddSetting("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfNotFound", nullptr, skString, "500,200", "x"));
     ASSERT_TRUE(settings.AddSetting("ОБОРУДОВАНИЕ", "CloseScannerPort", nullptr, skBool, "Да", "x"));
     ASSERT_TRUE(settings.AddSetting("ДОКУМЕНТ", "PathToWriteDocInTXT", nullptr, skString, "/srv/docs", "x"));
     ASSERT_TRUE(settings.AddSetting("ДОКУМЕНТ", "LetInputTimeInDoc", nullptr, skBool, "Да", "x"));
@@ -106,6 +111,7 @@ TEST_F(DocumentSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     EXPECT_EQ(s.DeliveryLabelList, "5,7");
     EXPECT_EQ(settingRow("ДОСТАВКА", "IdDeliveryDevision").Rows.at(0)[1].asString(), "0");
     EXPECT_FALSE(s.FixRows);
+    EXPECT_EQ(s.KPM_BeepIfNotFound, "500,200;");
     EXPECT_TRUE(s.CloseScannerPort);
     EXPECT_EQ(s.DocPathToWriteDocInTXT, "/srv/docs/");
     EXPECT_TRUE(s.LetInputTimeInDoc);

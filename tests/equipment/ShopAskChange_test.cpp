@@ -3,6 +3,7 @@
 // the headless form model and the service around it.
 
 #include "equipment/ShopAskChange.h"
+#include "equipment/CashDeskSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -186,9 +187,9 @@ TEST_F(AskChangeTest, ReturnsGiveNoChange) {
     EXPECT_TRUE(pay.Execute());
     EXPECT_EQ(pay.PayListResult, std::vector<std::string>{"1,0=100.00,100.00"});
     EXPECT_EQ(ReportVariables().Get("KKM_PayList").asString(), "1,0=100.00,100.00;");
-    shop.IsHideAskChangeinReturn = true;
+    shop.Service<TCashDeskSettings>().IsHideAskChangeinReturn = true;
     TAskChangeModel shown = model(Currency(100), 2, "1");
-    shop.IsHideAskChangeinReturn = false;
+    shop.Service<TCashDeskSettings>().IsHideAskChangeinReturn = false;
     shown.HideDialogInReturn = true;
     shown.Prepare(false);
     EXPECT_TRUE(shown.NeedDialog);

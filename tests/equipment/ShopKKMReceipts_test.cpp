@@ -3,6 +3,7 @@
 // the document, returns and receipts of a document's sum.
 
 #include "equipment/ShopKKM.h"
+#include "equipment/CashDeskSettings.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -134,7 +135,7 @@ TEST_F(ReceiptsTest, TheDiscountMakesTheReceiptTheDocumentsAmount) {
 }
 
 TEST_F(ReceiptsTest, ASmallRoundingDifferenceOfTheRegisterBecomesDiscount) {
-    shop.KPM_MaxRoundError = *Currency::parse("0.03");
+    shop.Service<TCashDeskSettings>().KPM_MaxRoundError = *Currency::parse("0.03");
     move.UseRestrictKPM = true;
     for (const char* extra : {"0.02", "0.05"}) {
         SCOPED_TRACE(extra);

@@ -3,6 +3,7 @@
 // sharing the scanner's port.
 
 #include "core/data/csDialog.h"
+#include "equipment/CashDeskSettings.h"
 #include "equipment/BarCodeScaner.h"
 #include "equipment/csDisplay.h"
 #include "equipment/csScaner.h"
@@ -38,8 +39,8 @@ struct DisplayBoxes {
 
 std::string oem(const char* Text) { return qx::os::utf8ToCp866(Text); }
 
-TShopSettingValues displayGreeting() {
-    TShopSettingValues v;
+TCashDeskSettings displayGreeting() {
+    TCashDeskSettings v;
     v.KPM_FreeDisplayText1 = "Касса";
     v.KPM_FreeDisplayText2 = "Добро пожаловать";
     return v;
@@ -95,7 +96,7 @@ TEST(CustomerDisplay, SerialModelsWriteTheirByteStrings) {
          "\x1b\x40" + init1 + "\x1b\x51\x42" + oem("Добро пожаловать") + "\r" + "\x1b\x40\x0c",
          {"Значение номера строки должно быть 1 или 2"}},
     };
-    const TShopSettingValues greeting = displayGreeting();
+    const TCashDeskSettings greeting = displayGreeting();
     for (const Case& c : cases) {
         DisplayBoxes boxes;
         PtyPeer peer;
@@ -141,7 +142,7 @@ TEST(CustomerDisplay, OnTheScannersPortTheScannerKeepsItsCodesAfterTheDisplayLet
     scaner.SetConnected(true);
     ASSERT_TRUE(scaner.GetConnected());
 
-    const TShopSettingValues greeting = displayGreeting();
+    const TCashDeskSettings greeting = displayGreeting();
     TcsDisplay d;
     d.Settings = &greeting;
     d.Scaner = &scaner;
@@ -174,7 +175,7 @@ TEST(CustomerDisplay, TheAtolDriverCutsToTwentyAndAFailureReleasesTheDisplay) {
     qx::devices::RegisterDisplayScaleSimulators();
     qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
     DisplayBoxes boxes;
-    const TShopSettingValues greeting = displayGreeting();
+    const TCashDeskSettings greeting = displayGreeting();
     TcsDisplay d;
     d.Settings = &greeting;
     d.Model = 1;
@@ -218,7 +219,7 @@ TEST(CustomerDisplay, PosiflexCommandsGoToItsUsbSerialDevice) {
                               std::string("\x1b\x40\x1b\x74\x06\x1b\x52\x00", 8);
     peer.expect(bytes);
     peer.start();
-    const TShopSettingValues greeting = displayGreeting();
+    const TCashDeskSettings greeting = displayGreeting();
     DisplayBoxes boxes;
     TcsDisplay d;
     d.Settings = &greeting;

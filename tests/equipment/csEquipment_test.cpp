@@ -2,6 +2,7 @@
 // Firebird).
 
 #include "core/data/CommonSql.h"
+#include "equipment/CashDeskSettings.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SettingSecret.h"
@@ -272,7 +273,7 @@ TEST_F(EquipmentSettingsTest, TheDisplayGreetsAfterTheSettingsAndSaysTheDeskIsCl
     line.expect(bytes);
     line.start();
     writeRow("KASSA-D", 0, "", "PORT=" + line.device(), {}, {}, 0, 0, 1);
-    TShopSettingValues greeting;
+    TCashDeskSettings greeting;
     greeting.KPM_FreeDisplayText1 = "Свободна";
     greeting.KPM_FreeDisplayText2 = "Добрый день";
     TcsEquipment e;

@@ -332,7 +332,7 @@ bool TfrmDoc::saveTakePayment() {
     p.PayList = payList;
     p.KindChek = Move.AskChangeInQuickInput && Move.KindChekKKM == 0 ? 1 : Move.KindChekKKM;
     p.IdScript = Move.RunScriptBeforeShowInputMoney;
-    p.ShowChange = !(shop->KPM_HideChangeWindow || !Move.UseRestrictKPM);
+    p.ShowChange = !(DocumentSettingsOf(*shop).KPM_HideChangeWindow || !Move.UseRestrictKPM);
     std::string error;
     if (!devices.AskPayment(p, error)) return false;
     if (drawerFirst) devices.OpenDrawer();

@@ -91,7 +91,7 @@ void TfrmDocLargeKart::NotOnStock() {
     } signal(grdLAbel);
     kpmLog("TfrmDocLargeKart.Plus_1;Товар не найден на остатке");
     // The cash desk also hears it.
-    if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(Shop->KPM_BeepIfNotFound, 2);
+    if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(DocumentSettingsOf(*Shop).KPM_BeepIfNotFound, 2);
     if (!Shop || DocumentSettingsOf(*Shop).ShowMessageInZeroKol) ShowWarning("Товар не найден на остатке");
 }
 

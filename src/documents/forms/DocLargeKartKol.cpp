@@ -223,6 +223,6 @@ void TfrmDocLargeKart::ShowBarCodeNotFound() {
         explicit Signal(TqxDBGrid* G) : Grid(G) { Grid->SetBackgroundColor(0x0000FF); }
         ~Signal() { Grid->SetBackgroundColor(0xFFFFFF); }
     } signal(grdLAbel);
-    if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(Shop->KPM_BeepIfNotFound, 0);
+    if (DocMove.UseRestrictKPM && Shop) TDocFormDevices(Shop).Beep(DocumentSettingsOf(*Shop).KPM_BeepIfNotFound, 0);
     if (!Shop || DocumentSettingsOf(*Shop).ShowMessageInBadSearch) ShowWarning("Товар не найден !!!");
 }

@@ -51,19 +51,14 @@ struct TShopSettingValues {
     bool UseKol0InKart = true;
     int CenaInKart = 2;
     // РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ (what the document form does in the cash-desk
-    // mode is the documents module's)
+    // mode is the documents module's, the return's dialog, the rounding and
+    // the display's texts the equipment's)
     int KPM_PRINTCHECKBYIDSUBJECT = 0;
-    bool IsHideAskChangeinReturn = false;
     bool KPM_SHOWONLYMAINCOL = false;
     bool KPM_WriteLogs = false;
     int KPM_LockBarCodeEvent = 0;
-    Currency KPM_MaxRoundError;
-    std::string KPM_FreeDisplayText1 = "Свободная касса";
-    std::string KPM_FreeDisplayText2;
     std::string KPM_BeepIfFound;
-    bool KPM_HideChangeWindow = true;
     bool KPM_PrintRowWithZeroPrice = true;
-    std::string KPM_BeepIfNotFound;
     bool ByEnterAddRow = true;
     // Handed to the receipt object when it exists.
     bool isAlwaysWRITEPAYLISTBYDOC = false;

@@ -74,8 +74,6 @@ TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
         {"ИНТЕРФЕЙС", "isMovesKartByRights", skBool, "Да", "Форма \"Движение товара\" доступна всем"},
         {"ДОКУМЕНТ", "UseQuickInterface", skBool, "Нет", "Использовать 'Быстрый ввод' документов"},
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_WriteLogs ", skBool, "Нет", "Вести расширенный протокол работы"},
-        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_MaxRoundError", skCurrency, "0.03",
-         "Максимально допустимая сумма ошибки округления, списываемая как скидка"},
         {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfFound", skString, "1000,50;1500,50;1000,50;",
          "В пакетном вводе - звук если найден товар (длительность,частота через \";\")"},
         {"ЛОГИСТИКА", "UseStoreHouse", skBool, "Нет", "Подключить модуль \"Складская логистика\""},
@@ -103,7 +101,6 @@ TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
     EXPECT_TRUE(shop->UseInvoice);
     EXPECT_EQ(shop->CenaInKart, 2);
     EXPECT_EQ(shop->KreditorSaldoKoef, 1);
-    EXPECT_EQ(shop->KPM_MaxRoundError, StrToMoney("0.03"));
     EXPECT_EQ(shop->NPrice, 2);
     EXPECT_FALSE(shop->UseKKM);
     EXPECT_FALSE(shop->RedKolCheck);
@@ -120,7 +117,6 @@ TEST_F(ShopLoadTest, DependentReads) {
     set("ОБОРУДОВАНИЕ", "UseKKM", skChoice, "1");
     set("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "KreditorSaldoKoef", skBool, "Да");
     set("СПРАВОЧНИКИ", "PathToWriteDocInTXT", skString, "/srv/exchange");
-    set("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfNotFound", skString, "500,200");
     set("ДОКУМЕНТ", "MovesForUseDocCheck", skTableSet, "4");
     set("ИНТЕРФЕЙС", "UseRecordFont", skBool, "Да");
     exec("INSERT INTO Type_oper (Id, IdShop, Has_row) VALUES (5, 2, 1)");
@@ -138,7 +134,6 @@ TEST_F(ShopLoadTest, DependentReads) {
     EXPECT_FALSE(shop->UseKKM);
     EXPECT_EQ(shop->KreditorSaldoKoef, -1);
     EXPECT_EQ(shop->PathToWriteDocInTXT, "/srv/exchange/");
-    EXPECT_EQ(shop->KPM_BeepIfNotFound, "500,200;");
     EXPECT_EQ(shop->MovesForUseDocCheck, ",4,");
     EXPECT_EQ(shop->StockTypeOpers, std::vector<std::string>{"5"});
     EXPECT_EQ(ReportVariables().Get("IdSclad2").toInt(), 5);
