@@ -18,6 +18,10 @@
 #include <string_view>
 
 class TShop;
+namespace qx::modules {
+enum class DocumentOperation;
+struct DocumentStepContext;
+} // namespace qx::modules
 
 // The bookkeeping's settings that posting, reopening and deleting follow.
 struct TDocEntrySettings {
@@ -61,8 +65,16 @@ struct TDocPostingLinks {
 TDocPostingLinks& DocPostingLinks();
 
 // The order number of a document's own work among the steps modules add to
-// posting it (qx::modules::DocumentStep): lower numbers run before it.
+// posting, saving or deleting it (qx::modules::DocumentStep): lower numbers
+// run before it.
 inline constexpr int kDocumentOwnStepsOrder = 50;
+
+// Runs the steps the modules add to Operation: those before the document's
+// own work (BeforeOwnWork) or those after it, by their numbers, inside the
+// caller's transaction. The test probe hears each step's name first. A step
+// that fails reaches the caller as a std::runtime_error with its own text.
+void RunModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork,
+                            qx::modules::DocumentStepContext& Context);
 
 // The message of a status change that lost to another workstation.
 inline constexpr const char* kDocStatusChangedElsewhere =
