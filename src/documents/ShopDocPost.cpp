@@ -389,6 +389,12 @@ void RunModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool Befor
     }
 }
 
+bool HasModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork) {
+    for (const qx::modules::DocumentStep* s : qx::modules::ModuleDocumentSteps(Operation))
+        if ((s->Order < kDocumentOwnStepsOrder) == BeforeOwnWork && s->Run) return true;
+    return false;
+}
+
 bool IsChangedElsewhereError(const std::string& Text) {
     return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
            Text.find("deadlock") != std::string::npos;

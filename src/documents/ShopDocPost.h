@@ -75,6 +75,9 @@ inline constexpr int kDocumentOwnStepsOrder = 50;
 // that fails reaches the caller as a std::runtime_error with its own text.
 void RunModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork,
                             qx::modules::DocumentStepContext& Context);
+// Whether any module adds a step there (the header need not be read for
+// none).
+bool HasModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork);
 
 // The message of a status change that lost to another workstation.
 inline constexpr const char* kDocStatusChangedElsewhere =

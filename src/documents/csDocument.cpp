@@ -489,6 +489,7 @@ bool TcsDocument::SaveDocument() {
     // false with the failed step's text.
     auto moduleSteps = [this](bool Before, std::string& Error) {
         try {
+            if (!HasModuleDocumentSteps(qx::modules::DocumentOperation::Save, Before)) return true;
             const qx::db::DataSet& header =
                 Before ? static_cast<const qx::db::DataSet&>(*header_) : ShopDocOf(shop_).OpenHeader(IdDocument);
             qx::modules::DocumentStepContext context{shop_, IdDocument, header};

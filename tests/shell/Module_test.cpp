@@ -19,15 +19,19 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "documents/Reestr.h"
+#include "documents/ReestrCommands.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/MovesSetting.h"
+#include "trade/core/ReestrSetup.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
 #include "users/UserPassword.h"
 #include "users/User.h"
 #include "support/FirebirdDatabase.h"
@@ -409,6 +413,16 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
                                 {{"H", qx::db::Value(HashUserPassword("админ", 2000))}}));
     }
     const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("ADMIN", "админ"); });
+    // The windows this walk opens, as the program installs them at its
+    // start (put back at the end).
+    const ReestrWindowFactory previousFactory = CurrentReestrWindowFactory();
+    const auto previousOpenDoc = ReestrLinks().OpenDoc;
+    const InfoMemoPresenter previousMemo = SetInfoMemoPresenter({});
+    for (const Module* m : OrderedModules())
+        for (const Window& w : m->Windows)
+            if (w.Name == "the document registers" || w.Name == "the document form of the registers" ||
+                w.Name == "InfoMemo")
+                w.Install();
     {
         MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
         ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
@@ -419,8 +433,8 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
         for (const char* sql : {
                  "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (9001, 'ЗСК', 'Склад заметок', 1, 0, 1)",
                  "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (9003, 'ЗПС', 'Поставщики заметок', 0, 0, 3)",
-                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9010, 9001, '9010', 'Склад А')",
-                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9030, 9003, '9030', 'Поставщик')",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9010, 1, '9010', 'Склад А')",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9030, 3, '9030', 'Поставщик')",
                  "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (9002, 'Приход заметок', '+', 0, 9001)",
              })
             ASSERT_TRUE(CommonQuery(MainConnectionName, sql, {})) << sql;
@@ -465,23 +479,14 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
                        Trim(row[2].asString()) + " ";
             return out;
         };
-        // The document form opened by the register's edit button: its
-        // number retyped, then OK; a refused save leaves it by Cancel.
-        auto saveAs = [&](const std::string& Number) {
-            ui::app()
-                .responder()
-                .whenShown("frmDoc")
-                .action([](ui::Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).edNDoc); })
-                .key(ui::vk::End)
-                .action([](ui::Form& f) {
-                    for (int i = 0; i < 8; ++i) f.pressKey(ui::vk::Back);
-                })
-                .type(Number)
-                .action([](ui::Form& f) {
-                    auto& doc = static_cast<TfrmDoc&>(f);
-                    doc.BtnOk1->click();
-                    if (doc.modalResult() != ui::mr::Ok) doc.setModalResult(ui::mr::Cancel);
-                });
+        // The document form opened by the register's edit button, closed by
+        // OK; a refused save leaves it by Cancel.
+        auto saveByForm = [&] {
+            ui::app().responder().whenShown("frmDoc").action([](ui::Form& f) {
+                auto& doc = static_cast<TfrmDoc&>(f);
+                doc.BtnOk1->click();
+                if (doc.modalResult() != ui::mr::Ok) doc.setModalResult(ui::mr::Cancel);
+            });
             at(9102);
             reestr->nav->Buttons(nbEdit1)->click();
             EXPECT_EQ(ui::app().responder().pendingScripts(), 0u);
@@ -500,8 +505,8 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
             std::vector<std::string> steps;
         } cases[] = {
             {"post", "popup", [&] { at(9101); EXPECT_TRUE(clickInPopup(*reestr, "itemStatus")); }, {"post 40: 1", "post 60: 1"}},
-            {"save", "form", [&] { saveAs("2а"); }, {"save 40: 2", "save 60: 2а"}},
-            {"save", "script", saveByScript, {"save 40: 2а", "save 60: 2б"}},
+            {"save", "form", saveByForm, {"save 40: 2", "save 60: 2"}},
+            {"save", "script", saveByScript, {"save 40: 2", "save 60: 2б"}},
             {"delete", "button", [&] { at(9102); reestr->nav->Buttons(nbDelete1)->click(); }, {"delete 40: 2б", "delete 60: -"}},
         };
         std::vector<std::string> written;
@@ -534,6 +539,9 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
         EXPECT_EQ(opened.size(), 1u);
     }
     notesFailOn.clear();
+    SetReestrWindowFactory(previousFactory);
+    ReestrLinks().OpenDoc = previousOpenDoc;
+    SetInfoMemoPresenter(previousMemo);
     SetLoginDialog(previousLogin);
     SetMessageHandler(previous);
     UnregisterModule("notes");
