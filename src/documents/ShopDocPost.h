@@ -71,8 +71,8 @@ inline constexpr int kDocumentOwnStepsOrder = 50;
 
 // Runs the steps the modules add to Operation: those before the document's
 // own work (BeforeOwnWork) or those after it, by their numbers, inside the
-// caller's transaction. The test probe hears each step's name first. A step
-// that fails reaches the caller as a std::runtime_error with its own text.
+// caller's transaction. The test probe hears each step's name first. What a
+// failing step throws reaches the caller (its text is what the user reads).
 void RunModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork,
                             qx::modules::DocumentStepContext& Context);
 // Whether any module adds a step there (the header need not be read for

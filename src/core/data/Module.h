@@ -6,9 +6,9 @@
 // rights tree), its groups of the rights tree, its conditions, its unattended
 // commands, the commands it adds to the document registers, the steps it adds
 // to posting, saving and deleting documents, its script classes, its windows
-// and its start-up steps. The descriptor is registered by the subsystem itself (its Module.cpp); the
-// build calls the register function of every module an executable links, so
-// no central list names them.
+// and its start-up steps. The descriptor is registered by the subsystem
+// itself (its Module.cpp); the build calls the register function of every
+// module an executable links, so no central list names them.
 //
 // Everything that needs an order (the schema, the menus, the dispatcher, the
 // command table, the script catalogue, the windows) takes the modules in the
