@@ -4,7 +4,7 @@
 
 #include "core/data/Module.h"
 #include "core/data/Schema.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/DatabaseSchema.h"
@@ -419,7 +419,7 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
     const auto previousOpenDoc = ReestrLinks().OpenDoc;
     const InfoMemoPresenter previousMemo = SetInfoMemoPresenter({});
     for (const Module* m : OrderedModules())
-        for (const Window& w : m->Windows)
+        for (const WindowHook& w : m->WindowHooks)
             if (w.Name == "the document registers" || w.Name == "the document form of the registers" ||
                 w.Name == "InfoMemo")
                 w.Install();
