@@ -27,6 +27,7 @@
 #include <vector>
 
 class TcsCommonSetting;
+class TfrmReestr;
 class TShop;
 struct Moves;
 namespace qx::db {
@@ -212,6 +213,10 @@ struct ReestrCommandContext {
     // and a section of the program (a rights code of kind 3).
     std::function<bool(int Operation)> HasRight{};
     std::function<bool(int Code)> HasSection{};
+    // The register window itself (documents/Reestr.h), for the commands of
+    // the modules above the documents that work on its marks, its current
+    // row or its refresh; null when the command runs without a window.
+    TfrmReestr* Reestr = nullptr;
 };
 
 // Where a register command shows: an item of the register's popup menu or
@@ -226,6 +231,13 @@ struct ReestrCommand {
     // The operation of the register's rights node the command needs (0:
     // none).
     int Right = 0;
+    // Its place among the register's own commands, which stand at fixed
+    // numbers: the document's commands 100, the warehouse orders 300, the
+    // bar's own buttons and the document versions 400, orders and payments
+    // 500. A command goes after those of a number not above its own, in
+    // the order of the numbers (the modules' order for equal ones); by
+    // default after all of them.
+    int Order = 1000;
     // Asked on every move of the current row, with the right held; empty:
     // shown whenever the right is held.
     std::function<bool(const ReestrCommandContext&)> Visible{};
@@ -297,8 +309,8 @@ std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
 // The steps the modules add to an operation on documents, by their order
 // numbers (the modules' order for equal numbers).
 std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation);
-// The commands the modules add to the document registers, in the modules'
-// order. Throws std::logic_error when two modules name the same command.
+// The commands the modules add to the document registers, by their order
+// numbers (the modules' order for equal numbers). Throws std::logic_error when two modules name the same command.
 std::vector<const ReestrCommand*> ModuleReestrCommands();
 // Every rights node the modules declare (their groups and their sections'
 // nodes), in the modules' order.
