@@ -226,25 +226,25 @@ std::vector<qx::modules::ReestrCommand> BookkeepingReestrCommands() {
     };
     return {{.Name = "itemGenOper",
              .Caption = "Генерация проводок по документу",
-             .Order = 200,
              .Visible = [](const ReestrCommandContext& C) {
                  return C.Reestr && C.HasSection(322) && entriesOffered(*C.Reestr);
              },
              .Run = [](ReestrCommandContext& C) {
                  if (C.Reestr) ReestrGenOper(*C.Reestr, BookkeepingReestrServices());
-             }},
+             },
+             .Order = 11},
             {.Name = "itemOperByDoc",
              .Caption = "Проводки по документу",
-             .Order = 210,
              .Visible = [](const ReestrCommandContext& C) {
                  return C.Reestr && C.HasSection(320) && entriesOffered(*C.Reestr);
              },
-             .Run = on(ReestrOperByDoc)},
+             .Run = on(ReestrOperByDoc),
+             .Order = 12},
             {.Name = "miBudgetInfo",
              .Caption = "Ввод информации для Бюджетирования",
-             .Order = 220,
              .Visible = [](const ReestrCommandContext& C) { return C.Reestr && C.Reestr->Rights.Budget; },
-             .Run = on(ReestrBudgetInfo)}};
+             .Run = on(ReestrBudgetInfo),
+             .Order = 13}};
 }
 
 void InstallBookkeepingReestrLinks() { ReestrLinks().GenOper = genOperWithProtocol; }

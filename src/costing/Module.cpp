@@ -48,7 +48,6 @@ void QuaxelRegisterModule_costing() {
     m.ReestrCommands = {
         {.Name = "itemMakeFactoryDoc",
          .Caption = "Сформировать документ \"Списание в производство\"",
-         .Order = 380,
          .Visible =
              [](const ReestrCommandContext& C) {
                  std::string kinds;
@@ -60,7 +59,8 @@ void QuaxelRegisterModule_costing() {
          .Run =
              [](ReestrCommandContext& C) {
                  if (C.IdDoc >= 1) TShopCalculation().MakeFactoryDoc(C.IdDoc);
-             }},
+             },
+         .Order = 28},
     };
     RegisterModule(std::move(m));
 }

@@ -68,7 +68,7 @@ void TReestrCommands::BuildMenu() {
         for (; next < moduleCommands_.size() && moduleCommands_[next]->Order < Order; ++next)
             addModuleCommand(*moduleCommands_[next]);
     };
-    modulesBefore(100);
+    modulesBefore(10);
 
     // The document itself. Editing and copying go through the document form
     // (OpenDoc); the navigator's buttons reach the same commands.
@@ -91,13 +91,13 @@ void TReestrCommands::BuildMenu() {
         if (!ButtonPreviewDocClick()) R.nav->DefaultPrint();
     };
 
-    modulesBefore(300);
+    modulesBefore(20);
 
     // Warehouse orders.
     addItem("miMakeStorehouseOrders", "Сформировать распоряжения на сборку", [this] { miMakeStorehouseOrdersClick(); });
     addItem("miMakeStorehouseIn", "Формирование распоряжений на приемку товара", [this] { miMakeStorehouseInClick(); });
     addItem("miMakeDocOutByIn", "Сформировать накладные на отгрузку", [this] { miMakeDocOutByInClick(); });
-    modulesBefore(400);
+    modulesBefore(30);
     addButton("btnMakeStoreHouseOrders", "Создать расп. на сборку", [this] { miMakeStorehouseOrdersClick(); });
     addButton("btnMakeStoreHouseIn", "Создать расп. на приемку", [this] { btnMakeStoreHouseInClick(); });
 
@@ -114,7 +114,7 @@ void TReestrCommands::BuildMenu() {
     popItem("miSaveVersion", "Сохранить версию документа", [this] { miSaveVersionClick(); });
     popItem("miPrintCorrSF", "Распечатать корректировочный СФ", [this] { miPrintCorrSFClick(); });
     corr->setPopupMenu(popCorrCF);
-    modulesBefore(500);
+    modulesBefore(35);
     BuildOrderAndPaymentMenu();
     while (next < moduleCommands_.size()) addModuleCommand(*moduleCommands_[next++]);
 }

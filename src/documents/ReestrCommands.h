@@ -163,8 +163,7 @@ public:
     TfrmReestr& R;
 
     // The services the commands call. They start as the program's (the
-    // links above, the lower modules' entry points); tests put recording
-    // fakes in their place.
+    // links above); tests put recording fakes in their place.
     TReestrLinks Links;
 
     // Shows a protocol file under a caption (the text window of the program).

@@ -38,17 +38,16 @@ std::vector<qx::modules::ReestrCommand> LogisticsReestrCommands() {
         {.Name = "btnShowPretension",
          .Caption = "Претензия",
          .Place = qx::modules::ReestrPlace::Bar,
-         .Order = 230,
          .Visible = [](const ReestrCommandContext& C) {
              return C.Reestr && C.Reestr->IdMoves > 0 && C.Reestr->Move.ShowPretension;
          },
          .Run = [](ReestrCommandContext& C) {
              if (C.IdDoc > 0) ShowPretensionByDoc(C.IdDoc, 1);
-         }},
+         },
+         .Order = 14},
         // Customer orders of an enterprise with an expedition.
         {.Name = "itemExpedition",
          .Caption = "Формирование документов  на отдел экспедиции",
-         .Order = 370,
          .Visible = [](const ReestrCommandContext& C) {
              return C.Shop.UseExpedition && C.Kind.Id > 0 && C.Kind.TypeMove == "-" && C.Kind.IsInvoice;
          },
@@ -57,6 +56,7 @@ std::vector<qx::modules::ReestrCommand> LogisticsReestrCommands() {
                  ReestrExpedition(*C.Reestr, [](const std::string& List, int IdTypeSection) {
                      return TShopExpedition().AskMakeDocByInvoice(List, IdTypeSection);
                  });
-         }},
+         },
+         .Order = 27},
     };
 }

@@ -268,34 +268,33 @@ std::vector<qx::modules::ReestrCommand> WarehouseReestrCommands() {
         {.Name = "btnInputAlcohol",
          .Caption = "Алкоголь",
          .Place = ReestrPlace::Bar,
-         .Order = 240,
          .Visible = [](const ReestrCommandContext& C) { return C.Reestr && C.Reestr->Rights.InputAlcohol; },
          .Run = [](ReestrCommandContext& C) {
              if (C.IdDoc > 0) ShowAlcoholParties(C.Shop, 0, C.IdDoc);
-         }},
+         },
+         .Order = 15},
         {.Name = "itemReDocInByBatch",
          .Caption = "Переформировать параллельную картотеку по приходу",
-         .Order = 310,
          .Visible = reformIn,
          .Run = [](ReestrCommandContext& C) {
              if (C.Reestr) ReestrReDocInByBatch(*C.Reestr, StockReestrServices());
-         }},
+         },
+         .Order = 21},
         // Auto-picking goes with re-forming incoming documents.
         {.Name = "itemReDocInByBatchByLast",
          .Caption = "Авто-подбор карточек для приходных документов",
-         .Order = 320,
          .Visible = reformIn,
-         .Run = onWindow(ReestrAutoPickBatches)},
+         .Run = onWindow(ReestrAutoPickBatches),
+         .Order = 22},
         {.Name = "itemReDocOutByBatch",
          .Caption = "Переформировать параллельную картотеку по расходу",
-         .Order = 330,
          .Visible = [](const ReestrCommandContext& C) { return reformOffered(C, "-"); },
          .Run = [](ReestrCommandContext& C) {
              if (C.Reestr) ReestrReDocOutByBatch(*C.Reestr, StockReestrServices());
-         }},
+         },
+         .Order = 23},
         {.Name = "itemAssignDocInByBatch",
          .Caption = "Распределение приходного документа по партиям",
-         .Order = 340,
          .Visible = [](const ReestrCommandContext& C) {
              return useKartByBatch(C.Shop) &&
                     kindInSetting(C.Shop, C.Kind, "MovesForAssignDocIn",
@@ -303,10 +302,10 @@ std::vector<qx::modules::ReestrCommand> WarehouseReestrCommands() {
          },
          .Run = [](ReestrCommandContext& C) {
              if (C.Reestr) ReestrAssignDocByBatch(*C.Reestr, StockReestrServices(), true);
-         }},
+         },
+         .Order = 24},
         {.Name = "itemAssignDocOutByBatch",
          .Caption = "Распределение расходного документа по партиям",
-         .Order = 350,
          .Visible = [](const ReestrCommandContext& C) {
              return useKartByBatch(C.Shop) &&
                     kindInSetting(C.Shop, C.Kind, "MovesForAssignDocOut",
@@ -314,12 +313,12 @@ std::vector<qx::modules::ReestrCommand> WarehouseReestrCommands() {
          },
          .Run = [](ReestrCommandContext& C) {
              if (C.Reestr) ReestrAssignDocByBatch(*C.Reestr, StockReestrServices(), false);
-         }},
+         },
+         .Order = 25},
         // Counting by scanner, or checking, for the kinds the enterprise
         // lists; orders are not counted.
         {.Name = "itemShopScannerAccept",
          .Caption = "Подтверждение количества ТМЦ в накладной",
-         .Order = 360,
          .Visible = [](const ReestrCommandContext& C) {
              return C.Kind.Id > 0 && !C.Kind.IsInvoice &&
                     (kindListed(C.Kind, C.Shop.MovesForUseScannerAccept) ||
@@ -329,13 +328,14 @@ std::vector<qx::modules::ReestrCommand> WarehouseReestrCommands() {
              if (C.IdDoc <= 0) return;
              ReportVariables().Set("IdDoc", Variant(C.IdDoc));
              TShopScannerAccept(C.Shop).Run(C.IdDoc);
-         }},
+         },
+         .Order = 26},
         {.Name = "itemCellRevision",
          .Caption = "Сформировать документ по отсеку",
-         .Order = 390,
          .Visible = [](const ReestrCommandContext& C) {
              return C.Shop.UseKartByCell && C.Kind.Id > 0 && C.Kind.TypeMove == "-" && C.Kind.LetCellRevision;
          },
-         .Run = onWindow(ReestrCellRevision)},
+         .Run = onWindow(ReestrCellRevision),
+         .Order = 29},
     };
 }

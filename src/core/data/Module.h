@@ -27,8 +27,8 @@
 #include <vector>
 
 class TcsCommonSetting;
-class TfrmReestr;
 class TShop;
+class TfrmReestr;
 struct Moves;
 namespace qx::db {
 class DataSet;
@@ -213,15 +213,16 @@ struct ReestrCommandContext {
     // and a section of the program (a rights code of kind 3).
     std::function<bool(int Operation)> HasRight{};
     std::function<bool(int Code)> HasSection{};
-    // The register window itself (documents/Reestr.h), for the commands of
-    // the modules above the documents that work on its marks, its current
-    // row or its refresh; null when the command runs without a window.
+    // The register window itself, for a module above the documents whose
+    // commands work with its object, its rights, its grid and its marks.
     TfrmReestr* Reestr = nullptr;
 };
 
 // Where a register command shows: an item of the register's popup menu or
 // a button of its bar (after the register's own, in the modules' order).
 enum class ReestrPlace { Popup, Bar };
+
+inline constexpr int kReestrCommandOrder = 50;
 
 struct ReestrCommand {
     // The component's name ("itemRecalcPrice1") and what the user reads.
@@ -231,17 +232,17 @@ struct ReestrCommand {
     // The operation of the register's rights node the command needs (0:
     // none).
     int Right = 0;
-    // Its place among the register's own commands, which stand at fixed
-    // numbers: the document's commands 100, the warehouse orders 300, the
-    // bar's own buttons and the document versions 400, orders and payments
-    // 500. A command goes after those of a number not above its own, in
-    // the order of the numbers (the modules' order for equal ones); by
-    // default after all of them.
-    int Order = 1000;
     // Asked on every move of the current row, with the right held; empty:
     // shown whenever the right is held.
     std::function<bool(const ReestrCommandContext&)> Visible{};
     std::function<void(ReestrCommandContext&)> Run{};
+    // The place among the register's commands: the register's own stand at
+    // fixed numbers (the document's commands 10, the warehouse orders 20,
+    // the bar's own buttons and the document versions 30, the orders 35); a
+    // command goes after the register's own of a number not above its own,
+    // by the numbers (the modules' order for equal ones). The default comes
+    // after all of the register's own.
+    int Order = kReestrCommandOrder;
 };
 
 // A step of the system objects' start-up.
