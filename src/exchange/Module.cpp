@@ -21,7 +21,7 @@ void QuaxelRegisterModule_exchange() {
                                  import.ImportFiles("", true);
                              }}};
     // The regrading register's command "Импорт из текстового файла".
-    m.Windows.push_back({.Name = "the regrading register's text import", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the regrading register's text import", .Install = [] {
                              SetResortTextImport([](TShop& Shop) {
                                  TcsImportFromTextFile import(Shop);
                                  import.ImportFiles("", true);

@@ -65,7 +65,7 @@ void QuaxelRegisterModule_warehouse() {
     // and revision by compartment.
     m.ReestrCommands = WarehouseReestrCommands();
     // The document form's returns and scanner counting.
-    m.Windows.push_back({.Name = "the scanner counting of documents", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the scanner counting of documents", .Install = [] {
                              DocFormPlugIns().ReturnsForm = [](TfrmDoc& Form, const std::string& Caption,
                                                                int IdCorrOper) {
                                  return MainShop && ShowDocBack(*MainShop, Form, Caption, IdCorrOper);
@@ -79,7 +79,7 @@ void QuaxelRegisterModule_warehouse() {
                          }});
     // The goods-selection card's row of a move between places: the move's
     // row card, over the move form that runs the packet input.
-    m.Windows.push_back({.Name = "the row card of moves between places", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the row card of moves between places", .Install = [] {
                              DocFormPlugIns().CellMoveCard = [](qx::db::DataSet& Rows, bool GoodsPanelEnabled) {
                                  TfrmMoveByCell* f = OpenMoveByCellForm();
                                  return f && f->EditMoveRow(Rows, false, GoodsPanelEnabled);
