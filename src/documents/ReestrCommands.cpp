@@ -115,7 +115,8 @@ void TReestrCommands::BuildMenu() {
     popItem("miPrintCorrSF", "Распечатать корректировочный СФ", [this] { miPrintCorrSFClick(); });
     corr->setPopupMenu(popCorrCF);
     modulesBefore(35);
-    BuildOrderAndPaymentMenu();
+    BuildOrderMenu();
+    InstallPrintFormPreview();
     while (next < moduleCommands_.size()) addModuleCommand(*moduleCommands_[next++]);
 }
 
@@ -128,7 +129,25 @@ void TReestrCommands::addModuleCommand(const qx::modules::ReestrCommand& Command
         if (R.grd && R.grd->canFocus()) R.grd->setFocus();
     };
     if (c->Place == qx::modules::ReestrPlace::Bar) addButton(c->Name, c->Caption, run);
-    else addItem(c->Name, c->Caption, run);
+    else if (c->Submenu.empty()) addItem(c->Name, c->Caption, run);
+    else addSubmenuItem(c->Submenu, c->SubmenuCaption, c->Name, c->Caption, run);
+}
+
+MenuItem* TReestrCommands::addSubmenuItem(const std::string& Submenu, const std::string& SubmenuCaption,
+                                          const std::string& Name, const std::string& Caption,
+                                          std::function<void()> Handler) {
+    MenuItem*& parent = moduleSubmenus_[Submenu];
+    if (!parent) {
+        parent = R.SprPopup->add(SubmenuCaption, 0, nullptr);
+        parent->setName(Submenu);
+        parent->setVisible(false);
+        Items[Submenu] = parent;
+    }
+    MenuItem* item = parent->add(Caption, 0, [h = std::move(Handler)](Component*) { h(); });
+    item->setName(Name);
+    item->setVisible(false);
+    Items[Name] = item;
+    return item;
 }
 
 qx::modules::ReestrCommandContext TReestrCommands::moduleCommandContext() const {
@@ -199,7 +218,7 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
     const std::map<std::string, bool> v = ReestrScrollVisibility(in);
     for (const auto& [name, on] : v)
         if (Items.count(name) || Buttons.count(name)) SetVisible(name, on);
-    ReadOrderAndPaymentVisibility();
+    ReadOrderVisibility();
     AddReportItems();
     if (MainShop) {
         const qx::modules::ReestrCommandContext context = moduleCommandContext();
@@ -207,5 +226,12 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
             SetVisible(c->Name, (c->Right == 0 || context.HasRight(c->Right)) && (!c->Visible || c->Visible(context)));
     } else {
         for (const qx::modules::ReestrCommand* c : moduleCommands_) SetVisible(c->Name, false);
+    }
+    // A submenu of the modules' commands shows while one of its items does.
+    for (const auto& [submenu, item] : moduleSubmenus_) {
+        bool any = false;
+        for (const qx::modules::ReestrCommand* c : moduleCommands_)
+            any = any || (c->Submenu == submenu && IsVisible(c->Name));
+        SetVisible(submenu, any);
     }
 }

@@ -238,6 +238,11 @@ struct ReestrCommand {
     // shown whenever the right is held.
     std::function<bool(const ReestrCommandContext&)> Visible{};
     std::function<void(ReestrCommandContext&)> Run{};
+    // The popup's submenu the item goes into (its component name) and the
+    // submenu's caption, taken from its first command; empty: the popup
+    // itself. The submenu shows while one of its items does.
+    std::string Submenu{};
+    std::string SubmenuCaption{};
     // The place among the register's commands: the register's own stand at
     // fixed numbers (the document's commands 10, the warehouse orders 20,
     // the bar's own buttons and the document versions 30, the orders 35); a
