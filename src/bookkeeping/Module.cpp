@@ -2,6 +2,7 @@
 // of entries, the opening balance and the closing of periods.
 
 #include "core/data/Module.h"
+#include "bookkeeping/BookkeepingReestr.h"
 #include "bookkeeping/BookkeepingSchema.h"
 #include "bookkeeping/csShopGenOper.h"
 
@@ -48,5 +49,7 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 82, .Parent = 0, .Caption = "Бухгалтерия"},
     };
     m.DocumentSteps = BookkeepingDocumentSteps();
+    // The document register's entries and budget information.
+    m.ReestrCommands = BookkeepingReestrCommands();
     RegisterModule(std::move(m));
 }

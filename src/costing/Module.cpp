@@ -2,7 +2,10 @@
 // models of document rows, and the diagnostics of the data, among them the
 // rebuild of the rights tree.
 
+#include "core/data/IdList.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
+#include "costing/ShopCalculation.h"
 #include "costing/CostingSchema.h"
 #include "costing/RightsTree.h"
 #include "trade/core/Shop.h"
@@ -39,6 +42,25 @@ void QuaxelRegisterModule_costing() {
                  const std::string done = costing::RightsTreeAtStart(*MainShop, c.SchemaChanged);
                  if (!done.empty() && c.Progress) c.Progress(done);
              }},
+    };
+    // The document register's write-off to production, for the kinds that
+    // receive from production.
+    m.ReestrCommands = {
+        {.Name = "itemMakeFactoryDoc",
+         .Caption = "Сформировать документ \"Списание в производство\"",
+         .Visible =
+             [](const ReestrCommandContext& C) {
+                 std::string kinds;
+                 if (C.Shop.csCommonSetting)
+                     C.Shop.csCommonSetting->ReadString("ПРОИЗВОДСТВО", "IdMovesInFactory", kinds, "",
+                                                        "Виды движения поступления из производства");
+                 return C.Kind.Id > 0 && IdInCommaList(C.Kind.Id, kinds);
+             },
+         .Run =
+             [](ReestrCommandContext& C) {
+                 if (C.IdDoc >= 1) TShopCalculation().MakeFactoryDoc(C.IdDoc);
+             },
+         .Order = 28},
     };
     RegisterModule(std::move(m));
 }

@@ -128,7 +128,6 @@ std::map<std::string, bool> ReestrScrollVisibility(const TReestrScrollInput& In)
     const bool kind = In.Kind > 0;
     const bool incoming = In.TypeMove == "+";
     std::map<std::string, bool> v;
-    v["btnShowPretension"] = In.OwnKindShowPretension;
     v["itemAutoCloseInvoice"] = In.IsInvoice && In.HasAutoCloseRight;
     v["itemCloseInvoice"] = v["itemMakeOutInvoice"] = In.IsInvoice;
     v["miMakeStorehouseIn"] = v["btnMakeStoreHouseIn"] = (In.IsInvoice || incoming) && has(29) && In.UseStoreHouse;
@@ -137,16 +136,7 @@ std::map<std::string, bool> ReestrScrollVisibility(const TReestrScrollInput& In)
     v["miMakeDocOutByIn"] = incoming && !In.IsInvoice && has(26) && In.UseStoreHouse;
     v["itemInvoice"] = In.IsInvoice || (incoming && (v["miMakeStorehouseOrders"] || v["miMakeDocOutByIn"]));
     v["itemOpenInvoice"] = false;
-    v["itemMakeFactoryDoc"] = In.InFactoryMoves;
     v["itemPrintChek"] = In.CashConnected && kind && In.IsKKM > 0;
-    v["itemExpedition"] = In.UseExpedition && kind && In.TypeMove == "-" && In.IsInvoice;
-    v["itemBatch"] = In.UseKartByBatch && kind && !In.IsInvoice && In.TypeKart <= 1;
-    v["itemReDocInByBatch"] = In.UseKartByBatch && kind && (incoming || In.KartByBatchScheme);
-    v["itemReDocOutByBatch"] = In.UseKartByBatch && kind && (In.TypeMove == "-" || In.KartByBatchScheme);
-    v["itemAssignDocInByBatch"] = In.UseKartByBatch && In.InAssignIn;
-    v["itemAssignDocOutByBatch"] = In.UseKartByBatch && In.InAssignOut;
-    v["itemShopScannerAccept"] = kind && !In.IsInvoice && In.InScannerAccept;
-    v["itemCellRevision"] = In.UseKartByCell && kind && In.TypeMove == "-" && In.LetCellRevision;
     return v;
 }
 

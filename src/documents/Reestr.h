@@ -67,15 +67,12 @@ TReestrRights ReestrCheckUserRights(const TReestrRightsInput& In);
 
 struct TReestrScrollInput {
     int Kind = 0;                  // the current kind of movement's id
-    bool OwnKindShowPretension = false;
-    bool IsInvoice = false, LetCellRevision = false;
+    bool IsInvoice = false;
     std::string TypeMove;
-    int TypeKart = 0, IsKKM = 0;
+    int IsKKM = 0;
     std::function<bool(int Code)> HasRight;  // rights of the kind's rights id
     bool HasAutoCloseRight = false;          // right 318 on the object's tree entry + 31800
-    bool UseStoreHouse = false, InFactoryMoves = false, CashConnected = false, UseExpedition = false;
-    bool UseKartByBatch = false, KartByBatchScheme = false, InAssignIn = false, InAssignOut = false;
-    bool InScannerAccept = false, UseKartByCell = false;
+    bool UseStoreHouse = false, CashConnected = false;
 };
 
 // Item name = visible (and enabled).

@@ -1,10 +1,7 @@
 #pragma once
 
-// The commands of the document register that hand the current or the
-// marked documents to other modules: accounting entries, prices, claims,
-// the alcohol declaration, text import, budgeting, document versions,
-// warehouse orders, batches, scanner acceptance, expedition, production
-// and the revision by compartment.
+// The commands of the document register: the document's own, document
+// versions, warehouse orders, orders and payments.
 //
 // The commands live here, apart from the window, so that they can be
 // driven without a screen; TfrmReestr owns one controller, which puts its
@@ -12,14 +9,17 @@
 // the current row changes.
 //
 //   TReestrCommands& c = *reestr.Commands;
-//   c.itemGenOperClick();
+//   c.itemStatusClick();
 //
 // Modules add commands of their own through their descriptors
-// (qx::modules::ReestrCommand): the controller puts them after its own (in
-// the popup's submenu a command names) and asks their visibility on every
-// move. The modules that sit above the documents (bookkeeping, logistics,
-// import) still reach some commands
-// through ReestrLinks(), which they fill when the program starts. A link left empty answers that its module is not
+// (qx::modules::ReestrCommand): entries and budgeting, claims and the
+// expedition, batches, scanner counting, alcohol, production, the revision
+// by compartment, payments, prices, text import. The controller puts each at
+// the place its order number names among its own (in the popup's submenu a
+// command names) and asks their visibility on every move. Services the
+// register's own commands need from modules above the documents come
+// through ReestrLinks(), which those modules fill when the program starts.
+// A link left empty answers that its module is not
 // connected, and the command does nothing else.
 
 #include "core/data/Module.h"
@@ -49,47 +49,17 @@ class Control;
 
 struct TReestrLinks {
     // ---- bookkeeping ----
-    // Generates the entries of the documents; Done receives the ids of the
+    // Closing documents books their entries when the enterprise says so:
+    // generates the entries of the documents; Done receives the ids of the
     // documents done, failures go into the protocol file. False: the run
     // failed (the protocol is worth reading).
     std::function<bool(const std::vector<int>& IdDocs, const std::string& ProtocolFile, const std::string& Title,
                        std::vector<int>& Done)>
         GenOper;
-    // The typical operation of an account pair on a date: its id, 0 with
-    // the reason in Explanation when there is none; LetManual above 0 when
-    // it allows entries by hand.
-    std::function<int(const std::string& Debit, const std::string& Credit, TDateTime Date, int& LetManual,
-                      std::string& Explanation)>
-        FindTypicalOper;
-    // The entries window of a document in a book, with an entry mode.
-    std::function<bool(int IdDoc, int IdBuhBook, int Mode)> ShowDocOpers;
-    // The budget information dialog; true when data was saved.
-    std::function<bool(int IdDoc)> ShowBudgetInfo;
-    // ---- logistics ----
-    std::function<bool(int IdDoc, int Flag)> ShowPretensionByDoc;
-    std::function<bool(const std::string& List, int IdTypeSection)> AskMakeDocByInvoice;
-    // ---- stock and production (below the documents: filled by the
-    // controller itself); each may refuse with the reason in Error ----
-    std::function<bool(const std::string& FilterText, int IdDoc)> ShowAlcoholParties;
-    std::function<bool(int IdDoc, std::vector<std::string>& Batches, std::string& Error)> ReadDocBatches;
-    // Every row of an incoming document gets its batch rows again.
-    std::function<bool(int IdDoc, const std::vector<std::string>& Params, const std::vector<std::string>& Batches,
-                       int IdShop, int IdSection, std::string& Error)>
-        AssignBatchesForDocIn;
-    std::function<bool(int IdDoc, bool Reserve, std::string& Error)> AssignBatchesForDocOut;
-    std::function<bool(int IdDoc, std::string& Error)> AutoPickBatchesForDocIn;
-    std::function<bool(int IdDoc, int IdSection, std::string& Error)> ShowAssignDocByBatch;
-    std::function<bool(int IdDoc)> ScannerAccept;
-    std::function<bool(int IdSection, int IdPartSection, int IdMoves, int RackBegin, int RackEnd, std::string& Error)>
-        MakeCellRevisionDoc;
-    std::function<bool(int IdDoc, bool Reserve, std::string& Error)> AssignCellsForDoc;
-    std::function<bool(int IdDoc)> MakeFactoryDoc;
     // ---- the document form ----
     // Opens the form for the register's current header in a mode (see
     // TReestrCommands::OpenDoc); installed where the document form is built.
     std::function<bool(TfrmReestr& Reestr, int Mode)> OpenDoc;
-    // ---- import ----
-    std::function<bool(const std::string& FileName, bool Interactive)> ImportFiles;
     // ---- user fields ----
     // The form of the document's additional information (the register of
     // user fields IdReestrFields); true when it was confirmed.
@@ -108,13 +78,6 @@ void ShowModuleNotConnected(const std::string& Name);
 
 // ---------------------------------------------------------------------------
 // Rules the commands follow (plain functions, tested on their own)
-
-// The accounting book of manual entries of a document from the books of its
-// two objects of accounting; nullopt when none results.
-std::optional<int> ReestrEntryBook(int B1, int B2, bool ManualOperInManyBook);
-
-// The most documents one entry run takes.
-inline constexpr size_t kMaxGenOperDocs = 1500;
 
 // Why the header of a document in a status may not be edited; empty when
 // it may (status 2 needs right 27, status 3 never).
@@ -146,8 +109,7 @@ public:
     TfrmReestr& R;
 
     // The services the commands call. They start as the program's (the
-    // links above, the lower modules' entry points); tests put recording
-    // fakes in their place.
+    // links above); tests put recording fakes in their place.
     TReestrLinks Links;
 
     // Shows a protocol file under a caption (the text window of the program).
@@ -175,35 +137,17 @@ public:
     void SprPopupPopup();
     bool IsVisible(const std::string& Name) const;
 
-    // ---- entries, prices and other services
-    void itemGenOperClick();
-    void itemOperByDocClick();
-    void miBudgetInfoClick();
-    void btnShowPretensionClick();
-    void btnInputAlcoholClick();
-
     // ---- document versions
     void btnCorrectCFClick();
     void miCorrSFShowClick() { btnCorrectCFClick(); }
     void miSaveVersionClick();
     void miPrintCorrSFClick();
 
-    // ---- warehouse orders, batches, scanner, expedition, production
+    // ---- warehouse orders
     void miMakeStorehouseOrdersClick();
     void btnMakeStoreHouseInClick();
     void miMakeStorehouseInClick() { btnMakeStoreHouseInClick(); }
     void miMakeDocOutByInClick();
-    void itemReDocInByBatchClick();
-    void itemReDocOutByBatchClick();
-    void itemReDocInByBatchByLastClick();
-    void itemAssignDocInByBatchClick();
-    void itemAssignDocOutByBatchClick();
-    void itemShopScannerAcceptClick();
-    void itemExpeditionClick();
-    void itemMakeFactoryDocClick();
-    void itemByCellClick();
-    // The revision by compartment; the dialog is asked through AskCellRevision.
-    void itemCellRevisionClick();
 
     // The ids of the marked documents, else the current one, as "12,15";
     // built from integers only.
@@ -219,10 +163,6 @@ public:
                          const std::string& ListIdDoc, bool CountResult);
     // Runs a stored script by id; false with the errors in Errors.
     std::function<bool(int IdScript, std::string& Errors)> RunScript;
-    // The batch parameter list of a document header.
-    static std::vector<std::string> BatchParams(const TSelectedRows& Header, const Moves& Move);
-    // Lines of the last batch command: one per document that failed.
-    std::vector<std::string> FailedLines;
 
     // ---- document commands
     // Opens the document form for the register's current header in a mode
@@ -281,7 +221,7 @@ public:
     // with WithOrder the marked ones come in the order the grid shows them.
     std::vector<std::string> MakeS_InsertDocsCopy(const std::string& Caption, bool WithOrder);
 
-    // The protocol file of the last entry run.
+    // The protocol file of the entries of the last closing.
     std::string GenOperProtocolFile;
 
     // ---- orders and shipment
@@ -327,5 +267,6 @@ private:
                                      const std::string& Name, const std::string& Caption, std::function<void()> Handler);
     std::map<std::string, qx::ui::MenuItem*> moduleSubmenus_;
     void showVersions(bool Save);
-    std::map<std::string, bool> sectionVisible_;
+    // Puts one module's command into the window.
+    void addModuleCommand(const qx::modules::ReestrCommand& Command);
 };

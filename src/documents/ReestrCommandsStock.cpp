@@ -1,5 +1,5 @@
-// Register commands of other modules: warehouse orders, batches, scanner
-// acceptance, expedition and production.
+// The register's warehouse orders, and the re-forming of an outgoing
+// document's batches that batch commands and document functions share.
 
 #include "documents/ReestrCommands.h"
 #include "ui/base/WaitMessage.h"
@@ -14,7 +14,6 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "documents/CellRevision.h"
 #include "documents/Reestr.h"
 #include "documents/ShopDoc.h"
 #include "platform/db/SqlText.h"
@@ -47,21 +46,6 @@ int docHeaderInt(const TSelectedRows& R, std::string_view Name) {
     if (R.Empty() || R.IndexOf(Name) < 0) return 0;
     const qx::db::Value& v = R.Field(0, Name);
     return v.isNull() ? 0 : static_cast<int>(v.asInt64());
-}
-
-std::string docHeaderText(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0) return {};
-    const qx::db::Value& v = R.Field(0, Name);
-    return v.isNull() ? std::string() : Trim(v.asString());
-}
-
-std::optional<TDateTime> docHeaderDate(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0) return std::nullopt;
-    const qx::db::Value& v = R.Field(0, Name);
-    if (v.isNull()) return std::nullopt;
-    const TDateTime d = v.asDateTime();
-    if (d.isEmptyDate()) return std::nullopt;
-    return d;
 }
 
 TSelectedRows readDocHeader(int IdDoc) {
@@ -123,23 +107,6 @@ int TReestrCommands::PickingType() const {
 int TReestrCommands::ReceivingType() const {
     return firstIdOf("select Id from Storehouse_Incomingtypes where IdtypeOper = :IdTypeOper and IdMoves = :IdMoves",
                    {{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(R.Move.Id)}});
-}
-
-std::vector<std::string> TReestrCommands::BatchParams(const TSelectedRows& Header, const Moves& Move) {
-    std::vector<std::string> p;
-    p.push_back("IDDOC=" + std::to_string(docHeaderInt(Header, "Id")));
-    if (auto d = docHeaderDate(Header, "DateDoc")) p.push_back("DATEDOC=" + FormatDateTime("dd/mm/yyyy", *d));
-    if (auto d = docHeaderDate(Header, "SrokOpl")) p.push_back("SROKOPL=" + FormatDateTime("dd/mm/yyyy", *d));
-    p.push_back("NDOC=" + docHeaderText(Header, "NDoc"));
-    if (Move.UseSF) p.push_back("N_SF=" + docHeaderText(Header, "N_SF"));
-    if (Move.TypeMove != "+") {
-        p.push_back("IDTYPE=" + std::to_string(docHeaderInt(Header, "IdType1")));
-        p.push_back("IDSPR=" + std::to_string(docHeaderInt(Header, "IdSpr1")));
-    } else {
-        p.push_back("IDTYPE=" + std::to_string(docHeaderInt(Header, "IdType2")));
-        p.push_back("IDSPR=" + std::to_string(docHeaderInt(Header, "IdSpr2")));
-    }
-    return p;
 }
 
 // ---------------------------------------------------------------------------
@@ -267,46 +234,6 @@ int batchSchemeSetting() {
 
 } // namespace
 
-void TReestrCommands::itemReDocInByBatchClick() {
-    const std::string caption = "Формирование параллельной картотеки по документам прихода";
-    R.Marks->ChooseWorkList(caption, R.CurrentId());
-    const std::vector<std::string> work = R.Marks->WorkList;
-    if (work.empty() || !MainShop) return;
-    FailedLines.clear();
-    const int scheme = batchSchemeSetting();
-    R.QueryReestr.disableControls();
-    GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки ");
-    int counter = 0;
-    for (const std::string& s : work) {
-        GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки : " + std::to_string(++counter));
-        const int id = std::atoi(s.c_str());
-        if (id <= 0) continue;
-        const TSelectedRows h = readDocHeader(id);
-        if (h.Empty() || docHeaderInt(h, "Status") != 0) continue;
-        Opers side1, side2;
-        MainShop->ReadOpers(docHeaderInt(h, "IdType1"), side1);
-        MainShop->ReadOpers(docHeaderInt(h, "IdType2"), side2);
-        const bool go = R.Move.TypeMove == "+" ||
-                        (scheme == 1 && docHeaderInt(h, "IdSpr1") != docHeaderInt(h, "IdSpr2") && side1.Has_row == 1) ||
-                        (scheme == 2 && docHeaderInt(h, "IdType1") != docHeaderInt(h, "IdType2") && side1.Has_row == 1 &&
-                         side1.IdShop != side2.IdShop);
-        if (!go) continue;
-        const int group = scheme == 1 || scheme == 2 ? side1.IdShop : 0;
-        const int section = scheme == 1 ? docHeaderInt(h, "IdSpr1") : 0;
-        std::vector<std::string> batches;
-        std::string error;
-        bool ok = Links.ReadDocBatches && Links.ReadDocBatches(id, batches, error);
-        if (ok)
-            ok = Links.AssignBatchesForDocIn &&
-                 Links.AssignBatchesForDocIn(id, BatchParams(h, R.Move), batches, group, section, error);
-        if (ok) R.Marks->UnmarkRecord(id);
-        else FailedLines.push_back("Документ Id=" + std::to_string(id) + ": " + error);
-    }
-    R.QueryReestr.enableControls();
-    GlobalWaitMessage().HideMessage();
-    if (!FailedLines.empty()) ShowInfoMemo(FailedLines, caption);
-}
-
 bool ReformDocOutByBatch(int IdDoc, Moves& Move, int IdReestr, const std::function<bool()>& MayChangeStatus,
                          const std::function<bool(int IdDoc, std::string& Error)>& Split, const std::string& Note,
                          std::string& Error) {
@@ -356,135 +283,4 @@ bool ReformDocOutByBatch(int IdDoc, Moves& Move, int IdReestr, const std::functi
     }
     MainShop->UnLockDoc("Main", IdDoc);
     return ok;
-}
-
-void TReestrCommands::itemReDocOutByBatchClick() {
-    const std::string caption = "Формирование параллельной картотеки по документам расхода";
-    R.Marks->ChooseWorkList(caption, R.CurrentId());
-    const std::vector<std::string> work = R.Marks->WorkList;
-    if (work.empty() || !MainShop) return;
-    FailedLines.clear();
-    R.QueryReestr.disableControls();
-    GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки ");
-    int counter = 0;
-    for (const std::string& s : work) {
-        GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки : " + std::to_string(++counter));
-        const int id = std::atoi(s.c_str());
-        if (id <= 0) continue;
-        Moves move = R.Move;
-        std::string error;
-        const bool ok = ReformDocOutByBatch(
-            id, move, R.IdReestr, [this] { return R.HasRight && R.HasRight(R.IdReestr, 4); },
-            [this](int IdDoc, std::string& Error) {
-                return Links.AssignBatchesForDocOut && Links.AssignBatchesForDocOut(IdDoc, false, Error);
-            },
-            caption, error);
-        if (ok) R.Marks->UnmarkRecord(id);
-        else FailedLines.push_back("Документ Id=" + std::to_string(id) + ": " + error);
-    }
-    R.QueryReestr.enableControls();
-    GlobalWaitMessage().HideMessage();
-    if (!FailedLines.empty()) ShowInfoMemo(FailedLines, caption);
-}
-
-void TReestrCommands::itemReDocInByBatchByLastClick() {
-    R.Marks->ChooseWorkList("Авто-подбор карточек по документам прихода", R.CurrentId());
-    const std::vector<std::string> work = R.Marks->WorkList;
-    if (work.empty()) return;
-    std::vector<std::string> errors;
-    R.QueryReestr.disableControls();
-    GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки ");
-    int counter = 0;
-    for (const std::string& s : work) {
-        GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки : " + std::to_string(++counter));
-        const int id = std::atoi(s.c_str());
-        if (id <= 0) continue;
-        std::string error;
-        if (!(Links.AutoPickBatchesForDocIn && Links.AutoPickBatchesForDocIn(id, error))) errors.push_back(error);
-    }
-    R.QueryReestr.enableControls();
-    GlobalWaitMessage().HideMessage();
-    if (!errors.empty()) ShowInfoMemo(errors, "Авто-подбор карточек партий по документам прихода");
-}
-
-void TReestrCommands::itemAssignDocInByBatchClick() {
-    const int id = R.CurrentId();
-    if (id < 1 || !Links.ShowAssignDocByBatch) return;
-    std::string error;
-    if (!Links.ShowAssignDocByBatch(id, docHeaderInt(readDocHeader(id), "IdSpr1"), error) && !error.empty()) ShowError(error);
-}
-
-void TReestrCommands::itemAssignDocOutByBatchClick() {
-    const int id = R.CurrentId();
-    if (id < 1 || !Links.ShowAssignDocByBatch) return;
-    std::string error;
-    if (!Links.ShowAssignDocByBatch(id, docHeaderInt(readDocHeader(id), "IdSpr2"), error) && !error.empty()) ShowError(error);
-}
-
-// ---------------------------------------------------------------------------
-// Scanner, expedition, production, cells
-
-void TReestrCommands::itemShopScannerAcceptClick() {
-    const int id = R.CurrentId();
-    if (id <= 0) return;
-    if (!Links.ScannerAccept) {
-        ShowModuleNotConnected("Подтверждение количества сканером");
-        return;
-    }
-    ReportVariables().Set("IdDoc", Variant(id));
-    Links.ScannerAccept(id);
-}
-
-void TReestrCommands::itemExpeditionClick() {
-    if (!MainShop || !MainShop->UseExpedition) return;
-    std::string list;
-    if (R.Marks->GetMarkedCount() > 0 || R.CurrentId() <= 0) {
-        for (const std::string& m : R.Marks->Marks())
-            if (const int id = std::atoi(m.c_str()); id > 0) list += std::to_string(id) + ",";
-    } else {
-        list = std::to_string(R.CurrentId()) + ",";
-    }
-    if (!Links.AskMakeDocByInvoice) ShowModuleNotConnected("Экспедиция");
-    else Links.AskMakeDocByInvoice(list, R.Move.IdTypeSection);
-    R.Marks->UnmarkAll();
-    R.navBtnRefresh();
-}
-
-void TReestrCommands::itemMakeFactoryDocClick() {
-    const int id = R.CurrentId();
-    if (id >= 1 && Links.MakeFactoryDoc) Links.MakeFactoryDoc(id);
-}
-
-void TReestrCommands::itemByCellClick() {
-    std::string error;
-    if (Links.AssignCellsForDoc && !Links.AssignCellsForDoc(R.CurrentId(), true, error) && !error.empty())
-        ShowError(error);
-}
-
-// ---------------------------------------------------------------------------
-// Revision by compartment
-
-void TReestrCommands::itemCellRevisionClick() {
-    auto* dialog = qx::ui::app().createForm<TfrmReestrCellRevision>("frmReestrCellRevision");
-    qx::ui::Watch<TfrmReestrCellRevision> guard(dialog);
-    int section = 0, part = 0, begin = 0, end = 0;
-    qx::ui::ModalResult result = qx::ui::mr::None;
-    try {
-        dialog->IdTypeSection = R.Move.IdTypeSection;
-        result = dialog->showModal();
-        section = dialog->IdSection;
-        part = dialog->PartSection();
-        begin = dialog->StellageBegin();
-        end = dialog->StellageEnd();
-    } catch (...) {
-        if (auto* d = guard.get()) d->free();
-        throw;
-    }
-    if (auto* d = guard.get()) d->free();
-    if (result != qx::ui::mr::Ok) return;
-    std::string error;
-    if (Links.MakeCellRevisionDoc && !Links.MakeCellRevisionDoc(section, part, R.IdMoves, begin, end, error) &&
-        !error.empty())
-        ShowError(error);
-    R.navBtnRefresh();
 }

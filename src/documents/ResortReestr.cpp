@@ -38,11 +38,22 @@ ResortPriceMarkup& priceMarkup() {
     return markup;
 }
 
+ResortTextImport& textImport() {
+    static ResortTextImport import;
+    return import;
+}
+
 } // namespace
 
 ResortPriceMarkup SetResortPriceMarkup(ResortPriceMarkup Markup) {
     ResortPriceMarkup previous = std::move(priceMarkup());
     priceMarkup() = std::move(Markup);
+    return previous;
+}
+
+ResortTextImport SetResortTextImport(ResortTextImport Import) {
+    ResortTextImport previous = std::move(textImport());
+    textImport() = std::move(Import);
     return previous;
 }
 
@@ -425,11 +436,11 @@ TfrmResortReestr* OpenResortReestr(TShop& Shop, int IdTypeSection, int IdTask, i
 }
 
 void TfrmResortReestr::itemTextImportClick() {
-    if (!ReestrLinks().ImportFiles) {
+    if (!textImport()) {
         ShowModuleNotConnected("Импорт из текстовых файлов");
         return;
     }
-    ReestrLinks().ImportFiles("", true);
+    if (TShop* shop = Shop ? Shop : MainShop) textImport()(*shop);
 }
 
 void TfrmResortReestr::PreviewReport(int ReportId) {

@@ -115,3 +115,8 @@ TfrmResortReestr* OpenResortReestr(TShop& Shop, int IdTypeSection, int IdTask, i
 // prices; they install it here. Without it the item stays hidden.
 using ResortPriceMarkup = std::function<void(TShop& Shop, int IdDocIn)>;
 ResortPriceMarkup SetResortPriceMarkup(ResortPriceMarkup Markup);
+
+// The import of exchange text files lives with the exchange; it installs
+// it here. Without it the item answers that the module is not connected.
+using ResortTextImport = std::function<void(TShop& Shop)>;
+ResortTextImport SetResortTextImport(ResortTextImport Import);

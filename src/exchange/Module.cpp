@@ -1,7 +1,7 @@
 // Exchange: import of exchange text files.
 
 #include "core/data/Module.h"
-#include "documents/ReestrCommands.h"
+#include "documents/ResortReestr.h"
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextUnit.h"
 #include "trade/core/Shop.h"
@@ -21,12 +21,12 @@ void QuaxelRegisterModule_exchange() {
                                  import.ImportFiles("", true);
                              }}};
     // The regrading register's command "Импорт из текстового файла".
-    ReestrLinks().ImportFiles = [](const std::string& FileName, bool Interactive) {
-        if (!MainShop) return false;
-        TcsImportFromTextFile import(*MainShop);
-        import.ImportFiles(FileName, Interactive);
-        return true;
-    };
+    m.WindowHooks.push_back({.Name = "the regrading register's text import", .Install = [] {
+                             SetResortTextImport([](TShop& Shop) {
+                                 TcsImportFromTextFile import(Shop);
+                                 import.ImportFiles("", true);
+                             });
+                         }});
     RegisterImportSettings();
     RegisterModule(std::move(m));
 }

@@ -17,7 +17,7 @@ void QuaxelRegisterModule_logistics() {
     m.Depends = {"documents"};
     m.Schema = {schema::logisticsSchema};
     // The register's commands of expedition and claims.
-    InstallLogisticsReestrLinks();
+    m.ReestrCommands = LogisticsReestrCommands();
     // Documents take goods from the data-collection terminal through it.
     InstallTerminalLinesReader();
     m.ScriptClasses.push_back({.Name = "TTerminalFunctions", .Install = RegisterTerminalScriptFunctions});

@@ -1,7 +1,11 @@
 #include "logistics/ShopExpedition.h"
 
 #include "core/data/csDialog.h"
-#include "documents/ReestrCommands.h"
+#include "documents/Reestr.h"
+#include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
+
+#include <cstdlib>
 
 bool TShopExpedition::AskMakeDocByInvoice(const std::string& /*List*/, int /*IdTypeSection*/) {
     ShowInfo("Модуль <Экспедиция> в системе не подключен");
@@ -13,11 +17,46 @@ bool ShowPretensionByDoc(int /*IdDoc*/, int /*Flag*/) {
     return false;
 }
 
-void InstallLogisticsReestrLinks() {
-    TReestrLinks& l = ReestrLinks();
-    l.AskMakeDocByInvoice = [](const std::string& List, int IdTypeSection) {
-        TShopExpedition expedition;
-        return expedition.AskMakeDocByInvoice(List, IdTypeSection);
+void ReestrExpedition(TfrmReestr& R, const std::function<bool(const std::string& List, int IdTypeSection)>& Ask) {
+    if (!MainShop || !MainShop->UseExpedition) return;
+    std::string list;
+    if (R.Marks->GetMarkedCount() > 0 || R.CurrentId() <= 0) {
+        for (const std::string& m : R.Marks->Marks())
+            if (const int id = std::atoi(m.c_str()); id > 0) list += std::to_string(id) + ",";
+    } else {
+        list = std::to_string(R.CurrentId()) + ",";
+    }
+    if (Ask) Ask(list, R.Move.IdTypeSection);
+    R.Marks->UnmarkAll();
+    R.navBtnRefresh();
+}
+
+std::vector<qx::modules::ReestrCommand> LogisticsReestrCommands() {
+    using qx::modules::ReestrCommandContext;
+    return {
+        // Only in the register of a kind that keeps claims.
+        {.Name = "btnShowPretension",
+         .Caption = "Претензия",
+         .Place = qx::modules::ReestrPlace::Bar,
+         .Visible = [](const ReestrCommandContext& C) {
+             return C.Reestr && C.Reestr->IdMoves > 0 && C.Reestr->Move.ShowPretension;
+         },
+         .Run = [](ReestrCommandContext& C) {
+             if (C.IdDoc > 0) ShowPretensionByDoc(C.IdDoc, 1);
+         },
+         .Order = 14},
+        // Customer orders of an enterprise with an expedition.
+        {.Name = "itemExpedition",
+         .Caption = "Формирование документов  на отдел экспедиции",
+         .Visible = [](const ReestrCommandContext& C) {
+             return C.Shop.UseExpedition && C.Kind.Id > 0 && C.Kind.TypeMove == "-" && C.Kind.IsInvoice;
+         },
+         .Run = [](ReestrCommandContext& C) {
+             if (C.Reestr)
+                 ReestrExpedition(*C.Reestr, [](const std::string& List, int IdTypeSection) {
+                     return TShopExpedition().AskMakeDocByInvoice(List, IdTypeSection);
+                 });
+         },
+         .Order = 27},
     };
-    l.ShowPretensionByDoc = ShowPretensionByDoc;
 }

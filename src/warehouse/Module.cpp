@@ -2,9 +2,7 @@
 // stocktaking (revisions, their commissions), the kinds of racks.
 
 #include "core/data/Module.h"
-#include "documents/ReestrCommands.h"
 #include "core/data/ReportVariables.h"
-#include "warehouse/AlcoholParties.h"
 #include "warehouse/MoveByCell.h"
 #include "warehouse/MoveByCellForm.h"
 #include "trade/core/Shop.h"
@@ -15,6 +13,7 @@
 #include "warehouse/ShopScannerAccept.h"
 #include "warehouse/StellageKinds.h"
 #include "warehouse/WarehouseSchema.h"
+#include "warehouse/WarehouseReestr.h"
 
 void QuaxelRegisterModule_warehouse() {
     using namespace qx::modules;
@@ -62,17 +61,11 @@ void QuaxelRegisterModule_warehouse() {
              if (MainShop) ShowRevisions(*MainShop, r.Id1, r.Code);
          }},
     };
-    // The document register's "Алкоголь" opens the batches of its document.
-    m.WindowHooks.push_back({.Name = "the alcohol batches of documents", .Install = [] {
-                             ReestrLinks().ShowAlcoholParties = [](const std::string&, int IdDoc) {
-                                 return MainShop && ShowAlcoholParties(*MainShop, 0, IdDoc);
-                             };
-                         }});
-    // The register's "Подтверждение количества ТМЦ в накладной".
+    // The document register's batches, scanner counting, alcohol batches
+    // and revision by compartment.
+    m.ReestrCommands = WarehouseReestrCommands();
+    // The document form's returns and scanner counting.
     m.WindowHooks.push_back({.Name = "the scanner counting of documents", .Install = [] {
-                             ReestrLinks().ScannerAccept = [](int IdDoc) {
-                                 return MainShop && TShopScannerAccept(*MainShop).Run(IdDoc);
-                             };
                              DocFormPlugIns().ReturnsForm = [](TfrmDoc& Form, const std::string& Caption,
                                                                int IdCorrOper) {
                                  return MainShop && ShowDocBack(*MainShop, Form, Caption, IdCorrOper);

@@ -12,9 +12,9 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
-#include "documents/ReestrCommands.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ShopDoc.h"
+#include "exchange/ImportTextUnit.h"
 #include "goods/AskSection.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Field.h"
@@ -550,11 +550,10 @@ void TfrmRevision::itemPackClick() {
 }
 
 void TfrmRevision::itemImportClick() {
-    if (!ReestrLinks().ImportFiles) {
-        ShowModuleNotConnected("Импорт из текстовых файлов");
-        return;
-    }
-    ReestrLinks().ImportFiles("", true);
+    TShop* shop = Shop ? Shop : MainShop;
+    if (!shop) return;
+    TcsImportFromTextFile import(*shop);
+    import.ImportFiles("", true);
     RefreshList();
 }
 

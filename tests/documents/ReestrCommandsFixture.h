@@ -5,7 +5,6 @@
 // an outgoing and an incoming kind of movement and the types of warehouse
 // orders.
 
-#include "documents/CellRevision.h"
 #include "documents/Reestr.h"
 #include "documents/ReestrCommands.h"
 #include "documents/ReestrFiltr.h"
@@ -55,9 +54,7 @@ protected:
     }
     void TearDown() override {
         for (Form* f : std::vector<Form*>(app().forms()))
-            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f) ||
-                dynamic_cast<TfrmReestrCellRevision*>(f))
-                f->free();
+            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f)) f->free();
         app().responder().clear();
         MainShop = nullptr;
         DocumentsFixture::TearDown();

@@ -71,111 +71,7 @@ protected:
     qx::test::TempDir dir;
 };
 
-TEST_F(ReestrCommandsTest, EntryBookFollowsTheBooksOfBothSides) {
-    const struct {
-        int b1, b2;
-        bool many;
-        std::optional<int> book;
-    } cases[] = {
-        {3, 0, false, 3}, {0, 3, false, 3}, {3, 3, false, 3}, {3, 4, false, std::nullopt},
-        {0, 0, false, std::nullopt}, {3, 4, true, 0}, {3, 3, true, 3}, {3, 0, true, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReestrEntryBook(c.b1, c.b2, c.many), c.book) << c.b1 << " " << c.b2 << " " << c.many;
-}
-
-TEST_F(ReestrCommandsTest, EntriesOfADocumentAskTheBookAndTheTypicalOperation) {
-    addDoc(1, 1);
-    TfrmReestr* w = open();
-    ASSERT_NE(w, nullptr);
-    TReestrCommands& c = *w->Commands;
-    std::vector<std::string> calls;
-    c.Links.FindTypicalOper = [&](const std::string& d, const std::string& k, TDateTime, int& manual, std::string&) {
-        calls.push_back("find " + d + " " + k);
-        manual = 1;
-        return 7;
-    };
-    c.Links.ShowDocOpers = [&](int id, int book, int mode) {
-        calls.push_back("show " + std::to_string(id) + " " + std::to_string(book) + " " + std::to_string(mode));
-        return true;
-    };
-    c.itemOperByDocClick();
-    EXPECT_EQ(calls, (std::vector<std::string>{"find 41 60", "show 1 3 320"}));
-
-    // Books 3 and 4: an error, unless entries may go to several books (book 0).
-    exec("UPDATE Type_oper SET IdBuhBook = 4 WHERE Id = 4");
-    calls.clear();
-    boxes.clear();
-    c.itemOperByDocClick();
-    EXPECT_TRUE(calls.empty());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Ошибка при определении кода бухгалтерской книги");
-    settings.ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", false, "x");
-    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", "1", "");
-    c.itemOperByDocClick();
-    EXPECT_EQ(calls.back(), "show 1 0 320");
-
-    // The least status "Закрыт": a posted document gets the warning naming both.
-    settings.ReadChoice("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "Черновик;Чистовик;Закрыт", 1, "x");
-    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "2", "");
-    calls.clear();
-    boxes.clear();
-    c.itemOperByDocClick();
-    EXPECT_TRUE(calls.empty());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Минимальный статус для формирования проводок по документу: <Закрыт> \rCтатус документа: <Чистовик>");
-    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "1", "");
-    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", "0", "");
-}
-
-TEST_F(ReestrCommandsTest, AnEntryRunTakesAtMost1500Documents) {
-    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Status, IdMoves) "
-         "SELECT FIRST 1501 ROW_NUMBER() OVER (), '10.03.2024', 'n', 3, 4, 1, 0 FROM RDB$TYPES a CROSS JOIN RDB$TYPES b");
-    TfrmReestr* w = open();
-    ASSERT_NE(w, nullptr);
-    TReestrCommands& c = *w->Commands;
-    c.ProtocolFolder = dir.path().string();
-    std::vector<size_t> runs;
-    c.Links.GenOper = [&](const std::vector<int>& ids, const std::string&, const std::string&, std::vector<int>& done) {
-        runs.push_back(ids.size());
-        done = ids;
-        return true;
-    };
-    w->Marks->MarkAll();
-    ASSERT_EQ(w->Marks->GetMarkedCount(), 1501);
-    answer = 2;  // the marked documents
-    c.itemGenOperClick();
-    EXPECT_TRUE(runs.empty());
-    EXPECT_EQ(boxes.back(), "Для генерация проводок можно отметить не более 1500 документов");
-    w->Marks->UnmarkRecord(1501);
-    c.itemGenOperClick();
-    EXPECT_EQ(runs, (std::vector<size_t>{1500}));
-    // The documents done lose their marks.
-    EXPECT_EQ(w->Marks->GetMarkedCount(), 0);
-}
-
-TEST_F(ReestrCommandsTest, TheProtocolIsShownOnlyAfterAFailedRun) {
-    addDoc(1);
-    TfrmReestr* w = open();
-    TReestrCommands& c = *w->Commands;
-    c.ProtocolFolder = dir.path().string();
-    std::vector<std::string> shown;
-    c.ShowProtocolFile = [&](const std::string&, const std::string& caption) { shown.push_back(caption); };
-    for (bool fail : {false, true}) {
-        c.Links.GenOper = [&](const std::vector<int>& ids, const std::string& file, const std::string& title,
-                              std::vector<int>&) {
-            EXPECT_EQ(ids, std::vector<int>{1});
-            EXPECT_EQ(title, "Генерация проводок из реестра документов");
-            std::ofstream(file) << "протокол\n";
-            return !fail;
-        };
-        c.itemGenOperClick();
-        const std::filesystem::path p = c.GenOperProtocolFile;
-        EXPECT_EQ(p.parent_path(), dir.path());
-        EXPECT_EQ(p.filename().string().rfind("GO_", 0), 0u);
-        EXPECT_EQ(p.extension(), ".prt");
-    }
-    EXPECT_EQ(shown, std::vector<std::string>{"Генерация проводок по документам)"});
+TEST_F(ReestrCommandsTest, ProtocolFileNamesStayInTheirFolder) {
     EXPECT_EQ(CleanFileName("GO_12/../x y.prt"), "GO_12_.._x_y.prt");
     EXPECT_EQ(CleanFileName(".."), "_..");
 }
@@ -278,15 +174,12 @@ TEST_F(ReestrCommandsTest, TheVersionsWindowFollowsTheChosenVersion) {
     f->free();
 }
 
-TEST_F(ReestrCommandsTest, CommandsOfModulesNotConnectedSaySo) {
+// Corrective invoices print through the register's preview with the report
+// ids of the setting.
+TEST_F(ReestrCommandsTest, CorrectiveInvoicesPrintTheReportsOfTheSetting) {
     addDoc(1);
     TfrmReestr* w = open();
     TReestrCommands& c = *w->Commands;
-    c.Links = TReestrLinks{};
-    c.btnShowPretensionClick();
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль <Договоры и претензии> в системе не подключен"}));
-    // Corrective invoices print through the register's preview with the
-    // report ids of the setting.
     std::vector<std::string> previews;
     c.PreviewReports = [&](const std::string& ids) { previews.push_back(ids); };
     c.ReadMenuItemVisible();

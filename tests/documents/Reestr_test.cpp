@@ -157,25 +157,17 @@ TEST_F(ReestrTest, WhatTheMenuShowsForTheCurrentKind) {
         return [codes](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
     };
     TReestrScrollInput order{.Kind = 7, .IsInvoice = true, .TypeMove = "-", .HasRight = rights({25}),
-                             .UseStoreHouse = true, .UseExpedition = true};
+                             .UseStoreHouse = true};
     auto v = ReestrScrollVisibility(order);
     EXPECT_TRUE(v["itemInvoice"]);
     EXPECT_TRUE(v["itemCloseInvoice"]);
     EXPECT_TRUE(v["miMakeStorehouseOrders"]);
     EXPECT_FALSE(v["miMakeStorehouseIn"]);
-    EXPECT_TRUE(v["itemExpedition"]);
-    EXPECT_FALSE(v["itemBatch"]);
-    TReestrScrollInput in{.Kind = 8, .TypeMove = "+", .HasRight = rights({9, 26}),
-                          .UseStoreHouse = true, .UseKartByBatch = true};
+    TReestrScrollInput in{.Kind = 8, .TypeMove = "+", .HasRight = rights({9, 26}), .UseStoreHouse = true};
     v = ReestrScrollVisibility(in);
     EXPECT_TRUE(v["miMakeDocOutByIn"]);
     EXPECT_TRUE(v["itemInvoice"]);
-    EXPECT_TRUE(v["itemBatch"]);
-    EXPECT_TRUE(v["itemReDocInByBatch"]);
-    EXPECT_FALSE(v["itemReDocOutByBatch"]);
-    EXPECT_FALSE(v["itemCellRevision"]);
-    in.Kind = 0;
-    EXPECT_FALSE(ReestrScrollVisibility(in)["itemBatch"]);
+    EXPECT_FALSE(v["itemCloseInvoice"]);
 }
 
 TEST_F(ReestrTest, WhatThePopupShowsAsItOpens) {

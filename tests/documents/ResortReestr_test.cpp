@@ -148,14 +148,10 @@ TEST_F(ResortReestrTest, ImportFollowsTheSettingAndTheRightAndPreviewShowsReport
     }
     TfrmResortReestr* w = open({393});
     std::vector<std::string> imports;
-    auto before = ReestrLinks().ImportFiles;
-    ReestrLinks().ImportFiles = [&](const std::string& name, bool interactive) {
-        imports.push_back(name + (interactive ? "+" : "-"));
-        return true;
-    };
+    auto before = SetResortTextImport([&](TShop& Shop) { imports.push_back(Shop.ComputerName); });
     w->itemTextImportClick();
-    ReestrLinks().ImportFiles = before;
-    EXPECT_EQ(imports, std::vector<std::string>{"+"});
+    SetResortTextImport(before);
+    EXPECT_EQ(imports, std::vector<std::string>{shop->ComputerName});
 
     ASSERT_TRUE(w->QueryResort.locate("ID", qx::db::Value(1002), {}));
     w->IdShop = 4;

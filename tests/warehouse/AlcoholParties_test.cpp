@@ -301,11 +301,11 @@ TEST_F(AlcoholPartiesTest, TheDocumentRegistersCommandOpensTheWindowAndOkStoresA
     exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, TypeMove, Status, Summa, CountRow) "
          "VALUES (50, '10.01.2024', 1, 10, 0, 0, '+', 0, 0, 1)");
     exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (500, 50, 1, 6, 10, 60)");
-    // The module installs the register's link as the program does at its start.
-    for (const qx::modules::Module* m : qx::modules::OrderedModules())
-        if (m->Name == "warehouse")
-            for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
-    ASSERT_TRUE(ReestrLinks().ShowAlcoholParties);
+    // The register's "Алкоголь", as the warehouse module declares it.
+    const qx::modules::ReestrCommand* command = nullptr;
+    for (const qx::modules::ReestrCommand* c : qx::modules::ModuleReestrCommands())
+        if (c->Name == "btnInputAlcohol") command = c;
+    ASSERT_NE(command, nullptr);
     app().responder().whenShown("frmAlcoholParties").action([](Form& f) {
         auto& w = dynamic_cast<TfrmAlcoholParties&>(f);
         EXPECT_EQ(w.Rows.recordCount(), 1);
@@ -316,7 +316,9 @@ TEST_F(AlcoholPartiesTest, TheDocumentRegistersCommandOpensTheWindowAndOkStoresA
         w.SetQuantity(6);
         w.BtnOk1->click();
     });
-    ReestrLinks().ShowAlcoholParties("", 50);
+    const Moves kind;
+    qx::modules::ReestrCommandContext context{.Shop = *shop, .Kind = kind, .IdDoc = 50};
+    command->Run(context);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALCOHOLPARTIES WHERE IdDoc = 50 AND TypeDoc = 0 AND IdRow = 500"), 1);
 }
 

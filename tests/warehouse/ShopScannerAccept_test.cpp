@@ -130,10 +130,11 @@ protected:
 };
 
 TEST_F(ScannerAcceptTest, ACheckModeDocumentIsCountedByScannerAndNothingIsWritten) {
-    for (const qx::modules::Module* m : qx::modules::OrderedModules())
-        if (m->Name == "warehouse")
-            for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
-    ASSERT_TRUE(ReestrLinks().ScannerAccept);
+    // The register's command, as the warehouse module declares it.
+    const qx::modules::ReestrCommand* command = nullptr;
+    for (const qx::modules::ReestrCommand* c : qx::modules::ModuleReestrCommands())
+        if (c->Name == "itemShopScannerAccept") command = c;
+    ASSERT_NE(command, nullptr);
     std::vector<double> counted;
     app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
         auto& s = dynamic_cast<TfrmScannerAccept&>(f);
@@ -149,7 +150,9 @@ TEST_F(ScannerAcceptTest, ACheckModeDocumentIsCountedByScannerAndNothingIsWritte
         for (const TScanRow& r : s.Table.Rows) counted.push_back(r.Kol);
         s.BtnOk1->click();
     });
-    ReestrLinks().ScannerAccept(60);
+    const Moves kind;
+    qx::modules::ReestrCommandContext context{.Shop = *shop, .Kind = kind, .IdDoc = 60};
+    command->Run(context);
     EXPECT_EQ(counted, (std::vector<double>{3, 1}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 1);
     EXPECT_DOUBLE_EQ(value("SELECT Kol FROM Doc WHERE Id = 601").asDouble(), 2);

@@ -243,9 +243,12 @@ struct ReestrCommand {
     // itself. The submenu shows while one of its items does.
     std::string Submenu{};
     std::string SubmenuCaption{};
-    // The place among the modules' commands: lower numbers first, the
-    // modules' order for equal numbers. The commands that belong right
-    // after the register's own take a number below the default.
+    // The place among the register's commands: the register's own stand at
+    // fixed numbers (the document's commands 10, the warehouse orders 20,
+    // the bar's own buttons and the document versions 30, the orders 35); a
+    // command goes after the register's own of a number not above its own,
+    // by the numbers (the modules' order for equal ones). The default comes
+    // after all of the register's own.
     int Order = kReestrCommandOrder;
 };
 

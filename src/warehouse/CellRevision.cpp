@@ -1,4 +1,4 @@
-#include "documents/CellRevision.h"
+#include "warehouse/CellRevision.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"

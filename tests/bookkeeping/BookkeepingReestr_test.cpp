@@ -1,0 +1,198 @@
+// The document register's entries commands.
+
+#include "bookkeeping/BookkeepingReestr.h"
+
+#include "core/data/ReadQuery.h"
+#include "documents/DocumentsFixture.h"
+#include "documents/Reestr.h"
+#include "documents/ReestrCommands.h"
+#include "documents/ReestrFiltr.h"
+#include "platform/ui/Application.h"
+#include "support/TempDir.h"
+#include "ui/base/qxInsertRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace qx::ui;
+
+namespace {
+
+// A register of the incoming documents of a stock (its book 3) from a
+// supplier (no book).
+class BookkeepingReestrTest : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        MainShop = shop.get();
+        user.ProfilePath = dir.path().string() + "/";
+        for (const char* t : {"Doc", "Main", "EditedRecord"}) exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM Type_oper WHERE Id IN (3, 4)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (3, '41', 'Склад', 3)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (4, '60', 'Поставщик', 0)");
+        exec("UPDATE CommonSetting SET VarValue = '0' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
+    }
+    void TearDown() override {
+        for (Form* f : std::vector<Form*>(app().forms()))
+            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f)) f->free();
+        app().responder().clear();
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+    static void addDoc(int Id, int Status = 1) {
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Summa, Status, IdMoves, CountRow) "
+             "VALUES (:Id, '10.03.2024', :N, 3, 4, 10, :S, 0, 0)",
+             {{"Id", Id}, {"N", std::to_string(Id)}, {"S", Status}});
+    }
+    TfrmReestr* open(std::vector<int> rights = {1, 2, 3, 13, 14}) {
+        TReestrSetup s;
+        s.Name = "FORM_REESTR_SKL_1";
+        s.Sign = "+";
+        s.Oper.Id = 3;
+        s.Oper.Name = "Склад";
+        s.Oper.NameReestr1 = "Приход на склад";
+        s.Oper.IdRights1 = 901;
+        auto* w = app().createForm<TfrmReestr>(s.Name);
+        w->HasRight = [rights](int, int code) { return std::find(rights.begin(), rights.end(), code) != rights.end(); };
+        w->Sign = s.Sign;
+        w->Oper = s.Oper;
+        w->ReestrInit();
+        return w;
+    }
+    qx::test::TempDir dir;
+};
+
+TEST_F(BookkeepingReestrTest, EntryBookFollowsTheBooksOfBothSides) {
+    const struct {
+        int b1, b2;
+        bool many;
+        std::optional<int> book;
+    } cases[] = {
+        {3, 0, false, 3}, {0, 3, false, 3}, {3, 3, false, 3}, {3, 4, false, std::nullopt},
+        {0, 0, false, std::nullopt}, {3, 4, true, 0}, {3, 3, true, 3}, {3, 0, true, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReestrEntryBook(c.b1, c.b2, c.many), c.book) << c.b1 << " " << c.b2 << " " << c.many;
+}
+
+TEST_F(BookkeepingReestrTest, EntriesOfADocumentAskTheBookAndTheTypicalOperation) {
+    addDoc(1, 1);
+    TfrmReestr* w = open();
+    ASSERT_NE(w, nullptr);
+    TBookkeepingReestrServices s;
+    std::vector<std::string> calls;
+    s.FindTypicalOper = [&](const std::string& d, const std::string& k, TDateTime, int& manual, std::string&) {
+        calls.push_back("find " + d + " " + k);
+        manual = 1;
+        return 7;
+    };
+    s.ShowDocOpers = [&](int id, int book, int mode) {
+        calls.push_back("show " + std::to_string(id) + " " + std::to_string(book) + " " + std::to_string(mode));
+        return true;
+    };
+    ReestrOperByDoc(*w, s);
+    EXPECT_EQ(calls, (std::vector<std::string>{"find 41 60", "show 1 3 320"}));
+
+    // Books 3 and 4: an error, unless entries may go to several books (book 0).
+    exec("UPDATE Type_oper SET IdBuhBook = 4 WHERE Id = 4");
+    calls.clear();
+    boxes.clear();
+    ReestrOperByDoc(*w, s);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Ошибка при определении кода бухгалтерской книги");
+    settings.ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", false, "x");
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", "1", "");
+    ReestrOperByDoc(*w, s);
+    EXPECT_EQ(calls.back(), "show 1 0 320");
+
+    // The least status "Закрыт": a posted document gets the warning naming both.
+    settings.ReadChoice("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "Черновик;Чистовик;Закрыт", 1, "x");
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "2", "");
+    calls.clear();
+    boxes.clear();
+    ReestrOperByDoc(*w, s);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Минимальный статус для формирования проводок по документу: <Закрыт> \rCтатус документа: <Чистовик>");
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "1", "");
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", "0", "");
+}
+
+TEST_F(BookkeepingReestrTest, AnEntryRunTakesAtMost1500Documents) {
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Status, IdMoves) "
+         "SELECT FIRST 1501 ROW_NUMBER() OVER (), '10.03.2024', 'n', 3, 4, 1, 0 FROM RDB$TYPES a CROSS JOIN RDB$TYPES b");
+    TfrmReestr* w = open();
+    ASSERT_NE(w, nullptr);
+    w->Commands->ProtocolFolder = dir.path().string();
+    TBookkeepingReestrServices s;
+    std::vector<size_t> runs;
+    s.GenOper = [&](const std::vector<int>& ids, const std::string&, const std::string&, std::vector<int>& done) {
+        runs.push_back(ids.size());
+        done = ids;
+        return true;
+    };
+    w->Marks->MarkAll();
+    ASSERT_EQ(w->Marks->GetMarkedCount(), 1501);
+    answer = 2;  // the marked documents
+    ReestrGenOper(*w, s);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(boxes.back(), "Для генерация проводок можно отметить не более 1500 документов");
+    w->Marks->UnmarkRecord(1501);
+    ReestrGenOper(*w, s);
+    EXPECT_EQ(runs, (std::vector<size_t>{1500}));
+    // The documents done lose their marks.
+    EXPECT_EQ(w->Marks->GetMarkedCount(), 0);
+}
+
+TEST_F(BookkeepingReestrTest, TheProtocolIsShownOnlyAfterAFailedRun) {
+    addDoc(1);
+    TfrmReestr* w = open();
+    TReestrCommands& c = *w->Commands;
+    c.ProtocolFolder = dir.path().string();
+    std::vector<std::string> shown;
+    c.ShowProtocolFile = [&](const std::string&, const std::string& caption) { shown.push_back(caption); };
+    for (bool fail : {false, true}) {
+        TBookkeepingReestrServices s;
+        s.GenOper = [&](const std::vector<int>& ids, const std::string& file, const std::string& title,
+                        std::vector<int>&) {
+            EXPECT_EQ(ids, std::vector<int>{1});
+            EXPECT_EQ(title, "Генерация проводок из реестра документов");
+            std::ofstream(file) << "протокол\n";
+            return !fail;
+        };
+        const std::filesystem::path p = ReestrGenOper(*w, s);
+        EXPECT_EQ(p.parent_path(), dir.path());
+        EXPECT_EQ(p.filename().string().rfind("GO_", 0), 0u);
+        EXPECT_EQ(p.extension(), ".prt");
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"Генерация проводок по документам)"});
+}
+
+// The commands stand in the register's menu, shown by the sections of the
+// entries and the budget right; the entries window answers that it is not
+// part of the program yet.
+TEST_F(BookkeepingReestrTest, TheEntriesCommandsStandInTheRegistersMenu) {
+    addDoc(1);
+    for (const bool rights : {false, true}) {
+        TfrmReestr* w = open(rights ? std::vector<int>{1, 320, 322} : std::vector<int>{1});
+        TReestrCommands& c = *w->Commands;
+        w->Rights.Budget = rights;
+        c.ReadMenuItemVisible();
+        for (const char* name : {"itemGenOper", "itemOperByDoc", "miBudgetInfo"})
+            EXPECT_EQ(c.IsVisible(name), rights) << name;
+        if (rights) {
+            boxes.clear();
+            c.Items.at("miBudgetInfo")->click();
+            EXPECT_EQ(boxes, std::vector<std::string>{"Модуль <Бюджетирование> в системе не подключен"});
+            // The document's lock is given back.
+            EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+        }
+        w->free();
+    }
+}
+
+} // namespace
