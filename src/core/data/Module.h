@@ -5,11 +5,10 @@
 // settings, its sections (with their menu items, openers and places in the
 // rights tree), its groups of the rights tree, its conditions, its unattended
 // commands, the commands it adds to the document registers, the steps it adds
-// to posting documents, its script classes, its windows and its start-up
-// steps. The
-// descriptor is registered by the subsystem itself (its Module.cpp); the
-// build calls the register function of every module an executable links, so
-// no central list names them.
+// to posting, saving and deleting documents, its script classes, its windows
+// and its start-up steps. The descriptor is registered by the subsystem
+// itself (its Module.cpp); the build calls the register function of every
+// module an executable links, so no central list names them.
 //
 // Everything that needs an order (the schema, the menus, the dispatcher, the
 // command table, the script catalogue, the windows) takes the modules in the
@@ -165,9 +164,9 @@ struct ScriptClass {
     std::function<void()> Install{};
 };
 
-// A window a module installs at the program's start (a hook of a lower layer
-// that the module's window answers).
-struct Window {
+// A hook of a lower layer that one of the module's windows answers, installed
+// at the program's start.
+struct WindowHook {
     std::string Name{};
     std::function<void()> Install{};
     // Also without a screen (the message boxes answered by their defaults).
@@ -176,16 +175,19 @@ struct Window {
 
 // A step a module adds to an operation on a document. It runs inside the
 // operation's one transaction, in the order of the steps' numbers; the
-// document's own work (stock, reservations, balances) stands at 50, so a
-// lower number runs before it and a higher one after. A step that fails
-// throws (its text is what the user reads) and the whole operation rolls
-// back.
-enum class DocumentOperation { Post, Unpost };
+// document's own work (posting: stock, reservations, balances; saving: the
+// header, the rows and what hangs on them; deleting: the document with
+// everything that hangs on it) stands at 50, so a lower number runs before
+// it and a higher one (50 too) after. A step that fails throws (its text is
+// what the user reads) and the whole operation rolls back. Deleting runs its
+// steps once the document's refusals have let it go.
+enum class DocumentOperation { Post, Unpost, Save, Delete };
 
 struct DocumentStepContext {
     TShop& Shop;
     int IdDoc = 0;
-    // The document's header as the operation read it (Main's columns).
+    // The document's header (Main's columns): as the operation read it
+    // before its own work; for the steps after saving, as the save wrote it.
     const qx::db::DataSet& Header;
 };
 
@@ -272,7 +274,7 @@ struct Module {
     std::vector<DocumentStep> DocumentSteps{};
     std::vector<ReestrCommand> ReestrCommands{};
     std::vector<ScriptClass> ScriptClasses{};
-    std::vector<Window> Windows{};
+    std::vector<WindowHook> WindowHooks{};
     std::vector<StartStep> StartSteps{};
 };
 
@@ -309,9 +311,9 @@ std::set<std::string, std::less<>> HoldingConditions(TShop& Shop);
 std::vector<std::string> ScriptCatalogue();
 // Puts every module's script classes into the script engine's list.
 void InstallModuleScriptClasses();
-// Installs every module's windows (only those for unattended runs when
+// Installs every module's window hooks (only those for unattended runs when
 // Screen is false).
-void InstallModuleWindows(bool Screen);
+void InstallModuleWindowHooks(bool Screen);
 // Runs the start-up steps of one phase by their order numbers.
 void RunModuleStartSteps(std::string_view Phase, StartContext& Context);
 // Creates every setting the modules declare that the enterprise does not
