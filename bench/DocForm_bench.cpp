@@ -130,6 +130,9 @@ struct Bench {
         step = step == 1 ? 2 : 1;
         prepared = open();
         LocalTable& t = *prepared->LocalTable();
+        // One local transaction for the edits: a commit per row would make
+        // the untimed preparation the longest part of the run.
+        local->startTransaction({prepared->LocalTableName});
         for (t.first(); !t.eof(); t.next()) {
             t.edit();
             t["kol"].setAsFloat(2 + step);
@@ -138,6 +141,7 @@ struct Bench {
             t["IsEdit"].setAsInteger(1);
             t.post();
         }
+        local->commit();
         prepared->RowWriter = TDocSaveArgs{};
         prepared->RowWriter->has_row2 = true;
     }

@@ -25,13 +25,16 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/Field.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/Value.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -90,13 +93,33 @@ const std::string& foldedColumnName(std::string_view Name) {
 
 struct TLocalRow::Columns {
     NameMap folded;          // upper-case name -> position
+    std::vector<size_t> slotOf;  // a field of the table -> its position
     mutable NameMap asked;   // a name as asked -> position (kNoColumn: none)
 
+    // The names are mostly the same literals asked again for every row: a
+    // name asked from the same place is found by its address first (its
+    // text is still compared, a temporary may reuse an address).
+    struct Recent {
+        const char* at = nullptr;
+        std::string name;
+        size_t pos = kNoColumn;
+    };
+    mutable std::array<Recent, 128> recent;
+
     size_t at(std::string_view Name) const {
-        if (auto it = asked.find(Name); it != asked.end()) return it->second;
-        auto f = folded.find(foldedColumnName(Name));
-        const size_t pos = f == folded.end() ? kNoColumn : f->second;
-        asked.emplace(std::string(Name), pos);
+        Recent& r = recent[(reinterpret_cast<std::uintptr_t>(Name.data()) >> 3) % recent.size()];
+        if (r.at == Name.data() && r.name == Name) return r.pos;
+        size_t pos;
+        if (auto it = asked.find(Name); it != asked.end()) {
+            pos = it->second;
+        } else {
+            auto f = folded.find(foldedColumnName(Name));
+            pos = f == folded.end() ? kNoColumn : f->second;
+            asked.emplace(std::string(Name), pos);
+        }
+        r.at = Name.data();
+        r.name.assign(Name);
+        r.pos = pos;
         return pos;
     }
 };
@@ -108,19 +131,16 @@ TLocalRow TLocalRow::read(const qx::db::DataSet& Rows) {
 
 TLocalRow TLocalRow::read(const qx::db::DataSet& Rows, std::shared_ptr<Columns>& Shared) {
     const int n = Rows.fieldCount();
-    if (!Shared) {
+    if (!Shared || Shared->slotOf.size() != static_cast<size_t>(n)) {
         Shared = std::make_shared<Columns>();
         for (int i = 0; i < n; ++i) Shared->folded.emplace(foldedColumnName(Rows.field(i).name()), static_cast<size_t>(i));
+        // A name that stands twice keeps the value of its last column.
+        for (int i = 0; i < n; ++i) Shared->slotOf.push_back(Shared->folded.at(foldedColumnName(Rows.field(i).name())));
     }
     TLocalRow r;
     r.columns_ = Shared;
     r.values_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const qx::db::Field& f = Rows.field(i);
-        // A name that stands twice keeps the value of its last column.
-        const auto it = Shared->folded.find(foldedColumnName(f.name()));
-        r.values_[it == Shared->folded.end() ? static_cast<size_t>(i) : it->second] = f.value();
-    }
+    for (int i = 0; i < n; ++i) r.values_[Shared->slotOf[static_cast<size_t>(i)]] = Rows.field(i).value();
     return r;
 }
 
@@ -208,7 +228,7 @@ qx::db::Value moneyValue(Currency c) { return c; }
 
 // ---------------------------------------------------------------- statements
 
-int64_t TSaveContext::exec(const std::string& Sql, const TParams& Params) {
+TcsViewQuery& TSaveContext::statement(const std::string& Sql) {
     std::unique_ptr<TcsViewQuery>& slot = statements[Sql];
     if (!slot) {
         slot = std::make_unique<TcsViewQuery>();
@@ -216,7 +236,11 @@ int64_t TSaveContext::exec(const std::string& Sql, const TParams& Params) {
         slot->SetSQL(Sql);
         slot->Prepare();
     }
-    TcsViewQuery& q = *slot;
+    return *slot;
+}
+
+int64_t TSaveContext::exec(const std::string& Sql, const TParams& Params) {
+    TcsViewQuery& q = statement(Sql);
     for (const auto& [name, value] : Params) q.ParamByName(name) = value;
     return q.ExecSQL();
 }
@@ -329,7 +353,8 @@ void TSaveContext::loadStored() {
         if (idLabel != stored.index.end() && !row[idLabel->second].isNull())
             lastPurchase[static_cast<int>(row[idLabel->second].asInt64())] =
                 row[priceAt].isNull() ? Currency() : Currency::fromRaw(row[priceAt].asScaled4());
-        stored.rows[static_cast<int>(row[0].asInt64())] = row;
+        stored.ids.push_back(static_cast<int>(row[0].asInt64()));
+        stored.rows[stored.ids.back()] = row;
     }
 }
 
@@ -343,16 +368,22 @@ TWriteColumn& TSaveContext::writeColumn(std::string_view Name) {
     auto it = writeColumns.find(Name);
     if (it == writeColumns.end()) {
         TWriteColumn w;
+        w.name = std::string(Name);
+        w.id = static_cast<uint16_t>(writeColumns.size());
         w.inDoc = tableColumns("Doc").count(foldedColumnName(Name)) != 0;
         it = writeColumns.emplace(std::string(Name), w).first;
     }
-    TWriteColumn& w = it->second;
-    if (stored.loaded && !w.storedKnown) {
-        w.storedKnown = true;
-        auto at = stored.index.find(foldedColumnName(Name));
-        w.storedPos = at == stored.index.end() ? 0 : at->second;
+    storedPos(it->second);
+    return it->second;
+}
+
+size_t TSaveContext::storedPos(TWriteColumn& Column) {
+    if (stored.loaded && !Column.storedKnown) {
+        Column.storedKnown = true;
+        auto at = stored.index.find(foldedColumnName(Column.name));
+        Column.storedPos = at == stored.index.end() ? 0 : at->second;
     }
-    return w;
+    return Column.storedPos;
 }
 
 Currency TSaveContext::lastPurchasePrice(int IdLabel, int IdShop) {
@@ -575,11 +606,20 @@ void rowCostPrice(TSaveContext& c, const TLocalRow& r, Currency& CenaSeb, Curren
 void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Currency CenaSeb, Currency SummaSeb) {
     const Moves& m = c.args->DocMove;
     const std::set<std::string>& cols = c.tableColumns("Doc");
-    std::vector<std::pair<std::string, qx::db::Value>> v;
+    std::vector<std::pair<TWriteColumn*, qx::db::Value>> v;
     v.reserve(48);
-    auto put = [&](const std::string& column, qx::db::Value value, bool onlyWhenPresent = true) {
-        if (onlyWhenPresent && !c.writeColumn(column).inDoc) return;
-        v.emplace_back(column, std::move(value));
+    size_t planned = 0;
+    auto put = [&](std::string_view column, qx::db::Value value, bool onlyWhenPresent = true) {
+        std::vector<TWriteColumn*>& plan = c.rowPlan;
+        TWriteColumn* w = planned < plan.size() ? plan[planned] : nullptr;
+        if (!w || w->name != column) {
+            w = &c.writeColumn(column);
+            if (planned < plan.size()) plan[planned] = w;
+            else plan.push_back(w);
+        }
+        ++planned;
+        if (onlyWhenPresent && !w->inDoc) return;
+        v.emplace_back(w, std::move(value));
     };
     put("IdLabel", r.integer("IdLabel"), false);
     put("Kol", r.num("kol"), false);
@@ -647,49 +687,79 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
         // A stored row gets only the columns whose stored value changes
         // (at least one, so that it is written all the same).
         std::vector<size_t> changed;
+        changed.reserve(v.size());
         const std::vector<qx::db::Value>* stored = c.storedRow(IdRow);
         for (size_t i = 0; i < v.size(); ++i) {
             if (stored) {
-                const size_t at = c.writeColumn(v[i].first).storedPos;
+                const size_t at = c.storedPos(*v[i].first);
                 if (at && keepsStoredValue(c.stored.columns[at - 1], (*stored)[at], v[i].second)) continue;
             }
             changed.push_back(i);
         }
         if (changed.empty()) changed.push_back(0);
-        auto updateOf = [&](const std::vector<size_t>& Columns, TParams& Params) {
-            std::string sql = "UPDATE Doc SET ";
+        auto keyOf = [&](const std::vector<size_t>& Columns) {
+            std::string key;
+            key.reserve(Columns.size() * 2);
             for (size_t i : Columns) {
-                sql += (Params.empty() ? "" : ", ") + ident(v[i].first) + " = :" + v[i].first;
-                Params.emplace_back(v[i].first, v[i].second);
+                key += static_cast<char>(v[i].first->id & 0xFF);
+                key += static_cast<char>(v[i].first->id >> 8);
             }
-            return sql + " WHERE Id = :Id AND IdDoc = :IdDoc";
+            return key;
         };
-        TParams some;
-        std::string sql = updateOf(changed, some);
+        auto prepared = [&](const std::vector<size_t>& Columns) {
+            std::string sql = "UPDATE Doc SET ";
+            for (size_t n = 0; n < Columns.size(); ++n) {
+                const std::string& name = v[Columns[n]].first->name;
+                sql += (n ? ", " : "") + ident(name) + " = :" + name;
+            }
+            sql += " WHERE Id = :Id AND IdDoc = :IdDoc";
+            TRowUpdate u;
+            u.query = &c.statement(sql);
+            // Where each value goes among the statement's parameters (a
+            // name that stands twice is one parameter).
+            auto param = [&](std::string_view Name) {
+                const auto& ps = u.query->Params();
+                for (size_t p = 0; p < ps.size(); ++p)
+                    if (qx::db::sameName(ps[p].first, Name)) return p;
+                throw std::out_of_range("Параметр " + std::string(Name) + " не найден");
+            };
+            for (size_t i : Columns) u.params.push_back(param(v[i].first->name));
+            u.idParam = param("Id");
+            u.idDocParam = param("IdDoc");
+            return u;
+        };
         // Each set of changed columns is a statement of its own, prepared
         // once per save: rows changed in too many different ways get every
         // column instead.
         constexpr size_t kMaxPartialUpdates = 16;
-        if (!c.partialUpdates.count(sql) && c.partialUpdates.size() >= kMaxPartialUpdates) {
-            std::vector<size_t> all(v.size());
-            for (size_t i = 0; i < v.size(); ++i) all[i] = i;
-            some.clear();
-            sql = updateOf(all, some);
+        std::string key = keyOf(changed);
+        const TRowUpdate* update = nullptr;
+        if (auto it = c.partialUpdates.find(key); it != c.partialUpdates.end()) {
+            update = &it->second;
+        } else if (c.partialUpdates.size() < kMaxPartialUpdates) {
+            update = &c.partialUpdates.emplace(key, prepared(changed)).first->second;
         } else {
-            c.partialUpdates.insert(sql);
+            changed.resize(v.size());
+            for (size_t i = 0; i < v.size(); ++i) changed[i] = i;
+            key = keyOf(changed);
+            auto all = c.allUpdates.find(key);
+            if (all == c.allUpdates.end()) all = c.allUpdates.emplace(key, prepared(changed)).first;
+            update = &all->second;
         }
-        some.emplace_back("Id", qx::db::Value(IdRow));
-        some.emplace_back("IdDoc", qx::db::Value(c.idDoc));
-        written = c.exec(sql, some);
+        TcsViewQuery& q = *update->query;
+        for (size_t n = 0; n < changed.size(); ++n) q.ParamAt(update->params[n]) = v[changed[n]].second;
+        q.ParamAt(update->idParam) = qx::db::Value(IdRow);
+        q.ParamAt(update->idDocParam) = qx::db::Value(c.idDoc);
+        written = q.ExecSQL();
         c.forgetStoredRow(IdRow);
     }
     if (written == 0) {
         std::string names = "Id, IdDoc", values = ":Id, :IdDoc";
         TParams params;
-        for (auto& [name, value] : v) {
-            names += ", " + ident(name);
-            values += ", :" + name;
-            params.emplace_back(name, std::move(value));
+        for (auto& [column, value] : v) {
+            names += ", " + ident(column->name);
+            values += ", :" + column->name;
+            params.emplace_back(column->name, std::move(value));
         }
         params.emplace_back("Id", qx::db::Value(IdRow));
         params.emplace_back("IdDoc", qx::db::Value(c.idDoc));
@@ -973,6 +1043,9 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             }
         }
 
+        // Read before any row is written: the rows the save adds are none
+        // of the stored ones.
+        if (Args.DeleteRowsNotInLocal) c.loadStored();
         trace("InitUpdateDocQuery");
         trace("while not T_DocLocal.EOF do begin");
         int counted = 0;
@@ -1016,6 +1089,19 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             if (id <= 0) continue;
             logStoredRow(c, id, 3, "До удаления: ");
             deleteStoredRow(c, id);
+        }
+        if (Args.DeleteRowsNotInLocal) {
+            std::set<int> kept;
+            for (const TLocalRow& r : rows) kept.insert(r.integer("IdRow"));
+            for (const std::string& entry : Args.S_DeleteRow) kept.insert(StrToIntSafe(Trim(entry)));
+            std::vector<int> gone;
+            for (int id : c.stored.ids)
+                if (!kept.count(id)) gone.push_back(id);
+            std::sort(gone.begin(), gone.end());
+            for (int id : gone) {
+                logStoredRow(c, id, 3, "До удаления: ");
+                deleteStoredRow(c, id);
+            }
         }
 
         afterRows(c, rows);

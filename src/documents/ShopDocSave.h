@@ -72,6 +72,9 @@ struct TDocSaveArgs {
     uint8_t DocState = 1;
     // Doc.Id of the rows the user removed.
     std::vector<std::string> S_DeleteRow;
+    // The stored rows of the document that T_DocLocal no longer has go as
+    // well, however they left it (after those of S_DeleteRow).
+    bool DeleteRowsNotInLocal = false;
     // The local table of the rows' places in storage cells (in TShop::TempDir).
     std::string CellTableName;
     // "IDROWDOC_<id>=key=value;..." batch choices of the rows and the values

@@ -10,6 +10,7 @@
 #include "platform/db/Value.h"
 #include "trade/core/ShopChangeCena.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -83,6 +84,7 @@ struct TStoredRows {
     std::unordered_map<std::string, size_t> index;  // upper-case column name -> position
     std::vector<TStoredColumn> columns;
     std::unordered_map<int, std::vector<qx::db::Value>> rows;
+    std::vector<int> ids;  // every stored row, as read
 };
 
 struct TNameHash {
@@ -93,9 +95,19 @@ struct TNameHash {
 // A column the row writer writes, found once per save by the name it is
 // written under.
 struct TWriteColumn {
+    std::string name;  // as written
+    uint16_t id = 0;   // order of first use in the save
     bool inDoc = false;
     bool storedKnown = false;
     size_t storedPos = 0;  // in a stored row; 0: not read
+};
+
+// An UPDATE of a stored row that writes some of its columns, prepared once
+// per save; Params gives the place of each written column's parameter.
+struct TRowUpdate {
+    TcsViewQuery* query = nullptr;
+    std::vector<size_t> params;
+    size_t idParam = 0, idDocParam = 0;
 };
 
 struct TSaveContext {
@@ -144,8 +156,17 @@ struct TSaveContext {
     Currency lastPurchasePrice(int IdLabel, int IdShop);
     void forgetLastPurchasePrice(int IdLabel) { lastPurchase.erase(IdLabel); }
     TWriteColumn& writeColumn(std::string_view Name);
-    // The UPDATE texts of stored rows that write some of their columns.
-    std::set<std::string> partialUpdates;
+    // The place of a written column in a stored row (0: not read).
+    size_t storedPos(TWriteColumn& Column);
+    // The columns of a row in the order the row writer puts them, the same
+    // for every row of a save: each is found by its name once.
+    std::vector<TWriteColumn*> rowPlan;
+    // The UPDATEs of stored rows that write some of their columns, by the
+    // ids of those columns; allUpdates the ones that write every column.
+    std::map<std::string, TRowUpdate, std::less<>> partialUpdates;
+    std::map<std::string, TRowUpdate, std::less<>> allUpdates;
+    // The statement exec runs for a text, prepared once per save.
+    TcsViewQuery& statement(const std::string& Sql);
     std::unordered_map<std::string, TWriteColumn, TNameHash, std::equal_to<>> writeColumns;
     std::unordered_map<int, Currency> lastPurchase;
     // Upper-case column names of a table of the database.

@@ -29,8 +29,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <set>
-#include <unordered_set>
 
 namespace {
 
@@ -613,24 +611,7 @@ TDocSaveArgs TcsDocument::rowWriterArgs(int Mode) {
     a.CellTableName = CellTableName;
     a.BeforeCommit = BeforeSaveCommit;
     // Stored rows the local table no longer has go, however they left it.
-    std::unordered_set<int> local;
-    if (localTable_) {
-        qx::db::LocalTable& t = *localTable_;
-        if (!t.active()) t.open();
-        const qx::db::Field* idRow = t.findField("IdRow");
-        for (t.first(); !t.eof(); t.next()) local.insert(idRow ? qx::db::intOf(*idRow) : 0);
-        t.first();
-    }
-    std::set<std::string> listed(a.S_DeleteRow.begin(), a.S_DeleteRow.end());
-    // Inside the save's transaction, which is open by now.
-    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
-    qx::db::Statement ids(conn.Attachment(), "SELECT Id FROM Doc WHERE IdDoc = :IdDoc");
-    ids.set("IdDoc", qx::db::Value(IdDocument));
-    qx::db::Cursor c = ids.open(conn.Transaction(conn.GlobalTransDesc.TransactionID));
-    while (c.next()) {
-        const int id = static_cast<int>(c[0].asInt64());
-        if (!local.count(id) && listed.insert(std::to_string(id)).second) a.S_DeleteRow.push_back(std::to_string(id));
-    }
+    a.DeleteRowsNotInLocal = true;
     return a;
 }
 

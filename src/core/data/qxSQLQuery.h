@@ -58,6 +58,9 @@ public:
     qx::db::Value& ParamByName(std::string_view Name);
     const qx::db::Value& ParamByName(std::string_view Name) const;
     const std::vector<std::pair<std::string, qx::db::Value>>& Params() const { return params_; }
+    // A parameter by its place in Params() (a statement run for many rows
+    // finds its parameters once).
+    qx::db::Value& ParamAt(size_t Index) { return params_.at(Index).second; }
     void SetParams(const std::vector<std::pair<std::string, qx::db::Value>>& Values);
 
     // ---- transaction and preparation -----------------------------------------------

@@ -150,6 +150,29 @@ Value convertValue(const Value& v, FieldType type, std::string_view field) {
     return v;
 }
 
+Value convertValue(Value&& v, FieldType type, std::string_view field) {
+    bool stored = false;
+    switch (type) {
+        case FieldType::String:
+        case FieldType::Memo: stored = v.is<std::string>(); break;
+        case FieldType::Blob: stored = v.is<Blob>(); break;
+        case FieldType::SmallInt:
+            stored = v.is<int64_t>() && v.get<int64_t>() >= -32768 && v.get<int64_t>() <= 32767;
+            break;
+        case FieldType::Integer:
+            stored = v.is<int64_t>() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                     v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+            break;
+        case FieldType::LargeInt: stored = v.is<int64_t>(); break;
+        case FieldType::Float: stored = v.is<double>(); break;
+        case FieldType::Currency: stored = v.is<Currency>(); break;
+        case FieldType::Boolean: stored = v.is<bool>(); break;
+        default: break;
+    }
+    if (stored) return std::move(v);
+    return convertValue(static_cast<const Value&>(v), type, field);
+}
+
 std::string valueText(const Value& v) {
     if (v.is<double>()) return floatText(v.get<double>());
     if (v.is<Currency>()) return scaled4Text(v.get<Currency>().raw());

@@ -176,6 +176,9 @@ private:
 // Converts a value to the storage form of a type (see Field). Raises
 // DataSetError naming fieldName when the value cannot be converted.
 Value convertValue(const Value& v, FieldType type, std::string_view fieldName);
+// The same for a value that is not needed any more: one already in the
+// storage form is moved, not copied (rows read in bulk).
+Value convertValue(Value&& v, FieldType type, std::string_view fieldName);
 // Text of a stored value in the default form of its type.
 std::string valueText(const Value& v);
 // Splits "A;B, C" into names (';' or ',' separated, blanks trimmed).

@@ -45,7 +45,7 @@ void LocalTable::openData() {
     std::vector<Value> raw;
     while (cursor->fetch(raw)) {
         std::vector<Value> row(defs.size());
-        for (size_t i = 0; i < defs.size(); ++i) row[i] = convertValue(raw[i + 1], defs[i].type, defs[i].name);
+        for (size_t i = 0; i < defs.size(); ++i) row[i] = convertValue(std::move(raw[i + 1]), defs[i].type, defs[i].name);
         addRecord(std::move(row), raw[0].asInt64());
     }
     setName(name().empty() ? t : name());
