@@ -1,7 +1,10 @@
 // The base forms: the message boxes and the memo window that every other
-// window and the unattended runs answer through.
+// window and the unattended runs answer through, and the application
+// object's answers to the data layer (a person stopping a script, the end
+// of the program).
 
 #include "core/data/Module.h"
+#include "ui/base/FormModelHooks.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/MessageBoxForms.h"
 
@@ -13,6 +16,8 @@ void QuaxelRegisterModule_ui_base() {
     m.Windows = {
         {.Name = "MessageBoxForms", .Install = InstallMessageBoxForms, .Unattended = true},
         {.Name = "InfoMemo", .Install = InstallInfoMemoWindow, .Unattended = true},
+        {.Name = "ScriptStopPoll", .Install = InstallScriptStopPoll, .Unattended = true},
+        {.Name = "ProgramEnd", .Install = InstallProgramEnd, .Unattended = true},
     };
     RegisterModule(std::move(m));
 }
