@@ -397,6 +397,23 @@ function(quaxel_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QUAXEL_TEST_TIMEOUT})
 endfunction()
 
+# A test program whose suites start from a copy of the program's own empty
+# enterprise database (every module's schema, made in the build by
+# quaxel_database_template) without linking the modules that make it.
+# QX_TEST_ENTERPRISE_DATABASE names the file relative to the test program
+# (support/BuildPaths.h).
+#
+#   quaxel_test_enterprise_database(trade_core_tests)
+function(quaxel_test_enterprise_database target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(maker_dir quaxel_database_template BINARY_DIR)
+  file(RELATIVE_PATH database ${CMAKE_CURRENT_BINARY_DIR} ${maker_dir}/NewEnterprise.fdb)
+  add_dependencies(${target} database_template)
+  target_compile_definitions(${target} PRIVATE QX_TEST_ENTERPRISE_DATABASE="${database}")
+endfunction()
+
 # The modules a program links register themselves at its start: a generated
 # source of the program calls the register function of every module library
 # in its link closure. The closure is known only when every folder has been

@@ -5,7 +5,6 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/report/PreviewGrid.h"
-#include "platform/script/HostObjects.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
 #include "platform/ui/DataGrid.h"
@@ -15,6 +14,7 @@
 #include "trade/core/Shop.h"
 #include "users/Rights.h"
 #include "users/User.h"
+#include "ui/base/ScriptComponents.h"
 
 #include <cstdlib>
 

@@ -13,6 +13,7 @@
 #include "platform/db/Firebird.h"
 #include "platform/script/Ops.h"
 #include "platform/script/HostObjects.h"
+#include "ui/base/ScriptComponents.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"

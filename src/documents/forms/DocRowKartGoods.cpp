@@ -12,7 +12,6 @@
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/script/HostObjects.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/value/FieldText.h"
 #include "references/csCurrency.h"
@@ -24,6 +23,7 @@
 #include "trade/core/ShopSmallServices.h"
 #include "ui/base/EditCtrl.h"
 #include "platform/ui/Form.h"
+#include "ui/base/ScriptComponents.h"
 
 #include <map>
 #include <memory>

@@ -3,11 +3,11 @@
 #include <any>
 
 #include "platform/db/Field.h"
-#include "platform/script/HostObjects.h"
 #include "platform/script/Ops.h"
 #include "platform/script/StdClasses.h"
 #include "platform/ui/TreeView.h"
 #include "script/library/csGridClasses.h"
+#include "ui/base/ScriptComponents.h"
 
 using qx::script::EventBinding;
 using qx::script::EventInfo;

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "platform/script/Events.h"
-#include "platform/script/HostObjects.h"
 #include "platform/script/Ops.h"
 #include "platform/script/ScriptObjects.h"
 #include "platform/ui/Form.h"
 #include "script/library/csEventAdapters.h"
 #include "script/library/csGridClasses.h"
 #include "ui/base/csCommonBitmap.h"
+#include "ui/base/ScriptComponents.h"
 
 using qx::script::ClassInfo;
 using qx::script::Unit;

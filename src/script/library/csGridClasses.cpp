@@ -4,6 +4,7 @@
 
 #include "platform/script/Events.h"
 #include "platform/script/HostObjects.h"
+#include "ui/base/ScriptComponents.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
 #include "ui/grids/BDBGrid.h"

@@ -7,11 +7,11 @@
 
 #include "core/data/StrProc.h"
 
-#include "platform/script/HostObjects.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Script.h"
 #include "platform/ui/StdControls.h"
 #include "script/library/csEventAdapters.h"
+#include "ui/base/ScriptComponents.h"
 
 using namespace qx::script;
 

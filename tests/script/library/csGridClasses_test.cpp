@@ -7,6 +7,7 @@
 #include "goods/GoodsSchema.h"
 #include "platform/db/Firebird.h"
 #include "platform/script/HostObjects.h"
+#include "ui/base/ScriptComponents.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"

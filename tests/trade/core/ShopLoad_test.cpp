@@ -20,12 +20,12 @@ struct Stored {
 class ShopLoadTest : public TradeCoreFixture {
 protected:
     static void SetUpTestSuite() {
-        EnterpriseDatabaseFixture::SetUpTestSuite();
+        TradeCoreFixture::SetUpTestSuite();
         SetSettingSecretKey(std::string(32, 's'));
     }
     static void TearDownTestSuite() {
         SetSettingSecretKey("");
-        EnterpriseDatabaseFixture::TearDownTestSuite();
+        TradeCoreFixture::TearDownTestSuite();
     }
     void SetUp() override {
         TradeCoreFixture::SetUp();

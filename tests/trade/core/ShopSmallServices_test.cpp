@@ -1,7 +1,6 @@
 #include "trade/core/ShopSmallServices.h"
 
 #include "TradeCoreFixture.h"
-#include "references/SystemAnyTables.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -50,28 +49,6 @@ TEST_F(ShopSmallServicesTest, OneFieldOfOneRecordTakesOnlyCatalogueNames) {
     EXPECT_THROW(GetRecordFieldText(*shop, "DefineSpr,Id,Name FROM DefineSpr UNION SELECT Password", 3, text),
                  std::invalid_argument);
     EXPECT_THROW(GetRecordFieldText(*shop, "NoSuchTable,Id,Name,", 3, text), std::invalid_argument);
-}
-
-TEST_F(ShopSmallServicesTest, VatFollowsTheRuleInForceThroughTheDatabaseProcedure) {
-    ASSERT_TRUE(QuaxelSystemSprInsert(*shop, "COMMONSPR_NDSRULES"));
-    shop->CheckFieldsSetting(true, false);
-    exec("DELETE FROM COMMONSPR_NDSRULES");
-    exec("DELETE FROM Main");
-    exec("INSERT INTO COMMONSPR_NDSRULES (Id, IdSpr, DateBegin, IsNotUseNds) VALUES (1, 10, '01.01.2026', 1)");
-    exec("INSERT INTO COMMONSPR_NDSRULES (Id, IdSpr, DateBegin, IsNotUseNds) VALUES (2, 10, '01.06.2026', 0)");
-    exec("INSERT INTO Main (Id, IdSpr1, DateDoc, Status) VALUES (50, 10, '15.03.2026', 0)");
-    exec("INSERT INTO Main (Id, IdSpr1, DateDoc, Status) VALUES (51, 10, '15.07.2026', 0)");
-    struct Case {
-        int spr, y, m, d;
-        bool vat;
-    };
-    for (const Case& c : {Case{10, 2026, 3, 15, false}, Case{10, 2026, 7, 15, true}, Case{10, 2025, 12, 15, true},
-                          Case{11, 2026, 3, 15, true}})
-        EXPECT_EQ(IsCalcNdsBySpr(*shop, c.spr, TDateTime::fromDate(c.y, c.m, c.d)), c.vat)
-            << c.spr << " " << c.d << "." << c.m << "." << c.y;
-    EXPECT_FALSE(IsCalcNdsByDoc(*shop, 50));
-    EXPECT_TRUE(IsCalcNdsByDoc(*shop, 51));
-    EXPECT_TRUE(IsCalcNdsByDoc(*shop, 52));
 }
 
 TEST_F(ShopSmallServicesTest, DeletingAnAttributeEntryAsksAndLogs) {

@@ -1,7 +1,8 @@
 #include <any>
 
+#include "ui/base/ScriptComponents.h"
+
 #include "platform/script/Events.h"
-#include "platform/script/HostObjects.h"
 #include "platform/script/Ops.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Control.h"

@@ -1,6 +1,6 @@
 #include "trade/core/Shop.h"
 
-#include "TradeCoreFixture.h"
+#include "InstalledSubsystems.h"
 #include "core/data/AppHooks.h"
 #include "references/csRelation.h"
 

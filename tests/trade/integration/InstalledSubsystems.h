@@ -1,0 +1,9 @@
+#pragma once
+
+// The trade core's fixture with the subsystems that serve the business
+// object installed, as the program's start installs them.
+
+#include "shell/SubsystemServices.h"
+#include "trade/core/TradeCoreFixture.h"
+
+inline const bool tradeCoreHooksInstalled = (InstallTradeCoreHooks(), true);
