@@ -399,19 +399,14 @@ endfunction()
 
 # A test program whose suites start from a copy of the program's own empty
 # enterprise database (every module's schema, made in the build by
-# quaxel_database_template) without linking the modules that make it.
-# QX_TEST_ENTERPRISE_DATABASE names the file relative to the test program
-# (support/BuildPaths.h).
+# quaxel_database_template; support/BuildPaths.h finds it) without linking
+# the modules that make it: the database is made before the program.
 #
 #   quaxel_test_enterprise_database(trade_core_tests)
 function(quaxel_test_enterprise_database target)
-  if(NOT TARGET ${target})
-    return()
+  if(TARGET ${target})
+    add_dependencies(${target} database_template)
   endif()
-  get_target_property(maker_dir quaxel_database_template BINARY_DIR)
-  file(RELATIVE_PATH database ${CMAKE_CURRENT_BINARY_DIR} ${maker_dir}/NewEnterprise.fdb)
-  add_dependencies(${target} database_template)
-  target_compile_definitions(${target} PRIVATE QX_TEST_ENTERPRISE_DATABASE="${database}")
 endfunction()
 
 # The modules a program links register themselves at its start: a generated

@@ -30,8 +30,7 @@
 class TradeCoreFixture : public SuiteMainConnectionDatabase {
 protected:
     static void SetUpTestSuite() {
-        // Beside the program's maker in the build tree (QX_TEST_ENTERPRISE_DATABASE).
-        const std::string made = qx::test::besideTestProgram(QX_TEST_ENTERPRISE_DATABASE);
+        const std::string made = qx::test::enterpriseDatabaseFile();
         if (!std::filesystem::is_regular_file(made))
             FAIL() << "the empty enterprise database " << made << " was not made (quaxel_database_template)";
         OpenSuiteDatabase("test.fdb", qx::test::FirebirdDatabase::CopyOf{made});

@@ -1,6 +1,6 @@
 #include "trade/core/Shop.h"
 
-#include "InstalledSubsystems.h"
+#include "trade/TradeCoreInstalled.h"
 #include "core/data/AppHooks.h"
 #include "references/csRelation.h"
 

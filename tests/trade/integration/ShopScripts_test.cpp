@@ -1,7 +1,7 @@
 // The business object's scripts (rounding schemes, the interpreter's
 // variables) through the script library and the reports' interpreter.
 
-#include "InstalledSubsystems.h"
+#include "trade/TradeCoreInstalled.h"
 #include "core/data/ReportVariables.h"
 #include "reports/csInterpretator.h"
 #include "script/library/csScripter.h"

@@ -1,7 +1,7 @@
 // Whether VAT is charged, by the rules of a system reference the references
 // subsystem creates.
 
-#include "InstalledSubsystems.h"
+#include "trade/TradeCoreInstalled.h"
 #include "references/SystemAnyTables.h"
 #include "trade/core/ShopSmallServices.h"
 

@@ -1,6 +1,6 @@
 #include "trade/core/TradeCoreHooks.h"
 
-#include "InstalledSubsystems.h"
+#include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
 
 #include <gtest/gtest.h>
