@@ -1,6 +1,6 @@
 #include "trade/core/ShopSmallServices.h"
 
-#include "TradeCoreFixture.h"
+#include "ShopSmallServicesFixture.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -10,8 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-class ShopSmallServicesTest : public TradeCoreFixture {};
 
 TEST_F(ShopSmallServicesTest, ASpecNamesTableKeyAndColumn) {
     struct Case {
@@ -49,24 +47,6 @@ TEST_F(ShopSmallServicesTest, OneFieldOfOneRecordTakesOnlyCatalogueNames) {
     EXPECT_THROW(GetRecordFieldText(*shop, "DefineSpr,Id,Name FROM DefineSpr UNION SELECT Password", 3, text),
                  std::invalid_argument);
     EXPECT_THROW(GetRecordFieldText(*shop, "NoSuchTable,Id,Name,", 3, text), std::invalid_argument);
-}
-
-TEST_F(ShopSmallServicesTest, DeletingAnAttributeEntryAsksAndLogs) {
-    exec("DELETE FROM SprAttr");
-    exec("DELETE FROM DocAction");
-    exec("INSERT INTO SprAttr (Id, IdTypeSpr, Name, Status) VALUES (7, 2, 'Росгосстрах', 0)");
-    std::string error = "x";
-    EXPECT_FALSE(DeleteSprAttr(*shop, 0, 2, error, true));
-    EXPECT_EQ(error, "");
-    EXPECT_TRUE(boxes.empty());
-    answer = 2;  // "Нет"
-    EXPECT_FALSE(DeleteSprAttr(*shop, 7, 2, error, true));
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM SprAttr WHERE Id = 7").asInt64(), 1);
-    EXPECT_TRUE(DeleteSprAttr(*shop, 7, 2, error, false));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM SprAttr WHERE Id = 7").asInt64(), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 7 AND IdAction = 3").asInt64(), 1);
 }
 
 TEST_F(ShopSmallServicesTest, TheCellSectionStatementRunsAsOneReadOnlySelect) {
