@@ -1,7 +1,7 @@
 #include "ui/base/ScriptComponents.h"
 
-#include "platform/script/Reflection.h"
-#include "platform/script/Registry.h"
+#include "core/script/Reflection.h"
+#include "core/script/Registry.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/data/Variant.h"
-#include "platform/script/Events.h"
-#include "platform/script/ScriptObjects.h"
+#include "core/script/Events.h"
+#include "core/script/ScriptObjects.h"
 #include "platform/ui/Component.h"
 
 namespace qx::ui {

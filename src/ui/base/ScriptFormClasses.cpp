@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/db/DataSource.h"
-#include "platform/script/ClassRegistration.h"
-#include "platform/script/Ops.h"
-#include "platform/script/Registry.h"
-#include "platform/script/StdClasses.h"
+#include "core/script/ClassRegistration.h"
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
+#include "core/script/StdClasses.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"

@@ -3,8 +3,8 @@
 
 #include "ui/base/ScriptComponents.h"
 
-#include "platform/script/Ops.h"
-#include "platform/script/Script.h"
+#include "core/script/Ops.h"
+#include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
