@@ -1,10 +1,10 @@
 #include <any>
 
-<#include "ui/base/ScriptComponents.h"
+#include "ui/base/ScriptComponents.h"
 
 #include "core/script/Events.h"
 #include "core/script/Ops.h"
-=#include "platform/ui/Components.h"
+#include "platform/ui/Components.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Menus.h"
 #include "platform/os/Utf8.h"
