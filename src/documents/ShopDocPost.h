@@ -18,6 +18,10 @@
 #include <string_view>
 
 class TShop;
+namespace qx::modules {
+enum class DocumentOperation;
+struct DocumentStepContext;
+} // namespace qx::modules
 
 // The bookkeeping's settings that posting, reopening and deleting follow.
 struct TDocEntrySettings {
@@ -42,6 +46,10 @@ struct TDocPostingLinks {
     std::function<bool(TShop&, int IdDoc, int TypeKontragent, std::string& Error)> RelinkInvoicePlat;
     // Whether payments are linked to the document.
     std::function<bool(TShop&, int IdDoc)> HasPaymentLinks;
+    // Removes the links of a document about to be deleted to payments that
+    // are still drafts, inside the caller's transaction; a link to a posted
+    // payment stays and sets PostedLinked (then nothing is removed).
+    std::function<bool(TShop&, int IdDoc, bool& PostedLinked, std::string& Error)> UnlinkDraftPayments;
     // ---- bookkeeping ----
     std::function<TDocEntrySettings(TShop&)> EntrySettings;
     // Deletes the entries of a document (SkipManual: those made by hand stay).
@@ -61,8 +69,19 @@ struct TDocPostingLinks {
 TDocPostingLinks& DocPostingLinks();
 
 // The order number of a document's own work among the steps modules add to
-// posting it (qx::modules::DocumentStep): lower numbers run before it.
+// posting, saving or deleting it (qx::modules::DocumentStep): lower numbers
+// run before it.
 inline constexpr int kDocumentOwnStepsOrder = 50;
+
+// Runs the steps the modules add to Operation: those before the document's
+// own work (BeforeOwnWork) or those after it, by their numbers, inside the
+// caller's transaction. The test probe hears each step's name first. What a
+// failing step throws reaches the caller (its text is what the user reads).
+void RunModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork,
+                            qx::modules::DocumentStepContext& Context);
+// Whether any module adds a step there (the header need not be read for
+// none).
+bool HasModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork);
 
 // The message of a status change that lost to another workstation.
 inline constexpr const char* kDocStatusChangedElsewhere =

@@ -5,11 +5,10 @@
 // settings, its sections (with their menu items, openers and places in the
 // rights tree), its groups of the rights tree, its conditions, its unattended
 // commands, the commands it adds to the document registers, the steps it adds
-// to posting documents, its script classes, its windows and its start-up
-// steps. The
-// descriptor is registered by the subsystem itself (its Module.cpp); the
-// build calls the register function of every module an executable links, so
-// no central list names them.
+// to posting, saving and deleting documents, its script classes, its windows
+// and its start-up steps. The descriptor is registered by the subsystem
+// itself (its Module.cpp); the build calls the register function of every
+// module an executable links, so no central list names them.
 //
 // Everything that needs an order (the schema, the menus, the dispatcher, the
 // command table, the script catalogue, the windows) takes the modules in the
@@ -28,6 +27,7 @@
 
 class TcsCommonSetting;
 class TShop;
+class TfrmReestr;
 struct Moves;
 namespace qx::db {
 class DataSet;
@@ -176,16 +176,19 @@ struct WindowHook {
 
 // A step a module adds to an operation on a document. It runs inside the
 // operation's one transaction, in the order of the steps' numbers; the
-// document's own work (stock, reservations, balances) stands at 50, so a
-// lower number runs before it and a higher one after. A step that fails
-// throws (its text is what the user reads) and the whole operation rolls
-// back.
-enum class DocumentOperation { Post, Unpost };
+// document's own work (posting: stock, reservations, balances; saving: the
+// header, the rows and what hangs on them; deleting: the document with
+// everything that hangs on it) stands at 50, so a lower number runs before
+// it and a higher one (50 too) after. A step that fails throws (its text is
+// what the user reads) and the whole operation rolls back. Deleting runs its
+// steps once the document's refusals have let it go.
+enum class DocumentOperation { Post, Unpost, Save, Delete };
 
 struct DocumentStepContext {
     TShop& Shop;
     int IdDoc = 0;
-    // The document's header as the operation read it (Main's columns).
+    // The document's header (Main's columns): as the operation read it
+    // before its own work; for the steps after saving, as the save wrote it.
     const qx::db::DataSet& Header;
 };
 
@@ -212,11 +215,16 @@ struct ReestrCommandContext {
     // and a section of the program (a rights code of kind 3).
     std::function<bool(int Operation)> HasRight{};
     std::function<bool(int Code)> HasSection{};
+    // The register window itself, for a module above the documents whose
+    // commands work with its object, its rights, its grid and its marks.
+    TfrmReestr* Reestr = nullptr;
 };
 
 // Where a register command shows: an item of the register's popup menu or
 // a button of its bar (after the register's own, in the modules' order).
 enum class ReestrPlace { Popup, Bar };
+
+inline constexpr int kReestrCommandOrder = 50;
 
 struct ReestrCommand {
     // The component's name ("itemRecalcPrice1") and what the user reads.
@@ -230,6 +238,15 @@ struct ReestrCommand {
     // shown whenever the right is held.
     std::function<bool(const ReestrCommandContext&)> Visible{};
     std::function<void(ReestrCommandContext&)> Run{};
+    // The popup's submenu the item goes into (its component name) and the
+    // submenu's caption, taken from its first command; empty: the popup
+    // itself. The submenu shows while one of its items does.
+    std::string Submenu{};
+    std::string SubmenuCaption{};
+    // The place among the modules' commands: lower numbers first, the
+    // modules' order for equal numbers. The commands that belong right
+    // after the register's own take a number below the default.
+    int Order = kReestrCommandOrder;
 };
 
 // A step of the system objects' start-up.
@@ -297,8 +314,8 @@ std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
 // The steps the modules add to an operation on documents, by their order
 // numbers (the modules' order for equal numbers).
 std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation);
-// The commands the modules add to the document registers, in the modules'
-// order. Throws std::logic_error when two modules name the same command.
+// The commands the modules add to the document registers, by their order
+// numbers (the modules' order for equal numbers). Throws std::logic_error when two modules name the same command.
 std::vector<const ReestrCommand*> ModuleReestrCommands();
 // Every rights node the modules declare (their groups and their sections'
 // nodes), in the modules' order.
