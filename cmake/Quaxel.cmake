@@ -397,6 +397,18 @@ function(quaxel_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QUAXEL_TEST_TIMEOUT})
 endfunction()
 
+# A test program whose suites start from a copy of the program's own empty
+# enterprise database (every module's schema, made in the build by
+# quaxel_database_template; support/BuildPaths.h finds it) without linking
+# the modules that make it: the database is made before the program.
+#
+#   quaxel_test_enterprise_database(trade_core_tests)
+function(quaxel_test_enterprise_database target)
+  if(TARGET ${target})
+    add_dependencies(${target} database_template)
+  endif()
+endfunction()
+
 # The modules a program links register themselves at its start: a generated
 # source of the program calls the register function of every module library
 # in its link closure. The closure is known only when every folder has been

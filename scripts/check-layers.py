@@ -13,9 +13,11 @@ Files named main.cpp belong to executables and are checked for layers only.
 The layers and the layer of each library folder are listed in
 cmake/layers.txt; a new module adds its line there. A line
 "without FOLDER OTHER..." keeps a module off modules its layer would allow:
-neither its sources nor its tests (tests/FOLDER) include them, and its
-library names none of them as a dependency (the trade core's services work
-without the forms).
+neither its sources nor its tests (tests/FOLDER) include them, its library
+neither names them as a dependency nor reaches them through the DEPS and
+PUBLIC_DEPS of the libraries it names, and its test programs do not link
+them, directly or through what they link (the trade core's services build
+and are tested without the forms).
 
   scripts/check-layers.py              check the tree this script lives in
   scripts/check-layers.py --root DIR   check another tree (same layout)
@@ -123,10 +125,37 @@ class Tree:
             if folder not in self.target_of_folder:
                 continue
             target = self.target_of_folder[folder]
-            for dep in self.private[target] + self.public[target]:
+            named = self.private[target] + self.public[target]
+            for dep in named:
                 if self.folder_of_target.get(dep) in self.without[folder]:
                     self.problems.append(f"src/{folder}/CMakeLists.txt: {target} names {dep}, "
                                          f"which src/{folder} is kept off (cmake/layers.txt)")
+            for dep, path in self.reached_through(named):
+                if len(path) > 1 and self.folder_of_target.get(dep) in self.without[folder]:
+                    self.problems.append(f"src/{folder}/CMakeLists.txt: {target} reaches {dep} through "
+                                         f"{' -> '.join(path[:-1])}, which src/{folder} is kept off "
+                                         f"(cmake/layers.txt)")
+            for tests in sorted(self.tests):
+                if not (tests + "/").startswith(folder + "/"):
+                    continue
+                for dep, path in self.reached_through(self.tests[tests]):
+                    if self.folder_of_target.get(dep) in self.without[folder]:
+                        how = f" through {' -> '.join(path[:-1])}" if len(path) > 1 else ""
+                        self.problems.append(f"tests/{tests}/CMakeLists.txt: its test program links {dep}{how}, "
+                                             f"which src/{folder} is kept off (cmake/layers.txt)")
+
+    def reached_through(self, targets):
+        """Every library of ours that `targets` reach through DEPS and
+        PUBLIC_DEPS, each once, with the first path found to it (the named
+        library first, the reached one last)."""
+        found, pending = {}, [(t, [t]) for t in targets]
+        while pending:
+            t, path = pending.pop(0)
+            if t in found or t not in self.folder_of_target:
+                continue
+            found[t] = path
+            pending.extend((d, path + [d]) for d in self.private[t] + self.public[t])
+        return sorted(found.items())
 
     def kept_off(self, rel, base, reached):
         """The folder whose 'without' line forbids reaching `reached` from
@@ -287,7 +316,7 @@ def self_test():
         "src/side": "quaxel_library(side)",
         "src/top": "quaxel_library(top DEPS other)",
         "tests/base": "quaxel_tests(base_tests DEPS base)",
-        "tests/other": "quaxel_tests(other_tests DEPS other side)",
+        "tests/other": "quaxel_tests(other_tests DEPS other)",
     }
     clean = {
         "src/base/A.h": "#pragma once\n",
@@ -354,6 +383,23 @@ def self_test():
         sink = Sink()
         if run(root, out=sink) == 0 or "other names side" not in sink.text:
             failures.append("kept-off dependency not reported:\n" + sink.text)
+    # A module that reaches a library it is kept off through one it names,
+    # and a test program that links one, directly or through what it links.
+    for folder, text, why in [
+        ("src/base", "quaxel_library(base DEPS z side)", "other reaches side through base"),
+        ("tests/other", "quaxel_tests(other_tests DEPS other side)", "links side, which"),
+        ("tests/other", "quaxel_tests(other_tests DEPS other top)", "links side through top"),
+    ]:
+        with tempfile.TemporaryDirectory() as root:
+            make(root, clean)
+            if folder == "tests/other" and "top" in text:
+                with open(os.path.join(root, "src/top/CMakeLists.txt"), "w") as f:
+                    f.write("quaxel_library(top DEPS other side)\n")
+            with open(os.path.join(root, folder, "CMakeLists.txt"), "w") as f:
+                f.write(text + "\n")
+            sink = Sink()
+            if run(root, out=sink) == 0 or why not in sink.text:
+                failures.append(f"kept-off library reached by {folder} ({why}) not reported:\n" + sink.text)
     for f in failures:
         print("self-test: " + f)
     print("self-test: " + ("failed" if failures else "passed"))

@@ -5,7 +5,6 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/report/PreviewGrid.h"
-#include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "platform/ui/DataGrid.h"
@@ -15,6 +14,7 @@
 #include "trade/core/Shop.h"
 #include "users/Rights.h"
 #include "users/User.h"
+#include "ui/base/ScriptComponents.h"
 
 #include <cstdlib>
 

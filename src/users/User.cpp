@@ -1,12 +1,12 @@
 #include "users/User.h"
 #include "platform/os/NameValue.h"
 
-#include "ui/grids/BDBGrid.h"
-
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/GridProfile.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/Rc4.h"
@@ -19,10 +19,8 @@
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Version.h"
-#include "platform/ui/Application.h"
 #include "core/data/ReportVariables.h"
 #include "users/UserPassword.h"
-#include "ui/grids/qxDbGrid.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -464,7 +462,7 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
             conn.Open();
         } catch (...) {
             ShowError("Ошибка при подключении к базе под именем " + dbUser + ".");
-            qx::ui::Application::instance().terminate();
+            RequestProgramEnd();
             IsLogged = false;
             return false;
         }

@@ -2,7 +2,7 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/report/Report.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "ui/base/EditCtrl.h"

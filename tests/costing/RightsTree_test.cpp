@@ -1,6 +1,6 @@
 #include "costing/RightsTree.h"
 
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "trade/core/ShopMakeRights.h"
 #include "users/Rights.h"
 

@@ -4,7 +4,7 @@
 // service is TShopDoc.
 
 #include "documents/ShopDoc.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 
 class DocumentsFixture : public TradeCoreFixture {
 protected:

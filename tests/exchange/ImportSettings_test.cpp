@@ -5,7 +5,7 @@
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
 #include "trade/core/Shop.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "ui/grids/SettingsEditor.h"
 
 #include <gtest/gtest.h>

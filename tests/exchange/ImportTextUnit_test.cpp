@@ -2,7 +2,7 @@
 
 #include "platform/os/CodePage.h"
 #include "platform/ui/FileDialog.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // service initialised.
 
 #include "goods/ShopLabel.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 
 #include <memory>
 #include <string_view>

@@ -13,6 +13,7 @@
 #include "platform/db/Firebird.h"
 #include "core/script/Ops.h"
 #include "core/script/HostObjects.h"
+#include "ui/base/ScriptComponents.h"
 #include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"

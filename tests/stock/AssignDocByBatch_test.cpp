@@ -8,7 +8,7 @@
 #include "stock/KartByBatchEdit.h"
 #include "stock/LabelKartByBatch.h"
 #include "stock/ShopKartByBatch.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>

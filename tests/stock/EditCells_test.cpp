@@ -4,7 +4,7 @@
 #include "core/report/Report.h"
 #include "platform/ui/Application.h"
 #include "support/FirebirdDatabase.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/Form.h"
 #include "stock/LabelKartByBatch.h"
 #include "stock/ShopLabelByBatchPanelCode.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormSpr.h"
 

@@ -7,7 +7,7 @@
 #include "documents/ShopInvoice.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/DataDiagnostics.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/ShopKart.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 
 #include <algorithm>
 #include <filesystem>

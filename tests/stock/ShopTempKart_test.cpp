@@ -6,7 +6,7 @@
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/DataDiagnostics.h"
 #include "trade/forms/DataDiagnosticsForm.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,4 +10,10 @@ namespace qx::test {
 // serves them all.
 std::string besideTestProgram(const std::string& relative);
 
+// The program's own empty enterprise database, which the build makes with
+// every module's schema (quaxel_database_template), found in the build tree
+// the running test program belongs to. For test programs that do not link
+// the modules that make it.
+std::string enterpriseDatabaseFile();
+
 } // namespace qx::test

@@ -109,6 +109,9 @@ FirebirdDatabase::FirebirdDatabase(const std::string& name, const Builder& build
     : dir_("quaxel-fb"), params_(paramsFor(dir_.path() / name)),
       att_(copyAndAttach(templateFor(name, build), params_)) {}
 
+FirebirdDatabase::FirebirdDatabase(const std::string& name, const CopyOf& source)
+    : dir_("quaxel-fb"), params_(paramsFor(dir_.path() / name)), att_(copyAndAttach(source.file, params_)) {}
+
 FirebirdDatabase::~FirebirdDatabase() {
     try {
         att_.detach();

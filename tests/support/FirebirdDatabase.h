@@ -22,6 +22,13 @@ public:
     // copy costs a file copy instead. The template is made again whenever
     // the test program was rebuilt.
     FirebirdDatabase(const std::string& name, const Builder& build);
+    // A copy of a database file another program of the build made (the
+    // program's own empty enterprise database), for a test program that
+    // does not link what made it.
+    struct CopyOf {
+        std::filesystem::path file;
+    };
+    FirebirdDatabase(const std::string& name, const CopyOf& source);
     ~FirebirdDatabase();
 
     db::Attachment& attachment() { return att_; }

@@ -32,6 +32,10 @@ public:
         : db(Name, Build) {
         open();
     }
+    // A copy of a database file the build made.
+    MainConnectionDatabase(const std::string& Name, const qx::test::FirebirdDatabase::CopyOf& Source) : db(Name, Source) {
+        open();
+    }
     ~MainConnectionDatabase() {
         if (MainConnection == &conn) MainConnection = nullptr;
     }
@@ -63,6 +67,10 @@ protected:
     }
     static void OpenSuiteDatabase(const std::string& Name, const qx::test::FirebirdDatabase::Builder& Build) {
         base = new MainConnectionDatabase(Name, Build);
+        bind();
+    }
+    static void OpenSuiteDatabase(const std::string& Name, const qx::test::FirebirdDatabase::CopyOf& Source) {
+        base = new MainConnectionDatabase(Name, Source);
         bind();
     }
     static void CloseSuiteDatabase() {

@@ -19,6 +19,11 @@ InfoMemoPresenter& memoPresenter() {
     return p;
 }
 
+ProgramEndHandler& programEnd() {
+    static ProgramEndHandler h;
+    return h;
+}
+
 } // namespace
 
 void WriteErrorLog(const std::string& Line) {
@@ -65,4 +70,19 @@ InfoMemoPresenter SetInfoMemoPresenter(InfoMemoPresenter presenter) {
     std::lock_guard lock(hookMutex());
     std::swap(memoPresenter(), presenter);
     return presenter;
+}
+
+void RequestProgramEnd() {
+    ProgramEndHandler h;
+    {
+        std::lock_guard lock(hookMutex());
+        h = programEnd();
+    }
+    if (h) h();
+}
+
+ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler) {
+    std::lock_guard lock(hookMutex());
+    std::swap(programEnd(), handler);
+    return handler;
 }

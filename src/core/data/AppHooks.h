@@ -37,3 +37,11 @@ InfoMemoPresenter SetInfoMemoPresenter(F presenter) {
             return 0;
         }));
 }
+
+// Asks the program to end once the work under way returns (the message loop
+// stops): a login that cannot go on. Without a handler nothing ends, and the
+// caller's own failure is what its caller sees.
+void RequestProgramEnd();
+using ProgramEndHandler = std::function<void()>;
+// Installs the handler; returns the previous one.
+ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler);

@@ -1,9 +1,8 @@
 #include "core/data/ScriptTimeLimits.h"
 
-#include "platform/ui/Application.h"
-
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -23,6 +22,11 @@ Limit limits[] = {
 };
 
 Limit& limitOf(ScriptHostKind Kind) { return limits[static_cast<int>(Kind)]; }
+
+ScriptStopPoll& stopPoll() {
+    static ScriptStopPoll poll;
+    return poll;
+}
 
 } // namespace
 
@@ -52,5 +56,11 @@ bool ScriptStopRequested() {
     const clock::time_point now = clock::now();
     if (now < next) return false;
     next = now + std::chrono::milliseconds(100);
-    return qx::ui::app().pollStopRequest();
+    const ScriptStopPoll& poll = stopPoll();
+    return poll && poll();
+}
+
+ScriptStopPoll SetScriptStopPoll(ScriptStopPoll Poll) {
+    std::swap(stopPoll(), Poll);
+    return Poll;
 }

@@ -12,6 +12,7 @@
 #include "core/data/DeadLockMessage.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 enum class ScriptHostKind {
@@ -30,8 +31,13 @@ void ReadScriptTimeLimits(const SettingIntegerReader& ReadInteger);
 
 // Whether the person asked to stop the script the program waits on: on
 // screen, Esc pressed in the waiting window (the windows repaint meanwhile
-// and take no other input). Looks at most every 100 ms; false headless.
+// and take no other input) or the stop button of a progress window. Looks
+// at most every 100 ms; false until the forms install their poll.
 bool ScriptStopRequested();
+// The forms' answer to that question, installed at start-up; returns the
+// previous one.
+using ScriptStopPoll = std::function<bool()>;
+ScriptStopPoll SetScriptStopPoll(ScriptStopPoll Poll);
 
 // Lets the person stop a run of the script with Esc: the host calls it
 // before the run; the run then ends as by stop() (terminated(), not

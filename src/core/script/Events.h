@@ -85,10 +85,6 @@ void assignEvent(Exec& x, const Variant& object, const EventInfo& event, const V
 
 #include <any>
 
-namespace qx::ui {
-class Component;
-}
-
 namespace qx::script {
 
 // A host object whose events are not plain fields of the form model (a grid
@@ -101,18 +97,8 @@ public:
     virtual bool setScriptEvent(const std::string& event, std::any handler) = 0;
 };
 
-// Hands `handler` to the object's event: a ScriptEventHost takes it by name.
-// False when the object has no such event. The binding's reset clears it again.
-bool setHostEvent(const Variant& object, const EventInfo& event, std::any handler,
-                  const std::shared_ptr<EventBinding>& binding);
-
-// The engine's own adapters: a sender only (TNotifyEvent), key down and up
-// (Sender, var Key: Word, Shift: Integer) and a key press (Sender, var Key: Char).
-std::shared_ptr<const EventAdapterClass> notifyEventAdapter();
-std::shared_ptr<const EventAdapterClass> keyEventAdapter();
-std::shared_ptr<const EventAdapterClass> keyPressEventAdapter();
-
-// The handler types the engine's adapters give a ScriptEventHost.
+// The handler types the form model's adapters (a sender only, key down and
+// up, a key press) give a ScriptEventHost.
 using ScriptNotifyHandler = std::function<void(const Variant& sender)>;
 using ScriptKeyHandler = std::function<void(const Variant& sender, int& key, int shift)>;
 using ScriptKeyPressHandler = std::function<void(const Variant& sender, std::string& key)>;

@@ -5,6 +5,7 @@
 // TFileStream), lists (TList), XML documents.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,18 +13,22 @@
 #include "core/data/Variant.h"
 #include "core/script/ScriptObjects.h"
 
-namespace qx::ui {
-class Component;
-}
-
 namespace qx::script {
+
+// The multi-line text another object holds (a control's Lines or Items):
+// read from it and written back to it while the object lives.
+struct BoundText {
+    std::weak_ptr<void> alive;
+    std::function<std::string()> read;
+    std::function<void(const std::string&)> write;
+};
 
 // A string list: its own lines, or the lines of a component's multi-line
 // property (Memo1.Lines, ComboBox1.Items) read and written through it.
 class StringsObject : public ScriptObject {
 public:
     explicit StringsObject(std::string className = "TStringList");
-    StringsObject(qx::ui::Component* component, std::string property);
+    explicit StringsObject(BoundText bound);
     void* address() const noexcept override;
     std::string className() const override { return class_; }
     std::string baseClassName() const override { return "TStrings"; }
@@ -52,9 +57,8 @@ public:
 
 private:
     std::string class_;
-    qx::ui::Component* component_ = nullptr;
-    std::weak_ptr<void> componentAlive_;
-    std::string property_;
+    BoundText bound_;
+    bool isBound_ = false;
     bool freed_ = false;
     std::vector<std::string> lines_;
     std::vector<Variant> objects_;
@@ -93,17 +97,21 @@ Variant newMemoryStream();
 StreamObject* streamOf(const Variant& v);
 
 }  // namespace qx::script
-namespace qx::ui {
-class TreeView;
-class TreeNode;
-}  // namespace qx::ui
 namespace qx::script {
-// A tree node of the form model as scripts see it (TTreeNode).
-Variant treeNodeRef(qx::ui::TreeView* tree, qx::ui::TreeNode* node);
-
 // Registers the engine's standard classes into a unit (part of the engine's
 // own modules).
 class Unit;
 void registerStdClasses(Unit& unit);
+
+// The form model's classes (components, controls, forms, menus, tree
+// views, dialogs and pictures, the screen and the application, the input
+// boxes, a data source a script makes), which the layer of the forms adds
+// when a program links it. Its registrar runs first, before the engine's
+// other standard classes, and once more last. Without it scripts have the
+// bare TPersistent and TComponent the data classes descend from.
+enum class FormClassesStep { First, Last };
+using FormClasses = std::function<void(Unit& unit, FormClassesStep step)>;
+// Installs the registrar; returns the previous one.
+FormClasses setFormClasses(FormClasses registrar);
 
 } // namespace qx::script

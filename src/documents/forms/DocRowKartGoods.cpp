@@ -13,7 +13,6 @@
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "core/script/HostObjects.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/value/FieldText.h"
 #include "references/csCurrency.h"
@@ -25,6 +24,7 @@
 #include "trade/core/ShopSmallServices.h"
 #include "ui/base/EditCtrl.h"
 #include "platform/ui/Form.h"
+#include "ui/base/ScriptComponents.h"
 
 #include <map>
 #include <memory>

@@ -6,8 +6,11 @@
 #include "core/script/Ops.h"
 #include "core/script/StdClasses.h"
 #include "platform/db/Field.h"
+#include "core/script/Ops.h"
+#include "core/script/StdClasses.h"
 #include "platform/ui/TreeView.h"
 #include "script/library/csGridClasses.h"
+#include "ui/base/ScriptComponents.h"
 
 using qx::script::EventBinding;
 using qx::script::EventInfo;

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "core/script/Events.h"
-#include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
 #include "core/script/ScriptObjects.h"
 #include "platform/ui/Form.h"
 #include "script/library/csEventAdapters.h"
 #include "script/library/csGridClasses.h"
 #include "ui/base/csCommonBitmap.h"
+#include "ui/base/ScriptComponents.h"
 
 using qx::script::ClassInfo;
 using qx::script::Unit;

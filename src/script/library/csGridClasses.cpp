@@ -4,6 +4,7 @@
 
 #include "core/script/Events.h"
 #include "core/script/HostObjects.h"
+#include "ui/base/ScriptComponents.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "ui/grids/BDBGrid.h"

@@ -6,6 +6,7 @@
 // short transaction of its own on the main connection, committed at once;
 // reads run in the connection's read transaction.
 
+#include "core/data/GridProfile.h"
 #include "platform/ui/Control.h"
 
 #include <optional>
@@ -16,9 +17,6 @@
 // settings window), read by both grids; the login sets it from the user's
 // right.
 extern bool CanChangeGrids;
-// The user whose layouts a user with a settings profile works with (0:
-// his own), for both grids; the login sets it.
-extern int GridProfileUserId;
 // The logged-in user, whose layouts the list forms load and store; the
 // main window sets it after every login.
 extern int GridUserId;

@@ -22,7 +22,6 @@
 
 using namespace qx::ui;
 
-int GridProfileUserId = 0;
 int GridUserId = 0;
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "core/data/StrProc.h"
 
-#include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
 #include "core/script/Script.h"
 #include "platform/ui/StdControls.h"
 #include "script/library/csEventAdapters.h"
+#include "ui/base/ScriptComponents.h"
 
 using namespace qx::script;
 

@@ -1,28 +1,9 @@
 #include "trade/core/MovesSetting.h"
 
-#include "TradeCoreFixture.h"
+#include "MovesSettingFixture.h"
 #include "core/data/SelectRows.h"
 
 namespace {
-
-class MovesSettingTest : public TradeCoreFixture {
-protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM Main");
-        exec("DELETE FROM Moves");
-        exec("DELETE FROM TreeTask WHERE Id > 100");
-    }
-    static void addKind(int id, const std::string& name, const std::string& more = "", const std::string& values = "") {
-        exec("INSERT INTO Moves (Id, Name, Status, TypeMove" + more + ") VALUES (:Id, :Name, 0, '+'" + values + ")",
-             {{"Id", qx::db::Value(id)}, {"Name", qx::db::Value(name)}});
-    }
-    static int intValue(const std::string& sql) {
-        const qx::db::Value v = value(sql);
-        return v.isNull() ? 0 : int(v.asInt64());
-    }
-    void grantAdministrator() { user.Rights.SetValue("3", "," + std::to_string(AdministratorRightCode) + ","); }
-};
 
 TEST_F(MovesSettingTest, ListStatementJoinsTheFiltersAndBindsTheSearch) {
     addKind(1, "Приход", ", IdTypeSection, Nomer", ", 5, 2");
@@ -139,41 +120,6 @@ TEST_F(MovesSettingTest, AKindWithDocumentsKeepsItsObjectTypeAndSign) {
     EXPECT_NE(messages[1].find("Нельзя изменять вид движения (приход/ расход)"), std::string::npos);
     EXPECT_EQ(values.TypeMove, "+");
     EXPECT_EQ(values.IdTypeSection, 5);
-}
-
-TEST_F(MovesSettingTest, RightsGroupsDeletionAndBatchDeletion) {
-    addKind(1, "Приход", ", IgnoreRedKolSetting, EditCena1, EditCena2", ", 2, 2, 0");
-    addKind(2, "Расход");
-    addKind(3, "Возврат");
-    CreateMovesRights(*shop, {1, 2});
-    const int idRights = intValue("SELECT IdRights FROM Moves WHERE Id = 1");
-    EXPECT_GT(idRights, 100);
-    EXPECT_EQ(intValue("SELECT Parent FROM TreeTask WHERE Id = " + std::to_string(idRights)), 1);
-    const TSelectedRows tasks = SelectRows(MainConnectionName, "SELECT TypeOper FROM TreeTask WHERE Parent = :P ORDER BY Id",
-                                           {{"P", qx::db::Value(idRights)}});
-    std::vector<int> order;
-    for (const auto& row : tasks.Rows) order.push_back(int(row[0].asInt64()));
-    EXPECT_EQ(order, MovesRightsTasks(2, 2, 0));
-    EXPECT_EQ(order.size(), 18u);
-    EXPECT_GT(intValue("SELECT IdRights FROM Moves WHERE Id = 2"), 100);
-    // The administrator's account may use the new registers at once.
-    TRights admin(SelectOneValue(MainConnectionName, "SELECT UserRight FROM Users WHERE Id = 1").asString());
-    EXPECT_TRUE(CodeInCommaText(admin.Value("1"), std::to_string(idRights))) << admin.Text();
-    EXPECT_TRUE(CodeInCommaText(admin.Value(std::to_string(idRights)), "2")) << admin.Text();
-
-    exec("INSERT INTO Main (Id, IdMoves) VALUES (1, 2)");
-    const std::vector<std::string> errors = DeleteMovesList(*shop, {1, 2, 3});
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "IdMoves=2\tРасход\tНайдено 1 документов по этому виду движения. Удаление невозможно");
-    EXPECT_EQ(intValue("SELECT COUNT(*) FROM Moves"), 1);
-    EXPECT_EQ(intValue("SELECT COUNT(*) FROM TreeTask WHERE Id = " + std::to_string(idRights) + " OR Parent = " +
-                       std::to_string(idRights)),
-              0);
-
-    const int idRights2 = intValue("SELECT IdRights FROM Moves WHERE Id = 2");
-    DeleteMovesRights(*shop, 2);
-    EXPECT_EQ(intValue("SELECT IdRights FROM Moves WHERE Id = 2"), 0);
-    EXPECT_EQ(intValue("SELECT COUNT(*) FROM TreeTask WHERE Parent = " + std::to_string(idRights2)), 0);
 }
 
 TEST_F(MovesSettingTest, TheCounterTakesOnlyWholeNumbers) {

@@ -1,7 +1,7 @@
 #include "trade/core/Shop.h"
 #include "core/data/MainConnectionName.h"
 
-#include "TradeCoreFixture.h"
+#include "ShopLoadFixture.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
@@ -10,49 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Stored {
-    bool found = false;
-    int type = -1;
-    std::string value, note;
-};
-
-class ShopLoadTest : public TradeCoreFixture {
-protected:
-    static void SetUpTestSuite() {
-        EnterpriseDatabaseFixture::SetUpTestSuite();
-        SetSettingSecretKey(std::string(32, 's'));
-    }
-    static void TearDownTestSuite() {
-        SetSettingSecretKey("");
-        EnterpriseDatabaseFixture::TearDownTestSuite();
-    }
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-        exec("DELETE FROM Type_oper");
-        exec("DELETE FROM Shops");
-        answer = 2;  // no new price columns unless a test says so
-    }
-    static Stored stored(std::string_view section, std::string_view key) {
-        TcsViewQuery q;
-        q.SetDatabaseName(MainConnectionName);
-        q.SetSQL("SELECT VarType, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N");
-        q.ParamByName("S") = qx::db::Value(UpperCaseRus(section));
-        q.ParamByName("N") = qx::db::Value(UpperCaseRus(key));
-        const TSelectedRows rows = OpenRows(q);
-        Stored s;
-        if (rows.Empty()) return s;
-        s.found = true;
-        s.type = static_cast<int>(rows.Rows[0][0].asInt64());
-        s.value = rows.Rows[0][1].asString();
-        s.note = rows.Rows[0][2].asString();
-        return s;
-    }
-    void set(std::string_view section, std::string_view key, int type, std::string_view value) {
-        ASSERT_TRUE(settings.AddSetting(section, key, nullptr, type, value, "test"));
-    }
-};
 
 TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
     set("ОСНОВНАЯ_НАСТРОЙКА", "CodeShop", skInteger, "1");  // the main group, whose price list is read
@@ -163,23 +120,6 @@ TEST_F(ShopLoadTest, RedStockAndPriceKindChoices) {
         EXPECT_EQ(s.RedKolAllowed, c.allowed) << c.redKol;
         EXPECT_EQ(s.CenaInKart, c.kart) << c.cenaInKart;
     }
-}
-
-TEST_F(ShopLoadTest, PasswordsAreKeptAsSecretsAndNotGivenToScripts) {
-    shop->LoadSettingsAndModules();
-    for (const auto& [section, key] : {std::pair{"SMS", "SMSPASS"}, std::pair{"SMTP", "SMTPPass"},
-                                       std::pair{"FTP", "FTP_Pass"}})
-        EXPECT_EQ(stored(section, key).type, skPassword) << key;
-    ASSERT_TRUE(settings.WriteValue("FTP", "FTP_SERVER", "ftp.example", ""));
-    TShop again;
-    again.SetDatabaseName(MainConnectionName);
-    again.MainDatabase = conn;
-    again.User = &user;
-    again.csCommonSetting = &settings;
-    again.LoadSettingsAndModules();
-    EXPECT_EQ(again.GetConst("ftp_server").toString(), "ftp.example");
-    EXPECT_FALSE(again.GetConst("FTP_LOGIN").isUnassigned());
-    EXPECT_TRUE(again.GetConst("FTP_Pass").isUnassigned());
 }
 
 } // namespace

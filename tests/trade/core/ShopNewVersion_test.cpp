@@ -1,78 +1,12 @@
 #include "trade/core/Shop.h"
 
-#include "TradeCoreFixture.h"
+#include "ShopNewVersionFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
-
-class NewVersionTest : public TradeCoreFixture {
-protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        for (const char* t : {"SpecialNotes", "CommonSetting", "Moves", "USERSSHEETSETTING", "ListReports",
-                              "CurrencyList", "ResortHeader", "Type_oper", "DefineSprInAnyTable", "DefineSprFields"})
-            exec(std::string("DELETE FROM ") + t);
-    }
-    void TearDown() override {
-        TradeCoreServices() = {};
-        TradeCoreFixture::TearDown();
-    }
-
-    static void notes(std::initializer_list<const char*> keys) {
-        for (const char* k : keys) exec("INSERT INTO SpecialNotes (Notes) VALUES (:N)", {{"N", std::string(k)}});
-    }
-    static std::vector<std::string> pending() {
-        TcsViewQuery q;
-        q.SetSQLConnection(conn);
-        q.SetSQL("SELECT Notes FROM SpecialNotes");
-        std::vector<std::string> out;
-        for (const auto& r : OpenRows(q).Rows) out.push_back(r[0].asString());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static void setting(const char* section, const char* name, int type, const char* value,
-                        const char* note = "Старое") {
-        exec("INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue, VarNote) VALUES "
-             "(GEN_ID(COMMONSETTING, 1), :S, :N, :T, :V, :Note)",
-             {{"S", std::string(section)},
-              {"N", std::string(name)},
-              {"T", type},
-              {"V", std::string(value)},
-              {"Note", std::string(note)}});
-    }
-    // VarType|VarValue|VarNote|VarText|VarInfo of a setting; "<none>" when missing.
-    static std::string row(const char* section, const char* name) {
-        TcsViewQuery q;
-        q.SetSQLConnection(conn);
-        q.SetSQL("SELECT VarType, VarValue, VarNote, VarText, VarInfo FROM CommonSetting WHERE Section = :S AND "
-                 "VarName = :N");
-        q.ParamByName("S") = qx::db::Value(section);
-        q.ParamByName("N") = qx::db::Value(name);
-        const TSelectedRows r = OpenRows(q);
-        if (r.Empty()) return "<none>";
-        std::string out;
-        for (size_t i = 0; i < r.Columns.size(); ++i)
-            out += (i ? "|" : "") + (r.Rows[0][i].isNull() ? std::string() : r.Rows[0][i].asString());
-        return out;
-    }
-    void run() {
-        settings.FreeCache();
-        shop->RunNewVersionTasks();
-    }
-};
-
-TEST_F(NewVersionTest, KeyWordsRunTheirTasksAndAreRemovedAsStored) {
-    exec("DELETE FROM SprConstraints");
-    notes({"SprConstraints", "SOMETHING_ELSE", "platbank"});
-    run();
-    EXPECT_EQ(pending(), std::vector<std::string>{"SOMETHING_ELSE"});
-    EXPECT_GT(value("SELECT COUNT(*) FROM SprConstraints WHERE TableName = 'MAIN'").asInt64(), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].starts_with("Внимание !!! Не забудьте скопировать новую форму платежного поручения"));
-}
 
 TEST_F(NewVersionTest, TasksThatCouldNotDoTheirWorkStay) {
     notes({"RECALCEMPTYIDROWINSEB", "CHECKKOLTEKINKARTBYDOC", "QUAXELSYSTEMSPR"});

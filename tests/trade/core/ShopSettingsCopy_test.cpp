@@ -4,8 +4,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
 #include "core/data/ReportVariables.h"
-#include "reports/csInterpretator.h"
-#include "script/library/csScripter.h"
+#include "core/data/csViewQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -200,54 +199,6 @@ TEST_F(SmallServicesTest, ClosingLinkedFieldsAndManualOperations) {
     EXPECT_TRUE(shop->HasManualOperByDoc());
     exec("DELETE FROM Codop");
     EXPECT_TRUE(shop->HasManualOperByDoc());  // asked once
-}
-
-TEST_F(SmallServicesTest, RoundingSchemesAreUserScripts) {
-    exec("DELETE FROM RoundScheme");
-    exec("INSERT INTO RoundScheme (Id, Name, Scheme) VALUES (1, 'До рубля', :S)",
-         {{"S", "begin\r\n  Result := Round(s);\r\nend;\r\n"}});
-    exec("INSERT INTO RoundScheme (Id, Name, Scheme) VALUES (2, 'Пусто', :S)", {{"S", " \r\n\t\r\n"}});
-    exec("INSERT INTO RoundScheme (Id, Name, Scheme) VALUES (3, 'Ошибка', :S)", {{"S", "begin Result := ; end;"}});
-    std::string error;
-    double v = 12.7;
-    EXPECT_TRUE(shop->RoundByScheme(v, 1, error)) << error << (boxes.empty() ? "" : boxes[0]);
-    EXPECT_DOUBLE_EQ(v, 13);
-    // The text of a scheme is read and compiled once.
-    exec("UPDATE RoundScheme SET Scheme = 'begin Result := 0; end;' WHERE Id = 1");
-    v = 2.2;
-    EXPECT_TRUE(shop->RoundByScheme(v, 1, error));
-    EXPECT_DOUBLE_EQ(v, 2);
-    EXPECT_EQ(shop->scripter().CompileCount, 1);
-
-    v = 5.55;
-    EXPECT_TRUE(shop->RoundByScheme(v, 2, error));
-    EXPECT_DOUBLE_EQ(v, 5.55);
-    EXPECT_TRUE(shop->RoundSchemeScript.empty());
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(shop->RoundByScheme(v, 3, error));
-    EXPECT_DOUBLE_EQ(v, 5.55);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(boxes.size(), 1u);
-}
-
-TEST_F(SmallServicesTest, InterpreterVariablesFallBackOnReportVariables) {
-    shop->interpretator().Variables.Set("DOC.SUMMA", Variant(5));
-    ReportVariables().Set("DATEDOC", Variant(std::string("01.02.2024")));
-    Variant v(std::string("as it was"));
-    shop->GetInterpreterVariable("doc.summa", v);
-    EXPECT_EQ(v.toInt(), 5);
-    shop->GetInterpreterVariable("fr.DateDoc", v);
-    EXPECT_EQ(v.toString(), "01.02.2024");
-    v = Variant(std::string("as it was"));
-    shop->GetInterpreterVariable("DATEDOC", v);
-    EXPECT_EQ(v.toString(), "as it was");
-    // A script of the program's interpreter reads report variables and sets them.
-    TcsInterpretator& i = shop->interpretator();
-    i.Variables.Set("Result", Variant());
-    EXPECT_EQ(i.RunScript({"begin", "  FR.COPY := FR.DATEDOC + '!';", "  RESULT := DOC.SUMMA * 2;", "end"}), 0)
-        << (i.Errors.empty() ? "" : i.Errors[0]);
-    EXPECT_EQ(ReportVariables().Get("COPY").toString(), "01.02.2024!");
-    EXPECT_EQ(i.Variables.Get("RESULT").toInt(), 10);
 }
 
 } // namespace

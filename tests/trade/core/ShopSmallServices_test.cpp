@@ -1,7 +1,6 @@
 #include "trade/core/ShopSmallServices.h"
 
-#include "TradeCoreFixture.h"
-#include "references/SystemAnyTables.h"
+#include "ShopSmallServicesFixture.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -11,8 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-class ShopSmallServicesTest : public TradeCoreFixture {};
 
 TEST_F(ShopSmallServicesTest, ASpecNamesTableKeyAndColumn) {
     struct Case {
@@ -50,46 +47,6 @@ TEST_F(ShopSmallServicesTest, OneFieldOfOneRecordTakesOnlyCatalogueNames) {
     EXPECT_THROW(GetRecordFieldText(*shop, "DefineSpr,Id,Name FROM DefineSpr UNION SELECT Password", 3, text),
                  std::invalid_argument);
     EXPECT_THROW(GetRecordFieldText(*shop, "NoSuchTable,Id,Name,", 3, text), std::invalid_argument);
-}
-
-TEST_F(ShopSmallServicesTest, VatFollowsTheRuleInForceThroughTheDatabaseProcedure) {
-    ASSERT_TRUE(QuaxelSystemSprInsert(*shop, "COMMONSPR_NDSRULES"));
-    shop->CheckFieldsSetting(true, false);
-    exec("DELETE FROM COMMONSPR_NDSRULES");
-    exec("DELETE FROM Main");
-    exec("INSERT INTO COMMONSPR_NDSRULES (Id, IdSpr, DateBegin, IsNotUseNds) VALUES (1, 10, '01.01.2026', 1)");
-    exec("INSERT INTO COMMONSPR_NDSRULES (Id, IdSpr, DateBegin, IsNotUseNds) VALUES (2, 10, '01.06.2026', 0)");
-    exec("INSERT INTO Main (Id, IdSpr1, DateDoc, Status) VALUES (50, 10, '15.03.2026', 0)");
-    exec("INSERT INTO Main (Id, IdSpr1, DateDoc, Status) VALUES (51, 10, '15.07.2026', 0)");
-    struct Case {
-        int spr, y, m, d;
-        bool vat;
-    };
-    for (const Case& c : {Case{10, 2026, 3, 15, false}, Case{10, 2026, 7, 15, true}, Case{10, 2025, 12, 15, true},
-                          Case{11, 2026, 3, 15, true}})
-        EXPECT_EQ(IsCalcNdsBySpr(*shop, c.spr, TDateTime::fromDate(c.y, c.m, c.d)), c.vat)
-            << c.spr << " " << c.d << "." << c.m << "." << c.y;
-    EXPECT_FALSE(IsCalcNdsByDoc(*shop, 50));
-    EXPECT_TRUE(IsCalcNdsByDoc(*shop, 51));
-    EXPECT_TRUE(IsCalcNdsByDoc(*shop, 52));
-}
-
-TEST_F(ShopSmallServicesTest, DeletingAnAttributeEntryAsksAndLogs) {
-    exec("DELETE FROM SprAttr");
-    exec("DELETE FROM DocAction");
-    exec("INSERT INTO SprAttr (Id, IdTypeSpr, Name, Status) VALUES (7, 2, 'Росгосстрах', 0)");
-    std::string error = "x";
-    EXPECT_FALSE(DeleteSprAttr(*shop, 0, 2, error, true));
-    EXPECT_EQ(error, "");
-    EXPECT_TRUE(boxes.empty());
-    answer = 2;  // "Нет"
-    EXPECT_FALSE(DeleteSprAttr(*shop, 7, 2, error, true));
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM SprAttr WHERE Id = 7").asInt64(), 1);
-    EXPECT_TRUE(DeleteSprAttr(*shop, 7, 2, error, false));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM SprAttr WHERE Id = 7").asInt64(), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 7 AND IdAction = 3").asInt64(), 1);
 }
 
 TEST_F(ShopSmallServicesTest, TheCellSectionStatementRunsAsOneReadOnlySelect) {

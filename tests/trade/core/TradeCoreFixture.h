@@ -1,8 +1,12 @@
 #pragma once
 
-// A fresh enterprise database for a suite (every subsystem's schema on it),
-// with "RADerovi" open as the main connection, a TShop bound to it and the
-// boxes shown during a test collected instead of shown.
+// A fresh enterprise database for a suite, with "RADerovi" open as the main
+// connection, a TShop bound to it and the boxes shown during a test
+// collected instead of shown. The database is a copy of the program's own
+// empty enterprise database, which the build makes with every module's
+// schema: the trade core's tests link none of the subsystems above it, and
+// the business object works without their services unless a test program
+// installs them (tests/trade/integration).
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
@@ -12,22 +16,27 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "users/User.h"
-#include "shell/SubsystemServices.h"
-#include "support/EnterpriseDatabaseFixture.h"
+#include "support/BuildPaths.h"
+#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The business object works with the subsystems that serve the trade core
-// installed, as in the program.
-inline const bool tradeCoreHooksInstalled = (InstallTradeCoreHooks(), true);
-
-class TradeCoreFixture : public EnterpriseDatabaseFixture {
+class TradeCoreFixture : public SuiteMainConnectionDatabase {
 protected:
+    static void SetUpTestSuite() {
+        const std::string made = qx::test::enterpriseDatabaseFile();
+        if (!std::filesystem::is_regular_file(made))
+            FAIL() << "the empty enterprise database " << made << " was not made (quaxel_database_template)";
+        OpenSuiteDatabase("test.fdb", qx::test::FirebirdDatabase::CopyOf{made});
+    }
+    static void TearDownTestSuite() { CloseSuiteDatabase(); }
+
     void SetUp() override {
         previous = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);

@@ -54,12 +54,4 @@ TEST_F(TradeCoreWithoutSubsystemsTest, WhatNeedsAMissingSubsystemSaysSo) {
     EXPECT_TRUE(message.starts_with("Возникли ошибки при выполнении скрипта: ")) << message;
 }
 
-TEST_F(TradeCoreWithoutSubsystemsTest, InstalledSubsystemsServeTheBusinessObject) {
-    TradeCoreHooks() = installed;
-    EXPECT_NO_THROW(shop->Documents());
-    EXPECT_NO_THROW(shop->Relation());
-    EXPECT_NO_THROW(shop->scripter());
-    EXPECT_NO_THROW(shop->interpretator());
-}
-
 } // namespace

@@ -1,28 +1,9 @@
 #include "trade/core/TypeOperSetting.h"
 
-#include "TradeCoreFixture.h"
+#include "TypeOperSettingFixture.h"
 #include "core/data/SelectRows.h"
 
 namespace {
-
-class TypeOperSettingTest : public TradeCoreFixture {
-protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM Main");
-        exec("DELETE FROM Type_oper");
-        exec("DELETE FROM TreeTask WHERE Id > 200");
-    }
-    static void addObject(int id, const std::string& code, const std::string& name, const std::string& more = "",
-                          const std::string& values = "") {
-        exec("INSERT INTO Type_oper (Id, Code, Name, Status" + more + ") VALUES (:Id, :Code, :Name, 0" + values + ")",
-             {{"Id", qx::db::Value(id)}, {"Code", qx::db::Value(code)}, {"Name", qx::db::Value(name)}});
-    }
-    static int intValue(const std::string& sql) {
-        const qx::db::Value v = value(sql);
-        return v.isNull() ? 0 : int(v.asInt64());
-    }
-};
 
 TEST_F(TypeOperSettingTest, ListStatementBindsTheSearchTextAndAddsTheFilters) {
     addObject(1, "01", "O'Brien");
@@ -112,28 +93,6 @@ TEST_F(TypeOperSettingTest, RightsNeedARegister) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Права определяются только для реестров документов");
     EXPECT_EQ(intValue("SELECT IdRights FROM Type_oper WHERE Id = 6"), 0);
-}
-
-TEST_F(TypeOperSettingTest, BatchDeletionKeepsObjectsThatDocumentsUse) {
-    addObject(1, "01", "Первый", ", ShowInReestr", ", 1");
-    addObject(2, "02", "Второй");
-    addObject(3, "03", "Третий");
-    CreateTypeOperRights(*shop, 1);
-    const int idRights = intValue("SELECT IdRights FROM Type_oper WHERE Id = 1");
-    exec("INSERT INTO Main (Id, IdType1, IdType2) VALUES (100, 2, 0)");
-
-    std::string reason;
-    EXPECT_FALSE(CheckTypeOperForDelete(*shop, 2, reason));
-    EXPECT_EQ(reason, "Найдено 1 документов по этому объекту учета. Удаление невозможно");
-    EXPECT_FALSE(CheckTypeOperForDelete(*shop, 0, reason));
-
-    const std::vector<std::string> errors = DeleteTypeOpers(*shop, {1, 2, 3});
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("IdTypeOper=2\t02\tВторой\tНайдено 1", 0), 0u) << errors[0];
-    EXPECT_EQ(intValue("SELECT COUNT(*) FROM Type_oper"), 1);
-    EXPECT_EQ(intValue("SELECT COUNT(*) FROM TreeTask WHERE Id = " + std::to_string(idRights) +
-                       " OR Parent = " + std::to_string(idRights)),
-              0);
 }
 
 TEST_F(TypeOperSettingTest, ACancelledSectionPickKeepsRowsInTheirSection) {

@@ -1,6 +1,6 @@
 #include "trade/forms/ModelCalcPanelSetting.h"
 
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "trade/forms/EditFormulaNDoc.h"

@@ -1,6 +1,6 @@
 #include "trade/forms/MovesSet.h"
 
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/SelectRows.h"

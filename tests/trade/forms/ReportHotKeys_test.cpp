@@ -1,7 +1,7 @@
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/forms/RestInventorySettings.h"
 
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "core/data/csViewQuery.h"
 #include "platform/value/Keys.h"
 #include "platform/ui/Menus.h"

@@ -5,7 +5,7 @@
 
 #include "trade/forms/ShopFormsScreen.h"
 
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "core/data/ModifySettingU.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"

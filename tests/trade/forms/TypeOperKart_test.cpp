@@ -1,6 +1,6 @@
 #include "trade/forms/TypeOperKart.h"
 
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "shell/SectionDispatcher.h"

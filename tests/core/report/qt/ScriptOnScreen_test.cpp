@@ -22,6 +22,9 @@ namespace ui = qx::ui;
 
 TEST(ScriptOnScreen, EscStopsAReportScriptThatNeverEnds) {
     ui::app().reset();
+    // The person's stop request as the forms answer it (the base forms
+    // install the same poll at the program's start).
+    SetScriptStopPoll([] { return ui::app().pollStopRequest(); });
     auto presenter = std::make_unique<ui::qt::QtPresenter>();
     auto* form = ui::app().createForm<ui::Form>("frmWaiting");
     form->setKeyPreview(true);

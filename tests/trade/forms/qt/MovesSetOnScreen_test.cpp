@@ -5,7 +5,7 @@
 
 #include "trade/forms/MovesSet.h"
 
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "core/data/ReadQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/qt/QtPresenter.h"

@@ -6,6 +6,7 @@
 #include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "ui/base/FormModelHooks.h"
 #include "ui/base/ProgressFormU.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ void postClick(QWidget* w) {
 
 TEST(ProgressStopOnScreen, TheStopButtonStopsAScriptThatNeverEnds) {
     ui::app().reset();
+    InstallScriptStopPoll();
     auto presenter = std::make_unique<ui::qt::QtPresenter>();
     TProgressForm progress;
     progress.ShowStopButton = true;

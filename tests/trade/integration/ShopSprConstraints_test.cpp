@@ -1,6 +1,6 @@
 #include "trade/core/Shop.h"
 
-#include "TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
 

@@ -1,7 +1,8 @@
 #include <any>
 
+#include "ui/base/ScriptComponents.h"
+
 #include "core/script/Events.h"
-#include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Control.h"

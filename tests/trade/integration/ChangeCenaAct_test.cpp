@@ -4,7 +4,7 @@
 #include "trade/core/ChangeCenaAct.h"
 
 #include "trade/core/ShopChangeCena.h"
-#include "trade/core/TradeCoreFixture.h"
+#include "trade/TradeCoreInstalled.h"
 #include "support/TempDir.h"
 
 #include <string>

@@ -1,0 +1,3 @@
+#include "core/data/GridProfile.h"
+
+int GridProfileUserId = 0;
