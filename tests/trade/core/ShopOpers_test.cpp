@@ -111,6 +111,28 @@ TEST_F(ShopOpersTest, SelectingTheGroupOfATask) {
     SetShopListWindow(nullptr);
     EXPECT_FALSE(shop->SelectShop());
     EXPECT_EQ(shop->CurrentIdShop, -1);
+
+    // A new enterprise has no main group in its settings: the list asks for
+    // the group, also when the setting does not ask to.
+    shop->AskShop = false;
+    shop->CodeShop = 0;
+    int listed = 0;
+    SetShopListWindow([&](TcsViewQuery& q, int& id, std::string& name) {
+        listed = q.recordCount();
+        id = q["ID"].asInteger();
+        name = q["NAME"].asString();
+        return true;
+    });
+    EXPECT_TRUE(shop->SelectShop());
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(shop->CurrentIdShop, 2);
+    EXPECT_EQ(shop->CurrentShopName, "Склад 2");
+    // A main group that is set is taken without asking.
+    shop->CodeShop = 2;
+    listed = 0;
+    EXPECT_TRUE(shop->SelectShop());
+    EXPECT_EQ(listed, 0);
+    SetShopListWindow(nullptr);
 }
 
 TEST_F(ShopOpersTest, DocumentNumbersComeFromTheObjectsGenerator) {

@@ -380,6 +380,8 @@ void QtPresenter::paintWhenExposed(QWidget* w) {
     const bool pumping = pump_->isActive();
     pump_->stop();
     ++waitingForExposure_;
+    // The focus Qt gives the window meanwhile is not the model's choice.
+    SyncScope quiet(*this);
     QElapsedTimer waited;
     waited.start();
     // (A window manager that never maps the window, e.g. on another
