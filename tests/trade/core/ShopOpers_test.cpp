@@ -91,6 +91,9 @@ TEST_F(ShopOpersTest, GroupsAndTheObjectOfAnAnalyticRecord) {
 
 TEST_F(ShopOpersTest, SelectingTheGroupOfATask) {
     exec("INSERT INTO Shops (Id, Name) VALUES (2, 'Склад 2')");
+    // Without the list window (a program without the trade core's windows)
+    // a missing main group is said.
+    const ShopListWindowRunner installed = SetShopListWindow(nullptr);
     shop->CodeShop = 5;
     EXPECT_FALSE(shop->SelectShop());
     ASSERT_EQ(boxes.size(), 1u);
@@ -132,7 +135,7 @@ TEST_F(ShopOpersTest, SelectingTheGroupOfATask) {
     listed = 0;
     EXPECT_TRUE(shop->SelectShop());
     EXPECT_EQ(listed, 0);
-    SetShopListWindow(nullptr);
+    SetShopListWindow(installed);
 }
 
 TEST_F(ShopOpersTest, DocumentNumbersComeFromTheObjectsGenerator) {
