@@ -11,8 +11,8 @@
 #include "platform/db/Field.h"
 #include "platform/value/FieldText.h"
 #include "platform/db/Value.h"
-#include "platform/report/Report.h"
-#include "platform/report/ReportRender.h"
+#include "core/report/Report.h"
+#include "core/report/ReportRender.h"
 #include "support/FirebirdDatabase.h"
 
 #include "Interleaved.h"

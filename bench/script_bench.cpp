@@ -18,7 +18,7 @@ extern "C" {
 }
 
 #include "Interleaved.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <exception>
 #include <string_view>
 
+#include "core/report/Report.h"
+#include "core/report/ReportRender.h"
 #include "platform/image/Picture.h"
-#include "platform/report/Report.h"
-#include "platform/report/ReportRender.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

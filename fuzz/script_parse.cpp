@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/script/Expression.h"
-#include "platform/script/Parser.h"
-#include "platform/script/Script.h"
+#include "core/script/Expression.h"
+#include "core/script/Parser.h"
+#include "core/script/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -15,7 +15,7 @@ void QuaxelRegisterModule_costing() {
     m.Name = "costing";
     m.Depends = {"references", "reports"};
     m.Schema = {schema::costingSchema};
-    m.Windows = {
+    m.WindowHooks = {
         {.Name = "the rebuild of the rights tree",
          .Install =
              [] {

@@ -2,10 +2,10 @@
 
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/ModifySettingU.h"
+#include "core/report/ReportPrint.h"
 #include "documents/ReestrNavigator.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/report/ReportPrint.h"
 #include "platform/ui/HelpContext.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/SprControl.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "trade/core/Shop.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>

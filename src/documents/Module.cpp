@@ -175,7 +175,7 @@ void QuaxelRegisterModule_documents() {
     // Saving documents closes and prints receipts on the workstation's
     // fiscal register.
     InstallShopKKMRegister();
-    m.Windows = {
+    m.WindowHooks = {
         {.Name = "the document registers",
          .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
     };
@@ -188,7 +188,7 @@ void QuaxelRegisterModule_documents() {
                     {"dcIdScriptSection", SettingKind::Number, "0", "Раздел скриптов"}}}};
     // The register's "additional information" opens the document's user
     // fields.
-    m.Windows.push_back({.Name = "the additional information of documents", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the additional information of documents", .Install = [] {
                              ReestrLinks().EditDocFields = [](int IdDoc, int IdReestrFields) {
                                  return MainShop && EditDocFields(*MainShop, IdDoc, IdReestrFields);
                              };

@@ -31,7 +31,7 @@
 #include "ui/base/Prompts.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/grids/GridGroupSummary.h"

@@ -22,7 +22,7 @@
 #include "equipment/ShopKKM.h"
 #include "platform/db/Field.h"
 #include "platform/value/FieldText.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/PreviewGrid.h"
 #include "reports/PreviewListReport.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"

@@ -10,8 +10,8 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/csMaskEdit.h"
-#include "ui/grids/FormLayout.h"
 
 #include <chrono>
 

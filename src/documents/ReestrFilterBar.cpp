@@ -15,7 +15,7 @@
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 using namespace qx::ui;
 

@@ -1,7 +1,7 @@
 #include "documents/ReestrNavigator.h"
 
-#include "platform/report/Preview.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/Preview.h"
+#include "core/report/PreviewGrid.h"
 
 TShopNavigator::TShopNavigator(qx::ui::Component* owner) : TDBNavigator1(owner) {
     OnBtnPrint = [this](qx::ui::Component*) { DefaultPrint(); };

@@ -9,7 +9,7 @@
 //   nav->Grid = grd;          // the print button now prints grd
 //   nav->OnBtnPrint = ...;    // or the form's own printing
 
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 #include "platform/ui/DataGrid.h"
 #include "ui/grids/DBToolBar.h"
 

@@ -8,7 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
-#include "platform/script/Expression.h"
+#include "core/script/Expression.h"
 #include "trade/core/ShopFormulaEvaluator.h"
 #include "trade/core/Shop.h"
 

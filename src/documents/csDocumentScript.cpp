@@ -14,9 +14,9 @@
 
 #include "documents/csDocument.h"
 
-#include "platform/script/Ops.h"
-#include "platform/script/Registry.h"
-#include "platform/script/ScriptObjects.h"
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
+#include "core/script/ScriptObjects.h"
 #include "trade/core/Shop.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // wait dialog), CHECKBARCODE, GETCONTROLSUMFORBARCODE and
 // GETNEXTLOCALBARCODE (the enterprise's bar-code rules).
 
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 
 class BarCodeReportFunctions : public qx::report::TfrFunctionLibrary {
 public:

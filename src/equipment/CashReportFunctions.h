@@ -4,7 +4,7 @@
 // (lines of text printed on the register) and the register's numbers
 // KKMGETN_KKM, KKMGETN_KL and KKMGETN_POK.
 
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 
 class TcsCash;
 class TShop_KKM;

@@ -1,9 +1,9 @@
 #include "equipment/LabelPatternCLP521Z.h"
 
 #include "core/data/StrProc.h"
+#include "core/report/PreparedReport.h"
+#include "core/report/ReportRender.h"
 #include "platform/image/Picture.h"
-#include "platform/report/PreparedReport.h"
-#include "platform/report/ReportRender.h"
 
 namespace {
 

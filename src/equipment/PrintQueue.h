@@ -10,8 +10,8 @@
 // TfrmRstPrinterMessage is the two-second note at the top right corner of
 // the screen ("Мало бумаги"); ShowRstMessage shows a text for a while.
 
+#include "core/report/Report.h"
 #include "equipment/RstPrintThread.h"
-#include "platform/report/Report.h"
 #include "platform/ui/Form.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "equipment/csKKMCheckRows.h"
 
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
+#include "core/script/ScriptObjects.h"
 #include "equipment/ShopKKM.h"
-#include "platform/script/Ops.h"
-#include "platform/script/Registry.h"
-#include "platform/script/ScriptObjects.h"
 #include "trade/core/Shop.h"
 
 TcsKKMCheckRow& TcsKKMCheckRows::Add() {

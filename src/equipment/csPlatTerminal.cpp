@@ -4,11 +4,11 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
 #include "equipment/csScaner.h"
 #include "platform/db/Firebird.h"
 #include "platform/devices/BankTerminalSimulators.h"
-#include "platform/script/Ops.h"
-#include "platform/script/Registry.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 

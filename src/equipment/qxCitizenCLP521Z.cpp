@@ -2,7 +2,7 @@
 
 #include "core/data/Crc16.h"
 #include "core/data/qxZip.h"
-#include "platform/report/ReportObjects.h"
+#include "core/report/ReportObjects.h"
 
 #include <algorithm>
 #include <cctype>

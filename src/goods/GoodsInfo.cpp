@@ -6,7 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableList.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 

@@ -21,7 +21,7 @@
 #include "trade/core/ShopKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "goods/AskSection.h"
 #include "ui/grids/csStatusBar.h"

@@ -1,8 +1,8 @@
 #include "goods/KartHooks.h"
 
 #include "core/data/csDialog.h"
-#include "platform/report/Preview.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/Preview.h"
+#include "core/report/PreviewGrid.h"
 
 void InstallKartReportHooks() {
     TKartHooks& kart = KartHooks();

@@ -10,7 +10,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "equipment/csBarCode.h"
 #include "goods/ShopLabel.h"
-#include "platform/script/Expression.h"
+#include "core/script/Expression.h"
 #include "trade/core/ShopFormulaEvaluator.h"
 #include "trade/core/Shop.h"
 

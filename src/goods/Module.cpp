@@ -91,7 +91,7 @@ void QuaxelRegisterModule_goods() {
     InstallGoodsCardTest();
     // ... and lays them out on it: installed after the user fields' card
     // designer, which keeps every other kind.
-    m.Windows.push_back({.Name = "the goods card's layout mode", .Install = InstallGoodsCardDesign});
+    m.WindowHooks.push_back({.Name = "the goods card's layout mode", .Install = InstallGoodsCardDesign});
     m.RightsNodes = {
         {.Code = 81, .Parent = 0, .Caption = "Картотека"},
         {.Code = 317, .Parent = 81, .Caption = "Просмотр цены последнего прихода", .MenuItem = false},

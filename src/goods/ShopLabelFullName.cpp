@@ -15,7 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlText.h"
-#include "platform/script/Expression.h"
+#include "core/script/Expression.h"
 #include "trade/core/ShopFormulaEvaluator.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // A code panel whose pick list keeps its window position per user and its
 // grid layout per user and profile.
 
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 
 class TcsShopPanelCode : public TcsPanelCode {

@@ -1,13 +1,13 @@
 #include "logistics/GetDataFromTerminal.h"
 
 #include "core/data/csDialog.h"
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
+#include "core/script/StdClasses.h"
 #include "documents/DocTerminalRows.h"
 #include "equipment/csScaner.h"
 #include "equipment/csTerminal.h"
 #include "platform/devices/DataTerminal.h"
-#include "platform/script/Ops.h"
-#include "platform/script/Registry.h"
-#include "platform/script/StdClasses.h"
 #include "trade/core/Shop.h"
 
 int GetDataFromTerminal(std::vector<std::string>& Lines) {

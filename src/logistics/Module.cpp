@@ -23,7 +23,7 @@ void QuaxelRegisterModule_logistics() {
     m.ScriptClasses.push_back({.Name = "TTerminalFunctions", .Install = RegisterTerminalScriptFunctions});
     // Documents and goods filters pick documents through the search card
     // and the document list.
-    m.Windows.push_back({.Name = "the choice of documents", .Install = InstallSelectDocumentWindows});
+    m.WindowHooks.push_back({.Name = "the choice of documents", .Install = InstallSelectDocumentWindows});
     // The kinds of warehouse orders offered in the reference designer.
     InstallStoreHouseReferenceSet();
     m.RightsNodes = {

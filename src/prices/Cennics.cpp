@@ -14,7 +14,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"

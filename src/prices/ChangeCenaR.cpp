@@ -20,7 +20,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "goods/ShopLabel.h"
 #include "goods/ShopLabelPanelCode.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "platform/ui/Menus.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "ui/grids/GridPrintHook.h"

@@ -18,7 +18,7 @@
 #include "prices/DocPriceEdit.h"
 #include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/csPanelFewCode.h"

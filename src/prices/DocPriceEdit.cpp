@@ -13,8 +13,8 @@
 #include "platform/ui/StdControls.h"
 #include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/WindowHelpers.h"
-#include "ui/grids/FormLayout.h"
 #include "users/User.h"
 
 #include <stdexcept>

@@ -11,7 +11,7 @@
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextUnit.h"
 #include "platform/db/FieldReaders.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/HelpContext.h"

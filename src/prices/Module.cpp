@@ -96,10 +96,10 @@ void QuaxelRegisterModule_prices() {
          }},
     };
     // The goods lists open the price list through the goods service.
-    m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
-    m.Windows.push_back({.Name = "the price-change document form", .Install = InstallDocPriceForms});
-    m.Windows.push_back({.Name = "the register of price-change documents", .Install = InstallDocPriceReestr});
-    m.Windows.push_back({.Name = "the regrading register's price markup", .Install = InstallResortPriceMarkup});
+    m.WindowHooks.push_back({.Name = "the price list", .Install = InstallPriceListHook});
+    m.WindowHooks.push_back({.Name = "the price-change document form", .Install = InstallDocPriceForms});
+    m.WindowHooks.push_back({.Name = "the register of price-change documents", .Install = InstallDocPriceReestr});
+    m.WindowHooks.push_back({.Name = "the regrading register's price markup", .Install = InstallResortPriceMarkup});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
     m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));

@@ -17,7 +17,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "goods/LabelKart.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "trade/core/Moves.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "ui/base/ProgressFormU.h"

@@ -22,7 +22,7 @@
 #include "platform/ui/StdControls.h"
 #include "goods/LabelKart.h"
 #include "goods/ShopLabel.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "references/csCurrency.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/forms/ReportHotKeys.h"

@@ -9,7 +9,7 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/qxDbGrid.h"
 

@@ -15,7 +15,7 @@
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
 #include "ui/base/CardButtons.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 #include "userfields/CardDesignHook.h"
 

@@ -13,7 +13,7 @@
 #include "core/data/Module.h"
 #include "platform/os/NameValue.h"
 #include "platform/db/SqlText.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/PreviewGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"

@@ -1,5 +1,5 @@
 #include "references/DesignerWindow.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/PreviewGrid.h"
 #include "references/SprAttr.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"

@@ -5,7 +5,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "platform/script/Expression.h"
+#include "core/script/Expression.h"
 #include "platform/ui/Application.h"
 #include "references/AnyTableList.h"
 #include "references/CurrencyCursKart.h"

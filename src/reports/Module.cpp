@@ -4,16 +4,16 @@
 #include "core/data/Module.h"
 #include "reports/SmtpSettings.h"
 #include "reports/ReportsSchema.h"
-#include "platform/report/Preview.h"
-#include "platform/report/ReportScriptClasses.h"
+#include "core/report/Preview.h"
+#include "core/report/ReportScriptClasses.h"
 #include "reports/PreviewListReport.h"
 #include "reports/PrintFormSetting.h"
 #include "ui/grids/csListIdGrid.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/PreviewGrid.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/csParserFormula.h"
 #include "reports/csReport.h"
-#include "platform/report/ReportMail.h"
+#include "core/report/ReportMail.h"
 #include "trade/core/ShopFormulaEvaluator.h"
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
@@ -126,7 +126,7 @@ void QuaxelRegisterModule_reports() {
     m.ScriptClasses.push_back({.Name = "TcsReportFunctions", .Install = RegisterReportScriptFunctions});
     // List windows whose navigator has no print command of its own print
     // their grid through its report, as every grid does.
-    m.Windows.push_back({.Name = "the grids' print and preview",
+    m.WindowHooks.push_back({.Name = "the grids' print and preview",
                          .Install =
                              [] {
                                  GridPrintHooks().Print = [](qx::ui::DataGrid& Grid, const std::string& Title) {
@@ -140,7 +140,7 @@ void QuaxelRegisterModule_reports() {
     // The print-form grids of the settings windows (kinds of movement,
     // objects of accounting, registers) mark their forms in the print-form
     // set-up window.
-    m.Windows.push_back({.Name = "the print-form chooser",
+    m.WindowHooks.push_back({.Name = "the print-form chooser",
                          .Install = [] { TcsListIdGrid::PrintFormChooser = ChoosePrintForms; }});
     // The business object's formula evaluator (entries, models, goods names).
     m.StartSteps.push_back({.Phase = "components",

@@ -5,9 +5,9 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "platform/report/Preview.h"
-#include "platform/report/Report.h"
-#include "platform/report/ReportDataset.h"
+#include "core/report/Preview.h"
+#include "core/report/Report.h"
+#include "core/report/ReportDataset.h"
 #include "reports/SelReport.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
-#include "platform/script/Script.h"
-#include "platform/script/ScriptError.h"
+#include "core/script/Script.h"
+#include "core/script/ScriptError.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
+#include "core/report/Report.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
-#include "platform/report/Report.h"
 
 #include <algorithm>
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "core/report/PreparedReport.h"
+#include "core/report/ReportStyles.h"
 #include "platform/db/Value.h"
-#include "platform/report/PreparedReport.h"
-#include "platform/report/ReportStyles.h"
 
 namespace qx::report {
 class TfrReport;

@@ -1,5 +1,5 @@
 #include "shell/EditUser.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"

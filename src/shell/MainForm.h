@@ -33,7 +33,7 @@
 #include "shell/SectionDispatcher.h"
 #include "shell/Shutdown.h"
 #include "users/User.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 #include <array>
 #include <functional>

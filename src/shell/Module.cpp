@@ -182,7 +182,7 @@ void QuaxelRegisterModule_shell() {
               "     \tCalcSum0 01.01.2002 31.03.2002",
               "     \tGenOper 01.01.2002 31.03.2002"}},
     };
-    m.Windows = {
+    m.WindowHooks = {
         {.Name = "RightsWindows", .Install = InstallRightsWindows},
         {.Name = "SmartCardAdministration", .Install = InstallSmartCardAdministration},
         {.Name = "LoginDialog", .Install = [] { InstallLoginDialog(); }},

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/data/Module.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "script/library/csFunctions.h"
 #include "trade/core/Shop.h"

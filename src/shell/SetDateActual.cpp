@@ -1,5 +1,5 @@
 #include "shell/SetDateActual.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/ReadQuery.h"

@@ -12,7 +12,7 @@
 #include "users/ServiceAccount.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/csCommonBitmap.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 #ifdef QUAXEL_WITH_QT
 #include "platform/ui/Form.h"
@@ -113,10 +113,10 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     auto& app = qx::ui::app();
     app.setMode(qx::ui::InteractionMode::Screen);
     LoadCommonBitmaps();
-    // The windows of every module: the message boxes, the settings editor,
+    // The window hooks of every module: the message boxes, the settings editor,
     // the administrator's rights windows and smart-card administration, the
     // login dialog and the user's own card.
-    qx::modules::InstallModuleWindows(true);
+    qx::modules::InstallModuleWindowHooks(true);
     try {
         ReadLocalUserProfile();
     } catch (...) {
@@ -189,7 +189,7 @@ qx::ui::Watch<TfrmMain> startUnattended(const std::string& home, TRunMode mode, 
     auto& app = qx::ui::app();
     app.setMode(qx::ui::InteractionMode::Unattended);
     app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
-    qx::modules::InstallModuleWindows(false);
+    qx::modules::InstallModuleWindowHooks(false);
     if (!CheckSingleInstance(home)) {
         ShowMessage(kAlreadyRunningText);
         return {};

@@ -73,7 +73,7 @@ void QuaxelRegisterModule_stock() {
                     {"IsCellInSpr", SettingKind::Flag, "false", "Описания ячеек хранятся в справочниках"}}}};
     // The card index reaches the storage cells, racks and move requirements
     // through these.
-    m.Windows.push_back({.Name = "KartByCell", .Install = InstallKartByCellHooks, .Unattended = true});
+    m.WindowHooks.push_back({.Name = "KartByCell", .Install = InstallKartByCellHooks, .Unattended = true});
     m.RightsNodes = {
         {.Code = 314, .Parent = 81, .Caption = "Номенклатурный справочник по партиям", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseKartByBatch"},
         {.Code = 316, .Parent = 81, .Caption = "Картотека по партиям", .Operations = {3}, .MenuItem = false, .Condition = "UseKartByBatch"},

@@ -21,14 +21,14 @@ void QuaxelRegisterModule_userfields() {
          .Rights = {.Parent = 87, .Caption = "Настройка дополнительных справочников"}},
     };
     // The reference setup opens a card of user fields in the designer.
-    m.Windows.push_back({.Name = "the card designer",
+    m.WindowHooks.push_back({.Name = "the card designer",
                          .Install = [] {
                              CardDesignHook() = [](std::string_view Kind, int Id, bool Filter) {
                                  ShowCardDesigner(Kind, Id, Filter);
                              };
                          }});
     // Card scripts' report commands (FR_PREVIEWREPORT and its kin) go to the report layer.
-    m.Windows.push_back({.Name = "the card scripts' report commands",
+    m.WindowHooks.push_back({.Name = "the card scripts' report commands",
                          .Install =
                              [] {
                                  CardReportCommandHook() = [](const std::string& Name, std::vector<::Variant>& Args) {

@@ -15,7 +15,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
-#include "platform/script/Expression.h"
+#include "core/script/Expression.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Containers.h"

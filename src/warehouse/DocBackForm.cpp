@@ -25,7 +25,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/PreviewGrid.h"
 #include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"

@@ -63,13 +63,13 @@ void QuaxelRegisterModule_warehouse() {
          }},
     };
     // The document register's "Алкоголь" opens the batches of its document.
-    m.Windows.push_back({.Name = "the alcohol batches of documents", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the alcohol batches of documents", .Install = [] {
                              ReestrLinks().ShowAlcoholParties = [](const std::string&, int IdDoc) {
                                  return MainShop && ShowAlcoholParties(*MainShop, 0, IdDoc);
                              };
                          }});
     // The register's "Подтверждение количества ТМЦ в накладной".
-    m.Windows.push_back({.Name = "the scanner counting of documents", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the scanner counting of documents", .Install = [] {
                              ReestrLinks().ScannerAccept = [](int IdDoc) {
                                  return MainShop && TShopScannerAccept(*MainShop).Run(IdDoc);
                              };
@@ -86,7 +86,7 @@ void QuaxelRegisterModule_warehouse() {
                          }});
     // The goods-selection card's row of a move between places: the move's
     // row card, over the move form that runs the packet input.
-    m.Windows.push_back({.Name = "the row card of moves between places", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the row card of moves between places", .Install = [] {
                              DocFormPlugIns().CellMoveCard = [](qx::db::DataSet& Rows, bool GoodsPanelEnabled) {
                                  TfrmMoveByCell* f = OpenMoveByCellForm();
                                  return f && f->EditMoveRow(Rows, false, GoodsPanelEnabled);

@@ -13,7 +13,7 @@
 #include "platform/ui/Docking.h"
 #include "platform/ui/EditControls.h"
 #include "trade/core/Shop.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"

@@ -1,7 +1,7 @@
 #include "costing/ModelCalc.h"
 
 #include "core/data/ReportVariables.h"
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 #include "trade/core/TradeCoreFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"

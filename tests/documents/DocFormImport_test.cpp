@@ -18,7 +18,7 @@
 #include "platform/ui/EditControls.h"
 #include "support/TempDir.h"
 #include "ui/base/InfoMemo.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "goods/ShopLabel.h"
 #include "stock/KartByCellForm.h"
 

@@ -54,7 +54,7 @@ protected:
     static void installFormModule() {
         const qx::modules::Module* m = qx::modules::FindModule("documents_forms");
         ASSERT_NE(m, nullptr);
-        for (const qx::modules::Window& w : m->Windows) w.Install();
+        for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     }
     qx::test::TempDir temp;
     std::unique_ptr<qx::db::LocalDatabase> local;

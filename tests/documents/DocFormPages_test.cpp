@@ -14,7 +14,7 @@
 #include "platform/ui/Docking.h"
 #include "platform/ui/Menus.h"
 #include "support/TempDir.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/csStatusBar.h"
 
 using namespace qx::ui;

@@ -10,15 +10,15 @@
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
-#include "platform/report/Preview.h"
-#include "platform/report/Report.h"
+#include "core/report/Preview.h"
+#include "core/report/Report.h"
 #include "platform/ui/Menus.h"
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/FormSpr.h"
 #include "reports/PreviewListReport.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 using namespace qx::ui;
 using namespace reestr_commands_test;

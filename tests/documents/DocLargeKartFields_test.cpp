@@ -25,7 +25,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/StdControls.h"
 #include "support/TempDir.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <map>

@@ -13,7 +13,7 @@
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
-#include "platform/script/Registry.h"
+#include "core/script/Registry.h"
 #include "trade/core/ShopScriptFunctions.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRowKart.h"

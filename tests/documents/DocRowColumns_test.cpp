@@ -13,7 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
-#include "platform/script/Registry.h"
+#include "core/script/Registry.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
 #include "trade/core/ShopScriptFunctions.h"

@@ -6,7 +6,7 @@
 #include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
-#include "platform/script/Registry.h"
+#include "core/script/Registry.h"
 #include "support/TempDir.h"
 #include "trade/core/ShopScriptFunctions.h"
 

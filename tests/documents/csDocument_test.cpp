@@ -4,12 +4,12 @@
 #include "core/data/GenId.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDBQuery.h"
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
 #include "platform/db/Field.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
-#include "platform/script/Registry.h"
-#include "platform/script/Script.h"
 #include "support/TempDir.h"
 
 #include <memory>

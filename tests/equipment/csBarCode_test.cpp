@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 #include "support/PtyPeer.h"
 #include "trade/core/Shop.h"
 

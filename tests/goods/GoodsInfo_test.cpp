@@ -16,7 +16,7 @@
 #include "platform/ui/Docking.h"
 #include "references/AnyTableList.h"
 #include "support/TempDir.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/DisplayControls.h"
 #include "ui/base/WindowHelpers.h"
-#include "ui/grids/FormLayout.h"
-#include "platform/script/Registry.h"
-#include "platform/script/Script.h"
+#include "ui/base/FormLayout.h"
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "goods/ShopSprPanelCode.h"
 #include "references/AnyTablePanelCode.h"
@@ -500,7 +500,7 @@ TEST_F(LabelKartTest, TheDesignerLaysACategorysFieldsOutOnTheGoodsCard) {
     for (const char* name : {"userfields", "goods"}) {
         const qx::modules::Module* module = qx::modules::FindModule(name);
         ASSERT_NE(module, nullptr) << name;
-        for (const qx::modules::Window& w : module->Windows) w.Install();
+        for (const qx::modules::WindowHook& w : module->WindowHooks) w.Install();
     }
     auto* designer = Application::instance().createForm<TfrmDefineSpr>("frmDefineSpr_Label");
     designer->Shop = shop.get();

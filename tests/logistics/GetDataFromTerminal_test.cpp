@@ -4,12 +4,12 @@
 #include "logistics/GetDataFromTerminal.h"
 
 #include "core/data/csDialog.h"
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
 #include "equipment/csScaner.h"
 #include "equipment/csTerminal.h"
 #include "platform/devices/DataTerminal.h"
 #include "platform/devices/TerminalDriverSimulators.h"
-#include "platform/script/Registry.h"
-#include "platform/script/Script.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/os/IniFile.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"

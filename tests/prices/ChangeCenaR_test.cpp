@@ -6,7 +6,7 @@
 
 #include "core/data/SelectRows.h"
 #include "goods/ShopLabelPanelCode.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/csPanelFewCode.h"

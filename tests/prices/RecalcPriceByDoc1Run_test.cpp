@@ -13,7 +13,7 @@
 #include "platform/ui/StdControls.h"
 #include "prices/PriceByDoc.h"
 #include "prices/RecalcPriceByDoc1Form.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/StdControls.h"
 #include "ui/grids/csPanelFewCode.h"

@@ -8,7 +8,7 @@
 #include "documents/ResortReestr.h"
 #include "references/csCurrency.h"
 #include "references/CurrencyCursKart.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "platform/ui/Containers.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"

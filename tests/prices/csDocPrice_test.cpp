@@ -9,7 +9,7 @@
 #include "prices/DocPriceEdit.h"
 #include "prices/DocPriceReestr.h"
 #include "shell/SectionDispatcher.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "support/TempDir.h"
 #include "prices/PricesSchema.h"
 #include "platform/ui/Application.h"
@@ -20,8 +20,8 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include "core/data/SelectRows.h"
+#include "core/script/Registry.h"
 #include "goods/GoodsFixture.h"
-#include "platform/script/Registry.h"
 #include "trade/core/ShopScriptFunctions.h"
 #include "users/User.h"
 

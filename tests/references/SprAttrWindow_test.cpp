@@ -2,7 +2,7 @@
 
 #include "CharacteristicsFixture.h"
 #include "platform/ui/Application.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/PreviewGrid.h"
 #include "platform/ui/Containers.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/csInsBDBGrid.h"

@@ -6,7 +6,7 @@
 #include "DesignerFixture.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ReportVariables.h"
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialog.h"
 #include "support/TempDir.h"

@@ -5,10 +5,10 @@
 #include "core/data/Module.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/csDialog.h"
-#include "platform/report/Preview.h"
-#include "platform/report/Report.h"
-#include "platform/script/Registry.h"
-#include "platform/script/Script.h"
+#include "core/report/Preview.h"
+#include "core/report/Report.h"
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -120,7 +120,7 @@ TEST_F(ReportUserFunctionsTest, RequestsPreviewAllowedReportsAndShowTheirRefusal
 // script functions reach them, and list windows print their grids through
 // the report.
 TEST_F(ReportUserFunctionsTest, CardScriptsAndScriptsReachTheRequests) {
-    qx::modules::InstallModuleWindows(false);
+    qx::modules::InstallModuleWindowHooks(false);
     // The unattended windows answer message boxes themselves; this test reads them.
     SetMessageHandler([this](const MessageRequest& r) {
         boxes.push_back(r.text);

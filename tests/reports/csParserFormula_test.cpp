@@ -7,7 +7,7 @@
 #include "core/data/Module.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopFormulaEvaluator.h"
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>

@@ -176,7 +176,7 @@ void EveryMenuWindow::walk(bool pageMenu) {
     makeDemoWithAnna(home, rows);
     ASSERT_FALSE(HasFatalFailure());
     app().reset();
-    qx::modules::InstallModuleWindows(true);
+    qx::modules::InstallModuleWindowHooks(true);
     checker = std::make_unique<FitChecker>(*presenter);
     answerer = std::make_unique<ModalAnswerer>(*checker);
     FitChecker& checker = *this->checker;

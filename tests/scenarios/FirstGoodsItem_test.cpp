@@ -68,7 +68,7 @@
 #include "shell/qt/TextFitWalk.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/forms/MovesSet.h"
-#include "platform/report/Preview.h"
+#include "core/report/Preview.h"
 #include "platform/ui/qt/QtFileDialog.h"
 #include "reports/PrintFormSetting.h"
 #include "ui/grids/BDBGrid.h"
@@ -288,7 +288,7 @@ protected:
         checker = std::make_unique<qx::test::fits::FitChecker>(*presenter);
         presenter->checker = checker.get();
         app().setMode(InteractionMode::Scripted);
-        qx::modules::InstallModuleWindows(true);
+        qx::modules::InstallModuleWindowHooks(true);
         InstallAppExceptionHandler();
         // After the windows, whose own handler shows the program's box windows.
         boxes.install();

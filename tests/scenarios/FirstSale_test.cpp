@@ -316,7 +316,7 @@ protected:
         checker = std::make_unique<qx::test::fits::FitChecker>(*presenter);
         presenter->checker = checker.get();
         app().setMode(InteractionMode::Scripted);
-        qx::modules::InstallModuleWindows(true);
+        qx::modules::InstallModuleWindowHooks(true);
         InstallAppExceptionHandler();
         boxes.install();
     }

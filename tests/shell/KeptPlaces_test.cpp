@@ -4,7 +4,7 @@
 #include "shell/HelpForm.h"
 #include "shell/SetDateActual.h"
 #include "support/TempDir.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/ReportPages.h"
 #include "support/TempDir.h"
-#include "platform/report/ReportPrint.h"
+#include "core/report/ReportPrint.h"
 
 #include <gtest/gtest.h>
 

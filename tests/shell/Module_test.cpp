@@ -4,7 +4,7 @@
 
 #include "core/data/Module.h"
 #include "core/data/Schema.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/DatabaseSchema.h"

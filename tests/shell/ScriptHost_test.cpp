@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 
 TEST(ScriptHost, StartPutsTheFunctionLibraryIntoTheEngine) {
     std::string state = startScriptHost("/data/shop.fdb");

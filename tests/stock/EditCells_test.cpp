@@ -1,7 +1,7 @@
 #include "stock/EditCells.h"
 
 #include "core/data/ReportVariables.h"
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 #include "platform/ui/Application.h"
 #include "support/FirebirdDatabase.h"
 #include "trade/core/TradeCoreFixture.h"

@@ -4,7 +4,7 @@
 // test (pdftotext, pdfinfo), and the ledger report of numbered rows under a
 // page header that runs over several A4 pages.
 
-#include "platform/report/Report.h"
+#include "core/report/Report.h"
 
 #include <cstdio>
 #include <memory>

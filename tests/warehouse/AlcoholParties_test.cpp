@@ -304,7 +304,7 @@ TEST_F(AlcoholPartiesTest, TheDocumentRegistersCommandOpensTheWindowAndOkStoresA
     // The module installs the register's link as the program does at its start.
     for (const qx::modules::Module* m : qx::modules::OrderedModules())
         if (m->Name == "warehouse")
-            for (const qx::modules::Window& w : m->Windows) w.Install();
+            for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     ASSERT_TRUE(ReestrLinks().ShowAlcoholParties);
     app().responder().whenShown("frmAlcoholParties").action([](Form& f) {
         auto& w = dynamic_cast<TfrmAlcoholParties&>(f);

@@ -55,7 +55,7 @@ TEST_F(DocBackFormHookTest, TheFormsReturnTakesASourceRowWithItsLinks) {
     for (const char* name : {"documents_forms", "warehouse"}) {
         const qx::modules::Module* m = qx::modules::FindModule(name);
         ASSERT_NE(m, nullptr) << name;
-        for (const qx::modules::Window& w : m->Windows) w.Install();
+        for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     }
     ASSERT_TRUE(static_cast<bool>(DocFormPlugIns().ReturnsForm));
     // A posted receipt from the supplier, and a draft return to him.
@@ -109,7 +109,7 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     for (const char* name : {"documents_forms", "warehouse"}) {
         const qx::modules::Module* m = qx::modules::FindModule(name);
         ASSERT_NE(m, nullptr) << name;
-        for (const qx::modules::Window& w : m->Windows) w.Install();
+        for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     }
     ASSERT_TRUE(static_cast<bool>(DocFormPlugIns().ListForReturn));
     addDoc(50, 2, 1);
@@ -158,7 +158,7 @@ TEST_F(DocBackFormHookTest, TheBasisCommandTakesARowOfAReceiptIntoTheSection) {
     for (const char* name : {"documents_forms", "warehouse"}) {
         const qx::modules::Module* m = qx::modules::FindModule(name);
         ASSERT_NE(m, nullptr) << name;
-        for (const qx::modules::Window& w : m->Windows) w.Install();
+        for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     }
     exec("UPDATE Moves SET UseBack = 0, SettingValues = 'DOUSE=1' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
          "'DONAME=На основании прихода' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'DOKEY=Ctrl+D' WHERE Id = 1");
@@ -213,7 +213,7 @@ TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow)
     for (const char* name : {"documents_forms", "warehouse"}) {
         const qx::modules::Module* m = qx::modules::FindModule(name);
         ASSERT_NE(m, nullptr) << name;
-        for (const qx::modules::Window& w : m->Windows) w.Install();
+        for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     }
     addDoc(50, 2, 1);
     exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id = 50");

@@ -368,7 +368,7 @@ TEST_F(MoveByCellFormTest, TheAdditionalInformationOfAMoveAndItsDeleteScript) {
 TEST_F(MoveByCellFormTest, TheCardsRowIsEditedByTheMoveRowCard) {
     const qx::modules::Module* m = qx::modules::FindModule("warehouse");
     ASSERT_NE(m, nullptr);
-    for (const qx::modules::Window& w : m->Windows) w.Install();
+    for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     ASSERT_TRUE(static_cast<bool>(DocFormPlugIns().CellMoveCard));
     qx::db::ClientDataSet rows;
     EXPECT_FALSE(DocFormPlugIns().CellMoveCard(rows, false));  // no move form open
@@ -421,7 +421,7 @@ TEST_F(MoveByCellFormTest, TheCardsRowIsEditedByTheMoveRowCard) {
 TEST_F(MoveByCellFormTest, PacketInputTurnsThePlacesGoodsIntoRowsTheRowCardCompletes) {
     const qx::modules::Module* m = qx::modules::FindModule("warehouse");
     ASSERT_NE(m, nullptr);
-    for (const qx::modules::Window& w : m->Windows) w.Install();
+    for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     qx::test::TempDir dir;
     const std::string keptTemp = shop->TempDir;
     shop->TempDir = dir.path().string() + "/";
@@ -481,7 +481,7 @@ TEST_F(MoveByCellFormTest, PacketInputTurnsThePlacesGoodsIntoRowsTheRowCardCompl
 TEST_F(MoveByCellFormTest, ACellQuantitySetToZeroInTheCardRemovesTheRowAndItsReservations) {
     const qx::modules::Module* m = qx::modules::FindModule("warehouse");
     ASSERT_NE(m, nullptr);
-    for (const qx::modules::Window& w : m->Windows) w.Install();
+    for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     qx::test::TempDir dir;
     const std::string keptTemp = shop->TempDir;
     shop->TempDir = dir.path().string() + "/";
@@ -550,7 +550,7 @@ TEST_F(MoveByCellFormTest, ACellQuantitySetToZeroInTheCardRemovesTheRowAndItsRes
 TEST_F(MoveByCellFormTest, IncomingGoodsComeFromTheStockWithoutAPlace) {
     const qx::modules::Module* m = qx::modules::FindModule("warehouse");
     ASSERT_NE(m, nullptr);
-    for (const qx::modules::Window& w : m->Windows) w.Install();
+    for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     qx::test::TempDir dir;
     const std::string keptTemp = shop->TempDir;
     shop->TempDir = dir.path().string() + "/";
@@ -592,7 +592,7 @@ TEST_F(MoveByCellFormTest, IncomingGoodsComeFromTheStockWithoutAPlace) {
 TEST_F(MoveByCellFormTest, WithPlacesFromTheReferenceInsertIsPacketInput) {
     const qx::modules::Module* m = qx::modules::FindModule("warehouse");
     ASSERT_NE(m, nullptr);
-    for (const qx::modules::Window& w : m->Windows) w.Install();
+    for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     qx::test::TempDir dir;
     const std::string keptTemp = shop->TempDir;
     shop->TempDir = dir.path().string() + "/";

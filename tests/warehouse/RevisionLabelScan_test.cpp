@@ -17,7 +17,7 @@
 #include "goods/GoodsInfoMoves.h"
 #include "platform/ui/Docking.h"
 #include "ui/grids/DBToolBar.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "warehouse/Revision.h"

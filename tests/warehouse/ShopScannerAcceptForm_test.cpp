@@ -38,7 +38,7 @@ protected:
         for (const char* name : {"documents_forms", "warehouse"}) {
             const qx::modules::Module* m = qx::modules::FindModule(name);
             ASSERT_NE(m, nullptr) << name;
-            for (const qx::modules::Window& w : m->Windows) w.Install();
+            for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
         }
     }
     void TearDown() override {

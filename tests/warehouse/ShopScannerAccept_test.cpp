@@ -18,7 +18,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -132,7 +132,7 @@ protected:
 TEST_F(ScannerAcceptTest, ACheckModeDocumentIsCountedByScannerAndNothingIsWritten) {
     for (const qx::modules::Module* m : qx::modules::OrderedModules())
         if (m->Name == "warehouse")
-            for (const qx::modules::Window& w : m->Windows) w.Install();
+            for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     ASSERT_TRUE(ReestrLinks().ScannerAccept);
     std::vector<double> counted;
     app().responder().whenShown("frmScannerAccept").action([&](Form& f) {
@@ -497,7 +497,7 @@ TEST_F(ScannerAcceptTest, TheFormsRowsAreCountedAndWrittenBack) {
     }
     for (const qx::modules::Module* m : qx::modules::OrderedModules())
         if (m->Name == "warehouse")
-            for (const qx::modules::Window& w : m->Windows) w.Install();
+            for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
     ASSERT_TRUE(DocFormPlugIns().ScannerAccept);
     // Goods outside the document may be added here.
     TcsCommonSetting settings;

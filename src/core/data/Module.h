@@ -165,9 +165,9 @@ struct ScriptClass {
     std::function<void()> Install{};
 };
 
-// A window a module installs at the program's start (a hook of a lower layer
-// that the module's window answers).
-struct Window {
+// A hook of a lower layer that one of the module's windows answers, installed
+// at the program's start.
+struct WindowHook {
     std::string Name{};
     std::function<void()> Install{};
     // Also without a screen (the message boxes answered by their defaults).
@@ -272,7 +272,7 @@ struct Module {
     std::vector<DocumentStep> DocumentSteps{};
     std::vector<ReestrCommand> ReestrCommands{};
     std::vector<ScriptClass> ScriptClasses{};
-    std::vector<Window> Windows{};
+    std::vector<WindowHook> WindowHooks{};
     std::vector<StartStep> StartSteps{};
 };
 
@@ -309,9 +309,9 @@ std::set<std::string, std::less<>> HoldingConditions(TShop& Shop);
 std::vector<std::string> ScriptCatalogue();
 // Puts every module's script classes into the script engine's list.
 void InstallModuleScriptClasses();
-// Installs every module's windows (only those for unattended runs when
+// Installs every module's window hooks (only those for unattended runs when
 // Screen is false).
-void InstallModuleWindows(bool Screen);
+void InstallModuleWindowHooks(bool Screen);
 // Runs the start-up steps of one phase by their order numbers.
 void RunModuleStartSteps(std::string_view Phase, StartContext& Context);
 // Creates every setting the modules declare that the enterprise does not

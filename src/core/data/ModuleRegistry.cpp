@@ -194,9 +194,9 @@ void InstallModuleScriptClasses() {
             if (c.Install) c.Install();
 }
 
-void InstallModuleWindows(bool Screen) {
+void InstallModuleWindowHooks(bool Screen) {
     for (const Module* m : OrderedModules())
-        for (const Window& w : m->Windows)
+        for (const WindowHook& w : m->WindowHooks)
             if (w.Install && (Screen || w.Unattended)) w.Install();
 }
 

@@ -21,7 +21,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csStatusBar.h"
 #include "goods/ShopSprPanelCode.h"

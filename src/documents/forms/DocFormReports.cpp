@@ -15,7 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalTable.h"
-#include "platform/report/PreviewGrid.h"
+#include "core/report/PreviewGrid.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"

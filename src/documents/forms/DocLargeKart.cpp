@@ -15,7 +15,7 @@
 #include "trade/core/Shop.h"
 #include "documents/DocFormLinks.h"
 #include "ui/base/Prompts.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/Shop.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "users/User.h"
 
 using namespace qx::ui;

@@ -13,7 +13,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/Shop.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;

@@ -12,7 +12,7 @@
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/script/HostObjects.h"
+#include "core/script/HostObjects.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/value/FieldText.h"
 #include "references/csCurrency.h"

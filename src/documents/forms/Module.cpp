@@ -19,21 +19,21 @@ void QuaxelRegisterModule_documents_forms() {
     m.Schema = {schema::largeKartSchema};
     // The register's view, new, edit, copy and header commands open the
     // document form.
-    m.Windows.push_back({.Name = "the document form of the registers", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the document form of the registers", .Install = [] {
                              ReestrLinks().OpenDoc = [](TfrmReestr& Reestr, int Mode) {
                                  return MainShop && ReestrOpenDoc(*MainShop, Reestr, Mode);
                              };
                          }});
     // A stored document by id (the order commands), and the script document
     // object's own form.
-    m.Windows.push_back({.Name = "the document form of stored and script documents", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the document form of stored and script documents", .Install = [] {
                              DocFormLinks().OpenDoc = [](TShop& Shop, int IdDoc, bool ViewOnly) {
                                  return OpenDoc(Shop, IdDoc, ViewOnly);
                              };
                              DocFormLinks().ShowDocument = ShowScriptDocument;
                          }});
     // The goods movement frames open a listed document for viewing.
-    m.Windows.push_back({.Name = "the documents of goods movements", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the documents of goods movements", .Install = [] {
                              KartHooks().ViewDocument = [](int IdDoc) {
                                  if (MainShop && IdDoc > 0) OpenDoc(*MainShop, IdDoc, true);
                              };

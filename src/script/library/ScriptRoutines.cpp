@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "core/data/CommonUtil.h"
+#include "core/script/StdClasses.h"
 #include "platform/db/Field.h"
-#include "platform/script/StdClasses.h"
 
 namespace {
 

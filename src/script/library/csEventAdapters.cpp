@@ -2,10 +2,10 @@
 
 #include <any>
 
+#include "core/script/HostObjects.h"
+#include "core/script/Ops.h"
+#include "core/script/StdClasses.h"
 #include "platform/db/Field.h"
-#include "platform/script/HostObjects.h"
-#include "platform/script/Ops.h"
-#include "platform/script/StdClasses.h"
 #include "platform/ui/TreeView.h"
 #include "script/library/csGridClasses.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/data/Variant.h"
-#include "platform/script/Events.h"
+#include "core/script/Events.h"
 
 namespace csScriptEvents {
 // Sort request of a grid: the field clicked, the current query text, the rewritten text, permission.

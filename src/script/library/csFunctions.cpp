@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/script/Events.h"
-#include "platform/script/HostObjects.h"
-#include "platform/script/Ops.h"
-#include "platform/script/ScriptObjects.h"
+#include "core/script/Events.h"
+#include "core/script/HostObjects.h"
+#include "core/script/Ops.h"
+#include "core/script/ScriptObjects.h"
 #include "platform/ui/Form.h"
 #include "script/library/csEventAdapters.h"
 #include "script/library/csGridClasses.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/data/Variant.h"
-#include "platform/script/Registry.h"
+#include "core/script/Registry.h"
 #include "core/data/ReportVariables.h"
 
 namespace qx::ui {

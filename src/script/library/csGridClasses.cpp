@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "platform/script/Events.h"
-#include "platform/script/HostObjects.h"
-#include "platform/script/Ops.h"
-#include "platform/script/Registry.h"
+#include "core/script/Events.h"
+#include "core/script/HostObjects.h"
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csDbNavigator.h"

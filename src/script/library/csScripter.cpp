@@ -5,7 +5,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/ReadQuery.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 

@@ -1,6 +1,6 @@
 #include "trade/core/ShopScriptFunctions.h"
 
-#include "platform/script/Ops.h"
+#include "core/script/Ops.h"
 #include "trade/core/Shop.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 // (GetOffWorkDayCount, IncDateWithHoliday). They act on MainShop; without
 // one a call raises a script error.
 
-#include "platform/script/Registry.h"
+#include "core/script/Registry.h"
 
 class TShopFunctions : public qx::script::Module {
 public:

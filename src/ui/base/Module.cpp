@@ -10,7 +10,7 @@ void QuaxelRegisterModule_ui_base() {
     Module m;
     m.Name = "ui_base";
     m.Depends = {"core_data"};
-    m.Windows = {
+    m.WindowHooks = {
         {.Name = "MessageBoxForms", .Install = InstallMessageBoxForms, .Unattended = true},
         {.Name = "InfoMemo", .Install = InstallInfoMemoWindow, .Unattended = true},
     };

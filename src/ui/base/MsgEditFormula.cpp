@@ -1,7 +1,7 @@
 #include "ui/base/MsgEditFormula.h"
 
 #include "core/data/StrProc.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/base/csEditToolBar.h"

@@ -2,8 +2,8 @@
 #include "platform/os/NameValue.h"
 
 #include "core/data/StrProc.h"
-#include "platform/script/Expression.h"
-#include "platform/script/ScriptError.h"
+#include "core/script/Expression.h"
+#include "core/script/ScriptError.h"
 #include "platform/ui/Control.h"
 #include "core/data/ReportVariables.h"
 #include "ui/base/EditCtrl.h"

@@ -11,7 +11,7 @@ void QuaxelRegisterModule_ui_grids() {
     m.Name = "ui_grids";
     m.Depends = {"core_data", "ui_base"};
     m.Schema = {schema::gridsSchema};
-    m.Windows = {{.Name = "SettingsEditor", .Install = InstallSettingsEditor}};
+    m.WindowHooks = {{.Name = "SettingsEditor", .Install = InstallSettingsEditor}};
     m.Settings = {
         {"ИНТЕРФЕЙС", {{"UseDXGridPrint", SettingKind::Flag, "true", "Использовать подсистему печати DX для таблиц"}}}};
     RegisterModule(std::move(m));

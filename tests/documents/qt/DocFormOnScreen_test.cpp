@@ -52,6 +52,9 @@ protected:
         MainShop = shop.get();
         // The rows of an edited document are kept in the local tables.
         shop->TempDir = temp.path().string() + "/";
+        // Window layouts are kept in the home folder's profile files: a
+        // folder of the test's own, not the user's home.
+        setenv("QUAXEL_HOME", temp.path().c_str(), 1);
         local = std::make_unique<qx::db::LocalDatabase>(temp.path());
         RegisterLocalDatabase("DBTEMP", local.get());
         user.Rights.SetText("905=,1,14,\r\n");
@@ -76,6 +79,7 @@ protected:
         RegisterLocalDatabase("DBTEMP", nullptr);
         local.reset();
         MainShop = nullptr;
+        unsetenv("QUAXEL_HOME");
         DocumentsFixture::TearDown();
     }
     std::unique_ptr<qt::QtPresenter> presenter;
@@ -256,7 +260,7 @@ TEST_F(DocFormOnScreen, PacketInputShowsTheGoodsCardAndEscClosesIt) {
     });
     OpenDoc(*shop, 1, false);
     FreeSharedLargeKart();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front());
     EXPECT_TRUE(cardShown);
     EXPECT_EQ(goodsShown, 1);
     EXPECT_TRUE(cardGone);

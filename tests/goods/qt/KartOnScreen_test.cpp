@@ -10,7 +10,7 @@
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
 #include "support/TempDir.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 

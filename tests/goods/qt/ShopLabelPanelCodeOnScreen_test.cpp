@@ -11,7 +11,7 @@
 #include "support/KeyStrokes.h"
 #include "support/MainConnectionDatabase.h"
 #include "support/TempDir.h"
-#include "ui/grids/FormLayout.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/GridsSchema.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include "platform/script/StdClasses.h"
+#include "core/script/StdClasses.h"
 
 TEST(ScriptRoutines, GuidsAreBracedUpperCaseHexAndNew) {
     std::string a = CreateGUIDString(), b = CreateGUIDString();

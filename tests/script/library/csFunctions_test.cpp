@@ -7,9 +7,9 @@
 
 #include "core/data/StrProc.h"
 
-#include "platform/script/HostObjects.h"
-#include "platform/script/Ops.h"
-#include "platform/script/Script.h"
+#include "core/script/HostObjects.h"
+#include "core/script/Ops.h"
+#include "core/script/Script.h"
 #include "platform/ui/StdControls.h"
 #include "script/library/csEventAdapters.h"
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/data/csDBQuery.h"
+#include "core/script/HostObjects.h"
+#include "core/script/Script.h"
 #include "goods/GoodsSchema.h"
 #include "platform/db/Firebird.h"
-#include "platform/script/HostObjects.h"
-#include "platform/script/Script.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "script/library/csFunctions.h"

@@ -9,7 +9,7 @@
 #include "core/data/ScriptTimeLimits.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 #include "script/library/ScriptSchema.h"
 #include "support/FirebirdDatabase.h"
 

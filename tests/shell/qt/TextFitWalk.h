@@ -400,7 +400,7 @@ protected:
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         app().reset();
         presenter = std::make_unique<qt::QtPresenter>();
-        qx::modules::InstallModuleWindows(true);
+        qx::modules::InstallModuleWindowHooks(true);
     }
     void TearDown() override {
         app().reset();

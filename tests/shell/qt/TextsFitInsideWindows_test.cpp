@@ -10,8 +10,8 @@
 #include "documents/forms/FrmDoc.h"
 #include "goods/Kart.h"
 #include "goods/ShopSprPanelCode.h"
-#include "platform/report/Report.h"
-#include "platform/report/ReportDialog.h"
+#include "core/report/Report.h"
+#include "core/report/ReportDialog.h"
 #include "documents/Reestr.h"
 #include "references/AnyTableList.h"
 #include "references/CommonSprListForm.h"
@@ -166,7 +166,7 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
     makeDemoWithAnna(home, kData);
     ASSERT_FALSE(HasFatalFailure());
     app().reset();
-    qx::modules::InstallModuleWindows(true);
+    qx::modules::InstallModuleWindowHooks(true);
     checker = std::make_unique<FitChecker>(*presenter);
     answerer = std::make_unique<ModalAnswerer>(*checker);
     FitChecker& checker = *this->checker;

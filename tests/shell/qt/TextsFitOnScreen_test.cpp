@@ -66,7 +66,7 @@ TEST_F(TextsFitOnScreen, TheStartAndEveryWindowOfTheMainMenuFitTheirTexts) {
     makeDemoWithAnna(home);
     ASSERT_FALSE(HasFatalFailure());
     app().reset();
-    qx::modules::InstallModuleWindows(true);
+    qx::modules::InstallModuleWindowHooks(true);
 
     FitChecker checker(*presenter);
     ModalAnswerer answerer(checker);

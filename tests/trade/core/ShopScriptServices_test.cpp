@@ -4,7 +4,7 @@
 
 #include "TradeCoreFixture.h"
 #include "core/data/StrProc.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // person's other clicks and keys go nowhere meanwhile.
 
 #include "core/data/ScriptTimeLimits.h"
-#include "platform/script/Script.h"
+#include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "ui/base/ProgressFormU.h"

@@ -1,0 +1,51 @@
+#pragma once
+
+// Export filters of prepared reports: each has a name, a description, a file
+// mask, options (name = value texts) and an event after the export. The
+// registry keeps them in order of registration; a filter the program
+// registers before the engine's own (the spreadsheet filter of the
+// program) comes first in lists and wins a name they share.
+//
+//   TfrExportFilter* csv = FindExportFilter("CSV");
+//   csv->Options["Separator"] = ";";
+//   csv->Export(report.Prepared, "report.csv");
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/report/PreparedReport.h"
+
+namespace qx::report {
+
+class TfrExportFilter {
+public:
+    virtual ~TfrExportFilter() = default;
+    std::string Name;         // "PDF", "CSV" ...
+    std::string Description;  // shown in lists
+    std::string FileMask;     // "*.pdf"
+    std::map<std::string, std::string> Options;
+    std::function<void(const std::string& fileName)> OnAfterExport;
+    // Pages first..last (0-based; last -1 for the end). Raises ReportError.
+    void Export(const TfrPreparedReport& report, const std::string& fileName, int first = 0, int last = -1);
+    std::string Option(const std::string& name, const std::string& fallback = {}) const;
+
+protected:
+    virtual void Write(const TfrPreparedReport& report, const std::string& fileName, int first, int last) = 0;
+};
+
+// The filters in order (the engine's own are made on first use).
+const std::vector<TfrExportFilter*>& ExportFilters();
+// By name, case ignored; nullptr when none.
+TfrExportFilter* FindExportFilter(const std::string& name);
+// Registers a filter; `first` puts it before every filter there is.
+void RegisterExportFilter(std::unique_ptr<TfrExportFilter> filter, bool first = false);
+void UnregisterExportFilter(const std::string& name);
+
+// The texts of a page laid out as rows and cells: objects whose tops are
+// within half a line are one row; cells go left to right.
+std::vector<std::vector<std::string>> PageCells(const TfrPreparedReport& report, int page);
+
+} // namespace qx::report

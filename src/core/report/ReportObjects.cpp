@@ -1,0 +1,560 @@
+#include "core/report/ReportObjects.h"
+#include "core/report/ReportDialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <pugixml.hpp>
+
+#include "core/data/StrProc.h"
+#include "platform/os/TextCase.h"
+
+namespace qx::report {
+
+namespace {
+
+
+bool is(std::string_view name, std::string_view upperName) { return qx::os::upperLatin(name) == upperName; }
+
+struct BandName {
+    BandType type;
+    const char* name;
+};
+constexpr BandName kBandNames[] = {
+    {BandType::ReportTitle, "ReportTitle"},     {BandType::ReportSummary, "ReportSummary"},
+    {BandType::PageHeader, "PageHeader"},       {BandType::PageFooter, "PageFooter"},
+    {BandType::ColumnHeader, "ColumnHeader"},   {BandType::ColumnFooter, "ColumnFooter"},
+    {BandType::MasterHeader, "MasterHeader"},   {BandType::MasterData, "MasterData"},
+    {BandType::MasterFooter, "MasterFooter"},   {BandType::DetailHeader, "DetailHeader"},
+    {BandType::DetailData, "DetailData"},       {BandType::DetailFooter, "DetailFooter"},
+    {BandType::SubdetailHeader, "SubdetailHeader"}, {BandType::SubdetailData, "SubdetailData"},
+    {BandType::SubdetailFooter, "SubdetailFooter"}, {BandType::GroupHeader, "GroupHeader"},
+    {BandType::GroupFooter, "GroupFooter"},     {BandType::Child, "Child"},
+    {BandType::Overlay, "Overlay"},             {BandType::None, "None"},
+};
+
+std::string colorText(Color c) {
+    if (c == kNoColor) return "none";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
+    return buf;
+}
+
+Color colorFrom(const char* text, Color fallback) {
+    std::string_view s(text);
+    if (s.empty()) return fallback;
+    if (s == "none") return kNoColor;
+    if (s[0] == '#') s.remove_prefix(1);
+    return static_cast<Color>(std::strtoul(std::string(s).c_str(), nullptr, 16));
+}
+
+std::string sidesText(unsigned sides) {
+    std::string r;
+    if (sides & FrameLeft) r += 'l';
+    if (sides & FrameTop) r += 't';
+    if (sides & FrameRight) r += 'r';
+    if (sides & FrameBottom) r += 'b';
+    return r;
+}
+
+unsigned sidesFrom(std::string_view s) {
+    unsigned r = 0;
+    for (char c : s) {
+        if (c == 'l') r |= FrameLeft;
+        else if (c == 't') r |= FrameTop;
+        else if (c == 'r') r |= FrameRight;
+        else if (c == 'b') r |= FrameBottom;
+    }
+    return r;
+}
+
+void saveLines(pugi::xml_node& node, const char* name, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+    node.append_child(name).text().set(text.c_str());
+}
+
+std::vector<std::string> loadLines(const pugi::xml_node& node, const char* name) {
+    pugi::xml_node child = node.child(name);
+    if (!child) return {};
+    std::vector<std::string> lines;
+    std::string_view text = child.text().get();
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        lines.emplace_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+const char* halignText(HAlign a) {
+    switch (a) {
+    case HAlign::Center: return "center";
+    case HAlign::Right: return "right";
+    case HAlign::Justify: return "justify";
+    default: return "left";
+    }
+}
+HAlign halignFrom(std::string_view s) {
+    if (s == "center") return HAlign::Center;
+    if (s == "right") return HAlign::Right;
+    if (s == "justify") return HAlign::Justify;
+    return HAlign::Left;
+}
+const char* valignText(VAlign a) { return a == VAlign::Center ? "center" : a == VAlign::Bottom ? "bottom" : "top"; }
+VAlign valignFrom(std::string_view s) {
+    return s == "center" ? VAlign::Center : s == "bottom" ? VAlign::Bottom : VAlign::Top;
+}
+
+} // namespace
+
+std::string_view bandTypeName(BandType t) {
+    for (const auto& b : kBandNames)
+        if (b.type == t) return b.name;
+    return "None";
+}
+
+bool bandTypeFromName(std::string_view name, BandType& out) {
+    for (const auto& b : kBandNames)
+        if (qx::os::upperLatin(b.name) == qx::os::upperLatin(name)) {
+            out = b.type;
+            return true;
+        }
+    return false;
+}
+
+// ---- TfrObject
+
+bool TfrObject::GetProperty(std::string_view name, Variant& value) const {
+    if (is(name, "NAME")) {
+        value = Variant(Name);
+        return true;
+    }
+    return false;
+}
+
+bool TfrObject::SetProperty(std::string_view name, const Variant& value) {
+    if (is(name, "NAME")) {
+        Name = value.toString();
+        return true;
+    }
+    return false;
+}
+
+// ---- TfrView
+
+std::string TfrView::MemoText() const {
+    std::string r;
+    for (size_t i = 0; i < Memo.size(); ++i) r += (i ? "\n" : "") + Memo[i];
+    return r;
+}
+
+void TfrView::SetMemoText(std::string_view text) {
+    Memo.clear();
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        Memo.emplace_back(line);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+}
+
+bool TfrView::GetProperty(std::string_view name, Variant& value) const {
+    const std::string n = qx::os::upperLatin(name);
+    if (n == "LEFT" || n == "X") value = Variant(x);
+    else if (n == "TOP" || n == "Y") value = Variant(y);
+    else if (n == "WIDTH" || n == "DX") value = Variant(dx);
+    else if (n == "HEIGHT" || n == "DY") value = Variant(dy);
+    else if (n == "VISIBLE") value = Variant(Visible);
+    else if (n == "MEMO" || n == "TEXT") value = Variant(MemoText());
+    else if (n == "FILLCOLOR" || n == "COLOR") value = Variant(static_cast<std::int64_t>(FillColor));
+    else if (n == "FRAMETYP") value = Variant(static_cast<std::int64_t>(FrameStyle.sides));
+    else if (n == "FRAMEWIDTH") value = Variant(FrameStyle.width);
+    else if (n == "STRETCHED") value = Variant(Stretched);
+    else if (n == "TAG") value = Variant(static_cast<std::int64_t>(Tag));
+    else if (n == "TAGSTR") value = Variant(TagStr);
+    else if (n == "STYLE") value = Variant(Style);
+    else if (n == "CLASSNAME") value = Variant(ClassName());
+    else return TfrObject::GetProperty(name, value);
+    return true;
+}
+
+bool TfrView::SetProperty(std::string_view name, const Variant& value) {
+    const std::string n = qx::os::upperLatin(name);
+    if (n == "LEFT" || n == "X") x = value.toFloat();
+    else if (n == "TOP" || n == "Y") y = value.toFloat();
+    else if (n == "WIDTH" || n == "DX") dx = value.toFloat();
+    else if (n == "HEIGHT" || n == "DY") dy = value.toFloat();
+    else if (n == "VISIBLE") Visible = value.toBool();
+    else if (n == "MEMO" || n == "TEXT") SetMemoText(value.toString());
+    else if (n == "FILLCOLOR" || n == "COLOR") FillColor = static_cast<Color>(value.toInt());
+    else if (n == "FRAMETYP") FrameStyle.sides = static_cast<unsigned>(value.toInt()) & FrameAll;
+    else if (n == "FRAMEWIDTH") FrameStyle.width = value.toFloat();
+    else if (n == "STRETCHED") Stretched = value.toBool();
+    else if (n == "TAG") Tag = static_cast<int>(value.toInt());
+    else if (n == "TAGSTR") TagStr = value.toString();
+    else if (n == "STYLE") Style = value.toString();
+    else return TfrObject::SetProperty(name, value);
+    return true;
+}
+
+void TfrView::Save(pugi::xml_node& node) const {
+    node.append_attribute("x") = x;
+    node.append_attribute("y") = y;
+    node.append_attribute("width") = dx;
+    node.append_attribute("height") = dy;
+    if (!Visible) node.append_attribute("visible") = false;
+    if (FillColor != kNoColor) node.append_attribute("fill") = colorText(FillColor).c_str();
+    if (FrameStyle.sides) {
+        node.append_attribute("frame") = sidesText(FrameStyle.sides).c_str();
+        node.append_attribute("frameWidth") = FrameStyle.width;
+        node.append_attribute("frameColor") = colorText(FrameStyle.color).c_str();
+    }
+    if (Stretched) node.append_attribute("stretched") = true;
+    if (Tag) node.append_attribute("tag") = Tag;
+    if (!TagStr.empty()) node.append_attribute("tagStr") = TagStr.c_str();
+    if (!Style.empty()) node.append_attribute("style") = Style.c_str();
+    saveLines(node, "Memo", Memo);
+    saveLines(node, "Script", Script);
+}
+
+void TfrView::Load(const pugi::xml_node& node) {
+    x = fileMeasure(node.attribute("x").as_double(), -kMaxPosition, kMaxPosition);
+    y = fileMeasure(node.attribute("y").as_double(), -kMaxPosition, kMaxPosition);
+    dx = fileMeasure(node.attribute("width").as_double(), -kMaxPosition, kMaxPosition);
+    dy = fileMeasure(node.attribute("height").as_double(), -kMaxPosition, kMaxPosition);
+    Visible = node.attribute("visible").as_bool(true);
+    FillColor = colorFrom(node.attribute("fill").as_string(), kNoColor);
+    FrameStyle.sides = sidesFrom(node.attribute("frame").as_string());
+    FrameStyle.width = fileMeasure(node.attribute("frameWidth").as_double(1), 0, kMaxPosition);
+    FrameStyle.color = colorFrom(node.attribute("frameColor").as_string(), kBlack);
+    Stretched = node.attribute("stretched").as_bool();
+    Tag = node.attribute("tag").as_int();
+    TagStr = node.attribute("tagStr").as_string();
+    Style = node.attribute("style").as_string();
+    Memo = loadLines(node, "Memo");
+    Script = loadLines(node, "Script");
+}
+
+// ---- TfrMemoView
+
+bool TfrMemoView::GetProperty(std::string_view name, Variant& value) const {
+    const std::string n = qx::os::upperLatin(name);
+    if (n == "FONTNAME") value = Variant(FontStyle.name);
+    else if (n == "FONTSIZE") value = Variant(FontStyle.size);
+    else if (n == "FONTBOLD") value = Variant(FontStyle.bold);
+    else if (n == "FONTITALIC") value = Variant(FontStyle.italic);
+    else if (n == "FONTCOLOR") value = Variant(static_cast<std::int64_t>(FontStyle.color));
+    else if (n == "ALIGNMENT") value = Variant(static_cast<std::int64_t>(Alignment));
+    else if (n == "WORDWRAP") value = Variant(WordWrap);
+    else if (n == "HIDEZEROS") value = Variant(HideZeros);
+    else if (n == "FORMAT" || n == "FORMATSTR") value = Variant(Format);
+    else return TfrView::GetProperty(name, value);
+    return true;
+}
+
+bool TfrMemoView::SetProperty(std::string_view name, const Variant& value) {
+    const std::string n = qx::os::upperLatin(name);
+    if (n == "FONTNAME") FontStyle.name = value.toString();
+    else if (n == "FONTSIZE") FontStyle.size = value.toFloat();
+    else if (n == "FONTBOLD") FontStyle.bold = value.toBool();
+    else if (n == "FONTITALIC") FontStyle.italic = value.toBool();
+    else if (n == "FONTCOLOR") FontStyle.color = static_cast<Color>(value.toInt());
+    else if (n == "ALIGNMENT") Alignment = static_cast<HAlign>(std::clamp<std::int64_t>(value.toInt(), 0, 3));
+    else if (n == "WORDWRAP") WordWrap = value.toBool();
+    else if (n == "HIDEZEROS") HideZeros = value.toBool();
+    else if (n == "FORMAT" || n == "FORMATSTR") Format = value.toString();
+    else return TfrView::SetProperty(name, value);
+    return true;
+}
+
+void TfrMemoView::Save(pugi::xml_node& node) const {
+    TfrView::Save(node);
+    node.append_attribute("font") = FontStyle.name.c_str();
+    node.append_attribute("size") = FontStyle.size;
+    if (FontStyle.bold) node.append_attribute("bold") = true;
+    if (FontStyle.italic) node.append_attribute("italic") = true;
+    if (FontStyle.underline) node.append_attribute("underline") = true;
+    if (FontStyle.color != kBlack) node.append_attribute("color") = colorText(FontStyle.color).c_str();
+    if (Alignment != HAlign::Left) node.append_attribute("align") = halignText(Alignment);
+    if (VAlignment != VAlign::Top) node.append_attribute("valign") = valignText(VAlignment);
+    if (Vertical) node.append_attribute("vertical") = true;
+    if (!WordWrap) node.append_attribute("wordWrap") = false;
+    if (HideZeros) node.append_attribute("hideZeros") = true;
+    if (!Format.empty()) node.append_attribute("format") = Format.c_str();
+    if (LineSpacing != 2) node.append_attribute("lineSpacing") = LineSpacing;
+    if (Gap != 2) node.append_attribute("gap") = Gap;
+}
+
+void TfrMemoView::Load(const pugi::xml_node& node) {
+    TfrView::Load(node);
+    FontStyle.name = node.attribute("font").as_string("Arial");
+    FontStyle.size = fileMeasure(node.attribute("size").as_double(10), 0, kMaxFontSize);
+    FontStyle.bold = node.attribute("bold").as_bool();
+    FontStyle.italic = node.attribute("italic").as_bool();
+    FontStyle.underline = node.attribute("underline").as_bool();
+    FontStyle.color = colorFrom(node.attribute("color").as_string(), kBlack);
+    Alignment = halignFrom(node.attribute("align").as_string());
+    VAlignment = valignFrom(node.attribute("valign").as_string());
+    Vertical = node.attribute("vertical").as_bool();
+    WordWrap = node.attribute("wordWrap").as_bool(true);
+    HideZeros = node.attribute("hideZeros").as_bool();
+    Format = node.attribute("format").as_string();
+    LineSpacing = fileMeasure(node.attribute("lineSpacing").as_double(2), -kMaxPosition, kMaxPosition);
+    Gap = fileMeasure(node.attribute("gap").as_double(2), -kMaxPosition, kMaxPosition);
+}
+
+// ---- pictures, shapes, bar codes
+
+namespace {
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string toBase64(const std::string& bytes) {
+    std::string out;
+    size_t i = 0;
+    while (i + 2 < bytes.size()) {
+        unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                     static_cast<unsigned char>(bytes[i + 2]);
+        out += kB64[n >> 18];
+        out += kB64[(n >> 12) & 63];
+        out += kB64[(n >> 6) & 63];
+        out += kB64[n & 63];
+        i += 3;
+    }
+    if (i < bytes.size()) {
+        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kB64[n >> 18];
+        out += kB64[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kB64[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string fromBase64(std::string_view text) {
+    std::string out;
+    unsigned buf = 0;
+    int bits = 0;
+    for (char c : text) {
+        const char* p = std::strchr(kB64, c);
+        if (c == '=' || !p || !c) continue;
+        buf = (buf << 6) | static_cast<unsigned>(p - kB64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buf >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::string EncodeBase64(const std::string& bytes) { return toBase64(bytes); }
+std::string DecodeBase64(std::string_view text) { return fromBase64(text); }
+
+void TfrPictureView::Save(pugi::xml_node& node) const {
+    TfrView::Save(node);
+    if (!KeepAspect) node.append_attribute("keepAspect") = false;
+    if (!Centered) node.append_attribute("centered") = false;
+    if (!Picture.empty()) node.append_child("Picture").text().set(toBase64(Picture).c_str());
+}
+
+void TfrPictureView::Load(const pugi::xml_node& node) {
+    TfrView::Load(node);
+    KeepAspect = node.attribute("keepAspect").as_bool(true);
+    Centered = node.attribute("centered").as_bool(true);
+    Picture = fromBase64(node.child("Picture").text().get());
+}
+
+void TfrShapeView::Save(pugi::xml_node& node) const {
+    TfrView::Save(node);
+    static const char* names[] = {"rectangle", "roundRectangle", "ellipse", "triangle"};
+    node.append_attribute("shape") = names[static_cast<int>(Shape)];
+}
+
+void TfrShapeView::Load(const pugi::xml_node& node) {
+    TfrView::Load(node);
+    std::string_view s = node.attribute("shape").as_string();
+    Shape = s == "roundRectangle" ? ShapeKind::RoundRectangle
+            : s == "ellipse"      ? ShapeKind::Ellipse
+            : s == "triangle"     ? ShapeKind::Triangle
+                                  : ShapeKind::Rectangle;
+}
+
+void TfrBarCodeView::Save(pugi::xml_node& node) const {
+    TfrView::Save(node);
+    static const char* names[] = {"EAN13", "EAN8", "Code128", "QR"};
+    node.append_attribute("code") = names[static_cast<int>(Kind)];
+    if (!ShowText) node.append_attribute("showText") = false;
+}
+
+void TfrBarCodeView::Load(const pugi::xml_node& node) {
+    TfrView::Load(node);
+    std::string_view s = node.attribute("code").as_string();
+    Kind = s == "EAN8" ? BarCodeKind::EAN8 : s == "Code128" ? BarCodeKind::Code128 : s == "QR" ? BarCodeKind::QR
+                                                                                                 : BarCodeKind::EAN13;
+    ShowText = node.attribute("showText").as_bool(true);
+}
+
+// ---- TfrBandView
+
+bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
+    const std::string n = qx::os::upperLatin(name);
+    if (n == "DATASET") value = Variant(DataSetName);
+    else if (n == "GROUPCONDITION" || n == "CONDITION") value = Variant(GroupCondition);
+    else if (n == "CHILD" || n == "CHILDBAND") value = Variant(ChildBand);
+    else if (n == "KEEPTOGETHER") value = Variant(KeepTogether);
+    else if (n == "NEWPAGEAFTER" || n == "FORCENEWPAGE") value = Variant(NewPageAfter);
+    else if (n == "BANDTYPE") value = Variant(std::string(bandTypeName(Type)));
+    else if (n == "OUTLINETEXT") value = Variant(OutlineText);
+    else return TfrView::GetProperty(name, value);
+    return true;
+}
+
+bool TfrBandView::SetProperty(std::string_view name, const Variant& value) {
+    const std::string n = qx::os::upperLatin(name);
+    if (n == "DATASET") DataSetName = value.toString();
+    else if (n == "GROUPCONDITION" || n == "CONDITION") GroupCondition = value.toString();
+    else if (n == "CHILD" || n == "CHILDBAND") ChildBand = value.toString();
+    else if (n == "KEEPTOGETHER") KeepTogether = value.toBool();
+    else if (n == "NEWPAGEAFTER" || n == "FORCENEWPAGE") NewPageAfter = value.toBool();
+    else if (n == "OUTLINETEXT") OutlineText = value.toString();
+    else if (n == "BANDTYPE") {
+        BandType t;
+        if (!bandTypeFromName(value.toString(), t)) return false;
+        Type = t;
+    } else return TfrView::SetProperty(name, value);
+    return true;
+}
+
+void TfrBandView::Save(pugi::xml_node& node) const {
+    node.append_attribute("band") = std::string(bandTypeName(Type)).c_str();
+    TfrView::Save(node);
+    if (!DataSetName.empty()) node.append_attribute("dataset") = DataSetName.c_str();
+    if (!GroupCondition.empty()) node.append_attribute("condition") = GroupCondition.c_str();
+    if (!ChildBand.empty()) node.append_attribute("child") = ChildBand.c_str();
+    if (KeepTogether) node.append_attribute("keepTogether") = true;
+    if (NewPageAfter) node.append_attribute("newPageAfter") = true;
+    if (!PrintOnFirstPage) node.append_attribute("onFirstPage") = false;
+    if (!PrintOnLastPage) node.append_attribute("onLastPage") = false;
+    if (!OutlineText.empty()) node.append_attribute("outline") = OutlineText.c_str();
+}
+
+void TfrBandView::Load(const pugi::xml_node& node) {
+    TfrView::Load(node);
+    if (!bandTypeFromName(node.attribute("band").as_string(), Type)) Type = BandType::None;
+    DataSetName = node.attribute("dataset").as_string();
+    GroupCondition = node.attribute("condition").as_string();
+    ChildBand = node.attribute("child").as_string();
+    KeepTogether = node.attribute("keepTogether").as_bool();
+    NewPageAfter = node.attribute("newPageAfter").as_bool();
+    PrintOnFirstPage = node.attribute("onFirstPage").as_bool(true);
+    PrintOnLastPage = node.attribute("onLastPage").as_bool(true);
+    OutlineText = node.attribute("outline").as_string();
+}
+
+// ---- TfrPage
+
+TfrView* TfrPage::Add(std::unique_ptr<TfrView> v) {
+    v->Parent = this;
+    objects_.push_back(std::move(v));
+    return objects_.back().get();
+}
+
+TfrView* TfrPage::FindObject(std::string_view name) const {
+    const std::string n = qx::os::upperLatin(name);
+    for (const auto& o : objects_)
+        if (qx::os::upperLatin(o->Name) == n) return o.get();
+    return nullptr;
+}
+
+void TfrPage::Remove(TfrView* v) {
+    std::erase_if(objects_, [v](const auto& o) { return o.get() == v; });
+}
+
+double TfrPage::ColumnWidth() const {
+    const int n = std::max(1, Columns);
+    return std::max(0.0, (Width - MarginLeft - MarginRight - ColumnGap * (n - 1)) / n);
+}
+
+bool TfrPage::GetProperty(std::string_view name, Variant& value) const {
+    const std::string n = qx::os::upperLatin(name);
+    if (n == "WIDTH") value = Variant(Width);
+    else if (n == "HEIGHT") value = Variant(Height);
+    else if (n == "LANDSCAPE" || n == "ORIENTATION") value = Variant(Landscape);
+    else if (n == "CAPTION") value = Variant(Caption);
+    else if (n == "COLUMNS") value = Variant(static_cast<std::int64_t>(Columns));
+    else if (n == "COLUMNGAP") value = Variant(ColumnGap);
+    else return TfrObject::GetProperty(name, value);
+    return true;
+}
+
+bool TfrPage::SetProperty(std::string_view name, const Variant& value) {
+    const std::string n = qx::os::upperLatin(name);
+    if (n == "WIDTH") Width = value.toFloat();
+    else if (n == "HEIGHT") Height = value.toFloat();
+    else if (n == "LANDSCAPE" || n == "ORIENTATION") {
+        const bool on = value.toBool();
+        if (on != Landscape) std::swap(Width, Height);
+        Landscape = on;
+    } else if (n == "CAPTION") Caption = value.toString();
+    else if (n == "COLUMNS") Columns = std::max<int>(1, static_cast<int>(value.toInt()));
+    else if (n == "COLUMNGAP") ColumnGap = std::max(0.0, value.toFloat());
+    else return TfrObject::SetProperty(name, value);
+    return true;
+}
+
+// ---- registry
+
+ObjectRegistry& ObjectRegistry::Instance() {
+    static ObjectRegistry r;
+    return r;
+}
+
+ObjectRegistry::ObjectRegistry() {
+    Register("TfrMemoView", [] { return std::make_unique<TfrMemoView>(); });
+    Register("TfrPictureView", [] { return std::make_unique<TfrPictureView>(); });
+    Register("TfrLineView", [] { return std::make_unique<TfrLineView>(); });
+    Register("TfrShapeView", [] { return std::make_unique<TfrShapeView>(); });
+    Register("TfrBarCodeView", [] { return std::make_unique<TfrBarCodeView>(); });
+    Register("TfrCheckBoxView", [] { return std::make_unique<TfrCheckBoxView>(); });
+    Register("TfrRichView", [] { return std::make_unique<TfrRichView>(); });
+    Register("TfrBandView", [] { return std::make_unique<TfrBandView>(); });
+    Register("TfrLabelControl", [] { return std::make_unique<TfrLabelControl>(); });
+    Register("TfrEditControl", [] { return std::make_unique<TfrEditControl>(); });
+    Register("TfrButtonControl", [] { return std::make_unique<TfrButtonControl>(); });
+    Register("TfrCheckBoxControl", [] { return std::make_unique<TfrCheckBoxControl>(); });
+    Register("TfrComboBoxControl", [] { return std::make_unique<TfrComboBoxControl>(); });
+    Register("TfrMemoControl", [] { return std::make_unique<TfrMemoControl>(); });
+    Register("TfrRadioButtonControl", [] { return std::make_unique<TfrRadioButtonControl>(); });
+    Register("TfrListBoxControl", [] { return std::make_unique<TfrListBoxControl>(); });
+    Register("TfrDateEditControl", [] { return std::make_unique<TfrDateEditControl>(); });
+}
+
+void ObjectRegistry::Register(const std::string& className, Factory factory) {
+    factories_[qx::os::upperLatin(className)] = std::move(factory);
+}
+
+void ObjectRegistry::Unregister(const std::string& className) { factories_.erase(qx::os::upperLatin(className)); }
+
+std::unique_ptr<TfrView> ObjectRegistry::Create(std::string_view className) const {
+    auto it = factories_.find(qx::os::upperLatin(className));
+    return it == factories_.end() ? nullptr : it->second();
+}
+
+bool ObjectRegistry::Known(std::string_view className) const { return factories_.count(qx::os::upperLatin(className)) > 0; }
+
+std::vector<std::string> ObjectRegistry::ClassNames() const {
+    std::vector<std::string> r;
+    for (const auto& [k, f] : factories_) r.push_back(f()->ClassName());
+    return r;
+}
+
+} // namespace qx::report

@@ -1,0 +1,471 @@
+#pragma once
+
+// The nodes of the executable tree that the compiler builds and the run
+// evaluates (engine-internal). Their evaluation is in Runtime.cpp; the
+// compiler (Compiler.cpp) only makes them.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/script/Expression.h"
+#include "core/script/Nodes.h"
+#include "core/script/ScriptObjects.h"
+
+namespace qx::script::rt {
+
+// ---------------------------------------------------------------- operators
+
+enum class BinOp { Add, Sub, Mul, Div, IntDiv, Mod, Shl, Shr, Xor };
+
+template <BinOp Op>
+struct BinNode : Expr {
+    static constexpr bool kArith = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Div;
+    ExprP l, r;
+    BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) { pure = kArith && l->pure && r->pure; }
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
+    // Integers and floats without variants: integers stay exact (a result
+    // that overflows becomes a float, as in the general operators), "/" and
+    // any float operand give a float. Anything else goes the general way.
+    bool evalNum(Exec& x, Num& out) const override {
+        if constexpr (kArith) {
+            // Leaves are read where they are; pure operands cannot change
+            // them, so both may be looked at first.
+            const Variant* pa = leafPeek(*l, x);
+            const Variant* pb = leafPeek(*r, x);
+            Num a, b;
+            if (pa && pb) {
+                if constexpr (Op != BinOp::Div) {
+                    const std::int64_t* ia = pa->asInt();
+                    const std::int64_t* ib = pb->asInt();
+                    if (ia && ib) {
+                        const bool over = intStepOverflows(Op, *ia, *ib, out.i);
+                        if (!over) {
+                            out.isInt = true;
+                            return true;
+                        }
+                    }
+                }
+                if (!numOf(*pa, a) || !numOf(*pb, b)) return false;
+            } else if (!pure || !(pa ? numOf(*pa, a) : l->evalNum(x, a)) || !(pb ? numOf(*pb, b) : r->evalNum(x, b))) {
+                return false;
+            }
+            if (Op != BinOp::Div && a.isInt && b.isInt) {
+                bool over = intStepOverflows(Op, a.i, b.i, out.i);
+                if (!over) {
+                    out.isInt = true;
+                    return true;
+                }
+            }
+            double p = a.asDouble(), q = b.asDouble();
+            if (Op == BinOp::Div && q == 0) return false;  // the general operator raises
+            out.isInt = false;
+            out.d = Op == BinOp::Add ? p + q : Op == BinOp::Sub ? p - q : Op == BinOp::Mul ? p * q : p / q;
+            return true;
+        } else {
+            (void)x;
+            (void)out;
+            return false;
+        }
+    }
+    bool evalInt(Exec& x, std::int64_t& out) const override {
+        Num n;
+        if (!evalNum(x, n) || !n.isInt) return false;
+        out = n.i;
+        return true;
+    }
+    Variant eval(Exec& x) const override;
+    bool evalNumOrValue(Exec& x, Num& out, Variant& value) const override;
+};
+
+enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
+struct CmpNode : Expr {
+    CmpOp op;
+    ExprP l, r;
+    // The outcomes the operator accepts, by the sign of the comparison: bit 0
+    // for less, 1 for equal, 2 for greater (tested without a jump per operator).
+    static constexpr std::uint8_t kAccepts[] = {2, 5, 1, 4, 3, 6};  // by CmpOp
+    std::uint8_t accepts;
+    CmpNode(CmpOp o, ExprP a, ExprP b)
+        : op(o), l(std::move(a)), r(std::move(b)), accepts(kAccepts[static_cast<int>(o)]) {}
+    bool accepted(int sign) const { return (accepts >> (sign + 1)) & 1; }
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
+    bool test(Exec& x) const;  // integers in place first, then compare
+    [[gnu::noinline]] bool compare(Exec& x) const;
+    Variant eval(Exec& x) const override;
+    bool evalBool(Exec& x) const override;
+};
+
+struct AndOrNode : Expr {
+    bool isAnd;
+    ExprP l, r;
+    AndOrNode(bool a, ExprP x, ExprP y) : isAnd(a), l(std::move(x)), r(std::move(y)) {}
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
+    Variant eval(Exec& x) const override;
+};
+
+struct NotNode : Expr {
+    ExprP e;
+    explicit NotNode(ExprP v) : e(std::move(v)) {}
+    bool constOperands() const override { return e->leaf == Leaf::Const; }
+    Variant eval(Exec& x) const override;
+};
+
+struct NegNode : Expr {
+    ExprP e;
+    explicit NegNode(ExprP v) : e(std::move(v)) {}
+    bool constOperands() const override { return e->leaf == Leaf::Const; }
+    Variant eval(Exec& x) const override;
+};
+
+struct InNode : Expr {
+    ExprP item, set;
+    InNode(ExprP a, ExprP b) : item(std::move(a)), set(std::move(b)) {}
+    Variant eval(Exec& x) const override;
+};
+
+struct RangeItem {
+    ExprP low, high;  // high null: a single value
+};
+
+struct InListNode : Expr {
+    ExprP item;
+    std::vector<RangeItem> items;
+    Variant eval(Exec& x) const override;
+};
+
+struct SetCtorNode : Expr {
+    std::vector<RangeItem> items;
+    Variant eval(Exec& x) const override;
+};
+
+// A long chain of binary operators, evaluated left to right in a loop: the
+// tree of one node per operator would be as deep as the chain is long.
+enum class ChainOp { Add, Sub, Mul, Div, IntDiv, Mod, Shl, Shr, Xor, And, Or, Eq, Ne, Lt, Gt, Le, Ge };
+struct ChainNode : Expr {
+    struct Step {
+        ChainOp op;
+        ExprP operand;
+    };
+    ExprP first;
+    std::vector<Step> steps;
+    static Variant compare(ChainOp op, const Variant& a, const Variant& b);
+    Variant eval(Exec& x) const override;
+};
+
+struct CastNode : Expr {
+    ExprP e;
+    explicit CastNode(ExprP v, Type t) : e(std::move(v)) { type = std::move(t); }
+    Variant eval(Exec& x) const override;
+};
+
+struct IsNode : Expr {
+    ExprP obj;
+    std::string cls;  // folded
+    bool isAs = false;
+    Variant eval(Exec& x) const override;
+};
+
+struct ScriptCallNode : Expr {
+    const Function* fn;
+    int hops;
+    std::vector<ExprP> args;
+    // When every parameter takes its value from an argument (none by
+    // reference, no default used), `plain` says how each argument reaches
+    // its slot, so that a call reads neither the parameters nor their types.
+    struct PlainArg {
+        const Expr* e = nullptr;
+        int slot = 0;
+        BaseType base = BaseType::Variant;  // of the parameter
+        // "variable + constant" or "variable - constant" on an integer
+        // variable of the routine or the main block: stepped in place.
+        Expr::Leaf leaf = Expr::Leaf::None;
+        BinOp step = BinOp::Add;  // Add or Sub
+        int leafSlot = 0;
+        std::int64_t k = 0;
+    };
+    std::vector<PlainArg> plain;
+    bool isPlain = false;
+    ScriptCallNode(const Function* f, int h) : fn(f), hops(h) {}
+    void settlePlain();  // the compiler, once `args` are set
+    Variant eval(Exec& x) const override;
+    bool evalNumOrValue(Exec& x, Num& out, Variant& value) const override;
+};
+
+// A procedure named as a value (event binding, @Name).
+struct RoutineRefNode : Expr {
+    const Function* fn;
+    explicit RoutineRefNode(const Function* f) : fn(f) {}
+    Variant eval(Exec&) const override;
+    const Function* routine() const override { return fn; }
+};
+
+struct HostCallNode : Expr {
+    std::shared_ptr<FunctionInfo> f;
+    std::vector<ExprP> args;
+    Variant eval(Exec& x) const override;
+};
+
+// Length, Copy and Pos of the engine's library on a text held by a variable:
+// read where it is instead of copied into the arguments of a call. Anything
+// else goes to the library routine (`general`).
+struct TextRoutineNode : Expr {
+    TextRoutine routine = TextRoutine::None;
+    std::vector<ExprP> args;
+    ExprP general;
+    Variant eval(Exec& x) const override;
+};
+
+struct MethodNode : Expr {
+    ExprP obj;
+    std::shared_ptr<MethodInfo> m;
+    bool isFree = false;  // Free: does nothing on nil
+    std::vector<ExprP> args;
+    Variant eval(Exec& x) const override;
+};
+
+struct CtorNode : Expr {
+    std::shared_ptr<MethodInfo> m;
+    std::vector<ExprP> args;
+    Variant eval(Exec& x) const override;
+};
+
+struct PropNode : Expr {
+    ExprP obj;
+    std::shared_ptr<PropertyInfo> p;
+    Variant eval(Exec& x) const override;
+    bool assignable() const override { return static_cast<bool>(p->set); }
+    void store(Exec& x, Variant v) const override;
+};
+
+struct IndexedPropNode : Expr {
+    ExprP obj;  // may be null for a class-less (global) default... not used
+    std::shared_ptr<PropertyInfo> p;
+    std::vector<ExprP> idx;
+    Variant eval(Exec& x) const override;
+    bool assignable() const override { return !p->readOnly; }
+    void store(Exec& x, Variant v) const override;
+};
+
+struct EventNode : Expr {
+    ExprP obj;
+    std::shared_ptr<EventInfo> e;
+    Variant eval(Exec&) const override;
+    bool assignable() const override { return true; }
+    void store(Exec& x, Variant v) const override;
+};
+
+// An event assignment whose value names a routine of the script.
+struct EventAssignStmt : Stmt {
+    ExprP target;  // EventNode or DynMemberNode
+    ExprP value;
+    Flow exec(Exec& x) const override;
+};
+
+struct IndexNode : Expr {
+    ExprP base;
+    std::vector<ExprP> idx;
+    // Marks the node pure when one pure index reads a variable (a[i]).
+    void settle() { pure = idx.size() == 1 && idx[0]->pure && base->pure; }
+    // a[i] of a one-dimensional array held by a variable: the element itself.
+    Variant* element(Exec& x) const;
+    bool evalNum(Exec& x, Num& out) const override;
+    bool evalInt(Exec& x, std::int64_t& out) const override;
+    Variant eval(Exec& x) const override;
+    bool assignable() const override { return true; }
+    void store(Exec& x, Variant v) const override;
+    bool storeNum(Exec& x, const Num& n) const override;
+};
+
+struct DynMemberNode : Expr {
+    ExprP obj;
+    std::string name;   // as written
+    std::string upper;
+    std::vector<ExprP> args;     // (args)
+    std::vector<ExprP> indexes;  // [indexes] right after the member
+    bool hasIndexes = false;
+    std::string staticClass;
+
+    Member resolve(Exec& x, const Variant& inst) const;
+
+    Variant eval(Exec& x) const override;
+
+    bool assignable() const override { return true; }
+
+    void store(Exec& x, Variant v) const override;
+
+    bool bindEvent(Exec& x, const Variant& value, const Function* routine) const;
+
+    [[noreturn]] void unknown(const Variant& inst) const;
+};
+
+struct ResolverNode : Expr {
+    std::string name;
+    std::shared_ptr<const Resolver> resolver;
+    Variant eval(Exec&) const override;
+};
+
+struct ResolverCallNode : Expr {
+    std::string name;
+    std::vector<ExprP> args;
+    std::shared_ptr<const Resolver> resolver;
+    Variant eval(Exec& x) const override;
+};
+
+struct IncDecNode : Expr {
+    ExprP target;
+    ExprP delta;  // null: 1
+    bool dec = false;
+    Variant eval(Exec& x) const override;
+};
+
+struct ExceptionInfoNode : Expr {
+    bool wantClass = false;
+    Variant eval(Exec& x) const override;
+};
+
+struct BlockStmt : Stmt {
+    std::vector<StmtP> body;
+    Flow exec(Exec& x) const override;
+};
+
+struct AssignStmt : Stmt {
+    ExprP target, value;
+    Flow exec(Exec& x) const override;
+};
+
+// Assignment to a variable whose storage is reached directly.
+struct AssignVarStmt : Stmt {
+    ExprP target, value;
+    // s := s + e (or -, *) on a variable of the routine or the main block: the
+    // variable is read in place and e's number taken directly (a counter or a
+    // sum in a loop); `value` still holds the whole expression for the rest.
+    enum class Accum : std::uint8_t { None, Add, Sub, Mul };
+    Accum accum = Accum::None;
+    const Expr* accumRight = nullptr;
+    Flow exec(Exec& x) const override;
+    [[gnu::noinline]] Flow assign(Exec& x) const;
+    bool accumulated(Exec& x, Num& n) const;
+};
+
+// x := e on a variable of type Integer, Float or Variant where e is not pure
+// (a call, or arithmetic over calls): e is evaluated once, a number stored
+// in place without a variant.
+struct NumAssignStmt final : AssignVarStmt {
+    Flow exec(Exec& x) const override;
+};
+
+// The accumulating form of AssignVarStmt on a variable of the routine
+// (`Local`) or of the main block (`Global`): exec is only the in-place step
+// on integers and floats; anything else goes to the general assignment.
+template <Expr::Leaf L>
+struct AccumStmt final : AssignVarStmt {
+    Flow exec(Exec& x) const override;
+};
+
+// s := s + a + ...: texts are appended where the variable holds them
+// instead of copying the whole text for every piece.
+struct AppendStmt : Stmt {
+    ExprP target;  // a variable reached directly, String or Variant
+    std::vector<ExprP> parts;
+    Flow exec(Exec& x) const override;
+};
+
+struct ExprStmt : Stmt {
+    ExprP e;
+    Flow exec(Exec& x) const override;
+};
+
+struct EmptyStmt : Stmt {
+    Flow exec(Exec& x) const override;
+};
+
+struct IfStmt : Stmt {
+    ExprP cond;
+    const CmpNode* cmp = nullptr;  // cond when it is a comparison: tested without a virtual call
+    StmtP then, otherwise;
+    Flow exec(Exec& x) const override;
+};
+
+// if ... else if ... else if ... else: the branches side by side.
+struct IfChainStmt : Stmt {
+    struct Branch {
+        Pos pos;
+        ExprP cond;
+        StmtP body;
+    };
+    std::vector<Branch> branches;
+    StmtP otherwise;
+    Flow exec(Exec& x) const override;
+};
+
+struct WhileStmt : Stmt {
+    ExprP cond;
+    const CmpNode* cmp = nullptr;  // as in IfStmt
+    StmtP body;
+    Flow exec(Exec& x) const override;
+};
+
+struct RepeatStmt : Stmt {
+    StmtP body;
+    ExprP cond;
+    Pos condPos;
+    Flow exec(Exec& x) const override;
+};
+
+struct ForStmt : Stmt {
+    ExprP var;
+    ExprP from, to;
+    bool down = false;
+    StmtP body;
+    Flow exec(Exec& x) const override;
+};
+
+struct CaseBranchR {
+    std::vector<RangeItem> labels;
+    StmtP body;
+};
+
+struct CaseStmt : Stmt {
+    ExprP sel;
+    std::vector<CaseBranchR> branches;
+    StmtP otherwise;
+    Flow exec(Exec& x) const override;
+};
+
+struct WithStmt : Stmt {
+    std::vector<std::pair<ExprP, ExprP>> temps;  // temp variable, object
+    StmtP body;
+    Flow exec(Exec& x) const override;
+};
+
+struct HandlerR {
+    std::string cls;  // folded
+    ExprP var;        // may be null
+    StmtP body;
+};
+
+struct TryExceptStmt : Stmt {
+    StmtP body;
+    std::vector<HandlerR> handlers;
+    StmtP otherwise;  // the plain except part, or the else after on-handlers
+    Flow exec(Exec& x) const override;
+};
+
+struct TryFinallyStmt : Stmt {
+    StmtP body, fin;
+    Flow exec(Exec& x) const override;
+};
+
+struct RaiseStmt : Stmt {
+    ExprP value;
+    Flow exec(Exec& x) const override;
+};
+
+struct FlowStmt : Stmt {
+    Flow f;
+    explicit FlowStmt(Flow v) : f(v) {}
+    Flow exec(Exec& x) const override;
+};
+
+} // namespace qx::script::rt

@@ -1,9 +1,0 @@
-// The one QApplication of this test program, shared by all its files.
-
-#include "support/QtTestEnvironment.h"
-
-namespace {
-
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("platform_report_qt_tests"));
-
-} // namespace
