@@ -375,7 +375,7 @@ void QtPresenter::paintWhenExposed(QWidget* w) {
     // display) until some other event comes. Only the window system's own
     // events run meanwhile: no input, no timers, no work of the model.
     QPointer<QWidget> window(w);
-    QWindow* handle = w->windowHandle();
+    QPointer<QWindow> handle(w->windowHandle());
     if (!handle) return;
     const bool pumping = pump_->isActive();
     pump_->stop();
@@ -386,13 +386,13 @@ void QtPresenter::paintWhenExposed(QWidget* w) {
     waited.start();
     // (A window manager that never maps the window, e.g. on another
     // desk, is not waited for long.)
-    while (window && window->isVisible() && !handle->isExposed() && waited.elapsed() < 250) {
+    while (window && handle && window->isVisible() && !handle->isExposed() && waited.elapsed() < 250) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
-        if (window && !handle->isExposed()) QThread::msleep(2);
+        if (handle && !handle->isExposed()) QThread::msleep(2);
     }
     --waitingForExposure_;
     if (pumping) pump_->start();
-    if (window && window->windowHandle() == handle && handle->isExposed()) window->repaint();
+    if (window && handle && window->windowHandle() == handle && handle->isExposed()) window->repaint();
 }
 
 void QtPresenter::formGeometryChanged(Form& form) {
