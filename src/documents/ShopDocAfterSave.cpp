@@ -28,16 +28,6 @@
 
 namespace {
 
-DocStatusChanger& statusChangerSlot() {
-    static DocStatusChanger slot;
-    return slot;
-}
-
-DocDeleter& deleterSlot() {
-    static DocDeleter slot;
-    return slot;
-}
-
 TDocPaymentHooks& paymentHooksSlot() {
     static TDocPaymentHooks slot;
     return slot;
@@ -68,10 +58,10 @@ int64_t execIn(TShop& Shop, const std::string& Sql, int IdDoc, int Extra = 0) {
     return q.ExecSQL();
 }
 
-// Without an installed one, the document service's own posting and
-// deletion run with all their refusals. Posting reads the direction from the
-// document's status, so a document already where it is asked to go is left
-// as it is.
+// The document service's own posting and deletion, with all their refusals
+// and the steps the modules add to them. Posting reads the direction from
+// the document's status, so a document already where it is asked to go is
+// left as it is.
 bool ownStatusChange(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text) {
     const qx::db::Value status =
         SelectOneValue(Shop.Connection().Name(), "SELECT Status FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
@@ -98,22 +88,9 @@ void reopen(qx::db::DataSet& Header) {
 
 } // namespace
 
-DocStatusChanger SetAfterSaveStatusChanger(DocStatusChanger Changer) {
-    DocStatusChanger previous = std::move(statusChangerSlot());
-    statusChangerSlot() = std::move(Changer);
-    return previous;
-}
-
-DocDeleter SetAfterSaveDeleter(DocDeleter Deleter) {
-    DocDeleter previous = std::move(deleterSlot());
-    deleterSlot() = std::move(Deleter);
-    return previous;
-}
-
 bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text) {
     Text.clear();
     try {
-        if (statusChangerSlot()) return statusChangerSlot()(Shop, IdDoc, ToStatus, DocMove, Text);
         return ownStatusChange(Shop, IdDoc, ToStatus, DocMove, Text);
     } catch (const std::exception& e) {
         Text = e.what();
@@ -124,7 +101,6 @@ bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& Doc
 bool DeleteSavedDoc(TShop& Shop, int IdDoc, std::string& Text) {
     Text.clear();
     try {
-        if (deleterSlot()) return deleterSlot()(Shop, IdDoc, Text);
         return ownDelete(Shop, IdDoc, Text);
     } catch (const std::exception& e) {
         Text = e.what();

@@ -5,6 +5,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/DateTime.h"
+#include "core/data/Module.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
@@ -295,7 +296,6 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
     const double summaBack = closeFloat(h, "SummaBack");
     const double kolInvoiceOut = closeFloat(h, "KolInvoiceOut");
     const TDateTime date = h["DateDoc"].asDateTime();
-    h.close();
     Moves move;
     if (idMoves > 0) shop_.ReadMoves(idMoves, move);
     const std::string& caption = Caption;
@@ -356,6 +356,17 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
         }
     };
     auto statement = [&](const std::string& Sql) { return exec(Sql, {{"IdDoc", IdDoc}}); };
+    // The steps other modules add, before the deletion and after it; they
+    // see the header as it was read above.
+    auto moduleSteps = [&](bool Before) {
+        try {
+            qx::modules::DocumentStepContext context{shop_, IdDoc, h};
+            RunModuleDocumentSteps(qx::modules::DocumentOperation::Delete, Before, context);
+        } catch (const std::exception& e) {
+            throw DeleteRefused(caption + ": " + e.what());
+        }
+    };
+    moduleSteps(true);
     step("archive", ": Ошибка при записи документа в архив: ", [&] {
         if (shop_.User) shop_.User->WriteDocAction(IdReestr, IdDoc, 3, "Main", Note, 0);
         CopyHeaderToDelMain(IdDoc);
@@ -405,5 +416,6 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
         if (gone == 0) LastError = "документ не найден";
         return gone == 1;
     });
+    moduleSteps(false);
     return true;
 }

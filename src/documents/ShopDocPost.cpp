@@ -260,20 +260,14 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
                                        0);
         // The steps other modules add (payments, entries), before the
         // document's own work and after it.
-        const auto moduleSteps = qx::modules::ModuleDocumentSteps(Post ? qx::modules::DocumentOperation::Post
-                                                                        : qx::modules::DocumentOperation::Unpost);
+        const qx::modules::DocumentOperation operation =
+            Post ? qx::modules::DocumentOperation::Post : qx::modules::DocumentOperation::Unpost;
         qx::modules::DocumentStepContext context{shop_, IdDoc, h};
         auto runModuleSteps = [&](bool Before) {
-            for (const qx::modules::DocumentStep* s : moduleSteps) {
-                if ((s->Order < kDocumentOwnStepsOrder) != Before || !s->Run) continue;
-                step(s->Name);
-                try {
-                    s->Run(context);
-                } catch (const StepFailed&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    fail(e.what());
-                }
+            try {
+                RunModuleDocumentSteps(operation, Before, context);
+            } catch (const std::exception& e) {
+                fail(e.what());
             }
         };
         runModuleSteps(true);
@@ -384,6 +378,21 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
         ErrorText = caption.empty() ? std::string(e.what()) : caption + ":" + "\r" + e.what();
         return false;
     }
+}
+
+void RunModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork,
+                            qx::modules::DocumentStepContext& Context) {
+    for (const qx::modules::DocumentStep* s : qx::modules::ModuleDocumentSteps(Operation)) {
+        if ((s->Order < kDocumentOwnStepsOrder) != BeforeOwnWork || !s->Run) continue;
+        probe(s->Name);
+        s->Run(Context);
+    }
+}
+
+bool HasModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork) {
+    for (const qx::modules::DocumentStep* s : qx::modules::ModuleDocumentSteps(Operation))
+        if ((s->Order < kDocumentOwnStepsOrder) == BeforeOwnWork && s->Run) return true;
+    return false;
 }
 
 bool IsChangedElsewhereError(const std::string& Text) {

@@ -18,6 +18,10 @@
 #include <string_view>
 
 class TShop;
+namespace qx::modules {
+enum class DocumentOperation;
+struct DocumentStepContext;
+} // namespace qx::modules
 
 // The bookkeeping's settings that posting, reopening and deleting follow.
 struct TDocEntrySettings {
@@ -61,8 +65,19 @@ struct TDocPostingLinks {
 TDocPostingLinks& DocPostingLinks();
 
 // The order number of a document's own work among the steps modules add to
-// posting it (qx::modules::DocumentStep): lower numbers run before it.
+// posting, saving or deleting it (qx::modules::DocumentStep): lower numbers
+// run before it.
 inline constexpr int kDocumentOwnStepsOrder = 50;
+
+// Runs the steps the modules add to Operation: those before the document's
+// own work (BeforeOwnWork) or those after it, by their numbers, inside the
+// caller's transaction. The test probe hears each step's name first. What a
+// failing step throws reaches the caller (its text is what the user reads).
+void RunModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork,
+                            qx::modules::DocumentStepContext& Context);
+// Whether any module adds a step there (the header need not be read for
+// none).
+bool HasModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool BeforeOwnWork);
 
 // The message of a status change that lost to another workstation.
 inline constexpr const char* kDocStatusChangedElsewhere =

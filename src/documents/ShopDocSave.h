@@ -147,14 +147,10 @@ struct Opers;
 
 // Status changes and deletion as the after-save processing asks for them:
 // posting (ToStatus 1) or un-posting (0) of a document, and deleting a
-// draft. Each returns false with the refusal in Text. Without an installed
-// one the document service's own short form runs: the status changes under
-// the header's lock only from the expected old status, with the stock
-// effects, in one transaction.
-using DocStatusChanger = std::function<bool(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text)>;
-using DocDeleter = std::function<bool(TShop& Shop, int IdDoc, std::string& Text)>;
-DocStatusChanger SetAfterSaveStatusChanger(DocStatusChanger Changer);
-DocDeleter SetAfterSaveDeleter(DocDeleter Deleter);
+// draft, through the document service (the status changes under the
+// header's lock only from the expected old status, with the stock effects
+// and the modules' steps, in one transaction). Each returns false with the
+// refusal in Text.
 bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text);
 bool DeleteSavedDoc(TShop& Shop, int IdDoc, std::string& Text);
 

@@ -5,6 +5,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -483,9 +484,31 @@ bool TcsDocument::SaveDocument() {
     // A failed save leaves the header as it was before it, still to be
     // written, so that another try writes it whole.
     const TDocHeaderSnapshot before = snapshotHeader();
+    // The steps other modules add to saving, before the document's own work
+    // (they see the header being saved) or after it (the header as written);
+    // false with the failed step's text.
+    auto moduleSteps = [this](bool Before, std::string& Error) {
+        try {
+            if (!HasModuleDocumentSteps(qx::modules::DocumentOperation::Save, Before)) return true;
+            const qx::db::DataSet& header =
+                Before ? static_cast<const qx::db::DataSet&>(*header_) : ShopDocOf(shop_).OpenHeader(IdDocument);
+            qx::modules::DocumentStepContext context{shop_, IdDocument, header};
+            RunModuleDocumentSteps(qx::modules::DocumentOperation::Save, Before, context);
+            return true;
+        } catch (const std::exception& e) {
+            Error = e.what();
+            return false;
+        }
+    };
     try {
         // The header, the rows and the values of other tables are one save.
         OwnGlobalTransaction tx(conn);
+        if (!moduleSteps(true, text)) {
+            tx.rollback();
+            restoreHeader(before);
+            setError(kPrefixSave + text);
+            return false;
+        }
         const bool byWriter = RowWriter.has_value() && !IsSimpleDocument;
         if (!IsSimpleDocument && !byWriter && !mergeRows(text)) {
             rows_->cancelUpdates();
@@ -548,6 +571,9 @@ bool TcsDocument::SaveDocument() {
         ShopDocOf(shop_).LogDocSave(IdDocument, mode, 0, OldCountRow, OldKol, OldSumma, GetNote());
         if (byWriter) {
             TDocSaveArgs a = rowWriterArgs(mode);
+            a.BeforeCommit = [own = std::move(a.BeforeCommit), moduleSteps](std::string& Error) {
+                return (!own || own(Error)) && moduleSteps(false, Error);
+            };
             // The row writer commits the save or takes it all back.
             tx.handOver();
             if (!ShopDocOf(shop_).WriteDocRow(a, SavedTotals, text)) {
@@ -559,7 +585,7 @@ bool TcsDocument::SaveDocument() {
             openHeader();
             return true;
         }
-        if (BeforeSaveCommit && !BeforeSaveCommit(text)) {
+        if ((BeforeSaveCommit && !BeforeSaveCommit(text)) || !moduleSteps(false, text)) {
             tx.rollback();
             restoreHeader(before);
             setError(kPrefixSave + text);

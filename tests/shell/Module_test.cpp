@@ -14,7 +14,24 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "documents/Reestr.h"
+#include "documents/ReestrCommands.h"
+#include "documents/csDocument.h"
+#include "documents/forms/FrmDoc.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "trade/core/MovesSetting.h"
+#include "trade/core/ReestrSetup.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
 #include "users/UserPassword.h"
 #include "users/User.h"
 #include "support/FirebirdDatabase.h"
@@ -88,11 +105,41 @@ TEST(Modules, TheProgramsSubsystemsAreLinkedModulesInTheirOrder) {
 }
 
 // A subsystem that exists only in this test: a table, a section with its
-// menu item, opener, rights node and condition, an unattended command and a
-// script class.
+// menu item, opener, rights node and condition, an unattended command, a
+// command of the document registers, steps of posting, saving and deleting
+// documents and a script class.
 const int kNotesCode = 8123;
 const int kNotesGroup = 8120;
 bool notesKept = true;
+// The step ("save 60") that fails, after it has written its note.
+std::string notesFailOn;
+
+const char* operationName(DocumentOperation Operation) {
+    switch (Operation) {
+    case DocumentOperation::Post: return "post";
+    case DocumentOperation::Unpost: return "unpost";
+    case DocumentOperation::Save: return "save";
+    case DocumentOperation::Delete: return "delete";
+    }
+    return "";
+}
+
+// A step writes a note of its operation and number and of the document's
+// number as the operation's transaction sees it ("-" once it is gone).
+DocumentStep noteStep(DocumentOperation Operation, int Order) {
+    const std::string name = operationName(Operation) + std::string(" ") + std::to_string(Order);
+    return {.Operation = Operation, .Order = Order, .Name = "notes " + name, .Run = [name](DocumentStepContext& C) {
+                const TSelectedRows doc =
+                    SelectRows(C.Shop.DatabaseName(), "SELECT NDoc FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(C.IdDoc)}});
+                TcsViewQuery note;
+                note.SetSQLConnection(&C.Shop.Connection());
+                note.SetSQL("INSERT INTO ModuleNotes (Id, Note) SELECT COALESCE(MAX(Id), 0) + 1, :Note FROM ModuleNotes");
+                note.ParamByName("Note") =
+                    qx::db::Value(name + ": " + (doc.Empty() ? std::string("-") : Trim(doc.Rows[0][0].asString())));
+                note.ExecSQL();
+                if (notesFailOn == name) throw std::runtime_error("Заметки не дают: " + name);
+            }};
+}
 
 struct NotesLibrary : qx::script::Module {
     explicit NotesLibrary(qx::script::Unit& u) {
@@ -130,6 +177,23 @@ Module notesModule(std::vector<std::string>& Opened) {
                        Protocol.push_back("заметок: 0");
                        return true;
                    }}};
+    // Listed out of their order: the numbers place them around the
+    // document's own work.
+    for (DocumentOperation op : {DocumentOperation::Post, DocumentOperation::Save, DocumentOperation::Delete})
+        for (int order : {60, 40}) m.DocumentSteps.push_back(noteStep(op, order));
+    m.ReestrCommands = {{.Name = "itemNoteToDoc",
+                         .Caption = "Заметка к документу",
+                         .Place = ReestrPlace::Popup,
+                         .Right = 2,
+                         // Notes are taken on drafts only.
+                         .Visible = [](const ReestrCommandContext& C) {
+                             return C.IdDoc > 0 && SelectOneValue(C.Shop.DatabaseName(), "SELECT Status FROM Main WHERE Id = :Id",
+                                                                  {{"Id", qx::db::Value(C.IdDoc)}})
+                                                           .asInt64() == 0;
+                         },
+                         .Run = [&Opened](ReestrCommandContext& C) {
+                             Opened.push_back("Заметка к документу " + std::to_string(C.IdDoc));
+                         }}};
     m.ScriptClasses = {{.Name = "TNotesLibrary", .Install = [] {
                             qx::script::registerModuleClass("TNotesLibrary", [](qx::script::Unit& u) {
                                 return std::make_unique<NotesLibrary>(u);
@@ -293,6 +357,196 @@ TEST(ModuleInTheProgram, TheAdministratorMayOpenItsSectionFromTheModulesFirstSta
         RegisterSectionOpener("ShowModuleNotes", {});
         unsetenv("XDG_CONFIG_HOME");
     }
+}
+
+// A right click on the register's list: its popup menu opens and the item
+// of that name is clicked when it shows.
+bool clickInPopup(TfrmReestr& Reestr, const std::string& Name) {
+    bool clicked = false;
+    Reestr.setActiveControl(Reestr.grd);
+    Reestr.SprPopup->showHook = [&](ui::PopupMenu& Menu, int, int) {
+        for (ui::MenuItem* item : Menu.items().items())
+            if (item->name() == Name && item->visible() && item->enabled()) {
+                clicked = true;
+                item->click();
+                return;
+            }
+    };
+    Reestr.SprPopup->popup(10, 10);
+    Reestr.SprPopup->showHook = nullptr;
+    return clicked;
+}
+
+std::vector<std::string> notes() {
+    std::vector<std::string> out;
+    const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Note FROM ModuleNotes ORDER BY Id");
+    for (const auto& row : r.Rows) out.push_back(row[0].asString());
+    return out;
+}
+
+// The running program: the module's command stands in the popup menu of a
+// document register opened from its section where its rule lets it, and runs
+// with the current document; its steps run inside posting, saving and
+// deleting a document as the user does them there, in their order around
+// the document's own work, and a step that fails takes the whole operation
+// back with its text before the user.
+TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
+    qx::test::TempDir dir;
+    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    std::vector<std::string> boxes;
+    const MessageHandler previous = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        if (r.text == "Удалить документ?")
+            for (const DialogButton& b : r.buttons)
+                if (b.caption == "Да") return b.result;
+        return DefaultAnswer(r);
+    });
+    auto lastBox = [&] { return boxes.empty() ? std::string() : boxes.back(); };
+    std::vector<std::string> opened;
+    notesKept = true;
+    notesFailOn.clear();
+    RegisterModule(notesModule(opened));
+    {
+        MainStart start(dir.path() / "дом");
+        ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET PassHash = :H, PassMustChange = 0 WHERE Id = 1",
+                                {{"H", qx::db::Value(HashUserPassword("админ", 2000))}}));
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("ADMIN", "админ"); });
+    // The windows this walk opens, as the program installs them at its
+    // start (put back at the end).
+    const ReestrWindowFactory previousFactory = CurrentReestrWindowFactory();
+    const auto previousOpenDoc = ReestrLinks().OpenDoc;
+    const InfoMemoPresenter previousMemo = SetInfoMemoPresenter({});
+    for (const Module* m : OrderedModules())
+        for (const WindowHook& w : m->WindowHooks)
+            if (w.Name == "the document registers" || w.Name == "the document form of the registers" ||
+                w.Name == "InfoMemo")
+                w.Install();
+    {
+        MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
+        ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+        ASSERT_TRUE(start->User.IsLogged);
+        ASSERT_TRUE(MainShop);
+        // A warehouse, a supplier, an incoming kind of movement with its
+        // node of the rights tree, and two drafts without rows.
+        for (const char* sql : {
+                 "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (9001, 'ЗСК', 'Склад заметок', 1, 0, 1)",
+                 "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (9003, 'ЗПС', 'Поставщики заметок', 0, 0, 3)",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9010, 1, '9010', 'Склад А')",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9030, 3, '9030', 'Поставщик')",
+                 "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (9002, 'Приход заметок', '+', 0, 9001)",
+             })
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql, {})) << sql;
+        CreateMovesRights(*MainShop, {9002});
+        const int rights = static_cast<int>(
+            SelectOneValue(MainConnectionName, "SELECT IdRights FROM Moves WHERE Id = 9002").asInt64());
+        ASSERT_GT(rights, 0);
+        for (int id : {9101, 9102})
+            ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                    "INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, "
+                                    "Status, Summa, CountRow) VALUES (:Id, CAST('TODAY' AS DATE), :N, 9001, 9010, 9003, 9030, "
+                                    "9002, '+', 0, 0, 0)",
+                                    {{"Id", qx::db::Value(id)}, {"N", qx::db::Value(std::to_string(id - 9100))}}));
+
+        start->RunProcessByIdRights(nullptr, rights, "Приход заметок");
+        TfrmReestr* reestr = nullptr;
+        for (ui::Form* f : ui::app().forms())
+            if (auto* r = dynamic_cast<TfrmReestr*>(f)) reestr = r;
+        ASSERT_NE(reestr, nullptr) << lastBox();
+        ASSERT_EQ(reestr->QueryReestr.recordCount(), 2);
+        ui::MenuItem* command = nullptr;
+        for (ui::MenuItem* item : reestr->SprPopup->items().items())
+            if (item->name() == "itemNoteToDoc") command = item;
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->caption(), "Заметка к документу");
+        auto at = [&](int Id) { EXPECT_TRUE(reestr->QueryReestr.locate("Id", qx::db::Value(Id))) << Id; };
+
+        // A draft: the command shows and runs with it.
+        at(9102);
+        at(9101);
+        EXPECT_TRUE(clickInPopup(*reestr, "itemNoteToDoc"));
+        EXPECT_EQ(opened, std::vector<std::string>{"Заметка к документу 9101"});
+
+        // Each operation as the user runs it: first with its last step
+        // failing, then whole.
+        auto state = [] {
+            std::string out;
+            const TSelectedRows r =
+                SelectRows(MainConnectionName, "SELECT Id, Status, NDoc FROM Main WHERE Id IN (9101, 9102) ORDER BY Id");
+            for (const auto& row : r.Rows)
+                out += std::to_string(row[0].asInt64()) + ":" + std::to_string(row[1].asInt64()) + ":" +
+                       Trim(row[2].asString()) + " ";
+            return out;
+        };
+        // The document form opened by the register's edit button, closed by
+        // OK; a refused save leaves it by Cancel.
+        auto saveByForm = [&] {
+            ui::app().responder().whenShown("frmDoc").action([](ui::Form& f) {
+                auto& doc = static_cast<TfrmDoc&>(f);
+                doc.BtnOk1->click();
+                if (doc.modalResult() != ui::mr::Ok) doc.setModalResult(ui::mr::Cancel);
+            });
+            at(9102);
+            reestr->nav->Buttons(nbEdit1)->click();
+            EXPECT_EQ(ui::app().responder().pendingScripts(), 0u);
+        };
+        // A script saves through the document object, without the form.
+        auto saveByScript = [] {
+            TcsDocument d(*MainShop);
+            d.SetIdDocument(9102);
+            ASSERT_TRUE(d.EditDocument()) << d.ErrorMessage;
+            d.SetHeaderValue("NDoc", Variant("2б"));
+            d.SaveDocument();
+        };
+        const struct {
+            std::string op, how;
+            std::function<void()> act;
+            std::vector<std::string> steps;
+        } cases[] = {
+            {"post", "popup", [&] { at(9101); EXPECT_TRUE(clickInPopup(*reestr, "itemStatus")); }, {"post 40: 1", "post 60: 1"}},
+            {"save", "form", saveByForm, {"save 40: 2", "save 60: 2"}},
+            {"save", "script", saveByScript, {"save 40: 2", "save 60: 2б"}},
+            {"delete", "button", [&] { at(9102); reestr->nav->Buttons(nbDelete1)->click(); }, {"delete 40: 2б", "delete 60: -"}},
+        };
+        std::vector<std::string> written;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.op + " by " + c.how);
+            const std::string before = state();
+            notesFailOn = c.op + " 60";
+            boxes.clear();
+            start.answered.clear();
+            c.act();
+            // What the user reads: the message boxes and the error windows
+            // (their text goes to the run's protocol without a screen).
+            std::string shown;
+            for (const std::string& b : boxes) shown += b + "\n";
+            for (const std::string& b : start.answered) shown += b + "\n";
+            EXPECT_NE(shown.find("Заметки не дают: " + c.op + " 60"), std::string::npos) << shown;
+            EXPECT_EQ(state(), before);
+            EXPECT_EQ(notes(), written);
+            notesFailOn.clear();
+            boxes.clear();
+            c.act();
+            written.insert(written.end(), c.steps.begin(), c.steps.end());
+            EXPECT_EQ(notes(), written) << lastBox();
+        }
+        EXPECT_EQ(state(), "9101:1:1 ");
+        // A posted document takes no notes: the command hides.
+        at(9101);
+        EXPECT_FALSE(clickInPopup(*reestr, "itemNoteToDoc"));
+        EXPECT_FALSE(command->visible());
+        EXPECT_EQ(opened.size(), 1u);
+    }
+    notesFailOn.clear();
+    SetReestrWindowFactory(previousFactory);
+    ReestrLinks().OpenDoc = previousOpenDoc;
+    SetInfoMemoPresenter(previousMemo);
+    SetLoginDialog(previousLogin);
+    SetMessageHandler(previous);
+    UnregisterModule("notes");
+    RegisterSectionOpener("ShowModuleNotes", {});
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -5,11 +5,10 @@
 // settings, its sections (with their menu items, openers and places in the
 // rights tree), its groups of the rights tree, its conditions, its unattended
 // commands, the commands it adds to the document registers, the steps it adds
-// to posting documents, its script classes, its windows and its start-up
-// steps. The
-// descriptor is registered by the subsystem itself (its Module.cpp); the
-// build calls the register function of every module an executable links, so
-// no central list names them.
+// to posting, saving and deleting documents, its script classes, its windows
+// and its start-up steps. The descriptor is registered by the subsystem
+// itself (its Module.cpp); the build calls the register function of every
+// module an executable links, so no central list names them.
 //
 // Everything that needs an order (the schema, the menus, the dispatcher, the
 // command table, the script catalogue, the windows) takes the modules in the
@@ -176,16 +175,19 @@ struct WindowHook {
 
 // A step a module adds to an operation on a document. It runs inside the
 // operation's one transaction, in the order of the steps' numbers; the
-// document's own work (stock, reservations, balances) stands at 50, so a
-// lower number runs before it and a higher one after. A step that fails
-// throws (its text is what the user reads) and the whole operation rolls
-// back.
-enum class DocumentOperation { Post, Unpost };
+// document's own work (posting: stock, reservations, balances; saving: the
+// header, the rows and what hangs on them; deleting: the document with
+// everything that hangs on it) stands at 50, so a lower number runs before
+// it and a higher one (50 too) after. A step that fails throws (its text is
+// what the user reads) and the whole operation rolls back. Deleting runs its
+// steps once the document's refusals have let it go.
+enum class DocumentOperation { Post, Unpost, Save, Delete };
 
 struct DocumentStepContext {
     TShop& Shop;
     int IdDoc = 0;
-    // The document's header as the operation read it (Main's columns).
+    // The document's header (Main's columns): as the operation read it
+    // before its own work; for the steps after saving, as the save wrote it.
     const qx::db::DataSet& Header;
 };
 
