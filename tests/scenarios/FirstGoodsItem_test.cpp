@@ -330,9 +330,6 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // taken with Enter.
     responder().whenShown("frmSetDateActual").key(vk::Return);
     HomeDir = (dir / "дом").string();
-    // The program's home is the enterprise's (its Setting.ini keeps the
-    // workstation's choices), as when the program is started on it.
-    setenv("QUAXEL_HOME", HomeDir.c_str(), 1);
     main = app().createForm<TfrmMain>("frmMain");
     main->RunMode = TRunMode::Desktop;
     app().setMainForm(main.get());
@@ -636,7 +633,12 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
             downTo(f, *grid, "NAME", "Магазин на Садовой");
         })
         .key(vk::Return);
+    // The tag card keeps its choices in the Setting.ini of the program's home,
+    // which is the enterprise's when the program is started on it. (Only
+    // here: the second workstation started later has a home of its own.)
+    setenv("QUAXEL_HOME", HomeDir.c_str(), 1);
     openSection(*main, "Картотека", "Печать ценников  прайс-листов");
+    unsetenv("QUAXEL_HOME");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     {
