@@ -175,7 +175,8 @@ void TReestrCommands::BuildMenu() {
     popItem("miSaveVersion", "Сохранить версию документа", [this] { miSaveVersionClick(); });
     popItem("miPrintCorrSF", "Распечатать корректировочный СФ", [this] { miPrintCorrSFClick(); });
     corr->setPopupMenu(popCorrCF);
-    BuildOrderAndPaymentMenu();
+    BuildOrderMenu();
+    InstallPrintFormPreview();
 
     // The commands other modules add.
     moduleCommands_ = qx::modules::ModuleReestrCommands();
@@ -187,8 +188,26 @@ void TReestrCommands::BuildMenu() {
             if (R.grd && R.grd->canFocus()) R.grd->setFocus();
         };
         if (c->Place == qx::modules::ReestrPlace::Bar) addButton(c->Name, c->Caption, run);
-        else addItem(c->Name, c->Caption, run);
+        else if (c->Submenu.empty()) addItem(c->Name, c->Caption, run);
+        else addSubmenuItem(c->Submenu, c->SubmenuCaption, c->Name, c->Caption, run);
     }
+}
+
+MenuItem* TReestrCommands::addSubmenuItem(const std::string& Submenu, const std::string& SubmenuCaption,
+                                          const std::string& Name, const std::string& Caption,
+                                          std::function<void()> Handler) {
+    MenuItem*& parent = moduleSubmenus_[Submenu];
+    if (!parent) {
+        parent = R.SprPopup->add(SubmenuCaption, 0, nullptr);
+        parent->setName(Submenu);
+        parent->setVisible(false);
+        Items[Submenu] = parent;
+    }
+    MenuItem* item = parent->add(Caption, 0, [h = std::move(Handler)](Component*) { h(); });
+    item->setName(Name);
+    item->setVisible(false);
+    Items[Name] = item;
+    return item;
 }
 
 qx::modules::ReestrCommandContext TReestrCommands::moduleCommandContext() const {
@@ -199,7 +218,8 @@ qx::modules::ReestrCommandContext TReestrCommands::moduleCommandContext() const 
             .IdDoc = R.CurrentId(),
             .DocList = DocumentList(),
             .HasRight = [this, rightsId](int Operation) { return R.HasRight && R.HasRight(rightsId, Operation); },
-            .HasSection = [this](int Code) { return R.HasRight && R.HasRight(3, Code); }};
+            .HasSection = [this](int Code) { return R.HasRight && R.HasRight(3, Code); },
+            .Reestr = &R};
 }
 
 void TReestrCommands::SetVisible(const std::string& Name, bool Visible) {
@@ -297,7 +317,7 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
         if (Items.count(name) || Buttons.count(name)) SetVisible(name, on);
     // Auto-picking goes with re-forming incoming documents.
     if (auto it = v.find("itemReDocInByBatch"); it != v.end()) SetVisible("itemReDocInByBatchByLast", it->second);
-    ReadOrderAndPaymentVisibility();
+    ReadOrderVisibility();
     AddReportItems();
     if (MainShop) {
         const qx::modules::ReestrCommandContext context = moduleCommandContext();
@@ -305,5 +325,12 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
             SetVisible(c->Name, (c->Right == 0 || context.HasRight(c->Right)) && (!c->Visible || c->Visible(context)));
     } else {
         for (const qx::modules::ReestrCommand* c : moduleCommands_) SetVisible(c->Name, false);
+    }
+    // A submenu of the modules' commands shows while one of its items does.
+    for (const auto& [submenu, item] : moduleSubmenus_) {
+        bool any = false;
+        for (const qx::modules::ReestrCommand* c : moduleCommands_)
+            any = any || (c->Submenu == submenu && IsVisible(c->Name));
+        SetVisible(submenu, any);
     }
 }

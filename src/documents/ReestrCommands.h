@@ -15,9 +15,10 @@
 //   c.itemGenOperClick();
 //
 // Modules add commands of their own through their descriptors
-// (qx::modules::ReestrCommand): the controller puts them after its own and
-// asks their visibility on every move. The modules that sit above the
-// documents (bookkeeping, logistics, import) still reach some commands
+// (qx::modules::ReestrCommand): the controller puts them after its own (in
+// the popup's submenu a command names) and asks their visibility on every
+// move. The modules that sit above the documents (bookkeeping, logistics,
+// import) still reach some commands
 // through ReestrLinks(), which they fill when the program starts. A link left empty answers that its module is not
 // connected, and the command does nothing else.
 
@@ -45,17 +46,6 @@ class Control;
 
 // ---------------------------------------------------------------------------
 // Links to other modules
-
-// What the register hands the payment card.
-struct TPaymentCardInput {
-    int IdDoc = 0;
-    Moves Kind;
-    Opers Oper;
-    bool AllowAnySumma = false;
-    bool FromRegister = true;
-    Currency SummaToPay;
-    double SummaToPayV = 0;
-};
 
 struct TReestrLinks {
     // ---- bookkeeping ----
@@ -94,11 +84,6 @@ struct TReestrLinks {
         MakeCellRevisionDoc;
     std::function<bool(int IdDoc, bool Reserve, std::string& Error)> AssignCellsForDoc;
     std::function<bool(int IdDoc)> MakeFactoryDoc;
-    // ---- payments ----
-    // Removes the links of the document to payments that are still drafts,
-    // inside the caller's transaction; a link to a posted payment stays and
-    // sets PostedLinked (then nothing is removed).
-    std::function<bool(int IdDoc, bool& PostedLinked, std::string& Error)> UnlinkDraftPayments;
     // ---- the document form ----
     // Opens the form for the register's current header in a mode (see
     // TReestrCommands::OpenDoc); installed where the document form is built.
@@ -113,31 +98,6 @@ struct TReestrLinks {
     // Chooses the payment kinds of a receipt among the kind's list ("1,3");
     // false when nothing was chosen. Empty: the kind's list as it stands.
     std::function<bool(const Moves& Move, std::string& PayList)> SelectPayList;
-    // ---- payments: the register's payment commands ----
-    // The payments-by-document window (modal): the document, its kind and
-    // object, caption and sum; after it the paid sums and whether payments
-    // were added. False when the window could not be shown.
-    std::function<bool(int IdDoc, const Moves& Kind, const Opers& Oper, const std::string& Caption, Currency DocSumma,
-                       Currency& PaidSum, double& PaidSumV, bool& Changed)>
-        ShowPlatByDoc;
-    // The payment card (modal) for the register: true on OK with the paid
-    // sums; the card writes the payment itself.
-    std::function<bool(const TPaymentCardInput& In, Currency& PaidSum, double& PaidSumV)> ShowPlatByDocKart;
-    // Both paid sums written together under the document's lock (Add: added
-    // to what is there); false with the reason.
-    std::function<bool(int IdDoc, Currency Sum, double SumV, bool Add, std::string& Error)> WritePaidSums;
-    std::function<double(int IdPlat, int Kind)> GetPlatSummaV;
-    std::function<bool(int IdPlat, Currency& Sum, bool Correct, int Kind)> CheckSummaToOpl;
-    std::function<bool(int IdDoc, int Kind, std::string& Error)> MovePlatFromInvoice;
-    // True when allocations changed. AskDeletePlatOutDoc offers to take
-    // back what the payment allocated before; Quiet never asks.
-    std::function<bool(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc, bool Quiet)> AllocatePayment;
-    std::function<bool(int IdPlat)> StornoPayment;
-    std::function<bool(int IdDoc)> AllocateAdvances;
-    std::function<bool(int IdPlat, int Kind, std::string& Error)> AutoAllocateDoc;
-    std::function<bool(int IdPlat, int Kind, const std::string& Note, std::string& Error)> DeleteByPlat;
-    // ПЛАТЕЖИ/IsCustomerPlatWithSumma2 (Customer) or IsSupplierPlatWithSumma2.
-    std::function<bool(bool Customer)> PlatWithSumma2;
 };
 
 TReestrLinks& ReestrLinks();
@@ -166,20 +126,6 @@ inline constexpr int kUnlockOthersSection = 379;
 
 // A name for a protocol file made only of letters, digits, "_", "-" and ".".
 std::string CleanFileName(const std::string& Name);
-
-// The sum still to pay of a document for the payment card: U = S - paid -
-// returned, less what the document has already allocated as a payment to
-// other documents (not below 0), the same in currency.
-struct TSumToPayInput {
-    Currency S, SummaOpl, SummaBack, Allocated;
-    double SummaV = 0, SummaOplV = 0, SummaBackV = 0, AllocatedV = 0;
-};
-struct TSumToPay {
-    bool FullyPaid = false;
-    Currency ToPay;
-    double ToPayV = 0;
-};
-TSumToPay ReestrSumToPay(const TSumToPayInput& In);
 
 // ---------------------------------------------------------------------------
 // The controller
@@ -359,25 +305,11 @@ public:
     // The order ids of the last several-orders run and its error lines.
     std::vector<std::string> InvoiceErrors;
 
-    // ---- payments
-    void itemPlatByDocClick();
-    void ShowPlatByDoc();
-    void itemDocIsOplClick();
-    void itemDocByPlatClick(const std::string& ItemName);
-    void itemPlatByStornoClick();
-    void itemAvansClick();
-    void itemAutoPlatByDocClick();
-    void itemAutoPlatByDocWithDeleteClick();
-    void btnImportBankPPClick();
-    // Set while the register allocates a payment by itself after a save.
-    bool AutoPlatByDoc = false;
-    // Runs a stored script by name; false with the errors.
-    std::function<bool(const std::string& Name, std::string& Errors)> RunScriptByName;
-    // Lines of the last automatic allocation.
-    std::vector<std::string> PayErrors;
-    void BuildOrderAndPaymentMenu();
+    void BuildOrderMenu();
+    void ReadOrderVisibility();
+    // The register's preview of print forms, unless one is set.
+    void InstallPrintFormPreview();
     qx::ui::PopupMenu* popPrintForms = nullptr;
-    void ReadOrderAndPaymentVisibility();
 
 private:
     // What a module's command sees of the register (MainShop set).
@@ -385,12 +317,15 @@ private:
     // The modules' commands put into the window.
     std::vector<const qx::modules::ReestrCommand*> moduleCommands_;
     bool warehouseHook(bool Picking, int Type, const std::string& List);
-    void autoAllocate(bool WithDelete);
     std::optional<bool> canOpenInvoices_;
     std::optional<std::string> reportItemsFor_;
     void makeOrders(bool Picking);
     qx::ui::MenuItem* addItem(const std::string& Name, const std::string& Caption, std::function<void()> Handler);
     qx::ui::Button* addButton(const std::string& Name, const std::string& Caption, std::function<void()> Handler);
+    // An item of a modules' submenu, the submenu made with its first item.
+    qx::ui::MenuItem* addSubmenuItem(const std::string& Submenu, const std::string& SubmenuCaption,
+                                     const std::string& Name, const std::string& Caption, std::function<void()> Handler);
+    std::map<std::string, qx::ui::MenuItem*> moduleSubmenus_;
     void showVersions(bool Save);
     std::map<std::string, bool> sectionVisible_;
 };

@@ -305,7 +305,8 @@ void TReestrCommands::ButtonDeleteDocClick() {
     try {
         // Unlinking the draft payments and the deletion are one change.
         OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
-        if (Links.UnlinkDraftPayments && !Links.UnlinkDraftPayments(id, postedLinked, error)) {
+        const auto& unlink = DocPostingLinks().UnlinkDraftPayments;
+        if (unlink && !unlink(*MainShop, id, postedLinked, error)) {
             error = "Ошибка при удалении документа " + error;
         } else if (!postedLinked) {
             if (doc.DeleteDoc(id, R.IdReestr, "", error, true)) {

@@ -31,6 +31,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/ui/Menus.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -515,4 +516,41 @@ void TReestrCommands::itemCheckKoltekClick() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
     ShopDocOf(*MainShop).CheckDocument(id, true);
+}
+
+// The register's print forms of the current document: one is shown at
+// once, several are offered in a menu.
+void TReestrCommands::InstallPrintFormPreview() {
+    if (PreviewReports) return;
+    PreviewReports = [this](const std::string& ReportIds) {
+        std::vector<int> ids;
+        size_t from = 0;
+        while (from <= ReportIds.size()) {
+            const size_t to = std::min(ReportIds.find(',', from), ReportIds.size());
+            if (const int id = StrToIntSafe(Trim(ReportIds.substr(from, to - from))); id > 0) ids.push_back(id);
+            from = to + 1;
+        }
+        if (ids.empty()) return;
+        const int idDoc = R.CurrentId();
+        const std::map<std::string, std::string> vars = {{"IdDoc", std::to_string(idDoc)},
+                                                         {"IdReestr", std::to_string(R.IdReestr)},
+                                                         {"IdReest", std::to_string(R.IdReestr)},
+                                                         {"IdMoves", std::to_string(R.IdMoves)}};
+        if (ids.size() == 1) {
+            ::PreviewListReport(ids[0], vars, &R.QueryReestr);
+            return;
+        }
+        if (popPrintForms) popPrintForms->free();
+        popPrintForms = R.make<qx::ui::PopupMenu>("popPrintForms");
+        for (int id : ids) {
+            const qx::db::Value name = SelectOneValue(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = :Id",
+                                                      {{"Id", qx::db::Value(id)}});
+            qx::ui::MenuItem* item = popPrintForms->add(name.isNull() ? std::to_string(id) : Trim(name.asString()), 0,
+                                                [this, id, vars](qx::ui::Component*) {
+                                                    ::PreviewListReport(id, vars, &R.QueryReestr);
+                                                });
+            item->setName("R_" + std::to_string(id));
+        }
+        popPrintForms->popup(300, 300);
+    };
 }

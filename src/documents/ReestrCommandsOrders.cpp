@@ -318,3 +318,63 @@ void TReestrCommands::itemAutoCloseInvoiceClick() {
     }
     R.navBtnRefresh();
 }
+
+// ---------------------------------------------------------------------------
+// The order menu and what the popup shows as it opens
+
+void TReestrCommands::BuildOrderMenu() {
+    MenuItem* invoice = R.SprPopup->add("Работа с заказами", 0, nullptr);
+    invoice->setName("itemInvoice");
+    invoice->setVisible(false);
+    Items["itemInvoice"] = invoice;
+    auto sub = [this](MenuItem* parent, const char* name, const char* caption, std::function<void()> h) {
+        MenuItem* i = parent->add(caption, 0, [h = std::move(h)](Component*) { h(); });
+        i->setName(name);
+        i->setVisible(false);
+        Items[name] = i;
+        return i;
+    };
+    sub(invoice, "itemMakeOutInvoice", "Сформировать накладную по заказу", [this] { itemMakeOutInvoiceClick(); });
+    sub(invoice, "itemCloseInvoice", "Закрыть текущий заказ", [this] { itemCloseInvoiceClick(); });
+    sub(invoice, "itemAutoCloseInvoice", "Авто-закрытие неактуальных заказов", [this] { itemAutoCloseInvoiceClick(); });
+    sub(invoice, "itemOpenInvoice", "Открыть текущий заказ", [this] { itemOpenInvoiceClick(); });
+}
+
+void TReestrCommands::ReadOrderVisibility() {
+    // Reopening an order is decided as the popup opens.
+    SetVisible("itemOpenInvoice", false);
+}
+
+void TReestrCommands::SprPopupPopup() {
+    TReestrPopupInput in;
+    const int id = R.CurrentId();
+    in.HasRow = id > 0;
+    in.Marked = R.Marks ? R.Marks->GetMarkedCount() : 0;
+    in.StatusRight = R.Rights.Status;
+    in.DeleteRight = R.Rights.Delete;
+    in.OrderItems = IsVisible("itemCloseInvoice");
+    if (in.HasRow) {
+        if (qx::db::Field* f = R.QueryReestr.findField("Status"); f && !f->isNull()) in.Status = int(f->asInteger());
+        if (in.OrderItems && MainShop) {
+            if (!canOpenInvoices_) {
+                TShopInvoice& orders = MainShop->Service<TShopInvoice>();
+                orders.ReadSettings();
+                canOpenInvoices_ = orders.CanOpenInvoices;
+            }
+            in.CanOpenInvoices = *canOpenInvoices_;
+            if (in.CanOpenInvoices) {
+                const TSelectedRows h = orderHeader(id);
+                in.KolInvoice = orderDouble(h, "KolInvoice");
+                in.KolNoActual = orderDouble(h, "KolNoActual");
+                in.KolInvoiceOut = orderDouble(h, "KolInvoiceOut");
+            }
+        }
+    }
+    for (const auto& [name, look] : ReestrPopupItems(in)) {
+        auto it = Items.find(name);
+        if (it == Items.end()) continue;
+        it->second->setVisible(look.Visible);
+        it->second->setEnabled(look.Enabled);
+        if (!look.Caption.empty()) it->second->setCaption(look.Caption);
+    }
+}

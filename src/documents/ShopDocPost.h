@@ -46,6 +46,10 @@ struct TDocPostingLinks {
     std::function<bool(TShop&, int IdDoc, int TypeKontragent, std::string& Error)> RelinkInvoicePlat;
     // Whether payments are linked to the document.
     std::function<bool(TShop&, int IdDoc)> HasPaymentLinks;
+    // Removes the links of a document about to be deleted to payments that
+    // are still drafts, inside the caller's transaction; a link to a posted
+    // payment stays and sets PostedLinked (then nothing is removed).
+    std::function<bool(TShop&, int IdDoc, bool& PostedLinked, std::string& Error)> UnlinkDraftPayments;
     // ---- bookkeeping ----
     std::function<TDocEntrySettings(TShop&)> EntrySettings;
     // Deletes the entries of a document (SkipManual: those made by hand stay).

@@ -2,6 +2,7 @@
 
 #include "core/data/Module.h"
 #include "payments/PayOrderSettings.h"
+#include "payments/PaymentReestrCommands.h"
 #include "payments/PaymentsSchema.h"
 #include "payments/PlatByDoc.h"
 #include "trade/core/Shop.h"
@@ -42,6 +43,8 @@ void QuaxelRegisterModule_payments() {
         {.Code = 371, .Parent = 340, .Caption = "Платежный терминал. Сверка итогов", .MenuItem = false},
     };
     m.DocumentSteps = PaymentsDocumentSteps();
+    // The document registers' payment commands.
+    m.ReestrCommands = PaymentsReestrCommands();
     RegisterPayOrderSettings();
     RegisterModule(std::move(m));
 }

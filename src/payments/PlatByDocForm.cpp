@@ -6,7 +6,6 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/value/FieldText.h"
-#include "documents/ReestrCommands.h"
 #include "payments/PlatByDoc.h"
 #include "payments/PlatForming.h"
 #include "platform/ui/Application.h"
@@ -84,79 +83,4 @@ bool TfrmPlatByDoc::AddPayment() {
     Changed = true;
     Refresh();
     return true;
-}
-
-void InstallPaymentsReestrCommandLinks() {
-    TReestrLinks& l = ReestrLinks();
-    auto pay = [] { return &MainShop->Service<TShopPlatByDoc>(); };
-    l.ShowPlatByDoc = [](int IdDoc, const Moves& Kind, const Opers& Oper, const std::string& Caption, Currency Summa,
-                         Currency& Paid, double& PaidV, bool& Changed) {
-        if (!MainShop) return false;
-        TfrmPlatByDoc w(*MainShop);
-        w.Open(IdDoc, Kind, Oper, Caption, Summa);
-        w.showModal();
-        Paid = w.PaidSum;
-        PaidV = w.PaidSumV;
-        Changed = w.Changed;
-        return true;
-    };
-    l.ShowPlatByDocKart = [](const TPaymentCardInput& In, Currency& Paid, double& PaidV) {
-        if (!MainShop) return false;
-        // One card for the program, kept between payments.
-        TfrmPlatByDocKart& card = *SharedPlatByDocKart(*MainShop);
-        if (!card.PrepareData(In.IdDoc, In.Kind, In.Oper)) return false;
-        card.SummaToPay->SetValue(In.SummaToPay.toDouble());
-        card.PaidSum->SetValue(In.SummaToPay.toDouble());
-        card.SummaToPayV->SetValue(In.SummaToPayV);
-        card.PaidSumV->SetValue(In.SummaToPayV);
-        if (card.showModal() != mr::Ok) return false;
-        Paid = card.PaidSum->GetCurrencyValue();
-        PaidV = card.PaidSumV->GetValue();
-        // A larger sum than is left to pay only where the setting allows it.
-        if (!In.AllowAnySumma && Paid > In.SummaToPay) Paid = In.SummaToPay;
-        if (!In.AllowAnySumma && PaidV > In.SummaToPayV) PaidV = In.SummaToPayV;
-        if (PaidV < 0) PaidV = 0;
-        card.PaidSum->SetValue(Paid.toDouble());
-        card.PaidSumV->SetValue(PaidV);
-        if (Paid.raw() <= 0 && PaidV <= 0) return true;
-        std::string error;
-        const int idOper = In.Kind.Id > 0 ? In.Kind.PlatOperByDefault : In.Oper.PlatOperByDefault;
-        if (!card.WriteOpl(idOper, error)) {
-            ShowError(error);
-            return false;
-        }
-        return true;
-    };
-    l.WritePaidSums = [pay](int IdDoc, Currency Sum, double SumV, bool Add, std::string& Error) {
-        TShopPlatByDoc* p = pay();
-        const bool ok = Add ? p->AddSummaOpl(IdDoc, Sum, SumV) : p->SetSummaOpl(IdDoc, Sum, SumV);
-        Error = p->LastError;
-        return ok;
-    };
-    l.GetPlatSummaV = [pay](int IdPlat, int Kind) { return pay()->GetPlatSummaV(IdPlat, Kind); };
-    l.CheckSummaToOpl = [pay](int IdPlat, Currency& Sum, bool Correct, int Kind) {
-        return pay()->CheckSummaToOpl(IdPlat, Sum, Correct, Kind);
-    };
-    l.MovePlatFromInvoice = [pay](int IdDoc, int Kind, std::string& Error) {
-        TShopPlatByDoc* p = pay();
-        const bool ok = p->MovePlatFromInvoice(IdDoc, Kind);
-        Error = p->LastError;
-        return ok;
-    };
-    l.AllocatePayment = [pay](int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc, bool Quiet) {
-        return pay()->AllocatePayment(IdPlat, ForOrders, AskDeletePlatOutDoc, Quiet);
-    };
-    l.StornoPayment = [pay](int IdPlat) { return pay()->StornoPayment(IdPlat); };
-    l.AllocateAdvances = [pay](int IdDoc) { return pay()->AllocateAdvances(IdDoc); };
-    l.AutoAllocateDoc = [pay](int IdPlat, int Kind, std::string& Error) {
-        return pay()->AutoAllocateDoc(IdPlat, Kind, Error);
-    };
-    l.DeleteByPlat = [pay](int IdPlat, int Kind, const std::string& Note, std::string& Error) {
-        return pay()->DeleteByPlat(IdPlat, Kind, true, Note, true, Error);
-    };
-    l.PlatWithSumma2 = [pay](bool Customer) {
-        TShopPlatByDoc* p = pay();
-        if (MainShop->csCommonSetting) p->ReadSumma2Settings(*MainShop->csCommonSetting);
-        return Customer ? p->IsCustomerPlatWithSumma2 : p->IsSupplierPlatWithSumma2;
-    };
 }

@@ -54,6 +54,3 @@ private:
     TShop& shop_;
     int idDoc_ = 0;
 };
-
-// Hands the register's payment commands the payment windows and services.
-void InstallPaymentsReestrCommandLinks();

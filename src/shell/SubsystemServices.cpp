@@ -9,7 +9,6 @@
 #include "bookkeeping/csShopGenOper.h"
 #include "payments/PlatByDoc.h"
 #include "bookkeeping/BookkeepingReestr.h"
-#include "payments/PlatByDocReestr.h"
 
 void InstallTradeCoreHooks() {
     InstallDocumentService();
@@ -21,5 +20,4 @@ void InstallTradeCoreHooks() {
     InstallPaymentsDocumentLinks();
     InstallBookkeepingDocumentLinks();
     InstallBookkeepingReestrLinks();
-    InstallPaymentsReestrLinks();
 }

@@ -27,6 +27,7 @@
 
 class TcsCommonSetting;
 class TShop;
+class TfrmReestr;
 struct Moves;
 namespace qx::db {
 class DataSet;
@@ -214,11 +215,16 @@ struct ReestrCommandContext {
     // and a section of the program (a rights code of kind 3).
     std::function<bool(int Operation)> HasRight{};
     std::function<bool(int Code)> HasSection{};
+    // The register window itself, for a module above the documents whose
+    // commands work with its object, its rights, its grid and its marks.
+    TfrmReestr* Reestr = nullptr;
 };
 
 // Where a register command shows: an item of the register's popup menu or
 // a button of its bar (after the register's own, in the modules' order).
 enum class ReestrPlace { Popup, Bar };
+
+inline constexpr int kReestrCommandOrder = 50;
 
 struct ReestrCommand {
     // The component's name ("itemRecalcPrice1") and what the user reads.
@@ -232,6 +238,15 @@ struct ReestrCommand {
     // shown whenever the right is held.
     std::function<bool(const ReestrCommandContext&)> Visible{};
     std::function<void(ReestrCommandContext&)> Run{};
+    // The popup's submenu the item goes into (its component name) and the
+    // submenu's caption, taken from its first command; empty: the popup
+    // itself. The submenu shows while one of its items does.
+    std::string Submenu{};
+    std::string SubmenuCaption{};
+    // The place among the modules' commands: lower numbers first, the
+    // modules' order for equal numbers. The commands that belong right
+    // after the register's own take a number below the default.
+    int Order = kReestrCommandOrder;
 };
 
 // A step of the system objects' start-up.
@@ -299,8 +314,8 @@ std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
 // The steps the modules add to an operation on documents, by their order
 // numbers (the modules' order for equal numbers).
 std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation);
-// The commands the modules add to the document registers, in the modules'
-// order. Throws std::logic_error when two modules name the same command.
+// The commands the modules add to the document registers, by their order
+// numbers (the modules' order for equal numbers). Throws std::logic_error when two modules name the same command.
 std::vector<const ReestrCommand*> ModuleReestrCommands();
 // Every rights node the modules declare (their groups and their sections'
 // nodes), in the modules' order.

@@ -158,6 +158,8 @@ std::vector<const ReestrCommand*> ModuleReestrCommands() {
                 throw std::logic_error("register command " + c.Name + " of module " + m->Name + " is declared twice");
             out.push_back(&c);
         }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ReestrCommand* a, const ReestrCommand* b) { return a->Order < b->Order; });
     return out;
 }
 

@@ -1,22 +1,18 @@
-// Register commands of the payments module: the payments of a document,
-// entering a payment, allocating, storno, advances, the automatic
-// allocation over marked documents and the bank-statement import.
-
-#include "documents/ReestrCommands.h"
+#include "payments/PaymentReestrCommands.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/ReadQuery.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
-#include "reports/PreviewListReport.h"
-#include "documents/ShopInvoice.h"
+#include "documents/ReestrCommands.h"
+#include "payments/PlatByDoc.h"
+#include "payments/PlatByDocForm.h"
+#include "payments/PlatForming.h"
 #include "script/library/csScripter.h"
-#include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/ProgressFormU.h"
@@ -26,8 +22,6 @@
 
 #include <cmath>
 #include <map>
-
-using namespace qx::ui;
 
 namespace {
 
@@ -73,6 +67,22 @@ Opers operOf(int IdType) {
 }
 
 double roundTo5(double V) { return std::round(V * 100000.0) / 100000.0; }
+
+TShopPlatByDoc& payments() { return MainShop->Service<TShopPlatByDoc>(); }
+
+// Whether the payments count Summa2 of a buyer's document too.
+bool customerPlatWithSumma2() {
+    TShopPlatByDoc& p = payments();
+    if (MainShop->csCommonSetting) p.ReadSumma2Settings(*MainShop->csCommonSetting);
+    return p.IsCustomerPlatWithSumma2;
+}
+
+// Both paid sums written together under the document's lock (Add: added to
+// what is there).
+bool writePaidSums(int IdDoc, Currency Sum, double SumV, bool Add) {
+    TShopPlatByDoc& p = payments();
+    return Add ? p.AddSummaOpl(IdDoc, Sum, SumV) : p.SetSummaOpl(IdDoc, Sum, SumV);
+}
 
 // The payments check. False (with the box shown) when the document takes
 // no payments; Found is the object of a side that allowed it (empty when
@@ -125,137 +135,51 @@ TSumToPay ReestrSumToPay(const TSumToPayInput& In) {
     return r;
 }
 
-void TReestrCommands::BuildOrderAndPaymentMenu() {
-    MenuItem* invoice = R.SprPopup->add("Работа с заказами", 0, nullptr);
-    invoice->setName("itemInvoice");
-    invoice->setVisible(false);
-    Items["itemInvoice"] = invoice;
-    auto sub = [this](MenuItem* parent, const char* name, const char* caption, std::function<void()> h) {
-        MenuItem* i = parent->add(caption, 0, [h = std::move(h)](Component*) { h(); });
-        i->setName(name);
-        i->setVisible(false);
-        Items[name] = i;
-        return i;
+TPaymentReestrCommands::TPaymentReestrCommands(TfrmReestr& Reestr) : R(Reestr) {
+    PaymentsWindow = [](int IdDoc, const Moves& Kind, const Opers& Oper, const std::string& Caption, Currency Summa,
+                        Currency& Paid, double& PaidV, bool& Changed) {
+        if (!MainShop) return false;
+        TfrmPlatByDoc w(*MainShop);
+        w.Open(IdDoc, Kind, Oper, Caption, Summa);
+        w.showModal();
+        Paid = w.PaidSum;
+        PaidV = w.PaidSumV;
+        Changed = w.Changed;
+        return true;
     };
-    sub(invoice, "itemMakeOutInvoice", "Сформировать накладную по заказу", [this] { itemMakeOutInvoiceClick(); });
-    sub(invoice, "itemCloseInvoice", "Закрыть текущий заказ", [this] { itemCloseInvoiceClick(); });
-    sub(invoice, "itemAutoCloseInvoice", "Авто-закрытие неактуальных заказов", [this] { itemAutoCloseInvoiceClick(); });
-    sub(invoice, "itemOpenInvoice", "Открыть текущий заказ", [this] { itemOpenInvoiceClick(); });
-
-    MenuItem* pay = R.SprPopup->add("Платежи", 0, nullptr);
-    pay->setName("itemPlat");
-    pay->setVisible(false);
-    Items["itemPlat"] = pay;
-    sub(pay, "itemPlatByDoc", "Платежи по документу", [this] { itemPlatByDocClick(); });
-    sub(pay, "itemDocIsOpl", "Внести оплату по документу", [this] { itemDocIsOplClick(); });
-    sub(pay, "itemDocByPlat", "Разнести оплату", [this] { itemDocByPlatClick("itemDocByPlat"); });
-    sub(pay, "itemDocByPlatInvoice", "Разнести оплату (заказы)", [this] { itemDocByPlatClick("itemDocByPlatInvoice"); });
-    sub(pay, "itemPlatByStorno", "Сторнирование оплаты", [this] { itemPlatByStornoClick(); });
-    sub(pay, "itemAutoPlatByDoc", "Авто-разноска платежей", [this] { itemAutoPlatByDocClick(); });
-    sub(pay, "itemAutoPlatByDocWithDelete", "Авто-разноска платежей с удалением",
-        [this] { itemAutoPlatByDocWithDeleteClick(); });
-    sub(pay, "itemAvans", "Разнести предоплату", [this] { itemAvansClick(); });
-    addButton("btnImportBankPP", "Импорт из КлиентБанка", [this] { btnImportBankPPClick(); });
-    // The register's print forms of the current document: one is shown at
-    // once, several are offered in a menu.
-    if (!PreviewReports)
-        PreviewReports = [this](const std::string& ReportIds) {
-            std::vector<int> ids;
-            size_t from = 0;
-            while (from <= ReportIds.size()) {
-                const size_t to = std::min(ReportIds.find(',', from), ReportIds.size());
-                if (const int id = StrToIntSafe(Trim(ReportIds.substr(from, to - from))); id > 0) ids.push_back(id);
-                from = to + 1;
-            }
-            if (ids.empty()) return;
-            const int idDoc = R.CurrentId();
-            const std::map<std::string, std::string> vars = {{"IdDoc", std::to_string(idDoc)},
-                                                             {"IdReestr", std::to_string(R.IdReestr)},
-                                                             {"IdReest", std::to_string(R.IdReestr)},
-                                                             {"IdMoves", std::to_string(R.IdMoves)}};
-            if (ids.size() == 1) {
-                ::PreviewListReport(ids[0], vars, &R.QueryReestr);
-                return;
-            }
-            if (popPrintForms) popPrintForms->free();
-            popPrintForms = R.make<PopupMenu>("popPrintForms");
-            for (int id : ids) {
-                const qx::db::Value name = SelectOneValue(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = :Id",
-                                                          {{"Id", qx::db::Value(id)}});
-                MenuItem* item = popPrintForms->add(name.isNull() ? std::to_string(id) : Trim(name.asString()), 0,
-                                                    [this, id, vars](Component*) {
-                                                        ::PreviewListReport(id, vars, &R.QueryReestr);
-                                                    });
-                item->setName("R_" + std::to_string(id));
-            }
-            popPrintForms->popup(300, 300);
-        };
-    if (!RunScriptByName)
-        RunScriptByName = [](const std::string& Name, std::string& Errors) {
-            if (!MainShop) return false;
-            TcsScripter& scripter = MainShop->scripter();
-            const bool ok = scripter.RunScriptByName(Name, true);
-            if (!ok) Errors = scripter.ErrorMessage;
-            return ok;
-        };
-}
-
-void TReestrCommands::ReadOrderAndPaymentVisibility() {
-    const bool pay7 = R.Rights.Pay, pay8 = R.Rights.PayAllocate;
-    const bool usePlat = (R.IdMoves > 0 ? R.Move.UsePlat : R.CurrentMove.UsePlat) || R.Oper.UsePlat || R.Oper.Id == 0;
-    SetVisible("itemPlatByDoc", pay7 && usePlat);
-    SetVisible("itemDocIsOpl", pay7 && usePlat);
-    for (const char* n : {"itemDocByPlat", "itemDocByPlatInvoice", "itemPlatByStorno", "itemAutoPlatByDoc",
-                          "itemAutoPlatByDocWithDelete", "itemAvans"})
-        SetVisible(n, pay8);
-    bool any = false;
-    for (const char* n : {"itemPlatByDoc", "itemDocIsOpl", "itemDocByPlat", "itemDocByPlatInvoice", "itemPlatByStorno",
-                          "itemAutoPlatByDoc", "itemAutoPlatByDocWithDelete", "itemAvans"})
-        any = any || IsVisible(n);
-    SetVisible("itemPlat", any);
-    SetVisible("btnImportBankPP", R.Oper.Id > 0 && R.Oper.Code.rfind("51", 0) == 0);
-    // Reopening an order is decided as the popup opens.
-    SetVisible("itemOpenInvoice", false);
-}
-
-void TReestrCommands::SprPopupPopup() {
-    TReestrPopupInput in;
-    const int id = R.CurrentId();
-    in.HasRow = id > 0;
-    in.Marked = R.Marks ? R.Marks->GetMarkedCount() : 0;
-    in.StatusRight = R.Rights.Status;
-    in.DeleteRight = R.Rights.Delete;
-    in.OrderItems = IsVisible("itemCloseInvoice");
-    if (in.HasRow) {
-        if (qx::db::Field* f = R.QueryReestr.findField("Status"); f && !f->isNull()) in.Status = int(f->asInteger());
-        if (in.OrderItems && MainShop) {
-            if (!canOpenInvoices_) {
-                TShopInvoice& orders = MainShop->Service<TShopInvoice>();
-                orders.ReadSettings();
-                canOpenInvoices_ = orders.CanOpenInvoices;
-            }
-            in.CanOpenInvoices = *canOpenInvoices_;
-            if (in.CanOpenInvoices) {
-                const TSelectedRows h = payHeader(id);
-                in.KolInvoice = payDouble(h, "KolInvoice");
-                in.KolNoActual = payDouble(h, "KolNoActual");
-                in.KolInvoiceOut = payDouble(h, "KolInvoiceOut");
-            }
+    PaymentCard = [](const TPaymentCardInput& In, Currency& Paid, double& PaidV) {
+        if (!MainShop) return false;
+        // One card for the program, kept between payments.
+        TfrmPlatByDocKart& card = *SharedPlatByDocKart(*MainShop);
+        if (!card.PrepareData(In.IdDoc, In.Kind, In.Oper)) return false;
+        card.SummaToPay->SetValue(In.SummaToPay.toDouble());
+        card.PaidSum->SetValue(In.SummaToPay.toDouble());
+        card.SummaToPayV->SetValue(In.SummaToPayV);
+        card.PaidSumV->SetValue(In.SummaToPayV);
+        if (card.showModal() != qx::ui::mr::Ok) return false;
+        Paid = card.PaidSum->GetCurrencyValue();
+        PaidV = card.PaidSumV->GetValue();
+        // A larger sum than is left to pay only where the setting allows it.
+        if (!In.AllowAnySumma && Paid > In.SummaToPay) Paid = In.SummaToPay;
+        if (!In.AllowAnySumma && PaidV > In.SummaToPayV) PaidV = In.SummaToPayV;
+        if (PaidV < 0) PaidV = 0;
+        card.PaidSum->SetValue(Paid.toDouble());
+        card.PaidSumV->SetValue(PaidV);
+        if (Paid.raw() <= 0 && PaidV <= 0) return true;
+        std::string error;
+        const int idOper = In.Kind.Id > 0 ? In.Kind.PlatOperByDefault : In.Oper.PlatOperByDefault;
+        if (!card.WriteOpl(idOper, error)) {
+            ShowError(error);
+            return false;
         }
-    }
-    for (const auto& [name, look] : ReestrPopupItems(in)) {
-        auto it = Items.find(name);
-        if (it == Items.end()) continue;
-        it->second->setVisible(look.Visible);
-        it->second->setEnabled(look.Enabled);
-        if (!look.Caption.empty()) it->second->setCaption(look.Caption);
-    }
+        return true;
+    };
 }
 
 // ---------------------------------------------------------------------------
 // Payments of a document
 
-void TReestrCommands::itemPlatByDocClick() {
+void TPaymentReestrCommands::itemPlatByDocClick() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
     if (payInt(payHeader(id), "Status") == 0) {
@@ -272,7 +196,7 @@ void TReestrCommands::itemPlatByDocClick() {
     MainShop->UnLockDoc("Main", id);
 }
 
-void TReestrCommands::ShowPlatByDoc() {
+void TPaymentReestrCommands::ShowPlatByDoc() {
     const int id = R.CurrentId();
     if (id <= 0) return;
     const TSelectedRows h = payHeader(id);
@@ -282,31 +206,25 @@ void TReestrCommands::ShowPlatByDoc() {
     }
     Opers found;
     if (!paymentsAllowed(R, h, found)) return;
-    if (!Links.ShowPlatByDoc) {
-        ShowModuleNotConnected("Платежи");
-        return;
-    }
     Moves kind;
     Opers oper;
     paymentFormKind(R, h, found, false, kind, oper);
     std::string caption = "Платежи по документу " + payText(h, "NDoc") + " от " +
                           FormatDateTime("dd/mm/yyyy", payDate(h, "DateDoc"));
-    const bool side2 = (kind.Id > 0 && kind.TypeMove == "+") ||
-                       (kind.Id < 1 && oper.TypeKontrAgent == 1);
+    const bool side2 = (kind.Id > 0 && kind.TypeMove == "+") || (kind.Id < 1 && oper.TypeKontrAgent == 1);
     caption += side2 ? " " + payText(h, "NameType2") + " " + payText(h, "NameSpr2")
                      : " " + payText(h, "NameType1") + " " + payText(h, "NameSpr1");
     const bool incoming = (kind.Id > 0 && kind.TypeMove == "+") || (kind.Id == 0 && oper.TypeKontrAgent == 1);
     Currency s = payMoneyOf(h, "Summa");
-    if (!incoming && Links.PlatWithSumma2 && Links.PlatWithSumma2(true)) s += payMoneyOf(h, "Summa2");
+    if (!incoming && customerPlatWithSumma2()) s += payMoneyOf(h, "Summa2");
     Currency paid;
     double paidV = 0;
     bool changed = false;
-    if (Links.ShowPlatByDoc(id, kind, oper, caption, s, paid, paidV, changed)) {
+    if (PaymentsWindow(id, kind, oper, caption, s, paid, paidV, changed)) {
         const bool same = payMoneyOf(h, "SummaOpl") == RoundMoney(paid.toDouble()) &&
                           roundTo5(payDouble(h, "SummaOplV")) == roundTo5(paidV);
         if (changed || !same) {
-            std::string error;
-            if (Links.WritePaidSums && Links.WritePaidSums(id, RoundMoney(paid.toDouble()), paidV, false, error))
+            if (writePaidSums(id, RoundMoney(paid.toDouble()), paidV, false))
                 R.UpdateCurrentRecord(id, false, false);
             else
                 ShowWarning("Не удается обновить <Сумма оплачено по документу>");
@@ -318,7 +236,7 @@ void TReestrCommands::ShowPlatByDoc() {
 // ---------------------------------------------------------------------------
 // Entering a payment
 
-void TReestrCommands::itemDocIsOplClick() {
+void TPaymentReestrCommands::itemDocIsOplClick() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
     const TSelectedRows h = payHeader(id);
@@ -333,7 +251,7 @@ void TReestrCommands::itemDocIsOplClick() {
                                  (R.IdMoves == 0 && payRowText(R, "Vid") == "+");
         TSumToPayInput in;
         in.S = payMoneyOf(h, "Summa");
-        if (!rowIncoming && Links.PlatWithSumma2 && Links.PlatWithSumma2(true)) in.S += payMoneyOf(h, "Summa2");
+        if (!rowIncoming && customerPlatWithSumma2()) in.S += payMoneyOf(h, "Summa2");
         in.SummaOpl = payMoneyOf(h, "SummaOpl");
         in.SummaBack = payMoneyOf(h, "SummaBack");
         in.SummaV = payDouble(h, "SummaV");
@@ -351,18 +269,13 @@ void TReestrCommands::itemDocIsOplClick() {
                 else if (R.Move.TypeMove == "-" || R.CurrentMove.TypeMove == "-")
                     kind = operOf(payInt(h, "IdType1")).TypeKontrAgent == 1 ? 1 : 0;
                 if (kind > 0) {
-                    if (Links.GetPlatSummaV) in.AllocatedV = Links.GetPlatSummaV(id, kind);
+                    in.AllocatedV = payments().GetPlatSummaV(id, kind);
                     Currency sum;
-                    if (Links.CheckSummaToOpl) Links.CheckSummaToOpl(id, sum, true, kind);
+                    payments().CheckSummaToOpl(id, sum, true, kind);
                     in.Allocated = sum;
                 }
             }
             const TSumToPay pay = ReestrSumToPay(in);
-            if (!Links.ShowPlatByDocKart) {
-                GlobalWaitMessage().HideMessage();
-                ShowModuleNotConnected("Платежи");
-                return;
-            }
             TPaymentCardInput card;
             card.IdDoc = id;
             paymentFormKind(R, h, found, true, card.Kind, card.Oper);
@@ -376,17 +289,15 @@ void TReestrCommands::itemDocIsOplClick() {
             GlobalWaitMessage().HideMessage();
             // A payment in money, or in the currency alone where only the
             // currency part is open.
-            if (Links.ShowPlatByDocKart(card, paid, paidV) && (paid.raw() > 0 || paidV > 0)) {
+            if (PaymentCard(card, paid, paidV) && (paid.raw() > 0 || paidV > 0)) {
                 paymentEntered = true;
-                std::string error;
-                if (Links.WritePaidSums && Links.WritePaidSums(id, paid, paidV, true, error))
+                if (writePaidSums(id, paid, paidV, true))
                     R.UpdateCurrentRecord(id, false, false);
                 else
                     ShowInfo("Не удается обновить 'Сумма оплачено по документу'");
-                if (MainShop->UseInvoice && R.IdMoves > 0 && !R.Move.IsInvoice && Links.MovePlatFromInvoice) {
-                    std::string moveError;
-                    if (!Links.MovePlatFromInvoice(id, R.Move.TypeMove != "+" ? 2 : 1, moveError))
-                        ShowWarning(moveError);
+                if (MainShop->UseInvoice && R.IdMoves > 0 && !R.Move.IsInvoice) {
+                    TShopPlatByDoc& p = payments();
+                    if (!p.MovePlatFromInvoice(id, R.Move.TypeMove != "+" ? 2 : 1)) ShowWarning(p.LastError);
                 }
             }
         }
@@ -397,22 +308,20 @@ void TReestrCommands::itemDocIsOplClick() {
         ReportVariables().Set("IdDoc", Variant(id));
         for (const char* n : {"IdType1", "IdSpr1", "IdType2", "IdSpr2"}) ReportVariables().Set(n, Variant(payInt(h, n)));
         std::string errors;
-        if (RunScript && !RunScript(R.Move.RunScriptAfterPay, errors) && !errors.empty()) ShowError(errors);
+        if (R.Commands && R.Commands->RunScript && !R.Commands->RunScript(R.Move.RunScriptAfterPay, errors) &&
+            !errors.empty())
+            ShowError(errors);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Allocation, storno and advances
 
-void TReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
+void TPaymentReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
     const int id = R.CurrentId();
     if (id <= 0) return;
     if (payInt(payHeader(id), "Status") == 0) {
         if (!AutoPlatByDoc) ShowInfo(kDraftForbidden);
-        return;
-    }
-    if (!Links.AllocatePayment) {
-        ShowModuleNotConnected("Платежи");
         return;
     }
     const bool forOrders = UpperCaseRus(ItemName) == "ITEMDOCBYPLATINVOICE";
@@ -423,62 +332,52 @@ void TReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
         const TSelectedRows h = payHeader(id);
         askDelete = operOf(payInt(h, "IdType1")).AskDeletePlatOutDoc || operOf(payInt(h, "IdType2")).AskDeletePlatOutDoc;
     }
-    if (Links.AllocatePayment(id, forOrders, askDelete, AutoPlatByDoc) && R.grd &&
+    if (payments().AllocatePayment(id, forOrders, askDelete, AutoPlatByDoc) && R.grd &&
         (R.grd->ColumnByField("SummaToOpl1") || R.grd->ColumnByField("SummaToOpl2")))
         R.UpdateCurrentRecord(id, false, false);
     GlobalWaitMessage().HideMessage();
 }
 
-void TReestrCommands::itemPlatByStornoClick() {
+void TPaymentReestrCommands::itemPlatByStornoClick() {
     const int id = R.CurrentId();
     if (id <= 0) return;
     if (payInt(payHeader(id), "Status") == 0) {
         ShowInfo(kDraftForbidden);
         return;
     }
-    if (!Links.StornoPayment) {
-        ShowModuleNotConnected("Платежи");
-        return;
-    }
-    if (Links.StornoPayment(id) && R.grd &&
+    if (payments().StornoPayment(id) && R.grd &&
         (R.grd->ColumnByField("SummaToStorno1") || R.grd->ColumnByField("SummaToStorno2")))
         R.UpdateCurrentRecord(id, false, false);
     GlobalWaitMessage().HideMessage();
 }
 
-void TReestrCommands::itemAvansClick() {
+void TPaymentReestrCommands::itemAvansClick() {
     const int id = R.CurrentId();
     if (id <= 0) return;
     if (payInt(payHeader(id), "Status") == 0) {
         ShowInfo(kDraftForbidden);
         return;
     }
-    if (!Links.AllocateAdvances) {
-        ShowModuleNotConnected("Платежи");
-        return;
-    }
-    if (Links.AllocateAdvances(id) && R.grd && R.grd->ColumnByField("SummaOpl")) R.UpdateCurrentRecord(id, false, false);
+    if (payments().AllocateAdvances(id) && R.grd && R.grd->ColumnByField("SummaOpl"))
+        R.UpdateCurrentRecord(id, false, false);
     GlobalWaitMessage().HideMessage();
 }
 
 // ---------------------------------------------------------------------------
 // Automatic allocation over the marked documents
 
-void TReestrCommands::itemAutoPlatByDocClick() { autoAllocate(false); }
+void TPaymentReestrCommands::itemAutoPlatByDocClick() { autoAllocate(false); }
 
-void TReestrCommands::itemAutoPlatByDocWithDeleteClick() { autoAllocate(true); }
+void TPaymentReestrCommands::itemAutoPlatByDocWithDeleteClick() { autoAllocate(true); }
 
-void TReestrCommands::autoAllocate(bool WithDelete) {
+void TPaymentReestrCommands::autoAllocate(bool WithDelete) {
     PayErrors.clear();
     R.Marks->ChooseWorkList(WithDelete ? "Авто-разноска платежей с удалением ранее разнесенной оплаты"
                                        : "Авто-разноска платежей",
                             R.CurrentId());
     const std::vector<std::string> work = R.Marks->WorkList;
     if (work.empty()) return;
-    if (!Links.AutoAllocateDoc || (WithDelete && !Links.DeleteByPlat)) {
-        ShowModuleNotConnected("Платежи");
-        return;
-    }
+    TShopPlatByDoc& p = payments();
     TProgressForm progress;
     progress.Caption = "Авто-разноска платежей по документам";
     progress.Msg = "Обработано %D документов из %D ";
@@ -521,18 +420,18 @@ void TReestrCommands::autoAllocate(bool WithDelete) {
                     if (kindOf(payInt(h, side == 1 ? "IdType1" : "IdType2")) != side) continue;
                     std::string error;
                     if (pass == 0) {
-                        if (!Links.DeleteByPlat(id, side, "Авто-разноска платежей с удалением", error)) {
+                        if (!p.DeleteByPlat(id, side, true, "Авто-разноска платежей с удалением", true, error)) {
                             PayErrors.push_back(prefix + "Ошибка при удалении старой разноски: " + error);
                             ok = false;
                         }
                         continue;
                     }
-                    if (WithDelete && Links.CheckSummaToOpl) {
+                    if (WithDelete) {
                         Currency sum;
-                        Links.CheckSummaToOpl(id, sum, true, side);
+                        p.CheckSummaToOpl(id, sum, true, side);
                         h = payHeader(id);
                     }
-                    if (!Links.AutoAllocateDoc(id, side, error)) {
+                    if (!p.AutoAllocateDoc(id, side, error)) {
                         PayErrors.push_back(prefix + "Ошибка при запуске процедуры разноски платежа: " + error);
                         ok = false;
                     }
@@ -554,7 +453,81 @@ void TReestrCommands::autoAllocate(bool WithDelete) {
     GlobalWaitMessage().HideMessage();
 }
 
-void TReestrCommands::btnImportBankPPClick() {
-    std::string errors;
-    if (RunScriptByName && !RunScriptByName("ICB_MAIN", errors) && !errors.empty()) ShowError(errors);
+// ---------------------------------------------------------------------------
+// The bank-statement import runs the stored script of the client bank.
+
+void TPaymentReestrCommands::btnImportBankPPClick() {
+    if (!MainShop) return;
+    TcsScripter& scripter = MainShop->scripter();
+    if (!scripter.RunScriptByName("ICB_MAIN", true) && !scripter.ErrorMessage.empty()) ShowError(scripter.ErrorMessage);
+}
+
+// ---------------------------------------------------------------------------
+// The commands of the registers
+
+namespace {
+
+// The payments' submenu and button come first among the modules' commands,
+// right after the register's own orders.
+constexpr int kPaymentsReestrCommandOrder = qx::modules::kReestrCommandOrder - 10;
+
+// The payments items follow the register's rights on payments (7: entering,
+// 8: allocating); the payments of a document and entering a payment also
+// need a kind of movement or an object of accounting that takes payments.
+bool usesPayments(const TfrmReestr& R) {
+    return (R.IdMoves > 0 ? R.Move.UsePlat : R.CurrentMove.UsePlat) || R.Oper.UsePlat || R.Oper.Id == 0;
+}
+
+} // namespace
+
+std::vector<qx::modules::ReestrCommand> PaymentsReestrCommands() {
+    using qx::modules::ReestrCommandContext;
+    using qx::modules::ReestrCommand;
+    auto entering = [](const ReestrCommandContext& C) {
+        return C.Reestr && C.Reestr->Rights.Pay && usesPayments(*C.Reestr);
+    };
+    auto allocating = [](const ReestrCommandContext& C) { return C.Reestr && C.Reestr->Rights.PayAllocate; };
+    auto run = [](void (TPaymentReestrCommands::*Command)()) {
+        return [Command](ReestrCommandContext& C) {
+            if (!C.Reestr) return;
+            TPaymentReestrCommands commands(*C.Reestr);
+            (commands.*Command)();
+        };
+    };
+    auto allocate = [](const char* ItemName) {
+        return [ItemName](ReestrCommandContext& C) {
+            if (C.Reestr) TPaymentReestrCommands(*C.Reestr).itemDocByPlatClick(ItemName);
+        };
+    };
+    auto item = [](const char* Name, const char* Caption, std::function<bool(const ReestrCommandContext&)> Visible,
+                   std::function<void(ReestrCommandContext&)> Run) {
+        return ReestrCommand{.Name = Name,
+                             .Caption = Caption,
+                             .Visible = std::move(Visible),
+                             .Run = std::move(Run),
+                             .Submenu = "itemPlat",
+                             .SubmenuCaption = "Платежи",
+                             .Order = kPaymentsReestrCommandOrder};
+    };
+    return {item("itemPlatByDoc", "Платежи по документу", entering, run(&TPaymentReestrCommands::itemPlatByDocClick)),
+            item("itemDocIsOpl", "Внести оплату по документу", entering, run(&TPaymentReestrCommands::itemDocIsOplClick)),
+            item("itemDocByPlat", "Разнести оплату", allocating, allocate("itemDocByPlat")),
+            item("itemDocByPlatInvoice", "Разнести оплату (заказы)", allocating, allocate("itemDocByPlatInvoice")),
+            item("itemPlatByStorno", "Сторнирование оплаты", allocating,
+                 run(&TPaymentReestrCommands::itemPlatByStornoClick)),
+            item("itemAutoPlatByDoc", "Авто-разноска платежей", allocating,
+                 run(&TPaymentReestrCommands::itemAutoPlatByDocClick)),
+            item("itemAutoPlatByDocWithDelete", "Авто-разноска платежей с удалением", allocating,
+                 run(&TPaymentReestrCommands::itemAutoPlatByDocWithDeleteClick)),
+            item("itemAvans", "Разнести предоплату", allocating, run(&TPaymentReestrCommands::itemAvansClick)),
+            // The client bank's statements come into a register of the
+            // settlement account (objects coded "51...").
+            {.Name = "btnImportBankPP",
+             .Caption = "Импорт из КлиентБанка",
+             .Place = qx::modules::ReestrPlace::Bar,
+             .Visible = [](const ReestrCommandContext& C) {
+                 return C.Reestr && C.Reestr->Oper.Id > 0 && C.Reestr->Oper.Code.rfind("51", 0) == 0;
+             },
+             .Run = run(&TPaymentReestrCommands::btnImportBankPPClick),
+             .Order = kPaymentsReestrCommandOrder}};
 }
