@@ -525,7 +525,10 @@ void TfrmMain::RegistersChanged(int TypeOperId, int MoveId) {
     MakeUserTablesMenu();
     MakeMenuForUser();
     if (UseAnyMenuSet && PageMenuBuilt) {
-        AddRegisterPageItems(false, TypeOperId, MoveId);
+        // Without ids (the rights tree made again, rights given to several
+        // marked kinds at once) any register may be new: every register no
+        // page has yet joins its page.
+        AddRegisterPageItems(TypeOperId == 0 && MoveId == 0, TypeOperId, MoveId);
         MakeMainPageMenu(*this);
     }
 }

@@ -78,7 +78,7 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     : TFormKart(owner), conn_(Editor.Connection()), editor_(Editor) {
     setName("frmMakeUser");
     setCaption("Настройка прав доступа");
-    setBounds(0, 0, 1060, 560);
+    setBounds(0, 0, 780, 540);
     setKeyPreview(true);
     setHelpContext(*this, 379);
     ChooseIds = &chooseIdsOnScreen;
@@ -105,30 +105,35 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     DBNavigator11->OnBtnPreview = [this](Component*) { PreviewList(); };
     DBNavigator11->OnBtnExit = [this](Component*) { close(); };
 
-    int x = DBNavigator11->left() + DBNavigator11->width() + 8;
+    int x = 0;
     AUserRights = action(this, "AUserRights", "Назначить права", x, [this] { EditRights(0); });
     AUserReportsRights = action(this, "AUserReportsRights", "Назначить права на отчеты", x, [this] { EditRights(1); });
     AUserFieldsRights =
         action(this, "AUserFieldsRights", "Назначить права на поля ввода", x, [this] { EditRights(2); });
     AUserFieldsRights->setHint("Назначить права на поля ввода  в диалоговых формах");
-    x = 4;
+    AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
+    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
+    // Offered in the popup only; the button is the action's holder.
+    ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
+    ACopyRights->setVisible(false);
+    // Offered when the data diagnostics have installed their rebuild.
+    AReTreeTasks->setVisible(CanRebuildRightsTree());
     auto* second = add<Panel>("pnlToolBar2");
-    second->setBounds(0, 32, 1060, 32);
     cmbFilter = add<ComboBox>("cmbFilter");
     cmbFilter->setItems({"Все", "Группы", "Пользователи"});
     cmbFilter->setHint("Фильтр по типу");
-    cmbFilter->setBounds(4, 36, 130, 24);
+    cmbFilter->setBounds(4, 0, 130, 24);
     btnClearFilter = add<Button>("btnClearFilter");
     btnClearFilter->setGlyph("ClearFilter");
     btnClearFilter->setHint("Очистить");
-    btnClearFilter->setBounds(136, 36, 24, 24);
+    btnClearFilter->setBounds(136, 0, 24, 24);
     btnClearFilter->OnClick = [this](Component*) {
         cmbFilter->setItemIndex(0);
         RebuildList();
     };
     csGroups1 = add<ComboBox>("csGroups1");
     csGroups1->setHint("Фильтр по группе пользователей");
-    csGroups1->setBounds(166, 36, 200, 24);
+    csGroups1->setBounds(166, 0, 200, 24);
     csGroups1->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
         // Delete alone clears the group filter.
         if (key == vk::Delete && shift::keys(shift) == shift::None) {
@@ -140,38 +145,49 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     btnClearGroup = add<Button>("btnClearGroup");
     btnClearGroup->setGlyph("ClearFilter");
     btnClearGroup->setHint("Очистить");
-    btnClearGroup->setBounds(368, 36, 24, 24);
+    btnClearGroup->setBounds(368, 0, 24, 24);
     btnClearGroup->OnClick = [this](Component*) {
         csGroups1->setItemIndex(0);
         RebuildList();
     };
-    x = 400;
     AUserConfig = action(this, "AUserConfig", "Доступные конфигурации", x, [this] { ChooseList("Configurations"); });
     AUserSheets = action(this, "AUserSheets", "Доступные страницы меню", x, [this] { ChooseList("MenuSheets"); });
-    for (Button* b : {AUserConfig, AUserSheets}) b->setTop(36);
     ASprConfig = action(this, "ASprConfig", "Справочник конфигураций", x, [this] { ShowSprConfig(); });
     ASprConfig->setHint("Редактирование справочника конфигураций");
     ASprConfig->setEnabled(editor_.HasRight(3, 36513));
-    ASprConfig->setTop(36);
-    x = AUserFieldsRights->left() + AUserFieldsRights->width() + 8;
-    AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
-    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
-    // A row too long for the window goes on beside the second row's buttons.
-    if (ABurnSmartCard->right() > width() - 4)
-        ABurnSmartCard->setBounds(ASprConfig->right() + 4, ASprConfig->top(), ABurnSmartCard->width(),
-                                  ABurnSmartCard->height());
-    // Offered in the popup only; the button is the action's holder.
-    ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
-    ACopyRights->setVisible(false);
-    // Offered when the data diagnostics have installed their rebuild.
-    AReTreeTasks->setVisible(CanRebuildRightsTree());
+
+    // The window fits the smallest screen (800 by 600): the buttons go in
+    // rows, the next row begun where one would pass the right edge; the
+    // filters begin a row of their own.
+    const int right = width() - 4;
+    int rowTop = 4, rowRight = 4;
+    auto place = [&](std::vector<Control*> block, bool newRow) {
+        int blockWidth = 0;
+        for (Control* c : block) blockWidth = std::max(blockWidth, c->right() - block.front()->left());
+        if (newRow || (rowRight > 4 && rowRight + 4 + blockWidth > right)) {
+            rowTop += 30;
+            rowRight = 4;
+        }
+        const int shift = (rowRight > 4 ? rowRight + 4 : 4) - block.front()->left();
+        for (Control* c : block) c->setBounds(c->left() + shift, rowTop + (26 - c->height()) / 2, c->width(), c->height());
+        rowRight = block.front()->left() + blockWidth;
+    };
+    DBNavigator11->setBounds(4, 4, DBNavigator11->width(), DBNavigator11->height());
+    rowRight = DBNavigator11->right() + 4;
+    for (Button* b : {AUserRights, AUserReportsRights, AUserFieldsRights, AReTreeTasks, ABurnSmartCard})
+        if (b->visible()) place({b}, false);
+    const int secondTop = rowTop + 28;
+    place({cmbFilter, btnClearFilter, csGroups1, btnClearGroup}, true);
+    for (Button* b : {AUserConfig, AUserSheets, ASprConfig}) place({b}, false);
+    second->setBounds(0, secondTop, width(), rowTop + 30 - secondTop);
+    const int listTop = rowTop + 32;
 
     edtIncrSearch = add<Edit>("edtIncrSearch");
-    edtIncrSearch->setBounds(4, 68, 200, 24);
+    edtIncrSearch->setBounds(4, listTop, 200, 24);
     edtIncrSearch->setCharCase(CharCase::Upper);
     edtIncrSearch->OnChange = [this](Component*) { RebuildList(); };
     edtContextSearch = add<Edit>("edtContextSearch");
-    edtContextSearch->setBounds(210, 68, 200, 24);
+    edtContextSearch->setBounds(210, listTop, 200, 24);
     edtContextSearch->setHint("Поиск по фрагменту наименования");
     edtContextSearch->setVisible(false);
     edtContextSearch->OnExit = [this](Component*) { EndContextSearch(); };
@@ -183,12 +199,14 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
         }
     };
     pnlInsert = add<Panel>("pnlInsert");
-    pnlInsert->setBounds(420, 68, 184, 24);
+    pnlInsert->setBounds(416, listTop, 184, 24);
     pnlInsert->setVisible(false);
 
     grdUsers = add<TqxDBGrid>("grdUsers");
     grdUsers->InitSetting();
-    grdUsers->setBounds(4, 96, 640, 420);
+    // The accounts on the left, the lists of the current account beside them.
+    const int listsWidth = 300, gridTop = listTop + 28, gridBottom = height() - 44;
+    grdUsers->setBounds(4, gridTop, width() - listsWidth - 16, gridBottom - gridTop);
     grdUsers->setDataSource(&dsUsers);
     grdUsers->FieldIDName = "ID";
     grdUsers->ClearColumns();
@@ -197,8 +215,8 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
         const char* title;
         int width;
     };
-    for (Col c : {Col{"ID", "ID", 50}, Col{"STATUS", "Статус", 50}, Col{"ISGROUP", "Тип", 100},
-                  Col{"USERNAME", "Имя", 200}, Col{"USERCODE", "Код", 90}, Col{"USERGROUP", "Группа", 120}}) {
+    for (Col c : {Col{"ID", "ID", 40}, Col{"STATUS", "Статус", 50}, Col{"ISGROUP", "Тип", 80},
+                  Col{"USERNAME", "Имя", 160}, Col{"USERCODE", "Код", 70}, Col{"USERGROUP", "Группа", 100}}) {
         TcsColumn* col = grdUsers->CreateColumn();
         col->SetFieldName(c.field);
         col->setTitle(c.title);
@@ -222,9 +240,10 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
         csInsertRecord1->GridKeyDown(key, shift);
     };
 
-    auto listGrid = [this](const char* name, const char* table, const char* caption, int top) {
+    const int listHeight = (gridBottom - gridTop - 8) / 2;
+    auto listGrid = [&](const char* name, const char* table, const char* caption, int top) {
         auto* g = add<TcsListIdGrid>(name);
-        g->setBounds(652, top, 400, 200);
+        g->setBounds(width() - listsWidth - 4, top, listsWidth, listHeight);
         g->DatabaseName = conn_.Name();
         g->TableName = table;
         g->FieldCode = "Nomer";
@@ -234,8 +253,8 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
         g->ListIdReadOnly = true;
         return g;
     };
-    grdSheets = listGrid("grdSheets", "UsersSheetSetting", "Доступные страницы", 96);
-    grdConf = listGrid("grdConf", "UsersConfigurations", "Конфигурации", 300);
+    grdSheets = listGrid("grdSheets", "UsersSheetSetting", "Доступные страницы", gridTop);
+    grdConf = listGrid("grdConf", "UsersConfigurations", "Конфигурации", gridTop + listHeight + 8);
 
     pppUsers = make<TSprPopup>("pppUsers");
     auto item = [this](Button* b) {

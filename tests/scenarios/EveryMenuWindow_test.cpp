@@ -254,6 +254,16 @@ void EveryMenuWindow::walk(bool pageMenu) {
     EXPECT_GE(checker.windows(), 30);
     EXPECT_TRUE(failures.empty()) << joined(failures);
     EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
+    // The windows still wider than the smallest screen (800 pixels); no
+    // other may join them.
+    static const std::set<std::string> kStillWide = {
+        "TfrmMain",          "TfrmKart",          "TfrmResortReestr", "TfrmCommonSprList", "TfrmAnyTableSprList",
+        "TfrmSprAttr",       "TfrmEquipment",     "TfrmPrintFormSetting", "TfrmDefineSpr", "TfrmModifySetting",
+        "TfrmMovesSet",      "TfrmTypeOperKart",  "TfrmReestr"};
+    std::vector<std::string> wide;
+    for (const auto& [name, width] : checker.wideWindows())
+        if (!kStillWide.count(name)) wide.push_back(name + " needs " + std::to_string(width) + " pixels");
+    EXPECT_TRUE(wide.empty()) << joined(wide);
     form->close();
     if (TfrmMain* f = form.get()) f->free();
 }

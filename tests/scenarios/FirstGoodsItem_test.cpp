@@ -53,6 +53,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
+#include "prices/Cennics.h"
 #include "prices/FrmPrice.h"
 #include "references/AnyTableList.h"
 #include "references/CommonSprListForm.h"
@@ -304,6 +305,7 @@ protected:
         SetErrorLogNames("", "");
         SetErrorLogWriter({});
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("QUAXEL_HOME");
         qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     }
 
@@ -610,6 +612,44 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         EXPECT_EQ(Trim(record.Rows[0][0].asString()), code);
     }
     analytic->close();
+
+    // 7a. Price tags before any main group is set: the tags of the goods
+    // catalogue ask for the group of objects in its list (arrow keys and
+    // Enter), and the tag window opens on it.
+    // The window opens on the object of its card index; Up goes to the
+    // choice of the mode and Up again picks the goods catalogue; Ctrl+Enter
+    // is its OK.
+    responder()
+        .whenShown("frmCennicKart")
+        .key(vk::Up)
+        .key(vk::Up)
+        .action([](Form& f) { EXPECT_EQ(static_cast<TfrmCennicKart&>(f).rgMode->itemIndex(), 0); })
+        .key(vk::Return, shift::Ctrl);
+    responder()
+        .whenShown("TcsFormSpr")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Группы объектов материального учета");
+            auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
+            ASSERT_TRUE(grid) << dumpForm(f);
+            downTo(f, *grid, "NAME", "Магазин на Садовой");
+        })
+        .key(vk::Return);
+    // The tag card keeps its choices in the Setting.ini of the program's home,
+    // which is the enterprise's when the program is started on it. (Only
+    // here: the second workstation started later has a home of its own.)
+    setenv("QUAXEL_HOME", HomeDir.c_str(), 1);
+    openSection(*main, "Картотека", "Печать ценников  прайс-листов");
+    unsetenv("QUAXEL_HOME");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    {
+        auto* tags = openForm<TfrmCennics>();
+        ASSERT_TRUE(tags);
+        EXPECT_TRUE(tags->visible());
+        EXPECT_EQ(tags->IdShop, idShop);
+        EXPECT_FALSE(tags->IsKart);
+        tags->close();
+    }
 
     // 8. The group is the enterprise's main one: "Основной IdShop" in the
     // common settings, edited in its card (F4).

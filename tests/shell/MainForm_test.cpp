@@ -533,6 +533,45 @@ TEST_F(MainFormTest, ANewRegisterReachesTheMenusWithoutARestart) {
     }
 }
 
+// Registers made without naming them (the rights tree made again, rights
+// given to several marked kinds of movement at once) reach the page menu
+// too: its pages "Документы" and "Товары" show them, made when missing.
+TEST_F(MainFormTest, RegistersMadeWithoutTheirIdsReachThePageMenu) {
+    serviceAccount("SERVICE", "ночь");
+    {
+        MainStart start(home());
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Да' WHERE Section = "
+                                                    "'ИНТЕРФЕЙС' AND VarName = 'USEANYMENUSET'"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Moves WHERE Id = 62"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Type_oper WHERE Id = 52"));
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    SetLoginDialog(previousLogin);
+    ASSERT_TRUE(start->User.IsLogged);
+    ASSERT_TRUE(start->PageMenuBuilt);
+    start->User.Rights.SetText("1=,161,\r\n2=,251,\r\n");
+    for (const char* sql : {"INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, ShowInReestr, IdRights, Nomer) "
+                            "VALUES (52, '52', 'Склад', 0, 1, 1, 251, 1)",
+                            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, Nomer) VALUES "
+                            "(62, 'Приход на склад', '+', 0, 52, 161, 1)"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    NotifyRegistersChanged(0, 0);
+    NotifyRegistersChanged(0, 0);
+    // The page menu on the main window: each page's items, enabled ones only.
+    std::map<std::string, std::vector<std::string>> shown;
+    for (ui::TabSheet* p : start->menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page || !page->tabVisible()) continue;
+        for (ui::ToolButton* section : page->Sections())
+            if (ui::PopupMenu* m = section->dropdownMenu())
+                for (ui::MenuItem* item : m->items().items())
+                    if (item->enabled()) shown[page->caption()].push_back(item->caption());
+    }
+    EXPECT_EQ(shown["Документы"], std::vector<std::string>{"Склад"});
+    EXPECT_EQ(shown["Товары"], std::vector<std::string>{"Приход на склад"});
+}
+
 // A user-defined table given a section by the rights tree gets its item
 // under "Справочники" as soon as the menus are made again (the rebuild of
 // the tree does that), enabled by the user's right on its section; a table

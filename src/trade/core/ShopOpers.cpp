@@ -21,7 +21,12 @@ namespace {
 
 using namespace shopcolumns;
 
-ShopListWindowRunner gShopListWindow;
+// Made on first use: the window layer installs it while the modules
+// register, which may come before this file's own globals are made.
+ShopListWindowRunner& shopListWindow() {
+    static ShopListWindowRunner runner;
+    return runner;
+}
 
 bool plainName(std::string_view s) {
     if (s.empty()) return false;
@@ -36,8 +41,8 @@ bool plainName(std::string_view s) {
 using namespace shopcolumns;
 
 ShopListWindowRunner SetShopListWindow(ShopListWindowRunner Runner) {
-    ShopListWindowRunner previous = std::move(gShopListWindow);
-    gShopListWindow = std::move(Runner);
+    ShopListWindowRunner previous = std::move(shopListWindow());
+    shopListWindow() = std::move(Runner);
     return previous;
 }
 
@@ -187,20 +192,23 @@ bool TShop::SelectShop() {
     CurrentIdShop = -1;
     CurrentShopName.clear();
     bool chosen = false;
-    if (AskShop) {
+    Shops shop;
+    // Without a main group in the settings (a new enterprise has none) the
+    // user picks the group where the list window is at hand.
+    const bool ask = AskShop || (shopListWindow() && !ReadShops(CodeShop, shop));
+    if (ask) {
         TcsViewQuery q;
         q.SetSQLConnection(&Connection());
         q.SetSQL("select * from shops order by name");
         q.open();
         int id = 0;
         std::string name;
-        if (gShopListWindow && gShopListWindow(q, id, name) && id > 0) {
+        if (const ShopListWindowRunner& pick = shopListWindow(); pick && pick(q, id, name) && id > 0) {
             CurrentIdShop = id;
             CurrentShopName = name;
             chosen = true;
         }
     } else {
-        Shops shop;
         if (!ReadShops(CodeShop, shop)) {
             ShowInfo("Укажите код магазина по умолчанию в настройке");
             return false;

@@ -19,6 +19,9 @@
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/PanelCode.h"
+#include "core/data/csViewQuery.h"
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csPanelCode.h"
 
 using namespace qx::ui;
@@ -144,4 +147,35 @@ private:
 
 } // namespace
 
-void InstallShopFormsScreen() { SetShopScreen(std::make_unique<TFormsScreen>()); }
+namespace {
+
+// The list of the groups of objects of accounting: Enter (or a double click)
+// takes the current group.
+bool pickShopGroup(TcsViewQuery& Shops, int& Id, std::string& Name) {
+    Watch<TFormSprList> list(new TFormSprList(nullptr));
+    list->setName("ShopGroupList");
+    list->Form->setCaption("Группы объектов материального учета");
+    list->SetDataSet(&Shops);
+    list->SetCodeField("ID");
+    list->SetNameField("NAME");
+    bool chosen = false;
+    try {
+        if (list->Execute() == mr::Ok && !Shops.isEmpty()) {
+            Id = Shops.fieldByName("ID").asInteger();
+            Name = Shops.fieldByName("NAME").asString();
+            chosen = true;
+        }
+    } catch (...) {
+        if (TFormSprList* l = list.get()) l->free();
+        throw;
+    }
+    if (TFormSprList* l = list.get()) l->free();
+    return chosen;
+}
+
+} // namespace
+
+void InstallShopFormsScreen() {
+    SetShopScreen(std::make_unique<TFormsScreen>());
+    SetShopListWindow(pickShopGroup);
+}

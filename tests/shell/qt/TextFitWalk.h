@@ -69,12 +69,17 @@ public:
         window->grab().save(QString::fromStdString(std::string(QX_SCREENSHOT_DIR) + "/fits-" +
                                                    std::to_string(windows_) + "-" + form.className() + ".png"));
         checkTitle(form, window);
+        checkScreenWidth(form, window);
         gridsSeen_.clear();
         for (QWidget* w : window->findChildren<QWidget*>())
             if (w->isVisible() && w->window() == window) checkWidget(form, window, w);
     }
 
     const std::vector<std::string>& misfits() const { return misfits_; }
+    static constexpr int kSmallestScreenWidth = 800;
+    // The classes of the windows wider than the smallest screen, with the
+    // width each needs.
+    const std::map<std::string, int>& wideWindows() const { return wide_; }
     const std::vector<std::string>& checked() const { return checked_; }
     int windows() const { return windows_; }
 
@@ -138,6 +143,15 @@ private:
         if (need > window->width())
             note(form, window, title, "title needs " + std::to_string(need) + " pixels, the window has " +
                                           std::to_string(window->width()));
+    }
+
+    // The smallest screen the program is used on is 800 pixels wide: a
+    // window wider than that (with its frame, 4 pixels each side) cannot
+    // be seen whole on it. Noted apart from the texts: the walks name the
+    // windows still known to be wider.
+    void checkScreenWidth(Form& form, QWidget* window) {
+        if (window->width() + 8 > kSmallestScreenWidth)
+            wide_[form.className()] = window->width() + 8;
     }
 
     // The titles of a grid's columns: the title is drawn inside the column
@@ -219,6 +233,7 @@ private:
     qt::QtPresenter& presenter_;
     std::vector<std::string> misfits_, checked_;
     std::set<const DataGrid*> gridsSeen_;
+    std::map<std::string, int> wide_;
     int windows_ = 0;
 };
 

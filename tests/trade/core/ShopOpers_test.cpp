@@ -91,6 +91,9 @@ TEST_F(ShopOpersTest, GroupsAndTheObjectOfAnAnalyticRecord) {
 
 TEST_F(ShopOpersTest, SelectingTheGroupOfATask) {
     exec("INSERT INTO Shops (Id, Name) VALUES (2, 'Склад 2')");
+    // Without the list window (a program without the trade core's windows)
+    // a missing main group is said.
+    const ShopListWindowRunner installed = SetShopListWindow(nullptr);
     shop->CodeShop = 5;
     EXPECT_FALSE(shop->SelectShop());
     ASSERT_EQ(boxes.size(), 1u);
@@ -111,6 +114,28 @@ TEST_F(ShopOpersTest, SelectingTheGroupOfATask) {
     SetShopListWindow(nullptr);
     EXPECT_FALSE(shop->SelectShop());
     EXPECT_EQ(shop->CurrentIdShop, -1);
+
+    // A new enterprise has no main group in its settings: the list asks for
+    // the group, also when the setting does not ask to.
+    shop->AskShop = false;
+    shop->CodeShop = 0;
+    int listed = 0;
+    SetShopListWindow([&](TcsViewQuery& q, int& id, std::string& name) {
+        listed = q.recordCount();
+        id = q["ID"].asInteger();
+        name = q["NAME"].asString();
+        return true;
+    });
+    EXPECT_TRUE(shop->SelectShop());
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(shop->CurrentIdShop, 2);
+    EXPECT_EQ(shop->CurrentShopName, "Склад 2");
+    // A main group that is set is taken without asking.
+    shop->CodeShop = 2;
+    listed = 0;
+    EXPECT_TRUE(shop->SelectShop());
+    EXPECT_EQ(listed, 0);
+    SetShopListWindow(installed);
 }
 
 TEST_F(ShopOpersTest, DocumentNumbersComeFromTheObjectsGenerator) {

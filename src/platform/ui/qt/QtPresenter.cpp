@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QClipboard>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -24,12 +25,15 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 #include <QWheelEvent>
@@ -144,7 +148,9 @@ QCursor toQCursor(Cursor c) {
 QtPresenter::QtPresenter() {
     pump_ = new QTimer(this);
     pump_->setInterval(10);
-    QObject::connect(pump_, &QTimer::timeout, [] { guarded([] { app().dispatchPosted(); }); });
+    QObject::connect(pump_, &QTimer::timeout, [this] {
+        if (!waitingForExposure_) guarded([] { app().dispatchPosted(); });
+    });
     pump_->start();
     qApp->installEventFilter(this);
     nativeStyle_ = QApplication::style()->name();
@@ -352,6 +358,7 @@ void QtPresenter::formShown(Form& form) {
     }
     w->raise();
     w->activateWindow();
+    paintWhenExposed(w);
     // The model's form stands where the window's client area is.
     Watch<Form> self(&form);
     ++syncing_;
@@ -359,6 +366,33 @@ void QtPresenter::formShown(Form& form) {
     --syncing_;
     if (!self) return;
     if (Control* a = form.activeControl()) focusChanged(form, a);
+}
+
+void QtPresenter::paintWhenExposed(QWidget* w) {
+    // A window the model goes on working (or waiting) after showing, as the
+    // start-up does with its first windows, is drawn before the model goes
+    // on: left to a later pass of the loop it stays unpainted (black on an X
+    // display) until some other event comes. Only the window system's own
+    // events run meanwhile: no input, no timers, no work of the model.
+    QPointer<QWidget> window(w);
+    QPointer<QWindow> handle(w->windowHandle());
+    if (!handle) return;
+    const bool pumping = pump_->isActive();
+    pump_->stop();
+    ++waitingForExposure_;
+    // The focus Qt gives the window meanwhile is not the model's choice.
+    SyncScope quiet(*this);
+    QElapsedTimer waited;
+    waited.start();
+    // (A window manager that never maps the window, e.g. on another
+    // desk, is not waited for long.)
+    while (window && handle && window->isVisible() && !handle->isExposed() && waited.elapsed() < 250) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+        if (handle && !handle->isExposed()) QThread::msleep(2);
+    }
+    --waitingForExposure_;
+    if (pumping) pump_->start();
+    if (window && handle && window->windowHandle() == handle && handle->isExposed()) window->repaint();
 }
 
 void QtPresenter::formGeometryChanged(Form& form) {
@@ -471,7 +505,8 @@ void QtPresenter::wakeFromThread() {
         this,
         [this] {
             wakePending_ = false;
-            guarded([] { app().dispatchPosted(); });
+            // While a shown window waits to be drawn the pump takes it later.
+            if (!waitingForExposure_) guarded([] { app().dispatchPosted(); });
         },
         Qt::QueuedConnection);
 }

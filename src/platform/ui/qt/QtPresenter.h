@@ -83,6 +83,8 @@ public:
 private:
     bool mouseEvent(QWidget* widget, QEvent* event);
     void applyLookAndFeel();
+    // Waits (briefly) until a window just shown is on the screen and draws it.
+    void paintWhenExposed(QWidget* window);
     void buildChildren(Control& control);
     void syncAll(Control& control);
     void syncGeometry(Control& control);
@@ -107,6 +109,7 @@ private:
     } lastMouse_;
     bool overrideCursor_ = false;
     std::atomic<bool> wakePending_{false};
+    int waitingForExposure_ = 0;
 };
 
 } // namespace qx::ui::qt

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace qx::ui::qt {
 
@@ -146,6 +147,24 @@ void FormWidget::setMenu(MainMenu* menu) {
 }
 
 int FormWidget::barHeight() const { return bar && bar->isVisible() ? bar->sizeHint().height() : 0; }
+
+void FormWidget::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (QWindow* handle = windowHandle(); handle && handle != watchedHandle_) {
+        handle->installEventFilter(this);
+        watchedHandle_ = handle;
+    }
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* e) {
+    // Every time the window comes on the screen it is drawn whole once more,
+    // after what the window manager did with it meanwhile: a manager that
+    // shows a window only once a frame was drawn after its own configure
+    // would otherwise keep it black until the next change of a control.
+    if (watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed())
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, e);
+}
 
 void FormWidget::closeEvent(QCloseEvent* e) {
     e->ignore();

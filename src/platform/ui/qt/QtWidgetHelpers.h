@@ -55,7 +55,12 @@ public:
     // The person moved or resized the window: the model's form follows.
     std::function<void()> onGeometry;
 
+private:
+    QObject* watchedHandle_ = nullptr;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -854,6 +855,41 @@ TEST_F(Screen, PasswordMaskPictureClicksAndKeysWithoutFocus) {
     EXPECT_EQ(form->activeControl(), name);
     EXPECT_TRUE(le->hasFocus());
     EXPECT_EQ(le->displayText(), QString("****"));
+}
+
+// The share of a picture's pixels that are not black.
+double paintedShare(const QImage& image) {
+    if (image.isNull()) return 0;
+    long painted = 0, all = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            ++all;
+            const QRgb c = image.pixel(x, y);
+            if (qAlpha(c) > 0 && qRed(c) + qGreen(c) + qBlue(c) > 30) ++painted;
+        }
+    return all ? double(painted) / double(all) : 0;
+}
+
+// The first window of the program, shown modally before the main loop runs,
+// is drawn on the screen at once: what the window system holds of it (not a
+// fresh rendering of the widgets) is painted before any key is pressed.
+TEST_F(Screen, TheFirstWindowIsPaintedOnTheScreenBeforeAnyKey) {
+    // Shown as the start-up shows its splash, the model going on at once.
+    form->show();
+    QWidget* shown = presenter->widgetOf(*form);
+    ASSERT_TRUE(shown);
+    EXPECT_GT(paintedShare(shown->screen()->grabWindow(shown->winId()).toImage()), 0.9);
+    form->hide();
+
+    double share = -1;
+    app().post([&] {
+        QWidget* w = presenter->widgetOf(*form);
+        ASSERT_TRUE(w && w->windowHandle());
+        share = paintedShare(w->screen()->grabWindow(w->winId()).toImage());
+        qobject_cast<QPushButton*>(presenter->widgetOf(*ok))->click();
+    });
+    EXPECT_EQ(form->showModal(), mr::Ok);
+    EXPECT_GT(share, 0.9);
 }
 
 }  // namespace
