@@ -10,6 +10,10 @@ void QuaxelRegisterModule_bookkeeping() {
     using namespace qx::modules;
     Module m;
     m.Name = "bookkeeping";
+    m.ServiceHooks = {
+        {.Name = "the documents' entry links", .Install = InstallBookkeepingDocumentLinks},
+        {.Name = "entries of closed documents", .Install = InstallBookkeepingReestrLinks},
+    };
     m.Depends = {"documents"};
     m.Schema = {schema::bookkeepingSchema, schema::bookkeepingEntriesSchema};
     m.Sections = {

@@ -58,6 +58,9 @@ void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
     Module m;
     m.Name = "documents";
+    m.ServiceHooks = {
+        {.Name = "the document service", .Install = InstallDocumentService},
+    };
     m.Depends = {"stock"};
     m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::documentsPostingSchema,
                 schema::reestrSchema, schema::docVersionsSchema, schema::docCashRowsSchema};

@@ -57,6 +57,9 @@ void QuaxelRegisterModule_equipment() {
     using namespace qx::modules;
     Module m;
     m.Name = "equipment";
+    m.ServiceHooks = {
+        {.Name = "the business object's equipment", .Install = InstallShopEquipment},
+    };
     m.Depends = {"trade_core"};
     m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema};
     m.Sections = {

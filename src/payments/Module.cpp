@@ -12,6 +12,9 @@ void QuaxelRegisterModule_payments() {
     using namespace qx::modules;
     Module m;
     m.Name = "payments";
+    m.ServiceHooks = {
+        {.Name = "the documents' payment links", .Install = InstallPaymentsDocumentLinks},
+    };
     m.Depends = {"documents"};
     m.Schema = {schema::paymentsSchema, schema::paymentLinksSchema};
     m.Sections = {

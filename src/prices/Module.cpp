@@ -20,6 +20,9 @@ void QuaxelRegisterModule_prices() {
     using namespace qx::modules;
     Module m;
     m.Name = "prices";
+    m.ServiceHooks = {
+        {.Name = "the price-change documents", .Install = InstallDocPrice},
+    };
     m.Depends = {"documents"};
     m.Schema = {schema::pricesSchema};
     m.Sections = {

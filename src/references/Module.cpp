@@ -2,6 +2,7 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/csRelation.h"
 #include "references/ReferenceSettings.h"
 #include "equipment/PrintQueueSchema.h"
 #include "references/DesignerCardTest.h"
@@ -33,6 +34,9 @@ void QuaxelRegisterModule_references() {
     using namespace qx::modules;
     Module m;
     m.Name = "references";
+    m.ServiceHooks = {
+        {.Name = "the relations of references", .Install = InstallRelationRegistry},
+    };
     m.Depends = {"trade_core", "reports", "script_library"};
     m.Schema = {schema::referencesSchema, schema::referencesTriggers, schema::designerSchema};
     m.Sections = {

@@ -2,6 +2,7 @@
 // user reports, with their unattended commands.
 
 #include "core/data/Module.h"
+#include "reports/csInterpretator.h"
 #include "reports/SmtpSettings.h"
 #include "reports/ReportsSchema.h"
 #include "core/report/Preview.h"
@@ -30,6 +31,9 @@ void QuaxelRegisterModule_reports() {
     using namespace qx::modules;
     Module m;
     m.Name = "reports";
+    m.ServiceHooks = {
+        {.Name = "the business object's interpreter", .Install = InstallShopInterpretator},
+    };
     m.Depends = {"trade_core"};
     m.Schema = {schema::reportsSchema};
     m.Sections = {

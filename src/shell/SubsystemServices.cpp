@@ -1,23 +1,5 @@
 #include "shell/SubsystemServices.h"
 
-#include "documents/ShopDoc.h"
-#include "equipment/csScaner.h"
-#include "prices/csDocPrice.h"
-#include "references/csRelation.h"
-#include "reports/csInterpretator.h"
-#include "script/library/csScripter.h"
-#include "bookkeeping/csShopGenOper.h"
-#include "payments/PlatByDoc.h"
-#include "bookkeeping/BookkeepingReestr.h"
+#include "core/data/Module.h"
 
-void InstallTradeCoreHooks() {
-    InstallDocumentService();
-    InstallRelationRegistry();
-    InstallShopScripter();
-    InstallShopInterpretator();
-    InstallShopEquipment();
-    InstallDocPrice();
-    InstallPaymentsDocumentLinks();
-    InstallBookkeepingDocumentLinks();
-    InstallBookkeepingReestrLinks();
-}
+void InstallTradeCoreHooks() { qx::modules::InstallModuleServiceHooks(); }

@@ -11,9 +11,17 @@
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
-inline const bool designerHooksInstalled = (InstallTradeCoreHooks(), true);
+// The modules register themselves before main, in no fixed order with this
+// header's statics, so the services go in once the tests start.
+struct DesignerHooksEnvironment : ::testing::Environment {
+    void SetUp() override { InstallTradeCoreHooks(); }
+};
+inline ::testing::Environment* const designerHooksInstalled =
+    ::testing::AddGlobalTestEnvironment(new DesignerHooksEnvironment);
 
 class DesignerFixture : public ReferencesFixture {
 protected:

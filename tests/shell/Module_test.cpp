@@ -111,6 +111,8 @@ TEST(Modules, TheProgramsSubsystemsAreLinkedModulesInTheirOrder) {
 const int kNotesCode = 8123;
 const int kNotesGroup = 8120;
 bool notesKept = true;
+// How often the module's service was put into its hook.
+int notesServiceInstalls = 0;
 // The step ("save 60") that fails, after it has written its note.
 std::string notesFailOn;
 
@@ -194,6 +196,7 @@ Module notesModule(std::vector<std::string>& Opened) {
                          .Run = [&Opened](ReestrCommandContext& C) {
                              Opened.push_back("Заметка к документу " + std::to_string(C.IdDoc));
                          }}};
+    m.ServiceHooks = {{.Name = "the notes' service", .Install = [] { ++notesServiceInstalls; }}};
     m.ScriptClasses = {{.Name = "TNotesLibrary", .Install = [] {
                             qx::script::registerModuleClass("TNotesLibrary", [](qx::script::Unit& u) {
                                 return std::make_unique<NotesLibrary>(u);
@@ -308,9 +311,12 @@ TEST(ModuleInTheProgram, TheAdministratorMayOpenItsSectionFromTheModulesFirstSta
         if (!fromTheFirstStart) RegisterModule(notesModule(opened));
         const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("ADMIN", "админ"); });
         {
+            notesServiceInstalls = 0;
             MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
             ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
             ASSERT_TRUE(start->User.IsLogged);
+            // The main window put the module's service into its hook.
+            EXPECT_GE(notesServiceInstalls, 1);
             if (!fromTheFirstStart) {
                 const auto& p = start->StartProtocol;
                 EXPECT_NE(std::find(p.begin(), p.end(),

@@ -8,4 +8,12 @@
 #include "shell/SubsystemServices.h"
 #include "trade/core/TradeCoreFixture.h"
 
-inline const bool tradeCoreHooksInstalled = (InstallTradeCoreHooks(), true);
+#include <gtest/gtest.h>
+
+// The modules register themselves before main, in no fixed order with this
+// header's statics, so the services go in once the tests start.
+struct TradeCoreHooksEnvironment : ::testing::Environment {
+    void SetUp() override { InstallTradeCoreHooks(); }
+};
+inline ::testing::Environment* const tradeCoreHooksInstalled =
+    ::testing::AddGlobalTestEnvironment(new TradeCoreHooksEnvironment);

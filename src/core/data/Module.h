@@ -174,6 +174,16 @@ struct WindowHook {
     bool Unattended = false;
 };
 
+// A service a module puts into a hook of a lower layer (the document
+// service into the business object, a module's answers into the documents'
+// hook tables). The main window installs every linked module's services, in
+// the modules' order, when it is made; so does a test program that works
+// with a business object without the main window.
+struct ServiceHook {
+    std::string Name{};
+    std::function<void()> Install{};
+};
+
 // A step a module adds to an operation on a document. It runs inside the
 // operation's one transaction, in the order of the steps' numbers; the
 // document's own work (posting: stock, reservations, balances; saving: the
@@ -293,6 +303,7 @@ struct Module {
     std::vector<ReestrCommand> ReestrCommands{};
     std::vector<ScriptClass> ScriptClasses{};
     std::vector<WindowHook> WindowHooks{};
+    std::vector<ServiceHook> ServiceHooks{};
     std::vector<StartStep> StartSteps{};
 };
 
@@ -332,6 +343,8 @@ void InstallModuleScriptClasses();
 // Installs every module's window hooks (only those for unattended runs when
 // Screen is false).
 void InstallModuleWindowHooks(bool Screen);
+// Installs every module's services (see ServiceHook).
+void InstallModuleServiceHooks();
 // Runs the start-up steps of one phase by their order numbers.
 void RunModuleStartSteps(std::string_view Phase, StartContext& Context);
 // Creates every setting the modules declare that the enterprise does not

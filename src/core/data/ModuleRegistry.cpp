@@ -202,6 +202,12 @@ void InstallModuleWindowHooks(bool Screen) {
             if (w.Install && (Screen || w.Unattended)) w.Install();
 }
 
+void InstallModuleServiceHooks() {
+    for (const Module* m : OrderedModules())
+        for (const ServiceHook& h : m->ServiceHooks)
+            if (h.Install) h.Install();
+}
+
 void RunModuleStartSteps(std::string_view Phase, StartContext& Context) {
     std::vector<const StartStep*> steps;
     for (const Module* m : OrderedModules())

@@ -40,6 +40,9 @@ void QuaxelRegisterModule_script_library() {
     using namespace qx::modules;
     Module m;
     m.Name = "script_library";
+    m.ServiceHooks = {
+        {.Name = "the business object's scripter", .Install = InstallShopScripter},
+    };
     m.Depends = {"reports", "trade_core"};
     m.Schema = {schema::scriptSchema};
     m.Sections = {
