@@ -2,6 +2,7 @@
 // planning, contracts and claims.
 
 #include "core/data/Module.h"
+#include "logistics/ExpeditionSettings.h"
 #include "logistics/StoreHouseSettings.h"
 #include "logistics/LogisticsSchema.h"
 #include "logistics/ShopExpedition.h"
@@ -33,5 +34,6 @@ void QuaxelRegisterModule_logistics() {
     };
     m.Conditions = {{.Name = "UseStoreHouse", .Holds = [](TShop& Shop) { return Shop.UseStoreHouse; }}};
     RegisterStoreHouseSettings();
+    RegisterExpeditionSettings();
     RegisterModule(std::move(m));
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
+#include "logistics/ExpeditionSettings.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 
@@ -18,7 +19,7 @@ bool ShowPretensionByDoc(int /*IdDoc*/, int /*Flag*/) {
 }
 
 void ReestrExpedition(TfrmReestr& R, const std::function<bool(const std::string& List, int IdTypeSection)>& Ask) {
-    if (!MainShop || !MainShop->UseExpedition) return;
+    if (!MainShop || !MainShop->Service<TExpeditionSettings>().UseExpedition) return;
     std::string list;
     if (R.Marks->GetMarkedCount() > 0 || R.CurrentId() <= 0) {
         for (const std::string& m : R.Marks->Marks())
@@ -49,7 +50,7 @@ std::vector<qx::modules::ReestrCommand> LogisticsReestrCommands() {
         {.Name = "itemExpedition",
          .Caption = "Формирование документов  на отдел экспедиции",
          .Visible = [](const ReestrCommandContext& C) {
-             return C.Shop.UseExpedition && C.Kind.Id > 0 && C.Kind.TypeMove == "-" && C.Kind.IsInvoice;
+             return C.Shop.Service<TExpeditionSettings>().UseExpedition && C.Kind.Id > 0 && C.Kind.TypeMove == "-" && C.Kind.IsInvoice;
          },
          .Run = [](ReestrCommandContext& C) {
              if (C.Reestr)

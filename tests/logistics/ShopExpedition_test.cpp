@@ -2,6 +2,7 @@
 // document and the expedition of orders.
 
 #include "logistics/ShopExpedition.h"
+#include "logistics/ExpeditionSettings.h"
 
 #include "documents/ReestrCommandsFixture.h"
 #include "platform/ui/ButtonControls.h"
@@ -16,7 +17,7 @@ namespace {
 class ShopExpeditionTest : public ReestrCommandsFixture {
 protected:
     void TearDown() override {
-        shop->UseExpedition = false;
+        shop->Service<TExpeditionSettings>().UseExpedition = false;
         ReestrCommandsFixture::TearDown();
     }
 };
@@ -50,7 +51,7 @@ TEST_F(ShopExpeditionTest, TheExpeditionTakesTheMarkedOrdersElseTheCurrentOne) {
     };
     ReestrExpedition(*w, ask);
     EXPECT_TRUE(asked.empty());  // an enterprise without an expedition
-    shop->UseExpedition = true;
+    shop->Service<TExpeditionSettings>().UseExpedition = true;
     ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(15)));
     ReestrExpedition(*w, ask);
     w->Marks->MarkRecord(12);

@@ -1,4 +1,5 @@
 #include "logistics/StoreHouseSettings.h"
+#include "logistics/ExpeditionSettings.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
@@ -79,6 +80,26 @@ TEST_F(StoreHouseSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     settings.EditSection("ЛОГИСТИКА", 0, "");
     SetSettingsEditorWindow(nullptr);
     EXPECT_NE(std::find(names.begin(), names.end(), "LABELCODEFILEDNAMEOUT"), names.end());
+}
+
+// The expedition's switch: its row in its old place between the document
+// registers' and the equipment's settings, and a value stored before read
+// into the logistics' object.
+TEST_F(StoreHouseSettingsTest, TheExpeditionSwitchKeepsItsPlaceAndItsStoredValue) {
+    shop->LoadSettingsAndModules();
+    const TSelectedRows row = storeHouseRow("ЭКСПЕДИЦИЯ", "UseExpedition");
+    ASSERT_FALSE(row.Empty());
+    EXPECT_EQ(row.Rows[0][1].asString(), "Нет");
+    EXPECT_EQ(row.Rows[0][2].asString(), "Использовать экспедиционный отдел в программе");
+    const int64_t at = row.Rows[0][0].asInt64();
+    EXPECT_LT(storeHouseRow("РЕЕСТРЫ_ДОКУМЕНТОВ", "ReestrDocShow_Moves").Rows.at(0)[0].asInt64(), at);
+    EXPECT_LT(at, storeHouseRow("ОБОРУДОВАНИЕ", "UseKKM").Rows.at(0)[0].asInt64());
+    EXPECT_FALSE(shop->Service<TExpeditionSettings>().UseExpedition);
+
+    exec("DELETE FROM CommonSetting");
+    ASSERT_TRUE(settings.AddSetting("ЭКСПЕДИЦИЯ", "UseExpedition", nullptr, skBool, "Да", "x"));
+    shop->LoadSettingsAndModules();
+    EXPECT_TRUE(shop->Service<TExpeditionSettings>().UseExpedition);
 }
 
 } // namespace

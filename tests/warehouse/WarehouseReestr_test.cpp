@@ -4,6 +4,7 @@
 #include "warehouse/WarehouseReestr.h"
 
 #include "documents/ReestrCommandsFixture.h"
+#include "logistics/ExpeditionSettings.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
@@ -25,7 +26,7 @@ protected:
     void TearDown() override {
         for (Form* f : std::vector<Form*>(app().forms()))
             if (dynamic_cast<TfrmReestrCellRevision*>(f)) f->free();
-        shop->UseKartByCell = shop->UseExpedition = false;
+        shop->UseKartByCell = shop->Service<TExpeditionSettings>().UseExpedition = false;
         shop->MovesForUseScannerAccept = "";
         ReestrCommandsFixture::TearDown();
     }
@@ -129,7 +130,7 @@ TEST_F(WarehouseReestrTest, TheModulesCommandsFollowTheKindAndTheSettings) {
         setting("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "MovesForAssignDocOut", c.on ? "1" : "");
         setting("ПРОИЗВОДСТВО", "IdMovesInFactory", c.on ? "1,2" : "");
         setting("ГЕНЕРАЦИЯ_ПРОВОДОК", "DoGenOperByInvoice", c.entriesOfOrders ? "1" : "0");
-        shop->UseKartByCell = shop->UseExpedition = c.on;
+        shop->UseKartByCell = shop->Service<TExpeditionSettings>().UseExpedition = c.on;
         shop->MovesForUseScannerAccept = c.on ? "1,2,3" : "";
         TfrmReestr* w = open(c.kind, c.on ? std::vector<int>{1, 2, 3, 4, 320, 322} : std::vector<int>{1});
         ASSERT_NE(w, nullptr);

@@ -138,10 +138,8 @@ const std::vector<TShopSettingDef>& ShopSettingTable() {
         {"FTP", "FTP_SERVER", K::String, "", "Сервер FTP", {}, &V::FTP_SERVER},
         {"FTP", "FTP_LOGIN", K::String, "", "Имя пользователя сервиса FTP", {}, &V::FTP_LOGIN},
         {"FTP", "FTP_Pass", K::Password, "", "Пароль пользователя сервиса FTP", {}, &V::FTP_Pass},
-        // ЭКСПЕДИЦИЯ, ОБОРУДОВАНИЕ (РЕЕСТРЫ_ДОКУМЕНТОВ before them and the scanner's port are the
-        // documents module's)
-        {"ЭКСПЕДИЦИЯ", "UseExpedition", K::Bool, "0", "Использовать экспедиционный отдел в программе", {},
-         &V::UseExpedition},
+        // ОБОРУДОВАНИЕ (РЕЕСТРЫ_ДОКУМЕНТОВ before it and the scanner's port are the documents module's,
+        // ЭКСПЕДИЦИЯ between them the logistics')
         {"ОБОРУДОВАНИЕ", "UseKKM", K::Choice, "0", "Связь с ККМ АМС 100-200", "Не использовать;Использовать", {}, {},
          W::Separately},
         {"ККМ_", "NPort", K::Choice, "0", "Номер Com порта, куда подключен ККМ", "Нет кассы;Com1;Com2;Com3;Com4", {},

@@ -99,9 +99,8 @@ struct TShopSettingValues {
     std::string FTP_SERVER;
     std::string FTP_LOGIN;
     std::string FTP_Pass;
-    // ЭКСПЕДИЦИЯ, ОБОРУДОВАНИЕ (РЕЕСТРЫ_ДОКУМЕНТОВ and the scanner's port
-    // are the documents module's)
-    bool UseExpedition = false;
+    // ОБОРУДОВАНИЕ (РЕЕСТРЫ_ДОКУМЕНТОВ and the scanner's port are the
+    // documents module's, ЭКСПЕДИЦИЯ the logistics')
     bool UseKKM = false;
     // МЕСТА_ХРАНЕНИЯ, ЗАКАЗ (ПЕЧАТЬ_ЦЕННИКОВ is the prices module's)
     bool UseKartByCell = false;
