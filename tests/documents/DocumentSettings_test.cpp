@@ -4,8 +4,8 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
+#include "trade/SettingsPartFixture.h"
 #include "trade/core/Shop.h"
-#include "trade/core/TradeCoreFixture.h"
 #include "ui/grids/SettingsEditor.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +14,7 @@
 
 namespace {
 
-class DocumentSettingsTest : public TradeCoreFixture {
-protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-    }
-    static TSelectedRows settingRow(std::string_view section, std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
-    }
-};
+class DocumentSettingsTest : public SettingsPartTest {};
 
 TEST_F(DocumentSettingsTest, ANewDatabaseGetsThemWithDefaultsAndCaptionsInTheirOldPlace) {
     shop->LoadSettingsAndModules();
@@ -119,16 +108,7 @@ TEST_F(DocumentSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     EXPECT_EQ(s.IdTypeSprOfManagers, 31);
     EXPECT_TRUE(s.DoProtokolDocRow);
 
-    InstallSettingsEditor();
-    std::vector<std::string> names;
-    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
-            names.push_back(editor.qPar["VARNAME"].asString());
-        f.setModalResult(qx::ui::mr::Cancel);
-    });
-    settings.EditSection("ДОКУМЕНТ", 0, "");
-    SetSettingsEditorWindow(nullptr);
+    const std::vector<std::string> names = editorKeys("ДОКУМЕНТ");
     for (const char* name : {"SAVEDOCLOCAL", "USEQUICKINTERFACE", "DATEDOCQUICKINTERFACE"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }

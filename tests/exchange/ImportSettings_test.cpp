@@ -1,5 +1,6 @@
 #include "exchange/ImportSettings.h"
 
+#include "trade/SettingsPartFixture.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -14,12 +15,8 @@
 
 namespace {
 
-class ImportSettingsTest : public TradeCoreFixture {
+class ImportSettingsTest : public SettingsPartTest {
 protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-    }
     void setImport(std::string_view section, std::string_view key, int type, std::string_view text) {
         ASSERT_TRUE(settings.AddSetting(section, key, nullptr, type, text, "test"));
     }
@@ -103,16 +100,7 @@ TEST_F(ImportSettingsTest, ContradictingOptionsAreRepairedAndShown) {
 
 TEST_F(ImportSettingsTest, TheSettingsEditorListsThem) {
     shop->LoadSettingsAndModules();
-    InstallSettingsEditor();
-    std::vector<std::string> names;
-    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
-            names.push_back(editor.qPar["VARNAME"].asString());
-        f.setModalResult(qx::ui::mr::Cancel);
-    });
-    settings.EditSection("ИМПОРТ", 0, "");
-    SetSettingsEditorWindow(nullptr);
+    const std::vector<std::string> names = editorKeys("ИМПОРТ");
     EXPECT_NE(std::find(names.begin(), names.end(), "IMPORTUSEINREESTR"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "IMPORTLABELBYKEY"), names.end());
 }

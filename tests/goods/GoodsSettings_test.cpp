@@ -3,25 +3,14 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "trade/SettingsPartFixture.h"
 #include "trade/core/Shop.h"
-#include "trade/core/TradeCoreFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class GoodsSettingsTest : public TradeCoreFixture {
-protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-    }
-    static TSelectedRows settingRow(std::string_view section, std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
-    }
-};
+class GoodsSettingsTest : public SettingsPartTest {};
 
 TEST_F(GoodsSettingsTest, ANewDatabaseGetsThemInTheirOldPlaceAndValuesStoredBeforeAreRead) {
     shop->LoadSettingsAndModules();

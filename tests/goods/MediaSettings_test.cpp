@@ -1,5 +1,6 @@
 #include "goods/MediaSettings.h"
 
+#include "trade/SettingsPartFixture.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -14,16 +15,10 @@
 
 namespace {
 
-class MediaSettingsTest : public TradeCoreFixture {
+class MediaSettingsTest : public SettingsPartTest {
 protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-    }
     static TSelectedRows mediaRow(std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus("МЕДИАБИБЛИОТЕКА"))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+        return settingRow("МЕДИАБИБЛИОТЕКА", key);
     }
 };
 
@@ -66,16 +61,7 @@ TEST_F(MediaSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     const TMediaSettings& s = shop->Service<TMediaSettings>();
     EXPECT_EQ(s.ThumbSmallSizeWidth, 240);
     EXPECT_EQ(s.MediaFilesPath, "/srv/media");
-    InstallSettingsEditor();
-    std::vector<std::string> names;
-    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
-            names.push_back(editor.qPar["VARNAME"].asString());
-        f.setModalResult(qx::ui::mr::Cancel);
-    });
-    settings.EditSection("МЕДИАБИБЛИОТЕКА", 0, "");
-    SetSettingsEditorWindow(nullptr);
+    const std::vector<std::string> names = editorKeys("МЕДИАБИБЛИОТЕКА");
     EXPECT_NE(std::find(names.begin(), names.end(), "THUMBSMALLSIZEWIDTH"), names.end());
 }
 

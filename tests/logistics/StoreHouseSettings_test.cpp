@@ -1,5 +1,6 @@
-#include "logistics/StoreHouseSettings.h"
 #include "logistics/ExpeditionSettings.h"
+#include "logistics/StoreHouseSettings.h"
+#include "trade/SettingsPartFixture.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
@@ -15,16 +16,10 @@
 
 namespace {
 
-class StoreHouseSettingsTest : public TradeCoreFixture {
+class StoreHouseSettingsTest : public SettingsPartTest {
 protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-    }
     static TSelectedRows storeHouseRow(std::string_view section, std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+        return settingRow(section, key);
     }
 };
 
@@ -69,16 +64,7 @@ TEST_F(StoreHouseSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     const TStoreHouseSettings& s = shop->Service<TStoreHouseSettings>();
     EXPECT_EQ(s.LabelCodeFiledNameOut, "АРТИКУЛ");
     EXPECT_EQ(s.IDSCRIPTMAKEDOCS, 17);
-    InstallSettingsEditor();
-    std::vector<std::string> names;
-    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
-            names.push_back(editor.qPar["VARNAME"].asString());
-        f.setModalResult(qx::ui::mr::Cancel);
-    });
-    settings.EditSection("ЛОГИСТИКА", 0, "");
-    SetSettingsEditorWindow(nullptr);
+    const std::vector<std::string> names = editorKeys("ЛОГИСТИКА");
     EXPECT_NE(std::find(names.begin(), names.end(), "LABELCODEFILEDNAMEOUT"), names.end());
 }
 

@@ -1,5 +1,6 @@
 #include "payments/PayOrderSettings.h"
 
+#include "trade/SettingsPartFixture.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -14,16 +15,10 @@
 
 namespace {
 
-class PayOrderSettingsTest : public TradeCoreFixture {
+class PayOrderSettingsTest : public SettingsPartTest {
 protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-    }
     static TSelectedRows payOrderRow(std::string_view section, std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+        return settingRow(section, key);
     }
 };
 
@@ -67,16 +62,7 @@ TEST_F(PayOrderSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     const TPayOrderSettings& s = shop->Service<TPayOrderSettings>();
     EXPECT_TRUE(s.isCommonNumber);
     EXPECT_EQ(s.idDefaultPol, 12);
-    InstallSettingsEditor();
-    std::vector<std::string> names;
-    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
-            names.push_back(editor.qPar["VARNAME"].asString());
-        f.setModalResult(qx::ui::mr::Cancel);
-    });
-    settings.EditSection("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", 0, "");
-    SetSettingsEditorWindow(nullptr);
+    const std::vector<std::string> names = editorKeys("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ");
     EXPECT_NE(std::find(names.begin(), names.end(), "ISCOMMONNUMBER"), names.end());
 }
 

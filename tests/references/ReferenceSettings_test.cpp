@@ -1,5 +1,6 @@
 #include "references/ReferenceSettings.h"
 
+#include "trade/SettingsPartFixture.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -14,16 +15,10 @@
 
 namespace {
 
-class ReferenceSettingsTest : public TradeCoreFixture {
+class ReferenceSettingsTest : public SettingsPartTest {
 protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-    }
     static TSelectedRows referenceRow(std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus("СПРАВОЧНИКИ"))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+        return settingRow("СПРАВОЧНИКИ", key);
     }
 };
 
@@ -81,16 +76,7 @@ TEST_F(ReferenceSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     EXPECT_FALSE(s.EDITBYPRESSKEYF4);
     EXPECT_TRUE(s.SPR_AUTO_SHOW);
     EXPECT_FALSE(s.ShowClosedAnalitInDoc);
-    InstallSettingsEditor();
-    std::vector<std::string> names;
-    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
-            names.push_back(editor.qPar["VARNAME"].asString());
-        f.setModalResult(qx::ui::mr::Cancel);
-    });
-    settings.EditSection("СПРАВОЧНИКИ", 0, "");
-    SetSettingsEditorWindow(nullptr);
+    const std::vector<std::string> names = editorKeys("СПРАВОЧНИКИ");
     EXPECT_NE(std::find(names.begin(), names.end(), "EDITBYPRESSKEYF4"), names.end());
 }
 

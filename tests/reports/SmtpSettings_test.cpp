@@ -1,5 +1,6 @@
 #include "reports/SmtpSettings.h"
 
+#include "trade/SettingsPartFixture.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
@@ -15,16 +16,10 @@
 
 namespace {
 
-class SmtpSettingsTest : public TradeCoreFixture {
+class SmtpSettingsTest : public SettingsPartTest {
 protected:
-    void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
-    }
     static TSelectedRows smtpRow(std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus("SMTP"))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+        return settingRow("SMTP", key);
     }
 };
 
@@ -66,16 +61,7 @@ TEST_F(SmtpSettingsTest, ValuesStoredBeforeAreReadAndTheEditorListsThem) {
     const TSmtpSettings& s = shop->Service<TSmtpSettings>();
     EXPECT_EQ(s.SMTSERVER, "mail.example:2525");
     EXPECT_EQ(s.SMTPSenderEmail, "shop@example.com");
-    InstallSettingsEditor();
-    std::vector<std::string> names;
-    qx::ui::app().responder().whenShown("TfrmModifySetting").action([&](qx::ui::Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        for (editor.qPar.first(); !editor.qPar.eof(); editor.qPar.next())
-            names.push_back(editor.qPar["VARNAME"].asString());
-        f.setModalResult(qx::ui::mr::Cancel);
-    });
-    settings.EditSection("SMTP", 0, "");
-    SetSettingsEditorWindow(nullptr);
+    const std::vector<std::string> names = editorKeys("SMTP");
     EXPECT_NE(std::find(names.begin(), names.end(), "SMTPSENDEREMAIL"), names.end());
 }
 
