@@ -286,8 +286,12 @@ bool TcsDocument::CheckDocRow(std::string& ErrorText) {
         return false;
     }
     qx::db::LocalTable& t = *localTable_;
-    t.close();
-    t.open();
+    // The rows are checked (and saved) as the file has them; reading 4,000
+    // rows again is left out when nothing can have changed them.
+    if (t.state() != qx::db::DataSetState::Browse || !t.current()) {
+        t.close();
+        t.open();
+    }
     for (t.first(); !t.eof(); t.next()) {
         const std::string code = Trim(t["Code"].asString());
         if (qx::db::intOf(t, "IdLabel") < 1 || code.empty()) {

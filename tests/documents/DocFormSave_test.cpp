@@ -176,6 +176,22 @@ TEST_F(DocFormSaveTest, OkWritesTheRowsThroughTheRowWriterWithTheTextCopy) {
     EXPECT_EQ(lines[1].rfind("Label.UniqueKey=Code;Label.Code=A1;", 0), 0u) << lines[1];
 }
 
+// A script may change the working copy with local SQL behind the form's
+// table: OK saves the rows as the file has them.
+TEST_F(DocFormSaveTest, OkSavesRowsChangedByLocalSqlBehindTheForm) {
+    draftOfIssue(53, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.Document, nullptr);
+        local->execSql("UPDATE \"" + f.Document->LocalTableName + "\" SET Kol = 4, InputKol = 4, Summa = 40, IsEdit = 1 "
+                       "WHERE IdRow = 531");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 53, false));
+    EXPECT_EQ(storedRows(53), "100:4:40.00 101:1:20.00");
+    EXPECT_EQ(storedHeader(53), "60.00;2");
+}
+
 TEST_F(DocFormSaveTest, ForbiddenZeroPricesStopTheSaveAndNothingIsWritten) {
     draftOfIssue(52, {{100, 2, 10}, {101, 1, 0}});
     bool saved = true;

@@ -351,6 +351,7 @@ void LocalDatabase::dropTable(std::string_view name) {
     std::string t = canonicalName(name);
     if (inTransaction()) throw LocalDbError("Нельзя удалить таблицу внутри транзакции", SQLITE_MISUSE);
     auto hold = lockTable(t, true);
+    ++writes_;
     detach(t);
     fs::path f = tableFile(t);
     std::error_code ec;
@@ -363,6 +364,7 @@ void LocalDatabase::copyTable(std::string_view from, std::string_view to) {
     std::string src = canonicalName(from);
     if (inTransaction()) throw LocalDbError("Нельзя копировать таблицу внутри транзакции", SQLITE_MISUSE);
     if (!validTableName(to)) tableFile(to);  // raises
+    ++writes_;
     std::string dst = findTable(to);
     if (!dst.empty()) dropTable(dst);
     auto hold = lockTable(src, false);
@@ -447,6 +449,7 @@ void LocalDatabase::attach(const std::string& name, bool create) {
         for (auto r = attached_.rbegin(); r != attached_.rend(); ++r) {
             std::string sql = "DETACH DATABASE " + quoteIdentifier(*r);
             if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+                attachedAs_.erase(*r);
                 attached_.erase(std::next(r).base());
                 freed = true;
                 break;
@@ -465,6 +468,7 @@ void LocalDatabase::attach(const std::string& name, bool create) {
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) fail("Не удается подключить таблицу '" + name + "'", rc);
     attached_.push_front(name);
+    attachedAs_[name] = ++attachings_;
     // A committed write reaches the file before the call returns; the fewer
     // syncs keep appends of document rows fast.
     std::string pragma = "PRAGMA " + quoteIdentifier(name) + ".synchronous = NORMAL";
@@ -485,6 +489,7 @@ void LocalDatabase::detach(const std::string& name) {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("Таблица '" + name + "' занята", sqlite3_extended_errcode(db_));
     attached_.erase(it);
+    attachedAs_.erase(name);
 }
 
 void LocalDatabase::detachAll() {
@@ -664,6 +669,7 @@ int64_t LocalDatabase::Repeated::run(const std::vector<Value>& values) {
     // The table may have been let go or a transaction begun since the last run.
     db_.ensureAttached(tables_, false);
     db_.beginIfPending();
+    ++db_.writes_;
     sqlite3_stmt* st = p_->stmt;
     sqlite3_reset(st);
     for (size_t i = 0; i < values.size(); ++i) db_.bindValue(st, static_cast<int>(i) + 1, values[i], names_[i]);
@@ -684,6 +690,7 @@ std::unique_ptr<LocalDatabase::Repeated> LocalDatabase::prepareRepeated(std::str
 }
 
 int64_t LocalDatabase::run(std::string_view sql, const Params& params) {
+    ++writes_;
     Rewritten r = rewrite(sql);
     if (r.kind == Rewritten::DropTable) {
         if (!tableExists(r.table)) {
@@ -765,6 +772,7 @@ void LocalDatabase::commit() {
 }
 
 void LocalDatabase::rollback() {
+    ++writes_;
     if (txState_ == Tx::Active) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     txState_ = Tx::None;
 }
@@ -829,7 +837,23 @@ private:
 } // namespace
 
 std::unique_ptr<RowCursor> LocalDatabase::openCursor(const std::string& sql, const Params& params) {
-    return std::make_unique<LocalCursor>(prepare(sql, params), db_);
+    auto p = prepare(sql, params);
+    if (!sqlite3_stmt_readonly(p->stmt)) ++writes_;
+    return std::make_unique<LocalCursor>(std::move(p), db_);
+}
+
+LocalDatabase::FileVersion LocalDatabase::fileVersion(std::string_view name) {
+    const std::string t = canonicalName(name);
+    attach(t, false);
+    Trusted own(*this);
+    const std::string sql = "PRAGMA " + quoteIdentifier(t) + ".data_version";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sql, sqlite3_errcode(db_));
+    FileVersion v;
+    v.attached = attachedAs_[t];
+    if (sqlite3_step(st) == SQLITE_ROW) v.data = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
 }
 
 std::unique_ptr<ApplyScope> LocalDatabase::beginApply() { return std::make_unique<LocalApplyScope>(*this); }

@@ -116,6 +116,19 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // Counts what this object ran that may have changed a table (statements
+    // other than reads, rollbacks, drops, copies): an unchanged count means
+    // this connection wrote nothing meanwhile.
+    uint64_t writeCount() const { return writes_; }
+    // Changes when another connection commits to the table's file, and when
+    // the file is attached anew (the version of a detached file is unknown).
+    struct FileVersion {
+        uint64_t attached = 0;
+        int64_t data = -1;
+        bool operator==(const FileVersion&) const = default;
+    };
+    FileVersion fileVersion(std::string_view name);
+
     struct Prepared;
     // One statement prepared once and run again and again (a large batch of
     // INSERTs): run() binds its values to the :Name parameters in the order
@@ -156,6 +169,9 @@ private:
     std::filesystem::path folder_;
     sqlite3* db_ = nullptr;
     std::list<std::string> attached_;  // most recently used first
+    std::map<std::string, uint64_t> attachedAs_;  // each attached file's attaching, numbered
+    uint64_t attachings_ = 0;
+    uint64_t writes_ = 0;
     std::vector<std::string> txTables_;
     Tx txState_ = Tx::None;
     int attachLimit_ = 10;

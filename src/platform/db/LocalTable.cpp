@@ -40,6 +40,8 @@ void LocalTable::openData() {
     }
     std::string order;
     for (auto& f : splitFieldNames(db_.primaryKey(t))) order += (order.empty() ? " ORDER BY " : ", ") + quoteIdentifier(f);
+    seenFile_ = db_.fileVersion(t);
+    seenWrites_ = db_.writeCount();
     auto cursor = db_.openCursor("SELECT rowid" + cols + " FROM " + quoteIdentifier(t) + order, {});
     const auto& defs = fieldDefs();
     std::vector<Value> raw;
@@ -55,7 +57,30 @@ void LocalTable::closeData() {
     lock_.reset();
 }
 
+template <class Write> void LocalTable::writeThrough(Write&& write) {
+    const bool held = seenWrites_ == db_.writeCount();
+    write();
+    // The records hold what this table wrote; someone else's write in
+    // between still counts.
+    if (held) seenWrites_ = db_.writeCount();
+}
+
+bool LocalTable::current() {
+    if (!active() || seenWrites_ != db_.writeCount()) return false;
+    try {
+        return db_.fileVersion(lock_ ? lock_->name() : tableName_) == seenFile_;
+    } catch (const LocalDbError&) {
+        // A file that cannot be looked at now (a transaction over other
+        // tables) is read again.
+        return false;
+    }
+}
+
 void LocalTable::writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) {
+    writeThrough([&] { writeRecordToFile(rec, newValues, inserted); });
+}
+
+void LocalTable::writeRecordToFile(RecordData& rec, std::vector<Value>& newValues, bool inserted) {
     if (readOnly()) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
     const std::string table = quoteIdentifier(lock_ ? lock_->name() : tableName_);
     Params params;
@@ -99,17 +124,21 @@ void LocalTable::removeRecord(RecordData& rec) {
     if (readOnly()) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
     Params params;
     params.set("RowId", Value(static_cast<long long>(rec.sourceKey)));
-    db_.execSql("DELETE FROM " + quoteIdentifier(lock_ ? lock_->name() : tableName_) + " WHERE rowid = :RowId", params);
+    writeThrough([&] {
+        db_.execSql("DELETE FROM " + quoteIdentifier(lock_ ? lock_->name() : tableName_) + " WHERE rowid = :RowId", params);
+    });
 }
 
 void LocalTable::emptyTable() {
     if (readOnly()) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
-    db_.execSql("DELETE FROM " + quoteIdentifier(db_.canonicalName(tableName_)));
-    if (active()) {
-        cancel();
-        dropRecords();
-        dataChanged();
+    if (!active()) {
+        db_.execSql("DELETE FROM " + quoteIdentifier(db_.canonicalName(tableName_)));
+        return;
     }
+    writeThrough([&] { db_.execSql("DELETE FROM " + quoteIdentifier(db_.canonicalName(tableName_))); });
+    cancel();
+    dropRecords();
+    dataChanged();
 }
 
 } // namespace qx::db

@@ -37,6 +37,11 @@ public:
     bool exists() const { return db_.tableExists(tableName_); }
     // Deletes every row (the table stays open when it was).
     void emptyTable();
+    // Whether the records held are still the file's: open, and nothing was
+    // written to the folder's tables since they were read other than through
+    // this table, and no other connection committed to the file. Opening
+    // again can be left out then.
+    bool current();
 
 protected:
     void openData() override;
@@ -50,6 +55,12 @@ private:
     bool exclusive_ = false;
     std::unique_ptr<LocalDatabase::TableLock> lock_;
     std::vector<std::string> columnSql_;  // quoted column names in field order
+    // What the folder and the file were when the records were read, the
+    // count moved on by this table's own writes.
+    uint64_t seenWrites_ = 0;
+    LocalDatabase::FileVersion seenFile_;
+    template <class Write> void writeThrough(Write&& write);
+    void writeRecordToFile(RecordData& rec, std::vector<Value>& newValues, bool inserted);
 };
 
 } // namespace qx::db

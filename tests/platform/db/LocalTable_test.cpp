@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +172,100 @@ TEST_F(LocalTables, EmptyTableDeletesEveryRow) {
     t.emptyTable();
     EXPECT_TRUE(t.isEmpty());
     EXPECT_EQ(db.selectValue("SELECT count(*) FROM DocRow").asInt64(), 0);
+}
+
+// Opening again may be left out only while the records held are the file's:
+// writes through the table keep it so, any other write does not.
+TEST_F(LocalTables, CurrentOnlyWhileNothingElseWroteTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void(LocalDatabase&, LocalTable&)> act;
+        bool current;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](LocalDatabase&, LocalTable&) {}, true},
+        {"an edit through the table",
+         [](LocalDatabase&, LocalTable& t) {
+             t.locate("Id", 2);
+             t.edit();
+             t["Kol"].setAsFloat(7);
+             t.post();
+         },
+         true},
+        {"edits through the table in a committed transaction",
+         [](LocalDatabase& db, LocalTable& t) {
+             db.startTransaction({"DocRow"});
+             for (t.first(); !t.eof(); t.next()) {
+                 t.edit();
+                 t["Kol"].setAsFloat(3);
+                 t.post();
+             }
+             db.commit();
+         },
+         true},
+        {"a deletion through the table",
+         [](LocalDatabase&, LocalTable& t) {
+             t.first();
+             t.deleteRecord();
+         },
+         true},
+        {"local SQL on the same connection",
+         [](LocalDatabase& db, LocalTable&) { db.execSql("UPDATE DocRow SET Kol = 9 WHERE Id = 1"); }, false},
+        {"edits through the table rolled back",
+         [](LocalDatabase& db, LocalTable& t) {
+             db.startTransaction({"DocRow"});
+             t.first();
+             t.edit();
+             t["Kol"].setAsFloat(5);
+             t.post();
+             db.rollback();
+         },
+         false},
+        {"another table object of the file",
+         [](LocalDatabase& db, LocalTable&) {
+             LocalTable other(db, "DocRow");
+             other.open();
+             other.first();
+             other.edit();
+             other["Kol"].setAsFloat(4);
+             other.post();
+         },
+         false},
+        {"another connection",
+         [this](LocalDatabase&, LocalTable&) {
+             LocalDatabase other(folder);
+             other.execSql("DELETE FROM DocRow WHERE Id = 3");
+         },
+         false},
+        {"another table of the folder dropped",
+         [](LocalDatabase& db, LocalTable&) {
+             db.dropTable("Other");
+         },
+         false},
+        {"closed", [](LocalDatabase&, LocalTable& t) { t.close(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalDatabase db(folder);
+        db.execSql("DELETE FROM DocRow");
+        db.execSql("CREATE TABLE Other (Id INTEGER PRIMARY KEY)");
+        LocalTable t(db, "DocRow");
+        t.open();
+        fill(t);
+        EXPECT_TRUE(t.current());
+        c.act(db, t);
+        EXPECT_EQ(t.current(), c.current);
+        if (c.current) {
+            // What the table holds is what reading the file gives.
+            std::map<int, double> held, read;
+            for (t.first(); !t.eof(); t.next()) held[t["Id"].asInteger()] = t["Kol"].asFloat();
+            LocalTable again(db, "DocRow");
+            again.open();
+            for (again.first(); !again.eof(); again.next()) read[again["Id"].asInteger()] = again["Kol"].asFloat();
+            EXPECT_EQ(held, read);
+        }
+        db.execSql("DROP TABLE IF EXISTS Other");
+    }
 }
 
 }  // namespace
