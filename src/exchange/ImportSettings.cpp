@@ -84,10 +84,3 @@ const std::vector<TShopSettingDefOf<TImportSettings>>& ImportSettingTable() {
 void RegisterImportSettings() {
     RegisterShopSettings<TImportSettings>("import", "ИМПОРТ", ImportSettingTable, completeImportSettings);
 }
-
-void ReadImportSettings(TShop& Shop) {
-    if (!Shop.csCommonSetting) return;
-    TImportSettings& s = Shop.Service<TImportSettings>();
-    ReadShopSettings(Shop, s, ImportSettingTable());
-    completeImportSettings(Shop, s);
-}

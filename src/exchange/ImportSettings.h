@@ -49,5 +49,3 @@ struct TImportSettings {
 const std::vector<TShopSettingDefOf<TImportSettings>>& ImportSettingTable();
 // Registers the import's part of the common settings (the module does).
 void RegisterImportSettings();
-// Reads the import's settings again (before an import).
-void ReadImportSettings(TShop& Shop);

@@ -246,8 +246,6 @@ struct TShopSettingsPart {
     std::string Turn;
     // Reads the part into its settings object.
     std::function<void(TShop&)> Read;
-    // Its settings, in the order they are read.
-    std::function<std::vector<TShopSettingSpec>()> Settings;
 };
 
 // Registers a part; a second registration of a name replaces the first.

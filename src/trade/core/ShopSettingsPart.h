@@ -50,10 +50,5 @@ void RegisterShopSettings(std::string Name, std::string Turn, const std::vector<
         ReadShopSettings<S>(Shop, values, Table());
         if (After) After(Shop, values);
     };
-    part.Settings = [Table] {
-        std::vector<TShopSettingSpec> specs;
-        for (const TShopSettingDefOf<S>& d : Table()) specs.push_back(ShopSettingSpec(d));
-        return specs;
-    };
     RegisterShopSettingsPart(std::move(part));
 }
