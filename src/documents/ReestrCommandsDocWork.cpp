@@ -313,10 +313,7 @@ std::map<std::string, std::string> TReestrCommands::DocReportVariables() const {
     for (const char* n : {"IdType1", "IdSpr1", "IdType2", "IdSpr2", "status"}) v[n] = std::to_string(intOf(h.First(n)));
     for (const char* n : {"NameType1", "NameSpr1", "NameType2", "NameSpr2", "prim", "n_sf", "TypeMove"})
         v[n] = Trim(h.First(n).asString());
-    const auto money = [&](const char* n) {
-        return h.Empty() || h.IndexOf(n) < 0 || h.Field(0, n).isNull() ? Currency()
-                                                                        : Currency::fromRaw(h.Field(0, n).asScaled4());
-    };
+    const auto money = [&](const char* n) { return Currency::fromRaw(h.First(n).asScaled4()); };
     for (const char* n : {"summa", "summaOpl", "summaBack", "SummaNDS", "SummaNP", "SumZ"}) v[n] = money(n).toFixed(2);
     v["sum_word"] = MoneyInWords(money("summa"));
     const TDateTime srok = h.First("SrokOpl").asDateTime();

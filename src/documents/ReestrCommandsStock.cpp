@@ -114,9 +114,7 @@ void TReestrCommands::ExecMakeDocsSQL(const std::string& Sql, const std::vector<
     try {
         OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
         if (CountResult) {
-            const TSelectedRows rows = SelectRows(MainConnectionName, Sql, params);
-            if (!rows.Empty() && rows.IndexOf("CountDoc") >= 0 && !rows.Field(0, "CountDoc").isNull())
-                countDoc = rows.Field(0, "CountDoc").asInt64();
+            countDoc = SelectRows(MainConnectionName, Sql, params).First("CountDoc").asInt64();
         } else {
             ExecStatement(MainConnectionName, Sql, params);
         }
