@@ -126,15 +126,11 @@ class Tree:
                 continue
             target = self.target_of_folder[folder]
             named = self.private[target] + self.public[target]
-            for dep in named:
-                if self.folder_of_target.get(dep) in self.without[folder]:
-                    self.problems.append(f"src/{folder}/CMakeLists.txt: {target} names {dep}, "
-                                         f"which src/{folder} is kept off (cmake/layers.txt)")
             for dep, path in self.reached_through(named):
-                if len(path) > 1 and self.folder_of_target.get(dep) in self.without[folder]:
-                    self.problems.append(f"src/{folder}/CMakeLists.txt: {target} reaches {dep} through "
-                                         f"{' -> '.join(path[:-1])}, which src/{folder} is kept off "
-                                         f"(cmake/layers.txt)")
+                if self.folder_of_target.get(dep) in self.without[folder]:
+                    how = f"reaches {dep} through {' -> '.join(path[:-1])}" if len(path) > 1 else f"names {dep}"
+                    self.problems.append(f"src/{folder}/CMakeLists.txt: {target} {how}, "
+                                         f"which src/{folder} is kept off (cmake/layers.txt)")
             for tests in sorted(self.tests):
                 if not (tests + "/").startswith(folder + "/"):
                     continue
@@ -375,17 +371,11 @@ def self_test():
         sink = Sink()
         if run(root, out=sink) == 0 or "library cycle" not in sink.text:
             failures.append("library cycle not reported:\n" + sink.text)
-    # A module that names a library it is kept off.
-    with tempfile.TemporaryDirectory() as root:
-        make(root, clean)
-        with open(os.path.join(root, "src/other/CMakeLists.txt"), "w") as f:
-            f.write("quaxel_library(other PUBLIC_DEPS base DEPS side)\n")
-        sink = Sink()
-        if run(root, out=sink) == 0 or "other names side" not in sink.text:
-            failures.append("kept-off dependency not reported:\n" + sink.text)
-    # A module that reaches a library it is kept off through one it names,
-    # and a test program that links one, directly or through what it links.
+    # A module that names a library it is kept off or reaches one through a
+    # library it names, and a test program that links one, directly or
+    # through what it links.
     for folder, text, why in [
+        ("src/other", "quaxel_library(other PUBLIC_DEPS base DEPS side)", "other names side"),
         ("src/base", "quaxel_library(base DEPS z side)", "other reaches side through base"),
         ("tests/other", "quaxel_tests(other_tests DEPS other side)", "links side, which"),
         ("tests/other", "quaxel_tests(other_tests DEPS other top)", "links side through top"),

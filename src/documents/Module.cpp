@@ -19,7 +19,6 @@
 #include "documents/ReestrSchema.h"
 #include "documents/ResortReestr.h"
 #include "core/data/SelectRows.h"
-#include "trade/core/Shop.h"
 #include "trade/forms/AdditionReestrDoc.h"
 #include "documents/csDocument.h"
 #include "documents/ReestrCommands.h"

@@ -20,13 +20,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/data/CommonUtil.h"
-#include "core/data/StrProc.h"
 #include "prices/csDocPrice.h"
 
-#include <algorithm>
-#include <cmath>
-#include <set>
 
 std::string TRecalcByDoc1::DefaultBasicFormula() {
     return UpperCaseRus("LabelCena.LastCena_P*Curs(LabelCena.IdLastCurrency) * (100 + Label.Nacenka)/ 100");

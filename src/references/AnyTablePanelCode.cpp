@@ -4,7 +4,6 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
-#include "references/AnyTablePick.h"
 #include "ui/base/WindowHelpers.h"
 
 #include <stdexcept>

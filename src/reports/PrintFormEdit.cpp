@@ -14,7 +14,8 @@
 #include "reports/csReport.h"
 #include "ui/grids/csPanelCode.h"
 
-#include <set>
+#include <algorithm>
+#include <map>
 
 using namespace qx::ui;
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr const char* kDialogPrefix = "Диалоговая форма (Id=";
 constexpr const char* kScriptPrefix = "Скрипт (Id=";
-// Links followed at most when the path of sections is walked.
+// Parent links followed at most when the chain of sections is walked.
 constexpr int kMaxParentSteps = 1000;
 
 // Whether Text begins with Prefix, Latin letters compared without regard to case.
@@ -37,20 +38,6 @@ bool beginsWithLatinNoCase(const std::string& Text, const std::string& Prefix) {
         if (a != b) return false;
     }
     return true;
-}
-
-bool optionIsTrue(const std::string& Expr, const std::string& Key) {
-    size_t pos = 0;
-    while (pos <= Expr.size()) {
-        size_t end = Expr.find('\n', pos);
-        if (end == std::string::npos) end = Expr.size();
-        std::string line = Expr.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(line.substr(0, eq))) == Key) return line.substr(eq + 1) == "TRUE";
-        pos = end + 1;
-    }
-    return false;
 }
 
 } // namespace
@@ -69,27 +56,40 @@ std::string ReportFileNameToPost(const std::string& FileName, int TypeReport) {
     if (TypeReport == 6) return FileName;
     const std::string file = Trim(FileName);
     if (file.empty()) return FileName;
-    const std::string ext = UpperCaseRus(file.size() >= 4 ? file.substr(file.size() - 4) : file);
-    if (ext == ".FRF" || ext == ".FR3" || ext == ".FR4") return FileName;
+    if (IsReportTemplateName(file)) return FileName;
     return file + ".frf";
 }
 
-std::string ReportParentPath(int Parent) {
-    const char* sql = "Select name,parent from listReports where id=:Id";
-    TSelectedRows rows = SelectRows(MainConnectionName, sql, {{"Id", qx::db::Value(Parent)}});
-    if (rows.Rows.empty()) return {};
-    auto nameOf = [](const TSelectedRows& r) { return r.Rows[0][0].isNull() ? std::string() : Trim(r.Rows[0][0].asString()); };
-    auto parentOf = [](const TSelectedRows& r) { return r.Rows[0][1].isNull() ? 0 : int(r.Rows[0][1].asInt64()); };
-    std::string path = nameOf(rows);
-    std::set<int> seen{Parent};
-    for (int step = 0; step < kMaxParentSteps; ++step) {
-        const int up = parentOf(rows);
+bool IsReportTemplateName(const std::string& Name) {
+    const std::string ext = UpperCaseRus(Name.size() >= 4 ? Name.substr(Name.size() - 4) : Name);
+    return ext == ".FRF" || ext == ".FR3" || ext == ".FR4";
+}
+
+std::vector<TReportSection> ReportSectionChain(int Id) {
+    std::vector<TReportSection> chain;
+    int current = Id;
+    for (int step = 0; step <= kMaxParentSteps; ++step) {
+        const TSelectedRows rows =
+            SelectRows(MainConnectionName, "Select name,parent from listReports where id=:Id", {{"Id", qx::db::Value(current)}});
+        if (rows.Rows.empty()) {
+            chain.push_back({current, false, {}});
+            break;
+        }
+        const auto& row = rows.Rows[0];
+        chain.push_back({current, true, row[0].isNull() ? std::string() : Trim(row[0].asString())});
+        const int up = row[1].isNull() ? 0 : int(row[1].asInt64());
         // A row met twice is a loop of Parent links.
-        if (up <= 0 || !seen.insert(up).second) break;
-        rows = SelectRows(MainConnectionName, sql, {{"Id", qx::db::Value(up)}});
-        if (rows.Rows.empty()) break;
-        path = nameOf(rows) + "\\" + path;
+        if (up <= 0 || std::any_of(chain.begin(), chain.end(), [up](const TReportSection& s) { return s.Id == up; }))
+            break;
+        current = up;
     }
+    return chain;
+}
+
+std::string ReportParentPath(int Parent) {
+    const std::vector<TReportSection> chain = ReportSectionChain(Parent);
+    std::string path;
+    for (size_t i = 0; i < chain.size() && chain[i].Found; ++i) path = i == 0 ? chain[i].Name : chain[i].Name + "\\" + path;
     return path;
 }
 
@@ -337,7 +337,11 @@ void TfrmPrintFormEdit::FillFromRow(const qx::db::DataSet& Row) {
     }
     Mode = ModeEdit;
     const std::string expr = qx::db::textOf(Row, "ReportExpr");
-    for (size_t i = 0; i < chbOptions.size(); ++i) chbOptions[i]->setChecked(optionIsTrue(expr, OptionKeys[i]));
+    const std::map<std::string, std::string> options = TcsReport::ReportExprOptions(expr);
+    for (size_t i = 0; i < chbOptions.size(); ++i) {
+        const auto it = options.find(OptionKeys[i]);
+        chbOptions[i]->setChecked(it != options.end() && it->second == "TRUE");
+    }
     cmbHotKey->setShortCut(textToShortCut(Trim(qx::db::textOf(Row, "HotKey"))));
     const int id = qx::db::intOf(Row, "Id");
     edtId->setText(std::to_string(id));

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class TcsPanelCode;
 namespace qx::ui {
@@ -32,6 +33,18 @@ TReportKind ReportKindOf(int TypeReport, const std::string& FileName);
 // The FileName a row is posted with: a report file name without one of the
 // template extensions gets ".frf" (not for a plug-in, TypeReport 6).
 std::string ReportFileNameToPost(const std::string& FileName, int TypeReport);
+// Whether a file name ends in one of the template extensions (.frf, .fr3,
+// .fr4; case ignored).
+bool IsReportTemplateName(const std::string& Name);
+// A row of the report list and the sections above it, from Id upwards by
+// Parent. A Parent link to a missing row gives that id unfound and ends the
+// chain; a loop of Parent links gives each id once.
+struct TReportSection {
+    int Id = 0;
+    bool Found = false;
+    std::string Name;  // trimmed; empty when not found
+};
+std::vector<TReportSection> ReportSectionChain(int Id);
 // The names of the sections above a row, "Отчеты\Склад"; a loop of Parent
 // links ends the walk.
 std::string ReportParentPath(int Parent);

@@ -4,8 +4,8 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/IdList.h"
 #include "core/data/MainConnectionName.h"
-#include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ReportVariables.h"
@@ -45,25 +45,17 @@ namespace {
 constexpr int kAllFormsNode = -100;
 constexpr int kMaxTreeDepth = 50;
 
-std::string textOf(const qx::db::DataSet& ds, const char* name) {
-    const qx::db::Field* f = ds.findField(name);
-    return f && !f->isNull() ? f->asString() : std::string();
-}
-
 int nodeValue(const TreeNode* node) { return node && !node->data().isEmpty() ? int(node->data().asInt64()) : 0; }
 
 // A node of an entry (a row with a template file) rather than a section.
 bool isEntryNode(const TreeNode* node) { return node && node->imageIndex() == 3; }
 
-// The print-form lists of the built-in screens.
-bool isSystemSection(int id) {
-    return id == 1 || id == 2 || id == 6 || id == 7 || id == 10 || id == 21 || id == 22 || (id >= 24 && id <= 28) ||
-           (id >= 31 && id <= 50);
-}
+const std::map<int, const char*>& systemSectionScreens();
 
-// The icon of a node written from the card: open system section, entry or open section.
+// The icon of a node written from the card: open system section (the
+// print-form list of a built-in screen), entry or open section.
 int iconOfSaved(int id, TReportKind kind) {
-    return isSystemSection(id) ? 4 : kind != TReportKind::Section ? 3 : 1;
+    return systemSectionScreens().contains(id) ? 4 : kind != TReportKind::Section ? 3 : 1;
 }
 
 // FileName as stored: cut to its column with a warning.
@@ -75,24 +67,18 @@ std::string fileNameToStore(std::string file) {
     return file;
 }
 
-// The ids of a comma list (items split at commas and blanks).
-std::vector<int> idsOfList(const std::string& List) {
-    std::vector<int> out;
-    std::string item;
-    auto flush = [&] {
-        const std::string t = Trim(item);
-        item.clear();
-        if (t.empty()) return;
-        char* end = nullptr;
-        const long v = std::strtol(t.c_str(), &end, 10);
-        if (end && *end == 0 && v > 0) out.push_back(int(v));
-    };
-    for (char c : List) {
-        if (c == ',' || c == ' ') flush();
-        else item += c;
-    }
-    flush();
-    return out;
+// The shop's id generator; without a shop, Own set to the main database.
+TGenId& idGeneratorOr(TGenId& Own) {
+    if (MainShop) return MainShop->idGenerator();
+    Own.DataBaseName = MainConnectionName;
+    return Own;
+}
+
+// A row whose id is not above its section's is left out of the rights
+// tree: it is written only when the user agrees.
+bool idVisibleOrAccepted(int Id, int Parent) {
+    return Id > Parent ||
+           AskQuestion("Внимание!", "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа");
 }
 
 constexpr const char* kNoDescription = "Описания отчета нет";
@@ -124,10 +110,7 @@ bool saveDescription(const std::string& File, const std::string& Text) {
     return bool(out);
 }
 
-bool isTemplateFile(const fs::path& p) {
-    const std::string ext = UpperCaseRus(p.extension().string());
-    return ext == ".FRF" || ext == ".FR3" || ext == ".FR4";
-}
+bool isTemplateFile(const fs::path& p) { return IsReportTemplateName(p.extension().string()); }
 
 } // namespace
 
@@ -219,10 +202,6 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
             text = Trim(text) == "1" ? "Да" : "";
         }
     };
-    grdReports->OnGetIconIndex = [this](Component*, GridColumn& Column, int& Index) {
-        if (&Column != grdReports->column(0)) return;
-        Index = csInsertRecord->IsMarked(CurrentId()) ? 8 : -1;
-    };
     grdReports->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
             Key = 0;
@@ -296,7 +275,7 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
         if (showDescription_ && memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
             saveDescription(descriptionFile_, memDescription->text());
         ResultId = CurrentId();
-        ResultName = qListReport.active() && !qListReport.isEmpty() ? Trim(textOf(qListReport, "Name")) : std::string();
+        ResultName = qListReport.active() && !qListReport.isEmpty() ? Trim(qx::db::textOf(qListReport, "Name")) : std::string();
     };
 }
 
@@ -356,9 +335,9 @@ void TfrmPrintFormSetting::FollowRow() {
     if (!showDescription_) return;
     if (memDescription->modified() && AskQuestion(caption(), "Сохранить изменения?"))
         saveDescription(descriptionFile_, memDescription->text());
-    descriptionFile_ = qListReport.isEmpty()
-                           ? std::string()
-                           : ReportDescriptionFile(ReportVariables().Get("ReportPath").asString(), textOf(qListReport, "FileName"));
+    descriptionFile_ = qListReport.isEmpty() ? std::string()
+                                             : ReportDescriptionFile(ReportVariables().Get("ReportPath").asString(),
+                                                                     qx::db::textOf(qListReport, "FileName"));
     loadDescription(memDescription, descriptionFile_);
 }
 
@@ -456,14 +435,11 @@ void TfrmPrintFormSetting::reopenOn(int Id) {
 std::vector<int> TfrmPrintFormSetting::AddReportFiles(const std::vector<std::string>& Files, int Parent) {
     std::vector<int> added;
     TGenId own;
-    own.DataBaseName = MainConnectionName;
-    TGenId& gen = MainShop ? MainShop->idGenerator() : own;
+    TGenId& gen = idGeneratorOr(own);
     for (const std::string& file : Files) {
         const int id = gen.NextId("LISTREPORTS");
         if (id <= 0) break;
-        if (id <= Parent &&
-            !AskQuestion("Внимание!", "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа"))
-            continue;
+        if (!idVisibleOrAccepted(id, Parent)) continue;
         const std::string stored = fileNameToStore(file);
         if (!CommonQuery(MainConnectionName,
                          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, IsNotVisible) "
@@ -507,9 +483,7 @@ TfrmPrintFormEdit* TfrmPrintFormSetting::Card() {
 bool TfrmPrintFormSetting::writeFromCard(int OldId, int Parent) {
     TfrmPrintFormEdit* card = Card();
     const int id = card->Id();
-    if (id <= Parent &&
-        !AskQuestion("Внимание!", "Id записи меньше Id раздела. Запись будет невидима при назначении прав доступа"))
-        return false;
+    if (!idVisibleOrAccepted(id, Parent)) return false;
     const int type = card->TypeReportForRow();
     const std::string hotKey = card->HotKeyForRow();
     TSqlParamValues params{{"Id", qx::db::Value(id)},
@@ -587,8 +561,7 @@ bool TfrmPrintFormSetting::InsertNew() {
         if (!parentNode) parentNode = TreeReports->root(1);
     }
     TGenId own;
-    own.DataBaseName = MainConnectionName;
-    TGenId& gen = MainShop ? MainShop->idGenerator() : own;
+    TGenId& gen = idGeneratorOr(own);
     TfrmPrintFormEdit* card = Card();
     card->PrepareInsert(gen.NextId("LISTREPORTS"), parentNode ? parentNode->text() : ReportParentPath(parent));
     if (card->showModal() != mr::Ok) return false;
@@ -635,7 +608,7 @@ bool TfrmPrintFormSetting::DropSelectedAt(int X, int Y) {
 void TfrmPrintFormSetting::DeleteCurrent() {
     const int id = CurrentId();
     if (id <= 0) return;
-    const std::string name = Trim(textOf(qListReport, "Name"));
+    const std::string name = Trim(qx::db::textOf(qListReport, "Name"));
     if (!AskQuestion(caption(), "Удалить из списка печатную форму: \"" + name + "\" ?")) return;
     if (!CommonQuery(MainConnectionName, "DELETE FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(id)}})) {
         ShowError("Ошибка при записи данных: <" + name + ">");
@@ -681,7 +654,7 @@ void TfrmPrintFormSetting::CheckFiles() {
     const std::string folder = ReportVariables().Get("ReportPath").asString();
     const int keep = CurrentId();
     for (qListReport.first(); !qListReport.eof(); qListReport.next()) {
-        const std::string file = Trim(textOf(qListReport, "FileName"));
+        const std::string file = Trim(qx::db::textOf(qListReport, "FileName"));
         if (file.empty()) continue;
         const std::string path = ListReportFile(folder, file);
         std::error_code ec;
@@ -692,7 +665,8 @@ void TfrmPrintFormSetting::CheckFiles() {
 }
 
 void TfrmPrintFormSetting::MarkList(const std::string& IdList) {
-    for (const int id : idsOfList(IdList)) csInsertRecord->MarkRecord(id);
+    ::IdList ids = ::IdList::Parse(IdList);
+    for (const int64_t id : ids.KeepPositive()) csInsertRecord->MarkRecord(int(id));
     RefreshMarkCount();
 }
 
@@ -814,12 +788,6 @@ constexpr BindingColumn kBindings[] = {
     {"Type_oper", "OperReportForms", "Отчеты по объекту учета: <"},
     {"Type_oper", "SprReportForms", "Отчеты в аналитических справочника, подключенных к объекту учета: <"}};
 
-bool idInList(const std::string& List, int Id) {
-    std::string list = List;
-    list.erase(std::remove(list.begin(), list.end(), ' '), list.end());
-    return ("," + list + ",").find("," + std::to_string(Id) + ",") != std::string::npos;
-}
-
 void addLineOnce(std::vector<std::string>& List, const std::string& Line) {
     if (!Line.empty() && std::find(List.begin(), List.end(), Line) == List.end()) List.push_back(Line);
 }
@@ -838,10 +806,8 @@ int TfrmPrintFormSetting::CreateSystemSections() {
     for (const auto& row : reports.Rows)
         if (!row[1].isNull()) insert(int(row[1].asInt64()), row[0].isNull() ? std::string() : row[0].asString());
     for (const auto& [id, name] : systemSectionNames()) insert(id, name);
-    const bool logistics =
-        csCommonSetting && csCommonSetting->ReadBool("ЛОГИСТИКА", "UseStoreHouse", false,
-                                                     "Подключить модуль \"Складская логистика\"");
-    if (logistics)
+    // The logistics sections only where the module is switched on.
+    if (MainShop && MainShop->UseStoreHouse)
         for (const auto& [id, name] : logisticsSectionNames()) insert(id, name);
     return made;
 }
@@ -852,26 +818,18 @@ void TfrmPrintFormSetting::FillListWhereShow(int Id, std::vector<std::string>& L
         const std::string sql = std::string("SELECT Name, ") + b.Column + " FROM " + b.Table + " WHERE " + b.Column + " Like :S";
         const TSelectedRows rows = SelectRows(MainConnectionName, sql, {{"S", qx::db::Value("%" + std::to_string(Id) + "%")}});
         for (const auto& row : rows.Rows)
-            if (!row[1].isNull() && idInList(row[1].asString(), Id))
+            if (!row[1].isNull() && IdList::Parse(row[1].asString()).Contains(Id))
                 addLineOnce(List, std::string(b.Text) + (row[0].isNull() ? std::string() : Trim(row[0].asString())) + ">");
     }
 }
 
 namespace {
 
-// The id and the sections above it, upwards; a loop of Parent links gives
-// each id once.
+// The id and the sections above it, upwards (a section missing from the
+// list still counts: its screens may offer the form).
 std::vector<int> printFormChain(int Id) {
-    std::vector<int> chain{Id};
-    int current = Id;
-    for (int step = 0; step < 1000; ++step) {
-        const qx::db::Value parent =
-            SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(current)}});
-        const int up = parent.isNull() ? 0 : int(parent.asInt64());
-        if (up <= 0 || up == current || std::find(chain.begin(), chain.end(), up) != chain.end()) break;
-        chain.push_back(up);
-        current = up;
-    }
+    std::vector<int> chain;
+    for (const TReportSection& section : ReportSectionChain(Id)) chain.push_back(section.Id);
     return chain;
 }
 
@@ -961,7 +919,7 @@ void TfrmCopyReports::Start() {
         TcsQuery& list = setting->qListReport;
         const int keep = setting->CurrentId();
         for (list.first(); !list.eof(); list.next()) {
-            const std::string file = textOf(list, "FileName");
+            const std::string file = qx::db::textOf(list, "FileName");
             if (!Trim(file).empty()) files.push_back(file);
         }
         if (keep > 0) list.locate("Id", qx::db::Value(keep));

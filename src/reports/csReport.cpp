@@ -144,13 +144,17 @@ bool TcsReport::fetchRow(int Id, Row& row) {
     row.FileName = rows.Field(0, "FILENAME").isNull() ? std::string() : rows.Field(0, "FILENAME").asString();
     row.TypeReport = rows.Field(0, "TYPEREPORT").isNull() ? 0 : int(rows.Field(0, "TYPEREPORT").asInt64());
     const qx::db::Value& expr = rows.Field(0, "REPORTEXPR");
-    row.Expr.clear();
-    if (!expr.isNull())
-        for (const std::string& line : splitList(expr.asString(), '\n')) {
-            if (const qx::os::NameValue nv = qx::os::splitNameValue(line); nv.hasEquals)
-                row.Expr[UpperCaseRus(Trim(nv.name))] = Trim(nv.value);
-        }
+    row.Expr = expr.isNull() ? std::map<std::string, std::string>() : ReportExprOptions(expr.asString());
     return true;
+}
+
+std::map<std::string, std::string> TcsReport::ReportExprOptions(std::string_view Expr) {
+    std::map<std::string, std::string> options;
+    for (const std::string& line : splitList(std::string(Expr), '\n')) {
+        if (const qx::os::NameValue nv = qx::os::splitNameValue(line); nv.hasEquals)
+            options[UpperCaseRus(Trim(nv.name))] = Trim(nv.value);
+    }
+    return options;
 }
 
 std::string TcsReport::reportFolder() const {

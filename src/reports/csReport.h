@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/report/PreparedReport.h"
@@ -96,6 +97,9 @@ public:
     int ChooseAction(int Requested, int TypeReport) const;
     // The id of "Диалоговая форма (Id=7)" or "Скрипт (Id=7)"; 0 when not a number.
     static int IdOfFileName(const std::string& FileName);
+    // The options of a row's ReportExpr, lines "NAME=VALUE": names upper-cased,
+    // names and values trimmed; a name given twice keeps its last value.
+    static std::map<std::string, std::string> ReportExprOptions(std::string_view Expr);
 
     // ---- outputs of the loaded report (each clears it afterwards)
     bool ExportToText();

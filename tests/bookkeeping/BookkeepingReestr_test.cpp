@@ -4,6 +4,7 @@
 
 #include "core/data/ReadQuery.h"
 #include "documents/DocumentsFixture.h"
+#include "documents/ReestrCommandsFixture.h"
 #include "documents/Reestr.h"
 #include "documents/ReestrCommands.h"
 #include "documents/ReestrFiltr.h"
@@ -23,47 +24,7 @@ namespace {
 
 // A register of the incoming documents of a stock (its book 3) from a
 // supplier (no book).
-class BookkeepingReestrTest : public DocumentsFixture {
-protected:
-    void SetUp() override {
-        DocumentsFixture::SetUp();
-        MainShop = shop.get();
-        user.ProfilePath = dir.path().string() + "/";
-        for (const char* t : {"Doc", "Main", "EditedRecord"}) exec(std::string("DELETE FROM ") + t);
-        exec("DELETE FROM Type_oper WHERE Id IN (3, 4)");
-        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (3, '41', 'Склад', 3)");
-        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (4, '60', 'Поставщик', 0)");
-        exec("UPDATE CommonSetting SET VarValue = '0' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
-    }
-    void TearDown() override {
-        for (Form* f : std::vector<Form*>(app().forms()))
-            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f)) f->free();
-        app().responder().clear();
-        MainShop = nullptr;
-        DocumentsFixture::TearDown();
-    }
-    static void addDoc(int Id, int Status = 1) {
-        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Summa, Status, IdMoves, CountRow) "
-             "VALUES (:Id, '10.03.2024', :N, 3, 4, 10, :S, 0, 0)",
-             {{"Id", Id}, {"N", std::to_string(Id)}, {"S", Status}});
-    }
-    TfrmReestr* open(std::vector<int> rights = {1, 2, 3, 13, 14}) {
-        TReestrSetup s;
-        s.Name = "FORM_REESTR_SKL_1";
-        s.Sign = "+";
-        s.Oper.Id = 3;
-        s.Oper.Name = "Склад";
-        s.Oper.NameReestr1 = "Приход на склад";
-        s.Oper.IdRights1 = 901;
-        auto* w = app().createForm<TfrmReestr>(s.Name);
-        w->HasRight = [rights](int, int code) { return std::find(rights.begin(), rights.end(), code) != rights.end(); };
-        w->Sign = s.Sign;
-        w->Oper = s.Oper;
-        w->ReestrInit();
-        return w;
-    }
-    qx::test::TempDir dir;
-};
+class BookkeepingReestrTest : public reestr_commands_test::StockIncomingReestrFixture {};
 
 TEST_F(BookkeepingReestrTest, EntryBookFollowsTheBooksOfBothSides) {
     const struct {

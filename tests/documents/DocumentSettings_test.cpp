@@ -1,14 +1,6 @@
 #include "documents/DocumentSettings.h"
 
-#include "core/data/MainConnectionName.h"
-#include "core/data/SelectRows.h"
-#include "core/data/StrProc.h"
-#include "platform/ui/Application.h"
 #include "trade/SettingsPartFixture.h"
-#include "trade/core/Shop.h"
-#include "ui/grids/SettingsEditor.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -18,14 +10,8 @@ class DocumentSettingsTest : public SettingsPartTest {};
 
 TEST_F(DocumentSettingsTest, ANewDatabaseGetsThemWithDefaultsAndCaptionsInTheirOldPlace) {
     shop->LoadSettingsAndModules();
-    struct Row {
-        const char* section;
-        const char* key;
-        const char* stored = nullptr;  // nullptr: only its place is checked
-        const char* note = nullptr;
-    };
     // Each part between the trade core's settings it was read between.
-    const Row rows[] = {
+    ASSERT_NO_FATAL_FAILURE(expectStoredInOrder({
         {"ОСНОВНАЯ_НАСТРОЙКА", "IdTypeSprOfOwners"},
         {"ОСНОВНАЯ_НАСТРОЙКА", "IdTypeSprOfManagers", "9", "Справочник менеджеров"},
         {"ОСНОВНАЯ_НАСТРОЙКА", "LikeSymbol"},
@@ -58,20 +44,7 @@ TEST_F(DocumentSettingsTest, ANewDatabaseGetsThemWithDefaultsAndCaptionsInTheirO
         {"ПРОТОКОЛЫ", "DoWriteTextProtokolToBase"},
         {"ПРОТОКОЛЫ", "DoProtokolDocRow", "Нет",
          "Вести протокол изменения строк документа при его \"Интерактивном\" изменении"},
-    };
-    int64_t previous = 0;
-    for (const Row& r : rows) {
-        const TSelectedRows found = settingRow(r.section, r.key);
-        ASSERT_FALSE(found.Empty()) << r.section << "/" << r.key;
-        if (r.stored) {
-            EXPECT_EQ(found.Rows[0][1].asString(), r.stored) << r.key;
-        }
-        if (r.note) {
-            EXPECT_EQ(found.Rows[0][2].asString(), r.note) << r.key;
-        }
-        EXPECT_LT(previous, found.Rows[0][0].asInt64()) << r.key;
-        previous = found.Rows[0][0].asInt64();
-    }
+    }));
     // The delivery's own settings only where it is switched on.
     EXPECT_TRUE(settingRow("ДОСТАВКА", "IdDeliveryDevision").Empty());
     const TDocumentSettings& s = DocumentSettingsOf(*shop);

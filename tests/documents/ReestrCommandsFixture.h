@@ -3,8 +3,11 @@
 // A register over a database where documents can be posted: two objects
 // of accounting (a section and the suppliers), one goods item with stock,
 // an outgoing and an incoming kind of movement and the types of warehouse
-// orders.
+// orders. And a register of the incoming documents of a stock (its
+// accounting book 3) from a supplier (no book), for the commands on the
+// documents themselves.
 
+#include "documents/DocVersions.h"
 #include "documents/Reestr.h"
 #include "documents/ReestrCommands.h"
 #include "documents/ReestrFiltr.h"
@@ -14,10 +17,13 @@
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "support/FirebirdDatabase.h"
+#include "support/TempDir.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/qxInsertRecord.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace reestr_commands_test {
 
@@ -88,6 +94,56 @@ protected:
     }
     static double stock() { return value("SELECT KolTek FROM Kart WHERE Id = 1000").asDouble(); }
     static int status(int Id) { return static_cast<int>(value("SELECT Status FROM Main WHERE Id = :Id", {{"Id", Id}}).asInt64()); }
+};
+
+// The register of incoming documents: no document, no version of one and no
+// edited record at the start of each test; the register's filter is not
+// remembered. Rows: the document's rows, of quantity 1, 2, ... at price 2.
+class StockIncomingReestrFixture : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        MainShop = shop.get();
+        user.ProfilePath = dir.path().string() + "/";
+        for (const char* t : {"DOC_VERS", "MAIN_VERS", "Doc", "Main", "EditedRecord"}) exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM Type_oper WHERE Id IN (3, 4)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (3, '41', 'Склад', 3)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (4, '60', 'Поставщик', 0)");
+        exec("UPDATE CommonSetting SET VarValue = '0' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
+    }
+    void TearDown() override {
+        for (Form* f : std::vector<Form*>(app().forms()))
+            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f) ||
+                dynamic_cast<TfrmReestrCorrCF*>(f))
+                f->free();
+        app().responder().clear();
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+    static void addDoc(int Id, int Status = 1, int Rows = 0) {
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Summa, Status, IdMoves, CountRow) "
+             "VALUES (:Id, '10.03.2024', :N, 3, 4, 10, :S, 0, :C)",
+             {{"Id", Id}, {"N", std::to_string(Id)}, {"S", Status}, {"C", Rows}});
+        for (int r = 1; r <= Rows; ++r)
+            exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (:Id, :IdDoc, 0, :K, 2, :S)",
+                 {{"Id", Id * 100 + r}, {"IdDoc", Id}, {"K", r}, {"S", 2 * r}});
+    }
+    TfrmReestr* open(std::vector<int> rights = {1, 2, 3, 13, 14}) {
+        TReestrSetup s;
+        s.Name = "FORM_REESTR_SKL_1";
+        s.Sign = "+";
+        s.Oper.Id = 3;
+        s.Oper.Name = "Склад";
+        s.Oper.NameReestr1 = "Приход на склад";
+        s.Oper.IdRights1 = 901;
+        auto* w = app().createForm<TfrmReestr>(s.Name);
+        w->HasRight = [rights](int, int code) { return std::find(rights.begin(), rights.end(), code) != rights.end(); };
+        w->Sign = s.Sign;
+        w->Oper = s.Oper;
+        w->ReestrInit();
+        return w;
+    }
+    qx::test::TempDir dir;
 };
 
 } // namespace reestr_commands_test

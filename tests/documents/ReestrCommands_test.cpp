@@ -4,6 +4,7 @@
 #include "documents/ReestrFiltr.h"
 
 #include "DocumentsFixture.h"
+#include "ReestrCommandsFixture.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
@@ -21,54 +22,11 @@ using namespace qx::ui;
 
 namespace {
 
-class ReestrCommandsTest : public DocumentsFixture {
+class ReestrCommandsTest : public reestr_commands_test::StockIncomingReestrFixture {
 protected:
-    void SetUp() override {
-        DocumentsFixture::SetUp();
-        MainShop = shop.get();
-        user.ProfilePath = dir.path().string() + "/";
-        for (const char* t : {"DOC_VERS", "MAIN_VERS", "Doc", "Main", "EditedRecord"}) exec(std::string("DELETE FROM ") + t);
-        exec("DELETE FROM Type_oper WHERE Id IN (3, 4)");
-        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (3, '41', 'Склад', 3)");
-        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (4, '60', 'Поставщик', 0)");
-        exec("UPDATE CommonSetting SET VarValue = '0' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
-    }
-    void TearDown() override {
-        for (Form* f : std::vector<Form*>(app().forms()))
-            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f) ||
-                dynamic_cast<TfrmReestrCorrCF*>(f))
-                f->free();
-        app().responder().clear();
-        MainShop = nullptr;
-        DocumentsFixture::TearDown();
-    }
-    static void addDoc(int Id, int Status = 1, int Rows = 0) {
-        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Summa, Status, IdMoves, CountRow) "
-             "VALUES (:Id, '10.03.2024', :N, 3, 4, 10, :S, 0, :C)",
-             {{"Id", Id}, {"N", std::to_string(Id)}, {"S", Status}, {"C", Rows}});
-        for (int r = 1; r <= Rows; ++r)
-            exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (:Id, :IdDoc, 0, :K, 2, :S)",
-                 {{"Id", Id * 100 + r}, {"IdDoc", Id}, {"K", r}, {"S", 2 * r}});
-    }
-    TfrmReestr* open(std::vector<int> rights = {1, 2, 3, 13, 14}) {
-        TReestrSetup s;
-        s.Name = "FORM_REESTR_SKL_1";
-        s.Sign = "+";
-        s.Oper.Id = 3;
-        s.Oper.Name = "Склад";
-        s.Oper.NameReestr1 = "Приход на склад";
-        s.Oper.IdRights1 = 901;
-        auto* w = app().createForm<TfrmReestr>(s.Name);
-        w->HasRight = [rights](int, int code) { return std::find(rights.begin(), rights.end(), code) != rights.end(); };
-        w->Sign = s.Sign;
-        w->Oper = s.Oper;
-        w->ReestrInit();
-        return w;
-    }
     static int count(const std::string& sql, const TSqlParamValues& p = {}) {
         return static_cast<int>(value(sql, p).asInt64());
     }
-    qx::test::TempDir dir;
 };
 
 TEST_F(ReestrCommandsTest, ProtocolFileNamesStayInTheirFolder) {

@@ -21,20 +21,13 @@
 #include "references/ReferenceSets.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
+#include "support/EscPosNetPrinter.h"
 #include "trade/core/Shop.h"
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <mutex>
-#include <thread>
-
 using qx::devices::DriverRegistry;
+using qx::test::EscPosNetPrinter;
 
 namespace {
 
@@ -62,69 +55,6 @@ TEST(RstPrintJobPayments, TheReceiptsPaymentsFromAmountMoneyAndPayRows) {
     EXPECT_EQ(RstRegisterKind(13), 6);
     EXPECT_EQ(RstRegisterKind(3), 4);
 }
-
-// A network receipt printer of ours: answers every real-time status
-// request at once (paper and all fine, or silent) and records the rest.
-class EscPosNetPrinter {
-public:
-    explicit EscPosNetPrinter(bool answers) : answers_(answers) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~EscPosNetPrinter() {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
-    int port() const { return port_; }
-    // What came, without the status requests.
-    std::string printed() {
-        std::lock_guard guard(lock_);
-        return printed_;
-    }
-
-private:
-    void run() {
-        std::vector<int> conns;
-        while (!stop_) {
-            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
-            for (int c : conns) fds.push_back({c, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
-            if (fds[0].revents & POLLIN) conns.push_back(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC));
-            for (size_t i = 1; i < fds.size(); ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
-                char buf[4096];
-                const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
-                if (n <= 0) continue;
-                std::string in(buf, size_t(n));
-                for (size_t at = 0; at < in.size();) {
-                    if (in.compare(at, 2, "\x10\x04") == 0 && at + 2 < in.size()) {
-                        if (answers_) ::send(fds[i].fd, "\x12", 1, MSG_NOSIGNAL);
-                        at += 3;
-                        continue;
-                    }
-                    std::lock_guard guard(lock_);
-                    printed_ += in[at++];
-                }
-            }
-        }
-        for (int c : conns) ::close(c);
-    }
-    bool answers_;
-    int listener_ = -1, port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::string printed_;
-};
 
 class RstPrintJobTest : public EnterpriseDatabaseFixture {
 protected:

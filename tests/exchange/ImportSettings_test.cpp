@@ -1,15 +1,7 @@
 #include "exchange/ImportSettings.h"
 
 #include "trade/SettingsPartFixture.h"
-#include "core/data/MainConnectionName.h"
-#include "core/data/SelectRows.h"
-#include "core/data/StrProc.h"
-#include "platform/ui/Application.h"
-#include "trade/core/Shop.h"
 #include "trade/TradeCoreInstalled.h"
-#include "ui/grids/SettingsEditor.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -20,46 +12,32 @@ protected:
     void setImport(std::string_view section, std::string_view key, int type, std::string_view text) {
         ASSERT_TRUE(settings.AddSetting(section, key, nullptr, type, text, "test"));
     }
-    static int64_t importRowId(std::string_view section, std::string_view key) {
-        const qx::db::Value v =
-            value("SELECT Id FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                  {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
-        return v.isNull() ? -1 : v.asInt64();
-    }
 };
 
 TEST_F(ImportSettingsTest, ANewDatabaseGetsThemWithDefaultsCaptionsAndInTheirOldPlace) {
     shop->LoadSettingsAndModules();
-    struct Row {
-        const char* section;
-        const char* key;
-        const char* stored;
-        const char* note;
-    };
-    const Row rows[] = {
+    const StoredSetting rows[] = {
         {"ИМПОРТ", "ImportUseInReestr", "Да", "Использовать пункт меню \"Импорт\" в реестрах документов"},
         {"СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN", "CENA", "Поле в приходных документах для расчета себестоимости"},
         {"СЕБЕСТОИМОСТЬ", "FieldSummaSebIn", "SUMMASEB",
          "Поле  в  приходных  документах  для  записи  суммы  себестоимости"},
         {"ИМПОРТ", "ImportLabelByKey", "1", "Импорт номенклатурного справочника по ключу"},
     };
-    for (const Row& r : rows) {
-        const TSelectedRows found = SelectRows(
-            MainConnectionName, "SELECT VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-            {{"S", qx::db::Value(UpperCaseRus(r.section))}, {"N", qx::db::Value(UpperCaseRus(r.key))}});
+    for (const StoredSetting& r : rows) {
+        const TSelectedRows found = settingRow(r.section, r.key);
         ASSERT_FALSE(found.Empty()) << r.key;
-        EXPECT_EQ(found.Rows[0][0].asString(), r.stored) << r.key;
-        EXPECT_EQ(found.Rows[0][1].asString(), r.note) << r.key;
+        EXPECT_EQ(found.Rows[0][1].asString(), r.stored) << r.key;
+        EXPECT_EQ(found.Rows[0][2].asString(), r.note) << r.key;
     }
     // Created where the trade core created them: after the analytic
     // references, before the revaluation, in the table's order.
-    const int64_t first = importRowId("ИМПОРТ", "ImportUseInReestr");
-    EXPECT_LT(importRowId("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "ListSprForSaldo"), first);
-    EXPECT_LT(first, importRowId("СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN"));
-    EXPECT_LT(importRowId("СЕБЕСТОИМОСТЬ", "FieldSummaSebIn"), importRowId("ИМПОРТ", "DeleteBarcodes"));
-    EXPECT_LT(importRowId("ИМПОРТ", "ImportLabelByBatchByKey"), importRowId("ПЕРЕОЦЕНКА", "USE"));
+    const int64_t first = settingId("ИМПОРТ", "ImportUseInReestr");
+    EXPECT_LT(settingId("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "ListSprForSaldo"), first);
+    EXPECT_LT(first, settingId("СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN"));
+    EXPECT_LT(settingId("СЕБЕСТОИМОСТЬ", "FieldSummaSebIn"), settingId("ИМПОРТ", "DeleteBarcodes"));
+    EXPECT_LT(settingId("ИМПОРТ", "ImportLabelByBatchByKey"), settingId("ПЕРЕОЦЕНКА", "USE"));
     // Asked only where price-change documents are used.
-    EXPECT_EQ(importRowId("ИМПОРТ", "UseDocPriceByImport"), -1);
+    EXPECT_EQ(settingId("ИМПОРТ", "UseDocPriceByImport"), -1);
 
     const TImportSettings& s = shop->Service<TImportSettings>();
     EXPECT_TRUE(s.ImportUseInReestr);

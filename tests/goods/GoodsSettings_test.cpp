@@ -1,12 +1,6 @@
 #include "goods/GoodsSettings.h"
 
-#include "core/data/MainConnectionName.h"
-#include "core/data/SelectRows.h"
-#include "core/data/StrProc.h"
 #include "trade/SettingsPartFixture.h"
-#include "trade/core/Shop.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,33 +8,14 @@ class GoodsSettingsTest : public SettingsPartTest {};
 
 TEST_F(GoodsSettingsTest, ANewDatabaseGetsThemInTheirOldPlaceAndValuesStoredBeforeAreRead) {
     shop->LoadSettingsAndModules();
-    struct Row {
-        const char* section;
-        const char* key;
-        const char* stored;
-        const char* note;
-    };
-    const Row rows[] = {
-        {"ПРАЙС", "ShowSebInCtrlP", nullptr, nullptr},
+    ASSERT_NO_FATAL_FAILURE(expectStoredInOrder({
+        {"ПРАЙС", "ShowSebInCtrlP"},
         {"ПРАЙС", "LOOK_PRICE_NACENKA", "Да", "Показывать наценку для первой колонки прайса от цены последнего прихода"},
-        {"КАРТОТЕКА", "IdSprIn", nullptr, nullptr},
-        {"БЮДЖЕТИРОВАНИЕ", "ISUSEBUDGET", nullptr, nullptr},
+        {"КАРТОТЕКА", "IdSprIn"},
+        {"БЮДЖЕТИРОВАНИЕ", "ISUSEBUDGET"},
         {"ПРОТОКОЛЫ", "DoProtokolLabelCena", "Да", "Вести протокол изменения цены"},
-        {"ПРОТОКОЛЫ", "DoProtokolPlatByDoc", nullptr, nullptr},
-    };
-    int64_t previous = 0;
-    for (const Row& r : rows) {
-        const TSelectedRows found = settingRow(r.section, r.key);
-        ASSERT_FALSE(found.Empty()) << r.key;
-        if (r.stored) {
-            EXPECT_EQ(found.Rows[0][1].asString(), r.stored) << r.key;
-        }
-        if (r.note) {
-            EXPECT_EQ(found.Rows[0][2].asString(), r.note) << r.key;
-        }
-        EXPECT_LT(previous, found.Rows[0][0].asInt64()) << r.key;
-        previous = found.Rows[0][0].asInt64();
-    }
+        {"ПРОТОКОЛЫ", "DoProtokolPlatByDoc"},
+    }));
 
     ASSERT_TRUE(settings.WriteValue("ПРАЙС", "LOOK_PRICE_NACENKA", "Нет", ""));
     ASSERT_TRUE(settings.WriteValue("ПРОТОКОЛЫ", "DoProtokolLabelCena", "Нет", ""));

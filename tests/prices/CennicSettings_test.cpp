@@ -1,26 +1,14 @@
 #include "prices/CennicSettings.h"
 
-#include "core/data/MainConnectionName.h"
-#include "core/data/SelectRows.h"
-#include "core/data/StrProc.h"
-#include "trade/core/Shop.h"
-#include "trade/core/TradeCoreFixture.h"
-
-#include <gtest/gtest.h>
+#include "trade/SettingsPartFixture.h"
 
 namespace {
 
-class CennicSettingsTest : public TradeCoreFixture {
+class CennicSettingsTest : public SettingsPartTest {
 protected:
     void SetUp() override {
-        TradeCoreFixture::SetUp();
-        exec("DELETE FROM CommonSetting");
+        SettingsPartTest::SetUp();
         answer = 2;  // no new price columns
-    }
-    static TSelectedRows settingRow(std::string_view section, std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
     }
 };
 

@@ -15,7 +15,6 @@
 #include "prices/RecalcPriceByDoc1Form.h"
 #include "core/report/Preview.h"
 #include "platform/ui/Containers.h"
-#include "platform/ui/StdControls.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"

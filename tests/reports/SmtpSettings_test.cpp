@@ -1,54 +1,27 @@
 #include "reports/SmtpSettings.h"
 
 #include "trade/SettingsPartFixture.h"
-#include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
-#include "core/data/SelectRows.h"
-#include "core/data/StrProc.h"
-#include "platform/ui/Application.h"
-#include "trade/core/Shop.h"
 #include "trade/TradeCoreInstalled.h"
-#include "ui/grids/SettingsEditor.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
 
-class SmtpSettingsTest : public SettingsPartTest {
-protected:
-    static TSelectedRows smtpRow(std::string_view key) {
-        return settingRow("SMTP", key);
-    }
-};
+class SmtpSettingsTest : public SettingsPartTest {};
 
 TEST_F(SmtpSettingsTest, ANewDatabaseGetsThemWithDefaultsAndCaptionsInTheirOldPlace) {
     shop->LoadSettingsAndModules();
-    struct Row {
-        const char* key;
-        const char* stored;
-        const char* note;
-    };
-    const Row rows[] = {
-        {"SMTSERVER", "", "Сервер SMTP"},
-        {"SMTPLOGIN", "", "Имя пользователя сервиса SMTP"},
-        {"SMTPSenderEmail", "", "Обратный адрес отправителя SMTP"},
-    };
-    int64_t previous = 0;
-    for (const Row& r : rows) {
-        const TSelectedRows found = smtpRow(r.key);
-        ASSERT_FALSE(found.Empty()) << r.key;
-        EXPECT_EQ(found.Rows[0][1].asString(), r.stored) << r.key;
-        EXPECT_EQ(found.Rows[0][2].asString(), r.note) << r.key;
-        EXPECT_LT(previous, found.Rows[0][0].asInt64()) << r.key;  // in the table's order
-        previous = found.Rows[0][0].asInt64();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectStoredInOrder({
+        {"SMTP", "SMTSERVER", "", "Сервер SMTP"},
+        {"SMTP", "SMTPLOGIN", "", "Имя пользователя сервиса SMTP"},
+        {"SMTP", "SMTPSenderEmail", "", "Обратный адрес отправителя SMTP"},
+    }));
     // Between the sections the trade core reads before and after them.
-    const int64_t first = smtpRow("SMTSERVER").Rows[0][0].asInt64();
+    const int64_t first = settingRow("SMTP", "SMTSERVER").Rows[0][0].asInt64();
     EXPECT_LT(value("SELECT Id FROM CommonSetting WHERE VarName = 'SMSSENDERNAME'").asInt64(), first);
     EXPECT_GT(value("SELECT Id FROM CommonSetting WHERE VarName = 'FTP_SERVER'").asInt64(), first);
-    EXPECT_FALSE(smtpRow("SMTPPass").Empty());
+    EXPECT_FALSE(settingRow("SMTP", "SMTPPass").Empty());
     const TSmtpSettings& s = shop->Service<TSmtpSettings>();
     EXPECT_EQ(s.SMTSERVER, "");
     EXPECT_EQ(s.SMTPPass, "");

@@ -19,14 +19,12 @@
 #include "platform/ui/Menus.h"
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
-#include "shell/UserPasswordDlg.h"
 #include "shell/qt/TextFitWalk.h"
 #include "support/QtTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTimer>
 
 #include <filesystem>
 #include <set>
@@ -111,34 +109,6 @@ std::vector<PageItem> pageItems(TfrmMain& main) {
     return out;
 }
 
-// Clicks the item as a person does: the page, the section's button, the
-// item of its drop-down menu (found again: a window may rebuild the menu).
-bool clickPageItem(TfrmMain& main, const PageItem& want) {
-    for (TabSheet* p : main.menuPages->pages()) {
-        auto* page = dynamic_cast<TcsTabSheet*>(p);
-        if (!page || page->caption() != want.page) continue;
-        main.menuPages->setActivePage(page);
-        for (ToolButton* section : page->Sections()) {
-            PopupMenu* m = section->dropdownMenu();
-            if (!m || section->caption() != want.section) continue;
-            std::vector<MenuItem*> items;
-            leaves(m->items(), items);
-            for (MenuItem* item : items)
-                if (item->caption() == want.item) {
-                    Watch<MenuItem> target(item);
-                    m->showHook = [target](PopupMenu&, int, int) {
-                        if (MenuItem* i = target.get()) i->click();
-                    };
-                    Watch<PopupMenu> menu(m);
-                    section->click();
-                    if (PopupMenu* still = menu.get()) still->showHook = nullptr;
-                    return true;
-                }
-        }
-    }
-    return false;
-}
-
 class EveryMenuWindow : public FitTest {
 protected:
     EveryMenuWindow() : FitTest("quaxel-every-menu-window") {}
@@ -182,22 +152,8 @@ void EveryMenuWindow::walk(bool pageMenu) {
     FitChecker& checker = *this->checker;
     ModalAnswerer& answerer = *this->answerer;
     // The administrator's first login: his code, then his new password twice.
-    answerer.special = [&](Form& f) {
-        auto* d = dynamic_cast<TUserPasswordDlg*>(&f);
-        if (!d) return false;
-        Watch<TUserPasswordDlg> dlg(d);
-        QTimer::singleShot(0, [&, dlg] {
-            auto typeInto = [&](Control* c, const QString& text) {
-                QWidget* w = presenter->widgetOf(*c);
-                for (QChar ch : text) key(w, 0, QString(ch));
-                key(w, Qt::Key_Return);
-            };
-            if (dlg) typeInto(dlg->Code, "ADMIN");
-            if (dlg) typeInto(dlg->Password, "первый-1");
-            if (dlg && dlg->PasswordConfirm->visible()) typeInto(dlg->PasswordConfirm, "первый-1");
-        });
-        return true;
-    };
+    bool confirmShown = false;
+    answerAnnasLogin(*presenter, checker, answerer, confirmShown, "ADMIN", "первый-1");
     HomeDir = home.string();
     Watch<TfrmMain> form(app().createForm<TfrmMain>("frmMain"));
     app().setMainForm(form.get());
@@ -222,7 +178,8 @@ void EveryMenuWindow::walk(bool pageMenu) {
     std::erase_if(items, [&](const PageItem& i) { return leaving.count(i.item) > 0 || !seen.insert(i.item).second; });
     for (const PageItem& item : items) {
         try {
-            if (!clickPageItem(*form.get(), item))
+            // The item is found again: a window may rebuild the menu.
+            if (!qx::test::scenario::clickSectionItem(*form.get(), item.page, item.section, item.item, true))
                 failures.push_back(item.page + " / " + item.section + " / " + item.item + ": gone from the menu");
         } catch (const std::exception& e) {
             failures.push_back(item.page + " / " + item.section + " / " + item.item + ": " + e.what());
@@ -232,12 +189,7 @@ void EveryMenuWindow::walk(bool pageMenu) {
     }
     ASSERT_TRUE(form);
     // The items of the menu bar that stay shown beside the page menu.
-    std::vector<MenuItem*> barItems;
-    for (MenuItem* top : form->mainMenu->items().items()) {
-        if (!top->visible() || !top->enabled() || leavesTheSession(*top)) continue;
-        if (top->count() > 0) leaves(*top, barItems);
-        else barItems.push_back(top);
-    }
+    const std::vector<MenuItem*> barItems = menuBarLeaves(*form.get());
     for (MenuItem* item : barItems) {
         const std::string caption = item->caption();
         try {

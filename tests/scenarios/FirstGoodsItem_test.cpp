@@ -64,6 +64,7 @@
 #include "shell/PageMenu.h"
 #include "shell/ProgramStart.h"
 #include "shell/RightsWindows.h"
+#include "support/PopupClick.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
 #include "shell/qt/TextFitWalk.h"
@@ -103,15 +104,8 @@
 #include <string>
 #include <vector>
 #include <chrono>
-#include <csignal>
 #include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace qx::ui;
@@ -124,17 +118,8 @@ using namespace qx::test::scenario;
 // The popup menu opened (as by the right mouse button) and its item of that
 // caption clicked.
 void popupAndClick(PopupMenu& menu, const std::string& caption) {
-    bool clicked = false;
-    menu.showHook = [&](PopupMenu& m, int, int) {
-        for (MenuItem* item : m.items().items())
-            if (item->caption() == caption && item->visible() && item->enabled()) {
-                clicked = true;
-                item->click();
-                return;
-            }
-    };
-    menu.popup(10, 10);
-    menu.showHook = nullptr;
+    const bool clicked =
+        qx::ui::test::clickPopupItem(menu, [&](const MenuItem& item) { return item.caption() == caption; });
     std::string items;
     for (MenuItem* item : menu.items().items())
         items += " <" + item->caption() + (item->visible() ? "" : " hidden") + (item->enabled() ? "" : " disabled") + ">";
@@ -207,78 +192,14 @@ TreeNode* findNode(TreeView& tree, const std::string& caption) {
 // process, whose only test (SecondWorkstationProcess) attaches to the same
 // database. The two hand over by files in a shared folder: the second
 // writes "draft-read" once it holds the draft, the first writes "posted".
-class SecondWorkstation {
-public:
-    SecondWorkstation(const fs::path& folder, int idDoc) : folder_(folder) {
-        fs::create_directories(folder_);
-        const qx::db::ConnectParams& p = ConnectionByName(MainConnectionName).Params;
-        std::vector<std::string> envText;
-        for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-        envText.push_back("QX_SECOND_WORKSTATION_DIR=" + folder_.string());
-        envText.push_back("QX_SECOND_WORKSTATION_DB=" + p.database);
-        envText.push_back("QX_SECOND_WORKSTATION_USER=" + p.user);
-        envText.push_back("QX_SECOND_WORKSTATION_PASSWORD=" + p.password);
-        envText.push_back("QX_SECOND_WORKSTATION_DOC=" + std::to_string(idDoc));
-        std::vector<char*> envp;
-        for (auto& e : envText) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=SecondWorkstationProcess.*";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        const std::string out = (folder_ / "output.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~SecondWorkstation() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    SecondWorkstation(const SecondWorkstation&) = delete;
-    SecondWorkstation& operator=(const SecondWorkstation&) = delete;
-
-    // Waits (a minute at most) for the file the other process writes.
-    bool waitFor(const std::string& name) {
-        for (int i = 0; i < 1200 && pid_ > 0; ++i) {
-            if (fs::exists(folder_ / name)) return true;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    // Tells it the draft is posted here and waits for its end: its exit code.
-    int finish() {
-        std::ofstream(folder_ / "posted") << "1";
-        if (pid_ <= 0) return -1;
-        int status = 0;
-        for (int i = 0; i < 1200; ++i) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-    std::string output() const {
-        std::ifstream in(folder_ / "output.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    fs::path folder_;
-    pid_t pid_ = -1;
-};
+SelfTestProcess secondWorkstation(const fs::path& folder, int idDoc) {
+    const qx::db::ConnectParams& p = ConnectionByName(MainConnectionName).Params;
+    return SelfTestProcess(folder, "SecondWorkstationProcess.*",
+                           {"QX_SECOND_WORKSTATION_DIR=" + folder.string(), "QX_SECOND_WORKSTATION_DB=" + p.database,
+                            "QX_SECOND_WORKSTATION_USER=" + p.user, "QX_SECOND_WORKSTATION_PASSWORD=" + p.password,
+                            "QX_SECOND_WORKSTATION_DOC=" + std::to_string(idDoc)},
+                           false);
+}
 
 class FirstGoodsItem : public ::testing::Test {
 protected:
@@ -962,8 +883,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
               1);
     // A second workstation, another process on the same database, opens
     // the draft before it is posted here.
-    SecondWorkstation second(dir / "second", idReceipt);
-    ASSERT_TRUE(second.waitFor("draft-read")) << second.output();
+    SelfTestProcess second = secondWorkstation(dir / "second", idReceipt);
+    ASSERT_TRUE(second.waitForFile("draft-read")) << second.output();
     receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
     popupAndClick(*receipts->SprPopup, "Изменение статуса документа на <Чистовик>");
     EXPECT_EQ(text(boxes.take()), "");
@@ -971,7 +892,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
               1);
     // Its own post of the same draft is refused there; it sees the receipt
     // posted and the stock received once.
-    EXPECT_EQ(second.finish(), 0) << second.output();
+    EXPECT_EQ(second.signalAndWait("posted", 1200), 0) << second.output();
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
               1);
     receipts->close();
@@ -1379,7 +1300,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
 }
 
-// The second workstation's side (see SecondWorkstation): skipped unless
+// The second workstation's side (see secondWorkstation): skipped unless
 // the scenario started this program as its second process.
 TEST(SecondWorkstationProcess, CannotPostTheDraftTheFirstPosted) {
     const char* folderText = std::getenv("QX_SECOND_WORKSTATION_DIR");

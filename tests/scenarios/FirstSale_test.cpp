@@ -56,6 +56,8 @@
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
 #include "shell/ProgramStart.h"
+#include "support/EscPosNetPrinter.h"
+#include "support/PopupClick.h"
 #include "support/PtyPeer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
@@ -71,17 +73,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -92,8 +84,6 @@
 #include <tuple>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace qx::ui;
@@ -108,17 +98,8 @@ using namespace qx::test::scenario;
 // caption is clicked.
 void rightClickItem(Form& f, DataGrid& grid, PopupMenu& menu, const std::string& caption) {
     f.setActiveControl(&grid);
-    bool clicked = false;
-    menu.showHook = [&](PopupMenu& m, int, int) {
-        for (MenuItem* item : m.items().items())
-            if (item->caption() == caption && item->visible() && item->enabled()) {
-                clicked = true;
-                item->click();
-                return;
-            }
-    };
-    menu.popup(10, 10);
-    menu.showHook = nullptr;
+    const bool clicked =
+        qx::ui::test::clickPopupItem(menu, [&](const MenuItem& item) { return item.caption() == caption; });
     std::string shown;
     for (MenuItem* item : menu.items().items())
         if (item->visible()) shown += " <" + item->caption() + (item->enabled() ? ">" : " off>");
@@ -148,79 +129,6 @@ TEditNumber* payField(Form& f, const std::string& shortName) {
     return nullptr;
 }
 
-// The kitchen's network receipt printer: listens on the loopback at the
-// printers' own port 9100 (a free one when something else holds it),
-// answers every real-time status request that all is well and records the
-// rest.
-class SaleKitchenPrinter {
-public:
-    SaleKitchenPrinter() {
-        for (int port : {9100, 0}) {
-            listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const int yes = 1;
-            ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(static_cast<uint16_t>(port));
-            if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener_, 8) == 0) {
-                socklen_t len = sizeof a;
-                ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-                port_ = ntohs(a.sin_port);
-                break;
-            }
-            ::close(listener_);
-            listener_ = -1;
-        }
-        thread_ = std::thread([this] { run(); });
-    }
-    ~SaleKitchenPrinter() {
-        stop_ = true;
-        thread_.join();
-        if (listener_ >= 0) ::close(listener_);
-    }
-    int port() const { return port_; }
-    // The printer's address as the printers' reference takes it.
-    std::string address() const { return port_ == 9100 ? "127.0.0.1" : "127.0.0.1:" + std::to_string(port_); }
-    std::string printed() {
-        std::lock_guard guard(lock_);
-        return printed_;
-    }
-
-private:
-    void run() {
-        std::vector<int> conns;
-        while (!stop_ && listener_ >= 0) {
-            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
-            for (int c : conns) fds.push_back({c, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
-            if (fds[0].revents & POLLIN) conns.push_back(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC));
-            for (size_t i = 1; i < fds.size(); ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
-                char buf[4096];
-                const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
-                if (n <= 0) continue;
-                const std::string in(buf, size_t(n));
-                for (size_t at = 0; at < in.size();) {
-                    if (in.compare(at, 2, "\x10\x04") == 0 && at + 2 < in.size()) {
-                        ::send(fds[i].fd, "\x12", 1, MSG_NOSIGNAL);
-                        at += 3;
-                        continue;
-                    }
-                    std::lock_guard guard(lock_);
-                    printed_ += in[at++];
-                }
-            }
-        }
-        for (int c : conns) ::close(c);
-    }
-    int listener_ = -1, port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::string printed_;
-};
-
 // How many times the cut that ends a job came.
 size_t saleCuts(const std::string& printed) {
     size_t n = 0;
@@ -233,78 +141,14 @@ size_t saleCuts(const std::string& printed) {
 // temporary folder of its own it holds its own machine-wide lock, as the
 // program on another computer would. The two hand over by files: it writes
 // "serving" once it serves, and stops when "stop" appears.
-class SalePrintServerProcess {
-public:
-    SalePrintServerProcess(const fs::path& folder, const std::string& station) : folder_(folder) {
-        fs::create_directories(folder_ / "tmp");
-        const qx::db::ConnectParams& p = ConnectionByName(MainConnectionName).Params;
-        std::vector<std::string> envText;
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("TMPDIR=", 0) != 0) envText.emplace_back(*e);
-        envText.push_back("TMPDIR=" + (folder_ / "tmp").string());
-        envText.push_back("QX_SALE_PRINT_SERVER_DIR=" + folder_.string());
-        envText.push_back("QX_SALE_PRINT_SERVER_DB=" + p.database);
-        envText.push_back("QX_SALE_PRINT_SERVER_USER=" + p.user);
-        envText.push_back("QX_SALE_PRINT_SERVER_PASSWORD=" + p.password);
-        envText.push_back("QX_SALE_PRINT_SERVER_STATION=" + station);
-        std::vector<char*> envp;
-        for (auto& e : envText) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=FirstSalePrintServerProcess.*";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        const std::string out = (folder_ / "output.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~SalePrintServerProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    SalePrintServerProcess(const SalePrintServerProcess&) = delete;
-    SalePrintServerProcess& operator=(const SalePrintServerProcess&) = delete;
-
-    bool waitServing() {
-        for (int i = 0; i < 1200 && pid_ > 0; ++i) {
-            if (fs::exists(folder_ / "serving")) return true;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    // Tells it to stop and waits; true when its test passed.
-    bool stop() {
-        std::ofstream(folder_ / "stop") << "stop";
-        int status = 0;
-        for (int i = 0; i < 600 && pid_ > 0; ++i) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    std::string output() const {
-        std::ifstream in(folder_ / "output.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    fs::path folder_;
-    pid_t pid_ = -1;
-};
+SelfTestProcess salePrintServerProcess(const fs::path& folder, const std::string& station) {
+    const qx::db::ConnectParams& p = ConnectionByName(MainConnectionName).Params;
+    return SelfTestProcess(folder, "FirstSalePrintServerProcess.*",
+                           {"QX_SALE_PRINT_SERVER_DIR=" + folder.string(), "QX_SALE_PRINT_SERVER_DB=" + p.database,
+                            "QX_SALE_PRINT_SERVER_USER=" + p.user, "QX_SALE_PRINT_SERVER_PASSWORD=" + p.password,
+                            "QX_SALE_PRINT_SERVER_STATION=" + station},
+                           true);
+}
 
 class FirstSale : public ::testing::Test {
 protected:
@@ -1281,7 +1125,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // 17. The kitchen's receipt printer on the network, served by the print
     // queue of this workstation: the queue's references are made from the
     // designer, the station and its printer typed in their lists.
-    SaleKitchenPrinter kitchen;
+    // The kitchen's network receipt printer, at the printers' own port 9100
+    // when nothing else holds it.
+    qx::test::EscPosNetPrinter kitchen(true, true);
     ASSERT_GT(kitchen.port(), 0);
     openSection(*main, "Настройка", "Настройка дополнительных справочников");
     designer = openForm<TfrmDefineSpr>();
@@ -1384,8 +1230,8 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     // (both name it); two more reports are queued while both look at the
     // queue: each is printed once, by one of them.
     {
-        SalePrintServerProcess other(dir.path() / "second-server", workstation);
-        ASSERT_TRUE(other.waitServing()) << other.output();
+        SelfTestProcess other = salePrintServerProcess(dir.path() / "second-server", workstation);
+        ASSERT_TRUE(other.waitForFile("serving")) << other.output();
         responder()
             .whenShown("frmRstKKMMenu")
             .action(clickOn("btnXReport"))
@@ -1399,7 +1245,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
                        .asInt64() == 0;
         })) << serverState();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_TRUE(other.stop()) << other.output();
+        EXPECT_EQ(other.signalAndWait("stop", 600), 0) << other.output();
         EXPECT_EQ(saleCuts(kitchen.printed()), 3u) << kitchen.printed();
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Restaurant_PrintQueue WHERE Status = 0").asInt64(), 3);
     }

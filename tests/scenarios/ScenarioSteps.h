@@ -3,7 +3,8 @@
 // The steps both main-path scenarios take through the program's windows:
 // boxes answered as a person would, forms found and clicked into, choices
 // picked, menus and page-menu sections opened, and the presenter that
-// pictures every window and checks its texts as it appears.
+// pictures every window and checks its texts as it appears; this test
+// program started again as a second process.
 
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -24,11 +25,24 @@
 
 #include <QPixmap>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace qx::test::scenario {
 
@@ -202,29 +216,64 @@ inline std::string pageMenuText(TfrmMain& main) {
     return out;
 }
 
-// Clicks the item of that caption under the section button of that page, as
-// a person picks it from the section's drop-down menu.
-inline void openSection(TfrmMain& main, const std::string& pageCaption, const std::string& itemCaption) {
+// The item of that caption in the drop-down menu of a section button of
+// that page (the button of that caption; any button without one), the page
+// made the active one. Nested: among the items of the submenus too that a
+// person can click (shown, enabled), else among the menu's own items.
+struct SectionItem {
+    ToolButton* section = nullptr;
+    MenuItem* item = nullptr;
+};
+inline SectionItem findSectionItem(TfrmMain& main, const std::string& pageCaption,
+                                   const std::optional<std::string>& sectionCaption, const std::string& itemCaption,
+                                   bool nested) {
     for (TabSheet* p : main.menuPages->pages()) {
         auto* page = dynamic_cast<TcsTabSheet*>(p);
         if (!page || page->caption() != pageCaption) continue;
         main.menuPages->setActivePage(page);
         for (ToolButton* section : page->Sections()) {
             PopupMenu* m = section->dropdownMenu();
-            if (!m) continue;
-            for (MenuItem* item : m->items().items())
-                if (item->caption() == itemCaption) {
-                    ASSERT_TRUE(item->enabled()) << itemCaption;
-                    m->showHook = [item](PopupMenu&, int, int) { item->click(); };
-                    // The section may rebuild the page menu (a saved setting does).
-                    Watch<PopupMenu> menu(m);
-                    section->click();
-                    if (PopupMenu* still = menu.get()) still->showHook = nullptr;
-                    return;
-                }
+            if (!m || (sectionCaption && section->caption() != *sectionCaption)) continue;
+            std::vector<MenuItem*> items;
+            if (nested) qx::test::fits::leaves(m->items(), items);
+            else items = m->items().items();
+            for (MenuItem* item : items)
+                if (item->caption() == itemCaption) return {section, item};
         }
     }
-    FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
+    return {};
+}
+
+// Clicks the section's button and, as its drop-down menu shows, the item.
+inline void clickSectionItem(const SectionItem& at) {
+    PopupMenu* m = at.section->dropdownMenu();
+    Watch<MenuItem> target(at.item);
+    m->showHook = [target](PopupMenu&, int, int) {
+        if (MenuItem* i = target.get()) i->click();
+    };
+    // The section may rebuild the page menu (a saved setting does).
+    Watch<PopupMenu> menu(m);
+    at.section->click();
+    if (PopupMenu* still = menu.get()) still->showHook = nullptr;
+}
+// Both: false when there is no such item.
+inline bool clickSectionItem(TfrmMain& main, const std::string& pageCaption,
+                             const std::optional<std::string>& sectionCaption, const std::string& itemCaption,
+                             bool nested) {
+    const SectionItem at = findSectionItem(main, pageCaption, sectionCaption, itemCaption, nested);
+    if (!at.item) return false;
+    clickSectionItem(at);
+    return true;
+}
+
+// Clicks the item of that caption under the section button of that page, as
+// a person picks it from the section's drop-down menu.
+inline void openSection(TfrmMain& main, const std::string& pageCaption, const std::string& itemCaption) {
+    const SectionItem at = findSectionItem(main, pageCaption, std::nullopt, itemCaption, false);
+    if (!at.item)
+        FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
+    ASSERT_TRUE(at.item->enabled()) << itemCaption;
+    clickSectionItem(at);
 }
 
 // Every window the walk shows is drawn (offscreen) as well, and its texts
@@ -247,6 +296,86 @@ public:
     std::set<std::string> pictured;
     // The pictures' file names begin with it.
     std::string picturePrefix = "scenario_";
+};
+
+// This test program started again as a process of its own, running only
+// the tests the filter names (a second workstation, a second print server),
+// with this environment and the extra variables; with replaceTmpdir its
+// temporary folder is the folder's "tmp", as on another computer. What it
+// prints lands in the folder's output.txt. The two hand over by files in
+// the folder. It is killed when this goes before it ended.
+class SelfTestProcess {
+public:
+    SelfTestProcess(const fs::path& folder, const std::string& filter, const std::vector<std::string>& extraEnv,
+                    bool replaceTmpdir)
+        : folder_(folder) {
+        fs::create_directories(replaceTmpdir ? folder_ / "tmp" : folder_);
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; ++e)
+            if (!replaceTmpdir || std::string_view(*e).rfind("TMPDIR=", 0) != 0) envText.emplace_back(*e);
+        if (replaceTmpdir) envText.push_back("TMPDIR=" + (folder_ / "tmp").string());
+        envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> envp;
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filterArg = "--gtest_filter=" + filter;
+        char* argv[] = {self.data(), filterArg.data(), nullptr};
+        const std::string out = (folder_ / "output.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~SelfTestProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    SelfTestProcess(const SelfTestProcess&) = delete;
+    SelfTestProcess& operator=(const SelfTestProcess&) = delete;
+
+    // Waits (a minute at most) for the file the other process writes; false
+    // when it ended first.
+    bool waitForFile(const std::string& name) {
+        for (int i = 0; i < 1200 && pid_ > 0; ++i) {
+            if (fs::exists(folder_ / name)) return true;
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Writes the file the other process waits for and waits (polls times
+    // 50 ms at most) for its end: its exit code, -1 when it did not end so.
+    int signalAndWait(const std::string& name, int polls) {
+        std::ofstream(folder_ / name) << name;
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        for (int i = 0; i < polls; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    std::string output() const {
+        std::ifstream in(folder_ / "output.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
 };
 
 } // namespace qx::test::scenario

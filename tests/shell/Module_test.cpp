@@ -35,6 +35,7 @@
 #include "users/UserPassword.h"
 #include "users/User.h"
 #include "support/FirebirdDatabase.h"
+#include "support/PopupClick.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -368,19 +369,8 @@ TEST(ModuleInTheProgram, TheAdministratorMayOpenItsSectionFromTheModulesFirstSta
 // A right click on the register's list: its popup menu opens and the item
 // of that name is clicked when it shows.
 bool clickInPopup(TfrmReestr& Reestr, const std::string& Name) {
-    bool clicked = false;
     Reestr.setActiveControl(Reestr.grd);
-    Reestr.SprPopup->showHook = [&](ui::PopupMenu& Menu, int, int) {
-        for (ui::MenuItem* item : Menu.items().items())
-            if (item->name() == Name && item->visible() && item->enabled()) {
-                clicked = true;
-                item->click();
-                return;
-            }
-    };
-    Reestr.SprPopup->popup(10, 10);
-    Reestr.SprPopup->showHook = nullptr;
-    return clicked;
+    return ui::test::clickPopupItem(*Reestr.SprPopup, [&](const ui::MenuItem& item) { return item.name() == Name; });
 }
 
 std::vector<std::string> notes() {

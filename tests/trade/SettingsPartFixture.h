@@ -1,19 +1,28 @@
 #pragma once
 
 // The tests of a module's part of the common settings: an empty settings
-// table to start from, a stored setting looked up by its section and key,
-// and the keys the settings editor lists for a section.
+// table to start from, the stored settings checked in the order they were
+// created, and the keys the settings editor lists for a section. The row of
+// a setting is the trade core fixture's settingRow and settingId.
 
-#include "core/data/MainConnectionName.h"
-#include "core/data/SelectRows.h"
-#include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
 #include "trade/core/TradeCoreFixture.h"
 #include "ui/grids/SettingsEditor.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A setting expected in the settings table; a null stored value or note is
+// not checked (only the setting's place is).
+struct StoredSetting {
+    const char* section;
+    const char* key;
+    const char* stored = nullptr;
+    const char* note = nullptr;
+};
 
 class SettingsPartTest : public TradeCoreFixture {
 protected:
@@ -21,11 +30,16 @@ protected:
         TradeCoreFixture::SetUp();
         exec("DELETE FROM CommonSetting");
     }
-    // The stored setting's Id, VarValue and VarNote.
-    static TSelectedRows settingRow(std::string_view section, std::string_view key) {
-        return SelectRows(MainConnectionName,
-                          "SELECT Id, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                          {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+    // Each setting is stored, with its value and note, and in the list's
+    // order (an increasing Id) after the Id `after`; returns the last Id. A
+    // missing one is a fatal failure (callers wrap the call in
+    // ASSERT_NO_FATAL_FAILURE) and ends the check.
+    static int64_t expectStoredInOrder(std::initializer_list<StoredSetting> rows, int64_t after = 0) {
+        for (const StoredSetting& r : rows) {
+            expectStoredAfter(r, after);
+            if (::testing::Test::HasFatalFailure()) break;
+        }
+        return after;
     }
     // The keys (VARNAME) the settings editor lists for the section.
     std::vector<std::string> editorKeys(std::string_view section) {
@@ -40,5 +54,19 @@ protected:
         settings.EditSection(section, 0, "");
         SetSettingsEditorWindow(nullptr);
         return names;
+    }
+
+private:
+    static void expectStoredAfter(const StoredSetting& r, int64_t& previous) {
+        const TSelectedRows found = settingRow(r.section, r.key);
+        ASSERT_FALSE(found.Empty()) << r.section << "/" << r.key;
+        if (r.stored) {
+            EXPECT_EQ(found.Rows[0][1].asString(), r.stored) << r.key;
+        }
+        if (r.note) {
+            EXPECT_EQ(found.Rows[0][2].asString(), r.note) << r.key;
+        }
+        EXPECT_LT(previous, found.Rows[0][0].asInt64()) << r.key;  // in the list's order
+        previous = found.Rows[0][0].asInt64();
     }
 };

@@ -11,7 +11,6 @@
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
-#include "platform/os/TextCase.h"
 
 #include <algorithm>
 #include <filesystem>

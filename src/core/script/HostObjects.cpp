@@ -6,9 +6,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Params.h"
-#include "core/script/Lexer.h"
-#include "core/script/Ops.h"
-#include "core/script/Reflection.h"
 
 namespace qx::script {
 

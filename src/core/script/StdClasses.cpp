@@ -22,11 +22,6 @@
 #include "platform/db/Params.h"
 #include "platform/os/CodePage.h"
 #include "core/script/ClassRegistration.h"
-#include "core/script/HostObjects.h"
-#include "core/script/Lexer.h"
-#include "core/script/Ops.h"
-#include "core/script/Registry.h"
-#include "core/script/StdLibrary.h"
 
 namespace qx::script {
 

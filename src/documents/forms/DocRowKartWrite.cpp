@@ -32,7 +32,6 @@
 #include "core/data/AppExceptionHandler.h"
 #include "documents/forms/DocTotals.h"
 #include "stock/ShopLabelByBatchPanelCode.h"
-#include "platform/db/DataSet.h"
 #include "core/data/csViewQuery.h"
 #include "platform/value/FieldText.h"
 #include "trade/core/Shop.h"

@@ -48,12 +48,10 @@
 #include "trade/core/ShopSmallServices.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "core/data/CommonUtil.h"
-#include "core/data/ReadQuery.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
-#include "core/data/ModifySettingU.h"
 
 #include <algorithm>
 #include "stock/KartByCellForm.h"

@@ -26,7 +26,6 @@
 #include "goods/ShopSprPanelCode.h"
 #include "users/User.h"
 #include "script/library/csScripter.h"
-#include "platform/db/LocalTable.h"
 
 #include <map>
 #include <tuple>

@@ -36,10 +36,7 @@ public:
         for (size_t i = 0; i < cols_.size(); ++i) {
             const Value& v = r[i];
             // Most values come in their storage form already.
-            bool ready = v.isNull() || (isTextType(cols_[i].type) && v.is<std::string>()) ||
-                         (isIntegerType(cols_[i].type) && v.is<int64_t>()) ||
-                         (cols_[i].type == FieldType::Float && v.is<double>());
-            row[i] = ready ? v : convertValue(v, cols_[i].type, cols_[i].name);
+            row[i] = v.isNull() || inStorageForm(v, cols_[i].type) ? v : convertValue(v, cols_[i].type, cols_[i].name);
         }
         return true;
     }

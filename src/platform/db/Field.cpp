@@ -150,26 +150,25 @@ Value convertValue(const Value& v, FieldType type, std::string_view field) {
     return v;
 }
 
-Value convertValue(Value&& v, FieldType type, std::string_view field) {
-    bool stored = false;
+bool inStorageForm(const Value& v, FieldType type) {
     switch (type) {
         case FieldType::String:
-        case FieldType::Memo: stored = v.is<std::string>(); break;
-        case FieldType::Blob: stored = v.is<Blob>(); break;
-        case FieldType::SmallInt:
-            stored = v.is<int64_t>() && v.get<int64_t>() >= -32768 && v.get<int64_t>() <= 32767;
-            break;
+        case FieldType::Memo: return v.is<std::string>();
+        case FieldType::Blob: return v.is<Blob>();
+        case FieldType::SmallInt: return v.is<int64_t>() && v.get<int64_t>() >= -32768 && v.get<int64_t>() <= 32767;
         case FieldType::Integer:
-            stored = v.is<int64_t>() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                     v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
-            break;
-        case FieldType::LargeInt: stored = v.is<int64_t>(); break;
-        case FieldType::Float: stored = v.is<double>(); break;
-        case FieldType::Currency: stored = v.is<Currency>(); break;
-        case FieldType::Boolean: stored = v.is<bool>(); break;
-        default: break;
+            return v.is<int64_t>() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                   v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        case FieldType::LargeInt: return v.is<int64_t>();
+        case FieldType::Float: return v.is<double>();
+        case FieldType::Currency: return v.is<Currency>();
+        case FieldType::Boolean: return v.is<bool>();
+        default: return false;
     }
-    if (stored) return std::move(v);
+}
+
+Value convertValue(Value&& v, FieldType type, std::string_view field) {
+    if (inStorageForm(v, type)) return std::move(v);
     return convertValue(static_cast<const Value&>(v), type, field);
 }
 

@@ -173,6 +173,9 @@ private:
     LookupSpec lookup_;
 };
 
+// Whether a value is in the storage form of a type already (converting it
+// would give it back unchanged).
+bool inStorageForm(const Value& v, FieldType type);
 // Converts a value to the storage form of a type (see Field). Raises
 // DataSetError naming fieldName when the value cannot be converted.
 Value convertValue(const Value& v, FieldType type, std::string_view fieldName);

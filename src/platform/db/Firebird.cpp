@@ -202,26 +202,47 @@ unsigned bytesPerChar(unsigned charSet) {
     }
 }
 
-std::vector<ColumnInfo> describe(Status& st, IMessageMetadata* meta) {
-    std::vector<ColumnInfo> cols;
+// Where and how one column stands in a fetched message: read from the
+// message's description once per statement, not once per value.
+struct ColumnSlot {
+    unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charSet = 0;
+    int scale = 0, subType = 0;
+};
+
+std::vector<ColumnSlot> columnSlots(Status& st, IMessageMetadata* meta) {
+    std::vector<ColumnSlot> slots;
     const unsigned n = meta->getCount(&st);
     st.check();
     for (unsigned i = 0; i < n; ++i) {
+        ColumnSlot c;
+        c.nullOffset = meta->getNullOffset(&st, i);
+        c.offset = meta->getOffset(&st, i);
+        c.type = meta->getType(&st, i) & ~1u;
+        c.scale = meta->getScale(&st, i);
+        c.length = meta->getLength(&st, i);
+        c.charSet = meta->getCharSet(&st, i);
+        c.subType = meta->getSubType(&st, i);
+        st.check();
+        slots.push_back(c);
+    }
+    return slots;
+}
+
+// The columns as the program sees them; their types come from the slots
+// already read from the same description.
+std::vector<ColumnInfo> describe(Status& st, IMessageMetadata* meta, const std::vector<ColumnSlot>& slots) {
+    std::vector<ColumnInfo> cols;
+    for (unsigned i = 0; i < slots.size(); ++i) {
+        const ColumnSlot& slot = slots[i];
         ColumnInfo c;
         c.name = meta->getAlias(&st, i);
         c.field = meta->getField(&st, i);
         c.relation = meta->getRelation(&st, i);
-        const unsigned type = meta->getType(&st, i);
-        const int sub = meta->getSubType(&st, i);
-        const int scale = meta->getScale(&st, i);
-        const unsigned len = meta->getLength(&st, i);
-        const unsigned cs = meta->getCharSet(&st, i);
         c.nullable = meta->isNullable(&st, i);
         st.check();
-        c.type = columnType(type, sub, scale);
-        c.scale = -scale;
-        const unsigned t = type & ~1u;
-        c.size = (t == SQL_TEXT || t == SQL_VARYING) ? len / bytesPerChar(cs) : len;
+        c.type = columnType(slot.type, slot.subType, slot.scale);
+        c.scale = -slot.scale;
+        c.size = (slot.type == SQL_TEXT || slot.type == SQL_VARYING) ? slot.length / bytesPerChar(slot.charSet) : slot.length;
         if (c.name.empty()) c.name = c.field;
         cols.push_back(std::move(c));
     }
@@ -274,32 +295,6 @@ int64_t pow10i(int n) {
     int64_t r = 1;
     while (n-- > 0) r *= 10;
     return r;
-}
-
-// Where and how one column stands in a fetched message: read from the
-// message's description once per statement, not once per value.
-struct ColumnSlot {
-    unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charSet = 0;
-    int scale = 0, subType = 0;
-};
-
-std::vector<ColumnSlot> columnSlots(Status& st, IMessageMetadata* meta) {
-    std::vector<ColumnSlot> slots;
-    const unsigned n = meta->getCount(&st);
-    st.check();
-    for (unsigned i = 0; i < n; ++i) {
-        ColumnSlot c;
-        c.nullOffset = meta->getNullOffset(&st, i);
-        c.offset = meta->getOffset(&st, i);
-        c.type = meta->getType(&st, i) & ~1u;
-        c.scale = meta->getScale(&st, i);
-        c.length = meta->getLength(&st, i);
-        c.charSet = meta->getCharSet(&st, i);
-        c.subType = meta->getSubType(&st, i);
-        st.check();
-        slots.push_back(c);
-    }
-    return slots;
 }
 
 // Reads one column of a fetched message.
@@ -725,8 +720,8 @@ void Statement::prepare(Transaction& tx) {
     st.check();
     impl_->statementType = impl_->stmt->getType(&st);
     st.check();
-    impl_->columns = describe(st, impl_->outMeta);
     impl_->outSlots = columnSlots(st, impl_->outMeta);
+    impl_->columns = describe(st, impl_->outMeta, impl_->outSlots);
 }
 
 const std::vector<ColumnInfo>& Statement::columns(Transaction& tx) {

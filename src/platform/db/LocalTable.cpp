@@ -131,14 +131,12 @@ void LocalTable::removeRecord(RecordData& rec) {
 
 void LocalTable::emptyTable() {
     if (readOnly()) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
-    if (!active()) {
-        db_.execSql("DELETE FROM " + quoteIdentifier(db_.canonicalName(tableName_)));
-        return;
-    }
     writeThrough([&] { db_.execSql("DELETE FROM " + quoteIdentifier(db_.canonicalName(tableName_))); });
-    cancel();
-    dropRecords();
-    dataChanged();
+    if (active()) {
+        cancel();
+        dropRecords();
+        dataChanged();
+    }
 }
 
 } // namespace qx::db

@@ -6,8 +6,6 @@
 #include "core/script/Ops.h"
 #include "core/script/StdClasses.h"
 #include "platform/db/Field.h"
-#include "core/script/Ops.h"
-#include "core/script/StdClasses.h"
 #include "platform/ui/TreeView.h"
 #include "script/library/csGridClasses.h"
 #include "ui/base/ScriptComponents.h"

@@ -9,6 +9,7 @@
 // forms gets their classes in every script, as the engine's own.
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,22 @@ class TreeNode;
 } // namespace qx::ui
 
 namespace qx::script {
+
+// A host object whose events are not plain fields of the form model (a grid
+// of the program, a navigator) takes the typed handler an adapter makes and
+// keeps it as its event; an empty `handler` clears the event.
+class ScriptEventHost {
+public:
+    virtual ~ScriptEventHost() = default;
+    // `event` in capitals; false when the object has no such event.
+    virtual bool setScriptEvent(const std::string& event, std::any handler) = 0;
+};
+
+// The handler types the form model's adapters (a sender only, key down and
+// up, a key press) give a ScriptEventHost.
+using ScriptNotifyHandler = std::function<void(const Variant& sender)>;
+using ScriptKeyHandler = std::function<void(const Variant& sender, int& key, int shift)>;
+using ScriptKeyPressHandler = std::function<void(const Variant& sender, std::string& key)>;
 
 class ComponentObject : public ScriptObject {
 public:

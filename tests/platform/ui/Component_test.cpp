@@ -8,7 +8,6 @@
 #include "platform/ui/TreeView.h"
 
 #include "UiTestSupport.h"
-#include "platform/ui/StdControls.h"
 
 using namespace qx::ui;
 

@@ -13,7 +13,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 

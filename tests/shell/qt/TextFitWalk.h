@@ -349,29 +349,42 @@ inline void leaves(const MenuItem& item, std::vector<MenuItem*>& out) {
 }
 
 
-// Anna's first login on screen: her code, then (the confirmation row shown)
-// her first password twice, key by key. The answerer's special hook is
-// taken for the login dialog; ConfirmShown tells whether the confirmation
-// row was there.
+// The items of the main window's menu bar a person can click (shown,
+// enabled, not leaving the session): the items of its submenus, or the top
+// item itself when it has none.
+inline std::vector<MenuItem*> menuBarLeaves(TfrmMain& main) {
+    std::vector<MenuItem*> items;
+    for (MenuItem* top : main.mainMenu->items().items()) {
+        if (!top->visible() || !top->enabled() || leavesTheSession(*top)) continue;
+        if (top->count() > 0) leaves(*top, items);
+        else items.push_back(top);
+    }
+    return items;
+}
+
+// A first login on screen (Anna's unless told another user): the code, then
+// (the confirmation row shown) the first password twice, key by key. The
+// answerer's special hook is taken for the login dialog; ConfirmShown tells
+// whether the confirmation row was there.
 inline void answerAnnasLogin(qt::QtPresenter& presenter, FitChecker& checker, ModalAnswerer& answerer,
-                             bool& confirmShown) {
-    answerer.special = [&](Form& f) {
+                             bool& confirmShown, const QString& code = "ANNA", const QString& password = "пароль") {
+    answerer.special = [&presenter, &checker, &confirmShown, code, password](Form& f) {
         auto* d = dynamic_cast<TUserPasswordDlg*>(&f);
         if (!d) return false;
         Watch<TUserPasswordDlg> dlg(d);
-        QTimer::singleShot(0, [&, dlg] {
+        QTimer::singleShot(0, [&presenter, &checker, &confirmShown, code, password, dlg] {
             auto typeInto = [&](Control* c, const QString& text) {
                 QWidget* w = presenter.widgetOf(*c);
                 for (QChar ch : text) key(w, 0, QString(ch));
                 key(w, Qt::Key_Return);
             };
             if (!dlg) return;
-            typeInto(dlg->Code, "ANNA");
+            typeInto(dlg->Code, code);
             if (!dlg) return;
             confirmShown = dlg->PasswordConfirm->visible();
             checker.check(*dlg.get());
-            typeInto(dlg->Password, "пароль");
-            if (dlg) typeInto(dlg->PasswordConfirm, "пароль");
+            typeInto(dlg->Password, password);
+            if (dlg && dlg->PasswordConfirm->visible()) typeInto(dlg->PasswordConfirm, password);
         });
         return true;
     };

@@ -86,12 +86,7 @@ TEST_F(TextsFitOnScreen, TheStartAndEveryWindowOfTheMainMenuFitTheirTexts) {
     EXPECT_GE(form->width(), std::min(1024, app().screen().width));
     checker.check(*form.get());
 
-    std::vector<MenuItem*> items;
-    for (MenuItem* top : form->mainMenu->items().items()) {
-        if (!top->visible() || !top->enabled() || leavesTheSession(*top)) continue;
-        if (top->count() > 0) leaves(*top, items);
-        else items.push_back(top);
-    }
+    const std::vector<MenuItem*> items = menuBarLeaves(*form.get());
     auto checkOpened = [&] { checkAndCloseOpened(checker, form.get()); };
     std::vector<std::string> failures;
     for (MenuItem* item : items) {

@@ -1,9 +1,6 @@
 #include "trade/core/ShopSettingsPart.h"
 
 #include "TradeCoreFixture.h"
-#include "core/data/StrProc.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,12 +44,6 @@ protected:
         UnregisterShopSettingsPart("toy turn");
         TradeCoreFixture::TearDown();
     }
-    static int64_t toyRowId(std::string_view section, std::string_view key) {
-        const qx::db::Value v =
-            value("SELECT Id FROM CommonSetting WHERE Section = :S AND VarName = :N",
-                  {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
-        return v.isNull() ? -1 : v.asInt64();
-    }
 };
 
 TEST_F(ShopSettingsPartTest, APartOfAnUnknownTurnIsReadAfterTheTradeCoresAndOnEveryLoad) {
@@ -60,9 +51,9 @@ TEST_F(ShopSettingsPartTest, APartOfAnUnknownTurnIsReadAfterTheTradeCoresAndOnEv
     const TToyPartSettings& s = shop->Service<TToyPartSettings>();
     EXPECT_FALSE(s.On);
     EXPECT_EQ(s.Count, 4);
-    EXPECT_EQ(toyRowId("ИГРУШКА", "Count"), -1);  // asked only when switched on
-    EXPECT_LT(toyRowId("КАЛЬКУЛЯЦИИ", "MFCALCPRICEFIELDNAME"), toyRowId("ИГРУШКА", "On"));
-    EXPECT_LT(toyRowId("ИГРУШКА", "On"), toyRowId("ИГРУШКА", "Codes"));
+    EXPECT_EQ(settingId("ИГРУШКА", "Count"), -1);  // asked only when switched on
+    EXPECT_LT(settingId("КАЛЬКУЛЯЦИИ", "MFCALCPRICEFIELDNAME"), settingId("ИГРУШКА", "On"));
+    EXPECT_LT(settingId("ИГРУШКА", "On"), settingId("ИГРУШКА", "Codes"));
     EXPECT_EQ(value("SELECT VarNote FROM CommonSetting WHERE VarName = 'ON'").asString(), "Включить игрушку");
 
     ASSERT_TRUE(settings.WriteValue("ИГРУШКА", "On", "Да", ""));
@@ -87,11 +78,11 @@ TEST_F(ShopSettingsPartTest, APartIsReadInTheTurnOfTheSectionItNamesOrBeforeTheS
         exec("DELETE FROM CommonSetting");
         RegisterShopSettings<TToyPartSettings>("toy turn", c.turn, toyTurnTable);
         shop->LoadSettingsAndModules();
-        const int64_t id = toyRowId("ИГРУШКА_КАРТОТЕКИ", "Codes");
-        const int64_t before = toyRowId(c.before.first, c.before.second);
+        const int64_t id = settingId("ИГРУШКА_КАРТОТЕКИ", "Codes");
+        const int64_t before = settingId(c.before.first, c.before.second);
         EXPECT_GT(before, 0) << c.turn;
         EXPECT_LT(before, id) << c.turn;
-        EXPECT_LT(id, toyRowId(c.after.first, c.after.second)) << c.turn;
+        EXPECT_LT(id, settingId(c.after.first, c.after.second)) << c.turn;
         // The two parts fill the one object: the later turn wins.
         EXPECT_EQ(shop->Service<TToyPartSettings>().Codes, "") << c.turn;
     }

@@ -13,6 +13,8 @@
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "users/User.h"
@@ -24,7 +26,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TradeCoreFixture : public SuiteMainConnectionDatabase {
@@ -72,6 +76,18 @@ protected:
     }
     static qx::db::Value value(const std::string& sql, const TSqlParamValues& params = {}) {
         return SelectOneValue(MainConnectionName, sql, params);
+    }
+    // The stored setting of the section and key (either case): its Id,
+    // VarValue, VarNote and VarType, or no row.
+    static TSelectedRows settingRow(std::string_view section, std::string_view key) {
+        return SelectRows(MainConnectionName,
+                          "SELECT Id, VarValue, VarNote, VarType FROM CommonSetting WHERE Section = :S AND VarName = :N",
+                          {{"S", qx::db::Value(UpperCaseRus(section))}, {"N", qx::db::Value(UpperCaseRus(key))}});
+    }
+    // The stored setting's Id, or -1 when it is not stored.
+    static int64_t settingId(std::string_view section, std::string_view key) {
+        const TSelectedRows row = settingRow(section, key);
+        return row.Empty() ? -1 : row.Rows[0][0].asInt64();
     }
 
     MessageHandler previous;

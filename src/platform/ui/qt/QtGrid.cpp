@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QAbstractButton>
 #include <QCursor>
 #include <QLabel>
 #include <QPainter>
