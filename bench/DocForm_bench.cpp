@@ -13,6 +13,7 @@
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csBDEQuery.h"
+#include "core/data/Module.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
@@ -20,7 +21,6 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "shell/DatabaseSchema.h"
-#include "shell/SubsystemServices.h"
 #include "support/MainConnectionDatabase.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
@@ -54,7 +54,7 @@ struct Bench {
     double step = 1;
 
     Bench() {
-        InstallTradeCoreHooks();
+        qx::modules::InstallModuleServiceHooks();
         gen.DataBaseName = MainConnectionName;
         settings.DatabaseName = MainConnectionName;
         settings.GenId = &gen;

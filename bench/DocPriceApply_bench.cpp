@@ -9,11 +9,11 @@
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/Module.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Firebird.h"
 #include "prices/csDocPrice.h"
 #include "shell/DatabaseSchema.h"
-#include "shell/SubsystemServices.h"
 #include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 
@@ -40,7 +40,7 @@ struct Bench {
     std::unique_ptr<TShopLabel> goods;
 
     Bench() {
-        InstallTradeCoreHooks();
+        qx::modules::InstallModuleServiceHooks();
         gen.DataBaseName = MainConnectionName;
         settings.DatabaseName = MainConnectionName;
         settings.GenId = &gen;

@@ -11,11 +11,11 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
+#include "core/data/Module.h"
 #include "documents/forms/DocLargeKartQuery.h"
 #include "goods/GoodsQueryParts.h"
 #include "platform/db/Firebird.h"
 #include "shell/DatabaseSchema.h"
-#include "shell/SubsystemServices.h"
 #include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -42,7 +42,7 @@ struct Bench {
     TShop shop;
 
     explicit Bench(int Goods) {
-        InstallTradeCoreHooks();
+        qx::modules::InstallModuleServiceHooks();
         SetMessageHandler([](const MessageRequest&) { return 1; });
         gen.DataBaseName = MainConnectionName;
         settings.DatabaseName = MainConnectionName;

@@ -7,9 +7,9 @@
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/Module.h"
 #include "platform/db/Firebird.h"
 #include "shell/DatabaseSchema.h"
-#include "shell/SubsystemServices.h"
 #include "stock/ShopKartByBatch.h"
 #include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
@@ -37,7 +37,7 @@ struct Bench {
     std::filesystem::path logDir = std::filesystem::temp_directory_path() / "quaxel_batch_check_bench";
 
     Bench() {
-        InstallTradeCoreHooks();
+        qx::modules::InstallModuleServiceHooks();
         gen.DataBaseName = MainConnectionName;
         settings.DatabaseName = MainConnectionName;
         settings.GenId = &gen;

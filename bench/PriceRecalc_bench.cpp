@@ -8,11 +8,11 @@
 
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/Module.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Firebird.h"
 #include "prices/PriceRecalc.h"
 #include "shell/DatabaseSchema.h"
-#include "shell/SubsystemServices.h"
 #include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 
@@ -42,7 +42,7 @@ struct PriceRecalcBench {
     std::vector<int> ids;
 
     PriceRecalcBench() {
-        InstallTradeCoreHooks();
+        qx::modules::InstallModuleServiceHooks();
         gen.DataBaseName = MainConnectionName;
         settings.DatabaseName = MainConnectionName;
         settings.GenId = &gen;

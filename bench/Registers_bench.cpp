@@ -15,12 +15,12 @@
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
+#include "core/data/Module.h"
 #include "documents/Reestr.h"
 #include "goods/KartQuery.h"
 #include "platform/db/Firebird.h"
 #include "platform/ui/Application.h"
 #include "shell/DatabaseSchema.h"
-#include "shell/SubsystemServices.h"
 #include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -49,7 +49,7 @@ struct Bench {
     TShop shop;
 
     Bench() {
-        InstallTradeCoreHooks();
+        qx::modules::InstallModuleServiceHooks();
         SetMessageHandler([](const MessageRequest&) { return 1; });
         gen.DataBaseName = MainConnectionName;
         settings.DatabaseName = MainConnectionName;

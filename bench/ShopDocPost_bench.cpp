@@ -8,10 +8,10 @@
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/Module.h"
 #include "documents/ShopDoc.h"
 #include "platform/db/Firebird.h"
 #include "shell/DatabaseSchema.h"
-#include "shell/SubsystemServices.h"
 #include "support/MainConnectionDatabase.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
@@ -39,7 +39,7 @@ struct Bench {
     Moves move;
 
     Bench() {
-        InstallTradeCoreHooks();
+        qx::modules::InstallModuleServiceHooks();
         gen.DataBaseName = MainConnectionName;
         settings.DatabaseName = MainConnectionName;
         settings.GenId = &gen;

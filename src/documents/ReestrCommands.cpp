@@ -133,21 +133,29 @@ void TReestrCommands::addModuleCommand(const qx::modules::ReestrCommand& Command
     else addSubmenuItem(c->Submenu, c->SubmenuCaption, c->Name, c->Caption, run);
 }
 
-MenuItem* TReestrCommands::addSubmenuItem(const std::string& Submenu, const std::string& SubmenuCaption,
-                                          const std::string& Name, const std::string& Caption,
-                                          std::function<void()> Handler) {
-    MenuItem*& parent = moduleSubmenus_[Submenu];
-    if (!parent) {
-        parent = R.SprPopup->add(SubmenuCaption, 0, nullptr);
-        parent->setName(Submenu);
-        parent->setVisible(false);
-        Items[Submenu] = parent;
-    }
-    MenuItem* item = parent->add(Caption, 0, [h = std::move(Handler)](Component*) { h(); });
+MenuItem* TReestrCommands::submenu(const std::string& Name, const std::string& Caption) {
+    MenuItem* parent = R.SprPopup->add(Caption, 0, nullptr);
+    parent->setName(Name);
+    parent->setVisible(false);
+    Items[Name] = parent;
+    return parent;
+}
+
+MenuItem* TReestrCommands::submenuItem(MenuItem* Parent, const std::string& Name, const std::string& Caption,
+                                       std::function<void()> Handler) {
+    MenuItem* item = Parent->add(Caption, 0, [h = std::move(Handler)](Component*) { h(); });
     item->setName(Name);
     item->setVisible(false);
     Items[Name] = item;
     return item;
+}
+
+MenuItem* TReestrCommands::addSubmenuItem(const std::string& Submenu, const std::string& SubmenuCaption,
+                                          const std::string& Name, const std::string& Caption,
+                                          std::function<void()> Handler) {
+    MenuItem*& parent = moduleSubmenus_[Submenu];
+    if (!parent) parent = submenu(Submenu, SubmenuCaption);
+    return submenuItem(parent, Name, Caption, std::move(Handler));
 }
 
 qx::modules::ReestrCommandContext TReestrCommands::moduleCommandContext() const {

@@ -90,6 +90,10 @@ inline constexpr int kUnlockOthersSection = 379;
 // A name for a protocol file made only of letters, digits, "_", "-" and ".".
 std::string CleanFileName(const std::string& Name);
 
+// The whole header row of a document on the main connection (no row when
+// there is no such document); its columns read with TSelectedRows::First.
+TSelectedRows ReadDocHeaderRow(int IdDoc);
+
 // ---------------------------------------------------------------------------
 // The controller
 
@@ -262,6 +266,11 @@ private:
     void makeOrders(bool Picking);
     qx::ui::MenuItem* addItem(const std::string& Name, const std::string& Caption, std::function<void()> Handler);
     qx::ui::Button* addButton(const std::string& Name, const std::string& Caption, std::function<void()> Handler);
+    // A hidden submenu of the popup and a hidden item of a submenu, each
+    // named and kept among the items.
+    qx::ui::MenuItem* submenu(const std::string& Name, const std::string& Caption);
+    qx::ui::MenuItem* submenuItem(qx::ui::MenuItem* Parent, const std::string& Name, const std::string& Caption,
+                                  std::function<void()> Handler);
     // An item of a modules' submenu, the submenu made with its first item.
     qx::ui::MenuItem* addSubmenuItem(const std::string& Submenu, const std::string& SubmenuCaption,
                                      const std::string& Name, const std::string& Caption, std::function<void()> Handler);

@@ -2,6 +2,7 @@
 // copying, removing a lock and changing the status.
 
 #include "documents/ReestrCommands.h"
+#include "platform/db/FieldReaders.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
@@ -21,38 +22,21 @@
 
 #include <cstdlib>
 
+using qx::db::intOf;
+
 namespace {
 
 constexpr const char* kNotForInput = "Реестр документов не предназначен для ввода и редактирования информации";
 
-TSelectedRows docHeaderRow(int IdDoc) {
-    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
-}
-
-int headerIntOf(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return 0;
-    return static_cast<int>(R.Field(0, Name).asInt64());
-}
-
-TDateTime headerDateOf(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return {};
-    return R.Field(0, Name).asDateTime();
-}
-
-std::string headerTextOf(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return {};
-    return Trim(R.Field(0, Name).asString());
-}
-
 // The date checks of editing: the enterprise's and, unless an order is
 // exempt, those of both sides; each shows its own message.
 bool datesAllowEdit(TShopDoc& Doc, const TSelectedRows& H) {
-    const int isInvoice = headerIntOf(H, "IsInvoice");
-    const TDateTime date = headerDateOf(H, "DateDoc");
+    const int isInvoice = intOf(H.First("IsInvoice"));
+    const TDateTime date = H.First("DateDoc").asDateTime();
     if (!Doc.CheckGlobalDateActual(isInvoice, date)) return false;
     if (isInvoice == 1 && !Doc.CheckInvoicePrivateDateActual) return true;
-    return Doc.CheckDateActual(headerIntOf(H, "IdType1"), headerIntOf(H, "IdSpr1"), date, true) &&
-           Doc.CheckDateActual(headerIntOf(H, "IdType2"), headerIntOf(H, "IdSpr2"), date, true);
+    return Doc.CheckDateActual(intOf(H.First("IdType1")), intOf(H.First("IdSpr1")), date, true) &&
+           Doc.CheckDateActual(intOf(H.First("IdType2")), intOf(H.First("IdSpr2")), date, true);
 }
 
 int rowStatusOf(const TfrmReestr& R) {
@@ -76,12 +60,12 @@ void TReestrCommands::OnBtnEditClick() {
     }
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
-    const TSelectedRows h = docHeaderRow(id);
+    const TSelectedRows h = ReadDocHeaderRow(id);
     if (h.Empty()) {
         ShowInfo("Документ удален с другой рабочей станции");
         return;
     }
-    if (headerIntOf(h, "Status") != 0) {
+    if (intOf(h.First("Status")) != 0) {
         ShowInfo("Редактировать можно только документ со статусом 'Черновик'");
         return;
     }
@@ -97,13 +81,12 @@ void TReestrCommands::OnBtnEditClick() {
 void TReestrCommands::itemEditHeaderClick() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
-    const TSelectedRows h = docHeaderRow(id);
+    const TSelectedRows h = ReadDocHeaderRow(id);
     if (h.Empty()) {
         ShowInfo("Ошибка открытия документа. Возможно документ удален с другой рабочей станции");
         return;
     }
-    const std::string refusal =
-        HeaderEditRefusal(headerIntOf(h, "Status"), R.HasRight && R.HasRight(R.IdReestr, 27));
+    const std::string refusal = HeaderEditRefusal(intOf(h.First("Status")), R.HasRight && R.HasRight(R.IdReestr, 27));
     if (!refusal.empty()) {
         ShowInfo(refusal);
         return;
@@ -155,8 +138,8 @@ void TReestrCommands::itemUnLockClick() {
         ShowInfo("Документ не заблокирован");
         return;
     }
-    const std::string machine = headerTextOf(lock, "IdMachine");
-    const int user = headerIntOf(lock, "IdUser");
+    const std::string machine = Trim(lock.First("IdMachine").asString());
+    const int user = intOf(lock.First("IdUser"));
     const bool own = UpperCaseRus(machine) == UpperCaseRus(MainShop->ComputerName) &&
                      (!MainShop->User || user == 0 || user == MainShop->User->UserId);
     if (!own) {
@@ -169,7 +152,7 @@ void TReestrCommands::itemUnLockClick() {
         const int answer = AnyDialog(
             "Снятие блокирвки в документе",
             "Внимание!!! Документ заблокирован на компьютере '" + machine + "' пользователем '" +
-                headerTextOf(lock, "UserName") + "'. Прежде чем соглашаться с принудительным " +
+                Trim(lock.First("UserName").asString()) + "'. Прежде чем соглашаться с принудительным " +
                 "снятием блокировки необходимо уточнить, действивтельно ли прекращена работа с этим документом " +
                 " на компьютере '" + machine + "'. Неправильные действия " +
                 " могут привести к несоответствию данных о текущих остатках, сальдо клиентов, поставщиков и т.д. ...",
@@ -180,7 +163,7 @@ void TReestrCommands::itemUnLockClick() {
     if (!own && MainShop->User)
         MainShop->User->WriteDocAction(R.IdReestr, id, 0, "Main",
                                        "Снятие блокировки компьютера '" + machine + "'", 0);
-    if (headerIntOf(lock, "IsStatus") == 1) ShopDocOf(*MainShop).CheckDocument(id, true);
+    if (intOf(lock.First("IsStatus")) == 1) ShopDocOf(*MainShop).CheckDocument(id, true);
     if (readLock().Empty()) ShowInfo("Блокировка снята");
     else ShowInfo("Ошибка при снятии блокировки");
 }
@@ -212,10 +195,10 @@ void TReestrCommands::itemStatusClick() {
         const int id = std::atoi(s.c_str());
         std::string prefix, error;
         try {
-            const TSelectedRows h = docHeaderRow(id);
+            const TSelectedRows h = ReadDocHeaderRow(id);
             if (!h.Empty()) {
-                const TDateTime date = headerDateOf(h, "DateDoc");
-                prefix = "Док-т № " + headerTextOf(h, "NDoc") + " от " +
+                const TDateTime date = h.First("DateDoc").asDateTime();
+                prefix = "Док-т № " + Trim(h.First("NDoc").asString()) + " от " +
                          (date.isEmptyDate() ? std::string() : FormatDateTime("dd/mm/yyyy", date)) + ": ";
             }
             // The row as the list shows it.
@@ -226,13 +209,13 @@ void TReestrCommands::itemStatusClick() {
                 if (id > 0) error += " (Возможно удален с другой рабочей станции)";
             } else if (rowStatus < 0) {
                 error = "Документ не найден в текущем массиве записей";
-            } else if (headerIntOf(h, "Status") != rowStatus) {
+            } else if (intOf(h.First("Status")) != rowStatus) {
                 error = kDocStatusChangedElsewhere;
-            } else if (headerIntOf(h, "Status") == target) {
+            } else if (intOf(h.First("Status")) == target) {
                 error = "Документ уже в статусе " + targetName;
             }
-            if (error.empty() && R.Oper.Id == 0 && headerIntOf(h, "IdMoves") != move.Id)
-                MainShop->ReadMoves(headerIntOf(h, "IdMoves"), move);
+            if (error.empty() && R.Oper.Id == 0 && intOf(h.First("IdMoves")) != move.Id)
+                MainShop->ReadMoves(intOf(h.First("IdMoves")), move);
             // Un-posting one document: its entries may go with it, in the
             // same transaction as the status.
             bool deleteEntries = false;
@@ -262,8 +245,8 @@ void TReestrCommands::itemStatusClick() {
                         text = e.what();
                     }
                     MainShop->UnLockDoc("Main", id);
-                    const TSelectedRows after = docHeaderRow(id);
-                    if (!after.Empty() && headerIntOf(after, "Status") == target) {
+                    const TSelectedRows after = ReadDocHeaderRow(id);
+                    if (!after.Empty() && intOf(after.First("Status")) == target) {
                         R.Marks->UnmarkRecord(id);
                         if (R.QueryReestr.locate("Id", qx::db::Value(id))) R.UpdateCurrentRecord(id, false, false);
                     } else {
@@ -287,13 +270,13 @@ void TReestrCommands::ButtonDeleteDocClick() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
     TShopDoc& doc = ShopDocOf(*MainShop);
-    const TSelectedRows h = docHeaderRow(id);
+    const TSelectedRows h = ReadDocHeaderRow(id);
     if (h.Empty()) {
         ShowInfo("Документ удален с другой рабочей станции");
         return;
     }
-    if (!doc.CheckGlobalDateActual(headerIntOf(h, "IsInvoice"), headerDateOf(h, "DateDoc"))) return;
-    if (headerIntOf(h, "Status") != 0) {
+    if (!doc.CheckGlobalDateActual(intOf(h.First("IsInvoice")), h.First("DateDoc").asDateTime())) return;
+    if (intOf(h.First("Status")) != 0) {
         ShowError("Удалять можно только документ со статусом <Черновик>");
         return;
     }

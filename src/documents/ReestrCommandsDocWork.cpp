@@ -37,31 +37,14 @@
 #include <filesystem>
 #include <set>
 
+using qx::db::intOf;
+
 namespace {
-
-TSelectedRows workHeaderRow(int IdDoc) {
-    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
-}
-
-int workInt(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return 0;
-    return static_cast<int>(R.Field(0, Name).asInt64());
-}
-
-std::string workText(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return {};
-    return Trim(R.Field(0, Name).asString());
-}
-
-TDateTime workDate(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return {};
-    return R.Field(0, Name).asDateTime();
-}
 
 // "Док-т № 5 от 01/03/2024: " of a header (the date empty when it has none).
 std::string workPrefix(const TSelectedRows& H) {
-    const TDateTime date = workDate(H, "DateDoc");
-    return "Док-т № " + workText(H, "NDoc") + " от " +
+    const TDateTime date = H.First("DateDoc").asDateTime();
+    return "Док-т № " + Trim(H.First("NDoc").asString()) + " от " +
            (date.isEmptyDate() ? std::string() : FormatDateTime("dd/mm/yyyy", date)) + ": ";
 }
 
@@ -90,7 +73,7 @@ std::vector<std::string> TReestrCommands::MakeS_InsertDocsCopy(const std::string
         const int keep = current;
         q.disableControls();
         for (q.first(); !q.eof(); q.next()) {
-            const std::string id = std::to_string(qx::db::intOf(q, "Id"));
+            const std::string id = std::to_string(intOf(q, "Id"));
             if (marked.count(id) && taken.insert(id).second) ordered.push_back(id);
         }
         q.locate("Id", qx::db::Value(keep));
@@ -179,29 +162,30 @@ void TReestrCommands::itemEditAnyFieldsClick() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
     try {
-        const TSelectedRows h = workHeaderRow(id);
+        const TSelectedRows h = ReadDocHeaderRow(id);
         if (h.Empty()) {
             ShowInfo("Ошибка открытия документа. Возможно документ удален с другой рабочей станции");
             return;
         }
-        const std::string refusal = HeaderEditRefusal(workInt(h, "Status"), R.HasRight && R.HasRight(R.IdReestr, 27));
+        const std::string refusal =
+            HeaderEditRefusal(intOf(h.First("Status")), R.HasRight && R.HasRight(R.IdReestr, 27));
         if (!refusal.empty()) {
             ShowInfo(refusal);
             return;
         }
         TShopDoc& doc = ShopDocOf(*MainShop);
-        const int isInvoice = workInt(h, "IsInvoice");
-        const TDateTime date = workDate(h, "DateDoc");
+        const int isInvoice = intOf(h.First("IsInvoice"));
+        const TDateTime date = h.First("DateDoc").asDateTime();
         if (!doc.CheckGlobalDateActual(isInvoice, date)) return;
         if (!(isInvoice == 1 && !doc.CheckInvoicePrivateDateActual) &&
-            (!doc.CheckDateActual(workInt(h, "IdType1"), workInt(h, "IdSpr1"), date, true) ||
-             !doc.CheckDateActual(workInt(h, "IdType2"), workInt(h, "IdSpr2"), date, true)))
+            (!doc.CheckDateActual(intOf(h.First("IdType1")), intOf(h.First("IdSpr1")), date, true) ||
+             !doc.CheckDateActual(intOf(h.First("IdType2")), intOf(h.First("IdSpr2")), date, true)))
             return;
         ReportVariables().Set("IdDoc", Variant(id));
-        int fields = workInt(h, "IdReestrFields");
+        int fields = intOf(h.First("IdReestrFields"));
         if (fields < 1) {
             if (R.IdMoves > 0) fields = R.Move.IdReestrFields;
-            else fields = workInt(h, "IdType1") == R.Oper.Id ? R.Oper.IdReestrFields1 : R.Oper.IdReestrFields2;
+            else fields = intOf(h.First("IdType1")) == R.Oper.Id ? R.Oper.IdReestrFields1 : R.Oper.IdReestrFields2;
         }
         if (fields <= 0) {
             ShowInfo("Не настроен реестр произвольной информации в документе");
@@ -227,8 +211,8 @@ void TReestrCommands::itemEditAnyFieldsClick() {
 void TReestrCommands::itemCloseDocClick() {
     const int current = R.CurrentId();
     if (current <= 0 || !MainShop) return;
-    const TSelectedRows row = workHeaderRow(current);
-    const int status = workInt(row, "Status");
+    const TSelectedRows row = ReadDocHeaderRow(current);
+    const int status = intOf(row.First("Status"));
     if (status != 1 && status != 2) {
         ShowWarning("Режим предназначен для обработки документов в статусе <Чистовик> и <Закрыт>");
         return;
@@ -251,7 +235,7 @@ void TReestrCommands::itemCloseDocClick() {
         std::string error;
         std::string prefix;
         try {
-            const TSelectedRows h = workHeaderRow(id);
+            const TSelectedRows h = ReadDocHeaderRow(id);
             if (!h.Empty()) prefix = workPrefix(h);
             // The guarded operation moves the status only from the one it
             // expects and reports a document changed elsewhere.
@@ -308,8 +292,8 @@ void TReestrCommands::itemCloseDocClick() {
 std::map<std::string, std::string> TReestrCommands::DocReportVariables() const {
     std::map<std::string, std::string> v;
     const int id = R.CurrentId();
-    const TSelectedRows h = id > 0 ? workHeaderRow(id) : TSelectedRows{};
-    const int spr1 = workInt(h, "IdSpr1"), spr2 = workInt(h, "IdSpr2");
+    const TSelectedRows h = id > 0 ? ReadDocHeaderRow(id) : TSelectedRows{};
+    const int spr1 = intOf(h.First("IdSpr1")), spr2 = intOf(h.First("IdSpr2"));
     const std::string sign = R.IdMoves > 0 ? R.Move.TypeMove : R.Sign;
     v["IdSection"] = std::to_string(sign == "+" ? spr1 : sign == "-" ? spr2 : 0);
     // Reports read the register under both names.
@@ -323,20 +307,18 @@ std::map<std::string, std::string> TReestrCommands::DocReportVariables() const {
     v["IdSpr"] = std::to_string(plus ? spr2 : spr1);
     if (R.IdMoves > 0) v["IdSpr"] = std::to_string(R.Move.TypeMove == "+" ? spr2 : spr1);
     v["IdDoc"] = std::to_string(id);
-    v["NDoc"] = workText(h, "NDoc");
-    const TDateTime date = workDate(h, "DateDoc");
+    v["NDoc"] = Trim(h.First("NDoc").asString());
+    const TDateTime date = h.First("DateDoc").asDateTime();
     v["datedoc"] = date.isEmptyDate() ? std::string() : FormatDateTime("dd mmmm yyyy", date);
-    for (const char* n : {"IdType1", "IdSpr1", "IdType2", "IdSpr2", "status"}) v[n] = std::to_string(workInt(h, n));
-    for (const char* n : {"NameType1", "NameSpr1", "NameType2", "NameSpr2", "prim", "n_sf", "TypeMove"}) v[n] = workText(h, n);
-    const auto money = [&](const char* n) {
-        return h.Empty() || h.IndexOf(n) < 0 || h.Field(0, n).isNull() ? Currency()
-                                                                        : Currency::fromRaw(h.Field(0, n).asScaled4());
-    };
+    for (const char* n : {"IdType1", "IdSpr1", "IdType2", "IdSpr2", "status"}) v[n] = std::to_string(intOf(h.First(n)));
+    for (const char* n : {"NameType1", "NameSpr1", "NameType2", "NameSpr2", "prim", "n_sf", "TypeMove"})
+        v[n] = Trim(h.First(n).asString());
+    const auto money = [&](const char* n) { return Currency::fromRaw(h.First(n).asScaled4()); };
     for (const char* n : {"summa", "summaOpl", "summaBack", "SummaNDS", "SummaNP", "SumZ"}) v[n] = money(n).toFixed(2);
     v["sum_word"] = MoneyInWords(money("summa"));
-    const TDateTime srok = workDate(h, "SrokOpl");
+    const TDateTime srok = h.First("SrokOpl").asDateTime();
     v["SrokOpl"] = srok.isEmptyDate() ? std::string() : FormatDateTime("dd.mm.yyyy", srok);
-    v["IsNP"] = workInt(h, "IsNP") == 1 ? "1" : "0";
+    v["IsNP"] = intOf(h.First("IsNP")) == 1 ? "1" : "0";
     v["FormCaption"] = R.caption();
     v["IdShop"] = std::to_string(R.IdMoves > 0 ? R.Move.IdShop : R.Oper.IdShop);
     v["dat2"] = FormatDateTime("dd.mm.yyyy", TDateTime::today());
@@ -389,8 +371,8 @@ bool TReestrCommands::ButtonPreviewDocClick() {
     } else if (R.IdMoves > 0) {
         forms = R.Move.PrintForms;
     } else {
-        const TSelectedRows h = R.CurrentId() > 0 ? workHeaderRow(R.CurrentId()) : TSelectedRows{};
-        if (const int m = workInt(h, "IdMoves"); m > 0 && MainShop) {
+        const TSelectedRows h = R.CurrentId() > 0 ? ReadDocHeaderRow(R.CurrentId()) : TSelectedRows{};
+        if (const int m = intOf(h.First("IdMoves")); m > 0 && MainShop) {
             Moves move;
             MainShop->ReadMoves(m, move);
             forms = move.PrintForms;
@@ -451,7 +433,7 @@ void TReestrCommands::itemRecalcNalogClick() {
     for (const std::string& s : work) {
         progress.SetPosition(++n);
         const int id = std::atoi(s.c_str());
-        const TSelectedRows h = workHeaderRow(id);
+        const TSelectedRows h = ReadDocHeaderRow(id);
         const std::string prefix = h.Empty() ? std::string() : workPrefix(h);
         std::string text;
         bool ok = false;
@@ -472,13 +454,13 @@ void TReestrCommands::itemRecalcNalogClick() {
 void TReestrCommands::itemPrintCheckByKKM() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
-    const TSelectedRows h = workHeaderRow(id);
+    const TSelectedRows h = ReadDocHeaderRow(id);
     if (h.Empty()) return;
-    if (workInt(h, "Status") == 0) {
+    if (intOf(h.First("Status")) == 0) {
         ShowInfo("Чек нельзя печатать по докуменам в статусе <Черновик>");
         return;
     }
-    if (workInt(h, "IsKKM") == 1) {
+    if (intOf(h.First("IsKKM")) == 1) {
         const bool once = !MainShop->csCommonSetting ||
                           MainShop->csCommonSetting->ReadBool("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "REPRINTCHECKBYDOC", true,
                                                               "Запретить повторную печать чека по документу");
@@ -486,7 +468,7 @@ void TReestrCommands::itemPrintCheckByKKM() {
             ShowInfo("Запрещена повторная печать чека");
             return;
         }
-        const TDateTime at = workDate(h, "DateTime_KKM");
+        const TDateTime at = h.First("DateTime_KKM").asDateTime();
         if (!AskQuestion("Печать чека на ККМ", "По текущему документу уже распечатан чек: " +
                                                    FormatDateTime("dd/mm/yyyy  hh:nn:ss", at) +
                                                    ". Вы уверены, что хотите распечатать этот чек еще раз ?"))
@@ -496,18 +478,18 @@ void TReestrCommands::itemPrintCheckByKKM() {
     ReportVariables().Set("IdMoves", Variant(R.IdMoves));
     ReportVariables().Set("TableLocal", Variant(std::string()));
     Moves move = R.IdMoves > 0 ? R.Move : Moves{};
-    if (move.Id == 0 && workInt(h, "IdMoves") > 0) MainShop->ReadMoves(workInt(h, "IdMoves"), move);
+    if (move.Id == 0 && intOf(h.First("IdMoves")) > 0) MainShop->ReadMoves(intOf(h.First("IdMoves")), move);
     TShop_KKM& kkm = MainShop->Service<TShop_KKM>();
     // The payment kind of this receipt only; no choice, no receipt.
     std::string payList = move.KKM_PayList;
     if (!(Links.SelectPayList ? Links.SelectPayList(move, payList) : kkm.SelectPayList(move, payList))) return;
     move.KKM_PayList = payList;
     move.PayListChosen = true;
-    const int subject = move.SplitDocByIdSubject ? workInt(h, "IdSubject") : 0;
+    const int subject = move.SplitDocByIdSubject ? intOf(h.First("IdSubject")) : 0;
     bool printed = false;
-    if (move.KindChekKKM == 2) printed = kkm.PrintReturnCheckByDoc(workInt(h, "IdSpr1"), id, move, true, subject);
+    if (move.KindChekKKM == 2) printed = kkm.PrintReturnCheckByDoc(intOf(h.First("IdSpr1")), id, move, true, subject);
     else if (move.KindChekKKM == 1 || move.KindChekKKM == 3)
-        printed = kkm.PrintCheckByDoc(workInt(h, "IdSpr2"), id, move.KindChekKKM, move, true, subject);
+        printed = kkm.PrintCheckByDoc(intOf(h.First("IdSpr2")), id, move.KindChekKKM, move, true, subject);
     if (!printed && !kkm.LastError.empty()) ShowError(kkm.LastError);
     R.UpdateCurrentRecord(id, false, false);
 }

@@ -3,6 +3,7 @@
 // orders that are no longer actual.
 
 #include "documents/ReestrCommands.h"
+#include "platform/db/FieldReaders.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
@@ -28,22 +29,13 @@
 
 using namespace qx::ui;
 
+using qx::db::intOf;
+
 namespace {
 
 constexpr const char* kNoKindRight = "У вас нет прав на формирование документов в выбранном виде движения";
 constexpr const char* kNoActualityRight =
     "У вас нет прав на управление актуальностью заказа. \rУточните свои права у администратора!!!";
-
-TSelectedRows orderHeader(int IdDoc) {
-    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
-}
-
-double orderDouble(const TSelectedRows& H, std::string_view Name) {
-    if (H.Empty() || H.IndexOf(Name) < 0 || H.Field(0, Name).isNull()) return 0;
-    return H.Field(0, Name).asNumber();
-}
-
-int orderInt(const TSelectedRows& H, std::string_view Name) { return static_cast<int>(orderDouble(H, Name)); }
 
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
@@ -58,8 +50,8 @@ std::vector<std::pair<int, std::string>> TReestrCommands::InvoiceOutKinds() {
     std::vector<std::pair<int, std::string>> kinds;
     const int id = R.CurrentId();
     if (id <= 0) return kinds;
-    const TSelectedRows h = orderHeader(id);
-    const int n = orderInt(h, R.Move.TypeMove != "+" ? "IdType1" : "IdType2");
+    const TSelectedRows h = ReadDocHeaderRow(id);
+    const int n = intOf(h.First(R.Move.TypeMove != "+" ? "IdType1" : "IdType2"));
     const std::string w = MainShop ? MainShop->LikeSymbol : std::string("%");
     const std::string ns = std::to_string(n);
     const TSelectedRows rows = SelectRows(
@@ -126,8 +118,9 @@ void TReestrCommands::itemMakeOutInvoiceClick() {
     }
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
-    const TSelectedRows h = orderHeader(id);
-    if (round3(orderDouble(h, "KolInvoice")) <= round3(orderDouble(h, "KolInvoiceOut") + orderDouble(h, "KolNoActual"))) {
+    const TSelectedRows h = ReadDocHeaderRow(id);
+    if (round3(h.First("KolInvoice").asNumber()) <=
+        round3(h.First("KolInvoiceOut").asNumber() + h.First("KolNoActual").asNumber())) {
         TShopInvoice& orders = MainShop->Service<TShopInvoice>();
         orders.ReadSettings();
         if (!orders.CanOpenInvoices) {
@@ -143,7 +136,7 @@ void TReestrCommands::itemMakeOutInvoiceClick() {
             return;
         }
     }
-    if (orderInt(orderHeader(id), "Status") > 0)
+    if (intOf(ReadDocHeaderRow(id).First("Status")) > 0)
         SelectIdMovesInvoiceOut([this](int kind) { itemMakeOutInvoicePopupClick(kind); });
     else
         ShowWarning("Документы в статусе <Черновик> не обрабатываются");
@@ -323,21 +316,13 @@ void TReestrCommands::itemAutoCloseInvoiceClick() {
 // The order menu and what the popup shows as it opens
 
 void TReestrCommands::BuildOrderMenu() {
-    MenuItem* invoice = R.SprPopup->add("Работа с заказами", 0, nullptr);
-    invoice->setName("itemInvoice");
-    invoice->setVisible(false);
-    Items["itemInvoice"] = invoice;
-    auto sub = [this](MenuItem* parent, const char* name, const char* caption, std::function<void()> h) {
-        MenuItem* i = parent->add(caption, 0, [h = std::move(h)](Component*) { h(); });
-        i->setName(name);
-        i->setVisible(false);
-        Items[name] = i;
-        return i;
-    };
-    sub(invoice, "itemMakeOutInvoice", "Сформировать накладную по заказу", [this] { itemMakeOutInvoiceClick(); });
-    sub(invoice, "itemCloseInvoice", "Закрыть текущий заказ", [this] { itemCloseInvoiceClick(); });
-    sub(invoice, "itemAutoCloseInvoice", "Авто-закрытие неактуальных заказов", [this] { itemAutoCloseInvoiceClick(); });
-    sub(invoice, "itemOpenInvoice", "Открыть текущий заказ", [this] { itemOpenInvoiceClick(); });
+    MenuItem* invoice = submenu("itemInvoice", "Работа с заказами");
+    submenuItem(invoice, "itemMakeOutInvoice", "Сформировать накладную по заказу",
+                [this] { itemMakeOutInvoiceClick(); });
+    submenuItem(invoice, "itemCloseInvoice", "Закрыть текущий заказ", [this] { itemCloseInvoiceClick(); });
+    submenuItem(invoice, "itemAutoCloseInvoice", "Авто-закрытие неактуальных заказов",
+                [this] { itemAutoCloseInvoiceClick(); });
+    submenuItem(invoice, "itemOpenInvoice", "Открыть текущий заказ", [this] { itemOpenInvoiceClick(); });
 }
 
 void TReestrCommands::ReadOrderVisibility() {
@@ -363,10 +348,10 @@ void TReestrCommands::SprPopupPopup() {
             }
             in.CanOpenInvoices = *canOpenInvoices_;
             if (in.CanOpenInvoices) {
-                const TSelectedRows h = orderHeader(id);
-                in.KolInvoice = orderDouble(h, "KolInvoice");
-                in.KolNoActual = orderDouble(h, "KolNoActual");
-                in.KolInvoiceOut = orderDouble(h, "KolInvoiceOut");
+                const TSelectedRows h = ReadDocHeaderRow(id);
+                in.KolInvoice = h.First("KolInvoice").asNumber();
+                in.KolNoActual = h.First("KolNoActual").asNumber();
+                in.KolInvoiceOut = h.First("KolInvoiceOut").asNumber();
             }
         }
     }

@@ -6,7 +6,9 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/DocVersions.h"
@@ -50,6 +52,10 @@ std::string CleanFileName(const std::string& Name) {
     // No name of dots alone: it would climb out of the folder.
     if (r.find_first_not_of('.') == std::string::npos) r = "_" + r;
     return r;
+}
+
+TSelectedRows ReadDocHeaderRow(int IdDoc) {
+    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
 }
 
 // ---------------------------------------------------------------------------

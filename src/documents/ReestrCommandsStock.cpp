@@ -2,6 +2,7 @@
 // document's batches that batch commands and document functions share.
 
 #include "documents/ReestrCommands.h"
+#include "platform/db/FieldReaders.h"
 #include "ui/base/WaitMessage.h"
 
 #include "core/data/AppHooks.h"
@@ -27,6 +28,8 @@
 #include <set>
 #include <sstream>
 
+using qx::db::intOf;
+
 namespace {
 
 TcsCommonSetting* stockCommandSettings() { return MainShop ? MainShop->csCommonSetting : nullptr; }
@@ -40,16 +43,6 @@ std::string stockSettingText(const char* Section, const char* Name, const char* 
 int stockSettingInt(const char* Section, const char* Name, int Default, const char* Caption) {
     TcsCommonSetting* s = stockCommandSettings();
     return s ? s->ReadInteger(Section, Name, Default, Caption) : Default;
-}
-
-int docHeaderInt(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0) return 0;
-    const qx::db::Value& v = R.Field(0, Name);
-    return v.isNull() ? 0 : static_cast<int>(v.asInt64());
-}
-
-TSelectedRows readDocHeader(int IdDoc) {
-    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
 }
 
 // A procedure name from the settings stands in a statement only when it is
@@ -121,9 +114,7 @@ void TReestrCommands::ExecMakeDocsSQL(const std::string& Sql, const std::vector<
     try {
         OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
         if (CountResult) {
-            const TSelectedRows rows = SelectRows(MainConnectionName, Sql, params);
-            if (!rows.Empty() && rows.IndexOf("CountDoc") >= 0 && !rows.Field(0, "CountDoc").isNull())
-                countDoc = rows.Field(0, "CountDoc").asInt64();
+            countDoc = SelectRows(MainConnectionName, Sql, params).First("CountDoc").asInt64();
         } else {
             ExecStatement(MainConnectionName, Sql, params);
         }
@@ -239,17 +230,17 @@ bool ReformDocOutByBatch(int IdDoc, Moves& Move, int IdReestr, const std::functi
                          std::string& Error) {
     Error.clear();
     if (!MainShop || IdDoc <= 0) return true;
-    const TSelectedRows h = readDocHeader(IdDoc);
+    const TSelectedRows h = ReadDocHeaderRow(IdDoc);
     if (h.Empty()) return true;
     const int scheme = batchSchemeSetting();
     Opers side1, side2;
-    MainShop->ReadOpers(docHeaderInt(h, "IdType1"), side1);
-    MainShop->ReadOpers(docHeaderInt(h, "IdType2"), side2);
+    MainShop->ReadOpers(intOf(h.First("IdType1")), side1);
+    MainShop->ReadOpers(intOf(h.First("IdType2")), side2);
     const bool go = Move.TypeMove == "-" ||
-                    (scheme == 1 && docHeaderInt(h, "IdSpr1") != docHeaderInt(h, "IdSpr2") && side2.Has_row == 1) ||
-                    (scheme == 2 && docHeaderInt(h, "IdType1") != docHeaderInt(h, "IdType2") && side2.Has_row == 1 &&
+                    (scheme == 1 && intOf(h.First("IdSpr1")) != intOf(h.First("IdSpr2")) && side2.Has_row == 1) ||
+                    (scheme == 2 && intOf(h.First("IdType1")) != intOf(h.First("IdType2")) && side2.Has_row == 1 &&
                      side1.IdShop != side2.IdShop);
-    const int status = docHeaderInt(h, "Status");
+    const int status = intOf(h.First("Status"));
     if (!go || status > 1) return true;
     if (status == 0) {
         if (Split && Split(IdDoc, Error)) return true;

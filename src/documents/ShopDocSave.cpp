@@ -73,17 +73,13 @@ namespace docsave {
 
 namespace {
 
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
-};
-using NameMap = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+using NameMap = std::unordered_map<std::string, size_t, TNameHash, std::equal_to<>>;
 constexpr size_t kNoColumn = static_cast<size_t>(-1);
 
 // The names asked of a row are a few dozen columns, asked for every row of a
 // large document: each is folded once.
 const std::string& foldedColumnName(std::string_view Name) {
-    thread_local std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> folded;
+    thread_local std::unordered_map<std::string, std::string, TNameHash, std::equal_to<>> folded;
     auto it = folded.find(Name);
     if (it == folded.end()) it = folded.emplace(std::string(Name), UpperCaseRus(Name)).first;
     return it->second;
@@ -275,6 +271,18 @@ TShopLabel& TSaveContext::goods() {
     return *ownGoods;
 }
 
+bool TSaveContext::setLastPurchasePrice(int IdShop, int IdLabel, Currency Value, int IdCurrency, TDateTime Date,
+                                        std::string_view Remark) {
+    lastPurchase.erase(IdLabel);
+    return goods().SetLastPurchasePrice(IdShop, IdLabel, Value, IdCurrency, Date, Remark);
+}
+
+bool TSaveContext::setPriceAndRecalc(int IdShop, int IdLabel, std::string_view FieldName, Currency Value,
+                                     TDateTime Date, std::string_view Remark) {
+    lastPurchase.erase(IdLabel);
+    return goods().SetPriceAndRecalc(IdShop, IdLabel, FieldName, Value, Date, Remark);
+}
+
 const std::set<std::string>& TSaveContext::tableColumns(const std::string& Table) {
     auto it = columns.find(Table);
     if (it != columns.end()) return it->second;
@@ -286,13 +294,6 @@ const std::set<std::string>& TSaveContext::tableColumns(const std::string& Table
 }
 
 namespace {
-
-bool plainIdentifier(const std::string& Name) {
-    if (Name.empty() || !std::isalpha(static_cast<unsigned char>(Name[0]))) return false;
-    for (char ch : Name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '$') return false;
-    return true;
-}
 
 TStoredColumn storedColumnOf(int Type, int Scale) {
     // The catalogue's type codes.
@@ -325,7 +326,7 @@ void TSaveContext::loadStored() {
                     "WHERE rf.RDB$RELATION_NAME = 'DOC' AND f.RDB$COMPUTED_BLR IS NULL");
     for (; !q->eof(); q->next()) {
         const std::string name = UpperCaseRus(q->fieldByName("F").asString());
-        if (!plainIdentifier(name) || stored.index.count(name)) continue;
+        if (!qx::db::isPlainIdentifier(name) || stored.index.count(name)) continue;
         const TStoredColumn col = storedColumnOf(q->fieldByName("T").isNull() ? 0 : q->fieldByName("T").asInteger(),
                                                  q->fieldByName("S").isNull() ? 0 : q->fieldByName("S").asInteger());
         if (col.kind == TStoredColumn::Kind::Other) continue;
@@ -717,15 +718,9 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
             u.query = &c.statement(sql);
             // Where each value goes among the statement's parameters (a
             // name that stands twice is one parameter).
-            auto param = [&](std::string_view Name) {
-                const auto& ps = u.query->Params();
-                for (size_t p = 0; p < ps.size(); ++p)
-                    if (qx::db::sameName(ps[p].first, Name)) return p;
-                throw std::out_of_range("Параметр " + std::string(Name) + " не найден");
-            };
-            for (size_t i : Columns) u.params.push_back(param(v[i].first->name));
-            u.idParam = param("Id");
-            u.idDocParam = param("IdDoc");
+            for (size_t i : Columns) u.params.push_back(u.query->ParamIndex(v[i].first->name));
+            u.idParam = u.query->ParamIndex("Id");
+            u.idDocParam = u.query->ParamIndex("IdDoc");
             return u;
         };
         // Each set of changed columns is a statement of its own, prepared

@@ -97,8 +97,7 @@ void afterRowWritten(TSaveContext& c, const TLocalRow& r, int) {
         price = r.money("cenaV");
         currency = idCurrency;
     }
-    c.forgetLastPurchasePrice(r.integer("IdLabel"));
-    c.goods().SetLastPurchasePrice(m.IdShop, r.integer("IdLabel"), price, currency, c.headerDate(), priceNote(c));
+    c.setLastPurchasePrice(m.IdShop, r.integer("IdLabel"), price, currency, c.headerDate(), priceNote(c));
 }
 
 void rowChecked(TSaveContext& c, const TLocalRow& r, int) {
@@ -121,8 +120,7 @@ void rowChecked(TSaveContext& c, const TLocalRow& r, int) {
                              inCommaList(acts(c).ListMovesForZeroQuantity, m.Id)});
         return;
     }
-    c.forgetLastPurchasePrice(idLabel);
-    c.goods().SetPriceAndRecalc(priceShop, idLabel, "CENA_R", cenaR, c.headerDate(), priceNote(c));
+    c.setPriceAndRecalc(priceShop, idLabel, "CENA_R", cenaR, c.headerDate(), priceNote(c));
 }
 
 void rowKept(TSaveContext& c, const TLocalRow& r, int IdRow) {

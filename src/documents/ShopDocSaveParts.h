@@ -152,9 +152,14 @@ struct TSaveContext {
     TStoredRows stored;
     // The last purchase price of a goods item in a group, read for all
     // goods of the stored rows in one statement; a goods item whose prices
-    // the save changes is read on its own again (forgetLastPurchasePrice).
+    // the save changes is read on its own again.
     Currency lastPurchasePrice(int IdLabel, int IdShop);
-    void forgetLastPurchasePrice(int IdLabel) { lastPurchase.erase(IdLabel); }
+    // The goods' price writes of a save: each forgets the goods item's last
+    // purchase price read before, so that it is read again after the write.
+    bool setLastPurchasePrice(int IdShop, int IdLabel, Currency Value, int IdCurrency, TDateTime Date,
+                              std::string_view Remark);
+    bool setPriceAndRecalc(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, TDateTime Date,
+                           std::string_view Remark);
     TWriteColumn& writeColumn(std::string_view Name);
     // The place of a written column in a stored row (0: not read).
     size_t storedPos(TWriteColumn& Column);

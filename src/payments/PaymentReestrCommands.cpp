@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
 #include "documents/ReestrCommands.h"
+#include "platform/db/FieldReaders.h"
 #include "payments/PlatByDoc.h"
 #include "payments/PlatByDocForm.h"
 #include "payments/PlatForming.h"
@@ -23,35 +24,15 @@
 #include <cmath>
 #include <map>
 
+using qx::db::intOf;
+
 namespace {
 
 constexpr const char* kDraftNotPaid = "Документ со статусом <Черновик> не может быть оплачен";
 constexpr const char* kDraftForbidden = "Данная операция запрещена для документов со статусом 'Черновик'";
 
-TSelectedRows payHeader(int IdDoc) {
-    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
-}
-
-int payInt(const TSelectedRows& H, std::string_view Name) {
-    if (H.Empty() || H.IndexOf(Name) < 0 || H.Field(0, Name).isNull()) return 0;
-    return static_cast<int>(H.Field(0, Name).asInt64());
-}
-
-double payDouble(const TSelectedRows& H, std::string_view Name) {
-    if (H.Empty() || H.IndexOf(Name) < 0 || H.Field(0, Name).isNull()) return 0;
-    return H.Field(0, Name).asNumber();
-}
-
-Currency payMoneyOf(const TSelectedRows& H, std::string_view Name) { return Currency::fromDouble(payDouble(H, Name)); }
-
-std::string payText(const TSelectedRows& H, std::string_view Name) {
-    if (H.Empty() || H.IndexOf(Name) < 0 || H.Field(0, Name).isNull()) return {};
-    return Trim(H.Field(0, Name).asString());
-}
-
-TDateTime payDate(const TSelectedRows& H, std::string_view Name) {
-    if (H.Empty() || H.IndexOf(Name) < 0 || H.Field(0, Name).isNull()) return {};
-    return H.Field(0, Name).asDateTime();
+Currency payMoneyOf(const TSelectedRows& H, std::string_view Name) {
+    return Currency::fromDouble(H.First(Name).asNumber());
 }
 
 std::string payRowText(const TfrmReestr& R, std::string_view Name) {
@@ -71,11 +52,7 @@ double roundTo5(double V) { return std::round(V * 100000.0) / 100000.0; }
 TShopPlatByDoc& payments() { return MainShop->Service<TShopPlatByDoc>(); }
 
 // Whether the payments count Summa2 of a buyer's document too.
-bool customerPlatWithSumma2() {
-    TShopPlatByDoc& p = payments();
-    if (MainShop->csCommonSetting) p.ReadSumma2Settings(*MainShop->csCommonSetting);
-    return p.IsCustomerPlatWithSumma2;
-}
+bool customerPlatWithSumma2() { return payments().PlatWithSumma2(true); }
 
 // Both paid sums written together under the document's lock (Add: added to
 // what is there).
@@ -91,7 +68,7 @@ bool paymentsAllowed(const TfrmReestr& R, const TSelectedRows& H, Opers& Found) 
     Found = Opers();
     if (R.Oper.Id != 0 || R.CurrentMove.UsePlat) return true;
     for (const char* side : {"IdType1", "IdType2"}) {
-        const Opers o = operOf(payInt(H, side));
+        const Opers o = operOf(intOf(H.First(side)));
         if (o.UsePlat) {
             Found = o;
             return true;
@@ -109,16 +86,16 @@ void paymentFormKind(const TfrmReestr& R, const TSelectedRows& H, const Opers& F
         Kind = !Entering || R.CurrentMove.Id < 1 || R.IdMoves > 0 ? R.Move : R.CurrentMove;
         return;
     }
-    if (payInt(H, "IdMoves") < 1) {
+    if (intOf(H.First("IdMoves")) < 1) {
         Kind = R.Move;
         Oper = Found;
         return;
     }
     Kind = R.CurrentMove;
     if (R.CurrentMove.TypeMove == "+")
-        Oper = operOf(payInt(H, "IdType1"));
+        Oper = operOf(intOf(H.First("IdType1")));
     else if (R.CurrentMove.TypeMove == "-")
-        Oper = operOf(payInt(H, "IdType2"));
+        Oper = operOf(intOf(H.First("IdType2")));
     else
         Oper = Found;
 }
@@ -182,7 +159,7 @@ TPaymentReestrCommands::TPaymentReestrCommands(TfrmReestr& Reestr) : R(Reestr) {
 void TPaymentReestrCommands::itemPlatByDocClick() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
-    if (payInt(payHeader(id), "Status") == 0) {
+    if (intOf(ReadDocHeaderRow(id).First("Status")) == 0) {
         ShowWarning(kDraftNotPaid);
         return;
     }
@@ -199,8 +176,8 @@ void TPaymentReestrCommands::itemPlatByDocClick() {
 void TPaymentReestrCommands::ShowPlatByDoc() {
     const int id = R.CurrentId();
     if (id <= 0) return;
-    const TSelectedRows h = payHeader(id);
-    if (payInt(h, "Status") == 0) {
+    const TSelectedRows h = ReadDocHeaderRow(id);
+    if (intOf(h.First("Status")) == 0) {
         ShowWarning(kDraftNotPaid);
         return;
     }
@@ -209,11 +186,11 @@ void TPaymentReestrCommands::ShowPlatByDoc() {
     Moves kind;
     Opers oper;
     paymentFormKind(R, h, found, false, kind, oper);
-    std::string caption = "Платежи по документу " + payText(h, "NDoc") + " от " +
-                          FormatDateTime("dd/mm/yyyy", payDate(h, "DateDoc"));
+    std::string caption = "Платежи по документу " + Trim(h.First("NDoc").asString()) + " от " +
+                          FormatDateTime("dd/mm/yyyy", h.First("DateDoc").asDateTime());
     const bool side2 = (kind.Id > 0 && kind.TypeMove == "+") || (kind.Id < 1 && oper.TypeKontrAgent == 1);
-    caption += side2 ? " " + payText(h, "NameType2") + " " + payText(h, "NameSpr2")
-                     : " " + payText(h, "NameType1") + " " + payText(h, "NameSpr1");
+    caption += side2 ? " " + Trim(h.First("NameType2").asString()) + " " + Trim(h.First("NameSpr2").asString())
+                     : " " + Trim(h.First("NameType1").asString()) + " " + Trim(h.First("NameSpr1").asString());
     const bool incoming = (kind.Id > 0 && kind.TypeMove == "+") || (kind.Id == 0 && oper.TypeKontrAgent == 1);
     Currency s = payMoneyOf(h, "Summa");
     if (!incoming && customerPlatWithSumma2()) s += payMoneyOf(h, "Summa2");
@@ -222,7 +199,7 @@ void TPaymentReestrCommands::ShowPlatByDoc() {
     bool changed = false;
     if (PaymentsWindow(id, kind, oper, caption, s, paid, paidV, changed)) {
         const bool same = payMoneyOf(h, "SummaOpl") == RoundMoney(paid.toDouble()) &&
-                          roundTo5(payDouble(h, "SummaOplV")) == roundTo5(paidV);
+                          roundTo5(h.First("SummaOplV").asNumber()) == roundTo5(paidV);
         if (changed || !same) {
             if (writePaidSums(id, RoundMoney(paid.toDouble()), paidV, false))
                 R.UpdateCurrentRecord(id, false, false);
@@ -239,9 +216,9 @@ void TPaymentReestrCommands::ShowPlatByDoc() {
 void TPaymentReestrCommands::itemDocIsOplClick() {
     const int id = R.CurrentId();
     if (id <= 0 || !MainShop) return;
-    const TSelectedRows h = payHeader(id);
+    const TSelectedRows h = ReadDocHeaderRow(id);
     bool paymentEntered = false;
-    if (payInt(h, "Status") == 0) {
+    if (intOf(h.First("Status")) == 0) {
         ShowWarning(kDraftNotPaid);
     } else {
         Opers found;
@@ -254,20 +231,20 @@ void TPaymentReestrCommands::itemDocIsOplClick() {
         if (!rowIncoming && customerPlatWithSumma2()) in.S += payMoneyOf(h, "Summa2");
         in.SummaOpl = payMoneyOf(h, "SummaOpl");
         in.SummaBack = payMoneyOf(h, "SummaBack");
-        in.SummaV = payDouble(h, "SummaV");
-        in.SummaOplV = payDouble(h, "SummaOplV");
-        in.SummaBackV = payDouble(h, "SummaBackV");
+        in.SummaV = h.First("SummaV").asNumber();
+        in.SummaOplV = h.First("SummaOplV").asNumber();
+        in.SummaBackV = h.First("SummaBackV").asNumber();
         if (ReestrSumToPay(in).FullyPaid) {
             ShowInfo("Документ оплачен полностью");
         } else {
             GlobalWaitMessage().ShowMessage("Инициализация формы");
             // What this document has already allocated as a payment.
-            if (payInt(h, "IdMoves") > 0) {
+            if (intOf(h.First("IdMoves")) > 0) {
                 int kind = 0;
                 if (R.Move.TypeMove == "+" || R.CurrentMove.TypeMove == "+")
-                    kind = operOf(payInt(h, "IdType2")).TypeKontrAgent == 2 ? 2 : 0;
+                    kind = operOf(intOf(h.First("IdType2"))).TypeKontrAgent == 2 ? 2 : 0;
                 else if (R.Move.TypeMove == "-" || R.CurrentMove.TypeMove == "-")
-                    kind = operOf(payInt(h, "IdType1")).TypeKontrAgent == 1 ? 1 : 0;
+                    kind = operOf(intOf(h.First("IdType1"))).TypeKontrAgent == 1 ? 1 : 0;
                 if (kind > 0) {
                     in.AllocatedV = payments().GetPlatSummaV(id, kind);
                     Currency sum;
@@ -306,7 +283,8 @@ void TPaymentReestrCommands::itemDocIsOplClick() {
     if (paymentEntered && R.Move.RunScriptAfterPay >= 1) {
         ReportVariables().Set("IdMoves", Variant(R.IdMoves));
         ReportVariables().Set("IdDoc", Variant(id));
-        for (const char* n : {"IdType1", "IdSpr1", "IdType2", "IdSpr2"}) ReportVariables().Set(n, Variant(payInt(h, n)));
+        for (const char* n : {"IdType1", "IdSpr1", "IdType2", "IdSpr2"})
+            ReportVariables().Set(n, Variant(intOf(h.First(n))));
         std::string errors;
         if (R.Commands && R.Commands->RunScript && !R.Commands->RunScript(R.Move.RunScriptAfterPay, errors) &&
             !errors.empty())
@@ -320,7 +298,7 @@ void TPaymentReestrCommands::itemDocIsOplClick() {
 void TPaymentReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
     const int id = R.CurrentId();
     if (id <= 0) return;
-    if (payInt(payHeader(id), "Status") == 0) {
+    if (intOf(ReadDocHeaderRow(id).First("Status")) == 0) {
         if (!AutoPlatByDoc) ShowInfo(kDraftForbidden);
         return;
     }
@@ -329,8 +307,9 @@ void TPaymentReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
     // that of either side of the payment.
     bool askDelete = R.Oper.AskDeletePlatOutDoc;
     if (R.Oper.Id == 0) {
-        const TSelectedRows h = payHeader(id);
-        askDelete = operOf(payInt(h, "IdType1")).AskDeletePlatOutDoc || operOf(payInt(h, "IdType2")).AskDeletePlatOutDoc;
+        const TSelectedRows h = ReadDocHeaderRow(id);
+        askDelete = operOf(intOf(h.First("IdType1"))).AskDeletePlatOutDoc ||
+                    operOf(intOf(h.First("IdType2"))).AskDeletePlatOutDoc;
     }
     if (payments().AllocatePayment(id, forOrders, askDelete, AutoPlatByDoc) && R.grd &&
         (R.grd->ColumnByField("SummaToOpl1") || R.grd->ColumnByField("SummaToOpl2")))
@@ -341,7 +320,7 @@ void TPaymentReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
 void TPaymentReestrCommands::itemPlatByStornoClick() {
     const int id = R.CurrentId();
     if (id <= 0) return;
-    if (payInt(payHeader(id), "Status") == 0) {
+    if (intOf(ReadDocHeaderRow(id).First("Status")) == 0) {
         ShowInfo(kDraftForbidden);
         return;
     }
@@ -354,7 +333,7 @@ void TPaymentReestrCommands::itemPlatByStornoClick() {
 void TPaymentReestrCommands::itemAvansClick() {
     const int id = R.CurrentId();
     if (id <= 0) return;
-    if (payInt(payHeader(id), "Status") == 0) {
+    if (intOf(ReadDocHeaderRow(id).First("Status")) == 0) {
         ShowInfo(kDraftForbidden);
         return;
     }
@@ -403,21 +382,21 @@ void TPaymentReestrCommands::autoAllocate(bool WithDelete) {
                     PayErrors.push_back("ID документа не указан");
                     continue;
                 }
-                TSelectedRows h = payHeader(id);
+                TSelectedRows h = ReadDocHeaderRow(id);
                 if (h.Empty()) {
                     PayErrors.push_back(
                         "Документ не найден в БД (возможно удален с другой рабочей станции) Id=" + std::to_string(id));
                     continue;
                 }
-                const std::string prefix =
-                    "Док-т № " + payText(h, "NDoc") + " от " + FormatDateTime("dd/mm/yyyy", payDate(h, "DateDoc")) + ": ";
-                if (payInt(h, "Status") == 0) {
+                const std::string prefix = "Док-т № " + Trim(h.First("NDoc").asString()) + " от " +
+                                           FormatDateTime("dd/mm/yyyy", h.First("DateDoc").asDateTime()) + ": ";
+                if (intOf(h.First("Status")) == 0) {
                     PayErrors.push_back(prefix + "Документы в статусе <Черновик> не обрабатываются");
                     continue;
                 }
                 bool ok = true;
                 for (int side : {1, 2}) {
-                    if (kindOf(payInt(h, side == 1 ? "IdType1" : "IdType2")) != side) continue;
+                    if (kindOf(intOf(h.First(side == 1 ? "IdType1" : "IdType2"))) != side) continue;
                     std::string error;
                     if (pass == 0) {
                         if (!p.DeleteByPlat(id, side, true, "Авто-разноска платежей с удалением", true, error)) {
@@ -429,7 +408,7 @@ void TPaymentReestrCommands::autoAllocate(bool WithDelete) {
                     if (WithDelete) {
                         Currency sum;
                         p.CheckSummaToOpl(id, sum, true, side);
-                        h = payHeader(id);
+                        h = ReadDocHeaderRow(id);
                     }
                     if (!p.AutoAllocateDoc(id, side, error)) {
                         PayErrors.push_back(prefix + "Ошибка при запуске процедуры разноски платежа: " + error);

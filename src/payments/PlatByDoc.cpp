@@ -64,11 +64,18 @@ TShopPlatByDoc::TShopPlatByDoc(TShop& Shop) : shop_(Shop), queries_(std::make_un
 
 TShopPlatByDoc::~TShopPlatByDoc() = default;
 
-void TShopPlatByDoc::ReadSumma2Settings(TcsCommonSetting& Settings) {
-    IsCustomerPlatWithSumma2 = Settings.ReadBool("ПЛАТЕЖИ", "IsCustomerPlatWithSumma2", true,
+void TShopPlatByDoc::ReadSumma2Settings() {
+    if (!shop_.csCommonSetting) return;
+    TcsCommonSetting& settings = *shop_.csCommonSetting;
+    IsCustomerPlatWithSumma2 = settings.ReadBool("ПЛАТЕЖИ", "IsCustomerPlatWithSumma2", true,
                                                  "Разноска платежей на документы покупателя с учетом поля MAIN.SUMMA2");
-    IsSupplierPlatWithSumma2 = Settings.ReadBool("ПЛАТЕЖИ", "IsSupplierPlatWithSumma2", true,
+    IsSupplierPlatWithSumma2 = settings.ReadBool("ПЛАТЕЖИ", "IsSupplierPlatWithSumma2", true,
                                                  "Разноска платежей поставщика с учетом поля MAIN.SUMMA2");
+}
+
+bool TShopPlatByDoc::PlatWithSumma2(bool Customer) {
+    ReadSumma2Settings();
+    return Customer ? IsCustomerPlatWithSumma2 : IsSupplierPlatWithSumma2;
 }
 
 bool TShopPlatByDoc::exec(const std::string& Sql, int Id, int Kind, int Koef) {
@@ -311,11 +318,7 @@ void InstallPaymentsDocumentLinks() {
         Error = p.LastError;
         return ok;
     };
-    l.PlatWithSumma2 = [pay](TShop& Shop, bool Customer) {
-        TShopPlatByDoc& p = pay(Shop);
-        if (Shop.csCommonSetting) p.ReadSumma2Settings(*Shop.csCommonSetting);
-        return Customer ? p.IsCustomerPlatWithSumma2 : p.IsSupplierPlatWithSumma2;
-    };
+    l.PlatWithSumma2 = [pay](TShop& Shop, bool Customer) { return pay(Shop).PlatWithSumma2(Customer); };
     l.HasPaymentLinks = [pay](TShop& Shop, int IdDoc) {
         TcsViewQuery& q = pay(Shop).OpenLinksByDoc(IdDoc);
         const bool any = !q.isEmpty();

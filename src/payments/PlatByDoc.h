@@ -77,10 +77,13 @@ public:
 
     // ПЛАТЕЖИ: the buyers' and the suppliers' documents are paid with
     // Main.Summa2 included. Read when first asked, not with the service, so
-    // that posting reads no settings.
+    // that posting reads no settings: ReadSumma2Settings reads both from the
+    // business object's settings (kept as they are when it has none), and
+    // PlatWithSumma2 reads them and answers the one of a side.
     bool IsCustomerPlatWithSumma2 = true;
     bool IsSupplierPlatWithSumma2 = true;
-    void ReadSumma2Settings(TcsCommonSetting& Settings);
+    void ReadSumma2Settings();
+    bool PlatWithSumma2(bool Customer);
 
     // ---- paid sums of a document and allocation of payments
     // The paid sums of a document: SummaOpl and SummaOplV written together

@@ -254,7 +254,7 @@ bool TShopPlatByDoc::AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText,
         ErrText = "Неверно задан тип контрагента";
         return false;
     }
-    if (shop_.csCommonSetting) ReadSumma2Settings(*shop_.csCommonSetting);
+    ReadSumma2Settings();
     try {
         return allocate(IdPlat, Kind, ForOrders, 0, ErrText) >= 0;
     } catch (const std::exception& e) {
@@ -265,7 +265,7 @@ bool TShopPlatByDoc::AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText,
 
 bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc, bool Quiet) {
     LastError.clear();
-    if (shop_.csCommonSetting) ReadSumma2Settings(*shop_.csCommonSetting);
+    ReadSumma2Settings();
     try {
         TcsViewQuery h;
         h.SetSQLConnection(&shop_.Connection());
@@ -332,7 +332,7 @@ bool TShopPlatByDoc::StornoPayment(int IdPlat) {
 
 bool TShopPlatByDoc::AllocateAdvances(int IdDoc) {
     LastError.clear();
-    if (shop_.csCommonSetting) ReadSumma2Settings(*shop_.csCommonSetting);
+    ReadSumma2Settings();
     try {
         TcsViewQuery h;
         h.SetSQLConnection(&shop_.Connection());

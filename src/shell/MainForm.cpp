@@ -32,7 +32,6 @@
 #include "trade/core/Shop.h"
 #include "script/library/csScripter.h"
 #include "shell/SmartCardWindows.h"
-#include "shell/SubsystemServices.h"
 #include "ui/base/ExecSQL.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
@@ -108,7 +107,7 @@ bool MoneySeparatorIsPoint() { return FormatMoney(Currency::fromDouble(1.23)) ==
 
 TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     frmMain = this;
-    InstallTradeCoreHooks();
+    qx::modules::InstallModuleServiceHooks();
     TradeCoreHooks().RegistersChanged = [this](int TypeOperId, int MoveId) { RegistersChanged(TypeOperId, MoveId); };
     setCaption(ApplicationTitle);
     setBounds(0, 0, 640, 80);

@@ -24,33 +24,19 @@
 
 #include <cstdlib>
 
+using qx::db::intOf;
+
 namespace {
 
 using qx::modules::ReestrCommandContext;
 
 constexpr const char* kBatchSection = "ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА";
 
-int headerInt(const TSelectedRows& R, std::string_view Name) {
-    return R.Empty() || R.IndexOf(Name) < 0 ? 0 : qx::db::intOf(R.Field(0, Name));
-}
-
-std::string headerText(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0) return {};
-    const qx::db::Value& v = R.Field(0, Name);
-    return v.isNull() ? std::string() : Trim(v.asString());
-}
-
+// A header date; none when the column is missing, NULL or an empty date.
 std::optional<TDateTime> headerDate(const TSelectedRows& R, std::string_view Name) {
-    if (R.Empty() || R.IndexOf(Name) < 0) return std::nullopt;
-    const qx::db::Value& v = R.Field(0, Name);
-    if (v.isNull()) return std::nullopt;
-    const TDateTime d = v.asDateTime();
+    const TDateTime d = R.First(Name).asDateTime();
     if (d.isEmptyDate()) return std::nullopt;
     return d;
-}
-
-TSelectedRows readHeader(int IdDoc) {
-    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
 }
 
 // The batch service of the business object (its settings and scheme).
@@ -122,17 +108,17 @@ TStockReestrServices StockReestrServices() {
 
 std::vector<std::string> ReestrBatchParams(const TSelectedRows& Header, const Moves& Move) {
     std::vector<std::string> p;
-    p.push_back("IDDOC=" + std::to_string(headerInt(Header, "Id")));
+    p.push_back("IDDOC=" + std::to_string(intOf(Header.First("Id"))));
     if (auto d = headerDate(Header, "DateDoc")) p.push_back("DATEDOC=" + FormatDateTime("dd/mm/yyyy", *d));
     if (auto d = headerDate(Header, "SrokOpl")) p.push_back("SROKOPL=" + FormatDateTime("dd/mm/yyyy", *d));
-    p.push_back("NDOC=" + headerText(Header, "NDoc"));
-    if (Move.UseSF) p.push_back("N_SF=" + headerText(Header, "N_SF"));
+    p.push_back("NDOC=" + Trim(Header.First("NDoc").asString()));
+    if (Move.UseSF) p.push_back("N_SF=" + Trim(Header.First("N_SF").asString()));
     if (Move.TypeMove != "+") {
-        p.push_back("IDTYPE=" + std::to_string(headerInt(Header, "IdType1")));
-        p.push_back("IDSPR=" + std::to_string(headerInt(Header, "IdSpr1")));
+        p.push_back("IDTYPE=" + std::to_string(intOf(Header.First("IdType1"))));
+        p.push_back("IDSPR=" + std::to_string(intOf(Header.First("IdSpr1"))));
     } else {
-        p.push_back("IDTYPE=" + std::to_string(headerInt(Header, "IdType2")));
-        p.push_back("IDSPR=" + std::to_string(headerInt(Header, "IdSpr2")));
+        p.push_back("IDTYPE=" + std::to_string(intOf(Header.First("IdType2"))));
+        p.push_back("IDSPR=" + std::to_string(intOf(Header.First("IdSpr2"))));
     }
     return p;
 }
@@ -151,18 +137,18 @@ std::vector<std::string> ReestrReDocInByBatch(TfrmReestr& R, const TStockReestrS
         GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки : " + std::to_string(++counter));
         const int id = std::atoi(s.c_str());
         if (id <= 0) continue;
-        const TSelectedRows h = readHeader(id);
-        if (h.Empty() || headerInt(h, "Status") != 0) continue;
+        const TSelectedRows h = ReadDocHeaderRow(id);
+        if (h.Empty() || intOf(h.First("Status")) != 0) continue;
         Opers side1, side2;
-        MainShop->ReadOpers(headerInt(h, "IdType1"), side1);
-        MainShop->ReadOpers(headerInt(h, "IdType2"), side2);
+        MainShop->ReadOpers(intOf(h.First("IdType1")), side1);
+        MainShop->ReadOpers(intOf(h.First("IdType2")), side2);
         const bool go = R.Move.TypeMove == "+" ||
-                        (scheme == 1 && headerInt(h, "IdSpr1") != headerInt(h, "IdSpr2") && side1.Has_row == 1) ||
-                        (scheme == 2 && headerInt(h, "IdType1") != headerInt(h, "IdType2") && side1.Has_row == 1 &&
+                        (scheme == 1 && intOf(h.First("IdSpr1")) != intOf(h.First("IdSpr2")) && side1.Has_row == 1) ||
+                        (scheme == 2 && intOf(h.First("IdType1")) != intOf(h.First("IdType2")) && side1.Has_row == 1 &&
                          side1.IdShop != side2.IdShop);
         if (!go) continue;
         const int group = scheme == 1 || scheme == 2 ? side1.IdShop : 0;
-        const int section = scheme == 1 ? headerInt(h, "IdSpr1") : 0;
+        const int section = scheme == 1 ? intOf(h.First("IdSpr1")) : 0;
         std::vector<std::string> list;
         std::string error;
         bool ok = S.ReadDocBatches && S.ReadDocBatches(id, list, error);
@@ -232,7 +218,7 @@ void ReestrAssignDocByBatch(TfrmReestr& R, const TStockReestrServices& S, bool I
     const int id = R.CurrentId();
     if (id < 1 || !S.ShowAssignDocByBatch) return;
     std::string error;
-    const int section = headerInt(readHeader(id), Incoming ? "IdSpr1" : "IdSpr2");
+    const int section = intOf(ReadDocHeaderRow(id).First(Incoming ? "IdSpr1" : "IdSpr2"));
     if (!S.ShowAssignDocByBatch(id, section, error) && !error.empty()) ShowError(error);
 }
 

@@ -11,13 +11,13 @@
 // none failed.
 
 #include "core/data/GenId.h"
+#include "core/data/Module.h"
 #include "documents/DocumentSettings.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/ShopDoc.h"
-#include "shell/SubsystemServices.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     }
     const int idDoc = std::atoi(argv[2]);
     const int rounds = std::atoi(argv[3]);
-    InstallTradeCoreHooks();
+    qx::modules::InstallModuleServiceHooks();
     // Nobody answers boxes here: their texts go to the output.
     SetMessageHandler([](const MessageRequest& r) {
         std::printf("BOX %s\n", r.text.c_str());

@@ -7,21 +7,13 @@
 #include "ReferencesFixture.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "shell/SubsystemServices.h"
+#include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// The modules register themselves before main, in no fixed order with this
-// header's statics, so the services go in once the tests start.
-struct DesignerHooksEnvironment : ::testing::Environment {
-    void SetUp() override { InstallTradeCoreHooks(); }
-};
-inline ::testing::Environment* const designerHooksInstalled =
-    ::testing::AddGlobalTestEnvironment(new DesignerHooksEnvironment);
 
 class DesignerFixture : public ReferencesFixture {
 protected:

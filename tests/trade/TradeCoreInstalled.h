@@ -5,7 +5,7 @@
 // programs that link the shell (their CMakeLists names the database with
 // quaxel_test_enterprise_database).
 
-#include "shell/SubsystemServices.h"
+#include "core/data/Module.h"
 #include "trade/core/TradeCoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 // The modules register themselves before main, in no fixed order with this
 // header's statics, so the services go in once the tests start.
 struct TradeCoreHooksEnvironment : ::testing::Environment {
-    void SetUp() override { InstallTradeCoreHooks(); }
+    void SetUp() override { qx::modules::InstallModuleServiceHooks(); }
 };
 inline ::testing::Environment* const tradeCoreHooksInstalled =
     ::testing::AddGlobalTestEnvironment(new TradeCoreHooksEnvironment);

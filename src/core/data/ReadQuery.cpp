@@ -17,6 +17,12 @@ const qx::db::Value& TSelectedRows::Field(size_t Row, std::string_view Name) con
     return Rows.at(Row).at(static_cast<size_t>(i));
 }
 
+const qx::db::Value& TSelectedRows::First(std::string_view Name) const {
+    static const qx::db::Value none = qx::db::Value::null();
+    const int i = Empty() ? -1 : IndexOf(Name);
+    return i < 0 || static_cast<size_t>(i) >= Rows.front().size() ? none : Rows.front()[static_cast<size_t>(i)];
+}
+
 TSelectedRows OpenRows(TcsViewQuery& Query) {
     if (Query.active()) Query.close();
     Query.open();

@@ -22,6 +22,9 @@ struct TSelectedRows {
     // The value of a named column in a row; raises std::out_of_range for a
     // column the result does not have.
     const qx::db::Value& Field(size_t Row, std::string_view Name) const;
+    // The value of a named column in the first row; NULL when there is no
+    // row or no such column.
+    const qx::db::Value& First(std::string_view Name) const;
 };
 
 // Opens the query, takes all its rows and closes it again.

@@ -58,11 +58,13 @@ void TSQLQuery::AddSQL(std::string_view Line) {
     SetSQL(std::move(text));
 }
 
-qx::db::Value& TSQLQuery::ParamByName(std::string_view Name) {
-    for (auto& p : params_)
-        if (qx::db::sameName(p.first, Name)) return p.second;
+size_t TSQLQuery::ParamIndex(std::string_view Name) const {
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (qx::db::sameName(params_[i].first, Name)) return i;
     throw std::out_of_range("Параметр " + std::string(Name) + " не найден");
 }
+
+qx::db::Value& TSQLQuery::ParamByName(std::string_view Name) { return params_[ParamIndex(Name)].second; }
 
 const qx::db::Value& TSQLQuery::ParamByName(std::string_view Name) const {
     return const_cast<TSQLQuery*>(this)->ParamByName(Name);

@@ -61,6 +61,9 @@ public:
     // A parameter by its place in Params() (a statement run for many rows
     // finds its parameters once).
     qx::db::Value& ParamAt(size_t Index) { return params_.at(Index).second; }
+    // The place in Params() of a parameter by its name (case ignored); raises
+    // std::out_of_range for a name the statement does not have.
+    size_t ParamIndex(std::string_view Name) const;
     void SetParams(const std::vector<std::pair<std::string, qx::db::Value>>& Values);
 
     // ---- transaction and preparation -----------------------------------------------

@@ -2,6 +2,7 @@
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/DbError.h"
 #include "support/FirebirdDatabase.h"
@@ -87,6 +88,16 @@ TEST_F(ViewQueryTest, ReadsInTheLongReadOnlyTransactionWithTypedFields) {
     q->close();
     // Closing ends no transaction.
     EXPECT_TRUE(conn.InTransaction(conn.ReadOnlyTransDesc.TransactionID));
+}
+
+TEST_F(ViewQueryTest, FirstOfTheRowsIsTheFirstRowsColumnOrNull) {
+    auto q = query("select Name, IdGrp from Label where IdGrp = :G order by Id");
+    q->ParamByName("G") = 1;
+    const TSelectedRows rows = OpenRows(*q);
+    EXPECT_EQ(rows.First("name").asString(), "кефир");
+    EXPECT_TRUE(rows.First("Missing").isNull());
+    q->ParamByName("G") = 9;
+    EXPECT_TRUE(OpenRows(*q).First("Name").isNull());
 }
 
 TEST_F(ViewQueryTest, RepeatedColumnNamesOfAJoinGetSuffixes) {

@@ -297,6 +297,8 @@ TEST_F(QueryTest, ParametersKeepTheirValuesAcrossANewTextThatStillHasThem) {
     EXPECT_EQ(q.ExecSQL(), 1);
     EXPECT_EQ(committedN(2), 7);
     EXPECT_THROW(q.ParamByName("Missing"), std::out_of_range);
+    EXPECT_EQ(q.ParamIndex("id"), 1u);
+    EXPECT_THROW(q.ParamIndex("Missing"), std::out_of_range);
 }
 
 TEST_F(QueryTest, DatabaseNameOfNoConnectionKeepsTheBinding) {

@@ -1,10 +1,10 @@
+#include "core/data/Module.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
-#include "shell/SubsystemServices.h"
 #include "trade/core/Shop.h"
 #include "ui/base/FormKart.h"
 #include "support/TempDir.h"
@@ -36,7 +36,7 @@ struct Routing {
 } // namespace
 
 TEST(ShopScaner, ScannedCodesGoToTheActiveFormOrItsControl) {
-    InstallTradeCoreHooks();
+    qx::modules::InstallModuleServiceHooks();
     const Routing cases[] = {
         {"receiver", "2512345012345", "2512345", "2512345", false},
         {"plain edit", "4600000000017", "4600000000017", "4600000000017", true},
