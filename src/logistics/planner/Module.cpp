@@ -1,0 +1,13 @@
+// The invoice planner: shares a section's stock out over customers' open
+// orders and plans supplier orders. Its runs are reached through the
+// planner's hooks (see ShopInvoicePlaner.h).
+
+#include "core/data/Module.h"
+
+void QuaxelRegisterModule_logistics_planner() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "logistics_planner";
+    m.Depends = {"logistics", "documents", "stock", "goods"};
+    RegisterModule(std::move(m));
+}
