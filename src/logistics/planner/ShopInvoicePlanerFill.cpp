@@ -13,6 +13,7 @@
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
+#include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/SqlText.h"
 #include "trade/core/Shop.h"
@@ -123,6 +124,19 @@ TSelectedRows readRows(TqxSqlConnection& Conn, const std::string& Sql, const TSq
     q.SetSQL(Sql);
     q.SetParams(Params);
     return q.OpenRows();
+}
+
+using Rows = std::vector<std::vector<Value>>;
+
+// Every row of a large read, straight from the cursor.
+Rows fetchAll(qx::db::Attachment& Att, qx::db::Transaction& Tx, const std::string& Sql, const TSqlParamValues& Params) {
+    qx::db::Statement st(Att, Sql);
+    for (const auto& [name, value] : Params) st.set(name, value);
+    qx::db::Cursor c = st.open(Tx);
+    Rows rows;
+    while (c.next()) rows.push_back(c.row());
+    c.close();
+    return rows;
 }
 
 void appendParams(TSqlParamValues& To, const TSqlParamValues& From) { To.insert(To.end(), From.begin(), From.end()); }
@@ -289,41 +303,48 @@ bool TShopInvoicePlaner::FillShipmentTable() {
                 "\tWHERE Kart.IdSection = :IdSection AND Kart.KolTek > 0.000001"
                 "\tORDER BY Kart.IdLabel";
 
-    const TSelectedRows orderRows = readRows(conn, ordersSql, ordersParams);
-    announce("Заполнение локальной таблицы рассчитанными данными");
-    const TSelectedRows stock =
-        readRows(conn, stockSql, {{"IdShopCena", Value(IdShopCena)}, {"IdSection", Value(IdSection)}});
-    TProgressForm& progress = Progress();
-    progress.SetMaxValue(static_cast<int>(stock.Rows.size()));
-
-    // Each customer's own stock: the section whose id is the customer's.
-    std::vector<std::pair<int, std::pair<int, double>>> customerStock;  // item, (section, stock)
+    // The orders, the stock and the customers' own stock are read in one
+    // snapshot, so that a document posted meanwhile is in all or in none.
     std::map<int, std::vector<int>> customersOfSection;
     for (size_t i = 0; i < Customers.size(); ++i) customersOfSection[Customers[i].IdSpr].push_back(static_cast<int>(i));
-    if (!Customers.empty()) {
-        std::vector<int> sections;
-        for (const auto& [section, who] : customersOfSection) sections.push_back(section);
-        const TSqlCondition own = SQLWhereFromCommaString(joinedIds(sections), "Kart.IdSection", "Customer");
-        TSqlParamValues params{{"IdSection", Value(IdSection)}};
-        appendParams(params, own.Params);
-        const TSelectedRows rows = readRows(conn,
-                                            "SELECT Kart.IdLabel, Kart.IdSection, Kart.KolTek FROM Kart "
-                                            "JOIN Kart S ON S.IdLabel = Kart.IdLabel AND S.IdSection = :IdSection "
-                                            "WHERE S.KolTek > 0.000001 AND " + own.Text + " ORDER BY Kart.IdLabel",
-                                            params);
-        customerStock.reserve(rows.Rows.size());
-        for (const auto& r : rows.Rows)
+    Rows orderRows, stockRows, ownRows;
+    {
+        qx::db::Attachment& att = conn.Attachment();
+        qx::db::TransactionOptions options;
+        options.readOnly = true;
+        options.isolation = qx::db::TransactionOptions::Isolation::Snapshot;
+        qx::db::Transaction tx(att, options);
+        orderRows = fetchAll(att, tx, ordersSql, ordersParams);
+        announce("Заполнение локальной таблицы рассчитанными данными");
+        stockRows = fetchAll(att, tx, stockSql, {{"IdShopCena", Value(IdShopCena)}, {"IdSection", Value(IdSection)}});
+        // Each customer's own stock: the section whose id is the customer's.
+        if (!Customers.empty()) {
+            std::vector<int> sections;
+            for (const auto& [section, who] : customersOfSection) sections.push_back(section);
+            const TSqlCondition own = SQLWhereFromCommaString(joinedIds(sections), "Kart.IdSection", "Customer");
+            ownRows = fetchAll(att, tx,
+                               "SELECT Kart.IdLabel, Kart.IdSection, Kart.KolTek FROM Kart WHERE " + own.Text +
+                                   " ORDER BY Kart.IdLabel",
+                               own.Params);
+        }
+        tx.commit();
+    }
+    TProgressForm& progress = Progress();
+    progress.SetMaxValue(static_cast<int>(stockRows.size()));
+    std::vector<std::pair<int, std::pair<int, double>>> customerStock;  // item, (section, stock)
+    customerStock.reserve(ownRows.size());
+    for (const auto& r : ownRows)
+        if (!r[0].isEmpty())
             customerStock.push_back({static_cast<int>(r[0].asInt64()),
                                      {static_cast<int>(r[1].asInt64()), r[2].isEmpty() ? 0.0 : r[2].asNumber()}});
-    }
 
     // The walk over the three sorted cursors.
     std::map<std::pair<int, int>, int> customerIndex;
     for (size_t i = 0; i < Customers.size(); ++i)
         customerIndex.emplace(std::make_pair(Customers[i].IdType, Customers[i].IdSpr), static_cast<int>(i));
     std::vector<TPlannerOrderLine> orders;
-    orders.reserve(orderRows.Rows.size());
-    for (const auto& r : orderRows.Rows) {
+    orders.reserve(orderRows.size());
+    for (const auto& r : orderRows) {
         if (r[0].isEmpty()) continue;
         // A chosen order of a customer the list does not hold has no columns
         // to go to.
@@ -332,8 +353,8 @@ bool TShopInvoicePlaner::FillShipmentTable() {
         orders.push_back({static_cast<int>(r[0].asInt64()), c->second, r[3].isEmpty() ? 0.0 : r[3].asNumber()});
     }
     std::vector<int> stockIds;
-    stockIds.reserve(stock.Rows.size());
-    for (const auto& r : stock.Rows) stockIds.push_back(static_cast<int>(r[0].asInt64()));
+    stockIds.reserve(stockRows.size());
+    for (const auto& r : stockRows) stockIds.push_back(static_cast<int>(r[0].asInt64()));
     const std::vector<TPlannerMergedRow> merged =
         MergePlannerCursors(stockIds, orders, Assortment ? &*Assortment : nullptr, !InvoiceList.empty());
 
@@ -354,7 +375,7 @@ bool TShopInvoicePlaner::FillShipmentTable() {
             std::vector<Value> row(t.columns.size());
             size_t own = 0;
             for (const TPlannerMergedRow& m : merged) {
-                const std::vector<Value>& s = stock.Rows[m.Stock];
+                const std::vector<Value>& s = stockRows[m.Stock];
                 progress.SetPosition(static_cast<int>(m.Stock) + 1);
                 std::fill(row.begin(), row.end(), Value::null());
                 const int idLabel = stockIds[m.Stock];
@@ -411,7 +432,7 @@ bool TShopInvoicePlaner::FillShipmentTable() {
             throw;
         }
     }
-    progress.SetPosition(static_cast<int>(stock.Rows.size()));
+    progress.SetPosition(static_cast<int>(stockRows.size()));
     for (const char* index : {"FullName", "Code", "Koltek"})
         local.execSql(std::string("CREATE INDEX ") + index + " ON " + TableName + " (" + index + ")");
 
