@@ -238,8 +238,11 @@ TEST_F(ShopInvoicePlanerTest, AFailingCreateIsToldAndOpensNoWindow) {
     boxes.clear();
     EXPECT_FALSE(p.RunShipmentPlanning());
     EXPECT_FALSE(window);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Ошибка при создании файла '" + p.TableFile() + "'"), std::string::npos) << boxes[0];
+    // (Reading the kind may ask about the price list's columns first.)
+    const std::string told = "Ошибка при создании файла '" + p.TableFile() + "'";
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [&](const std::string& b) { return b.find(told) != std::string::npos; }),
+              1);
     exec("DELETE FROM DefineSprFields WHERE Id = 9001");
 }
 
