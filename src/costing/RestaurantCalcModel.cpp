@@ -222,7 +222,7 @@ void TRestaurantCalcModel::LoadRows() {
         bool failed = false;
         if (composite) {
             try {
-                s = expand(idLabel, name, brutto, isWeight);
+                s = expand(idLabel, brutto, isWeight);
             } catch (const std::exception& e) {
                 // The expansion is refused (calculations that contain each
                 // other): the row is costed as a plain one and loading goes on.
@@ -265,8 +265,7 @@ void TRestaurantCalcModel::LoadRows() {
     setTotals();
 }
 
-Currency TRestaurantCalcModel::expand(int IdLabel, const std::string& Name, double Brutto, int IsWeight) {
-    (void)Name;
+Currency TRestaurantCalcModel::expand(int IdLabel, double Brutto, int IsWeight) {
     const PriceSource& p = Prices();
     const TSelectedRows rows = SelectRows(
         MainConnectionName,

@@ -8,7 +8,7 @@
 //
 //   TRestaurantCalcModel m(1, IdShop);   // a product calculation in shop IdShop
 //   m.LoadCalc(IdCalc);                   // rows, costs, totals
-//   m.dsCalc.locate("IdLabel", 15);
+//   m.dsCalc.locate("IDLABEL", qx::db::Value(15));
 //   m.EditWeight("BRUTTO", "200");        // the weight chain of that row
 //   m.CalcTotals();                       // "Пересчитать итоги"
 //
@@ -110,7 +110,7 @@ public:
 
 private:
     void createSets();
-    Currency expand(int IdLabel, const std::string& Name, double Brutto, int IsWeight);
+    Currency expand(int IdLabel, double Brutto, int IsWeight);
     void rowCost(qx::db::DataSet& Row, double Price, double Brutto, int IsWeight);
     void dishCost(qx::db::DataSet& Row);
     void setTotals();

@@ -220,11 +220,30 @@ TEST_F(RestaurantCalcModelTest, ACompositeIngredientIsExpandedFromItsOwnCalculat
     EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "BRUTTO"), 1);
     EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "SEBEST"), 10);
     EXPECT_EQ(m.EstimatedCost, Currency(55));
-    // The totals again keep the derived price and cost.
+    // The totals again keep the derived price and cost, and mark every row
+    // changed.
     m.CalcTotals();
     ASSERT_TRUE(row(m.dsCalc, kDough));
     EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), 40);
     EXPECT_EQ(m.EstimatedCost, Currency(55));
+    for (m.dsCalc.first(); !m.dsCalc.eof(); m.dsCalc.next()) EXPECT_EQ(m.dsCalc["ISEDIT"].asInteger(), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RestaurantCalcModelTest, ACompositeIngredientWithoutCompositionIsCostedFromItsOwnPrice) {
+    // The dough's only calculation begins in 2030.
+    exec("UPDATE LabelCena SET LastCena_P = 90 WHERE IdLabel = :L", {{"L", Value(kDough)}});
+    product(20, kDough, "01.01.2030");
+    ingredient(201, 20, kFlour, 500);
+    product(1, kPie);
+    ingredient(1, 1, kDough, 500);
+    TRestaurantCalcModel m(1, kShop);
+    ASSERT_TRUE(m.LoadCalc(1));
+    ASSERT_TRUE(row(m.dsCalc, kDough));
+    EXPECT_EQ(m.dsCalc["ERRORCODE"].asInteger(), -1);
+    EXPECT_TRUE(m.dsCalcDetail.isEmpty());
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "PRICE"), 90);
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), 45);
     EXPECT_TRUE(boxes.empty());
 }
 
