@@ -1,6 +1,102 @@
 #include "costing/CostingSchema.h"
 
+#include "platform/os/TextCase.h"
+
 namespace schema {
+
+namespace {
+
+// The nutrient columns of goods and menu items.
+constexpr const char* kNutrients[] = {"VitaminA", "VitaminB1", "VitaminC", "VitaminE",      "Calories", "Carbohydrates",
+                                      "Proteins", "Fats",      "MCa",      "MFe",           "MFo",      "MMa"};
+
+// Whether the calculations of IDLABEL valid on DAT contain IDSEARCH at some
+// depth. A chain deeper than any real recipe is taken as a loop of
+// calculations and answers found as well, so that a walk always ends.
+constexpr const char* kCalculationHasLabel =
+    "CREATE PROCEDURE MF_CALCULATION_HAS_LABEL (IDLABEL INTEGER, IDSEARCH INTEGER, DAT DATE, NLEVEL INTEGER)\n"
+    "RETURNS (FOUND INTEGER)\n"
+    "AS\n"
+    "DECLARE VARIABLE IDCALC INTEGER;\n"
+    "DECLARE VARIABLE IDPRODUCT INTEGER;\n"
+    "BEGIN\n"
+    "  FOUND = 0;\n"
+    "  IF (NLEVEL > 32) THEN FOUND = 1;\n"
+    "  ELSE BEGIN\n"
+    "    IDCALC = NULL;\n"
+    "    SELECT FIRST 1 Id FROM MF_CALCULATION\n"
+    "      WHERE IdLabel = :IDLABEL AND (DateBegin IS NULL OR DateBegin <= :DAT)\n"
+    "        AND COALESCE(Status, 0) >= 0\n"
+    "      ORDER BY DateBegin DESC NULLS LAST, Id DESC INTO :IDCALC;\n"
+    "    IF (IDCALC IS NOT NULL) THEN\n"
+    "      FOR SELECT DISTINCT IdLabelProduct FROM MF_LABELCALCULATION\n"
+    "        WHERE IdCalculation = :IDCALC AND COALESCE(Status, 0) >= 0 AND IdLabelProduct IS NOT NULL\n"
+    "        INTO :IDPRODUCT DO\n"
+    "      BEGIN\n"
+    "        IF (IDPRODUCT = IDSEARCH) THEN FOUND = 1;\n"
+    "        ELSE SELECT FOUND FROM MF_CALCULATION_HAS_LABEL(:IDPRODUCT, :IDSEARCH, :DAT, :NLEVEL + 1) INTO :FOUND;\n"
+    "        IF (FOUND = 1) THEN LEAVE;\n"
+    "      END\n"
+    "  END\n"
+    "  SUSPEND;\n"
+    "END";
+
+// The body after CREATE or ALTER.
+constexpr const char* kGetProductForLabel =
+    " PROCEDURE MF_GET_PRODUCT_FOR_LABEL (IDLABEL INTEGER, DAT DATE, KOL DOUBLE PRECISION,\n"
+    "    MODE INTEGER)\n"
+    "RETURNS (IDLABELPRODUCT INTEGER, KOLPRODUCT DOUBLE PRECISION, KOLPRODUCTNETTO DOUBLE PRECISION,\n"
+    "    KOLPRODUCTCLEAR DOUBLE PRECISION, ISNOTMANUFACT INTEGER)\n"
+    "AS\n"
+    "DECLARE VARIABLE IDCALC INTEGER;\n"
+    "DECLARE VARIABLE FOUND INTEGER;\n"
+    "BEGIN\n"
+    "  IDCALC = NULL;\n"
+    "  SELECT FIRST 1 Id FROM MF_CALCULATION\n"
+    "    WHERE IdLabel = :IDLABEL AND (DateBegin IS NULL OR DateBegin <= :DAT)\n"
+    "      AND COALESCE(Status, 0) >= 0\n"
+    "    ORDER BY DateBegin DESC NULLS LAST, Id DESC INTO :IDCALC;\n"
+    "  IF (IDCALC IS NULL) THEN EXIT;\n"
+    "  SELECT FOUND FROM MF_CALCULATION_HAS_LABEL(:IDLABEL, :IDLABEL, :DAT, 0) INTO :FOUND;\n"
+    "  IF (FOUND = 1) THEN\n"
+    "    EXCEPTION MF_CYCLIC_CALCULATION 'Калькуляции товара ' || :IDLABEL || ' ссылаются друг на друга';\n"
+    "  FOR SELECT IdLabelProduct, COALESCE(Weight, 0) * :KOL, COALESCE(Netto, 0) * :KOL,\n"
+    "      COALESCE(ClearWeight, 0) * :KOL, COALESCE(IsNotManufact, 0)\n"
+    "    FROM MF_LABELCALCULATION WHERE IdCalculation = :IDCALC AND COALESCE(Status, 0) >= 0\n"
+    "    ORDER BY Id\n"
+    "    INTO :IDLABELPRODUCT, :KOLPRODUCT, :KOLPRODUCTNETTO, :KOLPRODUCTCLEAR, :ISNOTMANUFACT DO\n"
+    "    SUSPEND;\n"
+    "END";
+
+// The nutrients of KOL of a goods item: its values per 100 g/ml for a weight
+// or volume unit (KOL in g/ml), per piece otherwise. The kind of processing
+// does not change them.
+std::string getConsistForLabel() {
+    std::string outs, sums, into;
+    for (const char* n : kNutrients) {
+        const std::string u = qx::os::upperLatin(n);
+        outs += std::string(outs.empty() ? "" : ", ") + u + " DOUBLE PRECISION";
+        sums += std::string(sums.empty() ? "" : ", ") + "COALESCE(" + n + ", 0) * :FACTOR";
+        into += std::string(into.empty() ? "" : ", ") + ":" + u;
+    }
+    return "CREATE PROCEDURE MF_GET_CONSIST_FOR_LABEL (IDLABEL INTEGER, IDPROCESS INTEGER, KOL DOUBLE PRECISION)\n"
+           "RETURNS (" + outs + ")\n"
+           "AS\n"
+           "DECLARE VARIABLE ISWEIGHT INTEGER;\n"
+           "DECLARE VARIABLE FACTOR DOUBLE PRECISION;\n"
+           "BEGIN\n"
+           "  ISWEIGHT = 0;\n"
+           "  SELECT FIRST 1 COALESCE(E.IsWeight, 0) FROM Label L JOIN EdList E ON UPPER(E.Name) = UPPER(L.Ed)\n"
+           "    WHERE L.Id = :IDLABEL INTO :ISWEIGHT;\n"
+           "  FACTOR = COALESCE(KOL, 0);\n"
+           "  IF (ISWEIGHT <> 0) THEN FACTOR = FACTOR / 100;\n"
+           "  SELECT " + sums + " FROM Label WHERE Id = :IDLABEL\n"
+           "    INTO " + into + ";\n"
+           "  SUSPEND;\n"
+           "END";
+}
+
+} // namespace
 
 Unit costingSchema() {
     Unit u;
@@ -81,29 +177,85 @@ Unit costingSchema() {
                          {"ParamValue", "DOUBLE PRECISION"},
                          {"IsManualChange", "INTEGER DEFAULT 0"}},
                         "Id"});
+    // Kinds of processing with their default losses (IdLabel 0: for every
+    // goods item), and the divisions a product calculation belongs to.
+    u.tables.push_back({"MF_PROCESSES", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
+    u.generators.push_back({"MF_PROCESSES", "MF_PROCESSES"});
+    u.tables.push_back({"MF_PROCESSINGLOSS",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdProcess", "INTEGER"},
+                         {"IdLabel", "INTEGER DEFAULT 0"},
+                         {"PercentLosses", "DOUBLE PRECISION DEFAULT 0"},
+                         {"PercentCooking", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"MF_PROCESSINGLOSS", "MF_PROCESSINGLOSS"});
+    u.indexes.push_back({"MF_PROCESSINGLOSS_PROCESS", "MF_PROCESSINGLOSS", "IdProcess", false});
+    u.tables.push_back({"RESTAURANT_DEVISIONS", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
+    u.generators.push_back({"RESTAURANT_DEVISIONS", "RESTAURANT_DEVISIONS"});
+    u.tables.push_back({"MF_CALCULATION",
+                        {{"IdDevision", "INTEGER"}, {"KindMenu", "INTEGER DEFAULT 0"}, {"CycleNumber", "INTEGER"}},
+                        "Id"});
+    u.indexes.push_back({"MF_CALCULATION_IDLABEL", "MF_CALCULATION", "IdLabel", false});
+    // What a goods item and a menu item hold per 100 g/ml (or per piece);
+    // the menu item's price and its portion.
+    std::vector<Column> nutrients;
+    for (const char* n : kNutrients) nutrients.push_back({n, "DOUBLE PRECISION"});
+    u.tables.push_back({"Label", nutrients, ""});
+    u.tables.push_back({"RESTAURANT_PRICE",
+                        withColumns({{"Id", "INTEGER NOT NULL"},
+                                     {"Price", "NUMERIC(15,4) DEFAULT 0"},
+                                     {"DefaultQuantity", "NUMERIC(15,4) DEFAULT 0"},
+                                     {"EdVolume", "VARCHAR(10)"}},
+                                    nutrients),
+                        "Id"});
     // The products a prepared goods item is made of: the rows of its
     // calculation valid on the date (the latest one begun by then), each
-    // quantity times the item's quantity.
-    u.objects.push_back({"procedure", "MF_GET_PRODUCT_FOR_LABEL",
-                         "CREATE PROCEDURE MF_GET_PRODUCT_FOR_LABEL (IDLABEL INTEGER, DAT DATE, KOL DOUBLE PRECISION,\n"
-                         "    MODE INTEGER)\n"
-                         "RETURNS (IDLABELPRODUCT INTEGER, KOLPRODUCT DOUBLE PRECISION, KOLPRODUCTNETTO DOUBLE PRECISION,\n"
-                         "    KOLPRODUCTCLEAR DOUBLE PRECISION, ISNOTMANUFACT INTEGER)\n"
+    // quantity times the item's quantity. Calculations that contain each
+    // other cannot be expanded: the procedure refuses them.
+    u.objects.push_back({"exception", "MF_CYCLIC_CALCULATION",
+                         "CREATE EXCEPTION MF_CYCLIC_CALCULATION 'Калькуляции ссылаются друг на друга'"});
+    u.objects.push_back({"procedure", "MF_CALCULATION_HAS_LABEL", kCalculationHasLabel});
+    u.objects.push_back({"procedure", "MF_GET_PRODUCT_FOR_LABEL", std::string("CREATE") + kGetProductForLabel});
+    // Databases made before the procedure refused cycles get the new body.
+    u.seeds.push_back({"ALTER PROCEDURE MF_GET_PRODUCT_FOR_LABEL",
+                       "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'MF_GET_PRODUCT_FOR_LABEL' "
+                       "AND RDB$PROCEDURE_SOURCE CONTAINING 'MF_CYCLIC_CALCULATION'",
+                       std::string("ALTER") + kGetProductForLabel});
+    // Quantities of calculations are kept in the units the card shows (g/ml
+    // or pieces), so the factor between them is 1 for every unit.
+    u.objects.push_back({"procedure", "RESTAURANT_GETKOEFFORCALC",
+                         "CREATE PROCEDURE RESTAURANT_GETKOEFFORCALC (ED VARCHAR(20))\n"
+                         "RETURNS (KOEF DOUBLE PRECISION)\n"
                          "AS\n"
-                         "DECLARE VARIABLE IDCALC INTEGER;\n"
                          "BEGIN\n"
-                         "  IDCALC = NULL;\n"
-                         "  SELECT FIRST 1 Id FROM MF_CALCULATION\n"
-                         "    WHERE IdLabel = :IDLABEL AND (DateBegin IS NULL OR DateBegin <= :DAT)\n"
-                         "      AND COALESCE(Status, 0) >= 0\n"
-                         "    ORDER BY DateBegin DESC NULLS LAST, Id DESC INTO :IDCALC;\n"
-                         "  IF (IDCALC IS NULL) THEN EXIT;\n"
-                         "  FOR SELECT IdLabelProduct, COALESCE(Weight, 0) * :KOL, COALESCE(Netto, 0) * :KOL,\n"
-                         "      COALESCE(ClearWeight, 0) * :KOL, COALESCE(IsNotManufact, 0)\n"
-                         "    FROM MF_LABELCALCULATION WHERE IdCalculation = :IDCALC AND COALESCE(Status, 0) >= 0\n"
-                         "    ORDER BY Id\n"
-                         "    INTO :IDLABELPRODUCT, :KOLPRODUCT, :KOLPRODUCTNETTO, :KOLPRODUCTCLEAR, :ISNOTMANUFACT DO\n"
-                         "    SUSPEND;\n"
+                         "  KOEF = 1;\n"
+                         "  SUSPEND;\n"
+                         "END"});
+    // Whether adding IdLabel1 to the calculation of IdLabel2 makes a loop:
+    // 1 when it is the item itself or its calculations (valid on the date,
+    // at any depth) contain the item.
+    u.objects.push_back({"procedure", "MF_CHECKCALCULATION",
+                         "CREATE PROCEDURE MF_CHECKCALCULATION (IDLABEL1 INTEGER, IDLABEL2 INTEGER, DATECALC DATE)\n"
+                         "RETURNS (ERRORCODE INTEGER)\n"
+                         "AS\n"
+                         "BEGIN\n"
+                         "  ERRORCODE = 0;\n"
+                         "  IF (IDLABEL1 = IDLABEL2) THEN ERRORCODE = 1;\n"
+                         "  ELSE\n"
+                         "    SELECT FOUND FROM MF_CALCULATION_HAS_LABEL(:IDLABEL1, :IDLABEL2, :DATECALC, 0)\n"
+                         "      INTO :ERRORCODE;\n"
+                         "  SUSPEND;\n"
+                         "END"});
+    u.objects.push_back({"procedure", "MF_GET_CONSIST_FOR_LABEL", getConsistForLabel()});
+    // A price written back from a calculation replaces the last incoming
+    // price only where the item still has the price the calculation read.
+    u.objects.push_back({"procedure", "RESTAURANT_WRITELABELPRICEIN",
+                         "CREATE PROCEDURE RESTAURANT_WRITELABELPRICEIN (IDLABEL INTEGER, PRICEIN DOUBLE PRECISION,\n"
+                         "    PRICEINOLD DOUBLE PRECISION)\n"
+                         "AS\n"
+                         "BEGIN\n"
+                         "  UPDATE LabelCena SET LastCena_P = :PRICEIN\n"
+                         "    WHERE IdLabel = :IDLABEL AND ABS(COALESCE(LastCena_P, 0) - COALESCE(:PRICEINOLD, 0)) < 0.00001;\n"
                          "END"});
     return u;
 }

@@ -16,7 +16,9 @@ void QuaxelRegisterModule_costing() {
     using namespace qx::modules;
     Module m;
     m.Name = "costing";
-    m.Depends = {"references", "reports"};
+    // The calculations' procedures read the goods tables, so they are made
+    // after the goods.
+    m.Depends = {"references", "reports", "goods"};
     m.Schema = {schema::costingSchema};
     m.WindowHooks = {
         {.Name = "the rebuild of the rights tree",

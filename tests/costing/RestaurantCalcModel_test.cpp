@@ -1,0 +1,386 @@
+#include "costing/RestaurantCalcModel.h"
+
+#include "core/data/CommonUtil.h"
+#include "platform/db/Field.h"
+#include "trade/TradeCoreInstalled.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::db::Value;
+
+constexpr int kShop = 1;
+// Goods: flour per kg, eggs per piece, salt in packs (a unit EdList does not
+// know), dough and a pie made of them.
+constexpr int kFlour = 10, kEgg = 11, kSalt = 12, kDough = 20, kPie = 30;
+
+class RestaurantCalcModelTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        for (const char* t : {"MF_LABELCALCULATION", "MF_CALCULATION", "RESTAURANT_CALCITEMS", "RESTAURANT_CALCS",
+                              "RESTAURANT_PRICE", "MF_PROCESSINGLOSS", "MF_PROCESSES", "LabelCena", "Label", "EdList"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM CommonSetting WHERE Section = 'КАЛЬКУЛЯЦИИ'");
+        exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (1, 'кг', 1)");
+        exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (2, 'шт', 0)");
+        label(kFlour, "Мука", "КГ", 120);
+        label(kEgg, "Яйцо", "шт", 10);
+        label(kSalt, "Соль", "пачка", 15);
+        label(kDough, "Тесто", "кг", 0);
+        label(kPie, "Пирог", "кг", 0);
+    }
+
+    static void label(int Id, const std::string& Name, const std::string& Ed, double LastPrice) {
+        exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, IdCategory) VALUES (:Id, :Id, :N, :N, :E, 0)",
+             {{"Id", Value(Id)}, {"N", Value(Name)}, {"E", Value(Ed)}});
+        exec("INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P) VALUES (:Id, :S, :P)",
+             {{"Id", Value(Id)}, {"S", Value(kShop)}, {"P", Value(LastPrice)}});
+    }
+    // A product calculation of Item valid from Date.
+    static void product(int Id, int Item, const std::string& Date = "01.01.2020", double OutCome = 0) {
+        exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, OutCome) VALUES (:Id, :L, :D, :O)",
+             {{"Id", Value(Id)}, {"L", Value(Item)}, {"D", Value(Date)}, {"O", Value(OutCome)}});
+    }
+    static void ingredient(int Id, int IdCalc, int Item, double Brutto, double Clear = 0, double Netto = 0,
+                           double Losses = 0, double Cooking = 0) {
+        exec("INSERT INTO MF_LABELCALCULATION (Id, IdCalculation, IdLabelProduct, Weight, ClearWeight, Netto, "
+             "PercentLosses, PercentCooking) VALUES (:Id, :C, :L, :B, :W, :N, :PL, :PC)",
+             {{"Id", Value(Id)},
+              {"C", Value(IdCalc)},
+              {"L", Value(Item)},
+              {"B", Value(Brutto)},
+              {"W", Value(Clear)},
+              {"N", Value(Netto)},
+              {"PL", Value(Losses)},
+              {"PC", Value(Cooking)}});
+    }
+    // A dish calculation of a menu item served in portions of Portion g.
+    static void dish(int Id, double Price, double Portion) {
+        exec("INSERT INTO RESTAURANT_PRICE (Id, Price, DefaultQuantity) VALUES (:Id, :P, :Q)",
+             {{"Id", Value(Id)}, {"P", Value(Price)}, {"Q", Value(Portion)}});
+        exec("INSERT INTO RESTAURANT_CALCS (Id, IdPrice, DateBegin) VALUES (:Id, :Id, '01.01.2020')", {{"Id", Value(Id)}});
+    }
+    static void dishIngredient(int Id, int IdCalc, int Item, double Brutto) {
+        exec("INSERT INTO RESTAURANT_CALCITEMS (Id, IdCalc, IdLabel, Koef) VALUES (:Id, :C, :L, :B)",
+             {{"Id", Value(Id)}, {"C", Value(IdCalc)}, {"L", Value(Item)}, {"B", Value(Brutto)}});
+    }
+    // The dough: 500 g of flour (450 g cleaned, 400 g cooked) and 2 eggs.
+    static void dough() {
+        product(20, kDough);
+        ingredient(201, 20, kFlour, 500, 450, 400);
+        ingredient(202, 20, kEgg, 2, 2, 2);
+    }
+
+    static double num(qx::db::DataSet& D, const char* Field) { return D[Field].asFloat(); }
+    static bool row(qx::db::DataSet& D, int IdLabel) { return D.locate("IDLABEL", Value(IdLabel)); }
+};
+
+TEST_F(RestaurantCalcModelTest, RowCostsFollowTheUnitAndThePortion) {
+    // 250 g at 120 per kg; 2 packs of a unit EdList does not know at 15 each.
+    product(1, kPie);
+    ingredient(1, 1, kFlour, 250);
+    ingredient(2, 1, kSalt, 2);
+    dish(2, 50, 300);
+    dishIngredient(3, 2, kFlour, 250);
+    struct Case {
+        int Kind, IdCalc, IdLabel;
+        double Sebest, SebestDish, Cost;
+    } cases[] = {
+        {1, 1, kFlour, 30, 30, 60},
+        {1, 1, kSalt, 30, 30, 60},
+        {0, 2, kFlour, 30, 9, 9},
+    };
+    for (const Case& c : cases) {
+        TRestaurantCalcModel m(c.Kind, kShop);
+        ASSERT_TRUE(m.LoadCalc(c.IdCalc));
+        ASSERT_TRUE(row(m.dsCalc, c.IdLabel));
+        EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), c.Sebest) << c.IdLabel;
+        EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBESTDISH"), c.SebestDish) << c.IdLabel;
+        EXPECT_DOUBLE_EQ(num(m.dsCalc, "PRICEOLD"), num(m.dsCalc, "PRICE"));
+        EXPECT_EQ(m.dsCalc["ISEDIT"].asInteger(), 0);
+        EXPECT_EQ(m.EstimatedCost, Currency::fromDouble(c.Cost));
+    }
+    // The dish: a portion of 300 g is the output; 50 for a cost of 9.
+    TRestaurantCalcModel m(0, kShop);
+    m.LoadCalc(2);
+    EXPECT_DOUBLE_EQ(m.Output, 300);
+    EXPECT_EQ(m.MarginSum, Currency(41));
+    EXPECT_NEAR(m.MarginPercent, 41.0 / 9 * 100, 1e-9);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RestaurantCalcModelTest, ACalculationWithoutRowsCostsNothing) {
+    product(1, kPie);
+    dish(2, 50, 300);
+    for (int kind : {1, 0}) {
+        TRestaurantCalcModel m(kind, kShop);
+        ASSERT_TRUE(m.LoadCalc(kind == 1 ? 1 : 2));
+        EXPECT_TRUE(m.dsCalc.isEmpty());
+        EXPECT_EQ(m.EstimatedCost, Currency());
+        EXPECT_DOUBLE_EQ(m.Output, kind == 1 ? 0 : 300);
+        EXPECT_DOUBLE_EQ(m.MarginPercent, TRestaurantCalcModel::NoMarginPercent);
+    }
+}
+
+TEST_F(RestaurantCalcModelTest, TheWeightChainDerivesTheOtherColumns) {
+    product(1, kPie);
+    ingredient(1, 1, kFlour, 100, 90, 72, 10, 20);
+    TRestaurantCalcModel m(1, kShop);
+    m.LoadCalc(1);
+    EXPECT_EQ(m.dsCalc["ISEDIT"].asInteger(), 0);
+    struct Step {
+        const char* Column;
+        const char* Text;
+        bool Taken;
+        double B, L, W, C, N;
+    } steps[] = {
+        {"BRUTTO", "200", true, 200, 10, 180, 20, 144},
+        {"NETTO", "90", true, 200, 10, 180, 50, 90},
+        {"NETTO", "много", false, 200, 10, 180, 50, 90},
+        {"PERCENTLOSSES", "", false, 200, 10, 180, 50, 90},
+        {"PERCENTLOSSES", "25", true, 200, 25, 150, 50, 75},
+        {"PERCENTCOOKING", "40", true, 200, 25, 150, 40, 90},
+        {"CLEARWEIGHT", "100", true, 200, 50, 100, 40, 60},
+        {"BRUTTO", "0.001", true, 0.001, 50, 0.0005, 40, 0.0003},
+        {"CLEARWEIGHT", "5", true, 0.001, 50, 5, 40, 3},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(m.EditWeight(s.Column, s.Text), s.Taken) << s.Column << " " << s.Text;
+        EXPECT_NEAR(num(m.dsCalc, "BRUTTO"), s.B, 1e-9) << s.Column << " " << s.Text;
+        EXPECT_NEAR(num(m.dsCalc, "PERCENTLOSSES"), s.L, 1e-9) << s.Column << " " << s.Text;
+        EXPECT_NEAR(num(m.dsCalc, "CLEARWEIGHT"), s.W, 1e-9) << s.Column << " " << s.Text;
+        EXPECT_NEAR(num(m.dsCalc, "PERCENTCOOKING"), s.C, 1e-9) << s.Column << " " << s.Text;
+        EXPECT_NEAR(num(m.dsCalc, "NETTO"), s.N, 1e-9) << s.Column << " " << s.Text;
+    }
+    EXPECT_EQ(m.dsCalc["ISEDIT"].asInteger(), 1);
+    // The totals again from the rows: 200 g of flour at 120 per kg.
+    m.EditWeight("BRUTTO", "200");
+    m.CalcTotals();
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), 24);
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBESTOLD"), 12);
+    EXPECT_EQ(m.EstimatedCost, Currency(24));
+}
+
+TEST_F(RestaurantCalcModelTest, AKindOfProcessingFillsOnlyLossesThatAreZero) {
+    exec("INSERT INTO MF_PROCESSES (Id, Name) VALUES (1, 'Варка')");
+    exec("INSERT INTO MF_PROCESSINGLOSS (Id, IdProcess, IdLabel, PercentLosses, PercentCooking) VALUES (1, 1, 0, 10, 25)");
+    product(1, kPie);
+    ingredient(1, 1, kFlour, 200, 190, 190, 5, 0);
+    ingredient(2, 1, kEgg, 200, 200, 200, 0, 0);
+    TRestaurantCalcModel m(1, kShop);
+    m.LoadCalc(1);
+    struct Case {
+        int IdLabel;
+        double L, W, C, N;
+    } cases[] = {{kFlour, 5, 190, 25, 142.5}, {kEgg, 10, 180, 25, 135}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(row(m.dsCalc, c.IdLabel));
+        m.SetProcess(1);
+        EXPECT_EQ(m.dsCalc["IDPROCESS"].asInteger(), 1);
+        EXPECT_NEAR(num(m.dsCalc, "PERCENTLOSSES"), c.L, 1e-9) << c.IdLabel;
+        EXPECT_NEAR(num(m.dsCalc, "CLEARWEIGHT"), c.W, 1e-9) << c.IdLabel;
+        EXPECT_NEAR(num(m.dsCalc, "PERCENTCOOKING"), c.C, 1e-9) << c.IdLabel;
+        EXPECT_NEAR(num(m.dsCalc, "NETTO"), c.N, 1e-9) << c.IdLabel;
+    }
+}
+
+TEST_F(RestaurantCalcModelTest, ACompositeIngredientIsExpandedFromItsOwnCalculation) {
+    // The pie: 500 g of dough and a pack of salt; half the dough's recipe.
+    dough();
+    product(1, kPie);
+    ingredient(1, 1, kDough, 500);
+    ingredient(2, 1, kSalt, 1);
+    TRestaurantCalcModel m(1, kShop);
+    ASSERT_TRUE(m.LoadCalc(1));
+    ASSERT_TRUE(row(m.dsCalc, kDough));
+    EXPECT_EQ(m.dsCalc["ERRORCODE"].asInteger(), -1);
+    EXPECT_EQ(m.dsCalc["RECORDCOLOR"].asString(), "16509053");
+    EXPECT_EQ(m.dsCalc["ISHASCALC"].asInteger(), 1);
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), 40);
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "PRICE"), 80);
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "PRICEOLD"), 80);
+    ASSERT_EQ(m.dsCalcDetail.recordCount(), 2);
+    m.dsCalcDetail.first();
+    EXPECT_EQ(m.dsCalcDetail["IDPARENT"].asInteger(), kDough);
+    EXPECT_EQ(m.dsCalcDetail["ITEMNO"].asInteger(), 1);
+    EXPECT_EQ(m.dsCalcDetail["FULLNAME"].asString(), "Мука");
+    EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "BRUTTO"), 250);
+    EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "CLEARWEIGHT"), 225);
+    EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "NETTO"), 200);
+    EXPECT_NEAR(num(m.dsCalcDetail, "PERCENTLOSSES"), 10, 1e-9);
+    EXPECT_NEAR(num(m.dsCalcDetail, "PERCENTCOOKING"), 100 - 200.0 * 100 / 225, 1e-9);
+    EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "SEBEST"), 30);
+    m.dsCalcDetail.next();
+    EXPECT_EQ(m.dsCalcDetail["FULLNAME"].asString(), "Яйцо");
+    EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "BRUTTO"), 1);
+    EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "SEBEST"), 10);
+    EXPECT_EQ(m.EstimatedCost, Currency(55));
+    // The totals again keep the derived price and cost, and mark every row
+    // changed.
+    m.CalcTotals();
+    ASSERT_TRUE(row(m.dsCalc, kDough));
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), 40);
+    EXPECT_EQ(m.EstimatedCost, Currency(55));
+    for (m.dsCalc.first(); !m.dsCalc.eof(); m.dsCalc.next()) EXPECT_EQ(m.dsCalc["ISEDIT"].asInteger(), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RestaurantCalcModelTest, ACompositeIngredientWithoutCompositionIsCostedFromItsOwnPrice) {
+    // The dough's only calculation begins in 2030.
+    exec("UPDATE LabelCena SET LastCena_P = 90 WHERE IdLabel = :L", {{"L", Value(kDough)}});
+    product(20, kDough, "01.01.2030");
+    ingredient(201, 20, kFlour, 500);
+    product(1, kPie);
+    ingredient(1, 1, kDough, 500);
+    TRestaurantCalcModel m(1, kShop);
+    ASSERT_TRUE(m.LoadCalc(1));
+    ASSERT_TRUE(row(m.dsCalc, kDough));
+    EXPECT_EQ(m.dsCalc["ERRORCODE"].asInteger(), -1);
+    EXPECT_TRUE(m.dsCalcDetail.isEmpty());
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "PRICE"), 90);
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), 45);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RestaurantCalcModelTest, ACompositeIngredientOfAPortionedDishIsScaledOnce) {
+    // A kg of dough costs 60 of flour and 20 of eggs; the portion is 300 g.
+    dough();
+    dish(1, 50, 300);
+    dishIngredient(1, 1, kDough, 1000);
+    TRestaurantCalcModel m(0, kShop);
+    ASSERT_TRUE(m.LoadCalc(1));
+    ASSERT_TRUE(row(m.dsCalc, kDough));
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), 80);
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBESTDISH"), 24);
+    EXPECT_EQ(m.EstimatedCost, Currency(24));
+    m.dsCalcDetail.first();
+    EXPECT_DOUBLE_EQ(num(m.dsCalcDetail, "SEBESTDISH"), 18);
+    m.CalcTotals();
+    EXPECT_EQ(m.EstimatedCost, Currency(24));
+}
+
+TEST_F(RestaurantCalcModelTest, CalculationsContainingEachOtherAreToldAndTheRestLoads) {
+    // The dough holds the pie and the pie the dough.
+    dough();
+    ingredient(203, 20, kPie, 100);
+    product(30, kPie);
+    ingredient(301, 30, kDough, 300);
+    product(1, kPie);
+    ingredient(1, 1, kDough, 500);
+    ingredient(2, 1, kSalt, 1);
+    TRestaurantCalcModel m(1, kShop);
+    ASSERT_TRUE(m.LoadCalc(1));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Ошибка в калькуляции - циклическая ссылка: \r\rТесто\r\r", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("ссылаются друг на друга"), std::string::npos) << boxes[0];
+    ASSERT_TRUE(row(m.dsCalc, kDough));
+    EXPECT_EQ(m.dsCalc["ERRORCODE"].asInteger(), 1);
+    EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), 0);
+    EXPECT_TRUE(m.dsCalcDetail.isEmpty());
+    ASSERT_TRUE(row(m.dsCalc, kSalt));
+    EXPECT_EQ(m.EstimatedCost, Currency(15));
+}
+
+TEST_F(RestaurantCalcModelTest, CheckCycleLooksThroughTheCalculationsValidOnTheDate) {
+    // The pie holds the dough, the dough the flour; the eggs hold the pie
+    // only from 2030.
+    dough();
+    product(30, kPie);
+    ingredient(301, 30, kDough, 300);
+    product(11, kEgg, "01.01.2030");
+    ingredient(111, 11, kPie, 1);
+    struct Case {
+        int Candidate, Item;
+        const char* Date;
+        int Expected;
+    } cases[] = {
+        {kPie, kPie, "01.06.2024", 1},    // itself
+        {kPie, kFlour, "01.06.2024", 1},  // the flour two levels down
+        {kDough, kFlour, "01.06.2024", 1},
+        {kFlour, kPie, "01.06.2024", 0},  // the flour holds nothing
+        {kEgg, kPie, "01.06.2024", 0},    // not valid yet
+        {kEgg, kPie, "01.06.2030", 1},
+        {kDough, -1, "01.06.2024", 0},    // a dish is no goods item
+    };
+    for (const Case& c : cases) {
+        TRestaurantCalcModel m(c.Item == -1 ? 0 : 1, kShop);
+        m.IdItem = c.Item;
+        m.DateBegin = StrToDateSafe(c.Date);
+        EXPECT_EQ(m.CheckCycle(c.Candidate), c.Expected) << c.Candidate << " in " << c.Item << " on " << c.Date;
+    }
+}
+
+TEST_F(RestaurantCalcModelTest, NutrientsAreSummedOverTheIngredients) {
+    // Per 100 g of flour and per egg.
+    exec("UPDATE Label SET Calories = 340, Proteins = 10 WHERE Id = :Id", {{"Id", Value(kFlour)}});
+    exec("UPDATE Label SET Calories = 70, Proteins = 6, VitaminA = 0.1 WHERE Id = :Id", {{"Id", Value(kEgg)}});
+    product(1, kPie, "01.01.2020", 0);
+    ingredient(1, 1, kFlour, 250);
+    ingredient(2, 1, kEgg, 2);
+    product(2, kDough, "01.01.2020", 2);
+    ingredient(3, 2, kFlour, 250);
+    ingredient(4, 2, kEgg, 2);
+    struct Case {
+        int IdCalc;
+        double OutCome, Calories, Proteins, VitaminA;
+    } cases[] = {{1, 1, 990, 37, 0.2}, {2, 2, 495, 18.5, 0.1}};
+    for (const Case& c : cases) {
+        TRestaurantCalcModel m(1, kShop);
+        m.LoadCalc(c.IdCalc);
+        m.CalcNutrients();
+        EXPECT_DOUBLE_EQ(m.OutCome, c.OutCome);
+        EXPECT_NEAR(m.Nutrients[4], c.Calories, 1e-9);
+        EXPECT_NEAR(m.Nutrients[6], c.Proteins, 1e-9);
+        EXPECT_NEAR(m.Nutrients[0], c.VitaminA, 1e-9);
+        EXPECT_DOUBLE_EQ(m.Nutrients[7], 0);
+    }
+}
+
+TEST_F(RestaurantCalcModelTest, ThePriceSourceOfTheSettings) {
+    exec("CREATE OR ALTER PROCEDURE CALC_TEST_PRICE (IDLABEL INTEGER, IDCATEGORY INTEGER, DAT VARCHAR(10), "
+         "IDSHOP INTEGER) RETURNS (PRICEIN DOUBLE PRECISION) AS BEGIN PRICEIN = 200 + IDSHOP; IF (DAT <> '01.01.2020') "
+         "THEN PRICEIN = 0; SUSPEND; END");
+    product(1, kPie);
+    ingredient(1, 1, kFlour, 250);
+    { TRestaurantCalcModel settingsMade(1, kShop); }
+    struct Case {
+        const char* Procedure;
+        const char* Field;
+        double Sebest;
+        size_t Boxes;
+    } cases[] = {
+        {"", "", 30, 0},
+        {"CALC_TEST_PRICE", "", 30, 0},
+        {"calc_test_price", "pricein", 50.25, 0},
+        {"NO_SUCH_PROCEDURE", "PRICEIN", 30, 1},
+        {"CALC_TEST_PRICE", "PRICE", 30, 1},
+        {"CALC_TEST_PRICE(1,1,'',1) lc on 1=1 --", "PRICEIN", 30, 1},
+    };
+    for (const Case& c : cases) {
+        settings.WriteValue("КАЛЬКУЛЯЦИИ", "MFCALCPRICEPROCEDURE", c.Procedure, "");
+        settings.WriteValue("КАЛЬКУЛЯЦИИ", "MFCALCPRICEFIELDNAME", c.Field, "");
+        boxes.clear();
+        TRestaurantCalcModel m(1, kShop);
+        ASSERT_TRUE(m.LoadCalc(1)) << c.Procedure;
+        m.LoadRows();
+        ASSERT_FALSE(m.dsCalc.isEmpty()) << c.Procedure;
+        EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), c.Sebest) << c.Procedure;
+        ASSERT_EQ(boxes.size(), c.Boxes) << c.Procedure;
+        if (c.Boxes) {
+            EXPECT_NE(boxes[0].find("цены последнего прихода"), std::string::npos) << boxes[0];
+        }
+    }
+}
+
+TEST_F(RestaurantCalcModelTest, APriceIsWrittenBackOnlyOverTheOldOne) {
+    exec("EXECUTE PROCEDURE RESTAURANT_WRITELABELPRICEIN(:L, 130, 120)", {{"L", Value(kFlour)}});
+    exec("EXECUTE PROCEDURE RESTAURANT_WRITELABELPRICEIN(:L, 150, 120)", {{"L", Value(kFlour)}});
+    EXPECT_DOUBLE_EQ(value("SELECT LastCena_P FROM LabelCena WHERE IdLabel = :L", {{"L", Value(kFlour)}}).asDouble(), 130);
+}
+
+} // namespace
