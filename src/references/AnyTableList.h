@@ -175,6 +175,9 @@ struct TAnyTableListCommand {
     bool BarButton = false;
     std::string Hint = {};
     TAnyTableRights Rights = {};
+    // Runs on the window: its CurrentId, ChooseWorkList, the marks of
+    // InsertRecord (Marks, GetMarkedList, UnmarkRecord, UnmarkAll) and
+    // navBtnRefresh, which keeps the current row.
     std::function<void(TfrmAnyTableSprList& List)> Run = {};
 };
 
