@@ -1,6 +1,7 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "references/AnyTableKart.h"
+#include "references/AnyTableRoutes.h"
 #include "references/SystemAnyTables.h"
 
 #include "core/data/CommonSql.h"
@@ -32,6 +33,7 @@
 #include "ui/base/FormKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
@@ -190,6 +192,7 @@ bool TAnyTableListModel::InitList(const std::string& ProfileDir) {
         Ready = false;
         return false;
     }
+    if (DocumentMode) Def.StatusAsDocument = true;
     // The table read must be one the database has.
     CheckedTableName(Shop.Connection(), Def.FromTableName);
     bool status = false, color = false, font = false;
@@ -234,6 +237,16 @@ bool TAnyTableListModel::HasRight(int N) const {
     const int task = RightsTask();
     if (task == 380 && N >= 1 && N <= 4) return true;
     return Shop.User->HasRight(task, N);
+}
+
+bool TAnyTableRights::Granted(const TAnyTableListModel& Model) const {
+    auto has = [&](int N) {
+        return Task > 0 ? HasAnyTableRight(Model.Shop, Task, N) : Model.HasRight(N);
+    };
+    for (int n : AllOf)
+        if (!has(n)) return false;
+    if (AnyOf.empty()) return true;
+    return std::any_of(AnyOf.begin(), AnyOf.end(), has);
 }
 
 bool TAnyTableListModel::CanChangeStatus() const {
@@ -447,13 +460,22 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     tbMain->setButtonSize(118, 24);
     tbMain->setBounds(0, 0, 900, 30);
     btnInsert = tbMain->addButton("navBtnInsert", "Добавить");
-    btnInsert->OnClick = [this](Component*) { navBtnInsert(); };
+    btnInsert->OnClick = [this](Component*) {
+        if (Extension.Insert) Extension.Insert(*this);
+        else navBtnInsert();
+    };
     btnCopy = tbMain->addButton("navBtnCopy", "Копировать");
     btnCopy->OnClick = [this](Component*) { navBtnCopy(); };
     btnEdit = tbMain->addButton("navBtnEdit", "Изменить");
-    btnEdit->OnClick = [this](Component*) { navBtnEdit(); };
+    btnEdit->OnClick = [this](Component*) {
+        if (Extension.Edit) Extension.Edit(*this);
+        else navBtnEdit();
+    };
     btnDelete = tbMain->addButton("navBtnDelete", "Удалить");
-    btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
+    btnDelete->OnClick = [this](Component*) {
+        if (Extension.Delete) Extension.Delete(*this);
+        else navBtnDelete();
+    };
     btnFilter = tbMain->addButton("navBtnFilter", "Фильтр");
     btnFilter->OnClick = [this](Component*) { navBtnFilter(); };
     btnFilterOff = tbMain->addButton("navBtnFilterOff", "Снять фильтр");
@@ -506,7 +528,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     itemHideStatus->setName("itemHideStatus");
     itemEnter = ppp->add("Просмотр записи", textToShortCut("Enter"), [this](Component*) { itemEnterClick(); });
     itemEnter->setName("itemEnter");
-    itemStatus = ppp->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
+    itemStatus = ppp->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { runStatus(); });
     itemStatus->setName("itemStatus");
     itemCloseDoc = ppp->add("Закрыть (открыть) ", textToShortCut("Shift+Enter"), [this](Component*) { itemCloseDocClick(); });
     itemCloseDoc->setName("itemCloseDoc");
@@ -533,7 +555,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     tbSide->setShowCaptions(true);
     tbSide->setButtonSize(80, 24);
     tbSide->setAlign(Align::Right);
-    tbSide->setBounds(675, 2, 4 * 80, 26);
+    tbSide->setBounds(595, 2, 5 * 80, 26);
     btnSearchById = tbSide->addButton("dxBarButton1", "Поиск по Id");
     btnSearchById->OnClick = [this](Component*) { SearchByIdClick(); };
     ppp->add("Поиск по Id документа", 0, [this](Component*) { SearchByIdClick(); })->setName("Id1");
@@ -549,6 +571,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     };
     // Enter closing a scan must not open the record first.
     OnShortCut = [this](KeyCode Key, ShiftState Shift) {
+        if (refusedShortCut(Key, Shift)) return true;
         if (!scan_.Reading() || Key != vk::Return || shift::keys(Shift) != shift::None) return false;
         ScanKey(U'\r', double(app().nowMs()));
         return true;
@@ -557,6 +580,10 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     btnPrint->OnClick = [this](Component*) { navBtnPrint(); };
     btnPreview = tbSide->addButton("navBtnPreview", "Отчеты");
     btnPreview->OnClick = [this](Component*) { OnPreviewReportClick(Model.Def.ReportForms); };
+
+    btnDetailinfo = tbSide->addButton("btnDetailinfo", "Подробно");
+    btnDetailinfo->setVisible(false);
+    btnDetailinfo->OnClick = [this](Component*) { btnDetailinfoClick(); };
 
     btnShowServices = tbSide->addButton("btnShowServices", "Сервисы");
     btnShowServices->setStyle(ToolButton::Style::Check);
@@ -575,6 +602,10 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
         btnShowServices->setDown(false);
         DockSiteRight->setVisible(false);
     };
+    StatusBar = add<TcsStatusBar>("StatusBar1");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = ppp;
+
     TimerShowInfo = make<Timer>("TimerShowInfo");
     TimerShowInfo->setInterval(300);
     TimerShowInfo->setEnabled(false);
@@ -671,6 +702,15 @@ void TfrmAnyTableSprList::InitList() {
     host.OnPreviewReport = [this](Component*, const std::string& id) { OnPreviewReportClick(id); };
     host.DataSet = &qSpr;
     AddReportHotKeys(Model.Shop, ppp, Model.Def.ReportForms, 0, false, host);
+    applyExtension();
+    // "Подробно" of a table whose module has a detail window.
+    if (const TAnyTableDetailWindow* detail = AnyTableDetailWindow(Model.Def.TableName)) {
+        btnDetailinfo->setVisible(true);
+        btnDetailinfo->setEnabled(detail->EnableRight <= 0 || Model.HasRight(detail->EnableRight));
+    } else {
+        btnDetailinfo->setVisible(false);
+    }
+    StatusBar->ShowShortcuts();
     InitQuery();
     openQuery();
 }
@@ -679,8 +719,16 @@ void TfrmAnyTableSprList::MakeColumns() {
     grd->ClearColumns();
     const std::string& P = Model.Def.FieldPrefix;
     if (!Model.HideStatus && Model.HasStatusColumn) {
-        GridColumn* c = grd->addColumn(P + "STATUS", "Статус", Model.Def.StatusAsDocument ? 70 : 40);
-        c->setVisible(Model.Def.StatusAsDocument);
+        if (Model.Def.StatusAsDocument) {
+            grd->addColumn(P + "STATUS", "Статус", 70);
+        } else {
+            // A closed record shows the closed picture.
+            TcsColumn* c = grd->CreateColumn();
+            c->SetFieldName(P + "STATUS");
+            c->setTitle(" ");
+            c->setWidth(20);
+            c->SetImageComboBox(2);
+        }
     }
     for (const std::string& entry : Model.UserFieldList) {
         std::string key = qx::os::nameOf(entry);
@@ -1072,6 +1120,126 @@ void TfrmAnyTableSprList::itemCloseDocClick() {
     navBtnRefresh();
 }
 
+// ------------------------------------------------------------------ a module's extension
+
+namespace {
+
+const char* const kNoRightsText = "Уточните свои права у администратора";
+
+// The short cuts a person can fire from the list: its visible popup items
+// (with their submenus) and the grid's mark keys.
+void ownShortCuts(const MenuItem& Item, std::vector<ShortCut>& Out) {
+    for (const MenuItem* i : Item.items()) {
+        if (!i->visible()) continue;
+        if (i->shortCut()) Out.push_back(i->shortCut());
+        ownShortCuts(*i, Out);
+    }
+}
+
+} // namespace
+
+void TfrmAnyTableSprList::applyExtension() {
+    if (!Extension.ViewCaption.empty()) itemEnter->setCaption(Extension.ViewCaption);
+    statusReplaced_ = bool(Extension.Status);
+    if (statusReplaced_) {
+        itemStatus->setVisible(true);
+        itemStatus->setEnabled(Extension.StatusRights.Granted(Model));
+    }
+    if (!CommandItems.empty() || Extension.Commands.empty()) return;
+    std::vector<ShortCut> taken{textToShortCut("Space"), textToShortCut("Ctrl+A"), textToShortCut("Ctrl+D")};
+    ownShortCuts(ppp->items(), taken);
+    for (size_t i = 0; i < Extension.Commands.size(); ++i) {
+        const TAnyTableListCommand& c = Extension.Commands[i];
+        const int position = c.Position < 0 ? ppp->items().count() : c.Position;
+        if (c.Caption == "-") {
+            CommandItems.push_back(ppp->items().insert(position, "-"));
+            continue;
+        }
+        ShortCut key = 0;
+        if (!Trim(c.ShortCut).empty()) {
+            key = textToShortCut(Trim(c.ShortCut));
+            if (!key) throw std::logic_error("Неизвестная комбинация клавиш команды \"" + c.Caption + "\": " + c.ShortCut);
+            if (std::find(taken.begin(), taken.end(), key) != taken.end())
+                throw std::logic_error("Комбинация клавиш " + c.ShortCut + " команды \"" + c.Caption +
+                                       "\" уже занята в списке \"" + Model.BaseCaption + "\"");
+            taken.push_back(key);
+        }
+        MenuItem* item = ppp->items().insert(position, c.Caption, key, [this, i](Component*) { runCommand(i); });
+        if (!c.Name.empty()) item->setName(c.Name);
+        const bool enabled = c.Rights.Granted(Model);
+        item->setEnabled(enabled);
+        CommandItems.push_back(item);
+        if (c.BarButton) {
+            ToolButton* button = tbMain->addButton(c.Name.empty() ? std::string() : "btn" + c.Name, c.Caption);
+            button->setHint(c.Hint);
+            button->setEnabled(enabled);
+            button->OnClick = [this, i](Component*) { runCommand(i); };
+            CommandButtons.push_back(button);
+        }
+    }
+}
+
+void TfrmAnyTableSprList::runCommand(size_t Index) {
+    if (Index >= Extension.Commands.size()) return;
+    const TAnyTableListCommand& c = Extension.Commands[Index];
+    if (!c.Rights.Granted(Model)) {
+        ShowInfo(kNoRightsText);
+        return;
+    }
+    if (c.Run) c.Run(*this);
+}
+
+void TfrmAnyTableSprList::runStatus() {
+    if (!statusReplaced_) {
+        itemStatusClick();
+        return;
+    }
+    if (!Extension.StatusRights.Granted(Model)) {
+        ShowInfo(kNoRightsText);
+        return;
+    }
+    Extension.Status(*this);
+}
+
+bool TfrmAnyTableSprList::refusedShortCut(KeyCode Key, ShiftState Shift) {
+    // Only where the popup's keys reach: the grid has the focus.
+    bool reached = false;
+    for (Control* c = activeControl(); c && !reached; c = c->parent()) reached = c->popupMenu() == ppp;
+    if (!reached) return false;
+    const ShortCut key = makeShortCut(Key, shift::keys(Shift));
+    if (!key) return false;
+    std::vector<MenuItem*> items = CommandItems;
+    if (statusReplaced_) items.push_back(itemStatus);
+    for (MenuItem* item : items)
+        if (item->visible() && !item->enabled() && item->shortCut() == key) {
+            ShowInfo(kNoRightsText);
+            return true;
+        }
+    return false;
+}
+
+void TfrmAnyTableSprList::btnDetailinfoClick() {
+    const TAnyTableDetailWindow* detail = AnyTableDetailWindow(Model.Def.TableName);
+    const int id = CurrentId();
+    if (!detail || !detail->Open || id <= 0) return;
+    if (detail->EnableRight > 0 && !Model.HasRight(detail->EnableRight)) {
+        ShowInfo(kNoRightsText);
+        return;
+    }
+    ReportVariables().Set("IdTypeSpr", ::Variant(Model.IdTypeSpr));
+    ReportVariables().Set("TableName", ::Variant(Model.Def.TableName));
+    ReportVariables().Set("IdSpr", ::Variant(id));
+    ReportVariables().Set("isRefreshReestr", ::Variant(false));
+    TAnyTableDetailRequest request;
+    request.TableName = Model.Def.TableName;
+    request.IdTypeSpr = Model.IdTypeSpr;
+    request.IdSpr = id;
+    request.RightsTask = Model.RightsTask();
+    request.CanCheck = Model.HasRight(8001);
+    const TAnyTableDetailRoute open = detail->Open;
+    open(request);
+}
+
 void TfrmAnyTableSprList::itemUnlockRecordClick() {
     const int id = CurrentId();
     if (id > 0) UnlockAnyTableRecord(Model.Shop, Model.Def.TableName, id);
@@ -1287,6 +1455,15 @@ bool createdOnDemand(const std::string& Table) {
 
 } // namespace
 
+TfrmAnyTableSprList* NewAnyTableSprList(int IdTypeSpr, int TaskId) {
+    // Several lists (also of one table) may be open at once.
+    static int opened = 0;
+    auto* form = app().createForm<TfrmAnyTableSprList>("frmAnyTableSprList" + std::to_string(++opened));
+    form->Model.IdTypeSpr = IdTypeSpr;
+    form->Model.TaskId = TaskId;
+    return form;
+}
+
 TfrmAnyTableSprList* ShowAnyTableSprList(int IdTypeSpr, std::string_view TableName, int TaskId) {
     if (!MainShop) return nullptr;
     std::string table = UpperCaseRus(Trim(TableName));
@@ -1314,11 +1491,7 @@ TfrmAnyTableSprList* ShowAnyTableSprList(int IdTypeSpr, std::string_view TableNa
             return nullptr;
         }
     }
-    // Several lists (also of one table) may be open at once.
-    static int opened = 0;
-    auto* form = app().createForm<TfrmAnyTableSprList>("frmAnyTableSprList" + std::to_string(++opened));
-    form->Model.IdTypeSpr = IdTypeSpr;
-    form->Model.TaskId = TaskId;
+    auto* form = NewAnyTableSprList(IdTypeSpr, TaskId);
     form->InitList();
     if (!form->Ready()) {
         form->free();

@@ -24,8 +24,10 @@
 
 struct TSectionRequest;
 class TShop;
+class TcsStatusBar;
 class TqxDBGrid;
 class TqxInsertRecord;
+class TfrmAnyTableSprList;
 
 namespace qx::ui {
 class Control;
@@ -80,7 +82,13 @@ public:
     int TaskId = 0;
     std::string SystemFilterText;
     std::string CaptionOverride;
+    // The list's own handling of record status off: no status column or
+    // icons, no "Показать закрытые", no "Скрывать закрытые записи", no
+    // status commands of its own.
     bool HideStatus = false;
+    // The records are documents (0 "Черновик", 1 "Чистовик", 2 closed),
+    // whatever the definition says.
+    bool DocumentMode = false;
     // NAME=value lines the card scripts of this list see as constants while
     // a card opened from the list is on screen.
     std::vector<std::string> Params;
@@ -145,6 +153,48 @@ private:
     std::string searchColumn() const;
 };
 
+// The operation rights that enable a command a module adds to a list: on
+// Task (0: the list's rights task), one of AnyOf and every one of AllOf.
+// Nothing named: always enabled.
+struct TAnyTableRights {
+    int Task = 0;
+    std::vector<int> AnyOf = {};
+    std::vector<int> AllOf = {};
+    bool Granted(const TAnyTableListModel& Model) const;
+};
+
+// A command a module adds to one list window.
+struct TAnyTableListCommand {
+    std::string Name = {};      // the popup item's component name; empty: none
+    std::string Caption = {};   // "-": a separator (nothing else of the entry counts)
+    std::string ShortCut = {};  // "Ctrl+I"; empty: none
+    // The index among the popup's items where it is inserted, the commands
+    // in their order; below 0 or past the end: last.
+    int Position = -1;
+    // Also a button of the tool bar, with this hint.
+    bool BarButton = false;
+    std::string Hint = {};
+    TAnyTableRights Rights = {};
+    // Runs on the window: its CurrentId, ChooseWorkList, the marks of
+    // InsertRecord (Marks, GetMarkedList, UnmarkRecord, UnmarkAll) and
+    // navBtnRefresh, which keeps the current row.
+    std::function<void(TfrmAnyTableSprList& List)> Run = {};
+};
+
+// What an opener gives one list window before InitList: the window's own
+// commands stay unless replaced here. Another window of the same table
+// has nothing of it.
+struct TAnyTableListExtension {
+    std::vector<TAnyTableListCommand> Commands;
+    // In place of the list's own insert, edit and delete (its buttons, which
+    // keep the list's rights) and of its status item "Изменить статус"
+    // (then shown also with the status handling off, enabled by StatusRights).
+    std::function<void(TfrmAnyTableSprList& List)> Insert, Edit, Delete, Status;
+    TAnyTableRights StatusRights;
+    // The caption of "Просмотр записи"; empty keeps it.
+    std::string ViewCaption;
+};
+
 // The filter card of a user-defined table: shows the table's card in
 // filter mode and gives the values set on it; false when cancelled. The
 // program's card is used unless a test or a module puts another in.
@@ -201,6 +251,15 @@ public:
     qx::ui::ToolButton *btnInsert = nullptr, *btnCopy = nullptr, *btnEdit = nullptr, *btnDelete = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem* itemHideStatus = nullptr;
+    // The key hints of the popup's visible items.
+    TcsStatusBar* StatusBar = nullptr;
+
+    // Set by the opener before InitList; InitList raises std::logic_error
+    // when a command's short cut is one the list uses itself.
+    TAnyTableListExtension Extension;
+    // The popup items and bar buttons of the extension's commands, in its order.
+    std::vector<qx::ui::MenuItem*> CommandItems;
+    std::vector<qx::ui::ToolButton*> CommandButtons;
 
     bool Ready() const { return Model.Ready; }
     bool Modified = false;
@@ -228,6 +287,8 @@ public:
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::MenuItem* itemPacketDelDoc = nullptr;
     qx::ui::ToolButton *btnPrint = nullptr, *btnPreview = nullptr;
+    // The list's own record commands; its buttons and items run the
+    // extension's replacements instead where there are any.
     void navBtnInsert();
     void navBtnCopy();
     void navBtnEdit();
@@ -275,7 +336,17 @@ public:
     void btnShowServicesClick();
     void TimerShowInfoTimer();
 
+    // "Подробно": shown for a table with a detail window (AnyTableRoutes.h).
+    qx::ui::ToolButton* btnDetailinfo = nullptr;
+    void btnDetailinfoClick();
+
 private:
+    void applyExtension();
+    void runCommand(size_t Index);
+    void runStatus();
+    // The refusal of a module's disabled command asked by its key.
+    bool refusedShortCut(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
+    bool statusReplaced_ = false;
     void bindScanner();
     void releaseScanner();
     void replayKeys(const std::string& Keys);
@@ -300,6 +371,11 @@ TAnyTableServicesHooks& AnyTableServicesHooks();
 
 // The list window the dispatcher or the record services opened last.
 inline TfrmAnyTableSprList* AnyTableSprListWindow = nullptr;
+
+// A new list window of a definition under a rights task (0: the table's
+// own), not yet prepared: an opener sets the opener fields of Model and
+// Extension, then calls InitList, tests Ready and shows it.
+TfrmAnyTableSprList* NewAnyTableSprList(int IdTypeSpr, int TaskId = 0);
 
 // Opens the list of a table (by its definition id, or by name when Id is 0)
 // modeless; null when the definition is missing or the opening filter was

@@ -16,6 +16,7 @@
 #include "platform/value/DateTime.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRoutes.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -56,6 +57,18 @@ bool hasColumn(TShop& Shop, const std::string& Table, const std::string& Column)
 }
 
 const char* const kNoRights = "Уточните свои права у администратора";
+
+// Gives a record lock back when the scope ends, on every path, when it was
+// taken there.
+struct TLockRelease {
+    TShop& Shop;
+    std::string Table;
+    int Id = 0;
+    bool Own = false;
+    ~TLockRelease() {
+        if (Own) Shop.UnLockDoc(Table, Id);
+    }
+};
 
 } // namespace
 
@@ -169,21 +182,24 @@ bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdT
             return false;
         }
     }
+    // A module's table goes with what belongs to it, under the module's own
+    // lock and log; the checks above hold for it as for any table.
+    if (const TAnyTableDeleteRoute* route = AnyTableDeleteRoute(table)) {
+        const TAnyTableDeleteRoute remove = *route;
+        try {
+            return remove(Shop, Id, ErrorText);
+        } catch (const std::exception& e) {
+            ErrorText = std::string("Ошибка при удалении записи из справочника: ") + e.what();
+            return false;
+        }
+    }
     // The record lock: taken here unless this workstation holds it already.
     const bool ownLock = !Shop.HoldsLock(table, Id);
     if (ownLock && !Shop.LockDoc(table, Id, false, 0)) {
         ErrorText = "Запись заблокирована";
         return false;
     }
-    struct Unlock {
-        TShop& shop;
-        const std::string& table;
-        int id;
-        bool own;
-        ~Unlock() {
-            if (own) shop.UnLockDoc(table, id);
-        }
-    } unlock{Shop, table, Id, ownLock};
+    const TLockRelease unlock{Shop, table, Id, ownLock};
     std::string message;
     bool stop = false;
     Shop.RunOnDeleteScript(Id, "ANYTABLE", message, stop, IdTypeSpr);
@@ -226,19 +242,28 @@ bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view
         ShowError("Нельзя удалять запись: " + reason);
         return false;
     }
-    if (!Shop.LockDoc(table, Id, true, 0)) return false;
     bool deleted = false;
-    std::string message;
-    bool stop = false;
-    Shop.RunOnDeleteScript(Id, "ANYTABLE", message, stop, IdTypeSpr);
-    if (stop) {
-        ShowError("Нельзя удалять запись: " + (message.empty() ? std::string("Отказ от удаления записи") : message));
-    } else if (AskQuestion(Caption, "Удалить текущую запись ?")) {
-        std::string error;
-        deleted = DeleteAnyTableRecordSilent(Shop, table, IdTypeSpr, Id, error, false);
-        if (!deleted && !error.empty()) ShowError(error);
+    if (AnyTableDeleteRoute(table)) {
+        // The module locks the record itself while it deletes.
+        if (AskQuestion(Caption, "Удалить текущую запись ?")) {
+            std::string error;
+            deleted = DeleteAnyTableRecordSilent(Shop, table, IdTypeSpr, Id, error, false);
+            if (!deleted && !error.empty()) ShowError(error);
+        }
+    } else {
+        if (!Shop.LockDoc(table, Id, true, 0)) return false;
+        std::string message;
+        bool stop = false;
+        Shop.RunOnDeleteScript(Id, "ANYTABLE", message, stop, IdTypeSpr);
+        if (stop) {
+            ShowError("Нельзя удалять запись: " + (message.empty() ? std::string("Отказ от удаления записи") : message));
+        } else if (AskQuestion(Caption, "Удалить текущую запись ?")) {
+            std::string error;
+            deleted = DeleteAnyTableRecordSilent(Shop, table, IdTypeSpr, Id, error, false);
+            if (!deleted && !error.empty()) ShowError(error);
+        }
+        Shop.UnLockDoc(table, Id);
     }
-    Shop.UnLockDoc(table, Id);
     if (deleted && Caller && Caller->active() && !Caller->isEmpty()) {
         // The caller's row goes only when it is the deleted record.
         for (const std::string& name : Caller->fieldNames()) {
@@ -346,6 +371,23 @@ void openAnyTableCard(std::string_view TableName, int IdTypeSpr, int Id, int Sou
             ShowInfo(kNoRights);
             return;
         }
+    }
+    if (const TAnyTableCardRoute* route = AnyTableCardRoute(table)) {
+        // The module's own card; the record of an edit is locked for it here
+        // (unless this workstation holds the lock already) and freed afterwards.
+        const TAnyTableCardRoute open = *route;
+        const bool take = Id > 0 && !ViewOnly && !shop.HoldsLock(table, Id);
+        if (take && !shop.LockDoc(table, Id, true, 0)) return;
+        const TLockRelease unlock{shop, table, Id, take};
+        TAnyTableCardRequest request;
+        request.TableName = table;
+        request.IdTypeSpr = IdTypeSpr;
+        request.Id = Id;
+        request.SourceId = Id > 0 ? 0 : SourceId;
+        request.ViewOnly = ViewOnly;
+        request.IdAfterSaveScript = IdAfterSaveScript;
+        if (const int written = open(request); written > 0) LastAnyTableRecordId = written;
+        return;
     }
     const bool lock = Id > 0 && !ViewOnly;
     if (lock && !shop.LockDoc(table, Id, true, 0)) return;

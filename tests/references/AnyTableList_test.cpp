@@ -1,5 +1,6 @@
 #include "references/AnyTableList.h"
 
+#include "AnyTableModuleFixture.h"
 #include "ReferencesFixture.h"
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -18,6 +19,7 @@
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
@@ -494,6 +496,210 @@ TEST_F(AnyTableListTest, ReportHotKeysOfTheTablesReportsAreOnThePopupMenu) {
     more->items().front()->click();
     EXPECT_EQ(previewed, "41");
     list->close();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ a module's list
+
+namespace {
+
+using namespace qx::ui;
+
+class AnyTableListExtensionTest : public AnyTableModuleFixture {
+protected:
+    static std::vector<std::string> captions(const PopupMenu& Menu) {
+        std::vector<std::string> out;
+        for (const MenuItem* i : Menu.items().items()) out.push_back(i->caption());
+        return out;
+    }
+    static std::vector<std::string> hints(const TcsStatusBar& Bar) {
+        std::vector<std::string> out;
+        for (const StatusPanel& p : Bar.panels())
+            if (!p.text.empty()) out.push_back(p.text);
+        return out;
+    }
+    static ToolButton* button(ToolBar& Bar, const std::string& Caption) {
+        for (ToolButton* b : Bar.buttons())
+            if (b->caption() == Caption) return b;
+        return nullptr;
+    }
+};
+
+TEST_F(AnyTableListExtensionTest, ModuleCommandsStandAtTheirPlacesAndRunFromTheirKeysWithTheirRights) {
+    std::vector<std::string> ran;
+    TfrmAnyTableSprList* seen = nullptr;
+    TfrmAnyTableSprList* list = openList([&](TfrmAnyTableSprList& l) {
+        l.Extension.ViewCaption = "Просмотр решения";
+        l.Extension.Commands = {
+            {.Name = "itemFirst", .Caption = "Первая", .ShortCut = "F6", .Position = 1,
+             .Run = [&](TfrmAnyTableSprList& w) {
+                 seen = &w;
+                 ran.push_back("Первая " + std::to_string(w.CurrentId()));
+                 // The marks are the command's to clear.
+                 w.InsertRecord->UnmarkRecord(1);
+             }},
+            {.Caption = "-", .Position = 2},
+            // Operation 25 is not the user's.
+            {.Name = "itemMake", .Caption = "Сформировать", .ShortCut = "Ctrl+I", .Position = 3,
+             .Rights = {.AnyOf = {25}}, .Run = [&](TfrmAnyTableSprList&) { ran.push_back("Сформировать"); }},
+            {.Name = "Last", .Caption = "Последняя", .ShortCut = "F7", .Position = 99, .BarButton = true,
+             .Hint = "Последняя (F7)", .Rights = {.AnyOf = {3, 25}},
+             .Run = [&](TfrmAnyTableSprList& w) {
+                 ran.push_back("Последняя " + std::to_string(w.ChooseWorkList("Последняя").size()));
+             }},
+        };
+    });
+    ASSERT_TRUE(list);
+    const std::vector<std::string> items = captions(*list->ppp);
+    ASSERT_GE(items.size(), 5u);
+    EXPECT_EQ(items[0], "Сортировка");
+    EXPECT_EQ(items[1], "Первая");
+    EXPECT_EQ(items[2], "-");
+    EXPECT_EQ(items[3], "Сформировать");
+    EXPECT_EQ(items[4], "Скрывать закрытые записи");
+    EXPECT_EQ(items.back(), "Последняя");
+    EXPECT_EQ(shortCutToText(list->CommandItems[0]->shortCut()), "F6");
+    EXPECT_EQ(list->CommandItems[0]->name(), "itemFirst");
+    EXPECT_FALSE(list->CommandItems[2]->enabled());
+    EXPECT_TRUE(list->CommandItems[3]->enabled());
+    EXPECT_EQ(list->itemEnter->caption(), "Просмотр решения");
+    ToolButton* last = button(*list->tbMain, "Последняя");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->hint(), "Последняя (F7)");
+    EXPECT_TRUE(last->enabled());
+    EXPECT_EQ(list->CommandButtons, std::vector<ToolButton*>{last});
+    // The plain keys of the popup, the new caption among them.
+    const std::vector<std::string> bar = hints(*list->StatusBar);
+    ASSERT_FALSE(bar.empty());
+    EXPECT_EQ(bar.front(), "Enter: Просмотр решения");
+    EXPECT_NE(std::find(bar.begin(), bar.end(), "F6: Первая"), bar.end());
+    EXPECT_NE(std::find(bar.begin(), bar.end(), "F7: Последняя"), bar.end());
+
+    // Key by key on the grid.
+    list->InsertRecord->MarkRecord(1);
+    list->pressKey(vk::F6);
+    EXPECT_EQ(seen, list);
+    EXPECT_EQ(list->InsertRecord->GetMarkedCount(), 0);
+    boxes.clear();
+    list->pressKey('I', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора"});
+    list->CommandItems[2]->click();
+    list->pressKey(vk::F7);
+    last->click();
+    EXPECT_EQ(ran, (std::vector<std::string>{"Первая 1", "Последняя 1", "Последняя 1"}));
+    list->close();
+}
+
+TEST_F(AnyTableListExtensionTest, AShortCutTheListUsesItselfIsRefusedWhenTheWindowIsPrepared) {
+    struct Case {
+        const char* key;
+        bool hideStatus;
+        bool raises;
+    };
+    const Case cases[] = {
+        {"Ctrl+U", false, true},   // "Снять блокировку с записи"
+        {"Enter", false, true},    // "Просмотр записи"
+        {"Ctrl+A", false, true},   // marks every record
+        {"Ctrl+H", false, true},   // "Скрывать закрытые записи"
+        {"Ctrl+H", true, false},   // hidden with the status handling
+        {"Ctrl+F12", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TfrmAnyTableSprList* list = NewAnyTableSprList(id);
+        list->Model.HideStatus = c.hideStatus;
+        list->Extension.Commands = {{.Caption = "Команда", .ShortCut = c.key, .Run = [](TfrmAnyTableSprList&) {}}};
+        if (c.raises) EXPECT_THROW(list->InitList(), std::logic_error);
+        else EXPECT_NO_THROW(list->InitList());
+        list->free();
+    }
+}
+
+TEST_F(AnyTableListExtensionTest, TwoRegistersOfOneTableCarryTheirOwnCommands) {
+    TfrmAnyTableSprList* first = openList([](TfrmAnyTableSprList& l) {
+        l.Extension.Commands = {{.Caption = "Только здесь", .ShortCut = "F6", .Run = [](TfrmAnyTableSprList&) {}}};
+    });
+    TfrmAnyTableSprList* second = openList();
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->ppp->items().find("Только здесь"));
+    EXPECT_FALSE(second->ppp->items().find("Только здесь"));
+    EXPECT_TRUE(second->CommandItems.empty());
+}
+
+TEST_F(AnyTableListExtensionTest, ReplacedRecordCommandsRunInsteadOfTheListsOwn) {
+    std::vector<std::string> ran;
+    TfrmAnyTableSprList* list = openList([&](TfrmAnyTableSprList& l) {
+        l.Model.HideStatus = true;
+        l.Extension.Insert = [&](TfrmAnyTableSprList&) { ran.push_back("insert"); };
+        l.Extension.Edit = [&](TfrmAnyTableSprList& w) { ran.push_back("edit " + std::to_string(w.CurrentId())); };
+        l.Extension.Delete = [&](TfrmAnyTableSprList& w) { ran.push_back("delete " + std::to_string(w.CurrentId())); };
+        l.Extension.Status = [&](TfrmAnyTableSprList&) { ran.push_back("status"); };
+        l.Extension.StatusRights = {.AnyOf = {4, 18}};
+    });
+    ASSERT_TRUE(list);
+    boxes.clear();
+    list->btnInsert->click();
+    list->btnEdit->click();
+    list->btnDelete->click();
+    // The status item comes back for the module although the list's own status handling is off.
+    EXPECT_TRUE(list->itemStatus->visible());
+    list->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_EQ(ran, (std::vector<std::string>{"insert", "edit 1", "delete 1", "status"}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PRETENSIONDECISIONS"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction"), 0);
+    list->close();
+
+    // Without the status rights the item is disabled and its key refused.
+    grant("1,2,3,");
+    ran.clear();
+    list = openList([&](TfrmAnyTableSprList& l) {
+        l.Extension.Status = [&](TfrmAnyTableSprList&) { ran.push_back("status"); };
+        l.Extension.StatusRights = {.AnyOf = {4, 18}};
+    });
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->itemStatus->enabled());
+    list->pressKey(vk::Return, shift::Ctrl);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(boxes.back(), "Уточните свои права у администратора");
+}
+
+TEST_F(AnyTableListExtensionTest, StatusHandlingOffRemovesTheStatusColumnIconsAndItems) {
+    struct Case {
+        const char* name;
+        bool hideStatus, documents;
+        bool column, icon, closedSwitch, closeDoc;
+    };
+    const Case cases[] = {
+        {"the list's own", false, false, true, true, true, false},
+        {"off", true, false, false, false, false, false},
+        {"documents", false, true, true, false, false, true},
+        {"documents, off", true, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmAnyTableSprList* list = openList([&](TfrmAnyTableSprList& l) {
+            l.Model.HideStatus = c.hideStatus;
+            l.Model.DocumentMode = c.documents;
+        });
+        ASSERT_TRUE(list);
+        if (list->btnShowClosed->visible()) list->btnShowClosed->click();
+        GridColumn* status = list->grd->ColumnByField("PRETENSDECS_STATUS");
+        EXPECT_EQ(status != nullptr, c.column);
+        // The closed decision shows the closed picture.
+        bool icon = false;
+        for (int col = 0; col < list->grd->ColumnCount(); ++col)
+            for (int row = 0; row < list->grd->rowCount(); ++row)
+                icon = icon || list->grd->cellImageIndex(row, col) == 2;
+        EXPECT_EQ(list->qSpr.recordCount(), c.closedSwitch ? 3 : 2);
+        EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(list->btnShowClosed->visible(), c.closedSwitch);
+        EXPECT_EQ(list->itemHideStatus->visible(), c.closedSwitch);
+        EXPECT_EQ(list->itemCloseDoc->visible(), c.closeDoc);
+        EXPECT_EQ(list->itemStatus->visible(), !c.hideStatus);
+        list->close();
+    }
 }
 
 } // namespace
