@@ -384,7 +384,10 @@ bool ShowDialogPage(TfrPage& page) {
         qx::ui::Control* c = object->CreateControl(*form);
         c->setBounds(int(object->x), int(object->y), int(object->dx), int(object->dy));
         c->setEnabled(object->Enabled);
-        if (auto* b = dynamic_cast<TfrButtonControl*>(object); b && b->ModalResult == 1 && maker.SetOkButton)
+        // A button whose modal result is OK confirms the form (the engine's
+        // button class or the program's own under the same property).
+        Variant result;
+        if (maker.SetOkButton && object->GetProperty("MODALRESULT", result) && result.toInt() == 1)
             if (auto* button = dynamic_cast<qx::ui::Button*>(c)) maker.SetOkButton(*form, *button);
         c->setVisible(object->Visible);
         controls.push_back({object, c});
