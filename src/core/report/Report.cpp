@@ -12,6 +12,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "core/data/AppExceptionHandler.h"
 #include "platform/value/FieldText.h"
 #include "core/report/ReportScript.h"
 #include "core/script/Expression.h"
@@ -1282,7 +1283,37 @@ Variant TfrReport::Calc(const std::string& expression) {
     return state_->evaluate(expression);
 }
 
+void TfrReport::RunObjectScript(TfrView& view) {
+    if (!Running() || !DialogScriptRunner || view.Script.empty()) return;
+    TfrView* before = CurView;
+    CurView = &view;
+    struct Back {
+        TfrReport& r;
+        TfrView* v;
+        ~Back() { r.CurView = v; }
+    } back{*this, before};
+    DialogScriptRunner(view);
+}
+
 bool TfrReport::PrepareReport() {
+    for (auto& p : pages_)
+        for (const auto& o : p->Objects()) o->BeforeRun();
+    const std::string designed = designedState();
+    running_ = true;
+    struct Restore {
+        TfrReport& r;
+        const std::string& text;
+        ~Restore() {
+            r.running_ = false;
+            try {
+                r.restoreDesignedState(text);
+            } catch (...) {
+                // The text was written by this report a moment ago; an
+                // object that cannot read it back keeps what the run left.
+                LogSwallowedError("the restore of a report after its run");
+            }
+        }
+    } restore{*this, designed};
     for (auto& p : pages_)
         if (p->Type == PageType::Dialog && !(OnDialog ? OnDialog(*p) : ShowDialogPage(*p))) return false;
     int knownTotal = 0;

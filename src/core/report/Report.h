@@ -92,6 +92,8 @@ public:
     std::string FileName;
     std::string Title;
     int ReportType = 0;  // 10 and above: the second object layer's templates
+    // Set while a designer holds the report (TfrDesigner).
+    // Set while a designer holds the report (TfrDesigner).
     bool DesignMode = false;
     bool ShowProgress = true;
     bool DoublePass = false;  // prepare twice so TOTALPAGES is known (also on by itself when used)
@@ -137,10 +139,21 @@ public:
     TfrPage* CurPage = nullptr;
     TfrBandView* CurBand = nullptr;
     TfrView* CurView = nullptr;
+    // True while the report runs: its dialogs are shown and its pages
+    // built (also a run the designer starts for its preview).
+    bool Running() const { return running_; }
+    // Runs an object's script as the current object, through the dialog
+    // that is shown; nothing happens outside a run or without a dialog.
+    void RunObjectScript(TfrView& view);
+    // Set by the dialog being shown: how it runs a script of one of its
+    // objects (what the user entered goes into the objects first).
+    std::function<void(TfrView& view)> DialogScriptRunner;
 
     // ---- building
     // Builds Prepared from the pages; false when a dialog page was cancelled.
-    // Raises ReportError for a failing expression or script.
+    // Raises ReportError for a failing expression or script. Every object
+    // is back in its designed state afterwards, whatever scripts and
+    // dialogs changed during the run.
     bool PrepareReport();
     TfrPreparedReport Prepared;
 
@@ -165,6 +178,11 @@ private:
     std::vector<TfrDataset*> datasets_;
     std::vector<std::unique_ptr<TfrDataset>> ownedDatasets_;
     std::unique_ptr<PrepareState> state_;
+    bool running_ = false;
+    // The designed state: the template text the run started from, and
+    // putting it back into the same objects.
+    std::string designedState() const;
+    void restoreDesignedState(const std::string& text);
 };
 
 } // namespace qx::report

@@ -8,6 +8,7 @@
 #include "platform/ui/ListControls.h"
 #include "core/report/Report.h"
 #include "core/report/ReportScript.h"
+#include "core/data/AppExceptionHandler.h"
 #include "platform/os/TextCase.h"
 
 #include <pugixml.hpp>
@@ -285,79 +286,153 @@ void TfrDateEditControl::Apply(qx::ui::Control& control) {
 
 // ------------------------------------------------------------------ the dialog form
 
-bool ShowDialogPage(TfrPage& page) {
-    std::vector<std::pair<TfrControl*, std::string>> placed;
-    for (const auto& v : page.Objects())
-        if (auto* c = dynamic_cast<TfrControl*>(v.get())) placed.push_back({c, {}});
-    if (placed.empty()) return true;
+DialogForms& DialogFormMaker() {
+    static DialogForms forms;
+    return forms;
+}
 
-    auto& app = qx::ui::app();
-    auto* form = app.createForm<qx::ui::Form>("frDialogForm");
+qx::ui::Form& DialogHostForm() {
+    static qx::ui::Watch<qx::ui::Form> host;
+    if (!host) {
+        const auto& maker = DialogFormMaker();
+        qx::ui::Form* f = maker.Make ? maker.Make("DialogForm") : qx::ui::app().createForm<qx::ui::Form>("DialogForm");
+        f->setVisible(false);
+        f->setBounds(-100, -100, 10, 10);
+        host = f;
+    }
+    return *host;
+}
+
+namespace {
+
+void tellScriptError(const std::exception& e) {
+    qx::ui::MessageBoxRequest box;
+    box.kind = qx::ui::BoxKind::Error;
+    box.caption = "Ошибка";
+    box.text = e.what();
+    box.buttons = {{"OK", qx::ui::mr::Ok, true}};
+    qx::ui::app().messageBox(box);
+}
+
+// The modal result a page's script gave its form: ModalResult := ... in the
+// script, or the page's own property.
+int pageResult(ReportScriptHost* host, const TfrPage& page) {
+    const int r = host ? host->TakeModalResult() : 0;
+    return r ? r : page.ModalResult;
+}
+
+} // namespace
+
+bool ShowDialogPage(TfrPage& page) {
+    TfrReport* report = page.Report;
+    page.ModalResult = 0;
+    std::vector<TfrControl*> placed;
+    for (const auto& v : page.Objects())
+        if (auto* c = dynamic_cast<TfrControl*>(v.get())) placed.push_back(c);
+    std::unique_ptr<ReportScriptHost> host;
+    bool scripted = !page.Script.empty();
+    for (TfrControl* c : placed) scripted = scripted || !c->Script.empty();
+    if (scripted && report) host = std::make_unique<ReportScriptHost>(*report);
+    auto runPageScript = [&] {
+        if (!host || page.Script.empty()) return;
+        // The page's script runs with no current object.
+        TfrView* before = report->CurView;
+        report->CurView = nullptr;
+        try {
+            host->RunLines(&page, page.Name, page.Script);
+        } catch (const std::exception& e) {
+            tellScriptError(e);
+        }
+        report->CurView = before;
+    };
+    if (placed.empty() || !page.Visible) {
+        runPageScript();
+        return true;
+    }
+
+    const DialogForms& maker = DialogFormMaker();
+    qx::ui::Form* form =
+        maker.Make ? maker.Make("frDialogForm") : qx::ui::app().createForm<qx::ui::Form>("frDialogForm");
     qx::ui::Watch<qx::ui::Form> self(form);
     form->setCaption(page.Caption);
     form->setClientSize(int(page.Width), int(page.Height));
     form->setPosition(qx::ui::FormPosition::ScreenCenter);
     // In the page's order: that order is the tab order.
-    std::vector<std::pair<TfrControl*, qx::ui::Control*>> controls;
-    for (auto& [object, unused] : placed) {
+    std::vector<std::pair<TfrControl*, qx::ui::Watch<qx::ui::Control>>> controls;
+    // Whatever happens, controls the objects keep leave the form before it
+    // goes, the form lets go of its name at once (it is freed once the
+    // message loop runs again, maybe after the next page has opened its
+    // own), and the report no longer runs scripts through this dialog.
+    struct Close {
+        std::vector<std::pair<TfrControl*, qx::ui::Watch<qx::ui::Control>>>& controls;
+        qx::ui::Watch<qx::ui::Form>& self;
+        TfrReport* report;
+        ~Close() {
+            for (auto& [object, control] : controls)
+                if (control) object->ReleaseControl(*control);
+            if (report) report->DialogScriptRunner = nullptr;
+            if (!self) return;
+            try {
+                self->setName({});
+            } catch (...) {
+                LogSwallowedError("the name of a closing report dialog");
+            }
+            self->release();
+        }
+    } close{controls, self, report};
+    for (TfrControl* object : placed) {
         qx::ui::Control* c = object->CreateControl(*form);
         c->setBounds(int(object->x), int(object->y), int(object->dx), int(object->dy));
         c->setEnabled(object->Enabled);
+        // A button whose modal result is OK confirms the form (the engine's
+        // button class or the program's own under the same property).
+        Variant result;
+        if (maker.SetOkButton && object->GetProperty("MODALRESULT", result) && result.toInt() == 1)
+            if (auto* button = dynamic_cast<qx::ui::Button*>(c)) maker.SetOkButton(*form, *button);
         c->setVisible(object->Visible);
         controls.push_back({object, c});
     }
     // Scripts see the objects: what the user entered goes into them first,
     // and what the script changed comes back into the controls.
-    std::unique_ptr<ReportScriptHost> host;
-    bool scripted = !page.Script.empty();
-    for (auto& [object, control] : controls) scripted = scripted || !object->Script.empty();
-    if (scripted && page.Report) host = std::make_unique<ReportScriptHost>(*page.Report);
     bool running = false;
     auto runScript = [&controls, &host, &running](const void* key, const std::string& name,
                                                     const std::vector<std::string>& lines) {
         if (!host || lines.empty() || running) return;
         running = true;
-        for (auto& [object, control] : controls) object->ReadBack(*control);
+        for (auto& [object, control] : controls)
+            if (control) object->ReadBack(*control);
         try {
             host->RunLines(key, name, lines);
         } catch (const std::exception& e) {
-            qx::ui::MessageBoxRequest box;
-            box.kind = qx::ui::BoxKind::Error;
-            box.caption = "Ошибка";
-            box.text = e.what();
-            box.buttons = {{"OK", qx::ui::mr::Ok, true}};
-            qx::ui::app().messageBox(box);
+            tellScriptError(e);
         }
         for (auto& [object, control] : controls) {
+            if (!control) continue;
             object->Apply(*control);
             control->setEnabled(object->Enabled);
             control->setVisible(object->Visible);
         }
         running = false;
     };
-    for (auto& [object, control] : controls)
-        if (!object->Script.empty())
-            control->OnClick = [&runScript, object = object](qx::ui::Component*) {
-                runScript(object, object->Name, object->Script);
-            };
-    // The window is freed once the message loop runs again, which may be
-    // after the next dialog page has opened its own: it lets go of the name
-    // at once, so every page's window is "frDialogForm" while it is shown.
-    auto letGo = [&self, form] {
-        if (!self) return;
-        form->setName({});
-        form->release();
-    };
-    qx::ui::ModalResult result = qx::ui::mr::Cancel;
-    try {
-        runScript(&page, page.Name, page.Script);
-        result = form->showModal();
-    } catch (...) {
-        letGo();
-        throw;
+    if (report) {
+        report->DialogScriptRunner = [&runScript](TfrView& v) { runScript(&v, v.Name, v.Script); };
+        for (auto& [object, control] : controls)
+            if (!object->Script.empty() && !object->RunsOwnScript())
+                control->OnClick = [report, object = object](qx::ui::Component*) { report->RunObjectScript(*object); };
     }
+    // The page's script is the form's activation: it runs once, before the
+    // form shows, and may end the page with a modal result of its own.
+    if (host && !page.Script.empty()) {
+        TfrView* before = report->CurView;
+        report->CurView = nullptr;
+        runScript(&page, page.Name, page.Script);
+        report->CurView = before;
+        if (const int given = pageResult(host.get(), page)) return given != qx::ui::mr::Cancel;
+    }
+    const qx::ui::ModalResult result = form->showModal();
     if (result != qx::ui::mr::Cancel) {
-        for (auto& [object, control] : controls) object->ReadBack(*control);
+        for (auto& [object, control] : controls)
+            if (control) object->ReadBack(*control);
         // Radio buttons of a page exclude each other.
         bool taken = false;
         for (auto& [object, control] : controls)
@@ -366,7 +441,6 @@ bool ShowDialogPage(TfrPage& page) {
                 taken = taken || r->Checked;
             }
     }
-    letGo();
     return result != qx::ui::mr::Cancel;
 }
 

@@ -16,12 +16,14 @@
 // The program adds its own controls by deriving from TfrControl and
 // registering the class with the object registry.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/report/ReportObjects.h"
 
 namespace qx::ui {
+class Button;
 class Control;
 class Form;
 } // namespace qx::ui
@@ -46,7 +48,29 @@ public:
     virtual void ReadBack(qx::ui::Control&) {}
     // Gives the control the object's value again (after a script changed it).
     virtual void Apply(qx::ui::Control&) {}
+    // A control that binds its own events to its script (the program's
+    // controls): the dialog leaves its click alone.
+    virtual bool RunsOwnScript() const { return false; }
+    // The dialog is closing: a control the object keeps leaves the form
+    // before the form goes.
+    virtual void ReleaseControl(qx::ui::Control&) {}
+    std::string ScriptBase() const override { return "TfrControl"; }
 };
+
+// How dialog forms are made. The program installs its own dialog form
+// class; without it each page is a plain form of the form model.
+struct DialogForms {
+    // A new form owned by the application, with the given name.
+    std::function<qx::ui::Form*(const std::string& name)> Make;
+    // The button that confirms the form (an OK button of the page).
+    std::function<void(qx::ui::Form& form, qx::ui::Button& button)> SetOkButton;
+};
+DialogForms& DialogFormMaker();
+
+// The hidden form "DialogForm", off the screen, on which dialog controls
+// that keep their control stand while they are designed, loaded or saved.
+// Made on first use (again after the application freed it).
+qx::ui::Form& DialogHostForm();
 
 class TfrLabelControl : public TfrControl {
 public:
@@ -152,11 +176,13 @@ public:
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrDateEditControl>(*this); }
 };
 
-// Shows a dialog page as a modal form; false when it was cancelled. A page
-// without controls shows nothing and goes on. The page's script runs before
-// the form shows, a control's script when it is clicked; what a script
-// changes in the objects is shown in the controls. The report does it for every
-// dialog page unless its OnDialog is set.
+// Shows a dialog page as a modal form; false when it was cancelled. The
+// page's script runs once before the form shows: a modal result it gives
+// the page (ModalResult := mrCancel) ends the page unshown, and mrCancel
+// cancels the report. A page without controls, or one that is not
+// visible, only runs its script. A control's script runs when it is
+// clicked; what a script changes in the objects is shown in the controls.
+// The report does it for every dialog page unless its OnDialog is set.
 bool ShowDialogPage(TfrPage& page);
 
 } // namespace qx::report

@@ -1,4 +1,6 @@
 #include "core/report/ReportObjects.h"
+#include "core/report/Report.h"
+#include "core/report/ReportDesign.h"
 #include "core/report/ReportDialog.h"
 
 #include <algorithm>
@@ -144,6 +146,8 @@ bool TfrObject::SetProperty(std::string_view name, const Variant& value) {
     return false;
 }
 
+bool TfrObject::CallMethod(std::string_view, std::vector<Variant>&, Variant&) { return false; }
+
 // ---- TfrView
 
 std::string TfrView::MemoText() const {
@@ -180,6 +184,7 @@ bool TfrView::GetProperty(std::string_view name, Variant& value) const {
     else if (n == "TAG") value = Variant(static_cast<std::int64_t>(Tag));
     else if (n == "TAGSTR") value = Variant(TagStr);
     else if (n == "STYLE") value = Variant(Style);
+    else if (n == "RESTRICTIONS") value = Variant(static_cast<std::int64_t>(Restrictions));
     else if (n == "CLASSNAME") value = Variant(ClassName());
     else return TfrObject::GetProperty(name, value);
     return true;
@@ -200,6 +205,7 @@ bool TfrView::SetProperty(std::string_view name, const Variant& value) {
     else if (n == "TAG") Tag = static_cast<int>(value.toInt());
     else if (n == "TAGSTR") TagStr = value.toString();
     else if (n == "STYLE") Style = value.toString();
+    else if (n == "RESTRICTIONS") Restrictions = static_cast<unsigned>(value.toInt()) & 127u;
     else return TfrObject::SetProperty(name, value);
     return true;
 }
@@ -220,6 +226,7 @@ void TfrView::Save(pugi::xml_node& node) const {
     if (Tag) node.append_attribute("tag") = Tag;
     if (!TagStr.empty()) node.append_attribute("tagStr") = TagStr.c_str();
     if (!Style.empty()) node.append_attribute("style") = Style.c_str();
+    if (Restrictions) node.append_attribute("restrictions") = Restrictions;
     saveLines(node, "Memo", Memo);
     saveLines(node, "Script", Script);
 }
@@ -238,9 +245,19 @@ void TfrView::Load(const pugi::xml_node& node) {
     Tag = node.attribute("tag").as_int();
     TagStr = node.attribute("tagStr").as_string();
     Style = node.attribute("style").as_string();
+    Restrictions = node.attribute("restrictions").as_uint() & 127u;
     Memo = loadLines(node, "Memo");
     Script = loadLines(node, "Script");
 }
+
+void TfrView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
+    list.push_back({"Name", frdtString | frdtOneObject, {}, {}});
+    for (const char* n : {"Left", "Top", "Width", "Height"}) list.push_back({n, frdtSize, {}, {}});
+    list.push_back({"Visible", frdtBoolean, {}, {}});
+    list.push_back({"Restrictions", frdtInteger, {}, {}});
+}
+
+TfrReport* TfrView::Report() const { return Parent ? Parent->Report : nullptr; }
 
 // ---- TfrMemoView
 
@@ -479,6 +496,34 @@ void TfrPage::Remove(TfrView* v) {
     std::erase_if(objects_, [v](const auto& o) { return o.get() == v; });
 }
 
+int TfrPage::IndexOf(const TfrView* v) const {
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].get() == v) return static_cast<int>(i);
+    return -1;
+}
+
+void TfrPage::Move(TfrView* v, int index) {
+    const int from = IndexOf(v);
+    if (from < 0 || objects_.empty()) return;
+    index = std::clamp(index, 0, static_cast<int>(objects_.size()) - 1);
+    std::unique_ptr<TfrView> taken = std::move(objects_[static_cast<size_t>(from)]);
+    objects_.erase(objects_.begin() + from);
+    objects_.insert(objects_.begin() + index, std::move(taken));
+}
+
+void TfrPage::Reorder(const std::vector<TfrView*>& order) {
+    std::vector<std::unique_ptr<TfrView>> sorted;
+    for (TfrView* v : order) {
+        auto it = std::find_if(objects_.begin(), objects_.end(), [v](const auto& o) { return o.get() == v; });
+        if (it == objects_.end()) continue;
+        sorted.push_back(std::move(*it));
+        objects_.erase(it);
+    }
+    // Objects the order does not name stay, after the others.
+    for (auto& o : objects_) sorted.push_back(std::move(o));
+    objects_ = std::move(sorted);
+}
+
 double TfrPage::ColumnWidth() const {
     const int n = std::max(1, Columns);
     return std::max(0.0, (Width - MarginLeft - MarginRight - ColumnGap * (n - 1)) / n);
@@ -490,6 +535,8 @@ bool TfrPage::GetProperty(std::string_view name, Variant& value) const {
     else if (n == "HEIGHT") value = Variant(Height);
     else if (n == "LANDSCAPE" || n == "ORIENTATION") value = Variant(Landscape);
     else if (n == "CAPTION") value = Variant(Caption);
+    else if (n == "VISIBLE") value = Variant(Visible);
+    else if (n == "MODALRESULT") value = Variant(static_cast<std::int64_t>(ModalResult));
     else if (n == "COLUMNS") value = Variant(static_cast<std::int64_t>(Columns));
     else if (n == "COLUMNGAP") value = Variant(ColumnGap);
     else return TfrObject::GetProperty(name, value);
@@ -505,6 +552,8 @@ bool TfrPage::SetProperty(std::string_view name, const Variant& value) {
         if (on != Landscape) std::swap(Width, Height);
         Landscape = on;
     } else if (n == "CAPTION") Caption = value.toString();
+    else if (n == "VISIBLE") Visible = value.toBool();
+    else if (n == "MODALRESULT") ModalResult = static_cast<int>(value.toInt());
     else if (n == "COLUMNS") Columns = std::max<int>(1, static_cast<int>(value.toInt()));
     else if (n == "COLUMNGAP") ColumnGap = std::max(0.0, value.toFloat());
     else return TfrObject::SetProperty(name, value);
@@ -542,7 +591,139 @@ void ObjectRegistry::Register(const std::string& className, Factory factory) {
     factories_[qx::os::upperLatin(className)] = std::move(factory);
 }
 
-void ObjectRegistry::Unregister(const std::string& className) { factories_.erase(qx::os::upperLatin(className)); }
+void ObjectRegistry::Unregister(const std::string& className) {
+    const std::string key = qx::os::upperLatin(className);
+    factories_.erase(key);
+    std::erase_if(addIns_, [&key](const TfrAddInObject& a) { return qx::os::upperLatin(a.ClassName) == key; });
+}
+
+void ObjectRegistry::RegisterAddIn(TfrAddInObject entry, Factory factory) {
+    if (entry.ClassName.empty() || FindAddIn(entry.ClassName)) return;
+    Register(entry.ClassName, std::move(factory));
+    addIns_.push_back(std::move(entry));
+}
+
+const TfrAddInObject* ObjectRegistry::FindAddIn(std::string_view className) const {
+    const std::string key = qx::os::upperLatin(className);
+    for (const auto& a : addIns_)
+        if (qx::os::upperLatin(a.ClassName) == key) return &a;
+    return nullptr;
+}
+
+std::string TfrAddInObject::HintText() const { return frResourceText(Hint); }
+
+// ---- designer tools
+
+namespace {
+std::vector<TfrTool>& toolTable() {
+    static std::vector<TfrTool> tools;
+    return tools;
+}
+} // namespace
+
+void frRegisterTool(TfrTool tool) {
+    for (auto& t : toolTable())
+        if (t.Caption == tool.Caption) {
+            t = std::move(tool);
+            return;
+        }
+    toolTable().push_back(std::move(tool));
+}
+
+void frUnRegisterTool(std::string_view caption) {
+    std::erase_if(toolTable(), [caption](const TfrTool& t) { return t.Caption == caption; });
+}
+
+const std::vector<TfrTool>& frTools() { return toolTable(); }
+
+std::string TfrTool::CaptionText() const { return frResourceText(Caption); }
+
+// ---- the engine's strings
+
+std::string frLoadStr(int id) {
+    static const std::map<int, const char*> strings = {
+        {53575, "Вставить выражение"},
+        {55000, "ОК"},
+        {55001, "Отмена"},
+        {55270, "BCD"},
+        {55271, "Boolean"},
+        {55272, "Currency"},
+        {55273, "Date"},
+        {55274, "DateTime"},
+        {55275, "Integer"},
+        {55276, "Float"},
+        {55277, "Smallint"},
+        {55278, "String"},
+        {55279, "Time"},
+        {55280, "Word"},
+        {55301, "параметры"},
+        {55450, "Вставить элемент управления 'Label'"},
+        {55451, "Вставить элемент управления 'Edit'"},
+        {55452, "Вставить элемент управления 'Memo'"},
+        {55453, "Вставить элемент управления 'Button'"},
+        {55454, "Вставить элемент управления 'CheckBox'"},
+        {55455, "Вставить элемент управления 'RadioButton'"},
+        {55456, "Вставить элемент управления 'ListBox'"},
+        {55457, "Вставить элемент управления 'ComboBox'"},
+        {55458, "Вставить элемент управления 'DateEdit'"},
+        {55471, "Вставить компонент 'Таблица'"},
+        {55472, "Вставить компонент 'Запрос'"},
+        {55473, "Вставить элемент управления 'DBLookupComboBox'"},
+        {56110, "Параметры"},
+        {56111, "&Тип данных"},
+        {56112, "&Имя"},
+        {56113, "Зна&чение:"},
+        {56115, "&Назначить из master источника"},
+        {59101, "Мастер 'Порядок перехода фокуса' может работать только \n в режиме диалоговой формы (ptDialog)."},
+        {59102, "Отмена"},
+        {59103, "Переместить компонент вверх на одну позицию"},
+        {59104, "Переместить компонент вниз на одну позицию"},
+        {59105, "&Объекты показаны в порядке перехода фокуса :"},
+        {59106, "Порядок перехода фокуса"},
+        {59107, "Редактировать порядок перехода фокуса"},
+    };
+    auto it = strings.find(id);
+    return it == strings.end() ? std::string() : std::string(it->second);
+}
+
+std::string frResourceText(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::string(text);
+    for (char c : text)
+        if (c < '0' || c > '9') return std::string(text);
+    const std::string s = frLoadStr(std::stoi(std::string(text)));
+    return s.empty() ? std::string(text) : s;
+}
+
+// ---- designer
+
+TfrDesigner::TfrDesigner(TfrReport& report) : Report(report) {
+    Report.DesignMode = true;
+    if (Report.PageCount() > 0) Page = &Report.Page(0);
+}
+
+TfrDesigner::~TfrDesigner() { Report.DesignMode = false; }
+
+void TfrDesigner::BeforeChange() {
+    if (OnBeforeChange) OnBeforeChange();
+}
+
+void TfrDesigner::AfterChange() {
+    Modified = true;
+    if (OnAfterChange) OnAfterChange();
+}
+
+std::function<void(TfrDesigner&, TfrView&)>& ObjectScriptEditor() {
+    static std::function<void(TfrDesigner&, TfrView&)> editor;
+    return editor;
+}
+
+std::vector<TfrView*> TfrDesigner::Selection() const {
+    std::vector<TfrView*> r;
+    if (Page)
+        for (const auto& o : Page->Objects())
+            if (o->Selected) r.push_back(o.get());
+    return r;
+}
 
 std::unique_ptr<TfrView> ObjectRegistry::Create(std::string_view className) const {
     auto it = factories_.find(qx::os::upperLatin(className));

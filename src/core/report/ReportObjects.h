@@ -32,6 +32,8 @@ namespace qx::report {
 
 class TfrPage;
 class TfrReport;
+class TfrView;
+class TfrDesigner;
 
 // Bytes of pictures in templates and prepared reports.
 std::string EncodeBase64(const std::string& bytes);
@@ -46,6 +48,46 @@ public:
     // Properties by name, case ignored. False when the object has no such property.
     virtual bool GetProperty(std::string_view name, Variant& value) const;
     virtual bool SetProperty(std::string_view name, const Variant& value);
+    // Methods by name, case ignored ("SETFOCUS", "ITEMS.ADD"). False when
+    // the object has no such method; the result then stays unassigned.
+    virtual bool CallMethod(std::string_view name, std::vector<Variant>& args, Variant& result);
+};
+
+// The kinds of a property as the designer's object inspector shows it.
+// Kind 0 is not listed (scripts only); 256 is added to a kind that is
+// offered only while one object is selected.
+enum PropertyKind : unsigned {
+    frdtNone = 0,
+    frdtString = 1,
+    frdtInteger = 2,
+    frdtBoolean = 8,
+    frdtColor = 16,
+    frdtEnum = 32,
+    frdtHasEditor = 64,
+    frdtSize = 128,
+    frdtOneObject = 256,
+    frdtDate = 512,
+    frdtTime = 1024,
+};
+
+// A property as the designer lists it: the name, the kind, for a choice
+// list its names with their values, and the editor the inspector's button runs.
+struct TfrPropertyInfo {
+    std::string Name;
+    unsigned Kind = frdtNone;
+    std::vector<std::pair<std::string, int>> Choices;
+    std::function<void(TfrDesigner& designer, TfrView& object)> Editor;
+};
+
+// The restrictions the designer sets on an object, as bits.
+enum Restriction : unsigned {
+    frrfDontEditMemo = 1,
+    frrfDontEditScript = 2,
+    frrfDontEditContents = 4,
+    frrfDontModify = 8,
+    frrfDontSize = 16,
+    frrfDontMove = 32,
+    frrfDontDelete = 64,
 };
 
 class TfrView : public TfrObject {
@@ -64,6 +106,10 @@ public:
     std::string TagStr;
     // The style of a style library the view takes its look from (ReportStyles.h).
     std::string Style;
+    // Restriction bits the designer set (frrfDontModify ...).
+    unsigned Restrictions = 0;
+    // Selected in the designer (not kept in templates).
+    bool Selected = false;
     TfrPage* Parent = nullptr;
 
     void SetBounds(double left, double top, double width, double height) {
@@ -81,6 +127,19 @@ public:
     virtual void Save(pugi::xml_node& node) const;
     virtual void Load(const pugi::xml_node& node);
     virtual std::unique_ptr<TfrView> Clone() const = 0;
+    // Once every object of a loaded template exists (an object that names
+    // another one finds it here).
+    virtual void AfterLoad() {}
+    // Right before every run of the report, before its designed state is
+    // kept for the restore after the run.
+    virtual void BeforeRun() {}
+    // The properties the designer's inspector lists, the engine's first.
+    virtual void DesignProperties(std::vector<TfrPropertyInfo>& list) const;
+    // The script class scripts see the object as when its own class is not
+    // registered with the script engine.
+    virtual std::string ScriptBase() const { return "TfrView"; }
+    // The report the object belongs to, or nullptr.
+    TfrReport* Report() const;
 };
 
 class TfrMemoView : public TfrView {
@@ -102,6 +161,7 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrMemoView>(*this); }
+    std::string ScriptBase() const override { return "TfrMemoView"; }
 };
 
 class TfrPictureView : public TfrView {
@@ -179,6 +239,7 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrBandView>(*this); }
+    std::string ScriptBase() const override { return "TfrBandView"; }
 };
 
 enum class PageType { Report, Dialog };
@@ -192,6 +253,11 @@ public:
            MarginBottom = mmToPixels(10);
     bool Landscape = false;
     std::string Caption;  // dialog pages
+    // A dialog page that is not visible only runs its script.
+    bool Visible = true;
+    // The result a dialog page's script gave its form (0 none, 1 OK, 2
+    // Cancel); set while the page runs, not kept in templates.
+    int ModalResult = 0;
     // A dialog page's script: runs when its form is shown, before the user
     // sees it (its controls' scripts run when they are clicked).
     std::vector<std::string> Script;
@@ -213,6 +279,13 @@ public:
     }
     TfrView* FindObject(std::string_view name) const;
     void Remove(TfrView* v);
+    // The object's place in the list (-1 when it is not on the page).
+    int IndexOf(const TfrView* v) const;
+    // Takes the object out of its place and puts it in at `index`: the
+    // objects between the two places keep their order and shift by one.
+    void Move(TfrView* v, int index);
+    // Puts the objects into this order (the page's own objects, each once).
+    void Reorder(const std::vector<TfrView*>& order);
 
     bool GetProperty(std::string_view name, Variant& value) const override;
     bool SetProperty(std::string_view name, const Variant& value) override;
@@ -221,21 +294,61 @@ private:
     std::vector<std::unique_ptr<TfrView>> objects_;
 };
 
+// An object kind offered on the designer's object bar: its class, the name
+// of its picture, the hint (a text, or the number of an engine string as
+// decimal text) and whether it is a control of dialog pages.
+struct TfrAddInObject {
+    std::string ClassName;
+    std::string Picture;
+    std::string Hint;
+    bool IsControl = false;
+    // The hint as the designer shows it (a number becomes its string).
+    std::string HintText() const;
+};
+
 // Makes objects by class name. The engine's own classes are there from the
 // start; the program adds its own (with their ancestor's template reading).
 class ObjectRegistry {
 public:
     using Factory = std::function<std::unique_ptr<TfrView>()>;
     static ObjectRegistry& Instance();
+    // A later registration of a name replaces the factory.
     void Register(const std::string& className, Factory factory);
     void Unregister(const std::string& className);
     std::unique_ptr<TfrView> Create(std::string_view className) const;  // nullptr when unknown
     bool Known(std::string_view className) const;
     std::vector<std::string> ClassNames() const;
 
+    // An object kind of the designer's object bar with its factory. The
+    // table grows as needed; a class registered again keeps its first entry
+    // (and its first factory). Unregister also takes the entry out.
+    void RegisterAddIn(TfrAddInObject entry, Factory factory);
+    const std::vector<TfrAddInObject>& AddIns() const { return addIns_; }
+    const TfrAddInObject* FindAddIn(std::string_view className) const;
+
 private:
     ObjectRegistry();
     std::map<std::string, Factory> factories_;  // by upper-case class name
+    std::vector<TfrAddInObject> addIns_;        // in order of registration
 };
+
+// A tool of the report designer: a caption (a text or the number of an
+// engine string), a picture name and the routine. A caption registered
+// again replaces its entry.
+struct TfrTool {
+    std::string Caption;
+    std::string Picture;
+    std::function<void(TfrDesigner& designer)> Run;
+    std::string CaptionText() const;
+};
+void frRegisterTool(TfrTool tool);
+void frUnRegisterTool(std::string_view caption);
+const std::vector<TfrTool>& frTools();
+
+// The engine's strings by number (hints of the object bar, captions of its
+// dialogs); empty for an unknown number.
+std::string frLoadStr(int id);
+// A text that is a number is that string; any other text is itself.
+std::string frResourceText(std::string_view text);
 
 } // namespace qx::report

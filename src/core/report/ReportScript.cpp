@@ -86,7 +86,11 @@ void RegisterReportClasses(qx::script::Unit& unit) {
                     {"Date", "String"},
                     {"ModalResult", "Integer"}});
     ClassInfo* page = unit.findClass("TfrPage") ? nullptr : unit.addClass("TfrPage", "TfrObject");
-    props(page, {{"Width", "Extended"}, {"Height", "Extended"}, {"Caption", "String"}});
+    props(page, {{"Width", "Extended"},
+                 {"Height", "Extended"},
+                 {"Caption", "String"},
+                 {"Visible", "Boolean"},
+                 {"ModalResult", "Integer"}});
 }
 
 ReportScriptHost::ReportScriptHost(TfrReport& report) : report_(report), unit_(&qx::script::globalUnit()) {
@@ -96,14 +100,18 @@ ReportScriptHost::ReportScriptHost(TfrReport& report) : report_(report), unit_(&
         unit_.addObject("PAGE" + std::to_string(i + 1), qx::script::hostObject(&p, "TfrPage", "TfrObject"));
         for (const auto& o : p.Objects()) {
             if (o->Name.empty() || unit_.findLocal(o->Name)) continue;
-            const std::string cls = o->ClassName();
-            const char* base = dynamic_cast<TfrMemoView*>(o.get())   ? "TfrMemoView"
-                               : dynamic_cast<TfrBandView*>(o.get()) ? "TfrBandView"
-                               : dynamic_cast<TfrControl*>(o.get())  ? "TfrControl"
-                                                                     : "TfrView";
-            unit_.addObject(o->Name, qx::script::hostObject(o.get(), cls, base));
+            unit_.addObject(o->Name, qx::script::hostObject(o.get(), o->ClassName(), o->ScriptBase()));
         }
     }
+    // A dialog page's script ends its page with ModalResult := mrCancel (or mrOk).
+    modalResult_ = unit_.addVariable("ModalResult", "Integer", Variant(static_cast<std::int64_t>(0)));
+}
+
+int ReportScriptHost::TakeModalResult() {
+    if (!modalResult_ || !modalResult_->cell) return 0;
+    const int r = static_cast<int>(modalResult_->cell->toInt());
+    *modalResult_->cell = Variant(static_cast<std::int64_t>(0));
+    return r;
 }
 
 ReportScriptHost::~ReportScriptHost() = default;

@@ -31,12 +31,16 @@ public:
     // Runs the lines of an object that is no view (a dialog page), kept
     // compiled under Key.
     void RunLines(const void* Key, const std::string& Name, const std::vector<std::string>& Lines);
+    // What a dialog page's script put into ModalResult (0 when nothing);
+    // cleared for the next script.
+    int TakeModalResult();
 
 private:
     void AddDatasets();
     TfrReport& report_;
     qx::script::Unit unit_;
     std::map<const void*, std::unique_ptr<qx::script::Script>> scripts_;
+    std::shared_ptr<qx::script::VarInfo> modalResult_;
 };
 
 // Registers the report object classes into a unit (TfrView, TfrMemoView,

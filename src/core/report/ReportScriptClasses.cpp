@@ -75,10 +75,7 @@ public:
                     [](const Variant& s, const ClassInfo*, const std::string&, Args& a) {
                         TfrView* v = self(s).FindObject(qx::script::toText(a.at(0)));
                         if (!v) return Variant::nil();
-                        const char* base = dynamic_cast<TfrMemoView*>(v)   ? "TfrMemoView"
-                                           : dynamic_cast<TfrBandView*>(v) ? "TfrBandView"
-                                                                           : "TfrView";
-                        return qx::script::hostObject(v, v->ClassName(), base);
+                        return qx::script::hostObject(v, v->ClassName(), v->ScriptBase());
                     });
         u.addMethod(c, "function PreparedPageCount: Integer",
                     [](const Variant& s, const ClassInfo*, const std::string&, Args&) {

@@ -66,6 +66,26 @@ std::string childBandCycle(const TfrPage& page) {
     return {};
 }
 
+std::vector<std::string> scriptLines(const pugi::xml_node& page) {
+    std::vector<std::string> lines;
+    pugi::xml_node sn = page.child("Script");
+    if (!sn) return lines;
+    std::string_view text = sn.text().get();
+    for (size_t start = 0;;) {
+        const size_t nl = text.find('\n', start);
+        lines.emplace_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// Once every object exists: objects that name others find them now.
+void afterLoad(TfrReport& report) {
+    for (int i = 0; i < report.PageCount(); ++i)
+        for (const auto& o : report.Page(i).Objects()) o->AfterLoad();
+}
+
 } // namespace
 
 std::string TfrReport::SaveToString() const {
@@ -118,6 +138,7 @@ std::string TfrReport::SaveToString() const {
         pn.append_attribute("bottom") = p->MarginBottom;
         if (p->Landscape) pn.append_attribute("landscape") = true;
         if (!p->Caption.empty()) pn.append_attribute("caption") = p->Caption.c_str();
+        if (!p->Visible) pn.append_attribute("visible") = false;
         if (!p->Script.empty()) {
             std::string text;
             for (size_t i = 0; i < p->Script.size(); ++i) text += (i ? "\n" : "") + p->Script[i];
@@ -174,15 +195,8 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
         p.MarginBottom = fileMeasure(pn.attribute("bottom").as_double(p.MarginBottom), -kMaxPageSize, kMaxPageSize);
         p.Landscape = pn.attribute("landscape").as_bool();
         p.Caption = pn.attribute("caption").as_string();
-        if (pugi::xml_node sn = pn.child("Script")) {
-            std::string_view text = sn.text().get();
-            for (size_t start = 0;;) {
-                const size_t nl = text.find('\n', start);
-                p.Script.emplace_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
-                if (nl == std::string_view::npos) break;
-                start = nl + 1;
-            }
-        }
+        p.Visible = pn.attribute("visible").as_bool(true);
+        p.Script = scriptLines(pn);
         p.Columns = std::max(1, pn.attribute("columns").as_int(1));
         p.ColumnGap = fileMeasure(pn.attribute("columnGap").as_double(0), 0, kMaxPageSize);
         for (pugi::xml_node on : pn.children("Object")) {
@@ -198,6 +212,36 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
         if (const std::string cycle = childBandCycle(p); !cycle.empty())
             throw ReportError("Шаблон \"" + std::string(sourceName) + "\": дочерние полосы образуют цикл: " + cycle);
     }
+    afterLoad(*this);
+}
+
+std::string TfrReport::designedState() const { return SaveToString(); }
+
+void TfrReport::restoreDesignedState(const std::string& text) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) return;
+    // The same objects take their designed values back: whoever holds one
+    // (the program, a designer) keeps a valid object.
+    size_t pageIndex = 0;
+    for (pugi::xml_node pn : doc.child(kRoot).children("Page")) {
+        if (pageIndex >= pages_.size()) break;
+        TfrPage& p = *pages_[pageIndex++];
+        p.Caption = pn.attribute("caption").as_string();
+        p.Visible = pn.attribute("visible").as_bool(true);
+        p.Width = fileMeasure(pn.attribute("width").as_double(p.Width), 1, kMaxPageSize);
+        p.Height = fileMeasure(pn.attribute("height").as_double(p.Height), 1, kMaxPageSize);
+        p.Script = scriptLines(pn);
+        p.ModalResult = 0;
+        size_t objectIndex = 0;
+        for (pugi::xml_node on : pn.children("Object")) {
+            if (objectIndex >= p.Objects().size()) break;
+            TfrView& v = *p.Objects()[objectIndex++];
+            if (v.ClassName() != on.attribute("class").as_string()) continue;
+            v.Name = on.attribute("name").as_string();
+            v.Load(on);
+        }
+    }
+    afterLoad(*this);
 }
 
 void TfrReport::LoadFromFile(const std::string& fileName) {

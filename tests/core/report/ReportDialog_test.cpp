@@ -176,7 +176,8 @@ TEST_F(ReportDialogTest, MemoRadioListAndDateControlsTakeWhatWasEntered) {
     }).key(vk::Return);
     ASSERT_TRUE(r.PrepareReport());
     EXPECT_EQ(captionText(r), "Склад 3|15.03.2026|False|True");
-    EXPECT_EQ(r.FindObject("memNote")->Memo, (std::vector<std::string>{"первая", "вторая"}));
+    // After the run every object is back as it was designed.
+    EXPECT_EQ(r.FindObject("memNote")->Memo, std::vector<std::string>{"строка"});
 }
 
 // A report that asks its period on one dialog page and its store on a

@@ -1,0 +1,47 @@
+#pragma once
+
+// What object editors and designer tools need of the report designer: the
+// report, the page being designed, the selection, the Modified state and
+// the notifications around a change (each change is one undo step for the
+// designer's window). While a designer exists its report is in design mode:
+// dialog controls run no scripts then, and a script's LEFT or TOP moves the
+// object alone.
+//
+//   TfrDesigner d(report);
+//   d.Page = &report.Page(0);
+//   for (const TfrTool& tool : frTools()) ... tool.Run(d);
+
+#include <functional>
+#include <vector>
+
+#include "core/report/ReportObjects.h"
+
+namespace qx::report {
+
+class TfrDesigner {
+public:
+    explicit TfrDesigner(TfrReport& report);
+    ~TfrDesigner();
+    TfrDesigner(const TfrDesigner&) = delete;
+    TfrDesigner& operator=(const TfrDesigner&) = delete;
+
+    TfrReport& Report;
+    // The page being designed.
+    TfrPage* Page = nullptr;
+    bool Modified = false;
+    // Told before and after an editor or a tool changes objects.
+    std::function<void()> OnBeforeChange;
+    std::function<void()> OnAfterChange;
+
+    void BeforeChange();
+    // Ends a change; the report counts as modified.
+    void AfterChange();
+    // The selected objects of the current page, in the page's order.
+    std::vector<TfrView*> Selection() const;
+};
+
+// The editor of an object's memo and script, which the designer installs
+// (an object's default editor; a control's OnClick opens it).
+std::function<void(TfrDesigner& designer, TfrView& object)>& ObjectScriptEditor();
+
+} // namespace qx::report

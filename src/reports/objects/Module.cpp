@@ -1,0 +1,41 @@
+// The program's report objects: the base of its dialog controls, the
+// dialog form of report dialogs and the designer's tab order tool. Its
+// objects reach users in the dialog pages of reports run from the report
+// list, print forms and scripts; it has no menu section of its own.
+
+#include "core/data/Module.h"
+#include "core/report/ReportDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "reports/objects/ReportObjectKinds.h"
+#include "reports/objects/SetOrderForm.h"
+#include "reports/objects/StdControlScript.h"
+#include "ui/base/csDialogForm.h"
+
+void QuaxelRegisterModule_reports_objects() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "reports_objects";
+    m.Depends = {"reports"};
+    // Templates are read in unattended runs too: the classes are there first.
+    m.ServiceHooks = {{.Name = "the report object classes", .Install = RegisterReportObjectKinds}};
+    m.WindowHooks = {
+        // Every report dialog is the program's dialog form, with its
+        // keyboard rules: Ctrl+Enter presses the page's OK button.
+        {.Name = "the report dialog form",
+         .Install =
+             [] {
+                 qx::report::DialogFormMaker().Make = [](const std::string& name) -> qx::ui::Form* {
+                     return qx::ui::app().createForm<TcsForm>(name);
+                 };
+                 qx::report::DialogFormMaker().SetOkButton = [](qx::ui::Form& form, qx::ui::Button& button) {
+                     if (auto* kart = dynamic_cast<TFormKart*>(&form)) kart->OkButton = &button;
+                 };
+             },
+         .Unattended = true},
+        {.Name = "the designer's tab order tool",
+         .Install = [] { qx::report::frRegisterTool({"59106", "RS_SETORDER", TSetOrderForm::Execute}); }},
+    };
+    m.ScriptClasses = {{.Name = "TfrStdControl", .Install = RegisterStdControlScriptClass}};
+    RegisterModule(std::move(m));
+}
