@@ -26,8 +26,8 @@ Unit bookkeepingSchema() {
     u.generators.push_back({"BUHPLAN", "BuhPlan"});
 
     // The accounts of the charts. An account whose code is a proper prefix
-    // of another's is its ancestor; codes are not unique by index, since
-    // stored charts may repeat a code (the chart's editor refuses new ones).
+    // of another's is its ancestor. Codes are not unique by index: stored
+    // charts may repeat a code.
     u.tables.push_back({"BuhPlanSchet",
                         {{"Id", "INTEGER NOT NULL"},
                          {"IdBuhPlan", "INTEGER"},
