@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* kEntriesWindowMissing = "Модуль <Бухгалтерия: журнал проводок> в системе не подключен";
-
 bool genOperWithProtocol(const std::vector<int>& IdDocs, const std::string& ProtocolFile, const std::string& Title,
                          std::vector<int>& Done) {
     if (!MainShop) return false;
@@ -76,11 +74,6 @@ bool entriesOffered(const TfrmReestr& R) {
 
 } // namespace
 
-bool TBuhOper::ShowDocOpers(int /*IdDoc*/) {
-    ShowInfo(kEntriesWindowMissing);
-    return false;
-}
-
 int TcsShopGenOper::FindTypicalOper(const std::string& DebitCode, const std::string& CreditCode, TDateTime /*Date*/,
                                     int& LetManual, std::string& Explanation) {
     // Typical operations by account pair are not kept yet: none is found.
@@ -105,9 +98,9 @@ TBookkeepingReestrServices BookkeepingReestrServices() {
     s.ShowDocOpers = [](int IdDoc, int IdBuhBook, int Mode) {
         if (!MainShop) return false;
         TBuhOper& entries = MainShop->Service<TBuhOper>();
-        entries.IdBuhBook = IdBuhBook;
-        entries.EntryMode = Mode;
-        return entries.ShowDocOpers(IdDoc);
+        entries.IdBook = IdBuhBook;
+        entries.CodeReestr = Mode;
+        return entries.ShowReestrByDoc(IdDoc);
     };
     s.ShowBudgetInfo = ShowBudgetInfo;
     return s;

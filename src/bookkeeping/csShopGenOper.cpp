@@ -50,8 +50,10 @@ void InstallBookkeepingDocumentLinks() {
         s.DontEditOperByDoc = Shop.Service<TBuhOper>().DontEditOperByDoc;
         return s;
     };
+    // Generated entries and hand-made ones alike may go with their document;
+    // every one is checked against the dates of actuality first.
     l.DeleteEntriesByDoc = [](TShop& Shop, int IdDoc, bool SkipManual, std::string& Error) {
-        return Shop.Service<TBuhOper>().DeleteByDoc(IdDoc, Error, true, SkipManual, "");
+        return Shop.Service<TBuhOper>().DeleteByDoc(IdDoc, Error, false, SkipManual);
     };
     l.CountEntries = [](TShop& Shop, int IdDoc) { return Shop.Service<TBuhOper>().CountByDoc(IdDoc); };
     l.SetBuhState = [](TShop& Shop, int BuhState, int IdDoc, std::string& Error) {
@@ -73,7 +75,7 @@ std::vector<qx::modules::DocumentStep> BookkeepingDocumentSteps() {
                  TBuhOper& entries = C.Shop.Service<TBuhOper>();
                  if (!entries.DontEditOperByDoc) return;
                  std::string error;
-                 if (!entries.DeleteByDoc(C.IdDoc, error, true, true, ""))
+                 if (!entries.DeleteByDoc(C.IdDoc, error, false, true))
                      throw std::runtime_error("Ошибка при удалении проводок: " + error);
              }},
         // A posted document gets its entries at once where the enterprise

@@ -72,8 +72,10 @@ TEST_F(ReestrCommandsDocTest, AStatusBatchReportsADocumentPostedElsewhere) {
 
 TEST_F(ReestrCommandsDocTest, UnpostingOneDocumentAsksAboutItsEntries) {
     addDoc(71, 1, 1);
+    // Entries of an open book.
+    exec("UPDATE OR INSERT INTO BuhBooks (Id, Name) VALUES (1, 'Основная') MATCHING (Id)");
     for (int i = 1; i <= 3; ++i)
-        exec("INSERT INTO BuhOper (Id, IdMain, Summa) VALUES (:Id, 71, 1)", {{"Id", 700 + i}});
+        exec("INSERT INTO BuhOper (Id, IdMain, IdBook, Summa) VALUES (:Id, 71, 1, 1)", {{"Id", 700 + i}});
     TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
     ASSERT_NE(w, nullptr);
     TReestrCommands& c = *w->Commands;

@@ -278,8 +278,10 @@ TEST_F(ShopDocCloseTest, ReopeningDeletesTheEntriesOfClosedDocumentsInTheSameTra
     entries.DontEditOperByDoc = true;
     const int id = draft(2);
     const TSqlParamValues p = {{"Id", qx::db::Value(id)}};
-    exec("INSERT INTO BuhOper (Id, IdMain, Summa, IsManual) VALUES (:Id * 10 + 1, :Id, 1, 0)", p);
-    exec("INSERT INTO BuhOper (Id, IdMain, Summa, IsManual) VALUES (:Id * 10 + 2, :Id, 2, 1)", p);
+    // Entries of an open book.
+    exec("UPDATE OR INSERT INTO BuhBooks (Id, Name) VALUES (1, 'Основная') MATCHING (Id)");
+    exec("INSERT INTO BuhOper (Id, IdMain, IdBook, Summa, IsManual) VALUES (:Id * 10 + 1, :Id, 1, 1, 0)", p);
+    exec("INSERT INTO BuhOper (Id, IdMain, IdBook, Summa, IsManual) VALUES (:Id * 10 + 2, :Id, 1, 2, 1)", p);
     exec("UPDATE Main SET BuhState = 1 WHERE Id = :Id", p);
     // A failure after the entries went brings them back.
     DocPostingLinks().StepProbe = [](std::string_view step) {

@@ -445,8 +445,10 @@ TEST_F(ShopDocPostTest, PaymentsOfAPayingDocumentCountWhileItIsPosted) {
 TEST_F(ShopDocPostTest, UnpostingDeletesTheEntriesThatFollowTheDocumentInTheSameTransaction) {
     shop->Service<TBuhOper>().DontEditOperByDoc = true;
     ASSERT_EQ(change(1), "");
-    exec("INSERT INTO BuhOper (Id, IdMain, Summa, IsManual) VALUES (1, 1, 20, 0)");
-    exec("INSERT INTO BuhOper (Id, IdMain, Summa, IsManual) VALUES (2, 1, 5, 1)");
+    // Entries of an open book.
+    exec("UPDATE OR INSERT INTO BuhBooks (Id, Name) VALUES (1, 'Основная') MATCHING (Id)");
+    exec("INSERT INTO BuhOper (Id, IdMain, IdBook, Summa, IsManual) VALUES (1, 1, 1, 20, 0)");
+    exec("INSERT INTO BuhOper (Id, IdMain, IdBook, Summa, IsManual) VALUES (2, 1, 1, 5, 1)");
     DocPostingLinks().StepProbe = [](std::string_view step) {
         if (step == "saldo") throw std::runtime_error("сбой");
     };
