@@ -123,6 +123,12 @@ std::string ScriptCompileErrorText(std::string_view Name, const qx::script::Scri
            "\rМодуль:" + Engine.errorUnit() + "\rВ строке:" + Engine.errorPos();
 }
 
+std::string ScriptFailureText(std::string_view ErrorText) {
+    const std::string text = Trim(ErrorText);
+    const std::string heading = "Ошибка при выполнении скрипта:";
+    return text.starts_with(heading) ? text : heading + "\r" + text;
+}
+
 // ---------------------------------------------------------------- the runner
 
 TcsScripter::TcsScripter() : interpreter_(makeInterpreter(true)) {}

@@ -212,6 +212,11 @@ private:
 // The text of a compile error of a script: name, message, unit, position.
 std::string ScriptCompileErrorText(std::string_view Name, const qx::script::Script& Engine);
 
+// What a caller says of a failed silent run (the ErrorText of
+// RunScriptByIdEx): a run error as it stands, a load or compile error under
+// the heading "Ошибка при выполнении скрипта:".
+std::string ScriptFailureText(std::string_view ErrorText);
+
 // Installs into the trade core's hooks the script runner of a business
 // object (on its connection) and the run of rounding schemes through it.
 void InstallShopScripter();

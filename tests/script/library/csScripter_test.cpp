@@ -167,6 +167,10 @@ TEST_F(StoredScripts, ASilentRunGivesTheErrorOfARaisingScriptToTheCharacter) {
     EXPECT_FALSE(scripter.RunScriptByIdEx(11, false, text));
     EXPECT_EQ(text, "\rОшибка при выполнении скрипта:\r \"ЦЕНЫ\"\rнет цены");
     EXPECT_TRUE(boxes.empty());
+    // What a status change says of it; a load error gets the heading.
+    EXPECT_EQ(ScriptFailureText(text), "Ошибка при выполнении скрипта:\r \"ЦЕНЫ\"\rнет цены");
+    EXPECT_EQ(ScriptFailureText("\rНет описания скрипта с Id = 9"),
+              "Ошибка при выполнении скрипта:\rНет описания скрипта с Id = 9");
 
     // Shown, the box also says where it was raised.
     EXPECT_FALSE(scripter.RunScriptById(11));
