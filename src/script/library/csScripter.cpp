@@ -79,12 +79,9 @@ bool optionOn(const std::string& Options, std::string_view Key) {
 }
 
 bool under(const std::filesystem::path& Path, const std::filesystem::path& Folder) {
-    auto p = Path.begin();
-    for (auto f = Folder.begin(); f != Folder.end(); ++f, ++p) {
-        if (f->empty()) continue;  // the trailing separator of the folder
-        if (p == Path.end() || *p != *f) return false;
-    }
-    return p != Path.end();
+    const std::string path = Path.string();
+    const std::string folder = qx::os::withTrailingSeparator(Folder.string());
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
 }
 
 // The file of a stored script on this workstation. Whoever can write that
@@ -431,13 +428,15 @@ Variant TcsScripter::CallScriptFunction(std::string_view ScriptName, std::string
                                         std::vector<Variant> Parameters, bool* Ok) {
     if (Ok) *Ok = false;
     const std::string name = UpperCaseRus(ScriptName);
-    // Read anew on every call (unless kept in memory); a script a service
-    // put into the list without a row is taken as it is.
-    bool loaded = LoadScriptByName(name, true);
+    // A stored script is read anew on every call (unless kept in memory);
+    // one a service put into the list without a row is taken as it is.
     TcsScript* s = Scripts.FindByName(name);
-    if (!loaded && !(s && s->Id <= 0)) {
-        ShowError(kLoadFailed);
-        return Variant(false);
+    if (!s || s->Id > 0) {
+        s = LoadScriptByName(name, true) ? Scripts.FindByName(name) : nullptr;
+        if (!s) {
+            ShowError(kLoadFailed);
+            return Variant(false);
+        }
     }
     // One interpreter serves single functions; a function that calls one of
     // another script while it runs gets a new one for that call.
