@@ -336,8 +336,9 @@ void TShopDocChain::addScriptError(const std::string& Text) { ErrorMessage = Tri
 
 bool TShopDocChain::runScript(int IdScript) {
     TcsScripter& scripter = shop_.scripter();
-    if (scripter.RunScriptByIdEx(IdScript, false)) return true;
-    addScriptError("Ошибка при выполнении скрипта: " + scripter.ErrorMessage);
+    std::string why;
+    if (scripter.RunScriptByIdEx(IdScript, false, why)) return true;
+    addScriptError(ScriptFailureText(why));
     return false;
 }
 

@@ -126,8 +126,9 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
             ReportVariables().Set("IdReest", Variant(IdReestr));
             ReportVariables().Set("IdMoves", Variant(Move.Id));
             TcsScripter& scripter = shop_.scripter();
-            if (!scripter.RunScriptById(Move.RunScriptBeforeChangeStatus)) {
-                ErrorText = "Ошибка при выполнении скрипта:" + std::string("\r") + scripter.ErrorMessage;
+            std::string why;
+            if (!scripter.RunScriptByIdEx(Move.RunScriptBeforeChangeStatus, false, why)) {
+                ErrorText = ScriptFailureText(why);
                 return;
             }
             if (shop_.GetConst("StopChangeStatus").asBoolOr(false)) {

@@ -456,9 +456,7 @@ bool TShopAskChange::Execute() {
     m.Bonus = devices ? devices->Bonus : nullptr;
     m.Charges = &charges_;
     m.RunScript = RunScript ? RunScript : [this](int Id) {
-        TcsScripter scripter;
-        scripter.DatabaseName = shop_.DatabaseName();
-        return scripter.RunScriptById(Id);
+        return shop_.scripter().RunScriptById(Id);
     };
     m.IdDoc = IdDoc;
     m.SummaFullCheck = SummaFullCheck;

@@ -132,10 +132,10 @@ bool TShop_KKM::PrintReportZ(const std::string& Password) {
         if (RunScript) {
             RunScript(IdScriptBeforeReportZ);
         } else {
-            TcsScripter scripter;
-            scripter.DatabaseName = shop_.DatabaseName();
-            if (!scripter.RunScriptByIdEx(IdScriptBeforeReportZ, false) && !scripter.ErrorMessage.empty())
-                ShowError(scripter.ErrorMessage);
+            TcsScripter& scripter = shop_.scripter();
+            std::string why;
+            if (!scripter.RunScriptByIdEx(IdScriptBeforeReportZ, false, why) && !scripter.LastError.empty())
+                ShowError(scripter.LastError);
         }
         if (shop_.GetConst("StopPrintReport").asBoolOr(false)) {
             const std::string message = shop_.GetConst("ErrorMessage").asString();

@@ -639,8 +639,9 @@ bool TcsDocPrice::runApplyScript(int IdScript, bool Before) {
     if (Before) shop_.SetConst("StopApplyDocPrice", Variant(false));
     TcsScripter& scripter = shop_.scripter();
     std::string error;
-    if (!scripter.RunScriptByIdEx(IdScript, false)) {
-        error = "Ошибка при выполнении скрипта: " + scripter.ErrorMessage;
+    std::string why;
+    if (!scripter.RunScriptByIdEx(IdScript, false, why)) {
+        error = ScriptFailureText(why);
         ShowError(error);
     }
     if (!Before) return true;

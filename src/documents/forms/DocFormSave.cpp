@@ -302,9 +302,7 @@ bool TfrmDoc::saveRunMoneyScript() {
     if (SavingFromCard || !shop || !shop->UseQuickInterface || Move.RunScriptBeforeInputMoney <= 0) return true;
     if (Move.IsKKM != 2 && !Move.AskChangeInQuickInput) return true;
     shop->SetConst("KKMAskChange_IsError", Variant(0));
-    TcsScripter scripter;
-    scripter.DatabaseName = shop->DatabaseName();
-    scripter.RunScriptById(Move.RunScriptBeforeInputMoney);
+    shop->scripter().RunScriptById(Move.RunScriptBeforeInputMoney);
     // The script refuses the money input by setting the constant to 1.
     return shop->GetConst("KKMAskChange_IsError").toMoney() != Currency(1);
 }

@@ -1,12 +1,14 @@
 // Scripts: the stored scripts and their settings, the program's function
 // library in the script engine, and the stored scripts run unattended.
 
+#include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
 #include "core/data/ReportVariables.h"
 #include "script/library/ScriptSchema.h"
 #include "script/library/csFunctions.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include <exception>
 
@@ -27,7 +29,7 @@ bool runScript(const std::vector<std::string>& Args, std::vector<std::string>& P
     if (!MainShop) return fail("предприятие не открыто");
     try {
         TcsScripter& scripter = MainShop->scripter();
-        if (!scripter.RunScriptById(id)) return fail("скрипт " + std::to_string(id) + ": " + scripter.ErrorMessage);
+        if (!scripter.RunScriptById(id)) return fail("скрипт " + std::to_string(id) + ": " + scripter.LastError);
     } catch (const std::exception& e) {
         return fail("скрипт " + std::to_string(id) + ": " + e.what());
     }
@@ -62,6 +64,22 @@ void QuaxelRegisterModule_script_library() {
               "Н-р: quaxel RUNSCRIPT 109"}},
     };
     m.Commands.front().Run = runScript;
+    // With the business object of an enterprise (a new one after a change
+    // of enterprise) comes its runner; the date switch of query parameters
+    // is read once.
+    m.StartSteps = {
+        {.Phase = "components",
+         .Order = 5,
+         .Caption = "Инициализация компонентов: Скрипты",
+         .Run =
+             [](qx::modules::StartContext&) {
+                 if (!MainShop) return;
+                 if (MainShop->csCommonSetting)
+                     FunctionsHost().DateTimeAsDate = MainShop->csCommonSetting->ReadBool(
+                         "FASTSCRIPT", "IsDateTimeAsDate", true, "В параметрах AsDateTime использовать как AsDate");
+                 if (TradeCoreHooks().MakeScripter) MainShop->scripter();
+             }},
+    };
     m.RightsNodes = {
         {.Code = 375000, .Parent = 0, .Caption = "Скрипты"},
     };

@@ -1,6 +1,7 @@
 #include "script/library/csFunctions.h"
 
 #include <memory>
+#include <variant>
 
 #include "core/script/Events.h"
 #include "core/script/Ops.h"
@@ -160,6 +161,21 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
     if (ClassInfo* c = u.findClass("TField")) u.addEvent(c, "OnGetText", TcsFieldGetTextEvent::instance());
     if (ClassInfo* c = u.findClass("TEdit")) u.addEvent(c, "OnChange", notify);
     if (ClassInfo* c = u.findClass("TCheckBox")) u.addEvent(c, "OnClick", notify);
+    // A query parameter's AsDateTime sends the date alone while the setting
+    // says so; reading it gives the date and the time either way.
+    if (ClassInfo* c = u.findClass("TParam")) {
+        using PropertyP = std::shared_ptr<qx::script::PropertyInfo>;
+        const qx::script::Member dateTime = c->findMember("ASDATETIME");
+        const qx::script::Member date = c->findMember("ASDATE");
+        const PropertyP* full = std::get_if<PropertyP>(&dateTime);
+        const PropertyP* day = std::get_if<PropertyP>(&date);
+        if (full && day && (*full)->set && (*day)->set)
+            u.addProperty(c, "AsDateTime", "TDateTime", (*full)->get,
+                          [asFull = (*full)->set, asDay = (*day)->set](const Variant& self, const ClassInfo* cls,
+                                                                       const std::string& name, const Variant& value) {
+                              (FunctionsHost().DateTimeAsDate ? asDay : asFull)(self, cls, name, value);
+                          });
+    }
 
     // Classes registered only when absent.
     absentOnly(u, "TSizeConstraints", "TPersistent");

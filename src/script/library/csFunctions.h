@@ -31,6 +31,10 @@ struct TcsFunctionsHost {
     std::function<Variant(std::string_view Name)> GetConst;
     std::function<void()> ClearConst;
     std::function<void(std::string_view Name)> DeleteConst;
+    // The setting FASTSCRIPT / IsDateTimeAsDate, read at start-up: a
+    // query parameter's AsDateTime sends the date alone while it is on
+    // (looked at on every assignment).
+    bool DateTimeAsDate = true;
 };
 TcsFunctionsHost& FunctionsHost();
 
