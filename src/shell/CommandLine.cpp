@@ -1,5 +1,7 @@
 #include "shell/CommandLine.h"
 
+#include "shell/ProcessRunner.h"
+
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
@@ -138,6 +140,7 @@ const qx::modules::Command* FindCommand(std::string_view Name) {
 }
 
 int CommandRightCode(std::string_view Command) {
+    if (const qx::modules::Process* p = qx::modules::FindProcess(upper(Command))) return p->RightCode;
     const qx::modules::Command* c = FindCommand(Command);
     return c ? c->RightCode : 0;
 }
@@ -145,12 +148,22 @@ int CommandRightCode(std::string_view Command) {
 std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
     const std::string stars(50, '*');
     std::vector<std::string> h;
-    for (auto [module, command] : qx::modules::ModuleCommands()) {
-        if (command->Help.empty()) continue;
-        h.push_back(stars);
-        for (const std::string& line : command->Help)
-            // The check of the parallel card index only where it is kept.
-            if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) h.push_back(line);
+    // Each module's commands, then its processes.
+    const auto commands = qx::modules::ModuleCommands();
+    const auto processes = qx::modules::ModuleProcesses();
+    for (const qx::modules::Module* m : qx::modules::OrderedModules()) {
+        for (auto [module, command] : commands) {
+            if (module != m || command->Help.empty()) continue;
+            h.push_back(stars);
+            for (const std::string& line : command->Help)
+                // The check of the parallel card index only where it is kept.
+                if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) h.push_back(line);
+        }
+        for (auto [module, process] : processes) {
+            if (module != m) continue;
+            h.push_back(stars);
+            for (const std::string& line : ProcessHelp(*process)) h.push_back(line);
+        }
     }
     h.push_back(stars);
     return h;
@@ -174,6 +187,11 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
         const std::vector<std::string> help = CommandLineHelp();
         Protocol.insert(Protocol.end(), help.begin(), help.end());
         return true;
+    }
+    // A process: its words, its right and its run, as every way in has them.
+    if (const qx::modules::Process* process = command == "EXECUTE" ? nullptr : qx::modules::FindProcess(command)) {
+        Args[0] = command;
+        return RunProcessFromWords(*process, Args, Protocol, User);
     }
     // EXECUTE runs a task file from the command words only, never from a task file.
     const qx::modules::Command* known = command == "EXECUTE" ? nullptr : FindCommand(command);

@@ -10,6 +10,7 @@
 #include "shell/EditUser.h"
 #include "shell/ImportPlugin.h"
 #include "shell/MainForm.h"
+#include "shell/ProcessRunner.h"
 #include "shell/RightsWindows.h"
 #include "shell/SmartCardAdmin.h"
 #include "shell/SmartCardSchema.h"
@@ -183,6 +184,8 @@ void QuaxelRegisterModule_shell() {
               "     \tCalcSum0 01.01.2002 31.03.2002",
               "     \tGenOper 01.01.2002 31.03.2002"}},
     };
+    // A script function for every module's process.
+    m.ScriptClasses = {{.Name = "TModuleProcesses", .Install = InstallProcessScriptFunctions}};
     m.WindowHooks = {
         {.Name = "RightsWindows", .Install = InstallRightsWindows},
         {.Name = "SmartCardAdministration", .Install = InstallSmartCardAdministration},
