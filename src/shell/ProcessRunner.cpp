@@ -68,7 +68,9 @@ ProcessValues ProcessValuesFromWords(const Process& P, const std::vector<std::st
         const bool slash = word[0] == '/';
         const std::string name = word.substr(slash ? 1 : 0, eq == std::string::npos ? std::string::npos : eq - (slash ? 1 : 0));
         const ProcessParam* named = (slash || eq != std::string::npos) ? paramNamed(P, name) : nullptr;
-        if (slash && !named) throw ProcessRefused("неизвестный параметр " + word);
+        // An absolute path is a value, not a switch.
+        if (slash && !named && word.find('/', 1) == std::string::npos)
+            throw ProcessRefused("неизвестный параметр " + word);
         if (named) {
             if (eq != std::string::npos) v.Set(named->Name, unquoted(word.substr(eq + 1)));
             else if (named->Kind == ParamKind::Flag) v.Set(named->Name, "1");
@@ -115,7 +117,7 @@ void CheckProcessValues(const Process& P, ProcessValues& V) {
             const size_t dash = value.find('-');
             if (dash == std::string::npos || !isDateText(value.substr(0, dash)) || !isDateText(value.substr(dash + 1)))
                 throw ProcessRefused(bad + "не является периодом");
-            if (V.Begin(p.Name) > V.End(p.Name)) throw ProcessRefused(bad + ": начало периода позже его конца");
+            if (V.Begin(p.Name) > V.End(p.Name)) throw ProcessRefused(bad + "начало периода позже его конца");
             break;
         }
         case ParamKind::IdList:

@@ -24,7 +24,8 @@ struct TProcessHost {
 // The values of a run from command words (Args[0] the command): the
 // positional values in the order of the parameters, "/NAME=value" and
 // "NAME=value" by name, "/NAME" for a flag (a switch of another kind takes
-// the next word). Throws qx::modules::ProcessRefused naming a word it
+// the next word); a word with a further "/" that names no parameter is an
+// absolute path, a value. Throws qx::modules::ProcessRefused naming a word it
 // cannot place.
 qx::modules::ProcessValues ProcessValuesFromWords(const qx::modules::Process& Process,
                                                   const std::vector<std::string>& Args);
