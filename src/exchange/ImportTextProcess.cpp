@@ -46,9 +46,9 @@ qx::modules::Process ImportTextProcess() {
                     .Positional = true},
                    {.Name = "NOSHOW", .Caption = "Не показывать протокол", .Kind = ParamKind::Flag},
                    {.Name = "DELETEAFTERIMPORT", .Caption = "Удалить файлы после импорта", .Kind = ParamKind::Flag},
-                   {.Name = "MOVEAFTERIMPORT", .Caption = "Переместить файлы после импорта в каталог", .Kind = ParamKind::File},
+                   {.Name = "MOVEAFTERIMPORT", .Caption = "Переместить файлы в каталог", .Kind = ParamKind::File},
                    // SKIP, REPLACE or DELETESOURCE; the word after the folder.
-                   {.Name = "IFEXISTS", .Caption = "Если файл в каталоге есть (SKIP, REPLACE, DELETESOURCE)",
+                   {.Name = "IFEXISTS", .Caption = "Если файл в каталоге есть",
                     .Kind = ParamKind::Text, .Positional = true}},
         .RightCode = 393,
         .Kind = ProcessKind::Stepped,

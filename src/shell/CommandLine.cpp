@@ -27,11 +27,6 @@ std::string replaceAll(std::string s, std::string_view From, std::string_view To
     return out + s.substr(i);
 }
 
-const char* const kTestSteps[] = {"LABELIN",    "SALDOSPR",   "SUMMAOPLBYDOC",  "BACKDOC",        "KARTKOLTEK",
-                                  "KARTBYBATCHKOLTEK", "LABELNAMEINKART", "FULLNAMEINLABEL", "LASTCENA_P",
-                                  "TEMPKART",   "CALCSUM0KOL", "INVOICEDOC",    "INVOICE",        "SPRCONSTRAINTS",
-                                  "TREETASK",   "GENERATORS", "CHECKFIELDSSETTING"};
-
 } // namespace
 
 TTaskLine ParseTaskFileLine(std::string_view Line) {
@@ -203,16 +198,6 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
             Protocol.insert(Protocol.end(), help.begin(), help.end());
         }
         return fail(HelpOnUnknown ? "неизвестная команда" : "неизвестная команда (список команд: quaxel HELP)");
-    }
-    if (command == "EXECUTETEST") {
-        bool stepKnown = false;
-        if (Args.size() >= 2)
-            for (const char* step : kTestSteps) stepKnown = stepKnown || Args[1] == step;
-        if (!stepKnown) {
-            const std::vector<std::string> help = CommandLineHelp();
-            Protocol.insert(Protocol.end(), help.begin(), help.end());
-            return fail("неизвестный режим диагностики");
-        }
     }
     // The account's rights come before anything runs.
     if (const int code = CommandRightCode(command); code > 0 && !User.HasRight(3, code))

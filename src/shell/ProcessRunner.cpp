@@ -21,6 +21,7 @@
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WindowHelpers.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -292,6 +293,8 @@ bool RunProcessFromWords(const Process& P, const std::vector<std::string>& Args,
 
 namespace {
 
+int scaled(int Pixels) { return ScaleToScreen(Pixels); }
+
 class TfrmProcessCard : public ui::Form {
 public:
     TfrmProcessCard(ui::Component* owner, const Process& P, TShop& Shop) : ui::Form(owner), process_(P), shop_(Shop) {
@@ -304,13 +307,13 @@ public:
         for (const ProcessParam& p : P.Params) {
             auto* l = add<ui::Label>("lbl" + p.Name);
             l->setCaption(p.Caption);
-            l->setBounds(10, top + 3, 200, 18);
+            l->setBounds(scaled(10), scaled(top + 3), scaled(300), scaled(18));
             switch (p.Kind) {
             case ParamKind::Flag: {
                 auto* c = add<ui::CheckBox>("chb" + p.Name);
                 c->setCaption(p.Caption);
                 c->setChecked(p.Default == "1");
-                c->setBounds(220, top, 260, 20);
+                c->setBounds(scaled(10), scaled(top), scaled(580), scaled(20));
                 l->setVisible(false);
                 controls_.push_back(c);
                 break;
@@ -318,8 +321,8 @@ public:
             case ParamKind::Period: {
                 auto* a = add<ui::Edit>("edt" + p.Name + "1");
                 auto* b = add<ui::Edit>("edt" + p.Name + "2");
-                a->setBounds(220, top, 110, 22);
-                b->setBounds(340, top, 110, 22);
+                a->setBounds(scaled(320), scaled(top), scaled(110), scaled(22));
+                b->setBounds(scaled(440), scaled(top), scaled(110), scaled(22));
                 if (const size_t dash = p.Default.find('-'); dash != std::string::npos) {
                     a->setText(defaultDate(p.Default.substr(0, dash)));
                     b->setText(defaultDate(p.Default.substr(dash + 1)));
@@ -331,7 +334,7 @@ public:
             case ParamKind::Reference: {
                 auto* c = add<ui::ComboBox>("cmb" + p.Name);
                 c->setStyle(ui::ComboBox::Style::DropDownList);
-                c->setBounds(220, top, 260, 22);
+                c->setBounds(scaled(320), scaled(top), scaled(270), scaled(22));
                 std::vector<std::string> items;
                 std::vector<int>& ids = references_[p.Name];
                 if (!p.Table.empty()) {
@@ -351,7 +354,7 @@ public:
             }
             default: {
                 auto* e = add<ui::Edit>("edt" + p.Name);
-                e->setBounds(220, top, 260, 22);
+                e->setBounds(scaled(320), scaled(top), scaled(270), scaled(22));
                 e->setText(p.Kind == ParamKind::Date ? defaultDate(p.Default) : p.Default);
                 controls_.push_back(e);
             }
@@ -359,21 +362,21 @@ public:
             top += rowHeight;
         }
         progress = add<ui::ProgressBar>("pbProcess");
-        progress->setBounds(10, top + 6, 470, 18);
+        progress->setBounds(scaled(10), scaled(top + 6), scaled(580), scaled(18));
         BtnOk1 = add<ui::Button>("BtnOk1");
         BtnOk1->setCaption("Выполнить");
         BtnOk1->setDefault(true);
-        BtnOk1->setBounds(280, top + 34, 95, 28);
+        BtnOk1->setBounds(scaled(390), scaled(top + 34), scaled(95), scaled(28));
         BtnOk1->OnClick = [this](ui::Component*) { run(); };
         BtnCancel1 = add<ui::Button>("BtnCancel1");
         BtnCancel1->setCaption("Отмена");
         BtnCancel1->setCancel(true);
-        BtnCancel1->setBounds(385, top + 34, 95, 28);
+        BtnCancel1->setBounds(scaled(495), scaled(top + 34), scaled(95), scaled(28));
         BtnCancel1->OnClick = [this](ui::Component*) {
             if (running_) cancel_ = true;
             else setModalResult(ui::mr::Cancel);
         };
-        setClientSize(490, top + 72);
+        setClientSize(scaled(600), scaled(top + 72));
         OnShow = [this](ui::Component*) {
             if (!controls_.empty()) setActiveControl(controls_.front());
         };
