@@ -5,6 +5,7 @@
 #include "bookkeeping/BookkeepingReestr.h"
 #include "bookkeeping/BookkeepingSchema.h"
 #include "bookkeeping/csShopGenOper.h"
+#include "bookkeeping/GenOperProcess.h"
 
 void QuaxelRegisterModule_bookkeeping() {
     using namespace qx::modules;
@@ -21,8 +22,6 @@ void QuaxelRegisterModule_bookkeeping() {
          .Rights = {.Parent = 82, .Caption = "Книга проводок", .Operations = {2, 1, 3, 24}}},
         {.Code = 321, .Opener = "itemBuhSchetClick", .Menu = {"itemBuh", "itemBuhSchet", "Настройка плана счетов", 20},
          .Rights = {.Parent = 82, .Caption = "Настройка плана счетов", .Operations = {2, 1, 3, 24}}},
-        {.Code = 322, .Opener = "itemGenOperClick", .Menu = {"itemBuh", "itemGenOper", "Генерация проводок", 30},
-         .Rights = {.Parent = 82, .Caption = "Генерация проводок"}},
         {.Code = 323, .Opener = "itemSetOperClick", .Menu = {"itemBuh", "itemSetOper", "Настройка типовых операций", 40},
          .Rights = {.Parent = 82, .Caption = "Настройка типовых операций", .Operations = {2, 1, 3, 24}}},
         {.Code = 324, .Opener = "itemBuhSaldoClick", .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50},
@@ -36,19 +35,8 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual"},
         {.Code = 32401, .CodeTo = 32499, .Opener = "ShowOpeningBalance"},
     };
-    m.Commands = {
-        {.Name = "GENOPER",
-         .RightCode = 322,
-         .Subsystem = "генерация проводок",
-         .Help = {"GENOPER -  Генерация проводок",
-              "Параметры:",
-              "\tdat1 - Дата начала периода",
-              "\tdat2 - Дата конца периода",
-              "\t/TypeOperList - (необязательный параметр) перечень ID объектов учета",
-              "\t/Filter       - Дополнительный фильтр к списку документов",
-              "/EXCLUSIVE - (необязательный параметр) ",
-              "Н-р: quaxel GENOPER 01.03.2002 31.03.2002 /Filter=BuhState=0 /TypeOperList=35,435,2,3434,231"}},
-    };
+    // Its menu card (section 322), its command and its script function.
+    m.Processes = {GenOperProcess()};
     m.RightsNodes = {
         {.Code = 82, .Parent = 0, .Caption = "Бухгалтерия"},
     };

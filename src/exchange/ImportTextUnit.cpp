@@ -88,11 +88,14 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool Show) {
     Lines.clear();
     ProtocolFile.clear();
     InTransaction = false;
+    Failed = false;
     FileName = Trim(Name);
     if (FileName.empty()) FileName = ChooseImportTextFile(shop_);
     if (FileName.empty()) return;
     if (!fs::exists(FileName)) {
+        Failed = true;
         if (Show) ShowInfo("Файл <" + FileName + "> не найден");
+        else Protocol.push_back("Файл <" + FileName + "> не найден");
         return;
     }
     std::string bytes;
@@ -124,6 +127,7 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool Show) {
         tx.commit();
     } catch (const std::exception& e) {
         // Nothing of a file that failed stays.
+        Failed = true;
         const std::string text = "Ошибка при импорте файла <" + FileName + ">. Текст ошибки: " + e.what();
         if (Show) ShowInfo(text);
         else Protocol.push_back(text);

@@ -49,6 +49,8 @@ public:
     std::vector<std::string> Protocol;
     // The protocol file of the last run; empty when none was written.
     std::string ProtocolFile;
+    // The last file was not imported (missing, or rolled back on an error).
+    bool Failed = false;
     // A "<TRANSACTION>" block is open.
     bool InTransaction = false;
 

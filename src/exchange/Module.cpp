@@ -3,6 +3,7 @@
 #include "core/data/Module.h"
 #include "documents/ResortReestr.h"
 #include "exchange/ImportSettings.h"
+#include "exchange/ImportTextProcess.h"
 #include "exchange/ImportTextUnit.h"
 #include "trade/core/Shop.h"
 
@@ -27,6 +28,8 @@ void QuaxelRegisterModule_exchange() {
                                  import.ImportFiles("", true);
                              });
                          }});
+    // Its menu card (section 393), its command and its script function.
+    m.Processes = {ImportTextProcess()};
     RegisterImportSettings();
     RegisterModule(std::move(m));
 }

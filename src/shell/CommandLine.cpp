@@ -1,5 +1,7 @@
 #include "shell/CommandLine.h"
 
+#include "shell/ProcessRunner.h"
+
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
@@ -24,11 +26,6 @@ std::string replaceAll(std::string s, std::string_view From, std::string_view To
     for (size_t at; (at = s.find(From, i)) != std::string::npos; i = at + From.size()) out += s.substr(i, at - i) + std::string(To);
     return out + s.substr(i);
 }
-
-const char* const kTestSteps[] = {"LABELIN",    "SALDOSPR",   "SUMMAOPLBYDOC",  "BACKDOC",        "KARTKOLTEK",
-                                  "KARTBYBATCHKOLTEK", "LABELNAMEINKART", "FULLNAMEINLABEL", "LASTCENA_P",
-                                  "TEMPKART",   "CALCSUM0KOL", "INVOICEDOC",    "INVOICE",        "SPRCONSTRAINTS",
-                                  "TREETASK",   "GENERATORS", "CHECKFIELDSSETTING"};
 
 } // namespace
 
@@ -138,6 +135,7 @@ const qx::modules::Command* FindCommand(std::string_view Name) {
 }
 
 int CommandRightCode(std::string_view Command) {
+    if (const qx::modules::Process* p = qx::modules::FindProcess(upper(Command))) return p->RightCode;
     const qx::modules::Command* c = FindCommand(Command);
     return c ? c->RightCode : 0;
 }
@@ -145,12 +143,22 @@ int CommandRightCode(std::string_view Command) {
 std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
     const std::string stars(50, '*');
     std::vector<std::string> h;
-    for (auto [module, command] : qx::modules::ModuleCommands()) {
-        if (command->Help.empty()) continue;
-        h.push_back(stars);
-        for (const std::string& line : command->Help)
-            // The check of the parallel card index only where it is kept.
-            if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) h.push_back(line);
+    // Each module's commands, then its processes.
+    const auto commands = qx::modules::ModuleCommands();
+    const auto processes = qx::modules::ModuleProcesses();
+    for (const qx::modules::Module* m : qx::modules::OrderedModules()) {
+        for (auto [module, command] : commands) {
+            if (module != m || command->Help.empty()) continue;
+            h.push_back(stars);
+            for (const std::string& line : command->Help)
+                // The check of the parallel card index only where it is kept.
+                if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) h.push_back(line);
+        }
+        for (auto [module, process] : processes) {
+            if (module != m) continue;
+            h.push_back(stars);
+            for (const std::string& line : ProcessHelp(*process)) h.push_back(line);
+        }
     }
     h.push_back(stars);
     return h;
@@ -175,6 +183,11 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
         Protocol.insert(Protocol.end(), help.begin(), help.end());
         return true;
     }
+    // A process: its words, its right and its run, as every way in has them.
+    if (const qx::modules::Process* process = command == "EXECUTE" ? nullptr : qx::modules::FindProcess(command)) {
+        Args[0] = command;
+        return RunProcessFromWords(*process, Args, Protocol, User);
+    }
     // EXECUTE runs a task file from the command words only, never from a task file.
     const qx::modules::Command* known = command == "EXECUTE" ? nullptr : FindCommand(command);
     if (!known) {
@@ -185,16 +198,6 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
             Protocol.insert(Protocol.end(), help.begin(), help.end());
         }
         return fail(HelpOnUnknown ? "неизвестная команда" : "неизвестная команда (список команд: quaxel HELP)");
-    }
-    if (command == "EXECUTETEST") {
-        bool stepKnown = false;
-        if (Args.size() >= 2)
-            for (const char* step : kTestSteps) stepKnown = stepKnown || Args[1] == step;
-        if (!stepKnown) {
-            const std::vector<std::string> help = CommandLineHelp();
-            Protocol.insert(Protocol.end(), help.begin(), help.end());
-            return fail("неизвестный режим диагностики");
-        }
     }
     // The account's rights come before anything runs.
     if (const int code = CommandRightCode(command); code > 0 && !User.HasRight(3, code))

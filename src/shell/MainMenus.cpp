@@ -463,7 +463,11 @@ std::vector<std::string> SectionsReport() {
         if (caption.empty()) caption = SectionOpenerCaption(section->Opener);
         if (caption.empty()) caption = section->Opener;
         std::string state = SectionOpenerBuilt(section->Opener) ? "окно" : "скрыт: окно раздела не входит в эту версию";
-        if (!section->Condition.empty()) state += " (при " + section->Condition + ")";
+        // The condition is the enterprise's: where it does not hold, both
+        // menus hide the item and the dispatcher refuses the code.
+        if (!section->Condition.empty())
+            state += "; скрыт, когда не выполнено условие модуля " + module->Name + " <" + section->Condition + ">" +
+                     (section->ConditionOffText.empty() ? std::string() : ": " + section->ConditionOffText);
         lines.push_back(code + "\t" + module->Name + "\t" + caption + "\t" + state);
     }
     // The reference designer's items of module reference sets: offered when

@@ -10,6 +10,7 @@
 #include "shell/MainForm.h"
 #include "shell/MenuDesigner.h"
 #include "shell/SectionDispatcher.h"
+#include "trade/core/Shop.h"
 #include "users/UserAdmin.h"
 
 namespace ui = qx::ui;
@@ -67,6 +68,11 @@ bool MakeMainPageMenu(TfrmMain& Main) {
     menu->Settings = &Main.csCommonSetting;
     menu->OwnerForm = &Main;
     menu->OnItemClick = [&Main](ui::Component* s) { Main.itemAnyMenuItemClick(s); };
+    // As the classic menu: a section whose module condition does not hold
+    // has no item (the dispatcher would refuse it).
+    TSectionModules modules;
+    if (MainShop) modules.On = qx::modules::HoldingConditions(*MainShop);
+    menu->SectionOff = [modules](int Code) { return SectionConditionOff(Code, modules); };
     // The designer's "Восст. дерево": the same rebuild as the accounts window's.
     menu->OnRebuildTreeTask = [](ui::Component*) { RebuildRightsTree(); };
     Main.menuPages->setVisible(true);

@@ -10,6 +10,7 @@
 #include "shell/EditUser.h"
 #include "shell/ImportPlugin.h"
 #include "shell/MainForm.h"
+#include "shell/ProcessRunner.h"
 #include "shell/RightsWindows.h"
 #include "shell/SmartCardAdmin.h"
 #include "shell/SmartCardSchema.h"
@@ -21,6 +22,18 @@
 #include "core/data/ModifySettingU.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+// The steps of the data diagnostics the command names.
+const char* const kDiagnosticSteps[] = {"LABELIN",    "SALDOSPR",   "SUMMAOPLBYDOC",  "BACKDOC",        "KARTKOLTEK",
+                                        "KARTBYBATCHKOLTEK", "LABELNAMEINKART", "FULLNAMEINLABEL", "LASTCENA_P",
+                                        "TEMPKART",   "CALCSUM0KOL", "INVOICEDOC",    "INVOICE",        "SPRCONSTRAINTS",
+                                        "TREETASK",   "GENERATORS", "CHECKFIELDSSETTING"};
+
+} // namespace
 
 void QuaxelRegisterModule_shell() {
     using namespace qx::modules;
@@ -104,9 +117,45 @@ void QuaxelRegisterModule_shell() {
         {.Code = 4509001, .CodeTo = 4509999, .Opener = "ShowHolidayNorms"},
     };
     m.Commands = {
+        {.Name = "EXECUTE",
+         .RightCode = 0,
+         .Subsystem = "",
+         .Help = {"EXECUTE -  выполнение файла задач",
+              "Параметры:",
+              "\tFileName - имя файла ",
+              "Н-р: quaxel EXECUTE ~/quaxel/tasks.qx",
+              "     Содержимое файла ~/quaxel/tasks.qx",
+              "     Пример 1:",
+              "     \tfr.dat1=01.02.2002",
+              "     \tfr_savereport 9784 /tmp/rr.txt",
+              "     Пример 2:",
+              "     \tCalcSum0 01.01.2002 31.03.2002",
+              "     \tGenOper 01.01.2002 31.03.2002"}},
+    };
+    // A script function for every module's process.
+    m.ScriptClasses = {{.Name = "TModuleProcesses", .Install = InstallProcessScriptFunctions}};
+    // The data diagnostics unattended and from scripts; the menu keeps its
+    // window. The steps whose work the trade core has run; the others
+    // belong to the data-diagnostics window, which is not part of this
+    // version. Each step keeps its own transactions.
+    m.Processes = {
         {.Name = "EXECUTETEST",
+         .Caption = "Диагностика данных",
+         .Params = {{.Name = "STEP",
+                     .Caption = "Режим диагностики",
+                     .Required = true,
+                     .Positional = true,
+                     // Compared as typed.
+                     .Check = [](const std::string& v) {
+                         return std::find(std::begin(kDiagnosticSteps), std::end(kDiagnosticSteps), v) !=
+                                        std::end(kDiagnosticSteps)
+                                    ? std::string()
+                                    : std::string("неизвестный режим диагностики");
+                     }},
+                    {.Name = "PERIOD", .Caption = "Период", .Kind = ParamKind::Period, .Positional = true},
+                    {.Name = "EXCLUSIVE", .Caption = "Эксклюзивный режим", .Kind = ParamKind::Flag}},
          .RightCode = 377,
-         .Subsystem = "диагностика данных",
+         .Kind = ProcessKind::Own,
          .Help = {"EXECUTETEST -  Запуск режимов диагностики данных",
               "\tLABELIN           - Восстановление сводной базы приходов",
               "\tSALDOSPR          - Проверка сальдо в аналитических справочниках",
@@ -127,61 +176,25 @@ void QuaxelRegisterModule_shell() {
               "\tTREETASK          - Восстановление дерева прав",
               "\tGENERATORS        - Восстановление значений генераторов ID",
               "\tCHECKFIELDSSETTING- Диагностика правильности настройки дополнительных (произвольных) полей "},
-         // The steps whose work the trade core has; the others belong to the
-         // data-diagnostics window, which is not part of this version.
-         .Run = [](const std::vector<std::string>& Args, std::vector<std::string>& Protocol) {
-             const std::string step = Args.size() > 1 ? Args[1] : std::string();
-             if (!MainShop) {
-                 Protocol.push_back("ОШИБКА: EXECUTETEST " + step + ": объекты системы не созданы");
-                 return false;
+         .Run = [](ProcessContext& C) {
+             const std::string step = Trim(C.Values.Text("STEP"));
+             if (step == "GENERATORS") C.Shop.RestoreGenerators(false);
+             else if (step == "CHECKFIELDSSETTING") C.Shop.CheckFieldsSetting(true, false);
+             else if (step == "SPRCONSTRAINTS") C.Shop.RebuildSprConstraints();
+             else if (step == "TREETASK") {
+                 if (!costing::ReTreeTask(C.Shop)) throw std::runtime_error("дерево прав не восстановлено");
+             } else if (const TDiagnosticStep* registered = FindDiagnosticStep(step)) {
+                 // Unattended: errors are corrected without asking.
+                 const TDiagnosticOptions options{
+                     .AutoCorrect = true, .Exclusive = C.Values.Flag("EXCLUSIVE"), .Unattended = true};
+                 std::vector<std::string> protocol;
+                 const bool ok = registered->Run(C.Shop, options, protocol);
+                 for (const std::string& line : protocol) C.Log(line);
+                 if (!ok) throw std::runtime_error("проверка не выполнена");
+             } else {
+                 throw std::runtime_error("режим диагностики в этой версии программы не подключен");
              }
-             try {
-                 if (step == "GENERATORS") MainShop->RestoreGenerators(false);
-                 else if (step == "CHECKFIELDSSETTING") MainShop->CheckFieldsSetting(true, false);
-                 else if (step == "SPRCONSTRAINTS") MainShop->RebuildSprConstraints();
-                 else if (step == "TREETASK") {
-                     if (!costing::ReTreeTask(*MainShop)) {
-                         Protocol.push_back("ОШИБКА: EXECUTETEST TREETASK: дерево прав не восстановлено");
-                         return false;
-                     }
-                 }
-                 else if (const TDiagnosticStep* registered = FindDiagnosticStep(step)) {
-                     // Unattended: errors are corrected without asking.
-                     const TDiagnosticOptions options{
-                         .AutoCorrect = true,
-                         .Exclusive = std::any_of(Args.begin(), Args.end(),
-                                                  [](const std::string& a) { return UpperCaseRus(a) == "/EXCLUSIVE"; }),
-                         .Unattended = true};
-                     if (!registered->Run(*MainShop, options, Protocol)) {
-                         Protocol.push_back("ОШИБКА: EXECUTETEST " + step + ": проверка не выполнена");
-                         return false;
-                     }
-                 }
-                 else {
-                     Protocol.push_back("ОШИБКА: EXECUTETEST " + step +
-                                        ": режим диагностики в этой версии программы не подключен");
-                     return false;
-                 }
-             } catch (const std::exception& e) {
-                 Protocol.push_back("ОШИБКА: EXECUTETEST " + step + ": " + e.what());
-                 return false;
-             }
-             return true;
          }},
-        {.Name = "EXECUTE",
-         .RightCode = 0,
-         .Subsystem = "",
-         .Help = {"EXECUTE -  выполнение файла задач",
-              "Параметры:",
-              "\tFileName - имя файла ",
-              "Н-р: quaxel EXECUTE ~/quaxel/tasks.qx",
-              "     Содержимое файла ~/quaxel/tasks.qx",
-              "     Пример 1:",
-              "     \tfr.dat1=01.02.2002",
-              "     \tfr_savereport 9784 /tmp/rr.txt",
-              "     Пример 2:",
-              "     \tCalcSum0 01.01.2002 31.03.2002",
-              "     \tGenOper 01.01.2002 31.03.2002"}},
     };
     m.WindowHooks = {
         {.Name = "RightsWindows", .Install = InstallRightsWindows},

@@ -336,6 +336,7 @@ ui::MenuItem* TcsPageMenu::AddMenuItem(ui::ToolButton* Section, const std::strin
     ui::PopupMenu* menu = SectionMenu(Section);
     if (!menu) return nullptr;
     const bool separator = !Caption.empty() && Caption[0] == '-';
+    if (!separator && SectionOff && SectionOff(Code)) return nullptr;
     const bool allowed = Allowed(Code);
     if (HideDisabledItems && !allowed && !separator) return nullptr;
     ui::MenuItem* item = menu->items().add(Caption);
@@ -383,6 +384,7 @@ int TcsPageMenu::pictureIndex(int Picture) {
 }
 
 ui::ToolButton* TcsPageMenu::AddButton(ui::ToolBar* Bar, const std::string& Caption, int Picture, int Code) {
+    if (SectionOff && SectionOff(Code)) return nullptr;
     const bool allowed = Allowed(Code);
     if (HideDisabledItems && !allowed) return nullptr;
     auto* b = Put<ui::ToolButton>(Bar);

@@ -131,6 +131,9 @@ public:
 
     // Whether the user may use the code.
     bool Allowed(int Code) const;
+    // A code whose section is off in this enterprise (its module's condition
+    // does not hold) gets no item and no button; empty: none is.
+    std::function<bool(int Code)> SectionOff;
     // The menu of a section button (its drop-down).
     static qx::ui::PopupMenu* SectionMenu(qx::ui::ToolButton* Section);
 

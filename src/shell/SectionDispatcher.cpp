@@ -1,5 +1,7 @@
 #include "shell/SectionDispatcher.h"
 
+#include "shell/ProcessRunner.h"
+
 #include <charconv>
 #include <map>
 
@@ -64,6 +66,28 @@ bool RunSectionOpener(const TSectionRequest& Request) {
 void RegisterModuleSectionOpeners() {
     for (auto [module, section] : qx::modules::ModuleSections())
         if (section->Open) RegisterSectionOpener(section->Opener, section->Open);
+    RegisterProcessOpeners();
+}
+
+bool SectionConditionOff(int Code, const TSectionModules& Modules, std::string* Condition) {
+    const auto sections = qx::modules::ModuleSections();
+    // A single code decides alone; among ranges, the one that holds takes
+    // the code (as the dispatcher does).
+    for (auto [module, s] : sections)
+        if (s->CodeTo == 0 && s->Code == Code) {
+            if (holds(s->Condition, Modules)) return false;
+            if (Condition) *Condition = s->Condition;
+            return true;
+        }
+    std::string off;
+    for (auto [module, s] : sections) {
+        if (s->CodeTo == 0 || Code < s->Code || Code > s->CodeTo) continue;
+        if (holds(s->Condition, Modules)) return false;
+        if (off.empty()) off = s->Condition;
+    }
+    if (off.empty()) return false;
+    if (Condition) *Condition = off;
+    return true;
 }
 
 std::string SectionOpenerCaption(std::string_view Opener) {

@@ -71,6 +71,11 @@ struct TSectionTarget {
     std::string Info;
 };
 
+// Whether the section of a code belongs to a module condition that does not
+// hold (its menu items are hidden, as the dispatcher refuses it); the
+// condition's name in Condition.
+bool SectionConditionOff(int Code, const TSectionModules& Modules, std::string* Condition = nullptr);
+
 TSectionTarget ResolveSection(int Code, std::string_view Caption, std::string_view SenderName,
                               const TSectionModules& Modules, const TSectionLookups& Lookups);
 

@@ -31,20 +31,6 @@ void QuaxelRegisterModule_stock() {
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
         {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
     };
-    m.Commands = {
-        {.Name = "CALCSUM0",
-         .RightCode = 308,
-         .Subsystem = "расчет себестоимости",
-         .Help = {"CALCSUM0 -  Расчет себестоимсоти",
-              "Параметры:",
-              "\t\t\tdat1 - Дата начала периода",
-              "\t\t\tdat2 - Дата конца периода",
-              "\tили ",
-              "\t   -days - Количество дней расчета",
-              "\t   -days+days - Количество дней расчета",
-              "/EXCLUSIVE - (необязательный параметр) ",
-              "/CHECKPERIOD - Определение глубины расчета себестоимости по минимальной дате в таблице CALCSUM0PERIOD (необязательный параметр)  "}},
-    };
     m.StartSteps = {
         {.Phase = "components",
          .Order = 10,

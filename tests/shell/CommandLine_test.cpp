@@ -297,4 +297,84 @@ TEST(CommandLine, ApplyAllDocPriceAppliesTheDueDocuments) {
     MainConnection = previous;
 }
 
+// The runs that a module declares as processes run unattended as their
+// windows do: entries for a period, a text import whose files are moved
+// once imported; a refusal (missing values, a condition without the right)
+// and a failure end nonzero with the reason, and every run that started is
+// a line of the action log.
+TEST(CommandLine, DeclaredProcessesRunUnattended) {
+    ProcessSandbox sandbox;
+    const fs::path home = sandbox.root() / "дом";
+    const std::map<std::string, std::string> env = {{"QUAXEL_HOME", home.string()},
+                                                    {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()}};
+    ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, env, {}, {}}), 0);
+    TqxSqlConnection conn(MainConnectionName);
+    conn.Params.database = (home / "Demo.fdb").string();
+    conn.Open();
+    TqxSqlConnection* previous = MainConnection;
+    MainConnection = &conn;
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (79, "
+                            "'NIGHT', 'Ночь', :Hash, 0, '3=,308,322,393,')",
+                            {{"Hash", qx::db::Value(HashUserPassword("ночь", 2000))}}));
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "UPDATE OR INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES "
+                            "(GEN_ID(CommonSetting, 1), 'ПРОТОКОЛЫ', 'DOWRITETEXTPROTOKOLTOBASE', 0, 'Да') "
+                            "MATCHING (Section, VarName)"));
+    conn.Close();
+    const fs::path credentials = sandbox.root() / "night-account";
+    std::ofstream(credentials) << "code=NIGHT\npassword=ночь\n";
+    ::chmod(credentials.c_str(), 0600);
+    const fs::path in = sandbox.root() / "in", done = sandbox.root() / "done";
+    fs::create_directories(in);
+    fs::create_directories(done);
+    std::ofstream(in / "b.txt") << "REM ночная выгрузка\r\n";
+    std::ofstream(in / "a.TXT") << "REM ночная выгрузка\r\n";
+    std::ofstream(done / "a.TXT") << "старый\r\n";
+
+    std::string out, err;
+    auto run = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"--credentials", credentials.string()});
+        return runQuaxel(sandbox, {words, env, {}, {}}, &out, &err);
+    };
+    EXPECT_EQ(run({"GENOPER", "01.03.2024", "31.03.2024", "/TypeOperList=35,435"}), 0) << out << err;
+    EXPECT_NE(out.find("Документов: 0"), std::string::npos) << out;
+    EXPECT_EQ(run({"IMPORTFROMTEXTFILE", (in / "*.txt").string(), "/NOSHOW", "/MOVEAFTERIMPORT", done.string(),
+                   "REPLACE"}),
+              0)
+        << out << err;
+    EXPECT_TRUE(fs::is_empty(in));
+    std::ifstream moved(done / "a.TXT");
+    std::string first;
+    std::getline(moved, first);
+    EXPECT_EQ(first, "REM ночная выгрузка\r");
+    EXPECT_TRUE(fs::exists(done / "b.txt"));
+
+    const struct {
+        std::vector<std::string> words;
+        std::string why;
+    } refused[] = {
+        {{"GENOPER"}, "ОШИБКА: GENOPER: не указан параметр <Период>"},
+        {{"GENOPER", "01.03.2024", "31.03.2024", "/FILTER=BuhState=0"},
+         "ОШИБКА: GENOPER: параметр <Дополнительный фильтр> разрешен только с правом на раздел 379"},
+        {{"GENOPER", "31.03.2024", "01.03.2024"}, "начало периода позже его конца"},
+        {{"IMPORTFROMTEXTFILE", (in / "*.txt").string()}, "ОШИБКА: IMPORTFROMTEXTFILE: Файл <"},
+        {{"CALCSUM0", "-30", "SHOPS=1,x"}, "ОШИБКА: CALCSUM0: параметр <Группы объектов учета>"},
+        // The calculation itself is not part of this version: the run says so.
+        {{"CALCSUM0", "-30+1", "SHOPS=1"}, "ОШИБКА: CALCSUM0: расчет себестоимости по группе 1 не выполнен"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(run(r.words), 1) << r.why;
+        EXPECT_NE(out.find(r.why), std::string::npos) << out << err;
+    }
+    conn.Open();
+    const qx::db::Value runs =
+        SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM BaseAction WHERE IdAction IN (308, 322, 393)");
+    // The runs that started: two that did their work, the failed import and
+    // the failed calculation.
+    EXPECT_EQ(runs.asInt64(), 4);
+    conn.Close();
+    MainConnection = previous;
+}
+
 } // namespace

@@ -9,7 +9,10 @@
 #include "shell/CommandLine.h"
 #include "shell/DatabaseSchema.h"
 #include "shell/MainForm.h"
+#include "shell/MainPageMenu.h"
 #include "shell/MainStart.h"
+#include "shell/PageMenu.h"
+#include "shell/ProcessRunner.h"
 #include "shell/SectionDispatcher.h"
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
@@ -41,6 +44,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -116,6 +121,58 @@ bool notesKept = true;
 int notesServiceInstalls = 0;
 // The step ("save 60") that fails, after it has written its note.
 std::string notesFailOn;
+// The process, or the step of the stepped one ("шаг 2"), that fails after
+// it has written its note.
+std::string notesProcessFailOn;
+// The section of the process that adds a note (its card's menu item).
+const int kNotesAddCode = 8124;
+
+void addNote(TShop& Shop, const std::string& Text) {
+    TcsViewQuery note;
+    note.SetSQLConnection(&Shop.Connection());
+    note.SetSQL("INSERT INTO ModuleNotes (Id, Note) SELECT COALESCE(MAX(Id), 0) + 1, :Note FROM ModuleNotes");
+    note.ParamByName("Note") = qx::db::Value(Text);
+    note.ExecSQL();
+}
+
+// Two processes: one that adds a note from a date, a text and a flag (in
+// one transaction), and one that adds three notes in committed steps.
+std::vector<Process> notesProcesses() {
+    return {
+        {.Name = "NOTESADD",
+         .Caption = "Добавить заметку",
+         .Params = {{.Name = "DAY", .Caption = "День", .Kind = ParamKind::Date, .Required = true, .Positional = true},
+                    {.Name = "TEXT", .Caption = "Текст", .Kind = ParamKind::Text, .Required = true,
+                     .Check = [](const std::string& v) { return v.size() > 60 ? "длиннее 60 байт" : ""; }},
+                    {.Name = "MARK", .Caption = "Отметить", .Kind = ParamKind::Flag}},
+         .RightCode = kNotesAddCode,
+         .Menu = {"itemSetting", "itemSetModuleNotesAdd", "Добавить заметку", 300},
+         .Rights = {.Parent = kNotesGroup, .Caption = "Добавить заметку"},
+         .Run =
+             [](ProcessContext& C) {
+                 addNote(C.Shop, FormatDateTime("dd.mm.yyyy", C.Values.Date("DAY")) + " " + C.Values.Text("TEXT") +
+                                     (C.Values.Flag("MARK") ? " +" : ""));
+                 C.Log("заметка добавлена");
+                 if (notesProcessFailOn == "NOTESADD") throw std::runtime_error("Заметки не дают: NOTESADD");
+                 C.Progress(1, 1);
+             }},
+        {.Name = "NOTESSTEPS",
+         .Caption = "Заметки по шагам",
+         .Params = {{.Name = "PREFIX", .Caption = "Начало", .Kind = ParamKind::Text, .Default = "шаг"}},
+         .RightCode = kNotesCode,
+         .Kind = ProcessKind::Stepped,
+         .Run =
+             [](ProcessContext& C) {
+                 for (int i = 1; i <= 3; ++i) {
+                     const std::string step = C.Values.Text("PREFIX") + " " + std::to_string(i);
+                     C.Step(step, [&] {
+                         addNote(C.Shop, step);
+                         if (notesProcessFailOn == step) throw std::runtime_error("Заметки не дают: " + step);
+                     });
+                 }
+             }},
+    };
+}
 
 const char* operationName(DocumentOperation Operation) {
     switch (Operation) {
@@ -197,6 +254,7 @@ Module notesModule(std::vector<std::string>& Opened) {
                          .Run = [&Opened](ReestrCommandContext& C) {
                              Opened.push_back("Заметка к документу " + std::to_string(C.IdDoc));
                          }}};
+    m.Processes = notesProcesses();
     m.ServiceHooks = {{.Name = "the notes' service", .Install = [] { ++notesServiceInstalls; }}};
     m.ScriptClasses = {{.Name = "TNotesLibrary", .Install = [] {
                             qx::script::registerModuleClass("TNotesLibrary", [](qx::script::Unit& u) {
@@ -546,3 +604,239 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
 }
 
 } // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The action-log lines of a section's runs, in order.
+std::vector<std::string> actionLog(int Code) {
+    std::vector<std::string> out;
+    const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Prim FROM BaseAction WHERE IdAction = :A ORDER BY Id",
+                                       {{"A", qx::db::Value(Code)}});
+    for (const auto& row : r.Rows) out.push_back(Trim(row[0].asString()));
+    return out;
+}
+
+// The running program with the notes module and its administrator logged
+// in; the module and the hooks are taken back at the end.
+class NotesProgram {
+public:
+    explicit NotesProgram(const qx::test::TempDir& Dir) {
+        setenv("XDG_CONFIG_HOME", (Dir.path() / "config").c_str(), 1);
+        previous_ = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+        notesKept = true;
+        notesProcessFailOn.clear();
+        RegisterModule(notesModule(opened));
+        {
+            MainStart first(Dir.path() / "дом");
+            EXPECT_EQ(first->StartResult, TStartResult::Started) << first->FailureText;
+            EXPECT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET PassHash = :H, PassMustChange = 0 WHERE Id = 1",
+                                    {{"H", qx::db::Value(HashUserPassword("админ", 2000))}}));
+        }
+        previousLogin_ = SetLoginDialog([](TUser& u) { u.CheckLogin("ADMIN", "админ"); });
+    }
+    ~NotesProgram() {
+        notesProcessFailOn.clear();
+        SetLoginDialog(previousLogin_);
+        SetMessageHandler(previous_);
+        UnregisterModule("notes");
+        RegisterSectionOpener("ShowModuleNotes", {});
+        RegisterSectionOpener(ProcessOpenerName("NOTESADD"), {});
+        qx::script::unregisterModuleClass("TNotesLibrary");
+        qx::script::resetGlobalUnit();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::vector<std::string> opened, boxes;
+
+private:
+    MessageHandler previous_;
+    LoginDialogRunner previousLogin_;
+};
+
+} // namespace
+
+// The running program: the module's process runs from its menu card typed
+// key by key, from the command line, from a task file and from a script,
+// and each way writes the same note and the same line of the action log.
+TEST(ModuleInTheProgram, ItsProcessRunsTheSameFromEveryWayIn) {
+    qx::test::TempDir dir;
+    NotesProgram program(dir);
+    MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    ASSERT_TRUE(start->User.IsLogged);
+    ASSERT_TRUE(MainShop);
+    MainShop->DoWriteTextProtokolToBase = true;
+    ASSERT_TRUE(start->User.HasRight(3, kNotesAddCode));
+
+    const std::string note = "01.02.2024 первая +";
+    qx::modules::ProcessValues values;
+    values.Set("DAY", "01.02.2024");
+    values.Set("TEXT", "первая");
+    values.Set("MARK", "1");
+    const std::string logLine = ProcessLogLine(*FindProcess("NOTESADD"), values, true, "");
+
+    const fs::path tasks = dir.path() / "tasks.qx";
+    std::ofstream(tasks) << "// заметки\r\nNOTESADD 01.02.2024 /TEXT=первая /MARK\r\n";
+    const struct {
+        std::string way;
+        std::function<bool()> run;
+    } ways[] = {
+        {"card",
+         [&] {
+             ui::MenuItem* item = start->findMenuItem("itemSetModuleNotesAdd");
+             EXPECT_TRUE(item && item->visible() && item->enabled());
+             if (!item) return false;
+             ui::app().responder().whenShown("frmProcessCard").type("01.02.2024").key(ui::vk::Tab).type("первая")
+                 .key(ui::vk::Tab).type(" ").key(ui::vk::Return);
+             item->click();
+             return ui::app().responder().pendingScripts() == 0 && !ui::app().findForm("frmProcessCard");
+         }},
+        {"command line",
+         [&] {
+             std::vector<std::string> protocol;
+             return ExecuteFromCommandLine({"NOTESADD", "01.02.2024", "/TEXT=первая", "/MARK"}, protocol, start->User);
+         }},
+        {"task file",
+         [&] {
+             std::vector<std::string> protocol;
+             return ExecuteParamCommands({"EXECUTE", tasks.string()}, protocol, start->User);
+         }},
+        {"script",
+         [&] {
+             qx::script::Script s;
+             s.setText("var B: Boolean; begin B := NOTESADD('01.02.2024', 'первая', True); end.");
+             EXPECT_TRUE(s.compile()) << s.errorMessage();
+             s.execute();
+             return s.variable("B").toBool();
+         }},
+    };
+    std::vector<std::string> written, logged;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        EXPECT_TRUE(w.run());
+        written.push_back(note);
+        logged.push_back(logLine);
+        EXPECT_EQ(notes(), written);
+        EXPECT_EQ(actionLog(kNotesAddCode), logged);
+    }
+    // Escape on the card runs nothing.
+    ui::app().responder().whenShown("frmProcessCard").type("02.02.2024").key(ui::vk::Escape);
+    start->findMenuItem("itemSetModuleNotesAdd")->click();
+    EXPECT_EQ(notes(), written);
+}
+
+// A process of one transaction that fails midway leaves nothing; a stepped
+// one goes on from the step it stopped at; the unattended forms fail (exit
+// status not 0) on a refusal and on a failure, and say why.
+TEST(ModuleInTheProgram, ItsProcessesKeepTheirTransactionRuleAndFailUnattended) {
+    qx::test::TempDir dir;
+    NotesProgram program(dir);
+    MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    ASSERT_TRUE(MainShop);
+    MainShop->DoWriteTextProtokolToBase = true;
+    auto run = [&](std::vector<std::string> Words, std::vector<std::string>& Protocol, TUser& User) {
+        Protocol.clear();
+        return ExecuteFromCommandLine(std::move(Words), Protocol, User);
+    };
+    std::vector<std::string> protocol;
+    auto has = [&](const std::string& line) {
+        return std::find(protocol.begin(), protocol.end(), line) != protocol.end();
+    };
+
+    // One transaction: the note written before the failure is gone.
+    notesProcessFailOn = "NOTESADD";
+    EXPECT_FALSE(run({"NOTESADD", "01.02.2024", "/TEXT=вторая"}, protocol, start->User));
+    EXPECT_TRUE(has("ОШИБКА: NOTESADD: Заметки не дают: NOTESADD"));
+    EXPECT_EQ(notes(), std::vector<std::string>{});
+    ASSERT_EQ(actionLog(kNotesAddCode).size(), 1u);
+    EXPECT_NE(actionLog(kNotesAddCode)[0].find("ошибка: Заметки не дают: NOTESADD"), std::string::npos);
+    notesProcessFailOn.clear();
+
+    // Stepped: the first step stays; the next run with the same values goes
+    // on from the second; a whole run is forgotten, so the next starts anew.
+    notesProcessFailOn = "шаг 2";
+    EXPECT_FALSE(run({"NOTESSTEPS"}, protocol, start->User));
+    EXPECT_EQ(notes(), (std::vector<std::string>{"шаг 1"}));
+    notesProcessFailOn.clear();
+    EXPECT_TRUE(run({"NOTESSTEPS"}, protocol, start->User));
+    EXPECT_TRUE(has("шаг <шаг 1> выполнен прежде"));
+    EXPECT_EQ(notes(), (std::vector<std::string>{"шаг 1", "шаг 2", "шаг 3"}));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ProcessStep").asInt64(), 0);
+    EXPECT_TRUE(run({"NOTESSTEPS", "/PREFIX=этап"}, protocol, start->User));
+    EXPECT_EQ(notes().size(), 6u);
+
+    // Refusals: values that are no values, and an account without the right.
+    const std::size_t before = notes().size();
+    const struct {
+        std::vector<std::string> words;
+        std::string why;
+    } refused[] = {
+        {{"NOTESADD", "32.13.2024", "/TEXT=x"}, "ОШИБКА: NOTESADD: параметр <День>: \"32.13.2024\" не является датой"},
+        {{"NOTESADD", "01.02.2024"}, "ОШИБКА: NOTESADD: не указан параметр <Текст>"},
+        {{"NOTESADD", "01.02.2024", "/TEXT=x", "/COLOR=red"}, "ОШИБКА: NOTESADD: неизвестный параметр /COLOR=red"},
+        {{"NOTESADD", "01.02.2024", "лишнее", "/TEXT=x"}, "ОШИБКА: NOTESADD: лишний аргумент лишнее"},
+        {{"NOTESADD", "01.02.2024", "/TEXT=" + std::string(61, 'x')},
+         "ОШИБКА: NOTESADD: параметр <Текст>: \"" + std::string(61, 'x') + "\" длиннее 60 байт"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(run(r.words, protocol, start->User)) << r.why;
+        EXPECT_TRUE(has(r.why)) << (protocol.empty() ? "" : protocol.back());
+    }
+    TUser clerk;
+    EXPECT_FALSE(run({"NOTESADD", "01.02.2024", "/TEXT=x"}, protocol, clerk));
+    EXPECT_TRUE(has("ОШИБКА: NOTESADD: Проверьте свои права на работу в разделе: " + std::to_string(kNotesAddCode)));
+    EXPECT_EQ(notes().size(), before);
+
+    // A task file whose line fails fails as a whole; the help names the
+    // processes with their parameters.
+    const fs::path tasks = dir.path() / "tasks.qx";
+    std::ofstream(tasks) << "NOTESADD 01.02.2024 /TEXT=x\r\nNOTESADD 01.02.2024\r\n";
+    protocol.clear();
+    EXPECT_FALSE(ExecuteParamCommands({"EXECUTE", tasks.string()}, protocol, start->User));
+    EXPECT_TRUE(has("не выполнено: строка 2: NOTESADD 01.02.2024"));
+    const std::vector<std::string> help = CommandLineHelp();
+    for (const char* line : {"NOTESADD -  Добавить заметку", "\tDAY - День", "\t/MARK - Отметить (необязательный параметр)"})
+        EXPECT_NE(std::find(help.begin(), help.end(), line), help.end()) << line;
+}
+
+// The module's condition off: the classic menu and the page menu hide its
+// section's items (the dispatcher refuses the code), and the list of the
+// sections says why.
+TEST(ModuleInTheProgram, BothMenusHideASectionWhoseConditionIsOff) {
+    qx::test::TempDir dir;
+    NotesProgram program(dir);
+    {
+        MainStart setup(dir.path() / "дом");
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Да' WHERE Section = "
+                                                    "'ИНТЕРФЕЙС' AND VarName = 'USEANYMENUSET'"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                "INSERT INTO UsersSheetSetting (Id, Nomer, Name, SheetMenu) VALUES (900, 0, 'Заметки', "
+                                "'Заметки=Заметки,8123;Настройка прав,379;')"));
+    }
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "condition holds" : "condition off");
+        notesKept = kept;
+        MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
+        ASSERT_TRUE(start->User.IsLogged);
+        ASSERT_TRUE(start->PageMenuBuilt);
+        std::vector<int> codes;
+        for (ui::TabSheet* p : MainPageMenu(*start.form)->pctrl->pages())
+            if (auto* sheet = dynamic_cast<TcsTabSheet*>(p); sheet && sheet->caption() == "Заметки")
+                for (ui::ToolButton* section : sheet->Sections())
+                    for (ui::MenuItem* i : section->dropdownMenu()->items().items())
+                        codes.push_back(SectionCodeFromName(i->name()));
+        EXPECT_EQ(codes, kept ? (std::vector<int>{kNotesCode, 379}) : (std::vector<int>{379}));
+    }
+    notesKept = true;
+    const std::vector<std::string> sections = SectionsReport();
+    EXPECT_NE(std::find(sections.begin(), sections.end(),
+                        std::to_string(kNotesCode) +
+                            "\tnotes\tЗаметки\tокно; скрыт, когда не выполнено условие модуля notes <NotesKept>: Модуль "
+                            "<Заметки> в системе не подключен"),
+              sections.end());
+}

@@ -46,11 +46,9 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"339", "contract appendices not built"},
         {"338001-338999", "contracts not built"},
         {"339001-339999", "contract appendices not built"},
-        {"393", "import from text files not built"},
         // Bookkeeping.
         {"320", "bookkeeping windows not built"},
         {"321", "bookkeeping windows not built"},
-        {"322", "bookkeeping windows not built"},
         {"323", "bookkeeping windows not built"},
         {"324", "bookkeeping windows not built"},
         {"325", "bookkeeping windows not built"},

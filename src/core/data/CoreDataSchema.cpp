@@ -47,6 +47,15 @@ Unit coreDataSchema() {
                          {"SettingsKeyCheck", "VARCHAR(32)"}},
                         "Id"});
 
+    // The steps done by the runs of stepped processes that have not ended
+    // yet: a run with the same values resumes after them.
+    u.tables.push_back({"ProcessStep",
+                        {{"Process", "VARCHAR(40) NOT NULL"},
+                         {"RunKey", "VARCHAR(500) NOT NULL"},
+                         {"Step", "VARCHAR(100) NOT NULL"},
+                         {"DateDone", "TIMESTAMP"}},
+                        "Process, RunKey, Step"});
+
     for (const char* t : {"CommonSetting", "ReportSetting", "SettingGroup", "COMMONSETTINGAction", "Setting"})
         u.generators.push_back({t, t});
 

@@ -16,11 +16,13 @@
 // names, modules that do not depend on each other by name. A cycle is an
 // error; a dependency on a module the program does not link is passed over.
 
+#include "core/data/DateTime.h"
 #include "core/data/Schema.h"
 
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +159,131 @@ struct Command {
     // success. Empty: the command is known and checked, then refused.
     std::function<bool(const std::vector<std::string>& Args, std::vector<std::string>& Protocol)> Run{};
 };
+
+// A process: a run over the enterprise's data (a closing, a calculation,
+// a generation, an import) declared once. The program makes every way to
+// start it from the declaration: the unattended command and its help lines,
+// the task-file line, the menu item with a parameters card (progress bar and
+// Cancel) and the script function. Every way goes through one runner, which
+// checks the right, keeps the transaction rule and writes one line of the
+// action log.
+enum class ParamKind {
+    // "dd.mm.yyyy".
+    Date,
+    // Two dates; on the command line also one date (to today) or "-N" days
+    // back with an optional "+M" days ahead.
+    Period,
+    // One id picked from a reference (Table's Id and Name).
+    Reference,
+    // Ids ("1,2,5").
+    IdList,
+    // On or off ("/NAME" on the command line).
+    Flag,
+    // A file name or mask.
+    File,
+    Text,
+};
+
+struct ProcessParam {
+    // The key of its value and its switch on the command line ("/NAME=v",
+    // "/NAME" for a flag); compared without case.
+    std::string Name{};
+    std::string Caption{};
+    ParamKind Kind = ParamKind::Text;
+    // Taken when the value is not given ("1" turns a flag on; a period's
+    // two dates as "dd.mm.yyyy-dd.mm.yyyy"; "TODAY" stands for the day of
+    // the run).
+    std::string Default{};
+    bool Required = false;
+    // Given by its place on the command line (in the order of the
+    // parameters) as well as by its switch.
+    bool Positional = false;
+    // Reference: the table whose rows are offered (Id, Name).
+    std::string Table{};
+    // A value given only by a holder of this section's right (a text that
+    // goes into a query as a condition).
+    int Right = 0;
+    // Its own check of a given value: the reason it is refused, or empty.
+    std::function<std::string(const std::string& Value)> Check{};
+};
+
+// The values of a run, by the parameters' names; every value is text as
+// the user or the command line gave it (a period "begin-end").
+class ProcessValues {
+public:
+    void Set(std::string_view Name, std::string Value);
+    bool Has(std::string_view Name) const;
+    std::string Text(std::string_view Name) const;
+    TDateTime Date(std::string_view Name) const;
+    TDateTime Begin(std::string_view Name) const;
+    TDateTime End(std::string_view Name) const;
+    bool Flag(std::string_view Name) const;
+    int Id(std::string_view Name) const;
+    std::vector<int> Ids(std::string_view Name) const;
+    // "NAME=value; ..." in the order of the names: what the action log and
+    // the resume of a stepped run know a run by.
+    std::string Describe() const;
+    const std::map<std::string, std::string, std::less<>>& All() const { return values_; }
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+// A run refused (a check of its values) or stopped on the user's Cancel.
+struct ProcessRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ProcessContext {
+    TShop& Shop;
+    const ProcessValues& Values;
+    // Done of Total; the card's progress bar (the command line ignores it).
+    std::function<void(int Done, int Total)> Progress{};
+    // A line of the run's protocol.
+    std::function<void(const std::string&)> Log{};
+    // The user has pressed Cancel: the process stops (throws ProcessRefused).
+    std::function<bool()> Cancelled{};
+    // Stepped kind: runs a named step in its own transaction, committed at
+    // its end, unless a run with the same values has done it already (the
+    // run then resumes after its last step). One-transaction kind: runs it
+    // in the run's transaction.
+    std::function<void(const std::string& Step, const std::function<void()>& Work)> Step{};
+};
+
+enum class ProcessKind {
+    // Everything in one transaction: a failure anywhere leaves nothing.
+    OneTransaction,
+    // Steps committed one by one; a failed run is resumed by running it
+    // again with the same values. The process opens its own transactions
+    // only through Step.
+    Stepped,
+    // The process keeps its own transactions (a file import that commits
+    // per file, a calculation with its own protocol).
+    Own,
+};
+
+struct Process {
+    // The command word ("GENOPER") and the script function's name.
+    std::string Name{};
+    std::string Caption{};
+    std::vector<ProcessParam> Params{};
+    // The section whose right (kind 3) the run needs (0: none) and whose
+    // code the action-log line carries.
+    int RightCode = 0;
+    ProcessKind Kind = ProcessKind::OneTransaction;
+    // The lines of help after the parameters' own (examples).
+    std::vector<std::string> Help{};
+    // The menu item of its card (no Place: none), with the section's node
+    // in the rights tree; the section's code is RightCode.
+    MenuPlace Menu{};
+    RightsPlace Rights{};
+    // The module condition without which the section is hidden.
+    std::string Condition{};
+    std::function<void(ProcessContext&)> Run{};
+};
+
+// The opener name of a process's card section.
+std::string ProcessOpenerName(std::string_view Process);
 
 // A script class the script engine instantiates into every global unit:
 // Install puts it into the engine's list of module classes.
@@ -299,6 +426,7 @@ struct Module {
     std::vector<RightsNode> RightsNodes{};
     std::vector<Condition> Conditions{};
     std::vector<Command> Commands{};
+    std::vector<Process> Processes{};
     std::vector<DocumentStep> DocumentSteps{};
     std::vector<ReestrCommand> ReestrCommands{};
     std::vector<ScriptClass> ScriptClasses{};
@@ -325,6 +453,10 @@ std::vector<const Module*> OrderModules(const std::vector<const Module*>& Module
 std::vector<schema::Unit> ModuleSchemaUnits();
 std::vector<std::pair<const Module*, const Section*>> ModuleSections();
 std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
+// The processes of the modules; throws std::logic_error when two claim a
+// name (also a command's).
+std::vector<std::pair<const Module*, const Process*>> ModuleProcesses();
+const Process* FindProcess(std::string_view Name);
 // The steps the modules add to an operation on documents, by their order
 // numbers (the modules' order for equal numbers).
 std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation);

@@ -56,6 +56,16 @@ void checkCodes(const std::vector<const Module*>& Ordered) {
 } // namespace
 
 void RegisterModule(Module Descriptor) {
+    // A process with a menu item has a section of its own: its card, opened
+    // under its right.
+    for (const Process& p : Descriptor.Processes)
+        if (!p.Menu.Place.empty() && p.RightCode > 0)
+            Descriptor.Sections.push_back({.Code = p.RightCode,
+                                           .Opener = ProcessOpenerName(p.Name),
+                                           .OpenerCaption = p.Caption,
+                                           .Condition = p.Condition,
+                                           .Menu = p.Menu,
+                                           .Rights = p.Rights});
     std::string name = Descriptor.Name;
     registry().insert_or_assign(std::move(name), std::move(Descriptor));
 }
@@ -137,6 +147,26 @@ std::vector<std::pair<const Module*, const Command*>> ModuleCommands() {
             out.emplace_back(m, &c);
         }
     return out;
+}
+
+std::vector<std::pair<const Module*, const Process*>> ModuleProcesses() {
+    std::vector<std::pair<const Module*, const Process*>> out;
+    std::set<std::string_view> names;
+    for (const Module* m : OrderedModules())
+        for (const Command& c : m->Commands) names.insert(c.Name);
+    for (const Module* m : OrderedModules())
+        for (const Process& p : m->Processes) {
+            if (!names.insert(p.Name).second)
+                throw std::logic_error("process " + p.Name + " of module " + m->Name + " is declared twice");
+            out.emplace_back(m, &p);
+        }
+    return out;
+}
+
+const Process* FindProcess(std::string_view Name) {
+    for (auto [m, p] : ModuleProcesses())
+        if (p->Name == Name) return p;
+    return nullptr;
 }
 
 std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation) {

@@ -1,0 +1,107 @@
+#include "exchange/ImportTextProcess.h"
+
+#include "core/data/FileUtils.h"
+#include "core/data/StrProc.h"
+#include "exchange/ImportTextUnit.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What happens to a moved file whose name the target folder has already.
+int moveMode(const std::string& Word) {
+    const std::string w = UpperCaseRus(Trim(Word));
+    return w == "REPLACE" ? 1 : w == "DELETESOURCE" ? 2 : 0;
+}
+
+void moveImported(const fs::path& File, const std::string& Folder, int Mode) {
+    const fs::path target = fs::path(Folder) / File.filename();
+    std::error_code ec;
+    if (fs::exists(target)) {
+        if (Mode == 0) return;
+        if (Mode == 2) {
+            fs::remove(File, ec);
+            if (ec) throw std::runtime_error("файл <" + File.string() + "> не удален: " + ec.message());
+            return;
+        }
+        fs::remove(target, ec);
+    }
+    fs::copy_file(File, target, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::remove(File, ec);
+    if (ec) throw std::runtime_error("файл <" + File.string() + "> не перемещен в <" + Folder + ">: " + ec.message());
+}
+
+} // namespace
+
+qx::modules::Process ImportTextProcess() {
+    using namespace qx::modules;
+    return {
+        .Name = "IMPORTFROMTEXTFILE",
+        .Caption = "Импорт из TXT файла",
+        .Params = {{.Name = "FILE", .Caption = "Файл или маска файлов", .Kind = ParamKind::File, .Required = true,
+                    .Positional = true},
+                   {.Name = "NOSHOW", .Caption = "Не показывать протокол", .Kind = ParamKind::Flag},
+                   {.Name = "DELETEAFTERIMPORT", .Caption = "Удалить файлы после импорта", .Kind = ParamKind::Flag},
+                   {.Name = "MOVEAFTERIMPORT", .Caption = "Переместить файлы в каталог", .Kind = ParamKind::File},
+                   // SKIP, REPLACE or DELETESOURCE; the word after the folder.
+                   {.Name = "IFEXISTS", .Caption = "Если файл в каталоге есть",
+                    .Kind = ParamKind::Text, .Positional = true}},
+        .RightCode = 393,
+        .Kind = ProcessKind::Stepped,
+        .Help = {"IMPORTFROMTEXTFILE -  Импорт из текстового файла",
+                 "Параметры:",
+                 "\tFileName - имя файла для импорта или маска",
+                 "\t/NoShow  - (необязательный параметр) - подавление вывода протокола на экран",
+                 "\t/DELETEAFTERIMPORT - (необязательный параметр) - удаление файлов после импорта",
+                 "\t/MOVEAFTERIMPORT DirName IfExists - (необязательный параметр) - перемещение файлов после импорта в "
+                 "указанный каталог",
+                 "Н-р: quaxel IMPORTFROMTEXTFILE '/home/shop/Продажи магазина январь.TXT' /NoShow ",
+                 "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /DELETEAFTERIMPORT",
+                 "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /MOVEAFTERIMPORT /var/mail/in/copy/ REPLACE",
+                 "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /MOVEAFTERIMPORT /var/mail/in/copy/ SKIP",
+                 "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /MOVEAFTERIMPORT /var/mail/in/copy/ "
+                 "DELETESOURCE"},
+        .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70},
+        .Rights = {.Parent = 87, .Caption = "Импорт из TXT файла"},
+        .Run =
+            [](ProcessContext& C) {
+                std::string given = Trim(C.Values.Text("FILE"));
+                if (given.size() >= 2 && given.front() == '\'' && given.back() == '\'') given = given.substr(1, given.size() - 2);
+                const fs::path path(given);
+                const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+                std::vector<std::string> names;
+                FindFilesByMask(folder, path.filename().string(), names);
+                std::sort(names.begin(), names.end(),
+                          [](const std::string& a, const std::string& b) { return UpperCaseRus(a) < UpperCaseRus(b); });
+                if (names.empty()) throw std::runtime_error("Файл <" + given + "> не найден");
+                const std::string moveTo = Trim(C.Values.Text("MOVEAFTERIMPORT"));
+                int done = 0;
+                for (const std::string& name : names) {
+                    const fs::path file = fs::path(folder) / name;
+                    std::error_code ec;
+                    const auto size = fs::file_size(file, ec);
+                    const auto stamp = fs::last_write_time(file, ec).time_since_epoch().count();
+                    // A file of the same name written anew is another step.
+                    C.Step(name + " (" + std::to_string(size) + ", " + std::to_string(stamp) + ")", [&] {
+                        TcsImportFromTextFile import(C.Shop);
+                        import.ImportFiles(file.string(), false);
+                        C.Log("Импорт из TXT файла: " + file.string());
+                        for (const std::string& line : import.Protocol) C.Log(line);
+                        if (import.Failed) throw std::runtime_error("файл <" + file.string() + "> не импортирован");
+                    });
+                    // Only a file that was imported is deleted or moved.
+                    if (C.Values.Flag("DELETEAFTERIMPORT")) {
+                        fs::remove(file, ec);
+                        if (ec) throw std::runtime_error("файл <" + file.string() + "> не удален: " + ec.message());
+                    } else if (!moveTo.empty()) {
+                        moveImported(file, moveTo, moveMode(C.Values.Text("IFEXISTS")));
+                    }
+                    if (C.Progress) C.Progress(++done, int(names.size()));
+                }
+            },
+    };
+}
