@@ -392,12 +392,41 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
         if (account > 0 && !read) return TPrintJobResult::NotStarted;
         cash.PrintString(" ", 0);
         const TRstReceipt r = RstReceiptPayments(amount, checkKind, money, rows);
+        // The register's last receipt before this one: a close whose answer
+        // is lost is settled by it, never by printing the receipt again.
+        int lastNumber = 0;
+        Currency lastTotal;
+        const bool knownBefore = cash.LastClosedReceipt(lastNumber, lastTotal);
         receiptCode = cash.RegisterReceipt(r.Payments, r.Kind != 2, !openFirst, department, "", r.Amount);
         receiptOk = receiptCode == 0;
         if (receiptCode == kReceiptRefusedForGood) {
             t.WriteLog("Чек отклонен регистратором (-3810), задание снято");
             p.SetState(cash.LastError.empty() ? "Чек отклонен регистратором" : cash.LastError);
             return TPrintJobResult::GivenUp;
+        }
+        if (!receiptOk) {
+            const std::string reason =
+                (cash.LastError.empty() ? std::string("ошибка ККМ") : cash.LastError) + " (" + std::to_string(receiptCode) + ")";
+            int number = 0;
+            Currency total;
+            if (!knownBefore || !cash.LastClosedReceipt(number, total)) {
+                const std::string text = "Чек не подтвержден регистратором, задание ждет решения оператора: " + reason;
+                t.WriteLog(text + " " + port + "\r");
+                p.SetState(text + " " + port + " ");
+                p.LastErrorTime = TDateTime::now();
+                return TPrintJobResult::Unknown;
+            }
+            if (number != lastNumber && total == r.Amount) {
+                // Closed on the register; only its answer was lost.
+                t.WriteLog("Чек " + std::to_string(number) + " закрыт регистратором, ответ на закрытие потерян");
+                receiptOk = true;
+            } else {
+                const std::string text = "Чек не напечатан: " + reason;
+                t.WriteLog(text + " " + port + "\r");
+                p.SetState(text + " " + port + " ");
+                p.LastErrorTime = TDateTime::now();
+                return TPrintJobResult::Failed;
+            }
         }
         if (receiptOk) {
             // The document's register columns and the job's end in one

@@ -107,6 +107,7 @@ enum class TPrintJobResult {
     Unknown,     // broken off half way: stays claimed for the operator
     GivenUp,     // refused for good (Status -1)
     Finished,    // printed and already marked finished by the job printer
+    Failed,      // the register did not take it (it says so): stays claimed for the operator
 };
 
 class TRstPrintThread;

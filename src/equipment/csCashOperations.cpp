@@ -453,8 +453,54 @@ int TcsCash::RegisterReceipt(const std::vector<std::string>& Payments, bool IsSa
     // A receipt whose row or payment failed is not closed as paid.
     if (code == 0) code = RegisterPayments(Payments);
     if (code == 0) code = CloseCheck(Total);
-    if (!connected_) return GetStatus();
+    // A register that dropped the link is asked for its status last; after a
+    // failed step that answer describes the register, it never turns the
+    // failure into success.
+    if (!connected_) {
+        const int status = GetStatus();
+        if (code == 0) code = status;
+    }
+    if (code != 0) cancelAfterFailure();
     return code;
+}
+
+void TcsCash::cancelAfterFailure() {
+    const std::string error = LastError, message = LastMessage;
+    try {
+        if (Kind == 5) {
+            if (!Driver) return;
+            if (!connected_) SetConnected(true);
+            const int state = GetStatus();
+            if (SP101Result == 0 && (state == 18 || state == 19)) call("BreakReceipt");
+        } else {
+            CancelOpenReceipt();
+        }
+    } catch (const std::exception& e) {
+        if (QueueLog) QueueLog(e.what());
+    }
+    // The failure's own text is what the caller reports.
+    LastError = error.empty() ? LastError : error;
+    LastMessage = message.empty() ? LastMessage : message;
+}
+
+bool TcsCash::LastClosedReceipt(int& Number, Currency& Total) {
+    Number = 0;
+    Total = Currency();
+    if (!Driver) return false;
+    try {
+        if (!connected_) SetConnected(true);
+        if (!connected_) return false;
+        std::vector<Variant> args(2);
+        const Variant result = Driver->call("GetLastReceipt", args);
+        const int code = Kind == 5 ? static_cast<int>(result.asIntOr(0)) : Driver->resultCode();
+        if (code != 0) return false;
+        Number = static_cast<int>(args[0].asIntOr(0));
+        Total = args[1].toMoney();
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
 }
 
 // ---------------------------------------------------------- control tape

@@ -81,8 +81,22 @@ Variant FiscalDriverSimulator::call(std::string_view method, std::vector<Variant
         it->second.pop_front();
         if (code != 0) return Variant(answer(code));
     }
-    return PropertyBagDriver::call(method, args);
+    if (k == "getlastreceipt") {
+        if (args.size() < 2) args.resize(2);
+        args[0] = Variant(current().CheckNumber);
+        args[1] = Variant(current().LastTotal);
+        return Variant(answer(0));
+    }
+    Variant result = PropertyBagDriver::call(method, args);
+    if (const auto lost = lost_.find(k); lost != lost_.end() && !lost->second.empty()) {
+        const int code = lost->second.front();
+        lost->second.pop_front();
+        return Variant(answer(code));
+    }
+    return result;
 }
+
+void FiscalDriverSimulator::loseAnswer(const std::string& method, int code) { lost_[lower(method)].push_back(code); }
 
 void FiscalDriverSimulator::scriptResults(const std::string& method, std::vector<int> codes) {
     auto& queue = scripted_[lower(method)];
@@ -122,6 +136,7 @@ Currency FiscalDriverSimulator::rowAmount() {
 }
 
 void FiscalDriverSimulator::closeReceipt(Currency Change) {
+    current().LastTotal = current().Total;
     current().CheckState = 0;
     current().Total = {};
     ++current().CheckNumber;
