@@ -185,28 +185,31 @@ int closedReceipts(const qx::devices::FiscalDriverSimulator& Driver) {
 
 TEST_F(RstPrintJobTest, AReceiptWhoseCloseAnswerIsLostIsSettledByTheRegisterNeverPrintedTwice) {
     int printer = 40, main = 940;
-    for (const QueueRegister& r : kQueueRegisters) {
-        SCOPED_TRACE(r.Kind);
-        ++printer;
-        ++main;
-        run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (:Id, 'Касса', 1, 1, :M)",
-            {{"Id", printer}, {"M", r.Model}});
-        run("INSERT INTO Main (Id) VALUES (:Id)", {{"Id", main}});
-        const int sale = job(printer, Currency(150), Currency(150), main, {{64, "Счет"}});
-        TRstPrintThread server(db->params(), "WS-A", {});
-        ASSERT_TRUE(server.Setup());
-        server.Cash = simulatedRegister(r.Kind);
-        auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
-        driver.loseAnswer("CloseCheck");
-        SetPrintJobPrinter(PrintRstJob);
-        server.RunPass();
-        server.RunPass();
-        SetPrintJobPrinter({});
-        EXPECT_EQ(jobState(sale), "0/done");
-        EXPECT_EQ(closedReceipts(driver), 1);
-        const TSelectedRows m = SelectRows(MainConnectionName, "SELECT ISKKM, KKM_POK FROM Main WHERE Id = :Id", {{"Id", main}});
-        EXPECT_EQ(m.Field(0, "ISKKM").asInt64(), 1);
-    }
+    // The answer lost with the link, or lost in a time-out the register
+    // reports as an error of its own while the link stays.
+    for (const QueueRegister& r : kQueueRegisters)
+        for (const int lostAs : {-1, -2}) {
+            SCOPED_TRACE(std::to_string(r.Kind) + "/" + std::to_string(lostAs));
+            ++printer;
+            ++main;
+            run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (:Id, 'Касса', 1, 1, :M)",
+                {{"Id", printer}, {"M", r.Model}});
+            run("INSERT INTO Main (Id) VALUES (:Id)", {{"Id", main}});
+            const int sale = job(printer, Currency(150), Currency(150), main, {{64, "Счет"}});
+            TRstPrintThread server(db->params(), "WS-A", {});
+            ASSERT_TRUE(server.Setup());
+            server.Cash = simulatedRegister(r.Kind);
+            auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+            driver.loseAnswer("CloseCheck", lostAs);
+            SetPrintJobPrinter(PrintRstJob);
+            server.RunPass();
+            server.RunPass();
+            SetPrintJobPrinter({});
+            EXPECT_EQ(jobState(sale), "0/done");
+            EXPECT_EQ(closedReceipts(driver), 1);
+            const TSelectedRows m = SelectRows(MainConnectionName, "SELECT ISKKM, KKM_POK FROM Main WHERE Id = :Id", {{"Id", main}});
+            EXPECT_EQ(m.Field(0, "ISKKM").asInt64(), 1);
+        }
 }
 
 TEST_F(RstPrintJobTest, ARowTheRegisterDidNotConfirmFailsTheJobCancelsTheReceiptAndLeavesTheDocument) {
