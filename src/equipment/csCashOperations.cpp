@@ -490,12 +490,14 @@ bool TcsCash::LastClosedReceipt(int& Number, Currency& Total) {
     try {
         if (!connected_) SetConnected(true);
         if (!connected_) return false;
-        std::vector<Variant> args(2);
-        const Variant result = Driver->call("GetLastReceipt", args);
-        const int code = Kind == 5 ? static_cast<int>(result.asIntOr(0)) : Driver->resultCode();
-        if (code != 0) return false;
-        Number = static_cast<int>(args[0].asIntOr(0));
-        Total = args[1].toMoney();
+        // Read from the register without a command of the receipt: what it
+        // is doing is not disturbed.
+        const Variant number = Driver->get("LastReceiptNumber");
+        if (number.isNull() || number.isEmpty()) return false;
+        const Variant total = Driver->get("LastReceiptTotal");
+        if (total.isNull() || total.isEmpty()) return false;
+        Number = static_cast<int>(number.asIntOr(0));
+        Total = total.toMoney();
         return true;
     } catch (const std::exception& e) {
         LastError = e.what();

@@ -254,7 +254,7 @@ TEST_F(ReceiptsTest, ALostCloseAnswerLeavesNoSecondReceiptAndNoSecondCardPayment
     row(21, 2, "1", "5", "5.00");
     kkm->AskChange().RestoreCardCharges({{2, Currency(5), "A2"}});
     driver().loseAnswer("CloseCheck");
-    driver().scriptResults("GetLastReceipt", {0, -1});
+    driver().scriptResults("LastReceipt", {0, -1});
     EXPECT_FALSE(kkm->PrintCheckByDoc(5, 2, 1, move, false, 0));
     EXPECT_EQ(closedReceipts(), 2);
     EXPECT_EQ(refunds(), 0);
@@ -271,7 +271,7 @@ TEST_F(ReceiptsTest, ALostCloseAnswerLeavesNoSecondReceiptAndNoSecondCardPayment
     row(31, 3, "1", "5", "5.00");
     kkm->AskChange().RestoreCardCharges({{3, Currency(5), "A3"}});
     driver().scriptResults("CloseCheck", {-1});
-    driver().scriptResults("GetLastReceipt", {0, -1});
+    driver().scriptResults("LastReceipt", {0, -1});
     EXPECT_FALSE(kkm->PrintCheckByDoc(5, 3, 1, move, false, 0));
     EXPECT_EQ(refunds(), 0);
     EXPECT_TRUE(kkm->PrintCheckByDoc(5, 3, 1, move, false, 0));

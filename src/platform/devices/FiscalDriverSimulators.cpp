@@ -54,6 +54,16 @@ Variant FiscalDriverSimulator::get(std::string_view property) {
     if (k == "session" || k == "sessionnumber") return Variant(current().Session);
     if (k == "opendocumentnumber") return Variant(current().CheckNumber);
     if (k == "devicecount" || k == "ldcount") return Variant(static_cast<int>(Devices.size()));
+    // The last receipt closed, read from the register: nothing (null) when
+    // it cannot be reached or a test scripted a failure of the read.
+    if (k == "lastreceiptnumber") {
+        auto& queue = scripted_["lastreceipt"];
+        const int code = queue.empty() ? 0 : queue.front();
+        if (!queue.empty()) queue.pop_front();
+        if (!Online || code != 0) return Variant::null();
+        return Variant(current().CheckNumber);
+    }
+    if (k == "lastreceipttotal") return Online ? Variant(current().LastTotal) : Variant::null();
     return PropertyBagDriver::get(property);
 }
 
@@ -80,12 +90,6 @@ Variant FiscalDriverSimulator::call(std::string_view method, std::vector<Variant
         const int code = it->second.front();
         it->second.pop_front();
         if (code != 0) return Variant(answer(code));
-    }
-    if (k == "getlastreceipt") {
-        if (args.size() < 2) args.resize(2);
-        args[0] = Variant(current().CheckNumber);
-        args[1] = Variant(current().LastTotal);
-        return Variant(answer(0));
     }
     Variant result = PropertyBagDriver::call(method, args);
     if (const auto lost = lost_.find(k); lost != lost_.end() && !lost->second.empty()) {

@@ -12,8 +12,9 @@
 //   atol->Online = false;                              // no link: -1
 //   atol->loseAnswer("CloseCheck");                    // closed, answer lost
 //
-// Every driver answers "GetLastReceipt" (out number, out total): the number
-// and total of the last receipt it closed.
+// Every driver tells the number and total of the last receipt it closed in
+// LastReceiptNumber and LastReceiptTotal (null when the register cannot be
+// reached; scriptResults("LastReceipt", {0, -1}) fails the second read).
 //
 // Every property written and every method called is kept in Trace
 // ("Price=10", "Registration"); the printed receipt lines in Tape.
