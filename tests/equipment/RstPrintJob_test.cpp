@@ -253,6 +253,31 @@ TEST_F(RstPrintJobTest, ARowTheRegisterDidNotConfirmFailsTheJobCancelsTheReceipt
         }
 }
 
+// A close whose answer is lost while the register cannot be asked either:
+// the job waits for the operator; printed again, the register is asked first
+// and the receipt it closed is not printed a second time.
+TEST_F(RstPrintJobTest, AReprintedJobWhoseReceiptClosedUnansweredIsNotPrintedAgain) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (61, 'Касса', 1, 1, 12)");
+    run("INSERT INTO Main (Id) VALUES (961)");
+    const int sale = job(61, Currency(150), Currency(150), 961, {{64, "Счет"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.Cash = simulatedRegister(6);
+    auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+    driver.loseAnswer("CloseCheck");
+    driver.scriptResults("LastReceipt", {0, -1});
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    EXPECT_EQ(jobState(sale), "1/pending");
+    EXPECT_EQ(closedReceipts(driver), 1);
+    ASSERT_TRUE(ReprintQueueJob(db->attachment(), sale));
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(sale), "0/done");
+    EXPECT_EQ(closedReceipts(driver), 1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT ISKKM FROM Main WHERE Id = 961").asInt64(), 1);
+}
+
 TEST_F(RstPrintJobTest, AKitchenOrderSendsEachPrintModeOnceAndEndsWithCutAndBeeps) {
     for (bool quiet : {false, true}) {
         EscPosNetPrinter printer(true);
