@@ -258,6 +258,43 @@ TPrintJobResult PrintRstJobEscPos(TRstPrintThread& t, TRstPrinter& p, const TRst
 
 // ---- fiscal register ---------------------------------------------------------------
 
+namespace {
+
+// The document's register columns and the job's end in one transaction,
+// once the register has closed the receipt: Finished, or Unknown when they
+// could not be written (the receipt is on paper; the operator decides).
+TPrintJobResult rstRecordReceipt(TRstPrintThread& t, TRstPrinter& p, const TRstJob& job, TcsCash& cash, int account) {
+    const std::string kl = cash.GetSessionNumber(), pok = cash.GetCheckNumber(), nkkm = cash.GetRegNumber();
+    try {
+        Transaction tx(t.Db());
+        if (account > 0) {
+            Statement up(t.Db(),
+                         "update main set datetime_kkm = current_timestamp, KKM_KL = :KKM_KL, KKM_POK = :KKM_POK, "
+                         "KKM_NKKM = :KKM_NKKM, ISKKM = 1 where id = :IdMain");
+            up.set("KKM_KL", Variant(kl));
+            up.set("KKM_POK", Variant(pok));
+            up.set("KKM_NKKM", Variant(nkkm));
+            up.set("IdMain", Variant(account));
+            up.execute(tx);
+        }
+        Statement end(t.Db(), "update restaurant_PrintQueue set dateend = current_timestamp, status = 0 where id = :Id");
+        end.set("Id", Variant(job.Id));
+        end.execute(tx);
+        tx.commit();
+    } catch (const std::exception& e) {
+        // The receipt is on paper but not recorded: never printed again by
+        // itself; the operator decides.
+        const std::string text = std::string("Чек напечатан, но не записан в документ: ") + e.what();
+        t.WriteLog(text);
+        p.SetState(text);
+        p.LastErrorTime = TDateTime::now();
+        return TPrintJobResult::Unknown;
+    }
+    return TPrintJobResult::Finished;
+}
+
+} // namespace
+
 TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRstJob& job, TcsCash& cash) {
     const std::string port = p.PortName();
     bool openFirst = false;
@@ -301,6 +338,25 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
         t.AskDisableServer();
     }
     if (t.isDisabled() || !cash.GetConnected() || cash.CheckResult(0) != 0) return TPrintJobResult::NotStarted;
+    // A receipt of this job whose close went unanswered earlier: the
+    // register says whether it closed before anything is printed again.
+    if (const auto it = t.UnsettledReceipts.find(job.Id); it != t.UnsettledReceipts.end()) {
+        int number = 0;
+        Currency total;
+        if (!cash.LastClosedReceipt(number, total)) {
+            const std::string text = "Чек не подтвержден регистратором, задание ждет решения оператора";
+            t.WriteLog(text + " " + port + "\r");
+            p.SetState(text + " " + port + " ");
+            p.LastErrorTime = TDateTime::now();
+            return TPrintJobResult::Unknown;
+        }
+        const TRstPrintThread::TUnsettledReceipt unsettled = it->second;
+        t.UnsettledReceipts.erase(it);
+        if (number != unsettled.NumberBefore && total == unsettled.Amount) {
+            t.WriteLog("Чек " + std::to_string(number) + " был закрыт регистратором, задание не печатается снова");
+            return rstRecordReceipt(t, p, job, cash, job.SummaKKM.isZero() ? -1 : job.IdAccount);
+        }
+    }
 
     Currency amount, money;
     int checkKind = 0, account = -1, department = 1;
@@ -392,6 +448,11 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
         if (account > 0 && !read) return TPrintJobResult::NotStarted;
         cash.PrintString(" ", 0);
         const TRstReceipt r = RstReceiptPayments(amount, checkKind, money, rows);
+        // The register's last receipt before this one: a close whose answer
+        // is lost is settled by it, never by printing the receipt again.
+        int lastNumber = 0;
+        Currency lastTotal;
+        const bool knownBefore = cash.LastClosedReceipt(lastNumber, lastTotal);
         receiptCode = cash.RegisterReceipt(r.Payments, r.Kind != 2, !openFirst, department, "", r.Amount);
         receiptOk = receiptCode == 0;
         if (receiptCode == kReceiptRefusedForGood) {
@@ -399,35 +460,35 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
             p.SetState(cash.LastError.empty() ? "Чек отклонен регистратором" : cash.LastError);
             return TPrintJobResult::GivenUp;
         }
-        if (receiptOk) {
-            // The document's register columns and the job's end in one
-            // transaction, once the register has closed the receipt.
-            const std::string kl = cash.GetSessionNumber(), pok = cash.GetCheckNumber(), nkkm = cash.GetRegNumber();
-            try {
-                Transaction tx(t.Db());
-                if (account > 0) {
-                    Statement up(t.Db(),
-                                 "update main set datetime_kkm = current_timestamp, KKM_KL = :KKM_KL, KKM_POK = :KKM_POK, "
-                                 "KKM_NKKM = :KKM_NKKM, ISKKM = 1 where id = :IdMain");
-                    up.set("KKM_KL", Variant(kl));
-                    up.set("KKM_POK", Variant(pok));
-                    up.set("KKM_NKKM", Variant(nkkm));
-                    up.set("IdMain", Variant(account));
-                    up.execute(tx);
-                }
-                Statement end(t.Db(), "update restaurant_PrintQueue set dateend = current_timestamp, status = 0 where id = :Id");
-                end.set("Id", Variant(job.Id));
-                end.execute(tx);
-                tx.commit();
-            } catch (const std::exception& e) {
-                // The receipt is on paper but not recorded: never printed
-                // again by itself; the operator decides.
-                const std::string text = std::string("Чек напечатан, но не записан в документ: ") + e.what();
-                t.WriteLog(text);
-                p.SetState(text);
+        if (!receiptOk) {
+            const std::string reason =
+                (cash.LastError.empty() ? std::string("ошибка ККМ") : cash.LastError) + " (" + std::to_string(receiptCode) + ")";
+            int number = 0;
+            Currency total;
+            if (!knownBefore || !cash.LastClosedReceipt(number, total)) {
+                if (knownBefore) t.UnsettledReceipts[job.Id] = {lastNumber, r.Amount};
+                const std::string text = "Чек не подтвержден регистратором, задание ждет решения оператора: " + reason;
+                t.WriteLog(text + " " + port + "\r");
+                p.SetState(text + " " + port + " ");
                 p.LastErrorTime = TDateTime::now();
                 return TPrintJobResult::Unknown;
             }
+            if (number != lastNumber && total == r.Amount) {
+                // Closed on the register; only its answer was lost.
+                t.WriteLog("Чек " + std::to_string(number) + " закрыт регистратором, ответ на закрытие потерян");
+                receiptOk = true;
+            } else {
+                const std::string text = "Чек не напечатан: " + reason;
+                t.WriteLog(text + " " + port + "\r");
+                p.SetState(text + " " + port + " ");
+                p.LastErrorTime = TDateTime::now();
+                return TPrintJobResult::Failed;
+            }
+        }
+        if (receiptOk) {
+            if (const TPrintJobResult recorded = rstRecordReceipt(t, p, job, cash, account);
+                recorded != TPrintJobResult::Finished)
+                return recorded;
         }
     } else if (!special) {
         bool footed = false;

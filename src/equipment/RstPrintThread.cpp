@@ -467,6 +467,7 @@ void TRstPrintThread::RunPass() {
             failed_.insert(printerId);
             break;
         case TPrintJobResult::Unknown:
+        case TPrintJobResult::Failed:
             // Stays claimed: the operator decides in the print queue window.
             failed_.insert(printerId);
             break;

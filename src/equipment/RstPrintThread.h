@@ -17,6 +17,7 @@
 // thread waits (Synchronize); stopping the server answers such prompts with
 // Cancel.
 
+#include "core/data/Currency.h"
 #include "core/data/DateTime.h"
 #include "platform/db/Firebird.h"
 
@@ -107,6 +108,7 @@ enum class TPrintJobResult {
     Unknown,     // broken off half way: stays claimed for the operator
     GivenUp,     // refused for good (Status -1)
     Finished,    // printed and already marked finished by the job printer
+    Failed,      // the register did not take it (it says so): stays claimed for the operator
 };
 
 class TRstPrintThread;
@@ -190,6 +192,14 @@ public:
     // The server's own fiscal register (made by the job printer on its first
     // fiscal job); never the workstation's.
     std::unique_ptr<TcsCash> Cash;
+    // Receipts whose close went unanswered while the register could not be
+    // asked, by job: the register's last receipt number before each and its
+    // amount. A job printed again asks the register about them first.
+    struct TUnsettledReceipt {
+        int NumberBefore = 0;
+        Currency Amount;
+    };
+    std::map<int, TUnsettledReceipt> UnsettledReceipts;
     // Sets a printer up from a job's row when it came after the start (its
     // driver made as at the start); the printer, or null when Id is unknown.
     TRstPrinter* AddPrinter(std::unique_ptr<TRstPrinter> Printer);

@@ -399,17 +399,35 @@ int ScaleSendPLUToCASLPTCP(const std::string& Name, const std::string& Address, 
     progress.Msg = "%d из %d";
     progress.SetLines({"Подготовка файла для выгрузки"});
     progress.Show();
+    // A file that cannot be written whole is not handed to the scales: every
+    // item of it stays unsent, and the cashier is told which.
+    std::vector<std::string> goods;
+    bool written = false;
     try {
         std::ofstream out(file, std::ios::binary);
         for (Goods->first(); !Goods->eof(); Goods->next()) {
             const TScaleGoods g = ScaleGoodsOf(*Goods);
+            goods.push_back(Trim(g.Plu + " " + g.Fullname));
             for (const std::string& l : CasLpFileLines(g)) out << qx::os::utf8ToCp1251(l) << "\r\n";
             log.Goods(g);
             progress.SetPosition(progress.Position() + 1);
         }
+        out.close();
+        written = !out.fail();
     } catch (...) {
         progress.Close();
         throw;
+    }
+    if (!written) {
+        progress.Close();
+        constexpr size_t Named = 20;
+        std::string names;
+        for (size_t i = 0; i < goods.size() && i < Named; ++i) names += "\r" + goods[i];
+        if (goods.size() > Named) names += "\r... и еще " + std::to_string(goods.size() - Named);
+        const std::string text = "Не удалось записать файл выгрузки " + file.string() + ". Товары не переданы в весы:" + names;
+        log.Add(text);
+        ShowError(text);
+        return 0;
     }
     log.Add("Загрузка справочника товара в весы");
     progress.SetLines({"Загрузка справочника товара в весы"});

@@ -250,6 +250,12 @@ bool TAskChangeModel::refuse(const std::string& Text) {
 bool TAskChangeModel::Confirm() {
     IsPaid = true;
     CalcSums(-1);
+    // A script may leave any amount in a kind; a negative one would pay the
+    // receipt with money nobody handed over.
+    for (const TAskChangeKind& k : Kinds)
+        if (k.Amount < Currency())
+            return refuse("Сумма оплаты \"" + Trim(k.ShortName.empty() ? k.Name : k.ShortName) + "\" " +
+                          money2(k.Amount) + " не может быть отрицательной");
     const Currency change = Change();
     if (change <= -kKopeck)
         return refuse("Сумма от покупателей " + money2(SummaMoney) + " не может быть меньше суммы по чеку " +

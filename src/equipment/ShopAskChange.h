@@ -170,6 +170,10 @@ public:
     void ReverseCardPayments();
     void CardPaymentsDone() { charges_.clear(); }
     const std::vector<TCardCharge>& CardCharges() const { return charges_; }
+    // The charges of a receipt whose end is not known yet are set aside
+    // (neither given back nor forgotten) and brought back when it is.
+    std::vector<TCardCharge> TakeCardCharges() { return std::exchange(charges_, {}); }
+    void RestoreCardCharges(std::vector<TCardCharge> Charges) { charges_ = std::move(Charges); }
 
     // The dialog (made on the first Execute).
     TfrmAskChange* PayForm() const { return form_.get(); }

@@ -15,6 +15,7 @@
 #include "trade/core/Moves.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,19 @@ private:
     bool payForDocSum(int IdDoc, int KindCheck, const std::string& PayList, bool DoAskKindOfPay, Currency& Amount);
     // The counted amounts of the payment's pay list by payment kind (KKM_PAYLIST.Id).
     std::vector<std::pair<int, Currency>> payRowsOfPayList();
+    // A document whose receipt close went unanswered and whose register
+    // could not be asked: the register's last receipt number before it and
+    // the card charges set aside until the register tells what happened.
+    struct TUnknownReceipt {
+        int NumberBefore = 0;
+        std::vector<TCardCharge> Charges;
+    };
+    // Settles a document's unknown receipt with the register: true when the
+    // document may be printed (no unknown receipt, or the register says it
+    // did not close; the card charges then go back), false when it closed
+    // (the document is marked) or the register still cannot tell.
+    bool settleUnknownReceipt(int IdDoc, bool& Closed);
+    std::map<int, TUnknownReceipt> unknownReceipts_;
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };

@@ -258,8 +258,34 @@ void TShop_KKM::WriteKkmInfoToDoc(int IdDoc, bool Success, bool WritePayList, co
 bool TShop_KKM::closeReceipt(int IdDoc, bool WritePayList) {
     TShopAskChange& pay = AskChange();
     pay.IdDoc = IdDoc;
+    // The register's last receipt before this one settles a close whose
+    // answer is lost.
+    int numberBefore = 0;
+    Currency totalBefore;
+    const bool knownBefore = Cash->LastClosedReceipt(numberBefore, totalBefore);
     bool ok = pay.PayListResult.empty() || RegisterPayments(pay.PayListResult);
+    const bool closeSent = ok;
     if (ok) ok = Cash->CloseCheck(pay.SummaMoney) == 0;
+    if (!ok && closeSent && knownBefore) {
+        const std::string error = Cash->LastError;
+        int number = 0;
+        Currency total;
+        if (!Cash->LastClosedReceipt(number, total)) {
+            // Whether the receipt closed is not known: nothing is cancelled
+            // and no card payment goes back until the register tells.
+            WriteKkmInfoToDoc(IdDoc, false, WritePayList, "", "", "", "Состояние чека на ККМ неизвестно: " + error);
+            unknownReceipts_[IdDoc] = {numberBefore, pay.TakeCardCharges()};
+            Cash->LastError = "ККМ не подтвердила закрытие чека. " + error;
+            return false;
+        }
+        if (number != numberBefore) {
+            // Closed on the register; only its answer was lost.
+            logDocAction(IdDoc, "Чек закрыт на ККМ, ответ на закрытие потерян");
+            ok = true;
+        } else {
+            Cash->LastError = error;
+        }
+    }
     if (ok) {
         WriteKkmInfoToDoc(IdDoc, true, WritePayList, Cash->GetCheckNumber(), Cash->GetSessionNumber(),
                           Cash->GetRegNumber(), "");
@@ -272,6 +298,36 @@ bool TShop_KKM::closeReceipt(int IdDoc, bool WritePayList) {
     // The card charged for this receipt goes back.
     pay.ReverseCardPayments();
     return false;
+}
+
+bool TShop_KKM::settleUnknownReceipt(int IdDoc, bool& Closed) {
+    Closed = false;
+    const auto it = unknownReceipts_.find(IdDoc);
+    if (it == unknownReceipts_.end()) return true;
+    int number = 0;
+    Currency total;
+    if (!Cash->LastClosedReceipt(number, total)) {
+        ShowError("ККМ не отвечает: неизвестно, закрыт ли предыдущий чек по документу. Проверьте связь с ККМ.");
+        return false;
+    }
+    TShopAskChange& pay = AskChange();
+    std::vector<TCardCharge> charges = std::move(it->second.Charges);
+    const bool closed = number != it->second.NumberBefore;
+    unknownReceipts_.erase(it);
+    if (closed) {
+        // The receipt was printed: the document records it, the card
+        // payment stands.
+        WriteKkmInfoToDoc(IdDoc, true, false, Cash->GetCheckNumber(), Cash->GetSessionNumber(), Cash->GetRegNumber(),
+                          "Чек закрыт на ККМ, ответ на закрытие потерян");
+        Closed = true;
+        return false;
+    }
+    // It did not close: whatever is left open is cancelled, the card
+    // payment goes back and the document may be printed.
+    Cash->CancelOpenReceipt();
+    pay.RestoreCardCharges(std::move(charges));
+    pay.ReverseCardPayments();
+    return true;
 }
 
 bool TShop_KKM::PayAndCloseCheck(int IdDoc, const Moves& DocMove) {
@@ -366,6 +422,12 @@ bool TShop_KKM::printFormReceipt(int IdDoc, int KindCheck, const Moves& DocMove)
 }
 
 bool TShop_KKM::printDocReceipt(int IdSection, int IdDoc, int KindCheck, const Moves& DocMove, bool Ask, int IdSubject) {
+    // A receipt of this document whose end is unknown is settled with the
+    // register first: one that closed is never printed a second time.
+    if (bool closed = false; !settleUnknownReceipt(IdDoc, closed)) {
+        if (closed) ShowInfo("Чек по документу уже напечатан: ККМ закрыла его, ответ на закрытие был потерян.");
+        return false;
+    }
     // A document printed before is printed again only when the cashier says
     // so; nobody at the screen (an unattended run) means no.
     if (SelectOneValue(shop_.DatabaseName(), "SELECT IsKKM FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}})

@@ -453,8 +453,56 @@ int TcsCash::RegisterReceipt(const std::vector<std::string>& Payments, bool IsSa
     // A receipt whose row or payment failed is not closed as paid.
     if (code == 0) code = RegisterPayments(Payments);
     if (code == 0) code = CloseCheck(Total);
-    if (!connected_) return GetStatus();
+    // A register that dropped the link is asked for its status last; after a
+    // failed step that answer describes the register, it never turns the
+    // failure into success.
+    if (!connected_) {
+        const int status = GetStatus();
+        if (code == 0) code = status;
+    }
+    if (code != 0) cancelAfterFailure();
     return code;
+}
+
+void TcsCash::cancelAfterFailure() {
+    const std::string error = LastError, message = LastMessage;
+    try {
+        if (Kind == 5) {
+            if (!Driver) return;
+            if (!connected_) SetConnected(true);
+            const int state = GetStatus();
+            if (SP101Result == 0 && (state == 18 || state == 19)) call("BreakReceipt");
+        } else {
+            CancelOpenReceipt();
+        }
+    } catch (const std::exception& e) {
+        if (QueueLog) QueueLog(e.what());
+    }
+    // The failure's own text is what the caller reports.
+    LastError = error.empty() ? LastError : error;
+    LastMessage = message.empty() ? LastMessage : message;
+}
+
+bool TcsCash::LastClosedReceipt(int& Number, Currency& Total) {
+    Number = 0;
+    Total = Currency();
+    if (!Driver) return false;
+    try {
+        if (!connected_) SetConnected(true);
+        if (!connected_) return false;
+        // Read from the register without a command of the receipt: what it
+        // is doing is not disturbed.
+        const Variant number = Driver->get("LastReceiptNumber");
+        if (number.isNull() || number.isEmpty()) return false;
+        const Variant total = Driver->get("LastReceiptTotal");
+        if (total.isNull() || total.isEmpty()) return false;
+        Number = static_cast<int>(number.asIntOr(0));
+        Total = total.toMoney();
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
 }
 
 // ---------------------------------------------------------- control tape

@@ -387,7 +387,16 @@ void TcsTerminal::readMeteor() {
         ShowWarning("В памяти нет данных, или нет связи");
         return;
     }
-    const int free = StrToIntSafe(Trim(answer.front()));
+    // A number of free bytes, or the answer is refused as it came: a
+    // negative or garbled one would read records that are not there.
+    const std::string told = Trim(answer.front());
+    const bool number = !told.empty() && told.size() <= 9 &&
+                        std::all_of(told.begin(), told.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (!number) {
+        ShowWarning("Неверный ответ терминала о свободной памяти: " + told);
+        return;
+    }
+    const int free = StrToIntSafe(told);
     if (free > 32000) {
         ShowWarning("Объем памяти больше 32000");
         return;

@@ -483,7 +483,10 @@ void TfrmPrice::RecalcClick(bool Marked) {
     const bool done = recalc.Prepare() && recalc.Run(ids, Marked);
     progress->Close();
     navBtnRefresh();
-    if (done) ShowInfo("Расчет закончен");
+    if (done) {
+        if (recalc.Refused.empty()) ShowInfo(recalc.Report());
+        else ShowWarning(recalc.Report());
+    }
     activate();
 }
 

@@ -140,6 +140,7 @@ struct PriceRecalcOperands {
 
 bool TPriceRecalc::Run(const std::vector<int>& Ids, bool Marked) {
     Written = 0;
+    Refused.clear();
     LastError.clear();
     if (!shop_.ShopLabel) return false;
     TShopLabel& goods = *shop_.ShopLabel;
@@ -212,9 +213,21 @@ bool TPriceRecalc::Run(const std::vector<int>& Ids, bool Marked) {
                     }
                 Currency price;
                 std::string error;
-                if (!program || !program->Evaluate(values, price, error))
+                if (!program || !program->Evaluate(values, price, error)) {
                     price = goods.CalcPriceByFormula(idShop_, id, PriceFormulaLines(used), today);
-                price = goods.RoundPrice(n, price);
+                    error = goods.FormulaError;
+                }
+                if (error.empty()) {
+                    price = goods.RoundPrice(n, price);
+                    if (price < Currency()) error = "цена меньше нуля (" + price.toString() + ")";
+                }
+                // A formula that fails for the item (division by zero, a text
+                // operand, a column that does not exist) or a price below zero
+                // never reaches the list: the item keeps its price.
+                if (!error.empty()) {
+                    Refused.push_back({id, n, error});
+                    continue;
+                }
                 // The stored price was read with the operands; a group by
                 // price-change documents goes through the writer's own way.
                 const std::string note = used == formula ? remark : "Пересчет прайса по формуле: " + used;
@@ -233,8 +246,29 @@ bool TPriceRecalc::Run(const std::vector<int>& Ids, bool Marked) {
     } catch (const std::exception& e) {
         LastError = e.what();
         Written = 0;
+        Refused.clear();
         ShowError("Ошибка при пересчете цен прайса: " + LastError);
         return false;
     }
     return true;
+}
+
+std::string TPriceRecalc::Report() const {
+    std::string out = "Расчет закончен\nИзменено цен: " + std::to_string(Written);
+    if (Refused.empty()) return out;
+    out += "\nНе изменено из-за ошибки: " + std::to_string(Refused.size());
+    // A long list names the first items; the count says how many there are.
+    constexpr size_t Shown = 20;
+    const TPriceListSetting& setting = shop_.PriceSetting(idShop_);
+    for (size_t i = 0; i < Refused.size() && i < Shown; ++i) {
+        const TRefusedPrice& r = Refused[i];
+        const TSelectedRows item = SelectRows(shop_.DatabaseName(), "SELECT Code, FullName FROM Label WHERE Id = :Id",
+                                              {{"Id", qx::db::Value(r.IdLabel)}});
+        const std::string name =
+            item.Empty() ? std::to_string(r.IdLabel)
+                         : Trim(item.Field(0, "CODE").asString() + " " + item.Field(0, "FULLNAME").asString());
+        out += "\n" + name + ", " + Trim(setting.GetPriceColumnName(r.Column)) + ": " + r.Reason;
+    }
+    if (Refused.size() > Shown) out += "\n... и еще " + std::to_string(Refused.size() - Shown);
+    return out;
 }

@@ -40,7 +40,19 @@ public:
     bool Run(const std::vector<int>& Ids, bool Marked);
     // Column -> formula text as Prepare left it.
     const std::map<int, std::string>& Formulas() const { return formulas_; }
+    // Prices changed by the last Run.
     int Written = 0;
+    // Prices the last Run left as they were because the item's formula could
+    // not be evaluated or gave a price below zero, with the reason.
+    struct TRefusedPrice {
+        int IdLabel = 0;
+        int Column = 0;
+        std::string Reason;
+    };
+    std::vector<TRefusedPrice> Refused;
+    // The closing message of a run: how many prices changed, how many were
+    // refused and which items with their reasons.
+    std::string Report() const;
     std::string LastError;
 
 private:

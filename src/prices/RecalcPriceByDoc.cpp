@@ -228,12 +228,28 @@ bool TRecalcPriceByDoc::Write() {
     if (!shop_.ShopLabel) return false;
     TShopLabel& goods = *shop_.ShopLabel;
     const std::string price = "CENAPRICE" + std::to_string(Column);
+    // The rows are written by code, then new price: the same goods item on
+    // two rows is written twice, the higher price last.
+    std::vector<size_t> order(Lines.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        const TRecalcByDocLine &x = Lines[a], &y = Lines[b];
+        return x.Code != y.Code ? x.Code < y.Code : x.Out.New < y.Out.New;
+    });
     try {
         OwnGlobalTransaction unit(shop_.Connection());
-        for (int list : priceLists())
-            for (const TRecalcByDocLine& l : Lines) {
+        for (int list : priceLists()) {
+            // What this run has written for an item of this list: a later row
+            // of the same item finds it and must not take it for a change
+            // made on another workstation.
+            std::map<int, Currency> ownWrites;
+            for (size_t i : order) {
+                const TRecalcByDocLine& l = Lines[i];
                 const auto old = l.OldByList.find(list);
-                const Currency shown = old == l.OldByList.end() ? l.Old : old->second;
+                const auto own = ownWrites.find(l.IdLabel);
+                const Currency shown = own != ownWrites.end()     ? own->second
+                                       : old == l.OldByList.end() ? l.Old
+                                                                  : old->second;
                 const Currency stored = goods.GetPrice(list, l.IdLabel, price);
                 Currency docPrice = stored;
                 if (l.Out.Marked) {
@@ -247,14 +263,19 @@ bool TRecalcPriceByDoc::Write() {
                                                     "Пересчет цены по приходному документу"))
                             ++Written;
                         docPrice = l.Out.New;
+                        ownWrites[l.IdLabel] = goods.GetPrice(list, l.IdLabel, price);
                     }
                 }
-                // The document's rows end with the price of the last list;
-                // goods brought in by their price group have no row.
+                // The document's rows of the item end with the price of the
+                // last list; goods brought in by their price group have no row.
                 if (l.IdRow > 0)
-                    ExecStatement(shop_.DatabaseName(), "UPDATE Doc SET CenaPrice = :Cena WHERE Id = :Id",
-                                  {{"Cena", qx::db::Value(docPrice)}, {"Id", qx::db::Value(std::int64_t{l.IdRow})}});
+                    ExecStatement(shop_.DatabaseName(),
+                                  "UPDATE Doc SET CenaPrice = :Cena WHERE IdDoc = :IdDoc AND IdLabel = :IdLabel",
+                                  {{"Cena", qx::db::Value(docPrice)},
+                                   {"IdDoc", qx::db::Value(idDoc_)},
+                                   {"IdLabel", qx::db::Value(l.IdLabel)}});
             }
+        }
         unit.commit();
     } catch (const std::exception& e) {
         LastError = e.what();

@@ -167,6 +167,117 @@ TEST_F(RstPrintJobTest, AReceiptTheRegisterRefusesForGoodIsGivenUp) {
     EXPECT_EQ(jobState(refused), "-1/done");
 }
 
+// Each kind of register the queue drives: its printer model, the register
+// kind and the driver's row method.
+struct QueueRegister {
+    int Model;
+    int Kind;
+    const char* Row;
+};
+constexpr QueueRegister kQueueRegisters[] = {{6, 3, "Registration"}, {12, 6, "Registration"}, {3, 4, "Sale"}};
+
+int closedReceipts(const qx::devices::FiscalDriverSimulator& Driver) {
+    int n = 0;
+    for (const std::string& line : Driver.Tape)
+        if (line.rfind("закрыт чек", 0) == 0) ++n;
+    return n;
+}
+
+TEST_F(RstPrintJobTest, AReceiptWhoseCloseAnswerIsLostIsSettledByTheRegisterNeverPrintedTwice) {
+    int printer = 40, main = 940;
+    // The answer lost with the link, or lost in a time-out the register
+    // reports as an error of its own while the link stays.
+    for (const QueueRegister& r : kQueueRegisters)
+        for (const int lostAs : {-1, -2}) {
+            SCOPED_TRACE(std::to_string(r.Kind) + "/" + std::to_string(lostAs));
+            ++printer;
+            ++main;
+            run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (:Id, 'Касса', 1, 1, :M)",
+                {{"Id", printer}, {"M", r.Model}});
+            run("INSERT INTO Main (Id) VALUES (:Id)", {{"Id", main}});
+            const int sale = job(printer, Currency(150), Currency(150), main, {{64, "Счет"}});
+            TRstPrintThread server(db->params(), "WS-A", {});
+            ASSERT_TRUE(server.Setup());
+            server.Cash = simulatedRegister(r.Kind);
+            auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+            driver.loseAnswer("CloseCheck", lostAs);
+            SetPrintJobPrinter(PrintRstJob);
+            server.RunPass();
+            server.RunPass();
+            SetPrintJobPrinter({});
+            EXPECT_EQ(jobState(sale), "0/done");
+            EXPECT_EQ(closedReceipts(driver), 1);
+            const TSelectedRows m = SelectRows(MainConnectionName, "SELECT ISKKM, KKM_POK FROM Main WHERE Id = :Id", {{"Id", main}});
+            EXPECT_EQ(m.Field(0, "ISKKM").asInt64(), 1);
+        }
+}
+
+TEST_F(RstPrintJobTest, ARowTheRegisterDidNotConfirmFailsTheJobCancelsTheReceiptAndLeavesTheDocument) {
+    int printer = 50, main = 950;
+    for (const QueueRegister& r : kQueueRegisters)
+        // The row's answer lost; the row refused with no link and the status
+        // answer after it lost as well.
+        for (int variant = 0; variant < 2; ++variant) {
+            SCOPED_TRACE(std::to_string(r.Kind) + "/" + std::to_string(variant));
+            ++printer;
+            ++main;
+            run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (:Id, 'Касса', 1, 1, :M)",
+                {{"Id", printer}, {"M", r.Model}});
+            run("INSERT INTO Main (Id) VALUES (:Id)", {{"Id", main}});
+            const int sale = job(printer, Currency(150), Currency(150), main, {{64, "Счет"}});
+            TRstPrintThread server(db->params(), "WS-A", {});
+            ASSERT_TRUE(server.Setup());
+            server.Cash = simulatedRegister(r.Kind);
+            auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+            if (variant == 0) {
+                driver.loseAnswer(r.Row);
+            } else {
+                driver.scriptResults(r.Row, {-1});
+                driver.loseAnswer(r.Kind == 4 ? "GetECRStatus" : "GetStatus");
+            }
+            SetPrintJobPrinter(PrintRstJob);
+            server.RunPass();
+            SetPrintJobPrinter({});
+            // Claimed for the operator, not pending for the next pass.
+            EXPECT_EQ(jobState(sale), "1/pending");
+            EXPECT_EQ(closedReceipts(driver), 0);
+            EXPECT_EQ(driver.current().CheckState, 0);
+            const TSelectedRows m = SelectRows(MainConnectionName, "SELECT coalesce(ISKKM, 0) AS K, KKM_POK FROM Main WHERE Id = :Id",
+                                               {{"Id", main}});
+            EXPECT_EQ(m.Field(0, "K").asInt64(), 0);
+            EXPECT_TRUE(m.Field(0, "KKM_POK").isNull());
+            bool said = false;
+            for (const TRstPrinterRow& row : server.PrinterRows())
+                if (row.Id == printer) said = row.State.rfind("Чек не напечатан: ", 0) == 0;
+            EXPECT_TRUE(said);
+        }
+}
+
+// A close whose answer is lost while the register cannot be asked either:
+// the job waits for the operator; printed again, the register is asked first
+// and the receipt it closed is not printed a second time.
+TEST_F(RstPrintJobTest, AReprintedJobWhoseReceiptClosedUnansweredIsNotPrintedAgain) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (61, 'Касса', 1, 1, 12)");
+    run("INSERT INTO Main (Id) VALUES (961)");
+    const int sale = job(61, Currency(150), Currency(150), 961, {{64, "Счет"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.Cash = simulatedRegister(6);
+    auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+    driver.loseAnswer("CloseCheck");
+    driver.scriptResults("LastReceipt", {0, -1});
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    EXPECT_EQ(jobState(sale), "1/pending");
+    EXPECT_EQ(closedReceipts(driver), 1);
+    ASSERT_TRUE(ReprintQueueJob(db->attachment(), sale));
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(jobState(sale), "0/done");
+    EXPECT_EQ(closedReceipts(driver), 1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT ISKKM FROM Main WHERE Id = 961").asInt64(), 1);
+}
+
 TEST_F(RstPrintJobTest, AKitchenOrderSendsEachPrintModeOnceAndEndsWithCutAndBeeps) {
     for (bool quiet : {false, true}) {
         EscPosNetPrinter printer(true);

@@ -239,6 +239,21 @@ TEST_F(ScaleUploadTest, CancelAfterARefusedItemStopsWithTheCountSoFar) {
     EXPECT_NE(boxes.texts[1].find("Повторить попытку передачи?"), std::string::npos);
 }
 
+TEST_F(ScaleUploadTest, AFileThatCannotBeWrittenSendsNothingAndNamesTheGoods) {
+    qx::db::ClientDataSet goods;
+    fillScaleGoods(goods, {{"5", "Ёлочные игрушки", "10.50", "0.0625", "2112345", 1000},
+                           {"6", "Сыр", "100", "0", "2100001", 30}});
+    // Where the file goes stands a folder that is not empty.
+    const std::filesystem::path file = dir.path() / "tmp" / "SendPLUToCASLPTCPScale_Весы_1.txt";
+    std::filesystem::create_directories(file / "x");
+    ScaleUploadBoxes boxes;
+    EXPECT_EQ(ScaleSendPLUToCASLPTCP("Весы/1", "10.0.0.7:20304", &goods, false), 0);
+    EXPECT_TRUE(tcp->Sent.empty());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("Товары не переданы в весы:\r5 Ёлочные игрушки\r6 Сыр"), std::string::npos)
+        << boxes.texts[0];
+}
+
 TEST_F(ScaleUploadTest, TheLpUploadWritesItsFileInTheTemporaryFolderAndSendsIt) {
     qx::db::ClientDataSet goods;
     fillScaleGoods(goods, {{"5", "Ёлочные игрушки", "10.50", "0.0625", "2112345", 1000},

@@ -164,6 +164,20 @@ TEST_F(AskChangeTest, AKopeckDecides) {
     }
 }
 
+TEST_F(AskChangeTest, ANegativeAmountOfAKindIsRefused) {
+    kind(1, "01", "Наличные", 0, true);
+    kind(2, "02", "Карта", 1, false);
+    TAskChangeModel m = model(askMoney("985.00"));
+    // What a script before the input may leave: the total right, one kind
+    // below zero.
+    m.Kinds[0].Amount = Currency(1100);
+    m.Kinds[1].Amount = -Currency(115);
+    m.CalcSums(-1);
+    EXPECT_FALSE(m.Confirm());
+    EXPECT_EQ(m.Note, "Сумма оплаты \"Карта\" -115.00 не может быть отрицательной");
+    EXPECT_TRUE(m.PayListResult.empty());
+}
+
 TEST_F(AskChangeTest, ReturnsGiveNoChange) {
     kind(1, "01", "Наличные", 0, true);
     kind(2, "02", "Карта", 1, false);

@@ -225,6 +225,61 @@ TEST_F(ReceiptsTest, ARefusedCloseStoresThePayRowsOnceAndLeavesTheDocumentUnmark
               2);
 }
 
+// A close whose answer is lost: the register's last receipt tells whether
+// it closed. A closed receipt marks the document and keeps the card payment;
+// one the register cannot tell about yet is settled before the document is
+// printed again, and only a receipt known not to have closed gives the card
+// payment back.
+TEST_F(ReceiptsTest, ALostCloseAnswerLeavesNoSecondReceiptAndNoSecondCardPayment) {
+    auto closedReceipts = [this] {
+        return std::count_if(driver().Tape.begin(), driver().Tape.end(),
+                             [](const std::string& l) { return l.rfind("закрыт чек", 0) == 0; });
+    };
+    auto refunds = [this] {
+        return std::count_if(boxes.begin(), boxes.end(),
+                             [](const std::string& b) { return b.rfind("Верните оплату по карте вручную", 0) == 0; });
+    };
+    document(1, "5.00");
+    row(11, 1, "1", "5", "5.00");
+    kkm->AskChange().RestoreCardCharges({{1, Currency(5), "A1"}});
+    driver().loseAnswer("CloseCheck");
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 1, 1, move, false, 0));
+    EXPECT_EQ(closedReceipts(), 1);
+    EXPECT_EQ(refunds(), 0);
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 1").asInt64(), 1);
+
+    // The register cannot be asked right after the close: nothing is given
+    // back; printing again asks it first and finds the receipt closed.
+    document(2, "5.00");
+    row(21, 2, "1", "5", "5.00");
+    kkm->AskChange().RestoreCardCharges({{2, Currency(5), "A2"}});
+    driver().loseAnswer("CloseCheck");
+    driver().scriptResults("LastReceipt", {0, -1});
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 2, 1, move, false, 0));
+    EXPECT_EQ(closedReceipts(), 2);
+    EXPECT_EQ(refunds(), 0);
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 2").isNull());
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 2, 1, move, false, 0));
+    EXPECT_EQ(closedReceipts(), 2);
+    EXPECT_EQ(refunds(), 0);
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 2").asInt64(), 1);
+
+    // The close never reached the register: when it answers again the open
+    // receipt is cancelled, the card payment goes back and the receipt is
+    // printed once.
+    document(3, "5.00");
+    row(31, 3, "1", "5", "5.00");
+    kkm->AskChange().RestoreCardCharges({{3, Currency(5), "A3"}});
+    driver().scriptResults("CloseCheck", {-1});
+    driver().scriptResults("LastReceipt", {0, -1});
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 3, 1, move, false, 0));
+    EXPECT_EQ(refunds(), 0);
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 3, 1, move, false, 0));
+    EXPECT_EQ(refunds(), 1);
+    EXPECT_EQ(closedReceipts(), 3);
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 3").asInt64(), 1);
+}
+
 TEST_F(ReceiptsTest, ARefusedRowCancelsTheReceipt) {
     document(1, "15.00");
     row(11, 1, "1", "5", "5.00");

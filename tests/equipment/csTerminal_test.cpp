@@ -81,6 +81,7 @@ TEST(MeteorTerminal, TheFreeMemoryAnswerDecidesHowManyRecordsAreRead) {
         {"31981", {"4600000000011,2"}, {}},  // 19 bytes: one record
         {"32000", {}, {}},
         {"32001", {}, {"Объем памяти больше 32000"}},  // the answer is no record
+        {"-5", {}, {"Неверный ответ терминала о свободной памяти: -5"}},
         {nullptr, {}, {"В памяти нет данных, или нет связи"}},
     };
     for (const Case& c : cases) {

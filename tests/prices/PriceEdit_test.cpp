@@ -202,7 +202,7 @@ TEST_F(PriceEditTest, EnterInThePriceListOpensTheCardAndATypedMarkupChangesTheRo
     exec("UPDATE LabelCena SET CenaPrice2 = 0 WHERE IdLabel = 31 AND IdShop = 7");
     boxes.clear();
     w->pressKey('R', shift::Ctrl);
-    EXPECT_EQ(boxes, std::vector<std::string>{"Расчет закончен"});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Расчет закончен\nИзменено цен: 1"});
     EXPECT_DOUBLE_EQ(stored(7, "CenaPrice2"), 137.5);
     w->close();
 }

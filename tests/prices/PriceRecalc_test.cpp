@@ -31,6 +31,10 @@ protected:
         setting("ПРАЙС_2", "Formula", skFormula, "");
         setting("ПРАЙС_3", "Formula", skFormula, "CENAPRICE1*1.5");
         shop->PriceSetting(7);
+        resetPrices();
+        boxes.clear();
+    }
+    void resetPrices() {
         for (const char* sql : {"DELETE FROM LabelCena WHERE IdShop = 7", "DELETE FROM CenaAction",
                                 "DELETE FROM DocPriceRow", "DELETE FROM DocPrice",
                                 "INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, CenaPrice1, CenaPrice2, CenaPrice3) "
@@ -38,7 +42,6 @@ protected:
                                 "INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, CenaPrice1, CenaPrice2, CenaPrice3) "
                                 "VALUES (42, 7, 20, 1, 5, 0)"})
             exec(sql);
-        boxes.clear();
     }
     void TearDown() override {
         MainShop = nullptr;
@@ -130,6 +133,60 @@ TEST_F(PriceRecalcTest, ACancelledRateOrAFailedWriteWritesNothing) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM CenaAction WHERE IdShop = 7").asInt64(), 0);
     ASSERT_TRUE(r.Run({41}, false));
     EXPECT_EQ(prices(41), "20 40 30");
+}
+
+// An item whose formula cannot be evaluated, or whose price would fall below
+// zero, keeps its price and is named in the run's message with the reason;
+// the other items are written and the message counts both.
+TEST_F(PriceRecalcTest, AFailingFormulaOrANegativePriceKeepsTheItemsPriceAndIsReported) {
+    struct Case {
+        const char* Formula;
+        const char* Prices41;
+        const char* Prices42;
+        int Written;
+        size_t Refused;
+    };
+    for (const Case& c : {
+             // Division by zero for item 41 only.
+             Case{"LABELCENA.LASTCENA_P/(LABELCENA.LASTCENA_P-10)", "1 5 1.5", "2 5 3", 3, 1},
+             // A text operand.
+             Case{"LABEL.FULLNAME*2", "1 5 1.5", "1 5 1.5", 2, 2},
+             // A column the price table does not have.
+             Case{"LABELCENA.NOSUCHCOLUMN*2", "1 5 1.5", "1 5 1.5", 2, 2},
+             // Below zero for item 41 only.
+             Case{"LABELCENA.LASTCENA_P-15", "1 5 1.5", "5 5 7.5", 3, 1},
+         }) {
+        SCOPED_TRACE(c.Formula);
+        resetPrices();
+        setting("ПРАЙС_1", "Formula", skFormula, c.Formula);
+        makeShop();
+        MainShop = shop.get();
+        goods->Shop = shop.get();
+        shop->ShopLabel = goods.get();
+        shop->PriceSetting(7);
+        TPriceRecalc r(*shop, 7);
+        ASSERT_TRUE(r.Prepare());
+        ASSERT_TRUE(r.Run({41, 42}, false)) << r.LastError;
+        EXPECT_EQ(prices(41), c.Prices41);
+        EXPECT_EQ(prices(42), c.Prices42);
+        EXPECT_EQ(r.Written, c.Written);
+        ASSERT_EQ(r.Refused.size(), c.Refused);
+        EXPECT_EQ(r.Refused[0].IdLabel, 41);
+        EXPECT_EQ(r.Refused[0].Column, 1);
+        EXPECT_FALSE(r.Refused[0].Reason.empty());
+        // A refused price is neither written nor logged.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CenaAction WHERE IdShop = 7 AND FieldCena = 'CENAPRICE1' AND "
+                        "IdLabel = 41")
+                      .asInt64(),
+                  0);
+        const std::string report = r.Report();
+        EXPECT_EQ(report.rfind("Расчет закончен\nИзменено цен: " + std::to_string(c.Written) +
+                                   "\nНе изменено из-за ошибки: " + std::to_string(c.Refused) + "\nR1 Рис, ",
+                               0),
+                  0u)
+            << report;
+        EXPECT_NE(report.find(r.Refused[0].Reason), std::string::npos) << report;
+    }
 }
 
 } // namespace

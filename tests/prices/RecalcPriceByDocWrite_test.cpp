@@ -158,6 +158,24 @@ TEST_F(RecalcPriceByDocWriteTest, APriceChangedElsewhereIsKeptAndAFailureWritesN
     EXPECT_EQ(byDocRowPrices(), "0 0 0");
 }
 
+TEST_F(RecalcPriceByDocWriteTest, TheSameItemOnTwoRowsIsWrittenTwiceTheHigherPriceLast) {
+    // 611 comes again at a cost of 120: 132 at 10 %.
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61104, 6110, 611, 1, 90, 120)");
+    TRecalcPriceByDoc r = byDocCalc();
+    ASSERT_TRUE(r.Load(6110));
+    ASSERT_EQ(r.Lines.size(), 4u);
+    ASSERT_TRUE(r.Lines[0].Out.Marked && r.Lines[3].Out.Marked);
+    ASSERT_TRUE(r.Write());
+    // The run's own first write is not taken for another workstation's change.
+    EXPECT_TRUE(r.Kept.empty());
+    EXPECT_EQ(r.Written, 3);
+    EXPECT_EQ(byDocPrices(), "132 110 55");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CenaAction WHERE IdShop = 11 AND IdLabel = 611").asInt64(), 2);
+    // Both rows of the item end with the price the list ends with.
+    EXPECT_EQ(byDocRowPrices(), "132 110 55");
+    EXPECT_DOUBLE_EQ(value("SELECT CenaPrice FROM Doc WHERE Id = 61104").asDouble(), 132);
+}
+
 TEST_F(RecalcPriceByDocWriteTest, TwoPriceListsAndTheGoodsOfAPriceGroup) {
     // 611 shares price group 7 with 614 and 615 (615 twice would be once).
     exec("UPDATE Label SET IdPriceGroup = 7 WHERE Id = 611");

@@ -54,6 +54,16 @@ Variant FiscalDriverSimulator::get(std::string_view property) {
     if (k == "session" || k == "sessionnumber") return Variant(current().Session);
     if (k == "opendocumentnumber") return Variant(current().CheckNumber);
     if (k == "devicecount" || k == "ldcount") return Variant(static_cast<int>(Devices.size()));
+    // The last receipt closed, read from the register: nothing (null) when
+    // it cannot be reached or a test scripted a failure of the read.
+    if (k == "lastreceiptnumber") {
+        auto& queue = scripted_["lastreceipt"];
+        const int code = queue.empty() ? 0 : queue.front();
+        if (!queue.empty()) queue.pop_front();
+        if (!Online || code != 0) return Variant::null();
+        return Variant(current().CheckNumber);
+    }
+    if (k == "lastreceipttotal") return Online ? Variant(current().LastTotal) : Variant::null();
     return PropertyBagDriver::get(property);
 }
 
@@ -81,8 +91,16 @@ Variant FiscalDriverSimulator::call(std::string_view method, std::vector<Variant
         it->second.pop_front();
         if (code != 0) return Variant(answer(code));
     }
-    return PropertyBagDriver::call(method, args);
+    Variant result = PropertyBagDriver::call(method, args);
+    if (const auto lost = lost_.find(k); lost != lost_.end() && !lost->second.empty()) {
+        const int code = lost->second.front();
+        lost->second.pop_front();
+        return Variant(answer(code));
+    }
+    return result;
 }
+
+void FiscalDriverSimulator::loseAnswer(const std::string& method, int code) { lost_[lower(method)].push_back(code); }
 
 void FiscalDriverSimulator::scriptResults(const std::string& method, std::vector<int> codes) {
     auto& queue = scripted_[lower(method)];
@@ -122,6 +140,7 @@ Currency FiscalDriverSimulator::rowAmount() {
 }
 
 void FiscalDriverSimulator::closeReceipt(Currency Change) {
+    current().LastTotal = current().Total;
     current().CheckState = 0;
     current().Total = {};
     ++current().CheckNumber;

@@ -10,6 +10,11 @@
 //   auto atol = std::make_unique<AtolDriverSimulator>();
 //   atol->scriptResults("Registration", {-3807, 0});   // paper out once
 //   atol->Online = false;                              // no link: -1
+//   atol->loseAnswer("CloseCheck");                    // closed, answer lost
+//
+// Every driver tells the number and total of the last receipt it closed in
+// LastReceiptNumber and LastReceiptTotal (null when the register cannot be
+// reached; scriptResults("LastReceipt", {0, -1}) fails the second read).
 //
 // Every property written and every method called is kept in Trace
 // ("Price=10", "Registration"); the printed receipt lines in Tape.
@@ -36,6 +41,8 @@ public:
         int CheckState = 0;
         // The open receipt's total.
         Currency Total = {};
+        // The total of the last receipt closed (CheckNumber is its number).
+        Currency LastTotal = {};
     };
 
     explicit FiscalDriverSimulator(std::string name);
@@ -47,6 +54,9 @@ public:
     // The next calls of the method answer these codes in order (0 runs the
     // method as usual); a non-zero code does nothing else.
     void scriptResults(const std::string& method, std::vector<int> codes);
+    // The next call of the method is carried out, but its answer is lost on
+    // the way back: the caller gets Code (no link by default).
+    void loseAnswer(const std::string& method, int code = -1);
     // The link: off, every method answers -1 (SP101-FRK: -1 as well).
     bool Online = true;
     std::vector<std::string> Trace;
@@ -78,6 +88,7 @@ protected:
 
 private:
     std::map<std::string, std::deque<int>> scripted_;
+    std::map<std::string, std::deque<int>> lost_;
 };
 
 class AtolDriverSimulator : public FiscalDriverSimulator {

@@ -337,9 +337,10 @@ std::string SerialPort::read(size_t count) {
 void SerialPort::write(std::string_view bytes) {
     const SerialTimeouts& t = timeouts_;
     const bool limited = t.writeTotalMultiplier != 0 || t.writeTotalConstant != 0;
-    const int64_t deadline = clock_.nowMs() +
-                             static_cast<int64_t>(t.writeTotalMultiplier) * static_cast<int64_t>(bytes.size()) +
-                             static_cast<int64_t>(t.writeTotalConstant);
+    const int64_t deadline =
+        clock_.nowMs() + (limited ? static_cast<int64_t>(t.writeTotalMultiplier) * static_cast<int64_t>(bytes.size()) +
+                                        static_cast<int64_t>(t.writeTotalConstant)
+                                  : static_cast<int64_t>(SerialTimeouts::kDefaultWriteMs));
     while (!bytes.empty()) {
         const ssize_t w = ::write(fd_, bytes.data(), bytes.size());
         if (w > 0) {
@@ -348,11 +349,8 @@ void SerialPort::write(std::string_view bytes) {
         }
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && errno != EAGAIN) fail("Порт " + name_ + ": ошибка записи", errno);
-        int64_t wait = -1;
-        if (limited) {
-            wait = deadline - clock_.nowMs();
-            if (wait <= 0) throw DeviceError("Порт " + name_ + ": устройство не принимает данные (истекло время записи)");
-        }
+        const int64_t wait = deadline - clock_.nowMs();
+        if (wait <= 0) throw DeviceError("Порт " + name_ + ": устройство не принимает данные (истекло время записи)");
         clock_.waitReady(fd_, POLLOUT, wait);
     }
 }

@@ -46,9 +46,12 @@ struct SerialSettings {
 // - readInterval and readTotalMultiplier kMax with a constant between 0 and
 //   kMax: a read returns what is there, else waits up to the constant for
 //   the first bytes.
-// - write total likewise; 0 waits until everything is written.
+// - write total likewise; both 0: a write waits up to kDefaultWriteMs for
+//   the device to take its bytes (a device holding XOFF or CTS for longer
+//   is an error, never a write that waits for ever).
 struct SerialTimeouts {
     static constexpr uint32_t kMax = 0xFFFFFFFFu;
+    static constexpr uint32_t kDefaultWriteMs = 10000;
     uint32_t readInterval = 0;
     uint32_t readTotalMultiplier = 0;
     uint32_t readTotalConstant = 0;

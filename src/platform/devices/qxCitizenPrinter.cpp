@@ -28,6 +28,17 @@ const std::string kBell("\x1b\x1e", 2);
 
 bool bit(uint8_t b, int n) { return (b >> n) & 1; }
 
+// The fixed bits of the printer's answers: an automatic status starts with
+// a byte x001xx00 and goes on with three bytes x0xxxxxx with bit 4 clear
+// (bit 7 clear in all four); a real-time status byte is 0xx1xx10. Anything
+// else (an echo of the request, noise) is no status.
+bool isAutomaticStatus(std::string_view s) {
+    const auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
+    return s.size() >= 4 && (b(0) & 0x93) == 0x10 && (b(1) & 0x90) == 0 && (b(2) & 0x90) == 0 && (b(3) & 0x90) == 0;
+}
+bool isRealTimeStatus(uint8_t b) { return (b & 0x93) == 0x12; }
+constexpr const char* kNoStatusAnswer = "неверный ответ на запрос состояния принтера";
+
 } // namespace
 
 void TqxCitizenPrinter::SetDefaultPortParams(int value) { defaultPortParams = value; }
@@ -128,8 +139,12 @@ int TqxCitizenPrinter::SendRaw(std::string_view Data) {
             error("disconnect");
             return 0;
         }
-        ErrorFlag = Data.empty();
-        if (ErrorFlag) error("_send string crash");
+        // A send that went out clears no earlier failure: only the
+        // printer's status does.
+        if (Data.empty()) {
+            ErrorFlag = true;
+            error("_send string crash");
+        }
         return static_cast<int>(Data.size());
     }
     int written = 0;
@@ -141,8 +156,10 @@ int TqxCitizenPrinter::SendRaw(std::string_view Data) {
             written = 0;  // reported below, as every failed write
         }
     }
-    ErrorFlag = written == 0;
-    if (ErrorFlag) error("_send string crash");
+    if (written == 0) {
+        ErrorFlag = true;
+        error("_send string crash");
+    }
     return written;
 }
 
@@ -197,12 +214,19 @@ void TqxCitizenPrinter::pollLine(int64_t wait) {
     port_->setTimeouts(kept);
 }
 
+void TqxCitizenPrinter::dropNoise() {
+    while (input_.size() >= kStatusBytes && !isAutomaticStatus(input_)) input_.erase(0, 1);
+}
+
 bool TqxCitizenPrinter::takeStatuses() {
+    dropNoise();
     if (input_.size() < kStatusBytes) return false;
     while (input_.size() >= kStatusBytes) {
         ApplySerialStatus(std::string_view(input_).substr(0, kStatusBytes));
         input_.erase(0, kStatusBytes);
+        dropNoise();
     }
+    ErrorFlag = false;
     StatusReceived = true;
     if (OnStatus) OnStatus(*this);
     return true;
@@ -249,6 +273,11 @@ void TqxCitizenPrinter::ReadStatus() {
                 net_->close();
                 throw DeviceError("disconnect");
             }
+            if (!isRealTimeStatus(static_cast<uint8_t>(got[0]))) {
+                // Something answers on the port, but not as a printer.
+                net_->close();
+                throw DeviceError(kNoStatusAnswer);
+            }
             answers[n] = static_cast<uint8_t>(got[0]);
         }
         ErrorFlag = false;
@@ -257,21 +286,21 @@ void TqxCitizenPrinter::ReadStatus() {
         if (OnStatus) OnStatus(*this);
         return;
     }
-    if (input_.size() < kStatusBytes) {
+    if (!takeStatuses()) {
         setOffline();
         error("GetState Crash");
-        return;
     }
-    takeStatuses();
 }
 
 void TqxCitizenPrinter::RequestStatus() {
     if (IsNetwork) {
         try {
             ReadStatus();
-        } catch (const DeviceError&) {
+        } catch (const DeviceError& e) {
+            // A printer that went away, or something that is no printer.
             setOffline();
-            error("disconnect");
+            ErrorFlag = true;
+            error(std::string(e.what()) == kNoStatusAnswer ? kNoStatusAnswer : "disconnect");
         }
         return;
     }
@@ -289,7 +318,7 @@ void TqxCitizenPrinter::RequestStatus() {
     EnableASB(true);
     const int64_t start = clock_.nowMs();
     int64_t waited = 0;
-    while (input_.size() < kStatusBytes && waited < kStatusWaitMs) {
+    while ((dropNoise(), input_.size() < kStatusBytes) && waited < kStatusWaitMs) {
         pollLine(kStatusWaitMs - waited);
         waited = clock_.nowMs() - start;
     }

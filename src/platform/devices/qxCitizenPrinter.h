@@ -141,6 +141,9 @@ private:
     void pollLine(int64_t wait);
     // Runs the complete statuses that came (the last one counts).
     bool takeStatuses();
+    // Drops leading bytes that cannot begin an automatic status (an echo of
+    // what was sent, line noise).
+    void dropNoise();
     void setOffline() { Flags[Offline] = true; }
 
     DeviceClock& clock_;

@@ -164,6 +164,20 @@ TEST(SerialPort, WritesReachThePeerAndAStuckPeerEndsTheWriteAtItsTimeout) {
     EXPECT_EQ(clock.nowMs(), 250);
 }
 
+TEST(SerialPort, AnXoffHeldPastTheDefaultTimeoutEndsAWriteWithoutItsOwnTimeout) {
+    FakeClock clock;
+    PtyPeer peer(&clock);
+    peer.answer("\x13");  // XOFF, and never XON
+    SerialSettings s;
+    s.xonXoffOut = true;
+    SerialPort port("COM6", peer.device(), s, clock);
+    peer.start();
+    ASSERT_TRUE(peer.finish());
+    const std::string big(4 << 20, 'x');
+    EXPECT_EQ(errorOf([&] { port.write(big); }), "Порт COM6: устройство не принимает данные (истекло время записи)");
+    EXPECT_EQ(clock.nowMs(), SerialTimeouts::kDefaultWriteMs);
+}
+
 TEST(SerialPort, ASecondExclusiveOpenIsRefused) {
     PtyPeer peer;
     SerialPort first("COM6", peer.device());

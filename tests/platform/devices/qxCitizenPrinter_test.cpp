@@ -43,6 +43,40 @@ size_t citizenCount(const std::string& haystack, const std::string& needle) {
     return n;
 }
 
+// Answers that do not have the form of a status (an echo of the request, line
+// noise) are no status: the printer is not taken to be ready by them.
+TEST(qxCitizenPrinter, AnEchoOnTheNetworkPortIsNoStatus) {
+    LoopbackPeer peer;
+    for (const char n : {'\x01', '\x02', '\x03', '\x04'}) {
+        const std::string request{'\x10', '\x04', n};
+        peer.expect(request).answer(request);
+    }
+    peer.start();
+    TqxCitizenPrinter p;
+    p.NetPort = peer.port();
+    p.ConnectNet("127.0.0.1");
+    p.RequestStatus();
+    EXPECT_FALSE(p.StatusReceived);
+    EXPECT_TRUE(p.ErrorFlag);
+    EXPECT_TRUE(p.flag(TqxCitizenPrinter::Offline));
+    EXPECT_EQ(p.LastErrorText, "неверный ответ на запрос состояния принтера");
+    // A send that goes out afterwards does not make the failure go away.
+    p.SendRaw("x");
+    EXPECT_TRUE(p.ErrorFlag);
+}
+
+TEST(qxCitizenPrinter, LineNoiseOnTheSerialLineIsNoStatusAndTheLineFails) {
+    PtyPeer peer;
+    peer.expect(kCitizenAsbOn).expect("Строка\n").expect(kCitizenAsbOn).answer(std::string("\x01\x02\x03\x04", 4));
+    peer.start();
+    CitizenOnPty c(peer);
+    c.printer.Timeout = 700;
+    c.printer.PrintLine("Строка\n");
+    EXPECT_TRUE(peer.finish());
+    EXPECT_TRUE(c.printer.flag(TqxCitizenPrinter::Offline));
+    EXPECT_TRUE(c.printer.ErrorFlag);
+}
+
 TEST(qxCitizenPrinter, APrinterThatSendsNoStatusIsOfflineAndTheLineFails) {
     PtyPeer peer;
     peer.expect("Строка\n");
