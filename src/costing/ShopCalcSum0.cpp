@@ -103,7 +103,9 @@ void TShopCalcSum0::ReadSettings(TcsCommonSetting& Settings) {
         kSection, "IDSCRIPT4", kScripts, 0,
         "Скрипт,  вызываемый  после  расчета  себестоимости  по  каждой  группе  объектов  учета  ");
     dateActual_.clear();
-    const TSelectedRows shops = SelectRows(shop().DatabaseName(), "SELECT Id, Name FROM Shops ORDER BY Id");
+    // The settings' own database: the documents read the settings without
+    // a business object.
+    const TSelectedRows shops = SelectRows(Settings.DatabaseName, "SELECT Id, Name FROM Shops ORDER BY Id");
     for (size_t i = 0; i < shops.Rows.size(); ++i) {
         const int id = static_cast<int>(shops.Field(i, "ID").asIntOr(0));
         dateActual_[id] = Settings.ReadDate(kSection, "DateActual_" + std::to_string(id), TDateTime::fromDate(2000, 1, 1),

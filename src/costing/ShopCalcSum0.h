@@ -71,7 +71,7 @@ public:
     std::vector<std::string> List_FIELDCENA;
     int IDSCRIPT1 = 0, IDSCRIPT2 = 0, IDSCRIPT3 = 0, IDSCRIPT4 = 0;
     // Whether batch accounting is on (set by the caller from the stock
-    // service).
+    // service, before ReadSettings).
     bool BatchAccounting = false;
     // True in the production stage of a group run: receipts of production
     // products are then costed instead of deferred.
