@@ -477,3 +477,76 @@ TEST_F(ShopCalcSum0Test, RowCostsBeforeTheDateOfActualityAreNotRewritten) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShopCalcSum0Test, FifoBySectionIsRefusedWithBatchAccounting) {
+    auto c = calc();
+    c->ReadSettings(settings);
+    ASSERT_TRUE(settings.WriteValue("СЕБЕСТОИМОСТЬ", "UseCalculation", SettingBoolText(false), ""));
+    ASSERT_TRUE(settings.WriteValue("СЕБЕСТОИМОСТЬ", "CalcFifoBySection", SettingBoolText(true), ""));
+    c->ReadSettings(settings);
+    EXPECT_TRUE(c->CalcFifoBySection);
+    EXPECT_TRUE(boxes.empty());
+    c->BatchAccounting = true;
+    c->ReadSettings(settings);
+    EXPECT_FALSE(c->CalcFifoBySection);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "В текущей версии запрещен расчет себестоимости по методике ФИФО в разрезе секций в случае "
+                        "работы с производством или партионным учетом");
+}
+
+// A transfer of 10 from group 2, matched there against two receipts (4 and
+// 6), keeps them as two layers carrying the receipts' rows; what group 1
+// already consumed of the first is left out.
+TEST_F(ShopCalcSum0Test, ATransferKeepsTheReceiptRowsItCameFrom) {
+    struct Case {
+        double consumed;
+        double first;
+    };
+    for (const Case& k : {Case{0, 4}, Case{1, 3}}) {
+        for (const char* t : {"CalcSum0", "Doc", "Main"}) exec(std::string("DELETE FROM ") + t);
+        receipt(3, d(5, 3), 4, 20);
+        row(31, 3, 10, 7, k.consumed, 7);
+        exec("INSERT INTO CalcSum0 (IdLabel, IdShop, IdRowOut, IdRowIn, Kol) VALUES (5, 2, 31, 501, 4)");
+        exec("INSERT INTO CalcSum0 (IdLabel, IdShop, IdRowOut, IdRowIn, Kol) VALUES (5, 2, 31, 502, 6)");
+        if (k.consumed > 0)
+            exec("INSERT INTO CalcSum0 (IdLabel, IdShop, IdRowOut, IdRowIn, IdRowIn0, Kol) VALUES (5, 1, 900, 31, 501, "
+                 ":K)",
+                 {{"K", qx::db::Value(k.consumed)}});
+        auto c = calc();
+        c->UseIdRowIn0 = true;
+        const auto l = layers(*c, TShopCalcSum0::Fifo, d(1, 1, 1901));
+        ASSERT_EQ(l.size(), 2u) << k.consumed;
+        EXPECT_DOUBLE_EQ(l[0].Kol, k.first);
+        EXPECT_EQ(l[0].IdRowIn0, 501);
+        EXPECT_DOUBLE_EQ(l[1].Kol, 6);
+        EXPECT_EQ(l[1].IdRowIn0, 502);
+        EXPECT_EQ(l[1].IdRowIn, 31);
+    }
+}
+
+// The streams of a whole group are read forward, item after item.
+TEST_F(ShopCalcSum0Test, GroupStreamsServeTheItemsInAscendingOrder) {
+    exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (6, 'L6', 'Товар шесть', 0)");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1, 6, 101, 5, 0)");
+    exec("INSERT INTO CalcSum0 (IdLabel, IdShop, DateDocIn, Kol) VALUES (6, 1, '31.12.2023', 2)");
+    receipt(1, d(5, 3), 4);
+    row(11, 1, 8, 9, 0, 9);
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, KolOutSeb, CenaSeb, SummaSeb) VALUES (12, 1, 6, 4, "
+         "3, 12, 0, 3, 12)");
+    auto c = calc();
+    ASSERT_TRUE(c->PrepareDocQueries(1, 0, TShopCalcSum0::Fifo, 0));
+    ASSERT_TRUE(c->PrepareRestQueries(1, 0, TShopCalcSum0::Fifo, 0));
+    int count = 0;
+    ASSERT_TRUE(c->LoadLayers(1, 0, 5, 0, d(1, 1, 1901), d(1, 3), d(31, 3), "10,", count, TShopCalcSum0::Fifo));
+    ASSERT_EQ(count, 1);
+    EXPECT_DOUBLE_EQ(c->Layers[1].Kol, 8);
+    count = 0;
+    ASSERT_TRUE(c->LoadLayers(1, 0, 6, 0, d(1, 1, 1901), d(1, 3), d(31, 3), "10,", count, TShopCalcSum0::Fifo));
+    ASSERT_EQ(count, 2);
+    EXPECT_DOUBLE_EQ(c->Layers[1].Kol, 3);
+    EXPECT_EQ(c->Layers[2].IdRowIn, 12);
+}
+
+} // namespace
