@@ -47,7 +47,7 @@ TShopCalcSum0::TShopCalcSum0(TShop* Shop) : shop_(Shop) { Layers.resize(1); }
 
 TShopCalcSum0::~TShopCalcSum0() {
     queries_.clear();
-    if (streamsStarted_) connection().RollbackTrans(streams_);
+    if (streamsConnection_) streamsConnection_->RollbackTrans(streams_);
 }
 
 TShop& TShopCalcSum0::shop() {
@@ -253,10 +253,10 @@ TcsViewQuery& TShopCalcSum0::Query(const std::string& Name) {
         // of their own that the commits of the calculation's writes leave
         // open.
         q->IsRestrictAutoTransaction = true;
-        if (!streamsStarted_) {
+        if (!streamsConnection_) {
             connection().FillTransDesc(true, streams_);
             connection().StartTrans(streams_);
-            streamsStarted_ = true;
+            streamsConnection_ = &connection();
         }
         q->JoinTransactionLevel = static_cast<int16_t>(streams_.TransactionID);
     }

@@ -167,7 +167,8 @@ private:
     std::map<std::string, std::unique_ptr<TcsViewQuery>> queries_;
     std::map<std::string, std::vector<std::pair<std::string, qx::db::Value>>> queryParams_;
     TTransactionDesc streams_;
-    bool streamsStarted_ = false;
+    // The connection the streams' transaction runs on (none before).
+    TqxSqlConnection* streamsConnection_ = nullptr;
     std::map<int, int> objectGroup_;
     bool objectGroupLoaded_ = false;
     std::map<int, std::string> groupObjects_;
