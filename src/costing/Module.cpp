@@ -7,6 +7,7 @@
 #include "core/data/Module.h"
 #include "costing/ShopCalculation.h"
 #include "costing/CostingSchema.h"
+#include "costing/CostPriceSchema.h"
 #include "costing/RightsTree.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -64,5 +65,10 @@ void QuaxelRegisterModule_costing() {
              },
          .Order = 28},
     };
+    // The cost-price tables add their columns to the documents' and the
+    // batches' tables, so they are made after those.
+    m.Depends.push_back("documents");
+    m.Schema.push_back(schema::costPriceSchema);
+    m.Schema.push_back(schema::costPriceTriggers);
     RegisterModule(std::move(m));
 }

@@ -1,26 +1,841 @@
 #include "costing/ShopCalcSum0.h"
 
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSQLQuery.h"
+#include "platform/db/SqlText.h"
+#include "platform/value/FieldText.h"
+#include "trade/core/Shop.h"
+#include "trade/core/ShopKart.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kSection = "СЕБЕСТОИМОСТЬ";
+constexpr const char* kScripts =
+    "TableName=ListScripts;FieldId=Id;FieldName=Description;OrderBy=Name;FilterText=IdParent  >  0";
+
+std::string num(double X) { return qx::db::formatNumber("0.00###", X); }
+
+qx::db::Value dateValue(TDateTime D) { return qx::db::Value::date(D, DatePart::Date); }
+
+int intField(TcsViewQuery& Q, const char* Name) {
+    const qx::db::Field& f = Q[Name];
+    return f.isNull() ? 0 : f.asInteger();
+}
+double numField(TcsViewQuery& Q, const char* Name) {
+    const qx::db::Field& f = Q[Name];
+    return f.isNull() ? 0.0 : f.asFloat();
+}
+
+bool textHas(const std::string& Text, const std::string& Part) {
+    return UpperCaseRus(Text).find(UpperCaseRus(Part)) != std::string::npos;
+}
+
+} // namespace
+
+TShopCalcSum0::TShopCalcSum0(TShop* Shop) : shop_(Shop) { Layers.resize(1); }
+
+TShopCalcSum0::~TShopCalcSum0() {
+    queries_.clear();
+    if (streamsConnection_) streamsConnection_->RollbackTrans(streams_);
+}
+
+TShop& TShopCalcSum0::shop() {
+    TShop* s = shop_ ? shop_ : MainShop;
+    if (!s) throw std::logic_error("the cost-price calculation needs the business object");
+    return *s;
+}
+
+TqxSqlConnection& TShopCalcSum0::connection() { return shop().Connection(); }
+
+void TShopCalcSum0::protocol(const std::string& Line) {
+    if (Protocol) Protocol(Line);
+}
+
+// ------------------------------------------------------------ settings
 
 void TShopCalcSum0::ReadSettings(TcsCommonSetting& Settings) {
-    std::string field;
-    Settings.ReadString("СЕБЕСТОИМОСТЬ", "FieldSummaSebIn", field, "SUMMASEB",
-                        "Поле в приходных документах с суммой себестоимости");
-    field = UpperCaseRus(Trim(field));
-    FieldSummaSebIn = field.empty() ? "SUMMASEB" : field;
+    auto column = [&](const char* Key, const char* Default, const char* Caption) {
+        std::string v;
+        Settings.ReadString(kSection, Key, v, Default, Caption);
+        v = UpperCaseRus(Trim(v));
+        return v.empty() ? std::string(Default) : v;
+    };
+    FIELD_CENA_IN = column("FIELD_CENA_IN", "CENA", "Поле  в  приходных  документах  для  расчета  себестоимости");
+    ROUND_CENA_SEB = Settings.ReadInteger(kSection, "ROUND_CENA_SEB", 2, "Точность  округления  себестоимости");
+    UseCommandLine = Settings.ReadBool(kSection, "UseCommandLine", true, "Разрешен  вызов  из  командной  строки");
+    UseCalculation =
+        Settings.ReadBool(kSection, "UseCalculation", true, "Рассчитывать  себестоимость  по  продуктам  производства");
+    FieldSummaSebIn = column("FieldSummaSebIn", "SUMMASEB",
+                             "Поле  в  приходных  документах  для  записи  суммы  себестоимости");
+    FieldSummaSebOut = column("FieldSummaSebOut", "SUMMASEB",
+                              "Поле  в  расходных  документах  для  записи  суммы  себестоимости");
+    UseIdRowIn0 = Settings.ReadBool(kSection, "UseIdRowIn0", false, "Использовать  IDROWIN0");
+    CalcFifoBySection =
+        Settings.ReadBool(kSection, "CalcFifoBySection", false, "Рассчитывать  себестоимость  ФИФО  по  секциям");
+    std::vector<std::string> list;
+    Settings.ReadMemo(kSection, "List_FIELDCENA", list,
+                      "Дополнительный  список  цен  для  расчета  себестоимости  (ФИФО)");
+    List_FIELDCENA.clear();
+    for (const std::string& line : list) {
+        const std::string f = UpperCaseRus(Trim(line));
+        if (!f.empty()) List_FIELDCENA.push_back(f);
+    }
+    IDSCRIPT1 = Settings.ReadTableValue(
+        kSection, "IDSCRIPT1", kScripts, 0,
+        "Скрипт,  вызываемый  перед  расчетом  себестоимости  по  каждой  группе  объектов  учета  ");
+    IDSCRIPT2 = Settings.ReadTableValue(kSection, "IDSCRIPT2", kScripts, 0,
+                                        "Скрипт,  вызываемый  после  расчета  себестоимости  по  каждому  товару  ");
+    IDSCRIPT3 = Settings.ReadTableValue(
+        kSection, "IDSCRIPT3", kScripts, 0,
+        "Скрипт,  вызываемый  перед  расчетом  себестоимости  по  продуктам  производства");
+    IDSCRIPT4 = Settings.ReadTableValue(
+        kSection, "IDSCRIPT4", kScripts, 0,
+        "Скрипт,  вызываемый  после  расчета  себестоимости  по  каждой  группе  объектов  учета  ");
+    dateActual_.clear();
+    // The settings' own database: the documents read the settings without
+    // a business object.
+    const TSelectedRows shops = SelectRows(Settings.DatabaseName, "SELECT Id, Name FROM Shops ORDER BY Id");
+    for (size_t i = 0; i < shops.Rows.size(); ++i) {
+        const int id = static_cast<int>(shops.Field(i, "ID").asIntOr(0));
+        dateActual_[id] = Settings.ReadDate(kSection, "DateActual_" + std::to_string(id), TDateTime::fromDate(2000, 1, 1),
+                                            "Дата  актуальности  <" + Trim(shops.Field(i, "NAME").asString()) + ">");
+    }
+    if (CalcFifoBySection && (UseCalculation || BatchAccounting)) {
+        ShowWarning("В текущей версии запрещен расчет себестоимости по методике ФИФО в разрезе секций в случае работы "
+                    "с производством или партионным учетом");
+        CalcFifoBySection = false;
+    }
 }
 
 std::string TShopCalcSum0::GetShopsOrder(TcsCommonSetting& Settings) {
     std::string order;
-    Settings.ReadTableSet("СЕБЕСТОИМОСТЬ", "SHOPS", order, "TableName=Shops;FieldId=Id;FieldName=Name", "",
+    Settings.ReadTableSet(kSection, "SHOPS", order, "TableName=Shops;FieldId=Id;FieldName=Name", "",
                           "Порядок  расчета  себестоимости  по  группам  объектов  учета  ТМЦ");
     return Trim(order);
 }
 
+double TShopCalcSum0::Step() const { return ROUND_CENA_SEB > 0 ? std::pow(10.0, -ROUND_CENA_SEB) : 1.0; }
+
+double TShopCalcSum0::RoundSeb(double X) const {
+    if (ROUND_CENA_SEB >= 6 || !std::isfinite(X)) return X;
+    return RoundToDigits(ROUND_CENA_SEB, X);
+}
+
+// A change of a whole step is a change: the rounded values are compared
+// (half a step absorbs the binary noise of the doubles).
+bool TShopCalcSum0::PriceDiffers(double A, double B) const {
+    return std::fabs(RoundSeb(A) - RoundSeb(B)) > Step() / 2;
+}
+
+// ------------------------------------------------------------ maps
+
+std::string TShopCalcSum0::GetGroupObjects(int IdShop) {
+    auto it = groupObjects_.find(IdShop);
+    if (it != groupObjects_.end()) return it->second;
+    const TSelectedRows r = SelectRows(shop().DatabaseName(),
+                                       "SELECT Id FROM Type_oper WHERE has_row = 1 AND IdShop = :IdShop ORDER BY Id",
+                                       {{"IdShop", qx::db::Value(IdShop)}});
+    std::string list;
+    for (const auto& row : r.Rows) list += std::to_string(row.at(0).asIntOr(0)) + ",";
+    return groupObjects_[IdShop] = list;
+}
+
+int TShopCalcSum0::GroupOfObject(int IdTypeOper) {
+    if (!objectGroupLoaded_) {
+        const TSelectedRows r = SelectRows(shop().DatabaseName(), "SELECT Id, IdShop FROM type_oper WHERE Has_row = 1");
+        for (const auto& row : r.Rows)
+            objectGroup_[static_cast<int>(row.at(0).asIntOr(0))] = static_cast<int>(row.at(1).asIntOr(0));
+        objectGroupLoaded_ = true;
+    }
+    auto it = objectGroup_.find(IdTypeOper);
+    return it == objectGroup_.end() ? 0 : it->second;
+}
+
+const std::vector<int>& TShopCalcSum0::BuildSections(int IdShop) {
+    if (!CalcFifoBySection) {
+        sections_ = {IdShop, 0};
+        return sections_;
+    }
+    if (!sections_.empty() && sections_.front() == IdShop && sections_.size() != 2) return sections_;
+    sections_ = {IdShop};
+    const TSelectedRows r = SelectRows(shop().DatabaseName(),
+                                       "SELECT  CommonSpr.Id  "
+                                       "FROM  Type_oper  LEFT  OUTER  JOIN  CommonSpr  ON  CommonSpr.Id_Type  =  "
+                                       "Type_oper.Type_spr "
+                                       "WHERE  Type_oper.IdShop = :IdShop  AND  Type_oper.has_row=1  AND  CommonSpr.Id  >  0 "
+                                       "GROUP  BY  CommonSpr.Id",
+                                       {{"IdShop", qx::db::Value(IdShop)}});
+    for (const auto& row : r.Rows) sections_.push_back(static_cast<int>(row.at(0).asIntOr(0)));
+    return sections_;
+}
+
+TDateTime TShopCalcSum0::GetDateActual(int IdShop) const {
+    auto it = dateActual_.find(IdShop);
+    return it == dateActual_.end() ? TDateTime::fromDate(2000, 1, 1) : it->second;
+}
+
+void TShopCalcSum0::LoadMovesKinds() {
+    if (movesLoaded_) return;
+    const TSelectedRows r = SelectRows(shop().DatabaseName(), "SELECT Id, TypeCenaInSeb FROM Moves ORDER BY Id");
+    for (const auto& row : r.Rows)
+        movesKinds_[static_cast<int>(row.at(0).asIntOr(0))] = static_cast<int>(row.at(1).asIntOr(0));
+    movesLoaded_ = true;
+}
+
+int TShopCalcSum0::TypeCenaInSeb(int IdMoves) {
+    LoadMovesKinds();
+    auto it = movesKinds_.find(IdMoves);
+    return it == movesKinds_.end() ? 0 : it->second;
+}
+
+std::string TShopCalcSum0::GetPurchaseMoves() {
+    if (!purchaseLoaded_) {
+        const TSelectedRows r = SelectRows(shop().DatabaseName(),
+                                           "SELECT Id FROM Moves WHERE TypeCenaInSeb = 1 OR TypeCenaInSeb = 3 ORDER BY Id");
+        for (const auto& row : r.Rows) purchaseMoves_ += std::to_string(row.at(0).asIntOr(0)) + ",  ";
+        purchaseLoaded_ = true;
+    }
+    return purchaseMoves_;
+}
+
+TCalcLabelInfo TShopCalcSum0::GetLabelInfo(int IdLabel) {
+    if (label_.Id == IdLabel && IdLabel != 0) return label_;
+    label_ = {};
+    const TSelectedRows r =
+        SelectRows(shop().DatabaseName(),
+                   "SELECT ID, CODE, FULLNAME, IDDIRECTCosting, IdStandartCosting FROM Label Where ID = :ID",
+                   {{"ID", qx::db::Value(IdLabel)}});
+    if (r.Empty()) return label_;
+    label_.Id = IdLabel;
+    label_.Code = Trim(r.Field(0, "CODE").asString());
+    label_.FullName = Trim(r.Field(0, "FULLNAME").asString());
+    label_.IdDirectCosting = static_cast<int>(r.Field(0, "IDDIRECTCOSTING").asIntOr(0));
+    label_.IdStandartCosting = static_cast<int>(r.Field(0, "IDSTANDARTCOSTING").asIntOr(0));
+    return label_;
+}
+
+bool TShopCalcSum0::HasExtraCosts() {
+    if (extraCosts_ < 0)
+        extraCosts_ = SelectOneValue(shop().DatabaseName(), "SELECT COUNT(*) AS Cnt FROM Zatrat WHERE MakeLabelSeb = 1")
+                                  .asIntOr(0) > 0
+                          ? 1
+                          : 0;
+    return extraCosts_ > 0;
+}
+
+std::string TShopCalcSum0::PriceFieldOf(int IdShop) {
+    const std::string own = UpperCaseRus(Trim(
+        SelectOneValue(shop().DatabaseName(), "SELECT FieldCenaInForSeb FROM Shops WHERE Id = :Id",
+                       {{"Id", qx::db::Value(IdShop)}})
+            .asString()));
+    return own.empty() ? FIELD_CENA_IN : own;
+}
+
+// ------------------------------------------------------------ named queries
+
+TcsViewQuery& TShopCalcSum0::Query(const std::string& Name) {
+    auto& q = queries_[Name];
+    if (!q) {
+        q = std::make_unique<TcsViewQuery>();
+        q->SetSQLConnection(&connection());
+        // The streams read one state of the database, in a read transaction
+        // of their own that the commits of the calculation's writes leave
+        // open.
+        q->IsRestrictAutoTransaction = true;
+        if (!streamsConnection_) {
+            connection().FillTransDesc(true, streams_);
+            connection().StartTrans(streams_);
+            streamsConnection_ = &connection();
+        }
+        q->JoinTransactionLevel = static_cast<int16_t>(streams_.TransactionID);
+    }
+    return *q;
+}
+
+bool TShopCalcSum0::setText(const std::string& Name, const std::string& Text,
+                            std::vector<std::pair<std::string, qx::db::Value>> Params) {
+    TcsViewQuery& q = Query(Name);
+    if (UpperCaseRus(q.SQLText()) == UpperCaseRus(Text)) return false;
+    q.close();
+    q.SetSQL(Text);
+    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+    queryParams_[Name] = std::move(Params);
+    return true;
+}
+
+void TShopCalcSum0::setParam(TcsViewQuery& Q, const std::string& Name, const qx::db::Value& V) {
+    if (!textHas(Q.SQLText(), ":" + Name)) return;
+    Q.ParamByName(Name) = V;
+}
+
+void TShopCalcSum0::openStream(TcsViewQuery& Q) {
+    if (!Q.active()) Q.open();
+}
+
+bool TShopCalcSum0::hasColumn(const std::string& Table, const std::string& Column) {
+    const std::string key = UpperCaseRus(Table) + "." + UpperCaseRus(Column);
+    auto it = columns_.find(key);
+    if (it != columns_.end()) return it->second;
+    bool found = false;
+    if (qx::db::isPlainIdentifier(Column))
+        for (const TCatalogueField& f : CatalogueFields(connection(), Table))
+            if (UpperCaseRus(f.Name) == UpperCaseRus(Column)) found = true;
+    return columns_[key] = found;
+}
+
+bool TShopCalcSum0::checkFields(int IdShop) {
+    std::vector<std::pair<std::string, std::string>> need;  // column, table
+    const std::string price = PriceFieldOf(IdShop);
+    need.push_back({price, "Doc"});
+    for (const char* t : {"Doc", "DocByBatch"}) {
+        need.push_back({FieldSummaSebIn, t});
+        need.push_back({FieldSummaSebOut, t});
+    }
+    for (const std::string& f : List_FIELDCENA) {
+        for (const char* t : {"Doc", "DocByBatch", "CalcSum0"}) need.push_back({f, t});
+        need.push_back({f + "_P0", "LabelCena"});
+    }
+    for (const auto& [column, table] : need)
+        if (!hasColumn(table, column)) {
+            protocol("Поле " + column + " не найдено в таблице " + table);
+            return false;
+        }
+    return true;
+}
+
+void TShopCalcSum0::PrepareDocQueries(int IdShop, int IdLabel) { PrepareDocQueries(IdShop, IdLabel, Fifo, 0); }
+void TShopCalcSum0::PrepareRestQueries(int IdShop, int IdLabel) { PrepareRestQueries(IdShop, IdLabel, Fifo, 0); }
+
+namespace {
+
+std::string noObjectsLine(int IdShop) {
+    return "Ошибка при расчете себестоимости: Попытка рассчитать себестоимость по группе объектов ТМЦ, которая не "
+           "привязана ни к одному из объектов учета ТМЦ (IdShop=" +
+           std::to_string(IdShop) + ")";
+}
+
+} // namespace
+
+bool TShopCalcSum0::PrepareDocQueries(int IdShop, int IdLabel, int Method, int IdLabelByBatch) {
+    const std::string objects = GetGroupObjects(IdShop);
+    if (objects.empty()) protocol(noObjectsLine(IdShop));
+    if (!checkFields(IdShop)) return false;
+    const std::string price = PriceFieldOf(IdShop);
+    const std::string out = qx::db::sqlIdentifier(FieldSummaSebOut);
+    setText("CalcSum0_FQ_Zatrat_Doc",
+            std::string(price != "CENA" ? "SELECT SUM(Doc_Z.Summa - Doc_Z.SummaNDS) AS s_z\n"
+                                        : "SELECT SUM(Doc_Z.Summa) AS s_z\n") +
+                "FROM Doc_Z, Zatrat\n"
+                "WHERE Doc_Z.IdDoc = :IdDoc AND Doc_Z.IdZatrat = Zatrat.Id AND\n"
+                "  Zatrat.MakeLabelSeb = 1");
+    const bool batch = Method == BatchAverage;
+    std::string s = "SELECT main.id AS iddoc, main.datedoc, main.IdType1, main.IdType2, main.IdSpr1, main.IdSpr2,\n"
+                    "  main.summa AS summaDoc, main.sumZ AS summaDocZ, doc.summa, Doc.SummaNP, Main.TypeMove,\n"
+                    "  doc.IdLabel, doc.cena,\n";
+    if (batch)
+        s += "  DocByBatch.IdLabelByBatch, DocByBatch.kol, DocByBatch.Id AS IdRow, DocByBatch.cenaSeb, DocByBatch." +
+             out + " AS summaSeb,\n";
+    else
+        s += "  doc.kol, doc.Id AS IdRow, doc.cenaSeb, doc." + out + " AS summaSeb,\n";
+    s += "  Main.NDoc, Main.IdMoves, Doc.KolOutSeb\n";
+    if (batch && IdLabelByBatch > 0)
+        s += "FROM (DocByBatch left outer join Doc on DocByBatch.IdRowDoc = Doc.Id)\n"
+             "left outer join main on Main.Id = Doc.iddoc\n"
+             "WHERE DocByBatch.IdLabelByBatch = :IdLabelByBatch AND Doc.IdLabel = :IdLabel AND\n";
+    else if (batch)
+        s += "FROM (Main left outer join Doc on Doc.iddoc = Main.Id)\n"
+             "left outer join DocByBatch on DocByBatch.IdRowdoc = Doc.Id\n"
+             "WHERE\n";
+    else if (IdLabel == 0)
+        s += "FROM Main left outer join Doc on Doc.iddoc = Main.Id\n"
+             "WHERE\n";
+    else
+        s += "FROM doc left outer join main on Main.Id = Doc.iddoc\n"
+             "WHERE Doc.IdLabel = :IdLabel AND\n";
+    s += "  main.datedoc >= :dat1 AND main.datedoc <= :dat2 AND\n";
+    const TSqlCondition cond = SQLWhereFromCommaString(objects, "Main.IdType2", "Obj");
+    if (!cond.Empty()) s += "  " + cond.Text + " AND\n";
+    if (CalcFifoBySection && Method == Fifo) s += "  main.IdSpr2 = :IdSection AND\n";
+    s += "  main.status+0 > 0 AND\n"
+         "  Main.IsInvoice+0 = 0 AND doc.kol > :MinKol\n";
+    if (batch)
+        s += "ORDER BY DocByBatch.IdLabelByBatch, main.datedoc, Main.NDoc, Main.Id";
+    else if (IdLabel > 0)
+        s += "ORDER BY main.datedoc, Main.NDoc, Main.Id";
+    else
+        s += "ORDER BY Doc.IdLabel, main.datedoc, Main.NDoc, Main.Id";
+    if (setText("CalcSum0_FQ_Doc", s, cond.Params)) Query("CalcSum0_FQ_Doc").ParamByName("MinKol") = 0.000001;
+    return true;
+}
+
+bool TShopCalcSum0::PrepareRestQueries(int IdShop, int IdLabel, int Method, int IdLabelByBatch) {
+    const std::string objects = GetGroupObjects(IdShop);
+    if (objects.empty()) {
+        protocol(noObjectsLine(IdShop));
+        return false;
+    }
+    if (!checkFields(IdShop)) return false;
+    const bool group = IdLabel == 0;
+    std::string s = std::string("SELECT ") + (group ? "IdLabel, " : "") + "SUM(kol) AS Kol0 FROM CalcSum0\nWHERE" +
+                    (group ? "" : " IdLabel = :IdLabel AND") + " DateDocIn = :Dat AND IdShop = :IdShop" +
+                    (group ? "\nGROUP BY IdLabel\nORDER BY IdLabel" : "");
+    if (setText("CalcSum0_Q_CalcSum0_ost", s))
+        Query("CalcSum0_Q_CalcSum0_ost").ParamByName("Dat") = dateValue(shop().MinDate - 1);
+    // The opening of an average period: the latest closing balance before
+    // its start (a period that was not calculated does not lose the stock).
+    setText("CalcSum0_FQ_LastCalcCenaForSeb1",
+            "SELECT FIRST 1 * FROM CalcSum1\n"
+            "WHERE IdLabel = :IdLabel AND COALESCE(IdLabelByBatch, 0) = 0 AND IdShop = :IdShop AND DateCalc < :DateCalc\n"
+            "ORDER BY DateCalc DESC");
+    setText("CalcSum0_FQ_LastCalcCenaForSeb2",
+            "SELECT FIRST 1 * FROM CalcSum1\n"
+            "WHERE IdLabel = :IdLabel AND IdLabelByBatch = :IdLabelByBatch AND IdShop = :IdShop AND DateCalc < :DateCalc\n"
+            "ORDER BY DateCalc DESC");
+    const TSqlCondition type1 = SQLWhereFromCommaString(objects, "Main.IdType1", "Obj");
+    if (UseIdRowIn0) {
+        s = "SELECT main.id AS iddoc, main.datedoc, main.IdType1, main.IdType2, main.IdSpr1, main.IdSpr2,\n"
+            "  main.summa AS summaDoc, main.sumZ AS summaDocZ, doc.summa, Doc.KolOutSeb, Main.IdMoves, Main.NDoc,\n"
+            "  doc.IdLabel, doc.kol, doc.cena, doc.Id AS IdRow, doc.cenaSeb,\n"
+            "  c1.Kol as CalcSum0_Kol, c1.IdRowOut as CalcSum0_IdRowOut, c1.IdRowIn as CalcSum0_IdRowIn,\n"
+            "  (select sum(c2.kol) from CalcSum0 c2 where c2.IdRowIn0 = c1.IdRowIn and c2.IdRowIn = c1.IdRowOut) as "
+            "c2_kol\n";
+        s += group ? "FROM Main left outer join Doc on doc.iddoc = main.id\n"
+                     "  left outer join calcsum0 c1 on c1.IdRowOut = doc.id\n"
+                     "WHERE\n"
+                   : "FROM doc left outer join main on doc.iddoc = main.id\n"
+                     "  left outer join calcsum0 c1 on c1.IdRowOut = doc.id\n"
+                     "WHERE Doc.IdLabel = :IdLabel AND\n";
+        s += "  main.datedoc >= :dat1 AND main.datedoc <= :dat2 AND\n  " + type1.Text +
+             " AND\n"
+             "  Main.IdType2 <> Main.IdType1 AND\n"
+             "  main.status+0 > 0 AND Main.IsInvoice+0 = 0\n";
+        s += group ? "ORDER BY Doc.IdLabel, c1.IdRowOut" : "ORDER BY Main.DateDoc, Main.NDoc, Main.Id";
+        setText("CalcSum0_FQ_InIdRowIn0", s, type1.Params);
+    }
+    const std::string price = PriceFieldOf(IdShop);
+    const std::string in = qx::db::sqlIdentifier(FieldSummaSebIn);
+    std::string extra;
+    if (!price.empty() && price != "CENA") extra += "  , Doc." + qx::db::sqlIdentifier(price) + "\n";
+    for (const std::string& f : List_FIELDCENA) extra += "  , Doc." + qx::db::sqlIdentifier(f) + "\n";
+    if (Method == BatchAverage && BatchAccounting) {
+        s = "SELECT main.id AS iddoc, main.datedoc, main.IdType1, main.IdType2, main.IdSpr1, main.IdSpr2,\n"
+            "  main.summa AS summaDoc, main.sumZ AS summaDocZ, doc.summa, Main.IdMoves, Main.NDoc,\n"
+            "  doc.IdLabel, DocByBatch.IdLabelByBatch, docByBatch.kol, DocByBatch.Id AS IdRow, doc.cena, "
+            "DocByBatch.cenaSeb, DocByBatch." +
+            in + " as summaSeb\n" + extra;
+        s += IdLabelByBatch > 0
+                 ? "FROM (DocByBatch left outer join Doc on DocByBatch.IdRowDoc = Doc.Id)\n"
+                   "left outer join main on Doc.iddoc = main.id\n"
+                   "WHERE DocByBatch.IdLabel = :IdLabel AND DocByBatch.IdLabelByBatch = :IdLabelByBatch AND\n"
+                 : "FROM (Main left outer join Doc on doc.iddoc = main.id)\n"
+                   "left outer join DocByBatch on DocByBatch.idRowdoc = Doc.id\n"
+                   "WHERE\n";
+        s += "  main.datedoc >= :dat1 AND main.datedoc <= :dat2 AND DocByBatch.IdSection = Main.IdSpr1 AND\n  " +
+             type1.Text +
+             " AND\n"
+             "  Main.IdType2 <> Main.IdType1 AND\n"
+             "  main.status+0 > 0 AND Main.IsInvoice+0 = 0 AND DocByBatch.kol > :MinKol\n";
+        s += IdLabelByBatch > 0 ? "ORDER BY Main.DateDoc, Main.NDoc, Main.Id"
+                                : "ORDER BY DocByBatch.IdLabelByBatch, Main.DateDoc, Main.NDoc, Main.Id";
+    } else {
+        s = "SELECT main.id AS iddoc, main.datedoc, main.IdType1, main.IdType2, main.IdSpr1, main.IdSpr2,\n"
+            "  main.summa AS summaDoc, main.sumZ AS summaDocZ, doc.summa, Doc.KolOutSeb, Main.IdMoves, Main.NDoc,\n"
+            "  doc.IdLabel, doc.kol, doc.cena, doc.Id AS IdRow, doc.cenaSeb, doc." +
+            in + " as summaSeb\n" + extra;
+        s += group ? "FROM Main left outer join Doc on doc.iddoc = main.id\n"
+                     "WHERE\n"
+                   : "FROM doc left outer join main on doc.iddoc = main.id\n"
+                     "WHERE Doc.IdLabel = :IdLabel AND\n";
+        s += "  main.datedoc >= :dat1 AND main.datedoc <= :dat2 AND\n  " + type1.Text + " AND\n";
+        s += CalcFifoBySection && Method == Fifo ? "  Main.IdSpr1 = :IdSection AND\n"
+                                                 : "  Main.IdType2 <> Main.IdType1 AND\n";
+        s += "  main.status+0 > 0 AND Main.IsInvoice+0 = 0 AND Doc.kol - Doc.koloutseb > :MinKol\n";
+        s += group ? "ORDER BY Doc.IdLabel, Main.DateDoc, Main.NDoc, Main.Id" : "ORDER BY Main.DateDoc, Main.NDoc, Main.Id";
+    }
+    setText("CalcSum0_FQ_In", s, type1.Params);
+    return true;
+}
+
+// ------------------------------------------------------------ layers
+
+TCalcLayer& TShopCalcSum0::addLayer(int& Count) {
+    ++Count;
+    if (Layers.size() <= static_cast<size_t>(Count)) Layers.resize(static_cast<size_t>(Count) + 1);
+    Layers[static_cast<size_t>(Count)] = TCalcLayer{};
+    return Layers[static_cast<size_t>(Count)];
+}
+
+double TShopCalcSum0::labelCenaP0(int IdLabel, int IdShop, TCalcValues* Values, int* IdP0) {
+    const TSelectedRows r = SelectRows(shop().DatabaseName(),
+                                       "SELECT * FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
+                                       {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}});
+    if (Values) Values->clear();
+    if (IdP0) *IdP0 = 0;
+    if (r.Empty()) {
+        if (Values)
+            for (const std::string& f : List_FIELDCENA) (*Values)[f] = num(0);
+        return 0;
+    }
+    auto number = [&](const std::string& Name) {
+        const qx::db::Value& v = r.Field(0, Name);
+        return v.isEmpty() ? 0.0 : v.asNumber();
+    };
+    if (Values)
+        for (const std::string& f : List_FIELDCENA) (*Values)[f] = num(number(f + "_P0"));
+    if (IdP0) *IdP0 = static_cast<int>(r.Field(0, "ID_P0").asIntOr(0));
+    return number("CENA_P0");
+}
+
+std::string TShopCalcSum0::labelAndDoc(int IdLabel, const std::string& NDoc, TDateTime DateDoc) {
+    const TCalcLabelInfo info = GetLabelInfo(IdLabel);
+    return info.Code + ") " + info.FullName + "\t\tДокумент: " + Trim(NDoc) + " от " +
+           FormatDateTime("dd.mm.yyyy", DateDoc);
+}
+
+bool TShopCalcSum0::LoadLayers(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch, TDateTime StartDate,
+                               TDateTime DateBegin, TDateTime DateEnd, const std::string& Objects, int& Count,
+                               int Method) {
+    LoadMovesKinds();
+    if (Method != BatchAverage) IdLabelByBatch = 0;
+    const TDateTime minDate = shop().MinDate;
+    TCalcValues rowValues;
+    auto cardOpening = [&](double Deduct) {
+        TShopKart* kart = shop().ShopKart;
+        std::unique_ptr<TShopKart> own;
+        if (!kart) {
+            own = std::make_unique<TShopKart>(shop());
+            kart = own.get();
+        }
+        const double kol = kart->GetKol0ByShop(IdLabel, IdShop) - Deduct;
+        if (kol <= 0.000001) return;
+        TCalcLayer& l = addLayer(Count);
+        l.IdRowIn = -1;
+        l.IdDocIn = -1;
+        l.CenaIn = labelCenaP0(IdLabel, IdShop, nullptr, &l.IdIn);
+        l.Kol = kol;
+        l.DateDocIn = minDate - 1;
+        if (Method == Fifo)
+            for (const std::string& f : List_FIELDCENA) LastValues[f] = "0";
+    };
+    auto calcSum1Opening = [&](const std::string& Name) {
+        TcsViewQuery& q = Query(Name);
+        q.close();
+        setParam(q, "IdLabel", qx::db::Value(IdLabel));
+        setParam(q, "IdLabelByBatch", qx::db::Value(IdLabelByBatch));
+        setParam(q, "IdShop", qx::db::Value(IdShop));
+        setParam(q, "DateCalc", dateValue(StartDate));
+        q.open();
+        if (q.eof()) {
+            protocol("Нет остатка на начало периода");
+        } else if (numField(q, "KOL") > 0) {
+            TCalcLayer& l = addLayer(Count);
+            l.CenaIn = RoundToDigits(4, numField(q, "SUMMA") / numField(q, "KOL"));
+            l.Kol = numField(q, "KOL");
+            l.DateDocIn = StartDate - 1;
+        }
+        q.close();
+    };
+    // 1. The opening layer.
+    if (Method == Average) {
+        if (StartDate > minDate)
+            calcSum1Opening("CalcSum0_FQ_LastCalcCenaForSeb1");
+        else
+            cardOpening(0);
+    } else if (Method == BatchAverage) {
+        calcSum1Opening("CalcSum0_FQ_LastCalcCenaForSeb2");
+    } else {
+        double matched = 0;
+        TcsViewQuery& q = Query("CalcSum0_Q_CalcSum0_ost");
+        if (!q.SQLText().empty()) {
+            const bool group = !textHas(q.SQLText(), ":IdLabel");
+            if (!group) {
+                q.close();
+                setParam(q, "IdLabel", qx::db::Value(IdLabel));
+            }
+            setParam(q, "IdShop", qx::db::Value(IdShop));
+            openStream(q);
+            while (!q.eof() && group && intField(q, "IDLABEL") < IdLabel) q.next();
+            if (!q.eof() && (!group || intField(q, "IDLABEL") == IdLabel)) matched = numField(q, "KOL0");
+        }
+        cardOpening(matched);
+    }
+    if (Count >= 1) LastPrice = Layers[static_cast<size_t>(Count)].CenaIn;
+
+    // 2. The incoming stream, read forward to the item (or batch).
+    TcsViewQuery& in = Query("CalcSum0_FQ_In");
+    auto position = [&](TcsViewQuery& q) {
+        auto differs = [&](const char* Name, const qx::db::Value& V) {
+            if (!textHas(q.SQLText(), std::string(":") + Name)) return;
+            const qx::db::Value& cur = q.ParamByName(Name);
+            if (cur.isEmpty() || cur.asString() != V.asString()) {
+                q.close();
+                q.ParamByName(Name) = V;
+            }
+        };
+        differs("Dat1", dateValue(StartDate));
+        differs("Dat2", dateValue(DateEnd));
+        if (CalcFifoBySection) differs("IdSection", qx::db::Value(IdSection));
+        differs("IdLabel", qx::db::Value(IdLabel));
+        if (IdLabelByBatch > 0) differs("IdLabelByBatch", qx::db::Value(IdLabelByBatch));
+        if (!q.active()) {
+            setParam(q, "MinKol", qx::db::Value(0.0));
+            q.open();
+        }
+    };
+    position(in);
+    if (Method == BatchAverage && IdLabelByBatch > 0)
+        while (!in.eof() && intField(in, "IDLABELBYBATCH") < IdLabelByBatch) in.next();
+    else
+        while (!in.eof() && intField(in, "IDLABEL") < IdLabel) in.next();
+    TcsViewQuery* in0 = nullptr;
+    if (UseIdRowIn0 && Method == Fifo) {
+        in0 = &Query("CalcSum0_FQ_InIdRowIn0");
+        position(*in0);
+        while (!in0->eof() && intField(*in0, "IDLABEL") < IdLabel) in0->next();
+    }
+    const std::string price = PriceFieldOf(IdShop);
+
+    // 3. One layer per incoming row.
+    // The batch method stops at the end of the requested batch: the rows of
+    // the next batches belong to the next call.
+    auto mine = [&] {
+        if (in.eof()) return false;
+        if (Method == BatchAverage && IdLabelByBatch > 0) return intField(in, "IDLABELBYBATCH") == IdLabelByBatch;
+        return intField(in, "IDLABEL") == IdLabel;
+    };
+    for (; mine(); in.next()) {
+        const int type1 = intField(in, "IDTYPE1"), type2 = intField(in, "IDTYPE2");
+        if (!CalcFifoBySection && GroupOfObject(type1) == GroupOfObject(type2)) continue;
+        const double kol = numField(in, "KOL");
+        if (kol <= 0.000001) continue;
+        const TDateTime date = in["DATEDOC"].asDateTime().datePart();
+        const int idRow = intField(in, "IDROW");
+        const double cenaSeb = numField(in, "CENASEB");
+        const double summaSeb = numField(in, "SUMMASEB");
+        const std::string nDoc = in["NDOC"].asString();
+        const bool inPeriod = date >= DateBegin && date <= DateEnd;
+        auto ownValues = [&] {
+            rowValues.clear();
+            for (const std::string& f : List_FIELDCENA) rowValues[f] = num(numField(in, f.c_str()));
+        };
+        double p = 0;
+        switch (TypeCenaInSeb(intField(in, "IDMOVES"))) {
+        case 2: {
+            if (Count >= 1) {
+                p = date < DateBegin ? RoundSeb(cenaSeb) : Layers[static_cast<size_t>(Count)].CenaIn;
+                rowValues = Layers[static_cast<size_t>(Count)].Values;
+            } else {
+                p = GetBackPrice(IdLabel, IdLabelByBatch, rowValues, date, date, Objects);
+                if (p == 0) {
+                    p = labelCenaP0(IdLabel, IdShop, &rowValues, nullptr);
+                    if (p > 0) {
+                        protocol("Возврат расценен по цене начало периода (остаток на начало = 0) \tТовар: (" +
+                                 labelAndDoc(IdLabel, nDoc, date));
+                    } else if (date < DateBegin) {
+                        p = RoundSeb(cenaSeb);
+                    } else {
+                        p = GetBackPrice(IdLabel, IdLabelByBatch, rowValues, DateEnd, DateEnd, Objects);
+                        if (p > 0)
+                            protocol("Возврат расценен по цене следующего периода\tТовар: (" +
+                                     labelAndDoc(IdLabel, nDoc, date));
+                    }
+                    if (p == 0) {
+                        p = RoundSeb(cenaSeb);
+                        protocol("Возврат не расценен из-за отсутствия приходов\tТовар: (" +
+                                 labelAndDoc(IdLabel, nDoc, date));
+                    }
+                }
+            }
+            if (p > 0 && inPeriod &&
+                (PriceDiffers(p, cenaSeb) || PriceDiffers(RoundSeb(kol * p), summaSeb) || !List_FIELDCENA.empty()))
+                UpdateInRowCost(idRow, rowValues, date, IdShop, IdLabelByBatch > 0, RoundSeb(kol * p), p);
+            break;
+        }
+        case 1: {
+            const double cena = numField(in, price.c_str());
+            p = RoundSeb(cena);
+            if (HasExtraCosts()) {
+                const int idDoc = intField(in, "IDDOC");
+                const TSelectedRows z = SelectRows(shop().DatabaseName(), Query("CalcSum0_FQ_Zatrat_Doc").SQLText(),
+                                                   {{"IdDoc", qx::db::Value(idDoc)}});
+                const double costs = z.Empty() || z.Rows[0][0].isEmpty() ? 0.0 : z.Rows[0][0].asNumber();
+                if (std::fabs(RoundToDigits(2, costs)) >= 0.01) {
+                    const std::string header =
+                        "SELECT Main.Id, Main.SumZ, Main.Summa,\n"
+                        "(select Sum(Doc.Kol*doc." +
+                        qx::db::sqlIdentifier(price) +
+                        ") from Doc where Doc.IdDoc = Main.Id) as S_Seb\n"
+                        "FROM Main\n"
+                        "WHERE Main.Id = :IdDoc";
+                    const TSelectedRows h = SelectRows(shop().DatabaseName(), header, {{"IdDoc", qx::db::Value(idDoc)}});
+                    const qx::db::Value sv = h.Empty() ? qx::db::Value() : h.Field(0, "S_SEB");
+                    const double total = sv.isEmpty() ? 0.0 : sv.asNumber();
+                    p = total > 0 ? RoundSeb(cena * (costs / total + 1)) : 0;
+                }
+            }
+            ownValues();
+            if (inPeriod && (PriceDiffers(p, cenaSeb) || PriceDiffers(kol * p, summaSeb)))
+                UpdateInRowCost(idRow, rowValues, date, IdShop, IdLabelByBatch >= 1, RoundSeb(kol * p), p);
+            break;
+        }
+        case 3:
+            if (!ProductionStage) {
+                Products[IdLabel] = "0.00";
+                return false;
+            }
+            p = cenaSeb;
+            ownValues();
+            break;
+        default:
+            p = cenaSeb;
+            ownValues();
+            break;
+        }
+        auto add = [&](double Kol, int IdRowIn0) {
+            TCalcLayer& l = addLayer(Count);
+            l.CenaIn = p;
+            l.Kol = Kol;
+            l.DateDocIn = date;
+            l.IdRowIn = idRow;
+            l.IdRowIn0 = IdRowIn0;
+            l.IdDocIn = intField(in, "IDDOC");
+            l.IdIn = intField(in, "IDSPR2");
+            l.Values = rowValues;
+        };
+        const double free = Method == Fifo ? kol - numField(in, "KOLOUTSEB") : kol;
+        if (!in0) {
+            add(free, 0);
+        } else {
+            // A transfer keeps the receipt rows it was matched against in the
+            // other group, less what this group already consumed of them.
+            double used = 0;
+            while (!in0->eof() && intField(*in0, "IDLABEL") == IdLabel &&
+                   intField(*in0, "CALCSUM0_IDROWOUT") < idRow)
+                in0->next();
+            for (; !in0->eof() && intField(*in0, "IDLABEL") == IdLabel &&
+                   intField(*in0, "CALCSUM0_IDROWOUT") == idRow;
+                 in0->next()) {
+                double part = numField(*in0, "CALCSUM0_KOL") - numField(*in0, "C2_KOL");
+                if (free - used - part < 0) part = free - used;
+                if (part > 0) add(part, intField(*in0, "CALCSUM0_IDROWIN"));
+                used += part;
+            }
+            if (free - used > 0) add(free - used, 0);
+        }
+        LastPrice = Layers[static_cast<size_t>(Count)].CenaIn;
+        for (const std::string& f : List_FIELDCENA) {
+            auto it = rowValues.find(f);
+            LastValues[f] = it == rowValues.end() ? num(0) : num(StrToFloatSafe(it->second));
+        }
+    }
+    if (Count >= 1) return true;
+
+    // 4. Nothing came in: one empty layer that carries the last price.
+    TCalcValues p0;
+    LastPrice = GetBackPrice(IdLabel, IdLabelByBatch, LastValues, minDate, DateEnd, Objects);
+    const double cenaP0 = labelCenaP0(IdLabel, IdShop, &p0, nullptr);
+    if (LastPrice == 0) LastPrice = cenaP0;
+    for (const std::string& f : List_FIELDCENA)
+        if (StrToFloatSafe(LastValues[f]) == 0) LastValues[f] = p0[f];
+    TCalcLayer& l = addLayer(Count);
+    l.IdRowIn = -2;
+    l.IdDocIn = -2;
+    l.CenaIn = LastPrice;
+    l.DateDocIn = DateEnd;
+    l.Values = rowValues.empty() ? p0 : rowValues;
+    return true;
+}
+
+double TShopCalcSum0::GetBackPrice(int IdLabel, int IdLabelByBatch, TCalcValues& Values, TDateTime UntilDate,
+                                   TDateTime MaxDate, const std::string& Objects) {
+    if (Trim(Objects).empty()) return 0;
+    const bool batch = IdLabelByBatch >= 1;
+    const std::string sum = qx::db::sqlIdentifier(FieldSummaSebIn);
+    std::string s = "SELECT main.id AS iddoc, main.datedoc, main.IdType1, main.IdType2, main.IdSpr1, main.IdSpr2,\n"
+                    "  main.summa AS summaDoc, main.sumZ AS summaDocZ, doc.summa, Doc.KolOutSeb, Main.IdMoves, "
+                    "Main.NDoc, doc.IdLabel,\n";
+    const std::string table = batch ? "DocByBatch" : "doc";
+    s += std::string(batch ? "  docByBatch.Id AS IdRow, DocByBatch.kol, " : "  doc.Id AS IdRow, doc.kol, ") + table +
+         ".cenaSeb, " + table + "." + sum + " as SummaSeb\n";
+    for (const std::string& f : List_FIELDCENA) s += "  , " + table + "." + qx::db::sqlIdentifier(f) + "\n";
+    s += "  , doc.cena\n";
+    s += batch ? "FROM (DocByBatch left outer join doc on DocByBatch.IdRowDoc = Doc.Id)\n"
+                 "  left outer join main on Doc.IdDoc = Main.id\n"
+                 "WHERE DocByBatch.IdLabelByBatch = :IdLabelByBatch AND Doc.IdLabel = :IdLabel AND "
+                 "DocByBatch.IdSection = Main.IdSpr1\n"
+               : "FROM (doc\n"
+                 "  left outer join main on Doc.IdDoc = Main.id)\n"
+                 "WHERE Doc.IdLabel = :IdLabel\n";
+    const TSqlCondition objects = SQLWhereFromCommaString(Objects, "Main.IdType1+0", "Obj");
+    const TSqlCondition moves = SQLWhereFromCommaString(GetPurchaseMoves(), "Main.IdMoves", "Mv");
+    s += "AND main.datedoc <= :dat2 AND " + objects.Text +
+         " AND\n"
+         "  Main.IdType2 <> Main.IdType1 AND\n"
+         "  main.status+0 > 0 AND Main.IsInvoice+0 = 0 AND " +
+         table + ".kol > :MinKol\n";
+    // Without kinds of purchase nothing is a receipt to take a price from.
+    s += "  AND " + (moves.Empty() ? std::string("1 = 0") : moves.Text) + "\n";
+    s += "ORDER BY Main.DateDoc";
+    std::vector<std::pair<std::string, qx::db::Value>> params = objects.Params;
+    params.insert(params.end(), moves.Params.begin(), moves.Params.end());
+    if (setText("CalcSum0_FQ_inForBack", s, params)) Query("CalcSum0_FQ_inForBack").ParamByName("MinKol") = 0.000001;
+    TcsViewQuery& q = Query("CalcSum0_FQ_inForBack");
+    q.close();
+    setParam(q, "IdLabel", qx::db::Value(IdLabel));
+    setParam(q, "IdLabelByBatch", qx::db::Value(IdLabelByBatch));
+    setParam(q, "Dat2", dateValue(MaxDate));
+    q.open();
+    double result = 0;
+    auto rounded = [&](const std::string& f) { return num(RoundSeb(numField(q, f.c_str()))); };
+    for (; !q.eof() && q["DATEDOC"].asDateTime().datePart() <= UntilDate; q.next()) {
+        result = RoundSeb(numField(q, "CENASEB"));
+        for (const std::string& f : List_FIELDCENA) Values[f] = rounded(f);
+    }
+    for (; result == 0 && !q.eof(); q.next()) {
+        result = RoundSeb(numField(q, "CENASEB"));
+        for (const std::string& f : List_FIELDCENA)
+            if (StrToFloatSafe(Values[f]) == 0) Values[f] = rounded(f);
+    }
+    q.close();
+    return result;
+}
+
+void TShopCalcSum0::UpdateInRowCost(int IdRow, const TCalcValues& Values, TDateTime DateDoc, int IdShop, bool ByBatch,
+                                    double SummaSeb, double CenaSeb) {
+    if (GetDateActual(IdShop) > DateDoc) return;
+    std::string s = std::string(ByBatch ? "UPDATE DocByBatch " : "UPDATE doc ") +
+                    "SET CenaSeb = :CenaSeb, " + qx::db::sqlIdentifier(FieldSummaSebIn) + "= :SummaSeb ";
+    for (const std::string& f : List_FIELDCENA) s += ", " + qx::db::sqlIdentifier(f) + "= :" + f;
+    s += " WHERE Id = :IdRow";
+    TcsExecSQLQuery q;
+    q.SetSQLConnection(&connection());
+    q.SetSQL(s);
+    q.ParamByName("CenaSeb") = qx::db::Value(CenaSeb);
+    q.ParamByName("SummaSeb") = qx::db::Value(SummaSeb);
+    q.ParamByName("IdRow") = qx::db::Value(IdRow);
+    for (const std::string& f : List_FIELDCENA) {
+        auto it = Values.find(f);
+        q.ParamByName(f) = qx::db::Value(it == Values.end() ? 0.0 : StrToFloatSafe(it->second));
+    }
+    // A failed write fails the item: the cost of the receipt must not be
+    // left behind silently.
+    q.ExecSQL();
+}
+
+// ------------------------------------------------------------ steps
+
 void TShopCalcSum0::DeleteOldResults(int, int, TDateTime) {}
-void TShopCalcSum0::PrepareDocQueries(int, int) {}
-void TShopCalcSum0::PrepareRestQueries(int, int) {}
 
 void TShopCalcSum0::CalcLabel(int, TDateTime, TDateTime, int) {
     if (told_ || !Protocol) return;

@@ -1,26 +1,84 @@
 #pragma once
 
 // TShopCalcSum0: the cost-price calculation as the other subsystems call it:
-// its settings (group СЕБЕСТОИМОСТЬ), the order of the groups of objects of
-// accounting it runs over, and the steps of a calculation for one goods
-// item in one group. The FIFO calculation itself belongs to the cost-price
-// subsystem; until it is part of the program the steps only say so in the
+// its settings (group СЕБЕСТОИМОСТЬ) and the maps of the accounting set-up it
+// caches, the named streams of outgoing and incoming document rows it reads
+// forward, and the incoming layers of a goods item with their cost price.
+// The matching of outgoing rows against the layers and the run over the
+// groups are not part of the program yet: those steps only say so in the
 // protocol (Protocol, when given).
 
 #include "core/data/DateTime.h"
+#include "core/data/qxSqlConnection.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TcsCommonSetting;
+class TcsViewQuery;
+class TShop;
+
+// Per-unit values of the additional price fields: field = "0.00###" text.
+using TCalcValues = std::map<std::string, std::string>;
+
+// One incoming layer of a goods item.
+struct TCalcLayer {
+    // Doc.Id (or DocByBatch.Id) of the incoming row; -1 the opening from the
+    // card index, 0 the opening from CalcSum1, -2 the layer that only carries
+    // the last price.
+    int IdRowIn = 0;
+    int IdRowIn0 = 0;
+    int IdDocIn = 0;
+    double CenaIn = 0;
+    double Kol = 0;
+    double KolOut = 0;
+    TDateTime DateDocIn;
+    double SumOut = 0;
+    int IdIn = 0;
+    TCalcValues Values;
+};
+
+struct TCalcLabelInfo {
+    int Id = 0;
+    std::string Code;
+    std::string FullName;
+    int IdDirectCosting = 0;
+    int IdStandartCosting = 0;
+};
 
 class TShopCalcSum0 {
 public:
-    virtual ~TShopCalcSum0() = default;
+    enum Method { Fifo = 0, Average = 1, BatchAverage = 2 };
 
-    // The Doc column that holds the cost sum of incoming rows (upper case).
+    // Without a business object the service works on the program's main one.
+    explicit TShopCalcSum0(TShop* Shop = nullptr);
+    virtual ~TShopCalcSum0();
+    TShopCalcSum0(const TShopCalcSum0&) = delete;
+    TShopCalcSum0& operator=(const TShopCalcSum0&) = delete;
+
+    // Settings (upper-cased column names).
+    std::string FIELD_CENA_IN = "CENA";
+    int ROUND_CENA_SEB = 2;
+    bool UseCommandLine = true;
+    bool UseCalculation = true;
     std::string FieldSummaSebIn = "SUMMASEB";
+    std::string FieldSummaSebOut = "SUMMASEB";
+    bool UseIdRowIn0 = false;
+    bool CalcFifoBySection = false;
+    std::vector<std::string> List_FIELDCENA;
+    int IDSCRIPT1 = 0, IDSCRIPT2 = 0, IDSCRIPT3 = 0, IDSCRIPT4 = 0;
+    // Whether batch accounting is on (set by the caller from the stock
+    // service, before ReadSettings).
+    bool BatchAccounting = false;
+    // True in the production stage of a group run: receipts of production
+    // products are then costed instead of deferred.
+    bool ProductionStage = false;
+    // Production products met during the first stage: IdLabel = "0.00".
+    std::map<int, std::string> Products;
+
     // Lines for the run's protocol.
     std::function<void(const std::string& Line)> Protocol;
 
@@ -29,6 +87,51 @@ public:
     // The groups in calculation order (setting SHOPS), as the setting holds
     // them ("1,2,5").
     std::string GetShopsOrder(TcsCommonSetting& Settings);
+
+    // The rounding step of cost prices.
+    double Step() const;
+    double RoundSeb(double X) const;
+    bool PriceDiffers(double A, double B) const;
+
+    // The objects of accounting of a group, each followed by ",".
+    std::string GetGroupObjects(int IdShop);
+    // The group of an object of accounting (0 when it has none).
+    int GroupOfObject(int IdTypeOper);
+    // The group id followed by its sections ("0" without sections).
+    const std::vector<int>& BuildSections(int IdShop);
+    TDateTime GetDateActual(int IdShop) const;
+    void LoadMovesKinds();
+    int TypeCenaInSeb(int IdMoves);
+    // The kinds of movement whose receipts are purchases or production
+    // (TypeCenaInSeb 1 or 3), each followed by ",  ".
+    std::string GetPurchaseMoves();
+    TCalcLabelInfo GetLabelInfo(int IdLabel);
+    bool HasExtraCosts();
+    // The price column of receipts of a group: its FieldCenaInForSeb, else
+    // FIELD_CENA_IN.
+    std::string PriceFieldOf(int IdShop);
+
+    // The named streams of a group (IdLabel 0) or of one goods item, by
+    // method and batch. False when a column named by the settings is not in
+    // the catalogue: the protocol names it and the group is not calculated.
+    bool PrepareDocQueries(int IdShop, int IdLabel, int Method, int IdLabelByBatch);
+    bool PrepareRestQueries(int IdShop, int IdLabel, int Method, int IdLabelByBatch);
+    // A named query of the service (created empty on first use).
+    TcsViewQuery& Query(const std::string& Name);
+
+    // The incoming layers of a goods item (Layers[1..Count]). False when the
+    // item is a production product met before the production stage.
+    bool LoadLayers(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch, TDateTime StartDate,
+                    TDateTime DateBegin, TDateTime DateEnd, const std::string& Objects, int& Count, int Method);
+    double GetBackPrice(int IdLabel, int IdLabelByBatch, TCalcValues& Values, TDateTime UntilDate, TDateTime MaxDate,
+                        const std::string& Objects);
+    void UpdateInRowCost(int IdRow, const TCalcValues& Values, TDateTime DateDoc, int IdShop, bool ByBatch,
+                         double SummaSeb, double CenaSeb);
+
+    // The layer table: slot 0 is never used; it grows with the item.
+    std::vector<TCalcLayer> Layers;
+    double LastPrice = 0;
+    TCalcValues LastValues;
 
     // The steps for one item in one group.
     virtual void DeleteOldResults(int IdLabel, int IdShop, TDateTime DateFrom);
@@ -42,5 +145,40 @@ public:
     bool Exclusive = true;
 
 private:
+    TShop& shop();
+    TqxSqlConnection& connection();
+    void protocol(const std::string& Line);
+    // Checks the columns the settings name for the group; protocol line and
+    // false on the first one missing.
+    bool checkFields(int IdShop);
+    bool hasColumn(const std::string& Table, const std::string& Column);
+    // Gives the query the text when it differs (case ignored): closes it
+    // and sets the conditions' parameters. True when the text changed.
+    bool setText(const std::string& Name, const std::string& Text,
+                 std::vector<std::pair<std::string, qx::db::Value>> Params = {});
+    void setParam(TcsViewQuery& Q, const std::string& Name, const qx::db::Value& V);
+    void openStream(TcsViewQuery& Q);
+    TCalcLayer& addLayer(int& Count);
+    double labelCenaP0(int IdLabel, int IdShop, TCalcValues* Values, int* IdP0);
+    std::string labelAndDoc(int IdLabel, const std::string& NDoc, TDateTime DateDoc);
+
+    TShop* shop_ = nullptr;
     bool told_ = false;
+    std::map<std::string, std::unique_ptr<TcsViewQuery>> queries_;
+    std::map<std::string, std::vector<std::pair<std::string, qx::db::Value>>> queryParams_;
+    TTransactionDesc streams_;
+    // The connection the streams' transaction runs on (none before).
+    TqxSqlConnection* streamsConnection_ = nullptr;
+    std::map<int, int> objectGroup_;
+    bool objectGroupLoaded_ = false;
+    std::map<int, std::string> groupObjects_;
+    std::map<int, TDateTime> dateActual_;
+    std::vector<int> sections_;
+    std::map<int, int> movesKinds_;
+    bool movesLoaded_ = false;
+    std::string purchaseMoves_;
+    bool purchaseLoaded_ = false;
+    TCalcLabelInfo label_;
+    int extraCosts_ = -1;
+    std::map<std::string, bool> columns_;
 };
