@@ -31,7 +31,7 @@ protected:
                               "StoreHouse_IncomingRows", "StoreHouse_Incomings", "STOREHOUSE_ORDERTYPES",
                               "STOREHOUSE_INCOMINGTYPES", "EditedRecord", "DocAction"})
             exec(std::string("DELETE FROM ") + t);
-        exec("DELETE FROM Doc WHERE IdDoc >= 9000");
+        exec("DELETE FROM Doc WHERE IdDoc >= 9000 OR IdDoc IN (SELECT Id FROM Main WHERE IdParentDoc >= 9000)");
         exec("DELETE FROM Main WHERE Id >= 9000 OR IdParentDoc >= 9000");
         exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (601, 'Заказ покупателя', '-', 0) MATCHING (Id)");
         exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (602, 'Отгрузка', '-', 0) MATCHING (Id)");
