@@ -6,6 +6,15 @@
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/script/Registry.h"
+#include "logistics/StoreHouseSpr.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "references/AnyTableList.h"
+#include "support/TempDir.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
 #include "documents/DocumentsFixture.h"
 #include "trade/core/ShopScriptFunctions.h"
 
@@ -48,6 +57,7 @@ protected:
         setting("PROCEDURE_MakeDoc", "STOREHOUSE_MAKEDOC");
     }
     void TearDown() override {
+        qx::ui::app().reset();
         MainShop = nullptr;
         DocumentsFixture::TearDown();
     }
@@ -209,6 +219,67 @@ TEST_F(ShopStoreHouseTest, ChecksScriptsAndTheProcedureSettingStopMakingDocument
     setting("CheckQuantityPack", "1");
     exec("UPDATE StoreHouse_OrderParts SET IdWorker = 3, QuantityPack = 2");
     EXPECT_EQ(MakeDocsByOrder(1), 1);
+}
+
+// The order list of a section: its kind's orders under the kind's caption,
+// documents made by Ctrl+I, drafts deleted through the module.
+TEST_F(ShopStoreHouseTest, AKindsListMakesDocumentsAndDeletesThroughTheModule) {
+    using namespace qx::ui;
+    qx::test::TempDir dir;
+    user.ProfilePath = dir.path().string();
+    ASSERT_TRUE(CreateStoreHouseSpr(*shop));
+    order(1, 1);
+    order(2, 0);
+    // A kind added after the install: its orders open in the general list.
+    exec("INSERT INTO STOREHOUSE_ORDERTYPES (Id, Name, Status, IdMovesOut) VALUES (2, 'Новый', 0, 602)");
+    order(3, 0);
+    exec("UPDATE StoreHouse_Orders SET IdOrderType = 2 WHERE Id = 3");
+    user.Rights.SetText("6002001=,1,2,3,\r\n6002002=,1,2,\r\n");
+    TShopStoreHouse& s = *ShopStoreHouse(*shop);
+    auto ids = [](TfrmAnyTableSprList& L) {
+        std::vector<int> out;
+        for (L.qSpr.first(); !L.qSpr.eof(); L.qSpr.next()) out.push_back(L.qSpr.fieldByName("ID").asInteger());
+        L.qSpr.first();
+        return out;
+    };
+
+    TfrmAnyTableSprList* list = s.ShowOrderList(1, 6002001, 0);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->caption().rfind("Распоряжения на сборку. Сборка", 0), 0u) << list->caption();
+    EXPECT_EQ(ids(*list), (std::vector<int>{1, 2}));
+    EXPECT_EQ(list->itemEnter->caption(), "Просмотр документа");
+    ASSERT_EQ(list->CommandItems.size(), 1u);
+    EXPECT_EQ(list->ppp->items().items()[3], list->CommandItems[0]);
+    EXPECT_EQ(list->CommandItems[0]->caption(), "Сформировать документы");
+    ASSERT_EQ(list->CommandButtons.size(), 1u);
+    EXPECT_EQ(list->CommandButtons[0]->hint(), "Сформировать документы (Ctrl+I)");
+    // Order 1 (picked 3 of its first row) becomes one document.
+    boxes.clear();
+    list->setActiveControl(list->grd);
+    list->pressKey('I', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Cформировано документов: 1"});
+    // A made order stays; a draft goes with its parts and rows.
+    boxes.clear();
+    list->btnDelete->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"По распоряжению сформированы документы. Удаление запрещено"});
+    list->qSpr.next();
+    ASSERT_EQ(list->CurrentId(), 2);
+    list->btnDelete->click();
+    EXPECT_EQ(orderRecords(2), 0);
+    EXPECT_EQ(ids(*list), (std::vector<int>{1}));
+    list->close();
+
+    // Without right 3 there is no deleting.
+    TfrmAnyTableSprList* newer = s.ShowOrderList(2, 6002002, 0);
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(newer->caption().rfind("Распоряжения на сборку", 0), 0u);
+    EXPECT_EQ(newer->caption().find("Новый"), std::string::npos);
+    EXPECT_EQ(ids(*newer), (std::vector<int>{3}));
+    boxes.clear();
+    EXPECT_FALSE(newer->btnDelete->enabled());
+    newer->btnDelete->click();
+    EXPECT_EQ(orderRecords(3), 4);
+    newer->close();
 }
 
 } // namespace
