@@ -480,6 +480,9 @@ Unit logisticsSchema() {
         u.generators.push_back({t.name, t.name});
         u.tables.push_back(std::move(t));
     }
+    // A user holds a role once; a role has any number of users, and a user
+    // any number of roles.
+    u.indexes.push_back({"StoreHouse_UserByGroups_Pair", "STOREHOUSE_USERBYGROUPS", "IDUSER, IDGROUP", true});
     // The object of accounting and the kind of movement whose documents a
     // type of warehouse order serves; a picking type may serve further kinds
     // (STOREHOUSE_ORDERTYPEMOVES).

@@ -71,8 +71,8 @@ const std::vector<TerminalTable>& terminalTables() {
           F{"FUNCTIONS", 12, "0", "Разрешения на функции", 0, false, false, "STHUSALWTSKS", "", 2, 0, "Id", "IDUSERGROUP"}}},
         {"StoreHouse_USERBYGROUPS", "STHUSBGS", "Терминалы сбора данных. Пользователи. Группы (Роли). Строки", 1, "IDGROUP",
          "IDGROUP",
-         {F{"IDUSER", 3, "9", "Пользователь", 0, false, true},
-          F{"IDGROUP", 2, "0", "Группа (Роль)", 300, true, true, "STHUSGS"}}},
+         {F{"IDUSER", 3, "9", "Пользователь", 0, false, false},
+          F{"IDGROUP", 2, "0", "Группа (Роль)", 300, true, false, "STHUSGS"}}},
         {"StoreHouse_Users", "STHUS", "Терминалы сбора данных. Пользователи", 2, "Name", "",
          {F{"CODE", 0, "15", "Код", 0, true, true, "", "", 1, 60},
           F{"Name", 0, "80", "Наименование", 200, true, true},
@@ -101,7 +101,7 @@ const std::vector<TerminalTable>& terminalTables() {
           F{"H3", 3, "12.3", "Высота 3", 160, true},
           F{"L3", 3, "12.3", "Ширина 3", 160, true},
           F{"D3", 3, "12.3", "Глубина 3", 160, true},
-          F{"IDUSER", 3, "9", "Оператор", 0, false, true}}},
+          F{"IDUSER", 3, "9", "Оператор"}}},
         {"STOREHOUSE_TERMINALROLLBACKS", "STHUSUTRBS", "Терминалы сбора данных. Отмены ввода данных", 1, "GUID", "",
          {F{"GUID", 0, "40", kGuid, 60, true}}},
         {"StoreHouse_TERMINALDOCS", "STHUSUTDOCS", "Терминалы сбора данных. Данные из терминалов", 1, "IdModule", "",
@@ -114,7 +114,7 @@ const std::vector<TerminalTable>& terminalTables() {
           F{"Quantity", 3, "14.3", "Количество", 60, true},
           F{"Price", 3, "12.2", "Цена", 60, true},
           F{"GUID", 0, "40", kGuid, 60, true},
-          F{"IDUSER", 2, "0", "Оператор", 90, false, true, "StoreHouse_Users"}}},
+          F{"IDUSER", 2, "0", "Оператор", 90, false, false, "StoreHouse_Users"}}},
     };
     return tables;
 }

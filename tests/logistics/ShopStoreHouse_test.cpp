@@ -12,6 +12,8 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
+#include "references/AnyTableRoutes.h"
 #include "support/TempDir.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -280,6 +282,24 @@ TEST_F(ShopStoreHouseTest, AKindsListMakesDocumentsAndDeletesThroughTheModule) {
     newer->btnDelete->click();
     EXPECT_EQ(orderRecords(3), 4);
     newer->close();
+}
+
+// The generic deletion of a record hands an order to the module, which
+// takes its parts and rows along.
+TEST_F(ShopStoreHouseTest, TheGenericDeletionOfAnOrderTakesItsPartsAndRowsAlong) {
+    ASSERT_TRUE(CreateStoreHouseSpr(*shop));
+    qx::modules::InstallModuleServiceHooks();
+    ASSERT_TRUE(AnyTableDeleteRoute("STOREHOUSE_ORDERS"));
+    order(2, 0);
+    const int def = static_cast<int>(value("SELECT Id FROM DefineSprInAnyTable WHERE AliasName = 'STHORDRS'").asInt64());
+    user.Rights.SetText(std::to_string(GetAnyTableTask("STOREHOUSE_ORDERS")) + "=,1,2,3,4,\r\n");
+    std::string error;
+    EXPECT_TRUE(DeleteAnyTableRecordSilent(*shop, "STOREHOUSE_ORDERS", def, 2, error, true)) << error;
+    EXPECT_EQ(orderRecords(2), 0);
+    EXPECT_EQ(locks(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'STOREHOUSE_ORDERS' AND IdAction = 3"), 1);
+    SetAnyTableDeleteRoute("STOREHOUSE_ORDERS", {});
+    SetAnyTableDeleteRoute("STOREHOUSE_INCOMINGS", {});
 }
 
 } // namespace

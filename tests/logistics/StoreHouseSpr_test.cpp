@@ -146,6 +146,16 @@ TEST_F(StoreHouseSprTest, TheTerminalsTablesBecomeUserDefinedTablesWithRealRefer
               3);
     // The physical tables are the schema's.
     EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_USERTASKFUNCTIONS"), 0);
+    // A user holds a role once, but any number of roles; the logs keep any
+    // number of rows of one operator.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields f JOIN DefineSprInAnyTable d ON d.Id = f.IdTypeSpr WHERE "
+                    "f.TableName = 'ANYTABLE' AND Upper(f.FieldName) IN ('IDUSER', 'IDGROUP') AND f.IsUnique = 1 AND "
+                    "Upper(d.TableName) STARTING WITH 'STOREHOUSE_'"),
+              0);
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (1, 1, 1)"));
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (2, 1, 2)"));
+    EXPECT_FALSE(CommonQuery(MainConnectionName, "INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (3, 1, 1)"));
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM STOREHOUSE_USERBYGROUPS"));
     // A second run writes nothing new.
     ASSERT_TRUE(CreateTerminalSpr(*shop));
     EXPECT_EQ(count(std::string("SELECT COUNT(*) ") + definitions), 10);
