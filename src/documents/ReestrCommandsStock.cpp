@@ -6,6 +6,7 @@
 #include "ui/base/WaitMessage.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/CheckedProcedureName.h"
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
@@ -43,20 +44,6 @@ std::string stockSettingText(const char* Section, const char* Name, const char* 
 int stockSettingInt(const char* Section, const char* Name, int Default, const char* Caption) {
     TcsCommonSetting* s = stockCommandSettings();
     return s ? s->ReadInteger(Section, Name, Default, Caption) : Default;
-}
-
-// A procedure name from the settings stands in a statement only when it is
-// a plain identifier the database has as a procedure.
-std::optional<std::string> checkedProcedureName(const std::string& Name) {
-    const std::string name = UpperCaseRus(Trim(Name));
-    if (!qx::db::isPlainIdentifier(name)) return std::nullopt;
-    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
-    if (SelectOneValue(MainConnectionName,
-                       "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE TRIM(RDB$PROCEDURE_NAME) = :Name",
-                       {{"Name", qx::db::Value(name)}})
-            .asInt64() == 0)
-        return std::nullopt;
-    return qx::db::sqlIdentifier(name, conn.Attachment().dialect());
 }
 
 int firstIdOf(const std::string& Sql, const TSqlParamValues& Params) {
@@ -180,7 +167,7 @@ void TReestrCommands::makeOrders(bool Picking) {
     else
         name = stockSettingText("ЛОГИСТИКА", "PROCEDURE_MAKEORDER_BYIN", "STOREHOUSE_MAKEORDER_BYIN",
                            "Процедура формирования распоряжений на сборку по приходу");
-    const std::optional<std::string> proc = checkedProcedureName(name);
+    const std::optional<std::string> proc = CheckedProcedureName(name);
     if (!proc) {
         ShowError("Процедура <" + name + "> не найдена в базе данных");
         return;
@@ -204,7 +191,7 @@ void TReestrCommands::miMakeDocOutByInClick() {
     const int type = firstIdOf("select Id from Storehouse_Ordertypes where IdtypeOper = :IdTypeOper and IdMoves = :IdMoves",
                              {{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(R.Move.Id)}});
     const std::string name = R.Move.IsInvoice ? "STOREHOUSE_MAKEDOCOUT_BYINV" : "STOREHOUSE_MAKEDOCOUT_BYDOCIN";
-    const std::optional<std::string> proc = checkedProcedureName(name);
+    const std::optional<std::string> proc = CheckedProcedureName(name);
     if (!proc) {
         ShowError("Процедура <" + name + "> не найдена в базе данных");
         return;

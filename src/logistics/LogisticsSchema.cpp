@@ -3,6 +3,8 @@
 #include "logistics/StoreHouseSpr.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace schema {
 
@@ -296,6 +298,159 @@ void addWarehouseOrderBuilders(Unit& u) {
     u.objects.push_back({"procedure", "STOREHOUSE_MAKEDOCOUT_BYDOCIN", kMakeDocOutByDocIn});
 }
 
+// Documents from a finished warehouse order: one draft per source document
+// of its rows, in the order kind's document kind, from the actual
+// quantities; each order row made gets the row of the new document in
+// IDCHILDROW (a row made before keeps its document). Mode is kept for the
+// callers' contract.
+std::string makeDocProcedure(const char* Name, const char* Header, const char* Rows, const char* HeaderKey,
+                             const char* KindColumn, const char* KindTable, const char* KindMoves,
+                             const char* NoKindException) {
+    return std::string("CREATE OR ALTER PROCEDURE ") + Name + " (IdOrder INTEGER, Mode INTEGER)\n"
+        "RETURNS (CountDoc INTEGER) AS\n"
+        "DECLARE VARIABLE IdType INTEGER;\n"
+        "DECLARE VARIABLE IdMovesOut INTEGER;\n"
+        "DECLARE VARIABLE TypeMoveOut VARCHAR(5);\n"
+        "DECLARE VARIABLE IdRow INTEGER;\n"
+        "DECLARE VARIABLE IdSource INTEGER;\n"
+        "DECLARE VARIABLE IdSourceRow INTEGER;\n"
+        "DECLARE VARIABLE IdCur INTEGER;\n"
+        "DECLARE VARIABLE IdLabel INTEGER;\n"
+        "DECLARE VARIABLE Q DOUBLE PRECISION;\n"
+        "DECLARE VARIABLE Cena NUMERIC(15,4);\n"
+        "DECLARE VARIABLE IdType1 INTEGER;\n"
+        "DECLARE VARIABLE IdSpr1 INTEGER;\n"
+        "DECLARE VARIABLE IdType2 INTEGER;\n"
+        "DECLARE VARIABLE IdSpr2 INTEGER;\n"
+        "DECLARE VARIABLE NDoc VARCHAR(20);\n"
+        "DECLARE VARIABLE IdMade INTEGER;\n"
+        "DECLARE VARIABLE IdRowNew INTEGER;\n"
+        "BEGIN\n"
+        "  CountDoc = 0;\n"
+        "  SELECT " + KindColumn + " FROM " + Header + " WHERE Id = :IdOrder INTO :IdType;\n"
+        "  IdMovesOut = NULL;\n"
+        "  SELECT t." + KindMoves + ", mv.TypeMove FROM " + KindTable + " t JOIN Moves mv ON mv.Id = t." + KindMoves + "\n"
+        "    WHERE t.Id = :IdType INTO :IdMovesOut, :TypeMoveOut;\n"
+        "  IF (EXISTS (SELECT 1 FROM " + Rows + " r WHERE r." + HeaderKey + " = :IdOrder AND r.QuantityFact > 0.0001\n"
+        "      AND COALESCE(r.IdChildRow, 0) = 0) AND IdMovesOut IS NULL) THEN EXCEPTION " + NoKindException + ";\n"
+        "  IdMade = NULL;\n"
+        "  IdCur = NULL;\n"
+        "  FOR SELECT r.Id, COALESCE(r.IdDocInvoice, 0), r.IdRowInvoice, r.IdLabel, r.QuantityFact, COALESCE(r.Price, 0),\n"
+        "      m.IdType1, m.IdSpr1, m.IdType2, m.IdSpr2, m.NDoc\n"
+        "    FROM " + Rows + " r LEFT JOIN Main m ON m.Id = r.IdDocInvoice\n"
+        "    WHERE r." + HeaderKey + " = :IdOrder AND r.QuantityFact > 0.0001 AND COALESCE(r.IdChildRow, 0) = 0\n"
+        "    ORDER BY 2, r.Id\n"
+        "    INTO :IdRow, :IdSource, :IdSourceRow, :IdLabel, :Q, :Cena, :IdType1, :IdSpr1, :IdType2, :IdSpr2, :NDoc DO\n"
+        "  BEGIN\n"
+        "    IF (IdMade IS NULL OR IdCur IS DISTINCT FROM IdSource) THEN BEGIN\n"
+        "      EXECUTE STATEMENT 'SELECT GEN_ID(MAIN, 1) FROM RDB$DATABASE' INTO :IdMade;\n"
+        "      INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status,\n"
+        "        IsInvoice, IdParentDoc, Summa, CountRow)\n"
+        "        VALUES (:IdMade, CAST('TODAY' AS DATE), :NDoc, :IdType1, :IdSpr1, :IdType2, :IdSpr2,\n"
+        "        :IdMovesOut, :TypeMoveOut, 0, 0, NULLIF(:IdSource, 0), 0, 0);\n"
+        "      CountDoc = CountDoc + 1;\n"
+        "      IdCur = IdSource;\n"
+        "    END\n"
+        "    EXECUTE STATEMENT 'SELECT GEN_ID(DOC, 1) FROM RDB$DATABASE' INTO :IdRowNew;\n"
+        "    INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, IdDocInvoice, IdRowInvoice)\n"
+        "      VALUES (:IdRowNew, :IdMade, :IdLabel, :Q, :Cena, ROUND(:Q * :Cena, 2), NULLIF(:IdSource, 0), :IdSourceRow);\n"
+        "    UPDATE " + Rows + " SET IdChildRow = :IdRowNew WHERE Id = :IdRow;\n"
+        "    UPDATE Main SET Summa = COALESCE((SELECT SUM(Summa) FROM Doc WHERE IdDoc = Main.Id), 0),\n"
+        "      CountRow = (SELECT COUNT(*) FROM Doc WHERE IdDoc = Main.Id) WHERE Id = :IdMade;\n"
+        "  END\n"
+        "  SUSPEND;\n"
+        "END";
+}
+
+// The parts of the warehouse orders (one picker, one box count, one state
+// each), the columns their forms and lists show, the states of a part and
+// the procedures that make documents from a finished order.
+void addWarehouseOrderParts(Unit& u) {
+    const std::vector<Column> standard = {
+        {"IdOwner", "INTEGER"}, {"IdInOwner", "INTEGER"}, {"RecordColor", "VARCHAR(20)"}, {"RecordFont", "VARCHAR(20)"}};
+    auto add = [&](const char* Name, std::vector<Column> Columns) {
+        for (Table& t : u.tables)
+            if (t.name == Name) {
+                for (Column& c : Columns) t.columns.push_back(std::move(c));
+                for (const Column& c : standard) t.columns.push_back(c);
+            }
+    };
+    add("STOREHOUSE_ORDERTYPES", {{"IdMakeType", "INTEGER DEFAULT 0"},
+                                  {"IsUseOrderParts", "INTEGER DEFAULT 0"},
+                                  {"IsThrough", "INTEGER DEFAULT 0"}});
+    // The receiving kind's columns after Status are read by the procedures;
+    // IdMovesIn is the kind of the documents made from its orders.
+    add("STOREHOUSE_INCOMINGTYPES", {{"IdMakeType", "INTEGER DEFAULT 0"},
+                                     {"IsUseOrderParts", "INTEGER DEFAULT 0"},
+                                     {"IsThrough", "INTEGER DEFAULT 0"},
+                                     {"NRowInParts", "INTEGER"},
+                                     {"IsMakeNoActualInvoice", "INTEGER"},
+                                     {"IdSectionForDefectDoc", "INTEGER"},
+                                     {"IsMakeDefectDoc", "INTEGER"},
+                                     {"IdMovesForDefectDoc", "INTEGER"},
+                                     {"IdMovesIn", "INTEGER"}});
+    add("StoreHouse_Orders", {{"WasPrintedDocs", "INTEGER DEFAULT 0"},
+                              {"IdManager", "INTEGER"},
+                              {"IdSupervisor", "INTEGER"},
+                              {"IdRoad", "INTEGER"},
+                              {"QuantityPack", "INTEGER DEFAULT 0"}});
+    add("StoreHouse_Incomings", {{"IdManager", "INTEGER"}, {"IdSupervisor", "INTEGER"}, {"QuantityPack", "INTEGER DEFAULT 0"}});
+    add("StoreHouse_OrderRows", {{"IdOrderPart", "INTEGER"},
+                                 {"IsMakeDocMove", "INTEGER DEFAULT 0"},
+                                 {"QuantityNotFind", "DOUBLE PRECISION DEFAULT 0"},
+                                 {"QuantityDefect", "DOUBLE PRECISION DEFAULT 0"},
+                                 {"QuantityCancel", "DOUBLE PRECISION DEFAULT 0"},
+                                 {"IdCustomer", "INTEGER"},
+                                 {"IdSubject", "INTEGER"},
+                                 {"IdChildRow", "INTEGER"},
+                                 {"IdMgn_OrderClient", "INTEGER"},
+                                 {"Status", "INTEGER DEFAULT 0"}});
+    add("StoreHouse_IncomingRows", {{"IdIncomingPart", "INTEGER"},
+                                    {"QuantityDefect", "DOUBLE PRECISION DEFAULT 0"},
+                                    {"QuantityIn", "DOUBLE PRECISION DEFAULT 0"},
+                                    {"IdSupplier", "INTEGER"},
+                                    {"IdSubject", "INTEGER"},
+                                    {"IdChildRow", "INTEGER"},
+                                    {"Status", "INTEGER DEFAULT 0"}});
+    for (const auto& [table, key] : {std::pair{"StoreHouse_OrderParts", "IdOrder"},
+                                     std::pair{"StoreHouse_IncomingParts", "IdIncoming"}}) {
+        u.tables.push_back({table,
+                            {{"Id", "INTEGER NOT NULL"},
+                             {key, "INTEGER"},
+                             {"NDoc", "VARCHAR(10)"},
+                             {"IsCheckit", "INTEGER DEFAULT 0"},
+                             {"IdWorker", "INTEGER"},
+                             {"IdSupervisor", "INTEGER"},
+                             {"IdDocState", "INTEGER DEFAULT 0"},
+                             {"DateCreate", "TIMESTAMP"},
+                             {"DateBegin", "TIMESTAMP"},
+                             {"DateEnd", "TIMESTAMP"},
+                             {"QuantityPack", "INTEGER DEFAULT 0"},
+                             {"IdUserCheckit", "INTEGER"},
+                             {"Status", "INTEGER DEFAULT 0"}},
+                            "Id"});
+        add(table, {});
+        u.generators.push_back({table, table});
+        u.indexes.push_back({std::string(table) + "_Head", table, key, false});
+    }
+    u.indexes.push_back({"StoreHouse_OrderRows_Order", "StoreHouse_OrderRows", "IdOrder", false});
+    u.indexes.push_back({"StoreHouse_IncomingRows_Head", "StoreHouse_IncomingRows", "IdIncoming", false});
+    // The states a part goes through; the reference set writes its rows.
+    u.tables.push_back({"STOREHOUSE_DOCSTATES", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(60)"}}, "Id"});
+    u.generators.push_back({"STOREHOUSE_DOCSTATES", "STOREHOUSE_DOCSTATES"});
+    u.objects.push_back({"exception", "STOREHOUSE_NO_RECEIVING_KIND",
+                         "CREATE EXCEPTION STOREHOUSE_NO_RECEIVING_KIND 'Для вида распоряжения на приемку не указан "
+                         "вид движения приходных накладных'"});
+    u.objects.push_back({"procedure", "STOREHOUSE_MAKEDOC",
+                         makeDocProcedure("STOREHOUSE_MAKEDOC", "StoreHouse_Orders", "StoreHouse_OrderRows", "IdOrder",
+                                          "IdOrderType", "STOREHOUSE_ORDERTYPES", "IdMovesOut",
+                                          "STOREHOUSE_NO_SHIPPING_KIND")});
+    u.objects.push_back({"procedure", "STOREHOUSE_MAKEDOCIN",
+                         makeDocProcedure("STOREHOUSE_MAKEDOCIN", "StoreHouse_Incomings", "StoreHouse_IncomingRows",
+                                          "IdIncoming", "IdIncomingType", "STOREHOUSE_INCOMINGTYPES", "IdMovesIn",
+                                          "STOREHOUSE_NO_RECEIVING_KIND")});
+}
+
 } // namespace
 
 Unit logisticsSchema() {
@@ -325,6 +480,9 @@ Unit logisticsSchema() {
         u.generators.push_back({t.name, t.name});
         u.tables.push_back(std::move(t));
     }
+    // A user holds a role once; a role has any number of users, and a user
+    // any number of roles.
+    u.indexes.push_back({"StoreHouse_UserByGroups_Pair", "STOREHOUSE_USERBYGROUPS", "IDUSER, IDGROUP", true});
     // The object of accounting and the kind of movement whose documents a
     // type of warehouse order serves; a picking type may serve further kinds
     // (STOREHOUSE_ORDERTYPEMOVES).
@@ -356,6 +514,7 @@ Unit logisticsSchema() {
     u.indexes.push_back({"StoreHouse_OrderRows_Invoice", "StoreHouse_OrderRows", "IdDocInvoice", false});
     for (const char* t : {"StoreHouse_Orders", "StoreHouse_OrderRows"}) u.generators.push_back({t, t});
     addWarehouseOrderBuilders(u);
+    addWarehouseOrderParts(u);
     return u;
 }
 

@@ -11,75 +11,6 @@
 
 namespace {
 
-struct FieldDef {
-    const char* Name;
-    int Type;  // 0 text, 3 number
-    const char* Length;
-    const char* Caption;
-    int ListWidth;  // 0: not in the list
-    bool Required;
-};
-
-struct TableDef {
-    const char* Table;
-    const char* Caption;
-    std::vector<FieldDef> Fields;
-};
-
-const std::vector<TableDef>& storeHouseTables() {
-    static const std::vector<TableDef> tables = {
-        {"STOREHOUSE_ORDERTYPES",
-         "Складская логистика. Виды распоряжений на сборку",
-         {{"Name", 0, "100", "Наименование", 300, true},
-          {"IdTypeOper", 3, "10", "Объект учета (код)", 80, false},
-          {"IdMoves", 3, "10", "Вид движения заказов (код)", 80, false},
-          {"IdMovesOut", 3, "10", "Вид движения накладных на отгрузку (код)", 80, false}}},
-        {"STOREHOUSE_INCOMINGTYPES",
-         "Складская логистика. Виды распоряжений на приемку",
-         {{"Name", 0, "100", "Наименование", 300, true},
-          {"IdTypeOper", 3, "10", "Объект учета (код)", 80, false},
-          {"IdMoves", 3, "10", "Вид движения приходных накладных (код)", 80, false}}},
-    };
-    return tables;
-}
-
-} // namespace
-
-bool CreateStoreHouseSpr(TShop& Shop) {
-    bool ok = true;
-    for (const TableDef& t : storeHouseTables()) {
-        TShopAnyTableSprInfo info(Shop.DatabaseName(), Shop.GenId);
-        info.Clear();
-        info.Name = t.Caption;
-        info.SetTableName(t.Table);
-        info.SetFieldName("Name");
-        info.PageCount = 1;
-        const int id = info.WriteTable();
-        if (id <= 0) {
-            ok = false;
-            continue;
-        }
-        info.Clear();
-        info.SetTableName("AnyTable");
-        info.SetIdTypeSpr(id);
-        int nomer = 0;
-        for (const FieldDef& f : t.Fields) {
-            info.Nomer = ++nomer;
-            info.SetFieldName(f.Name);
-            info.FieldType = f.Type;
-            info.FieldLength = f.Length;
-            info.FieldNote = f.Caption;
-            info.ShowInReestr = f.ListWidth > 0 ? 1 : 0;
-            info.WidthInReestr = f.ListWidth;
-            info.Is_Always = f.Required ? 1 : 0;
-            if (!info.WriteField()) ok = false;
-        }
-    }
-    return ok;
-}
-
-namespace {
-
 // A field of a terminal table: its type (0 text, 2 reference, 3 number, 12
 // rows of another table), length, caption, list width (0: not listed) or
 // card width, flags, the definition it refers to (by table name or alias),
@@ -140,8 +71,8 @@ const std::vector<TerminalTable>& terminalTables() {
           F{"FUNCTIONS", 12, "0", "Разрешения на функции", 0, false, false, "STHUSALWTSKS", "", 2, 0, "Id", "IDUSERGROUP"}}},
         {"StoreHouse_USERBYGROUPS", "STHUSBGS", "Терминалы сбора данных. Пользователи. Группы (Роли). Строки", 1, "IDGROUP",
          "IDGROUP",
-         {F{"IDUSER", 3, "9", "Пользователь", 0, false, true},
-          F{"IDGROUP", 2, "0", "Группа (Роль)", 300, true, true, "STHUSGS"}}},
+         {F{"IDUSER", 3, "9", "Пользователь", 0, false, false},
+          F{"IDGROUP", 2, "0", "Группа (Роль)", 300, true, false, "STHUSGS"}}},
         {"StoreHouse_Users", "STHUS", "Терминалы сбора данных. Пользователи", 2, "Name", "",
          {F{"CODE", 0, "15", "Код", 0, true, true, "", "", 1, 60},
           F{"Name", 0, "80", "Наименование", 200, true, true},
@@ -170,7 +101,7 @@ const std::vector<TerminalTable>& terminalTables() {
           F{"H3", 3, "12.3", "Высота 3", 160, true},
           F{"L3", 3, "12.3", "Ширина 3", 160, true},
           F{"D3", 3, "12.3", "Глубина 3", 160, true},
-          F{"IDUSER", 3, "9", "Оператор", 0, false, true}}},
+          F{"IDUSER", 3, "9", "Оператор"}}},
         {"STOREHOUSE_TERMINALROLLBACKS", "STHUSUTRBS", "Терминалы сбора данных. Отмены ввода данных", 1, "GUID", "",
          {F{"GUID", 0, "40", kGuid, 60, true}}},
         {"StoreHouse_TERMINALDOCS", "STHUSUTDOCS", "Терминалы сбора данных. Данные из терминалов", 1, "IdModule", "",
@@ -183,7 +114,7 @@ const std::vector<TerminalTable>& terminalTables() {
           F{"Quantity", 3, "14.3", "Количество", 60, true},
           F{"Price", 3, "12.2", "Цена", 60, true},
           F{"GUID", 0, "40", kGuid, 60, true},
-          F{"IDUSER", 2, "0", "Оператор", 90, false, true, "StoreHouse_Users"}}},
+          F{"IDUSER", 2, "0", "Оператор", 90, false, false, "StoreHouse_Users"}}},
     };
     return tables;
 }

@@ -28,8 +28,6 @@ void QuaxelRegisterModule_stock() {
          .Rights = {.Parent = 87, .Caption = "Модели калькуляции"}},
         {.Code = 392, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160},
          .Rights = {.Parent = 87, .Caption = "Настройка полей параллельной картотеки"}},
-        {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
-        {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
     };
     m.StartSteps = {
         {.Phase = "components",

@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "documents/DocumentsFixture.h"
 #include "references/ReferenceSets.h"
+#include "logistics/StoreHouseSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -29,28 +30,52 @@ TEST_F(StoreHouseSprTest, TheKindsOfWarehouseOrdersBecomeUserDefinedTablesOnceAn
     EXPECT_TRUE(offered("ANYTABLE"));
     EXPECT_FALSE(offered("COMMONSPR"));
 
-    auto counts = [] {
-        return std::pair{
-            SelectOneValue(MainConnectionName,
-                           "SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName IN ('STOREHOUSE_ORDERTYPES', "
-                           "'STOREHOUSE_INCOMINGTYPES')")
-                .asInt64(),
-            SelectOneValue(MainConnectionName,
-                           "SELECT COUNT(*) FROM DefineSprFields f JOIN DefineSprInAnyTable d ON d.Id = f.IdTypeSpr "
-                           "WHERE f.TableName = 'ANYTABLE' AND d.TableName STARTING WITH 'STOREHOUSE_'")
-                .asInt64()};
+    // A kind of picking order written before the set runs gets its own list.
+    exec("DELETE FROM STOREHOUSE_ORDERTYPES");
+    exec("INSERT INTO STOREHOUSE_ORDERTYPES (Id, Name, Status) VALUES (1, 'Сборка', 0)");
+    auto text = [](const std::string& Sql) {
+        std::string all;
+        for (const auto& row : SelectRows(MainConnectionName, Sql).Rows)
+            for (const auto& v : row) all += (v.isNull() ? "<null>" : v.asString()) + "|";
+        return all;
     };
+    const std::string definitions =
+        "SELECT * FROM DefineSprInAnyTable WHERE IdSettingGroup = (SELECT FIRST 1 Id FROM SettingGroup WHERE Name = 'Логистика') "
+        "ORDER BY Id";
+    const std::string fields = "SELECT * FROM DefineSprFields WHERE TableName = 'ANYTABLE' AND IdTypeSpr IN "
+                               "(SELECT Id FROM DefineSprInAnyTable WHERE Upper(TableName) STARTING WITH 'STOREHOUSE_') "
+                               "ORDER BY Id";
     ASSERT_TRUE(CreateStoreHouseSpr(*shop));
-    const auto first = counts();
-    EXPECT_EQ(first.first, 2);
-    EXPECT_EQ(first.second, 7);
-    const TSelectedRows order = SelectRows(
-        MainConnectionName, "SELECT Name, FieldName FROM DefineSprInAnyTable WHERE TableName = 'STOREHOUSE_ORDERTYPES'");
-    ASSERT_FALSE(order.Empty());
-    EXPECT_EQ(order.Field(0, "NAME").asString(), "Складская логистика. Виды распоряжений на сборку");
-    // A second run writes nothing new.
+    EXPECT_TRUE(boxes.empty());
+    const TSelectedRows aliases =
+        SelectRows(MainConnectionName, "SELECT AliasName, Name, ISSTATUSASDOCUMENT FROM DefineSprInAnyTable WHERE "
+                                       "Upper(TableName) STARTING WITH 'STOREHOUSE_' AND AliasName STARTING WITH 'STH' "
+                                       "ORDER BY AliasName");
+    std::vector<std::string> got;
+    for (size_t i = 0; i < aliases.Rows.size(); ++i) got.push_back(Trim(aliases.Field(i, "ALIASNAME").asString()));
+    EXPECT_EQ(got, (std::vector<std::string>{"STHINCOMRWS", "STHINCOMS", "STHINCSPRTS", "STHINT", "STHORDRPRTS",
+                                             "STHORDRRWS", "STHORDRS", "STHORDRS_1", "STHOT"}));
+    EXPECT_EQ(value("SELECT Name FROM DefineSprInAnyTable WHERE AliasName = 'STHORDRS_1'").asString(),
+              "Распоряжения на сборку. Сборка");
+    EXPECT_EQ(value("SELECT ISSTATUSASDOCUMENT FROM DefineSprInAnyTable WHERE AliasName = 'STHORDRS_1'").asInt64(), 1);
+    EXPECT_EQ(text("SELECT Id, Name FROM STOREHOUSE_DOCSTATES ORDER BY Id"),
+              "1|Создан|2|На сборке|3|Собирается|4|Собран|5|Отгружен|6|Доставляется|7|Доставлен|");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ListReports WHERE Id BETWEEN 54 AND 58").asInt64(), 5);
+    const char* consignees = "SELECT FilterText FROM DefineAnySpr WHERE Name = 'Логистика. Грузополучатели'";
+    EXPECT_EQ(value(consignees).asString(), "(Id_Type in (2,24))");
+    // The kinds' reference to the pick list of kinds of movement is real.
+    EXPECT_EQ(value("SELECT f.FieldSpr FROM DefineSprFields f JOIN DefineSprInAnyTable d ON d.Id = f.IdTypeSpr WHERE "
+                    "d.AliasName = 'STHOT' AND Upper(f.FieldName) = 'IDMOVES'").asString(),
+              "2," + value("SELECT Id FROM DefineAnySpr WHERE TableName = 'MOVES'").asString());
+
+    // A second run rewrites only the state rows and the consignees' filter.
+    const std::string before = text(definitions) + text(fields);
+    exec("UPDATE STOREHOUSE_DOCSTATES SET Name = 'Потерян' WHERE Id = 3");
+    shop->Service<TStoreHouseSettings>().StoreHouseCustomers = "2";
     ASSERT_TRUE(CreateStoreHouseSpr(*shop));
-    EXPECT_EQ(counts(), first);
+    EXPECT_EQ(text(definitions) + text(fields), before);
+    EXPECT_EQ(value("SELECT Name FROM STOREHOUSE_DOCSTATES WHERE Id = 3").asString(), "Собирается");
+    EXPECT_EQ(value(consignees).asString(), "(Id_Type in (2))");
 }
 
 // The tables of the data-collection terminals: offered with warehouse
@@ -69,7 +94,9 @@ TEST_F(StoreHouseSprTest, TheTerminalsTablesBecomeUserDefinedTablesWithRealRefer
                              [](const TReferenceSetInstaller* i) { return i->ItemName == "miMakeSprTerminal"; }));
 
     const char* definitions = "FROM DefineSprInAnyTable WHERE Upper(TableName) STARTING WITH 'STOREHOUSE_' AND "
-                              "Upper(TableName) NOT IN ('STOREHOUSE_ORDERTYPES', 'STOREHOUSE_INCOMINGTYPES')";
+                              "Upper(TableName) NOT IN ('STOREHOUSE_ORDERTYPES', 'STOREHOUSE_INCOMINGTYPES', 'STOREHOUSE_ORDERS', "
+                              "'STOREHOUSE_ORDERPARTS', 'STOREHOUSE_ORDERROWS', 'STOREHOUSE_INCOMINGS', "
+                              "'STOREHOUSE_INCOMINGPARTS', 'STOREHOUSE_INCOMINGROWS')";
     auto count = [&](const std::string& sql) { return SelectOneValue(MainConnectionName, sql).asInt64(); };
     const std::string fields = std::string("SELECT COUNT(*) FROM DefineSprFields WHERE TableName = 'ANYTABLE' AND "
                                            "IdTypeSpr IN (SELECT Id ") + definitions + ")";
@@ -119,6 +146,16 @@ TEST_F(StoreHouseSprTest, TheTerminalsTablesBecomeUserDefinedTablesWithRealRefer
               3);
     // The physical tables are the schema's.
     EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_USERTASKFUNCTIONS"), 0);
+    // A user holds a role once, but any number of roles; the logs keep any
+    // number of rows of one operator.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields f JOIN DefineSprInAnyTable d ON d.Id = f.IdTypeSpr WHERE "
+                    "f.TableName = 'ANYTABLE' AND Upper(f.FieldName) IN ('IDUSER', 'IDGROUP') AND f.IsUnique = 1 AND "
+                    "Upper(d.TableName) STARTING WITH 'STOREHOUSE_'"),
+              0);
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (1, 1, 1)"));
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (2, 1, 2)"));
+    EXPECT_FALSE(CommonQuery(MainConnectionName, "INSERT INTO STOREHOUSE_USERBYGROUPS (Id, IDUSER, IDGROUP) VALUES (3, 1, 1)"));
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM STOREHOUSE_USERBYGROUPS"));
     // A second run writes nothing new.
     ASSERT_TRUE(CreateTerminalSpr(*shop));
     EXPECT_EQ(count(std::string("SELECT COUNT(*) ") + definitions), 10);

@@ -34,8 +34,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"8009", "assets analysis not built"},
         // Price tags and stock.
         {"386", "calculation models window not built"},
-        {"6002001-6002999", "warehouse orders not built"},
-        {"6003001-6003999", "warehouse incomings not built"},
         // Documents: planners, registrations, contracts.
         {"97", "invoice planner not built"},
         {"99", "invoice planner not built"},
@@ -101,7 +99,8 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
               (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal",
                                      "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
-    for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390"})
+    for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
+                             "6002001-6002999", "6003001-6003999"})
         EXPECT_TRUE(opening.count(code)) << code;
     for (const std::string& code : hidden)
         EXPECT_TRUE(salary(code) || hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";
