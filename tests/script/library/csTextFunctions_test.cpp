@@ -8,6 +8,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
@@ -41,9 +42,14 @@ protected:
         RegisterFunctionLibrary();
         qx::script::resetGlobalUnit();
         scripter.DatabaseName = MainConnectionName;
+        previousHandler = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
     }
     void TearDown() override {
         RoundMethod = 0;
+        SetMessageHandler(previousHandler);
         qx::script::resetGlobalUnit();
         MainConnection = previous;
     }
@@ -74,6 +80,8 @@ protected:
     TqxSqlConnection* previous = nullptr;
     TcsScripter scripter;
     int id = 0;
+    MessageHandler previousHandler;
+    std::vector<std::string> boxes;
 };
 
 TEST_F(ScriptFunctions, RoundingFollowsTheMethodOfThePrograms) {
@@ -219,6 +227,39 @@ TEST_F(ScriptFunctions, SortedListOfNamesAndValues) {
           "  L := TSortedList.Create; L.Add('B=2'); L.Add('A=1'); L.Add('C');\r\n"
           "  Found := L.Find('b', I);\r\n"
           "  Copy := TSortedList.Create; Copy.Assign(L);");
+}
+
+} // namespace
+
+namespace {
+
+// Controls found by class and name through the children of children, points
+// between a control and the screen, values written to a stream in binary.
+TEST_F(ScriptFunctions, ControlsPointsAndStreams) {
+    check("Controls",
+          {
+              {"BoolToStr(csGetControl(F, 'tedit', 'EDIT1') = E, True)", "True"},
+              {"BoolToStr(csGetControl(F, 'TPanel', 'Edit1') = nil, True)", "True"},
+              {"IntToStr(X) + ',' + IntToStr(Y)", "0,0"},
+              {"IntToStr(X2 - X1) + ',' + IntToStr(Y2 - Y1)", "15,25"},
+              {"IntToStr(X3) + ',' + IntToStr(Y3)", "5,5"},
+              {"IntToStr(M.Size)", "21"},
+              {"ValueToXML(12) + ValueToXML(True) + ValueToXML('a&quot;<&amp;') + ValueToXML(EncodeDate(2024, 3, 1))",
+               "121a&#34;&#60;&amp;01.03.2024"},
+          },
+          "var F: TForm; P: TPanel; E: TEdit; M: TMemoryStream; X, Y, X1, Y1, X2, Y2, X3, Y3: Integer;",
+          "  F := TForm.Create(nil);\r\n"
+          "  P := TPanel.Create(F); P.Parent := F; P.Left := 10; P.Top := 20;\r\n"
+          "  E := TEdit.Create(F); E.Parent := P; E.Name := 'Edit1'; E.Left := 5; E.Top := 5;\r\n"
+          "  X := 7; Y := 7; GetCursorPosXY(X, Y);\r\n"
+          "  X1 := 0; Y1 := 0; F.ClientToScreenXY(X1, Y1);\r\n"
+          "  X2 := 0; Y2 := 0; E.ClientToScreenXY(X2, Y2);\r\n"
+          "  X3 := X2; Y3 := Y2; P.ScreenToClientXY(X3, Y3);\r\n"
+          "  M := TMemoryStream.Create;\r\n"
+          "  WriteValueToStream(M, 'Integer', 7); WriteValueToStream(M, 'smallint', 1);\r\n"
+          "  WriteValueToStream(M, 'Double', 1.5); WriteValueToStream(M, 'CHAR', 'Яz');\r\n"
+          "  WriteValueToStream(M, 'Char(6)', 'abcdefgh'); WriteValueToStream(M, 'Word', 1);");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Тип даных Word не определен"});
 }
 
 } // namespace
