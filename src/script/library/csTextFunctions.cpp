@@ -664,6 +664,14 @@ void RegisterSortedListMembers(Unit& u) {
         return Variant(found);
     });
     method("function  IndexOf(const S: string): Integer", [](TSortedList& l, Args& a) { return Variant(std::int64_t{l.IndexOf(toText(a.at(0)))}); });
+    method("function IndexOfObject(AObject: TObject): Integer", [](TSortedList& l, Args& a) {
+        const void* wanted = a.at(0).liveObject() ? a[0].liveObject()->address() : nullptr;
+        for (int i = 0; wanted && i < l.Count(); ++i) {
+            const TSlData* d = l.DataAt(i);
+            if (d && d->Value.liveObject() && d->Value.liveObject()->address() == wanted) return Variant(std::int64_t{i});
+        }
+        return Variant(std::int64_t{-1});
+    });
     method("function  IndexOfName(const Name: string): Integer",
            [](TSortedList& l, Args& a) { return Variant(std::int64_t{l.IndexOfKey(toText(a.at(0)))}); });
     method("procedure LoadFromFile(const FileName: string)", [](TSortedList& l, Args& a) {

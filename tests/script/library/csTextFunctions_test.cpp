@@ -213,8 +213,8 @@ TEST_F(ScriptFunctions, SortedListOfNamesAndValues) {
     check("Sorted",
           {
               {"L.Values['A']", "1"},
-              {"IntToStr(L.Count)", "3"},
-              {"L.CommaText", "A,B,C"},
+              {"IntToStr(L.Count)", "4"},
+              {"L.CommaText", "A,B,C,D"},
               {"L.Strings[0] + L.Names[2]", "AC"},
               {"BoolToStr(Found, True) + IntToStr(I)", "True1"},
               {"BoolToStr(L.Find('BB', I), True) + IntToStr(I)", "False2"},
@@ -222,11 +222,12 @@ TEST_F(ScriptFunctions, SortedListOfNamesAndValues) {
               {"VarToStr(L.AsVariant['B']) + VarToStr(L.SaVariant['B'])", "22"},
               {"L.Values['C']", ""},
               {"IntToStr(Copy.Count)", "3"},
+              {"IntToStr(L.IndexOfObject(Copy)) + IntToStr(L.IndexOfObject(L))", "3-1"},
           },
           "var L, Copy: TSortedList; I: Integer; Found: Boolean;",
           "  L := TSortedList.Create; L.Add('B=2'); L.Add('A=1'); L.Add('C');\r\n"
           "  Found := L.Find('b', I);\r\n"
-          "  Copy := TSortedList.Create; Copy.Assign(L);");
+          "  Copy := TSortedList.Create; Copy.Assign(L); L.AddObject('D', Copy);");
 }
 
 } // namespace
@@ -260,6 +261,38 @@ TEST_F(ScriptFunctions, ControlsPointsAndStreams) {
           "  WriteValueToStream(M, 'Double', 1.5); WriteValueToStream(M, 'CHAR', 'Яz');\r\n"
           "  WriteValueToStream(M, 'Char(6)', 'abcdefgh'); WriteValueToStream(M, 'Word', 1);");
     EXPECT_EQ(boxes, std::vector<std::string>{"Тип даных Word не определен"});
+}
+
+} // namespace
+
+namespace {
+
+// The script editor's function tree shows each function under its category
+// with its description.
+TEST(ScriptFunctionTree, CategoriesAndDescriptions) {
+    RegisterFunctionLibrary();
+    qx::script::resetGlobalUnit();
+    const struct {
+        const char* name;
+        const char* category;
+        const char* description;
+    } rows[] = {
+        {"AnyRound", "Округление", "Округление до определенного разряда"},
+        {"SetRoundMode", "Округление", "Определяет правила округления"},
+        {"StrPhoneCode", "ctString", "Выделение кода города"},
+        {"PadL", "ctString", ""},
+        {"GetBuildInfo", "Работа с файлами", "Возвращает версию файла"},
+        {"IncMonth", "ctDate", "Увеличивает дату Date на заданное количество Delta месяцев"},
+        {"StrToIntDef", "ctConv", "Конвертирует строку в целое. В случае ошибки конвертации возвращает значение по умолчанию"},
+        {"GetCursorPosXY", "", "Возвращает координаты курсора мыши"},
+    };
+    for (const auto& r : rows) {
+        const qx::script::Symbol s = qx::script::globalUnit().find(r.name);
+        ASSERT_TRUE(s.function) << r.name;
+        EXPECT_EQ(s.function->category, r.category) << r.name;
+        EXPECT_EQ(s.function->description, r.description) << r.name;
+    }
+    qx::script::resetGlobalUnit();
 }
 
 } // namespace
