@@ -9,6 +9,7 @@
 #include "platform/ui/Form.h"
 #include "script/library/csEventAdapters.h"
 #include "script/library/csGridClasses.h"
+#include "script/library/csTextFunctions.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/base/ScriptComponents.h"
 
@@ -240,6 +241,7 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
 
     // The program's own classes.
     classes(u, {{"TSortedList", "TPersistent"}});
+    RegisterSortedListMembers(u);
     ClassInfo* panelCode = u.addClass("TcsPanelCode", "TPanel");
     events(u, panelCode, {"AfterUserSetCode", "BeforeUserSetCode", "BeforeButtonClick"}, notify);
     classes(u, {{"TcsAnyTablePanelCode", "TcsPanelCode"}, {"TcsCommonSprPanelCode", "TcsPanelCode"}, {"TcsFindFile", "TControl"},
@@ -353,6 +355,11 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
                 {"TSQLConnection", "TCustomConnection"}, {"TCustomSQLDataSet", "TDataSet"}, {"TSQLQuery", "TCustomSQLDataSet"},
                 {"TqxSQLQuery", "TSQLQuery"}});
     RegisterGridClassMembers(u);
+
+    // Global functions for texts, rounding and dates.
+    RegisterRoundingFunctions(u, *this);
+    RegisterTextFunctions(u, *this);
+    RegisterDateFunctions(u, *this);
 
     u.setOwnerMark(nullptr);
 }
