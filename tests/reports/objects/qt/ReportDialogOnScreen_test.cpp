@@ -6,6 +6,7 @@
 #include "core/report/Report.h"
 #include "core/report/ReportDialog.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "reports/objects/ReportControls.h"
@@ -62,7 +63,7 @@ TEST(ReportDialogOnScreen, ADialogWithEveryControlIsShownAndSaved) {
     when->SetProperty("Date", Variant(std::string("14.12.2026")));
     auto* places = add("TfrEditNumber", "edPlaces", 260, 40);
     places->SetProperty("Value", Variant(std::int64_t{12}));
-    auto* store = add("TfrComboBoxControl", "cbStore", 150, 68);
+    auto* store = add("TfrComboBoxControl", "cbStore", 170, 68);
     for (const char* item : {"Основной склад;1", "Розница;2"}) {
         std::vector<Variant> args{Variant(std::string(item))};
         Variant result;
@@ -78,8 +79,14 @@ TEST(ReportDialogOnScreen, ADialogWithEveryControlIsShownAndSaved) {
         list->CallMethod("ITEMS.ADD", args, result);
     }
     add("TfrMemoControl", "mmNote", 150, 100)->SetProperty("Text", Variant(std::string("Примечание")));
-    add("TfrCheckBoxControl", "chkAll", 15, 210)->SetProperty("Checked", Variant(true));
-    add("TfrRadioButtonControl", "rbCopy", 150, 210)->SetProperty("Checked", Variant(true));
+    auto* all = add("TfrCheckBoxControl", "chkAll", 15, 215);
+    all->SetProperty("Caption", Variant(std::string("Все склады")));
+    all->SetProperty("Checked", Variant(true));
+    // The form model's radio button is a group of one: it needs a group's height.
+    auto* copy = add("TfrRadioButtonControl", "rbCopy", 150, 200);
+    copy->SetProperty("Caption", Variant(std::string("Копия")));
+    copy->SetProperty("Checked", Variant(true));
+    copy->dy = 45;
     add("TfrButtonControl", "btnOk", 220, 280)->SetProperty("ModalResult", Variant(std::int64_t{1}));
     add("TfrButtonControl", "btnCancel", 310, 280)->SetProperty("ModalResult", Variant(std::int64_t{2}));
 
