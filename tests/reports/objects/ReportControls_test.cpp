@@ -452,4 +452,41 @@ TEST_F(ReportControlsTest, CheckingARadioButtonUnchecksTheOthersOfItsPage) {
     EXPECT_TRUE(b->Checked());
 }
 
+TEST_F(ReportControlsTest, WhatIsTypedIntoTheDateTimeAndNumberEditsReachesTheReport) {
+    rp::TfrReport r;
+    rp::TfrPage& d = dialogPage(r);
+    auto* when = addObject<rc::TfrDateTimeControl>(d, "TfrDateTimeControl", "dtProxy");
+    when->SetBounds(10, 10, 100, 21);
+    auto* places = addObject<rc::TfrEditNumber>(d, "TfrEditNumber", "edPlaces");
+    places->SetBounds(10, 40, 100, 21);
+    auto* ok = addObject<rc::TfrButtonControl>(d, "TfrButtonControl", "btnOk");
+    ok->SetProperty("ModalResult", num(1));
+    ok->SetBounds(200, 120, 80, 25);
+    rp::TfrPage& p = r.AddPage();
+    auto* b = p.Add<rp::TfrBandView>("Title");
+    b->Type = rp::BandType::ReportTitle;
+    b->SetBounds(0, 0, 500, 20);
+    p.Add<rp::TfrMemoView>("Caption")->SetBounds(0, 0, 480, 20);
+    r.FindObject("Caption")->SetMemoText("Дата доверенности [dtProxy.Text], мест [edPlaces.Value]");
+
+    app().responder()
+        .whenShown("frDialogForm")
+        .action([&](qx::ui::Form& f) {
+            EXPECT_EQ(f.activeControl(), &when->dateEdit());
+            // The whole date is selected on entry: typing replaces it.
+            when->dateEdit().selectAll();
+        })
+        .type("05.01.2027")
+        .key(qx::ui::vk::Tab)
+        .action([&](qx::ui::Form& f) { EXPECT_EQ(f.activeControl(), &places->number()); })
+        .type("12")
+        .key(qx::ui::vk::Return, qx::ui::shift::Ctrl);
+    ASSERT_TRUE(r.PrepareReport());
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    std::string caption;
+    for (const auto& o : r.Prepared.Pages.at(0).objects)
+        if (o.name == "Caption") caption = o.text;
+    EXPECT_EQ(caption, "Дата доверенности 05.01.2027, мест 12");
+}
+
 } // namespace report_controls_test
