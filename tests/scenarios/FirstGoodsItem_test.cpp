@@ -7,6 +7,8 @@
 // The first working day follows: a receipt entered and posted from its
 // register, its print form (the program's goods invoice, added in the
 // print-form set-up and bound to the kind) previewed and saved as PDF, a
+// second print form whose dialog asks a date and a number filled key by key
+// and its preview saved as PDF, a
 // shipment refused above the stock and one posted within it, a reserving
 // order, the export of a register's list, un-posting and deleting.
 // At the end the second user logs in with her own password.
@@ -71,6 +73,8 @@
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/forms/MovesSet.h"
 #include "core/report/Preview.h"
+#include "core/data/ReportVariables.h"
+#include "core/report/Report.h"
 #include "platform/ui/qt/QtFileDialog.h"
 #include "reports/PrintFormSetting.h"
 #include "ui/grids/BDBGrid.h"
@@ -995,6 +999,137 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         ASSERT_FALSE(supplier.empty());
         EXPECT_NE(pdfText.find(supplier), std::string::npos) << pdfText;
         for (const char* goods : {"Молоко 1 л", "Кефир 1 л", "Хлеб белый"}) EXPECT_NE(pdfText.find(goods), std::string::npos) << goods << "\n" << pdfText;
+    }
+    receipts->close();
+    // 11a''. A second print form of the receipt: a template of the report
+    // folder whose dialog page asks the date of the proxy (a date-time
+    // control) and the number of packages (a number edit). It is added in
+    // "Печатные формы" and bound to the kind as the invoice was; printed
+    // from the posted receipt, its dialog is filled key by key and its
+    // preview saved as PDF.
+    {
+        const fs::path folder = ReportVariables().Get("ReportPath").asString();
+        qx::report::TfrReport proxy;
+        qx::report::TfrPage& ask = proxy.AddPage();
+        ask.Type = qx::report::PageType::Dialog;
+        ask.Caption = "Доверенность";
+        ask.Width = 300;
+        ask.Height = 110;
+        auto place = [&ask](const char* className, const char* name, double x, double y) {
+            std::unique_ptr<qx::report::TfrView> made = qx::report::ObjectRegistry::Instance().Create(className);
+            EXPECT_TRUE(made) << className;
+            qx::report::TfrView* v = ask.Add(std::move(made));
+            v->Name = name;
+            v->x = x;
+            v->y = y;
+            return v;
+        };
+        // In the page's order, which is the tab order.
+        place("TfrDateTimeControl", "dtProxy", 150, 10);
+        place("TfrEditNumber", "edPlaces", 150, 40);
+        place("TfrLabelControl", "lblProxy", 10, 12)->SetProperty("Caption", ::Variant(std::string("Дата доверенности")));
+        place("TfrLabelControl", "lblPlaces", 10, 42)->SetProperty("Caption", ::Variant(std::string("Мест")));
+        place("TfrButtonControl", "btnOk", 120, 75)->SetProperty("ModalResult", ::Variant(std::int64_t{1}));
+        place("TfrButtonControl", "btnCancel", 205, 75)->SetProperty("ModalResult", ::Variant(std::int64_t{2}));
+        qx::report::TfrPage& sheet = proxy.AddPage();
+        auto* title = sheet.Add<qx::report::TfrBandView>("Title");
+        title->Type = qx::report::BandType::ReportTitle;
+        title->SetBounds(0, 20, 700, 60);
+        sheet.Add<qx::report::TfrMemoView>("mDate")->SetBounds(20, 20, 600, 20);
+        sheet.FindObject("mDate")->SetMemoText("Дата доверенности: [dtProxy.Text]");
+        sheet.Add<qx::report::TfrMemoView>("mPlaces")->SetBounds(20, 45, 600, 20);
+        sheet.FindObject("mPlaces")->SetMemoText("Мест: [edPlaces.Value]");
+        proxy.SaveToFile((folder / "Доверенность.frf").string());
+    }
+    openSection(*main, "Настройка", "Печатные формы");
+    printForms = openForm<TfrmPrintFormSetting>();
+    ASSERT_TRUE(printForms) << text(boxes.take());
+    responder()
+        .whenShown("frmReportsSelect")
+        .action([](Form& f) {
+            auto& picker = static_cast<TfrmReportsSelect&>(f);
+            const auto& files = picker.lstFiles->items();
+            ASSERT_NE(std::find(files.begin(), files.end(), "Доверенность.frf"), files.end()) << picker.Folder();
+            for (int i = 0; i < int(files.size()) && files[size_t(picker.lstFiles->itemIndex())] != "Доверенность.frf"; ++i)
+                f.pressKey(vk::Down);
+        })
+        .key(vk::Space)
+        .key(vk::Return);
+    printForms->setActiveControl(printForms->grdReports);
+    popupAndClick(*printForms->pmGrid, "Добавить отчеты из каталога");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows proxyForm = SelectRows(MainConnectionName, "SELECT Id FROM ListReports WHERE Name = 'Доверенность'");
+    ASSERT_EQ(proxyForm.Rows.size(), 1u);
+    const int idProxyForm = int(proxyForm.Rows[0][0].asInt64());
+    printForms->close();
+    openSection(*main, "Настройка", "Виды движения");
+    moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves) << text(boxes.take());
+    downTo(*moves, *moves->grdMoves, "NAME", "Приход товара");
+    clickPopup(*moves->PopupMenu, "Изменить");
+    moves->pgc->setActivePage(moves->Page("Печатные формы"));
+    responder()
+        .whenShown("frmPrintFormSetting")
+        .action([](Form& f) { downTo(f, *static_cast<TfrmPrintFormSetting&>(f).grdReports, "NAME", "Доверенность"); })
+        .key(vk::Space)
+        .key(vk::Return);
+    moves->setActiveControl(findControl(*moves, "grdPrintFormsInDoc"));
+    moves->pressKey(vk::Return);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    clickOn("btnOk")(*moves);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT PrintFormsInDoc FROM Moves WHERE Name = 'Приход товара'").asString(),
+              "," + std::to_string(idInvoiceForm) + "," + std::to_string(idProxyForm) + ",");
+    moves->close();
+    // "Печать" previews both forms: the invoice, then the proxy after its dialog.
+    const fs::path proxyPdf = dir / "Приход с доверенностью.pdf";
+    openSection(*main, "Товары", "Приход товара");
+    receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    responder()
+        .whenShown("frDialogForm")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Доверенность");
+            ASSERT_TRUE(f.activeControl()) << dumpForm(f);
+            // The whole date is selected: typing replaces it.
+            if (auto* e = dynamic_cast<Edit*>(f.activeControl())) e->selectAll();
+        })
+        .type("05.01.2027")
+        .key(vk::Tab)
+        .type("12")
+        .key(vk::Return, shift::Ctrl);
+    responder().whenShown("frmDoc").action([&proxyPdf, this](Form& f) {
+        auto& d = static_cast<TfrmDoc&>(f);
+        d.DBNavigator11->Buttons(nbPreview1)->click();
+        std::vector<qx::report::TfrPreviewForm*> previews;
+        for (Form* open : app().openForms())
+            if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(open)) previews.push_back(p);
+        ASSERT_EQ(previews.size(), 2u) << text(boxes.take());
+        // The invoice's preview is closed; the proxy's is saved.
+        previews.front()->close();
+        qx::report::TfrPreviewForm* preview = previews.back();
+        EXPECT_EQ(preview->PageCount(), 1);
+        // The save dialog's typing was shown with the invoice: here the name is given.
+        const FileDialogRunner saved = setFileDialogRunner([&proxyPdf](FileDialogRequest& r) {
+            EXPECT_EQ(r.title, "Сохранить отчет");
+            r.fileName = proxyPdf.string();
+            return true;
+        });
+        preview->btnSave->click();
+        setFileDialogRunner(saved);
+        preview->close();
+        f.setModalResult(mr::Cancel);
+    });
+    popupAndClick(*receipts->SprPopup, "Просмотр документа");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(fs::exists(proxyPdf)) << proxyPdf;
+    {
+        const std::string pdfText = qx::report::test::PdfPageText(proxyPdf.string(), 1);
+        EXPECT_NE(pdfText.find("Дата доверенности: 05.01.2027"), std::string::npos) << pdfText;
+        EXPECT_NE(pdfText.find("Мест: 12"), std::string::npos) << pdfText;
     }
     receipts->close();
     // The card index of the warehouse lists the item with its stock.

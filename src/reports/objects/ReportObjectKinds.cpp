@@ -5,18 +5,40 @@
 #include <vector>
 
 #include "core/report/ReportObjects.h"
+#include "reports/objects/ReportControls.h"
 
 namespace {
+
+namespace rc = qx::reports;
 
 struct Kind {
     qx::report::TfrAddInObject entry;
     qx::report::ObjectRegistry::Factory make;
 };
 
+template <class T>
+Kind control(const char* className, const char* picture, const char* hint) {
+    return {{className, picture, hint, true}, [] { return std::make_unique<T>(); }};
+}
+
 // Each object kind of this folder has its row here: class, picture, hint
-// and whether it is a dialog control.
+// and whether it is a dialog control. The dialog controls take the place
+// of the engine's plain ones of the same names.
 const std::vector<Kind>& kinds() {
-    static const std::vector<Kind> list;
+    static const std::vector<Kind> list = {
+        control<rc::TfrLabelControl>("TfrLabelControl", "FR_LABELCONTROL", "55450"),
+        control<rc::TfrEditControl>("TfrEditControl", "FR_EDITCONTROL", "55451"),
+        control<rc::TfrMemoControl>("TfrMemoControl", "FR_MEMOCONTROL", "55452"),
+        control<rc::TfrButtonControl>("TfrButtonControl", "FR_BUTTONCONTROL", "55453"),
+        control<rc::TfrCheckBoxControl>("TfrCheckBoxControl", "FR_CHECKBOXCONTROL", "55454"),
+        control<rc::TfrRadioButtonControl>("TfrRadioButtonControl", "FR_RADIOBUTTONCONTROL", "55455"),
+        control<rc::TfrListBoxControl>("TfrListBoxControl", "FR_LISTBOXCONTROL", "55456"),
+        control<rc::TfrComboBoxControl>("TfrComboBoxControl", "FR_COMBOBOXCONTROL", "55457"),
+        control<rc::TfrDateEditControl>("TfrDateEditControl", "FR_DATEEDITCONTROL", "55458"),
+        control<rc::TfrDateTimeControl>("TfrDateTimeControl", "FR_DATETIMECONTROL", "Вставить элемент управления DateTimeEdit"),
+        control<rc::TcsfrBevel>("TcsfrBevel", "FR_CSBEVEL", "Вставить Bevel"),
+        control<rc::TfrEditNumber>("TfrEditNumber", "CSFR_EDITNUMBER", "Вставить элемент управления EditNumber"),
+    };
     return list;
 }
 

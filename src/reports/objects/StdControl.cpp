@@ -40,8 +40,17 @@ TfrStdControl::TfrStdControl() = default;
 TfrStdControl::~TfrStdControl() = default;
 
 void TfrStdControl::AttachControl(std::unique_ptr<qx::ui::Control> control) {
+    (void)ReplaceControl(std::move(control));
+}
+
+std::unique_ptr<qx::ui::Control> TfrStdControl::ReplaceControl(std::unique_ptr<qx::ui::Control> control) {
+    std::unique_ptr<qx::ui::Control> old = std::move(control_);
+    if (old) {
+        old->OnClick = nullptr;
+        old->OnChange = nullptr;
+    }
     control_ = std::move(control);
-    if (!control_) return;
+    if (!control_) return old;
     control_->setParent(&DialogHostForm());
     auto run = [this](qx::ui::Component*) { RunOwnScript(); };
     // Lookup combo boxes and date or time edits run the script when their
@@ -50,6 +59,7 @@ void TfrStdControl::AttachControl(std::unique_ptr<qx::ui::Control> control) {
         control_->OnChange = run;
     else
         control_->OnClick = run;
+    return old;
 }
 
 void TfrStdControl::RunOwnScript() {

@@ -70,6 +70,9 @@ protected:
     // Takes the control a subclass made (with no owner), puts it on the
     // hidden host form and binds its click or change to the object's script.
     void AttachControl(std::unique_ptr<qx::ui::Control> control);
+    // Binds another control in place of the wrapped one, which is handed
+    // back unbound (still on the host form) for the subclass to keep.
+    std::unique_ptr<qx::ui::Control> ReplaceControl(std::unique_ptr<qx::ui::Control> control);
     // The list of lines of that name (upper case: "ITEMS", "LINES") the
     // subclass owns, or nullptr; ListChanged shows a change in the control.
     virtual std::vector<std::string>* Lines(std::string_view upperName);

@@ -73,6 +73,25 @@ public:
                               return qx::script::ownedObject(std::make_unique<MemberRef>(MemberRef{&objectOf(self), prefix}),
                                                              "TfrStdControlLines");
                           });
+        // The properties of the program's controls, read and written by name.
+        for (auto [prop, type] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"Alignment", "Integer"}, {"AutoSize", "Boolean"}, {"WordWrap", "Boolean"},
+                 {"ReadOnly", "Boolean"}, {"Cancel", "Boolean"}, {"Default", "Boolean"},
+                 {"Style", "Integer"}, {"Kind", "Integer"}, {"Time", "Variant"},
+                 {"DateFormat", "Integer"}, {"DateMode", "Integer"}, {"Align", "Integer"},
+                 {"Shape", "Integer"}, {"MaxLength", "Integer"}, {"DecimalCount", "Integer"},
+                 {"LetMinus", "Boolean"}, {"Value", "Extended"}})
+            u.addProperty(c, prop, type, get(prop), set(prop));
+        // Their constants.
+        for (auto [name, value] : std::initializer_list<std::pair<const char*, int>>{
+                 {"taLeftJustify", 0}, {"taRightJustify", 1}, {"taCenter", 2},
+                 {"csDropDown", 0}, {"csDropDownList", 2}, {"csLookup", 3},
+                 {"dfShort", 0}, {"dfLong", 1}, {"dtkDate", 0}, {"dtkTime", 1},
+                 {"dmComboBox", 0}, {"dmUpDown", 1},
+                 {"alNone", 0}, {"alTop", 1}, {"alBottom", 2}, {"alLeft", 3}, {"alRight", 4}, {"alClient", 5},
+                 {"bsBox", 0}, {"bsFrame", 1}, {"bsTopLine", 2}, {"bsBottomLine", 3}, {"bsLeftLine", 4},
+                 {"bsRightLine", 5}, {"bsLowered", 0}, {"bsRaised", 1}})
+            u.addConst(name, "Integer", Variant(static_cast<std::int64_t>(value)));
         u.addMethod(c, "procedure SetFocus", [](const Variant& self, const ClassInfo*, const std::string&, Args& a) {
             Variant r;
             objectOf(self).CallMethod("SETFOCUS", a, r);
