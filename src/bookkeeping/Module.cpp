@@ -19,8 +19,6 @@ void QuaxelRegisterModule_bookkeeping() {
     m.Sections = {
         {.Code = 320, .Opener = "itemBuhBookClick", .Menu = {"itemBuh", "itemBuhBook", "Книга проводок", 10},
          .Rights = {.Parent = 82, .Caption = "Книга проводок", .Operations = {2, 1, 3, 24}}},
-        {.Code = 321, .Opener = "itemBuhSchetClick", .Menu = {"itemBuh", "itemBuhSchet", "Настройка плана счетов", 20},
-         .Rights = {.Parent = 82, .Caption = "Настройка плана счетов", .Operations = {2, 1, 3, 24}}},
         {.Code = 322, .Opener = "itemGenOperClick", .Menu = {"itemBuh", "itemGenOper", "Генерация проводок", 30},
          .Rights = {.Parent = 82, .Caption = "Генерация проводок"}},
         {.Code = 323, .Opener = "itemSetOperClick", .Menu = {"itemBuh", "itemSetOper", "Настройка типовых операций", 40},
@@ -28,11 +26,8 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 324, .Opener = "itemBuhSaldoClick", .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50},
          .Rights = {.Parent = 82, .Caption = "Вступительный баланс"}},
         {.Code = 325, .Opener = "ClosePeriod", .Rights = {.Parent = 82, .Caption = "Закрытие периода"}},
-        {.Code = 327, .Opener = "ShowBuhForms",
-         .Rights = {.Parent = 82, .Caption = "Настройка форм бухгалтерской отчетности", .Operations = {2, 4, 1, 3, 24}}},
         {.Code = 32001, .CodeTo = 32099, .Opener = "ShowBuhOper"},
         {.Code = 32201, .CodeTo = 32299, .Opener = "ShowGenOperForm"},
-        {.Code = 32701, .CodeTo = 32799, .Opener = "ShowBuhForms"},
         {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual"},
         {.Code = 32401, .CodeTo = 32499, .Opener = "ShowOpeningBalance"},
     };
