@@ -6,7 +6,6 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "platform/value/Keys.h"
@@ -27,12 +26,6 @@ constexpr const char* kCaption = "Настройка форм бухгалтер
 std::string nameOf(const char* Sql, int Id) {
     const qx::db::Value v = SelectOneValue(MainConnectionName, Sql, {{"Id", qx::db::Value(Id)}});
     return v.isNull() ? std::string() : Trim(v.asString());
-}
-
-int currentId(TfrmAnyTableSprList& List) {
-    if (!List.qSpr.active() || List.qSpr.isEmpty()) return 0;
-    const qx::db::Field* f = List.qSpr.findField("ID");
-    return f && !f->isNull() ? int(f->asInteger()) : 0;
 }
 
 struct TFormsList {
@@ -103,7 +96,7 @@ void chainItem(TfrmAnyTableSprList& List, const char* Caption, const char* Keys,
     MenuItem& items = List.ppp->items();
     items.insert(1, "-");
     items.insert(2, Caption, textToShortCut(Keys), [&List, Open](Component*) {
-        if (const int id = currentId(List); id > 0) Open(List, id);
+        if (const int id = List.CurrentId(); id > 0) Open(List, id);
     });
     items.insert(4, "-");
 }

@@ -87,6 +87,20 @@ TEST_F(BuhFormsTest, AFormLeadsToItsVersionsAndAVersionToItsSettingRows) {
     EXPECT_TRUE(hasParam(versions, "IDBUHFORM=1"));
     ASSERT_EQ(versions.qSpr.recordCount(), 1);
 
+    // A new version's card sees its form and organisation; they are gone
+    // once the card is closed.
+    app().responder()
+        .whenShown("*")
+        .action([](Form&) {
+            EXPECT_EQ(MainShop->GetConst("IDBUHFORMS").asString(), "1");
+            EXPECT_EQ(MainShop->GetConst("IDFIRM").asString(), "0");
+        })
+        .result(mr::Cancel);
+    ASSERT_TRUE(versions.btnInsert->enabled());
+    versions.btnInsert->click();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_TRUE(MainShop->GetConst("IDBUHFORMS").isEmpty());
+
     MenuItem* setting = versions.ppp->items().items()[2];
     EXPECT_EQ(setting->caption(), "Настройка");
     EXPECT_EQ(setting->shortCut(), textToShortCut("Ctrl+N"));
