@@ -193,6 +193,19 @@ TfrmPlanSetting::TfrmPlanSetting(Component* owner) : TfrmSprEditForm(owner) {
     btnCancel->setBounds(106, top + 8, 90, 26);
     btnCancel->OnClick = [this](Component*) { btnCancelClick(); };
 
+    // The status bar says what a field holds while it has the focus, and the
+    // list's keys while the list has it.
+    for (Control* c : std::initializer_list<Control*>{edtSchet, edtName, cbSchetType, chkIsOpen, chkIsBalans,
+                                                      chkSaldoType, chkIsAnalitic, pcAnalitic, memDescription})
+        c->OnEnter = [this, c](Component*) {
+            StatusBar->setSimplePanel(true);
+            StatusBar->setSimpleText(c->hint());
+        };
+    grd->OnEnter = [this](Component*) {
+        StatusBar->setSimplePanel(false);
+        StatusBar->ShowShortcuts();
+    };
+
     qSpr.beforePost = [this](db::DataSet&) { BeforePost(); };
     qSpr.afterPost = [this](db::DataSet&) {
         qSprAfterPost();

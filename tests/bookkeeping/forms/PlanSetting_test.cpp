@@ -15,6 +15,7 @@
 #include "platform/ui/ListControls.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
@@ -92,11 +93,13 @@ TEST_F(PlanSettingTest, AnAccountTypedAfterInsertIsSavedWithTheNewAccountDefault
     // A new account is analytic until saved without a reference kind.
     EXPECT_TRUE(w.chkIsAnalitic->checked());
     EXPECT_EQ(w.grd->popupMenu(), nullptr);
+    EXPECT_EQ(w.StatusBar->simpleText(), "Счет");
     typeAccount(w, "41", "Товары");
     EXPECT_TRUE(boxes.empty()) << boxes.back();
     EXPECT_EQ(int(w.qSpr.state()), int(qx::db::DataSetState::Browse));
     EXPECT_FALSE(w.pnlParam->enabled());
     EXPECT_EQ(w.grd->popupMenu(), w.ppp);
+    EXPECT_FALSE(w.StatusBar->simplePanel());
 
     const TSelectedRows r = accounts();
     ASSERT_EQ(r.Rows.size(), 1u);
@@ -112,6 +115,30 @@ TEST_F(PlanSettingTest, AnAccountTypedAfterInsertIsSavedWithTheNewAccountDefault
     int windows = 0;
     for (Form* f : app().forms()) windows += dynamic_cast<TfrmPlanSetting*>(f) != nullptr;
     EXPECT_EQ(windows, 1);
+}
+
+TEST_F(PlanSettingTest, TheEditingButtonsFollowTheRightsOfTheChart) {
+    const struct {
+        const char* rights;
+        bool edit, insert, remove;
+    } cases[] = {
+        {"82=,321,\r\n321=,1,2,3,\r\n", true, true, true},
+        {"82=,321,\r\n321=,1,\r\n", true, false, false},
+        {"82=,321,\r\n321=,2,\r\n", false, true, false},
+        {"82=,321,\r\n321=,3,\r\n", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rights);
+        user.Rights.SetText(c.rights);
+        TfrmPlanSetting& w = openFromMenu();
+        auto shown = [&](TNavigateBtn1 b) { return w.dbNavigator11->Buttons(b)->visible(); };
+        EXPECT_EQ(shown(nbEdit1), c.edit);
+        EXPECT_EQ(shown(nbInsert1), c.insert);
+        EXPECT_EQ(shown(nbCopy1), c.insert);
+        EXPECT_EQ(shown(nbDelete1), c.remove);
+        w.close();
+        app().processMessages();
+    }
 }
 
 TEST_F(PlanSettingTest, ACodeMissingOrAlreadyInTheChartIsRefused) {
