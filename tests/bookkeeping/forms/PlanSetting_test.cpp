@@ -6,6 +6,7 @@
 
 #include "bookkeeping/forms/BuhPlanSchet.h"
 #include "core/data/SelectRows.h"
+#include "core/data/Module.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/ReestrNavigator.h"
 #include "platform/ui/Application.h"
@@ -29,6 +30,8 @@ namespace {
 class PlanSettingTest : public DocumentsFixture {
 protected:
     void SetUp() override {
+        // The windows' hooks first: the boxes are the fixture's.
+        qx::modules::InstallModuleWindowHooks(true);
         DocumentsFixture::SetUp();
         MainShop = shop.get();
         app().reset();
