@@ -117,6 +117,10 @@ struct TBuhOperWindows {
     std::function<bool(TShop&, int IdBook)> Saldo;
     // Runs the dates of actuality by account of a book; the modal result.
     std::function<int(TShop&, int IdBook, int IdTreeTask)> DateActual;
+    // Shows the chart-of-accounts window of the main window (not modally).
+    std::function<void(TShop&)> PlanSetting;
+    // Shows the list of report forms, of one organisation when IdFirm > 0.
+    std::function<void(TShop&, int IdFirm, int IdTreeTask)> BuhForms;
 };
 
 TBuhOperWindows& BuhOperWindows();

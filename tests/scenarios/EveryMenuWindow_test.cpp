@@ -81,6 +81,13 @@ const std::vector<std::string> kEnterpriseRows = {
     "200, 0)",
     "INSERT INTO TreeTask (Id, Parent, TypeOper, Name, IsMenuItem, Id1, Id2) VALUES (35102, 0, 35102, 'Контрагенты', "
     "0, 210, 0)",
+    // A chart of accounts with two accounts, the second analytic by the
+    // suppliers' reference.
+    "INSERT INTO BuhPlan (Id, Name, Status) VALUES (1, 'Основной', 0)",
+    "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, IsAnalitic, "
+    "Analitic, Status) VALUES (1, 1, '41', 'Товары', 0, 1, 1, 0, 0, 0, 0)",
+    "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, IsAnalitic, "
+    "Analitic, Status) VALUES (2, 1, '60', 'Расчеты с поставщиками', 2, 1, 1, 0, 1, 210, 0)",
     // The rows above were not made through the windows, which give the
     // administrator the rights of what he makes: he gets them here.
     "UPDATE Users SET UserRight = COALESCE(UserRight, '') || '2=,201,\r\n201=,1,2,3,4,14,\r\n35101=,1,2,3,\r\n"

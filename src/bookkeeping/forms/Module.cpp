@@ -1,0 +1,21 @@
+// The bookkeeping windows: the chart of accounts and the setup of the
+// bookkeeping report forms, which the sections of the bookkeeping module open.
+
+#include "bookkeeping/BuhOper.h"
+#include "bookkeeping/forms/BuhForms.h"
+#include "bookkeeping/forms/BuhPlanSchet.h"
+#include "core/data/Module.h"
+
+void QuaxelRegisterModule_bookkeeping_forms() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "bookkeeping_forms";
+    m.Depends = {"bookkeeping"};
+    m.WindowHooks.push_back({.Name = "the chart of accounts and the report forms", .Install = [] {
+                                 BuhOperWindows().PlanSetting = [](TShop&) { MainBuhPlanSchet().ShowPlanSetting(); };
+                                 BuhOperWindows().BuhForms = [](TShop&, int IdFirm, int IdTreeTask) {
+                                     ShowBuhForms(IdFirm, IdTreeTask);
+                                 };
+                             }});
+    RegisterModule(std::move(m));
+}

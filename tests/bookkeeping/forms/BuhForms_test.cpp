@@ -1,0 +1,105 @@
+// The setup of bookkeeping report forms opened from its menu item: a form
+// leads to its versions, a version to its setting rows, each list filtered
+// by its parent and giving new rows their parents.
+
+#include "bookkeeping/forms/BuhForms.h"
+
+#include "core/data/Module.h"
+#include "documents/DocumentsFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/value/Keys.h"
+#include "references/AnyTableList.h"
+#include "references/SystemAnyTables.h"
+#include "shell/SectionDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace qx::ui;
+
+namespace {
+
+class BuhFormsTest : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        // The windows' hooks first: the boxes are the fixture's.
+        qx::modules::InstallModuleWindowHooks(true);
+        DocumentsFixture::SetUp();
+        MainShop = shop.get();
+        app().reset();
+        for (const char* table : {"BUHFORMS", "BUHFORMSVERSION", "BUHFORMSSETTING"})
+            ASSERT_TRUE(QuaxelSystemSprInsert(*shop, table)) << table;
+        user.Rights.SetText("82=,327,\r\n327=,1,2,3,4,\r\n");
+        RegisterModuleSectionOpeners();
+        for (const char* sql : {"DELETE FROM BuhFormsSetting", "DELETE FROM BuhFormsVersion", "DELETE FROM BuhForms"})
+            exec(sql);
+    }
+    void TearDown() override {
+        app().reset();
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+    // The list windows open now, the newest last.
+    static std::vector<TfrmAnyTableSprList*> lists() {
+        std::vector<TfrmAnyTableSprList*> out;
+        for (Form* f : app().forms())
+            if (auto* l = dynamic_cast<TfrmAnyTableSprList*>(f); l && l->visible()) out.push_back(l);
+        return out;
+    }
+    static bool hasParam(const TfrmAnyTableSprList& l, const std::string& p) {
+        return std::find(l.Model.Params.begin(), l.Model.Params.end(), p) != l.Model.Params.end();
+    }
+};
+
+TEST_F(BuhFormsTest, AFormLeadsToItsVersionsAndAVersionToItsSettingRows) {
+    const TSectionTarget t = ResolveSection(327, "Настройка форм бухгалтерской отчетности", "itemBuhForms",
+                                            TSectionModules{}, TSectionLookups{});
+    ASSERT_EQ(t.Opener, "ShowBuhForms");
+    ASSERT_TRUE(RunSectionOpener(t.Request));
+    ASSERT_TRUE(boxes.empty()) << boxes.back();
+    ASSERT_EQ(lists().size(), 1u);
+    TfrmAnyTableSprList& forms = *lists()[0];
+    EXPECT_EQ(forms.Model.BaseCaption, "Настройка форм бухгалтерской отчетности.");
+    EXPECT_TRUE(forms.Model.SystemFilterText.empty());
+    EXPECT_TRUE(hasParam(forms, "IDFIRM=0"));
+    const auto& items = forms.ppp->items().items();
+    ASSERT_GT(items.size(), 4u);
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->caption(), "Версии настройки бухгалтерских форм");
+    EXPECT_EQ(items[2]->shortCut(), textToShortCut("Ctrl+R"));
+    EXPECT_TRUE(items[4]->isSeparator());
+
+    // On an empty list the item opens nothing.
+    items[2]->click();
+    EXPECT_EQ(lists().size(), 1u);
+
+    exec("INSERT INTO BuhForms (Id, Name, Status) VALUES (1, 'Баланс', 0)");
+    exec("INSERT INTO BuhFormsVersion (Id, IdBuhForm, IdFirm, Name, Status) VALUES (7, 1, 0, 'С 2024 года', 0)");
+    forms.qSpr.close();
+    forms.qSpr.open();
+    ASSERT_EQ(forms.qSpr.recordCount(), 1);
+    items[2]->click();
+    ASSERT_EQ(lists().size(), 2u);
+    TfrmAnyTableSprList& versions = *lists()[1];
+    EXPECT_EQ(versions.Model.SystemFilterText, " IdBuhForm=1");
+    EXPECT_EQ(versions.Model.BaseCaption, "Настройка форм бухгалтерской отчетности. Баланс");
+    EXPECT_TRUE(hasParam(versions, "IDFIRM=0"));
+    EXPECT_TRUE(hasParam(versions, "IDBUHFORMS=1"));
+    EXPECT_TRUE(hasParam(versions, "IDBUHFORM=1"));
+    ASSERT_EQ(versions.qSpr.recordCount(), 1);
+
+    MenuItem* setting = versions.ppp->items().items()[2];
+    EXPECT_EQ(setting->caption(), "Настройка");
+    EXPECT_EQ(setting->shortCut(), textToShortCut("Ctrl+N"));
+    setting->click();
+    ASSERT_EQ(lists().size(), 3u);
+    TfrmAnyTableSprList& rows = *lists()[2];
+    EXPECT_EQ(rows.Model.SystemFilterText, " IdBuhFormVersion=7");
+    EXPECT_EQ(rows.Model.BaseCaption, "Настройка форм бухгалтерской отчетности. С 2024 года");
+    for (const char* p : {"IDFIRM=0", "IDBUHFORMS=1", "IDBUHFORMSVERSION=7"}) EXPECT_TRUE(hasParam(rows, p)) << p;
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+}
+
+}  // namespace
