@@ -4,6 +4,8 @@
 #include "references/ShopAnyTableSprInfo.h"
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopMakeRights.h"
+#include "users/UserAdmin.h"
 
 #include <map>
 #include <string>
@@ -210,7 +212,15 @@ void InstallStoreHouseReferenceSet() {
                                    .Caption = "Формирование записей по справочникам (Складская логистика)",
                                    .AnyTableOnly = true,
                                    .Usable = [](TShop& Shop) { return Shop.UseStoreHouse; },
-                                   .Install = [](TShop& Shop) { CreateStoreHouseSpr(Shop); }});
+                                   .Install =
+                                       [](TShop& Shop) {
+                                           const TShopMakeRights::TTreeNodes before = Shop.ShopMakeRights()->TreeNodes();
+                                           CreateStoreHouseSpr(Shop);
+                                           // The kinds' order lists get their sections at once, the
+                                           // administrator who keeps every right gets them, and the
+                                           // menus show them.
+                                           if (RebuildRightsTree()) Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
+                                       }});
     RegisterReferenceSetInstaller({.ItemName = "miMakeSprTerminal",
                                    .Caption = "Формирование справочников для терминалов сбора данных",
                                    .AnyTableOnly = true,

@@ -9,6 +9,8 @@
 #include "documents/DocumentsFixture.h"
 #include "references/ReferenceSets.h"
 #include "logistics/StoreHouseSettings.h"
+#include "costing/RightsTree.h"
+#include "users/UserAdmin.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,31 @@ TEST_F(StoreHouseSprTest, TheKindsOfWarehouseOrdersBecomeUserDefinedTablesOnceAn
     EXPECT_EQ(text(definitions) + text(fields), before);
     EXPECT_EQ(value("SELECT Name FROM STOREHOUSE_DOCSTATES WHERE Id = 3").asString(), "Собирается");
     EXPECT_EQ(value(consignees).asString(), "(Id_Type in (2))");
+}
+
+// Run from the reference designer, the set makes the kinds' order lists
+// sections of the rights tree at once and gives them to the administrator,
+// so that the lists reach the menus without another step.
+TEST_F(StoreHouseSprTest, TheSetRebuildsTheRightsTreeAndGivesTheAdministratorTheKindsLists) {
+    shop->UseStoreHouse = true;
+    exec("DELETE FROM STOREHOUSE_ORDERTYPES");
+    exec("INSERT INTO STOREHOUSE_ORDERTYPES (Id, Name, Status) VALUES (1, 'Сборка', 0)");
+    const auto sets = ReferenceSetInstallersFor("ANYTABLE", *shop);
+    const auto item = std::find_if(sets.begin(), sets.end(),
+                                   [](const TReferenceSetInstaller* i) { return i->ItemName == "itemSprStoreHouseCreate"; });
+    ASSERT_NE(item, sets.end());
+    int rebuilds = 0;
+    const RightsTreeRebuild old = SetRightsTreeRebuild([&] {
+        ++rebuilds;
+        costing::ReTreeTask(*shop);
+    });
+    (*item)->Install(*shop);
+    SetRightsTreeRebuild(old);
+    EXPECT_EQ(rebuilds, 1);
+    const qx::db::Value code = value("SELECT TypeOper FROM TreeTask WHERE Name = 'Распоряжения на сборку товара. Сборка'");
+    ASSERT_FALSE(code.isNull());
+    const std::string rights = value("SELECT UserRight FROM Users WHERE Id = 1").asString();
+    EXPECT_NE(rights.find("," + code.asString() + ","), std::string::npos) << rights;
 }
 
 // The tables of the data-collection terminals: offered with warehouse
