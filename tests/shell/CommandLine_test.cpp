@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 using qx::test::ProcessSandbox;
@@ -25,6 +26,25 @@ using qx::test::QuaxelProcess;
 using qx::test::runQuaxel;
 
 namespace {
+
+// The test process's main connection on the demo database that a first
+// `--check` made in Home, put back as it was however the test ends; Close
+// and Open leave the database to the program's own runs in between.
+class DemoConnection {
+public:
+    explicit DemoConnection(const fs::path& Home) : conn(MainConnectionName) {
+        conn.Params.database = (Home / "Demo.fdb").string();
+        conn.Open();
+        previous = std::exchange(MainConnection, &conn);
+    }
+    ~DemoConnection() { MainConnection = previous; }
+    void Open() { conn.Open(); }
+    void Close() { conn.Close(); }
+
+private:
+    TqxSqlConnection conn;
+    TqxSqlConnection* previous = nullptr;
+};
 
 TEST(CommandLine, TaskFileLines) {
     using K = TTaskLine::Kind;
@@ -122,11 +142,7 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                                                     {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()}};
     ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, env, {}, {}}), 0);
     {
-        TqxSqlConnection conn(MainConnectionName);
-        conn.Params.database = (home / "Demo.fdb").string();
-        conn.Open();
-        TqxSqlConnection* previous = MainConnection;
-        MainConnection = &conn;
+        DemoConnection conn(home);
         ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (77, "
                                 "'SERVICE', 'Служба', :Hash, 0, '3=,375,377,')",
@@ -145,7 +161,6 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                                 "901, 7)",
                                 "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (901, 901, 5, 3)"})
             ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
-        MainConnection = previous;
     }
     const fs::path credentials = sandbox.root() / "service-account";
     std::ofstream(credentials) << "code=SERVICE\npassword=ночь\n";
@@ -191,13 +206,8 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
               0)
         << out << err;
     {
-        TqxSqlConnection conn(MainConnectionName);
-        conn.Params.database = (home / "Demo.fdb").string();
-        conn.Open();
-        TqxSqlConnection* previous = MainConnection;
-        MainConnection = &conn;
+        DemoConnection conn(home);
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(Kol) FROM TempKart WHERE IdDoc = 901").asInt64(), 3);
-        MainConnection = previous;
     }
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "LABELIN"}, env, {}, {}},
                         &out, &err),
@@ -241,11 +251,7 @@ TEST(CommandLine, ApplyAllDocPriceAppliesTheDueDocuments) {
     const std::map<std::string, std::string> env = {{"QUAXEL_HOME", home.string()},
                                                     {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()}};
     ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, env, {}, {}}), 0);
-    TqxSqlConnection conn(MainConnectionName);
-    conn.Params.database = (home / "Demo.fdb").string();
-    conn.Open();
-    TqxSqlConnection* previous = MainConnection;
-    MainConnection = &conn;
+    DemoConnection conn(home);
     auto run = [](const std::string& sql) { EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql; };
     ASSERT_TRUE(CommonQuery(MainConnectionName,
                             "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (78, "
@@ -294,7 +300,6 @@ TEST(CommandLine, ApplyAllDocPriceAppliesTheDueDocuments) {
     EXPECT_EQ(stored(), 12);
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM DocPrice WHERE Id = 2").asInt64(), 1);
     conn.Close();
-    MainConnection = previous;
 }
 
 // The runs that a module declares as processes run unattended as their
@@ -308,11 +313,7 @@ TEST(CommandLine, DeclaredProcessesRunUnattended) {
     const std::map<std::string, std::string> env = {{"QUAXEL_HOME", home.string()},
                                                     {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()}};
     ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, env, {}, {}}), 0);
-    TqxSqlConnection conn(MainConnectionName);
-    conn.Params.database = (home / "Demo.fdb").string();
-    conn.Open();
-    TqxSqlConnection* previous = MainConnection;
-    MainConnection = &conn;
+    DemoConnection conn(home);
     ASSERT_TRUE(CommonQuery(MainConnectionName,
                             "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (79, "
                             "'NIGHT', 'Ночь', :Hash, 0, '3=,308,322,393,')",
@@ -374,7 +375,6 @@ TEST(CommandLine, DeclaredProcessesRunUnattended) {
     // the failed calculation.
     EXPECT_EQ(runs.asInt64(), 4);
     conn.Close();
-    MainConnection = previous;
 }
 
 } // namespace
