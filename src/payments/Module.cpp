@@ -5,6 +5,7 @@
 #include "payments/PaymentReestrCommands.h"
 #include "payments/PaymentsSchema.h"
 #include "payments/PlatByDoc.h"
+#include "payments/PlatByDocSettings.h"
 #include "trade/core/Shop.h"
 #include "payments/PlatForming.h"
 
@@ -49,5 +50,6 @@ void QuaxelRegisterModule_payments() {
     // The document registers' payment commands.
     m.ReestrCommands = PaymentsReestrCommands();
     RegisterPayOrderSettings();
+    RegisterPlatByDocSettings();
     RegisterModule(std::move(m));
 }

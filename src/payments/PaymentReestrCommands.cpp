@@ -58,7 +58,7 @@ bool customerPlatWithSumma2() { return payments().PlatWithSumma2(true); }
 // what is there).
 bool writePaidSums(int IdDoc, Currency Sum, double SumV, bool Add) {
     TShopPlatByDoc& p = payments();
-    return Add ? p.AddSummaOpl(IdDoc, Sum, SumV) : p.SetSummaOpl(IdDoc, Sum, SumV);
+    return Add ? p.AddPaidSums(IdDoc, Sum, SumV) : p.SetPaidSums(IdDoc, Sum, SumV);
 }
 
 // The payments check. False (with the box shown) when the document takes
@@ -246,9 +246,9 @@ void TPaymentReestrCommands::itemDocIsOplClick() {
                 else if (R.Move.TypeMove == "-" || R.CurrentMove.TypeMove == "-")
                     kind = operOf(intOf(h.First("IdType1"))).TypeKontrAgent == 1 ? 1 : 0;
                 if (kind > 0) {
-                    in.AllocatedV = payments().GetPlatSummaV(id, kind);
+                    in.AllocatedV = payments().GetSummaToOplV(id, kind);
                     Currency sum;
-                    payments().CheckSummaToOpl(id, sum, true, kind);
+                    payments().CheckSummaToOpl(id, sum, kind, true);
                     in.Allocated = sum;
                 }
             }
@@ -407,7 +407,7 @@ void TPaymentReestrCommands::autoAllocate(bool WithDelete) {
                     }
                     if (WithDelete) {
                         Currency sum;
-                        p.CheckSummaToOpl(id, sum, true, side);
+                        p.CheckSummaToOpl(id, sum, side, true);
                         h = ReadDocHeaderRow(id);
                     }
                     if (!p.AutoAllocateDoc(id, side, error)) {

@@ -23,10 +23,13 @@ namespace schema {
 Unit paymentLinksSchema() {
     Unit u;
     u.name = "payments";
-    // Payments allocated to documents: the paying document (IdPlat), the
-    // paid one (IdDoc), the counterparty kind (1 or 2) and the sums; a link
-    // to an order keeps the order (IdDocInvoice) and, once carried over, the
-    // document that shipped it (IdDocInvoiceOut).
+    // Payment links: which part of a payment (IdPlat) pays which document
+    // (IdDoc) for one kind of counterparty (1 supplier, 2 customer, 3 other),
+    // in money and in the payment's currency. A link to an order is a
+    // prepayment (IsInvoice); one carried over from an order keeps it
+    // (IdDocInvoice), one made from a waybill's keeps the waybill
+    // (IdDocInvoiceOut); a storno payment's links name the payment they
+    // reverse (IdPlatForStorno).
     u.tables.push_back({"PlatByDoc",
                         {{"Id", "INTEGER NOT NULL"},
                          {"IdPlat", "INTEGER NOT NULL"},
@@ -39,24 +42,38 @@ Unit paymentLinksSchema() {
                          {"IdDocInvoiceOut", "INTEGER DEFAULT 0"},
                          {"DatePlat", "DATE"},
                          // The paid document's date, carried over on each of its saves.
-                         {"DateDoc", "DATE"}},
+                         {"DateDoc", "DATE"},
+                         {"IDDOC_TYPEKONTRAGENT3", "INTEGER", "0"},
+                         {"CursV", "DOUBLE PRECISION", "0"},
+                         {"IdCurrency", "INTEGER", "0"},
+                         {"IdPlatForStorno", "INTEGER", "0"}},
                         "Id"});
     u.generators.push_back({"PLATBYDOC", "PlatByDoc"});
     u.indexes.push_back({"PlatByDoc_IdPlat", "PlatByDoc", "IdPlat", false});
     u.indexes.push_back({"PlatByDoc_IdDoc", "PlatByDoc", "IdDoc", false});
-    // Storno of payments: the payment (IdPlat) that a storno payment
+    u.indexes.push_back({"PlatByDoc_IdPlatForStorno", "PlatByDoc", "IdPlatForStorno", false});
+    // Storno of payments: how much of a payment (IdPlat) a storno payment
     // (IdPlatStorno) takes back.
     u.tables.push_back({"StornoByPlat",
                         {{"Id", "INTEGER NOT NULL"},
-                         {"IdPlat", "INTEGER NOT NULL"},
                          {"IdPlatStorno", "INTEGER NOT NULL"},
-                         {"TypeKontragent", "INTEGER DEFAULT 1"},
+                         {"IdPlat", "INTEGER NOT NULL"},
                          {"Summa", "NMONEY"},
-                         {"SummaV", "NMONEY"}},
+                         {"TypeKontragent", "INTEGER DEFAULT 1"}},
                         "Id"});
     u.generators.push_back({"STORNOBYPLAT", "StornoByPlat"});
     u.indexes.push_back({"StornoByPlat_IdPlat", "StornoByPlat", "IdPlat", false});
     u.indexes.push_back({"StornoByPlat_IdPlatStorno", "StornoByPlat", "IdPlatStorno", false});
+    // What payments take back of a payment, by kind; kept beside its
+    // allocated sums.
+    u.tables.push_back({"Main", {{"SummaToStorno1", "NMONEY", "0"}, {"SummaToStorno2", "NMONEY", "0"}}, "Id"});
+    // Details of documents shown with them when payments are allocated.
+    u.tables.push_back({"Main_AddInfo",
+                        {{"Id", "INTEGER NOT NULL"}, {"N_Doc", "VARCHAR(40)"}, {"N_DateDoc", "DATE"}},
+                        "Id"});
+    // The documents' rows by the document they belong to, under the name
+    // statements of the payments name in their plans.
+    u.indexes.push_back({"D_IDDOC", "Doc", "IdDoc", false});
     return u;
 }
 

@@ -1,206 +1,540 @@
 #include "payments/PlatByDoc.h"
 
-#include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
-#include "core/data/MainConnectionName.h"
-#include "core/data/ReadQuery.h"
-#include "core/data/SelectRows.h"
+#include "core/data/GenId.h"
 #include "core/data/ShopTransaction.h"
-#include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
-#include "core/data/ModifySettingU.h"
-#include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
-#include "platform/db/DataSet.h"
+#include "payments/PlatByDocSettings.h"
+#include "payments/PlatByDocSql.h"
 #include "platform/db/Field.h"
-#include "platform/value/FieldText.h"
-#include "core/data/Module.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 
-#include <functional>
-#include <memory>
+#include <chrono>
+#include <cmath>
+#include <set>
 #include <stdexcept>
+#include <thread>
+
+namespace payments_sql {
+
+int64_t Exec(TqxSqlConnection& Conn, const std::string& Sql, const Params& P) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Conn);
+    q.SetSQL(Sql);
+    for (const auto& [name, value] : P) q.ParamByName(name) = value;
+    return q.ExecSQL();
+}
+
+TSelectedRows Rows(TqxSqlConnection& Conn, const std::string& Sql, const Params& P) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Conn);
+    q.SetSQL(Sql);
+    for (const auto& [name, value] : P) q.ParamByName(name) = value;
+    return OpenRows(q);
+}
+
+qx::db::Value DateValue(TDateTime Date) {
+    return Date.isEmptyDate() ? qx::db::Value::null() : qx::db::Value::date(Date.datePart(), DatePart::Date);
+}
+
+} // namespace payments_sql
+
+using payments_sql::Exec;
+using payments_sql::Rows;
+using LinkValue = qx::db::Value;
 
 namespace {
 
-// The condition on the counterparty kind: 0 stands for both.
-std::string kindCondition(const char* Alias, int Kind) {
-    const std::string column = std::string(Alias) + "TypeKontragent";
-    return Kind == 0 ? column + " IN (1, 2)" : column + " = :Kind";
+Currency moneyAt(const TSelectedRows& R, size_t Row, std::string_view Name) {
+    const LinkValue& v = R.Field(Row, Name);
+    return v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4());
+}
+int intAt(const TSelectedRows& R, size_t Row, std::string_view Name) {
+    const LinkValue& v = R.Field(Row, Name);
+    return v.isNull() ? 0 : static_cast<int>(v.asInt64());
+}
+double floatAt(const TSelectedRows& R, size_t Row, std::string_view Name) {
+    const LinkValue& v = R.Field(Row, Name);
+    return v.isNull() ? 0.0 : v.asDouble();
+}
+TDateTime dateAt(const TSelectedRows& R, size_t Row, std::string_view Name) {
+    const LinkValue& v = R.Field(Row, Name);
+    return v.isNull() ? TDateTime() : v.asDateTime();
 }
 
-// What the posted paying documents allocate to a document (Column: Summa
-// or SummaV of the links).
-const char* paidSql(bool Currency) {
-    return Currency ? "SELECT COALESCE(SUM(p.SummaV), 0) FROM PlatByDoc p JOIN Main pm ON pm.Id = p.IdPlat\n"
-                      "WHERE p.IdDoc = :Id AND p.TypeKontragent IN (1, 2) AND pm.Status >= 1"
-                    : "SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p JOIN Main pm ON pm.Id = p.IdPlat\n"
-                      "WHERE p.IdDoc = :Id AND p.TypeKontragent IN (1, 2) AND pm.Status >= 1";
-}
+double round5(double X) { return std::round(X * 100000.0) / 100000.0; }
 
-// What a paying document allocates to posted documents of one kind.
-const char* toPaySql() {
-    return "SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p JOIN Main dm ON dm.Id = p.IdDoc\n"
-           "WHERE p.IdPlat = :Id AND p.TypeKontragent = :Kind AND dm.Status >= 1";
-}
-
-Currency moneyOf(TShop& Shop, const std::string& Sql, int Id, int Kind) {
-    TcsViewQuery q;
-    q.SetSQLConnection(&Shop.Connection());
-    q.SetSQL(Sql);
-    q.ParamByName("Id") = Id;
-    if (Sql.find(":Kind") != std::string::npos) q.ParamByName("Kind") = Kind;
-    q.open();
-    return q.isEmpty() || q.field(0).isNull() ? Currency() : Currency::fromRaw(q.field(0).asCurrency());
+// The links of a payment or a document, taken whole: the sums are written
+// while they are walked.
+struct Link {
+    int Id, IdDoc, IdPlat, Kind;
+    Currency Summa;
+    double SummaV;
+};
+std::vector<Link> linksOf(TqxSqlConnection& Conn, const char* Column, int Id) {
+    const TSelectedRows r = Rows(Conn,
+                                 std::string("SELECT Id, IdDoc, IdPlat, TypeKontragent, Summa, SummaV FROM PlatByDoc WHERE ") +
+                                     Column + " = :Id ORDER BY Id",
+                                 {{"Id", LinkValue(Id)}});
+    std::vector<Link> links;
+    for (size_t i = 0; i < r.Rows.size(); ++i)
+        links.push_back({intAt(r, i, "Id"), intAt(r, i, "IdDoc"), intAt(r, i, "IdPlat"), intAt(r, i, "TypeKontragent"),
+                         moneyAt(r, i, "Summa"), floatAt(r, i, "SummaV")});
+    return links;
 }
 
 } // namespace
 
 struct TShopPlatByDoc::Queries {
-    TcsViewQuery links;
+    TcsViewQuery linksByPlat, linksByDoc;
 };
 
 TShopPlatByDoc::TShopPlatByDoc(TShop& Shop) : shop_(Shop), queries_(std::make_unique<Queries>()) {}
 
 TShopPlatByDoc::~TShopPlatByDoc() = default;
 
-void TShopPlatByDoc::ReadSumma2Settings() {
-    if (!shop_.csCommonSetting) return;
-    TcsCommonSetting& settings = *shop_.csCommonSetting;
-    IsCustomerPlatWithSumma2 = settings.ReadBool("ПЛАТЕЖИ", "IsCustomerPlatWithSumma2", true,
-                                                 "Разноска платежей на документы покупателя с учетом поля MAIN.SUMMA2");
-    IsSupplierPlatWithSumma2 = settings.ReadBool("ПЛАТЕЖИ", "IsSupplierPlatWithSumma2", true,
-                                                 "Разноска платежей поставщика с учетом поля MAIN.SUMMA2");
-}
+TPlatByDocSettings& TShopPlatByDoc::settings() { return shop_.Service<TPlatByDocSettings>(); }
 
 bool TShopPlatByDoc::PlatWithSumma2(bool Customer) {
-    ReadSumma2Settings();
-    return Customer ? IsCustomerPlatWithSumma2 : IsSupplierPlatWithSumma2;
+    return Customer ? settings().IsCustomerPlatWithSumma2 : settings().IsSupplierPlatWithSumma2;
 }
 
-bool TShopPlatByDoc::exec(const std::string& Sql, int Id, int Kind, int Koef) {
-    try {
-        TcsViewQuery q;
-        q.SetSQLConnection(&shop_.Connection());
-        q.SetSQL(Sql);
-        q.ParamByName("Id") = Id;
-        if (Sql.find(":Kind") != std::string::npos) q.ParamByName("Kind") = Kind;
-        if (Sql.find(":Koef") != std::string::npos) q.ParamByName("Koef") = Koef;
-        q.ExecSQL();
-        return true;
-    } catch (const std::exception& e) {
-        LastError = e.what();
-        return false;
+void TShopPlatByDoc::inOperation(const std::function<void()>& Work) {
+    TqxSqlConnection& conn = shop_.Connection();
+    for (int attempt = 0;; ++attempt) {
+        const bool own = !conn.IsGlobalTransaction;
+        try {
+            OwnGlobalTransaction tx(conn);
+            Work();
+            tx.commit();
+            return;
+        } catch (const std::exception& e) {
+            // Only a change of our own can be run again; inside the caller's
+            // the conflict is the caller's.
+            if (!own || attempt >= 50 || !IsChangedElsewhereError(e.what())) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 5 * attempt));
     }
 }
 
-bool TShopPlatByDoc::ApplyPlatToDocs(int IdPlat, int TypeKontragent, int Koef) {
-    LastError.clear();
-    return exec("UPDATE Main m SET\n"
-                "  SummaOpl = COALESCE(m.SummaOpl, 0) + :Koef * (SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p\n"
-                "    WHERE p.IdPlat = :Id AND p.IdDoc = m.Id AND " +
-                    kindCondition("p.", TypeKontragent) +
-                    "),\n"
-                    "  SummaOplV = COALESCE(m.SummaOplV, 0) + :Koef * (SELECT COALESCE(SUM(p.SummaV), 0) FROM "
-                    "PlatByDoc p\n"
-                    "    WHERE p.IdPlat = :Id AND p.IdDoc = m.Id AND " +
-                    kindCondition("p.", TypeKontragent) +
-                    ")\n"
-                    "WHERE m.Id IN (SELECT p.IdDoc FROM PlatByDoc p WHERE p.IdPlat = :Id AND " +
-                    kindCondition("p.", TypeKontragent) + ")",
-                IdPlat, TypeKontragent, Koef);
+void TShopPlatByDoc::lockMain(int Id) {
+    // Fetched, so that the engine takes the lock (an open cursor alone does not).
+    Rows(shop_.Connection(), "SELECT Id FROM Main WHERE Id = :Id WITH LOCK", {{"Id", LinkValue(Id)}});
 }
 
-bool TShopPlatByDoc::ApplyDocToPlats(int IdDoc, int Koef) {
-    LastError.clear();
-    for (int kind : {1, 2}) {
-        const std::string column = "SummaToOpl" + std::to_string(kind);
-        if (!exec("UPDATE Main m SET " + column + " = COALESCE(m." + column +
-                      ", 0) + :Koef * (SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p\n"
-                      "    WHERE p.IdDoc = :Id AND p.IdPlat = m.Id AND p.TypeKontragent = :Kind)\n"
-                      "WHERE m.Id IN (SELECT p.IdPlat FROM PlatByDoc p WHERE p.IdDoc = :Id AND p.TypeKontragent = :Kind)",
-                  IdDoc, kind, Koef))
-            return false;
+// ---------------------------------------------------------------- restrictions
+
+int TShopPlatByDoc::CheckRestrict(int TypeKontragent, int DocStatus, TDateTime DateDoc, TDateTime DatePlat,
+                                  int PlatStatus, bool ForDelete) {
+    const TDateTime actual = shop_.DateActual.datePart();
+    if (DateDoc.datePart() < actual && DatePlat.datePart() < actual) return 1;
+    const TPlatByDocSettings& s = settings();
+    int rule = 0;
+    if (TypeKontragent == 1) rule = ForDelete ? s.KindRestrictDeleteplat1 : s.KindRestrictReplat1;
+    else if (TypeKontragent == 2) rule = ForDelete ? s.KindRestrictDeleteplat2 : s.KindRestrictReplat2;
+    else return 0;
+    if (rule == 1 && PlatStatus == 2) return 2;
+    if (rule == 2 && DocStatus == 2 && PlatStatus == 2) return 3;
+    return 0;
+}
+
+int TShopPlatByDoc::CheckLinkRestrict(int IdPlat, int IdDoc) {
+    const TSelectedRows r = Rows(shop_.Connection(),
+                                 "SELECT P.TypeKontragent, PM.Status AS Plat_Status, DM.Status AS Doc_Status,\n"
+                                 "  PM.DateDoc AS DatePlat, DM.DateDoc\n"
+                                 "FROM PlatByDoc P LEFT JOIN Main PM ON PM.Id = P.IdPlat LEFT JOIN Main DM ON DM.Id = P.IdDoc\n"
+                                 "WHERE P.IdPlat = :IdPlat AND P.IdDoc = :IdDoc ORDER BY P.Id",
+                                 {{"IdPlat", LinkValue(IdPlat)}, {"IdDoc", LinkValue(IdDoc)}});
+    if (r.Empty()) return CheckRestrict(0, 0, TDateTime(), TDateTime(), 0, true);
+    return CheckRestrict(intAt(r, 0, "TypeKontragent"), intAt(r, 0, "Doc_Status"), dateAt(r, 0, "DateDoc"),
+                         dateAt(r, 0, "DatePlat"), intAt(r, 0, "Plat_Status"), true);
+}
+
+std::string TShopPlatByDoc::GetRestrictText(int Code) {
+    switch (Code) {
+    case 1:
+        return "Оба документа имеют дату ранее даты актуальности: " +
+               (shop_.DateActual.isEmptyDate() ? std::string() : FormatDateTime("dd.mm.yyyy", shop_.DateActual)) + ". ";
+    case 2:
+        return "Платежный документ закрыт. ";
+    case 3:
+        return "Оба документа: Платежный и документ поставки/ отгрузки закрыты. ";
+    default:
+        return {};
     }
-    return true;
 }
 
-bool TShopPlatByDoc::DeleteByPlat(int IdPlat, int TypeKontragent, bool ResetToOpl, const std::string& /*Note*/,
-                                  bool /*Check*/, std::string& ErrorText) {
-    LastError.clear();
+// ---------------------------------------------------------------- action log
+
+void TShopPlatByDoc::LogAction(int IdDoc, int IdPlat, const std::string& Note, int Action) {
+    if (!shop_.DoProtokolPlatByDoc || !shop_.User) return;
+    shop_.User->WriteDocAction(0, IdDoc, Action, "PlatByDoc", Note, IdPlat);
+}
+
+// ---------------------------------------------------------------- links
+
+int TShopPlatByDoc::AddLink(const TPlatLink& L, const std::string& Note, bool Check, std::string& ErrorText) {
+    ErrorText.clear();
+    if (Check && L.IsInvoice == 0) {
+        const int code = CheckRestrict(L.TypeKontragent, L.DocStatus, L.DateDoc, L.DatePlat, L.PlatStatus, false);
+        if (code > 0) {
+            ErrorText = GetRestrictText(code);
+            return 0;
+        }
+    }
+    int id = 0;
+    std::string failure;
+    inOperation([&] {
+        failure.clear();
+        id = static_cast<int>(shop_.idGenerator().NextId("PlatByDoc"));
+        try {
+            Exec(shop_.Connection(),
+                 "INSERT INTO PlatByDoc (Id, IdDoc, IdPlat, IDDOC_TYPEKONTRAGENT3, DateDoc, DatePlat, Summa,\n"
+                 "  TypeKontragent, IsInvoice, SummaV, CursV, IdCurrency, IdDocInvoice, IdDocInvoiceOut, IdPlatForStorno)\n"
+                 "VALUES (:Id, :IdDoc, :IdPlat, :IdDocTypeKontragent3, :DateDoc, :DatePlat, :Summa, :TypeKontragent,\n"
+                 "  :IsInvoice, :SummaV, :CursV, :IdCurrency, :IdDocInvoice, :IdDocInvoiceOut, :IdPlatForStorno)",
+                 {{"Id", LinkValue(id)},
+                  {"IdDoc", LinkValue(L.IdDoc)},
+                  {"IdPlat", LinkValue(L.IdPlat)},
+                  {"IdDocTypeKontragent3", LinkValue(L.IdDocTypeKontragent3)},
+                  {"DateDoc", payments_sql::DateValue(L.DateDoc)},
+                  {"DatePlat", payments_sql::DateValue(L.DatePlat)},
+                  {"Summa", LinkValue(L.Summa)},
+                  {"TypeKontragent", LinkValue(L.TypeKontragent)},
+                  {"IsInvoice", LinkValue(L.IsInvoice)},
+                  {"SummaV", LinkValue(L.SummaV)},
+                  {"CursV", LinkValue(L.CursV)},
+                  {"IdCurrency", LinkValue(L.IdCurrency)},
+                  {"IdDocInvoice", LinkValue(L.IdDocInvoice)},
+                  {"IdDocInvoiceOut", LinkValue(L.IdDocInvoiceOut)},
+                  {"IdPlatForStorno", LinkValue(L.IdPlatForStorno)}});
+        } catch (const std::exception& e) {
+            // The engine undid the statement alone: the log row still goes
+            // in, and the failure then reaches the caller.
+            failure = e.what();
+        }
+        LogAction(L.IdDoc, L.IdPlat, failure.empty() ? Note : Note + " (Ошибка)", 2);
+    });
+    if (!failure.empty()) throw std::runtime_error(failure);
+    return id;
+}
+
+bool TShopPlatByDoc::DeleteLink(int IdDoc, int IdPlat, const std::string& Note, bool Check, std::string& ErrorText) {
     ErrorText.clear();
     bool ok = true;
-    // A posted paying document counts in the paid documents: that goes first.
-    int status = 0;
-    try {
-        TcsViewQuery q;
-        q.SetSQLConnection(&shop_.Connection());
-        q.SetSQL("SELECT Status FROM Main WHERE Id = :Id");
-        OpenByParam(&q, "Id", Variant(IdPlat));
-        status = q.isEmpty() || q["Status"].isNull() ? 0 : q["Status"].asInteger();
-    } catch (const std::exception& e) {
-        ErrorText = LastError = e.what();
-        return false;
-    }
-    if (status >= 1) ok = ApplyPlatToDocs(IdPlat, TypeKontragent, -1);
-    ok = ok && exec("DELETE FROM PlatByDoc WHERE IdPlat = :Id AND " + kindCondition("", TypeKontragent), IdPlat,
-                    TypeKontragent, 0);
-    if (ok && ResetToOpl)
-        for (int kind : {1, 2})
-            if (TypeKontragent == 0 || TypeKontragent == kind)
-                ok = ok && exec("UPDATE Main SET SummaToOpl" + std::to_string(kind) + " = 0 WHERE Id = :Id", IdPlat,
-                                kind, 0);
-    if (!ok) ErrorText = LastError;
+    inOperation([&] {
+        ok = true;
+        if (Check) {
+            const int code = CheckLinkRestrict(IdPlat, IdDoc);
+            if (code > 0) {
+                ErrorText = GetRestrictText(code);
+                ok = false;
+                return;
+            }
+        }
+        Exec(shop_.Connection(), "DELETE FROM PlatByDoc WHERE IdDoc = :IdDoc AND IdPlat = :IdPlat",
+             {{"IdDoc", LinkValue(IdDoc)}, {"IdPlat", LinkValue(IdPlat)}});
+        LogAction(IdDoc, IdPlat, Note, 3);
+    });
     return ok;
 }
 
-bool TShopPlatByDoc::DeleteStornoOfPlat(int IdPlatStorno, int TypeKontragent) {
-    LastError.clear();
-    return exec("DELETE FROM StornoByPlat WHERE IdPlatStorno = :Id AND " + kindCondition("", TypeKontragent),
-                IdPlatStorno, TypeKontragent, 0);
+bool TShopPlatByDoc::DeleteLinkById(int Id, const std::string& Note) {
+    inOperation([&] {
+        const TSelectedRows r =
+            Rows(shop_.Connection(), "SELECT IdDoc, IdPlat FROM PlatByDoc WHERE Id = :Id", {{"Id", LinkValue(Id)}});
+        Exec(shop_.Connection(), "DELETE FROM PlatByDoc WHERE Id = :Id", {{"Id", LinkValue(Id)}});
+        if (!r.Empty()) LogAction(intAt(r, 0, "IdDoc"), intAt(r, 0, "IdPlat"), Note, 3);
+    });
+    return true;
 }
 
-bool TShopPlatByDoc::DeleteStornoByPlat(int IdPlat, int TypeKontragent) {
-    LastError.clear();
-    return exec("DELETE FROM StornoByPlat WHERE IdPlat = :Id AND " + kindCondition("", TypeKontragent), IdPlat,
-                TypeKontragent, 0);
+bool TShopPlatByDoc::DeleteByDoc(int IdDoc, bool FixPlatSums, const std::string& Note, bool Check,
+                                 std::string& ErrorText) {
+    ErrorText.clear();
+    bool ok = true;
+    inOperation([&] {
+        ok = true;
+        const std::vector<Link> links = linksOf(shop_.Connection(), "IdDoc", IdDoc);
+        if (Check)
+            for (const Link& l : links)
+                if (const int code = CheckLinkRestrict(l.IdPlat, IdDoc); code > 0) {
+                    ErrorText = GetRestrictText(code);
+                    ok = false;
+                    return;
+                }
+        // The payments' allocated sums are recomputed, not lowered by every
+        // link: links of orders and of drafts never counted there.
+        std::set<std::pair<int, int>> payments;
+        if (FixPlatSums)
+            for (const Link& l : links)
+                if (l.Kind == 1 || l.Kind == 2) {
+                    lockMain(l.IdPlat);
+                    payments.insert({l.IdPlat, l.Kind});
+                }
+        const int64_t n =
+            Exec(shop_.Connection(), "DELETE FROM PlatByDoc WHERE IdDoc = :IdDoc", {{"IdDoc", LinkValue(IdDoc)}});
+        if (n > 0) LogAction(IdDoc, 0, Note, 3);
+        for (const auto& [idPlat, kind] : payments) {
+            Currency sum;
+            CheckSummaToOpl(idPlat, sum, kind, true);
+        }
+    });
+    return ok;
 }
 
-bool TShopPlatByDoc::MovePlatFromInvoice(int IdDoc, int TypeKontragent) {
-    LastError.clear();
-    return exec("UPDATE PlatByDoc SET IdDocInvoiceOut = :Id\n"
-                "WHERE TypeKontragent = :Kind AND IdDocInvoice > 0 AND COALESCE(IdDocInvoiceOut, 0) = 0\n"
-                "  AND IdDocInvoice IN (SELECT d.IdDocInvoice FROM Doc d WHERE d.IdDoc = :Id AND d.IdDocInvoice > 0)",
-                IdDoc, TypeKontragent, 0);
+bool TShopPlatByDoc::deleteByPlatKind(int IdPlat, int Kind, bool ResetSums, const std::string& Note) {
+    if (ResetSums) {
+        if (!ChangeDocSumsByPlat(IdPlat, Kind, -1)) return false;
+        lockMain(IdPlat);
+        Exec(shop_.Connection(), "UPDATE Main SET SummaToOpl" + std::to_string(Kind) + " = 0 WHERE Id = :Id",
+             {{"Id", LinkValue(IdPlat)}});
+    }
+    const int64_t n = Exec(shop_.Connection(),
+                           "DELETE FROM PlatByDoc WHERE PlatByDoc.IdPlat = :IdPlat AND PlatByDoc.TypeKontragent = :Kind",
+                           {{"IdPlat", LinkValue(IdPlat)}, {"Kind", LinkValue(Kind)}});
+    if (n > 0) LogAction(0, IdPlat, Note, 3);
+    return true;
 }
 
-bool TShopPlatByDoc::RelinkInvoicePlat(int /*IdDoc*/, int /*TypeKontragent*/) {
+bool TShopPlatByDoc::DeleteByPlat(int IdPlat, int TypeKontragent, bool ResetSums, const std::string& Note, bool Check,
+                                  std::string& ErrorText) {
+    ErrorText.clear();
     LastError.clear();
+    bool ok = true;
+    inOperation([&] {
+        ok = true;
+        if (Check)
+            for (const Link& l : linksOf(shop_.Connection(), "IdPlat", IdPlat))
+                if (const int code = CheckLinkRestrict(IdPlat, l.IdDoc); code > 0) {
+                    ErrorText = GetRestrictText(code);
+                    ok = false;
+                    return;
+                }
+        // Kind 0 stands for both kinds and succeeds only when both did.
+        if (TypeKontragent == 0) {
+            for (int kind : {1, 2}) ok = deleteByPlatKind(IdPlat, kind, ResetSums, Note) && ok;
+        } else {
+            ok = deleteByPlatKind(IdPlat, TypeKontragent, ResetSums, Note);
+        }
+    });
+    return ok;
+}
+
+TcsViewQuery& TShopPlatByDoc::OpenLinksByPlat(int IdPlat) {
+    TcsViewQuery& q = queries_->linksByPlat;
+    if (q.SQLText().empty()) {
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM PlatByDoc WHERE IdPlat = :IdPlat");
+    }
+    q.close();
+    q.ParamByName("IdPlat") = LinkValue(IdPlat);
+    q.open();
+    return q;
+}
+
+TcsViewQuery& TShopPlatByDoc::OpenLinksByDoc(int IdDoc) {
+    TcsViewQuery& q = queries_->linksByDoc;
+    if (q.SQLText().empty()) {
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc");
+    }
+    q.close();
+    q.ParamByName("IdDoc") = LinkValue(IdDoc);
+    q.open();
+    return q;
+}
+
+// ---------------------------------------------------------------- sums
+
+bool TShopPlatByDoc::addColumn(int Id, const char* Column, const Currency* Money, double Value, bool Add) {
+    if (Add && (Money ? Money->isZero() : Value == 0)) return true;
+    const std::string column(Column);
+    const std::string sql = Add ? "UPDATE Main SET " + column + " = COALESCE(" + column + ", 0) + :S WHERE Id = :Id"
+                                : "UPDATE Main SET " + column + " = :S WHERE Id = :Id";
+    inOperation([&] {
+        // An increment locks the row by itself; an assignment of a value
+        // computed by the caller was computed under the caller's lock.
+        Exec(shop_.Connection(), sql, {{"S", Money ? LinkValue(*Money) : LinkValue(Value)}, {"Id", LinkValue(Id)}});
+    });
+    return true;
+}
+
+bool TShopPlatByDoc::AddSummaOpl(int IdDoc, Currency Delta) { return addColumn(IdDoc, "SummaOpl", &Delta, 0, true); }
+bool TShopPlatByDoc::AddSummaOplV(int IdDoc, double DeltaV) {
+    return addColumn(IdDoc, "SummaOplV", nullptr, DeltaV, true);
+}
+bool TShopPlatByDoc::AddSummaToOpl1(int IdPlat, Currency Delta) {
+    return addColumn(IdPlat, "SummaToOpl1", &Delta, 0, true);
+}
+bool TShopPlatByDoc::AddSummaToOpl2(int IdPlat, Currency Delta) {
+    return addColumn(IdPlat, "SummaToOpl2", &Delta, 0, true);
+}
+bool TShopPlatByDoc::SetSummaOpl(int IdDoc, Currency Value) { return addColumn(IdDoc, "SummaOpl", &Value, 0, false); }
+bool TShopPlatByDoc::SetSummaOplV(int IdDoc, double ValueV) {
+    return addColumn(IdDoc, "SummaOplV", nullptr, ValueV, false);
+}
+bool TShopPlatByDoc::SetSummaToOpl1(int IdPlat, Currency Value) {
+    return addColumn(IdPlat, "SummaToOpl1", &Value, 0, false);
+}
+bool TShopPlatByDoc::SetSummaToOpl2(int IdPlat, Currency Value) {
+    return addColumn(IdPlat, "SummaToOpl2", &Value, 0, false);
+}
+
+bool TShopPlatByDoc::ChangeDocSumsByPlat(int IdPlat, int TypeKontragent, int Factor) {
+    inOperation([&] {
+        for (const Link& l : linksOf(shop_.Connection(), "IdPlat", IdPlat)) {
+            if (TypeKontragent == 0 ? (l.Kind != 1 && l.Kind != 2) : l.Kind != TypeKontragent) continue;
+            AddSummaOpl(l.IdDoc, Currency::fromRaw(l.Summa.raw() * Factor));
+            if (l.SummaV != 0) AddSummaOplV(l.IdDoc, Factor * l.SummaV);
+        }
+    });
+    return true;
+}
+
+bool TShopPlatByDoc::ChangePlatSumsByDoc(int IdDoc, int Factor) {
+    inOperation([&] {
+        for (const Link& l : linksOf(shop_.Connection(), "IdDoc", IdDoc)) {
+            const Currency delta = Currency::fromRaw(l.Summa.raw() * Factor);
+            if (l.Kind == 1) AddSummaToOpl1(l.IdPlat, delta);
+            else if (l.Kind == 2) AddSummaToOpl2(l.IdPlat, delta);
+        }
+    });
+    return true;
+}
+
+bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix) {
+    bool ok = true;
+    inOperation([&] {
+        if (Fix) lockMain(IdDoc);
+        const TSelectedRows r = Rows(shop_.Connection(),
+                                     "SELECT (SELECT SUM(P.summa) AS S FROM Main, PlatByDoc P "
+                                     "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
+                                     "  D.SummaOpl FROM Main D WHERE D.Id = :IdDoc",
+                                     {{"IdDoc", LinkValue(IdDoc)}});
+        Summa = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "S"));
+        const Currency stored = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "SummaOpl"));
+        ok = stored == Summa || (Fix && SetSummaOpl(IdDoc, Summa));
+    });
+    return ok;
+}
+
+bool TShopPlatByDoc::CheckSummaOplV(int IdDoc, double& SummaV, bool Fix) {
+    bool ok = true;
+    inOperation([&] {
+        if (Fix) lockMain(IdDoc);
+        const TSelectedRows r = Rows(shop_.Connection(),
+                                     "SELECT (SELECT SUM(P.summaV) AS S FROM Main, PlatByDoc P "
+                                     "WHERE P.IdDoc = :IdDoc AND P.IdPlat = Main.Id AND Main.Status+0 > 0) AS S,\n"
+                                     "  D.SummaOplV FROM Main D WHERE D.Id = :IdDoc",
+                                     {{"IdDoc", LinkValue(IdDoc)}});
+        SummaV = r.Empty() ? 0.0 : round5(floatAt(r, 0, "S"));
+        const double stored = r.Empty() ? 0.0 : round5(floatAt(r, 0, "SummaOplV"));
+        ok = stored == SummaV || (Fix && SetSummaOplV(IdDoc, SummaV));
+    });
+    return ok;
+}
+
+bool TShopPlatByDoc::CheckSummaToOpl(int IdPlat, Currency& Summa, int TypeKontragent, bool Fix) {
+    if (TypeKontragent != 1 && TypeKontragent != 2) return false;
+    const std::string column = "SummaToOpl" + std::to_string(TypeKontragent);
+    bool ok = true;
+    inOperation([&] {
+        if (Fix) lockMain(IdPlat);
+        const TSelectedRows r =
+            Rows(shop_.Connection(),
+                 "SELECT (SELECT SUM(P.summa) AS S FROM Main, PlatByDoc P "
+                 "WHERE P.IdPlat = :IdPlat AND P.IdDoc = Main.Id AND P.IsInvoice = 0 "
+                 "AND P.TypeKontragent = :TypeKontragent and Main.Status+0 > 0 and Main.IsInvoice+0 = 0) AS S,\n"
+                 "  M." + column + " AS Stored FROM Main M WHERE M.Id = :IdPlat",
+                 {{"IdPlat", LinkValue(IdPlat)}, {"TypeKontragent", LinkValue(TypeKontragent)}});
+        Summa = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "S"));
+        const Currency stored = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "Stored"));
+        ok = stored == Summa ||
+             (Fix && (TypeKontragent == 1 ? SetSummaToOpl1(IdPlat, Summa) : SetSummaToOpl2(IdPlat, Summa)));
+    });
+    return ok;
+}
+
+double TShopPlatByDoc::GetSummaToOplV(int IdPlat, int TypeKontragent) {
+    if (TypeKontragent != 1 && TypeKontragent != 2) return 0;
+    const TSelectedRows r = Rows(shop_.Connection(),
+                                 "SELECT SUM(P.summaV) AS S FROM Main, PlatByDoc P "
+                                 "WHERE P.IdPlat = :IdPlat AND P.IdDoc = Main.Id AND P.IsInvoice = 0 "
+                                 "AND P.TypeKontragent = :TypeKontragent",
+                                 {{"IdPlat", LinkValue(IdPlat)}, {"TypeKontragent", LinkValue(TypeKontragent)}});
+    return r.Empty() ? 0.0 : floatAt(r, 0, "S");
+}
+
+bool TShopPlatByDoc::UpdateSummaToStorno(int IdPlat, int TypeKontragent) {
+    if (TypeKontragent != 1 && TypeKontragent != 2) return false;
+    inOperation([&] {
+        lockMain(IdPlat);
+        const TSelectedRows r = Rows(shop_.Connection(),
+                                     "SELECT SUM(Summa) AS S FROM StornoByPlat WHERE IdPlat = :IdPlat AND "
+                                     "TypeKontragent = :TypeKontragent",
+                                     {{"IdPlat", LinkValue(IdPlat)}, {"TypeKontragent", LinkValue(TypeKontragent)}});
+        Exec(shop_.Connection(),
+             "UPDATE main SET SummaToStorno" + std::to_string(TypeKontragent) + " = :SummaToStorno WHERE Id = :IdPlat",
+             {{"SummaToStorno", LinkValue(r.Empty() ? Currency() : moneyAt(r, 0, "S"))}, {"IdPlat", LinkValue(IdPlat)}});
+    });
     return true;
 }
 
 bool TShopPlatByDoc::UpdateDateDoc(int IdDoc) {
     LastError.clear();
+    bool found = true;
+    inOperation([&] {
+        const TSelectedRows h =
+            Rows(shop_.Connection(), "SELECT DateDoc FROM Main WHERE Id = :Id", {{"Id", LinkValue(IdDoc)}});
+        found = !h.Empty();
+        if (!found) return;
+        const LinkValue date = payments_sql::DateValue(dateAt(h, 0, "DateDoc"));
+        Exec(shop_.Connection(), "UPDATE PlatByDoc SET DateDoc = :Dat WHERE IdDoc = :IdDoc",
+             {{"Dat", date}, {"IdDoc", LinkValue(IdDoc)}});
+        Exec(shop_.Connection(), "UPDATE PlatByDoc SET DatePlat = :Dat WHERE IdPlat = :IdDoc",
+             {{"Dat", date}, {"IdDoc", LinkValue(IdDoc)}});
+    });
+    if (!found) LastError = "Не найден документ " + std::to_string(IdDoc);
+    return found;
+}
+
+// ---------------------------------------------------------------- storno links and orders
+
+bool TShopPlatByDoc::DeleteStornoOfPlat(int IdPlatStorno, int TypeKontragent) {
+    inOperation([&] {
+        Exec(shop_.Connection(),
+             std::string("DELETE FROM StornoByPlat WHERE IdPlatStorno = :Id AND ") +
+                 (TypeKontragent == 0 ? "TypeKontragent IN (1, 2)" : "TypeKontragent = :Kind"),
+             TypeKontragent == 0 ? payments_sql::Params{{"Id", LinkValue(IdPlatStorno)}}
+                                 : payments_sql::Params{{"Id", LinkValue(IdPlatStorno)}, {"Kind", LinkValue(TypeKontragent)}});
+    });
+    return true;
+}
+
+bool TShopPlatByDoc::DeleteStornoByPlat(int IdPlat, int TypeKontragent) {
+    inOperation([&] {
+        Exec(shop_.Connection(),
+             std::string("DELETE FROM StornoByPlat WHERE IdPlat = :Id AND ") +
+                 (TypeKontragent == 0 ? "TypeKontragent IN (1, 2)" : "TypeKontragent = :Kind"),
+             TypeKontragent == 0 ? payments_sql::Params{{"Id", LinkValue(IdPlat)}}
+                                 : payments_sql::Params{{"Id", LinkValue(IdPlat)}, {"Kind", LinkValue(TypeKontragent)}});
+    });
+    return true;
+}
+
+bool TShopPlatByDoc::MovePlatFromInvoice(int IdDoc, int TypeKontragent) {
+    LastError.clear();
     try {
-        TcsViewQuery header;
-        header.SetSQLConnection(&shop_.Connection());
-        header.SetSQL("SELECT DateDoc FROM Main WHERE Id = :Id");
-        header.ParamByName("Id") = IdDoc;
-        header.open();
-        if (header.isEmpty()) {
-            LastError = "Не найден документ " + std::to_string(IdDoc);
-            return false;
-        }
-        const Variant date = header.field(0).isNull() ? Variant() : Variant(header.field(0).asDateTime());
-        for (const char* sql : {"UPDATE PlatByDoc SET DateDoc = :Dat WHERE IdDoc = :IdDoc",
-                                "UPDATE PlatByDoc SET DatePlat = :Dat WHERE IdPlat = :IdDoc"}) {
-            TcsViewQuery q;
-            q.SetSQLConnection(&shop_.Connection());
-            q.SetSQL(sql);
-            q.ParamByName("Dat") = date;
-            q.ParamByName("IdDoc") = IdDoc;
-            q.ExecSQL();
-        }
+        inOperation([&] {
+            Exec(shop_.Connection(),
+                 "UPDATE PlatByDoc SET IdDocInvoiceOut = :Id\n"
+                 "WHERE TypeKontragent = :Kind AND IdDocInvoice > 0 AND COALESCE(IdDocInvoiceOut, 0) = 0\n"
+                 "  AND IdDocInvoice IN (SELECT d.IdDocInvoice FROM Doc d WHERE d.IdDoc = :Id AND d.IdDocInvoice > 0)",
+                 {{"Id", LinkValue(IdDoc)}, {"Kind", LinkValue(TypeKontragent)}});
+        });
         return true;
     } catch (const std::exception& e) {
         LastError = e.what();
@@ -208,184 +542,7 @@ bool TShopPlatByDoc::UpdateDateDoc(int IdDoc) {
     }
 }
 
-TcsViewQuery& TShopPlatByDoc::OpenLinksByDoc(int IdDoc) {
-    TcsViewQuery& q = queries_->links;
-    if (q.SQLText().empty()) {
-        q.SetSQLConnection(&shop_.Connection());
-        q.SetSQL("SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc");
-    }
-    OpenByParam(&q, "IdDoc", Variant(IdDoc));
-    return q;
-}
-
-bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Stored, Currency& Computed) {
-    Stored = moneyOf(shop_, "SELECT COALESCE(SummaOpl, 0) FROM Main WHERE Id = :Id", IdDoc, 0);
-    Computed = moneyOf(shop_, paidSql(false), IdDoc, 0);
-    return Stored == Computed;
-}
-
-bool TShopPlatByDoc::CheckSummaOplV(int IdDoc, Currency& Stored, Currency& Computed) {
-    Stored = moneyOf(shop_, "SELECT COALESCE(SummaOplV, 0) FROM Main WHERE Id = :Id", IdDoc, 0);
-    Computed = moneyOf(shop_, paidSql(true), IdDoc, 0);
-    return Stored == Computed;
-}
-
-bool TShopPlatByDoc::CheckSummaToOpl(int IdDoc, int TypeKontragent, Currency& Stored, Currency& Computed) {
-    if (TypeKontragent != 1 && TypeKontragent != 2) throw std::invalid_argument("Недопустимый вид контрагента");
-    Stored = moneyOf(shop_, "SELECT COALESCE(SummaToOpl" + std::to_string(TypeKontragent) + ", 0) FROM Main WHERE Id = :Id",
-                     IdDoc, 0);
-    Computed = moneyOf(shop_, toPaySql(), IdDoc, TypeKontragent);
-    return Stored == Computed;
-}
-
-bool TShopPlatByDoc::RepairSummaOpl(int IdDoc) {
+bool TShopPlatByDoc::RelinkInvoicePlat(int /*IdDoc*/, int /*TypeKontragent*/) {
     LastError.clear();
-    return exec(std::string("UPDATE Main SET SummaOpl = (") + paidSql(false) + ") WHERE Id = :Id", IdDoc, 0, 0);
-}
-
-bool TShopPlatByDoc::RepairSummaOplV(int IdDoc) {
-    LastError.clear();
-    return exec(std::string("UPDATE Main SET SummaOplV = (") + paidSql(true) + ") WHERE Id = :Id", IdDoc, 0, 0);
-}
-
-bool TShopPlatByDoc::RepairSummaToOpl(int IdDoc, int TypeKontragent) {
-    LastError.clear();
-    if (TypeKontragent != 1 && TypeKontragent != 2) return false;
-    return exec("UPDATE Main SET SummaToOpl" + std::to_string(TypeKontragent) + " = (" + toPaySql() + ") WHERE Id = :Id",
-                IdDoc, TypeKontragent, 0);
-}
-
-namespace {
-
-// One check of a saved document: asked before the fix, the fix in its own
-// short transaction, its failure told.
-void offerFix(TShop& Shop, const std::string& Caption, const std::string& Note, const std::string& Failure,
-              const std::function<bool()>& Fix) {
-    if (AnyDialog(Caption, Note, "Да(bkOk);?Нет(bkCancel)") != 1) return;
-    bool ok = false;
-    try {
-        OwnGlobalTransaction tx(Shop.Connection());
-        ok = Fix();
-        if (ok) tx.commit();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok) ShowInfo(Failure);
-}
-
-} // namespace
-
-void CheckDocumentPayments(TShop& Shop, int IdDoc) {
-    TShopPlatByDoc& p = Shop.Service<TShopPlatByDoc>();
-    Currency stored, computed;
-    if (!p.CheckSummaOpl(IdDoc, stored, computed))
-        offerFix(Shop, "Проверка суммы оплачено",
-                 "Сумма оплачено по документу: " + FormatMoneyOrEmpty(stored) + " не равна вычисленной: " +
-                     FormatMoneyOrEmpty(computed) + " Исправлять ?",
-                 "Ошибка при обновлении <Сумма оплачено> по документу", [&] { return p.RepairSummaOpl(IdDoc); });
-    if (!p.CheckSummaOplV(IdDoc, stored, computed))
-        offerFix(Shop, "Проверка суммы оплачено",
-                 "Сумма оплачено в валюте по документу: " + qx::db::formatScaled4("0.00###", stored.raw()) +
-                     " не равна вычисленной: " + qx::db::formatScaled4("0.00###", computed.raw()) + " Исправлять ?",
-                 "Ошибка при обновлении <Сумма оплачено в валюте> по документу",
-                 [&] { return p.RepairSummaOplV(IdDoc); });
-    for (int kind : {1, 2})
-        if (!p.CheckSummaToOpl(IdDoc, kind, stored, computed))
-            offerFix(Shop, "Проверка суммы 'К оплате'",
-                     "Сумма 'К оплате' по документу: " + FormatMoneyOrEmpty(stored) + " не равна вычисленной: " +
-                         FormatMoneyOrEmpty(computed) + " Исправлять ?",
-                     "Ошибка при обновлении 'Сумма к оплате' по документу",
-                     [&] { return p.RepairSummaToOpl(IdDoc, kind); });
-}
-
-void InstallPaymentsDocumentLinks() {
-    SetDocumentPaymentChecks(CheckDocumentPayments);
-    TDocPostingLinks& l = DocPostingLinks();
-    auto pay = [](TShop& Shop) -> TShopPlatByDoc& { return Shop.Service<TShopPlatByDoc>(); };
-    l.DeleteByPlat = [pay](TShop& Shop, int IdPlat, int Kind, bool ResetToOpl, const std::string& Note, bool Check,
-                           std::string& Error) {
-        return pay(Shop).DeleteByPlat(IdPlat, Kind, ResetToOpl, Note, Check, Error);
-    };
-    l.MovePlatFromInvoice = [pay](TShop& Shop, int IdDoc, int Kind, std::string& Error) {
-        TShopPlatByDoc& p = pay(Shop);
-        const bool ok = p.MovePlatFromInvoice(IdDoc, Kind);
-        Error = p.LastError;
-        return ok;
-    };
-    l.RelinkInvoicePlat = [pay](TShop& Shop, int IdDoc, int Kind, std::string& Error) {
-        TShopPlatByDoc& p = pay(Shop);
-        const bool ok = p.RelinkInvoicePlat(IdDoc, Kind);
-        Error = p.LastError;
-        return ok;
-    };
-    l.PlatWithSumma2 = [pay](TShop& Shop, bool Customer) { return pay(Shop).PlatWithSumma2(Customer); };
-    l.HasPaymentLinks = [pay](TShop& Shop, int IdDoc) {
-        TcsViewQuery& q = pay(Shop).OpenLinksByDoc(IdDoc);
-        const bool any = !q.isEmpty();
-        q.close();
-        return any;
-    };
-    l.UnlinkDraftPayments = [](TShop&, int IdDoc, bool& PostedLinked, std::string& Error) {
-        PostedLinked = false;
-        Error.clear();
-        try {
-            // A payment in draft has applied no sums yet: its link goes with
-            // nothing to withdraw.
-            const TSelectedRows links =
-                SelectRows(MainConnectionName,
-                           "SELECT p.Id, m.Status FROM PlatByDoc p LEFT OUTER JOIN Main m ON m.Id = p.IdPlat\n"
-                           "WHERE p.IdDoc = :IdDoc",
-                           {{"IdDoc", qx::db::Value(IdDoc)}});
-            for (size_t i = 0; i < links.Rows.size(); ++i) {
-                const qx::db::Value& status = links.Field(i, "Status");
-                if (!status.isNull() && status.asInt64() >= 1) PostedLinked = true;
-            }
-            if (PostedLinked) return true;
-            ExecStatement(MainConnectionName, "DELETE FROM PlatByDoc WHERE IdDoc = :IdDoc",
-                          {{"IdDoc", qx::db::Value(IdDoc)}});
-            return true;
-        } catch (const std::exception& e) {
-            Error = e.what();
-            return false;
-        }
-    };
-}
-
-namespace {
-
-// Payments made by a document count while it is posted, and so do the
-// sums it has paid to others; taken back to draft it loses its payment
-// links that are not posted elsewhere.
-void paymentsOfDocument(qx::modules::DocumentStepContext& C, bool Post) {
-    TShopPlatByDoc& p = C.Shop.Service<TShopPlatByDoc>();
-    const int koef = Post ? 1 : -1;
-    if (!p.ApplyPlatToDocs(C.IdDoc, 0, koef))
-        throw std::runtime_error("Ошибка при обновлении платежей по документу: " + p.LastError);
-    if (!Post) {
-        std::string error;
-        if (!p.DeleteByPlat(C.IdDoc, 0, true, "Изменение статуса плат/ документа на <Черновик> ", true, error))
-            throw std::runtime_error("Ошибка при удалении платежей по документу: " + error);
-        if (!p.DeleteStornoOfPlat(C.IdDoc, 0) || !p.DeleteStornoByPlat(C.IdDoc, 0))
-            throw std::runtime_error("Ошибка при удалении платежей по документу: " + p.LastError);
-    }
-    const qx::db::Field* paid = C.Header.findField("SummaOpl");
-    const qx::db::Field* invoice = C.Header.findField("IsInvoice");
-    const bool hasPaid = paid && !paid->isNull() && Currency::fromRaw(paid->asCurrency()) > Currency();
-    const bool isInvoice = invoice && !invoice->isNull() && invoice->asInteger() == 1;
-    if (hasPaid && !isInvoice && !p.ApplyDocToPlats(C.IdDoc, koef))
-        throw std::runtime_error("Ошибка при обновлении платежей по документу: " + p.LastError);
-}
-
-} // namespace
-
-std::vector<qx::modules::DocumentStep> PaymentsDocumentSteps() {
-    using qx::modules::DocumentOperation;
-    return {{.Operation = DocumentOperation::Post,
-             .Order = 20,
-             .Name = "payments",
-             .Run = [](qx::modules::DocumentStepContext& C) { paymentsOfDocument(C, true); }},
-            {.Operation = DocumentOperation::Unpost,
-             .Order = 20,
-             .Name = "payments",
-             .Run = [](qx::modules::DocumentStepContext& C) { paymentsOfDocument(C, false); }}};
+    return true;
 }

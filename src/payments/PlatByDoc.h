@@ -1,128 +1,179 @@
 #pragma once
 
-// TShopPlatByDoc: the payments allocated to documents (PlatByDoc). A row
-// links a paying document (IdPlat, a document of payment) with a document
-// it pays (IdDoc) for one counterparty kind (TypeKontragent 1 or 2), with
-// the allocated sum in money and in currency. While the paying document is
-// posted, its allocations count in the paid documents' SummaOpl and
-// SummaOplV, and the paid documents count in the paying document's
-// SummaToOpl1 or SummaToOpl2.
+// TShopPlatByDoc: the payment links (PlatByDoc) and the sums they keep in
+// Main. A link says which part of a payment (IdPlat, itself a document)
+// pays which document (IdDoc) for one kind of counterparty (TypeKontragent:
+// 1 supplier, 2 customer, 3 other counterparty). A document's SummaOpl and
+// SummaOplV hold what the links of its posted payments give it; a payment's
+// SummaToOpl1/2 what it gives to posted documents that are not orders, by
+// kind; SummaToStorno1/2 what storno payments take back of it.
 //
 //   TShopPlatByDoc& pay = shop.Service<TShopPlatByDoc>();
-//   if (!pay.ApplyPlatToDocs(IdPlat, 0, +1)) ...     // rolled back by the caller
+//   std::string refused;
+//   TPlatLink link{.IdDoc = sale, .IdPlat = payment, .Summa = sum, .TypeKontragent = 2};
+//   if (pay.AddLink(link, "Разноска", true, refused) == 0) ShowInfo(refused);   // a closed period
+//   pay.AddSummaOpl(sale, sum);                                                // links change no sum
 //
-// Every operation runs in the connection's global transaction when one is
-// open; a failure gives false with the database's message in LastError.
+// Every operation is one change: it joins the connection's global
+// transaction when the caller has one, else it runs in one of its own. A
+// statement the database refuses raises to the caller with the database's
+// text; a refusal by the restriction rules is a false (or 0) result with
+// the reason in ErrorText. A writer of a document's or a payment's sums
+// locks that Main row first: two workstations changing one payment take
+// turns, and the second sees what the first wrote.
 
+#include "core/data/Module.h"
 #include "platform/value/Currency.h"
+#include "platform/value/DateTime.h"
 
+#include <functional>
 #include <memory>
 #include <string>
-#include "core/data/Module.h"
+#include <vector>
 
 class TShop;
-class TcsCommonSetting;
 class TcsViewQuery;
+struct TPlatByDocSettings;
+
+// One link as AddLink writes it.
+struct TPlatLink {
+    int IdDoc = 0;
+    int IdPlat = 0;
+    int IdDocTypeKontragent3 = 0;
+    TDateTime DateDoc;
+    TDateTime DatePlat;
+    // The statuses the restriction check weighs (0 draft, 1 posted, 2 closed).
+    int DocStatus = 0;
+    int PlatStatus = 0;
+    Currency Summa;
+    int TypeKontragent = 0;
+    // 1: the paid document is an order (its prepayment).
+    int IsInvoice = 0;
+    double SummaV = 0;
+    double CursV = 0;
+    int IdCurrency = 0;
+    int IdDocInvoice = 0;
+    int IdDocInvoiceOut = 0;
+    int IdPlatForStorno = 0;
+};
 
 class TShopPlatByDoc {
 public:
     explicit TShopPlatByDoc(TShop& Shop);
     ~TShopPlatByDoc();
 
-    // Koef times the sums the paying document allocates to the paid
-    // documents' SummaOpl and SummaOplV (TypeKontragent 0: kinds 1 and 2).
-    bool ApplyPlatToDocs(int IdPlat, int TypeKontragent, int Koef);
-    // Koef times the sums allocated to the paid document to the paying
-    // documents' SummaToOpl<kind>.
-    bool ApplyDocToPlats(int IdDoc, int Koef);
-    // Removes the links of a paying document for one counterparty kind (0:
-    // both): its allocations are withdrawn from the paid documents first
-    // while it is posted, and with ResetToOpl its SummaToOpl<kind> become 0.
-    // Check is accepted for the checks of the paid documents, which allow
-    // every removal so far. Note is not stored.
-    bool DeleteByPlat(int IdPlat, int TypeKontragent, bool ResetToOpl, const std::string& Note, bool Check,
+    // ---- restrictions
+    // 0 allowed; 1 both documents before the date of actuality; 2 the
+    // payment is closed; 3 both documents are closed (the rules of the
+    // kind's setting; kinds other than 1 and 2 only the date rule).
+    int CheckRestrict(int TypeKontragent, int DocStatus, TDateTime DateDoc, TDateTime DatePlat, int PlatStatus,
+                      bool ForDelete);
+    // The code for deleting the existing links of the pair.
+    int CheckLinkRestrict(int IdPlat, int IdDoc);
+    std::string GetRestrictText(int Code);
+
+    // ---- links (no sum changes: callers do them)
+    // The new link's id, or 0 with ErrorText when the restriction check
+    // (CheckRestrict, skipped for orders) refuses it.
+    int AddLink(const TPlatLink& Link, const std::string& Note, bool CheckRestrict, std::string& ErrorText);
+    // Deletes every link of the pair.
+    bool DeleteLink(int IdDoc, int IdPlat, const std::string& Note, bool CheckRestrict, std::string& ErrorText);
+    bool DeleteLinkById(int Id, const std::string& Note);
+    // Deletes the links of a paid document; nothing when one of them is
+    // refused. FixPlatSums recomputes the payments' SummaToOpl afterwards.
+    bool DeleteByDoc(int IdDoc, bool FixPlatSums, const std::string& Note, bool CheckRestrict, std::string& ErrorText);
+    // Deletes the links of a payment of one kind (0: kinds 1 and 2).
+    // ResetSums first takes them out of the documents' SummaOpl(V) and sets
+    // the payment's SummaToOpl<kind> to 0.
+    bool DeleteByPlat(int IdPlat, int TypeKontragent, bool ResetSums, const std::string& Note, bool CheckRestrict,
                       std::string& ErrorText);
-    // The storno links of a paying document: those that storno it, and those
-    // it stornos.
+    // "SELECT * FROM PlatByDoc WHERE IdPlat = :IdPlat" / "... IdDoc = :IdDoc",
+    // open on the first row (one cached query each).
+    TcsViewQuery& OpenLinksByPlat(int IdPlat);
+    TcsViewQuery& OpenLinksByDoc(int IdDoc);
+
+    // ---- sums kept in Main
+    bool AddSummaOpl(int IdDoc, Currency Delta);
+    bool AddSummaOplV(int IdDoc, double DeltaV);
+    bool AddSummaToOpl1(int IdPlat, Currency Delta);
+    bool AddSummaToOpl2(int IdPlat, Currency Delta);
+    bool SetSummaOpl(int IdDoc, Currency Value);
+    bool SetSummaOplV(int IdDoc, double ValueV);
+    bool SetSummaToOpl1(int IdPlat, Currency Value);
+    bool SetSummaToOpl2(int IdPlat, Currency Value);
+    // Both paid sums of a document in one statement (Add: added to what is
+    // there); a workstation writing the same row at once is waited for and
+    // counted. False with the reason in LastError.
+    bool SetPaidSums(int IdDoc, Currency Sum, double SumV);
+    bool AddPaidSums(int IdDoc, Currency Sum, double SumV);
+    // Factor times each link of the payment (kind 0: kinds 1 and 2) into the
+    // paid documents' SummaOpl and SummaOplV.
+    bool ChangeDocSumsByPlat(int IdPlat, int TypeKontragent, int Factor);
+    // Factor times each link of the document into its payments' SummaToOpl<kind>.
+    bool ChangePlatSumsByDoc(int IdDoc, int Factor);
+
+    // ---- checks: the sums recomputed from the links, compared (to two
+    // decimals; the currency sum to five) with what Main holds; with Fix a
+    // difference is written and the result is the write's.
+    bool CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix);
+    bool CheckSummaOplV(int IdDoc, double& SummaV, bool Fix);
+    bool CheckSummaToOpl(int IdPlat, Currency& Summa, int TypeKontragent, bool Fix);
+    // What the payment gives in its currency to documents of the kind (1 or
+    // 2; 0 for other kinds).
+    double GetSummaToOplV(int IdPlat, int TypeKontragent);
+    // SummaToStorno<kind> recomputed from StornoByPlat.
+    bool UpdateSummaToStorno(int IdPlat, int TypeKontragent);
+    // After a document is saved its date goes into its links, as the paid
+    // document and as the payment. False without the document's header.
+    bool UpdateDateDoc(int IdDoc);
+
+    // One row of the action log (ПРОТОКОЛЫ/DoProtokolPlatByDoc): Action 2
+    // insert, 3 delete.
+    void LogAction(int IdDoc, int IdPlat, const std::string& Note, int Action);
+
+    // ---- storno links and orders (used by storno and by posting)
     bool DeleteStornoOfPlat(int IdPlatStorno, int TypeKontragent);
     bool DeleteStornoByPlat(int IdPlat, int TypeKontragent);
-    // The links that pay the orders a document ships (TypeKontragent 1 or 2,
-    // not carried yet) are marked as carried over to it (IdDocInvoiceOut).
+    // The links that pay the orders a document ships (not carried yet) are
+    // marked as carried over to it (IdDocInvoiceOut).
     bool MovePlatFromInvoice(int IdDoc, int TypeKontragent);
     // Re-links payments between an order and the documents that ship it;
     // nothing to re-link so far.
     bool RelinkInvoicePlat(int IdDoc, int TypeKontragent);
-    // After a document is saved its date is carried into its links, both as
-    // a paid document and as a paying one. False without the document's
-    // header or when a statement fails (LastError).
-    bool UpdateDateDoc(int IdDoc);
-    // "SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc", open.
-    TcsViewQuery& OpenLinksByDoc(int IdDoc);
 
-    // The paid sums of a document against the allocations of its posted
-    // paying documents: true when Main.SummaOpl (SummaOplV in the currency)
-    // agrees; Stored and Computed get both. The Repair routines write the
-    // computed value (in the connection's global transaction when one is
-    // open).
-    bool CheckSummaOpl(int IdDoc, Currency& Stored, Currency& Computed);
-    bool CheckSummaOplV(int IdDoc, Currency& Stored, Currency& Computed);
-    bool RepairSummaOpl(int IdDoc);
-    bool RepairSummaOplV(int IdDoc);
-    // The sum a paying document allocates to posted documents of the
-    // counterparty kind (1 or 2) against its SummaToOpl<kind>.
-    bool CheckSummaToOpl(int IdDoc, int TypeKontragent, Currency& Stored, Currency& Computed);
-    bool RepairSummaToOpl(int IdDoc, int TypeKontragent);
+    // ---- allocation of payments
+    // Whether the payments of a side count Main.Summa2 (Customer: buyers').
+    bool PlatWithSumma2(bool Customer);
+    // Allocates what a posted payment has not allocated yet to the open
+    // posted documents of its counterparty (orders with ForOrders), oldest
+    // term of payment first, as links and sums in one change. The kind is
+    // that of the payment's sides (side 1 of kind 1, side 2 of kind 2). A
+    // payment in a currency also pays the currency part of documents in that
+    // currency. With AskDeletePlatOutDoc, and unless Quiet, a payment that
+    // allocated before is offered to be allocated afresh. True when
+    // allocations changed; false with LastError on a failure.
+    bool AllocatePayment(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc = false, bool Quiet = false);
+    // The same for one kind; false with the reason in ErrText.
+    bool AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText, bool ForOrders = false);
+    // Removes every allocation of a payment; true when there were some.
+    bool StornoPayment(int IdPlat);
+    // Allocates the unallocated posted payments of the document's
+    // counterparty (documents facing a cash desk or a bank account, codes
+    // "50" and "51") to it; true when links were added.
+    bool AllocateAdvances(int IdDoc);
+    // The counterparty kind of an object of accounting (Type_oper).
+    int TypeKontragentOf(int IdType);
 
     std::string LastError;
 
-    // ПЛАТЕЖИ: the buyers' and the suppliers' documents are paid with
-    // Main.Summa2 included. Read when first asked, not with the service, so
-    // that posting reads no settings: ReadSumma2Settings reads both from the
-    // business object's settings (kept as they are when it has none), and
-    // PlatWithSumma2 reads them and answers the one of a side.
-    bool IsCustomerPlatWithSumma2 = true;
-    bool IsSupplierPlatWithSumma2 = true;
-    void ReadSumma2Settings();
-    bool PlatWithSumma2(bool Customer);
-
-    // ---- paid sums of a document and allocation of payments
-    // The paid sums of a document: SummaOpl and SummaOplV written together
-    // in one transaction with the header row locked; Add adds them to what
-    // is there. A second workstation writing the same document at once is
-    // waited for and its sums kept. False with the reason in LastError.
-    bool SetSummaOpl(int IdDoc, Currency Sum, double SumV);
-    bool AddSummaOpl(int IdDoc, Currency Sum, double SumV);
-    // What a paying document has allocated in currency to documents of one
-    // counterparty kind (1 or 2; 0 for any other kind).
-    double GetPlatSummaV(int IdPlat, int Kind);
-    // Sum: what the paying document has allocated for the kind to posted
-    // documents that are not orders; true when its SummaToOpl<kind> agrees,
-    // or, with Correct, was rewritten.
-    bool CheckSummaToOpl(int IdPlat, Currency& Sum, bool Correct, int Kind);
-    // Allocates what a posted paying document has not allocated yet to the
-    // open posted documents of its counterparty (orders with ForOrders),
-    // oldest payment date first, as links and paid sums in one transaction.
-    // The counterparty kind is that of the payment's sides (side 1 of kind
-    // 1, else side 2 of kind 2). A payment in a currency also pays the
-    // currency part of the documents in the same currency (SummaOplV).
-    // With AskDeletePlatOutDoc, and unless Quiet, a payment that has
-    // allocated before is offered to be allocated afresh: its old links go
-    // in the same transaction. True when allocations changed.
-    bool AllocatePayment(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc = false, bool Quiet = false);
-    // The same for one counterparty kind; false with the reason in ErrText.
-    bool AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText, bool ForOrders = false);
-    // Removes every allocation of a paying document in one transaction;
-    // true when there were some.
-    bool StornoPayment(int IdPlat);
-    // Allocates the unallocated posted payments of the document's
-    // counterparty to it (payments: documents whose own side is a cash desk
-    // or a bank account, codes "50" and "51"); true when links were added.
-    bool AllocateAdvances(int IdDoc);
-    // The counterparty kind of the object of accounting (Type_oper).
-    int TypeKontragentOf(int IdType);
-
 private:
-    bool exec(const std::string& Sql, int Id, int Kind, int Koef);
+    TPlatByDocSettings& settings();
+    // Runs Work as one change (see above); in a change of its own, a
+    // conflict with another workstation is waited out and Work run again.
+    void inOperation(const std::function<void()>& Work);
+    void lockMain(int Id);
+    bool addColumn(int Id, const char* Column, const Currency* Money, double Value, bool Add);
+    bool deleteByPlatKind(int IdPlat, int Kind, bool ResetSums, const std::string& Note);
     bool writePaidSums(int IdDoc, Currency Sum, double SumV, bool Add);
     int allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc, std::string& ErrText);
     TShop& shop_;
@@ -130,13 +181,11 @@ private:
     std::unique_ptr<Queries> queries_;
 };
 
-// The payments' part of the check of a posted document: each sum that
-// differs from the links is asked about and then repaired in a short
-// transaction of its own.
+// The payments' part of the check of a document: each sum that differs
+// from the links is asked about and then fixed in a change of its own.
 void CheckDocumentPayments(TShop& Shop, int IdDoc);
 
-// Installs the payments' part of document posting, closing and deletion
-// into the document service.
+// Installs the payments' answers into the documents' hook table.
 void InstallPaymentsDocumentLinks();
-// The payments' steps of posting a document and of taking it back to draft.
+// The payments' steps of posting, un-posting, saving and deleting a document.
 std::vector<qx::modules::DocumentStep> PaymentsDocumentSteps();

@@ -10,36 +10,22 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDocPost.h"
+#include "payments/PlatByDocSql.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/Value.h"
 #include "trade/core/Shop.h"
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
 
-using PayParams = std::vector<std::pair<std::string, qx::db::Value>>;
-
-qx::db::Value payMoney(Currency c) { return qx::db::Value(c); }
-
+using payments_sql::Exec;
 using qx::db::intOf;
 using qx::db::moneyOf;
-
-int64_t payExec(TqxSqlConnection& Conn, const std::string& Sql, const PayParams& Params) {
-    TcsViewQuery q;
-    q.SetSQLConnection(&Conn);
-    q.SetSQL(Sql);
-    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
-    return q.ExecSQL();
-}
-
-// The kind's column of a paying document's allocated sum; only 1 and 2 exist.
-std::string toOplColumn(int Kind) { return Kind == 2 ? "SummaToOpl2" : "SummaToOpl1"; }
+using LinkValue = qx::db::Value;
 
 } // namespace
 
@@ -48,86 +34,31 @@ bool TShopPlatByDoc::writePaidSums(int IdDoc, Currency Sum, double SumV, bool Ad
     const std::string sql = Add ? "UPDATE Main SET SummaOpl = COALESCE(SummaOpl, 0) + :SummaOpl,\n"
                                   "  SummaOplV = COALESCE(SummaOplV, 0) + :SummaOplV WHERE Id = :IdDoc"
                                 : "UPDATE Main SET SummaOpl = :SummaOpl, SummaOplV = :SummaOplV WHERE Id = :IdDoc";
-    // Both sums in one statement of one transaction: the row stays locked
-    // until the commit, and a workstation that wrote it meanwhile is waited
-    // for and then counted, never overwritten.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            OwnGlobalTransaction tx(shop_.Connection());
-            const int64_t n = payExec(shop_.Connection(), sql,
-                                      {{"SummaOpl", payMoney(Sum)},
-                                       {"SummaOplV", qx::db::Value(SumV)},
-                                       {"IdDoc", qx::db::Value(IdDoc)}});
-            if (n == 0) {
-                LastError = "Документ не найден в БД (возможно удален с другой рабочей станции) Id=" +
-                            std::to_string(IdDoc);
-                return false;
-            }
-            tx.commit();
-            return true;
-        } catch (const std::exception& e) {
-            if (IsChangedElsewhereError(e.what()) && attempt < 50 && !shop_.Connection().IsGlobalTransaction) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10 + 5 * attempt));
-                continue;
-            }
-            LastError = e.what();
-            return false;
-        }
-    }
-}
-
-bool TShopPlatByDoc::SetSummaOpl(int IdDoc, Currency Sum, double SumV) { return writePaidSums(IdDoc, Sum, SumV, false); }
-
-bool TShopPlatByDoc::AddSummaOpl(int IdDoc, Currency Sum, double SumV) {
-    if (Sum.raw() == 0 && SumV == 0) return true;
-    return writePaidSums(IdDoc, Sum, SumV, true);
-}
-
-double TShopPlatByDoc::GetPlatSummaV(int IdPlat, int Kind) {
-    if (Kind != 1 && Kind != 2) return 0;
-    TcsViewQuery q;
-    q.SetSQLConnection(&shop_.Connection());
-    q.SetSQL("SELECT SUM(P.summaV) AS S FROM Main, PlatByDoc P \n"
-             "  WHERE P.IdPlat = :IdPlat AND P.IdDoc = Main.Id AND P.IsInvoice = 0\n"
-             "  AND P.TypeKontragent = :TypeKontragent");
-    q.ParamByName("IdPlat") = qx::db::Value(IdPlat);
-    q.ParamByName("TypeKontragent") = qx::db::Value(Kind);
-    q.open();
-    return q.isEmpty() || q.field(0).isNull() ? 0.0 : q.field(0).asFloat();
-}
-
-bool TShopPlatByDoc::CheckSummaToOpl(int IdPlat, Currency& Sum, bool Correct, int Kind) {
-    LastError.clear();
-    if (Kind != 1 && Kind != 2) return false;
     try {
-        TcsViewQuery q;
-        q.SetSQLConnection(&shop_.Connection());
-        q.SetSQL("SELECT (SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p JOIN Main d ON d.Id = p.IdDoc\n"
-                 "          WHERE p.IdPlat = m.Id AND p.TypeKontragent = :Kind AND d.Status >= 1\n"
-                 "            AND COALESCE(d.IsInvoice, 0) = 0) AS Computed,\n"
-                 "       m." + toOplColumn(Kind) + " AS Stored\n"
-                 "FROM Main m WHERE m.Id = :IdPlat");
-        q.ParamByName("Kind") = qx::db::Value(Kind);
-        q.ParamByName("IdPlat") = qx::db::Value(IdPlat);
-        q.open();
-        if (q.isEmpty()) {
-            LastError = "Документ не найден в БД (возможно удален с другой рабочей станции) Id=" + std::to_string(IdPlat);
+        int64_t n = 0;
+        // Both sums in one statement: the row stays locked until the end of
+        // the change, and a workstation that wrote it meanwhile is waited for
+        // and then counted, never overwritten.
+        inOperation([&] {
+            n = Exec(shop_.Connection(), sql,
+                     {{"SummaOpl", LinkValue(Sum)}, {"SummaOplV", LinkValue(SumV)}, {"IdDoc", LinkValue(IdDoc)}});
+        });
+        if (n == 0) {
+            LastError = "Документ не найден в БД (возможно удален с другой рабочей станции) Id=" + std::to_string(IdDoc);
             return false;
         }
-        Sum = moneyOf(q, "Computed");
-        const Currency stored = moneyOf(q, "Stored");
-        q.close();
-        if (stored == Sum) return true;
-        if (!Correct) return false;
-        OwnGlobalTransaction tx(shop_.Connection());
-        payExec(shop_.Connection(), "UPDATE Main SET " + toOplColumn(Kind) + " = :S WHERE Id = :IdPlat",
-                {{"S", payMoney(Sum)}, {"IdPlat", qx::db::Value(IdPlat)}});
-        tx.commit();
         return true;
     } catch (const std::exception& e) {
         LastError = e.what();
         return false;
     }
+}
+
+bool TShopPlatByDoc::SetPaidSums(int IdDoc, Currency Sum, double SumV) { return writePaidSums(IdDoc, Sum, SumV, false); }
+
+bool TShopPlatByDoc::AddPaidSums(int IdDoc, Currency Sum, double SumV) {
+    if (Sum.raw() == 0 && SumV == 0) return true;
+    return writePaidSums(IdDoc, Sum, SumV, true);
 }
 
 int TShopPlatByDoc::TypeKontragentOf(int IdType) {
@@ -143,18 +74,14 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
     OwnGlobalTransaction tx(conn);
     // The payment's header row, locked for the run: two allocations of one
     // payment take turns and the second sees what the first allocated.
-    const std::string column = toOplColumn(Kind);
-    if (payExec(conn, "UPDATE Main SET " + column + " = COALESCE(" + column + ", 0) WHERE Id = :Id AND Status >= 1",
-                {{"Id", qx::db::Value(IdPlat)}}) == 0) {
-        ErrText = "Документы в статусе <Черновик> не обрабатываются";
-        return -1;
-    }
-    int idType = 0, idSpr = 0, idCurrency = 0;
+    lockMain(IdPlat);
+    int idType = 0, idSpr = 0, idCurrency = 0, platStatus = 0;
     Currency free;
     // A payment in a currency also pays the currency part of the documents
     // in that currency.
     Currency freeV;
     TDateTime datePlat;
+    double cursV = 0;
     {
         TcsViewQuery p;
         p.SetSQLConnection(&conn);
@@ -162,14 +89,22 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
                  "  AND l.TypeKontragent = :Kind) AS Allocated,\n"
                  "  (SELECT COALESCE(SUM(l.SummaV), 0) FROM PlatByDoc l WHERE l.IdPlat = m.Id\n"
                  "  AND l.TypeKontragent = :Kind) AS AllocatedV FROM Main m WHERE m.Id = :Id");
-        p.ParamByName("Kind") = qx::db::Value(Kind);
-        p.ParamByName("Id") = qx::db::Value(IdPlat);
+        p.ParamByName("Kind") = LinkValue(Kind);
+        p.ParamByName("Id") = LinkValue(IdPlat);
         p.open();
+        platStatus = p.isEmpty() ? 0 : intOf(p, "Status");
+        if (platStatus < 1) {
+            ErrText = "Документы в статусе <Черновик> не обрабатываются";
+            return -1;
+        }
         idType = intOf(p, Kind == 1 ? "IdType1" : "IdType2");
         idSpr = intOf(p, Kind == 1 ? "IdSpr1" : "IdSpr2");
         idCurrency = intOf(p, "IdCurrency");
         free = moneyOf(p, "Summa") - moneyOf(p, "Allocated");
-        if (idCurrency > 0) freeV = moneyOf(p, "SummaV") - moneyOf(p, "AllocatedV");
+        if (idCurrency > 0) {
+            freeV = moneyOf(p, "SummaV") - moneyOf(p, "AllocatedV");
+            cursV = qx::db::floatOf(p, "CursV");
+        }
         datePlat = p.fieldByName("DateDoc").asDateTime();
     }
     if (free.raw() <= 0 && freeV.raw() <= 0) {
@@ -178,11 +113,12 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
     }
     // Kind 1 pays documents whose counterparty is side 2, kind 2 those whose
     // counterparty is side 1.
-    const bool withSumma2 = Kind == 1 ? IsCustomerPlatWithSumma2 : IsSupplierPlatWithSumma2;
+    const bool withSumma2 = PlatWithSumma2(Kind == 1);
     const std::string side = Kind == 1 ? "2" : "1";
     TcsViewQuery docs;
     docs.SetSQLConnection(&conn);
-    docs.SetSQL(std::string("SELECT d.Id, COALESCE(d.Summa, 0)") + (withSumma2 ? " + COALESCE(d.Summa2, 0)" : "") +
+    docs.SetSQL(std::string("SELECT d.Id, d.DateDoc, d.Status, COALESCE(d.Summa, 0)") +
+                (withSumma2 ? " + COALESCE(d.Summa2, 0)" : "") +
                 " - COALESCE(d.SummaOpl, 0) - COALESCE(d.SummaBack, 0) AS Unpaid,\n"
                 "  COALESCE(d.SummaV, 0) - COALESCE(d.SummaOplV, 0) - COALESCE(d.SummaBackV, 0) AS UnpaidV,\n"
                 "  COALESCE(d.IdCurrency, 0) AS IdCurrency\n"
@@ -190,14 +126,15 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
                 "  AND d.Status >= 1 AND d.Id <> :IdPlat AND COALESCE(d.IsInvoice, 0) = :IsInvoice\n" +
                 (OnlyIdDoc > 0 ? "  AND d.Id = :OnlyIdDoc\n" : "") +
                 "ORDER BY COALESCE(d.SrokOpl, d.DateDoc), d.DateDoc, d.Id");
-    docs.ParamByName("IdType") = qx::db::Value(idType);
-    docs.ParamByName("IdSpr") = qx::db::Value(idSpr);
-    docs.ParamByName("IdPlat") = qx::db::Value(IdPlat);
-    docs.ParamByName("IsInvoice") = qx::db::Value(ForOrders ? 1 : 0);
-    if (OnlyIdDoc > 0) docs.ParamByName("OnlyIdDoc") = qx::db::Value(OnlyIdDoc);
+    docs.ParamByName("IdType") = LinkValue(idType);
+    docs.ParamByName("IdSpr") = LinkValue(idSpr);
+    docs.ParamByName("IdPlat") = LinkValue(IdPlat);
+    docs.ParamByName("IsInvoice") = LinkValue(ForOrders ? 1 : 0);
+    if (OnlyIdDoc > 0) docs.ParamByName("OnlyIdDoc") = LinkValue(OnlyIdDoc);
     docs.open();
     struct Target {
-        int IdDoc;
+        int IdDoc, Status;
+        TDateTime DateDoc;
         Currency Unpaid, UnpaidV;
     };
     std::vector<Target> targets;
@@ -206,43 +143,44 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
         const Currency unpaidV = idCurrency > 0 && intOf(docs, "IdCurrency") == idCurrency
                                      ? std::max(Currency(), moneyOf(docs, "UnpaidV"))
                                      : Currency();
-        if (unpaid.raw() > 0 || unpaidV.raw() > 0) targets.push_back({intOf(docs, "Id"), unpaid, unpaidV});
+        if (unpaid.raw() > 0 || unpaidV.raw() > 0)
+            targets.push_back({intOf(docs, "Id"), intOf(docs, "Status"), qx::db::dateOf(docs, "DateDoc"), unpaid, unpaidV});
     }
     docs.close();
     int added = 0;
     Currency total;
     for (const Target& t : targets) {
         if (free.raw() <= 0 && freeV.raw() <= 0) break;
-        const int idDoc = t.IdDoc;
         const Currency sum = std::max(Currency(), std::min(free, t.Unpaid));
         const Currency sumV = std::max(Currency(), std::min(freeV, t.UnpaidV));
         if (sum.raw() <= 0 && sumV.raw() <= 0) continue;
-        payExec(conn,
-                "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV, IsInvoice, IdDocInvoice, "
-                "IdDocInvoiceOut, DatePlat)\n"
-                "VALUES (:Id, :IdPlat, :IdDoc, :Kind, :Summa, :SummaV, :IsInvoice, :IdDocInvoice, 0, :DatePlat)",
-                {{"Id", qx::db::Value(shop_.idGenerator().NextId("PlatByDoc"))},
-                 {"IdPlat", qx::db::Value(IdPlat)},
-                 {"IdDoc", qx::db::Value(idDoc)},
-                 {"Kind", qx::db::Value(Kind)},
-                 {"Summa", payMoney(sum)},
-                 {"SummaV", payMoney(sumV)},
-                 {"IsInvoice", qx::db::Value(ForOrders ? 1 : 0)},
-                 {"IdDocInvoice", qx::db::Value(ForOrders ? idDoc : 0)},
-                 {"DatePlat", qx::db::Value::date(datePlat.datePart(), DatePart::Date)}});
-        payExec(conn,
-                "UPDATE Main SET SummaOpl = COALESCE(SummaOpl, 0) + :S, SummaOplV = COALESCE(SummaOplV, 0) + :SV "
-                "WHERE Id = :Id",
-                {{"S", payMoney(sum)}, {"SV", payMoney(sumV)}, {"Id", qx::db::Value(idDoc)}});
+        TPlatLink link;
+        link.IdDoc = t.IdDoc;
+        link.IdPlat = IdPlat;
+        link.DateDoc = t.DateDoc;
+        link.DatePlat = datePlat;
+        link.DocStatus = t.Status;
+        link.PlatStatus = platStatus;
+        link.Summa = sum;
+        link.TypeKontragent = Kind;
+        link.IsInvoice = ForOrders ? 1 : 0;
+        link.SummaV = sumV.toDouble();
+        link.CursV = cursV;
+        link.IdCurrency = idCurrency;
+        link.IdDocInvoice = ForOrders ? t.IdDoc : 0;
+        std::string refused;
+        // A document the restriction rules keep closed takes nothing; what
+        // it would have taken stays for the next one.
+        if (AddLink(link, "Разноска оплаты", true, refused) <= 0) continue;
+        AddSummaOpl(t.IdDoc, sum);
+        AddSummaOplV(t.IdDoc, sumV.toDouble());
         free -= sum;
         freeV -= sumV;
         total += sum;
         ++added;
     }
     // Orders do not count in the payment's allocated sum.
-    if (!ForOrders && total.raw() != 0)
-        payExec(conn, "UPDATE Main SET " + column + " = COALESCE(" + column + ", 0) + :S WHERE Id = :Id",
-                {{"S", payMoney(total)}, {"Id", qx::db::Value(IdPlat)}});
+    if (!ForOrders) Kind == 1 ? AddSummaToOpl1(IdPlat, total) : AddSummaToOpl2(IdPlat, total);
     tx.commit();
     return added;
 }
@@ -254,7 +192,6 @@ bool TShopPlatByDoc::AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText,
         ErrText = "Неверно задан тип контрагента";
         return false;
     }
-    ReadSumma2Settings();
     try {
         return allocate(IdPlat, Kind, ForOrders, 0, ErrText) >= 0;
     } catch (const std::exception& e) {
@@ -265,7 +202,6 @@ bool TShopPlatByDoc::AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText,
 
 bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc, bool Quiet) {
     LastError.clear();
-    ReadSumma2Settings();
     try {
         TcsViewQuery h;
         h.SetSQLConnection(&shop_.Connection());
@@ -332,7 +268,6 @@ bool TShopPlatByDoc::StornoPayment(int IdPlat) {
 
 bool TShopPlatByDoc::AllocateAdvances(int IdDoc) {
     LastError.clear();
-    ReadSumma2Settings();
     try {
         TcsViewQuery h;
         h.SetSQLConnection(&shop_.Connection());

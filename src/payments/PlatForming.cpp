@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDocSave.h"
+#include "payments/PlatByDoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/Value.h"
@@ -152,12 +153,10 @@ void FreeSharedPlatByDocKart() {
 
 bool DeletePlatByDoc(TShop& Shop, int IdDoc, std::string& Error) {
     try {
-        TcsViewQuery q;
-        q.SetSQLConnection(&Shop.Connection());
-        q.SetSQL("DELETE FROM PlatByDoc WHERE IdDoc = :IdDoc");
-        q.ParamByName("IdDoc") = qx::db::Value(IdDoc);
-        q.ExecSQL();
-        return true;
+        // The payments it formed before go with their links: unchecked, and
+        // their sums follow when the payments themselves go.
+        return Shop.Service<TShopPlatByDoc>().DeleteByDoc(IdDoc, false, "Формирование оплаты по документу", false,
+                                                           Error);
     } catch (const std::exception& e) {
         Error = e.what();
         return false;

@@ -213,8 +213,8 @@ TEST_F(PaymentReestrCommandsTest, TwoWorkstationsAddingPaymentsToOneDocumentKeep
     TShopPlatByDoc mine(*shop), theirs(other);
     for (int round = 0; round < 5; ++round) {
         bool ok1 = false, ok2 = false;
-        std::thread a([&] { ok1 = mine.AddSummaOpl(83, Currency::fromDouble(10), 1); });
-        std::thread b([&] { ok2 = theirs.AddSummaOpl(83, Currency::fromDouble(5), 0.5); });
+        std::thread a([&] { ok1 = mine.AddPaidSums(83, Currency::fromDouble(10), 1); });
+        std::thread b([&] { ok2 = theirs.AddPaidSums(83, Currency::fromDouble(5), 0.5); });
         a.join();
         b.join();
         EXPECT_TRUE(ok1) << mine.LastError;
@@ -237,7 +237,7 @@ TEST_F(PaymentReestrCommandsTest, AutomaticAllocationPaysTheOldestDocumentsFirst
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 86"), 0);
     EXPECT_EQ(num("SELECT SummaToOpl1 FROM Main WHERE Id = 87"), 150);
     Currency allocated;
-    EXPECT_TRUE(p.CheckSummaToOpl(87, allocated, false, 1));
+    EXPECT_TRUE(p.CheckSummaToOpl(87, allocated, 1, false));
     EXPECT_EQ(allocated, Currency::fromDouble(150));
     // Nothing is left to allocate a second time.
     ASSERT_TRUE(p.AutoAllocateDoc(87, 1, error));
@@ -270,7 +270,7 @@ TEST_F(PaymentReestrCommandsTest, ACurrencyPaymentAlsoPaysTheCurrencyPartOfDocum
         EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = :Id", {{"Id", k.id}}), k.paid) << k.id;
         EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = :Id", {{"Id", k.id}}), k.paidV) << k.id;
     }
-    EXPECT_DOUBLE_EQ(p.GetPlatSummaV(91, 1), 10);
+    EXPECT_DOUBLE_EQ(p.GetSummaToOplV(91, 1), 10);
     // A document paid in money but not in its currency still takes the
     // currency left.
     addPayment(92, 0);
