@@ -193,7 +193,11 @@ bool TShopPlatByDoc::AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText,
         return false;
     }
     try {
-        return allocate(IdPlat, Kind, ForOrders, 0, ErrText) >= 0;
+        // A second workstation allocating the same payment waits for the
+        // first and then allocates only what the first left.
+        int n = 0;
+        inOperation([&] { n = allocate(IdPlat, Kind, ForOrders, 0, ErrText); });
+        return n >= 0;
     } catch (const std::exception& e) {
         ErrText = LastError = e.what();
         return false;
@@ -219,24 +223,25 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeleteP
         const bool again = AskDeletePlatOutDoc && !Quiet && linked &&
                            AskQuestion("Разноска оплаты", "По платежному документу уже разнесена оплата. Удалить ранее "
                                                           "разнесенную оплату и разнести платеж заново ?");
-        OwnGlobalTransaction tx(shop_.Connection());
         int added = 0;
-        std::string error;
-        if (again) {
-            if (!DeleteByPlat(IdPlat, 0, true, "Разноска оплаты", false, error)) throw std::runtime_error(error);
-            ++added;
-        }
-        if (TypeKontragentOf(type1) == 1) {
-            const int n = allocate(IdPlat, 1, ForOrders, 0, error);
-            if (n < 0) throw std::runtime_error(error);
-            added += n;
-        }
-        if (TypeKontragentOf(type2) == 2) {
-            const int n = allocate(IdPlat, 2, ForOrders, 0, error);
-            if (n < 0) throw std::runtime_error(error);
-            added += n;
-        }
-        tx.commit();
+        inOperation([&] {
+            added = 0;
+            std::string error;
+            if (again) {
+                if (!DeleteByPlat(IdPlat, 0, true, "Разноска оплаты", false, error)) throw std::runtime_error(error);
+                ++added;
+            }
+            if (TypeKontragentOf(type1) == 1) {
+                const int n = allocate(IdPlat, 1, ForOrders, 0, error);
+                if (n < 0) throw std::runtime_error(error);
+                added += n;
+            }
+            if (TypeKontragentOf(type2) == 2) {
+                const int n = allocate(IdPlat, 2, ForOrders, 0, error);
+                if (n < 0) throw std::runtime_error(error);
+                added += n;
+            }
+        });
         return added > 0;
     } catch (const std::exception& e) {
         LastError = e.what();

@@ -12,6 +12,7 @@
 #include "trade/core/Moves.h"
 
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -293,6 +294,30 @@ TEST_F(PlatByDocTest, TheActionLogFollowsTheSetting) {
     exec("DROP TRIGGER PlatByDocTest_Any");
     EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdAction = 2 AND Prim = 'Разноска (Ошибка)'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM PlatByDoc"), 0);
+}
+
+// Two workstations allocating one payment at once take turns: the second
+// allocates only what the first left, so the payment is never spent twice.
+TEST_F(PlatByDocTest, TwoWorkstationsAllocatingOnePaymentTakeTurns) {
+    for (int round = 0; round < 3; ++round) {
+        for (const char* t : {"PlatByDoc", "Main"}) exec(std::string("DELETE FROM ") + t);
+        for (int id = 1; id <= 4; ++id) addDoc(id, 1, 40);
+        addPayment(11, 1, 100);
+        SecondWorkstation second(*conn);
+        TShopPlatByDoc mine(*shop), theirs(second.shop);
+        bool ok1 = false, ok2 = false;
+        std::string e1, e2;
+        std::thread a([&] { ok1 = mine.AutoAllocateDoc(11, 2, e1); });
+        std::thread b([&] { ok2 = theirs.AutoAllocateDoc(11, 2, e2); });
+        a.join();
+        b.join();
+        EXPECT_TRUE(ok1) << e1;
+        EXPECT_TRUE(ok2) << e2;
+        EXPECT_EQ(num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdPlat = 11"), 100);
+        EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 11"), 100);
+        EXPECT_EQ(num("SELECT SUM(SummaOpl) FROM Main WHERE Id <> 11"), 100);
+        EXPECT_TRUE(agree({1, 2, 3, 4, 11}));
+    }
 }
 
 // The field lists keep only the columns Main has; a display entry without
