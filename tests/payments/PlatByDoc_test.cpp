@@ -320,6 +320,35 @@ TEST_F(PlatByDocTest, TwoWorkstationsAllocatingOnePaymentTakeTurns) {
     }
 }
 
+// The tables of the links as the program creates them.
+TEST_F(PlatByDocTest, TheLinkTablesHaveTheirColumnsAndIndexes) {
+    const struct {
+        const char* table;
+        int64_t columns;
+    } tables[] = {{"PLATBYDOC", 15}, {"STORNOBYPLAT", 5}, {"MAIN_ADDINFO", 3}};
+    for (const auto& t : tables)
+        EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = :T",
+                        {{"T", qx::db::Value(t.table)}}),
+                  t.columns)
+            << t.table;
+    for (const char* column : {"IDDOC_TYPEKONTRAGENT3", "CURSV", "IDCURRENCY", "IDPLATFORSTORNO"})
+        EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = 'PLATBYDOC' AND "
+                        "rdb$field_name = :C",
+                        {{"C", qx::db::Value(column)}}),
+                  1)
+            << column;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$index_segments s JOIN rdb$indices i ON i.rdb$index_name = s.rdb$index_name "
+                    "WHERE i.rdb$index_name = 'D_IDDOC' AND i.rdb$relation_name = 'DOC' AND s.rdb$field_name = 'IDDOC'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$index_segments WHERE rdb$field_name = 'IDPLATFORSTORNO'"), 1);
+    for (const char* column : {"SUMMATOSTORNO1", "SUMMATOSTORNO2"})
+        EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = 'MAIN' AND "
+                        "rdb$field_name = :C",
+                        {{"C", qx::db::Value(column)}}),
+                  1)
+            << column;
+}
+
 // The field lists keep only the columns Main has; a display entry without
 // "=" names no field.
 TEST_F(PlatByDocTest, TheFieldListsKeepOnlyColumnsOfMain) {
