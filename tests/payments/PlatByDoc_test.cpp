@@ -349,6 +349,36 @@ TEST_F(PlatByDocTest, TheLinkTablesHaveTheirColumnsAndIndexes) {
             << column;
 }
 
+// The document check asks about each sum that differs from the links and
+// repairs it on "Да"; "Нет" leaves it.
+TEST_F(PlatByDocTest, TheDocumentCheckRepairsTheSumsOnRequest) {
+    addDoc(1, 1, 100);
+    addPayment(11, 1, 100);
+    std::string error;
+    TPlatLink l = link(1, 11, 30);
+    l.SummaV = 3;
+    ASSERT_GT(pay().AddLink(l, "", false, error), 0);
+    for (const int reply : {2, 1}) {
+        answer = reply;
+        boxes.clear();
+        CheckDocumentPayments(*shop, 1);
+        CheckDocumentPayments(*shop, 11);
+        ASSERT_EQ(boxes.size(), 3u) << reply;
+        EXPECT_NE(boxes[0].find("Сумма оплачено по документу: "), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(" не равна вычисленной: 30"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[1].find("Сумма оплачено в валюте по документу: "), std::string::npos) << boxes[1];
+        EXPECT_NE(boxes[2].find("Сумма 'К оплате' по документу: "), std::string::npos) << boxes[2];
+        EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 1"), reply == 1 ? 30 : 0);
+        EXPECT_EQ(num("SELECT SummaOplV FROM Main WHERE Id = 1"), reply == 1 ? 3 : 0);
+        EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 11"), reply == 1 ? 30 : 0);
+    }
+    boxes.clear();
+    CheckDocumentPayments(*shop, 1);
+    CheckDocumentPayments(*shop, 11);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(agree({1, 11}));
+}
+
 // The field lists keep only the columns Main has; a display entry without
 // "=" names no field.
 TEST_F(PlatByDocTest, TheFieldListsKeepOnlyColumnsOfMain) {
