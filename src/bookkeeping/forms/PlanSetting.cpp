@@ -120,6 +120,13 @@ TfrmPlanSetting::TfrmPlanSetting(Component* owner) : TfrmSprEditForm(owner) {
         }
     };
 
+    // The pages can be made narrower or wider, never closed: the
+    // splitter stops at the list's least width.
+    splDetail = add<Splitter>("splDetail");
+    splDetail->setAlign(Align::Left);
+    splDetail->setBounds(360, 0, 4, 400);
+    splDetail->setMinSize(120);
+
     pcDetail = add<PageControl>("pcDetail");
     pcDetail->setAlign(Align::Client);
     tsParam = pcDetail->addPage("tsParam", "Параметры");
@@ -287,6 +294,7 @@ void TfrmPlanSetting::SetSelectMode(int Mode) {
     setWindowState(WindowState::Normal);
     setWidth(app().scaleByDpi(420));
     pcDetail->setVisible(false);
+    splDetail->setVisible(false);
     grd->setAlign(Align::Client);
 }
 
