@@ -101,7 +101,7 @@ std::string BuhOperReestrSql(const std::vector<std::string>& SortFields, const s
 TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     setName("frmBuhOper");
     setCaption("Проводки");
-    setBounds(0, 0, 1000, 600);
+    setBounds(0, 0, 790, 560);
     qBuhOper.SetDatabaseName(MainConnectionName);
     dsBuhOper.setDataSet(&qBuhOper);
     qBooks.SetDatabaseName(MainConnectionName);
@@ -214,8 +214,12 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
         c->SetFieldName(field);
         c->setTitle(title);
         c->setWidth(width);
-        // A manual entry shows the hand, centred, without text.
-        if (std::string(field) == "ISMANUAL") c->SetImageComboBox(6);
+        // A manual entry shows the hand, centred, without text; the column
+        // has no caption of its own (not even the field's name).
+        if (std::string(field) == "ISMANUAL") {
+            c->setTitle(" ");
+            c->SetImageComboBox(6);
+        }
     }
     grd->setDataSource(&dsBuhOper);
     grd->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool&) {

@@ -86,6 +86,12 @@ TfrmPlanSetting::TfrmPlanSetting(Component* owner) : TfrmSprEditForm(owner) {
     dbNavigator11->OnBtnPrint = [this](Component*) { btnPrintClick(); };
     dbNavigator11->OnBtnPreview = [this](Component*) { PreviewReport(kPlanReports); };
     OnDelete = [this] { btnDeleteClick(); };
+    // The menu's hot keys (Insert for the next account) follow the
+    // navigator's buttons as they are now, without the menu being opened.
+    OnShortCut = [this](KeyCode, ShiftState) {
+        if (auto* popup = dynamic_cast<TSprPopup*>(ppp)) popup->CheckItems();
+        return false;
+    };
     OnAfterInsert = [this] { NewRowDefaults(); };
 
     grd->ClearColumns();
