@@ -424,15 +424,18 @@ void TfrmBuhOper::ApplyBook(bool Reopen) {
             refreshMarks();
         }
     }
-    const TSelectedRows r =
-        SelectRows(MainConnectionName, "SELECT IdBuhPlan FROM BuhBooks WHERE Id = :Id", {{"Id", db::Value(IdBook)}});
-    idBuhPlan_ = r.Rows.empty() ? 0 : db::intOf(r.Field(0, "IDBUHPLAN"));
+    // The book list holds the book's chart.
+    idBuhPlan_ = qBooks.active() && qBooks.locate("ID", db::Value(IdBook)) ? db::intOf(qBooks, "IDBUHPLAN") : 0;
     // The plan's id is an integer of the database.
     const std::string filter = "IsOpen=1 and IdBuhPlan=" + std::to_string(idBuhPlan_);
     if (pcSchet->FilterText() != filter) {
         const std::string code = pcSchet->CodeText();
+        // Kept for the lookups and the list, which read it when they run.
+        pcSchet->InSetup = true;
         pcSchet->SetFilterText(filter);
-        pcSchet->SetCodeText(code);
+        pcSchet->InSetup = false;
+        // The account chosen is looked up again in the new chart.
+        if (!Trim(code).empty()) pcSchet->SetCodeText(code);
     }
 }
 
