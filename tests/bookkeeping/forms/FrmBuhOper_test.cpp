@@ -378,4 +378,34 @@ TEST_F(FrmBuhOperTest, TheDocumentRegisterShowsOnlyThatDocumentsEntriesWithoutTh
     EXPECT_TRUE(boxes.empty()) << boxes.back();
 }
 
+TEST_F(FrmBuhOperTest, ABookThatAsksForAFilterOpensOnlyWhenTheConditionIsGiven) {
+    exec("UPDATE BuhBooks SET AskFiltr = 1 WHERE Id = 2");
+    TBuhOper& entries = MainShop->Service<TBuhOper>();
+    entries.IdBook = 2;
+    entries.CodeReestr = 32002;
+    auto open = [&] {
+        for (Form* f : app().forms())
+            if (auto* r = dynamic_cast<TfrmBuhOper*>(f); r && r->visible()) return r;
+        return static_cast<TfrmBuhOper*>(nullptr);
+    };
+    app().responder().whenShown("frmBuhOperFilter").result(mr::Cancel);
+    EXPECT_FALSE(entries.ShowReestr());
+    EXPECT_EQ(open(), nullptr);
+    app().responder().whenShown("frmBuhOperFilter").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmBuhOperFilter&>(f);
+        d.setActiveControl(d.edtName);
+        d.typeText("во второй");
+    }).result(mr::Ok);
+    ASSERT_TRUE(entries.ShowReestr());
+    TfrmBuhOper* w = open();
+    ASSERT_TRUE(w);
+    // The book the task names, its picker shown but fixed.
+    EXPECT_EQ(w->IdBook, 2);
+    EXPECT_FALSE(w->cbBooks->enabled());
+    EXPECT_EQ(w->caption(), "Проводки (установлен фильтр)");
+    EXPECT_EQ(ids(*w), (std::vector<int>{5}));
+    EXPECT_TRUE(std::filesystem::path(w->FilterFileName()).filename() == "FiltrParam_frmBuhOper_32002.tmp");
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+}
+
 }  // namespace
