@@ -8,9 +8,13 @@
 //     built and opened, the first 50 rows read) against SELECT FIRST 50 ...
 //     ORDER BY the name;
 //   - the register scrolled to its first (oldest) document, against reading
-//     every row of the same statement raw.
+//     every row of the same statement raw;
+//   - the register of entries "Проводки" of a book of 100,000 entries (the
+//     window made and opened on its first book, the first 50 rows' texts
+//     read) against SELECT FIRST 50 of its statement, joins and order.
 // Ours and raw run interleaved; the ratio ours/raw is printed.
 
+#include "bookkeeping/forms/FrmBuhOper.h"
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
@@ -77,6 +81,19 @@ struct Bench {
             "INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status) VALUES (:i, :i, 'Товар ' || "
             "(100000 - :i), 'ТОВАР ' || (100000 - :i), 'шт', 0); "
             "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:i, :i, 10, 0, MOD(:i, 7)); "
+            "i = i + 1; END END",
+        });
+        // A book of 100,000 entries between two accounts of its chart.
+        base.db.exec({
+            "INSERT INTO BuhPlan (Id, Name, Status) VALUES (1, 'Основной', 0)",
+            "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, Status) VALUES (41, 1, '41', 'Товары', 1, 0)",
+            "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, Status) VALUES (60, 1, '60', 'Поставщики', 1, 0)",
+            "INSERT INTO BuhBooks (Id, Name, IdBuhPlan, DateBegin, DateActual, AskFiltr, Status) VALUES (1, 'Основная "
+            "книга', 1, '01.01.2022', '01.01.2022', 0, 0)",
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
+            "INSERT INTO BuhOper (Id, IdBook, IdMain, NDoc, DateOper, DateDoc, DtSchet, DtAnalitic, KtSchet, KtAnalitic, "
+            "Name, Summa, IsManual) VALUES (:i, 1, :i, :i, CAST('01.01.2022' AS DATE) + CAST(:i / 100 AS INTEGER), "
+            "CAST('01.01.2022' AS DATE) + CAST(:i / 100 AS INTEGER), 41, 10, 60, 10, 'Приход ' || :i, :i, 0); "
             "i = i + 1; END END",
         });
         // The program's start loads the settings into memory.
@@ -146,6 +163,28 @@ struct Bench {
         return chars;
     }
 
+    // ---- the register of entries
+
+    TfrmBuhOper* openEntries() {
+        auto* w = qx::ui::app().createForm<TfrmBuhOper>("frmBuhOper");
+        w->IdBook = 0;
+        w->CodeReestr = 320;
+        w->InitForm();
+        if (!w->Opened || !w->qBuhOper.active()) throw std::runtime_error("the register of entries did not open");
+        return w;
+    }
+    void entriesFirstScreen() {
+        TfrmBuhOper* w = openEntries();
+        TcsQuery& q = w->qBuhOper;
+        size_t chars = 0;
+        for (int r = 0; r < kScreen && r < q.displayRowCount(); ++r)
+            for (int f = 0; f < q.fieldCount(); ++f) chars += q.displayText(r, f).size();
+        if (q.displayRowCount() < kScreen) throw std::runtime_error("the register of entries is short");
+        // Its filter file is not part of the opening.
+        w->OnClose = nullptr;
+        w->free();
+    }
+
     // ---- the card index
 
     TKartQuery kart{MainConnectionName};
@@ -191,6 +230,14 @@ void RegisterToOldestVsRawAllRows(benchmark::State& state) {
                               3);
 }
 BENCHMARK(RegisterToOldestVsRawAllRows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void EntriesFirstScreenVsRawFirst50(benchmark::State& state) {
+    Bench& b = bench();
+    const std::string raw = withFirst(BuhOperReestrSql({}, "b.IdBook =:IdBook "), "B.DateOper");
+    const TSqlParamValues params = {{"IDBOOK", Value(1)}};
+    qx::bench::RunInterleaved(state, {[&] { b.entriesFirstScreen(); }, [&] { b.raw(raw, params); }, {}}, 7);
+}
+BENCHMARK(EntriesFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void CardIndexFirstScreenVsRawFirst50(benchmark::State& state) {
     Bench& b = bench();

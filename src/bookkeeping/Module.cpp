@@ -19,6 +19,16 @@ void openPlanSetting(const TSectionRequest&) {
     else ShowInfo("Модуль <Бухгалтерия: план счетов> в системе не подключен");
 }
 
+// The menu item opens the first book's entries; a task of the rights tree
+// names its book and is the register's rights code.
+void openBuhOper(const TSectionRequest& r) {
+    if (!MainShop) return;
+    TBuhOper& entries = MainShop->Service<TBuhOper>();
+    entries.IdBook = r.Code == 320 ? 0 : r.Id1;
+    entries.CodeReestr = r.Code;
+    entries.ShowReestr();
+}
+
 // The menu item shows every organisation's forms; a task of the rights tree
 // names the organisation whose forms it sets up.
 void openBuhForms(const TSectionRequest& r) {
@@ -40,7 +50,7 @@ void QuaxelRegisterModule_bookkeeping() {
     m.Depends = {"documents"};
     m.Schema = {schema::bookkeepingSchema, schema::bookkeepingEntriesSchema};
     m.Sections = {
-        {.Code = 320, .Opener = "itemBuhBookClick", .Menu = {"itemBuh", "itemBuhBook", "Книга проводок", 10},
+        {.Code = 320, .Opener = "itemBuhBookClick", .Open = openBuhOper, .Menu = {"itemBuh", "itemBuhBook", "Книга проводок", 10},
          .Rights = {.Parent = 82, .Caption = "Книга проводок", .Operations = {2, 1, 3, 24}}},
         {.Code = 321, .Opener = "itemBuhSchetClick", .Open = openPlanSetting,
          .Menu = {"itemBuh", "itemBuhSchet", "Настройка плана счетов", 20},
@@ -53,7 +63,7 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 327, .Opener = "ShowBuhForms", .Open = openBuhForms,
          .Menu = {"itemBuh", "itemBuhForms", "Настройка форм бухгалтерской отчетности", 60},
          .Rights = {.Parent = 82, .Caption = "Настройка форм бухгалтерской отчетности", .Operations = {2, 4, 1, 3, 24}}},
-        {.Code = 32001, .CodeTo = 32099, .Opener = "ShowBuhOper"},
+        {.Code = 32001, .CodeTo = 32099, .Opener = "ShowBuhOper", .Open = openBuhOper},
         {.Code = 32201, .CodeTo = 32299, .Opener = "ShowGenOperForm"},
         {.Code = 32701, .CodeTo = 32799, .Opener = "ShowBuhForms", .Open = openBuhForms},
         {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual"},

@@ -3,6 +3,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
+#include "core/script/Parser.h"
 #include "core/script/Script.h"
 #include "core/script/ScriptError.h"
 #include "trade/core/Shop.h"
@@ -35,17 +36,45 @@ std::string slotName(const std::string& name) {
     return out;
 }
 
-struct Translation {
-    std::string text;
-    std::map<std::string, std::string> names;  // upper-cased variable name -> its name as first written
-    std::set<std::string> read;                 // names that stand anywhere but before ":="
-};
+// Names the script declares itself (its variables, constants, types,
+// routines with their parameters and locals): those stay the engine's. A
+// head that does not read leaves the fault to the compiler.
+void collectDeclared(const qx::script::ast::Block& block, std::set<std::string>& out) {
+    for (const auto& v : block.vars)
+        for (const auto& n : v.names) out.insert(UpperCaseRus(n.text));
+    for (const auto& c : block.consts) out.insert(UpperCaseRus(c.name.text));
+    for (const auto& t : block.types) {
+        out.insert(UpperCaseRus(t.name.text));
+        for (const auto& l : t.enumLiterals) out.insert(UpperCaseRus(l.text));
+    }
+    for (const auto& f : block.funcs) {
+        out.insert(UpperCaseRus(f->name.text));
+        // Inside a function RESULT is its value, not a variable of ours.
+        if (f->isFunction) out.insert("RESULT");
+        for (const auto& p : f->params)
+            for (const auto& n : p.names) out.insert(UpperCaseRus(n.text));
+        collectDeclared(f->locals, out);
+    }
+}
 
-// Rewrites the interpreter's variables into identifiers of the engine,
-// leaving strings and comments as they are.
-Translation translate(const std::string& source, const qx::script::Script& engine, const TReportVariables& vars,
-                      const std::function<bool(const std::string&)>& isVariable) {
-    Translation t;
+std::set<std::string> declaredNames(const std::string& source) {
+    std::set<std::string> out;
+    try {
+        std::string text = TrimRight(source);
+        if (!text.ends_with(".")) text += ".";
+        qx::script::ProgramReader reader(qx::script::Syntax::Pascal, text, 0);
+        collectDeclared(reader.head().decls, out);
+    } catch (const std::exception&) {
+        // The compiler reports the fault with its place.
+    }
+    return out;
+}
+
+// Walks the text, handing strings and comments to `text` unchanged and every
+// name (with its dotted parts, none of them after a point) to `name` with
+// the place where it ends.
+void scanNames(const std::string& source, const std::function<void(const std::string&)>& text,
+               const std::function<void(const std::vector<std::string>&, size_t end)>& name) {
     size_t i = 0;
     const size_t n = source.size();
     while (i < n) {
@@ -62,14 +91,14 @@ Translation translate(const std::string& source, const qx::script::Script& engin
                 }
                 ++j;
             }
-            t.text.append(source, i, j + 1 - i);
+            text(source.substr(i, j + 1 - i));
             i = j + 1;
         } else if (c == '{' || (c == '(' && i + 1 < n && source[i + 1] == '*') ||
                    (c == '/' && i + 1 < n && source[i + 1] == '/')) {
             const std::string close = c == '{' ? "}" : c == '(' ? "*)" : "\n";
             size_t j = source.find(close, i + 1);
             j = j == std::string::npos ? n : j + close.size();
-            t.text.append(source, i, j - i);
+            text(source.substr(i, j - i));
             i = j;
         } else if (identStart(static_cast<unsigned char>(c)) && (i == 0 || source[i - 1] != '.')) {
             size_t j = i;
@@ -85,31 +114,69 @@ Translation translate(const std::string& source, const qx::script::Script& engin
                 }
                 break;
             }
-            const std::string root = UpperCaseRus(parts[0]);
-            std::string whole = parts[0];
-            for (size_t p = 1; p < parts.size(); ++p) whole += "." + parts[p];
-            // "PI.X" are the variables of packet input; the engine's constant
-            // PI has no members, so a dotted PI name is never it.
-            const bool known = (keyword(root) || static_cast<bool>(engine.find(root))) &&
-                               !(parts.size() > 1 && root == "PI");
-            const bool variable =
-                !known && (parts.size() > 1 || vars.Exists(whole) || (isVariable && isVariable(whole)));
-            if (variable) {
-                t.names.emplace(UpperCaseRus(whole), whole);
-                size_t k = j;
-                while (k < n && std::isspace(static_cast<unsigned char>(source[k]))) ++k;
-                if (source.compare(k, 2, ":=") != 0) t.read.insert(UpperCaseRus(whole));
-                t.text += slotName(UpperCaseRus(whole));
-            } else {
-                t.text += whole;
-            }
+            name(parts, j);
             i = j;
         } else {
-            t.text += c;
+            text(std::string(1, c));
             ++i;
         }
     }
+}
+
+// Whether ":=" follows the place (spaces skipped).
+bool assignedAt(const std::string& source, size_t at) {
+    while (at < source.size() && std::isspace(static_cast<unsigned char>(source[at]))) ++at;
+    return source.compare(at, 2, ":=") == 0;
+}
+
+struct Translation {
+    std::string text;
+    std::map<std::string, std::string> names;  // upper-cased variable name -> its name as first written
+    std::set<std::string> read;                 // names that stand anywhere but before ":="
+};
+
+// Rewrites the interpreter's variables into identifiers of the engine,
+// leaving strings and comments as they are. As in the report engine's
+// scripts, a plain name the script assigns without declaring it is a
+// variable of the interpreter ("IdBF_ := Str(GetConst('IDBUHFORMS'))").
+Translation translate(const std::string& source, const qx::script::Script& engine, const TReportVariables& vars,
+                      const std::function<bool(const std::string&)>& isVariable) {
+    const std::set<std::string> declared = declaredNames(source);
+    std::set<std::string> assigned;
+    scanNames(source, [](const std::string&) {}, [&](const std::vector<std::string>& parts, size_t end) {
+        if (parts.size() == 1 && assignedAt(source, end)) assigned.insert(UpperCaseRus(parts[0]));
+    });
+    Translation t;
+    scanNames(source, [&](const std::string& text) { t.text += text; },
+              [&](const std::vector<std::string>& parts, size_t end) {
+        const std::string root = UpperCaseRus(parts[0]);
+        std::string whole = parts[0];
+        for (size_t p = 1; p < parts.size(); ++p) whole += "." + parts[p];
+        // "PI.X" are the variables of packet input; the engine's constant
+        // PI has no members, so a dotted PI name is never it.
+        const bool known = (keyword(root) || static_cast<bool>(engine.find(root))) &&
+                           !(parts.size() > 1 && root == "PI");
+        const bool variable = !known && (parts.size() > 1 || vars.Exists(whole) || (isVariable && isVariable(whole)) ||
+                                         (assigned.count(root) > 0 && declared.count(root) == 0));
+        if (variable) {
+            t.names.emplace(UpperCaseRus(whole), whole);
+            if (!assignedAt(source, end)) t.read.insert(UpperCaseRus(whole));
+            t.text += slotName(UpperCaseRus(whole));
+        } else {
+            t.text += whole;
+        }
+    });
     return t;
+}
+
+// The report engine's own functions its scripts call that the script
+// engine does not have: STR, a value as text ("IdBF_ := Str(GetConst(...))").
+void addReportLanguageFunctions(qx::script::Script& engine) {
+    if (engine.find("STR")) return;
+    engine.addFunction("function Str(Value: Variant): String",
+                       [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& args) {
+                           return Variant(args.empty() ? std::string() : args[0].toString());
+                       });
 }
 
 // The script as a program: its variables declared on one first line (so
@@ -132,6 +199,7 @@ std::string TcsInterpretator::CheckSyntax(const std::vector<std::string>& Lines,
     for (const std::string& line : Lines) source += line + "\n";
     if (Trim(source).empty()) return {};
     qx::script::Script engine;
+    addReportLanguageFunctions(engine);
     for (const Function& f : Functions)
         engine.addFunction(f.Declaration, [](const Variant&, const qx::script::ClassInfo*, const std::string&,
                                              std::vector<Variant>&) { return Variant(); });
@@ -157,6 +225,7 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
     if (Trim(source).empty()) return 0;
     try {
         qx::script::Script engine;
+        addReportLanguageFunctions(engine);
         for (const Function& f : Functions) {
             auto call = f.Call;
             engine.addFunction(f.Declaration, [call](const Variant&, const qx::script::ClassInfo*, const std::string&,
@@ -218,6 +287,7 @@ bool CheckScriptSyntax(const std::vector<std::string>& Lines, const std::vector<
     TReportVariables known;
     for (const std::string& name : Known) known.Set(name, Variant());
     qx::script::Script engine;
+    addReportLanguageFunctions(engine);
     Translation t = translate(source, engine, known, {});
     std::string text = TrimRight(t.text);
     if (!text.ends_with(".")) text += ".";

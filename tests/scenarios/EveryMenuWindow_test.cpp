@@ -88,6 +88,11 @@ const std::vector<std::string> kEnterpriseRows = {
     "Analitic, Status) VALUES (1, 1, '41', 'Товары', 0, 1, 1, 0, 0, 0, 0)",
     "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, IsAnalitic, "
     "Analitic, Status) VALUES (2, 1, '60', 'Расчеты с поставщиками', 2, 1, 1, 0, 1, 210, 0)",
+    // A book on that chart with one entry of the first document.
+    "INSERT INTO BuhBooks (Id, Name, IdBuhPlan, DateBegin, DateActual, AskFiltr, Status) VALUES (1, 'Основная "
+    "книга', 1, '01.01.2024', '01.01.2024', 0, 0)",
+    "INSERT INTO BuhOper (Id, IdBook, IdMain, NDoc, DateOper, DateDoc, DtSchet, DtAnalitic, KtSchet, KtAnalitic, "
+    "Name, Summa, IsManual) VALUES (1, 1, 1, '5', '10.03.2024', '10.03.2024', 1, 0, 2, 0, 'Приход товара', 30, 0)",
     // The rows above were not made through the windows, which give the
     // administrator the rights of what he makes: he gets them here.
     "UPDATE Users SET UserRight = COALESCE(UserRight, '') || '2=,201,\r\n201=,1,2,3,4,14,\r\n35101=,1,2,3,\r\n"

@@ -1,9 +1,11 @@
-// The bookkeeping windows: the chart of accounts and the setup of the
-// bookkeeping report forms, which the sections of the bookkeeping module open.
+// The bookkeeping windows: the register of entries, the chart of accounts
+// and the setup of the bookkeeping report forms, which the sections of the
+// bookkeeping module open.
 
 #include "bookkeeping/BuhOper.h"
 #include "bookkeeping/forms/BuhForms.h"
 #include "bookkeeping/forms/BuhPlanSchet.h"
+#include "bookkeeping/forms/FrmBuhOper.h"
 #include "core/data/Module.h"
 
 void QuaxelRegisterModule_bookkeeping_forms() {
@@ -11,6 +13,7 @@ void QuaxelRegisterModule_bookkeeping_forms() {
     Module m;
     m.Name = "bookkeeping_forms";
     m.Depends = {"bookkeeping"};
+    m.WindowHooks.push_back({.Name = "the register of entries", .Install = InstallBuhOperReestr});
     m.WindowHooks.push_back({.Name = "the chart of accounts and the report forms", .Install = [] {
                                  BuhOperWindows().PlanSetting = [](TShop&) { MainBuhPlanSchet().ShowPlanSetting(); };
                                  BuhOperWindows().BuhForms = [](TShop&, int IdFirm, int IdTreeTask) {

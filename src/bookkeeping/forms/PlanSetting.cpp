@@ -86,6 +86,12 @@ TfrmPlanSetting::TfrmPlanSetting(Component* owner) : TfrmSprEditForm(owner) {
     dbNavigator11->OnBtnPrint = [this](Component*) { btnPrintClick(); };
     dbNavigator11->OnBtnPreview = [this](Component*) { PreviewReport(kPlanReports); };
     OnDelete = [this] { btnDeleteClick(); };
+    // The menu's hot keys (Insert for the next account) follow the
+    // navigator's buttons as they are now, without the menu being opened.
+    OnShortCut = [this](KeyCode, ShiftState) {
+        if (auto* popup = dynamic_cast<TSprPopup*>(ppp)) popup->CheckItems();
+        return false;
+    };
     OnAfterInsert = [this] { NewRowDefaults(); };
 
     grd->ClearColumns();
@@ -119,6 +125,13 @@ TfrmPlanSetting::TfrmPlanSetting(Component* owner) : TfrmSprEditForm(owner) {
             setActiveControl(grd);
         }
     };
+
+    // The pages can be made narrower or wider, never closed: the
+    // splitter stops at the list's least width.
+    splDetail = add<Splitter>("splDetail");
+    splDetail->setAlign(Align::Left);
+    splDetail->setBounds(360, 0, 4, 400);
+    splDetail->setMinSize(120);
 
     pcDetail = add<PageControl>("pcDetail");
     pcDetail->setAlign(Align::Client);
@@ -287,6 +300,7 @@ void TfrmPlanSetting::SetSelectMode(int Mode) {
     setWindowState(WindowState::Normal);
     setWidth(app().scaleByDpi(420));
     pcDetail->setVisible(false);
+    splDetail->setVisible(false);
     grd->setAlign(Align::Client);
 }
 

@@ -25,6 +25,7 @@ class DBMemo;
 class Edit;
 class PageControl;
 class Panel;
+class Splitter;
 class TabSheet;
 }  // namespace qx::ui
 
@@ -44,6 +45,7 @@ public:
 
     qx::ui::ComboBox* cbPlan = nullptr;
     qx::ui::Edit* edtSearch = nullptr;
+    qx::ui::Splitter* splDetail = nullptr;
     qx::ui::PageControl* pcDetail = nullptr;
     qx::ui::TabSheet *tsParam = nullptr, *tsDescription = nullptr;
     qx::ui::Panel* pnlParam = nullptr;

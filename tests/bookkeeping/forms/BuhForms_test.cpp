@@ -9,9 +9,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "platform/value/Keys.h"
+#include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "references/SystemAnyTables.h"
 #include "shell/SectionDispatcher.h"
+#include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@ protected:
     void SetUp() override {
         // The windows' hooks first: the boxes are the fixture's.
         qx::modules::InstallModuleWindowHooks(true);
+        // The card scripts call the program's script functions (GetConst).
+        qx::modules::InstallModuleScriptClasses();
         DocumentsFixture::SetUp();
         MainShop = shop.get();
         app().reset();
@@ -89,6 +93,20 @@ TEST_F(BuhFormsTest, AFormLeadsToItsVersionsAndAVersionToItsSettingRows) {
     EXPECT_TRUE(hasParam(versions, "IDBUHFORMS=1"));
     EXPECT_TRUE(hasParam(versions, "IDBUHFORM=1"));
     ASSERT_EQ(versions.qSpr.recordCount(), 1);
+
+    // A new version gets its form's id: the card's opening script reads it
+    // from the list's parameters.
+    int formOfNew = -1;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* form = dynamic_cast<TcsPanelCode*>(kart.sbFields->findComponent("P_IDBUHFORM"));
+        ASSERT_TRUE(form);
+        formOfNew = form->GetIdValue();
+    }).result(mr::Cancel);
+    ASSERT_TRUE(versions.btnInsert->enabled());
+    versions.btnInsert->click();
+    EXPECT_EQ(formOfNew, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
 
     MenuItem* setting = versions.ppp->items().items()[2];
     EXPECT_EQ(setting->caption(), "Настройка");

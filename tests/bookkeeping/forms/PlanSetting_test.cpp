@@ -113,6 +113,13 @@ TEST_F(PlanSettingTest, AnAccountTypedAfterInsertIsSavedWithTheNewAccountDefault
                                      {"SaldoType", 0}, {"IsAnalitic", 0}, {"Analitic", 0}, {"Status", 0}})
         EXPECT_EQ(r.Field(0, column).asInt64(), expected) << column;
 
+    // The splitter narrows the list to its least width, never to nothing.
+    const int pages = w.pcDetail->width();
+    w.splDetail->moveBy(-2000);
+    EXPECT_EQ(w.grd->width(), w.splDetail->minSize());
+    EXPECT_TRUE(w.pcDetail->visible());
+    EXPECT_GT(w.pcDetail->width(), pages);
+
     // The menu item again brings the same window forward.
     EXPECT_EQ(&openFromMenu(), &w);
     int windows = 0;
@@ -243,6 +250,7 @@ TEST_F(PlanSettingTest, TheChoiceReturnsTheAccountChosenWithEnterAndNothingOnCan
                 EXPECT_TRUE(w.SelectMode());
                 EXPECT_EQ(w.width(), app().scaleByDpi(420));
                 EXPECT_FALSE(w.pcDetail->visible());
+                EXPECT_FALSE(w.splDetail->visible());
                 for (TNavigateBtn1 b : {nbInsert1, nbCopy1, nbEdit1, nbDelete1})
                     EXPECT_FALSE(w.dbNavigator11->Buttons(b)->visible()) << int(b);
                 EXPECT_EQ(w.activeControl(), w.grd);

@@ -64,4 +64,35 @@ TEST_F(ShopScriptsTest, InterpreterVariablesFallBackOnReportVariables) {
     EXPECT_EQ(i.Variables.Get("RESULT").toInt(), 10);
 }
 
+TEST_F(ShopScriptsTest, ANameAScriptAssignsWithoutDeclaringItIsAVariableOfTheInterpreter) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* variable;  // what the run leaves in Variables
+        const char* value;
+        const char* absent;    // a name the script declared itself
+    };
+    const Case cases[] = {
+        {"an undeclared name assigned, then read",
+         {"begin", "  IdBF_ := Str(12);", "  IdBF := StrToFloatDef(IdBF_, 0);", "  if (IdBF > 0) then begin",
+          "    IdBuhForm.Id := IdBF;", "  end;", "end"},
+         "IdBuhForm.Id", "12", ""},
+        {"a declared variable stays the script's",
+         {"var N: Integer;", "begin", "  N := 2;", "  Total := N * 3;", "end"}, "Total", "6", "N"},
+        {"a function's Result is the function's",
+         {"function Twice(X: Integer): Integer;", "begin", "  Result := X * 2;", "end;", "begin",
+          "  Got := Twice(4);", "end"},
+         "Got", "8", "RESULT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TcsInterpretator i;
+        EXPECT_EQ(i.RunScript(c.lines), 0) << (i.Errors.empty() ? "" : i.Errors[0]);
+        EXPECT_EQ(i.Variables.Get(c.variable).toString(), c.value);
+        if (*c.absent) {
+            EXPECT_FALSE(i.Variables.Exists(c.absent));
+        }
+    }
+}
+
 } // namespace

@@ -1,0 +1,242 @@
+// The first accounting day of a new enterprise, as its bookkeeper does it at
+// the program's windows: from an empty home the chart of accounts is named
+// in its reference list, a book of entries is opened on it, the accounts
+// are typed into the chart, and the book's register of entries is opened,
+// narrowed to a period and opened again.
+//
+// Every step goes through the windows the main menu opens: keys typed into
+// the focused control and clicks on buttons and menu items. The database is
+// read only to check what the windows wrote.
+
+#include "scenarios/ScenarioSteps.h"
+#include "bookkeeping/forms/FrmBuhOper.h"
+#include "bookkeeping/forms/PlanSetting.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "documents/ReestrNavigator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ListControls.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTableList.h"
+#include "references/DesignerWindow.h"
+#include "shell/MainForm.h"
+#include "shell/ProgramStart.h"
+#include "support/TempDir.h"
+#include "shell/qt/TextFitWalk.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+// Its own names: the scenarios share one program and its unity batches.
+namespace first_books {
+
+using namespace qx::test::scenario;
+
+class FirstBooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        app().reset();
+        presenter = std::make_unique<CheckingPresenter>();
+        presenter->picturePrefix = "books_";
+        checker = std::make_unique<qx::test::fits::FitChecker>(*presenter);
+        presenter->checker = checker.get();
+        app().setMode(InteractionMode::Scripted);
+        qx::modules::InstallModuleWindowHooks(true);
+        InstallAppExceptionHandler();
+        boxes.install();
+    }
+    void TearDown() override {
+        if (TfrmMain* f = main.get()) {
+            f->close();
+            if ((f = main.get())) f->free();
+        }
+        app().reset();
+        presenter->checker = nullptr;
+        presenter.reset();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    qx::test::TempDir dir{"quaxel-first-books"};
+    std::unique_ptr<CheckingPresenter> presenter;
+    std::unique_ptr<qx::test::fits::FitChecker> checker;
+    Boxes boxes;
+    Watch<TfrmMain> main;
+};
+
+TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
+    // 1. The first start makes the enterprise; the administrator types his
+    // new password twice and takes the proposed dates of actuality.
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("ADMIN")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return);
+    responder().whenShown("frmSetDateActual").key(vk::Return);
+    HomeDir = (dir.path() / "дом").string();
+    main = app().createForm<TfrmMain>("frmMain");
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    boxes.take();
+
+    // 2. The built-in references of the program, the charts of accounts and
+    // the books among them, are written from the designer of additional
+    // references; the references page offers them then.
+    openSection(*main, "Настройка", "Настройка дополнительных справочников");
+    auto* designer = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(designer) << text(boxes.take());
+    clickPopup(*designer->SprPopup1, "Формирование записей по системным справочникам");
+    boxes.take();
+    designer->close();
+
+    // 3. The suppliers' analytic reference, which account 60 is kept by.
+    openSection(*main, "Настройка", "Аналитические справочники");
+    auto* references = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(references) << text(boxes.take());
+    clickPopup(*references->SprPopup1, "Добавить");
+    clickInto("edtName")(*references);
+    references->typeText("Поставщики");
+    clickOn("BtnOk1")(*references);
+    EXPECT_EQ(text(boxes.take()), "");
+    references->close();
+
+    // 4. The chart "Основной" in its reference list.
+    openSection(*main, "Справочники", "Справочник. Планы бухгалтерских счетов");
+    auto* charts = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(charts) << text(boxes.take());
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Основной")
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(charts->btnInsert->enabled());
+    charts->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idPlan = int(SelectOneValue(MainConnectionName, "SELECT Id FROM BuhPlan WHERE Name = 'Основной'").asInt64());
+    ASSERT_GT(idPlan, 0);
+    charts->close();
+
+    // 5. The book "Основная книга" on it, with the day it starts.
+    openSection(*main, "Справочники", "Справочник. Книги бухгалтерских проводок");
+    auto* books = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(books) << text(boxes.take());
+    const TDateTime today = TDateTime::today();
+    const std::string yearStart = FormatDateTime("dd.mm.yyyy", TDateTime::fromDate(today.year(), 1, 1));
+    // The chart is named in the plan's field; changes are allowed from the
+    // year's first day.
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Основная книга")
+        .action(clickInto("CodeEdit"))
+        .type("Основной")
+        .action(clickInto("D_DATEACTUAL"))
+        .action([&](Form& f) { dynamic_cast<Edit&>(*findControl(f, "D_DATEACTUAL")).setText(""); })
+        .type(yearStart)
+        .action(clickOn("BtnOk1"));
+    books->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows book =
+        SelectRows(MainConnectionName, "SELECT Id, IdBuhPlan, DateBegin, DateActual FROM BuhBooks WHERE Name = 'Основная книга'");
+    ASSERT_EQ(book.Rows.size(), 1u);
+    EXPECT_EQ(book.Rows[0][1].asInt64(), idPlan);
+    EXPECT_EQ(book.Rows[0][2].asDateTime(), today.datePart());
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", book.Rows[0][3].asDateTime()), yearStart);
+    books->close();
+
+    // 6. The accounts of the chart, typed into "Настройка плана счетов":
+    // Insert, the code, the name, OK. The suppliers' account keeps its
+    // analytic records in the suppliers' reference.
+    openSection(*main, "Бухгалтерия", "Настройка плана счетов");
+    auto* plan = openForm<TfrmPlanSetting>();
+    ASSERT_TRUE(plan) << text(boxes.take());
+    EXPECT_EQ(plan->IdBuhPlan(), idPlan);
+    for (const auto& [code, name, analitic] :
+         {std::tuple<std::string, std::string, std::string>{"41", "Товары", ""},
+          {"60", "Расчеты с поставщиками", "Поставщики"},
+          {"50", "Касса", ""},
+          {"80", "Уставный капитал", ""}}) {
+        SCOPED_TRACE(code);
+        plan->setActiveControl(plan->grd);
+        plan->pressKey(vk::Insert);
+        ASSERT_EQ(plan->activeControl(), plan->edtSchet);
+        plan->typeText(code);
+        plan->setActiveControl(plan->edtName);
+        plan->typeText(name);
+        if (!analitic.empty()) {
+            ASSERT_TRUE(plan->chkIsAnalitic->checked());
+            plan->setActiveControl(plan->pcAnalitic->CodeEdit());
+            plan->typeText(analitic);
+            plan->setActiveControl(plan->edtName);
+        } else {
+            tick(*plan, *plan->chkIsAnalitic);
+        }
+        clickOn("btnOk")(*plan);
+        EXPECT_EQ(text(boxes.take()), "");
+    }
+    const TSelectedRows suppliers = SelectRows(
+        MainConnectionName,
+        "SELECT s.IsAnalitic, d.Name FROM BuhPlanSchet s LEFT JOIN DefineSpr d ON d.Id = s.Analitic WHERE s.Schet = '60'");
+    ASSERT_EQ(suppliers.Rows.size(), 1u);
+    EXPECT_EQ(suppliers.Rows[0][0].asInt64(), 1);
+    EXPECT_EQ(Trim(suppliers.Rows[0][1].asString()), "Поставщики");
+    plan->close();
+    // Closed and opened again, the list shows the four accounts in order.
+    openSection(*main, "Бухгалтерия", "Настройка плана счетов");
+    plan = openForm<TfrmPlanSetting>();
+    ASSERT_TRUE(plan);
+    std::vector<std::string> codes;
+    for (plan->qSpr.first(); !plan->qSpr.eof(); plan->qSpr.next())
+        codes.push_back(Trim(plan->qSpr.fieldByName("SCHET").asString()));
+    EXPECT_EQ(codes, (std::vector<std::string>{"41", "50", "60", "80"}));
+    plan->close();
+
+    // 7. The book's entries: "Книга проводок" opens the register of the
+    // one book, empty yet.
+    openSection(*main, "Бухгалтерия", "Книга проводок");
+    auto* entries = openForm<TfrmBuhOper>();
+    ASSERT_TRUE(entries) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(entries->caption(), "Проводки");
+    EXPECT_EQ(entries->IdBook, book.Rows[0][0].asInt64());
+    EXPECT_TRUE(entries->qBuhOper.active());
+    EXPECT_TRUE(entries->qBuhOper.isEmpty());
+    // Ctrl+F with the period typed: the entries of this year.
+    entries->setActiveControl(entries->edtDateBegin);
+    entries->edtDateBegin->setText("");
+    entries->typeText(yearStart);
+    entries->setActiveControl(entries->grd);
+    entries->pressKey(KeyCode('F'), shift::Ctrl);
+    EXPECT_EQ(entries->caption(), "Проводки (автофильтр)");
+    entries->close();
+    // Opened again, the register starts with that period.
+    openSection(*main, "Бухгалтерия", "Книга проводок");
+    entries = openForm<TfrmBuhOper>();
+    ASSERT_TRUE(entries) << text(boxes.take());
+    EXPECT_EQ(entries->caption(), "Проводки (автофильтр)");
+    EXPECT_EQ(entries->edtDateBegin->text(), yearStart);
+    entries->close();
+    EXPECT_EQ(text(boxes.take()), "");
+}
+
+}  // namespace first_books
+}  // namespace
