@@ -162,6 +162,9 @@ namespace {
 
 using Args = std::vector<::Variant>;
 
+// A request nobody answers (its module is not part of the program) gives False.
+::Variant answerOf(const ::Variant& Value) { return Value.isEmpty() ? ::Variant(false) : Value; }
+
 class ReportFunctionsModule : public qx::script::Module {
 public:
     explicit ReportFunctionsModule(qx::script::Unit& u) {
@@ -173,7 +176,7 @@ public:
             return [name](const ::Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
                 Args p(a.begin(), a.begin() + std::ptrdiff_t(std::min<size_t>(a.size(), 3)));
                 while (p.size() < 3) p.emplace_back(0);
-                return qx::report::CallReportFunction(name, p);
+                return answerOf(qx::report::CallReportFunction(name, p));
             };
         };
         u.addFunction("function fr_PreviewReport(const IdReport : Integer) : Boolean",
@@ -201,7 +204,7 @@ public:
         auto importDoc = [](const ::Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
             Args p{a.empty() ? ::Variant(std::string()) : ::Variant(qx::script::toText(a[0])),
                    ::Variant(a.size() > 1 && qx::script::toBool(a[1]) ? 1 : 0), ::Variant(0)};
-            return ::Variant(qx::report::CallReportFunction("IMPORTDOCFROMTXT", p).toBool());
+            return answerOf(qx::report::CallReportFunction("IMPORTDOCFROMTXT", p));
         };
         u.addFunction("function ImportDocFromTxt(FileName : String; ShowWarning : Boolean): Boolean", importDoc, docs,
                       "Импорт документов из текстового файла");
@@ -216,7 +219,7 @@ public:
         };
         u.addFunction("function WriteDocAction(IdReestr, IdDoc: Integer; const UsrOper: Integer; TableName, Prim: "
                       "String; IdPlat: Integer): Boolean",
-                      writeDocAction, docs, "Запись действия пользователя в журнал");
+                      writeDocAction, docs, "");
         auto printGrid = [](const ::Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
             auto* grid = a.empty() ? nullptr : qx::script::componentAs<qx::ui::DataGrid>(a[0]);
             if (!grid) qx::script::raiseError("Таблица для печати не задана");

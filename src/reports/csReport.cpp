@@ -529,8 +529,8 @@ bool TcsReport::SaveReportToFile(int Id, const std::string& FileName) {
         ShowError(e.what());
         return false;
     }
-    // The spreadsheet is opened by whoever asked for it; the other files
-    // are announced as the menu's exports announce them.
+    // A saved spreadsheet is not announced, as the spreadsheet export of the
+    // menu is not; the other files are (not on the command line).
     return exportFile("", LowerCaseAnsi(format), format, format != "XLS");
 }
 

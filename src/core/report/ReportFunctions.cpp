@@ -35,12 +35,6 @@ ReportFunctionHandler UnregisterReportFunction(std::string_view Name) {
 
 bool HasReportFunction(std::string_view Name) { return table().contains(key(Name)); }
 
-std::vector<std::string> ReportFunctionNames() {
-    std::vector<std::string> names;
-    for (const auto& [name, handler] : table()) names.push_back(name);
-    return names;
-}
-
 bool CallReportFunction(std::string_view Name, std::vector<Variant>& Args, Variant& Value) {
     auto it = table().find(key(Name));
     if (it == table().end()) return false;

@@ -32,8 +32,6 @@ void RegisterReportFunction(std::string_view Name, ReportFunctionHandler Handler
 // Takes a request back and gives its handler (empty when there was none).
 ReportFunctionHandler UnregisterReportFunction(std::string_view Name);
 bool HasReportFunction(std::string_view Name);
-// The registered names in capitals, sorted.
-std::vector<std::string> ReportFunctionNames();
 
 // The answer of the request; an empty value for a name nobody answers.
 Variant CallReportFunction(std::string_view Name, std::vector<Variant>& Args);
