@@ -4,6 +4,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/Module.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
@@ -279,6 +280,28 @@ TEST_F(ReportUserFunctionsTest, AListOfReportsIsPreparedIntoOneDocument) {
     EXPECT_EQ(jobs, 1);
     // Nothing to prepare: nothing done.
     EXPECT_FALSE(run("fr_PrintListReport(L)", "L := TStringList.Create; L.Add('777=1');").toBool());
+}
+
+TEST_F(ReportUserFunctionsTest, WriteDocActionLogsWhenTheProgramLogsUserActions) {
+    installScriptFunctions();
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM DocAction"));
+    const std::string call = "WriteDocAction(5, 512, 3, 'main', 'печать', 7)";
+    user.WriteAction = false;
+    EXPECT_FALSE(run(call).toBool());
+    user.WriteAction = true;
+    EXPECT_TRUE(run(call).toBool());
+    const TSelectedRows rows =
+        SelectRows(MainConnectionName, "SELECT IdReestr, TableName, IdDoc, IdAction, Prim, IdUser, IdPlat FROM DocAction");
+    ASSERT_EQ(rows.Rows.size(), 1u);
+    EXPECT_EQ(rows.Field(0, "TABLENAME").asString(), "MAIN");
+    EXPECT_EQ(rows.Field(0, "IDDOC").asInt64(), 512);
+    EXPECT_EQ(rows.Field(0, "IDACTION").asInt64(), 3);
+    EXPECT_EQ(rows.Field(0, "PRIM").asString(), "печать");
+    EXPECT_EQ(rows.Field(0, "IDUSER").asInt64(), 1);
+    EXPECT_EQ(rows.Field(0, "IDPLAT").asInt64(), 7);
+    // Nobody logged in: nothing to log for.
+    shop.User = nullptr;
+    EXPECT_FALSE(run(call).toBool());
 }
 
 } // namespace
