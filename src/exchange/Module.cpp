@@ -1,7 +1,9 @@
 // Exchange: import of exchange text files.
 
 #include "core/data/Module.h"
+#include "core/report/ReportFunctions.h"
 #include "documents/ResortReestr.h"
+#include "exchange/ImportDocRequest.h"
 #include "exchange/ImportSettings.h"
 #include "exchange/ImportTextProcess.h"
 #include "exchange/ImportTextUnit.h"
@@ -30,6 +32,8 @@ void QuaxelRegisterModule_exchange() {
                          }});
     // Its menu card (section 393), its command and its script function.
     m.Processes = {ImportTextProcess()};
+    // The import asked for by scripts, report formulas and report batches.
+    qx::report::RegisterReportFunction("IMPORTDOCFROMTXT", ImportDocFromTxtRequest);
     RegisterImportSettings();
     RegisterModule(std::move(m));
 }

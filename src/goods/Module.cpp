@@ -16,6 +16,7 @@
 #include "goods/LabelKart.h"
 #include "goods/MultiImage.h"
 #include "goods/PacketInputGoods.h"
+#include "goods/PriceScriptFunctions.h"
 #include "goods/ShopLabel.h"
 #include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
@@ -78,6 +79,7 @@ void QuaxelRegisterModule_goods() {
                      "Использовать процедуру для объединения номенклатуры"}}}};
     m.ScriptClasses.push_back({.Name = "TLabelKartFunctions", .Install = RegisterLabelKartScriptFunctions});
     m.ScriptClasses.push_back({.Name = "TMediaFunctions", .Install = RegisterMediaScriptFunctions});
+    m.ScriptClasses.push_back({.Name = "TPriceFunctions", .Install = RegisterPriceScriptFunctions});
     InstallGoodsKartHooks();
     InstallKartReportHooks();
     InstallPieceUnitCacheHook();

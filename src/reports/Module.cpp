@@ -79,7 +79,7 @@ void QuaxelRegisterModule_reports() {
               "\tIdReport - код печатной формы из настройки печатных форм",
               "\t\t\tили ReportFileName=<название файла печатной формы> ",
               "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
-              "\tFileName - имя файла, куда сохранять полученный отчет. Поддерживаемые типы: FRP и TXT",
+              "\tFileName - имя файла, куда сохранять полученный отчет. Поддерживаемые типы: FRP, TXT, XLS, XLSX, PDF и CSV",
               "Н-р: quaxel FR_SAVEREPORT 4566 Остатки на 27022002.FRP"}},
         {.Name = "FR_SAVEPREVIEWTOBLOB",
          .RightCode = 0,
@@ -204,11 +204,18 @@ void QuaxelRegisterModule_reports() {
     };
     for (auto& c : m.Commands) {
         if (c.Name == "FR_SAVEREPORT")
-            c.Run = managerCommand([](const std::vector<std::string>& Args) {
+            // The format by the file's extension, as a script's save has it.
+            c.Run = [](const std::vector<std::string>& Args, std::vector<std::string>& Protocol) {
+                const int id = ReportIdOfArgument(Args.size() > 1 ? Args[1] : std::string());
                 const std::string file = Args.size() > 2 ? Args[2] : std::string();
-                const std::string ext = file.size() > 4 ? UpperCaseRus(file.substr(file.size() - 4)) : std::string();
-                return ext == ".FRP" ? 4 : ext == ".TXT" ? 3 : ext == ".XLS" ? 12 : -1;
-            });
+                TcsReport* manager = MainReport();
+                if (id <= 0 || !manager || !manager->SaveReportToFile(id, file)) {
+                    Protocol.push_back("ОШИБКА: отчет <" + (Args.size() > 1 ? Args[1] : std::string()) +
+                                       "> не сохранен в файл <" + file + ">");
+                    return false;
+                }
+                return true;
+            };
         else if (c.Name == "FR_BATCHREPORT")
             c.Run = managerCommand([](const std::vector<std::string>&) { return 5; });
         else if (c.Name == "FR_SAVEPREVIEWTOBLOB")
@@ -257,6 +264,8 @@ void QuaxelRegisterModule_reports() {
     m.Conditions = {{.Name = "RightsOnModifyReport", .Holds = [](TShop& Shop) {
                          return Shop.Service<TPrintFormSettings>().RightsOnModifyReport;
                      }}};
+    // The report requests of scripts, card scripts and report formulas.
+    RegisterReportRequests();
     RegisterSmtpSettings();
     RegisterPrintFormSettings();
     RegisterModule(std::move(m));

@@ -5,6 +5,9 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/report/PreviewGrid.h"
+#include "core/report/ReportFunctions.h"
+#include "core/data/ReportVariables.h"
+#include "core/script/StdClasses.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "platform/ui/DataGrid.h"
@@ -82,6 +85,19 @@ void previewByColumn(const std::string& name, const std::string& column, const s
     PreviewReportById(int(id.asInt64()));
 }
 
+// The report manager of the business object, or one of its own for a
+// caller without a started program (a test, a tool).
+template <class F>
+auto withManager(F&& Work) {
+    if (TcsReport* manager = MainReport()) return Work(*manager);
+    TcsReport own;
+    own.DataBaseName = std::string(MainConnectionName);
+    const ::Variant folder = ReportVariables().Get("ReportPath");
+    if (!folder.isNull() && !folder.asString().empty()) own.SetSysReportPath(folder.asString());
+    if (const TUser* user = currentUser()) own.UserId = user->UserId;
+    return Work(own);
+}
+
 } // namespace
 
 bool CheckReportRight(const TUser* User, int Id, bool Verbose) {
@@ -100,6 +116,18 @@ bool PreviewReportById(int Id) {
     return PreviewListReport(Id, {}, nullptr);
 }
 
+bool PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview) {
+    return withManager([&](TcsReport& manager) { return manager.PrintReportPackage(TaskList, Preview); });
+}
+
+void RegisterReportRequests() {
+    for (const char* name :
+         {"FR_PREVIEWREPORT", "FR_PREVIEWREPORTBYNAME", "FR_PREVIEWREPORTBYFILENAME", "FR_DESIGNREPORT", "FR_SAVEREPORT"})
+        qx::report::RegisterReportFunction(name, [name](std::vector<::Variant>& Args, ::Variant& Value) {
+            ReportUserFunction(name, Args, Value);
+        });
+}
+
 bool ReportUserFunction(const std::string& Name, std::vector<::Variant>& Args, ::Variant& Value) {
     const std::string name = UpperCaseRus(Name);
     if (name == "FR_PREVIEWREPORT") {
@@ -108,6 +136,17 @@ bool ReportUserFunction(const std::string& Name, std::vector<::Variant>& Args, :
         previewByColumn(name, "Name", Args);
     } else if (name == "FR_PREVIEWREPORTBYFILENAME") {
         previewByColumn(name, "FileName", Args);
+    } else if (name == "FR_SAVEREPORT") {
+        // The answer is whether the file was written.
+        const int id = toId(argText(Args, 0));
+        const std::string file = argText(Args, 1);
+        bool done = false;
+        if (id > 0 && !file.empty() && !TcsReport::SaveFormatOfFileName(file).empty())
+            done = withManager([&](TcsReport& manager) {
+                return manager.CheckReportRight(id, true) && manager.SaveReportToFile(id, file);
+            });
+        Value = ::Variant(done);
+        return true;
     } else if (name == "FR_DESIGNREPORT") {
         const TUser* user = currentUser();
         if (!user || !user->HasRight(3, 380)) ShowWarning("Уточните свои права у администратора");
@@ -123,16 +162,21 @@ namespace {
 
 using Args = std::vector<::Variant>;
 
+// A request nobody answers (its module is not part of the program) gives False.
+::Variant answerOf(const ::Variant& Value) { return Value.isEmpty() ? ::Variant(false) : Value; }
+
 class ReportFunctionsModule : public qx::script::Module {
 public:
     explicit ReportFunctionsModule(qx::script::Unit& u) {
         u.setOwnerMark(this);
         const std::string cat = "FastReport 2.5";
+        // A request with the function's arguments as P1..P3, the ones it does
+        // not give as 0; the request's answer is the function's result.
         auto request = [](const char* name) {
             return [name](const ::Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
-                ::Variant v(false);
-                ReportUserFunction(name, a, v);
-                return v;
+                Args p(a.begin(), a.begin() + std::ptrdiff_t(std::min<size_t>(a.size(), 3)));
+                while (p.size() < 3) p.emplace_back(0);
+                return answerOf(qx::report::CallReportFunction(name, p));
             };
         };
         u.addFunction("function fr_PreviewReport(const IdReport : Integer) : Boolean",
@@ -143,6 +187,39 @@ public:
                       request("FR_PREVIEWREPORTBYFILENAME"), cat, "Вызов отчета по имени файла");
         u.addFunction("function fr_DesignReport(const IdReport : Integer) : Boolean", request("FR_DESIGNREPORT"),
                       cat, "Вызов дизайнера для отчета по Id");
+        u.addFunction("function fr_SaveReport(const IdReport : Integer; FileName  : String) : Boolean",
+                      request("FR_SAVEREPORT"), cat, "Экспорт отчета в файл указанного формата");
+        auto package = [](bool preview) {
+            return [preview](const ::Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+                qx::script::StringsObject* list = a.empty() ? nullptr : qx::script::stringsOf(a[0]);
+                if (!list) qx::script::raiseError("Список отчетов для печати не задан");
+                return ::Variant(PrintReportPackage(list->lines(), preview));
+            };
+        };
+        u.addFunction("function fr_PrintListReport(TaskList : TStringList) : Boolean", package(false), cat,
+                      "Печать пакета отчетов. TaskList содержит строки вида IdReport=nCopy");
+        u.addFunction("function fr_PreviewListReport(TaskList : TStringList) : Boolean", package(true), cat,
+                      "Подготовка пакета отчетов. TaskList содержит строки вида IdReport=nCopy");
+        const std::string docs = "Работа с документами";
+        auto importDoc = [](const ::Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+            Args p{a.empty() ? ::Variant(std::string()) : ::Variant(qx::script::toText(a[0])),
+                   ::Variant(a.size() > 1 && qx::script::toBool(a[1]) ? 1 : 0), ::Variant(0)};
+            return answerOf(qx::report::CallReportFunction("IMPORTDOCFROMTXT", p));
+        };
+        u.addFunction("function ImportDocFromTxt(FileName : String; ShowWarning : Boolean): Boolean", importDoc, docs,
+                      "Импорт документов из текстового файла");
+        u.addFunction("function RunProcessByIdRights(IdRights : Integer): Boolean", request("RUNPROCESSBYIDRIGHTS"),
+                      docs, "Запуск режима по Id ветки в дереве задач");
+        auto writeDocAction = [](const ::Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+            TUser* user = MainShop ? MainShop->User : nullptr;
+            if (!user) return ::Variant(false);
+            auto num = [&a](size_t i) { return i < a.size() ? int(qx::script::toInt(a[i])) : 0; };
+            auto text = [&a](size_t i) { return i < a.size() ? qx::script::toText(a[i]) : std::string(); };
+            return ::Variant(user->WriteDocAction(num(0), num(1), num(2), text(3), text(4), num(5)));
+        };
+        u.addFunction("function WriteDocAction(IdReestr, IdDoc: Integer; const UsrOper: Integer; TableName, Prim: "
+                      "String; IdPlat: Integer): Boolean",
+                      writeDocAction, docs, "");
         auto printGrid = [](const ::Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
             auto* grid = a.empty() ? nullptr : qx::script::componentAs<qx::ui::DataGrid>(a[0]);
             if (!grid) qx::script::raiseError("Таблица для печати не задана");

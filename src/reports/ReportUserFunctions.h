@@ -7,7 +7,10 @@
 //                                         of them the user may run
 //   FR_PREVIEWREPORTBYNAME(Name, Section) and FR_PREVIEWREPORTBYFILENAME(FileName, Section)
 //   FR_DESIGNREPORT(Ids)                  needs right 380; the program has no report designer
-// Each gives True; refusals and missing reports are shown, not raised.
+//   FR_SAVEREPORT(Id, FileName)           builds the report and saves it in the format of the
+//                                         file's extension (TcsReport::SaveFormatOfFileName)
+// The previews and the design give True; the save gives whether the file was
+// written. Refusals and missing reports are shown, not raised.
 //
 //   ::Variant v;
 //   std::vector<::Variant> args{::Variant("12")};
@@ -15,8 +18,11 @@
 //
 // And the script functions over them (category "FastReport 2.5"):
 // fr_PreviewReport, fr_PreviewReportByName, fr_PreviewReportByFileName,
-// fr_DesignReport, and fr_PrintGrid / fr_PrintcxGrid, which print a grid
-// through its report.
+// fr_DesignReport, fr_SaveReport (each through the request of its name),
+// fr_PrintListReport / fr_PreviewListReport (a package of reports as one
+// document), fr_PrintGrid / fr_PrintcxGrid, which print a grid through its
+// report; and ImportDocFromTxt, RunProcessByIdRights (through their requests)
+// and WriteDocAction (the user action log).
 
 #include <string>
 #include <vector>
@@ -37,6 +43,13 @@ bool CheckReportRight(const TUser* User, int Id, bool Verbose);
 // Previews a report of the list after the rights check; false when refused
 // or when it could not be shown (the reason was shown).
 bool PreviewReportById(int Id);
+
+// Puts the requests above into the report request table.
+void RegisterReportRequests();
+
+// Lines "IdReport=nCopy" prepared into one document and previewed or
+// printed; false when nothing was prepared or the print failed.
+bool PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview);
 
 // Adds the script functions to the engine's list of module classes.
 void RegisterReportScriptFunctions();

@@ -14,6 +14,7 @@
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
 #include "core/report/ReportExport.h"
+#include "core/report/ReportFunctions.h"
 #include "core/report/ReportMail.h"
 #include "core/report/ReportPrint.h"
 #include "reports/PreviewListReport.h"
@@ -440,8 +441,8 @@ void TcsReport::PreviewCommonReports(const std::string& IdList, const std::strin
     PreviewReports(ids);
 }
 
-void TcsReport::PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview) {
-    if (TaskList.empty()) return;
+bool TcsReport::PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview) {
+    if (TaskList.empty()) return false;
     combined_ = {};
     combinedTitle_.clear();
     for (const std::string& line : TaskList) {
@@ -464,7 +465,8 @@ void TcsReport::PrintReportPackage(const std::vector<std::string>& TaskList, boo
         combinedTitle_ = combinedTitle_.empty() ? row.Name : combinedTitle_ + ", " + row.Name;
     }
     report_.reset();
-    if (combined_.PageCount() > 0) {
+    bool done = combined_.PageCount() > 0;
+    if (done) {
         if (Preview) {
             qx::report::ShowPreparedReport(combined_, combinedTitle_, ModalPreview);
         } else {
@@ -475,11 +477,61 @@ void TcsReport::PrintReportPackage(const std::vector<std::string>& TaskList, boo
                 qx::report::PrintReport(combined_, s);
             } catch (const std::exception& e) {
                 ShowError(e.what());
+                done = false;
             }
         }
     }
     combined_ = {};
     combinedTitle_.clear();
+    return done;
+}
+
+std::string TcsReport::SaveFormatOfFileName(std::string_view FileName) {
+    const std::string name = UpperCaseRus(Trim(FileName));
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return {};
+    const std::string ext = name.substr(dot);
+    if (ext == ".FRP") return "FRP";
+    if (ext == ".TXT") return "TXT";
+    if (ext == ".XLS" || ext == ".XLSX") return "XLS";
+    if (ext == ".PDF") return "PDF";
+    if (ext == ".CSV") return "CSV";
+    return {};
+}
+
+bool TcsReport::SaveReportToFile(int Id, const std::string& FileName) {
+    const std::string format = SaveFormatOfFileName(FileName);
+    if (Id <= 0 || format.empty()) return false;
+    Row row;
+    if (!fetchRow(Id, row) || row.Section()) {
+        ShowWarning("Отчет с кодом " + std::to_string(Id) + " не найден в списке отчетов");
+        return false;
+    }
+    ReportVariables().Set("IdReport", ::Variant(row.Id));
+    ReportVariables().Set("ReportName", ::Variant(row.Name));
+    const std::string file = templateFile(row);
+    if (file.empty() || !fs::exists(file)) {
+        ShowInfo("Файл " + (file.empty() ? row.FileName : file) + " не найден");
+        return false;
+    }
+    struct EndLog {
+        TcsReport& r;
+        ~EndLog() {
+            r.targetFile_.clear();
+            r.EndUserOperation();
+        }
+    } endLog{*this};
+    targetFile_ = Trim(FileName);
+    try {
+        loadReport(row, true);
+    } catch (const std::exception& e) {
+        report_.reset();
+        ShowError(e.what());
+        return false;
+    }
+    // A saved spreadsheet is not announced, as the spreadsheet export of the
+    // menu is not; the other files are (not on the command line).
+    return exportFile("", LowerCaseAnsi(format), format, format != "XLS");
 }
 
 // ------------------------------------------------------------------ outputs
@@ -665,7 +717,14 @@ void TcsReport::runBatchGroup(const BatchGroup& group) {
         const std::string argument = blank == std::string::npos ? std::string() : Trim(c.substr(blank + 1));
         if (command == "IMPORTDOCFROMTXT") {
             std::vector<std::string> args{argument, CommandLine ? "0" : "1", ""};
-            if (OnUserFunction) OnUserFunction(command, args);
+            if (OnUserFunction) {
+                OnUserFunction(command, args);
+            } else {
+                // The same request a script or a report formula makes.
+                std::vector<::Variant> values{::Variant(args[0]), ::Variant(std::int64_t(CommandLine ? 0 : 1)),
+                                              ::Variant(std::int64_t(0))};
+                qx::report::CallReportFunction(command, values);
+            }
         } else if (c.compare(0, 8, "SENDFILE") == 0) {
             // SENDFILE(address, file, flags): the send tells its own failure.
             std::string inner = c.size() > 9 ? c.substr(9) : std::string();

@@ -88,8 +88,19 @@ public:
     void DesignReports(const std::string& IdList) { RunReportList(IdList, 1); }
     void PreviewReportIfListed(int Id, const std::string& IdList);
     void PreviewCommonReports(const std::string& IdList, const std::string& AllowedList);
-    // Lines "IdReport=nCopy": one combined output, previewed or printed.
-    void PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview);
+    // Lines "IdReport=nCopy": one combined output, previewed or printed;
+    // false when nothing was prepared or the print failed.
+    bool PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview);
+    // Builds a report of the list and saves it to FileName in the format its
+    // extension asks for (SaveFormatOfFileName). False when the extension is
+    // unknown, the report is not there or cannot be built, or no file was
+    // written (the reason was shown).
+    bool SaveReportToFile(int Id, const std::string& FileName);
+    // The format a saved report's file name asks for by its extension (case
+    // ignored): ".FRP" "FRP" (the prepared report), ".TXT" "TXT", ".XLS" and
+    // ".XLSX" "XLS" (the spreadsheet), ".PDF" "PDF", ".CSV" "CSV"; empty for
+    // any other.
+    static std::string SaveFormatOfFileName(std::string_view FileName);
 
     // The action of an output method (TypeReport, 10 and above the second layer).
     static int ActionOfReportType(int TypeReport);

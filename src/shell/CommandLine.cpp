@@ -7,6 +7,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/os/Paths.h"
+#include "reports/csReport.h"
 #include "core/data/ReportVariables.h"
 #include "users/User.h"
 
@@ -74,12 +75,6 @@ TTaskLine ParseTaskFileLine(std::string_view Line) {
     if (t.Args.empty() || upper(t.Args[0]) == "REM") return {};
     t.kind = TTaskLine::Command;
     return t;
-}
-
-int SaveReportAction(std::string_view FileName) {
-    const std::string u = upper(FileName);
-    const std::string ext = u.size() >= 4 ? u.substr(u.size() - 4) : u;
-    return ext == ".FRP" ? 4 : ext == ".TXT" ? 3 : ext == ".XLS" ? 12 : 0;
 }
 
 TCalcPeriod CalcSum0Period(const std::vector<std::string>& DateArgs, TDateTime Today,
@@ -212,8 +207,8 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
         if (id <= 0) return fail("печатная форма <" + Args[1] + "> не найдена");
         if (!CodeInCommaText(User.ReportRights.Text(), std::to_string(id)) && !User.HasRight(3, 380))
             return fail("нет прав на печатную форму " + std::to_string(id));
-        if (command == "FR_SAVEREPORT" && (Args.size() < 3 || SaveReportAction(Args[2]) == 0))
-            return fail("не указан файл отчета с расширением FRP, TXT или XLS");
+        if (command == "FR_SAVEREPORT" && (Args.size() < 3 || TcsReport::SaveFormatOfFileName(Args[2]).empty()))
+            return fail("не указан файл отчета с расширением FRP, TXT, XLS, XLSX, PDF или CSV");
     }
     if (known->Run) return known->Run(Args, Protocol);
     return fail("раздел <" + known->Subsystem + "> в этой версии программы не подключен");

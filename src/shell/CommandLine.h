@@ -27,10 +27,6 @@ struct TTaskLine {
 // any other line is split into words, double quotes keeping blanks inside.
 TTaskLine ParseTaskFileLine(std::string_view Line);
 
-// FR_SAVEREPORT's action by the file's extension: ".FRP" 4, ".TXT" 3, ".XLS"
-// 12; 0 for any other.
-int SaveReportAction(std::string_view FileName);
-
 // CALCSUM0's period from its date arguments ("-200+100", one date, two
 // dates); with /CHECKPERIOD, the earliest start of the period table, when it
 // has one, replaces the start (and the end becomes today).

@@ -6,6 +6,7 @@
 #include "shell/MainMenuSettings.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/report/ReportFunctions.h"
 #include "costing/RightsTree.h"
 #include "shell/EditUser.h"
 #include "shell/ImportPlugin.h"
@@ -234,6 +235,13 @@ void QuaxelRegisterModule_shell() {
         {.Name = "SalaryStaffs", .Holds = [](TShop&) { return false; }},
         {.Name = "SalaryOrders", .Holds = [](TShop&) { return false; }},
     };
+    // A section opened by a script or a report as its menu item would open
+    // it, with the same rights check and refusal.
+    qx::report::RegisterReportFunction("RUNPROCESSBYIDRIGHTS", [](std::vector<::Variant>& Args, ::Variant& Value) {
+        const int code = Args.empty() ? 0 : int(Args[0].asInt64());
+        Value = ::Variant(frmMain != nullptr && code > 0);
+        if (frmMain && code > 0) frmMain->RunProcessByIdRights(nullptr, code, std::string());
+    });
     RegisterMainMenuSettings();
     RegisterModule(std::move(m));
 }

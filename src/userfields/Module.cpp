@@ -6,7 +6,7 @@
 #include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
 #include "userfields/csControlsFromBase.h"
-#include "reports/ReportUserFunctions.h"
+#include "core/report/ReportFunctions.h"
 
 void QuaxelRegisterModule_userfields() {
     using namespace qx::modules;
@@ -27,13 +27,14 @@ void QuaxelRegisterModule_userfields() {
                                  ShowCardDesigner(Kind, Id, Filter);
                              };
                          }});
-    // Card scripts' report commands (FR_PREVIEWREPORT and its kin) go to the report layer.
+    // Card scripts' report commands (FR_PREVIEWREPORT and its kin) are the
+    // report requests scripts and report formulas make.
     m.WindowHooks.push_back({.Name = "the card scripts' report commands",
                          .Install =
                              [] {
                                  CardReportCommandHook() = [](const std::string& Name, std::vector<::Variant>& Args) {
                                      ::Variant value(false);
-                                     ReportUserFunction(Name, Args, value);
+                                     qx::report::CallReportFunction(Name, Args, value);
                                      return value;
                                  };
                              },

@@ -9,6 +9,7 @@
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
 #include "core/report/ReportPrint.h"
+#include "core/report/ReportFunctions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Printing.h"
 #include "reports/ReportUserFunctions.h"
@@ -409,6 +410,27 @@ TEST_F(csReportTest, BatchSendFileMailsTheTextThatFollows) {
     EXPECT_EQ(boxes[0].rfind("Неизвестная ошибка при отправке сообщения", 0), 0u) << boxes[0];
     EXPECT_EQ(boxes[0].find("Секрет-123"), std::string::npos) << boxes[0];
     MailSettingsProvider() = previousMail;
+}
+
+// A batch's import is the import request scripts and report formulas make,
+// with the text after the command as its file.
+TEST_F(csReportTest, BatchImportIsTheImportRequest) {
+    std::vector<std::string> asked;
+    std::string text;
+    const ReportFunctionHandler saved = UnregisterReportFunction("IMPORTDOCFROMTXT");
+    RegisterReportFunction("IMPORTDOCFROMTXT", [&](std::vector<::Variant>& Args, ::Variant& Value) {
+        for (const ::Variant& a : Args) asked.push_back(a.asString());
+        if (!Args.empty()) text = fileText(Args[0].asString());
+        Value = ::Variant(true);
+    });
+    writeLines("batch.frf", {"<BATCH>IMPORTDOCFROMTXT %FileName</BATCH>", "DOC.KOL=1;"});
+    manager.RunReport(91, 2);
+    UnregisterReportFunction("IMPORTDOCFROMTXT");
+    if (saved) RegisterReportFunction("IMPORTDOCFROMTXT", saved);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(text, "DOC.KOL=1;\r\n");
+    EXPECT_EQ(asked[1], "1");
+    EXPECT_EQ(asked[2], "0");
 }
 
 // A report printed from its preview writes the same history as one printed

@@ -82,7 +82,7 @@ TEST(CommandLine, TaskFileLines) {
     }
 }
 
-TEST(CommandLine, CalcSum0PeriodAndSaveReportActions) {
+TEST(CommandLine, CalcSum0Periods) {
     const TDateTime today = TDateTime::fromDate(2024, 6, 15);
     const struct {
         std::vector<std::string> args;
@@ -115,9 +115,6 @@ TEST(CommandLine, CalcSum0PeriodAndSaveReportActions) {
             },
             std::invalid_argument)
             << bad;
-    const std::pair<const char*, int> actions[] = {
-        {"rr.frp", 4}, {"/tmp/Отчет.TXT", 3}, {"a.xls", 12}, {"report.pdf", 0}, {"x", 0}};
-    for (auto [file, action] : actions) EXPECT_EQ(SaveReportAction(file), action) << file;
 }
 
 TEST(CommandLine, ReportArgumentsResolveThroughBoundParameters) {

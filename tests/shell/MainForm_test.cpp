@@ -15,6 +15,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
+#include "core/report/ReportFunctions.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/Application.h"
 #include "users/UserPassword.h"
@@ -719,6 +720,33 @@ TEST_F(MainFormTest, SavedCommonSettingsTakeEffectAtOnce) {
     EXPECT_TRUE(start->User.IsLogged);
     SetLoginDialog(previousLogin);
     YesByDefault = false;
+}
+
+// A script or a report formula opens a section as its menu item would, with
+// the same rights check and refusal.
+TEST_F(MainFormTest, ARequestOpensASectionAsItsMenuItemWould) {
+    serviceAccount("SERVICE", "ночь");
+    {
+        MainStart start(home());
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET UserRight = '3=,381,' WHERE Id = 77"));
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    int shownGroup = -1;
+    const SettingsEditorWindow previousEditor = SetSettingsEditorWindow(
+        [&](TcsCommonSetting&, const std::string&, int group, const std::string&) { shownGroup = group; });
+    boxes.clear();
+    std::vector<::Variant> args{::Variant(381), ::Variant(0), ::Variant(0)};
+    EXPECT_TRUE(qx::report::CallReportFunction("RUNPROCESSBYIDRIGHTS", args).toBool());
+    EXPECT_EQ(shownGroup, 10);
+    EXPECT_TRUE(boxes.empty());
+    args = {::Variant(379), ::Variant(0), ::Variant(0)};
+    qx::report::CallReportFunction("RUNPROCESSBYIDRIGHTS", args);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Проверьте свои права на работу в разделе: ", 0), 0u) << boxes[0];
+    SetSettingsEditorWindow(previousEditor);
+    SetLoginDialog(previousLogin);
 }
 
 TEST(PriceFormulaSettings, TheSectionNamesTheGroupWhosePriceVariablesAreOffered) {

@@ -54,6 +54,8 @@ void showNetworkStock(TShop& Shop, qx::db::DataSet* DataSet) {
 
 void SetShowStockFromServer(TShowStockFromServer Fn) { stockService() = std::move(Fn); }
 
+const TShowStockFromServer& ShowStockFromServerService() { return stockService(); }
+
 int ReportIdOfItemName(std::string_view Name) {
     const size_t p = Name.find('_');
     if (p == std::string_view::npos || p == 0) return 0;

@@ -54,3 +54,5 @@ int ReportIdOfItemName(std::string_view Name);
 using TShowStockFromServer = std::function<void(const std::string& Url, const std::string& Code,
                                                 const std::string& Constant, int IdOwner)>;
 void SetShowStockFromServer(TShowStockFromServer Fn);
+// The service installed; empty when none is.
+const TShowStockFromServer& ShowStockFromServerService();

@@ -1,0 +1,84 @@
+#include "exchange/ImportDocRequest.h"
+
+#include "core/data/Module.h"
+#include "core/report/ReportFunctions.h"
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
+#include "platform/os/CodePage.h"
+#include "trade/TradeCoreInstalled.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ImportDocRequestTest : public TradeCoreFixture {
+protected:
+    fs::path folder;
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        folder = fs::temp_directory_path() / ("quaxel_importdoc_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        shop->TempDir = folder.string() + "/";
+        MainShop = shop.get();
+        qx::modules::InstallModuleScriptClasses();
+        qx::script::resetGlobalUnit();
+    }
+    void TearDown() override {
+        MainShop = nullptr;
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        TradeCoreFixture::TearDown();
+    }
+    std::string write(const std::string& Name) {
+        const fs::path p = folder / Name;
+        std::ofstream(p, std::ios::binary) << qx::os::utf8ToCp1251("<TRANSACTION>\r\nНЕЧТО.ПОЛЕ=1;\r\n</TRANSACTION>\r\n");
+        return p.string();
+    }
+    ::Variant importDocFromTxt(const std::string& File, bool Show) {
+        qx::script::Script s;
+        s.setText("var R: Variant;\nbegin\n R := ImportDocFromTxt('" + File + "', " + (Show ? "True" : "False") +
+                  ");\nend.");
+        EXPECT_TRUE(s.compile()) << s.errorMessage();
+        s.execute();
+        return s.variable("R");
+    }
+};
+
+TEST_F(ImportDocRequestTest, TheImportNeedsItsRightAndAnswersWhetherEveryFileWasImported) {
+    const std::string a = write("a.txt");
+    write("b.txt");
+    ASSERT_TRUE(qx::report::HasReportFunction("IMPORTDOCFROMTXT"));
+
+    // Without the right nothing is read, and the refusal is said only when
+    // the warnings are asked for.
+    user.Rights.SetText("");
+    EXPECT_FALSE(importDocFromTxt(a, false).toBool());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(importDocFromTxt(a, true).toBool());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Проверьте свои права на работу в разделе: Импорт из TXT файла"});
+    // Nobody logged in: nothing either.
+    shop->User = nullptr;
+    EXPECT_FALSE(importDocFromTxt(a, false).toBool());
+    shop->User = &user;
+
+    user.Rights.SetText("3=,393,\r\n");
+    boxes.clear();
+    const struct {
+        std::string file;
+        bool done;
+    } cases[] = {
+        {a, true},
+        {(folder / "*.txt").string(), true},
+        {(folder / "missing.txt").string(), false},
+        {(folder / "*.dbf").string(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(importDocFromTxt(c.file, false).toBool(), c.done) << c.file;
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
