@@ -13,6 +13,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "costing/ShopCalcSum0.h"
 #include "documents/ShopDoc.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
@@ -50,7 +51,6 @@ std::set<std::string> columnsOf(TShop& Shop, std::string_view Table) {
     return out;
 }
 
-int intOf(const qx::db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
 
 // One step of the run as the table of steps gives it.
 enum class StepKind {
@@ -276,14 +276,14 @@ bool TShopSeasonClosing::TakeSettingsFromWindow() {
     ListIdMovesRest = e.ListIdMovesRest;
     for (const auto& row : kinds(ListIdMovesRest).Rows) {
         const std::string type = Trim(row[2].asString());
-        const int object = intOf(row[1]);
+        const int object = qx::db::intOf(row[1]);
         std::string name;
         if (type == "+") name = std::to_string(object);
         else if (type == "-") name = "RED_" + std::to_string(object);
         else continue;
         if (MovesOf(name) == 0 && std::none_of(MovesByObject.begin(), MovesByObject.end(),
                                                [&](const auto& p) { return p.first == name; })) {
-            MovesByObject.emplace_back(name, intOf(row[0]));
+            MovesByObject.emplace_back(name, qx::db::intOf(row[0]));
         } else {
             ok = false;
             ErrorList.push_back("Для объекта учета ТМЦ <" + typeOperName(object) + "> заданы лишние виды движения");
@@ -291,10 +291,10 @@ bool TShopSeasonClosing::TakeSettingsFromWindow() {
     }
     ListIdMovesSeb = e.ListIdMovesSeb;
     for (const auto& row : kinds(ListIdMovesSeb).Rows) {
-        const int object = intOf(row[1]);
+        const int object = qx::db::intOf(row[1]);
         const std::string name = "SEB0_" + std::to_string(object);
         if (std::none_of(MovesByObject.begin(), MovesByObject.end(), [&](const auto& p) { return p.first == name; })) {
-            MovesByObject.emplace_back(name, intOf(row[0]));
+            MovesByObject.emplace_back(name, qx::db::intOf(row[0]));
         } else {
             ok = false;
             ErrorList.push_back("Для объекта учета ТМЦ <" + typeOperName(object) + "> " +

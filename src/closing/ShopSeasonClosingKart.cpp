@@ -91,6 +91,7 @@ TfrmShopSeasonClosingKart::TfrmShopSeasonClosingKart(Component* owner, TShopSeas
     dtpNewDate = tsDate->add<DateTimeEdit>("dtpNewDate");
     dtpNewDate->setBounds(px(220), px(12), px(120), px(22));
     dtpNewDate->OnChange = [this](Component*) { newDateChange(); };
+    dtpNewDate->OnExit = [this](Component*) { keepMinimum(); };
 
     label(tsDocs, "Объект учета <Остаток на начало периода>", 8, 6);
     pnlIDTYPEOPERREST = tsDocs->add<TcsPanelCode>("pnlIDTYPEOPERREST");
@@ -195,16 +196,17 @@ void TfrmShopSeasonClosingKart::FormShow() {
     saveCalcSum0Click();
     pgMain->setActivePage(tsDate);
     setDate(dtpNewDate, closing_.Shop().MinDate);
-    newDateChange();
     setActiveControl(dtpNewDate);
 }
 
-void TfrmShopSeasonClosingKart::newDateChange() {
-    // The new start is never before the current one.
+void TfrmShopSeasonClosingKart::newDateChange() { setDate(dtpSeb1, NewDate()); }
+
+void TfrmShopSeasonClosingKart::keepMinimum() {
+    // The new start is never before the current one (checked once the date
+    // is typed whole).
     const TDateTime min = closing_.Shop().MinDate.datePart();
     const TDateTime d = dateOf(dtpNewDate);
-    if (!d.isEmptyDate() && d < min) setDate(dtpNewDate, min);
-    setDate(dtpSeb1, NewDate());
+    if (d.isEmptyDate() || d < min) setDate(dtpNewDate, min);
 }
 
 void TfrmShopSeasonClosingKart::saveCalcSum0Click() {
@@ -237,6 +239,7 @@ void TfrmShopSeasonClosingKart::TakeEntries() {
 }
 
 void TfrmShopSeasonClosingKart::BtnOkClick() {
+    keepMinimum();
     if (pnlIDTYPEOPERREST->IdValue() <= 0) {
         ShowWarning("Параметр <Объект учета Остаток на начало периода> обязателен для заполнения");
         pgMain->setActivePage(tsDocs);

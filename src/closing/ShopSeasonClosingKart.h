@@ -51,6 +51,7 @@ public:
 
 private:
     void newDateChange();
+    void keepMinimum();
     void saveCalcSum0Click();
 
     TShopSeasonClosing& closing_;
