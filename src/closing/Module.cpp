@@ -4,6 +4,7 @@
 
 #include "closing/SeasonClosingProcess.h"
 #include "closing/SeasonClosingSchema.h"
+#include "closing/SeasonClosingScript.h"
 #include "closing/ShopSeasonClosing.h"
 #include "core/data/Module.h"
 #include "platform/db/Field.h"
@@ -27,7 +28,8 @@ void QuaxelRegisterModule_closing() {
     using namespace qx::modules;
     Module m;
     m.Name = "closing";
-    m.Depends = {"documents", "payments", "stock", "costing"};
+    // Its script class adds its members to the class the script library declares.
+    m.Depends = {"documents", "payments", "stock", "costing", "script_library"};
     m.Schema = {schema::seasonClosingSchema};
     m.Settings = {{kSeasonClosingSection,
                    {{"LetStatus0DocInArc", SettingKind::Flag, "false",
@@ -53,5 +55,6 @@ void QuaxelRegisterModule_closing() {
     // While a real run holds the closing, no workstation changes what it closes.
     m.DocumentSteps = {guardStep(DocumentOperation::Save), guardStep(DocumentOperation::Post),
                        guardStep(DocumentOperation::Unpost), guardStep(DocumentOperation::Delete)};
+    m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
     RegisterModule(std::move(m));
 }

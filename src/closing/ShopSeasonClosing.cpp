@@ -550,6 +550,18 @@ bool TShopSeasonClosing::WriteNewDateSeason() {
     return true;
 }
 
+bool TShopSeasonClosing::RunStep(int Number, std::string& ErrorMessage) {
+    ErrorMessage.clear();
+    if (Number == 1) return CheckBase(ErrorMessage);
+    if (Number == 23) return WriteNewDateSeason();
+    const auto it = SeasonClosingStepWorks().find(Number);
+    if (it == SeasonClosingStepWorks().end() || !it->second) {
+        ErrorMessage = "Шаг закрытия периода " + std::to_string(Number) + " в этой версии программы не подключен";
+        return false;
+    }
+    return it->second(*this, ErrorMessage);
+}
+
 void TShopSeasonClosing::StartDatabaseTransaction() { shop_.Connection().StartGlobalTransaction(); }
 void TShopSeasonClosing::CommitDatabaseTransaction() { shop_.Connection().CommitGlobalTransaction(); }
 void TShopSeasonClosing::RollbackDatabaseTransaction() { shop_.Connection().RollbackGlobalTransaction(); }

@@ -182,6 +182,11 @@ public:
     // never back; false (after the error box) unless one row changed.
     bool WriteNewDateSeason();
 
+    // One step by its number, as the run does it (scripts call the steps
+    // one by one); false with the reason when the step failed or its work
+    // is not part of this program.
+    bool RunStep(int Number, std::string& ErrorMessage);
+
     void StartDatabaseTransaction();
     void CommitDatabaseTransaction();
     void RollbackDatabaseTransaction();
