@@ -33,7 +33,7 @@ void setDate(DateTimeEdit* E, TDateTime D) {
     else E->setValue(std::chrono::time_point_cast<std::chrono::seconds>(D.datePart().days()));
 }
 
-Label* label(Control* Parent, const char* Caption, int Left, int Top, int Width = 420) {
+Label* label(Control* Parent, const char* Caption, int Left, int Top, int Width = 536) {
     auto* l = Parent->add<Label>("");
     l->setCaption(Caption);
     l->setBounds(px(Left), px(Top), px(Width), px(18));
@@ -56,28 +56,28 @@ TfrmShopSeasonClosingKart::TfrmShopSeasonClosingKart(Component* owner, TShopSeas
     setCaption("Закрытие периода");
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
-    setClientSize(px(560), px(470));
+    setClientSize(px(560), px(620));
 
     auto* bar = add<Panel>("pnlButtons");
     bar->setAlign(Align::Bottom);
-    bar->setHeight(px(44));
+    bar->setHeight(px(74));
     bar->setBevelOuter(Bevel::None);
     btnTest = bar->add<Button>("btnTest");
     btnTest->setCaption("Проверка возможности закрытия");
-    btnTest->setBounds(px(8), px(8), px(210), px(28));
+    btnTest->setBounds(px(8), px(6), px(220), px(28));
     btnTest->OnClick = [this](Component*) { btnTestClick(); };
     chbIsNotTestSaldo = bar->add<CheckBox>("chbIsNotTestSaldo");
     chbIsNotTestSaldo->setCaption("При тестировании пропустить проверку остатков ТМЦ");
-    chbIsNotTestSaldo->setBounds(px(224), px(4), px(150), px(36));
+    chbIsNotTestSaldo->setBounds(px(236), px(10), px(318), px(20));
     BtnOk = bar->add<TBtnOk>("BtnOk");
     BtnOk->setCaption("Ok");
-    BtnOk->setBounds(px(380), px(8), px(84), px(28));
+    BtnOk->setBounds(px(380), px(40), px(84), px(28));
     // The checks of OK decide whether the window closes.
     BtnOk->setModalResult(mr::None);
     BtnOk->OnClick = [this](Component*) { BtnOkClick(); };
     BtnCancel = bar->add<TBtnCancel>("BtnCancel");
     BtnCancel->setCaption("Отмена");
-    BtnCancel->setBounds(px(470), px(8), px(84), px(28));
+    BtnCancel->setBounds(px(470), px(40), px(84), px(28));
     BtnCancel->setCancel(true);
 
     pgMain = add<PageControl>("pgMain");
@@ -122,7 +122,7 @@ TfrmShopSeasonClosingKart::TfrmShopSeasonClosingKart(Component* owner, TShopSeas
                                      "Поля, значения которых нужно сохранить по документам покупателей", nullptr);
     auto grid = [&](Control* Parent, const char* Name, const char* Caption, const char* Table, const char* Filter,
                     int Left, int Top, int Width, int Height) {
-        label(Parent, Caption, Left, Top, Width);
+        // The grid's column title is its caption.
         auto* g = Parent->add<TcsListIdGrid>(Name);
         g->TableName = Table;
         g->FilterText = Filter;
@@ -134,13 +134,13 @@ TfrmShopSeasonClosingKart::TfrmShopSeasonClosingKart(Component* owner, TShopSeas
         } else {
             g->DefaultOrder = "Name";
         }
-        g->setBounds(px(Left), px(Top + 18), px(Width), px(Height));
+        g->setBounds(px(Left), px(Top), px(Width), px(Height));
         return g;
     };
     grdLISTIDMOVESREST = grid(tsDocs, "grdLISTIDMOVESREST", "Виды движения <Остаток на начало периода>", "Moves",
-                              "Status>=0", 8, top, 264, 150);
+                              "Status>=0", 8, top + 4, 536, 112);
     grdLISTIDMOVESSeb0 = grid(tsDocs, "grdLISTIDMOVESSeb0", "Виды движения <Бухгалтерские справки по себестоимости>",
-                              "Moves", "Status>=0", 280, top, 264, 150);
+                              "Moves", "Status>=0", 8, top + 124, 536, 112);
 
     chbLETSTATUS0DOCINARC = tsSettings->add<CheckBox>("chbLETSTATUS0DOCINARC");
     chbLETSTATUS0DOCINARC->setCaption("Разрешено закрывать период при наличии документов черновиков");
@@ -160,11 +160,11 @@ TfrmShopSeasonClosingKart::TfrmShopSeasonClosingKart(Component* owner, TShopSeas
     dtpSeb2->setBounds(px(228), px(82), px(120), px(22));
     label(tsSettings, "Список дополнительных полей для расчета остатков по себестоимости", 8, 112, 536);
     memAdditionFieldsInSeb = tsSettings->add<Memo>("memAdditionFieldsInSeb");
-    memAdditionFieldsInSeb->setBounds(px(8), px(132), px(536), px(220));
+    memAdditionFieldsInSeb->setBounds(px(8), px(132), px(536), px(320));
 
     grdListTypeOperBatch = grid(pgBatch, "grdListTypeOperBatch",
                                 "Объекты учета ТМЦ, по которым рассчитывается остаток по партиям", "Type_oper",
-                                "Status>=0 and Has_row=1", 8, 8, 536, 330);
+                                "Status>=0 and Has_row=1", 8, 8, 536, 430);
 
     // The batch page is for the stock by batch and section only.
     const TShopKartByBatch& batches = closing_.Shop().Service<TShopKartByBatch>();
