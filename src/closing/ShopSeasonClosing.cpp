@@ -643,6 +643,8 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
 
     bool ok = false;
     bool transaction = false;
+    // Lines of the report that say what was left out, not what is wrong.
+    size_t notes = 0;
     std::string error;
     try {
         insertArcRow();
@@ -657,7 +659,8 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
             if (test && s.Kind == StepKind::Write) break;
             const bool saldo = s.Number >= 2 && s.Number <= 4;
             if (saldo && test && IsNotTestSaldo) {
-                if (s.Number != 3 || batches) ErrorList.push_back(kNotDone[s.Number - 2]);
+                ErrorList.push_back(kNotDone[s.Number - 2]);
+                ++notes;
                 continue;
             }
             if (s.Number == 3 && !batches) continue;
@@ -696,7 +699,7 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
             ok = true;
             ShowInfo("Период закрыт. Новая дата начала периода: " + on);
         }
-        if (test) ok = ErrorList.empty();
+        if (test) ok = ErrorList.size() == notes;
     } catch (const std::exception& e) {
         if (error.empty()) error = e.what();
         ErrorList.push_back(error);

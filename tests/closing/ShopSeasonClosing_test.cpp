@@ -47,9 +47,10 @@ TEST_F(ShopSeasonClosingTest, ACleanTestRunSaysItIsDoneAndSkipsTheGoodsBalancesW
     // Without the goods balances the report says so.
     boxes.clear();
     c->IsNotTestSaldo = true;
-    EXPECT_FALSE(c->RunClosing(date(2024, 4, 1)));
+    EXPECT_TRUE(c->RunClosing(date(2024, 4, 1)));
     ASSERT_EQ(memos.size(), 1u);
-    EXPECT_EQ(memos[0].lines, (Lines{"Расчет остатков ТМЦ. Не производился", "Расчет остатков ТМЦ по ФИФО. Не производился"}));
+    EXPECT_EQ(memos[0].lines, (Lines{"Расчет остатков ТМЦ. Не производился", "Расчет остатков партий ТМЦ. Не производился",
+                                     "Расчет остатков ТМЦ по ФИФО. Не производился"}));
 }
 
 TEST_F(ShopSeasonClosingTest, DraftsAreAllowedWhenTheSettingSaysSo) {
