@@ -201,6 +201,9 @@ TEST_F(ShopSeasonClosingTest, WhileARealRunHoldsTheClosingNoOtherWorkstationChan
     otherUser.UserId = 1;
     other.User = &otherUser;
     other.ComputerName = "SKLAD2";
+    // The dates let it change March: what stops it is the closing.
+    exec("UPDATE Setting SET DateActual = '01.01.2024'");
+    other.MinDate = other.DateActual = shop->DateActual = date(2024, 1, 1);
     user.ComputerName = "SKLAD1";
     for (TShop* s : {shop.get(), &other}) {
         if (DocPostingLinks().EntrySettings) DocPostingLinks().EntrySettings(*s);
@@ -210,12 +213,14 @@ TEST_F(ShopSeasonClosingTest, WhileARealRunHoldsTheClosingNoOtherWorkstationChan
     document(1, "10.03.2024", 0, 20, 201);
     document(2, "10.04.2024", 0, 20, 201);
     fakeWorks();
-    std::string before, after, otherRun;
+    std::string before, after, otherRun, deleteError;
+    bool deleted = true;
     SeasonClosingStepWorks()[12] = [&](TShopSeasonClosing&, std::string&) {
         Moves move;
         other.ReadMoves(15, move);
         ShopDocOf(other).MakeStatusClean(1, 0, move, "", before);
         ShopDocOf(other).MakeStatusClean(2, 0, move, "", after);
+        deleted = ShopDocOf(other).DeleteDoc(1, 0, "", deleteError, false);
         // A second closing is refused, naming the workstation.
         TShopSeasonClosing second(other);
         second.IsCheckOnly = true;
@@ -229,6 +234,8 @@ TEST_F(ShopSeasonClosingTest, WhileARealRunHoldsTheClosingNoOtherWorkstationChan
     ASSERT_TRUE(c->RunClosing(date(2024, 4, 1))) << c->ErrorListText();
     EXPECT_NE(before.find("Идет закрытие периода на дату 01.04.2024 (компьютер SKLAD1)"), std::string::npos) << before;
     EXPECT_EQ(after, "");
+    EXPECT_FALSE(deleted);
+    EXPECT_NE(deleteError.find("Идет закрытие периода"), std::string::npos) << deleteError;
     EXPECT_NE(otherRun.find("Компьютер: SKLAD1"), std::string::npos) << otherRun;
     EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 1"), 0);
     EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 2"), 1);
