@@ -74,7 +74,12 @@ TfrmShopSeasonClosingKart::TfrmShopSeasonClosingKart(Component* owner, TShopSeas
     BtnOk->setBounds(px(380), px(40), px(84), px(28));
     // The checks of OK decide whether the window closes.
     BtnOk->setModalResult(mr::None);
-    BtnOk->OnClick = [this](Component*) { BtnOkClick(); };
+    // The button that closes the window decides the kind of run, also
+    // after a test that the checks of OK kept open.
+    BtnOk->OnClick = [this](Component*) {
+        closing_.IsCheckOnly = false;
+        BtnOkClick();
+    };
     BtnCancel = bar->add<TBtnCancel>("BtnCancel");
     BtnCancel->setCaption("Отмена");
     BtnCancel->setBounds(px(470), px(40), px(84), px(28));

@@ -124,6 +124,19 @@ TEST_F(ShopSeasonClosingKartTest, OkWithoutTheObjectKeepsTheWindowAndCancelWrite
     EXPECT_EQ(value("SELECT COUNT(*) FROM Arc_SeasonList").asInt64(), 0);
 }
 
+TEST_F(ShopSeasonClosingKartTest, TheButtonThatClosesTheWindowDecidesTheKindOfRun) {
+    SeasonClosingStepWorks().clear();
+    openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+        typeDate(k, "01.04.2024");
+        k.btnTest->click();  // kept open: no object of the balances
+        k.pnlIDTYPEOPERREST->SetCodeText("OST");
+        k.BtnOk->click();
+    });
+    // A real run, which this version refuses.
+    EXPECT_TRUE(has(boxes, "В этой версии доступна только проверка возможности закрытия"));
+    EXPECT_FALSE(has(boxes, "Обработка закончена"));
+}
+
 TEST_F(ShopSeasonClosingKartTest, DoubledKindsAreListedTheSettingsWrittenAndNothingRuns) {
     openFromMenu([&](TfrmShopSeasonClosingKart& k) {
         typeDate(k, "01.04.2024");
