@@ -1,5 +1,6 @@
 #include "closing/ShopSeasonClosing.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -692,6 +693,7 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
             }
         }
         if (!test && !stopped) {
+            error.clear();
             CommitDatabaseTransaction();
             transaction = false;
             finishArcRow(true, "");
@@ -701,7 +703,7 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
         }
         if (test) ok = ErrorList.size() == notes;
     } catch (const std::exception& e) {
-        if (error.empty()) error = e.what();
+        if (error.empty()) error = TranslateDbError(e.what());
         ErrorList.push_back(error);
         ok = false;
     }

@@ -190,6 +190,18 @@ TEST_F(ShopSeasonClosingTest, AFailingStepRollsTheRunBackAndRecordsTheError) {
     EXPECT_FALSE(d->RunClosing(date(2024, 4, 1)));
     EXPECT_TRUE(has(boxes, "Проверка возможности закрытия периода. Ошибка: Имеются документы в статусе <Черновик>"));
     EXPECT_EQ(ended, 2);
+    // An exception in a step fails the run the same way, with its text.
+    exec("DELETE FROM Main");
+    SeasonClosingStepWorks()[15] = [](TShopSeasonClosing&, std::string&) -> bool {
+        throw std::runtime_error("сбой записи");
+    };
+    auto e = closing(false);
+    EXPECT_FALSE(e->RunClosing(date(2024, 4, 1)));
+    EXPECT_EQ(value("SELECT ErrorText FROM Arc_SeasonList WHERE Id = :Id", {{"Id", qx::db::Value(e->IdArcPeriod)}})
+                  .asString(),
+              "сбой записи");
+    EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 1, 1));
+    EXPECT_EQ(ended, 3);
 }
 
 TEST_F(ShopSeasonClosingTest, WhileARealRunHoldsTheClosingNoOtherWorkstationChangesItsDays) {
