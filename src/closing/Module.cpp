@@ -8,6 +8,7 @@
 #include "closing/ShopSeasonClosing.h"
 #include "core/data/Module.h"
 #include "platform/db/Field.h"
+#include "core/data/ModifySettingU.h"
 #include "trade/core/Shop.h"
 
 namespace {
@@ -31,13 +32,17 @@ void QuaxelRegisterModule_closing() {
     // Its script class adds its members to the class the script library declares.
     m.Depends = {"documents", "payments", "stock", "costing", "script_library"};
     m.Schema = {schema::seasonClosingSchema};
-    m.Settings = {{kSeasonClosingSection,
-                   {{"LetStatus0DocInArc", SettingKind::Flag, "false",
-                     "Разрешено закрывать период при наличии документов-черновиков"},
-                    {"UseProcedureForDelete", SettingKind::Flag, "true",
-                     "Для удаления даных исаользовать процедуру SEASONCLOSEDELETEDOC"},
-                    {"SaveCalcSum0", SettingKind::Flag, "false", "Сохранять таблицу расчета себестоимости"},
-                    {"DoWriteDocsToArchve", SettingKind::Flag, "true", "Записывать документы в архив"}}}};
+    // The section ЗАКРЫТИЕ_ПЕРИОДА: its keys are of kinds the settings
+    // groups of modules do not know (values and sets from tables, dates,
+    // memos), so the start creates them as the closing reads them.
+    m.StartSteps = {
+        {.Phase = "payments",
+         .Order = 95,
+         .Run =
+             [](StartContext&) {
+                 if (MainShop && MainShop->csCommonSetting) ReadSeasonClosingSettings(*MainShop->csCommonSetting);
+             }},
+    };
     m.Sections = {
         {.Code = kSeasonClosingCode,
          .Opener = "SeasonClosing",

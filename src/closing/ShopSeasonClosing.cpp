@@ -183,34 +183,58 @@ void TShopSeasonClosing::progressLine(const std::string& Line) {
 // ---------------------------------------------------------------------------
 // Settings
 
-void TShopSeasonClosing::ReadSetting() {
-    if (!shop_.csCommonSetting) throw std::runtime_error("Общие настройки не прочитаны");
-    TcsCommonSetting& s = *shop_.csCommonSetting;
+TSeasonClosingSettings ReadSeasonClosingSettings(TcsCommonSetting& s) {
+    TSeasonClosingSettings r;
     const char* sec = kSeasonClosingSection;
-    IdTypeOperRest = s.ReadTableValue(sec, "IdTypeOperRest", kTypeOperRestSpec, 0,
-                                      "Объект учета <Остаток на начало периода>");
-    LetStatus0DocInArc = s.ReadBool(sec, "LetStatus0DocInArc", false,
-                                    "Разрешено закрывать период при наличии документов-черновиков");
-    UseProcedureForDelete = s.ReadBool(sec, "UseProcedureForDelete", true,
-                                       "Для удаления даных исаользовать процедуру SEASONCLOSEDELETEDOC");
-    SaveCalcSum0 = s.ReadBool(sec, "SaveCalcSum0", false, "Сохранять таблицу расчета себестоимости");
-    DateEndCalcSum0 = s.ReadDate(sec, "DateEndCalcSum0", TDateTime::today(),
-                                 "Дата, до которой сохраняется таблица расчета себестоимости");
-    DoWriteDocsToArchve = s.ReadBool(sec, "DoWriteDocsToArchve", true, "Записывать документы в архив");
-    s.ReadTableSet(sec, "ListTypeOperBatch", ListTypeOperBatch, kTypeOperBatchSpec, "",
+    r.IdTypeOperRest = s.ReadTableValue(sec, "IdTypeOperRest", kTypeOperRestSpec, 0,
+                                        "Объект учета <Остаток на начало периода>");
+    r.LetStatus0DocInArc = s.ReadBool(sec, "LetStatus0DocInArc", false,
+                                      "Разрешено закрывать период при наличии документов-черновиков");
+    r.UseProcedureForDelete = s.ReadBool(sec, "UseProcedureForDelete", true,
+                                         "Для удаления даных исаользовать процедуру SEASONCLOSEDELETEDOC");
+    r.SaveCalcSum0 = s.ReadBool(sec, "SaveCalcSum0", false, "Сохранять таблицу расчета себестоимости");
+    r.DateEndCalcSum0 = s.ReadDate(sec, "DateEndCalcSum0", TDateTime::today(),
+                                   "Дата, до которой сохраняется таблица расчета себестоимости");
+    r.DoWriteDocsToArchve = s.ReadBool(sec, "DoWriteDocsToArchve", true, "Записывать документы в архив");
+    s.ReadTableSet(sec, "ListTypeOperBatch", r.ListTypeOperBatch, kTypeOperBatchSpec, "",
                    "Объекты учета ТМЦ, по которым рассчитывается остаток по партиям");
-    s.ReadTableSet(sec, "ListIdMovesRest", ListIdMovesRest, kMovesSpec, "", "Виды движения <Остаток на начало периода>");
-    s.ReadTableSet(sec, "ListIdMovesSeb", ListIdMovesSeb, kMovesSpec, "", "Виды движения <Бух.справки по себестоимости>");
+    s.ReadTableSet(sec, "ListIdMovesRest", r.ListIdMovesRest, kMovesSpec, "",
+                   "Виды движения <Остаток на начало периода>");
+    s.ReadTableSet(sec, "ListIdMovesSeb", r.ListIdMovesSeb, kMovesSpec, "",
+                   "Виды движения <Бух.справки по себестоимости>");
     auto memo = [&](const char* key, const char* caption) {
         std::vector<std::string> lines;
         s.ReadMemo(sec, key, lines, caption);
         return upperLines(lines);
     };
-    SumFieldsByKontragent1 = memo("SumFieldsByKontragent1", "Поля для суммирования по сальдо поставщиков");
-    SumFieldsByKontragent2 = memo("SumFieldsByKontragent2", "Поля для суммирования по сальдо покупателей");
-    FieldListByKontragent1 = memo("FieldListByKontragent1", "Поля, значения которых нужно сохранить по сальдо поставщиков");
-    FieldListByKontragent2 = memo("FieldListByKontragent2", "Поля, значения которых нужно сохранить по сальдо покупателей");
-    AdditionSebFields = memo("AdditionSebFields", "Список дополнительных полей для расчета остатков по себестоимости");
+    r.SumFieldsByKontragent1 = memo("SumFieldsByKontragent1", "Поля для суммирования по сальдо поставщиков");
+    r.SumFieldsByKontragent2 = memo("SumFieldsByKontragent2", "Поля для суммирования по сальдо покупателей");
+    r.FieldListByKontragent1 =
+        memo("FieldListByKontragent1", "Поля, значения которых нужно сохранить по сальдо поставщиков");
+    r.FieldListByKontragent2 =
+        memo("FieldListByKontragent2", "Поля, значения которых нужно сохранить по сальдо покупателей");
+    r.AdditionSebFields = memo("AdditionSebFields", "Список дополнительных полей для расчета остатков по себестоимости");
+    return r;
+}
+
+void TShopSeasonClosing::ReadSetting() {
+    if (!shop_.csCommonSetting) throw std::runtime_error("Общие настройки не прочитаны");
+    TcsCommonSetting& s = *shop_.csCommonSetting;
+    const TSeasonClosingSettings r = ReadSeasonClosingSettings(s);
+    IdTypeOperRest = r.IdTypeOperRest;
+    LetStatus0DocInArc = r.LetStatus0DocInArc;
+    UseProcedureForDelete = r.UseProcedureForDelete;
+    SaveCalcSum0 = r.SaveCalcSum0;
+    DateEndCalcSum0 = r.DateEndCalcSum0;
+    DoWriteDocsToArchve = r.DoWriteDocsToArchve;
+    ListTypeOperBatch = r.ListTypeOperBatch;
+    ListIdMovesRest = r.ListIdMovesRest;
+    ListIdMovesSeb = r.ListIdMovesSeb;
+    SumFieldsByKontragent1 = r.SumFieldsByKontragent1;
+    SumFieldsByKontragent2 = r.SumFieldsByKontragent2;
+    FieldListByKontragent1 = r.FieldListByKontragent1;
+    FieldListByKontragent2 = r.FieldListByKontragent2;
+    AdditionSebFields = r.AdditionSebFields;
 
     if (UseProcedureForDelete &&
         SelectOneValue(shop_.DatabaseName(),

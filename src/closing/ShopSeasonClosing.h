@@ -32,6 +32,7 @@
 
 class TShop;
 class TProgressForm;
+class TcsCommonSetting;
 class TShopSeasonClosing;
 
 inline constexpr const char* kSeasonClosingSection = "ЗАКРЫТИЕ_ПЕРИОДА";
@@ -59,6 +60,18 @@ struct TSeasonClosingEntries {
     // One item a line.
     std::string AdditionSebFields;
 };
+
+// The section ЗАКРЫТИЕ_ПЕРИОДА as stored; a missing key is created with its
+// kind, default and caption (the start of the program creates them all).
+struct TSeasonClosingSettings {
+    int IdTypeOperRest = 0;
+    bool LetStatus0DocInArc = false, UseProcedureForDelete = true, SaveCalcSum0 = false, DoWriteDocsToArchve = true;
+    TDateTime DateEndCalcSum0;
+    std::string ListTypeOperBatch, ListIdMovesRest, ListIdMovesSeb;
+    std::vector<std::string> SumFieldsByKontragent1, SumFieldsByKontragent2, FieldListByKontragent1,
+        FieldListByKontragent2, AdditionSebFields;
+};
+TSeasonClosingSettings ReadSeasonClosingSettings(TcsCommonSetting& Settings);
 
 // ---- the rules of the field lists (no database) ---------------------------------------
 

@@ -3,6 +3,7 @@
 // real run with its claim, and the move of the period start.
 
 #include "closing/SeasonClosingFixture.h"
+#include "core/data/Module.h"
 #include "documents/ShopDocPost.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/Moves.h"
@@ -110,6 +111,27 @@ TEST_F(ShopSeasonClosingTest, DoubledKindsAndUnknownFieldsAreReported) {
     EXPECT_TRUE(has(c->ErrorList, "Для объекта учета ТМЦ <Склады> заданы лишние виды движения"));
     EXPECT_TRUE(has(c->ErrorList, "поле <MAIN.X> не найдено в таблице MAIN"));
     EXPECT_TRUE(has(c->ErrorList, "поле <MAIN.DROP> не найдено в таблице MAIN"));
+}
+
+TEST_F(ShopSeasonClosingTest, TheSectionIsCreatedWithItsKindsAtTheStart) {
+    const qx::modules::Module* m = qx::modules::FindModule("closing");
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->StartSteps.size(), 1u);
+    EXPECT_EQ(m->StartSteps[0].Phase, "payments");
+    MainShop = shop.get();
+    qx::modules::StartContext start;
+    m->StartSteps[0].Run(start);
+    MainShop = nullptr;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CommonSetting WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА'"), 14);
+    auto kind = [&](const char* key) {
+        return count(std::string("SELECT VarType FROM CommonSetting WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = '") +
+                     key + "'");
+    };
+    EXPECT_EQ(kind("IDTYPEOPERREST"), skTableValue);
+    EXPECT_EQ(kind("LISTIDMOVESREST"), skTableSet);
+    EXPECT_EQ(kind("ADDITIONSEBFIELDS"), skMemo);
+    EXPECT_EQ(kind("DATEENDCALCSUM0"), skDate);
+    EXPECT_EQ(kind("USEPROCEDUREFORDELETE"), skBool);
 }
 
 TEST_F(ShopSeasonClosingTest, SettingsAreWrittenAndReadBack) {
