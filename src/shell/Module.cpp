@@ -75,7 +75,6 @@ void QuaxelRegisterModule_shell() {
          .Rights = {.Parent = 87, .Caption = "Установка даты актуальности"}},
         {.Code = 391, .Opener = "itemSetMainMenuClick", .Menu = {"itemSetting", "itemSetMainMenu", "Настройка главного меню", 180},
          .Rights = {.Parent = 87, .Caption = "Настройка главного меню"}},
-        {.Code = 395, .Opener = "SeasonClosing", .Rights = {.Parent = 87, .Caption = "Закрытие периода"}},
         {.Code = 397,
          .Opener = "ChangeOwnLogin",
          .Open =

@@ -30,7 +30,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"334", "prepared reports' viewer not built"},
         {"375", "script settings window not built"},
         // The shell's service windows of other subsystems.
-        {"395", "season closing not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
         {"386", "calculation models window not built"},

@@ -1,0 +1,65 @@
+// The closing of a trade period: its parameters window and settings, the
+// run with its record of runs, its checks, and the refusal of changes to
+// the days a closing is closing while it runs.
+
+#include "closing/SeasonClosingProcess.h"
+#include "closing/SeasonClosingSchema.h"
+#include "closing/SeasonClosingScript.h"
+#include "closing/ShopSeasonClosing.h"
+#include "core/data/Module.h"
+#include "platform/db/Field.h"
+#include "core/data/ModifySettingU.h"
+#include "trade/core/Shop.h"
+
+namespace {
+
+qx::modules::DocumentStep guardStep(qx::modules::DocumentOperation Operation) {
+    return {.Operation = Operation,
+            .Order = 1,
+            .Name = "period closing under way",
+            .Run = [](qx::modules::DocumentStepContext& C) {
+                const qx::db::Field* date = C.Header.findField("DateDoc");
+                if (date && !date->isNull()) RefuseChangeWhileClosing(C.Shop, date->asDateTime());
+            }};
+}
+
+} // namespace
+
+void QuaxelRegisterModule_closing() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "closing";
+    // Its script class adds its members to the class the script library declares.
+    m.Depends = {"documents", "payments", "stock", "costing", "script_library"};
+    m.Schema = {schema::seasonClosingSchema};
+    // The section ЗАКРЫТИЕ_ПЕРИОДА: its keys are of kinds the settings
+    // groups of modules do not know (values and sets from tables, dates,
+    // memos), so the start creates them as the closing reads them.
+    m.StartSteps = {
+        {.Phase = "payments",
+         .Order = 95,
+         .Run =
+             [](StartContext&) {
+                 if (MainShop && MainShop->csCommonSetting) ReadSeasonClosingSettings(*MainShop->csCommonSetting);
+             }},
+    };
+    m.Sections = {
+        {.Code = kSeasonClosingCode,
+         .Opener = "SeasonClosing",
+         .Open =
+             [](const TSectionRequest&) {
+                 if (!MainShop) return;
+                 TShopSeasonClosing closing(*MainShop);
+                 closing.Execute();
+             },
+         .Menu = {"itemSetting", "itemSeasonClosing", "Закрытие периода", 130},
+         .Rights = {.Parent = 87, .Caption = "Закрытие периода"}},
+    };
+    // Its command and script function; the menu item is the section's window.
+    m.Processes = {SeasonClosingProcess()};
+    // While a real run holds the closing, no workstation changes what it closes.
+    m.DocumentSteps = {guardStep(DocumentOperation::Save), guardStep(DocumentOperation::Post),
+                       guardStep(DocumentOperation::Unpost), guardStep(DocumentOperation::Delete)};
+    m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
+    RegisterModule(std::move(m));
+}

@@ -1,0 +1,216 @@
+#pragma once
+
+// `TShopSeasonClosing`: the closing of a trade period. Everything dated
+// before the new period start is checked, its balances are computed and
+// written as opening-balance documents, the old documents are archived and
+// deleted, the service tables purged and the period start in table Setting
+// moved forward. A test run ("Проверка возможности закрытия периода") does
+// the checks and the computations, collects every error and writes nothing
+// but its Arc_SeasonList row; a real run stops at the first error, writes
+// everything in the connection's global transaction and ends the program.
+//
+//   TShopSeasonClosing closing(shop);
+//   closing.Execute();                     // the parameters window, then the run
+//
+// The run's steps are numbered 1 to 23. The checks (1) and the move of the
+// period start (23) are the closing's own; the computations (2-8), the
+// archive and the purges (9-11, 17-19, 22), the writing of the balances
+// (12-16) and the two repairs of the diagnostics (20, 21) are works that
+// the parts of the closing which do them put into SeasonClosingStepWorks().
+// A real run is refused while a step it needs has no work.
+
+#include "core/data/DateTime.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TShop;
+class TProgressForm;
+class TcsCommonSetting;
+class TShopSeasonClosing;
+
+inline constexpr const char* kSeasonClosingSection = "ЗАКРЫТИЕ_ПЕРИОДА";
+// The row of ProcessesList that one closing at a time holds.
+inline constexpr int kSeasonClosingProcess = 3;
+// The section (and the rights code) of the trade period closing.
+inline constexpr int kSeasonClosingCode = 395;
+
+// What the parameters window gives the closing (and the stored settings,
+// for a run without the window).
+struct TSeasonClosingEntries {
+    TDateTime NewDate;
+    int IdTypeOperRest = 0;
+    // The chosen object's name, stored as the setting's text.
+    std::string TypeOperRestName;
+    bool LetStatus0DocInArc = false;
+    bool DoWriteDocsToArchve = true;
+    bool SaveCalcSum0 = false;
+    TDateTime DateEndCalcSum0;
+    // Comma lists of ids and the name of the grid's current row.
+    std::string ListIdMovesRest, ListIdMovesSeb, ListTypeOperBatch;
+    std::string MovesRestCurrentName, MovesSebCurrentName, TypeOperBatchCurrentName;
+    // As typed: items separated by ",".
+    std::string SumFieldsByKontragent1, SumFieldsByKontragent2, FieldListByKontragent1, FieldListByKontragent2;
+    // One item a line.
+    std::string AdditionSebFields;
+};
+
+// The section ЗАКРЫТИЕ_ПЕРИОДА as stored; a missing key is created with its
+// kind, default and caption (the start of the program creates them all).
+struct TSeasonClosingSettings {
+    int IdTypeOperRest = 0;
+    bool LetStatus0DocInArc = false, UseProcedureForDelete = true, SaveCalcSum0 = false, DoWriteDocsToArchve = true;
+    TDateTime DateEndCalcSum0;
+    std::string ListTypeOperBatch, ListIdMovesRest, ListIdMovesSeb;
+    std::vector<std::string> SumFieldsByKontragent1, SumFieldsByKontragent2, FieldListByKontragent1,
+        FieldListByKontragent2, AdditionSebFields;
+};
+TSeasonClosingSettings ReadSeasonClosingSettings(TcsCommonSetting& Settings);
+
+// ---- the rules of the field lists (no database) ---------------------------------------
+
+// A sum-field text: split at ",", upper-cased, a blank item dropped; "SUMMA"
+// becomes "MAIN.SUMMA=MAIN.SUMMA", "S1=SUMMA*2" becomes "MAIN.S1=SUMMA*2",
+// other items with "=" stay; an item with "." and no "=" becomes "MAIN." +
+// the text before the first "." + "=" + the item.
+std::vector<std::string> SeasonClosingSumFields(std::string_view Text);
+// A kept-fields text: split at ",", upper-cased, blank items dropped.
+std::vector<std::string> SeasonClosingKeptFields(std::string_view Text);
+// The incoming and outgoing field of each additional cost line: a line
+// without "+" and "-" gives itself for both; "+ IN - OUT" gives the pair;
+// any other line nothing.
+void SeasonClosingSebPairs(const std::vector<std::string>& Lines, std::vector<std::string>& In,
+                           std::vector<std::string>& Out);
+// Why a sum entry cannot be used (empty when it can): its name must be a
+// column of Main and its value an expression of Main columns (bare or
+// "MAIN."), "DOC." columns, numbers, blanks and "+ - * / ( )". Column sets
+// upper case.
+std::string SeasonClosingSumFieldFault(const std::string& Entry, const std::set<std::string>& MainColumns,
+                                       const std::set<std::string>& DocColumns);
+// Why a kept field cannot be used: it must be a column of Main (bare or
+// "MAIN.").
+std::string SeasonClosingKeptFieldFault(const std::string& Field, const std::set<std::string>& MainColumns);
+
+// ---- the works of the steps ---------------------------------------------------------------
+
+// A step's work: true when done; false with the reason in ErrorMessage.
+using TSeasonClosingStepWork = std::function<bool(TShopSeasonClosing&, std::string& ErrorMessage)>;
+// The works by step number (2-22); the parts of the closing put theirs here.
+std::map<int, TSeasonClosingStepWork>& SeasonClosingStepWorks();
+// The steps a real run needs whose work is missing (empty: a real run can go).
+std::vector<int> SeasonClosingMissingWorks(bool UseKartByBatch, bool DoWriteDocsToArchve);
+
+// Ends the program after a real run (the main window's application, asked to
+// terminate); tests put their own.
+std::function<void()>& SeasonClosingEndProgram();
+
+// The closing that another workstation runs now, as a document step sees it:
+// the new period start and the workstation; none when no real run holds the
+// closing's row (or when this business object holds it itself).
+struct TSeasonClosingInProgress {
+    bool Running = false;
+    TDateTime NewSeasonDate;
+    std::string ComputerName;
+};
+TSeasonClosingInProgress SeasonClosingInProgress(TShop& Shop);
+// Refuses (throws, with the text the user reads) a change of a document
+// dated before the start of a period that a closing is closing now.
+void RefuseChangeWhileClosing(TShop& Shop, TDateTime DateDoc);
+
+class TShopSeasonClosing {
+public:
+    explicit TShopSeasonClosing(TShop& Shop);
+    ~TShopSeasonClosing();
+    TShopSeasonClosing(const TShopSeasonClosing&) = delete;
+    TShopSeasonClosing& operator=(const TShopSeasonClosing&) = delete;
+
+    TShop& Shop() const { return shop_; }
+
+    // ---- the closing's fields ------------------------------------------------------------
+    int IdArcPeriod = 0;
+    int IdTypeOperRest = 0;
+    bool IsCheckOnly = false;
+    bool LetStatus0DocInArc = false;
+    bool SaveCalcSum0 = false;
+    TDateTime DateEndCalcSum0;
+    bool DoWriteDocsToArchve = true;
+    TDateTime NewSeasonDate;
+    std::string ListIdMovesRest, ListIdMovesSeb, ListTypeOperBatch;
+    std::string FieldSummaSebIn = "SUMMASEB", FieldSummaSebOut = "SUMMASEB";
+    std::vector<std::string> List_FIELDCENA;
+    std::vector<std::string> AdditionSebFields, SebFieldsIn, SebFieldsOut, BatchSebFieldsIn, BatchSebFieldsOut;
+    std::vector<std::string> ErrorList;
+    // Kind of movement per object of accounting: "12" (incoming), "RED_12"
+    // (outgoing), "SEB0_12" (cost notes), in the order they were met.
+    std::vector<std::pair<std::string, int>> MovesByObject;
+    std::vector<std::string> SumFieldsByKontragent1, SumFieldsByKontragent2, FieldListByKontragent1,
+        FieldListByKontragent2;
+    bool IsNotTestSaldo = false;
+    bool UseProcedureForDelete = true;
+    // The window's values (filled from the settings by ReadSetting).
+    TSeasonClosingEntries Entries;
+    // After a real run the program ends (the unattended command ends anyway).
+    bool EndProgramAfterRealRun = true;
+    // Each progress line, also for a run without a window (the process's
+    // protocol).
+    std::function<void(const std::string&)> OnProgressLine;
+
+    std::string ErrorListText() const;
+    // The value of a MovesByObject name (0 when there is none).
+    int MovesOf(std::string_view Name) const;
+    TProgressForm& Progress() { return *progress_; }
+
+    // ---- the interactive closing and its settings -----------------------------------------
+    // ReadSetting, the parameters window, the settings taken and written,
+    // then the run.
+    void Execute();
+    // The section ЗАКРЫТИЕ_ПЕРИОДА (missing keys created) and the cost-price
+    // settings, into the fields and Entries.
+    void ReadSetting();
+    // The fields and the derived lists from Entries; false (with the lines
+    // in ErrorList) when a kind of movement is doubled or a field list names
+    // what it may not.
+    bool TakeSettingsFromWindow();
+    // Entries into the section ЗАКРЫТИЕ_ПЕРИОДА.
+    void WriteSettings();
+
+    // ---- the run -----------------------------------------------------------------------------
+    // The run on NewDate (its date part); a test run when IsCheckOnly. True
+    // when a real run closed the period, or a test run found nothing.
+    bool RunClosing(TDateTime NewDate);
+    // The four checks; false (with the last finding in ErrorMessage) when
+    // one failed. A real run stops at the first failing check.
+    bool CheckBase(std::string& ErrorMessage);
+    bool CheckActualOrders();
+    bool CheckDraftDocs();
+    bool CheckOldEntries();
+    bool CheckWrongAnalytics();
+    // Moves Setting.MinDate to NewSeasonDate, DateActual and DateFiltrDoc
+    // never back; false (after the error box) unless one row changed.
+    bool WriteNewDateSeason();
+
+    // One step by its number, as the run does it (scripts call the steps
+    // one by one); false with the reason when the step failed or its work
+    // is not part of this program.
+    bool RunStep(int Number, std::string& ErrorMessage);
+
+    void StartDatabaseTransaction();
+    void CommitDatabaseTransaction();
+    void RollbackDatabaseTransaction();
+
+private:
+    void progressLine(const std::string& Line);
+    bool realStepsMissing();
+    void insertArcRow();
+    void finishArcRow(bool Ok, const std::string& Error);
+    std::string docCaption(int IdDoc);
+
+    TShop& shop_;
+    std::unique_ptr<TProgressForm> progress_;
+};

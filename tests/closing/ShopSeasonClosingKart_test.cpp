@@ -1,0 +1,157 @@
+// The window "Закрытие периода" as the menu opens it: a date typed, the test
+// button, OK without the object of the opening balances, the ";" of the
+// field lists, Cancel, and the settings the window leaves behind.
+
+#include "closing/ShopSeasonClosingKart.h"
+
+#include "closing/SeasonClosingFixture.h"
+#include "core/data/Module.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
+#include "shell/SectionDispatcher.h"
+#include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+
+using namespace qx::ui;
+
+namespace {
+
+class ShopSeasonClosingKartTest : public SeasonClosingFixture {
+protected:
+    void SetUp() override {
+        SeasonClosingFixture::SetUp();
+        MainShop = shop.get();
+        user.Rights.SetText("3=,395,\r\n");
+        RegisterModuleSectionOpeners();
+    }
+    void TearDown() override {
+        MainShop = nullptr;
+        SeasonClosingFixture::TearDown();
+    }
+    // The menu's "Закрытие периода", the window answered by Visit.
+    void openFromMenu(std::function<void(TfrmShopSeasonClosingKart&)> Visit) {
+        app().responder().whenShown("frmShopSeasonClosingKart").action([Visit](Form& f) {
+            Visit(dynamic_cast<TfrmShopSeasonClosingKart&>(f));
+        });
+        TSectionLookups look;
+        ASSERT_TRUE(
+            RunSectionOpener(ResolveSection(395, "Закрытие периода", "", TSectionModules{}, look).Request));
+    }
+    static void typeDate(TfrmShopSeasonClosingKart& k, const char* Text) {
+        k.setActiveControl(k.dtpNewDate);
+        k.dtpNewDate->setText("");
+        k.typeText(Text);
+        k.pressKey(vk::Tab);
+    }
+    std::string stored(const char* Key, const char* Column = "VarValue") {
+        return value(std::string("SELECT ") + Column +
+                     " FROM CommonSetting WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = '" + Key + "'")
+            .asString();
+    }
+};
+
+TEST_F(ShopSeasonClosingKartTest, TheMenuItemIsUnderSettings) {
+    const qx::modules::Module* m = qx::modules::FindModule("closing");
+    ASSERT_TRUE(m);
+    bool found = false;
+    for (const auto& s : m->Sections)
+        if (s.Code == 395) {
+            found = true;
+            EXPECT_EQ(s.Menu.Place, "itemSetting");
+            EXPECT_EQ(s.Menu.Caption, "Закрытие периода");
+            EXPECT_EQ(s.Rights.Parent, 87);
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ShopSeasonClosingKartTest, ATypedDateAndTheTestButtonCheckTheClosing) {
+    document(3, "12.03.2024", 1, 20, 201);
+    std::string seb1;
+    bool batchPage = true;
+    openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+        EXPECT_EQ(k.pgMain->activePage(), k.tsDate);
+        batchPage = k.pgBatch->tabVisible();
+        typeDate(k, "01.04.2024");
+        k.chbSAVECALCSUM0->setChecked(true);
+        seb1 = k.dtpSeb1->text();
+        k.pnlIDTYPEOPERREST->SetCodeText("OST");
+        k.edtSUMFIELDSBYKONTRAGENT1->setText("summa;summands");
+        k.btnTest->click();
+    });
+    EXPECT_FALSE(batchPage);
+    EXPECT_EQ(seb1, "01.04.2024");
+    EXPECT_TRUE(has(boxes, "Обработка закончена"));
+    EXPECT_TRUE(memos.empty());
+    // The settings were written before the run; its row stays open.
+    EXPECT_EQ(stored("IDTYPEOPERREST"), "22");
+    EXPECT_EQ(stored("SUMFIELDSBYKONTRAGENT1", "VarInfo"), "MAIN.SUMMA=MAIN.SUMMA\r\nMAIN.SUMMANDS=MAIN.SUMMANDS");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Arc_SeasonList WHERE DateEnd IS NULL AND NewSeasonDate = '01.04.2024'")
+                  .asInt64(),
+              1);
+    EXPECT_EQ(ended, 0);
+
+    // A draft before the date is listed.
+    document(1, "10.03.2024", 0, 20, 201);
+    boxes.clear();
+    openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+        typeDate(k, "01.04.2024");
+        k.btnTest->click();
+    });
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0].caption, "Ошибки при проверке возможности закрытия периода на дату: 01.04.2024");
+    EXPECT_TRUE(has(memos[0].lines, "IdDoc = 1: Документ в статусе <Черновик>"));
+}
+
+TEST_F(ShopSeasonClosingKartTest, OkWithoutTheObjectKeepsTheWindowAndCancelWritesNothing) {
+    bool stayed = false;
+    TabSheet* page = nullptr;
+    openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+        typeDate(k, "01.04.2024");
+        k.edtFieldListByKontragent1->setText("prim");
+        k.BtnOk->click();
+        stayed = k.modalResult() == mr::None;
+        page = k.pgMain->activePage();
+        EXPECT_EQ(page, k.tsDocs);
+        k.BtnCancel->click();
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(has(boxes, "Параметр <Объект учета Остаток на начало периода> обязателен для заполнения"));
+    // Read and created, never written.
+    EXPECT_EQ(stored("FIELDLISTBYKONTRAGENT1", "VarInfo"), "");
+    EXPECT_EQ(stored("IDTYPEOPERREST"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Arc_SeasonList").asInt64(), 0);
+}
+
+TEST_F(ShopSeasonClosingKartTest, TheButtonThatClosesTheWindowDecidesTheKindOfRun) {
+    SeasonClosingStepWorks().clear();
+    openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+        typeDate(k, "01.04.2024");
+        k.btnTest->click();  // kept open: no object of the balances
+        k.pnlIDTYPEOPERREST->SetCodeText("OST");
+        k.BtnOk->click();
+    });
+    // A real run, which this version refuses.
+    EXPECT_TRUE(has(boxes, "В этой версии доступна только проверка возможности закрытия"));
+    EXPECT_FALSE(has(boxes, "Обработка закончена"));
+}
+
+TEST_F(ShopSeasonClosingKartTest, DoubledKindsAreListedTheSettingsWrittenAndNothingRuns) {
+    openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+        typeDate(k, "01.04.2024");
+        k.pnlIDTYPEOPERREST->SetCodeText("OST");
+        k.grdLISTIDMOVESREST->SetListId(",15,17,");
+        k.edtSUMFIELDSBYKONTRAGENT2->setText("x;drop");
+        k.BtnOk->click();
+    });
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0].caption, "Ошибки в настройках закрытия периода");
+    EXPECT_TRUE(has(memos[0].lines, "Для объекта учета ТМЦ <Склады> заданы лишние виды движения"));
+    EXPECT_TRUE(has(memos[0].lines, "поле <MAIN.DROP> не найдено в таблице MAIN"));
+    EXPECT_EQ(stored("LISTIDMOVESREST"), ",15,17,");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Arc_SeasonList").asInt64(), 0);
+    EXPECT_EQ(ended, 0);
+}
+
+} // namespace
