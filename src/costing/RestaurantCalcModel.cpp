@@ -8,7 +8,6 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
-#include "costing/RestaurantCalcs.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/SqlText.h"
@@ -58,6 +57,15 @@ constexpr const char* kIsWeightOfLabel =
 std::string textOfDate(TDateTime Date) { return FormatDateTime("dd.mm.yyyy", Date); }
 
 } // namespace
+
+TCalcTables CalcTablesOfKind(int Kind) {
+    if (Kind == 0) return {"RESTAURANT_CALCS", "RESTAURANT_CALCITEMS", "IdCalc", "IdLabel", "Koef"};
+    return {"MF_CALCULATION", "MF_LABELCALCULATION", "IdCalculation", "IdLabelProduct", "Weight"};
+}
+
+std::string CalculationName(const std::string& ItemName, TDateTime DateBegin) {
+    return Trim(ItemName) + " c " + FormatDateTime("dd.mm.yyyy", DateBegin);
+}
 
 TRestaurantCalcModel::TRestaurantCalcModel(int Kind, int IdShop)
     : ExpansionDate(TDateTime::now().datePart()), kind_(Kind == 0 ? 0 : 1), idShop_(IdShop) {

@@ -23,6 +23,21 @@
 #include <string>
 #include <string_view>
 
+// The tables of a calculation kind: 1 product (MF_CALCULATION), 0 dish
+// (RESTAURANT_CALCS).
+struct TCalcTables {
+    const char* Header;
+    const char* Items;
+    const char* ItemsHeaderId;  // the ingredient row's header column
+    const char* ItemsIdLabel;   // the ingredient's goods item
+    const char* ItemsBrutto;    // the gross weight
+};
+TCalcTables CalcTablesOfKind(int Kind);
+
+// "<costed item> c dd.mm.yyyy" (the letter is a Latin c), the name a
+// calculation is stored under.
+std::string CalculationName(const std::string& ItemName, TDateTime DateBegin);
+
 class TRestaurantCalcModel {
 public:
     // The nutrient columns of goods items, menu items and calculations, in
