@@ -22,6 +22,8 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/value/Keys.h"
 #include "platform/value/DateTime.h"
 #include "platform/value/FieldText.h"
 #include "references/AnyTablePanelCode.h"
@@ -30,6 +32,7 @@
 #include "trade/core/ShopSmallServices.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "ui/base/csPanelEditMemo.h"
+#include "ui/grids/GridSortMenu.h"
 #include "ui/grids/csDbNavigator.h"
 #include "users/User.h"
 
@@ -278,6 +281,11 @@ TfrmRestaurantCalcs::TfrmRestaurantCalcs(Component* owner, bool IsProduct, int I
     grdCalc = tsCalc->add<DataGrid>("grdCalc");
     grdCalc->setBounds(4, 34, 972, 280);
     buildGrid();
+    pmCalc = make<PopupMenu>("pmCalc");
+    itemSort = pmCalc->add("Сортировка", makeShortCut(vk::F3, shift::None), [this](Component*) { ShowSortMenu(); });
+    itemSort->setName("itemSort");
+    grdCalc->setPopupMenu(pmCalc);
+    pmSort = make<PopupMenu>("pmSort");
     memDescription = tsDescription->add<TcsPanelEditMemo>("memDescription");
     memDescription->setAlign(Align::Client);
     memDescription->CreateControls();
@@ -396,6 +404,29 @@ void TfrmRestaurantCalcs::buildGrid() {
     });
 }
 
+void TfrmRestaurantCalcs::ShowSortMenu() {
+    const auto& indexes = Model.dsCalc.indexDefs();
+    auto indexed = [&](const std::string& Field) {
+        return std::any_of(indexes.begin(), indexes.end(), [&](const qx::db::IndexDef& d) { return d.fields == Field; });
+    };
+    auto sortable = [&](const GridColumn& C) { return C.visible() && indexed(C.fieldName()); };
+    auto checked = [&](const std::string& Field) {
+        for (const qx::db::IndexDef& d : indexes)
+            if (d.name == Model.dsCalc.indexName()) return d.fields == Field;
+        return false;
+    };
+    if (!TGridSortMenu::Fill(*pmSort, *grdCalc, TGridSortMenu::Entries(*grdCalc, sortable, checked),
+                             [this](const std::string& Field) { SortBy(Field); }))
+        return;
+    pmSort->popup(grdCalc->left() + 100, grdCalc->top() + 100);
+}
+
+void TfrmRestaurantCalcs::SortBy(const std::string& FieldName) {
+    Model.dsCalc.checkBrowseMode();
+    for (const qx::db::IndexDef& d : Model.dsCalc.indexDefs())
+        if (d.fields == FieldName) Model.dsCalc.setIndexName(d.name);
+}
+
 void TfrmRestaurantCalcs::weightEdited(qx::db::Field& F) {
     // Only an edit of a row the card shows; rows being put in are whole.
     if (deriving_ || Model.dsCalc.state() != qx::db::DataSetState::Edit) return;
@@ -439,6 +470,15 @@ void TfrmRestaurantCalcs::InitCard() {
         Panel.SetIdTypeSpr(id);
         if (id > 0) Panel.PrepareQueries();
     };
+    // The kinds of processing, by name whatever its case.
+    std::vector<ImageComboItem> kinds;
+    const TSelectedRows processes = SelectRows(MainConnectionName, "SELECT Id, Name FROM MF_PROCESSES ORDER BY Name", {});
+    for (size_t i = 0; i < processes.Rows.size(); ++i)
+        kinds.push_back({textOf(processes.Field(i, "ID")), -1, textOf(processes.Field(i, "NAME"))});
+    std::stable_sort(kinds.begin(), kinds.end(), [](const ImageComboItem& A, const ImageComboItem& B) {
+        return UpperCaseRus(A.description) < UpperCaseRus(B.description);
+    });
+    grdCalc->columnByField("IDPROCESS")->setImageItems(std::move(kinds), true);
     bind(*pcPrice, isProduct() ? "LABEL" : "RESTAURANT_PRICE");
     bind(*pcDevision, "RESTAURANT_DEVISIONS");
     if (isProduct()) {

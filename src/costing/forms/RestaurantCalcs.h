@@ -28,6 +28,8 @@ class GroupBox;
 class Label;
 class NumberEdit;
 class PageControl;
+class PopupMenu;
+class MenuItem;
 class RadioGroup;
 class SpinEdit;
 class TabSheet;
@@ -84,6 +86,10 @@ public:
     void SaveNutrientsToItem();// "Сохранить в карточку ТМЦ"
     void CalcNutrients();      // "Рассчитать по ингредиентам"
     void PrintCalc();          // the navigator's print and preview
+    // The grid's "Сортировка" (F3): the columns the rows can be ordered by;
+    // picking one orders them.
+    void ShowSortMenu();
+    void SortBy(const std::string& FieldName);
 
     // The name the item picker shows.
     std::string ItemName() const;
@@ -131,6 +137,9 @@ public:
     qx::ui::Button* btnSaveAndCalc = nullptr;
     TcsDbNavigator* navCalc = nullptr;
     qx::ui::DataGrid* grdCalc = nullptr;
+    qx::ui::PopupMenu* pmCalc = nullptr;
+    qx::ui::MenuItem* itemSort = nullptr;
+    qx::ui::PopupMenu* pmSort = nullptr;
     TcsPanelEditMemo* memDescription = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;

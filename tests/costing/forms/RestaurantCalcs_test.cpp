@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "references/csRelation.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/grids/csDbNavigator.h"
@@ -121,6 +122,10 @@ protected:
 
 TEST_F(RestaurantCalcsTest, EditingAProductCalculationDerivesTheRowAndSavesIt) {
     pie();
+    exec("DELETE FROM MF_PROCESSES");
+    exec("INSERT INTO MF_PROCESSES (Id, Name) VALUES (1, 'Жарка')");
+    exec("INSERT INTO MF_PROCESSES (Id, Name) VALUES (2, 'варка')");
+    exec("INSERT INTO MF_PROCESSINGLOSS (Id, IdProcess, IdLabel, PercentLosses, PercentCooking) VALUES (1, 2, 0, 10, 20)");
     app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
         TfrmRestaurantCalcs& c = card(f);
         EXPECT_EQ(f.caption(), "Калькуляция ГП и ПФ. Редактирование");
@@ -128,9 +133,16 @@ TEST_F(RestaurantCalcsTest, EditingAProductCalculationDerivesTheRowAndSavesIt) {
         EXPECT_EQ(c.rgPortion->itemIndex(), 1);
         EXPECT_EQ(c.lblOutComeUnit->caption(), "кг./л.");
         EXPECT_FALSE(c.pnlLabel->enabled());
-        // Flour: cold loss 10 %, cooking loss 20 %; then 200 g gross.
-        typeInto(f, kFlour, "PERCENTLOSSES", "10");
-        typeInto(f, kFlour, "PERCENTCOOKING", "20");
+        // The kinds of processing by name whatever its case.
+        GridColumn* kind = c.grdCalc->columnByField("IDPROCESS");
+        ASSERT_EQ(kind->imageItems().size(), 2u);
+        EXPECT_EQ(kind->imageItems()[0].description, "варка");
+        EXPECT_EQ(kind->imageItems()[1].description, "Жарка");
+        // Flour boiled: cold loss 10 %, cooking loss 20 %; then 200 g gross.
+        ASSERT_TRUE(at(c, kFlour));
+        ASSERT_TRUE(c.grdCalc->setCellText(kind->index(), "2"));
+        EXPECT_DOUBLE_EQ(c.Model.dsCalc["PERCENTLOSSES"].asFloat(), 10);
+        EXPECT_DOUBLE_EQ(c.Model.dsCalc["NETTO"].asFloat(), 180);
         typeInto(f, kFlour, "BRUTTO", "200");
         ASSERT_TRUE(at(c, kFlour));
         EXPECT_DOUBLE_EQ(c.Model.dsCalc["CLEARWEIGHT"].asFloat(), 180);
@@ -143,6 +155,7 @@ TEST_F(RestaurantCalcsTest, EditingAProductCalculationDerivesTheRowAndSavesIt) {
     EXPECT_DOUBLE_EQ(number("SELECT ClearWeight FROM MF_LABELCALCULATION WHERE IdLabelProduct = 10"), 180);
     EXPECT_DOUBLE_EQ(number("SELECT Netto FROM MF_LABELCALCULATION WHERE IdLabelProduct = 10"), 144);
     EXPECT_EQ(value("SELECT Name FROM MF_CALCULATION WHERE Id = 1").asString(), "Пирог c 01.01.2020");
+    EXPECT_EQ(count("SELECT IdProcess FROM MF_LABELCALCULATION WHERE IdLabelProduct = 10"), 2);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
@@ -161,6 +174,13 @@ TEST_F(RestaurantCalcsTest, ViewModeLocksTheNavigatorAndTheEdits) {
         EXPECT_FALSE(c.pnlNutrients->enabled());
         c.DeleteIngredient();
         EXPECT_TRUE(c.DeletedItems().empty());
+        // The rows ordered by their gross weight through "Сортировка".
+        c.itemSort->click();
+        MenuItem* brutto = c.pmSort->items().find("Брутто гр./мл./шт.");
+        ASSERT_TRUE(brutto);
+        brutto->click();
+        c.Model.dsCalc.first();
+        EXPECT_EQ(c.Model.dsCalc["IDLABEL"].asInteger(), kEgg);
     }).result(mr::Cancel);
     openFromPanel(1, false, false);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION"), 4);
