@@ -2,11 +2,14 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -65,6 +69,55 @@ TCalcTables CalcTablesOfKind(int Kind) {
 
 std::string CalculationName(const std::string& ItemName, TDateTime DateBegin) {
     return Trim(ItemName) + " c " + FormatDateTime("dd.mm.yyyy", DateBegin);
+}
+
+int CopyRestaurantCalc(int Id, bool IsProduct, TGenId* Gen) {
+    const TCalcTables t = CalcTablesOfKind(IsProduct ? 1 : 0);
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    const int dialect = conn.Attachment().dialect();
+    // The columns the catalogue gives the table, but the ones the copy sets.
+    auto columns = [&](const char* Table, std::vector<std::string> Own) {
+        std::string list;
+        for (const TCatalogueField& f : CatalogueFields(conn, Table)) {
+            const std::string name = UpperCaseRus(Trim(f.Name));
+            if (std::find(Own.begin(), Own.end(), name) != Own.end() || !qx::db::isPlainIdentifier(name)) continue;
+            list += ", " + qx::db::sqlIdentifier(name, dialect);
+        }
+        return list;
+    };
+    auto execute = [](const std::string& Sql, std::initializer_list<std::pair<const char*, Value>> Params) {
+        TcsExecSQLQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL(Sql);
+        for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+        return q.ExecSQL();
+    };
+    TGenId own;
+    own.DataBaseName = MainConnectionName;
+    TGenId& gen = Gen ? *Gen : own;
+    auto nextId = [&](const char* Table) {
+        const int id = gen.NextId(Table);
+        if (id <= 0) throw std::runtime_error(std::string("Не удалось получить код записи ") + Table);
+        return id;
+    };
+    const TSelectedRows rows =
+        SelectRows(MainConnectionName,
+                   std::string("SELECT Id FROM ") + t.Items + " WHERE " + t.ItemsHeaderId + " = :Id ORDER BY Id",
+                   {{"Id", Value(Id)}});
+    OwnGlobalTransaction tx(conn);
+    const int newId = nextId(t.Header);
+    const std::string header = columns(t.Header, {"ID"});
+    if (execute(std::string("INSERT INTO ") + t.Header + " (ID" + header + ") SELECT :NewId" + header + " FROM " +
+                    t.Header + " WHERE Id = :Id",
+                {{"NewId", Value(newId)}, {"Id", Value(Id)}}) != 1)
+        throw std::runtime_error("Калькуляция не найдена (Id=" + std::to_string(Id) + ")");
+    const std::string items = columns(t.Items, {"ID", UpperCaseRus(t.ItemsHeaderId)});
+    for (size_t i = 0; i < rows.Rows.size(); ++i)
+        execute(std::string("INSERT INTO ") + t.Items + " (ID, " + t.ItemsHeaderId + items + ") SELECT :NewRowId, :NewId" +
+                    items + " FROM " + t.Items + " WHERE Id = :RowId",
+                {{"NewRowId", Value(nextId(t.Items))}, {"NewId", Value(newId)}, {"RowId", rows.Field(i, "ID")}});
+    tx.commit();
+    return newId;
 }
 
 TRestaurantCalcModel::TRestaurantCalcModel(int Kind, int IdShop)

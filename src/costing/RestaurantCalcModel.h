@@ -38,6 +38,15 @@ TCalcTables CalcTablesOfKind(int Kind);
 // calculation is stored under.
 std::string CalculationName(const std::string& ItemName, TDateTime DateBegin);
 
+class TGenId;
+
+// Copies the stored calculation Id (IsProduct: of MF_CALCULATION, else of
+// RESTAURANT_CALCS) with every column of its header and of its ingredient
+// rows under new ids from the tables' generators (Gen, or one of its own on
+// the main connection), in one transaction; returns the new id. A failure
+// leaves nothing of the copy and is raised.
+int CopyRestaurantCalc(int Id, bool IsProduct, TGenId* Gen = nullptr);
+
 class TRestaurantCalcModel {
 public:
     // The nutrient columns of goods items, menu items and calculations, in

@@ -143,6 +143,7 @@ TfrmRestaurantCalcs::TfrmRestaurantCalcs(Component* owner, bool IsProduct, int I
     btnCopy = add<Button>("btnCopy");
     btnCopy->setCaption("Создать копию калькуляции");
     btnCopy->setBounds(510, 6, 200, 24);
+    btnCopy->OnClick = [this](Component*) { CopyCalc(); };
     gbPortion = add<GroupBox>("gbPortion");
     gbPortion->setCaption("Порция:");
     gbPortion->setBounds(8, 34, 500, 66);
@@ -506,8 +507,9 @@ void TfrmRestaurantCalcs::SetMode(int Mode) {
     const bool edit = Mode == 2;
     grdCalc->setReadOnly(!edit);
     grdCalc->setEditing(edit);
+    // A copy is stored at once: it is made only where the card may change things.
     for (Control* c : std::initializer_list<Control*>{pnlNutrients, pnlPrice, BtnOk1, btnSaveAndCalc, btnWritePrice,
-                                                       memDescription, cbKindMenu, pcDevision})
+                                                       memDescription, cbKindMenu, pcDevision, btnCopy})
         c->setEnabled(edit);
     memDescription->SetReadOnly(!edit);
     if (!edit) {
@@ -793,6 +795,25 @@ void TfrmRestaurantCalcs::DropNewCalc() {
 void TfrmRestaurantCalcs::SaveAndRecalc() {
     if (mode_ != 2) return;
     if (SaveCalc()) LoadCalc();
+}
+
+void TfrmRestaurantCalcs::CopyCalc() {
+    int id = 0;
+    try {
+        id = CopyRestaurantCalc(idCalc_, isProduct(), shop() ? &shop()->idGenerator() : nullptr);
+    } catch (const std::exception& e) {
+        ShowError(std::string("Ошибка при копировании калькуляции: ") + e.what());
+        return;
+    }
+    idCalc_ = id;
+    deleted_.clear();
+    LoadCalc();
+    if (mode_ != 2) return;
+    pnlPrice->setEnabled(true);
+    if (isProduct()) pnlLabel->setEnabled(true);
+    else pcPrice->setEnabled(true);
+    pcDevision->setEnabled(true);
+    cbKindMenu->setEnabled(true);
 }
 
 void TfrmRestaurantCalcs::RecalcTotals() {

@@ -80,6 +80,9 @@ public:
 
     // The buttons.
     void SaveAndRecalc();      // "Сохранить и пересчитать итоги"
+    // "Создать копию калькуляции": the stored calculation copied; the copy
+    // becomes the card's, its item, division and kind open to change.
+    void CopyCalc();
     void RecalcTotals();       // "Пересчитать итоги"
     void DeleteIngredient();   // the navigator's delete
     void WriteBackPrice();     // "Изменить цену в меню" / "Изменить цену в справочнике"

@@ -377,4 +377,25 @@ TEST_F(RestaurantCalcsTest, TheWriteBacksStoreTheMenuPriceTheCostAndTheNutrients
     EXPECT_DOUBLE_EQ(number("SELECT Fats FROM Label WHERE Id = 30"), 2.5);
 }
 
+TEST_F(RestaurantCalcsTest, ACopyIsOfTheStoredCalculationAndOpensItsItemToChange) {
+    pie();
+    gen.SetGenerator("MF_CALCULATION", 100);
+    int copy = 0;
+    app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
+        TfrmRestaurantCalcs& c = card(f);
+        EXPECT_FALSE(c.pnlLabel->enabled());
+        typeInto(f, kFlour, "BRUTTO", "999");
+        c.btnCopy->click();
+        copy = c.IdCalc();
+        EXPECT_GT(copy, 100);
+        EXPECT_TRUE(c.pnlLabel->enabled());
+        EXPECT_TRUE(c.cbKindMenu->enabled());
+        ASSERT_TRUE(at(c, kFlour));
+        EXPECT_DOUBLE_EQ(c.Model.dsCalc["BRUTTO"].asFloat(), 250);
+    }).result(mr::Cancel);
+    openFromPanel(1, false, true);
+    EXPECT_DOUBLE_EQ(number("SELECT SUM(Weight) FROM MF_LABELCALCULATION WHERE IdCalculation = " + std::to_string(copy)), 402);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_CALCULATION WHERE IdLabel = 30"), 2);
+}
+
 } // namespace
