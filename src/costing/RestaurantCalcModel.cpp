@@ -523,6 +523,74 @@ void TRestaurantCalcModel::SetProcess(int IdProcess) {
     dsCalc.post();
 }
 
+bool TRestaurantCalcModel::TakeBackPacketRow(const PacketRow& R) {
+    if (CheckCycle(R.IdLabel) >= 1) {
+        ShowError("Нельзя добавить в калькуляцию из за циклической ссылки:\r\r" + R.Name);
+        return false;
+    }
+    dsCalc.checkBrowseMode();
+    bool exists = false;
+    const int idField = dsCalc.fieldIndex("ID");
+    for (int i = 0; i < dsCalc.storedRecordCount() && !exists; ++i)
+        exists = calcNumber(dsCalc.storedValue(i, idField)) == R.Id;
+    if (exists && dsCalc.locate("ID", Value(R.Id))) {
+        dsCalc.edit();
+    } else {
+        exists = false;
+        const int rows = dsCalc.storedRecordCount();
+        dsCalc.append();
+        calcSet(dsCalc, "ITEMNO", Value(rows + 1));
+    }
+    const bool newItem = !exists || intOf(dsCalc, "IDLABEL") != R.IdLabel;
+    calcSet(dsCalc, "ID", Value(R.Id));
+    calcSet(dsCalc, "ISEDIT", Value(R.IsEdit));
+    if (newItem) calcSet(dsCalc, "FULLNAME", Value(Trim(R.Name)));
+    calcSet(dsCalc, "IDLABEL", Value(R.IdLabel));
+    calcSet(dsCalc, "ISNOTMANUFACT", R.IsNotManufact);
+    calcSet(dsCalc, "BRUTTO", R.Brutto);
+    calcSet(dsCalc, "NETTO", R.Netto);
+    calcSet(dsCalc, "CLEARWEIGHT", R.ClearWeight);
+    calcSet(dsCalc, "PERCENTCOOKING", R.PercentCooking);
+    calcSet(dsCalc, "PERCENTLOSSES", R.PercentLosses);
+    calcSet(dsCalc, "IDPROCESS", R.IdProcess);
+    calcSet(dsCalc, "WEIGHTNETTOSTR", R.WeightNettoStr);
+    calcSet(dsCalc, "PRIM", R.Prim);
+    const PriceSource& p = Prices();
+    const TSelectedRows item = SelectRows(
+        MainConnectionName,
+        std::string("SELECT ") + kIsWeightOfLabel + ", l.Ed, COALESCE(" + p.Price + ", 0) AS Price FROM Label l\n" + p.Join +
+            "\nWHERE l.Id = :IdLabel",
+        {{"IdLabel", Value(R.IdLabel)}, {"IdShop", Value(idShop_)}, {"DateCalc", Value(textOfDate(DateBegin))}});
+    const int isWeight = static_cast<int>(calcNumber(item.First("ISWEIGHT")));
+    calcSet(dsCalc, "ED", item.First("ED"));
+    calcSet(dsCalc, "ISWEIGHT", Value(isWeight));
+    const double brutto = calcNumber(R.Brutto);
+    Currency s;
+    try {
+        s = expand(R.IdLabel, brutto, isWeight);
+    } catch (const std::exception& e) {
+        ShowError("Ошибка в калькуляции - циклическая ссылка: \r\r" + Trim(R.Name) + "\r" + "\r" + e.what());
+    }
+    const bool composite = dsCalcDetail.locate("IDPARENT", Value(R.IdLabel));
+    calcSet(dsCalc, "RECORDCOLOR", composite ? Value(kCompositeColor) : Value::null());
+    calcSet(dsCalc, "ISHASCALC", composite ? Value(1) : Value::null());
+    calcSet(dsCalc, "ERRORCODE", composite ? Value(-1) : Value::null());
+    if (s > Currency()) {
+        calcSet(dsCalc, "PRICE", Value(priceOfCost(s.toDouble(), brutto, isWeight)));
+        calcSet(dsCalc, "SEBEST", Value(round2(s.toDouble())));
+        calcSet(dsCalc, "PRICEOLD", Value(floatOf(dsCalc, "PRICE")));
+    } else {
+        // A price typed on a row whose ingredient stayed is kept.
+        const double price = newItem ? calcNumber(item.First("PRICE")) : floatOf(dsCalc, "PRICE");
+        rowCost(dsCalc, price, brutto, isWeight);
+        if (newItem) calcSet(dsCalc, "PRICEOLD", Value(price));
+    }
+    calcSet(dsCalc, "SEBESTOLD", Value(floatOf(dsCalc, "SEBEST")));
+    dishCost(dsCalc);
+    dsCalc.post();
+    return true;
+}
+
 int TRestaurantCalcModel::CheckCycle(int IdLabel) {
     const Value v = SelectOneValue(MainConnectionName,
                                    "SELECT ErrorCode FROM MF_CHECKCALCULATION(:IdLabel1, :IdLabel2, :DateCalc)",

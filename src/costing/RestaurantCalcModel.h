@@ -121,6 +121,24 @@ public:
     // ingredient rows of the calculation.
     void CalcNutrients();
 
+    // One ingredient row as packet input hands it back: the card row of the
+    // same Id, or a new one numbered after the last.
+    struct PacketRow {
+        int Id = 0;
+        int IsEdit = 0;
+        int IdLabel = 0;
+        std::string Name;  // the ingredient's name as the list shows it
+        qx::db::Value IsNotManufact, Brutto, Netto, ClearWeight, PercentCooking, PercentLosses, IdProcess,
+            WeightNettoStr, Prim;
+    };
+    // Takes a row back into dsCalc: refused (false, the box shown) when the
+    // ingredient would make calculations contain each other. A new row or a
+    // row whose ingredient changed takes the unit, the price and the
+    // composition of its ingredient; an unchanged one keeps its price (one
+    // typed in the grid too) and has its composition read again. The row's
+    // costs follow and it is marked changed.
+    bool TakeBackPacketRow(const PacketRow& Row);
+
     // The price source the statements join as "lc" with its price column
     // ("lc.<column>"): the procedure and column the settings name, when the
     // catalogue has them, else the last incoming price of LabelCena. Both

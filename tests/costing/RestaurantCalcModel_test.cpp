@@ -383,6 +383,64 @@ TEST_F(RestaurantCalcModelTest, APriceIsWrittenBackOnlyOverTheOldOne) {
     EXPECT_DOUBLE_EQ(value("SELECT LastCena_P FROM LabelCena WHERE IdLabel = :L", {{"L", Value(kFlour)}}).asDouble(), 130);
 }
 
+TEST_F(RestaurantCalcModelTest, PacketRowsComeBackCheckedNumberedAndPriced) {
+    // The pie (calculation 1): 250 g of flour and 2 eggs. The dough contains
+    // the pie; the salt is made of the dough, so it holds the pie two levels down.
+    product(1, kPie);
+    ingredient(1, 1, kFlour, 250);
+    ingredient(2, 1, kEgg, 2);
+    product(2, kDough);
+    ingredient(3, 2, kPie, 100);
+    product(3, kSalt);
+    ingredient(4, 3, kDough, 100);
+    TRestaurantCalcModel m(1, kShop);
+    ASSERT_TRUE(m.LoadCalc(1));
+    // A price typed on the flour row before packet input.
+    ASSERT_TRUE(row(m.dsCalc, kFlour));
+    m.dsCalc.edit();
+    m.dsCalc["PRICE"].setValue(Value(125.0));
+    m.dsCalc.post();
+    auto back = [&](int Id, int IsEdit, int IdLabel, const char* Name, double Brutto) {
+        TRestaurantCalcModel::PacketRow r;
+        r.Id = Id;
+        r.IsEdit = IsEdit;
+        r.IdLabel = IdLabel;
+        r.Name = Name;
+        r.Brutto = Value(Brutto);
+        r.Netto = Value(Brutto);
+        r.ClearWeight = Value(Brutto);
+        return m.TakeBackPacketRow(r);
+    };
+    boxes.clear();
+    EXPECT_TRUE(back(1, 0, kFlour, "Мука", 250));
+    EXPECT_TRUE(back(2, 1, kFlour, "Мука", 500));    // the eggs' row takes flour
+    EXPECT_FALSE(back(90, 2, kDough, "Тесто", 10));
+    EXPECT_FALSE(back(91, 2, kSalt, "Соль", 10));
+    EXPECT_TRUE(back(92, 2, kEgg, "Яйцо", 3));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Нельзя добавить в калькуляцию из за циклической ссылки:\r\rТесто",
+                                               "Нельзя добавить в калькуляцию из за циклической ссылки:\r\rСоль"}));
+    ASSERT_EQ(m.dsCalc.recordCount(), 3);
+    struct Expect {
+        int Id, ItemNo, IdLabel;
+        double Price, Sebest;
+    } expect[] = {
+        {1, 1, kFlour, 125, 31.25},   // the typed price stays
+        {2, 2, kFlour, 120, 60},      // a new ingredient: its price
+        {92, 3, kEgg, 10, 30},        // new: numbered after the last
+    };
+    for (const Expect& e : expect) {
+        ASSERT_TRUE(m.dsCalc.locate("ID", Value(e.Id))) << e.Id;
+        EXPECT_EQ(m.dsCalc["ITEMNO"].asInteger(), e.ItemNo) << e.Id;
+        EXPECT_EQ(m.dsCalc["IDLABEL"].asInteger(), e.IdLabel) << e.Id;
+        EXPECT_DOUBLE_EQ(num(m.dsCalc, "PRICE"), e.Price) << e.Id;
+        EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), e.Sebest) << e.Id;
+        EXPECT_GE(m.dsCalc["ISEDIT"].asInteger(), 1) << e.Id;
+    }
+    ASSERT_TRUE(m.dsCalc.locate("ID", Value(2)));
+    EXPECT_EQ(Trim(m.dsCalc["FULLNAME"].asString()), "Мука");
+    EXPECT_EQ(Trim(m.dsCalc["ED"].asString()), "КГ");
+}
+
 // Every column of a table's rows but the ones named, as text, row by row.
 std::vector<std::string> rowsText(const std::string& Sql, std::initializer_list<const char*> Skip) {
     const TSelectedRows r = SelectRows(MainConnectionName, Sql, {});
