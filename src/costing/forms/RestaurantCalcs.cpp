@@ -704,7 +704,9 @@ bool TfrmRestaurantCalcs::SaveCalc() {
             const TSelectedRows stored = SelectRows(MainConnectionName,
                                                     std::string("SELECT * FROM ") + t.Items + " WHERE Id = :Id",
                                                     {{"Id", Value(rowId)}});
-            const bool found = numberOf(stored.First(UpperCaseRus(t.ItemsHeaderId))) > 0;
+            // Only a row of this calculation is edited: an id that another
+            // calculation's row happens to carry is not taken over.
+            const bool found = int(numberOf(stored.First(UpperCaseRus(t.ItemsHeaderId)))) == idCalc_ && idCalc_ > 0;
             std::vector<std::pair<std::string, Value>> p = {
                 {"IdCalc", Value(idCalc_)},
                 {"IdLabel", v("IDLABEL")},

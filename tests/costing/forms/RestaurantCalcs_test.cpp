@@ -201,7 +201,9 @@ TEST_F(RestaurantCalcsTest, ASaveWritesChangedRowsDeletesRemovedOnesAndWritesBac
         ASSERT_TRUE(at(c, kSugar));
         c.DeleteIngredient();
         EXPECT_EQ(c.DeletedItems(), (std::vector<int>{4}));
-        // A row put in by packet input, never stored.
+        // A row put in by packet input, never stored; another calculation's
+        // row has the same id.
+        exec("INSERT INTO MF_LABELCALCULATION (Id, IdCalculation, IdLabelProduct, Weight) VALUES (900, 2, 11, 1)");
         qx::db::ClientDataSet& rows = c.Model.dsCalc;
         rows.append();
         rows["ID"].setValue(Value(900));
@@ -214,7 +216,7 @@ TEST_F(RestaurantCalcsTest, ASaveWritesChangedRowsDeletesRemovedOnesAndWritesBac
     openFromPanel(1, false, true);
     EXPECT_EQ(value("SELECT Prim FROM MF_LABELCALCULATION WHERE Id = 2").asString(), "извне");
     EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION WHERE Id = 4"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION WHERE Id = 900"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION WHERE Id = 900 AND IdCalculation = 2 AND Weight = 1"), 1);
     EXPECT_DOUBLE_EQ(number("SELECT Weight FROM MF_LABELCALCULATION WHERE IdCalculation = 1 AND IdLabelProduct = 13"), 30);
     EXPECT_DOUBLE_EQ(lastPrice(kFlour), 120);
     EXPECT_DOUBLE_EQ(lastPrice(kSalt), 16);
