@@ -263,8 +263,9 @@ TfrmRestaurantCalcs::TfrmRestaurantCalcs(Component* owner, bool IsProduct, int I
     btnSaveAndCalc->OnClick = [this](Component*) { SaveAndRecalc(); };
     navCalc = tsCalc->add<TcsDbNavigator>("navCalc");
     navCalc->setBounds(390, 2, 580, 28);
-    navCalc->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnInsert, dbnDelete, dbnEdit, dbnRefresh,
-                                dbnPrint, dbnPreview});
+    // Insert and edit are the packet input of the ingredients, which the
+    // card does not offer yet: they are not shown.
+    navCalc->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnDelete, dbnRefresh, dbnPrint, dbnPreview});
     navCalc->ConfirmDelete = false;
     navCalc->SetDataSource(&dsCalc);
     navCalc->OnBtnDelete = [this](Component*) { DeleteIngredient(); };
@@ -273,10 +274,6 @@ TfrmRestaurantCalcs::TfrmRestaurantCalcs(Component* owner, bool IsProduct, int I
     navCalc->OnBtnPreview = [this](Component*) {
         if (grdCalc) qx::report::PreviewGrid(*grdCalc, ItemName(), {}, true);
     };
-    // Ingredients are added through packet input; until it is there the
-    // two buttons do nothing of their own.
-    navCalc->OnBtnInsert = [](Component*) {};
-    navCalc->OnBtnEdit = [](Component*) {};
     navLock_ = std::make_unique<NavLock>(*this);
     navLock_->setDataSource(&dsCalc);
     grdCalc = tsCalc->add<DataGrid>("grdCalc");

@@ -129,6 +129,7 @@ TEST_F(RestaurantCalcsTest, EditingAProductCalculationDerivesTheRowAndSavesIt) {
     app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
         TfrmRestaurantCalcs& c = card(f);
         EXPECT_EQ(f.caption(), "Калькуляция ГП и ПФ. Редактирование");
+        EXPECT_TRUE(c.navCalc->Button(dbnDelete)->enabled());
         EXPECT_EQ(c.ItemName(), "Пирог");
         EXPECT_EQ(c.rgPortion->itemIndex(), 1);
         EXPECT_EQ(c.lblOutComeUnit->caption(), "кг./л.");
@@ -166,6 +167,7 @@ TEST_F(RestaurantCalcsTest, ViewModeLocksTheNavigatorAndTheEdits) {
         EXPECT_EQ(f.caption(), "Калькуляция ГП и ПФ. Просмотр");
         for (TDbNavigateBtn b : {dbnInsert, dbnDelete, dbnEdit}) EXPECT_FALSE(c.navCalc->Button(b)->enabled()) << b;
         EXPECT_TRUE(c.navCalc->Button(dbnPrint)->enabled());
+        EXPECT_TRUE(c.navCalc->Button(dbnDelete)->visible());
         c.Model.dsCalc.last();
         for (TDbNavigateBtn b : {dbnInsert, dbnDelete, dbnEdit}) EXPECT_FALSE(c.navCalc->Button(b)->enabled()) << b;
         EXPECT_TRUE(c.grdCalc->readOnly());
