@@ -524,8 +524,18 @@ void TRestaurantCalcModel::SetProcess(int IdProcess) {
 }
 
 bool TRestaurantCalcModel::TakeBackPacketRow(const PacketRow& R) {
+    const PriceSource& p = Prices();
+    const TSelectedRows item = SelectRows(
+        MainConnectionName,
+        std::string("SELECT ") + kIsWeightOfLabel + ", l.Ed, l.FullName, COALESCE(" + p.Price +
+            ", 0) AS Price FROM Label l\n" + p.Join + "\nWHERE l.Id = :IdLabel",
+        {{"IdLabel", Value(R.IdLabel)}, {"IdShop", Value(idShop_)}, {"DateCalc", Value(textOfDate(DateBegin))}});
+    // A list without the name column: the goods item's own name.
+    const std::string name = Trim(R.Name).empty() ? (item.First("FULLNAME").isEmpty() ? std::string()
+                                                                                        : Trim(item.First("FULLNAME").asString()))
+                                                  : Trim(R.Name);
     if (CheckCycle(R.IdLabel) >= 1) {
-        ShowError("Нельзя добавить в калькуляцию из за циклической ссылки:\r\r" + R.Name);
+        ShowError("Нельзя добавить в калькуляцию из за циклической ссылки:\r\r" + name);
         return false;
     }
     dsCalc.checkBrowseMode();
@@ -544,7 +554,7 @@ bool TRestaurantCalcModel::TakeBackPacketRow(const PacketRow& R) {
     const bool newItem = !exists || intOf(dsCalc, "IDLABEL") != R.IdLabel;
     calcSet(dsCalc, "ID", Value(R.Id));
     calcSet(dsCalc, "ISEDIT", Value(R.IsEdit));
-    if (newItem) calcSet(dsCalc, "FULLNAME", Value(Trim(R.Name)));
+    if (newItem) calcSet(dsCalc, "FULLNAME", Value(name));
     calcSet(dsCalc, "IDLABEL", Value(R.IdLabel));
     calcSet(dsCalc, "ISNOTMANUFACT", R.IsNotManufact);
     calcSet(dsCalc, "BRUTTO", R.Brutto);
@@ -555,12 +565,6 @@ bool TRestaurantCalcModel::TakeBackPacketRow(const PacketRow& R) {
     calcSet(dsCalc, "IDPROCESS", R.IdProcess);
     calcSet(dsCalc, "WEIGHTNETTOSTR", R.WeightNettoStr);
     calcSet(dsCalc, "PRIM", R.Prim);
-    const PriceSource& p = Prices();
-    const TSelectedRows item = SelectRows(
-        MainConnectionName,
-        std::string("SELECT ") + kIsWeightOfLabel + ", l.Ed, COALESCE(" + p.Price + ", 0) AS Price FROM Label l\n" + p.Join +
-            "\nWHERE l.Id = :IdLabel",
-        {{"IdLabel", Value(R.IdLabel)}, {"IdShop", Value(idShop_)}, {"DateCalc", Value(textOfDate(DateBegin))}});
     const int isWeight = static_cast<int>(calcNumber(item.First("ISWEIGHT")));
     calcSet(dsCalc, "ED", item.First("ED"));
     calcSet(dsCalc, "ISWEIGHT", Value(isWeight));
@@ -569,7 +573,7 @@ bool TRestaurantCalcModel::TakeBackPacketRow(const PacketRow& R) {
     try {
         s = expand(R.IdLabel, brutto, isWeight);
     } catch (const std::exception& e) {
-        ShowError("Ошибка в калькуляции - циклическая ссылка: \r\r" + Trim(R.Name) + "\r" + "\r" + e.what());
+        ShowError("Ошибка в калькуляции - циклическая ссылка: \r\r" + name + "\r" + "\r" + e.what());
     }
     const bool composite = dsCalcDetail.locate("IDPARENT", Value(R.IdLabel));
     calcSet(dsCalc, "RECORDCOLOR", composite ? Value(kCompositeColor) : Value::null());

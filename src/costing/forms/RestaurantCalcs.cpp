@@ -26,6 +26,10 @@
 #include "platform/value/Keys.h"
 #include "platform/value/DateTime.h"
 #include "platform/value/FieldText.h"
+#include "core/data/csBDEQuery.h"
+#include "platform/db/LocalDatabase.h"
+#include "references/AnyTableDetail.h"
+#include "references/AnyTablePacket.h"
 #include "references/AnyTablePanelCode.h"
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
@@ -40,6 +44,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <set>
 #include <utility>
 
 using namespace qx::ui;
@@ -263,9 +268,10 @@ TfrmRestaurantCalcs::TfrmRestaurantCalcs(Component* owner, bool IsProduct, int I
     btnSaveAndCalc->OnClick = [this](Component*) { SaveAndRecalc(); };
     navCalc = tsCalc->add<TcsDbNavigator>("navCalc");
     navCalc->setBounds(390, 2, 580, 28);
-    // Insert and edit are the packet input of the ingredients, which the
-    // card does not offer yet: they are not shown.
-    navCalc->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnDelete, dbnRefresh, dbnPrint, dbnPreview});
+    navCalc->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnInsert, dbnDelete, dbnEdit, dbnRefresh,
+                                dbnPrint, dbnPreview});
+    navCalc->OnBtnInsert = [this](Component*) { PacketInput(); };
+    navCalc->OnBtnEdit = [this](Component*) { PacketInput(); };
     navCalc->ConfirmDelete = false;
     navCalc->SetDataSource(&dsCalc);
     navCalc->OnBtnDelete = [this](Component*) { DeleteIngredient(); };
@@ -282,6 +288,8 @@ TfrmRestaurantCalcs::TfrmRestaurantCalcs(Component* owner, bool IsProduct, int I
     pmCalc = make<PopupMenu>("pmCalc");
     itemSort = pmCalc->add("Сортировка", makeShortCut(vk::F3, shift::None), [this](Component*) { ShowSortMenu(); });
     itemSort->setName("itemSort");
+    itemPacketInput = pmCalc->add("Пакетный ввод", makeShortCut(vk::Insert, shift::Ctrl), [this](Component*) { PacketInput(); });
+    itemPacketInput->setName("itemPacketInput");
     grdCalc->setPopupMenu(pmCalc);
     pmSort = make<PopupMenu>("pmSort");
     memDescription = tsDescription->add<TcsPanelEditMemo>("memDescription");
@@ -455,11 +463,13 @@ void TfrmRestaurantCalcs::InitCard() {
     try {
         const TSelectedRows d = SelectRows(
             MainConnectionName,
-            isProduct() ? "SELECT FIRST 1 Id FROM DefineSprInAnyTable WHERE UPPER(TableName) = 'MF_LABELCALCULATION'"
-                        : "SELECT FIRST 1 Id FROM DefineSprInAnyTable WHERE UPPER(AliasName) = 'RSTCALCITES' AND "
-                          "UPPER(TableName) = 'RESTAURANT_CALCITEMS'",
+            isProduct() ? "SELECT FIRST 1 Id, PIFieldName FROM DefineSprInAnyTable WHERE UPPER(TableName) = "
+                          "'MF_LABELCALCULATION'"
+                        : "SELECT FIRST 1 Id, PIFieldName FROM DefineSprInAnyTable WHERE UPPER(AliasName) = 'RSTCALCITES' "
+                          "AND UPPER(TableName) = 'RESTAURANT_CALCITEMS'",
             {});
         idDefineItems_ = int(numberOf(d.First("ID")));
+        piFieldName_ = UpperCaseRus(textOf(d.First("PIFIELDNAME")));
     } catch (const std::exception&) {
         idDefineItems_ = 0;
     }
@@ -494,6 +504,10 @@ void TfrmRestaurantCalcs::InitCard() {
                                     "Имя поля у процедуры для расчета цены в калькуляциях");
     }
     btnWritePrice->setVisible(!Trim(procedure).empty() && !Trim(field).empty());
+    // Ingredients come in only through packet input of the ingredient table.
+    itemPacketInput->setVisible(HasPacketInput());
+    if (!HasPacketInput()) navCalc->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnDelete, dbnRefresh,
+                                                       dbnPrint, dbnPreview});
     for (Control* c : std::initializer_list<Control*>{lblMarginSum, edMarginSum, lblMarginPercent, edMarginPercent})
         c->setVisible(!isProduct());
 }
@@ -826,21 +840,160 @@ void TfrmRestaurantCalcs::RecalcTotals() {
 void TfrmRestaurantCalcs::DeleteIngredient() {
     if (mode_ != 2 || Model.dsCalc.isEmpty()) return;
     const int id = qx::db::intOf(Model.dsCalc, "ID");
-    if (id <= 0) return;
+    if (id > 0) removeChecked(id, true);
+}
+
+// The ingredient row Id leaves the card once the deletion and integrity
+// checks let it (and, with Ask, the user said yes); a stored one is listed
+// for deletion at the next save. False when it stays.
+bool TfrmRestaurantCalcs::removeChecked(int Id, bool Ask) {
     const std::string table = CalcTablesOfKind(Model.Kind()).Items;
     if (TShop* s = shop()) {
-        if (!CanDeleteRecord(*s, table, id)) return;
+        if (!CanDeleteRecord(*s, table, Id)) return false;
         std::string error;
-        if (!s->Relation().CanDelete(table, id, error, 0)) {
+        if (!s->Relation().CanDelete(table, Id, error, 0)) {
             ShowError(error);
-            return;
+            return false;
         }
     }
-    if (!AskQuestion(caption(), "Удалить текущую запись ?")) return;
-    // A row never stored has nothing to delete in the database.
-    if (qx::db::intOf(Model.dsCalc, "ISEDIT") < 2) deleted_.push_back(id);
+    if (Ask && !AskQuestion(caption(), "Удалить текущую запись ?")) return false;
     Guard guard(deriving_);
+    Model.dsCalc.checkBrowseMode();
+    if (!Model.dsCalc.locate("ID", Value(Id))) return false;
+    // A row never stored has nothing to delete in the database.
+    if (qx::db::intOf(Model.dsCalc, "ISEDIT") < 2) deleted_.push_back(Id);
     Model.dsCalc.deleteRecord();
+    return true;
+}
+
+void TfrmRestaurantCalcs::PacketInput() {
+    if (mode_ != 2 || !HasPacketInput()) return;
+    const bool product = isProduct();
+    const TSelectedRows field = SelectRows(
+        MainConnectionName,
+        "SELECT * FROM DefineSprFields WHERE IdTypeSpr = :Id AND TableName = 'ANYTABLE' AND UPPER(FieldName) = :Field",
+        {{"Id", Value(idDefineItems_)}, {"Field", Value(std::string(product ? "IDLABELPRODUCT" : "IDLABEL"))}});
+    Model.dsCalc.checkBrowseMode();
+    // The list and its work table live on a hidden panel only while the
+    // packet input runs.
+    auto* host = add<Panel>("pnlPacketHost");
+    host->setVisible(false);
+    struct Free {
+        TfrmRestaurantCalcs& card;
+        Panel* host;
+        ~Free() {
+            if (card.packetPanel_) card.packetPanel_->DropLocalTable();
+            card.packetPanel_ = nullptr;
+            host->free();
+        }
+    } freeHost{*this, host};
+    TShopAnyTableListingPanel& panel = *host->add<TShopAnyTableListingPanel>("P_" + piFieldName_);
+    packetPanel_ = &panel;
+    panel.setVisible(false);
+    panel.IdTypeSpr = idDefineItems_;
+    panel.UserFieldName = textOf(field.First("FIELDNAME"));
+    panel.RelationField = textOf(field.First("RELATIONFIELDFORPARENT"));
+    if (const std::string parent = textOf(field.First("PARENTFIELDSPR")); !parent.empty()) panel.ParentField = parent;
+    const std::string note = textOf(field.First("FIELDNOTE")), hint = textOf(field.First("FIELDHINT"));
+    panel.setCaption(note);
+    panel.setHint(hint.empty() ? note + " (F2 - вызов справочника)" : hint);
+    if (panel.Grid) panel.Grid->setName(panel.name() + "_GRID");
+    panel.LocalQuery.setName(panel.name() + "_QUERY");
+    if (panel.RelationField.empty()) panel.RelationField = CalcTablesOfKind(Model.Kind()).ItemsHeaderId;
+    panel.LoadDefinition();
+    if (panel.Broken() || panel.LocalTableName.empty()) return;
+    qx::db::LocalDatabase* local = FindLocalDatabase(panel.LocalAlias);
+    if (!local) return;
+    std::set<std::string> columns;
+    for (const qx::db::FieldDef& f : local->tableFields(panel.LocalTableName)) columns.insert(UpperCaseRus(f.name));
+    const std::string prefix = panel.AliasPrefix;
+    auto column = [&](const std::string& Field) {
+        const std::string c = AnyTableLocalColumn(prefix + Field);
+        return columns.count(c) ? c : std::string();
+    };
+    const char* itemField = product ? "IDLABELPRODUCT" : "IDLABEL";
+    const char* bruttoField = product ? "WEIGHT" : "KOEF";
+    const char* headerField = product ? "IDCALCULATION" : "IDCALC";
+    // The card's rows, as they stand, into the work table.
+    qx::db::ClientDataSet& rows = Model.dsCalc;
+    local->startTransaction({panel.LocalTableName});
+    try {
+        for (int i = 0; i < rows.storedRecordCount(); ++i) {
+            auto v = [&](const char* Field) { return rows.storedValue(i, rows.fieldIndex(Field)); };
+            std::vector<std::pair<std::string, Value>> values = {
+                {"ID", v("ID")}, {"ISEDIT", v("ISEDIT")}, {"STATUS", Value(0)}};
+            if (columns.count(headerField)) values.push_back({headerField, Value(idCalc_)});
+            auto put = [&](const std::string& Field, const Value& V) {
+                if (const std::string c = column(Field); !c.empty()) values.push_back({c, V});
+            };
+            put(headerField, Value(idCalc_));
+            put(bruttoField, v("BRUTTO"));
+            put(itemField, v("IDLABEL"));
+            put(std::string(itemField) + "_N", Value(StrLeft(textOf(v("FULLNAME")), 80)));
+            for (const char* f : {"ISNOTMANUFACT", "NETTO", "CLEARWEIGHT", "PERCENTCOOKING", "PERCENTLOSSES", "IDPROCESS",
+                                  "WEIGHTNETTOSTR", "PRIM"})
+                put(f, v(f));
+            std::string names, marks;
+            qx::db::Params params;
+            for (const auto& [name, value] : values) {
+                names += (names.empty() ? "" : ", ") + name;
+                marks += (marks.empty() ? ":" : ", :") + name;
+                params.set(name, value);
+            }
+            local->execSql("INSERT INTO " + panel.LocalTableName + " (" + names + ") VALUES (" + marks + ")", params);
+        }
+        local->commit();
+    } catch (...) {
+        local->rollback();
+        throw;
+    }
+    panel.ReopenLocalTable();
+    if (product) panel.PreparePacketInput().SetFilterText("(L.Id <> " + std::to_string(costedItem()) + ")");
+    panel.PacketInput();
+    // The rows taken back in the order of their ids; the card's order after.
+    const std::string order = rows.indexName();
+    rows.setIndexName("Id");
+    std::set<int> listed;
+    {
+        Guard guard(deriving_);
+        TcsBDEQuery q;
+        q.SetDatabase(local);
+        q.SetSqlText("SELECT * FROM " + panel.LocalTableName + " ORDER BY Id");
+        q.open();
+        auto value = [&](const std::string& Field) {
+            const std::string c = column(Field);
+            qx::db::Field* f = c.empty() ? nullptr : q.findField(c);
+            return f ? f->value() : Value::null();
+        };
+        for (q.first(); !q.eof(); q.next()) {
+            TRestaurantCalcModel::PacketRow r;
+            r.Id = int(q.fieldByName("ID").asInteger());
+            listed.insert(r.Id);
+            r.IsEdit = int(numberOf(q.fieldByName("ISEDIT").value()));
+            r.IdLabel = int(numberOf(value(itemField)));
+            r.Name = textOf(value(std::string(itemField) + "_N"));
+            r.Brutto = value(bruttoField);
+            r.IsNotManufact = value("ISNOTMANUFACT");
+            r.Netto = value("NETTO");
+            r.ClearWeight = value("CLEARWEIGHT");
+            r.PercentCooking = value("PERCENTCOOKING");
+            r.PercentLosses = value("PERCENTLOSSES");
+            r.IdProcess = value("IDPROCESS");
+            r.WeightNettoStr = value("WEIGHTNETTOSTR");
+            r.Prim = value("PRIM");
+            if (r.IdLabel > 0) Model.TakeBackPacketRow(r);
+        }
+    }
+    // Rows deleted in the list leave the card as the navigator's delete
+    // would let them.
+    std::vector<int> gone;
+    for (int i = 0; i < rows.storedRecordCount(); ++i) {
+        const int id = int(numberOf(rows.storedValue(i, rows.fieldIndex("ID"))));
+        if (!listed.count(id)) gone.push_back(id);
+    }
+    for (int id : gone) removeChecked(id, false);
+    rows.setIndexName(order);
+    rows.first();
 }
 
 void TfrmRestaurantCalcs::WriteBackPrice() {

@@ -36,6 +36,7 @@ class TabSheet;
 } // namespace qx::ui
 
 class TShop;
+class TShopAnyTableListingPanel;
 class TShopAnyTableSprPanelCode;
 class TShopLabelPanelCode;
 class TcsDbNavigator;
@@ -80,6 +81,14 @@ public:
 
     // The buttons.
     void SaveAndRecalc();      // "Сохранить и пересчитать итоги"
+    // "Пакетный ввод" (the navigator's insert and edit, Ctrl+Ins): every row
+    // handed to the packet-input list of the ingredient table's definition
+    // and taken back; a row deleted there leaves the card after the checks
+    // of the navigator's delete. Does nothing without that definition.
+    void PacketInput();
+    bool HasPacketInput() const { return idDefineItems_ > 0 && !piFieldName_.empty(); }
+    // The hidden listing panel while packet input runs (null otherwise).
+    TShopAnyTableListingPanel* PacketPanel() const { return packetPanel_; }
     // "Создать копию калькуляции": the stored calculation copied; the copy
     // becomes the card's, its item, division and kind open to change.
     void CopyCalc();
@@ -142,6 +151,7 @@ public:
     qx::ui::DataGrid* grdCalc = nullptr;
     qx::ui::PopupMenu* pmCalc = nullptr;
     qx::ui::MenuItem* itemSort = nullptr;
+    qx::ui::MenuItem* itemPacketInput = nullptr;
     qx::ui::PopupMenu* pmSort = nullptr;
     TcsPanelEditMemo* memDescription = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
@@ -172,6 +182,9 @@ private:
     bool showMenuFields_ = true;
     bool deriving_ = false;
     int idDefineItems_ = 0;
+    std::string piFieldName_;
+    TShopAnyTableListingPanel* packetPanel_ = nullptr;
+    bool removeChecked(int Id, bool Ask);
     std::vector<int> deleted_;
     std::unique_ptr<NavLock> navLock_;
 };

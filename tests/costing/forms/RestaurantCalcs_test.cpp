@@ -11,7 +11,13 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "core/data/csBDEQuery.h"
+#include "platform/db/LocalDatabase.h"
+#include "references/AnyTableDetail.h"
+#include "references/AnyTablePacket.h"
+#include "references/ShopAnyTableSprInfo.h"
 #include "references/csRelation.h"
+#include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/grids/csDbNavigator.h"
 
@@ -400,6 +406,111 @@ TEST_F(RestaurantCalcsTest, ACopyIsOfTheStoredCalculationAndOpensItsItemToChange
     openFromPanel(1, false, true);
     EXPECT_DOUBLE_EQ(number("SELECT SUM(Weight) FROM MF_LABELCALCULATION WHERE IdCalculation = " + std::to_string(copy)), 402);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MF_CALCULATION WHERE IdLabel = 30"), 2);
+}
+
+// The ingredient table of products as a user-defined table with packet input
+// by the ingredient, the way a reference set describes it.
+int defineProductItems() {
+    TShopAnyTableSprInfo info;
+    info.Clear();
+    info.Name = "Калькуляции ГП и ПФ. Состав";
+    info.SetTableName("MF_LABELCALCULATION");
+    info.SetAliasName("MFLC");
+    info.UsePacketInput = 1;
+    info.PIFieldName = "IDLABELPRODUCT";
+    const int id = info.WriteTable();
+    struct Field {
+        const char* Name;
+        int Type;
+        const char* Length;
+        const char* Spr;
+    } fields[] = {
+        {"IDCALCULATION", 3, "9", ""}, {"IDLABELPRODUCT", 2, "", "4,0"}, {"WEIGHT", 3, "15.3", ""},
+        {"CLEARWEIGHT", 3, "15.3", ""}, {"NETTO", 3, "15.3", ""},        {"PERCENTLOSSES", 3, "15.3", ""},
+        {"PERCENTCOOKING", 3, "15.3", ""}, {"IDPROCESS", 3, "9", ""},    {"PRIM", 0, "100", ""},
+        {"WEIGHTNETTOSTR", 0, "10", ""}, {"ISNOTMANUFACT", 9, "", ""},
+    };
+    int n = 0;
+    for (const Field& f : fields) {
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id);
+        info.Nomer = ++n;
+        info.SetFieldName(f.Name);
+        info.FieldType = f.Type;
+        info.FieldLength = f.Length;
+        info.FieldSpr = f.Spr;
+        info.FieldNote = f.Name;
+        info.ShowInPI = 1;
+        EXPECT_TRUE(info.WriteField()) << f.Name;
+    }
+    return id;
+}
+
+TEST_F(RestaurantCalcsTest, PacketInputHandsTheRowsToTheListAndTakesThemBack) {
+    pie();
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path() / "DBTEMP");
+    RegisterLocalDatabase("DBTEMP", &local);
+    const int define = defineProductItems();
+    ASSERT_GT(define, 0);
+    // The sugar is made of the pie: it cannot go into the pie.
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin) VALUES (2, :L, '01.01.2020')", {{"L", Value(kSugar)}});
+    exec("INSERT INTO MF_LABELCALCULATION (Id, IdCalculation, IdLabelProduct, Weight) VALUES (50, 2, :L, 10)",
+         {{"L", Value(kPie)}});
+    app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
+        TfrmRestaurantCalcs& c = card(f);
+        ASSERT_TRUE(c.HasPacketInput());
+        EXPECT_TRUE(c.itemPacketInput->visible());
+        // A price typed on the salt row before; the user clicks the first row.
+        typeInto(f, kSalt, "PRICE", "17");
+        c.grdCalc->setFocusedRow(0);
+        EXPECT_FALSE(c.Model.dsCalc.editing());
+        app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+            TShopAnyTableListingPanel* panel = c.PacketPanel();
+            ASSERT_TRUE(panel);
+            EXPECT_EQ(panel->name(), "P_IDLABELPRODUCT");
+            TcsQuery& list = *panel->PIForm->ListQuery();
+            list.open();
+            EXPECT_TRUE(list.locate("Id", Value(kFlour)));
+            EXPECT_FALSE(list.locate("Id", Value(kPie)));
+            // In the list: the eggs' row goes, the flour's weight changes and a
+            // new row of eggs comes; the sugar row, made of the pie, is refused.
+            const std::string t = panel->LocalTableName;
+            EXPECT_EQ(local.selectValue("SELECT COUNT(*) FROM " + t).asInt64(), 4);
+            local.execSql("DELETE FROM " + t + " WHERE Id = 2");
+            local.execSql("UPDATE " + t + " SET MFLC_WEIGHT = 300, IsEdit = 1 WHERE Id = 1");
+            local.execSql("INSERT INTO " + t + " (Id, Status, IsEdit, MFLC_IDLABELPRODUCT, MFLC_WEIGHT) "
+                          "VALUES (700, 0, 2, 11, 3)");
+        }).result(mr::Ok);
+        boxes.clear();
+        EXPECT_TRUE(c.navCalc->Button(dbnInsert)->enabled());
+        c.navCalc->Button(dbnInsert)->click();
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Нельзя добавить в калькуляцию из за циклической ссылки:\r\rСахар"}));
+        EXPECT_FALSE(c.PacketPanel());
+        qx::db::ClientDataSet& rows = c.Model.dsCalc;
+        EXPECT_EQ(rows.recordCount(), 4);
+        EXPECT_FALSE(at(c, kEgg) && rows["ID"].asInteger() == 2);
+        ASSERT_TRUE(rows.locate("ID", Value(700)));
+        EXPECT_EQ(rows["ITEMNO"].asInteger(), 5);
+        EXPECT_DOUBLE_EQ(rows["SEBEST"].asFloat(), 30);
+        EXPECT_EQ(Trim(rows["FULLNAME"].asString()), "Яйцо");
+        ASSERT_TRUE(rows.locate("ID", Value(1)));
+        EXPECT_DOUBLE_EQ(rows["BRUTTO"].asFloat(), 300);
+        EXPECT_DOUBLE_EQ(rows["SEBEST"].asFloat(), 36);
+        ASSERT_TRUE(at(c, kSalt));
+        EXPECT_DOUBLE_EQ(rows["PRICE"].asFloat(), 17);
+        EXPECT_EQ(c.DeletedItems(), (std::vector<int>{2}));
+        c.BtnOk1->click();
+    });
+    openFromPanel(1, false, true);
+    RegisterLocalDatabase("DBTEMP", nullptr);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION WHERE IdCalculation = 1 AND IdLabelProduct = 11"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION WHERE Id = 2"), 0);
+    EXPECT_DOUBLE_EQ(number("SELECT Weight FROM MF_LABELCALCULATION WHERE Id = 1"), 300);
+    EXPECT_DOUBLE_EQ(lastPrice(kSalt), 17);
+    EXPECT_EQ(boxes.size(), 1u);  // the refusal above, nothing at the save
 }
 
 } // namespace
