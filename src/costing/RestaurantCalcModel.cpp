@@ -2,13 +2,15 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
-#include "costing/RestaurantCalcs.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/SqlText.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -58,6 +61,64 @@ constexpr const char* kIsWeightOfLabel =
 std::string textOfDate(TDateTime Date) { return FormatDateTime("dd.mm.yyyy", Date); }
 
 } // namespace
+
+TCalcTables CalcTablesOfKind(int Kind) {
+    if (Kind == 0) return {"RESTAURANT_CALCS", "RESTAURANT_CALCITEMS", "IdCalc", "IdLabel", "Koef"};
+    return {"MF_CALCULATION", "MF_LABELCALCULATION", "IdCalculation", "IdLabelProduct", "Weight"};
+}
+
+std::string CalculationName(const std::string& ItemName, TDateTime DateBegin) {
+    return Trim(ItemName) + " c " + FormatDateTime("dd.mm.yyyy", DateBegin);
+}
+
+int CopyRestaurantCalc(int Id, bool IsProduct, TGenId* Gen) {
+    const TCalcTables t = CalcTablesOfKind(IsProduct ? 1 : 0);
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    const int dialect = conn.Attachment().dialect();
+    // The columns the catalogue gives the table, but the ones the copy sets.
+    auto columns = [&](const char* Table, std::vector<std::string> Own) {
+        std::string list;
+        for (const TCatalogueField& f : CatalogueFields(conn, Table)) {
+            const std::string name = UpperCaseRus(Trim(f.Name));
+            if (std::find(Own.begin(), Own.end(), name) != Own.end() || !qx::db::isPlainIdentifier(name)) continue;
+            list += ", " + qx::db::sqlIdentifier(name, dialect);
+        }
+        return list;
+    };
+    auto execute = [](const std::string& Sql, std::initializer_list<std::pair<const char*, Value>> Params) {
+        TcsExecSQLQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL(Sql);
+        for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+        return q.ExecSQL();
+    };
+    TGenId own;
+    own.DataBaseName = MainConnectionName;
+    TGenId& gen = Gen ? *Gen : own;
+    auto nextId = [&](const char* Table) {
+        const int id = gen.NextId(Table);
+        if (id <= 0) throw std::runtime_error(std::string("Не удалось получить код записи ") + Table);
+        return id;
+    };
+    const TSelectedRows rows =
+        SelectRows(MainConnectionName,
+                   std::string("SELECT Id FROM ") + t.Items + " WHERE " + t.ItemsHeaderId + " = :Id ORDER BY Id",
+                   {{"Id", Value(Id)}});
+    OwnGlobalTransaction tx(conn);
+    const int newId = nextId(t.Header);
+    const std::string header = columns(t.Header, {"ID"});
+    if (execute(std::string("INSERT INTO ") + t.Header + " (ID" + header + ") SELECT :NewId" + header + " FROM " +
+                    t.Header + " WHERE Id = :Id",
+                {{"NewId", Value(newId)}, {"Id", Value(Id)}}) != 1)
+        throw std::runtime_error("Калькуляция не найдена (Id=" + std::to_string(Id) + ")");
+    const std::string items = columns(t.Items, {"ID", UpperCaseRus(t.ItemsHeaderId)});
+    for (size_t i = 0; i < rows.Rows.size(); ++i)
+        execute(std::string("INSERT INTO ") + t.Items + " (ID, " + t.ItemsHeaderId + items + ") SELECT :NewRowId, :NewId" +
+                    items + " FROM " + t.Items + " WHERE Id = :RowId",
+                {{"NewRowId", Value(nextId(t.Items))}, {"NewId", Value(newId)}, {"RowId", rows.Field(i, "ID")}});
+    tx.commit();
+    return newId;
+}
 
 TRestaurantCalcModel::TRestaurantCalcModel(int Kind, int IdShop)
     : ExpansionDate(TDateTime::now().datePart()), kind_(Kind == 0 ? 0 : 1), idShop_(IdShop) {
@@ -460,6 +521,78 @@ void TRestaurantCalcModel::SetProcess(int IdProcess) {
         }
     }
     dsCalc.post();
+}
+
+bool TRestaurantCalcModel::TakeBackPacketRow(const PacketRow& R) {
+    const PriceSource& p = Prices();
+    const TSelectedRows item = SelectRows(
+        MainConnectionName,
+        std::string("SELECT ") + kIsWeightOfLabel + ", l.Ed, l.FullName, COALESCE(" + p.Price +
+            ", 0) AS Price FROM Label l\n" + p.Join + "\nWHERE l.Id = :IdLabel",
+        {{"IdLabel", Value(R.IdLabel)}, {"IdShop", Value(idShop_)}, {"DateCalc", Value(textOfDate(DateBegin))}});
+    // A list without the name column: the goods item's own name.
+    const std::string name = Trim(R.Name).empty() ? (item.First("FULLNAME").isEmpty() ? std::string()
+                                                                                        : Trim(item.First("FULLNAME").asString()))
+                                                  : Trim(R.Name);
+    if (CheckCycle(R.IdLabel) >= 1) {
+        ShowError("Нельзя добавить в калькуляцию из за циклической ссылки:\r\r" + name);
+        return false;
+    }
+    dsCalc.checkBrowseMode();
+    bool exists = false;
+    const int idField = dsCalc.fieldIndex("ID");
+    for (int i = 0; i < dsCalc.storedRecordCount() && !exists; ++i)
+        exists = calcNumber(dsCalc.storedValue(i, idField)) == R.Id;
+    if (exists && dsCalc.locate("ID", Value(R.Id))) {
+        dsCalc.edit();
+    } else {
+        exists = false;
+        const int rows = dsCalc.storedRecordCount();
+        dsCalc.append();
+        calcSet(dsCalc, "ITEMNO", Value(rows + 1));
+    }
+    const bool newItem = !exists || intOf(dsCalc, "IDLABEL") != R.IdLabel;
+    calcSet(dsCalc, "ID", Value(R.Id));
+    calcSet(dsCalc, "ISEDIT", Value(R.IsEdit));
+    if (newItem) calcSet(dsCalc, "FULLNAME", Value(name));
+    calcSet(dsCalc, "IDLABEL", Value(R.IdLabel));
+    calcSet(dsCalc, "ISNOTMANUFACT", R.IsNotManufact);
+    calcSet(dsCalc, "BRUTTO", R.Brutto);
+    calcSet(dsCalc, "NETTO", R.Netto);
+    calcSet(dsCalc, "CLEARWEIGHT", R.ClearWeight);
+    calcSet(dsCalc, "PERCENTCOOKING", R.PercentCooking);
+    calcSet(dsCalc, "PERCENTLOSSES", R.PercentLosses);
+    calcSet(dsCalc, "IDPROCESS", R.IdProcess);
+    calcSet(dsCalc, "WEIGHTNETTOSTR", R.WeightNettoStr);
+    calcSet(dsCalc, "PRIM", R.Prim);
+    const int isWeight = static_cast<int>(calcNumber(item.First("ISWEIGHT")));
+    calcSet(dsCalc, "ED", item.First("ED"));
+    calcSet(dsCalc, "ISWEIGHT", Value(isWeight));
+    const double brutto = calcNumber(R.Brutto);
+    Currency s;
+    try {
+        s = expand(R.IdLabel, brutto, isWeight);
+    } catch (const std::exception& e) {
+        ShowError("Ошибка в калькуляции - циклическая ссылка: \r\r" + name + "\r" + "\r" + e.what());
+    }
+    const bool composite = dsCalcDetail.locate("IDPARENT", Value(R.IdLabel));
+    calcSet(dsCalc, "RECORDCOLOR", composite ? Value(kCompositeColor) : Value::null());
+    calcSet(dsCalc, "ISHASCALC", composite ? Value(1) : Value::null());
+    calcSet(dsCalc, "ERRORCODE", composite ? Value(-1) : Value::null());
+    if (s > Currency()) {
+        calcSet(dsCalc, "PRICE", Value(priceOfCost(s.toDouble(), brutto, isWeight)));
+        calcSet(dsCalc, "SEBEST", Value(round2(s.toDouble())));
+        calcSet(dsCalc, "PRICEOLD", Value(floatOf(dsCalc, "PRICE")));
+    } else {
+        // A price typed on a row whose ingredient stayed is kept.
+        const double price = newItem ? calcNumber(item.First("PRICE")) : floatOf(dsCalc, "PRICE");
+        rowCost(dsCalc, price, brutto, isWeight);
+        if (newItem) calcSet(dsCalc, "PRICEOLD", Value(price));
+    }
+    calcSet(dsCalc, "SEBESTOLD", Value(floatOf(dsCalc, "SEBEST")));
+    dishCost(dsCalc);
+    dsCalc.post();
+    return true;
 }
 
 int TRestaurantCalcModel::CheckCycle(int IdLabel) {

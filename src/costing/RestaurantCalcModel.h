@@ -23,6 +23,30 @@
 #include <string>
 #include <string_view>
 
+// The tables of a calculation kind: 1 product (MF_CALCULATION), 0 dish
+// (RESTAURANT_CALCS).
+struct TCalcTables {
+    const char* Header;
+    const char* Items;
+    const char* ItemsHeaderId;  // the ingredient row's header column
+    const char* ItemsIdLabel;   // the ingredient's goods item
+    const char* ItemsBrutto;    // the gross weight
+};
+TCalcTables CalcTablesOfKind(int Kind);
+
+// "<costed item> c dd.mm.yyyy" (the letter is a Latin c), the name a
+// calculation is stored under.
+std::string CalculationName(const std::string& ItemName, TDateTime DateBegin);
+
+class TGenId;
+
+// Copies the stored calculation Id (IsProduct: of MF_CALCULATION, else of
+// RESTAURANT_CALCS) with every column of its header and of its ingredient
+// rows under new ids from the tables' generators (Gen, or one of its own on
+// the main connection), in one transaction; returns the new id. A failure
+// leaves nothing of the copy and is raised.
+int CopyRestaurantCalc(int Id, bool IsProduct, TGenId* Gen = nullptr);
+
 class TRestaurantCalcModel {
 public:
     // The nutrient columns of goods items, menu items and calculations, in
@@ -96,6 +120,24 @@ public:
     // "Рассчитать по ингредиентам": the nutrients summed from the stored
     // ingredient rows of the calculation.
     void CalcNutrients();
+
+    // One ingredient row as packet input hands it back: the card row of the
+    // same Id, or a new one numbered after the last.
+    struct PacketRow {
+        int Id = 0;
+        int IsEdit = 0;
+        int IdLabel = 0;
+        std::string Name;  // the ingredient's name as the list shows it
+        qx::db::Value IsNotManufact, Brutto, Netto, ClearWeight, PercentCooking, PercentLosses, IdProcess,
+            WeightNettoStr, Prim;
+    };
+    // Takes a row back into dsCalc: refused (false, the box shown) when the
+    // ingredient would make calculations contain each other. A new row or a
+    // row whose ingredient changed takes the unit, the price and the
+    // composition of its ingredient; an unchanged one keeps its price (one
+    // typed in the grid too) and has its composition read again. The row's
+    // costs follow and it is marked changed.
+    bool TakeBackPacketRow(const PacketRow& Row);
 
     // The price source the statements join as "lc" with its price column
     // ("lc.<column>"): the procedure and column the settings name, when the

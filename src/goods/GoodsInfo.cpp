@@ -196,13 +196,13 @@ TfrmIncludes::TfrmIncludes(Component* owner, std::string DatabaseName)
         if (h.ViewLabelKart) h.ViewLabelKart(rowValue("IDLABEL"));
     });
     miLabelCalc = item("miLabelCalc", "Калькуляция на ГП/ПФ", [this, &h] {
-        if (h.ShowCalculationCard) h.ShowCalculationCard(rowValue("IDMFCALC"), false, false);
+        if (h.ShowCalculationCard) h.ShowCalculationCard(rowValue("IDMFCALC"), IdShop, false, false);
     });
     miPriceKart = item("miPriceKart", "Карточка Блюда", [this, &h] {
         if (h.ShowAnyTableRecord) h.ShowAnyTableRecord("RESTAURANT_PRICE", IdDefinePrice, rowValue("IDPRICE"), false);
     });
     miPriceCalc = item("miPriceCalc", "Калькуляция Блюда", [this, &h] {
-        if (h.ShowCalculationCard) h.ShowCalculationCard(rowValue("IDRSTCALC"), true, false);
+        if (h.ShowCalculationCard) h.ShowCalculationCard(rowValue("IDRSTCALC"), IdShop, true, false);
     });
     popIncludes->add("-");
     miLabelKartEdit = item("miLabelKartEdit", "Редактирование Карточки ТМЦ", [this, &h] {
@@ -210,7 +210,7 @@ TfrmIncludes::TfrmIncludes(Component* owner, std::string DatabaseName)
         Refresh();
     });
     miLabelCalcEdit = item("miLabelCalcEdit", "Редактирование Калькуляции на  ГП/ПФ", [this, &h] {
-        if (h.ShowCalculationCard) h.ShowCalculationCard(rowValue("IDMFCALC"), false, true);
+        if (h.ShowCalculationCard) h.ShowCalculationCard(rowValue("IDMFCALC"), IdShop, false, true);
         Refresh();
     });
     miPriceKartEdit = item("miPriceKartEdit", "Редактирование Карточки Блюда", [this, &h] {
@@ -218,7 +218,7 @@ TfrmIncludes::TfrmIncludes(Component* owner, std::string DatabaseName)
         Refresh();
     });
     miPriceCalcEdit = item("miPriceCalcEdit", "Редактирование Калькуляции Блюда", [this, &h] {
-        if (h.ShowCalculationCard) h.ShowCalculationCard(rowValue("IDRSTCALC"), true, true);
+        if (h.ShowCalculationCard) h.ShowCalculationCard(rowValue("IDRSTCALC"), IdShop, true, true);
         Refresh();
     });
     popIncludes->OnPopup = [this](Component*) { PopupIncludesPopup(); };

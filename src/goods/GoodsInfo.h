@@ -92,6 +92,8 @@ public:
     std::string className() const override { return "TfrmIncludes"; }
 
     TUser* User = nullptr;
+    // The group whose prices the calculations show.
+    int IdShop = 1;
     TcsQuery q;
     qx::db::DataSource ds{&q};
     TqxDBGrid* dbTree = nullptr;

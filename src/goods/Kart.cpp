@@ -999,6 +999,7 @@ void TfrmKart::fillInfoPanels(int IdLabel) {
             WriteErrorLog(std::string("Движение по карточке ТМЦ: ") + e.what());
         }
     if (pnlIncludes->visible()) try {
+            frmIncludesKart->IdShop = FIdShop;
             frmIncludesKart->ShowIncludes(IdLabel);
         } catch (const std::exception& e) {
             WriteErrorLog(std::string("Где используется: ") + e.what());

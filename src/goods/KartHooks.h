@@ -51,10 +51,10 @@ struct TKartHooks {
     std::function<void(qx::ui::Control& Grid, const std::string& Title)> PrintGrid;
     // The document of a movement opened for viewing; without it nothing.
     std::function<void(int IdDoc)> ViewDocument;
-    // The calculation card of a finished good (Dish false) or of a dish, and
-    // a record of a user-defined table, for viewing or editing; without them
-    // nothing.
-    std::function<void(int IdCalc, bool Dish, bool Edit)> ShowCalculationCard;
+    // The calculation card of a finished good (Dish false) or of a dish
+    // with the prices of shop IdShop, and a record of a user-defined table,
+    // for viewing or editing; without them nothing.
+    std::function<void(int IdCalc, int IdShop, bool Dish, bool Edit)> ShowCalculationCard;
     std::function<void(const std::string& Table, int IdDefine, int Id, bool Edit)> ShowAnyTableRecord;
 
     // Storage cells (stock). The distribution window of an item; the cell

@@ -6,7 +6,6 @@
 #include "core/data/Module.h"
 #include "goods/MediaSettings.h"
 #include "core/data/csDialog.h"
-#include "costing/RestaurantCalcs.h"
 #include "goods/CloseLabel.h"
 #include "goods/GoodsInfo.h"
 #include "goods/GoodsSchema.h"
@@ -37,9 +36,6 @@ void InstallGoodsKartHooks() {
     kart.ShowAnyTableRecord = [](const std::string& Table, int IdDefine, int Id, bool Edit) {
         if (Edit) EditAnyTableRecord(Table, IdDefine, Id, 0, false);
         else ViewAnyTableRecord(Table, IdDefine, Id);
-    };
-    kart.ShowCalculationCard = [](int IdCalc, bool Dish, bool Edit) {
-        ::ShowCalculationCard(IdCalc, 2, Edit ? 2 : 1, 0, Dish ? 0 : 1);
     };
 }
 

@@ -383,4 +383,127 @@ TEST_F(RestaurantCalcModelTest, APriceIsWrittenBackOnlyOverTheOldOne) {
     EXPECT_DOUBLE_EQ(value("SELECT LastCena_P FROM LabelCena WHERE IdLabel = :L", {{"L", Value(kFlour)}}).asDouble(), 130);
 }
 
+TEST_F(RestaurantCalcModelTest, PacketRowsComeBackCheckedNumberedAndPriced) {
+    // The pie (calculation 1): 250 g of flour and 2 eggs. The dough contains
+    // the pie; the salt is made of the dough, so it holds the pie two levels down.
+    product(1, kPie);
+    ingredient(1, 1, kFlour, 250);
+    ingredient(2, 1, kEgg, 2);
+    product(2, kDough);
+    ingredient(3, 2, kPie, 100);
+    product(3, kSalt);
+    ingredient(4, 3, kDough, 100);
+    TRestaurantCalcModel m(1, kShop);
+    ASSERT_TRUE(m.LoadCalc(1));
+    // A price typed on the flour row before packet input.
+    ASSERT_TRUE(row(m.dsCalc, kFlour));
+    m.dsCalc.edit();
+    m.dsCalc["PRICE"].setValue(Value(125.0));
+    m.dsCalc.post();
+    auto back = [&](int Id, int IsEdit, int IdLabel, const char* Name, double Brutto) {
+        TRestaurantCalcModel::PacketRow r;
+        r.Id = Id;
+        r.IsEdit = IsEdit;
+        r.IdLabel = IdLabel;
+        r.Name = Name;
+        r.Brutto = Value(Brutto);
+        r.Netto = Value(Brutto);
+        r.ClearWeight = Value(Brutto);
+        return m.TakeBackPacketRow(r);
+    };
+    boxes.clear();
+    EXPECT_TRUE(back(1, 0, kFlour, "Мука", 250));
+    EXPECT_TRUE(back(2, 1, kFlour, "Мука", 500));    // the eggs' row takes flour
+    EXPECT_FALSE(back(90, 2, kDough, "Тесто", 10));
+    EXPECT_FALSE(back(91, 2, kSalt, "Соль", 10));
+    EXPECT_TRUE(back(92, 2, kEgg, "Яйцо", 3));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Нельзя добавить в калькуляцию из за циклической ссылки:\r\rТесто",
+                                               "Нельзя добавить в калькуляцию из за циклической ссылки:\r\rСоль"}));
+    ASSERT_EQ(m.dsCalc.recordCount(), 3);
+    struct Expect {
+        int Id, ItemNo, IdLabel;
+        double Price, Sebest;
+    } expect[] = {
+        {1, 1, kFlour, 125, 31.25},   // the typed price stays
+        {2, 2, kFlour, 120, 60},      // a new ingredient: its price
+        {92, 3, kEgg, 10, 30},        // new: numbered after the last
+    };
+    for (const Expect& e : expect) {
+        ASSERT_TRUE(m.dsCalc.locate("ID", Value(e.Id))) << e.Id;
+        EXPECT_EQ(m.dsCalc["ITEMNO"].asInteger(), e.ItemNo) << e.Id;
+        EXPECT_EQ(m.dsCalc["IDLABEL"].asInteger(), e.IdLabel) << e.Id;
+        EXPECT_DOUBLE_EQ(num(m.dsCalc, "PRICE"), e.Price) << e.Id;
+        EXPECT_DOUBLE_EQ(num(m.dsCalc, "SEBEST"), e.Sebest) << e.Id;
+        EXPECT_GE(m.dsCalc["ISEDIT"].asInteger(), 1) << e.Id;
+    }
+    ASSERT_TRUE(m.dsCalc.locate("ID", Value(2)));
+    EXPECT_EQ(Trim(m.dsCalc["FULLNAME"].asString()), "Мука");
+    EXPECT_EQ(Trim(m.dsCalc["ED"].asString()), "КГ");
+}
+
+// Every column of a table's rows but the ones named, as text, row by row.
+std::vector<std::string> rowsText(const std::string& Sql, std::initializer_list<const char*> Skip) {
+    const TSelectedRows r = SelectRows(MainConnectionName, Sql, {});
+    std::vector<std::string> out;
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        std::string line;
+        for (size_t c = 0; c < r.Columns.size(); ++c) {
+            bool skip = false;
+            for (const char* s : Skip) skip |= r.Columns[c] == s;
+            if (!skip) line += r.Columns[c] + "=" + (r.Rows[i][c].isNull() ? "null" : r.Rows[i][c].asString()) + ";";
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(RestaurantCalcModelTest, ACopyHasEveryColumnOfTheHeaderAndTheRowsButTheIds) {
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, Status, Netto, Output, Description, Calories, "
+         "Carbohydrates, Fats, Proteins, PriceSeb, Name, OutCome, IdDevision, KindMenu, CycleNumber) VALUES "
+         "(1, 30, '01.02.2020', 0, 1.5, 2, 'Замесить', 1, 2, 3, 4, 55.5, 'Пирог c 01.02.2020', 1.2, 3, 1, 7)");
+    ingredient(1, 1, kFlour, 250, 240, 200, 4, 16.6);
+    exec("UPDATE MF_LABELCALCULATION SET IdProcess = 2, Prim = 'просеять', WeightNettoStr = '1 шт', IsNotManufact = 1");
+    ingredient(2, 1, kEgg, 2, 2, 2);
+    dish(5, 50, 300);
+    exec("UPDATE RESTAURANT_CALCS SET PriceSeb = 9, Name = 'Пирог c 01.01.2020', Description = 'Испечь' WHERE Id = 5");
+    dishIngredient(6, 5, kFlour, 250);
+    exec("UPDATE RESTAURANT_CALCITEMS SET PercentLosses = 5, Prim = 'мелко'");
+    // The rows above were given their ids by hand.
+    for (const char* t : {"MF_CALCULATION", "RESTAURANT_CALCS", "MF_LABELCALCULATION", "RESTAURANT_CALCITEMS"})
+        gen.SetGenerator(t, 100);
+    struct Case {
+        bool Product;
+        int Id;
+        const char *Header, *Items, *Link;
+    } cases[] = {
+        {true, 1, "MF_CALCULATION", "MF_LABELCALCULATION", "IDCALCULATION"},
+        {false, 5, "RESTAURANT_CALCS", "RESTAURANT_CALCITEMS", "IDCALC"},
+    };
+    for (const Case& c : cases) {
+        const int id = CopyRestaurantCalc(c.Id, c.Product, &gen);
+        EXPECT_GT(id, 100);
+        auto header = [&](int Id) {
+            return rowsText(std::string("SELECT * FROM ") + c.Header + " WHERE Id = " + std::to_string(Id), {"ID"});
+        };
+        auto items = [&](int Id) {
+            return rowsText(std::string("SELECT * FROM ") + c.Items + " WHERE " + c.Link + " = " + std::to_string(Id) +
+                                " ORDER BY Id",
+                            {"ID", c.Link});
+        };
+        ASSERT_EQ(header(id).size(), 1u);
+        EXPECT_EQ(header(id), header(c.Id)) << c.Header;
+        EXPECT_EQ(items(id).size(), c.Product ? 2u : 1u);
+        EXPECT_EQ(items(id), items(c.Id)) << c.Items;
+    }
+    // A row the database refuses leaves no part of the copy.
+    exec("CREATE TRIGGER TEST_COPY_REFUSED FOR MF_LABELCALCULATION BEFORE INSERT AS BEGIN "
+         "IF (NEW.IdLabelProduct = 11) THEN EXCEPTION MF_CYCLIC_CALCULATION 'refused'; END");
+    const int64_t headers = value("SELECT COUNT(*) FROM MF_CALCULATION").asInt64();
+    const int64_t rows = value("SELECT COUNT(*) FROM MF_LABELCALCULATION").asInt64();
+    EXPECT_THROW(CopyRestaurantCalc(1, true, &gen), std::exception);
+    exec("DROP TRIGGER TEST_COPY_REFUSED");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MF_CALCULATION").asInt64(), headers);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MF_LABELCALCULATION").asInt64(), rows);
+}
+
 } // namespace

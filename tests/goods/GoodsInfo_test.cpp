@@ -3,7 +3,6 @@
 #include "goods/KartHooks.h"
 
 #include "GoodsFixture.h"
-#include "costing/RestaurantCalcs.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "platform/ui/EditControls.h"
@@ -190,62 +189,6 @@ TEST_F(GoodsInfoDbTest, TheRestaurantPriceListShowsTheServicesOfItsCurrentRow) {
     list->close();
     AnyTableServicesHooks() = {};
     MainShop = nullptr;
-}
-
-TEST_F(GoodsInfoDbTest, TheCalculationCardsOpenTheCalculationToViewOrToEdit) {
-    const TKartHooks saved = KartHooks();
-    KartHooks() = {};
-    InstallGoodsKartHooks();
-    ASSERT_TRUE(KartHooks().ShowCalculationCard);
-    for (const char* sql : {
-             "INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, Name, Netto, OutCome, PriceSeb, Description) "
-             "VALUES (5, 11, '01.03.2024', 'Тесто c 01.03.2024', 1, 1.2, 35.5, 'Замесить')",
-             "INSERT INTO MF_LABELCALCULATION (Id, IdCalculation, IdLabelProduct, Weight, ClearWeight, Netto, Prim) "
-             "VALUES (1, 5, 10, 500, 480, 470, 'просеять')",
-             "INSERT INTO RESTAURANT_CALCS (Id, IdPrice, DateBegin, Name) VALUES (6, 1, '02.03.2024', 'Пирог c 02.03.2024')",
-             "INSERT INTO RESTAURANT_CALCITEMS (Id, IdCalc, IdLabel, Koef) VALUES (1, 6, 12, 2)",
-         })
-        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
-    boxes.clear();
-    // Viewing a product calculation: its item, date, ingredients; nothing
-    // can be changed.
-    int shown = 0;
-    qx::ui::app().responder().whenShown("frmRestaurantCalcs").action([&](qx::ui::Form& f) {
-        auto& card = static_cast<TfrmRestaurantCalcs&>(f);
-        ++shown;
-        EXPECT_EQ(card.lblItem->caption(), "Тесто");
-        EXPECT_EQ(card.edtDateBegin->text(), "01.03.2024");
-        ASSERT_EQ(card.qItems.recordCount(), 1);
-        EXPECT_EQ(Trim(card.qItems.fieldByName("FULLNAME").asString()), "Мука");
-        EXPECT_DOUBLE_EQ(card.qItems.fieldByName("BRUTTO").asFloat(), 500);
-        EXPECT_TRUE(card.edtDateBegin->readOnly());
-        EXPECT_TRUE(card.memDescription->readOnly());
-        EXPECT_FALSE(card.BtnOk1->enabled());
-    }).result(qx::ui::mr::Cancel);
-    KartHooks().ShowCalculationCard(5, false, false);
-    // Editing a dish calculation: a new date is saved with the name.
-    qx::ui::app().responder().whenShown("frmRestaurantCalcs").action([&](qx::ui::Form& f) {
-        auto& card = static_cast<TfrmRestaurantCalcs&>(f);
-        ++shown;
-        EXPECT_EQ(card.ItemName(), "Пирог");
-        EXPECT_FALSE(card.edtDateBegin->readOnly());
-        card.edtDateBegin->setText("01.04.2024");
-        card.memDescription->setLines({"Испечь"});
-        f.setModalResult(qx::ui::mr::Ok);
-    });
-    KartHooks().ShowCalculationCard(6, true, true);
-    EXPECT_EQ(SelectOneValue(MainConnectionName,
-                             "SELECT Name || ';' || EXTRACT(MONTH FROM DateBegin) || ';' || "
-                             "CAST(Description AS VARCHAR(100)) FROM RESTAURANT_CALCS WHERE Id = 6",
-                             {})
-                  .asString(),
-              "Пирог c 01.04.2024;4;Испечь");
-    // A row without a calculation asks nothing; a lost one is said.
-    KartHooks().ShowCalculationCard(0, false, true);
-    KartHooks().ShowCalculationCard(99, false, false);
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Калькуляция не найдена (Id=99)"}));
-    KartHooks() = saved;
 }
 
 TEST_F(GoodsInfoDbTest, InclusionsFormATreeUpwardsAndTheSameItemIsNotAskedTwice) {

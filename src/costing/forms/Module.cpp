@@ -1,0 +1,21 @@
+// The costing card: the calculation of a dish or of a product, opened from
+// the goods catalogue's panel that shows where an item is included.
+
+#include "core/data/Module.h"
+#include "costing/forms/RestaurantCalcs.h"
+#include "goods/KartHooks.h"
+
+void QuaxelRegisterModule_costing_forms() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "costing_forms";
+    m.Depends = {"costing", "goods", "references"};
+    m.WindowHooks.push_back({.Name = "the costing card of the inclusions panel", .Install = [] {
+                                 // Product calculations show the menu-planning fields; dish
+                                 // calculations have no such columns.
+                                 KartHooks().ShowCalculationCard = [](int IdCalc, int IdShop, bool Dish, bool Edit) {
+                                     ShowRestaurantCalcKart(IdCalc, IdShop, Edit ? 2 : 1, !Dish, !Dish);
+                                 };
+                             }});
+    RegisterModule(std::move(m));
+}
