@@ -50,6 +50,15 @@ std::string dateText(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
 // A run that the user stopped.
 [[noreturn]] void cancelled() { throw ProcessRefused("Выполнение прервано пользователем"); }
 
+// The errors of a run's protocol, one a line, as the user reads them.
+std::string protocolErrors(const std::vector<std::string>& Protocol) {
+    static const std::string kError = "ОШИБКА: ";
+    std::string text;
+    for (const std::string& line : Protocol)
+        if (line.rfind(kError, 0) == 0) text += (text.empty() ? "" : "\n") + line.substr(kError.size());
+    return text;
+}
+
 } // namespace
 
 ProcessValues ProcessValuesFromWords(const Process& P, const std::vector<std::string>& Args) {
@@ -434,10 +443,7 @@ private:
             setModalResult(ui::mr::Ok);
             return;
         }
-        std::string text;
-        for (const std::string& line : protocol)
-            if (line.rfind("ОШИБКА: ", 0) == 0) text += (text.empty() ? "" : "\n") + line.substr(std::string("ОШИБКА: ").size());
-        ShowError(text);
+        ShowError(protocolErrors(protocol));
     }
 
     const Process& process_;

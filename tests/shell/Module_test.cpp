@@ -126,6 +126,9 @@ std::string notesFailOn;
 std::string notesProcessFailOn;
 // The section of the process that adds a note (its card's menu item).
 const int kNotesAddCode = 8124;
+// Called by the process that adds a note once it has written it, before it
+// reports its progress (a test presses Cancel there).
+std::function<void()> notesDuringRun;
 
 void addNote(TShop& Shop, const std::string& Text) {
     TcsViewQuery note;
@@ -154,6 +157,7 @@ std::vector<Process> notesProcesses() {
                                      (C.Values.Flag("MARK") ? " +" : ""));
                  C.Log("заметка добавлена");
                  if (notesProcessFailOn == "NOTESADD") throw std::runtime_error("Заметки не дают: NOTESADD");
+                 if (notesDuringRun) notesDuringRun();
                  C.Progress(1, 1);
              }},
         {.Name = "NOTESSTEPS",
@@ -641,6 +645,7 @@ public:
     }
     ~NotesProgram() {
         notesProcessFailOn.clear();
+        notesDuringRun = nullptr;
         SetLoginDialog(previousLogin_);
         SetMessageHandler(previous_);
         UnregisterModule("notes");
@@ -727,6 +732,47 @@ TEST(ModuleInTheProgram, ItsProcessRunsTheSameFromEveryWayIn) {
     ui::app().responder().whenShown("frmProcessCard").type("02.02.2024").key(ui::vk::Escape);
     start->findMenuItem("itemSetModuleNotesAdd")->click();
     EXPECT_EQ(notes(), written);
+}
+
+// Cancel pressed on the card while its process runs stops the run at its
+// next progress: the one transaction leaves nothing, the card says why and
+// stays open, and the action log keeps the stopped run.
+TEST(ModuleInTheProgram, CancelOnTheCardDuringItsRunStopsTheProcess) {
+    qx::test::TempDir dir;
+    NotesProgram program(dir);
+    MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    ASSERT_TRUE(MainShop);
+    MainShop->DoWriteTextProtokolToBase = true;
+    bool openWhenCancelled = false;
+    notesDuringRun = [&] {
+        ui::Form* card = ui::app().findForm("frmProcessCard");
+        ASSERT_TRUE(card);
+        auto* cancel = card->find<ui::Button>("BtnCancel1");
+        ASSERT_TRUE(cancel && cancel->enabled());
+        cancel->click();
+        openWhenCancelled = ui::app().findForm("frmProcessCard") == card;
+    };
+    program.boxes.clear();
+    bool closedAfter = false;
+    ui::app().responder().whenShown("frmProcessCard").type("01.02.2024").key(ui::vk::Tab).type("третья")
+        .key(ui::vk::Return)
+        .action([&](ui::Form& f) {
+            // The run has failed, the card is still there, ready to run again.
+            auto* ok = f.find<ui::Button>("BtnOk1");
+            closedAfter = !(ok && ok->enabled());
+        })
+        .key(ui::vk::Escape);
+    start->findMenuItem("itemSetModuleNotesAdd")->click();
+    EXPECT_EQ(ui::app().responder().pendingScripts(), 0u);
+    EXPECT_TRUE(openWhenCancelled);
+    EXPECT_FALSE(closedAfter);
+    EXPECT_FALSE(ui::app().findForm("frmProcessCard"));
+    EXPECT_EQ(notes(), std::vector<std::string>{});
+    EXPECT_EQ(program.boxes, std::vector<std::string>{"NOTESADD: Выполнение прервано пользователем"});
+    const std::vector<std::string> logged = actionLog(kNotesAddCode);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("Выполнение прервано пользователем"), std::string::npos) << logged[0];
 }
 
 // A process of one transaction that fails midway leaves nothing; a stepped
