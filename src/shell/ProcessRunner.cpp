@@ -1,6 +1,7 @@
 #include "shell/ProcessRunner.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/ProcessReestrCommand.h"
 #include "core/data/IdList.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -462,6 +463,17 @@ void ShowProcessCard(const Process& P, TShop& Shop) {
 }
 
 void RegisterProcessOpeners() {
+    // The register commands made from processes run here.
+    SetProcessRunHook([](const Process& P, ProcessValues Values, TShop& Shop, std::string& Error) {
+        if (!Shop.User) {
+            Error = "Нет пользователя";
+            return false;
+        }
+        std::vector<std::string> protocol;
+        const bool ok = RunProcess(P, std::move(Values), Shop, *Shop.User, {}, protocol);
+        if (!ok) Error = protocolErrors(protocol);
+        return ok;
+    });
     for (auto [module, process] : ModuleProcesses()) {
         if (process->Menu.Place.empty() || process->RightCode <= 0) continue;
         const std::string name = process->Name;

@@ -3,6 +3,7 @@
 // the dispatcher, the command table and the script catalogue.
 
 #include "core/data/Module.h"
+#include "core/data/ProcessReestrCommand.h"
 #include "core/data/Schema.h"
 #include "core/script/Script.h"
 #include "platform/ui/Application.h"
@@ -175,6 +176,15 @@ std::vector<Process> notesProcesses() {
                      });
                  }
              }},
+        // A note per document; the registers run it on their documents.
+        {.Name = "NOTESDOCS",
+         .Caption = "Заметки к документам",
+         .Params = {{.Name = "DOCS", .Caption = "Документы", .Kind = ParamKind::IdList, .Required = true}},
+         .RightCode = kNotesCode,
+         .Run =
+             [](ProcessContext& C) {
+                 for (int id : C.Values.Ids("DOCS")) addNote(C.Shop, "документ " + std::to_string(id));
+             }},
     };
 }
 
@@ -259,6 +269,8 @@ Module notesModule(std::vector<std::string>& Opened) {
                              Opened.push_back("Заметка к документу " + std::to_string(C.IdDoc));
                          }}};
     m.Processes = notesProcesses();
+    // The process of notes to documents is a command of the registers too.
+    m.ReestrCommands.push_back(ProcessReestrCommand(m.Processes.back(), "itemNotesOfDocs", "DOCS"));
     m.ServiceHooks = {{.Name = "the notes' service", .Install = [] { ++notesServiceInstalls; }}};
     m.ScriptClasses = {{.Name = "TNotesLibrary", .Install = [] {
                             qx::script::registerModuleClass("TNotesLibrary", [](qx::script::Unit& u) {
@@ -525,6 +537,14 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
         at(9101);
         EXPECT_TRUE(clickInPopup(*reestr, "itemNoteToDoc"));
         EXPECT_EQ(opened, std::vector<std::string>{"Заметка к документу 9101"});
+        // The process the module offers in the registers runs on the current
+        // document through the runner.
+        EXPECT_TRUE(clickInPopup(*reestr, "itemNotesOfDocs"));
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ModuleNotes WHERE Note = 'документ 9101'")
+                      .asInt64(),
+                  1)
+            << lastBox();
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM ModuleNotes"));
 
         // Each operation as the user runs it: first with its last step
         // failing, then whole.
