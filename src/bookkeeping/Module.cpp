@@ -1,6 +1,7 @@
 // Bookkeeping: the journal of entries, the chart of accounts, the generation
 // of entries, the opening balance and the closing of periods.
 
+#include "core/data/DataSections.h"
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "bookkeeping/BuhOper.h"
@@ -9,6 +10,8 @@
 #include "bookkeeping/BookkeepingSchema.h"
 #include "bookkeeping/csShopGenOper.h"
 #include "bookkeeping/GenOperProcess.h"
+
+#include <memory>
 
 namespace {
 
@@ -77,5 +80,60 @@ void QuaxelRegisterModule_bookkeeping() {
     m.DocumentSteps = BookkeepingDocumentSteps();
     // The document register's entries and budget information.
     m.ReestrCommands = BookkeepingReestrCommands();
+    // A section per accounting book (entries, opening balance, date of
+    // actuality) and, with more than one business owner, per owner (entry
+    // generation, forms of the accounting reports); their slots are kept in
+    // the books' and owners' rows.
+    struct Books {
+        TSlotList books, owners;
+    };
+    auto books = std::make_shared<Books>();
+    m.DataSections.push_back(
+        {.Name = "Бухгалтерия",
+         .Order = 50,
+         .Collect =
+             [books](RightsTreeBuild& B) {
+                 *books = Books{};
+                 B.CollectStored("SELECT Id, IdTreeTask FROM CommonSpr WHERE Id_Type=" +
+                                     std::to_string(B.Shop().IdTypeSprOfOwners),
+                                 "IdTreeTask", books->owners);
+                 B.CollectStored("SELECT Id, IdTreeTask FROM BuhBooks", "IdTreeTask", books->books);
+                 B.SlotsFromOldTree(32200, 32300, books->owners);
+                 B.SlotsFromOldTree(32000, 32100, books->books);
+             },
+         .Build =
+             [books](RightsTreeBuild& B) {
+                 const TSelectedRows b = B.Rows("SELECT * FROM BuhBooks WHERE Status >= 0 ORDER BY Id");
+                 for (size_t i = 0; i < b.Rows.size(); ++i) {
+                     const int id = B.IntAt(b, i, "Id");
+                     const std::string key = std::to_string(id), name = B.TextAt(b, i, "Name");
+                     const int slot = books->books.SlotForKey(key, 100);
+                     if (slot <= 0) continue;
+                     B.Node(32000 + slot, 82, "Проводки по книге: " + name, id, 0, true);
+                     B.Operations(32000 + slot, {2, 3, 1, 24});
+                     B.Node(32400 + slot, 82, "Вступительный баланс по книге: " + name, id, 0, true);
+                     B.Node(32600 + slot, 82, "Установка даты актуальности счетов по книге: " + name, id, 0, true);
+                     B.Operations(32600 + slot, {1});
+                     if (!books->books.HasKey(key)) books->books.Add(key, slot);
+                 }
+                 const TSelectedRows o = B.Rows("SELECT * FROM CommonSpr WHERE Status >= 0 AND Id_Type = :T",
+                                                {{"T", qx::db::Value(B.Shop().IdTypeSprOfOwners)}});
+                 if (o.Rows.size() <= 1) return;
+                 for (size_t i = 0; i < o.Rows.size(); ++i) {
+                     const int id = B.IntAt(o, i, "Id");
+                     const std::string key = std::to_string(id), name = B.TextAt(o, i, "Name");
+                     const int slot = books->owners.SlotForKey(key, 100);
+                     if (slot <= 0) continue;
+                     B.Node(32200 + slot, 82, "Генерация проводок. " + name, id, 0, true);
+                     B.Node(32700 + slot, 82, "Настройка форм бухгалтерской отчетности. " + name, id, 0, true);
+                     B.Operations(32700 + slot, {2, 4, 1, 3, 24});
+                     if (!books->owners.HasKey(key)) books->owners.Add(key, slot);
+                 }
+             },
+         .Store =
+             [books](RightsTreeBuild& B) {
+                 B.StoreSlots("CommonSpr", "IdTreeTask", books->owners);
+                 B.StoreSlots("BuhBooks", "IdTreeTask", books->books);
+             }});
     RegisterModule(std::move(m));
 }

@@ -1,6 +1,5 @@
 // Costing: cost price of goods, composition of goods items, calculation
-// models of document rows, and the diagnostics of the data, among them the
-// rebuild of the rights tree.
+// models of document rows.
 
 #include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
@@ -8,10 +7,7 @@
 #include "costing/ShopCalculation.h"
 #include "costing/CostingSchema.h"
 #include "costing/CostPriceSchema.h"
-#include "costing/RightsTree.h"
 #include "trade/core/Shop.h"
-#include "trade/core/TradeCoreHooks.h"
-#include "users/UserAdmin.h"
 
 void QuaxelRegisterModule_costing() {
     using namespace qx::modules;
@@ -21,31 +17,6 @@ void QuaxelRegisterModule_costing() {
     // after the goods.
     m.Depends = {"references", "reports", "goods"};
     m.Schema = {schema::costingSchema};
-    m.WindowHooks = {
-        {.Name = "the rebuild of the rights tree",
-         .Install =
-             [] {
-                 SetRightsTreeRebuild([] {
-                     if (!MainShop) return;
-                     costing::ReTreeTask(*MainShop);
-                     // The menus made from the tree (the sections of the
-                     // user-defined tables among them) are made again.
-                     NotifyRegistersChanged(0, 0);
-                 });
-             },
-         .Unattended = true},
-    };
-    m.StartSteps = {
-        {.Phase = "payments",
-         .Order = 90,
-         .Caption = "Проверка дерева прав",
-         .Run =
-             [](StartContext& c) {
-                 if (!MainShop) return;
-                 const std::string done = costing::RightsTreeAtStart(*MainShop, c.SchemaChanged);
-                 if (!done.empty() && c.Progress) c.Progress(done);
-             }},
-    };
     // The document register's write-off to production, for the kinds that
     // receive from production.
     m.ReestrCommands = {

@@ -2,6 +2,8 @@
 // registers and the import of documents from text files.
 
 #include "documents/DocBatchFunctions.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/DataSections.h"
 #include "core/data/Module.h"
 #include "users/User.h"
 #include "core/data/csDialog.h"
@@ -26,6 +28,8 @@
 #include "documents/DocFields.h"
 #include "references/AnyTableList.h"
 #include "references/DesignerCardTest.h"
+
+#include <memory>
 
 namespace {
 
@@ -202,6 +206,69 @@ void QuaxelRegisterModule_documents() {
         {.Code = 318, .Parent = 3, .Caption = "Автозакрытие заказов", .MenuItem = false},
     };
     m.Conditions = {{.Name = "UseContracts", .Holds = [](TShop& Shop) { return Shop.UseContracts; }}};
+    // The contracts' registers of each contract kind and business owner (and
+    // of each pair), the appendices' beside them; the slots are kept in the
+    // kinds' RightInfo (keys "0_<owner>" for an owner's own registers).
+    auto contracts = std::make_shared<TSlotList>();
+    m.DataSections = {
+        {.Name = "Договора",
+         .Order = 30,
+         .Condition = "UseContracts",
+         .Collect =
+             [contracts](RightsTreeBuild& B) {
+                 *contracts = TSlotList{};
+                 B.CollectRightInfo("SELECT * FROM ContractsVid WHERE Status >= 0", *contracts, false);
+             },
+         .Build =
+             [contracts](RightsTreeBuild& B) {
+                 const std::vector<int> ops = {2, 3, 1, 4, 24};
+                 const TSelectedRows kinds = B.Rows("SELECT * FROM ContractsVid WHERE Status >= 0 ORDER BY Name");
+                 const TSelectedRows owners =
+                     B.Rows("SELECT * FROM CommonSpr WHERE Id_Type = :T AND Status >= 0 ORDER BY Code",
+                            {{"T", qx::db::Value(B.Shop().IdTypeSprOfOwners)}});
+                 auto pair = [&](const std::string& key, const std::string& registers, const std::string& appendix,
+                                 int id1, int id2, bool withAppendix) {
+                     const int slot = contracts->SlotForKey(key, 1000);
+                     if (slot <= 0) return;
+                     B.Node(338000 + slot, 98, registers, id1, id2, true);
+                     B.Operations(338000 + slot, ops);
+                     if (withAppendix) {
+                         B.Node(339000 + slot, 98, appendix, id1, id2, true);
+                         B.Operations(339000 + slot, ops);
+                     }
+                     if (!contracts->HasKey(key)) contracts->Add(key, slot);
+                 };
+                 for (size_t k = 0; k < kinds.Rows.size(); ++k) {
+                     const int kind = B.IntAt(kinds, k, "Id");
+                     const std::string name = B.TextAt(kinds, k, "Name");
+                     const bool appendix = B.IntAt(kinds, k, "IsAppCenaInput") == 1;
+                     pair(std::to_string(kind) + "_0", "Реестр договоров вида " + name,
+                          "Реестр приложений к договорам вида " + name, kind, 0, appendix);
+                     for (size_t o = 0; o < owners.Rows.size(); ++o) {
+                         const int owner = B.IntAt(owners, o, "Id");
+                         const std::string ownerName = B.TextAt(owners, o, "Name");
+                         pair(std::to_string(kind) + "_" + std::to_string(owner),
+                              "Реестр договоров " + ownerName + " вида " + name,
+                              "Реестр приложений к договорам " + ownerName + " вида " + name, kind, owner, appendix);
+                     }
+                 }
+                 for (size_t o = 0; o < owners.Rows.size(); ++o) {
+                     const int owner = B.IntAt(owners, o, "Id");
+                     const std::string ownerName = B.TextAt(owners, o, "Name");
+                     pair("0_" + std::to_string(owner), "Реестр договоров " + ownerName,
+                          "Реестр приложений к договорам " + ownerName, 0, owner, true);
+                 }
+             },
+         .Store =
+             [contracts](RightsTreeBuild& B) {
+                 try {
+                     B.WriteRightInfo("select * from ContractsVid where Status >= 0", "ContractsVid", *contracts);
+                 } catch (...) {
+                     LogSwallowedError("the slots of the contract kinds were not written");
+                 }
+             },
+         .Tables = {"ContractsVid"}},
+    };
     // The batch re-forming of one outgoing document for reports and scripts.
     RegisterDocBatchReportFunctions();
     m.ScriptClasses.push_back({.Name = "TcsDocBatchFunctions", .Install = RegisterDocBatchScriptFunctions});

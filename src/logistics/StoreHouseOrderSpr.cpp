@@ -126,6 +126,19 @@ struct Installer {
             exec("filter of the consignees", "update DefineAnySpr set FilterText = :F where Id = :Id and "
                                              "coalesce(FilterText, '') <> :F",
                  {{"F", qx::db::Value(filter)}, {"Id", qx::db::Value(consignees)}});
+        // The lists the parts' checker and the receiving rows' supplier pick
+        // from; a new enterprise has neither, and a field referring to no
+        // list could not be filled.
+        if (pickList("Все пользователи системы") <= 0)
+            exec("pick list of the users",
+                 "insert into DefineAnySpr (Id, Name, FieldId, FieldName, FieldCode, FieldCode1, CodeLength, TableName, "
+                 "DefaultOrder, IsQuery, FilterText) values (Gen_Id(DefineAnySpr, 1), 'Все пользователи системы', 'Id', "
+                 "'UserName', 'Id', '', 6, 'USERS', 'UserName', 1, '(isGroup=0) or (IsGroup is null)')");
+        if (pickList("Логистика. Поставщики") <= 0)
+            exec("pick list of the suppliers",
+                 "insert into DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, CodeLength, "
+                 "DefaultOrder, IsQuery, FilterText) values (Gen_Id(DefineAnySpr, 1), 'Логистика. Поставщики', "
+                 "'COMMONSPR', 'Id', 'Name', 'CODE', 6, 'Name', 1, '')");
         static const char* states[] = {"Создан", "На сборке", "Собирается", "Собран", "Отгружен", "Доставляется",
                                        "Доставлен"};
         for (int i = 0; i < 7; ++i) {

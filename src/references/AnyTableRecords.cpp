@@ -4,6 +4,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -23,6 +24,7 @@
 #include "userfields/FieldDefinitions.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
+#include "users/UserAdmin.h"
 
 #include <algorithm>
 #include <set>
@@ -451,6 +453,10 @@ void openAnyTableCard(std::string_view TableName, int IdTypeSpr, int Id, int Sou
     }
     kart->ReleaseLock();
     if (temporary) kart->free();
+    // A row of a table that defines sections (a kind of warehouse orders)
+    // brings or renames its section: the rights tree and the menus made
+    // from it are made again.
+    if (ok && qx::modules::TableDefinesSections(table)) RebuildRightsTree();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The reference books: analytic references, costs, currencies and their
 // rates, the groups of objects of accounting.
 
+#include "core/data/DataSections.h"
 #include "core/data/Module.h"
+#include "core/data/StrProc.h"
 #include "references/csRelation.h"
 #include "references/ReferenceSettings.h"
 #include "equipment/PrintQueueSchema.h"
@@ -29,6 +31,74 @@
 
 #include <memory>
 #include "core/data/ReadQuery.h"
+
+namespace {
+
+using qx::modules::RightsTreeBuild;
+using qx::modules::TSlotList;
+
+// The sections of the user-defined tables shown in menus: under the group of
+// their setting group (the warehouse logistics' kinds under its node), the
+// system tables under the system references; the operations as the
+// definition restricts them.
+void UserTableSections(RightsTreeBuild& B, TSlotList& Tables) {
+    auto groupId = [&](const char* name) {
+        const TSelectedRows r =
+            B.Rows("select id from SETTINGGROUP where upper(Name) = :Name", {{"Name", qx::db::Value(name)}});
+        return r.Empty() ? 0 : B.IntAt(r, 0, "Id");
+    };
+    const int budgetGroup = groupId("БЮДЖЕТИРОВАНИЕ");
+    const int hotelGroup = groupId("ОТЕЛЬ");
+    const TSelectedRows r = B.Rows("SELECT * FROM DefineSprInAnyTable WHERE (HideInMenu = 0 or HideInMenu is null) and "
+                                   "(IsVirtual = 0 or IsVirtual is null) and Status >= 0 ORDER BY Id");
+    static const std::string kNoNode = ",ZATRAT,SHOPS,CURRENCYLIST,LABELSKIDKA,SKIDKASCALEBYDOCLIST,SKIDKASCALEBYDOCSUM,";
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const int id = B.IntAt(r, i, "Id");
+        const std::string table = UpperCaseRus(B.TextAt(r, i, "TableName"));
+        const int group = B.IntAt(r, i, "IdSettingGroup");
+        int parent = 0;
+        if (B.IntAt(r, i, "IsSystem") < 1) {
+            if (table == "STOREHOUSE_ORDERTYPES" || table == "STOREHOUSE_INCOMINGTYPES") parent = 6;
+            else if (group == 10) parent = 94;
+            else if (B.Shop().ISUSEBUDGET && budgetGroup > 0 && group == budgetGroup) parent = 93;
+            else if (hotelGroup > 0 && group == hotelGroup) parent = 12;
+            else parent = 86;
+        } else {
+            if (kNoNode.find("," + table + ",") != std::string::npos) continue;
+            parent = 88;
+        }
+        const std::string key = std::to_string(id);
+        const int slot = Tables.SlotForKey(key, 400);
+        if (slot <= 0) continue;
+        const int code = 36500 + slot;
+        B.Node(code, parent, B.TextAt(r, i, "Name"), id, 0, true);
+        std::vector<int> ops;
+        if (!B.IntAt(r, i, "IsRestrictAdd")) ops.push_back(2);
+        if (!B.IntAt(r, i, "IsRestrictDelete")) ops.push_back(3);
+        if (!B.IntAt(r, i, "IsRestrictEdit")) {
+            ops.push_back(1);
+            ops.push_back(4);
+            if (B.IntAt(r, i, "ISSTATUSASDOCUMENT") == 1) ops.insert(ops.end(), {18, 17, 5, 6});
+        }
+        ops.push_back(24);
+        B.Operations(code, ops);
+        if (table == "MAGAZIN_SCHEDULE") {
+            for (const auto& [op, name] : {std::pair{8001, "Функция окончательного контроля"},
+                                           std::pair{8002, "Функция редактирования заказов из графика"}}) {
+                try {
+                    B.Exec("UPDATE OR INSERT INTO TASKS (Id, NAME, Prim) VALUES (:Id, :Name, :Prim)",
+                           {{"Id", qx::db::Value(op)}, {"Name", qx::db::Value(name)}, {"Prim", qx::db::Value(name)}});
+                } catch (const std::exception& e) {
+                    ShowError(e.what());
+                }
+                B.Operations(code, {op});
+            }
+        }
+        if (!Tables.HasKey(key)) Tables.Add(key, slot);
+    }
+}
+
+} // namespace
 
 void QuaxelRegisterModule_references() {
     using namespace qx::modules;
@@ -165,5 +235,47 @@ void QuaxelRegisterModule_references() {
         {.Name = "UseBudget", .Holds = [](TShop& Shop) { return Shop.ISUSEBUDGET; }},
     };
     RegisterReferenceSettings();
+    // A section per analytic reference and per user-defined table shown in
+    // menus, their slots kept in the definitions' rows; the page menu offers
+    // the tables' sections on the page of the references.
+    struct Lists {
+        TSlotList references, tables;
+    };
+    auto lists = std::make_shared<Lists>();
+    m.DataSections.push_back(
+        {.Name = "Справочники",
+         .Order = 70,
+         .Collect =
+             [lists](RightsTreeBuild& B) {
+                 lists->references = TSlotList{};
+                 B.CollectStored("SELECT Id, IdTreeTask FROM DefineSpr", "IdTreeTask", lists->references);
+                 B.SlotsFromOldTree(35100, 35300, lists->references);
+             },
+         .Build =
+             [lists](RightsTreeBuild& B) {
+                 const TSelectedRows r = B.Rows("SELECT * FROM DefineSpr WHERE Status>= 0 ORDER BY Id");
+                 for (size_t i = 0; i < r.Rows.size(); ++i) {
+                     const int id = B.IntAt(r, i, "Id");
+                     B.Family(lists->references, std::to_string(id), 200, 35100, 11,
+                              "Аналитические справочники. " + B.TextAt(r, i, "Name"), id, 0, {2, 3, 1, 24, 4});
+                 }
+             },
+         .Store = [lists](RightsTreeBuild& B) { B.StoreSlots("DefineSpr", "IdTreeTask", lists->references); }});
+    m.DataSections.push_back(
+        {.Name = "Справочники пользователя",
+         .Order = 80,
+         .Collect =
+             [lists](RightsTreeBuild& B) {
+                 lists->tables = TSlotList{};
+                 B.CollectStored("SELECT Id, IdTreeTask FROM DefineSprInAnyTable WHERE (HideInMenu = 0 or HideInMenu is "
+                                 "null) and (IsVirtual = 0 or IsVirtual is null) and Status >= 0",
+                                 "IdTreeTask", lists->tables);
+                 B.SlotsFromOldTree(36500, 36900, lists->tables);
+             },
+         .Build = [lists](RightsTreeBuild& B) { UserTableSections(B, lists->tables); },
+         .Store = [lists](RightsTreeBuild& B) { B.StoreSlots("DefineSprInAnyTable", "IdTreeTask", lists->tables); },
+         .Page = "Справочники",
+         .CodeFrom = 36500,
+         .CodeTo = 36900});
     RegisterModule(std::move(m));
 }

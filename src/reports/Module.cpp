@@ -1,6 +1,7 @@
 // Reports: the report books, the prepared reports, the report forms and the
 // user reports, with their unattended commands.
 
+#include "core/data/DataSections.h"
 #include "core/data/Module.h"
 #include "reports/csInterpretator.h"
 #include "reports/SmtpSettings.h"
@@ -268,5 +269,14 @@ void QuaxelRegisterModule_reports() {
     RegisterReportRequests();
     RegisterSmtpSettings();
     RegisterPrintFormSettings();
+    // A section per user report, under its code of the report list (without
+    // the salary module every user report hangs under the reports).
+    m.DataSections.push_back({.Name = "Отчеты", .Order = 60, .Build = [](RightsTreeBuild& B) {
+                                  const TSelectedRows r = B.Rows("SELECT * FROM UserReportList WHERE Status >= 0");
+                                  for (size_t i = 0; i < r.Rows.size(); ++i) {
+                                      const int code = B.IntAt(r, i, "IdTreeTask");
+                                      if (code > 0) B.Node(code, 84, B.TextAt(r, i, "Name"), 0, 0, true);
+                                  }
+                              }});
     RegisterModule(std::move(m));
 }

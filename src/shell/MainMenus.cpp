@@ -572,18 +572,28 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
             if (!name.empty() && name[0] != '-') goods.push_back({name, "", intAt(r, i, "IdRights")});
         }
     }
-    // The user-defined tables with a section of their own in the rights
-    // tree: offered on the page of references when the tree is made again.
-    std::vector<TSheetMenuItem> tables;
+    // The sections the modules' data define (the user-defined tables, the
+    // kinds of warehouse orders), each family's on its page, offered when
+    // the tree is made again.
+    std::vector<std::pair<std::string, std::vector<TSheetMenuItem>>> families;
     if (All || (TypeOperId == 0 && MoveId == 0)) {
-        const TSelectedRows r = SelectRows(
-            RADerovi.Name(), "SELECT TypeOper, Name FROM TreeTask WHERE TypeOper > 36500 AND TypeOper < 36900 ORDER BY Name");
-        for (size_t i = 0; i < r.Rows.size(); ++i) {
-            const std::string name = Trim(r.Field(i, "Name").asString());
-            if (!name.empty()) tables.push_back({name, "", intAt(r, i, "TypeOper")});
+        const std::set<std::string, std::less<>> on =
+            MainShop ? qx::modules::HoldingConditions(*MainShop) : std::set<std::string, std::less<>>{};
+        for (const qx::modules::DataSectionFamily* f : qx::modules::ModuleDataSections()) {
+            if (f->Page.empty() || (!f->Condition.empty() && !on.count(f->Condition))) continue;
+            const TSelectedRows r = SelectRows(RADerovi.Name(),
+                                               "SELECT TypeOper, Name FROM TreeTask WHERE TypeOper > :CodeFrom AND "
+                                               "TypeOper < :CodeTo AND Id = TypeOper ORDER BY Name",
+                                               {{"CodeFrom", qx::db::Value(f->CodeFrom)}, {"CodeTo", qx::db::Value(f->CodeTo)}});
+            std::vector<TSheetMenuItem> items;
+            for (size_t i = 0; i < r.Rows.size(); ++i) {
+                const std::string name = Trim(r.Field(i, "Name").asString());
+                if (!name.empty()) items.push_back({name, "", intAt(r, i, "TypeOper")});
+            }
+            if (!items.empty()) families.emplace_back(f->Page, std::move(items));
         }
     }
-    if (documents.empty() && goods.empty() && tables.empty()) return;
+    if (documents.empty() && goods.empty() && families.empty()) return;
 
     struct Page {
         int Id = 0;
@@ -618,7 +628,7 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
     };
     place(documents, plainCaption(documentsMenu->caption()));
     place(goods, plainCaption(goodsMenu->caption()));
-    place(tables, plainCaption(referencesMenu->caption()));
+    for (const auto& [page, items] : families) place(items, page);
     for (Page& p : pages) {
         if (!p.Changed) continue;
         if (p.Id == 0) {

@@ -7,7 +7,6 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/report/ReportFunctions.h"
-#include "costing/RightsTree.h"
 #include "shell/EditUser.h"
 #include "shell/ImportPlugin.h"
 #include "shell/MainForm.h"
@@ -19,11 +18,15 @@
 #include "trade/core/DataDiagnostics.h"
 #include "trade/forms/DataDiagnosticsForm.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopRightsTree.h"
+#include "ui/base/WaitMessage.h"
+#include "users/RightsTree.h"
 #include "users/User.h"
 #include "core/data/ModifySettingU.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -182,7 +185,7 @@ void QuaxelRegisterModule_shell() {
              else if (step == "CHECKFIELDSSETTING") C.Shop.CheckFieldsSetting(true, false);
              else if (step == "SPRCONSTRAINTS") C.Shop.RebuildSprConstraints();
              else if (step == "TREETASK") {
-                 if (!costing::ReTreeTask(C.Shop)) throw std::runtime_error("дерево прав не восстановлено");
+                 if (!ReTreeTask(C.Shop)) throw std::runtime_error("дерево прав не восстановлено");
              } else if (const TDiagnosticStep* registered = FindDiagnosticStep(step)) {
                  // Unattended: errors are corrected without asking.
                  const TDiagnosticOptions options{
@@ -201,6 +204,17 @@ void QuaxelRegisterModule_shell() {
         {.Name = "SmartCardAdministration", .Install = InstallSmartCardAdministration},
         {.Name = "LoginDialog", .Install = [] { InstallLoginDialog(); }},
         {.Name = "OwnLoginCard", .Install = InstallOwnLoginCard},
+        // The rebuild of the rights tree shows its steps in a please-wait
+        // window.
+        {.Name = "the rights tree's wait window",
+         .Install =
+             [] {
+                 users::SetRightsTreeWaitWindow([](const std::string& Text) -> std::function<void(const std::string&)> {
+                     std::shared_ptr<TWaitMessage> window(ShowWaitMessage(Text));
+                     return [window](const std::string& Next) { window->ShowMessage(Next); };
+                 });
+             },
+         .Unattended = true},
     };
     // The goods object belongs to the main window until the goods catalogue
     // is built; it comes after the stock's steps and before the revaluation.

@@ -1,6 +1,7 @@
 #include "shell/ProcessRunner.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/ProcessReestrCommand.h"
 #include "core/data/IdList.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -49,6 +50,15 @@ std::string dateText(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
 
 // A run that the user stopped.
 [[noreturn]] void cancelled() { throw ProcessRefused("Выполнение прервано пользователем"); }
+
+// The errors of a run's protocol, one a line, as the user reads them.
+std::string protocolErrors(const std::vector<std::string>& Protocol) {
+    static const std::string kError = "ОШИБКА: ";
+    std::string text;
+    for (const std::string& line : Protocol)
+        if (line.rfind(kError, 0) == 0) text += (text.empty() ? "" : "\n") + line.substr(kError.size());
+    return text;
+}
 
 } // namespace
 
@@ -434,10 +444,7 @@ private:
             setModalResult(ui::mr::Ok);
             return;
         }
-        std::string text;
-        for (const std::string& line : protocol)
-            if (line.rfind("ОШИБКА: ", 0) == 0) text += (text.empty() ? "" : "\n") + line.substr(std::string("ОШИБКА: ").size());
-        ShowError(text);
+        ShowError(protocolErrors(protocol));
     }
 
     const Process& process_;
@@ -456,6 +463,17 @@ void ShowProcessCard(const Process& P, TShop& Shop) {
 }
 
 void RegisterProcessOpeners() {
+    // The register commands made from processes run here.
+    SetProcessRunHook([](const Process& P, ProcessValues Values, TShop& Shop, std::string& Error) {
+        if (!Shop.User) {
+            Error = "Нет пользователя";
+            return false;
+        }
+        std::vector<std::string> protocol;
+        const bool ok = RunProcess(P, std::move(Values), Shop, *Shop.User, {}, protocol);
+        if (!ok) Error = protocolErrors(protocol);
+        return ok;
+    });
     for (auto [module, process] : ModuleProcesses()) {
         if (process->Menu.Place.empty() || process->RightCode <= 0) continue;
         const std::string name = process->Name;

@@ -9,7 +9,7 @@
 #include "documents/DocumentsFixture.h"
 #include "references/ReferenceSets.h"
 #include "logistics/StoreHouseSettings.h"
-#include "costing/RightsTree.h"
+#include "trade/core/ShopRightsTree.h"
 #include "users/UserAdmin.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +94,7 @@ TEST_F(StoreHouseSprTest, TheSetRebuildsTheRightsTreeAndGivesTheAdministratorThe
     int rebuilds = 0;
     const RightsTreeRebuild old = SetRightsTreeRebuild([&] {
         ++rebuilds;
-        costing::ReTreeTask(*shop);
+        ReTreeTask(*shop);
     });
     (*item)->Install(*shop);
     SetRightsTreeRebuild(old);

@@ -536,7 +536,8 @@ TEST_F(MainFormTest, ANewRegisterReachesTheMenusWithoutARestart) {
 
 // Registers made without naming them (the rights tree made again, rights
 // given to several marked kinds of movement at once) reach the page menu
-// too: its pages "Документы" and "Товары" show them, made when missing.
+// too: its pages "Документы" and "Товары" show them, made when missing, and
+// so does the page of a family of sections that a module's data define.
 TEST_F(MainFormTest, RegistersMadeWithoutTheirIdsReachThePageMenu) {
     serviceAccount("SERVICE", "ночь");
     {
@@ -551,11 +552,17 @@ TEST_F(MainFormTest, RegistersMadeWithoutTheirIdsReachThePageMenu) {
     SetLoginDialog(previousLogin);
     ASSERT_TRUE(start->User.IsLogged);
     ASSERT_TRUE(start->PageMenuBuilt);
-    start->User.Rights.SetText("1=,161,\r\n2=,251,\r\n");
+    start->User.Rights.SetText("1=,161,\r\n2=,251,\r\n6002=,6002001,\r\n");
+    // A section a module's data define (a kind of picking orders, while the
+    // warehouse logistics is on) joins its family's page.
+    ASSERT_TRUE(MainShop);
+    MainShop->UseStoreHouse = true;
     for (const char* sql : {"INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, ShowInReestr, IdRights, Nomer) "
                             "VALUES (52, '52', 'Склад', 0, 1, 1, 251, 1)",
                             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, Nomer) VALUES "
-                            "(62, 'Приход на склад', '+', 0, 52, 161, 1)"})
+                            "(62, 'Приход на склад', '+', 0, 52, 161, 1)",
+                            "INSERT INTO TreeTask (Id, Parent, TypeOper, Name, IsMenuItem, Id1) VALUES (6002001, 6002, "
+                            "6002001, 'Распоряжения на сборку товара. Сборка', 1, 1)"})
         ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     NotifyRegistersChanged(0, 0);
     NotifyRegistersChanged(0, 0);
@@ -571,6 +578,8 @@ TEST_F(MainFormTest, RegistersMadeWithoutTheirIdsReachThePageMenu) {
     }
     EXPECT_EQ(shown["Документы"], std::vector<std::string>{"Склад"});
     EXPECT_EQ(shown["Товары"], std::vector<std::string>{"Приход на склад"});
+    EXPECT_EQ(shown["Складская логистика"], std::vector<std::string>{"Распоряжения на сборку товара. Сборка"});
+    MainShop->UseStoreHouse = false;
 }
 
 // A user-defined table given a section by the rights tree gets its item

@@ -3,6 +3,7 @@
 // the dispatcher, the command table and the script catalogue.
 
 #include "core/data/Module.h"
+#include "core/data/ProcessReestrCommand.h"
 #include "core/data/Schema.h"
 #include "core/script/Script.h"
 #include "platform/ui/Application.h"
@@ -126,6 +127,9 @@ std::string notesFailOn;
 std::string notesProcessFailOn;
 // The section of the process that adds a note (its card's menu item).
 const int kNotesAddCode = 8124;
+// Called by the process that adds a note once it has written it, before it
+// reports its progress (a test presses Cancel there).
+std::function<void()> notesDuringRun;
 
 void addNote(TShop& Shop, const std::string& Text) {
     TcsViewQuery note;
@@ -154,6 +158,7 @@ std::vector<Process> notesProcesses() {
                                      (C.Values.Flag("MARK") ? " +" : ""));
                  C.Log("заметка добавлена");
                  if (notesProcessFailOn == "NOTESADD") throw std::runtime_error("Заметки не дают: NOTESADD");
+                 if (notesDuringRun) notesDuringRun();
                  C.Progress(1, 1);
              }},
         {.Name = "NOTESSTEPS",
@@ -170,6 +175,15 @@ std::vector<Process> notesProcesses() {
                          if (notesProcessFailOn == step) throw std::runtime_error("Заметки не дают: " + step);
                      });
                  }
+             }},
+        // A note per document; the registers run it on their documents.
+        {.Name = "NOTESDOCS",
+         .Caption = "Заметки к документам",
+         .Params = {{.Name = "DOCS", .Caption = "Документы", .Kind = ParamKind::IdList, .Required = true}},
+         .RightCode = kNotesCode,
+         .Run =
+             [](ProcessContext& C) {
+                 for (int id : C.Values.Ids("DOCS")) addNote(C.Shop, "документ " + std::to_string(id));
              }},
     };
 }
@@ -255,6 +269,8 @@ Module notesModule(std::vector<std::string>& Opened) {
                              Opened.push_back("Заметка к документу " + std::to_string(C.IdDoc));
                          }}};
     m.Processes = notesProcesses();
+    // The process of notes to documents is a command of the registers too.
+    m.ReestrCommands.push_back(ProcessReestrCommand(m.Processes.back(), "itemNotesOfDocs", "DOCS"));
     m.ServiceHooks = {{.Name = "the notes' service", .Install = [] { ++notesServiceInstalls; }}};
     m.ScriptClasses = {{.Name = "TNotesLibrary", .Install = [] {
                             qx::script::registerModuleClass("TNotesLibrary", [](qx::script::Unit& u) {
@@ -521,6 +537,14 @@ TEST(ModuleInTheProgram, ItsRegisterCommandAndDocumentStepsWorkInARegister) {
         at(9101);
         EXPECT_TRUE(clickInPopup(*reestr, "itemNoteToDoc"));
         EXPECT_EQ(opened, std::vector<std::string>{"Заметка к документу 9101"});
+        // The process the module offers in the registers runs on the current
+        // document through the runner.
+        EXPECT_TRUE(clickInPopup(*reestr, "itemNotesOfDocs"));
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ModuleNotes WHERE Note = 'документ 9101'")
+                      .asInt64(),
+                  1)
+            << lastBox();
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM ModuleNotes"));
 
         // Each operation as the user runs it: first with its last step
         // failing, then whole.
@@ -641,6 +665,7 @@ public:
     }
     ~NotesProgram() {
         notesProcessFailOn.clear();
+        notesDuringRun = nullptr;
         SetLoginDialog(previousLogin_);
         SetMessageHandler(previous_);
         UnregisterModule("notes");
@@ -727,6 +752,47 @@ TEST(ModuleInTheProgram, ItsProcessRunsTheSameFromEveryWayIn) {
     ui::app().responder().whenShown("frmProcessCard").type("02.02.2024").key(ui::vk::Escape);
     start->findMenuItem("itemSetModuleNotesAdd")->click();
     EXPECT_EQ(notes(), written);
+}
+
+// Cancel pressed on the card while its process runs stops the run at its
+// next progress: the one transaction leaves nothing, the card says why and
+// stays open, and the action log keeps the stopped run.
+TEST(ModuleInTheProgram, CancelOnTheCardDuringItsRunStopsTheProcess) {
+    qx::test::TempDir dir;
+    NotesProgram program(dir);
+    MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    ASSERT_TRUE(MainShop);
+    MainShop->DoWriteTextProtokolToBase = true;
+    bool openWhenCancelled = false;
+    notesDuringRun = [&] {
+        ui::Form* card = ui::app().findForm("frmProcessCard");
+        ASSERT_TRUE(card);
+        auto* cancel = card->find<ui::Button>("BtnCancel1");
+        ASSERT_TRUE(cancel && cancel->enabled());
+        cancel->click();
+        openWhenCancelled = ui::app().findForm("frmProcessCard") == card;
+    };
+    program.boxes.clear();
+    bool closedAfter = false;
+    ui::app().responder().whenShown("frmProcessCard").type("01.02.2024").key(ui::vk::Tab).type("третья")
+        .key(ui::vk::Return)
+        .action([&](ui::Form& f) {
+            // The run has failed, the card is still there, ready to run again.
+            auto* ok = f.find<ui::Button>("BtnOk1");
+            closedAfter = !(ok && ok->enabled());
+        })
+        .key(ui::vk::Escape);
+    start->findMenuItem("itemSetModuleNotesAdd")->click();
+    EXPECT_EQ(ui::app().responder().pendingScripts(), 0u);
+    EXPECT_TRUE(openWhenCancelled);
+    EXPECT_FALSE(closedAfter);
+    EXPECT_FALSE(ui::app().findForm("frmProcessCard"));
+    EXPECT_EQ(notes(), std::vector<std::string>{});
+    EXPECT_EQ(program.boxes, std::vector<std::string>{"NOTESADD: Выполнение прервано пользователем"});
+    const std::vector<std::string> logged = actionLog(kNotesAddCode);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("Выполнение прервано пользователем"), std::string::npos) << logged[0];
 }
 
 // A process of one transaction that fails midway leaves nothing; a stepped

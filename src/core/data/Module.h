@@ -415,6 +415,41 @@ struct StartStep {
     std::function<void(StartContext&)> Run{};
 };
 
+class RightsTreeBuild;
+
+// A family of sections defined by the module's data (a node of the rights
+// tree per row of one of its tables, a node per kind of warehouse order),
+// run by every rebuild of the rights tree in the order of Order.
+struct DataSectionFamily {
+    // What the please-wait window of the rebuild says meanwhile.
+    std::string Name{};
+    int Order = 0;
+    // The module condition without which the family makes nothing.
+    std::string Condition{};
+    // Reads the slots its objects keep (before the old tree goes).
+    std::function<void(RightsTreeBuild&)> Collect{};
+    // Adds its nodes.
+    std::function<void(RightsTreeBuild&)> Build{};
+    // Writes the slots given back to the objects' rows.
+    std::function<void(RightsTreeBuild&)> Store{};
+    // The tables whose rows define its sections: a row written there (a kind
+    // added in its list) makes the tree again.
+    std::vector<std::string> Tables{};
+    // The page of the page menu on which its sections are offered (empty:
+    // none) and the codes they take there (From < code < To).
+    std::string Page{};
+    int CodeFrom = 0;
+    int CodeTo = 0;
+};
+
+// An operation (Tasks row) the rights tree needs in the catalogue of
+// operations; the rebuild adds the missing ones.
+struct TreeOperation {
+    int Id = 0;
+    std::string Name{};
+    std::string Prim{};
+};
+
 struct Module {
     std::string Name{};
     std::vector<std::string> Depends{};
@@ -424,6 +459,8 @@ struct Module {
     // Nodes of the rights tree that are no section of the module: the groups
     // its sections hang under and rights asked inside its windows.
     std::vector<RightsNode> RightsNodes{};
+    std::vector<DataSectionFamily> DataSections{};
+    std::vector<TreeOperation> TreeOperations{};
     std::vector<Condition> Conditions{};
     std::vector<Command> Commands{};
     std::vector<Process> Processes{};
@@ -466,6 +503,12 @@ std::vector<const ReestrCommand*> ModuleReestrCommands();
 // Every rights node the modules declare (their groups and their sections'
 // nodes), in the modules' order.
 std::vector<RightsNode> ModuleRightsNodes();
+// The modules' data-defined section families by their order numbers (the
+// modules' order for equal numbers).
+std::vector<const DataSectionFamily*> ModuleDataSections();
+// True when a row written to the table defines sections of some family.
+bool TableDefinesSections(std::string_view Table);
+std::vector<TreeOperation> ModuleTreeOperations();
 // The names of the modules' conditions that hold (a name no module
 // declares never does).
 std::set<std::string, std::less<>> HoldingConditions(TShop& Shop);

@@ -4,6 +4,7 @@
 #include "core/data/Module.h"
 
 #include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
 
 #include <algorithm>
 #include <set>
@@ -202,6 +203,29 @@ std::vector<RightsNode> ModuleRightsNodes() {
                 out.push_back({s.Code, s.Rights.Parent, s.Rights.Caption, s.Rights.Operations, s.Rights.MenuItem,
                                s.Rights.Condition});
     }
+    return out;
+}
+
+std::vector<const DataSectionFamily*> ModuleDataSections() {
+    std::vector<const DataSectionFamily*> out;
+    for (const Module* m : OrderedModules())
+        for (const DataSectionFamily& f : m->DataSections) out.push_back(&f);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DataSectionFamily* a, const DataSectionFamily* b) { return a->Order < b->Order; });
+    return out;
+}
+
+bool TableDefinesSections(std::string_view Table) {
+    const std::string table = UpperCaseRus(Table);
+    for (const DataSectionFamily* f : ModuleDataSections())
+        for (const std::string& t : f->Tables)
+            if (UpperCaseRus(t) == table) return true;
+    return false;
+}
+
+std::vector<TreeOperation> ModuleTreeOperations() {
+    std::vector<TreeOperation> out;
+    for (const Module* m : OrderedModules()) out.insert(out.end(), m->TreeOperations.begin(), m->TreeOperations.end());
     return out;
 }
 

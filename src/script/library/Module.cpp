@@ -2,6 +2,7 @@
 // library in the script engine, and the stored scripts run unattended.
 
 #include "core/data/ModifySettingU.h"
+#include "core/data/DataSections.h"
 #include "core/data/Module.h"
 #include "core/data/ReportVariables.h"
 #include "script/library/ScriptSchema.h"
@@ -11,6 +12,8 @@
 #include "trade/core/TradeCoreHooks.h"
 
 #include <exception>
+
+#include <memory>
 
 namespace {
 
@@ -83,5 +86,26 @@ void QuaxelRegisterModule_script_library() {
     m.RightsNodes = {
         {.Code = 375000, .Parent = 0, .Caption = "Скрипты"},
     };
+    // A section per script of the menu, its slot kept in the script's row.
+    auto scripts = std::make_shared<TSlotList>();
+    m.DataSections.push_back(
+        {.Name = "Сценарии меню",
+         .Order = 90,
+         .Collect =
+             [scripts](RightsTreeBuild& B) {
+                 *scripts = TSlotList{};
+                 B.CollectStored("SELECT Id, IdTreeTask FROM listscripts WHERE IsMenu=1", "IdTreeTask", *scripts);
+                 B.SlotsFromOldTree(375000, 376000, *scripts);
+             },
+         .Build =
+             [scripts](RightsTreeBuild& B) {
+                 const TSelectedRows r = B.Rows("SELECT * FROM ListScripts WHERE IsMenu = 1 ORDER BY Id");
+                 for (size_t i = 0; i < r.Rows.size(); ++i) {
+                     const int id = B.IntAt(r, i, "Id");
+                     B.Family(*scripts, std::to_string(id), 1000, 375000, 375000, B.TextAt(r, i, "Description"), id, 0,
+                              {});
+                 }
+             },
+         .Store = [scripts](RightsTreeBuild& B) { B.StoreSlots("listscripts", "IdTreeTask", *scripts); }});
     RegisterModule(std::move(m));
 }

@@ -1,4 +1,8 @@
-#include "costing/RightsTree.h"
+#include "users/RightsTree.h"
+
+#include "core/data/DataSections.h"
+#include "trade/core/ShopRightsTree.h"
+#include "users/RightsTreeNodes.h"
 
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/ShopMakeRights.h"
@@ -10,7 +14,7 @@
 
 namespace {
 
-using costing::TSlotList;
+using qx::modules::TSlotList;
 
 TEST(SlotListTest, AKeyKeepsItsSlotAndANewKeyTakesTheSmallestFreeOne) {
     TSlotList l;
@@ -62,7 +66,7 @@ protected:
 
 TEST_F(RightsTreeTest, TheFixedCatalogueIsWrittenWithItsOperations) {
     exec("INSERT INTO Tasks (Id, Name) VALUES (31, 'Своя рассылка')");  // one of those the tree needs, named here
-    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
     EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 379").asString(), "Настройка прав доступа");
     EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 379").asInt64(), 87);
     EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 86").asString(), "Справочники пользователя. ");
@@ -81,7 +85,7 @@ TEST_F(RightsTreeTest, TheFixedCatalogueIsWrittenWithItsOperations) {
 
     shop->UseRightsOnPrint = true;
     shop->UseStoreHouse = true;
-    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    ASSERT_TRUE(ReTreeTask(*shop));
     EXPECT_EQ(operations(382), (std::vector<int>{1, 2, 3, 24}));
     EXPECT_EQ(count("Id IN (6, 6002, 6003)"), 3);
     EXPECT_EQ(count("Id = 379"), 1);  // the tree is written anew, not added to
@@ -93,7 +97,7 @@ TEST_F(RightsTreeTest, GeneratedNodesKeepTheirCodesFromOneRebuildToTheNext) {
     object(3, "03", 7);  // a slot stored twice: only the first keeps it
     exec("INSERT INTO Shops (Id, Name) VALUES (1, 'Опт')");
     exec("INSERT INTO Shops (Id, Name) VALUES (2, 'Розница')");
-    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
     for (int code : {30107, 30607, 31807}) EXPECT_EQ(count("Id = " + std::to_string(code) + " AND Id1 = 1"), 1) << code;
     EXPECT_EQ(count("Id = 30101 AND Id1 = 2"), 1);
     EXPECT_EQ(count("Id = 30102 AND Id1 = 3"), 1);
@@ -107,13 +111,13 @@ TEST_F(RightsTreeTest, GeneratedNodesKeepTheirCodesFromOneRebuildToTheNext) {
 
     // A new object takes the smallest free slot; the others stay where they were.
     object(4, "00", 0);
-    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    ASSERT_TRUE(ReTreeTask(*shop));
     EXPECT_EQ(count("Id = 30103 AND Id1 = 4"), 1);
     EXPECT_EQ(count("Id = 30107 AND Id1 = 1"), 1);
     EXPECT_EQ(count("Id = 30101 AND Id1 = 2"), 1);
     // The slot of a node is read back from the old tree when its row lost it.
     exec("UPDATE Type_oper SET IdTreeTaskKart = NULL WHERE Id = 1");
-    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    ASSERT_TRUE(ReTreeTask(*shop));
     EXPECT_EQ(count("Id = 30107 AND Id1 = 1"), 1);
     EXPECT_EQ(value("SELECT IdTreeTaskKart FROM Type_oper WHERE Id = 1").asInt64(), 7);
 }
@@ -126,7 +130,7 @@ TEST_F(RightsTreeTest, KindsAndObjectsHangUnderTheirGroups) {
     exec("INSERT INTO Type_oper (Id, Code, Name, Status, ShowInReestr, Make2Reestr, IdRights, TypeKontrAgent) VALUES "
          "(20, '20', 'Поставщики', 0, 1, 0, 3001, 1)");
     exec("INSERT INTO AdditionReestrDoc (Id, Name, IdRights, Status, IdMoves) VALUES (1, 'Приходы', 160, 0, 1)");
-    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
     // One group per warehouse kind, from the counter at 31, under node 1.
     EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 31").asInt64(), 1);
     EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 31").asString(), "Склад 10");
@@ -143,7 +147,7 @@ TEST_F(RightsTreeTest, KindsAndObjectsHangUnderTheirGroups) {
 }
 
 TEST_F(RightsTreeTest, AnotherWorkstationRunningTheRebuildIsNamedAndTheTreeLeftAlone) {
-    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    ASSERT_TRUE(ReTreeTask(*shop));
     const int64_t before = count("1 = 1");
     TqxSqlConnection other("SKLAD2");
     other.Params = db->params();
@@ -161,41 +165,41 @@ TEST_F(RightsTreeTest, AnotherWorkstationRunningTheRebuildIsNamedAndTheTreeLeftA
     ASSERT_TRUE(otherShop.ClaimProcess(2, holder, since));
     exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (5, '05', 'Новый', 1, 0)");
     boxes.clear();
-    EXPECT_FALSE(costing::ReTreeTask(*shop));
+    EXPECT_FALSE(ReTreeTask(*shop));
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(boxes.back().starts_with("Процедура восстановления дерева прав запущена на другом компьютере."))
         << boxes.back();
     EXPECT_NE(boxes.back().find("Компьютер: SKLAD2"), std::string::npos) << boxes.back();
     EXPECT_EQ(count("1 = 1"), before);
     otherShop.ReleaseProcess(2);
-    EXPECT_TRUE(costing::ReTreeTask(*shop));
+    EXPECT_TRUE(ReTreeTask(*shop));
     EXPECT_EQ(count("Id1 = 5"), 3);
 }
 
 TEST_F(RightsTreeTest, AFailureHalfWayLeavesTheOldTreeAndSlots) {
-    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    ASSERT_TRUE(ReTreeTask(*shop));
     const int64_t before = count("1 = 1");
     object(6, "06", 0);
     // A table the rebuild reads late lacks its column.
     exec("ALTER TABLE BuhBooks ALTER COLUMN IdTreeTask TO IdTreeTaskGone");
     boxes.clear();
-    EXPECT_FALSE(costing::ReTreeTask(*shop));
+    EXPECT_FALSE(ReTreeTask(*shop));
     exec("ALTER TABLE BuhBooks ALTER COLUMN IdTreeTaskGone TO IdTreeTask");
     EXPECT_FALSE(boxes.empty());
     EXPECT_EQ(count("1 = 1"), before);
     EXPECT_EQ(count("Id1 = 6"), 0);
     EXPECT_TRUE(value("SELECT IdTreeTaskKart FROM Type_oper WHERE Id = 6").isNull());
     // And the guard is free again.
-    EXPECT_TRUE(costing::ReTreeTask(*shop));
+    EXPECT_TRUE(ReTreeTask(*shop));
     EXPECT_EQ(count("Id1 = 6"), 3);
 }
 
 TEST_F(RightsTreeTest, TheAdministratorGetsTheNodesARebuildAddsAndKeepsWhatHeTookAway) {
-    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
     // He gave up the currencies list himself.
     exec("UPDATE Users SET UserRight = :R WHERE Id = 1", {{"R", qx::db::Value("3=,379,\r\n")}});
     exec("INSERT INTO DefineSpr (Id, Name, Status) VALUES (5, 'Контрагенты', 0)");
-    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
     const int node = int(value("SELECT Id FROM TreeTask WHERE Id > 35100 AND Id < 35300 AND Id1 = 5").asInt64());
     ASSERT_GT(node, 0);
     TRights stored(value("SELECT UserRight FROM Users WHERE Id = 1").asString());
@@ -208,14 +212,14 @@ TEST_F(RightsTreeTest, TheAdministratorGetsTheNodesARebuildAddsAndKeepsWhatHeToo
     // Another account gets nothing by itself.
     exec("INSERT INTO Users (Id, UserCode, UserName, IsGroup) VALUES (9, 'ANNA', 'Анна', 0)");
     exec("INSERT INTO DefineSpr (Id, Name, Status) VALUES (6, 'Склады', 0)");
-    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    ASSERT_TRUE(ReTreeTask(*shop));
     EXPECT_TRUE(value("SELECT UserRight FROM Users WHERE Id = 9").isNull());
 }
 
 TEST_F(RightsTreeTest, ANewDatabaseGivesItsAdministratorEveryRightOfTheTree) {
     exec("UPDATE Users SET UserRight = NULL WHERE Id = 1");
     exec("DELETE FROM Users WHERE Id <> 1");
-    EXPECT_EQ(costing::RightsTreeAtStart(*shop, false),
+    EXPECT_EQ(RightsTreeAtStart(*shop, false),
               "Построено дерево прав новой базы данных; учетной записи администратора даны все права");
     // The account logged in has them at once, and they are stored.
     EXPECT_TRUE(user.HasRight(3, 379));
@@ -225,10 +229,121 @@ TEST_F(RightsTreeTest, ANewDatabaseGivesItsAdministratorEveryRightOfTheTree) {
     EXPECT_NE(stored.Value("382").find(",2,"), std::string::npos);
 
     // A tree that is there is left alone, unless the schema changed.
-    EXPECT_EQ(costing::RightsTreeAtStart(*shop, false), "");
+    EXPECT_EQ(RightsTreeAtStart(*shop, false), "");
     exec("UPDATE Users SET UserRight = NULL WHERE Id = 1");
-    EXPECT_EQ(costing::RightsTreeAtStart(*shop, true), "Дерево прав восстановлено после обновления базы данных");
+    EXPECT_EQ(RightsTreeAtStart(*shop, true), "Дерево прав восстановлено после обновления базы данных");
     EXPECT_TRUE(value("SELECT UserRight FROM Users WHERE Id = 1").isNull());
+}
+
+} // namespace
+
+namespace {
+
+// An enterprise with something of every kind that defines sections: objects
+// of accounting with their registers, groups of goods, kinds of movement,
+// additional registers, accounting books and business owners, a user
+// report, analytic references, user-defined tables, a menu script, contract
+// kinds and warehouse order kinds.
+class RightsTreeNodesTest : public RightsTreeTest {
+protected:
+    void fill() {
+        shop->UseRightsOnPrint = true;
+        shop->UseStoreHouse = true;
+        shop->UseContracts = true;
+        exec("DELETE FROM CommonSpr WHERE Id_Type = :T", {{"T", qx::db::Value(shop->IdTypeSprOfOwners)}});
+        for (int id : {41, 42})
+            exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (:Id, :T, :C, :N, 0)",
+                 {{"Id", qx::db::Value(id)}, {"T", qx::db::Value(shop->IdTypeSprOfOwners)},
+                  {"C", qx::db::Value(std::to_string(id))}, {"N", qx::db::Value("Владелец " + std::to_string(id))}});
+        object(1, "01", 7);
+        object(2, "02", 0);
+        exec("INSERT INTO Type_oper (Id, Code, Name, Status, ShowInReestr, Make2Reestr, IdRights, TypeKontrAgent, UsePlat, "
+             "IdSpr) VALUES (20, '20', 'Поставщики', 0, 1, 0, 3001, 1, 1, 41)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, Status, ShowInReestr, Make2Reestr, IdRights1, NameReestr1, IdRights2, "
+             "NameReestr2, IdSpr) VALUES (21, '21', 'Касса', 0, 1, 1, 3002, 'Приходы кассы', 3003, 'Расходы кассы', 42)");
+        exec("INSERT INTO Shops (Id, Name) VALUES (1, 'Опт')");
+        exec("INSERT INTO Shops (Id, Name) VALUES (2, 'Розница')");
+        exec("INSERT INTO Moves (Id, Name, Status, IdTypeSection, IdRights, UsePlat, TypeMove, IsInvoice) VALUES "
+             "(1, 'Приход', 0, 1, 150, 1, '+', 0)");
+        exec("INSERT INTO Moves (Id, Name, Status, IdTypeSection, IdRights, TypeMove, IsInvoice) VALUES "
+             "(2, 'Заказ', 0, 2, 151, '-', 1)");
+        exec("INSERT INTO AdditionReestrDoc (Id, Name, IdRights, Status, IdMoves) VALUES (1, 'Приходы', 160, 0, 1)");
+        exec("INSERT INTO AdditionReestrDoc (Id, Name, IdRights, Status, IdTypeOper) VALUES (2, 'Оплаты', 161, 0, 20)");
+        exec("INSERT INTO BuhBooks (Id, Name, Status) VALUES (1, 'Основная книга', 0)");
+        exec("INSERT INTO UserReportList (Id, Name, Status, IdTreeTask) VALUES (1, 'Остатки', 0, 8401)");
+        exec("INSERT INTO DefineSpr (Id, Name, Status) VALUES (5, 'Контрагенты', 0)");
+        exec("INSERT INTO DefineSpr (Id, Name, Status) VALUES (6, 'Склады', 0)");
+        exec("INSERT INTO DefineSprInAnyTable (Id, Name, TableName, Status, IsSystem) VALUES "
+             "(71, 'Виды сборки', 'STOREHOUSE_ORDERTYPES', 0, 0)");
+        exec("INSERT INTO DefineSprInAnyTable (Id, Name, TableName, Status, IsSystem, IsRestrictDelete) VALUES "
+             "(72, 'Мой справочник', 'MY_TABLE', 0, 0, 1)");
+        exec("INSERT INTO DefineSprInAnyTable (Id, Name, TableName, Status, IsSystem) VALUES "
+             "(73, 'Валюты', 'CURRENCYLIST', 0, 1)");
+        exec("INSERT INTO DefineSprInAnyTable (Id, Name, TableName, Status, IsSystem) VALUES "
+             "(74, 'Системный', 'SYS_TABLE', 0, 1)");
+        exec("INSERT INTO ListScripts (Id, Description, IsMenu) VALUES (1, 'Мой сценарий', 1)");
+        exec("INSERT INTO STOREHOUSE_ORDERTYPES (Id, Name, Status) VALUES (1, 'Сборка заказов', 0)");
+        exec("INSERT INTO STOREHOUSE_ORDERTYPES (Id, Name, Status) VALUES (2, 'Сборка возвратов', 0)");
+        exec("INSERT INTO STOREHOUSE_INCOMINGTYPES (Id, Name, Status) VALUES (1, 'Приемка', 0)");
+        exec("INSERT INTO ContractsVid (Id, Name, Status, IsAppCenaInput) VALUES (1, 'Поставка', 0, 1)");
+    }
+    std::string tree() {
+        TcsViewQuery q;
+        q.SetSQLConnection(conn);
+        q.SetSQL("SELECT Id, Parent, TypeOper, Name, Id1, Id2, IsMenuItem FROM TreeTask ORDER BY Id, Parent, TypeOper");
+        const TSelectedRows r = OpenRows(q);
+        std::string out;
+        for (const auto& row : r.Rows) {
+            for (size_t c = 0; c < row.size(); ++c)
+                out += (c ? "|" : "") + (row[c].isNull() ? std::string("-") : TrimRight(row[c].asString()));
+            out += "\n";
+        }
+        return out;
+    }
+    // The slots the rebuild wrote back to the objects' rows.
+    std::string slots() {
+        std::string out;
+        for (const char* sql :
+             {"SELECT Id, IdTreeTaskKart, IdTreeTaskResort FROM Type_oper ORDER BY Id",
+              "SELECT Id, IdTreeTaskPrice, IdTreeTaskChangeCena FROM Shops ORDER BY Id",
+              "SELECT Id, IdTreeTask FROM CommonSpr WHERE IdTreeTask IS NOT NULL ORDER BY Id",
+              "SELECT Id, IdTreeTask FROM BuhBooks ORDER BY Id", "SELECT Id, IdTreeTask FROM DefineSpr ORDER BY Id",
+              "SELECT Id, IdTreeTask FROM DefineSprInAnyTable WHERE Id > 70 AND Id < 80 ORDER BY Id",
+              "SELECT Id, IdTreeTask FROM ListScripts ORDER BY Id",
+              "SELECT Id, RightInfo FROM STOREHOUSE_ORDERTYPES ORDER BY Id",
+              "SELECT Id, RightInfo FROM STOREHOUSE_INCOMINGTYPES ORDER BY Id",
+              "SELECT Id, RightInfo FROM ContractsVid ORDER BY Id"}) {
+            TcsViewQuery q;
+            q.SetSQLConnection(conn);
+            q.SetSQL(sql);
+            const TSelectedRows r = OpenRows(q);
+            for (const auto& row : r.Rows) {
+                for (size_t c = 0; c < row.size(); ++c) {
+                    std::string v = row[c].isNull() ? std::string("-") : TrimRight(row[c].asString());
+                    for (char& ch : v)
+                        if (ch == '\r' || ch == '\n') ch = ' ';
+                    out += (c ? "|" : "") + v;
+                }
+                out += "\n";
+            }
+        }
+        return out;
+    }
+};
+
+// The sections that the modules' data define are declared by the modules
+// now; the tree they make is the one made before, node for node, and so are
+// the slots kept in the objects' rows, also at the second rebuild.
+TEST_F(RightsTreeNodesTest, TheModulesDataSectionsMakeTheTreeAsBefore) {
+    const std::string expected = kRightsTreeNodesBefore;
+    fill();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        const std::string made = tree() + slots();
+        EXPECT_EQ(made, expected.substr(1));
+    }
 }
 
 } // namespace

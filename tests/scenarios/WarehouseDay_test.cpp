@@ -1,0 +1,595 @@
+// A working day of the warehouse, as a person sets it up at the program's
+// windows from an empty home: the enterprise made to its first goods item
+// and its kind of customer orders, the warehouse logistics switched on in
+// the common settings, its references made in the reference designer, a
+// kind of picking orders added in its list; a customer order is posted and
+// its register makes the picking order, which the list of the kind's orders
+// then shows.
+//
+// Every step goes through the windows the main menu opens: keys typed into
+// the focused control and clicks on buttons and menu items. The database is
+// read only to check what the windows wrote.
+
+#include "scenarios/ScenarioSteps.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "documents/Reestr.h"
+#include "documents/forms/DocRowKart.h"
+#include "documents/forms/FrmDoc.h"
+#include "platform/devices/AutomationDriver.h"
+#include "prices/FrmPrice.h"
+#include "references/AnyTableList.h"
+#include "references/CommonSprListForm.h"
+#include "references/DesignerWindow.h"
+#include "shell/MainForm.h"
+#include "shell/ProgramStart.h"
+#include "support/PopupClick.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "trade/forms/MovesSet.h"
+#include "trade/forms/TypeOperKart.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/SettingsEditor.h"
+#include "ui/grids/csPanelCode.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace qx::ui;
+
+namespace {
+
+namespace warehouse_day {
+
+using namespace qx::test::scenario;
+
+// The first grid the window shows, down to the row with the value.
+void downToRow(Form& f, const std::string& field, const std::string& value) {
+    std::function<DataGrid*(Control&)> firstGrid = [&firstGrid](Control& c) -> DataGrid* {
+        if (auto* g = dynamic_cast<DataGrid*>(&c); g && g->visible()) return g;
+        for (Control* child : c.children())
+            if (DataGrid* g = firstGrid(*child)) return g;
+        return nullptr;
+    };
+    DataGrid* grid = firstGrid(f);
+    ASSERT_TRUE(grid) << dumpForm(f);
+    downTo(f, *grid, field, value);
+}
+
+// F2 on the code field of a reference's panel of the card, and Enter on the
+// row of the list it opens.
+std::function<void(Form&)> chooseIn(std::string panel, std::string field, std::string value) {
+    return [panel, field, value](Form& f) {
+        responder().whenShown("*").action([field, value](Form& l) { downToRow(l, field, value); }).key(vk::Return);
+        auto* code = dynamic_cast<TcsPanelCode*>(findControl(f, panel));
+        ASSERT_TRUE(code) << panel << "\n" << dumpForm(f);
+        f.setActiveControl(code->CodeEdit());
+        f.pressKey(vk::F2);
+        EXPECT_EQ(responder().pendingScripts(), 0u) << panel;
+    };
+}
+
+// The popup menu opened (as by the right mouse button) and its item of that
+// caption clicked.
+void popupAndClick(PopupMenu& menu, const std::string& caption) {
+    const bool clicked =
+        qx::ui::test::clickPopupItem(menu, [&](const MenuItem& item) { return item.caption() == caption; });
+    std::string items;
+    for (MenuItem* item : menu.items().items())
+        items += " <" + item->caption() + (item->visible() ? "" : " hidden") + (item->enabled() ? "" : " disabled") + ">";
+    EXPECT_TRUE(clicked) << "no popup item " << caption << ":" << items;
+}
+
+class WarehouseDay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        app().reset();
+        presenter = std::make_unique<CheckingPresenter>();
+        checker = std::make_unique<qx::test::fits::FitChecker>(*presenter);
+        presenter->checker = checker.get();
+        app().setMode(InteractionMode::Scripted);
+        qx::modules::InstallModuleWindowHooks(true);
+        InstallAppExceptionHandler();
+        // After the windows, whose own handler shows the program's box windows.
+        boxes.install();
+    }
+    void TearDown() override {
+        if (TfrmMain* f = main.get()) {
+            f->close();
+            if ((f = main.get())) f->free();
+        }
+        app().reset();
+        presenter->checker = nullptr;
+        presenter.reset();
+        SetErrorLogNames("", "");
+        SetErrorLogWriter({});
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("QUAXEL_HOME");
+        qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
+    }
+
+    qx::test::TempDir dir{"quaxel-warehouse-day"};
+    std::unique_ptr<CheckingPresenter> presenter;
+    std::unique_ptr<qx::test::fits::FitChecker> checker;
+    Boxes boxes;
+    Watch<TfrmMain> main;
+};
+
+TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
+    // 1. The first start makes the enterprise; the administrator's account
+    // has no password yet: he types one twice.
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("ADMIN")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return);
+    // A new database has no date of actuality yet: the proposed dates are
+    // taken with Enter.
+    responder().whenShown("frmSetDateActual").key(vk::Return);
+    HomeDir = (dir / "дом").string();
+    main = app().createForm<TfrmMain>("frmMain");
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    ASSERT_TRUE(main->User.IsLogged) << text(boxes.take());
+    EXPECT_EQ(main->User.UserCode, "ADMIN");
+    EXPECT_EQ(text(boxes.take()), text({"Пароль учетной записи еще не задан. Введите новый пароль и повторите его в поле «Подтверждение»."}));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Setting WHERE DateActual IS NOT NULL").asInt64(), 1);
+
+    // 3. A group of objects of accounting: the shop.
+    openSection(*main, "Справочники", "Группы объектов материального учета");
+    auto* groups = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(groups) << text(boxes.take());
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Магазин на Садовой")
+        .action(clickInto("E_FIELDCENA"))
+        .type("CENA_R")
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(groups->btnInsert->enabled());
+    groups->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idShop = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Shops WHERE Name = 'Магазин на Садовой'").asInt64());
+    ASSERT_GT(idShop, 0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT FieldCena FROM Shops WHERE Id = :Id", {{"Id", idShop}}).asString(),
+              "CENA_R");
+    groups->close();
+    // Another list of the same kind opens from its item as well.
+
+    // 4. Two analytic references: the warehouses, the analytic of the
+    // object of accounting, and the counterparts. Each gets its fields: the
+    // code, ten letters, and the name, whose length is left to the program.
+    openSection(*main, "Настройка", "Аналитические справочники");
+    auto* references = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(references) << text(boxes.take());
+    std::map<std::string, int> reference;
+    for (const std::string name : {"Склады", "Контрагенты"}) {
+        SCOPED_TRACE(name);
+        clickPopup(*references->SprPopup1, "Добавить");
+        clickInto("edtName")(*references);
+        references->typeText(name);
+        clickOn("BtnOk1")(*references);
+        EXPECT_EQ(text(boxes.take()), "");
+        reference[name] = int(
+            SelectOneValue(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Name = :N", {{"N", name}}).asInt64());
+        ASSERT_GT(reference[name], 0);
+        downTo(*references, *references->grdSpr, "NAME", name);
+        for (const auto& [field, caption, length] :
+             {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
+            responder()
+                .whenShown("frmDefineSprFieldsKart")
+                .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
+                .action(clickInto("edtFieldNote"))
+                .type(caption)
+                .action([length = length](Form& f) {
+                    if (length.empty()) return;
+                    clickInto("edtFieldLength")(f);
+                    f.typeText(length);
+                })
+                .action(clickOn("BtnOk1"));
+            clickPopup(*references->FieldsPopup, "Добавить");
+        }
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(SelectOneValue(MainConnectionName,
+                                 "SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :Id AND TableName = 'COMMONSPR' "
+                                 "AND FieldName IN ('CODE', 'NAME')",
+                                 {{"Id", reference[name]}})
+                      .asInt64(),
+                  2);
+    }
+    references->close();
+
+    // 5. The object of accounting "Магазин" of kind goods, in that group,
+    // with an analytic reference.
+    openSection(*main, "Настройка", "Объекты учета");
+    auto* objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText("01");
+    clickInto("edtName")(*objects);
+    objects->typeText("Магазин");
+    pick(*objects, *objects->cmbHasRow, "Учет ТМЦ");
+    ASSERT_TRUE(objects->cmbShop->visible());
+    pick(*objects, *objects->cmbShop, "Магазин на Садовой");
+    tick(*objects, *objects->chkAnalit);
+    pick(*objects, *objects->cmbTypeSpr, "Склады");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows object = SelectRows(MainConnectionName,
+        "SELECT Id, Has_row, IdShop, Type_spr FROM Type_oper WHERE Name = 'Магазин'");
+    ASSERT_EQ(object.Rows.size(), 1u);
+    const int idObject = int(object.Rows[0][0].asInt64());
+    EXPECT_EQ(object.Rows[0][1].asInt64(), 1);
+    EXPECT_EQ(object.Rows[0][2].asInt64(), idShop);
+    EXPECT_EQ(object.Rows[0][3].asInt64(), reference["Склады"]);
+    // The suppliers: an object of accounting kept in money, whose analytic is
+    // the counterparts' reference.
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText("02");
+    clickInto("edtName")(*objects);
+    objects->typeText("Поставщики");
+    pick(*objects, *objects->cmbHasRow, "Суммовой учет");
+    tick(*objects, *objects->chkAnalit);
+    pick(*objects, *objects->cmbTypeSpr, "Контрагенты");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idSuppliers =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM Type_oper WHERE Name = 'Поставщики'").asInt64());
+    ASSERT_GT(idSuppliers, 0);
+    downTo(*objects, *objects->grdTypeOper, "NAME", "Магазин");
+    // Its register in the menu: the "Интерфейс" page, whose texts fit too,
+    // and the rights group the card offers.
+    clickPopup(*objects->PopupMenu, "Изменить");
+    objects->pgc->setActivePage(objects->pgInterface);
+    checker->check(*objects);
+    tick(*objects, *objects->chkShowInReestr);
+    boxes.press("Создать группу прав для объекта учета <Магазин>", "Да");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Магазин> ?\n");
+    objects->pgc->setActivePage(objects->pgCommon);
+    objects->close();
+
+    // 6. The kind of movement "Заказ покупателя" of the object.
+    openSection(*main, "Настройка", "Виды движения");
+    auto* moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves) << text(boxes.take());
+    for (const auto& [name, sign, invoice] :
+         {std::tuple<std::string, std::string, std::string>{"Заказ покупателя", "-", "Заказ"}}) {
+        SCOPED_TRACE(name);
+        clickPopup(*moves->PopupMenu, "Добавить");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeMove")), sign);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), invoice);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdTypeSection")), "Магазин");
+        clickInto("edtName")(*moves);
+        moves->typeText(name);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdShop")), "Магазин на Садовой");
+        // Its documents carry prices, and the suppliers are the other side.
+        moves->pgc->setActivePage(moves->Page("Цены"));
+        tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena1")));
+        // The group keeps its goods at the sales price: the documents carry it
+        // as their second price.
+        moves->pgc->setActivePage(moves->Page("Цена розничная"));
+        tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
+        // Kopecks of the sales price are kept.
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound2")), "До сотых");
+        moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
+        // The list of the objects opens; Enter on the suppliers takes them.
+        responder()
+            .whenShown("TcsFormSpr")
+            .action([](Form& f) {
+                auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
+                ASSERT_TRUE(grid) << dumpForm(f);
+                downTo(f, *grid, "NAME", "Поставщики");
+            })
+            .key(vk::Return);
+        // A double click on the list of corresponding objects opens the choice.
+        moves->setActiveControl(moves->ModelCalcPanel->CorrOperGrid);
+        moves->ModelCalcPanel->CorrOperGrid->dblClick();
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(moves->ModelCalcPanel->CorrOperGrid->GetListId(), "," + std::to_string(idSuppliers) + ",");
+        moves->pgc->setActivePage(moves->Page("Общие"));
+        boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
+        clickOn("btnOk")(*moves);
+        // (The first kind of movement also offers the price list's columns.)
+        const std::vector<std::string> asked = boxes.take();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0], "Создать группу прав для вида движения <" + name + "> ?");
+        const TSelectedRows kind = SelectRows(MainConnectionName,
+            "SELECT TypeMove, IdTypeSection, IsInvoice, IdRights FROM Moves WHERE Name = :N", {{"N", name}});
+        ASSERT_EQ(kind.Rows.size(), 1u);
+        EXPECT_EQ(Trim(kind.Rows[0][0].asString()), sign);
+        EXPECT_EQ(kind.Rows[0][1].asInt64(), idObject);
+        EXPECT_EQ(kind.Rows[0][2].asInt64(), invoice == "Заказ" ? 1 : 0);
+        EXPECT_GT(kind.Rows[0][3].asInt64(), 0);
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT CorrOper FROM Moves WHERE Name = :N", {{"N", name}}).asString(),
+                  "," + std::to_string(idSuppliers) + ",");
+        // The administrator may use the new kind's register at once.
+        const int rights = int(kind.Rows[0][3].asInt64());
+        EXPECT_TRUE(main->User.HasRight(1, rights)) << rights << "\n" << main->User.Rights.Text();
+    }
+    moves->close();
+
+    // 7. The main warehouse and the supplier, each in its reference.
+    openSection(*main, "Справочники", "Аналитические справочники");
+    auto* analytic = openForm<TfrmCommonSprList>();
+    ASSERT_TRUE(analytic) << text(boxes.take());
+    for (const auto& [kind, code, name] : {std::tuple<std::string, std::string, std::string>{"Склады", "1", "Основной склад"},
+                                          {"Контрагенты", "П001", "ООО Поставщик"}}) {
+        SCOPED_TRACE(name);
+        downTo(*analytic, *analytic->grdKinds, "NAME", kind);
+        responder()
+            .whenShown("TfrmSprKart")
+            .action([](Form& f) {
+                // The name, whose length nobody gave, still gets room to show it.
+                Control* edit = findControl(f, "E_NAME");
+                ASSERT_TRUE(edit) << dumpForm(f);
+                EXPECT_GE(edit->width(), 200);
+            })
+            .action(clickInto("E_CODE"))
+            .type(code)
+            .action(clickInto("E_NAME"))
+            .type(name)
+            .action(clickOn("BtnOk1"));
+        analytic->btnInsert->click();
+        EXPECT_EQ(text(boxes.take()), "");
+        const TSelectedRows record =
+            SelectRows(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id_Type = :T AND Name = :N",
+                       {{"T", reference[kind]}, {"N", name}});
+        ASSERT_EQ(record.Rows.size(), 1u);
+        EXPECT_EQ(Trim(record.Rows[0][0].asString()), code);
+    }
+    analytic->close();
+
+    // 8. The group is the enterprise's main one: "Основной IdShop" in the
+    // common settings, edited in its card (F4).
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action(clickInto("ValueEditor"))
+        .key(vk::End)
+        .key(vk::Back)
+        .type(std::to_string(idShop))
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "CodeShop");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT VarValue FROM CommonSetting WHERE Section = 'ОСНОВНАЯ_НАСТРОЙКА' AND "
+                             "UPPER(VarName) = 'CODESHOP'")
+                  .asString(),
+              std::to_string(idShop));
+    ASSERT_TRUE(MainShop);
+    EXPECT_EQ(MainShop->CodeShop, idShop);
+
+
+    // 9. The goods group "Продукты": a category of goods, whose fields the
+    // goods card shows; its goods have a name.
+    openSection(*main, "Настройка", "Категории ТМЦ");
+    auto* categories = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(categories) << text(boxes.take());
+    clickPopup(*categories->SprPopup1, "Добавить");
+    clickInto("edtName")(*categories);
+    categories->typeText("Продукты");
+    // The full name of its goods is the name typed on the card.
+    clickInto("memFullNameFormula")(*categories);
+    categories->typeText("[FULLNAME]");
+    clickOn("BtnOk1")(*categories);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idCategory =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM LabelCategory WHERE Name = 'Продукты'").asInt64());
+    ASSERT_GT(idCategory, 0);
+    responder()
+        .whenShown("frmDefineSprFieldsKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "FULLNAME"); })
+        .action(clickInto("edtFieldNote"))
+        .type("Наименование")
+        .action(clickOn("BtnOk1"));
+    clickPopup(*categories->FieldsPopup, "Добавить");
+    EXPECT_EQ(text(boxes.take()), "");
+    categories->close();
+
+    // 10. The price list of the group: the goods item with its unit, bar
+    // code and sales price.
+    openSection(*main, "Картотека", "Прайс");
+    auto* prices = openForm<TfrmPrice>();
+    ASSERT_TRUE(prices) << text(boxes.take());
+    EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
+    // The unit is chosen from its list (F2), where "шт" is added first.
+    responder()
+        .whenShown("frmLabelKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
+        .action(clickInto("E_FULLNAME"))
+        .type("Молоко 1 л")
+        .action(clickInto("edtBarCode"))
+        .type("4601234567893")
+        .action(clickInto("CodeEdit"))
+        .key(vk::F2)
+        .action([](Form& f) { EXPECT_EQ(dynamic_cast<Edit*>(findControl(f, "CodeEdit"))->text(), "шт"); })
+        .action(clickOn("BtnOk"));
+    responder()
+        .whenShown("TcsFormSpr")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Единицы измерения");
+            auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
+            ASSERT_TRUE(nav);
+            ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
+            nav->Buttons(nbInsert1)->click();
+            f.setActiveControl(findControl(f, "grid"));
+        })
+        .key(vk::Return);
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("шт")
+        .action(clickOn("BtnOk1"));
+    prices->nbInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows item =
+        SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
+    ASSERT_EQ(item.Rows.size(), 1u) << text(boxes.take());
+    const int idLabel = int(item.Rows[0][0].asInt64());
+    EXPECT_EQ(Trim(item.Rows[0][1].asString()), "Молоко 1 л");
+    EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
+    EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
+    EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
+    // Two more goods items of the group, their unit chosen from the list (F2,
+    prices->close();
+
+    // 11. The warehouse logistics switched on: "ЛОГИСТИКА" in the common
+    // settings, its card opened with F4 and ticked.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "ValueEditor"))); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ЛОГИСТИКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "UseStoreHouse");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    ASSERT_TRUE(MainShop);
+    ASSERT_TRUE(MainShop->UseStoreHouse);
+
+    // 12. Its references made from the reference designer.
+    openSection(*main, "Настройка", "Настройка дополнительных справочников");
+    auto* designer = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(designer) << text(boxes.take());
+    clickPopup(*designer->SprPopup1, "Формирование записей по справочникам (Складская логистика)");
+    designer->close();
+    // The set makes the lists its fields pick from that a new home lacks (the
+    // users, the suppliers) and rebuilds the rights tree: the kinds' list is
+    // on the page of the references.
+    EXPECT_EQ(text(boxes.take()), "");
+
+    // 13. A kind of picking orders for the customer orders of the shop, in
+    // its list.
+    openSection(*main, "Справочники", "Распоряжения на сборку. Виды документов");
+    auto* kinds = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(kinds) << text(boxes.take()) << pageMenuText(*main);
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Сборка заказов")
+        .action(chooseIn("P_IDTYPEOPER", "NAME", "Магазин"))
+        .action(chooseIn("P_IDMOVES", "NAME", "Заказ покупателя"))
+        .action([](Form& f) {
+            auto* c = dynamic_cast<ComboBox*>(findControl(f, "B_IDMAKETYPE"));
+            ASSERT_TRUE(c) << dumpForm(f);
+            pick(f, *c, "По заказу. По каждом заказу свое распоряжение");
+        })
+        .action([this](Form& f) {
+            clickOn("BtnOk1")(f);
+            if (f.modalResult() != mr::Ok) {
+                ADD_FAILURE() << text(boxes.take()) << dumpForm(f);
+                f.setModalResult(mr::Cancel);
+            }
+        });
+    // The kind written, the rights tree is made again: its section is new,
+    // and the administrator may open it.
+    kinds->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    kinds->close();
+    const TSelectedRows pickingKind = SelectRows(MainConnectionName,
+        "SELECT t.Id, t.IdTypeOper, TRIM(m.Name) FROM StoreHouse_OrderTypes t JOIN Moves m ON m.Id = t.IdMoves "
+        "WHERE t.Name = 'Сборка заказов'");
+    ASSERT_EQ(pickingKind.Rows.size(), 1u);
+    EXPECT_EQ(pickingKind.Rows[0][1].asInt64(), idObject);
+    EXPECT_EQ(pickingKind.Rows[0][2].asString(), "Заказ покупателя");
+
+    // 14. A customer order of 2, posted from its register.
+    auto retype = [](Form& f) {
+        f.pressKey(vk::End);
+        for (int i = 0; i < 10; ++i) f.pressKey(vk::Back);
+    };
+    openSection(*main, "Товары", "Заказ покупателя");
+    auto* orders = openForm<TfrmReestr>();
+    ASSERT_TRUE(orders) << text(boxes.take());
+    responder()
+        .whenShown("frmDocRowKart")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeEdit()); })
+        .type("1")
+        .key(vk::Return)
+        .action(clickInto("edtKol"))
+        .action(retype)
+        .type("2")
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TcsFormSpr").key(vk::Return);
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .key(vk::F2)
+        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+        .action(clickOn("BtnOk1"));
+    orders->nav->Buttons(nbInsert1)->click();
+    // The goods item has no price yet: the order is written and the
+    // operator is warned.
+    EXPECT_EQ(text(boxes.take()), "В документе 1 строк с нулевой ценой. Проверьте документ !!!\n");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const TSelectedRows order = SelectRows(MainConnectionName,
+        "SELECT Main.Id, TRIM(Main.NDoc) FROM Main JOIN Moves ON Moves.Id = Main.IdMoves WHERE Moves.Name = 'Заказ покупателя'");
+    ASSERT_EQ(order.Rows.size(), 1u);
+    const int idOrder = int(order.Rows[0][0].asInt64());
+    orders->QueryReestr.locate("Id", qx::db::Value(idOrder));
+    popupAndClick(*orders->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idOrder}}).asInt64(), 1);
+
+    // 15. The register makes the picking order of the order.
+    orders->QueryReestr.locate("Id", qx::db::Value(idOrder));
+    popupAndClick(*orders->SprPopup, "Сформировать распоряжения на сборку");
+    EXPECT_EQ(text(boxes.take()), "Cформировано документов: 1\n");
+    orders->close();
+    const TSelectedRows picking = SelectRows(MainConnectionName,
+        "SELECT o.Id, o.Status, r.IdLabel, r.Quantity FROM StoreHouse_Orders o JOIN StoreHouse_OrderRows r ON r.IdOrder = o.Id "
+        "WHERE r.IdDocInvoice = :Id", {{"Id", idOrder}});
+    ASSERT_EQ(picking.Rows.size(), 1u);
+    EXPECT_EQ(picking.Rows[0][1].asInt64(), 0);
+    EXPECT_EQ(picking.Rows[0][2].asInt64(), idLabel);
+    EXPECT_DOUBLE_EQ(picking.Rows[0][3].asDouble(), 2);
+
+    // 16. The kind's section lists it.
+    openSection(*main, "Складская логистика", "Распоряжения на сборку товара. Сборка заказов");
+    auto* list = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(list) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    std::vector<int> listed;
+    for (list->qSpr.first(); !list->qSpr.eof(); list->qSpr.next()) listed.push_back(list->CurrentId());
+    EXPECT_EQ(listed, std::vector<int>{int(picking.Rows[0][0].asInt64())});
+    list->close();
+
+    // Each window on the way showed its texts whole.
+    EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());
+}
+
+} // namespace warehouse_day
+} // namespace
