@@ -15,6 +15,9 @@ namespace {
 // The windows come from the module that has them; without it the item says so.
 void openPlanSetting(const TSectionRequest&) {
     if (!MainShop) return;
+    // Accounts added in the window reach the generator's account map with
+    // the next reading of its settings.
+    MainShop->Service<TcsShopGenOper>().ClearSchetMap();
     if (const auto& show = BuhOperWindows().PlanSetting) show(*MainShop);
     else ShowInfo("Модуль <Бухгалтерия: план счетов> в системе не подключен");
 }
@@ -65,6 +68,11 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 82, .Parent = 0, .Caption = "Бухгалтерия"},
     };
     m.DocumentSteps = BookkeepingDocumentSteps();
+    // The generator lives with the business object and reads its settings
+    // (creating the missing ones) as it is made.
+    m.StartSteps = {{.Phase = "payments", .Order = 20, .Run = [](StartContext&) {
+                         if (MainShop) MainShop->Service<TcsShopGenOper>();
+                     }}};
     // The document register's entries and budget information.
     m.ReestrCommands = BookkeepingReestrCommands();
     RegisterModule(std::move(m));

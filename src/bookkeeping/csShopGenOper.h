@@ -8,26 +8,170 @@
 //   TcsShopGenOper& gen = shop.Service<TcsShopGenOper>();
 //   if (gen.AutoGenOperByDoc) gen.GenOper({IdDoc}, error);
 
+#include "core/data/ReportVariables.h"
 #include "platform/value/DateTime.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "core/data/Module.h"
 
 class TShop;
 class TcsCommonSetting;
+class TcsParserFormula;
+class TcsViewQuery;
+namespace qx::db {
+class DataSet;
+}
 
-class TcsShopGenOper {
-public:
-    explicit TcsShopGenOper(TShop& Shop) : shop_(Shop) {}
-
-    // Entries are generated as documents change.
+// The settings of section ГЕНЕРАЦИЯ_ПРОВОДОК, named by their keys.
+struct TGenOperSettings {
+    // Entries are generated again as documents are posted and paid.
     bool AutoGenOperByDoc = false;
+    // Closed documents get their entries.
+    bool AutoGenOperByCloseDoc = false;
     // The least status of a document whose entries are generated: 0 draft,
     // 1 posted, 2 closed.
     int MinStatusForGenOper = 1;
-    void ReadSettings(TcsCommonSetting& Settings);
+    // Main.BuhState says whether a document's entries are up to date.
+    bool UseBuhState = false;
+    bool ManualOperInManyBook = false;
+    bool WriteDocActionInGenOper = false;
+    bool WriteDocActionInAutoGO = false;
+    // Orders are listed, and the typical operations that allow it apply.
+    bool DoGenOperByInvoice = false;
+    // Group and sum fields of the goods-row sources and of the payment
+    // sources (comma-separated column names).
+    std::string GROUP_BY_DOC_ROW = "NDS";
+    std::string SUM_DOC_ROW = "SUMMA";
+    std::string GROUP_BY_OPL_DOC;
+    std::string SUM_DOC_OPL_DOC = "SUMMA";
+    // Documents without a typical operation get the default row.
+    bool DO_ALL_GENOPER = false;
+    bool DoAllGenOperByInvoice = false;
+    // The book of the document's subject of business is the second choice.
+    bool IsCalcBookByIdSubject = false;
+    // New entries are compared with the old ones before they replace them.
+    bool LookIdentityOper = false;
+    // Turnovers of closed accounts are compared as well.
+    bool CheckSchetsInOper = false;
+    // The window of the row sources' queries in days, as stored; see
+    // QueryWindowDays.
+    int CountDayForQuery = 31;
+};
 
+// A data row of a row set: variables named by the source's prefix and the
+// upper-cased column name ("DOC.SUMMA").
+using TGenOperRow = TReportVariables;
+
+class TcsShopGenOper : public TGenOperSettings {
+public:
+    // Published as the business object's ShopGenOper while it lives.
+    explicit TcsShopGenOper(TShop& Shop);
+    ~TcsShopGenOper();
+    TcsShopGenOper(const TcsShopGenOper&) = delete;
+    TcsShopGenOper& operator=(const TcsShopGenOper&) = delete;
+
+    // ---- settings ---------------------------------------------------------------------
+    // Reads (creating the missing ones) the settings of the section, then
+    // the column lengths, then the account map when it is empty. A failure
+    // is logged and shown, the values read before stay, and the answer is
+    // false.
+    bool ReadSettings(TcsCommonSetting& Settings);
+    // The window of the row sources' queries: CountDayForQuery, or 30 when
+    // that is 0 or less.
+    int QueryWindowDays() const { return CountDayForQuery > 0 ? CountDayForQuery : 30; }
+    // Character lengths of BuhOper.Name, BuhPlanSchet.Schet and
+    // CommonSpr.Code, from the catalogue.
+    int BuhOperNameLength = 0;
+    int SchetLength = 0;
+    int CommonSprCodeLength = 0;
+
+    // Before a run: reads the settings and refuses, with a warning, while
+    // the sum fields are not set. Once it has let a run go it answers true
+    // at once until the program is started again.
+    bool Prepare();
+
+    // "NAME;group;caption" lines of the variables that formulas of typical
+    // operations may use (the editor offers them).
+    std::vector<std::string> FormulaVariables;
+    void BuildVariableList();
+
+    // The account code of a BuhPlanSchet id from the account map; false and
+    // empty when the map does not have it. The map is loaded when the
+    // settings are read while it is empty, so an account added later is
+    // known once the map has been cleared (the chart's window does it) and
+    // the settings read again.
+    bool GetSchetById(int IdSchet, std::string& Schet) const;
+    void ClearSchetMap() { schets_.clear(); }
+
+    // ---- protocol of a run ---------------------------------------------------------
+    // The run's protocol file (".prt"), set by the caller; the list file
+    // has the same name with ".LST".
+    std::string ProtocolFileName;
+    // The caption the protocol is stored under; a leading "-": only when
+    // the run failed.
+    std::string ProtocolCaption;
+    bool CommitAtEnd = false;
+    // LogDir + "GO_" + "ddmmyyyy_hhnnss" + ".prt".
+    static std::string MakeProtocolFileName(const std::string& LogDir, TDateTime Now);
+    // The list file: the protocol's file name upper-cased with ".PRT"
+    // replaced by ".LST" (its folder as it is).
+    std::string ListFileName() const;
+    // "Док-т № 12 от 05.03.2024 на сумму 1000.00 (... => ...), IdDoc = 7  : "
+    // for the current row of a documents list (or of Main).
+    static std::string CaptionLine(const qx::db::DataSet& Header);
+    // "3 05.03.2024 10:15:00 " + caption.
+    static std::string ListLine(int Position, TDateTime Now, const std::string& Caption);
+    // The lines that end a run: 80 "*", the documents processed and, when
+    // Changed is not negative, the documents whose entries changed.
+    static std::vector<std::string> RunEndLines(int Processed, int Changed);
+    // Appends a line to the protocol file (made when missing); a line that
+    // cannot be written is lost.
+    void WriteProtocol(const std::string& Line) const;
+    // The current document's caption, a carriage return and the message.
+    void WriteDocProtocol(const std::string& Message) const;
+    void WriteListLine(int Position, TDateTime Now) const;
+    void DeleteListFile() const;
+
+    // ---- formulas over a document ---------------------------------------------------
+    // The documents list of a run over the wrapped condition: Main with the
+    // codes, names and books of its objects of accounting and analytics,
+    // ordered by date and id.
+    std::string DocumentListSql(const std::string& Condition) const;
+    // Makes the current row of a documents list the current document: the
+    // header, the prefix "MAIN." with the header as data source, the
+    // caption line, no error.
+    void SetCurrentDocument(const qx::db::DataSet& Header);
+    // The data row formulas are evaluated for: a prefix ("MAIN.", "DOC.",
+    // ...) with a source query on its row or a row set's row.
+    void SetCurrentRow(const std::string& Prefix, const qx::db::DataSet* DataSet, const TGenOperRow* Row);
+    const qx::db::DataSet* Header() const { return header_; }
+    const std::string& CurrentPrefix() const { return prefix_; }
+    const std::string& DocCaption() const { return caption_; }
+    // The current document has an error; the current formula or row has one.
+    bool DocError = false;
+    bool FormulaError = false;
+
+    // Evaluates a formula for the current document and data row: a
+    // template ("Реализация [MAIN.NDOC]") unless FormulaMode; a query
+    // (first line "SELECT ..."), a selectable stored procedure ("EXECUTE
+    // PROCEDURE name"), a script (first line "BEGIN") or an expression. The
+    // values of the names it uses are bound as variables of their types,
+    // never put into its text. A failure is written to the protocol and
+    // marks the document; the answer is then false.
+    bool EvalFormula(const std::vector<std::string>& Lines, bool FormulaMode, std::string& Result,
+                     bool ResultRequired);
+    // Binds, under Prefix, the records that a data row refers to (its
+    // objects of accounting, analytics, kind of movement, currency) for the
+    // names the formula uses, then a query row's own columns.
+    void LoadRefVariables(const std::string& Prefix, const qx::db::DataSet* DataSet, const TGenOperRow* Row,
+                          const std::string& Suffix);
+    // The evaluator (its function hook serves AddProvodka).
+    TcsParserFormula& Parser();
+
+    // ---- runs ------------------------------------------------------------------------
     // Generates the entries of the documents by the typical operations; no
     // typical operation generates anything yet, so the result is true and
     // nothing is written.
@@ -43,7 +187,24 @@ public:
                         std::string& Explanation);
 
 private:
+    void readSettings(TcsCommonSetting& Settings);
+    bool pendingContains(const std::string& Part) const;
+    void bindPending();
+    void bindRecord(const std::string& Prefix, TcsViewQuery& Query);
+    TcsViewQuery& keptQuery(int Slot, const char* Sql);
+    bool evalQuery(const std::string& Text, const std::string& Formula, std::string& Result);
+    bool evalProcedure(const std::string& Text, const std::string& Formula, std::string& Result);
+
     TShop& shop_;
+    bool prepared_ = false;
+    std::map<int, std::string> schets_;
+    const qx::db::DataSet* header_ = nullptr;
+    std::string prefix_ = "MAIN.";
+    const qx::db::DataSet* dataSet_ = nullptr;
+    const TGenOperRow* row_ = nullptr;
+    std::string caption_;
+    std::unique_ptr<TcsParserFormula> parser_;
+    std::map<int, std::unique_ptr<TcsViewQuery>> kept_;
 };
 
 // Installs the bookkeeping's part of document posting, reopening and
