@@ -68,12 +68,8 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 82, .Parent = 0, .Caption = "Бухгалтерия"},
     };
     m.DocumentSteps = BookkeepingDocumentSteps();
-    // The generator lives with the business object and reads its settings
-    // (creating the missing ones) as it is made.
-    m.StartSteps = {{.Phase = "payments", .Order = 20, .Run = [](StartContext&) {
-                         if (MainShop) MainShop->Service<TcsShopGenOper>();
-                     }}};
     // The document register's entries and budget information.
     m.ReestrCommands = BookkeepingReestrCommands();
+    RegisterGenOperSettings();
     RegisterModule(std::move(m));
 }

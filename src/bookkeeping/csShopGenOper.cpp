@@ -17,6 +17,7 @@
 #include "documents/ShopDocPost.h"
 #include "reports/csParserFormula.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSettingsPart.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -206,66 +207,96 @@ TcsShopGenOper::~TcsShopGenOper() {
 // ---------------------------------------------------------------------------
 // Settings
 
-void TcsShopGenOper::readSettings(TcsCommonSetting& S) {
-    TGenOperSettings r;
-    r.AutoGenOperByDoc =
-        S.ReadBool(kSection, "AutoGenOperByDoc", false, "Авто - генерация проводок по документам при их изменении");
-    r.AutoGenOperByCloseDoc = S.ReadBool(kSection, "AutoGenOperByCloseDoc", false,
-                                         "Авто - генерация проводок по документам при их закрытии");
-    r.MinStatusForGenOper = S.ReadChoice(kSection, "MinStatusForGenOper", "Черновик;Чистовик;Закрыт", 1,
-                                         "Минимальный статус документов для генерации проводок");
-    r.UseBuhState =
-        S.ReadBool(kSection, "UseBuhState", false, "Использовать флаг актуальности проводок по документу");
-    r.ManualOperInManyBook = S.ReadBool(kSection, "ManualOperInManyBook", false,
-                                        "Разрешен ручной ввод проводок по документу в несколько книг");
-    r.WriteDocActionInGenOper = S.ReadBool(kSection, "WriteDocActionInGenOper", false,
-                                           "Записывать генерацию проводок в историю изменения документа");
-    r.WriteDocActionInAutoGO = S.ReadBool(kSection, "WriteDocActionInAutoGO", false,
-                                          "Записывать авто-генерацию проводок в историю изменения документа");
-    r.DoGenOperByInvoice = S.ReadBool(kSection, "DoGenOperByInvoice", false, "Генерировать проводки по заказам");
-    S.ReadString(kSection, "GROUP_BY_DOC_ROW", r.GROUP_BY_DOC_ROW, "NDS", "Группировка строк документов");
-    S.ReadString(kSection, "SUM_DOC_ROW", r.SUM_DOC_ROW, "SUMMA", "Поля для суммирования строк документа");
-    S.ReadString(kSection, "GROUP_BY_OPL_DOC", r.GROUP_BY_OPL_DOC, "", "Группировка документов оплаты");
-    S.ReadString(kSection, "SUM_DOC_OPL_DOC", r.SUM_DOC_OPL_DOC, "SUMMA", "Поля для суммирования документов оплаты");
-    r.DO_ALL_GENOPER =
-        S.ReadBool(kSection, "DO_ALL_GENOPER", false, "Генерировать проводки по ненастроенным корреспонденциям");
-    r.DoAllGenOperByInvoice = S.ReadBool(
-        kSection, "DoAllGenOperByInvoice", false,
-        "Генерировать проводки по заказам при генерации проводок по ненастроенным корреспонденциям");
-    r.IsCalcBookByIdSubject = S.ReadBool(kSection, "IsCalcBookByIdSubject", false,
-                                         "Брать книгу проводок из справочника субъектов хозяйствования");
-    r.LookIdentityOper =
-        S.ReadBool(kSection, "LookIdentityOper", false, "Проверять идентичность проводок после генерации");
+const std::vector<TShopSettingDefOf<TcsShopGenOper>>& GenOperSettingTable() {
+    using K = TShopSettingKind;
+    using G = TcsShopGenOper;
+    using W = TShopSettingWhen;
+    static const std::vector<TShopSettingDefOf<G>> table = {
+        {kSection, "AutoGenOperByDoc", K::Bool, "0", "Авто - генерация проводок по документам при их изменении", {},
+         static_cast<bool G::*>(&G::AutoGenOperByDoc)},
+        {kSection, "AutoGenOperByCloseDoc", K::Bool, "0", "Авто - генерация проводок по документам при их закрытии", {},
+         static_cast<bool G::*>(&G::AutoGenOperByCloseDoc)},
+        {kSection, "MinStatusForGenOper", K::Choice, "1", "Минимальный статус документов для генерации проводок",
+         "Черновик;Чистовик;Закрыт", static_cast<int G::*>(&G::MinStatusForGenOper)},
+        {kSection, "UseBuhState", K::Bool, "0", "Использовать флаг актуальности проводок по документу", {},
+         static_cast<bool G::*>(&G::UseBuhState)},
+        {kSection, "ManualOperInManyBook", K::Bool, "0", "Разрешен ручной ввод проводок по документу в несколько книг",
+         {}, static_cast<bool G::*>(&G::ManualOperInManyBook)},
+        {kSection, "WriteDocActionInGenOper", K::Bool, "0", "Записывать генерацию проводок в историю изменения документа",
+         {}, static_cast<bool G::*>(&G::WriteDocActionInGenOper)},
+        {kSection, "WriteDocActionInAutoGO", K::Bool, "0",
+         "Записывать авто-генерацию проводок в историю изменения документа", {},
+         static_cast<bool G::*>(&G::WriteDocActionInAutoGO)},
+        {kSection, "DoGenOperByInvoice", K::Bool, "0", "Генерировать проводки по заказам", {},
+         static_cast<bool G::*>(&G::DoGenOperByInvoice)},
+        {kSection, "GROUP_BY_DOC_ROW", K::String, "NDS", "Группировка строк документов", {},
+         static_cast<std::string G::*>(&G::GROUP_BY_DOC_ROW)},
+        {kSection, "SUM_DOC_ROW", K::String, "SUMMA", "Поля для суммирования строк документа", {},
+         static_cast<std::string G::*>(&G::SUM_DOC_ROW)},
+        {kSection, "GROUP_BY_OPL_DOC", K::String, "", "Группировка документов оплаты", {},
+         static_cast<std::string G::*>(&G::GROUP_BY_OPL_DOC)},
+        {kSection, "SUM_DOC_OPL_DOC", K::String, "SUMMA", "Поля для суммирования документов оплаты", {},
+         static_cast<std::string G::*>(&G::SUM_DOC_OPL_DOC)},
+        {kSection, "DO_ALL_GENOPER", K::Bool, "0", "Генерировать проводки по ненастроенным корреспонденциям", {},
+         static_cast<bool G::*>(&G::DO_ALL_GENOPER)},
+        {kSection, "DoAllGenOperByInvoice", K::Bool, "0",
+         "Генерировать проводки по заказам при генерации проводок по ненастроенным корреспонденциям", {},
+         static_cast<bool G::*>(&G::DoAllGenOperByInvoice)},
+        {kSection, "IsCalcBookByIdSubject", K::Bool, "0", "Брать книгу проводок из справочника субъектов хозяйствования",
+         {}, static_cast<bool G::*>(&G::IsCalcBookByIdSubject)},
+        {kSection, "LookIdentityOper", K::Bool, "0", "Проверять идентичность проводок после генерации", {},
+         static_cast<bool G::*>(&G::LookIdentityOper)},
+        // Its default is the value just read for LookIdentityOper.
+        {kSection, "CheckSchetsInOper", K::Bool, "0", "Проверять идентичность оборотов по закрытым счетам", {},
+         static_cast<bool G::*>(&G::CheckSchetsInOper), {}, W::Separately},
+        {kSection, "CountDayForQuery", K::Integer, "31", "Количество дней периода для открытия вспомогательных запросов",
+         {}, static_cast<int G::*>(&G::CountDayForQuery), {}, W::Separately},
+    };
+    return table;
+}
+
+void RegisterGenOperSettings() {
+    // The generator is made as the business object loads its settings and
+    // reads its part then (again at every later load).
+    RegisterShopSettingsPart({.Name = "entry generation", .Turn = kSection, .Read = [](TShop& Shop) {
+                                  Shop.Service<TcsShopGenOper>();
+                              }});
+}
+
+void TcsShopGenOper::readSettings() {
+    const auto& table = GenOperSettingTable();
+    ReadShopSettings<TcsShopGenOper>(shop_, *this, table);
     // A database that had the comparison on compares the closed accounts'
     // turnovers too, until someone says otherwise.
-    r.CheckSchetsInOper = S.ReadBool(kSection, "CheckSchetsInOper", r.LookIdentityOper,
-                                     "Проверять идентичность оборотов по закрытым счетам");
-    r.CountDayForQuery = S.ReadInteger(kSection, "CountDayForQuery", 31,
-                                       "Количество дней периода для открытия вспомогательных запросов");
+    const std::string compare = LookIdentityOper ? "1" : "0";
+    PutShopSetting<TcsShopGenOper>(*this, table[16].Held, ReadShopSetting(shop_, ShopSettingSpec(table[16]), {}, {}, &compare));
+    PutShopSetting<TcsShopGenOper>(*this, table[17].Held, ReadShopSetting(shop_, ShopSettingSpec(table[17])));
     int name = 0, schet = 0, code = 0;
     shop_.GetFieldLength("BuhOper", "Name", name);
     shop_.GetFieldLength("BuhPlanSchet", "Schet", schet);
     shop_.GetFieldLength("CommonSpr", "Code", code);
-    std::map<int, std::string> schets;
+    BuhOperNameLength = name;
+    SchetLength = schet;
+    CommonSprCodeLength = code;
     if (schets_.empty()) {
+        std::map<int, std::string> schets;
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
         q.SetSQL("select id, schet from buhplanschet");
         q.open();
         for (; !q.eof(); q.next()) schets[qx::db::intOf(q, "id")] = qx::db::textOf(q, "schet");
+        schets_ = std::move(schets);
     }
-    static_cast<TGenOperSettings&>(*this) = r;
-    BuhOperNameLength = name;
-    SchetLength = schet;
-    CommonSprCodeLength = code;
-    if (schets_.empty()) schets_ = std::move(schets);
 }
 
-bool TcsShopGenOper::ReadSettings(TcsCommonSetting& Settings) {
+bool TcsShopGenOper::ReadSettings(TcsCommonSetting& /*Settings*/) {
+    const TGenOperSettings before = *this;
     try {
-        readSettings(Settings);
+        if (!shop_.csCommonSetting) throw std::runtime_error("нет хранилища настроек");
+        readSettings();
         return true;
     } catch (...) {
+        static_cast<TGenOperSettings&>(*this) = before;
         ReportError("TcsShopGenOper", "ReadCommonSetting", "Чтение параметров генерации проводок", true);
         return false;
     }

@@ -74,10 +74,10 @@ public:
     TcsShopGenOper& operator=(const TcsShopGenOper&) = delete;
 
     // ---- settings ---------------------------------------------------------------------
-    // Reads (creating the missing ones) the settings of the section, then
-    // the column lengths, then the account map when it is empty. A failure
-    // is logged and shown, the values read before stay, and the answer is
-    // false.
+    // Reads (creating the missing ones) the settings of the section from
+    // the business object's store, then the column lengths, then the
+    // account map when it is empty. A failure is logged and shown, the
+    // values read before stay, and the answer is false.
     bool ReadSettings(TcsCommonSetting& Settings);
     // The window of the row sources' queries: CountDayForQuery, or 30 when
     // that is 0 or less.
@@ -187,7 +187,7 @@ public:
                         std::string& Explanation);
 
 private:
-    void readSettings(TcsCommonSetting& Settings);
+    void readSettings();
     bool pendingContains(const std::string& Part) const;
     void bindPending();
     void bindRecord(const std::string& Prefix, TcsViewQuery& Query);
@@ -206,6 +206,14 @@ private:
     std::unique_ptr<TcsParserFormula> parser_;
     std::map<int, std::unique_ptr<TcsViewQuery>> kept_;
 };
+
+// The settings of the section, in the order they are read and created.
+template <class S>
+struct TShopSettingDefOf;
+const std::vector<TShopSettingDefOf<TcsShopGenOper>>& GenOperSettingTable();
+// Registers the generator's part of the common settings: the business
+// object makes its generator as it loads its settings.
+void RegisterGenOperSettings();
 
 // Installs the bookkeeping's part of document posting, reopening and
 // deletion into the document service.

@@ -3,12 +3,16 @@
 
 #include "bookkeeping/csShopGenOper.h"
 
+#include "bookkeeping/BuhOper.h"
+#include "core/data/Module.h"
+
 #include "core/data/csViewQuery.h"
 #include "documents/DocumentsFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,9 +69,14 @@ protected:
 };
 
 TEST_F(GenOperTest, AFreshDatabaseGetsTheEighteenSettings) {
+    // The business object makes its generator as it loads the settings.
+    makeShop();
     exec("DELETE FROM CommonSetting WHERE Section = 'ГЕНЕРАЦИЯ_ПРОВОДОК'");
     settings.LoadCache();
-    ASSERT_TRUE(gen().ReadSettings(settings));
+    shop->LoadSettingsAndModules();
+    ASSERT_NE(shop->ShopGenOper, nullptr);
+    EXPECT_EQ(shop->ShopGenOper, &gen());
+    int64_t previous = 0;
     const struct {
         const char* key;
         const char* value;
@@ -100,6 +109,8 @@ TEST_F(GenOperTest, AFreshDatabaseGetsTheEighteenSettings) {
         EXPECT_EQ(row.Rows[0][1].asString(), r.value) << r.key;
         EXPECT_EQ(row.Rows[0][2].asString(), r.caption) << r.key;
         EXPECT_EQ(row.Rows[0][3].asInt64(), r.type) << r.key;
+        EXPECT_LT(previous, row.Rows[0][0].asInt64()) << r.key;  // in the table's order
+        previous = row.Rows[0][0].asInt64();
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM CommonSetting WHERE Section = 'ГЕНЕРАЦИЯ_ПРОВОДОК'").asInt64(), 18);
     EXPECT_EQ(gen().QueryWindowDays(), 31);
@@ -130,7 +141,22 @@ TEST_F(GenOperTest, AnAccountAddedLaterIsKnownOnceTheMapIsClearedAndRead) {
     ASSERT_TRUE(gen().ReadSettings(settings));
     EXPECT_FALSE(gen().GetSchetById(952, schet));
     EXPECT_EQ(schet, "");
-    gen().ClearSchetMap();
+    // The main menu's chart of accounts empties the map.
+    const qx::modules::Module* module = qx::modules::FindModule("bookkeeping");
+    ASSERT_NE(module, nullptr);
+    const auto chart = std::find_if(module->Sections.begin(), module->Sections.end(),
+                                    [](const qx::modules::Section& s) { return s.Code == 321; });
+    ASSERT_NE(chart, module->Sections.end());
+    const auto window = BuhOperWindows().PlanSetting;
+    int shown = 0;
+    BuhOperWindows().PlanSetting = [&](TShop&) { ++shown; };
+    MainShop = shop.get();
+    TSectionRequest request;
+    request.Code = 321;
+    chart->Open(request);
+    MainShop = nullptr;
+    BuhOperWindows().PlanSetting = window;
+    EXPECT_EQ(shown, 1);
     ASSERT_TRUE(gen().ReadSettings(settings));
     EXPECT_TRUE(gen().GetSchetById(952, schet));
     EXPECT_EQ(schet, "62.1");
