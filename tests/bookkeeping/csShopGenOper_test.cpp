@@ -175,6 +175,23 @@ TEST_F(GenOperTest, PreparationAsksForTheSumFieldsOnceItHasLetARunGo) {
     settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "SUM_DOC_ROW", "SUMMA", "");
 }
 
+TEST_F(GenOperTest, TheVariableListOffersTheHeaderAndTheSourcesOfTheSetFields) {
+    ASSERT_TRUE(settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "GROUP_BY_OPL_DOC", " ; ndoc", ""));
+    gen().BuildVariableList();
+    const std::vector<std::string>& v = gen().FormulaVariables;
+    auto has = [&](const std::string& line) { return std::find(v.begin(), v.end(), line) != v.end(); };
+    EXPECT_TRUE(has("MAIN.SUMMA;Заголовок документа;Сумма по документу"));
+    EXPECT_TRUE(has("MAINWITHOPL.NDOC;Заголовок текущего документа с учетом оплаты;Номер документа"));
+    EXPECT_TRUE(has("MAINOPL1.SUMMA;Заголовок документа привязанного к текущей оплате поставщика;Сумма по документу"));
+    EXPECT_TRUE(has("MAINOPL2.NDOC;Заголовок документа привязанного к текущей оплате покупателя;Номер документа"));
+    EXPECT_TRUE(has("DOC.NDS;Строка текущего документа;Процент НДС"));
+    EXPECT_TRUE(has("DOCWITHOPL.SUMMA;Строка текущего документа с учетом оплаты;Сумма (включая все налоги)"));
+    EXPECT_TRUE(has("DOCOPL1.NDS;Строка документа, привязанного к текущей оплате поставщика;Процент НДС"));
+    EXPECT_TRUE(has("DOCOPL2.SUMMA;Строка документа, привязанного к текущей оплате покупателя;Сумма (включая все налоги)"));
+    EXPECT_FALSE(has("MAINOPL1.;Заголовок документа привязанного к текущей оплате поставщика;"));
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "GROUP_BY_OPL_DOC", "", "");
+}
+
 TEST_F(GenOperTest, ProtocolAndListLinesHaveTheirFormats) {
     const TDateTime at = TDateTime::fromDateTime(2024, 3, 5, 10, 15, 0);
     EXPECT_EQ(TcsShopGenOper::MakeProtocolFileName("/var/log/q/", at), "/var/log/q/GO_05032024_101500.prt");
@@ -210,35 +227,44 @@ TEST_F(GenOperTest, FormulasAreEvaluatedOverTheDocumentWithBoundValues) {
     group.Set("DOC.SUMMA", Variant(Currency(50)));
     group.Set("DOC.ISMARKED", Variant(true));
     group.Set("DOC.COUNTROW", Variant(int64_t(5000000000)));
+    TcsViewQuery rows;
+    rows.SetSQLConnection(conn);
+    rows.SetSQL("SELECT Doc.*, Doc.Kol AS Kol_ FROM Doc WHERE Id = 941");
+    rows.open();
+    enum Row { Header, Group, Query };
     const struct {
         std::vector<std::string> lines;
         bool formula;
-        bool group;  // the row group is the current row, else the header
+        Row row;  // the current data row
         const char* result;
     } cases[] = {
-        {{"Реализация [MAIN.NDOC]"}, false, false, "Реализация 15"},
-        {{"Оплата 'аванс'"}, false, false, "Оплата 'аванс'"},
-        {{"Оплата 'аванс' [main.ndoc] от [MAIN.DATEDOC]"}, false, false, "Оплата 'аванс' 15 от 05.03.2024"},
-        {{"MAIN.SUMMA * 0.2"}, true, false, "200"},
-        {{"main.summa", "/ 4"}, true, false, "250"},
-        {{"DT_CODE"}, true, false, "SKL-A"},
-        {{"[KT_CODE]/[MAIN.IDTYPE1.CODE]/[MAIN.IDTYPE1.IDBUHBOOK]"}, false, false, "K-7/41.1/2"},
-        {{"MAIN.IDMOVES.NAME"}, true, false, "Реализация"},
-        {{"'Оплата ''аванс'' ' + MAIN.NDOC"}, true, false, "Оплата 'аванс' 15"},
-        {{"[MAIN.PRIM]"}, false, false, "O'Brien; SqlSelect('delete from Main')"},
-        {{"MAIN.PRIM"}, true, false, "O'Brien; SqlSelect('delete from Main')"},
-        {{"SELECT COUNT(*) FROM Doc WHERE IdDoc = :MAIN.ID"}, true, false, "2"},
-        {{"select sum(Summa) from Doc", "where IdDoc = :MAIN.ID and Summa > 500"}, true, false, "600"},
-        {{"EXECUTE PROCEDURE GO_DOC_SUM"}, true, false, "1000"},
-        {{"BEGIN", "RESULT := MAIN.SUMMA / 10;", "END"}, true, false, "100"},
-        {{"DOC.IDTYPE2.CODE"}, true, true, "62"},
-        {{"DOC.SUMMA * 2 + DOC.ISMARKED"}, true, true, "101"},
-        {{"DOC.COUNTROW + 1"}, true, true, "5000000001"},
-        {{"DOC.SUMMA + MAIN.SUMMA"}, true, true, "1050"},
+        {{"Реализация [MAIN.NDOC]"}, false, Header, "Реализация 15"},
+        {{"Оплата 'аванс'"}, false, Header, "Оплата 'аванс'"},
+        {{"Оплата 'аванс' [main.ndoc] от [MAIN.DATEDOC]"}, false, Header, "Оплата 'аванс' 15 от 05.03.2024"},
+        {{"MAIN.SUMMA * 0.2"}, true, Header, "200"},
+        {{"main.summa", "/ 4"}, true, Header, "250"},
+        {{"DT_CODE"}, true, Header, "SKL-A"},
+        {{"[KT_CODE]/[MAIN.IDTYPE1.CODE]/[MAIN.IDTYPE1.IDBUHBOOK]"}, false, Header, "K-7/41.1/2"},
+        {{"MAIN.IDMOVES.NAME"}, true, Header, "Реализация"},
+        {{"'Оплата ''аванс'' ' + MAIN.NDOC"}, true, Header, "Оплата 'аванс' 15"},
+        {{"[MAIN.PRIM]"}, false, Header, "O'Brien; SqlSelect('delete from Main')"},
+        {{"MAIN.PRIM"}, true, Header, "O'Brien; SqlSelect('delete from Main')"},
+        {{"SELECT COUNT(*) FROM Doc WHERE IdDoc = :MAIN.ID"}, true, Header, "2"},
+        {{"select sum(Summa) from Doc", "where IdDoc = :MAIN.ID and Summa > 500"}, true, Header, "600"},
+        {{"EXECUTE PROCEDURE GO_DOC_SUM"}, true, Header, "1000"},
+        {{"BEGIN", "RESULT := MAIN.SUMMA / 10;", "END"}, true, Header, "100"},
+        {{"MAIN.IDTYPE2.TYPE_SPR * 10 + MAIN.IDSPR1.ID_TYPE"}, true, Header, "931"},
+        {{"DOC.IDTYPE2.CODE"}, true, Group, "62"},
+        {{"DOC.SUMMA * 2 + DOC.ISMARKED"}, true, Group, "101"},
+        {{"DOC.COUNTROW + 1"}, true, Group, "5000000001"},
+        {{"DOC.SUMMA + MAIN.SUMMA"}, true, Group, "1050"},
+        {{"DOC.SUMMA + DOC.IDDOC.SUMMA + DOC.KOL"}, true, Query, "1602"},
+        {{"[DOC.IDDOC.NDOC]/[DOC.IDDOC.IDTYPE2.NAME]"}, false, Query, "15/Покупатели"},
     };
     for (const auto& c : cases) {
-        if (c.group) gen().SetCurrentRow("DOC.", nullptr, &group);
-        else gen().SetCurrentDocument(list);
+        gen().SetCurrentDocument(list);
+        if (c.row == Group) gen().SetCurrentRow("DOC.", nullptr, &group);
+        if (c.row == Query) gen().SetCurrentRow("DOC.", &rows, nullptr);
         std::string result;
         EXPECT_TRUE(gen().EvalFormula(c.lines, c.formula, result, true)) << c.lines.front();
         EXPECT_EQ(result, c.result) << c.lines.front();
