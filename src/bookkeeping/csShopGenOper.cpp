@@ -3,6 +3,7 @@
 #include "bookkeeping/BuhOper.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CheckedProcedureName.h"
+#include "core/data/FileUtils.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -349,7 +349,7 @@ bool TcsShopGenOper::GetSchetById(int IdSchet, std::string& Schet) const {
 // Protocol
 
 std::string TcsShopGenOper::MakeProtocolFileName(const std::string& LogDir, TDateTime Now) {
-    return LogDir + "GO_" + FormatDateTime("ddmmyyyy_hhnnss", Now) + ".prt";
+    return LogDir + "GO_" + FileStamp(Now) + ".prt";
 }
 
 std::string TcsShopGenOper::ListFileName() const {
@@ -379,20 +379,12 @@ std::vector<std::string> TcsShopGenOper::RunEndLines(int Processed, int Changed)
     return lines;
 }
 
-namespace {
-void appendLine(const std::string& File, const std::string& Line) {
-    if (File.empty()) return;
-    std::ofstream out(File, std::ios::app | std::ios::binary);
-    if (out) out << Line << "\r\n";
-}
-} // namespace
-
-void TcsShopGenOper::WriteProtocol(const std::string& Line) const { appendLine(ProtocolFileName, Line); }
+void TcsShopGenOper::WriteProtocol(const std::string& Line) const { AppendToLog(ProtocolFileName, Line); }
 
 void TcsShopGenOper::WriteDocProtocol(const std::string& Message) const { WriteProtocol(caption_ + "\r" + Message); }
 
 void TcsShopGenOper::WriteListLine(int Position, TDateTime Now) const {
-    if (!ProtocolFileName.empty()) appendLine(ListFileName(), ListLine(Position, Now, caption_));
+    if (!ProtocolFileName.empty()) AppendToLog(ListFileName(), ListLine(Position, Now, caption_));
 }
 
 void TcsShopGenOper::DeleteListFile() const {

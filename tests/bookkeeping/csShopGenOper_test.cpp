@@ -212,7 +212,7 @@ TEST_F(GenOperTest, ProtocolAndListLinesHaveTheirFormats) {
 
     g.WriteProtocol("Генерация проводок по условию: ((MAIN.ID = 931))");
     g.WriteDocProtocol("сообщение");
-    EXPECT_EQ(protocol(), "Генерация проводок по условию: ((MAIN.ID = 931))\r\n" + caption + "\rсообщение\r\n");
+    EXPECT_EQ(protocol(), "Генерация проводок по условию: ((MAIN.ID = 931))\n" + caption + "\rсообщение\n");
     g.WriteListLine(1, at);
     EXPECT_TRUE(std::filesystem::exists(g.ListFileName()));
     g.DeleteListFile();
