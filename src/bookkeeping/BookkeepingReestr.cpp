@@ -77,14 +77,6 @@ bool entriesOffered(const TfrmReestr& R) {
 
 } // namespace
 
-int TcsShopGenOper::FindTypicalOper(const std::string& DebitCode, const std::string& CreditCode, TDateTime /*Date*/,
-                                    int& LetManual, std::string& Explanation) {
-    // Typical operations by account pair are not kept yet: none is found.
-    LetManual = 0;
-    Explanation = "Модуль <Бухгалтерия: типовые операции> в системе не подключен (" + DebitCode + " - " + CreditCode + ")";
-    return 0;
-}
-
 bool ShowBudgetInfo(int /*IdDoc*/) {
     ShowInfo("Модуль <Бюджетирование> в системе не подключен");
     return false;

@@ -438,6 +438,15 @@ TcsParserFormula& TcsShopGenOper::Parser() {
     if (!parser_) {
         parser_ = std::make_unique<TcsParserFormula>();
         parser_->Prepare();
+        // A common script adds entries by AddProvodka, in expressions and
+        // scripts alike.
+        parser_->OnFunction = [this](const std::string& Name, std::vector<Variant>&, Variant& Value) {
+            if (UpperCaseRus(Name) != "ADDPROVODKA") return false;
+            Value = Variant(AddProvodka());
+            return true;
+        };
+        parser_->Interpretator->Functions.push_back(
+            {"function ADDPROVODKA: Boolean", [this](std::vector<Variant>&) { return Variant(AddProvodka()); }});
     }
     return *parser_;
 }
@@ -643,6 +652,8 @@ bool TcsShopGenOper::EvalFormula(const std::vector<std::string>& Lines, bool For
     TcsParserFormula& f = Parser();
     try {
         f.ExtractVariables(lines, form == Form::Template);
+        // AddProvodka written without brackets is the function, not a name.
+        std::erase(f.VariableNames, std::string("ADDPROVODKA"));
         bindPending();
         // Booleans of the database count as numbers 0 and 1.
         for (const std::string& name : f.Interpretator->Variables.Names()) {

@@ -8,6 +8,7 @@
 //   TcsShopGenOper& gen = shop.Service<TcsShopGenOper>();
 //   if (gen.AutoGenOperByDoc) gen.GenOper({IdDoc}, error);
 
+#include "core/data/Currency.h"
 #include "core/data/ReportVariables.h"
 #include "platform/value/DateTime.h"
 
@@ -180,11 +181,78 @@ public:
     // differs; false with the message in ErrorText.
     bool SetBuhState(int BuhState, int IdDoc, std::string& ErrorText);
 
-    // The typical operation of an account pair valid on a date: its id, or
-    // 0 with the reason in Explanation; LetManual above 0 when it allows
-    // entries by hand for a document.
+    // ---- typical operations and entries --------------------------------------------
+    // The typical operation (Codop) of a document's two object codes on its
+    // date: exactly the pair, else the longest pair of code beginnings of 4
+    // characters and more together. Id 0 when none, or when two are equally
+    // good (ErrorText names them).
+    struct TTypicalOper {
+        int Id = 0;
+        std::string ErrorText;
+        std::string Condition;
+        bool UseBuhOperBuffer = false;
+        bool AllowedForOrders = false;
+        int LetManualOperByDoc = 0;
+    };
+    TTypicalOper FindTypicalOper(const std::string& DtCode, const std::string& KtCode, TDateTime DateDoc);
+    // The same for the document register: the id, or 0 with the reason in
+    // Explanation; LetManual above 0 when entries may be made by hand.
     int FindTypicalOper(const std::string& DebitCode, const std::string& CreditCode, TDateTime Date, int& LetManual,
                         std::string& Explanation);
+
+    // A row of a typical operation (Codopa): the plain values, and the
+    // formulas used while a plain value is empty.
+    struct TOperRow {
+        std::string NameOper, NameOperF, Dt_Schet, Dt_SchetF, Dt_Code, Dt_CodeF, Kt_Schet, Kt_SchetF, Kt_Code,
+            Kt_CodeF, Formula, IdBookFormula, CommonScript;
+        int NRound = 2;
+        int IdBuhBooks = 0;
+        int IsCommonScript = 0;
+    };
+    // The rows of a typical operation, read once per run; with no typical
+    // operation, none, or the default row while DO_ALL_GENOPER is on.
+    const std::vector<TOperRow>& LoadOperRows(int IdCodop);
+    // The prefix of the data source a row's sum formula walks over.
+    static std::string RowSourcePrefix(const std::string& Formula);
+    // Evaluates a row for the current data row: its sum, book, accounts,
+    // analytics and name, then AddEntry. A failure marks the document.
+    void EvalOperRow(const TOperRow& Row);
+    // Runs a row's common script over the header; it adds entries through
+    // AddProvodka.
+    void EvalCommonScript(const TOperRow& Row);
+
+    // An entry of the current document; entries with the same key (accounts,
+    // analytics, book and name) are one entry whose sum is their total.
+    struct TEntry {
+        std::string Key;
+        std::string Name;
+        Currency Summa;
+        int DtSchet = 0, DtAnalitic = 0, KtSchet = 0, KtAnalitic = 0, IdBook = 0;
+    };
+    std::vector<TEntry> Entries;
+    // Decimals of the current row's sums.
+    int NRound = 2;
+    // Adds an entry to the current document's list: the book (the row's,
+    // else the subject's, else the objects' of accounting), the accounts in
+    // its chart, the analytics, the pair rules; every failure is written to
+    // the protocol and sets the row's error flag, which is the answer. An
+    // entry with an account that was not found is not collected.
+    bool AddEntry(const std::string& DtSchet, const std::string& DtCode, int IdBook, const std::string& Name,
+                  const std::string& KtCode, const std::string& KtSchet, Currency Summa);
+    // An account of a chart, cached for the run: found or not.
+    struct TSchet {
+        int Id = 0;
+        std::string Name;
+        int IsBalans = 0, IsOpen = 0, Analitic = 0;
+    };
+    bool LoadSchet(int IdBuhPlan, const std::string& Schet, TSchet& Found);
+    // The formula function AddProvodka: an entry of the formula variables
+    // SUMMA, DT_SCHET, DT_CODE, KT_SCHET, KT_CODE, PRIM and IDBOOK; the
+    // row's error flag.
+    bool AddProvodka();
+    // Forgets what a run keeps: typical operations' rows, accounts, books,
+    // the typical operations allowed for orders.
+    void ResetRunCaches();
 
 private:
     void readSettings();
@@ -195,8 +263,17 @@ private:
     bool evalQuery(const std::string& Text, const std::string& Formula, std::string& Result);
     bool evalProcedure(const std::string& Text, const std::string& Formula, std::string& Result);
 
+    bool addSide(bool Debit, std::string Schet, const std::string& Code, int IdBuhPlan, int& Id, int& Analitic,
+                 bool& Balans);
+    std::string evalText(const std::string& Formula, bool FormulaMode, bool& Failed);
+
     TShop& shop_;
     bool prepared_ = false;
+    std::map<int, std::vector<TOperRow>> operRows_;
+    std::map<std::string, TSchet> schetCache_;
+    std::map<int, int> books_;
+    bool booksRead_ = false;
+    std::vector<int> ordersAllowed_;
     std::map<int, std::string> schets_;
     const qx::db::DataSet* header_ = nullptr;
     std::string prefix_ = "MAIN.";
