@@ -42,15 +42,20 @@ struct EntryCommandSettings {
     bool UseBuhState = false;
 };
 
+// The generator's settings as they are now.
+const TcsShopGenOper& freshGenSettings() {
+    TcsShopGenOper& gen = MainShop->Service<TcsShopGenOper>();
+    if (MainShop->csCommonSetting) gen.ReadSettings(*MainShop->csCommonSetting);
+    return gen;
+}
+
 EntryCommandSettings entryCommandSettings() {
     EntryCommandSettings s;
-    if (TcsCommonSetting* c = MainShop ? MainShop->csCommonSetting : nullptr) {
-        s.MinStatusForGenOper = c->ReadChoice("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "Черновик;Чистовик;Закрыт", 1,
-                                              "Минимальный статус документа для генерации проводок");
-        s.ManualOperInManyBook = c->ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", false,
-                                             "Ручные проводки по документу в нескольких книгах");
-        s.UseBuhState = c->ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", false,
-                                    "Использовать состояние документа по бухгалтерии");
+    if (MainShop) {
+        const TcsShopGenOper& gen = freshGenSettings();
+        s.MinStatusForGenOper = gen.MinStatusForGenOper;
+        s.ManualOperInManyBook = gen.ManualOperInManyBook;
+        s.UseBuhState = gen.UseBuhState;
     }
     return s;
 }
@@ -67,20 +72,10 @@ TDateTime currentDate(const TfrmReestr& R, std::string_view Name) {
 // Entries of orders are offered only where the enterprise books orders.
 bool entriesOffered(const TfrmReestr& R) {
     const bool orderKind = R.IdMoves > 0 && R.Move.IsInvoice;
-    TcsCommonSetting* s = MainShop ? MainShop->csCommonSetting : nullptr;
-    return !orderKind ||
-           (s && s->ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "DoGenOperByInvoice", false, "Генерация проводок по заказам"));
+    return !orderKind || (MainShop && freshGenSettings().DoGenOperByInvoice);
 }
 
 } // namespace
-
-int TcsShopGenOper::FindTypicalOper(const std::string& DebitCode, const std::string& CreditCode, TDateTime /*Date*/,
-                                    int& LetManual, std::string& Explanation) {
-    // Typical operations by account pair are not kept yet: none is found.
-    LetManual = 0;
-    Explanation = "Модуль <Бухгалтерия: типовые операции> в системе не подключен (" + DebitCode + " - " + CreditCode + ")";
-    return 0;
-}
 
 bool ShowBudgetInfo(int /*IdDoc*/) {
     ShowInfo("Модуль <Бюджетирование> в системе не подключен");

@@ -18,6 +18,9 @@ namespace {
 // The windows come from the module that has them; without it the item says so.
 void openPlanSetting(const TSectionRequest&) {
     if (!MainShop) return;
+    // Accounts added in the window reach the generator's account map with
+    // the next reading of its settings.
+    MainShop->Service<TcsShopGenOper>().ClearSchetMap();
     if (const auto& show = BuhOperWindows().PlanSetting) show(*MainShop);
     else ShowInfo("Модуль <Бухгалтерия: план счетов> в системе не подключен");
 }
@@ -135,5 +138,6 @@ void QuaxelRegisterModule_bookkeeping() {
                  B.StoreSlots("CommonSpr", "IdTreeTask", books->owners);
                  B.StoreSlots("BuhBooks", "IdTreeTask", books->books);
              }});
+    RegisterGenOperSettings();
     RegisterModule(std::move(m));
 }

@@ -8,26 +8,171 @@
 //   TcsShopGenOper& gen = shop.Service<TcsShopGenOper>();
 //   if (gen.AutoGenOperByDoc) gen.GenOper({IdDoc}, error);
 
+#include "core/data/Currency.h"
+#include "core/data/ReportVariables.h"
 #include "platform/value/DateTime.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "core/data/Module.h"
 
 class TShop;
 class TcsCommonSetting;
+class TcsParserFormula;
+class TcsViewQuery;
+namespace qx::db {
+class DataSet;
+}
 
-class TcsShopGenOper {
-public:
-    explicit TcsShopGenOper(TShop& Shop) : shop_(Shop) {}
-
-    // Entries are generated as documents change.
+// The settings of section ГЕНЕРАЦИЯ_ПРОВОДОК, named by their keys.
+struct TGenOperSettings {
+    // Entries are generated again as documents are posted and paid.
     bool AutoGenOperByDoc = false;
+    // Closed documents get their entries.
+    bool AutoGenOperByCloseDoc = false;
     // The least status of a document whose entries are generated: 0 draft,
     // 1 posted, 2 closed.
     int MinStatusForGenOper = 1;
-    void ReadSettings(TcsCommonSetting& Settings);
+    // Main.BuhState says whether a document's entries are up to date.
+    bool UseBuhState = false;
+    bool ManualOperInManyBook = false;
+    bool WriteDocActionInGenOper = false;
+    bool WriteDocActionInAutoGO = false;
+    // Orders are listed, and the typical operations that allow it apply.
+    bool DoGenOperByInvoice = false;
+    // Group and sum fields of the goods-row sources and of the payment
+    // sources (comma-separated column names).
+    std::string GROUP_BY_DOC_ROW = "NDS";
+    std::string SUM_DOC_ROW = "SUMMA";
+    std::string GROUP_BY_OPL_DOC;
+    std::string SUM_DOC_OPL_DOC = "SUMMA";
+    // Documents without a typical operation get the default row.
+    bool DO_ALL_GENOPER = false;
+    bool DoAllGenOperByInvoice = false;
+    // The book of the document's subject of business is the second choice.
+    bool IsCalcBookByIdSubject = false;
+    // New entries are compared with the old ones before they replace them.
+    bool LookIdentityOper = false;
+    // Turnovers of closed accounts are compared as well.
+    bool CheckSchetsInOper = false;
+    // The window of the row sources' queries in days, as stored; see
+    // QueryWindowDays.
+    int CountDayForQuery = 31;
+};
 
+// A data row of a row set: variables named by the source's prefix and the
+// upper-cased column name ("DOC.SUMMA").
+using TGenOperRow = TReportVariables;
+
+class TcsShopGenOper : public TGenOperSettings {
+public:
+    // Published as the business object's ShopGenOper while it lives.
+    explicit TcsShopGenOper(TShop& Shop);
+    ~TcsShopGenOper();
+    TcsShopGenOper(const TcsShopGenOper&) = delete;
+    TcsShopGenOper& operator=(const TcsShopGenOper&) = delete;
+
+    // ---- settings ---------------------------------------------------------------------
+    // Reads (creating the missing ones) the settings of the section from
+    // the business object's store, then the column lengths, then the
+    // account map when it is empty. A failure is logged and shown, the
+    // values read before stay, and the answer is false.
+    bool ReadSettings(TcsCommonSetting& Settings);
+    // The window of the row sources' queries: CountDayForQuery, or 30 when
+    // that is 0 or less.
+    int QueryWindowDays() const { return CountDayForQuery > 0 ? CountDayForQuery : 30; }
+    // Character lengths of BuhOper.Name, BuhPlanSchet.Schet and
+    // CommonSpr.Code, from the catalogue.
+    int BuhOperNameLength = 0;
+    int SchetLength = 0;
+    int CommonSprCodeLength = 0;
+
+    // Before a run: reads the settings and refuses, with a warning, while
+    // the sum fields are not set. Once it has let a run go it answers true
+    // at once until the program is started again.
+    bool Prepare();
+
+    // "NAME;group;caption" lines of the variables that formulas of typical
+    // operations may use (the editor offers them).
+    std::vector<std::string> FormulaVariables;
+    void BuildVariableList();
+
+    // The account code of a BuhPlanSchet id from the account map; false and
+    // empty when the map does not have it. The map is loaded when the
+    // settings are read while it is empty, so an account added later is
+    // known once the map has been cleared (the chart's window does it) and
+    // the settings read again.
+    bool GetSchetById(int IdSchet, std::string& Schet) const;
+    void ClearSchetMap() { schets_.clear(); }
+
+    // ---- protocol of a run ---------------------------------------------------------
+    // The run's protocol file (".prt"), set by the caller; the list file
+    // has the same name with ".LST".
+    std::string ProtocolFileName;
+    // The caption the protocol is stored under; a leading "-": only when
+    // the run failed.
+    std::string ProtocolCaption;
+    bool CommitAtEnd = false;
+    // LogDir + "GO_" + "ddmmyyyy_hhnnss" + ".prt".
+    static std::string MakeProtocolFileName(const std::string& LogDir, TDateTime Now);
+    // The list file: the protocol's file name upper-cased with ".PRT"
+    // replaced by ".LST" (its folder as it is).
+    std::string ListFileName() const;
+    // "Док-т № 12 от 05.03.2024 на сумму 1000.00 (... => ...), IdDoc = 7  : "
+    // for the current row of a documents list (or of Main).
+    static std::string CaptionLine(const qx::db::DataSet& Header);
+    // "3 05.03.2024 10:15:00 " + caption.
+    static std::string ListLine(int Position, TDateTime Now, const std::string& Caption);
+    // The lines that end a run: 80 "*", the documents processed and, when
+    // Changed is not negative, the documents whose entries changed.
+    static std::vector<std::string> RunEndLines(int Processed, int Changed);
+    // Appends a line to the protocol file (made when missing); a line that
+    // cannot be written is lost.
+    void WriteProtocol(const std::string& Line) const;
+    // The current document's caption, a carriage return and the message.
+    void WriteDocProtocol(const std::string& Message) const;
+    void WriteListLine(int Position, TDateTime Now) const;
+    void DeleteListFile() const;
+
+    // ---- formulas over a document ---------------------------------------------------
+    // The documents list of a run over the wrapped condition: Main with the
+    // codes, names and books of its objects of accounting and analytics,
+    // ordered by date and id.
+    std::string DocumentListSql(const std::string& Condition) const;
+    // Makes the current row of a documents list the current document: the
+    // header, the prefix "MAIN." with the header as data source, the
+    // caption line, no error.
+    void SetCurrentDocument(const qx::db::DataSet& Header);
+    // The data row formulas are evaluated for: a prefix ("MAIN.", "DOC.",
+    // ...) with a source query on its row or a row set's row.
+    void SetCurrentRow(const std::string& Prefix, const qx::db::DataSet* DataSet, const TGenOperRow* Row);
+    const qx::db::DataSet* Header() const { return header_; }
+    const std::string& CurrentPrefix() const { return prefix_; }
+    const std::string& DocCaption() const { return caption_; }
+    // The current document has an error; the current formula or row has one.
+    bool DocError = false;
+    bool FormulaError = false;
+
+    // Evaluates a formula for the current document and data row: a
+    // template ("Реализация [MAIN.NDOC]") unless FormulaMode; a query
+    // (first line "SELECT ..."), a selectable stored procedure ("EXECUTE
+    // PROCEDURE name"), a script (first line "BEGIN") or an expression. The
+    // values of the names it uses are bound as variables of their types,
+    // never put into its text. A failure is written to the protocol and
+    // marks the document; the answer is then false.
+    bool EvalFormula(const std::vector<std::string>& Lines, bool FormulaMode, std::string& Result,
+                     bool ResultRequired);
+    // Binds, under Prefix, the records that a data row refers to (its
+    // objects of accounting, analytics, kind of movement, currency) for the
+    // names the formula uses, then a query row's own columns.
+    void LoadRefVariables(const std::string& Prefix, const qx::db::DataSet* DataSet, const TGenOperRow* Row,
+                          const std::string& Suffix);
+    // The evaluator (its function hook serves AddProvodka).
+    TcsParserFormula& Parser();
+
+    // ---- runs ------------------------------------------------------------------------
     // Generates the entries of the documents by the typical operations; no
     // typical operation generates anything yet, so the result is true and
     // nothing is written.
@@ -36,15 +181,116 @@ public:
     // differs; false with the message in ErrorText.
     bool SetBuhState(int BuhState, int IdDoc, std::string& ErrorText);
 
-    // The typical operation of an account pair valid on a date: its id, or
-    // 0 with the reason in Explanation; LetManual above 0 when it allows
-    // entries by hand for a document.
+    // ---- typical operations and entries --------------------------------------------
+    // The typical operation (Codop) of a document's two object codes on its
+    // date: exactly the pair, else the longest pair of code beginnings of 4
+    // characters and more together. Id 0 when none, or when two are equally
+    // good (ErrorText names them).
+    struct TTypicalOper {
+        int Id = 0;
+        std::string ErrorText;
+        std::string Condition;
+        bool UseBuhOperBuffer = false;
+        bool AllowedForOrders = false;
+        int LetManualOperByDoc = 0;
+    };
+    TTypicalOper FindTypicalOper(const std::string& DtCode, const std::string& KtCode, TDateTime DateDoc);
+    // The same for the document register: the id, or 0 with the reason in
+    // Explanation; LetManual above 0 when entries may be made by hand.
     int FindTypicalOper(const std::string& DebitCode, const std::string& CreditCode, TDateTime Date, int& LetManual,
                         std::string& Explanation);
 
+    // A row of a typical operation (Codopa): the plain values, and the
+    // formulas used while a plain value is empty.
+    struct TOperRow {
+        std::string NameOper, NameOperF, Dt_Schet, Dt_SchetF, Dt_Code, Dt_CodeF, Kt_Schet, Kt_SchetF, Kt_Code,
+            Kt_CodeF, Formula, IdBookFormula, CommonScript;
+        int NRound = 2;
+        int IdBuhBooks = 0;
+        int IsCommonScript = 0;
+    };
+    // The rows of a typical operation, read once per run; with no typical
+    // operation, none, or the default row while DO_ALL_GENOPER is on.
+    const std::vector<TOperRow>& LoadOperRows(int IdCodop);
+    // The prefix of the data source a row's sum formula walks over.
+    static std::string RowSourcePrefix(const std::string& Formula);
+    // Evaluates a row for the current data row: its sum, book, accounts,
+    // analytics and name, then AddEntry. A failure marks the document.
+    void EvalOperRow(const TOperRow& Row);
+    // Runs a row's common script over the header; it adds entries through
+    // AddProvodka.
+    void EvalCommonScript(const TOperRow& Row);
+
+    // An entry of the current document; entries with the same key (accounts,
+    // analytics, book and name) are one entry whose sum is their total.
+    struct TEntry {
+        std::string Key;
+        std::string Name;
+        Currency Summa;
+        int DtSchet = 0, DtAnalitic = 0, KtSchet = 0, KtAnalitic = 0, IdBook = 0;
+    };
+    std::vector<TEntry> Entries;
+    // Decimals of the current row's sums.
+    int NRound = 2;
+    // Adds an entry to the current document's list: the book (the row's,
+    // else the subject's, else the objects' of accounting), the accounts in
+    // its chart, the analytics, the pair rules; every failure is written to
+    // the protocol and sets the row's error flag, which is the answer. An
+    // entry with an account that was not found is not collected.
+    bool AddEntry(const std::string& DtSchet, const std::string& DtCode, int IdBook, const std::string& Name,
+                  const std::string& KtCode, const std::string& KtSchet, Currency Summa);
+    // An account of a chart, cached for the run: found or not.
+    struct TSchet {
+        int Id = 0;
+        std::string Name;
+        int IsBalans = 0, IsOpen = 0, Analitic = 0;
+    };
+    bool LoadSchet(int IdBuhPlan, const std::string& Schet, TSchet& Found);
+    // The formula function AddProvodka: an entry of the formula variables
+    // SUMMA, DT_SCHET, DT_CODE, KT_SCHET, KT_CODE, PRIM and IDBOOK; the
+    // row's error flag.
+    bool AddProvodka();
+    // Forgets what a run keeps: typical operations' rows, accounts, books,
+    // the typical operations allowed for orders.
+    void ResetRunCaches();
+
 private:
+    void readSettings();
+    bool pendingContains(const std::string& Part) const;
+    void bindPending();
+    void bindRecord(const std::string& Prefix, TcsViewQuery& Query);
+    TcsViewQuery& keptQuery(int Slot, const char* Sql);
+    bool evalQuery(const std::string& Text, const std::string& Formula, std::string& Result);
+    bool evalProcedure(const std::string& Text, const std::string& Formula, std::string& Result);
+
+    bool addSide(bool Debit, std::string Schet, const std::string& Code, int IdBuhPlan, int& Id, int& Analitic,
+                 bool& Balans);
+    std::string evalText(const std::string& Formula, bool FormulaMode, bool& Failed);
+
     TShop& shop_;
+    bool prepared_ = false;
+    std::map<int, std::vector<TOperRow>> operRows_;
+    std::map<std::string, TSchet> schetCache_;
+    std::map<int, int> books_;
+    bool booksRead_ = false;
+    std::vector<int> ordersAllowed_;
+    std::map<int, std::string> schets_;
+    const qx::db::DataSet* header_ = nullptr;
+    std::string prefix_ = "MAIN.";
+    const qx::db::DataSet* dataSet_ = nullptr;
+    const TGenOperRow* row_ = nullptr;
+    std::string caption_;
+    std::unique_ptr<TcsParserFormula> parser_;
+    std::map<int, std::unique_ptr<TcsViewQuery>> kept_;
 };
+
+// The settings of the section, in the order they are read and created.
+template <class S>
+struct TShopSettingDefOf;
+const std::vector<TShopSettingDefOf<TcsShopGenOper>>& GenOperSettingTable();
+// Registers the generator's part of the common settings: the business
+// object makes its generator as it loads its settings.
+void RegisterGenOperSettings();
 
 // Installs the bookkeeping's part of document posting, reopening and
 // deletion into the document service.

@@ -226,19 +226,30 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
     try {
         qx::script::Script engine;
         addReportLanguageFunctions(engine);
+        std::map<std::string, Variant> before;
+        const Translation* running = nullptr;
         for (const Function& f : Functions) {
             auto call = f.Call;
-            engine.addFunction(f.Declaration, [call](const Variant&, const qx::script::ClassInfo*, const std::string&,
-                                                     std::vector<Variant>& args) { return call(args); });
+            // The caller's function sees what the script has assigned so far.
+            engine.addFunction(f.Declaration, [call, &engine, &before, &running, this](
+                                                  const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                                  std::vector<Variant>& args) {
+                if (running)
+                    for (const auto& [upper, name] : running->names) {
+                        const Variant now = engine.variable(slotName(upper));
+                        if (!(now == before[upper])) Variables.Set(name, now);
+                    }
+                return call(args);
+            });
         }
         Translation t = translate(source, engine, Variables, IsVariableName);
+        running = &t;
         engine.setText(programText(t));
         if (!engine.compile()) {
             Errors.push_back("Ошибка при выполнении скрипта: " + engine.errorMessage() +
                              (engine.errorPos().empty() ? "" : " (" + engine.errorPos() + ")"));
             return static_cast<int>(Errors.size());
         }
-        std::map<std::string, Variant> before;
         std::set<std::string> unresolved;
         for (const auto& [upper, name] : t.names) {
             Variant v;

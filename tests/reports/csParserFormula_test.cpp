@@ -76,6 +76,15 @@ TEST(csParserFormula, ExpressionsAndScriptsGiveTheirValueOrAnErrorText) {
     EXPECT_EQ(f.Interpretator->Variables.Get("X").toString(), "7");
 }
 
+TEST(csParserFormula, ACallersFunctionSeesWhatTheScriptAssignedSoFar) {
+    TcsInterpretator i;
+    i.IsVariableName = [](const std::string& Name) { return Name == "SUMMA" || Name == "RESULT"; };
+    i.Functions.push_back({"function PEEK: Variant", [&](std::vector<Variant>&) { return i.Variables.Get("SUMMA"); }});
+    EXPECT_EQ(i.RunScript({"begin", "SUMMA := 20;", "RESULT := PEEK;", "SUMMA := 30;", "end"}), 0);
+    EXPECT_EQ(i.Variables.Get("RESULT").toString(), "20");
+    EXPECT_EQ(i.Variables.Get("SUMMA").toString(), "30");
+}
+
 TEST(csParserFormula, CollectsTheNamesAFormulaUses) {
     struct Case {
         std::vector<std::string> lines;
