@@ -262,6 +262,12 @@ TEST_F(DataFunctions, CreateTableFromCopiesADataSetIntoLocalTables) {
     EXPECT_EQ(f.rows[1][2], "        ");
     EXPECT_EQ(f.rows[1][0].find_first_not_of(' '), f.rows[1][0].size() - 3);
 
+    // Without a name the table is named by the time it was made.
+    const std::string stamped = run("var r: String; begin r := CreateTableFrom(Q, 'TESTLOCAL', ''); end.").toString();
+    ASSERT_EQ(stamped.size(), std::string("t_ddmmyyyy_hhnnss.db").size()) << stamped;
+    EXPECT_EQ(stamped.substr(0, 2), "t_");
+    EXPECT_EQ(local.selectValue("select count(PRIM_KEY_FIELD) from " + stamped.substr(0, stamped.size() - 3)).asInt64(), 2);
+
     EXPECT_EQ(run("var r: String; begin r := CreateTableFrom(nil, 'TESTLOCAL', 'x.db'); end.").toString(), "");
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "DataSet is Null");

@@ -99,6 +99,13 @@ TEST_F(XmlJson, ANodeOfAFreedDocumentIsNil) {
     EXPECT_NE(bad.find("строка 2"), std::string::npos) << bad;
 }
 
+TEST_F(XmlJson, TheEnginesDocumentWritesItsDeclarationFlags) {
+    EXPECT_EQ(run("var d: TfsXMLDocument; r: String; begin d := TfsXMLDocument.Create; d.StandAlone := True; "
+                  "d.Encoding := 'windows-1251'; d.AutoIndent := False; d.Root.Name := 'a'; d.Root.Prop['x'] := '1'; "
+                  "r := d.Text; d.Free; end."),
+              "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?><a x=\"1\"/>");
+}
+
 TEST_F(XmlJson, JsonMembersAndTheirErrors) {
     const std::pair<const char*, const char*> rows[] = {
         {"j := TJSONarray.CreateFromString('[1,2]'); r := VarToStr(j.Child[1].Value);", "2"},
