@@ -52,7 +52,7 @@ void TShopResort::ReadSettings(TcsCommonSetting& S) {
     S.ReadString(section, "ReestrName", ReestrName, "Акты на пересортицу", "Наименование реестра <Акты на пересортицу>");
 }
 
-TShopDoc::TShopDoc(TShop& Shop) : shop_(Shop) {}
+TShopDoc::TShopDoc(TShop& Shop) : DateActualOverrides(Shop.DateActualOverrides), shop_(Shop) {}
 
 TShopDoc::~TShopDoc() = default;
 

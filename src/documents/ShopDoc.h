@@ -130,8 +130,9 @@ public:
     // of accounting and analytic records, which call it after a change.
     void ClearDateActualCache() {}
     // Dates that scripts set for the run ("TYPE_OPER_" + id or "COMMONSPR_" +
-    // id, the date as text), consulted before the rows.
-    std::map<std::string, std::string> DateActualOverrides;
+    // id, the date as text), consulted before the rows: the business
+    // object's list.
+    std::map<std::string, std::string>& DateActualOverrides;
 
     // ---- header ------------------------------------------------------------------
     // Sets Summa, Summa2, SummaV and CountRow of the header from its rows;

@@ -17,6 +17,9 @@
 #include "goods/PacketInputGoods.h"
 #include "goods/PriceScriptFunctions.h"
 #include "goods/ShopLabel.h"
+#include "goods/ShopSprPanelCode.h"
+#include "core/script/Ops.h"
+#include "script/library/csPanelClasses.h"
 #include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
 #include "trade/core/Shop.h"
@@ -76,6 +79,19 @@ void QuaxelRegisterModule_goods() {
     m.ScriptClasses.push_back({.Name = "TLabelKartFunctions", .Install = RegisterLabelKartScriptFunctions});
     m.ScriptClasses.push_back({.Name = "TMediaFunctions", .Install = RegisterMediaScriptFunctions});
     m.ScriptClasses.push_back({.Name = "TPriceFunctions", .Install = RegisterPriceScriptFunctions});
+    // Scripts set the kind and the extra filter of an analytic reference's code panel.
+    m.ScriptClasses.push_back({.Name = "TcsCommonSprPanelCodeMembers", .Install = [] {
+        auto panel = [](TcsPanelCode& p) -> TShopCommonSprPanelCode& {
+            auto* k = dynamic_cast<TShopCommonSprPanelCode*>(&p);
+            if (!k) qx::script::raiseError("Панель " + p.className() + " не выбирает записи по виду", "EAccessViolation");
+            return *k;
+        };
+        RegisterKindPanelMembers({.ClassName = "TcsCommonSprPanelCode",
+                                  .GetKind = [panel](TcsPanelCode& p) { return panel(p).IdTypeSpr(); },
+                                  .SetKind = [panel](TcsPanelCode& p, int Kind) { panel(p).SetIdTypeSpr(Kind); },
+                                  .GetFilter = [panel](TcsPanelCode& p) { return panel(p).ExtraFilter(); },
+                                  .SetFilter = [panel](TcsPanelCode& p, const std::string& T) { panel(p).SetExtraFilter(T); }});
+    }});
     InstallGoodsKartHooks();
     InstallKartReportHooks();
     InstallPieceUnitCacheHook();

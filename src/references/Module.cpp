@@ -27,7 +27,10 @@
 #include "core/data/csDialog.h"
 #include "references/UserReportKart.h"
 #include "reports/csReport.h"
+#include "core/script/Ops.h"
+#include "script/library/csPanelClasses.h"
 #include "script/library/csScripter.h"
+#include "references/AnyTablePanelCode.h"
 
 #include <memory>
 #include "core/data/ReadQuery.h"
@@ -108,6 +111,19 @@ void QuaxelRegisterModule_references() {
         {.Name = "the relations of references", .Install = InstallRelationRegistry},
     };
     m.Depends = {"trade_core", "reports", "script_library"};
+    // Scripts set the table and the extra filter of a user table's code panel.
+    m.ScriptClasses.push_back({.Name = "TcsAnyTablePanelCodeMembers", .Install = [] {
+        auto panel = [](TcsPanelCode& p) -> TShopAnyTableSprPanelCode& {
+            auto* k = dynamic_cast<TShopAnyTableSprPanelCode*>(&p);
+            if (!k) qx::script::raiseError("Панель " + p.className() + " не выбирает записи по виду", "EAccessViolation");
+            return *k;
+        };
+        RegisterKindPanelMembers({.ClassName = "TcsAnyTablePanelCode",
+                                  .GetKind = [panel](TcsPanelCode& p) { return panel(p).IdTypeSpr(); },
+                                  .SetKind = [panel](TcsPanelCode& p, int Id) { panel(p).SetIdTypeSpr(Id); },
+                                  .GetFilter = [panel](TcsPanelCode& p) { return panel(p).AddFilterText(); },
+                                  .SetFilter = [panel](TcsPanelCode& p, const std::string& T) { panel(p).SetAddFilterText(T); }});
+    }});
     m.Schema = {schema::referencesSchema, schema::referencesTriggers, schema::designerSchema};
     m.Sections = {
         {.Code = 351, .Opener = "itemSprAnalitClick", .Open = OpenCommonSprListSection, .Menu = {"itemSpr", "itemSprAnalit", "Аналитические справочники", 10},

@@ -19,7 +19,7 @@ std::string startScriptHost(const std::string& databaseName) {
     FunctionsHost().SetConst = [shop](std::string_view n, const Variant& v) { shop().SetConst(n, v); };
     FunctionsHost().GetConst = [shop](std::string_view n) { return shop().GetConst(n); };
     FunctionsHost().ClearConst = [shop] { shop().ClearConst(); };
-    FunctionsHost().DeleteConst = [shop](std::string_view n) { shop().SetConst(n, Variant()); };
+    FunctionsHost().DeleteConst = [shop](std::string_view n) { return shop().DeleteConst(n); };
     // The script classes of every module (the program's function library
     // among them) go into the engine's list of module classes.
     qx::modules::InstallModuleScriptClasses();

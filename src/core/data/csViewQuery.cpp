@@ -269,7 +269,10 @@ int TcsViewQuery::RecordCount() {
 
 // ------------------------------------------------------------------ helpers
 
-Variant SQLSelect(std::string_view SQLText) {
+namespace {
+
+// The first field of the first row, as SQLSelect and SQLSelectExact give it.
+Variant selectFirstValue(std::string_view SQLText, bool Exact) {
     Variant result;
     if (IsEmptyStr(SQLText)) return result;
     try {
@@ -277,20 +280,26 @@ Variant SQLSelect(std::string_view SQLText) {
         q.SetDatabaseName(MainConnectionName);
         q.SetSQL(std::string(SQLText));
         q.open();
-        if (!q.isEmpty() && q.fieldCount() > 0) {
+        // The exact form answers also without a row, by the column's type.
+        if ((Exact || !q.isEmpty()) && q.fieldCount() > 0) {
             // Numbers, dates and texts are converted also when NULL (to 0,
             // the empty date and ""): scripts take max() over an empty table
             // as 0. Other kinds keep their value, NULL as well.
             const qx::db::Field& f = q.field(0);
-            if (qx::db::isNumericType(f.type())) {
-                result = Variant(f.isNull() ? 0.0 : f.asFloat());
+            const bool none = q.isEmpty() || f.isNull();
+            if (Exact && f.type() == FieldType::Currency) {
+                result = Variant(none ? Currency() : Currency::fromRaw(f.asCurrency()));
+            } else if (Exact && qx::db::isIntegerType(f.type())) {
+                result = Variant(none ? std::int64_t{0} : f.asLargeInt());
+            } else if (qx::db::isNumericType(f.type())) {
+                result = Variant(none ? 0.0 : f.asFloat());
             } else if (f.type() == FieldType::Date || f.type() == FieldType::DateTime) {
-                result = Variant(f.isNull() ? TDateTime() : f.asDateTime());
+                result = Variant(none ? TDateTime() : f.asDateTime());
             } else if (f.type() == FieldType::String) {
-                std::string s = f.asString();
+                std::string s = none ? std::string() : f.asString();
                 while (!s.empty() && s.back() == ' ') s.pop_back();
                 result = Variant(std::move(s));
-            } else if (f.isNull()) {
+            } else if (none) {
                 result = Variant::null();
             } else if (f.type() == FieldType::Boolean) {
                 result = Variant(f.asBoolean());
@@ -308,3 +317,9 @@ Variant SQLSelect(std::string_view SQLText) {
     }
     return result;
 }
+
+} // namespace
+
+Variant SQLSelect(std::string_view SQLText) { return selectFirstValue(SQLText, false); }
+
+Variant SQLSelectExact(std::string_view SQLText) { return selectFirstValue(SQLText, true); }

@@ -91,6 +91,10 @@ private:
 // Unassigned. On an error the memo window "Ошибка!" shows the message and the
 // statement, and the result is Unassigned.
 Variant SQLSelect(std::string_view SQLText);
+// The same for scripts, which keep amounts and ids exact: money and scaled
+// numbers as money, integers as 64-bit integers; without a row the value a
+// NULL of the column's type gives (0, the empty date, "").
+Variant SQLSelectExact(std::string_view SQLText);
 
 // The dataset field type for a column of a query.
 qx::db::FieldType FieldTypeOfColumn(const qx::db::ColumnInfo& Column);

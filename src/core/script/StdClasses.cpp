@@ -363,6 +363,8 @@ public:
     }
     std::shared_ptr<XmlNode> root;
     bool autoIndent = true;
+    bool standAlone = false;
+    std::string encoding = "UTF-8";
 
 private:
     bool freed_ = false;
@@ -398,7 +400,8 @@ std::string xmlText(const XmlDocumentObject& d) {
     pugi::xml_document doc;
     auto decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("encoding") = d.encoding.c_str();
+    if (d.standAlone) decl.append_attribute("standalone") = "yes";
     toPugi(*d.root, doc.append_child(d.root->name.empty() ? "root" : d.root->name.c_str()));
     std::ostringstream out;
     doc.save(out, "  ", d.autoIndent ? pugi::format_default : pugi::format_raw);
@@ -813,6 +816,10 @@ void registerXml(Reg& r) {
     });
     r.prop(d, "AutoIndent", "Boolean", [doc](Self v) { return Variant(doc(v).autoIndent); },
            [doc](Self v, const Variant& x) { doc(v).autoIndent = toBool(x); });
+    r.prop(d, "StandAlone", "Boolean", [doc](Self v) { return Variant(doc(v).standAlone); },
+           [doc](Self v, const Variant& x) { doc(v).standAlone = toBool(x); });
+    r.prop(d, "Encoding", "String", [doc](Self v) { return Variant(doc(v).encoding); },
+           [doc](Self v, const Variant& x) { doc(v).encoding = toText(x); });
     r.method(d, "procedure SaveToFile(const FileName: String)", [doc](Self v, auto& a) {
         writeFile(toText(a[0]), xmlText(doc(v)));
         return Variant();

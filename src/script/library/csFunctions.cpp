@@ -3,13 +3,17 @@
 #include <memory>
 #include <variant>
 
+#include "core/data/csDialog.h"
 #include "core/script/Events.h"
 #include "core/script/Ops.h"
 #include "core/script/ScriptObjects.h"
 #include "platform/ui/Form.h"
+#include "script/library/csDataFunctions.h"
 #include "script/library/csEventAdapters.h"
 #include "script/library/csGridClasses.h"
+#include "script/library/csPanelClasses.h"
 #include "script/library/csTextFunctions.h"
+#include "script/library/csXmlJsonClasses.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/base/ScriptComponents.h"
 
@@ -78,10 +82,14 @@ void variableListMembers(Unit& u, ClassInfo* c) {
                 std::int64_t i = *a[0].asInt();
                 if (i >= 0 && i < static_cast<std::int64_t>(names.size())) key = names[static_cast<std::size_t>(i)];
             }
-            l->Remove(key);
-        } else {
-            constants(FunctionsHost().DeleteConst)(key);
+            if (l->Exists(key)) {
+                l->Remove(key);
+                return Variant();
+            }
+        } else if (constants(FunctionsHost().DeleteConst)(key)) {
+            return Variant();
         }
+        ShowError("Пееременная " + key + " не объявлена");
         return Variant();
     });
 }
@@ -142,6 +150,8 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
                 {"TXmlNode", "TPersistent"}});
     u.addEnum("TXmlFormatType", "xfReadable, xfCompact");
     classes(u, {{"TNativeXml", "TPersistent"}});
+    RegisterXmlClassMembers(u);
+    RegisterJsonClassMembers(u);
 
     // Members of classes the engine registered before.
     if (ClassInfo* c = u.findClass("TControl")) {
@@ -355,11 +365,13 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
                 {"TSQLConnection", "TCustomConnection"}, {"TCustomSQLDataSet", "TDataSet"}, {"TSQLQuery", "TCustomSQLDataSet"},
                 {"TqxSQLQuery", "TSQLQuery"}});
     RegisterGridClassMembers(u);
+    RegisterPanelCodeMembers(u);
 
     // Global functions for texts, rounding and dates.
     RegisterRoundingFunctions(u, *this);
     RegisterTextFunctions(u, *this);
     RegisterDateFunctions(u, *this);
+    RegisterDataFunctions(u, *this);
 
     u.setOwnerMark(nullptr);
 }

@@ -26,11 +26,12 @@ struct TcsFunctionsHost {
     // The global business object's database name (the constant MainDatabaseName).
     std::function<std::string()> MainDatabaseName;
     // The business object's named script constants (the object csVariables):
-    // SetConst, GetConst, ClearConst and the removal of one name.
+    // SetConst, GetConst, ClearConst and the removal of one name (false when
+    // the name has no entry).
     std::function<void(std::string_view Name, const Variant& Value)> SetConst;
     std::function<Variant(std::string_view Name)> GetConst;
     std::function<void()> ClearConst;
-    std::function<void(std::string_view Name)> DeleteConst;
+    std::function<bool(std::string_view Name)> DeleteConst;
     // The setting FASTSCRIPT / IsDateTimeAsDate, read at start-up: a
     // query parameter's AsDateTime sends the date alone while it is on
     // (looked at on every assignment).

@@ -200,6 +200,11 @@ public:
     void LoadSettingsAndModules();
     // The date of actuality, never earlier than MinDate.
     void SetDateActual(TDateTime Date);
+    // Dates of actuality that scripts set for the rest of the run, by name
+    // ("TYPE_OPER_" + id of an object of accounting, "COMMONSPR_" + id of an
+    // analytic record), the date as "dd.mm.yyyy"; the document service
+    // consults them before the stored dates. Never written to the database.
+    std::map<std::string, std::string> DateActualOverrides;
     // Cached lookups prepared by LoadSettingsAndModules or on first use.
     std::unique_ptr<TcsViewQuery> ShopsQuery, CommonSprQuery, AnyTableInfoQuery;
 
@@ -248,6 +253,8 @@ public:
     Variant GetConst(std::string_view Name) const;
     // Stores an unassigned value under the name (adding the entry).
     void ClearConst(std::string_view Name) { SetConst(Name, Variant()); }
+    // Forgets the name's entry; false when it has none.
+    bool DeleteConst(std::string_view Name);
     // Forgets every constant (the constants list's Clear in scripts).
     void ClearConst() { constants_.clear(); }
     // Whether the stored value differs from an unassigned one as variants

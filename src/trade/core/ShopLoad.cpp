@@ -172,6 +172,8 @@ Variant TShop::GetConst(std::string_view Name) const {
     return it == constants_.end() ? Variant() : it->second;
 }
 
+bool TShop::DeleteConst(std::string_view Name) { return constants_.erase(UpperCaseAnsi(Name)) > 0; }
+
 void TShop::SetDateActual(TDateTime Date) { DateActual = Date < MinDate ? MinDate : Date; }
 
 // ---------------------------------------------------------------------------
