@@ -302,6 +302,8 @@ void TRstPrintThread::Start() {
 }
 
 void TRstPrintThread::run() {
+    // Known before the first pass: Start may not have stored the thread yet.
+    workerId_ = std::this_thread::get_id();
     auto lastEnd = std::chrono::steady_clock::now() - std::chrono::hours(1);
     while (!terminated_) {
         {
@@ -584,7 +586,7 @@ void TRstPrintThread::WriteLog(const std::string& Message) {
 
 int TRstPrintThread::Synchronize(std::function<int()> Fn) {
     // Called outside the server thread (a pass run by hand): at once.
-    if (!thread_.joinable() || std::this_thread::get_id() != thread_.get_id()) {
+    if (std::this_thread::get_id() != workerId_.load()) {
         {
             std::lock_guard guard(promptLock_);
             if (stopping_) return kCancel;
@@ -665,6 +667,7 @@ void TRstPrintThread::Stop() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    workerId_ = std::thread::id();
     Cash.reset();
     {
         std::lock_guard guard(printersLock_);

@@ -262,6 +262,8 @@ private:
     std::mutex wakeLock_;
     std::condition_variable wake_;
     std::thread thread_;
+    // The server thread's id, set by the thread itself.
+    std::atomic<std::thread::id> workerId_{};
 
     struct PendingPrompt;
     std::mutex promptLock_;
