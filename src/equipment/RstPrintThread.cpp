@@ -56,6 +56,15 @@ int64_t rstExecute(Attachment& att, const std::string& sql, const std::vector<st
     return n;
 }
 
+// The session mark of the job a server holds: other attachments see it in the
+// monitoring tables while the server's attachment lives, so a job claimed
+// by a server that is gone is told from one that is being printed.
+constexpr const char* kHeldJobVariable = "PRINTQUEUE_JOB";
+// A job row (pqu) held by a live server.
+constexpr const char* kJobHeldByLiveServer =
+    "exists (select 1 from mon$context_variables v where v.mon$attachment_id is not null"
+    " and v.mon$variable_name = 'PRINTQUEUE_JOB' and v.mon$variable_value = cast(pqu.Id as varchar(20)))";
+
 } // namespace
 
 // ---- settings ---------------------------------------------------------------------
@@ -293,6 +302,8 @@ void TRstPrintThread::Start() {
 }
 
 void TRstPrintThread::run() {
+    // Known before the first pass: Start may not have stored the thread yet.
+    workerId_ = std::this_thread::get_id();
     auto lastEnd = std::chrono::steady_clock::now() - std::chrono::hours(1);
     while (!terminated_) {
         {
@@ -331,7 +342,29 @@ void TRstPrintThread::SetDisabled(bool Disabled) {
     wake_.notify_all();
 }
 
+void TRstPrintThread::markHeld(int JobId) {
+    try {
+        Statement& st = Prepared(std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + kHeldJobVariable +
+                                 "', CAST(:V AS VARCHAR(20))) FROM RDB$DATABASE");
+        Transaction tx(Db());
+        st.set("V", JobId > 0 ? Variant(std::to_string(JobId)) : Variant());
+        Cursor c = st.open(tx);
+        c.next();
+        tx.commit();
+    } catch (const std::exception&) {
+        // Without the mark the job only looks broken off to the operator.
+        LogSwallowedError("TRstPrintThread.markHeld");
+    }
+}
+
 bool TRstPrintThread::claim(int JobId) {
+    markHeld(JobId);
+    if (claimJob(JobId)) return true;
+    markHeld(0);
+    return false;
+}
+
+bool TRstPrintThread::claimJob(int JobId) {
     try {
         Statement& st = Prepared(
             "UPDATE Restaurant_PrintQueue SET Status = 1 WHERE Id = :Id AND coalesce(Status,0) = 0 AND DateEnd IS NULL");
@@ -472,6 +505,7 @@ void TRstPrintThread::RunPass() {
             failed_.insert(printerId);
             break;
         }
+        markHeld(0);
         currentJob_ = 0;
     }
     if (!disabled_ && WaitIntervalMs != settings_.CheckIntervalMs) WaitIntervalMs = settings_.CheckIntervalMs;
@@ -552,7 +586,7 @@ void TRstPrintThread::WriteLog(const std::string& Message) {
 
 int TRstPrintThread::Synchronize(std::function<int()> Fn) {
     // Called outside the server thread (a pass run by hand): at once.
-    if (!thread_.joinable() || std::this_thread::get_id() != thread_.get_id()) {
+    if (std::this_thread::get_id() != workerId_.load()) {
         {
             std::lock_guard guard(promptLock_);
             if (stopping_) return kCancel;
@@ -633,6 +667,7 @@ void TRstPrintThread::Stop() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    workerId_ = std::thread::id();
     Cash.reset();
     {
         std::lock_guard guard(printersLock_);
@@ -659,6 +694,7 @@ std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(Attachment& Att
                  "join restaurant_PrintQueue pqu on pqu.idprinter = p.id\n"
                  "where s.computername = :ComputerName and pqu.dateend is null and coalesce(p.ISVIRTUAL,0) = 0\n"
                  "  and (pqu.Status = 1 or (coalesce(pqu.Status,0) = 0 and pqu.datebegin <= cast('today' as Date)))\n"
+                 "  and not " + std::string(kJobHeldByLiveServer) + "\n"
                  "order by pqu.Id");
     st.set("ComputerName", ComputerName);
     Cursor c = st.open(tx);
@@ -678,14 +714,14 @@ std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(Attachment& Att
 
 bool ReprintQueueJob(Attachment& Att, int JobId) {
     return rstExecute(Att,
-                      "UPDATE Restaurant_PrintQueue SET Status = 0, DateBegin = current_timestamp WHERE Id = :Id AND "
-                      "DateEnd IS NULL",
+                      "UPDATE Restaurant_PrintQueue pqu SET Status = 0, DateBegin = current_timestamp WHERE Id = :Id AND "
+                      "DateEnd IS NULL AND NOT " + std::string(kJobHeldByLiveServer),
                       {{"Id", Variant(JobId)}}) == 1;
 }
 
 bool MarkQueueJobDone(Attachment& Att, int JobId) {
     return rstExecute(Att,
-                      "UPDATE Restaurant_PrintQueue SET Status = 0, DateEnd = current_timestamp WHERE Id = :Id AND "
-                      "DateEnd IS NULL",
+                      "UPDATE Restaurant_PrintQueue pqu SET Status = 0, DateEnd = current_timestamp WHERE Id = :Id AND "
+                      "DateEnd IS NULL AND NOT " + std::string(kJobHeldByLiveServer),
                       {{"Id", Variant(JobId)}}) == 1;
 }

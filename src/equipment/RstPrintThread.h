@@ -225,7 +225,11 @@ private:
     bool withRetry(const std::function<void(qx::db::Attachment&)>& Work);
     bool loadPrinters();
     TRstPrinter* loadPrinter(int Id);
+    // Claims a job and marks this attachment as its holder.
     bool claim(int JobId);
+    bool claimJob(int JobId);
+    // The holder mark of this attachment: the job, or none for 0.
+    void markHeld(int JobId);
     void release(int JobId);
     void finish(int JobId, bool GivenUp);
     void logState(TRstPrinter& Printer, const std::string& Text);
@@ -258,6 +262,8 @@ private:
     std::mutex wakeLock_;
     std::condition_variable wake_;
     std::thread thread_;
+    // The server thread's id, set by the thread itself.
+    std::atomic<std::thread::id> workerId_{};
 
     struct PendingPrompt;
     std::mutex promptLock_;
@@ -268,11 +274,13 @@ private:
 
 // The jobs of this workstation's printers that wait for the operator
 // (pending from before today, or broken off), oldest first, on an
-// attachment of the caller.
+// attachment of the caller. A job a live server holds (this one's or
+// another's) is being printed and is not listed.
 std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(qx::db::Attachment& Attachment,
                                                                   const std::string& ComputerName, int BusyJob = 0);
 // "Напечатать снова": the job is pending again as of now. False when it was
-// finished meanwhile.
+// finished meanwhile or a live server holds it.
 bool ReprintQueueJob(qx::db::Attachment& Attachment, int JobId);
-// "Отметить выполненным": the job is finished without printing.
+// "Отметить выполненным": the job is finished without printing (not one
+// a live server holds).
 bool MarkQueueJobDone(qx::db::Attachment& Attachment, int JobId);

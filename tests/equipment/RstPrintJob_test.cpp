@@ -322,6 +322,32 @@ TEST_F(RstPrintJobTest, ASilentNetworkPrinterIsNotReadyAndTheOperatorIsAsked) {
     EXPECT_EQ(printer.printed(), "");
 }
 
+TEST_F(RstPrintJobTest, APrinterGoingSilentMidJobFailsTheWholeJobAfterOneTimeOut) {
+    EscPosNetPrinter printer(true);
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, KINDINTERFACE, ADDRESS, IDModel) "
+        "VALUES (9, 'Кухня', 1, 1, '127.0.0.1', 1)");
+    const int order = job(9, Currency(), Currency(), 0, {{64, "Суп"}, {64, "Борщ"}, {64, "Чай"}, {64, "Сок"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.FindPrinter(9)->Driver->NetPort = printer.port();
+    server.FindPrinter(9)->Driver->Timeout = 700;
+    // The status (four requests each) before the job, after the print mode
+    // and after the first line; then nothing.
+    printer.answerOnly(3 * 4);
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    SetPrintJobPrinter({});
+    // The line that got no answer is the last one sent: the job stops there
+    // instead of waiting out the time-out once per line, and is printed
+    // whole again later.
+    EXPECT_EQ(jobState(order), "0/pending");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(printer.printed(), std::string("\x1b\x40\x1b\x74\x11", 5) + "\x1b\x21\x40" + "\x91\xe3\xaf\n" +
+                                     "\x81\xae\xe0\xe9\n");
+    EXPECT_EQ(server.FindPrinter(9)->ErrorCount, 1);
+    EXPECT_NE(server.FindPrinter(9)->State, "");
+}
+
 TEST(RstPrintJobBankText, TheTerminalsTextGoesInBlocksCutAtTheMarkedLines) {
     EXPECT_EQ(BankTerminalTextBlocks({"Оплата картой", "\x01Чек клиента", "Сумма 50.00"}),
               (std::vector<std::string>{"Оплата картой\r", "Чек клиента\rСумма 50.00\r"}));

@@ -317,6 +317,58 @@ TEST_F(PrintServerTest, TheQueueWindowShowsEmptyTimesForAPrinterThatNeverPrinted
     EXPECT_TRUE(w->PrintThread()->Serving());
 }
 
+TEST_F(PrintServerTest, TheQueueWindowOffersNoReprintOfAJobAnotherLiveServerIsPrinting) {
+    qx::test::TempDir logs;
+    PrintedJobs jobs;
+    SetPrintJobPrinter(jobs.printer());
+    auto w = qx::ui::makeForm<TfrmPrintQueue>();
+    Attachment op = base.attachAnother();
+    w->OperatorDb = [&op] { return &op; };
+    ASSERT_TRUE(w->Setup(base.params(), "WS-A", settings, logs.path().string()));
+    // The window's own server has had its first pass; the next is a minute away.
+    ASSERT_TRUE(printServerWait([&] { return w->PrintThread()->PassCount() >= 1; }));
+    // A job broken off by a server that is gone: its claim has no live holder.
+    const int brokenOff = queueJob(2);
+    base.exec({"UPDATE RESTAURANT_PRINTQUEUE SET Status = 1 WHERE Id = " + std::to_string(brokenOff)});
+    const int held = queueJob(1);
+
+    TRstPrintThread other(base.params(), "WS-A", settings);
+    ASSERT_TRUE(other.Setup());
+    bool looked = false;
+    SetPrintJobPrinter([&](TRstPrintThread&, TRstPrinter&, int id) {
+        if (id != held) return TPrintJobResult::NotStarted;
+        looked = true;
+        // While the other server prints it, the window lists only the
+        // broken-off job, and the held one cannot be put back nor marked done.
+        w->RefreshJobs();
+        EXPECT_EQ(w->lbJobs->items().size(), 1u);
+        EXPECT_EQ(w->Jobs().size(), 1u);
+        if (!w->Jobs().empty()) {
+            EXPECT_EQ(w->Jobs()[0].Id, brokenOff);
+        }
+        EXPECT_FALSE(ReprintQueueJob(op, held));
+        EXPECT_FALSE(MarkQueueJobDone(op, held));
+        EXPECT_EQ(jobState(held), "1/pending");
+        return TPrintJobResult::Unknown;
+    });
+    other.RunPass();
+    ASSERT_TRUE(looked);
+    // Left claimed with its outcome unknown, it is the operator's now.
+    w->RefreshJobs();
+    ASSERT_EQ(w->Jobs().size(), 2u);
+    EXPECT_EQ(w->Jobs()[1].Id, held);
+    EXPECT_TRUE(w->Jobs()[1].BrokenOff);
+    EXPECT_TRUE(w->btnReprint->enabled());
+    SetPrintJobPrinter(jobs.printer());
+    w->lbJobs->setItemIndex(0);
+    w->btnReprint->click();
+    EXPECT_EQ(jobState(brokenOff), "0/pending");
+    w->lbJobs->setItemIndex(0);
+    w->btnMarkDone->click();
+    EXPECT_EQ(jobState(held), "0/done");
+    w->StopServer();
+}
+
 TEST_F(PrintServerTest, OneInstanceOfTheMachineHostsTheServerOfAnEnterprise) {
     qx::db::ConnectParams same = base.params();
     same.database = (base.folder() / "." / "test.fdb").string();

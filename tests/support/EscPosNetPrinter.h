@@ -50,6 +50,9 @@ public:
     EscPosNetPrinter& operator=(const EscPosNetPrinter&) = delete;
 
     int port() const { return port_; }
+    // Answers only this many more status requests, then goes silent (the
+    // connection stays open and what comes is still taken).
+    void answerOnly(int count) { answersLeft_ = count; }
     // The printer's address as the printers' reference takes it.
     std::string address() const { return port_ == 9100 ? "127.0.0.1" : "127.0.0.1:" + std::to_string(port_); }
     // What came, without the status requests.
@@ -74,7 +77,10 @@ private:
                 const std::string in(buf, size_t(n));
                 for (size_t at = 0; at < in.size();) {
                     if (in.compare(at, 2, "\x10\x04") == 0 && at + 2 < in.size()) {
-                        if (answers_) ::send(fds[i].fd, "\x12", 1, MSG_NOSIGNAL);
+                        if (answers_ && answersLeft_.load() != 0) {
+                            if (answersLeft_.load() > 0) --answersLeft_;
+                            ::send(fds[i].fd, "\x12", 1, MSG_NOSIGNAL);
+                        }
                         at += 3;
                         continue;
                     }
@@ -86,6 +92,7 @@ private:
         for (int c : conns) ::close(c);
     }
     bool answers_;
+    std::atomic<int> answersLeft_{-1};  // -1: no limit
     int listener_ = -1, port_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
