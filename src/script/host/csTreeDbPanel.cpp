@@ -18,6 +18,21 @@ using qx::ui::TreeHit;
 using qx::ui::TreeNode;
 
 TcsTreeDbPanel::TcsTreeDbPanel(qx::ui::Component* owner) : Panel(owner) {
+    tbMain = add<qx::ui::ToolBar>("tbMain");
+    tbMain->setAlign(qx::ui::Align::Top);
+    auto button = [this](const char* name, const char* hint, std::function<void()> run) {
+        qx::ui::ToolButton* b = tbMain->addButton(name, "");
+        b->setHint(hint);
+        b->OnClick = [run = std::move(run)](qx::ui::Component*) { run(); };
+        return b;
+    };
+    btnExpandAll = button("btnExpandAll", "Показать все уровни", [this] { ExpandAll(); });
+    btnCollapseAll = button("btnCollapseAll", "Скрыть все уровни", [this] { CollapseAll(); });
+    btnAdd = button("btnAdd", "Добавить", [this] { btnAddClick(); });
+    btnCopy = button("btnCopy", "Копировать", [this] { btnCopyClick(); });
+    btnEdit = button("btnEdit", "Редактировать", [this] { btnEditClick(); });
+    btnDelete = button("btnDelete", "Удалить", [this] { btnDeleteClick(); });
+    btnRefresh = button("btnRefresh", "Обновить", [this] { Reload(); });
     tv = add<qx::ui::TreeView>("tv");
     tv->setAlign(qx::ui::Align::Client);
     tv->setIndent(20);
@@ -28,7 +43,106 @@ TcsTreeDbPanel::TcsTreeDbPanel(qx::ui::Component* owner) : Panel(owner) {
             LoadChildren(node);
         }
     };
+    tv->OnDragOver = [](qx::ui::Component*, qx::ui::DragObject&, int, int, qx::ui::DragState, bool& accept) {
+        accept = true;
+    };
+    tv->OnDragDrop = [this](qx::ui::Component*, qx::ui::DragObject& drag, int x, int y) {
+        TreeNode* dragged = qx::ui::TreeView::draggedNode(drag);
+        if (!dragged) dragged = tv->selected();
+        DropNode(dragged, tv->nodeAt(x, y), tv->hitAt(x, y));
+    };
 }
+
+// ------------------------------------------------------------------ the dialog
+
+TfrmcsTreeDbNode::TfrmcsTreeDbNode(TcsTreeDbPanel& Tree) : tree_(Tree) {
+    setName("frmcsTreeDbNode");
+    setCaption("Добавление элемента");
+    setBounds(0, 0, 400, 150);
+    auto label = [this](const char* text, int top) {
+        auto* l = add<qx::ui::Label>();
+        l->setCaption(text);
+        l->setBounds(8, top + 3, 100, 16);
+    };
+    label("Наименование", 10);
+    edtName = add<qx::ui::Edit>("edtName");
+    edtName->setBounds(110, 10, 270, 21);
+    label("Расположение", 40);
+    edtParent = add<qx::ui::Edit>("edtParent");
+    edtParent->setBounds(110, 40, 245, 21);
+    edtParent->setReadOnly(true);
+    btnSelectParent = add<qx::ui::Button>("btnSelectParent");
+    btnSelectParent->setCaption("...");
+    btnSelectParent->setBounds(357, 40, 23, 21);
+    btnSelectParent->OnClick = [this](qx::ui::Component*) { btnSelectParentClick(); };
+    BtnOk = add<qx::ui::Button>("BtnOk");
+    BtnOk->setCaption("Ok");
+    BtnOk->setBounds(220, 80, 75, 25);
+    BtnOk->setModalResult(qx::ui::mr::Ok);
+    BtnOk->setDefault(true);
+    OkButton = BtnOk;
+    BtnCancel = add<qx::ui::Button>("BtnCancel");
+    BtnCancel->setCaption("Отмена");
+    BtnCancel->setBounds(305, 80, 75, 25);
+    BtnCancel->setModalResult(qx::ui::mr::Cancel);
+    BtnCancel->setCancel(true);
+    OnShow = [this](qx::ui::Component*) { SetShowHintBar(true); };
+}
+
+void TfrmcsTreeDbNode::SetLocation(TreeNode* Node) {
+    ParentNode = Node;
+    ParentId = TcsTreeDbPanel::NodeKey(Node);
+    edtParent->setText(Node ? Node->text() : std::string());
+}
+
+void TfrmcsTreeDbNode::btnSelectParentClick() {
+    qx::ui::Form picker;
+    picker.setName("frmSelectParent");
+    picker.setBounds(0, 0, 300, 400);
+    auto* bottom = picker.add<qx::ui::Panel>("pnlBottom");
+    bottom->setBounds(0, 370, 300, 30);
+    bottom->setAlign(qx::ui::Align::Bottom);
+    auto* buttons = bottom->add<qx::ui::Panel>("pnlButtons");
+    buttons->setBounds(130, 0, 170, 30);
+    buttons->setAlign(qx::ui::Align::Right);
+    auto* ok = buttons->add<qx::ui::Button>("BtnOk");
+    ok->setCaption("Ok");
+    ok->setBounds(10, 3, 75, 25);
+    ok->setModalResult(qx::ui::mr::Ok);
+    auto* cancel = buttons->add<qx::ui::Button>("BtnCancel");
+    cancel->setCaption("Отмена");
+    cancel->setBounds(90, 3, 75, 25);
+    cancel->setModalResult(qx::ui::mr::Cancel);
+    cancel->setCancel(true);
+    auto* frame = picker.add<TcsTreeDbPanel>("TreePanel");
+    frame->setAlign(qx::ui::Align::Client);
+    frame->DatabaseName = tree_.DatabaseName;
+    frame->TableName = tree_.TableName;
+    frame->FieldId = tree_.FieldId;
+    frame->FieldName = tree_.FieldName;
+    frame->FieldParent = tree_.FieldParent;
+    frame->Reload();
+    TreeNode* top = frame->tv->add(nullptr, "Корневой раздел");
+    frame->tv->move(top, 0);
+    frame->ExpandAll();
+    frame->tv->setSelected(top);
+    if (picker.showModal() != qx::ui::mr::Ok || !frame->tv->selected()) return;
+    const TreeNode* chosen = frame->tv->selected();
+    const int key = TcsTreeDbPanel::NodeKey(chosen);
+    TreeNode* node = nullptr;
+    if (key != 0) {
+        node = tree_.FindNode(key, true);
+        if (!node) {
+            ShowError("Ветка не существует");
+            return;
+        }
+    }
+    ParentNode = node;
+    ParentId = key;
+    edtParent->setText(chosen->text());
+}
+
+// ------------------------------------------------------------------ the frame
 
 TcsTreeDbPanel::~TcsTreeDbPanel() = default;
 
@@ -309,3 +423,40 @@ bool TcsTreeDbPanel::DropNode(TreeNode* Dragged, TreeNode* Target, TreeHit Hit) 
         return false;
     }
 }
+
+// ------------------------------------------------------------------ the tool bar
+
+TfrmcsTreeDbNode& TcsTreeDbPanel::NodeDialog() {
+    if (!nodeDialog_) nodeDialog_ = std::make_unique<TfrmcsTreeDbNode>(*this);
+    return *nodeDialog_;
+}
+
+bool TcsTreeDbPanel::askNode(const std::string& Caption, const std::string& Name, TreeNode* Location) {
+    TfrmcsTreeDbNode& d = NodeDialog();
+    d.setCaption(Caption);
+    d.edtName->setText(Name);
+    d.SetLocation(Location);
+    return d.showModal() == qx::ui::mr::Ok;
+}
+
+void TcsTreeDbPanel::btnAddClick() {
+    EditKind = 1;
+    if (askNode("Добавление нового элемента", "Новый элемент", tv->selected()))
+        AddElement(NodeDialog().ParentNode, NodeDialog().edtName->text());
+}
+
+void TcsTreeDbPanel::btnCopyClick() {
+    TreeNode* node = tv->selected();
+    if (!node) return;
+    if (askNode("Копирование элемента", node->text() + " (Копия)", node->parent()))
+        CopyElement(NodeDialog().ParentNode, NodeDialog().edtName->text());
+}
+
+void TcsTreeDbPanel::btnEditClick() {
+    TreeNode* node = tv->selected();
+    if (!node) return;
+    if (askNode("Редактирование элемента", node->text(), node->parent()))
+        EditElement(node, NodeDialog().ParentNode, NodeDialog().edtName->text());
+}
+
+void TcsTreeDbPanel::btnDeleteClick() { DeleteElement(tv->selected()); }

@@ -14,14 +14,41 @@
 // statement in one transaction; when it fails the error is shown and the
 // tree stays as it was.
 
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/TreeView.h"
+#include "ui/base/FormKart.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class TGenId;
+class TcsTreeDbPanel;
+
+// The name and the place of an element: "Наименование", "Расположение" and
+// the button that picks the place from the same table's tree.
+class TfrmcsTreeDbNode : public TFormKart {
+public:
+    explicit TfrmcsTreeDbNode(TcsTreeDbPanel& Tree);
+    std::string className() const override { return "TfrmcsTreeDbNode"; }
+
+    qx::ui::Edit *edtName = nullptr, *edtParent = nullptr;
+    qx::ui::Button *btnSelectParent = nullptr, *BtnOk = nullptr, *BtnCancel = nullptr;
+    // The chosen parent: its key (0 for the top level) and its node in the
+    // calling tree (none for the top level).
+    int ParentId = 0;
+    qx::ui::TreeNode* ParentNode = nullptr;
+
+    void SetLocation(qx::ui::TreeNode* Node);
+    // Picks the place from a tree of the whole table, "Корневой раздел" first.
+    void btnSelectParentClick();
+
+private:
+    TcsTreeDbPanel& tree_;
+};
 
 class TcsTreeDbPanel : public qx::ui::Panel {
 public:
@@ -38,6 +65,9 @@ public:
     // 1 add, 2 copy, 3 edit: the last command.
     int EditKind = 0;
     qx::ui::TreeView* tv = nullptr;
+    qx::ui::ToolBar* tbMain = nullptr;
+    qx::ui::ToolButton *btnExpandAll = nullptr, *btnCollapseAll = nullptr, *btnAdd = nullptr, *btnCopy = nullptr,
+                       *btnEdit = nullptr, *btnDelete = nullptr, *btnRefresh = nullptr;
 
     // The owner's click event: called with the node selected after each add,
     // copy, edit and delete. What it raises is not the tree's business.
@@ -73,6 +103,13 @@ public:
     // end of Target's level. A drop on itself or below itself changes nothing.
     bool DropNode(qx::ui::TreeNode* Dragged, qx::ui::TreeNode* Target, qx::ui::TreeHit Hit);
 
+    // The tool bar's commands: the dialog asks, the commands above write.
+    void btnAddClick();
+    void btnCopyClick();
+    void btnEditClick();
+    void btnDeleteClick();
+    TfrmcsTreeDbNode& NodeDialog();
+
 private:
     struct Names {
         std::string table, id, parent, name;
@@ -90,4 +127,7 @@ private:
 
     std::unique_ptr<Names> names_;
     std::unique_ptr<TGenId> IdGenerator;
+    std::unique_ptr<TfrmcsTreeDbNode> nodeDialog_;
+    // Shows the dialog with a caption, a name and a place; true on OK.
+    bool askNode(const std::string& Caption, const std::string& Name, qx::ui::TreeNode* Location);
 };

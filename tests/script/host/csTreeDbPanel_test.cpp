@@ -8,6 +8,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/Schema.h"
 #include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "references/ReferencesSchema.h"
 #include "references/csRelation.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using namespace qx::ui;
 using qx::ui::TreeHit;
 using qx::ui::TreeNode;
 
@@ -217,6 +219,68 @@ TEST_F(TreeDbPanel, AFailingStatementLeavesTreeAndTableAsTheyWere) {
     EXPECT_EQ(node(2)->text(), "Скрипт");
     EXPECT_EQ(node(2)->parent(), node(1));
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(TreeDbPanel, TheToolBarAsksThroughTheDialog) {
+    row(1, "0", "Папка");
+    row(2, "1", "Скрипт");
+    panel->Reload();
+    Responder& responder = app().responder();
+
+    panel->tv->setSelected(node(2));
+    responder.whenShown("TfrmcsTreeDbNode")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Копирование элемента");
+            EXPECT_EQ(f.find<Edit>("edtName")->text(), "Скрипт (Копия)");
+            EXPECT_EQ(f.find<Edit>("edtParent")->text(), "Папка");
+        })
+        .key(vk::Return, shift::Ctrl);
+    panel->btnCopy->click();
+    EXPECT_EQ(level(node(1)), (std::vector<std::string>{"Скрипт", "Скрипт (Копия)"}));
+    EXPECT_EQ(panel->EditKind, 2);
+
+    // "Корневой раздел" from the picker moves the element to the top.
+    panel->tv->setSelected(node(2));
+    responder.whenShown("TfrmcsTreeDbNode")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Редактирование элемента");
+            f.find<Button>("btnSelectParent")->click();
+            EXPECT_EQ(f.find<Edit>("edtParent")->text(), "Корневой раздел");
+        })
+        .key(vk::Return, shift::Ctrl);
+    responder.whenShown("frmSelectParent")
+        .action([](Form& f) {
+            TcsTreeDbPanel* picker = f.find<TcsTreeDbPanel>("TreePanel");
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->tv->root(0)->text(), "Корневой раздел");
+            // Expanded completely: the copy inside is already there.
+            EXPECT_NE(picker->tv->findByData(Variant(2)), nullptr);
+        })
+        .result(mr::Ok);
+    panel->btnEdit->click();
+    EXPECT_EQ(column(2, "IdParent"), "0");
+    EXPECT_EQ(level(nullptr), (std::vector<std::string>{"Папка", "Скрипт"}));
+
+    panel->tv->setSelected(node(1));
+    responder.whenShown("TfrmcsTreeDbNode")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Добавление нового элемента");
+            EXPECT_EQ(f.find<Edit>("edtName")->text(), "Новый элемент");
+            f.find<Edit>("edtName")->setText("Альфа");
+        })
+        .key(vk::Return, shift::Ctrl);
+    panel->btnAdd->click();
+    EXPECT_EQ(level(node(1)), (std::vector<std::string>{"Альфа", "Скрипт (Копия)"}));
+
+    // Cancelled: nothing is written.
+    responder.whenShown("TfrmcsTreeDbNode").key(vk::Escape);
+    panel->btnAdd->click();
+    EXPECT_EQ(rows(), 4);
+
+    panel->tv->setSelected(node(2));
+    panel->btnDelete->click();
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(responder.pendingScripts(), 0u);
 }
 
 TEST_F(TreeDbPanel, NamesTheDatabaseLacksAreRefused) {
