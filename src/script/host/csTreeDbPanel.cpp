@@ -36,6 +36,7 @@ TcsTreeDbPanel::TcsTreeDbPanel(qx::ui::Component* owner) : Panel(owner) {
     tv = add<qx::ui::TreeView>("tv");
     tv->setAlign(qx::ui::Align::Client);
     tv->setIndent(20);
+    tv->setDragMode(qx::ui::DragMode::Automatic);
     tv->OnExpanding = [this](qx::ui::Component*, TreeNode* node, bool&) {
         if (node->count() > 0 && isPlaceholder(node->child(0))) {
             qx::ui::TreeView::UpdateScope updating(*tv);

@@ -283,6 +283,59 @@ TEST_F(TreeDbPanel, TheToolBarAsksThroughTheDialog) {
     EXPECT_EQ(responder.pendingScripts(), 0u);
 }
 
+TEST_F(TreeDbPanel, APickedPlaceGoneMeanwhileIsRefused) {
+    row(1, "0", "Папка");
+    row(5, "1", "Внутри");
+    panel->Reload();
+    panel->tv->setSelected(panel->tv->root(0));
+    app().responder().whenShown("TfrmcsTreeDbNode")
+        .action([](Form& f) { f.find<Button>("btnSelectParent")->click(); })
+        .key(vk::Escape);
+    app().responder().whenShown("frmSelectParent")
+        .action([](Form& f) {
+            TcsTreeDbPanel* picker = f.find<TcsTreeDbPanel>("TreePanel");
+            picker->tv->setSelected(picker->tv->findByData(Variant(5)));
+            // Another workstation takes the row away.
+            exec("delete from ListScripts where Id = 5");
+        })
+        .result(mr::Ok);
+    panel->btnAdd->click();
+    EXPECT_EQ(boxes.back(), "Ветка не существует");
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(TreeDbPanel, DraggingWithTheMouseFollowsTheHitRules) {
+    row(1, "0", "А");
+    row(2, "1", "Б");
+    row(3, "0", "В");
+    Form* f = app().createForm<Form>("frmTree");
+    TcsTreeDbPanel* p = f->add<TcsTreeDbPanel>("TreePanel");
+    p->setBounds(0, 0, 300, 300);
+    p->DatabaseName = MainConnectionName;
+    p->TableName = "ListScripts";
+    p->FieldId = "Id";
+    p->FieldParent = "IdParent";
+    p->FieldName = "Description";
+    p->Reload();
+    f->show();
+    const int top = p->tv->bounds().top;
+    auto rowY = [&](int row) { return top + 2 + row * 18 + 9; };
+    const int left = p->tv->bounds().left;
+    ASSERT_EQ(p->tv->hitAt(30, 2 + 9), TreeHit::Label);
+    // "В" (row 1) dropped on the label of "А" (row 0) becomes its child.
+    f->dragMouse({left + 30, rowY(1)}, {left + 30, rowY(0)});
+    EXPECT_EQ(column(3, "IdParent"), "1");
+    TreeNode* a = p->tv->findByData(Variant(1));
+    ASSERT_TRUE(a->expanded());
+    EXPECT_EQ(p->tv->rootCount(), 1);
+    EXPECT_EQ(a->count(), 2);
+    // "А" dropped on its own child "Б" (row 1) stays where it is.
+    f->dragMouse({left + 30, rowY(0)}, {left + 50, rowY(1)});
+    EXPECT_EQ(column(1, "IdParent"), "0");
+    EXPECT_EQ(a->parent(), nullptr);
+    f->close();
+}
+
 TEST_F(TreeDbPanel, NamesTheDatabaseLacksAreRefused) {
     panel->FieldName = "Description; drop table ListScripts";
     EXPECT_THROW(panel->Reload(), std::invalid_argument);
