@@ -203,3 +203,22 @@ bool MoveModelParam(int IdModel, int IdParam, bool Up, std::string& Error) {
         return false;
     }
 }
+
+TModelParamUsage ModelParamUsage(int IdModel, const std::string& ParamName) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&mainConnection());
+    q.SetSQL("SELECT ModelCalcValue.IsManualChange, COUNT(*) AS Cnt FROM ModelCalcValue "
+             "LEFT OUTER JOIN Main ON ModelCalcValue.IdMain = Main.Id "
+             "WHERE ModelCalcValue.ParamName = :ParamName AND Main.IdModelCalc = :IdModelCalc "
+             "GROUP BY ModelCalcValue.IsManualChange");
+    q.ParamByName("ParamName") = qx::db::Value(ParamName);
+    q.ParamByName("IdModelCalc") = qx::db::Value(IdModel);
+    q.open();
+    TModelParamUsage usage;
+    for (; !q.eof(); q.next()) {
+        const int n = q["Cnt"].asInteger();
+        usage.Total += n;
+        if (!q["IsManualChange"].isNull() && q["IsManualChange"].asInteger() == 1) usage.Manual += n;
+    }
+    return usage;
+}

@@ -43,3 +43,11 @@ bool RenumberModelParams(int IdModel, std::string& Error);
 // renumbering first when the positions are not consecutive. Nothing
 // changes for the first parameter moved up or the last moved down.
 bool MoveModelParam(int IdModel, int IdParam, bool Up, std::string& Error);
+
+// How many stored values of the parameter the model's documents keep, and
+// how many of them the user entered by hand.
+struct TModelParamUsage {
+    int Total = 0;
+    int Manual = 0;
+};
+TModelParamUsage ModelParamUsage(int IdModel, const std::string& ParamName);

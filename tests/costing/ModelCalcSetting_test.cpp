@@ -142,4 +142,20 @@ TEST_F(ModelCalcSettingTest, AModelUsedByDocumentsIsNotDeletedAnUnusedOneGoesWit
     EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalc").asInt64(), 0);
 }
 
+TEST_F(ModelCalcSettingTest, AParameterUsageCountsItsStoredValuesAndTheManualOnes) {
+    params({1});
+    for (int id = 1; id <= 10; ++id) {
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, Status, Summa, Summa2, IdModelCalc) VALUES (:Id, '1', "
+             "'01.03.2024', 0, 0, 0, 1)",
+             {{"Id", qx::db::Value(id)}});
+        exec("INSERT INTO ModelCalcValue (Id, IdMain, IdModelCalc, IdDoc, ParamName, ParamValue, IsManualChange) "
+             "VALUES (:Id, :Id, 1, 0, 'P1', 1, :M)",
+             {{"Id", qx::db::Value(id)}, {"M", qx::db::Value(id <= 3 ? 1 : 0)}});
+    }
+    const TModelParamUsage usage = ModelParamUsage(1, "P1");
+    EXPECT_EQ(usage.Total, 10);
+    EXPECT_EQ(usage.Manual, 3);
+    EXPECT_EQ(ModelParamUsage(1, "P2").Total, 0);
+}
+
 } // namespace
