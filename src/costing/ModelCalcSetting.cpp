@@ -1,0 +1,224 @@
+#include "costing/ModelCalcSetting.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Value.h"
+#include "platform/os/NameValue.h"
+#include "platform/os/TextCase.h"
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+TqxSqlConnection& mainConnection() { return ConnectionByName(MainConnectionName); }
+
+int scalarInt(TqxSqlConnection& conn, const std::string& Sql, int Id) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL(Sql);
+    q.ParamByName("Id") = qx::db::Value(Id);
+    q.open();
+    if (q.isEmpty() || q.field(0).isNull()) return 0;
+    return q.field(0).asInteger();
+}
+
+void exec(TqxSqlConnection& conn, const std::string& Sql, std::initializer_list<std::pair<const char*, int>> Params) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL(Sql);
+    for (const auto& [name, v] : Params) q.ParamByName(name) = qx::db::Value(v);
+    q.ExecSQL();
+}
+
+struct ParamPos {
+    int Id;
+    int Pos;
+};
+
+std::vector<ParamPos> positions(TqxSqlConnection& conn, int IdModel) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL("SELECT Id, NPosition FROM ModelCalcParam WHERE IdModelCalc = :Id ORDER BY NPosition, Id");
+    q.ParamByName("Id") = qx::db::Value(IdModel);
+    q.open();
+    std::vector<ParamPos> out;
+    for (; !q.eof(); q.next())
+        out.push_back({q["Id"].asInteger(), q["NPosition"].isNull() ? 0 : q["NPosition"].asInteger()});
+    return out;
+}
+
+void renumber(TqxSqlConnection& conn, std::vector<ParamPos>& Rows) {
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        if (Rows[i].Id > 0 && Rows[i].Pos != n)
+            exec(conn, "UPDATE ModelCalcParam SET NPosition = :P WHERE Id = :Id", {{"P", n}, {"Id", Rows[i].Id}});
+        Rows[i].Pos = n;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> ModelScriptToStore(const std::string& Text) {
+    const std::string text = Trim(Text);
+    if (text.empty()) return std::nullopt;
+    std::vector<std::string> lines = qx::os::splitLines(text);
+    const std::string first = UpperCaseRus(Trim(lines.front()));
+    const std::string last = UpperCaseRus(Trim(lines.back()));
+    if (first != "BEGIN" || (last != "END" && last != "END;")) {
+        lines.insert(lines.begin(), "begin");
+        lines.push_back("end");
+    }
+    const std::string stored = qx::os::joinLines(lines);
+    if (stored == "begin\r\n\r\nend") return std::nullopt;
+    return stored;
+}
+
+std::string CheckModelParamName(int IdModel, int IdParam, const std::string& Name) {
+    if (Name.empty()) return "Не задано название параметра";
+    auto latin = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (!latin(Name.front()))
+        return "Название параметра должно начинаться с латинской буквы или \"_\"";
+    for (char c : Name)
+        if (!latin(c) && !(c >= '0' && c <= '9'))
+            return "Название параметра может содержать только латинские буквы, цифры и \"_\"";
+    const std::string upper = UpperCaseRus(Name);
+    if (upper == "IDMAIN" || upper == "IDDOC" || upper == "IDLABEL")
+        return "Название параметра <" + Name + "> занято системной переменной";
+    TcsViewQuery q;
+    q.SetSQLConnection(&mainConnection());
+    q.SetSQL("SELECT COUNT(*) FROM ModelCalcParam WHERE IdModelCalc = :IdModel AND Id <> :IdParam AND "
+             "UPPER(Name) = :Name");
+    q.ParamByName("IdModel") = qx::db::Value(IdModel);
+    q.ParamByName("IdParam") = qx::db::Value(IdParam);
+    q.ParamByName("Name") = qx::db::Value(upper);
+    q.open();
+    if (!q.isEmpty() && q.field(0).asInteger() > 0)
+        return "Параметр с названием <" + Name + "> уже есть в модели калькуляции";
+    return {};
+}
+
+int CorrectParamNDigit(int NDigit, int NDecimal) { return NDigit - NDecimal > 10 ? NDecimal + 10 : NDigit; }
+
+int ModelCalcDocumentCount(int IdModel) {
+    return scalarInt(mainConnection(), "SELECT COUNT(*) AS Cnt FROM Main WHERE Main.IdModelCalc = :Id", IdModel);
+}
+
+bool DeleteModelCalc(int IdModel, std::string& Error) {
+    Error.clear();
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        const int used = scalarInt(conn, "SELECT COUNT(*) AS Cnt FROM Main WHERE Main.IdModelCalc = :Id", IdModel);
+        if (used > 0) {
+            Error = "Найдено " + std::to_string(used) +
+                    " документов с использованием модели калькуляции. Удаление модели калькуляции невозможно.";
+            return false;
+        }
+        exec(conn, "DELETE FROM ModelCalcParam WHERE IdModelCalc = :Id", {{"Id", IdModel}});
+        exec(conn, "DELETE FROM ModelCalc WHERE Id = :Id", {{"Id", IdModel}});
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = "При удалении модели калькуляции произошла ошибка. Текст сообщения: \r\n" + std::string(e.what());
+        return false;
+    }
+}
+
+int CopyModelCalc(int IdModel, std::string& Error) {
+    Error.clear();
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        if (scalarInt(conn, "SELECT COUNT(*) FROM ModelCalc WHERE Id = :Id", IdModel) != 1) {
+            Error = "Модель калькуляции -> " + std::to_string(IdModel) + " не описана ";
+            return 0;
+        }
+        const int newId = scalarInt(conn, "SELECT GEN_ID(MODELCALC, 1) FROM RDB$DATABASE WHERE 0 <> :Id", 1);
+        TcsViewQuery m;
+        m.SetSQLConnection(&conn);
+        m.SetSQL("INSERT INTO ModelCalc (Id, Name, Description, UpdateSQLText, AutoCalcScript) "
+                 "SELECT :NewId, SUBSTRING(COALESCE(Name, '') || ' (Копия)' FROM 1 FOR 100), Description, "
+                 "UpdateSQLText, AutoCalcScript FROM ModelCalc WHERE Id = :Id");
+        m.ParamByName("NewId") = qx::db::Value(newId);
+        m.ParamByName("Id") = qx::db::Value(IdModel);
+        m.ExecSQL();
+        exec(conn,
+             "INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, KindParam, Formula, "
+             "ValidValue, DoStore, NDigit, NDecimal, UpdateSQLText, Enabled, Visible, FieldName) "
+             "SELECT GEN_ID(MODELCALCPARAM, 1), :NewId, COALESCE(NPosition, 0), Name, Description, "
+             "COALESCE(KindParam, 0), Formula, ValidValue, COALESCE(DoStore, 0), COALESCE(NDigit, 0), "
+             "COALESCE(NDecimal, 0), UpdateSQLText, COALESCE(Enabled, 0), COALESCE(Visible, 0), FieldName "
+             "FROM ModelCalcParam WHERE IdModelCalc = :Id ORDER BY NPosition, Id",
+             {{"NewId", newId}, {"Id", IdModel}});
+        tx.commit();
+        return newId;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return 0;
+    }
+}
+
+bool RenumberModelParams(int IdModel, std::string& Error) {
+    Error.clear();
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        auto rows = positions(conn, IdModel);
+        renumber(conn, rows);
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
+}
+
+bool MoveModelParam(int IdModel, int IdParam, bool Up, std::string& Error) {
+    Error.clear();
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        auto rows = positions(conn, IdModel);
+        size_t i = 0;
+        while (i < rows.size() && rows[i].Id != IdParam) ++i;
+        if (i == rows.size() || (Up && i == 0) || (!Up && i + 1 == rows.size())) return true;
+        const size_t j = Up ? i - 1 : i + 1;
+        // Swapping two positions only moves the parameter when the model's
+        // positions are 1, 2, 3...; repeated or missing numbers are closed
+        // up first.
+        renumber(conn, rows);
+        exec(conn, "UPDATE ModelCalcParam SET NPosition = :P WHERE Id = :Id", {{"P", rows[i].Pos}, {"Id", rows[j].Id}});
+        exec(conn, "UPDATE ModelCalcParam SET NPosition = :P WHERE Id = :Id", {{"P", rows[j].Pos}, {"Id", rows[i].Id}});
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
+}
+
+TModelParamUsage ModelParamUsage(int IdModel, const std::string& ParamName) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&mainConnection());
+    q.SetSQL("SELECT ModelCalcValue.IsManualChange, COUNT(*) AS Cnt FROM ModelCalcValue "
+             "LEFT OUTER JOIN Main ON ModelCalcValue.IdMain = Main.Id "
+             "WHERE ModelCalcValue.ParamName = :ParamName AND Main.IdModelCalc = :IdModelCalc "
+             "GROUP BY ModelCalcValue.IsManualChange");
+    q.ParamByName("ParamName") = qx::db::Value(ParamName);
+    q.ParamByName("IdModelCalc") = qx::db::Value(IdModel);
+    q.open();
+    TModelParamUsage usage;
+    for (; !q.eof(); q.next()) {
+        const int n = q["Cnt"].asInteger();
+        usage.Total += n;
+        if (!q["IsManualChange"].isNull() && q["IsManualChange"].asInteger() == 1) usage.Manual += n;
+    }
+    return usage;
+}
