@@ -174,13 +174,8 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static std::unique_ptr<Bench> b = std::make_unique<Bench>();
-    return *b;
-}
-
 void OpeningVsCopyingTheRows(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     std::unique_ptr<TcsDocument> opened;
     qx::bench::RunInterleaved(state,
                               {[&] { opened = b.open(); }, [&] { b.rawOpen(); },
@@ -193,7 +188,7 @@ void OpeningVsCopyingTheRows(benchmark::State& state) {
 BENCHMARK(OpeningVsCopyingTheRows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void OkAfterEveryQuantityVsPreparedUpdates(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     b.prepare();
     qx::bench::RunInterleaved(state, {[&] { b.save(); }, [&] { b.rawSave(); }, [&] { b.prepare(); }}, 10);
 }

@@ -138,13 +138,8 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static std::unique_ptr<Bench> b = std::make_unique<Bench>();
-    return *b;
-}
-
 void ApplyDocVsPreparedStatements(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     qx::bench::RunInterleaved(state, {[&] { b.ours(); }, [&] { b.raw(); }, [&] { b.reset(); }}, 5);
 }
 BENCHMARK(ApplyDocVsPreparedStatements)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

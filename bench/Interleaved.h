@@ -27,6 +27,14 @@ inline double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// A benchmark's fixture (its database and rows), built on first use and kept
+// for every benchmark of the program, so that no round pays for building it.
+template <class Fixture>
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
 // Runs `rounds` rounds of the pair per benchmark iteration; register with
 // ->Iterations(1)->Unit(benchmark::kMillisecond).
 inline void RunInterleaved(benchmark::State& state, const Pair& pair, int rounds) {

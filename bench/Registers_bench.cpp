@@ -204,11 +204,6 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static std::unique_ptr<Bench> b = std::make_unique<Bench>();
-    return *b;
-}
-
 std::string withFirst(std::string sql, const std::string& newOrder) {
     sql.replace(0, 6, "SELECT FIRST " + std::to_string(kScreen));
     const size_t at = sql.rfind("ORDER BY");
@@ -216,7 +211,7 @@ std::string withFirst(std::string sql, const std::string& newOrder) {
 }
 
 void RegisterFirstScreenVsRawFirst50(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     b.takeRegisterStatement();
     const std::string raw = withFirst(b.registerSql, "Main.DateDoc DESC");
     qx::bench::RunInterleaved(state, {[&] { b.registerFirstScreen(); }, [&] { b.raw(raw, b.registerParams); }, {}}, 7);
@@ -224,7 +219,7 @@ void RegisterFirstScreenVsRawFirst50(benchmark::State& state) {
 BENCHMARK(RegisterFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void RegisterToOldestVsRawAllRows(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     b.takeRegisterStatement();
     qx::bench::RunInterleaved(state, {[&] { b.registerToFirst(); }, [&] { b.raw(b.registerSql, b.registerParams); }, {}},
                               3);
@@ -232,7 +227,7 @@ void RegisterToOldestVsRawAllRows(benchmark::State& state) {
 BENCHMARK(RegisterToOldestVsRawAllRows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void EntriesFirstScreenVsRawFirst50(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     const std::string raw = withFirst(BuhOperReestrSql({}, "b.IdBook =:IdBook "), "B.DateOper");
     const TSqlParamValues params = {{"IDBOOK", Value(1)}};
     qx::bench::RunInterleaved(state, {[&] { b.entriesFirstScreen(); }, [&] { b.raw(raw, params); }, {}}, 7);
@@ -240,7 +235,7 @@ void EntriesFirstScreenVsRawFirst50(benchmark::State& state) {
 BENCHMARK(EntriesFirstScreenVsRawFirst50)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void CardIndexFirstScreenVsRawFirst50(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     b.kartFirstScreen();
     const std::string sql = b.kart.SqlText();
     TSqlParamValues params = b.kart.Params();

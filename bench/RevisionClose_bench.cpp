@@ -194,13 +194,8 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static std::unique_ptr<Bench> b = std::make_unique<Bench>();
-    return *b;
-}
-
 void ClosingARevisionVsPreparedStatements(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     qx::bench::RunInterleaved(state, {[&] { b.close(); }, [&] { b.raw(); }, [&] { b.reopen(); }}, 5);
 }
 BENCHMARK(ClosingARevisionVsPreparedStatements)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -106,13 +106,8 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static std::unique_ptr<Bench> b = std::make_unique<Bench>();
-    return *b;
-}
-
 void PostingVsPreparedStatements(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     qx::bench::RunInterleaved(state, {[&] { b.change(); }, [&] { b.raw(); }, [&] { b.change(); }}, 15);
 }
 BENCHMARK(PostingVsPreparedStatements)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
