@@ -1,7 +1,9 @@
 #include "costing/ShopCalcSum0.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/FileUtils.h"
 #include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -10,12 +12,17 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
+#include "core/data/ShopTransaction.h"
+#include "core/script/Script.h"
 #include "platform/db/SqlText.h"
 #include "platform/value/FieldText.h"
+#include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -59,7 +66,10 @@ TShop& TShopCalcSum0::shop() {
 TqxSqlConnection& TShopCalcSum0::connection() { return shop().Connection(); }
 
 void TShopCalcSum0::protocol(const std::string& Line) {
-    if (Protocol) Protocol(Line);
+    if (Protocol)
+        Protocol(Line);
+    else if (!ProtocolFileName.empty())
+        AppendToLog(ProtocolFileName, Line);
 }
 
 // ------------------------------------------------------------ settings
@@ -833,14 +843,417 @@ void TShopCalcSum0::UpdateInRowCost(int IdRow, const TCalcValues& Values, TDateT
     q.ExecSQL();
 }
 
+// ------------------------------------------------------------ statements
+
+TcsExecSQLQuery& TShopCalcSum0::statement(const std::string& Name, const std::string& Text) {
+    auto& q = statements_[Name];
+    if (!q) {
+        q = std::make_unique<TcsExecSQLQuery>();
+        q->SetSQLConnection(&connection());
+    }
+    if (q->SQLText() != Text) q->SetSQL(Text);
+    return *q;
+}
+
+void TShopCalcSum0::InsertCalcSum0(int IdLabel, int IdDocIn, double Kol, int IdRowIn, int IdRowIn0, int IdIn,
+                                   TDateTime DateDocIn, double CenaIn, int IdDocOut, int IdRowOut, TDateTime DateDocOut,
+                                   double CenaOut, int IdShop, int IdSection, const TCalcValues* Values) {
+    std::string columns = "INSERT INTO CalcSum0 (IdLabel, IdDocIn, IdDocOut, DateDocOut, IdShop, Kol, DateDocIn, CenaIn, "
+                          "CenaOut, ";
+    std::string values = "VALUES (:IdLabel, :IdDocIn, :IdDocOut, :DateDocOut, :IdShop, :Kol, :DateDocIn, :CenaIn, "
+                         ":CenaOut, ";
+    for (const std::string& f : List_FIELDCENA) {
+        columns += qx::db::sqlIdentifier(f) + ", ";
+        values += ":" + f + ", ";
+    }
+    if (CalcFifoBySection) {
+        columns += "IdSection, ";
+        values += ":IdSection, ";
+    }
+    columns += "IdIn, IdRowIn, IdRowOut, IdRowIn0) ";
+    values += ":IdIn, :IdRowIn, :IdRowOut, :IdRowIn0)";
+    TcsExecSQLQuery& q = statement("Calcsum0_Insert_CalcSum0", columns + values);
+    q.ParamByName("IdLabel") = qx::db::Value(IdLabel);
+    q.ParamByName("IdDocIn") = qx::db::Value(IdDocIn);
+    q.ParamByName("IdDocOut") = qx::db::Value(IdDocOut);
+    q.ParamByName("DateDocOut") = dateValue(DateDocOut);
+    q.ParamByName("IdShop") = qx::db::Value(IdShop);
+    q.ParamByName("Kol") = qx::db::Value(Kol);
+    q.ParamByName("DateDocIn") = dateValue(DateDocIn);
+    q.ParamByName("CenaIn") = qx::db::Value(CenaIn);
+    q.ParamByName("CenaOut") = qx::db::Value(CenaOut);
+    for (const std::string& f : List_FIELDCENA) {
+        double v = 0;
+        if (Values) {
+            auto it = Values->find(f);
+            if (it != Values->end()) v = StrToFloatSafe(it->second);
+        }
+        q.ParamByName(f) = qx::db::Value(v);
+    }
+    if (CalcFifoBySection) q.ParamByName("IdSection") = qx::db::Value(IdSection);
+    q.ParamByName("IdIn") = qx::db::Value(IdIn);
+    q.ParamByName("IdRowIn") = qx::db::Value(IdRowIn);
+    q.ParamByName("IdRowOut") = qx::db::Value(IdRowOut);
+    q.ParamByName("IdRowIn0") = qx::db::Value(IdRowIn0);
+    q.ExecSQL();
+}
+
+void TShopCalcSum0::UpdateOutRowCost(int IdRow, const TCalcValues& Values, TDateTime DateDoc, int IdShop, bool ByBatch,
+                                     double SummaSeb, double CenaSeb) {
+    if (GetDateActual(IdShop) > DateDoc) return;
+    std::string s = std::string(ByBatch ? "UPDATE DocByBatch " : "UPDATE doc ") +
+                    "SET CenaSeb = :CenaSeb, " + qx::db::sqlIdentifier(FieldSummaSebOut) + "= :SummaSeb ";
+    for (const std::string& f : List_FIELDCENA) s += ", " + qx::db::sqlIdentifier(f) + "= :" + f;
+    s += " WHERE Id = :IdRow";
+    TcsExecSQLQuery& q = statement("Calcsum0_FQ_UpdateCenaCebOut", s);
+    q.ParamByName("CenaSeb") = qx::db::Value(CenaSeb);
+    q.ParamByName("SummaSeb") = qx::db::Value(SummaSeb);
+    q.ParamByName("IdRow") = qx::db::Value(IdRow);
+    for (const std::string& f : List_FIELDCENA) {
+        auto it = Values.find(f);
+        q.ParamByName(f) = qx::db::Value(it == Values.end() ? 0.0 : StrToFloatSafe(it->second));
+    }
+    q.ExecSQL();
+}
+
+bool TShopCalcSum0::RunCalcScript(int IdScript, int IdShop, int IdLabel, TDateTime DateBegin, TDateTime DateEnd) {
+    if (IdScript <= 0) return true;
+    TcsScripter& scripter = shop().scripter();
+    auto previous = scripter.OnBeforeRun;
+    scripter.OnBeforeRun = [&](qx::script::Script& Engine) {
+        if (previous) previous(Engine);
+        Engine.setVariable("IdShop", Variant(IdShop));
+        Engine.setVariable("IdLabel", Variant(IdLabel));
+        Engine.setVariable("DateBegin", Variant::date(DateBegin, DatePart::Date));
+        Engine.setVariable("DateEnd", Variant::date(DateEnd, DatePart::Date));
+    };
+    std::string why;
+    bool ok = false;
+    try {
+        ok = scripter.RunScriptByIdEx(IdScript, false, why);
+    } catch (...) {
+        scripter.OnBeforeRun = previous;
+        throw;
+    }
+    scripter.OnBeforeRun = previous;
+    if (!ok) {
+        std::string text = ScriptFailureText(why);
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        protocol(text);
+    }
+    return ok;
+}
+
 // ------------------------------------------------------------ steps
 
-void TShopCalcSum0::DeleteOldResults(int, int, TDateTime) {}
+namespace {
 
-void TShopCalcSum0::CalcLabel(int, TDateTime, TDateTime, int) {
-    if (told_ || !Protocol) return;
-    told_ = true;
-    Protocol("Расчет себестоимости в этой версии не подключен");
+double r5(double X) { return RoundToDigits(5, X); }
+
+// The writes of one goods item: the connection's global transaction of its
+// own, or, when the caller holds one (exclusive mode), a savepoint in it, so
+// that a failed item takes back its own writes and nothing else.
+class ItemTransaction {
+public:
+    explicit ItemTransaction(TqxSqlConnection& Connection)
+        : conn_(Connection), savepoint_(Connection.IsGlobalTransaction), tx_(Connection) {
+        if (savepoint_) run("SAVEPOINT CALCSUM0_ITEM");
+    }
+    ~ItemTransaction() {
+        if (done_) return;
+        try {
+            rollback();
+        } catch (...) {
+            LogSwallowedError("the rollback of a goods item's cost price");
+        }
+    }
+    ItemTransaction(const ItemTransaction&) = delete;
+    ItemTransaction& operator=(const ItemTransaction&) = delete;
+    void commit() {
+        if (savepoint_) run("RELEASE SAVEPOINT CALCSUM0_ITEM");
+        done_ = true;
+        tx_.commit();
+    }
+    void rollback() {
+        done_ = true;
+        if (savepoint_ && conn_.InTransaction(conn_.GlobalTransDesc.TransactionID))
+            run("ROLLBACK TO SAVEPOINT CALCSUM0_ITEM");
+        tx_.rollback();
+    }
+
+private:
+    void run(const char* Sql) {
+        conn_.Attachment().executeImmediate(conn_.Transaction(conn_.GlobalTransDesc.TransactionID), Sql);
+    }
+    TqxSqlConnection& conn_;
+    bool savepoint_;
+    OwnGlobalTransaction tx_;
+    bool done_ = false;
+};
+
+} // namespace
+
+void TShopCalcSum0::positionOutStream(int IdLabel, int IdSection, TDateTime DateBegin, TDateTime DateEnd) {
+    TcsViewQuery& q = Query("CalcSum0_FQ_Doc");
+    auto same = [&](const char* Name, const qx::db::Value& V) {
+        const qx::db::Value& cur = q.ParamByName(Name);
+        return !cur.isEmpty() && cur.asString() == V.asString();
+    };
+    if (CalcFifoBySection && textHas(q.SQLText(), ":IdSection") && !same("IdSection", qx::db::Value(IdSection))) {
+        q.close();
+        q.ParamByName("IdSection") = qx::db::Value(IdSection);
+    }
+    if (!same("Dat1", dateValue(DateBegin)) || !same("Dat2", dateValue(DateEnd))) {
+        q.close();
+        q.ParamByName("MinKol") = qx::db::Value(0.000001);
+        q.ParamByName("Dat1") = dateValue(DateBegin);
+        q.ParamByName("Dat2") = dateValue(DateEnd);
+    }
+    if (textHas(q.SQLText(), ":IdLabel")) {
+        q.close();
+        q.ParamByName("IdLabel") = qx::db::Value(IdLabel);
+    }
+    openStream(q);
+    while (!q.eof() && intField(q, "IDLABEL") < IdLabel) q.next();
+}
+
+bool TShopCalcSum0::CalcLabel(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd) {
+    if (!Protocol && ProtocolFileName.empty())
+        ProtocolFileName = (std::filesystem::path(shop().LogDir.empty() ? "." : shop().LogDir) /
+                            ("CS_" + NowFileStamp() + ".PRT"))
+                               .string();
+    const std::string objects = GetGroupObjects(IdShop);
+    if (objects.empty()) {
+        protocol(noObjectsLine(IdShop));
+        return false;
+    }
+    LastPrice = 0;
+    LastValues.clear();
+    ItemTransaction tx(connection());
+    try {
+        positionOutStream(IdLabel, IdSection, DateBegin, DateEnd);
+        if (costItem(IdLabel, IdSection, IdShop, DateBegin, DateEnd, objects))
+            tx.commit();
+        else
+            tx.rollback();
+        return true;
+    } catch (const std::exception& e) {
+        tx.rollback();
+        const TCalcLabelInfo info = GetLabelInfo(IdLabel);
+        protocol("Ошибка при расчете себестоимости товара (" + info.Code + ") " + info.FullName + ": " + e.what());
+        return false;
+    }
+}
+
+// The layers, the matching, the write-back and the item's script; raises on
+// the first failure, whose writes the caller takes back. False, having
+// written nothing, for a production product met before the production stage.
+bool TShopCalcSum0::costItem(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd,
+                             const std::string& Objects) {
+    int count = 0;
+    if (!LoadLayers(IdShop, IdSection, IdLabel, 0, TDateTime::fromDate(1901, 1, 1), DateBegin, DateEnd, Objects, count,
+                    Fifo))
+        return false;
+    if (LastPrice > 0) {
+        labelPrices_[IdLabel] = num(LastPrice);
+    } else {
+        auto it = labelPrices_.find(IdLabel);
+        LastPrice = it == labelPrices_.end() ? 0.0 : StrToFloatSafe(it->second);
+    }
+    const size_t n = static_cast<size_t>(count);
+    const TDateTime today = TDateTime::today();
+    auto layerValue = [](const TCalcLayer& L, const std::string& Field) {
+        auto it = L.Values.find(Field);
+        return it == L.Values.end() ? 0.0 : StrToFloatSafe(it->second);
+    };
+    size_t k = 1;
+    TcsViewQuery& out = Query("CalcSum0_FQ_Doc");
+    for (; !out.eof() && intField(out, "IDLABEL") == IdLabel; out.next()) {
+        std::map<std::string, double> extra;
+        for (const std::string& f : List_FIELDCENA) extra[f] = 0;
+        double s = 0, q = 0;
+        const double kol = numField(out, "KOL");
+        const int idRow = intField(out, "IDROW"), idDoc = intField(out, "IDDOC");
+        const TDateTime date = out["DATEDOC"].asDateTime().datePart();
+        // The sales price without sales tax: the one measure of what a
+        // piece took out of a layer, here and in the removal.
+        const double cenaOut = kol != 0 ? RoundSeb((numField(out, "SUMMA") - numField(out, "SUMMANP")) / kol) : 0.0;
+        auto record = [&](const TCalcLayer& L, double Kol) {
+            InsertCalcSum0(IdLabel, L.IdDocIn, Kol, L.IdRowIn, L.IdRowIn0, L.IdIn, L.DateDocIn, L.CenaIn, idDoc, idRow,
+                           date, cenaOut, IdShop, IdSection, &L.Values);
+        };
+        if (!CalcFifoBySection &&
+            GroupOfObject(intField(out, "IDTYPE1")) == GroupOfObject(intField(out, "IDTYPE2"))) {
+            // A movement inside the group takes nothing from the layers.
+            q = kol;
+            s = q * (k <= n ? Layers[k].CenaIn : LastPrice);
+        } else if (k <= n && (Layers[k].Kol - Layers[k].KolOut) - kol >= 0.00001) {
+            TCalcLayer& l = Layers[k];
+            l.KolOut = r5(l.KolOut + kol);
+            q = r5(kol);
+            s = q * l.CenaIn;
+            l.SumOut += RoundSeb(q * cenaOut);
+            for (const std::string& f : List_FIELDCENA) extra[f] = layerValue(l, f) * q;
+            record(l, q);
+            if (r5(l.Kol) <= r5(l.KolOut)) ++k;
+        } else {
+            while (r5(kol - q) >= 0.000001 && k <= n) {
+                TCalcLayer& l = Layers[k];
+                const double take = r5(std::max(std::min(r5(l.Kol) - r5(l.KolOut), kol - q), 0.0));
+                if (take > 0) {
+                    q += take;
+                    s += take * l.CenaIn;
+                    l.KolOut = r5(l.KolOut + take);
+                    l.SumOut += RoundSeb(take * cenaOut);
+                    for (const std::string& f : List_FIELDCENA) extra[f] += layerValue(l, f) * take;
+                    record(l, take);
+                }
+                if (r5(l.Kol) <= r5(l.KolOut))
+                    ++k;
+                else if (take <= 0)
+                    break;  // a rest below the quantities' precision
+            }
+        }
+        const double rest = r5(q) - r5(kol);
+        if (!(rest > -0.000001 && rest < 0.000001)) {
+            const double d = kol - q;
+            s += d * LastPrice;
+            for (const std::string& f : List_FIELDCENA) {
+                auto it = LastValues.find(f);
+                extra[f] += d * (it == LastValues.end() ? 0.0 : StrToFloatSafe(it->second));
+            }
+            InsertCalcSum0(IdLabel, -2, d, -2, 0, 0, today, LastPrice, idDoc, idRow, date, cenaOut, IdShop, 0,
+                           &LastValues);
+            protocol("Расход превышает оприходованное количество\tТовар: (" +
+                     labelAndDoc(IdLabel, out["NDOC"].asString(), date));
+        }
+        const double price = RoundSeb(s / kol);
+        TCalcValues values;
+        for (const std::string& f : List_FIELDCENA) values[f] = num(extra[f] / kol);
+        s = RoundSeb(s);
+        if (!List_FIELDCENA.empty() || PriceDiffers(price, numField(out, "CENASEB")) ||
+            PriceDiffers(s, numField(out, "SUMMASEB")))
+            UpdateOutRowCost(idRow, values, date, IdShop, false, s, price);
+    }
+    // What the item's rows took from the incoming rows; the opening and the
+    // last-price layers belong to no row.
+    TcsExecSQLQuery& back = statement("Calcsum0_FQ_UpdateKolWas",
+                                      "UPDATE doc SET KolOutSeb = KolOutSeb + :KolOutSeb, SumOut = SumOut + :SumOut "
+                                      "WHERE Id = :IdRow");
+    for (size_t i = 1; i <= n; ++i) {
+        const TCalcLayer& l = Layers[i];
+        if (l.IdRowIn <= 0) continue;
+        back.ParamByName("KolOutSeb") = qx::db::Value(r5(l.KolOut));
+        back.ParamByName("SumOut") = qx::db::Value(RoundSeb(l.SumOut));
+        back.ParamByName("IdRow") = qx::db::Value(l.IdRowIn);
+        back.ExecSQL();
+    }
+    if (IDSCRIPT2 > 0) RunCalcScript(IDSCRIPT2, IdShop, IdLabel, DateBegin, DateEnd);
+    return true;
+}
+
+// ------------------------------------------------------------ removal
+
+void TShopCalcSum0::giveBackAndDelete(const std::string& Text,
+                                      const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    const TSelectedRows rows = SelectRows(shop().DatabaseName(), Text, Params);
+    TcsExecSQLQuery& back = statement("Calcsum0_QD_UpdateDocForDeleteOld",
+                                      "UPDATE doc SET KolOutSeb = KolOutSeb - :Kol, SumOut = SumOut - :Sum WHERE Id = :IdRow");
+    TcsExecSQLQuery& del = statement("Calcsum0_QD_DeleteForOldDoc", "DELETE FROM CalcSum0 WHERE Id = :Id");
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        auto number = [&](const char* Name) {
+            const qx::db::Value& v = rows.Field(i, Name);
+            return v.isEmpty() ? 0.0 : v.asNumber();
+        };
+        const int idRowIn = static_cast<int>(rows.Field(i, "IDROWIN").asIntOr(0));
+        // The special layers (opening, last price, shortage) belong to no row.
+        if (idRowIn > 0) {
+            back.ParamByName("Kol") = qx::db::Value(r5(number("KOL")));
+            back.ParamByName("Sum") = qx::db::Value(RoundSeb(number("CENAOUT") * number("KOL")));
+            back.ParamByName("IdRow") = qx::db::Value(idRowIn);
+            back.ExecSQL();
+        }
+        // By its key: a record is given back once and goes once, also when
+        // several records pair the same rows.
+        del.ParamByName("Id") = rows.Field(i, "ID");
+        del.ExecSQL();
+    }
+}
+
+void TShopCalcSum0::DeleteOldResults(int IdLabel, int IdShop, TDateTime DateFrom) {
+    if (DateFrom == shop().MinDate) DateFrom = DateFrom - 1;
+    const std::string objects = GetGroupObjects(IdShop);
+    if (objects.empty()) {
+        protocol(noObjectsLine(IdShop));
+        return;
+    }
+    const bool item = IdLabel > 0;
+    const std::string ofItem = item ? " AND IdLabel = :IdLabel" : "";
+    TSqlParamValues base = {{"Dat1", dateValue(DateFrom)}};
+    if (item) base.push_back({"IdLabel", qx::db::Value(IdLabel)});
+    auto with = [&](const TSqlParamValues& More) {
+        TSqlParamValues p = base;
+        p.insert(p.end(), More.begin(), More.end());
+        return p;
+    };
+    // The give-backs and the deletes go together: a removal that stopped
+    // half-way would give the same quantities back again next time.
+    OwnGlobalTransaction tx(connection());
+
+    // Records of layers dated from DateFrom on: those receipts start again
+    // unconsumed below.
+    TcsExecSQLQuery& delIn = statement("Calcsum0_QD_DeleteForOldDocIn",
+                                       "DELETE FROM CalcSum0 WHERE IdShop = :IdShop AND DateDocIn >= :Dat1" + ofItem);
+    delIn.ParamByName("IdShop") = qx::db::Value(IdShop);
+    delIn.ParamByName("Dat1") = dateValue(DateFrom);
+    if (item) delIn.ParamByName("IdLabel") = qx::db::Value(IdLabel);
+    delIn.ExecSQL();
+
+    const TSqlCondition type1 = SQLWhereFromCommaString(objects, "Main.IdType1", "Obj");
+    const std::string receipts =
+        item ? "SELECT Main.Id FROM Doc LEFT OUTER JOIN Main ON Main.Id = Doc.IdDoc "
+               "WHERE Doc.IdLabel = :IdLabel AND (Doc.KoloutSeb IS NULL or Doc.KoloutSeb <> 0) "
+               "AND Main.DateDoc >= :Dat1 AND " +
+                   type1.Text + " GROUP BY Main.Id"
+             : "SELECT Main.Id FROM Main LEFT OUTER JOIN Doc ON Main.Id = Doc.IdDoc "
+               "WHERE Main.DateDoc >= :Dat1 AND " +
+                   type1.Text + " AND (Doc.KoloutSeb IS NULL or Doc.KoloutSeb <> 0) GROUP BY Main.Id";
+    const TSelectedRows docs = SelectRows(shop().DatabaseName(), receipts, with(type1.Params));
+    TcsExecSQLQuery& reset = statement("Calcsum0_QD_UpdateDocForDeleteOldIn",
+                                       "UPDATE doc SET KolOutSeb = 0, SumOut = 0 WHERE IdDoc = :IdDoc" + ofItem);
+    for (const auto& row : docs.Rows) {
+        reset.ParamByName("IdDoc") = row.at(0);
+        if (item) reset.ParamByName("IdLabel") = qx::db::Value(IdLabel);
+        reset.ExecSQL();
+    }
+
+    const std::string fields = "SELECT CalcSum0.Id, CalcSum0.kol, CalcSum0.CenaIn, CalcSum0.CenaOut, "
+                               "CalcSum0.IdDocOut, CalcSum0.IdDocIn, CalcSum0.IdRowIn, CalcSum0.IdRowOut, "
+                               "CalcSum0.IdLabel, CalcSum0.DateDocOut ";
+    // Pass 1: the records of the group's outgoing documents from DateFrom on.
+    const TSqlCondition type2 = SQLWhereFromCommaString(objects, "Main.IdType2", "Obj");
+    giveBackAndDelete(fields + (item ? "FROM CalcSum0 left outer join Main on Main.Id = CalcSum0.IdDocOut "
+                                       "WHERE CalcSum0.IdLabel = :IdLabel and Main.DateDoc >= :Dat1 AND "
+                                       "Main.Id = CalcSum0.IdDocOut AND "
+                                     : "FROM Main left outer join CalcSum0 on Main.Id = CalcSum0.IdDocOut "
+                                       "WHERE Main.DateDoc >= :Dat1 AND Main.Id = CalcSum0.IdDocOut AND ") +
+                          type2.Text,
+                      with(type2.Params));
+    // Pass 2: the group's own records by their outgoing date.
+    giveBackAndDelete(fields + "FROM CalcSum0 WHERE CalcSum0.IdShop = :IdShop AND " +
+                          (item ? "CalcSum0.IdLabel = :IdLabel AND " : "") + "CalcSum0.DateDocOut >= :Dat1",
+                      with({{"IdShop", qx::db::Value(IdShop)}}));
+    tx.commit();
+}
+
+void TShopCalcSum0::DeleteGroupResults(int IdShop, TDateTime DateFrom, TDateTime) { DeleteOldResults(0, IdShop, DateFrom); }
+
+void TShopCalcSum0::DeleteCalcSum1(int IdShop, TDateTime DateFrom) {
+    TcsExecSQLQuery& q =
+        statement("CalcSum0_Q_DeleteByShop", "DELETE FROM CalcSum1 WHERE DateCalc >= :DateCalc AND IdShop = :IdShop");
+    q.ParamByName("DateCalc") = dateValue(DateFrom);
+    q.ParamByName("IdShop") = qx::db::Value(IdShop);
+    q.ExecSQL();
 }
 
 bool TShopCalcSum0::Run(const std::string&, TDateTime, TDateTime) {

@@ -4,9 +4,10 @@
 // its settings (group СЕБЕСТОИМОСТЬ) and the maps of the accounting set-up it
 // caches, the named streams of outgoing and incoming document rows it reads
 // forward, and the incoming layers of a goods item with their cost price.
-// The matching of outgoing rows against the layers and the run over the
-// groups are not part of the program yet: those steps only say so in the
-// protocol (Protocol, when given).
+// CalcLabel matches the outgoing rows of one goods item against its layers
+// first-in-first-out and writes the cost; DeleteOldResults takes earlier
+// results back. The run over the groups is not part of the program yet: it
+// only says so in the protocol (Protocol, when given).
 
 #include "core/data/DateTime.h"
 #include "core/data/qxSqlConnection.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class TcsCommonSetting;
+class TcsExecSQLQuery;
 class TcsViewQuery;
 class TShop;
 
@@ -79,8 +81,10 @@ public:
     // Production products met during the first stage: IdLabel = "0.00".
     std::map<int, std::string> Products;
 
-    // Lines for the run's protocol.
+    // Lines for the run's protocol. Without it the lines go to the file
+    // ProtocolFileName, which CalcLabel names when it is empty.
     std::function<void(const std::string& Line)> Protocol;
+    std::string ProtocolFileName;
 
     // A missing setting is created with its default.
     virtual void ReadSettings(TcsCommonSetting& Settings);
@@ -134,10 +138,31 @@ public:
     TCalcValues LastValues;
 
     // The steps for one item in one group.
+    // Takes back the results of earlier calculations from DateFrom on, for
+    // the group (IdLabel 0) or one goods item, in one transaction (the
+    // caller's when one is open). Errors reach the caller.
     virtual void DeleteOldResults(int IdLabel, int IdShop, TDateTime DateFrom);
+    void DeleteGroupResults(int IdShop, TDateTime DateFrom, TDateTime DateTo);
+    void DeleteCalcSum1(int IdShop, TDateTime DateFrom);
     virtual void PrepareDocQueries(int IdShop, int IdLabel);
     virtual void PrepareRestQueries(int IdShop, int IdLabel);
-    virtual void CalcLabel(int IdLabel, TDateTime DateTo, TDateTime DateFrom, int IdShop);
+    // The FIFO cost of one goods item in a group (and section). The item's
+    // writes are one transaction (a savepoint inside the caller's when one
+    // is open): a failure takes them all back, names the item in the
+    // protocol and gives false; the next item can be calculated.
+    virtual bool CalcLabel(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd);
+    // One matching record; raises when the database refuses it.
+    void InsertCalcSum0(int IdLabel, int IdDocIn, double Kol, int IdRowIn, int IdRowIn0, int IdIn, TDateTime DateDocIn,
+                        double CenaIn, int IdDocOut, int IdRowOut, TDateTime DateDocOut, double CenaOut, int IdShop,
+                        int IdSection, const TCalcValues* Values);
+    // The cost of an outgoing row, unless it lies before the group's date
+    // of actuality; raises when the database refuses it.
+    void UpdateOutRowCost(int IdRow, const TCalcValues& Values, TDateTime DateDoc, int IdShop, bool ByBatch,
+                          double SummaSeb, double CenaSeb);
+    // Runs one of the scripts IDSCRIPT1..4 (Id above 0) with IdShop,
+    // IdLabel, DateBegin and DateEnd as its global variables; a failure
+    // goes to the protocol. False when it failed.
+    bool RunCalcScript(int IdScript, int IdShop, int IdLabel, TDateTime DateBegin, TDateTime DateEnd);
     // The calculation of a period over the groups (",1,2," or "1"); false
     // when it did not run.
     virtual bool Run(const std::string& Groups, TDateTime DateTo, TDateTime DateFrom);
@@ -159,11 +184,17 @@ private:
     void setParam(TcsViewQuery& Q, const std::string& Name, const qx::db::Value& V);
     void openStream(TcsViewQuery& Q);
     TCalcLayer& addLayer(int& Count);
+    // A statement of the service, kept prepared between calls; its text is
+    // given anew only when it differs.
+    TcsExecSQLQuery& statement(const std::string& Name, const std::string& Text);
+    void positionOutStream(int IdLabel, int IdSection, TDateTime DateBegin, TDateTime DateEnd);
+    bool costItem(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd,
+                  const std::string& Objects);
+    void giveBackAndDelete(const std::string& Text, const std::vector<std::pair<std::string, qx::db::Value>>& Params);
     double labelCenaP0(int IdLabel, int IdShop, TCalcValues* Values, int* IdP0);
     std::string labelAndDoc(int IdLabel, const std::string& NDoc, TDateTime DateDoc);
 
     TShop* shop_ = nullptr;
-    bool told_ = false;
     std::map<std::string, std::unique_ptr<TcsViewQuery>> queries_;
     std::map<std::string, std::vector<std::pair<std::string, qx::db::Value>>> queryParams_;
     TTransactionDesc streams_;
@@ -181,4 +212,7 @@ private:
     TCalcLabelInfo label_;
     int extraCosts_ = -1;
     std::map<std::string, bool> columns_;
+    std::map<std::string, std::unique_ptr<TcsExecSQLQuery>> statements_;
+    // The price each goods item was last costed at ("0.00###").
+    std::map<int, std::string> labelPrices_;
 };

@@ -230,7 +230,7 @@ std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCa
                 calc->PrepareDocQueries(g, id);
                 calc->PrepareRestQueries(g, id);
                 log("  Группа объектов учета: = " + std::to_string(g));
-                calc->CalcLabel(id, to, from, g);
+                calc->CalcLabel(id, 0, g, from, to);
             }
         }
     }

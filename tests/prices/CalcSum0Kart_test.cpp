@@ -35,8 +35,9 @@ struct RecordingCalcSum0 : TShopCalcSum0 {
     void PrepareRestQueries(int IdShop, int IdLabel) override {
         calls->push_back("rests " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
     }
-    void CalcLabel(int IdLabel, TDateTime, TDateTime, int IdShop) override {
+    bool CalcLabel(int IdLabel, int, int IdShop, TDateTime, TDateTime) override {
         calls->push_back("calc " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
+        return true;
     }
     bool Run(const std::string& Groups, TDateTime, TDateTime) override {
         calls->push_back("run " + Groups + (Exclusive ? " exclusive" : ""));
@@ -149,6 +150,42 @@ TEST_F(CalcSum0KartTest, MarkedGoodsAreCalculatedPerGroupInOrderAndLogged) {
     EXPECT_TRUE(CalcSum0ForLabels(*shop, {51}, 1).empty());
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(actions308(), 3);
+}
+
+TEST_F(CalcSum0KartTest, MarkedGoodsAreCostedByTheProgramsOwnCalculation) {
+    CalcSum0Factory() = nullptr;
+    const TSqlParamValues today = {{"D", qx::db::Value::date(TDateTime::today(), DatePart::Date)}};
+    for (const char* sql : {"INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop) VALUES (810, '810', 'Склад', 1, 1)",
+                            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (811, '811', 'Контрагенты', 0)",
+                            "INSERT INTO Moves (Id, Name, TypeMove, Status, TypeCenaInSeb) VALUES (810, 'Приход', '+', 0, 1)",
+                            "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (811, 'Продажа', '-', 0)",
+                            "INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdType2, IdMoves, Status, IsInvoice) "
+                            "VALUES (8101, '1', :D, 810, 811, 810, 1, 0)",
+                            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (81011, 8101, 51, 5, 10, 50)",
+                            "INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdType2, IdMoves, Status, IsInvoice) "
+                            "VALUES (8102, '2', :D, 811, 810, 811, 1, 0)",
+                            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (81021, 8102, 51, 2, 15, 30)"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, std::string(sql).find(":D") != std::string::npos
+                                                              ? today
+                                                              : TSqlParamValues{}))
+            << sql;
+    app().responder().whenShown("frmCalcSum0Kart").action([](Form& f) { dynamic_cast<TfrmCalcSum0Kart&>(f).BtnOk1->click(); });
+    app().responder().whenShown("*").result(mr::Ok);  // the protocol window
+    const std::string file = CalcSum0ForLabels(*shop, {51}, 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CalcSum0 WHERE IdLabel = 51 AND IdRowIn = 81011 AND IdRowOut = 81021 AND "
+                    "Kol = 2")
+                  .asIntOr(0),
+              1);
+    EXPECT_DOUBLE_EQ(value("SELECT CenaSeb FROM Doc WHERE Id = 81021").asNumber(), 10);
+    EXPECT_DOUBLE_EQ(value("SELECT KolOutSeb FROM Doc WHERE Id = 81011").asNumber(), 2);
+    // Group 2 of the order has no object of accounting: said, not costed.
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("которая не привязана ни к одному из объектов учета ТМЦ (IdShop=2)"), std::string::npos) << text;
+    for (const char* sql : {"DELETE FROM CalcSum0", "DELETE FROM Doc WHERE IdDoc IN (8101, 8102)",
+                            "DELETE FROM Main WHERE Id IN (8101, 8102)", "DELETE FROM Moves WHERE Id IN (810, 811)",
+                            "DELETE FROM Type_oper WHERE Id IN (810, 811)"})
+        EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
 }
 
 TEST_F(CalcSum0KartTest, ShiftSInThePriceListCalculatesTheCurrentItem) {
