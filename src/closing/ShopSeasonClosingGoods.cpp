@@ -17,6 +17,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/Field.h"
+#include "platform/db/Firebird.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/value/FieldText.h"
 #include "trade/core/Shop.h"
@@ -39,7 +40,8 @@ struct Group {
 struct Item {
     int64_t Id = 0;
     int64_t IdLabel = 0;
-    double NDS = 0;
+    // The VAT rate as the lines show it ("0.00###").
+    std::string NDS;
     bool IsService = false;
 };
 
@@ -51,61 +53,70 @@ struct Section {
     int64_t IdSpr = 0;
 };
 
-// A null sum reads as 0.
-Currency exact(const qx::db::Field& F) { return Currency::fromRaw(F.asCurrency()); }
+// The two numbers of every line, by the value's own digits: the walk writes
+// one line per goods item and section, and the general pattern formatter
+// reads its pattern again on every call.
+// "0.###": at most three decimals.
+std::string quantityText(Currency K) { return K.rounded(3, RoundingRule::HalfAwayFromZero).toString(); }
+// "0.00###" of an exact four-decimal value: at least two decimals.
+std::string costText(Currency S) { return S.raw() % 100 == 0 ? S.toFixed(2) : S.toString(); }
 
-std::string quantityText(Currency K) { return qx::db::formatScaled4("0.###", K.raw()); }
+bool zeroAtThree(Currency V) { return V.rounded(3, RoundingRule::HalfAwayFromZero).isZero(); }
 
-bool zeroAtThree(Currency V) {
-    const std::string t = quantityText(V);
-    return t == "0" || t == "-0";
+// The transaction the steps read in: the run's own while a real run holds
+// the connection's global transaction (the balances and the deletions see
+// one state of the data), else the connection's read-only one.
+qx::db::Transaction& readTransaction(TqxSqlConnection& Connection) {
+    if (!Connection.Connected()) Connection.Open();
+    return Connection.Transaction(Connection.IsGlobalTransaction ? Connection.GlobalTransDesc.TransactionID
+                                                                 : Connection.ReadOnlyTransDesc.TransactionID);
 }
 
-// A statement prepared once and reopened with new parameters; its rows
-// are read whole, the first column the group's id, the others its sums.
+// A statement prepared once and reopened per section with new parameters;
+// its rows are read whole straight from the cursor, the first column the
+// group's id, the others its sums as exact decimals.
 class GroupQuery {
 public:
     // False with the text of the failure when the statement cannot be
     // prepared (also when a column named by a setting is not in the table:
     // then the statement never reaches the server).
     bool Prepare(TqxSqlConnection& Connection, const std::string& Sql, const std::string& Fault, std::string& Error) {
-        q_.SetSQLConnection(&Connection);
-        q_.PacketRecords = 1000;
-        q_.SetSQL(Sql);
+        conn_ = &Connection;
         if (!Fault.empty()) {
             Error = Fault;
             return false;
         }
         try {
             if (!Connection.Connected()) Connection.Open();
-            q_.Prepare();
+            statement_ = std::make_unique<qx::db::Statement>(Connection.Attachment(), Sql);
         } catch (const std::exception& e) {
             Error = e.what();
             return false;
         }
         return true;
     }
-    void Set(std::string_view Name, const qx::db::Value& V) { q_.ParamByName(Name) = V; }
+    void Set(std::string_view Name, const qx::db::Value& V) { statement_->set(Name, V); }
     std::vector<Group> Read() {
         std::vector<Group> out;
-        q_.open();
-        // The first opening chooses the transaction to read in, which lets
-        // the statement go; from here on it stays prepared.
-        if (!q_.Prepared()) q_.Prepare();
-        const int n = q_.fieldCount();
-        for (; !q_.eof(); q_.next()) {
+        qx::db::Cursor c = statement_->open(readTransaction(*conn_));
+        while (c.next()) {
+            const std::vector<qx::db::Value>& row = c.row();
             Group g;
-            g.Id = q_.field(0).isNull() ? 0 : q_.field(0).asLargeInt();
-            g.Values.reserve(static_cast<size_t>(n - 1));
-            for (int i = 1; i < n; ++i) g.Values.push_back(exact(q_.field(i)));
+            g.Id = row[0].isNull() ? 0 : row[0].asInt64();
+            g.Values.reserve(row.size() - 1);
+            // A null sum reads as 0.
+            for (size_t i = 1; i < row.size(); ++i)
+                g.Values.push_back(row[i].isNull() ? Currency()
+                                                   : qx::db::convertValue(row[i], qx::db::FieldType::Currency, "")
+                                                         .get<Currency>());
             out.push_back(std::move(g));
         }
-        q_.close();
         return out;
     }
 
 private:
-    TcsViewQuery q_;
+    TqxSqlConnection* conn_ = nullptr;
+    std::unique_ptr<qx::db::Statement> statement_;
 };
 
 // The text of a statement that cannot be prepared, as the run reports it.
@@ -178,7 +189,7 @@ std::vector<Item> readItems(TShop& Shop, bool Batch) {
     std::vector<Item> out;
     for (; !q.eof(); q.next())
         out.push_back({q.field(0).asLargeInt(), q.field(1).isNull() ? 0 : q.field(1).asLargeInt(),
-                       q.field(2).isNull() ? 0.0 : q.field(2).asFloat(),
+                       qx::db::formatNumber("0.00###", q.field(2).asFloat()),
                        !q.field(3).isNull() && q.field(3).asInteger() == 1});
     q.close();
     return out;
@@ -193,11 +204,60 @@ bool stopAt(TShopSeasonClosing& C, const std::string& Text, std::string& ErrorMe
     return false;
 }
 
-// Adds a sum to the total under Key ("K,S" when Quantity is given, else one number).
-void addTotal(TSortedList& List, const std::string& Key, Currency Value) {
-    const Currency old = Currency::parse(List.GetString(Key)).value_or(Currency());
-    List.SetString(Key, (old + Value).toString());
-}
+// The totals of the groups as a step adds them up, exact. They go into the
+// sorted lists in key order when the step ends (also when it stops at an
+// error), so that the lists take each new key at their end.
+class GroupTotals {
+public:
+    GroupTotals(TSortedList& Rest, TSortedList* Quantity) : rest_(Rest), quantity_(Quantity) {}
+    // Quantity and value of a goods item of a group ("IdShop_IdLabel").
+    void AddItem(const std::string& Key, Currency K, Currency S) {
+        Item& t = items_[Key];
+        t.K += K;
+        t.S += S;
+    }
+    // An additional cost sum ("..._SEBn", "..._SEBBATCHn").
+    void AddSum(const std::string& Key, Currency V) { sums_[Key] += V; }
+    void Flush() {
+        if (items_.empty() && sums_.empty()) return;
+        // What an earlier step left in the lists is added to.
+        std::map<std::string, std::string> rest, quantity;
+        for (int i = 0; i < rest_.Count(); ++i) rest[rest_.NameAt(i)] = rest_.StringAt(i);
+        if (quantity_)
+            for (int i = 0; i < quantity_->Count(); ++i) quantity[quantity_->NameAt(i)] = quantity_->StringAt(i);
+        for (const auto& [key, t] : items_) {
+            const std::string old = rest[key];
+            const size_t comma = old.find(',');
+            const Currency K = Currency::parse(old.substr(0, comma)).value_or(Currency()) + t.K;
+            const Currency S =
+                (comma == std::string::npos ? Currency()
+                                            : Currency::parse(old.substr(comma + 1)).value_or(Currency())) +
+                t.S;
+            rest[key] = quantityText(K) + "," + S.toString();
+            quantity[key] = quantityText(K);
+        }
+        for (const auto& [key, v] : sums_) rest[key] = (Currency::parse(rest[key]).value_or(Currency()) + v).toString();
+        rest_.Clear();
+        rest_.SetCapacity(static_cast<int>(rest.size()));
+        for (const auto& [key, v] : rest) rest_.SetString(key, v);
+        if (quantity_) {
+            quantity_->Clear();
+            quantity_->SetCapacity(static_cast<int>(quantity.size()));
+            for (const auto& [key, v] : quantity) quantity_->SetString(key, v);
+        }
+        items_.clear();
+        sums_.clear();
+    }
+
+private:
+    struct Item {
+        Currency K, S;
+    };
+    TSortedList& rest_;
+    TSortedList* quantity_;
+    std::map<std::string, Item> items_;
+    std::map<std::string, Currency> sums_;
+};
 
 // One section's walk of the catalogue, shared by the goods and the batch step.
 class SectionWalk {
@@ -276,73 +336,72 @@ bool TShopSeasonClosing::CalcGoodQuantity(std::string& ErrorMessage) {
     static const char* const kUnknown[3] = {"В картотеке обнаружен несуществующий IdLabel=",
                                             "В приходных документах обнаружен несуществующий IdLabel=",
                                             "В расходных документах обнаружен несуществующий IdLabel="};
-    for (const Section& s : sections) {
-        const qx::db::Value type(s.IdType), spr(s.IdSpr);
-        in.Set("IdType", type);
-        in.Set("IdSpr", spr);
-        out.Set("IdType", type);
-        out.Set("IdSpr", spr);
-        stock.Set("IdSpr", spr);
-        stock.Set("IdShopCena", qx::db::Value(s.IdShopCena));
-        // Opening stock as quantity and value at the group's opening price.
-        std::vector<Group> lists[3] = {stock.Read(), in.Read(), out.Read()};
-        for (Group& g : lists[0]) g.Values = {g.Values[0], g.Values[0] * g.Values[1]};
-        if (lists[0].empty() && lists[1].empty() && lists[2].empty()) {
-            position += static_cast<int>(items.size());
-            progress.SetPosition(position);
-            continue;
-        }
-        SectionWalk walk(*this, s, ErrorMessage);
-        std::vector<std::string> lines;
-        size_t pos[3] = {0, 0, 0};
-        const std::string group = std::to_string(s.IdShop) + "_";
-        for (const Item& item : items) {
-            progress.SetPosition(++position);
-            for (int k = 0; k < 3; ++k)
-                if (!walk.PassBefore(lists[k], pos[k], item.Id, kUnknown[k])) return false;
-            Currency K, S, S2;
-            std::vector<Currency> seb(extra);
-            int matched = 0;
-            for (; pos[0] < lists[0].size() && lists[0][pos[0]].Id == item.Id; ++pos[0]) {
-                K += lists[0][pos[0]].Values[0];
-                S += lists[0][pos[0]].Values[1];
+    GroupTotals totals(GroupRestList, &GroupQuantityList);
+    const bool done = [&] {
+        for (const Section& s : sections) {
+            const qx::db::Value type(s.IdType), spr(s.IdSpr);
+            in.Set("IdType", type);
+            in.Set("IdSpr", spr);
+            out.Set("IdType", type);
+            out.Set("IdSpr", spr);
+            stock.Set("IdSpr", spr);
+            stock.Set("IdShopCena", qx::db::Value(s.IdShopCena));
+            // Opening stock as quantity and value at the group's opening price.
+            std::vector<Group> lists[3] = {stock.Read(), in.Read(), out.Read()};
+            for (Group& g : lists[0]) g.Values = {g.Values[0], g.Values[0] * g.Values[1]};
+            if (lists[0].empty() && lists[1].empty() && lists[2].empty()) {
+                position += static_cast<int>(items.size());
+                progress.SetPosition(position);
+                continue;
             }
-            for (int k = 1; k < 3; ++k)
-                for (; pos[k] < lists[k].size() && lists[k][pos[k]].Id == item.Id; ++pos[k]) {
-                    const std::vector<Currency>& v = lists[k][pos[k]].Values;
-                    // Incoming adds, outgoing takes away.
-                    const int64_t sign = k == 1 ? 1 : -1;
-                    K += v[0] * sign;
-                    S += v[1] * sign;
-                    S2 += v[2] * sign;
-                    for (size_t n = 0; n < extra; ++n) seb[n] += v[3 + n] * sign;
-                    ++matched;
+            SectionWalk walk(*this, s, ErrorMessage);
+            std::vector<std::string> lines;
+            size_t pos[3] = {0, 0, 0};
+            const std::string group = std::to_string(s.IdShop) + "_";
+            for (const Item& item : items) {
+                progress.SetPosition(++position);
+                for (int k = 0; k < 3; ++k)
+                    if (!walk.PassBefore(lists[k], pos[k], item.Id, kUnknown[k])) return false;
+                Currency K, S, S2;
+                std::vector<Currency> seb(extra);
+                int matched = 0;
+                for (; pos[0] < lists[0].size() && lists[0][pos[0]].Id == item.Id; ++pos[0]) {
+                    K += lists[0][pos[0]].Values[0];
+                    S += lists[0][pos[0]].Values[1];
                 }
-            if (item.IsService) K = Currency();
-            const std::string key = group + std::to_string(item.Id);
-            // An item that moved in the period keeps its line, even at zero.
-            if (!(K.rounded(3, RoundingRule::HalfEven).isZero() && S.isZero() && S2.isZero() && matched == 0)) {
-                if (!walk.CheckKinds(K)) return false;
-                lines.push_back(std::to_string(item.Id) + "=" + quantityText(K) + "," +
-                                qx::db::formatScaled4("0.00###", S.raw()) + "," +
-                                qx::db::formatNumber("0.00###", item.NDS));
-                const std::string total = GroupRestList.GetString(key);
-                const size_t comma = total.find(',');
-                const Currency q = Currency::parse(total.substr(0, comma)).value_or(Currency()) + K;
-                const Currency v =
-                    (comma == std::string::npos ? Currency() : Currency::parse(total.substr(comma + 1)).value_or(Currency())) + S;
-                GroupRestList.SetString(key, quantityText(q) + "," + v.toString());
-                GroupQuantityList.SetString(key, quantityText(q));
+                for (int k = 1; k < 3; ++k)
+                    for (; pos[k] < lists[k].size() && lists[k][pos[k]].Id == item.Id; ++pos[k]) {
+                        const std::vector<Currency>& v = lists[k][pos[k]].Values;
+                        // Incoming adds, outgoing takes away.
+                        const int64_t sign = k == 1 ? 1 : -1;
+                        K += v[0] * sign;
+                        S += v[1] * sign;
+                        S2 += v[2] * sign;
+                        for (size_t n = 0; n < extra; ++n) seb[n] += v[3 + n] * sign;
+                        ++matched;
+                    }
+                if (item.IsService) K = Currency();
+                const std::string key = group + std::to_string(item.Id);
+                // An item that moved in the period keeps its line, even at zero.
+                if (!(K.rounded(3, RoundingRule::HalfEven).isZero() && S.isZero() && S2.isZero() && matched == 0)) {
+                    if (!walk.CheckKinds(K)) return false;
+                    lines.push_back(std::to_string(item.Id) + "=" + quantityText(K) + "," +
+                                    costText(S) + "," +
+                                    item.NDS);
+                    totals.AddItem(key, K, S);
+                }
+                for (size_t n = 0; n < extra; ++n)
+                    if (!zeroAtThree(seb[n])) totals.AddSum(key + "_SEB" + std::to_string(n + 1), seb[n]);
             }
-            for (size_t n = 0; n < extra; ++n)
-                if (!zeroAtThree(seb[n])) addTotal(GroupRestList, key + "_SEB" + std::to_string(n + 1), seb[n]);
+            // Ids above the largest goods item name nothing either.
+            for (int k = 0; k < 3; ++k)
+                if (!walk.PassBefore(lists[k], pos[k], INT64_MAX, kUnknown[k])) return false;
+            if (!lines.empty()) GoodRestList.push_back({std::to_string(s.IdSpr), std::move(lines)});
         }
-        // Ids above the largest goods item name nothing either.
-        for (int k = 0; k < 3; ++k)
-            if (!walk.PassBefore(lists[k], pos[k], INT64_MAX, kUnknown[k])) return false;
-        if (!lines.empty()) GoodRestList.push_back({std::to_string(s.IdSpr), std::move(lines)});
-    }
-    return true;
+        return true;
+    }();
+    totals.Flush();
+    return done;
 }
 
 bool TShopSeasonClosing::CalcGoodQuantityByBatch(std::string& ErrorMessage) {
@@ -376,52 +435,56 @@ bool TShopSeasonClosing::CalcGoodQuantityByBatch(std::string& ErrorMessage) {
 
     static const char* const kUnknown[2] = {"В приходных документах обнаружен несуществующий IdLabelByBatch=",
                                             "В расходных документах обнаружен несуществующий IdLabelByBatch="};
-    for (const Section& s : sections) {
-        const qx::db::Value type(s.IdType), spr(s.IdSpr);
-        for (GroupQuery* q : {&in, &out}) {
-            q->Set("IdType", type);
-            q->Set("IdSpr", spr);
-        }
-        const std::vector<Group> lists[2] = {in.Read(), out.Read()};
-        if (lists[0].empty() && lists[1].empty()) {
-            position += static_cast<int>(batches.size());
-            progress.SetPosition(position);
-            continue;
-        }
-        SectionWalk walk(*this, s, ErrorMessage);
-        std::vector<std::string> lines;
-        size_t pos[2] = {0, 0};
-        const std::string group = std::to_string(s.IdShop) + "_";
-        for (const Item& batch : batches) {
-            progress.SetPosition(++position);
-            for (int k = 0; k < 2; ++k)
-                if (!walk.PassBefore(lists[k], pos[k], batch.Id, kUnknown[k])) return false;
-            Currency K;
-            std::vector<Currency> seb(extra);
-            int matched = 0;
-            for (int k = 0; k < 2; ++k)
-                for (; pos[k] < lists[k].size() && lists[k][pos[k]].Id == batch.Id; ++pos[k]) {
-                    const std::vector<Currency>& v = lists[k][pos[k]].Values;
-                    K += k == 0 ? v[0] : -v[0];
-                    for (size_t n = 0; n < extra; ++n) seb[n] += k == 0 ? v[1 + n] : -v[1 + n];
-                    ++matched;
-                }
-            if (batch.IsService) K = Currency();
-            if (!K.rounded(3, RoundingRule::HalfEven).isZero() || matched > 0) {
-                if (!walk.CheckKinds(K)) return false;
-                lines.push_back(std::to_string(batch.Id) + "=" + std::to_string(batch.IdLabel) + "," + quantityText(K) +
-                                "," + qx::db::formatNumber("0.00###", batch.NDS));
+    GroupTotals totals(GroupRestList, nullptr);
+    const bool done = [&] {
+        for (const Section& s : sections) {
+            const qx::db::Value type(s.IdType), spr(s.IdSpr);
+            for (GroupQuery* q : {&in, &out}) {
+                q->Set("IdType", type);
+                q->Set("IdSpr", spr);
             }
-            for (size_t n = 0; n < extra; ++n)
-                if (!zeroAtThree(seb[n]))
-                    addTotal(GroupRestList, group + std::to_string(batch.Id) + "_SEBBATCH" + std::to_string(n + 1),
-                             seb[n]);
+            const std::vector<Group> lists[2] = {in.Read(), out.Read()};
+            if (lists[0].empty() && lists[1].empty()) {
+                position += static_cast<int>(batches.size());
+                progress.SetPosition(position);
+                continue;
+            }
+            SectionWalk walk(*this, s, ErrorMessage);
+            std::vector<std::string> lines;
+            size_t pos[2] = {0, 0};
+            const std::string group = std::to_string(s.IdShop) + "_";
+            for (const Item& batch : batches) {
+                progress.SetPosition(++position);
+                for (int k = 0; k < 2; ++k)
+                    if (!walk.PassBefore(lists[k], pos[k], batch.Id, kUnknown[k])) return false;
+                Currency K;
+                std::vector<Currency> seb(extra);
+                int matched = 0;
+                for (int k = 0; k < 2; ++k)
+                    for (; pos[k] < lists[k].size() && lists[k][pos[k]].Id == batch.Id; ++pos[k]) {
+                        const std::vector<Currency>& v = lists[k][pos[k]].Values;
+                        K += k == 0 ? v[0] : -v[0];
+                        for (size_t n = 0; n < extra; ++n) seb[n] += k == 0 ? v[1 + n] : -v[1 + n];
+                        ++matched;
+                    }
+                if (batch.IsService) K = Currency();
+                if (!K.rounded(3, RoundingRule::HalfEven).isZero() || matched > 0) {
+                    if (!walk.CheckKinds(K)) return false;
+                    lines.push_back(std::to_string(batch.Id) + "=" + std::to_string(batch.IdLabel) + "," +
+                                    quantityText(K) + "," + batch.NDS);
+                }
+                for (size_t n = 0; n < extra; ++n)
+                    if (!zeroAtThree(seb[n]))
+                        totals.AddSum(group + std::to_string(batch.Id) + "_SEBBATCH" + std::to_string(n + 1), seb[n]);
+            }
+            for (int k = 0; k < 2; ++k)
+                if (!walk.PassBefore(lists[k], pos[k], INT64_MAX, kUnknown[k])) return false;
+            if (!lines.empty()) BatchRestList.push_back({std::to_string(s.IdSpr), std::move(lines)});
         }
-        for (int k = 0; k < 2; ++k)
-            if (!walk.PassBefore(lists[k], pos[k], INT64_MAX, kUnknown[k])) return false;
-        if (!lines.empty()) BatchRestList.push_back({std::to_string(s.IdSpr), std::move(lines)});
-    }
-    return true;
+        return true;
+    }();
+    totals.Flush();
+    return done;
 }
 
 bool TShopSeasonClosing::CalcGoodQuantityByFifo(std::string& ErrorMessage) {
