@@ -61,5 +61,7 @@ void QuaxelRegisterModule_closing() {
     m.DocumentSteps = {guardStep(DocumentOperation::Save), guardStep(DocumentOperation::Post),
                        guardStep(DocumentOperation::Unpost), guardStep(DocumentOperation::Delete)};
     m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
+    // The goods balances of the new period start.
+    RegisterSeasonClosingGoodsWorks();
     RegisterModule(std::move(m));
 }

@@ -20,6 +20,7 @@
 // A real run is refused while a step it needs has no work.
 
 #include "core/data/DateTime.h"
+#include "core/data/SortedList.h"
 
 #include <functional>
 #include <map>
@@ -106,6 +107,16 @@ std::map<int, TSeasonClosingStepWork>& SeasonClosingStepWorks();
 // The steps a real run needs whose work is missing (empty: a real run can go).
 std::vector<int> SeasonClosingMissingWorks(bool UseKartByBatch, bool DoWriteDocsToArchve);
 
+// Puts the works of the goods balances (steps 2 to 4) into SeasonClosingStepWorks().
+void RegisterSeasonClosingGoodsWorks();
+
+// An item of a result list of the balances: its text (a section record's
+// Id, a group and goods item) and the lines attached to it.
+struct TSeasonClosingRestItem {
+    std::string Text;
+    std::vector<std::string> Lines;
+};
+
 // Ends the program after a real run (the main window's application, asked to
 // terminate); tests put their own.
 std::function<void()>& SeasonClosingEndProgram();
@@ -165,6 +176,27 @@ public:
     // The value of a MovesByObject name (0 when there is none).
     int MovesOf(std::string_view Name) const;
     TProgressForm& Progress() { return *progress_; }
+    // A line of the progress window (and of the process's protocol).
+    void ShowProgressLine(const std::string& Line) { progressLine(Line); }
+
+    // ---- the goods balances at NewSeasonDate ------------------------------------------------
+    // Per section (goods object x record of its kind) the lines "IdLabel=K,S,NDS".
+    std::vector<TSeasonClosingRestItem> GoodRestList;
+    // Per section of the batch objects the lines "IdLabelByBatch=IdLabel,K,NDS".
+    std::vector<TSeasonClosingRestItem> BatchRestList;
+    // Totals of a group of objects: "IdShop_IdLabel" = "K,S"; "IdShop_IdLabel_SEBn"
+    // and "IdShop_IdLabelByBatch_SEBBATCHn" = the additional cost sum n (from 1).
+    TSortedList GroupRestList;
+    // "IdShop_IdLabel" = the group's quantity.
+    TSortedList GroupQuantityList;
+    // "IdShop_IdLabel" -> the open FIFO remainders "Kol,CenaIn,IdRowIn" received
+    // before NewSeasonDate and issued from it on.
+    std::map<std::string, std::vector<std::string>> FifoRestList;
+    // True when the step ran to its end (in a test run also with errors, which
+    // are then in ErrorList); false with the reason in ErrorMessage.
+    bool CalcGoodQuantity(std::string& ErrorMessage);
+    bool CalcGoodQuantityByBatch(std::string& ErrorMessage);
+    bool CalcGoodQuantityByFifo(std::string& ErrorMessage);
 
     // ---- the interactive closing and its settings -----------------------------------------
     // ReadSetting, the parameters window, the settings taken and written,

@@ -154,4 +154,28 @@ TEST_F(ShopSeasonClosingKartTest, DoubledKindsAreListedTheSettingsWrittenAndNoth
     EXPECT_EQ(ended, 0);
 }
 
+TEST_F(ShopSeasonClosingKartTest, TheTestButtonChecksTheGoodsBalancesUnlessToldToSkipThem) {
+    // Stock of the warehouse, whose kinds of movement for balances are not chosen.
+    exec("DELETE FROM Kart");
+    exec("DELETE FROM Label");
+    exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (1, '1', 'Товар', 0)");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0) VALUES (1, 1, 201, 5)");
+    for (bool skip : {false, true}) {
+        memos.clear();
+        openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+            typeDate(k, "01.04.2024");
+            k.pnlIDTYPEOPERREST->SetCodeText("OST");
+            k.chbIsNotTestSaldo->setChecked(skip);
+            k.btnTest->click();
+        });
+        ASSERT_EQ(memos.size(), 1u) << skip;
+        EXPECT_EQ(has(memos[0].lines,
+                      "Для объекта учета ТМЦ SKL Склады не указан вид движения <Остатки на начало периода>"),
+                  !skip);
+        EXPECT_EQ(has(memos[0].lines, "Расчет остатков ТМЦ. Не производился"), skip);
+    }
+    exec("DELETE FROM Kart");
+    exec("DELETE FROM Label");
+}
+
 } // namespace
