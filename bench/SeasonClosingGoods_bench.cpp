@@ -119,13 +119,8 @@ struct Bench {
     }
 };
 
-Bench& bench() {
-    static std::unique_ptr<Bench> b = std::make_unique<Bench>();
-    return *b;
-}
-
 void GoodsBalancesVsGroupedQueries(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = qx::bench::Shared<Bench>();
     qx::bench::RunInterleaved(state, {[&] { b.ours(); }, [&] { b.raw(); }, {}}, 5);
 }
 BENCHMARK(GoodsBalancesVsGroupedQueries)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
