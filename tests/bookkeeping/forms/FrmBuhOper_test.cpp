@@ -127,7 +127,7 @@ protected:
         for (const char* sql : {"DELETE FROM BuhOper", "DELETE FROM BuhBooks", "DELETE FROM BuhPlanSchet",
                                 "DELETE FROM BuhPlan", "DELETE FROM Main WHERE Id = 70", "DELETE FROM DocAction",
                                 "DELETE FROM CommonSpr WHERE Id = 9001", "DELETE FROM DefineSpr WHERE Id = 901",
-                                "SET GENERATOR BuhOper TO 1000"})
+                                "DELETE FROM BuhActualBySchet", "SET GENERATOR BuhOper TO 1000"})
             exec(sql);
         MainShop->Service<TBuhOper>().DontEditOperByDoc = false;
         exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (1, 'Основной', 0)");
@@ -389,6 +389,13 @@ TEST_F(FrmBuhOperTest, TheDocumentRegisterShowsOnlyThatDocumentsEntriesWithoutTh
     EXPECT_EQ(w->caption(), "Проводки по документу № П-7 от " + FormatDateTime("dd.mm.yyyy", today()));
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
     EXPECT_TRUE(boxes.empty()) << boxes.back();
+    // An entry typed here belongs to the document, made by hand.
+    w->dbNavigator->Buttons(nbInsert1)->click();
+    ASSERT_TRUE(w->Editing());
+    EXPECT_EQ(w->CardRecord().IdMain, 70);
+    EXPECT_EQ(w->CardRecord().IsManual, 1);
+    w->btnCancel->click();
+    EXPECT_FALSE(w->Editing());
 }
 
 TEST_F(FrmBuhOperTest, ABookThatAsksForAFilterOpensOnlyWhenTheConditionIsGiven) {
@@ -625,6 +632,18 @@ TEST_F(FrmBuhOperCardTest, GeneratedEntriesAreLockedOnlyWhileTheSettingSaysSo) {
 
 TEST_F(FrmBuhOperCardTest, ACopyOfAGeneratedEntryIsAManualOne) {
     TfrmBuhOper& w = openFromMenu();
+    // Last year's entry has its credit account closed since: the copy
+    // starts at the book's date of actuality.
+    exec("INSERT INTO BuhActualBySchet (Id, IdBook, IdSchet, DateActual) VALUES (1, 1, 60, :D)",
+         {{"D", TDateTime::fromDate(today().year(), 1, 1)}});
+    toRow(w, 4);
+    w.dbNavigator->Buttons(nbCopy1)->click();
+    ASSERT_TRUE(w.Editing());
+    EXPECT_EQ(w.edtDateOper->text(), "01.01.2020");
+    EXPECT_EQ(w.edtDateDoc->text(), "01.01.2020");
+    w.btnCancel->click();
+    exec("DELETE FROM BuhActualBySchet WHERE Id = 1");
+
     toRow(w, 2);
     w.dbNavigator->Buttons(nbCopy1)->click();
     ASSERT_TRUE(w.Editing());
