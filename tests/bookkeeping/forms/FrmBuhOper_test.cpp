@@ -630,6 +630,19 @@ TEST_F(FrmBuhOperCardTest, GeneratedEntriesAreLockedOnlyWhileTheSettingSaysSo) {
     EXPECT_EQ(actions(), (std::vector<std::string>{"321 BUHOPER 1 3 Удалена проводка из реестра"}));
 }
 
+TEST_F(FrmBuhOperCardTest, AnEntryOfAnAccountClosedSinceIsNotChanged) {
+    const TDateTime tomorrow = today() + 1.0;
+    exec("INSERT INTO BuhActualBySchet (Id, IdBook, IdSchet, DateActual) VALUES (1, 1, 41, :D)", {{"D", tomorrow}});
+    TfrmBuhOper& w = openFromMenu();
+    toRow(w, 3);
+    w.dbNavigator->Buttons(nbEdit1)->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Дата проводки \"" + FormatDateTime("dd.mm.yyyy", today()) +
+                                "\" меньше даты актуальности счета по кредиту \"" +
+                                FormatDateTime("dd.mm.yyyy", tomorrow) + "\"");
+    EXPECT_FALSE(w.Editing());
+}
+
 TEST_F(FrmBuhOperCardTest, ACopyOfAGeneratedEntryIsAManualOne) {
     TfrmBuhOper& w = openFromMenu();
     // Last year's entry has its credit account closed since: the copy
