@@ -75,10 +75,12 @@ bool TBuhOper::CheckBookDateActual(int Book, bool ShowMessage, TDateTime Date) {
     if (Book <= 0) return false;
     const TDateTime actual = GetBookDateActual(Book);
     if (!(Date < actual)) return true;
-    if (ShowMessage)
-        ShowWarning("Дата актуальности бухгалтерской книги " + quotedDate(actual) +
-                    ". Нельзя менять проводки с меньшей датой");
+    if (ShowMessage) ShowWarning(BookDateActualWarning(actual));
     return false;
+}
+
+std::string BookDateActualWarning(TDateTime Actual) {
+    return "Дата актуальности бухгалтерской книги " + quotedDate(Actual) + ". Нельзя менять проводки с меньшей датой";
 }
 
 void TBuhOper::ClearDateActualCache() {

@@ -98,6 +98,9 @@ private:
     std::map<std::pair<int, int>, TDateTime> schetDates_;
 };
 
+// The refusal of a change dated before the book's date of actuality.
+std::string BookDateActualWarning(TDateTime Actual);
+
 // What the register of entries is opened with.
 struct TBuhOperReestrRequest {
     bool AskFiltr = false;

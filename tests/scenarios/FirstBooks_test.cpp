@@ -2,7 +2,8 @@
 // the program's windows: from an empty home the chart of accounts is named
 // in its reference list, a book of entries is opened on it, the accounts
 // are typed into the chart, and the book's register of entries is opened,
-// narrowed to a period and opened again.
+// narrowed to a period and opened again; the first entry is typed into it
+// by hand and then corrected.
 //
 // Every step goes through the windows the main menu opens: keys typed into
 // the focused control and clicks on buttons and menu items. The database is
@@ -234,6 +235,50 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     ASSERT_TRUE(entries) << text(boxes.take());
     EXPECT_EQ(entries->caption(), "Проводки (автофильтр)");
     EXPECT_EQ(entries->edtDateBegin->text(), yearStart);
+
+    // 8. The founders' contribution in cash, typed by hand: Insert, the
+    // date, debit 50, credit 80, the sum and the text, OK.
+    ASSERT_TRUE(entries->dbNavigator->Buttons(nbInsert1)->visible());
+    entries->dbNavigator->Buttons(nbInsert1)->click();
+    ASSERT_TRUE(entries->Editing());
+    ASSERT_EQ(entries->activeControl(), entries->edtDateOper);
+    entries->typeText(FormatDateTime("dd.mm.yyyy", today));
+    for (const auto& [field, typed] : {std::pair<Control*, std::string>{entries->pcDtSchet->CodeEdit(), "50"},
+                                       {entries->pcKtSchet->CodeEdit(), "80"},
+                                       {entries->edtSumma, "1000.00"},
+                                       {entries->memName, "Взнос в уставный капитал"}}) {
+        ASSERT_TRUE(entries->setActiveControl(field)) << typed;
+        entries->typeText(typed);
+    }
+    EXPECT_EQ(entries->pcKtSchet->EditNameText(), "Уставный капитал");
+    clickOn("btnOk")(*entries);
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_FALSE(entries->Editing());
+    // The row shows with the hand of an entry made by hand.
+    const int row = entries->grd->focusedRow();
+    EXPECT_EQ(entries->grd->cellImageIndex(row, 0), 6);
+    EXPECT_EQ(entries->grd->cellText(row, 2), "Взнос в уставный капитал");
+    EXPECT_EQ(entries->grd->cellText(row, 3), "1 000.00");
+    const TSelectedRows entry = SelectRows(
+        MainConnectionName,
+        "SELECT o.IsManual, d.Schet, k.Schet, o.Summa, o.DateOper FROM BuhOper o JOIN BuhPlanSchet d ON d.Id = o.DtSchet "
+        "JOIN BuhPlanSchet k ON k.Id = o.KtSchet");
+    ASSERT_EQ(entry.Rows.size(), 1u);
+    EXPECT_EQ(entry.Rows[0][0].asInt64(), 1);
+    EXPECT_EQ(Trim(entry.Rows[0][1].asString()), "50");
+    EXPECT_EQ(Trim(entry.Rows[0][2].asString()), "80");
+    EXPECT_EQ(Currency::fromRaw(entry.Rows[0][3].asScaled4()), Currency(1000));
+    EXPECT_EQ(entry.Rows[0][4].asDateTime(), today.datePart());
+    // Corrected: Edit, the sum, OK.
+    entries->dbNavigator->Buttons(nbEdit1)->click();
+    ASSERT_TRUE(entries->Editing());
+    ASSERT_TRUE(entries->setActiveControl(entries->edtSumma));
+    entries->typeText("1500.00");
+    clickOn("btnOk")(*entries);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(entries->grd->cellText(entries->grd->focusedRow(), 3), "1 500.00");
+    EXPECT_EQ(Currency::fromRaw(SelectOneValue(MainConnectionName, "SELECT Summa FROM BuhOper").asScaled4()),
+              Currency(1500));
     entries->close();
     EXPECT_EQ(text(boxes.take()), "");
 }

@@ -2,17 +2,23 @@
 
 #include "bookkeeping/BuhOper.h"
 #include "bookkeeping/forms/BuhOperSearch.h"
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
 #include "core/report/PreviewGrid.h"
 #include "documents/ReestrNavigator.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
@@ -21,6 +27,8 @@
 #include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"
 #include "trade/forms/ReportHotKeys.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csPanelCode.h"
@@ -109,25 +117,28 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
 
     dbNavigator = add<TShopNavigator>("dbNavigator");
     dbNavigator->setAlign(Align::Top);
-    // The entry card and the deletions are not part of the register yet:
-    // their buttons are not shown.
+    // The card's buttons show as the rights allow (InitForm).
     dbNavigator->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                                    NavBit(nbSeparate1) | NavBit(nbRefresh1) | NavBit(nbFilter1) |
                                    NavBit(nbFilterOff1) | NavBit(nbFullWindow1) | NavBit(nbPrint1) |
                                    NavBit(nbPreview1) | NavBit(nbExit1));
     dbNavigator->SetDataSource(&dsBuhOper);
-    dbNavigator->OnBtnRefresh = [this](Component*) {
-        const int id = currentId();
-        qBuhOper.close();
-        qBuhOper.open();
-        if (id > 0) qBuhOper.locate("ID", db::Value(id));
-    };
+    dbNavigator->OnBtnRefresh = [this](Component*) { refreshList(); };
+    dbNavigator->OnBtnInsert = [this](Component*) { InsertOper(); };
+    dbNavigator->OnBtnCopy = [this](Component*) { CopyOper(); };
+    dbNavigator->OnBtnEdit = [this](Component*) { EditOper(); };
+    dbNavigator->OnBtnDelete = [this](Component*) { DeleteOper(); };
     dbNavigator->OnBtnFilter = [this](Component*) { Filter(); };
     dbNavigator->OnBtnFilterOff = [this](Component*) { FilterOff(); };
-    dbNavigator->OnBtnFullWindow = [this](Component*) { pnlCard->setVisible(!pnlCard->visible()); };
+    dbNavigator->OnBtnFullWindow = [this](Component*) {
+        if (editing_) return;
+        pnlCard->setVisible(!pnlCard->visible());
+        showView();
+    };
     dbNavigator->OnBtnPrint = [this](Component*) { Print(); };
     dbNavigator->OnBtnPreview = [this](Component*) { PreviewReport(kEntriesReports); };
     dbNavigator->OnBtnExit = [this](Component*) {
+        if (editing_) CancelClick();
         if (pnlCard->visible()) pnlCard->setVisible(false);
         else close();
     };
@@ -184,9 +195,10 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
 
     pnlCard = add<Panel>("pnlCard");
     pnlCard->setAlign(Align::Right);
-    pnlCard->setWidth(360);
+    pnlCard->setWidth(400);
     pnlCard->setCaption("");
     pnlCard->setVisible(false);
+    buildCard();
 
     grd = add<TqxDBGrid>("grd");
     grd->InitSetting();
@@ -238,10 +250,25 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
         if (s < Currency()) Style.font.color = color::Red;
         else if (s == Currency()) Style.font.color = color::Green;
     };
-    grd->SetOnDblClick([this](Component*) { pnlCard->setVisible(true); });
+    grd->SetOnDblClick([this](Component*) {
+        pnlCard->setVisible(true);
+        showView();
+    });
+    grd->OnEnter = [this](Component*) {
+        if (editing_) CancelClick();
+        StatusBar->setSimplePanel(false);
+        StatusBar->ShowShortcuts();
+    };
+    qBuhOper.afterScroll = [this](db::DataSet&) { showView(); };
+    // A list read again (or closed) leaves nothing half-edited.
+    qBuhOper.beforeClose = [this](db::DataSet&) {
+        if (editing_) setEditing(false);
+    };
     qBuhOper.afterOpen = [this](db::DataSet&) {
-        if (db::Field* f = qBuhOper.findField("SUMMA")) f->setDisplayFormat("### ### ##0.00");
-        if (db::Field* f = qBuhOper.findField("SUMMAV")) f->setDisplayFormat("### ### ###.00");
+        // Sums in groups of three digits split by a blank ("1 000.00"), as the
+        // classic "### ### ##0.00" shows them.
+        if (db::Field* f = qBuhOper.findField("SUMMA")) f->setDisplayFormat("#,##0.00");
+        if (db::Field* f = qBuhOper.findField("SUMMAV")) f->setDisplayFormat("#,##0.00");
         if (db::Field* f = qBuhOper.findField("CURSV")) f->setDisplayFormat("###.000");
     };
 
@@ -254,6 +281,12 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
             pnlCard->setVisible(true);
+            showView();
+            Key = 0;
+            return;
+        }
+        if (Key == vk::Delete && shift::keys(Shift) == shift::None) {
+            if (dbNavigator->Buttons(nbDelete1)->visible()) DeleteOper();
             Key = 0;
             return;
         }
@@ -268,10 +301,19 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
         AutoFilterClick();
     });
     itemByDoc = ppp->add("Проводки по документу", textToShortCut("Shift+D"), [this](Component*) { ShowOpersByDoc(); });
+    itemDeleteMarked = ppp->add("Групповое удаление", textToShortCut("Ctrl+Del"), [this](Component*) { DeleteMarked(); });
+    itemDeleteByDoc = ppp->add("Удаление по документу", textToShortCut("Ctrl+F8"), [this](Component*) { DeleteByDoc(); });
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
 
+    // Ctrl+Enter is the card's OK.
+    OnShortCut = [this](KeyCode Key, ShiftState Shift) {
+        if (!editing_ || Key != vk::Return || shift::keys(Shift) != shift::Ctrl) return false;
+        OkClick();
+        return true;
+    };
     OnClose = [this](Component*, CloseAction& Action) {
+        if (editing_) CancelClick();
         if (qBuhOper.editing()) qBuhOper.cancel();
         if (TqxDBGrid::UseGridSetting()) grd->SaveLayoutOfUser();
         writeFilterFile();
@@ -279,7 +321,7 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     };
 }
 
-TfrmBuhOper::~TfrmBuhOper() { qBuhOper.afterOpen = nullptr; }
+TfrmBuhOper::~TfrmBuhOper() { qBuhOper.afterOpen = qBuhOper.afterScroll = qBuhOper.beforeClose = nullptr; }
 
 int TfrmBuhOper::currentId() const {
     auto& q = const_cast<TcsQuery&>(qBuhOper);
@@ -315,9 +357,17 @@ void TfrmBuhOper::InitForm() {
     condition_.clear();
     if (MainShop) MainShop->Service<TBuhOper>().ClearDateActualCache();
 
-    // Rights: the print is locked when rights on printing are in force.
-    auto has = [this](int Right) { return MainShop && MainShop->User && MainShop->User->HasRight(CodeReestr, Right); };
-    const bool lockPrint = MainShop && MainShop->UseRightsOnPrint && !has(24);
+    // Rights: 1 changes, 2 adds and copies, 3 deletes; the print is locked
+    // when rights on printing are in force.
+    TButtonSet1 shown = dbNavigator->VisibleButtons() &
+                        ~(NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbEdit1) | NavBit(nbDelete1));
+    if (right(1)) shown |= NavBit(nbEdit1);
+    if (right(2)) shown |= NavBit(nbInsert1) | NavBit(nbCopy1);
+    if (right(3)) shown |= NavBit(nbDelete1);
+    dbNavigator->SetVisibleButtons(shown);
+    itemDeleteMarked->setEnabled(right(3));
+    itemDeleteByDoc->setEnabled(right(3));
+    const bool lockPrint = MainShop && MainShop->UseRightsOnPrint && !right(24);
     dbNavigator->Buttons(nbPrint1)->SetLocked(lockPrint);
 
     // The book.
@@ -368,6 +418,7 @@ void TfrmBuhOper::InitForm() {
 
     if (!prepared_) {
         prepared_ = true;
+        setEditing(false);
         pnlCard->setVisible(false);
         dbNavigator->Buttons(nbFullWindow1)->setStyle(ToolButton::Style::Check);
         dbNavigator->Buttons(nbFilterOff1)->setEnabled(false);
@@ -437,6 +488,9 @@ void TfrmBuhOper::ApplyBook(bool Reopen) {
         // The account chosen is looked up again in the new chart.
         if (!Trim(code).empty()) pcSchet->SetCodeText(code);
     }
+    // The card offers the accounts of the same chart.
+    for (TcsPanelCode* p : {pcDtSchet, pcKtSchet})
+        if (p->FilterText() != filter) p->SetFilterText(filter);
 }
 
 void TfrmBuhOper::InitQuery(bool Open) {
@@ -680,6 +734,620 @@ void TfrmBuhOper::writeFilterFile() {
     out << "DATEBEGIN=" << (begin ? FormatDateTime("dd/mm/yyyy", *begin) : std::string()) << "\r\n";
     out << "DATEEND=" << (end ? FormatDateTime("dd/mm/yyyy", *end) : std::string()) << "\r\n";
     if (pcSchet->IdValue() > 0) out << "SCHET=" << Trim(pcSchet->CodeText()) << "\r\n";
+}
+
+// --------------------------------------------------------------- the card
+
+namespace {
+
+TBuhOperRecord recordOf(const db::DataSet& d) {
+    TBuhOperRecord r;
+    r.Id = db::intOf(d, "ID");
+    r.IdBook = db::intOf(d, "IDBOOK");
+    r.IdMain = db::intOf(d, "IDMAIN");
+    r.IsManual = db::intOf(d, "ISMANUAL");
+    r.DateOper = db::dateOf(d, "DATEOPER");
+    r.DateDoc = db::dateOf(d, "DATEDOC");
+    r.NDoc = db::textOf(d, "NDOC");
+    r.Name = db::textOf(d, "NAME");
+    r.Description = db::textOf(d, "DESCRIPTION");
+    r.DtSchet = db::intOf(d, "DTSCHET");
+    r.KtSchet = db::intOf(d, "KTSCHET");
+    r.DtAnalitic = db::intOf(d, "DTANALITIC");
+    r.KtAnalitic = db::intOf(d, "KTANALITIC");
+    r.Summa = db::moneyOf(d, "SUMMA");
+    r.SummaV = db::moneyOf(d, "SUMMAV");
+    r.CursV = db::moneyOf(d, "CURSV");
+    r.IdValuta = db::intOf(d, "IDVALUTA");
+    return r;
+}
+
+std::string moneyText(Currency Value) { return FormatNumberByFormat(",0.00;-,0.00", Value.toDouble()); }
+
+}  // namespace
+
+bool TfrmBuhOper::right(int Right) const {
+    return MainShop && MainShop->User && MainShop->User->HasRight(CodeReestr, Right);
+}
+
+void TfrmBuhOper::buildCard() {
+    pcCard = pnlCard->add<PageControl>("pcCard");
+    pcCard->setAlign(Align::Client);
+    tsOper = pcCard->addPage("tsOper", "Операция (Просмотр)");
+    tsDescription = pcCard->addPage("tsDescription", "Описание");
+
+    // What the current entry is, read-only.
+    pnlView = tsOper->add<Panel>("pnlView");
+    pnlView->setAlign(Align::Client);
+    pnlView->setCaption("");
+    int top = 8;
+    auto viewLine = [&](const char* Name, const char* Caption) {
+        auto* title = pnlView->add<Label>(std::string(Name) + "Title");
+        title->setCaption(Caption);
+        title->setBounds(8, top, 70, 18);
+        auto* value = pnlView->add<Label>(Name);
+        value->setBounds(84, top, 292, 18);
+        top += 22;
+        return value;
+    };
+    lblViewNDoc = viewLine("lblViewNDoc", "Док.№");
+    lblViewDateDoc = viewLine("lblViewDateDoc", "от");
+    lblViewDateOper = viewLine("lblViewDateOper", "Дата");
+    lblViewDt = viewLine("lblViewDt", "ДТ");
+    lblViewDtAnalitic = viewLine("lblViewDtAnalitic", "");
+    lblViewKt = viewLine("lblViewKt", "КТ");
+    lblViewKtAnalitic = viewLine("lblViewKtAnalitic", "");
+    lblViewSumma = viewLine("lblViewSumma", "Сумма");
+    lblViewName = viewLine("lblViewName", "Операция");
+
+    // The fields of a new, copied or changed entry.
+    pnlEdit = tsOper->add<Panel>("pnlEdit");
+    pnlEdit->setAlign(Align::Client);
+    pnlEdit->setCaption("");
+    top = 8;
+    auto title = [&](const char* Caption, int Left = 8) {
+        auto* l = pnlEdit->add<Label>();
+        l->setCaption(Caption);
+        l->setBounds(Left, top + 3, Left == 8 ? 64 : 40, 18);
+    };
+    const TDateTime today = TDateTime::today();
+    title("Дата");
+    edtDateOper = pnlEdit->add<DateTimeEdit>("edtDateOper");
+    edtDateOper->setBounds(76, top, 100, 22);
+    edtDateOper->setHint("Дата проводки");
+    title("от", 184);
+    edtDateDoc = pnlEdit->add<DateTimeEdit>("edtDateDoc");
+    edtDateDoc->setBounds(212, top, 100, 22);
+    edtDateDoc->setHint("Дата документа");
+    setDate(edtDateOper, today);
+    setDate(edtDateDoc, today);
+    // The entry's date is the document's too, unless that is changed after.
+    edtDateOper->OnChange = [this](Component*) {
+        if (loading_ || !editing_) return;
+        if (const auto d = DayOfEdit(edtDateOper)) {
+            loading_ = true;
+            setDate(edtDateDoc, *d);
+            loading_ = false;
+            record_.DateOper = *d;
+            record_.DateDoc = *d;
+        }
+    };
+    edtDateDoc->OnChange = [this](Component*) {
+        if (loading_ || !editing_) return;
+        if (const auto d = DayOfEdit(edtDateDoc)) record_.DateDoc = *d;
+    };
+    top += 28;
+    title("Док.№");
+    edtNDoc = pnlEdit->add<Edit>("edtNDoc");
+    edtNDoc->setBounds(76, top, 236, 22);
+    edtNDoc->setHint("Номер документа");
+    int ndocWidth = 0;
+    if (MainShop && MainShop->GetFieldLength("BuhOper", "NDoc", ndocWidth) && ndocWidth > 0)
+        edtNDoc->setMaxLength(ndocWidth);
+    edtNDoc->OnExit = [this](Component*) {
+        if (editing_) record_.NDoc = edtNDoc->text();
+    };
+    top += 28;
+    for (const bool debit : {true, false}) {
+        title(debit ? "ДТ" : "КТ");
+        auto* account = pnlEdit->add<TcsPanelCode>(debit ? "pcDtSchet" : "pcKtSchet");
+        account->setBounds(76, top, 300, 26);
+        account->TableName = "BuhPlanSchet";
+        account->SetFieldCode("Schet");
+        account->SetFieldName("NAME");
+        account->DefaultOrder = "Schet";
+        account->setHint("План счетов  F2 - вызов справочника");
+        account->BeforeUserSetCode = [this, debit, account](Component*) {
+            (debit ? typedDt_ : typedKt_) = Trim(account->EditCodeText());
+        };
+        // Enter in the code applies the account before the focus moves on.
+        account->AfterUserSetCode = [this, debit, account](Component* Sender) {
+            if (loading_) return;
+            if (Sender == account->CodeEdit()) account->UserSetCode();
+            applyAccount(debit);
+        };
+        top += 30;
+        auto* analitic = pnlEdit->add<TShopCommonSprPanelCode>(debit ? "pcDtAnalitic" : "pcKtAnalitic");
+        analitic->setBounds(76, top, 300, 26);
+        analitic->setHint("Аналитический справочник  F2 - вызов справочника");
+        analitic->setVisible(false);
+        analitic->SetEnabled(false);
+        // The list opens on the records of the account's reference.
+        analitic->BeforeButtonClick = [this, debit](Component*) {
+            if (loading_) return;
+            applyAccount(debit);
+        };
+        analitic->AfterUserSetCode = [this, debit, analitic](Component*) {
+            if (loading_ || !editing_) return;
+            (debit ? record_.DtAnalitic : record_.KtAnalitic) = std::max(0, analitic->IdValue());
+        };
+        top += 30;
+        (debit ? pcDtSchet : pcKtSchet) = account;
+        (debit ? pcDtAnalitic : pcKtAnalitic) = analitic;
+    }
+    title("Сумма");
+    edtSumma = pnlEdit->add<TEditNumber>("edtSumma");
+    edtSumma->setBounds(76, top, 120, 22);
+    edtSumma->SetDecimalCount(2);
+    edtSumma->SetLetMinus(true);
+    edtSumma->setHint("Сумма проводки в рублях");
+    edtSumma->OnExit = [this](Component*) {
+        if (editing_) record_.Summa = Currency::fromRaw(edtSumma->valueScaled4());
+    };
+    top += 28;
+    title("Валюта");
+    edtSummaV = pnlEdit->add<TEditNumber>("edtSummaV");
+    edtSummaV->setBounds(76, top, 100, 22);
+    edtSummaV->SetDecimalCount(2);
+    edtSummaV->SetLetMinus(true);
+    edtSummaV->setReadOnly(true);
+    title("Курс", 184);
+    edtCursV = pnlEdit->add<TEditNumber>("edtCursV");
+    edtCursV->setBounds(228, top, 90, 22);
+    edtCursV->SetDecimalCount(4);
+    edtCursV->setReadOnly(true);
+    top += 28;
+    title("Операция");
+    top += 20;
+    memName = pnlEdit->add<Memo>("memName");
+    memName->setBounds(8, top, 368, 60);
+    memName->setHint("Операция");
+    top += 66;
+    btnOk = pnlEdit->add<Button>("btnOk");
+    btnOk->setCaption("OK");
+    btnOk->setBounds(8, top, 90, 26);
+    btnOk->OnClick = [this](Component*) { OkClick(); };
+    btnCancel = pnlEdit->add<Button>("btnCancel");
+    btnCancel->setCaption("Отмена");
+    btnCancel->setBounds(106, top, 90, 26);
+    btnCancel->OnClick = [this](Component*) { CancelClick(); };
+
+    memDescription = tsDescription->add<Memo>("memDescription");
+    memDescription->setAlign(Align::Client);
+    memDescription->setHint("Описание");
+
+    // A field entered says in the status bar what it holds.
+    for (Control* c : std::initializer_list<Control*>{edtDateOper, edtDateDoc, edtNDoc, pcDtSchet->CodeEdit(),
+                                                      pcKtSchet->CodeEdit(), pcDtAnalitic->CodeEdit(),
+                                                      pcKtAnalitic->CodeEdit(), edtSumma, memName, memDescription}) {
+        Control* owner = c->parent() == pnlEdit || c == memDescription ? c : c->parent();
+        c->OnEnter = [this, owner](Component*) {
+            StatusBar->setSimplePanel(true);
+            StatusBar->setSimpleText(owner->hint());
+        };
+    }
+    setCardMode(cmView);
+}
+
+void TfrmBuhOper::setCardMode(int Mode) {
+    cardMode_ = Mode;
+    tsOper->setCaption(Mode == cmAdd    ? "Операция (Добавление)"
+                       : Mode == cmEdit ? "Операция (Редактирование)"
+                                        : "Операция (Просмотр)");
+    pnlView->setVisible(Mode == cmView);
+    pnlEdit->setVisible(Mode != cmView);
+}
+
+void TfrmBuhOper::setEditing(bool On) {
+    editing_ = On;
+    pnlEdit->setEnabled(On);
+    memDescription->setEnabled(On);
+    btnOk->setEnabled(On);
+    btnCancel->setEnabled(On);
+    grd->setEnabled(!On);
+    if (On) {
+        pnlCard->setVisible(true);
+        return;
+    }
+    setCardMode(cmView);
+    if (visible()) setActiveControl(grd);
+    showView();
+}
+
+void TfrmBuhOper::showView() {
+    if (!pnlCard->visible() || editing_) return;
+    const bool any = qBuhOper.active() && !qBuhOper.isEmpty();
+    auto text = [&](const char* Name) { return any ? Trim(db::textOf(qBuhOper, Name)) : std::string(); };
+    auto join = [](const std::string& Code, const std::string& Name) {
+        return Code.empty() ? Name : Name.empty() ? Code : Code + " " + Name;
+    };
+    lblViewNDoc->setCaption(text("NDOC"));
+    lblViewDateDoc->setCaption(any ? DateToStrOrEmpty(db::dateOf(qBuhOper, "DATEDOC")) : std::string());
+    lblViewDateOper->setCaption(any ? DateToStrOrEmpty(db::dateOf(qBuhOper, "DATEOPER")) : std::string());
+    lblViewDt->setCaption(join(text("DTSCHETCODE"), text("DTSCHETNAME")));
+    lblViewKt->setCaption(join(text("KTSCHETCODE"), text("KTSCHETNAME")));
+    // A side shows its analytic record only when its account keeps them.
+    lblViewDtAnalitic->setCaption(any && db::intOf(qBuhOper, "DTTYPEANALITIC") > 0
+                                      ? join(text("DTCODEANALITIC"), text("DTNAMEANALITIC"))
+                                      : std::string());
+    lblViewKtAnalitic->setCaption(any && db::intOf(qBuhOper, "KTTYPEANALITIC") > 0
+                                      ? join(text("KTCODEANALITIC"), text("KTNAMEANALITIC"))
+                                      : std::string());
+    lblViewSumma->setCaption(any ? moneyText(db::moneyOf(qBuhOper, "SUMMA")) : std::string());
+    lblViewName->setCaption(text("NAME"));
+}
+
+int TfrmBuhOper::sideAccount(bool Debit) const {
+    const int id = (Debit ? pcDtSchet : pcKtSchet)->IdValue();
+    if (id > 0) return id;
+    return (Debit ? typedDt_ : typedKt_).empty() ? 0 : -1;
+}
+
+int TfrmBuhOper::sideAnalitic(bool Debit) const {
+    const TShopCommonSprPanelCode* p = Debit ? pcDtAnalitic : pcKtAnalitic;
+    return p->Enabled() ? std::max(0, p->IdValue()) : 0;
+}
+
+void TfrmBuhOper::applyAccount(bool Debit) {
+    TcsPanelCode* account = Debit ? pcDtSchet : pcKtSchet;
+    TShopCommonSprPanelCode* analitic = Debit ? pcDtAnalitic : pcKtAnalitic;
+    const int id = account->IdValue();
+    const int kind = id > 0 && MainShop ? ReadOperAccount(*MainShop, id).Analitic : 0;
+    (Debit ? record_.DtSchet : record_.KtSchet) = sideAccount(Debit);
+    const bool was = loading_;
+    loading_ = true;
+    if (kind > 0) {
+        if (analitic->IdTypeSpr() != kind) {
+            analitic->SetIdTypeSpr(kind);
+            if (analitic->IdValue() > 0) analitic->SetIdValue(0);
+        }
+        analitic->SetEnabled(true);
+        analitic->setVisible(true);
+    } else {
+        analitic->SetEnabled(false);
+        analitic->setVisible(false);
+        if (analitic->IdValue() > 0) analitic->SetIdValue(0);
+    }
+    loading_ = was;
+    (Debit ? record_.DtAnalitic : record_.KtAnalitic) = sideAnalitic(Debit);
+}
+
+void TfrmBuhOper::fillCard(const TBuhOperRecord& R, bool WithDates) {
+    loading_ = true;
+    if (WithDates) {
+        setDate(edtDateOper, R.DateOper);
+        setDate(edtDateDoc, R.DateDoc);
+    }
+    edtNDoc->setText(R.NDoc);
+    memName->setText(R.Name);
+    memDescription->setText(R.Description);
+    pcDtSchet->SetIdValue(std::max(0, R.DtSchet));
+    pcKtSchet->SetIdValue(std::max(0, R.KtSchet));
+    typedDt_.clear();
+    typedKt_.clear();
+    loading_ = false;
+    applyAccount(true);
+    applyAccount(false);
+    loading_ = true;
+    for (const bool debit : {true, false}) {
+        TShopCommonSprPanelCode* analitic = debit ? pcDtAnalitic : pcKtAnalitic;
+        if (analitic->Enabled()) analitic->SetIdValue(std::max(0, debit ? R.DtAnalitic : R.KtAnalitic));
+    }
+    edtSumma->setMoney(R.Summa);
+    edtSummaV->setMoney(R.SummaV);
+    edtCursV->setMoney(R.CursV);
+    loading_ = false;
+    record_.DtAnalitic = sideAnalitic(true);
+    record_.KtAnalitic = sideAnalitic(false);
+}
+
+void TfrmBuhOper::InsertOper() {
+    if (editing_ || !MainShop || !dbNavigator->Buttons(nbInsert1)->visible()) return;
+    record_ = TBuhOperRecord{};
+    record_.Id = MainShop->idGenerator().NextId("BuhOper");
+    record_.IsManual = 1;
+    record_.IdMain = IdMain;
+    record_.IdBook = IdBook;
+    record_.DateOper = record_.DateDoc = TDateTime::today();
+    // The dates, the number and the texts stay as the last entry left them.
+    loading_ = true;
+    for (TcsPanelCode* p : std::initializer_list<TcsPanelCode*>{pcDtSchet, pcKtSchet, pcDtAnalitic, pcKtAnalitic})
+        p->SetIdValue(0);
+    typedDt_.clear();
+    typedKt_.clear();
+    loading_ = false;
+    applyAccount(true);
+    applyAccount(false);
+    setCardMode(cmAdd);
+    setEditing(true);
+    edtSumma->setMoney(Currency());
+    edtSummaV->setMoney(Currency());
+    edtCursV->setMoney(Currency());
+    pcCard->setActivePage(tsOper);
+    setActiveControl(edtDateOper);
+}
+
+void TfrmBuhOper::CopyOper() {
+    if (editing_ || !MainShop || !dbNavigator->Buttons(nbCopy1)->visible() || currentId() <= 0) return;
+    TBuhOper& entries = MainShop->Service<TBuhOper>();
+    TBuhOperRecord source = recordOf(qBuhOper);
+    // An entry copied from a period closed for one of its accounts starts
+    // at the book's date of actuality.
+    TDateTime dateOper = source.DateOper, dateDoc = source.DateDoc;
+    for (const int schet : {source.DtSchet, source.KtSchet})
+        if (schet > 0 && source.DateOper < entries.GetSchetDateActual(source.IdBook, schet)) {
+            dateOper = dateDoc = entries.GetBookDateActual(source.IdBook);
+            break;
+        }
+    record_ = source;
+    record_.Id = MainShop->idGenerator().NextId("BuhOper");
+    // A copy is made by hand, whatever it was made from: the next generation
+    // of the document's entries must not take it away.
+    record_.IsManual = 1;
+    if (IdMain <= 0) record_.IdMain = 0;
+    record_.DateOper = dateOper;
+    record_.DateDoc = dateDoc;
+    fillCard(record_, true);
+    setCardMode(cmAdd);
+    setEditing(true);
+    pcCard->setActivePage(tsOper);
+    setActiveControl(edtDateOper);
+}
+
+void TfrmBuhOper::EditOper() {
+    if (editing_ || !MainShop || !dbNavigator->Buttons(nbEdit1)->visible()) return;
+    const int id = currentId();
+    if (id <= 0) return;
+    TBuhOper& entries = MainShop->Service<TBuhOper>();
+    entries.ClearDateActualCache();
+    const TBuhOperRecord current = recordOf(qBuhOper);
+    if (!entries.CheckBookDateActual(current.IdBook, true, current.DateOper)) return;
+    for (const auto& [schet, debit] : {std::pair{current.DtSchet, true}, {current.KtSchet, false}}) {
+        if (schet <= 0) continue;
+        const TDateTime actual = entries.GetSchetDateActual(current.IdBook, schet);
+        if (current.DateOper < actual) {
+            ShowWarning(SchetDateActualWarning(current.DateOper, debit, actual));
+            return;
+        }
+    }
+    if (entries.DontEditOperByDoc && current.IsManual == 0) {
+        ShowWarning("Запрещено редактировать проводки, сгенерированные по документу");
+        return;
+    }
+    // The entry as it is stored now.
+    TcsViewQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSQL("select * from BuhOper where Id=:IdBuhOper");
+    OpenByParam(&q, "IdBuhOper", Variant(id));
+    if (q.isEmpty()) {
+        ShowWarning("Проводка уже удалена");
+        return;
+    }
+    record_ = recordOf(q);
+    fillCard(record_, true);
+    setCardMode(cmEdit);
+    setEditing(true);
+    pcCard->setActivePage(tsOper);
+    setActiveControl(edtSumma);
+}
+
+void TfrmBuhOper::focusField(TBuhOperField Field) {
+    pcCard->setActivePage(tsOper);
+    Control* c = nullptr;
+    switch (Field) {
+    case TBuhOperField::DateOper: c = edtDateOper; break;
+    case TBuhOperField::DtSchet: c = pcDtSchet->CodeEdit(); break;
+    case TBuhOperField::KtSchet: c = pcKtSchet->CodeEdit(); break;
+    case TBuhOperField::DtAnalitic: c = pcDtAnalitic->CodeEdit(); break;
+    case TBuhOperField::KtAnalitic: c = pcKtAnalitic->CodeEdit(); break;
+    case TBuhOperField::None: break;
+    }
+    if (c) setActiveControl(c);
+}
+
+void TfrmBuhOper::OkClick() {
+    if (!editing_ || !MainShop) return;
+    const auto date = DayOfEdit(edtDateOper);
+    record_.DateOper = date ? *date : TDateTime();
+    record_.NDoc = edtNDoc->text();
+    record_.DtSchet = sideAccount(true);
+    record_.KtSchet = sideAccount(false);
+    record_.DtAnalitic = sideAnalitic(true);
+    record_.KtAnalitic = sideAnalitic(false);
+    record_.Summa = Currency::fromRaw(edtSumma->valueScaled4());
+    record_.Name = memName->text();
+    record_.Description = memDescription->text();
+    // An analytic side still empty offers its reference's records again.
+    for (TShopCommonSprPanelCode* p : {pcDtAnalitic, pcKtAnalitic})
+        if (p->Enabled() && p->IdValue() <= 0) p->SetIdTypeSpr(p->IdTypeSpr());
+    const bool isNew = cardMode_ != cmEdit;
+    try {
+        if (const auto refusal = SaveBuhOper(*MainShop, record_, isNew)) {
+            ShowWarning(refusal->Text);
+            focusField(refusal->Focus);
+            return;
+        }
+    } catch (const std::exception& e) {
+        // Nothing was written: the card keeps what was typed.
+        ShowError(std::string("Ошибка при записи данных: <") + e.what() + ">");
+        return;
+    }
+    putListRow();
+    // A marked entry counts in the marked sum with its new sum.
+    if (const auto it = markedSums_.find(record_.Id); it != markedSums_.end()) {
+        markedSum_ = markedSum_ - it->second + record_.Summa;
+        it->second = record_.Summa;
+        refreshMarks();
+    }
+    setEditing(false);
+}
+
+void TfrmBuhOper::putListRow() {
+    if (!qBuhOper.active()) return;
+    if (cardMode_ == cmEdit && qBuhOper.locate("ID", db::Value(record_.Id))) qBuhOper.edit();
+    else qBuhOper.append();
+    auto set = [this](const char* Name, const db::Value& V) {
+        if (db::Field* f = qBuhOper.findField(Name)) f->setValue(V);
+    };
+    auto nullIfEmpty = [](const std::string& Text) { return Text.empty() ? db::Value::null() : db::Value(Text); };
+    const TBuhOperRecord& r = record_;
+    set("ID", r.Id);
+    set("IDBOOK", r.IdBook);
+    set("IDMAIN", r.IdMain);
+    set("ISMANUAL", r.IsManual);
+    set("DATEOPER", r.DateOper.datePart());
+    set("DATEDOC", r.DateDoc.datePart());
+    set("NDOC", r.NDoc);
+    set("NAME", r.Name);
+    set("DESCRIPTION", r.Description);
+    set("DTSCHET", r.DtSchet);
+    set("KTSCHET", r.KtSchet);
+    set("DTANALITIC", r.DtAnalitic);
+    set("KTANALITIC", r.KtAnalitic);
+    set("SUMMA", r.Summa);
+    set("SUMMAV", r.SummaV);
+    set("CURSV", r.CursV);
+    set("IDVALUTA", r.IdValuta);
+    for (const bool debit : {true, false}) {
+        const std::string side = debit ? "DT" : "KT";
+        TcsPanelCode* account = debit ? pcDtSchet : pcKtSchet;
+        TShopCommonSprPanelCode* analitic = debit ? pcDtAnalitic : pcKtAnalitic;
+        const bool hasAccount = account->IdValue() > 0, hasAnalitic = analitic->Enabled() && analitic->IdValue() > 0;
+        set((side + "SCHETCODE").c_str(), hasAccount ? nullIfEmpty(account->CodeText()) : db::Value::null());
+        set((side + "SCHETNAME").c_str(), hasAccount ? nullIfEmpty(account->EditNameText()) : db::Value::null());
+        set((side + "TYPEANALITIC").c_str(), analitic->Enabled() ? db::Value(analitic->IdTypeSpr()) : db::Value(0));
+        set((side + "CODEANALITIC").c_str(), hasAnalitic ? nullIfEmpty(analitic->CodeText()) : db::Value::null());
+        set((side + "NAMEANALITIC").c_str(), hasAnalitic ? nullIfEmpty(analitic->EditNameText()) : db::Value::null());
+    }
+    // The row mirrors what the database took; it is never written again.
+    qBuhOper.post();
+    qBuhOper.mergeChangeLog();
+}
+
+void TfrmBuhOper::CancelClick() {
+    if (!editing_) return;
+    setEditing(false);
+}
+
+// ------------------------------------------------------------- deletions
+
+void TfrmBuhOper::refreshList() {
+    const int id = currentId();
+    qBuhOper.close();
+    InitQuery(false);
+    qBuhOper.open();
+    if (id > 0) qBuhOper.locate("ID", db::Value(id));
+    refreshMarks();
+}
+
+void TfrmBuhOper::DeleteOper() {
+    if (editing_ || !MainShop || !dbNavigator->Buttons(nbDelete1)->visible()) return;
+    const int id = currentId();
+    if (id <= 0) return;
+    TBuhOper& entries = MainShop->Service<TBuhOper>();
+    std::string reason;
+    if (!entries.CheckOper(qBuhOper, reason, entries.DontEditOperByDoc)) {
+        ShowError("Ошибка при удалении проводки: " + reason);
+        return;
+    }
+    if (!AskQuestion("Удаление проводки", "Удалить проводку?")) return;
+    try {
+        if (!DeleteBuhOper(*MainShop, id, entries.DontEditOperByDoc, reason)) {
+            ShowError("Ошибка при удалении проводки: " + reason);
+            return;
+        }
+    } catch (const std::exception& e) {
+        ShowError(std::string("Ошибка при удалении проводки: ") + e.what());
+        return;
+    }
+    if (InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
+    if (qBuhOper.locate("ID", db::Value(id))) {
+        qBuhOper.deleteRecord();
+        qBuhOper.mergeChangeLog();
+    }
+    refreshMarks();
+}
+
+void TfrmBuhOper::DeleteMarked() {
+    if (editing_ || !MainShop || !itemDeleteMarked->enabled()) return;
+    const int count = InsertRecord->GetMarkedCount();
+    if (count == 0) {
+        ShowWarning("Режим предназначен для пакетного удаления документов. Не найдено отмеченных записей");
+        return;
+    }
+    TBuhOperBatchResult r;
+    std::unique_ptr<TWaitMessage> wait;
+    if (AnyDialog("Пакетное удаление проводок",
+                  "Внимание!!! Предпринимается попытка удалить " + std::to_string(count) + " проводок на сумму " +
+                      FormatMoney(markedSum_) + ".\rУдалять? ",
+                  "Да(bkOk),!Нет(bkNo)") == 1) {
+        std::vector<int> ids;
+        const std::vector<std::string> marks = InsertRecord->Marks();
+        for (auto it = marks.rbegin(); it != marks.rend(); ++it) ids.push_back(StrToIntSafe(*it));
+        auto progress = [&wait](int Processed, int Deleted) {
+            const std::string text = "Удаление проводок. Обработано: " + std::to_string(Processed) +
+                                     " Удалено: " + std::to_string(Deleted);
+            if (wait) wait->ShowMessage(text);
+            else wait = ShowWaitMessage(text);
+        };
+        try {
+            r = DeleteBuhOpers(*MainShop, ids, MainShop->Service<TBuhOper>().DontEditOperByDoc, progress);
+        } catch (const std::exception& e) {
+            // The batch is one transaction: nothing of it was deleted.
+            r = TBuhOperBatchResult{};
+            r.Processed = int(ids.size());
+            r.Errors.push_back(e.what());
+        }
+        for (int id : r.DeletedIds) InsertRecord->UnmarkRecord(id);
+    }
+    const std::string summary = "Обработано: " + std::to_string(r.Processed) + " Удалено: " + std::to_string(r.Deleted);
+    if (!r.Errors.empty()) {
+        std::vector<std::string> lines{summary};
+        lines.insert(lines.end(), r.Errors.begin(), r.Errors.end());
+        ShowInfoMemo(lines, "Ошибки при удалении отмеченных проводок");
+    } else {
+        ShowInfo(summary);
+    }
+    wait.reset();
+    refreshList();
+}
+
+void TfrmBuhOper::DeleteByDoc() {
+    if (editing_ || !MainShop || !itemDeleteByDoc->enabled()) return;
+    const int document = qBuhOper.active() && !qBuhOper.isEmpty() ? db::intOf(qBuhOper, "IDMAIN") : 0;
+    if (document <= 0) {
+        ShowWarning("Данный режим предназначен для удаления проводок, сформированных по документу");
+        return;
+    }
+    const std::vector<int> ids = BuhOperIdsByDoc(*MainShop, document, IdBook);
+    if (AskQuestion(caption(), "По данному документу найдено " + std::to_string(ids.size()) + " записей. \rУдалить?")) {
+        TBuhOperDocResult r;
+        try {
+            r = DeleteBuhOpersByDoc(*MainShop, document, IdBook, MainShop->Service<TBuhOper>().DontEditOperByDoc);
+        } catch (const std::exception& e) {
+            r = TBuhOperDocResult{};
+            r.Protocol.push_back(e.what());
+        }
+        if (!r.Protocol.empty()) {
+            r.Protocol.push_back("Удалено записей:" + std::to_string(r.Deleted));
+            ShowInfoMemo(r.Protocol, "Удаление проводок по документу");
+        } else {
+            for (int id : ids)
+                if (InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
+            ShowInfo("Удалено " + std::to_string(r.Deleted) + " записей.");
+        }
+    }
+    refreshList();
 }
 
 // ------------------------------------------------------------ installation

@@ -12,6 +12,7 @@
 //   w->InitForm();
 //   if (w->Opened) w->show(); else w->free();
 
+#include "bookkeeping/BuhOperEdit.h"
 #include "bookkeeping/forms/BuhOperFilter.h"
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
@@ -24,16 +25,23 @@
 #include <vector>
 
 class TcsPanelCode;
+class TEditNumber;
+class TShopCommonSprPanelCode;
 class TqxDBGrid;
 class TqxInsertRecord;
 class TShopNavigator;
 class TcsStatusBar;
 namespace qx::ui {
+class Button;
 class ComboBox;
 class DateTimeEdit;
+class Edit;
 class Label;
+class Memo;
 class MenuItem;
+class PageControl;
 class Panel;
+class TabSheet;
 class PopupMenu;
 class ToolBar;
 class ToolButton;
@@ -89,6 +97,26 @@ public:
     // The filter file of the window.
     std::string FilterFileName() const;
 
+    // ---- the entry card and the deletions ---------------------------------------------------
+    // 0 view, 1 add, 2 edit.
+    enum { cmView = 0, cmAdd = 1, cmEdit = 2 };
+    int CardMode() const { return cardMode_; }
+    bool Editing() const { return editing_; }
+    void InsertOper();
+    void CopyOper();
+    void EditOper();
+    // OK: the checks, then the entry is written; a refusal leaves the card
+    // editing with the field to correct focused.
+    void OkClick();
+    void CancelClick();
+    void DeleteOper();
+    // "Групповое удаление" of the marked entries.
+    void DeleteMarked();
+    // "Удаление по документу" of the current entry's document.
+    void DeleteByDoc();
+    // What the card holds now (after OK: what was written).
+    const TBuhOperRecord& CardRecord() const { return record_; }
+
     TcsQuery qBuhOper;
     qx::db::DataSource dsBuhOper;
     TcsQuery qBooks;
@@ -106,7 +134,24 @@ public:
     TcsStatusBar* StatusBar = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemSort = nullptr, *itemSearch = nullptr, *itemAutoFilter = nullptr, *itemByDoc = nullptr;
+    qx::ui::MenuItem *itemDeleteMarked = nullptr, *itemDeleteByDoc = nullptr;
     TfrmBuhOperFilter* FilterDialog = nullptr;
+
+    // The card: page "Операция" with the view and the edit panel, page
+    // "Описание" with the description.
+    qx::ui::PageControl* pcCard = nullptr;
+    qx::ui::TabSheet *tsOper = nullptr, *tsDescription = nullptr;
+    qx::ui::Panel *pnlView = nullptr, *pnlEdit = nullptr;
+    qx::ui::Label *lblViewNDoc = nullptr, *lblViewDateDoc = nullptr, *lblViewDateOper = nullptr,
+                  *lblViewDt = nullptr, *lblViewDtAnalitic = nullptr, *lblViewKt = nullptr,
+                  *lblViewKtAnalitic = nullptr, *lblViewSumma = nullptr, *lblViewName = nullptr;
+    qx::ui::DateTimeEdit *edtDateOper = nullptr, *edtDateDoc = nullptr;
+    qx::ui::Edit* edtNDoc = nullptr;
+    TcsPanelCode *pcDtSchet = nullptr, *pcKtSchet = nullptr;
+    TShopCommonSprPanelCode *pcDtAnalitic = nullptr, *pcKtAnalitic = nullptr;
+    TEditNumber *edtSumma = nullptr, *edtSummaV = nullptr, *edtCursV = nullptr;
+    qx::ui::Memo *memName = nullptr, *memDescription = nullptr;
+    qx::ui::Button *btnOk = nullptr, *btnCancel = nullptr;
 
 private:
     void setCondition(const std::string& Text);
@@ -120,6 +165,19 @@ private:
     void marked(int Id);
     void unmarked(int Id);
     void refreshMarks();
+    void refreshList();
+    void buildCard();
+    void setCardMode(int Mode);
+    void setEditing(bool On);
+    void showView();
+    void fillCard(const TBuhOperRecord& R, bool WithDates);
+    // A side's account chosen: the analytic picker follows its reference.
+    void applyAccount(bool Debit);
+    int sideAccount(bool Debit) const;
+    int sideAnalitic(bool Debit) const;
+    void focusField(TBuhOperField Field);
+    void putListRow();
+    bool right(int Right) const;
 
     std::string condition_;
     // The values of the parameters the filters set, by upper-cased name; a
@@ -131,6 +189,14 @@ private:
     bool prepared_ = false;
     Currency markedSum_;
     std::map<int, Currency> markedSums_;
+
+    int cardMode_ = cmView;
+    bool editing_ = false;
+    bool loading_ = false;
+    TBuhOperRecord record_;
+    // The account codes typed last into the pickers: a code that names no
+    // account is not "no account".
+    std::string typedDt_, typedKt_;
 };
 
 // Installs the register as the entries object's window.

@@ -1,12 +1,14 @@
 // The register of entries "Проводки" opened from its menu item and used
 // key by key: its statement, the autofilter and its file, the condition
-// and search dialogs, a document's entries, the marked sum and the books.
+// and search dialogs, a document's entries, the marked sum and the books;
+// the entry card (Insert, Copy, Edit, OK) and the three deletions.
 
 #include "bookkeeping/forms/FrmBuhOper.h"
 
 #include "bookkeeping/BuhOper.h"
 #include "bookkeeping/forms/BuhOperFilter.h"
 #include "bookkeeping/forms/BuhOperSearch.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
@@ -22,6 +24,7 @@
 #include "shell/SectionDispatcher.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "goods/ShopSprPanelCode.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
@@ -122,8 +125,11 @@ protected:
         user.Rights.SetText("82=,320,\r\n320=,1,2,3,24,\r\n");
         RegisterModuleSectionOpeners();
         for (const char* sql : {"DELETE FROM BuhOper", "DELETE FROM BuhBooks", "DELETE FROM BuhPlanSchet",
-                                "DELETE FROM BuhPlan", "DELETE FROM Main WHERE Id = 70"})
+                                "DELETE FROM BuhPlan", "DELETE FROM Main WHERE Id = 70", "DELETE FROM DocAction",
+                                "DELETE FROM CommonSpr WHERE Id = 9001", "DELETE FROM DefineSpr WHERE Id = 901",
+                                "DELETE FROM BuhActualBySchet", "SET GENERATOR BuhOper TO 1000"})
             exec(sql);
+        MainShop->Service<TBuhOper>().DontEditOperByDoc = false;
         exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (1, 'Основной', 0)");
         exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, "
              "IsAnalitic, Analitic, Status) VALUES (41, 1, '41', 'Товары', 0, 1, 1, 0, 0, 0, 0)");
@@ -131,6 +137,13 @@ protected:
              "IsAnalitic, Analitic, Status) VALUES (60, 1, '60', 'Поставщики', 2, 1, 1, 0, 0, 0, 0)");
         exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, "
              "IsAnalitic, Analitic, Status) VALUES (50, 1, '50', 'Касса', 0, 1, 1, 0, 0, 0, 0)");
+        // An off-balance account, and one kept by the customers' records.
+        exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, "
+             "IsAnalitic, Analitic, Status) VALUES (1, 1, '001', 'Арендованные средства', 0, 1, 0, 0, 0, 0, 0)");
+        exec("INSERT INTO DefineSpr (Id, Name) VALUES (901, 'Покупатели')");
+        exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9001, 901, 'П1', 'Первый покупатель', 0)");
+        exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, "
+             "IsAnalitic, Analitic, Status) VALUES (62, 1, '62', 'Покупатели', 2, 1, 1, 0, 1, 901, 0)");
         for (int id : {1, 2})
             exec("INSERT INTO BuhBooks (Id, Name, IdBuhPlan, DateBegin, DateActual, AskFiltr, Status) VALUES "
                  "(:Id, :N, 1, '01.01.2020', '01.01.2020', 0, 0)",
@@ -376,6 +389,13 @@ TEST_F(FrmBuhOperTest, TheDocumentRegisterShowsOnlyThatDocumentsEntriesWithoutTh
     EXPECT_EQ(w->caption(), "Проводки по документу № П-7 от " + FormatDateTime("dd.mm.yyyy", today()));
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
     EXPECT_TRUE(boxes.empty()) << boxes.back();
+    // An entry typed here belongs to the document, made by hand.
+    w->dbNavigator->Buttons(nbInsert1)->click();
+    ASSERT_TRUE(w->Editing());
+    EXPECT_EQ(w->CardRecord().IdMain, 70);
+    EXPECT_EQ(w->CardRecord().IsManual, 1);
+    w->btnCancel->click();
+    EXPECT_FALSE(w->Editing());
 }
 
 TEST_F(FrmBuhOperTest, ABookThatAsksForAFilterOpensOnlyWhenTheConditionIsGiven) {
@@ -406,6 +426,352 @@ TEST_F(FrmBuhOperTest, ABookThatAsksForAFilterOpensOnlyWhenTheConditionIsGiven) 
     EXPECT_EQ(ids(*w), (std::vector<int>{5}));
     EXPECT_TRUE(std::filesystem::path(w->FilterFileName()).filename() == "FiltrParam_frmBuhOper_32002.tmp");
     EXPECT_TRUE(boxes.empty()) << boxes.back();
+}
+
+// ---- the entry card and the deletions ---------------------------------------------------
+
+class FrmBuhOperCardTest : public FrmBuhOperTest {
+protected:
+    // Types a value into a field as the user does: click in, type, leave.
+    static void type(TfrmBuhOper& w, Control* c, const std::string& Text) {
+        ASSERT_TRUE(w.setActiveControl(c));
+        w.typeText(Text);
+    }
+    static void fill(TfrmBuhOper& w, const std::string& Dt, const std::string& Kt, const std::string& Sum) {
+        type(w, w.pcDtSchet->CodeEdit(), Dt);
+        type(w, w.pcKtSchet->CodeEdit(), Kt);
+        type(w, w.edtSumma, Sum);
+        ASSERT_TRUE(w.setActiveControl(w.memName));
+    }
+    static int count(const std::string& Sql) { return int(value(Sql).asInt64()); }
+    // The action log, sorted.
+    static std::vector<std::string> actions() {
+        std::vector<std::string> out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT IdReestr, TableName, IdDoc, IdAction, Prim FROM DocAction").Rows)
+            out.push_back(r[0].asString() + " " + Trim(r[1].asString()) + " " + r[2].asString() + " " +
+                          r[3].asString() + " " + Trim(r[4].asString()));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(FrmBuhOperCardTest, ATypedEntryIsWrittenLoggedAndShownAndAChangeToo) {
+    TfrmBuhOper& w = openFromMenu();
+    ASSERT_TRUE(w.dbNavigator->Buttons(nbInsert1)->visible());
+    w.dbNavigator->Buttons(nbInsert1)->click();
+    ASSERT_TRUE(w.Editing());
+    EXPECT_EQ(w.CardMode(), TfrmBuhOper::cmAdd);
+    EXPECT_EQ(w.tsOper->caption(), "Операция (Добавление)");
+    EXPECT_TRUE(w.pnlCard->visible());
+    EXPECT_FALSE(w.grd->enabled());
+    EXPECT_EQ(w.activeControl(), w.edtDateOper);
+    const int id = w.CardRecord().Id;
+    ASSERT_GT(id, 0);
+    type(w, w.edtNDoc, "Р-1");
+    // The customers' account asks for its record; the picker shows.
+    type(w, w.pcDtSchet->CodeEdit(), "62");
+    type(w, w.pcKtSchet->CodeEdit(), "50");
+    EXPECT_TRUE(w.pcDtAnalitic->visible());
+    EXPECT_FALSE(w.pcKtAnalitic->visible());
+    type(w, w.pcDtAnalitic->CodeEdit(), "П1");
+    type(w, w.edtSumma, "250.5");
+    type(w, w.memName, "Оплата");
+    // A second line of the text ends up on the same line of the entry.
+    w.memName->setText(w.memName->text() + "\r\nпокупателя");
+    w.pcCard->setActivePage(w.tsDescription);
+    type(w, w.memDescription, "по счету 7");
+    w.pressKey(vk::Return, shift::Ctrl);
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    EXPECT_FALSE(w.Editing());
+    EXPECT_EQ(w.tsOper->caption(), "Операция (Просмотр)");
+    EXPECT_TRUE(w.grd->enabled());
+
+    const TSelectedRows row = SelectRows(MainConnectionName,
+                                         "SELECT IdBook, IdMain, IsManual, DtSchet, DtAnalitic, KtSchet, KtAnalitic, "
+                                         "Summa, Name, Description, NDoc, DateOper FROM BuhOper WHERE Id = :Id",
+                                         {{"Id", id}});
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Field(0, "IDBOOK").asInt64(), 1);
+    EXPECT_EQ(row.Field(0, "IDMAIN").asInt64(), 0);
+    EXPECT_EQ(row.Field(0, "ISMANUAL").asInt64(), 1);
+    EXPECT_EQ(row.Field(0, "DTSCHET").asInt64(), 62);
+    EXPECT_EQ(row.Field(0, "DTANALITIC").asInt64(), 9001);
+    EXPECT_EQ(row.Field(0, "KTSCHET").asInt64(), 50);
+    EXPECT_EQ(row.Field(0, "KTANALITIC").asInt64(), 0);
+    EXPECT_EQ(Currency::fromRaw(row.Field(0, "SUMMA").asScaled4()), *Currency::parse("250.50"));
+    EXPECT_EQ(row.Field(0, "NAME").asString(), "Оплата покупателя");
+    EXPECT_EQ(row.Field(0, "DESCRIPTION").asString(), "по счету 7");
+    EXPECT_EQ(Trim(row.Field(0, "NDOC").asString()), "Р-1");
+    EXPECT_EQ(row.Field(0, "DATEOPER").asDateTime(), today().datePart());
+    EXPECT_EQ(actions(),
+              (std::vector<std::string>{"321 BUHOPER " + std::to_string(id) + " 2 Добавлена проводка в реестре"}));
+    // The list shows it as the database has it, with the hand of a manual entry.
+    EXPECT_EQ(w.qBuhOper.fieldByName("ID").asInteger(), id);
+    const int gridRow = w.grd->focusedRow();
+    EXPECT_EQ(w.grd->cellImageIndex(gridRow, 0), 6);
+    EXPECT_EQ(w.grd->cellText(gridRow, 3), "250.50");
+    EXPECT_EQ(Trim(w.qBuhOper.fieldByName("DTSCHETCODE").asString()), "62");
+    EXPECT_EQ(Trim(w.qBuhOper.fieldByName("DTCODEANALITIC").asString()), "П1");
+    EXPECT_EQ(w.qBuhOper.changeCount(), 0);
+    // The view shows the record of the analytic side.
+    EXPECT_EQ(w.lblViewDtAnalitic->caption(), "П1 Первый покупатель");
+    EXPECT_EQ(w.lblViewSumma->caption(), "250.50");
+
+    // Edit: the sum changed, the rest kept.
+    w.dbNavigator->Buttons(nbEdit1)->click();
+    ASSERT_TRUE(w.Editing());
+    EXPECT_EQ(w.tsOper->caption(), "Операция (Редактирование)");
+    EXPECT_EQ(w.pcDtAnalitic->IdValue(), 9001);
+    type(w, w.edtSumma, "1500");
+    w.btnOk->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    EXPECT_EQ(Currency::fromRaw(value("SELECT Summa FROM BuhOper WHERE Id = :Id", {{"Id", id}}).asScaled4()),
+              Currency(1500));
+    EXPECT_EQ(value("SELECT DtAnalitic FROM BuhOper WHERE Id = :Id", {{"Id", id}}).asInt64(), 9001);
+    EXPECT_EQ(w.grd->cellText(w.grd->focusedRow(), 3), "1 500.00");
+    EXPECT_EQ(actions(), (std::vector<std::string>{
+                             "321 BUHOPER " + std::to_string(id) + " 1 Отредактирована проводка в реестре",
+                             "321 BUHOPER " + std::to_string(id) + " 2 Добавлена проводка в реестре"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE IdBook = 1"), 5);
+}
+
+TEST_F(FrmBuhOperCardTest, TheSaveRulesWarnAndSendTheUserToTheField) {
+    TfrmBuhOper& w = openFromMenu();
+    const struct {
+        const char* name;
+        const char* dt;
+        const char* kt;
+        const char* warning;  // empty: saved
+        const char* focus;
+    } cases[] = {
+        {"balance debit without credit", "50", "", "Укажите счет по кредиту", "kt"},
+        {"balance credit without debit", "", "50", "Укажите счет по дебету", "dt"},
+        {"no account at all", "", "", "Укажите счет по дебету", "dt"},
+        {"off-balance alone", "001", "", "", ""},
+        {"balance with off-balance", "50", "001", "Балансовый счет не может коореспондировать с забалансовым", "kt"},
+        {"off-balance with balance", "001", "50", "Балансовый счет не может коореспондировать с забалансовым", "dt"},
+        {"debit analytic missing", "62", "50", "Укажите аналитику по дебету", "dtAnalitic"},
+        {"credit analytic missing", "50", "62", "Укажите аналитику по кредиту", "ktAnalitic"},
+        {"a debit code of no account", "999", "50", "Укажите счет по дебету", "dt"},
+        {"a credit code of no account", "50", "999", "Укажите счет по кредиту", "kt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count("SELECT COUNT(*) FROM BuhOper");
+        w.setActiveControl(w.grd);
+        w.dbNavigator->Buttons(nbInsert1)->click();
+        ASSERT_TRUE(w.Editing());
+        fill(w, c.dt, c.kt, "10");
+        w.btnOk->click();
+        if (!*c.warning) {
+            EXPECT_TRUE(boxes.empty()) << boxes.back();
+            EXPECT_FALSE(w.Editing());
+            EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper"), before + 1);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.back(), c.warning);
+        boxes.clear();
+        EXPECT_TRUE(w.Editing());
+        const std::map<std::string, Control*> focus = {{"dt", w.pcDtSchet->CodeEdit()},
+                                                       {"kt", w.pcKtSchet->CodeEdit()},
+                                                       {"dtAnalitic", w.pcDtAnalitic->CodeEdit()},
+                                                       {"ktAnalitic", w.pcKtAnalitic->CodeEdit()}};
+        EXPECT_EQ(w.activeControl(), focus.at(c.focus));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper"), before);
+        w.btnCancel->click();
+        EXPECT_FALSE(w.Editing());
+    }
+    // A date before the book's date of actuality names that date.
+    exec("UPDATE BuhBooks SET DateActual = :D WHERE Id = 1", {{"D", today()}});
+    w.dbNavigator->Buttons(nbInsert1)->click();
+    type(w, w.edtDateOper, FormatDateTime("dd.mm.yyyy", today() - 1.0));
+    fill(w, "50", "41", "10");
+    w.btnOk->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Дата актуальности бухгалтерской книги \"" + FormatDateTime("dd.mm.yyyy", today()) +
+                                "\". Нельзя менять проводки с меньшей датой");
+    EXPECT_EQ(w.activeControl(), w.edtDateOper);
+    EXPECT_TRUE(w.Editing());
+}
+
+TEST_F(FrmBuhOperCardTest, GeneratedEntriesAreLockedOnlyWhileTheSettingSaysSo) {
+    TfrmBuhOper& w = openFromMenu();
+    TBuhOper& entries = MainShop->Service<TBuhOper>();
+    entries.DontEditOperByDoc = true;
+    toRow(w, 1);
+    w.dbNavigator->Buttons(nbEdit1)->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Запрещено редактировать проводки, сгенерированные по документу");
+    EXPECT_FALSE(w.Editing());
+    boxes.clear();
+    toRow(w, 1);
+    w.pressKey(vk::Delete);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(),
+              "Ошибка при удалении проводки: Запрещено редактировать/ удалять проводоки, сгенерированные по документу");
+    boxes.clear();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE Id = 1"), 1);
+
+    entries.DontEditOperByDoc = false;
+    toRow(w, 1);
+    w.dbNavigator->Buttons(nbEdit1)->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    EXPECT_TRUE(w.Editing());
+    w.btnCancel->click();
+    toRow(w, 1);
+    w.pressKey(vk::Delete);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Удалить проводку?");
+    boxes.clear();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE Id = 1"), 0);
+    EXPECT_EQ(ids(w), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(actions(), (std::vector<std::string>{"321 BUHOPER 1 3 Удалена проводка из реестра"}));
+}
+
+TEST_F(FrmBuhOperCardTest, AnEntryOfAnAccountClosedSinceIsNotChanged) {
+    const TDateTime tomorrow = today() + 1.0;
+    exec("INSERT INTO BuhActualBySchet (Id, IdBook, IdSchet, DateActual) VALUES (1, 1, 41, :D)", {{"D", tomorrow}});
+    TfrmBuhOper& w = openFromMenu();
+    toRow(w, 3);
+    w.dbNavigator->Buttons(nbEdit1)->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Дата проводки \"" + FormatDateTime("dd.mm.yyyy", today()) +
+                                "\" меньше даты актуальности счета по кредиту \"" +
+                                FormatDateTime("dd.mm.yyyy", tomorrow) + "\"");
+    EXPECT_FALSE(w.Editing());
+}
+
+TEST_F(FrmBuhOperCardTest, ACopyOfAGeneratedEntryIsAManualOne) {
+    TfrmBuhOper& w = openFromMenu();
+    // Last year's entry has its credit account closed since: the copy
+    // starts at the book's date of actuality.
+    exec("INSERT INTO BuhActualBySchet (Id, IdBook, IdSchet, DateActual) VALUES (1, 1, 60, :D)",
+         {{"D", TDateTime::fromDate(today().year(), 1, 1)}});
+    toRow(w, 4);
+    w.dbNavigator->Buttons(nbCopy1)->click();
+    ASSERT_TRUE(w.Editing());
+    EXPECT_EQ(w.edtDateOper->text(), "01.01.2020");
+    EXPECT_EQ(w.edtDateDoc->text(), "01.01.2020");
+    w.btnCancel->click();
+    exec("DELETE FROM BuhActualBySchet WHERE Id = 1");
+
+    toRow(w, 2);
+    w.dbNavigator->Buttons(nbCopy1)->click();
+    ASSERT_TRUE(w.Editing());
+    EXPECT_EQ(w.CardMode(), TfrmBuhOper::cmAdd);
+    EXPECT_EQ(w.pcDtSchet->IdValue(), 41);
+    EXPECT_EQ(w.pcKtSchet->IdValue(), 60);
+    const int id = w.CardRecord().Id;
+    EXPECT_NE(id, 2);
+    w.btnOk->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    const TSelectedRows row = SelectRows(
+        MainConnectionName, "SELECT IsManual, IdMain, DtSchet, KtSchet, Summa, Name FROM BuhOper WHERE Id = :Id", {{"Id", id}});
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Field(0, "ISMANUAL").asInt64(), 1);
+    EXPECT_EQ(row.Field(0, "IDMAIN").asInt64(), 0);
+    EXPECT_EQ(row.Field(0, "DTSCHET").asInt64(), 41);
+    EXPECT_EQ(row.Field(0, "KTSCHET").asInt64(), 60);
+    EXPECT_EQ(Currency::fromRaw(row.Field(0, "SUMMA").asScaled4()), Currency(20));
+    EXPECT_EQ(row.Field(0, "NAME").asString(), "Наценка 50% 'розница'");
+    // The source is left as it was.
+    EXPECT_EQ(count("SELECT IsManual FROM BuhOper WHERE Id = 2"), 0);
+}
+
+TEST_F(FrmBuhOperCardTest, ABatchDeletesTheMarkedEntriesThatMayGoAndReportsTheOthers) {
+    // The book is closed before this year: the entry of last year stays.
+    exec("UPDATE BuhBooks SET DateActual = :D WHERE Id = 1", {{"D", TDateTime::fromDate(today().year(), 1, 1)}});
+    TfrmBuhOper& w = openFromMenu();
+    for (int id : {1, 3, 4}) {
+        toRow(w, id);
+        w.pressKey(vk::Space, shift::None, U' ');
+    }
+    ASSERT_EQ(w.InsertRecord->GetMarkedCount(), 3);
+    std::vector<std::string> memo;
+    std::string memoCaption;
+    const InfoMemoPresenter previous = SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string& Caption) {
+        memo = Lines;
+        memoCaption = Caption;
+        return 0;
+    });
+    w.setActiveControl(w.grd);
+    w.pressKey(vk::Delete, shift::Ctrl);
+    SetInfoMemoPresenter(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Внимание!!! Предпринимается попытка удалить 3 проводок на сумму " +
+                                FormatMoney(*Currency::parse("96.25")) + ".\rУдалять? ");
+    boxes.clear();
+    EXPECT_EQ(memoCaption, "Ошибки при удалении отмеченных проводок");
+    ASSERT_EQ(memo.size(), 2u);
+    EXPECT_EQ(memo[0], "Обработано: 3 Удалено: 2");
+    EXPECT_EQ(memo[1].rfind("Дата проводки \"", 0), 0u) << memo[1];
+    EXPECT_EQ(ids(w), (std::vector<int>{2, 4}));
+    EXPECT_EQ(w.InsertRecord->GetMarkedCount(), 1);
+    EXPECT_TRUE(w.InsertRecord->IsMarked(4));
+    EXPECT_EQ(w.MarkedSum(), Currency(3));
+    EXPECT_EQ(actions().size(), 2u);
+}
+
+TEST_F(FrmBuhOperCardTest, ADocumentLosesAllItsEntriesOfTheBookOrNone) {
+    entry(6, 2, 70, today(), 50, 60, "Той же накладной во второй книге", "1");
+    TfrmBuhOper& w = openFromMenu();
+    std::vector<std::string> memo;
+    const InfoMemoPresenter previous = SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string&) {
+        memo = Lines;
+        return 0;
+    });
+    // A manual entry has no document.
+    toRow(w, 3);
+    w.pressKey(vk::F8, shift::Ctrl);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Данный режим предназначен для удаления проводок, сформированных по документу");
+    boxes.clear();
+    // Generated entries locked: both refused, none deleted.
+    MainShop->Service<TBuhOper>().DontEditOperByDoc = true;
+    toRow(w, 2);
+    w.pressKey(vk::F8, shift::Ctrl);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "По данному документу найдено 2 записей. \rУдалить?");
+    boxes.clear();
+    ASSERT_EQ(memo.size(), 3u);
+    EXPECT_EQ(memo[0], "Проводка # 1(ID = 1).  Запрещено редактировать/ удалять проводоки, сгенерированные по документу");
+    EXPECT_EQ(memo[2], "Удалено записей:0");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE IdMain = 70"), 3);
+    // Unlocked: the book's two go, the other book's stays.
+    MainShop->Service<TBuhOper>().DontEditOperByDoc = false;
+    toRow(w, 2);
+    w.pressKey(vk::F8, shift::Ctrl);
+    SetInfoMemoPresenter(previous);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.back(), "Удалено 2 записей.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE IdMain = 70"), 1);
+    EXPECT_EQ(ids(w), (std::vector<int>{3, 4}));
+    EXPECT_EQ(actions(), (std::vector<std::string>{"321 BUHOPER 1 3 Удалена проводка из реестра по кл. Ctrl+F8",
+                                                   "321 BUHOPER 2 3 Удалена проводка из реестра по кл. Ctrl+F8"}));
+}
+
+TEST_F(FrmBuhOperCardTest, AnEntryTheDatabaseRefusesLeavesNoTraceAndTheCardEditing) {
+    exec("CREATE EXCEPTION BuhOperRefused 'refused'");
+    exec("CREATE TRIGGER BuhOperRefused FOR BuhOper BEFORE INSERT AS BEGIN EXCEPTION BuhOperRefused; END");
+    TfrmBuhOper& w = openFromMenu();
+    w.dbNavigator->Buttons(nbInsert1)->click();
+    fill(w, "50", "41", "10");
+    w.btnOk->click();
+    exec("DROP TRIGGER BuhOperRefused");
+    exec("DROP EXCEPTION BuhOperRefused");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().rfind("Ошибка при записи данных: <", 0), 0u) << boxes.back();
+    EXPECT_TRUE(w.Editing());
+    EXPECT_TRUE(actions().empty());
+    EXPECT_EQ(ids(w), (std::vector<int>{1, 2, 3, 4}));
+    // Once the database takes it, the same entry is written.
+    boxes.clear();
+    w.btnOk->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    EXPECT_FALSE(w.Editing());
+    EXPECT_EQ(ids(w), (std::vector<int>{1, 2, 3, 4, w.CardRecord().Id}));
 }
 
 }  // namespace
