@@ -316,13 +316,10 @@ TEST_F(PlanerDocsTest, ASecondPressAsksBeforeASecondSet) {
 TEST_F(PlanerDocsTest, TheProcessShipsWhatTheCustomersOrderedUnderItsRight) {
     const qx::modules::Process* process = qx::modules::FindProcess("INVOICEPLANER");
     ASSERT_NE(process, nullptr);
-    qx::modules::ProcessValues v;
-    v.Set("SECTION", "7");
-    v.Set("MOVES", "5");
-    v.Set("PERIOD", "01.03.2024-31.03.2024");
-    v.Set("CUSTOMERTYPE", "3");
-    v.Set("CUSTOMERS", "21,22");
-    v.Set("DATE", "20.03.2024");
+    // The command line's words, as a task-file line gives them.
+    qx::modules::ProcessValues v = ProcessValuesFromWords(
+        *process, {"INVOICEPLANER", "/SECTION=7", "/MOVES=5", "/PERIOD=01.03.2024-31.03.2024", "/CUSTOMERTYPE=3",
+                   "/CUSTOMERS=21,22", "/DATE=20.03.2024"});
     std::vector<std::string> protocol;
     user.Rights.SetText("3=,98,\r\n");
     EXPECT_FALSE(RunProcess(*process, v, *shop, user, {}, protocol));
