@@ -1,13 +1,16 @@
 // The invoice planner: shares a section's stock out over customers' open
 // orders and plans supplier orders. Its runs are reached through the
-// planner's hooks (see ShopInvoicePlaner.h).
+// planner's hooks (see ShopInvoicePlaner.h); shipment planning also runs
+// unattended as a process.
 
 #include "core/data/Module.h"
+#include "logistics/planner/InvoicePlanerProcess.h"
 
 void QuaxelRegisterModule_logistics_planner() {
     using namespace qx::modules;
     Module m;
     m.Name = "logistics_planner";
     m.Depends = {"logistics", "documents", "stock", "goods"};
+    m.Processes = {InvoicePlanerProcess()};
     RegisterModule(std::move(m));
 }

@@ -61,6 +61,7 @@ void TShopInvoicePlaner::SetIdSection(int Value) {
 
 void TShopInvoicePlaner::TakeSettings(const TPlannerSettings& Settings) {
     PlanningMode = Settings.Mode;
+    DocumentsMade = false;
     Dat1 = Settings.Dat1;
     Dat2 = Settings.Dat2;
     SetIdSection(Settings.IdSection);
@@ -86,6 +87,7 @@ void TShopInvoicePlaner::TakeSettings(const TPlannerSettings& Settings) {
     } else {
         IdSupplierTypeOper = Settings.IdSupplierTypeOper;
         IdSupplier = Settings.IdSupplier;
+        IdMovesOut = Settings.IdMovesOut;
         InvoiceList.clear();
         DbfFieldsToShow = Settings.DbfFieldsToShow;
         KolTek2Sections = Settings.KolTek2Sections;

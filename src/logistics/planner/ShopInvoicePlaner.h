@@ -78,6 +78,9 @@ struct TPlannerSettings {
     // Mode 2: the supplier and its object of accounting.
     int IdSupplierTypeOper = 0;
     int IdSupplier = 0;
+    // Mode 2: the kind of the customer orders made for what the plan gives
+    // a customer above its order ("Заказы от покупателей"; 0: none).
+    int IdMovesOut = 0;
     // Mode 2: the catalogue fields shown as DBF_ columns (while that list is
     // shown) and the sections whose stock adds up to KolTek2.
     std::vector<std::string> DbfFieldsToShow;
@@ -95,6 +98,14 @@ struct TPlannerWindowRequest {
 };
 
 class TShopInvoicePlaner;
+
+// What one press of "Сформировать документы" made: the new documents in
+// the order they were made, and one line per refusal ("Док-т № 12 от
+// 01.03.2024 : reason").
+struct TPlannerDocuments {
+    std::vector<int> Ids;
+    std::vector<std::string> Errors;
+};
 
 // Filled by the planner's forms. A dialog answers true for OK, having
 // filled the settings; the window is shown modally and returns when closed.
@@ -152,6 +163,23 @@ public:
     // Path of the working table's file.
     std::string TableFile() const;
 
+    // ---- documents (ShopInvoicePlanerDocs.cpp) -----------------------------------------
+    // "Сформировать документы": builds the documents of the planning mode
+    // from the working table as it stands. A plan that made documents once
+    // asks before it makes a second set. A failure is told and nothing of
+    // the run is kept; the refusals of recalculation and posting are listed
+    // at the end. True when documents were made.
+    bool MakeDocuments();
+    // Mode 1: one outgoing draft of the kind IdMoves per customer that
+    // receives anything, its rows bound to the customer's open order rows
+    // (oldest order first), the rest unbound; posted when DocStatus is 1.
+    // Raises, with nothing written, when the documents cannot be written.
+    TPlannerDocuments MakeShipmentDocuments();
+    // Mode 2: one supplier order of the kind IdMoves for the planned totals
+    // (none when nothing is planned) and, with IdMovesOut, one customer order
+    // per customer for what is planned above its order.
+    TPlannerDocuments MakeSupplierOrders();
+
     // ---- state (read by the window and the document builders) ---------------------------
     // The ids of the documents whose goods make up the assortment, and the
     // goods filter (assortment modes 1 and 2).
@@ -169,6 +197,7 @@ public:
     int IdShopCena = 0;
     int IdSupplierTypeOper = 0;
     int IdSupplier = 0;
+    int IdMovesOut = 0;
     std::vector<TPlannerCustomer> Customers;
     std::vector<TPlannerUserField> LabelUserFields;
     // 0 "Черновик", 1 "Чистовик".
@@ -184,6 +213,8 @@ public:
     // Mode 2's dialog choices that shape the table.
     std::vector<std::string> DbfFieldsToShow;
     std::vector<int> KolTek2Sections;
+    // Documents were made from this plan (a second press asks first).
+    bool DocumentsMade = false;
     // The goods restriction while filling (none in assortment mode 0).
     std::optional<std::vector<TPlannerAssortmentRow>> Assortment;
 

@@ -1,0 +1,14 @@
+#pragma once
+
+// Shipment planning as a process: the section's stock shared out over the
+// customers' open orders exactly as ordered, and the shipment documents
+// built from that plan, with no window. The section, the kind of movement,
+// the period of orders, the customers (or chosen orders), the documents'
+// date, status and note are its parameters. Its command INVOICEPLANER, its
+// task-file line and its script function are made from it, under the right
+// of section 99; the menu keeps the planner's own dialog and window, where
+// the user edits the plan before the documents are made.
+
+#include "core/data/Module.h"
+
+qx::modules::Process InvoicePlanerProcess();
