@@ -61,5 +61,10 @@ void QuaxelRegisterModule_closing() {
     m.DocumentSteps = {guardStep(DocumentOperation::Save), guardStep(DocumentOperation::Post),
                        guardStep(DocumentOperation::Unpost), guardStep(DocumentOperation::Delete)};
     m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
+    // The money balances: objects and analytic records, suppliers, buyers, internal moves.
+    SeasonClosingStepWorks()[5] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantity(e); };
+    SeasonClosingStepWorks()[6] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent1(e); };
+    SeasonClosingStepWorks()[7] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent2(e); };
+    SeasonClosingStepWorks()[8] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByInnerMoves(e); };
     RegisterModule(std::move(m));
 }
