@@ -159,9 +159,10 @@ TEST_F(OperRestTest, SumFieldsCarryTheOpenShareOfADebtAndKeptFieldsTheirValue) {
                                   "MAIN.SUMMANDS=15.00", "MAIN.SUMMANP=6.00"}));
     const TSeasonClosingRest* negative = item(c->KontragentRestList1, 3);
     ASSERT_TRUE(negative);
-    EXPECT_EQ(negative->Lines[3], "MAIN.IDTYPE1=33");
-    EXPECT_EQ(negative->Lines[4], "MAIN.IDSPR1=501");
-    EXPECT_EQ(negative->Lines[5], "MAIN.IDTYPE2=22");
+    // K gives in it: the rest stands positive with K on side 2.
+    EXPECT_EQ(negative->Lines[3], "MAIN.IDTYPE2=33");
+    EXPECT_EQ(negative->Lines[4], "MAIN.IDSPR2=501");
+    EXPECT_EQ(negative->Lines[5], "MAIN.IDTYPE1=22");
     EXPECT_EQ(negative->Lines[6], "MAIN.SUMMA=100.00");
     EXPECT_TRUE(has(negative->Lines, "MAIN.SUMMANDS=18.00"));
     const TSeasonClosingRest* below = item(c->KontragentRestList1, 4);
