@@ -62,9 +62,10 @@ void QuaxelRegisterModule_closing() {
                        guardStep(DocumentOperation::Unpost), guardStep(DocumentOperation::Delete)};
     m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
     // The money balances: objects and analytic records, suppliers, buyers, internal moves.
-    SeasonClosingStepWorks()[5] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantity(e); };
-    SeasonClosingStepWorks()[6] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent1(e); };
-    SeasonClosingStepWorks()[7] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent2(e); };
-    SeasonClosingStepWorks()[8] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByInnerMoves(e); };
+    auto& works = SeasonClosingStepWorks();
+    works[5] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantity(e); };
+    works[6] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent1(e); };
+    works[7] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent2(e); };
+    works[8] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByInnerMoves(e); };
     RegisterModule(std::move(m));
 }

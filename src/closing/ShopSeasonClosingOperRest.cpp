@@ -323,7 +323,8 @@ bool TShopSeasonClosing::CalcOperQuantity(std::string& ErrorMessage) {
             continue;
         }
 
-        if (!records) records = std::make_unique<Read>(shop_, "SELECT Id FROM CommonSpr WHERE Id_Type = :Kind ORDER BY Id");
+        if (!records)
+            records = std::make_unique<Read>(shop_, "SELECT Id FROM CommonSpr WHERE Id_Type = :Kind ORDER BY Id");
         records->bind("Kind", db::Value(o.TypeSpr));
         std::vector<int> ids;
         for (records->open(); !records->eof(); records->next()) ids.push_back(records->i(0));
@@ -369,8 +370,8 @@ bool TShopSeasonClosing::CalcOperQuantity(std::string& ErrorMessage) {
                     qx::os::setNameValue(lines, name, money2(b));
                     t += b;
                 } else {
-                    if (const auto old = qx::os::findValue(lines, name)) qx::os::setNameValue(lines, name, *old + "," + money5(b));
-                    else qx::os::setNameValue(lines, name, "0.00," + money5(b));
+                    const auto old = qx::os::findValue(lines, name);
+                    qx::os::setNameValue(lines, name, (old ? *old + "," : std::string("0.00,")) + money5(b));
                     tv += b;
                 }
             }
@@ -525,16 +526,16 @@ bool TShopSeasonClosing::calcByKontragent(int TypeKontragent, std::string& Error
             }
             const auto linkedTo = linked.find(c);
             Currency allocated;
-            for (; at < links.size() && links[at].Key < d.Id; ++at) {
-            }
+            while (at < links.size() && links[at].Key < d.Id) ++at;
             for (; at < links.size() && links[at].Key == d.Id; ++at) {
                 const Link& m = links[at];
                 const bool negative = m.Summa < Currency(), positive = m.Summa > Currency();
+                // K with the counterparty record on the other document's side 1, or side 2.
+                const bool side1 = m.IdSpr1 == c && m.IdType1 == K, side2 = m.IdSpr2 == c && m.IdType2 == K;
                 if (isPayment) {
                     // M is the paid document.
-                    const bool byRule =
-                        supplier ? (negative && m.IdSpr1 == c && m.IdType1 == K) || (positive && m.IdSpr2 == c && m.IdType2 == K)
-                                 : (negative && m.IdSpr2 == c && m.IdType2 == K) || (positive && m.IdSpr1 == c && m.IdType1 == K);
+                    const bool byRule = supplier ? (negative && side1) || (positive && side2)
+                                                 : (negative && side2) || (positive && side1);
                     if (byRule) {
                         allocated += m.Sum;
                     } else if (positive && firm.count(m.IdType2) && linkedTo != linked.end() &&
@@ -545,9 +546,8 @@ bool TShopSeasonClosing::calcByKontragent(int TypeKontragent, std::string& Error
                     }
                 } else {
                     // M is the paying document.
-                    const bool byRule =
-                        supplier ? (negative && m.IdSpr2 == c && m.IdType2 == K) || (positive && m.IdSpr1 == c && m.IdType1 == K)
-                                 : (negative && m.IdSpr1 == c && m.IdType1 == K) || (positive && m.IdSpr2 == c && m.IdType2 == K);
+                    const bool byRule = supplier ? (negative && side2) || (positive && side1)
+                                                 : (negative && side1) || (positive && side2);
                     if (byRule) allocated += m.Sum;
                 }
             }
