@@ -63,5 +63,11 @@ void QuaxelRegisterModule_closing() {
     m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
     // The goods balances of the new period start.
     RegisterSeasonClosingGoodsWorks();
+    // The money balances: objects and analytic records, suppliers, buyers, internal moves.
+    auto& works = SeasonClosingStepWorks();
+    works[5] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantity(e); };
+    works[6] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent1(e); };
+    works[7] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent2(e); };
+    works[8] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByInnerMoves(e); };
     RegisterModule(std::move(m));
 }

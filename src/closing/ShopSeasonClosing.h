@@ -19,6 +19,7 @@
 // the parts of the closing which do them put into SeasonClosingStepWorks().
 // A real run is refused while a step it needs has no work.
 
+#include "closing/SeasonClosingRestList.h"
 #include "core/data/DateTime.h"
 #include "core/data/SortedList.h"
 
@@ -157,6 +158,13 @@ public:
     std::vector<std::string> List_FIELDCENA;
     std::vector<std::string> AdditionSebFields, SebFieldsIn, SebFieldsOut, BatchSebFieldsIn, BatchSebFieldsOut;
     std::vector<std::string> ErrorList;
+    // Per document the sum allocated to it, or by it, through internal
+    // payments ("0.00" and up to two more decimals); emptied by the
+    // supplier step, read by the internal moves.
+    TSortedList InnerPaidList;
+    // The money balances: objects of accounting and their analytic records;
+    // supplier documents; buyer documents, then the internal moves.
+    TSeasonClosingRestList OperRestList, KontragentRestList1, KontragentRestList2;
     // Kind of movement per object of accounting: "12" (incoming), "RED_12"
     // (outgoing), "SEB0_12" (cost notes), in the order they were met.
     std::vector<std::pair<std::string, int>> MovesByObject;
@@ -227,6 +235,14 @@ public:
     // never back; false (after the error box) unless one row changed.
     bool WriteNewDateSeason();
 
+    // The money balances at NewSeasonDate (steps 5-8): each true when it
+    // ran to its end (a test run also when it listed errors), false with
+    // the first error of a real run in ErrorMessage.
+    bool CalcOperQuantity(std::string& ErrorMessage);
+    bool CalcOperQuantityByKontragent1(std::string& ErrorMessage);
+    bool CalcOperQuantityByKontragent2(std::string& ErrorMessage);
+    bool CalcOperQuantityByInnerMoves(std::string& ErrorMessage);
+
     // One step by its number, as the run does it (scripts call the steps
     // one by one); false with the reason when the step failed or its work
     // is not part of this program.
@@ -242,6 +258,9 @@ private:
     void insertArcRow();
     void finishArcRow(bool Ok, const std::string& Error);
     std::string docCaption(int IdDoc);
+    // A data error of a step: a real run stops with it, a test run lists it.
+    bool stepError(std::string& ErrorMessage, const std::string& Text);
+    bool calcByKontragent(int TypeKontragent, std::string& ErrorMessage);
 
     TShop& shop_;
     std::unique_ptr<TProgressForm> progress_;
