@@ -1,5 +1,6 @@
 #include "logistics/claims/PretensionAddLabel.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "documents/DocumentSettings.h"
@@ -11,6 +12,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
 
 #include <algorithm>
 
@@ -147,7 +149,16 @@ TfrmPretensionAddLabel::TfrmPretensionAddLabel(Component* owner) : TFormKart(own
     qLabel.setReadOnly(true);
 }
 
-TfrmPretensionAddLabel::~TfrmPretensionAddLabel() = default;
+TfrmPretensionAddLabel::~TfrmPretensionAddLabel() {
+    // The user's layout of the grid is kept for the next picking.
+    if (TShop* shop = MainShop; shop && shop->User && grd->ColumnCount() > 0) {
+        try {
+            grd->SaveUserSetting(shop->User->UserId, shop->User->GetUserProfileId(shop->User->UserId));
+        } catch (...) {
+            LogSwallowedError("the layout of the claim's row picker was not stored");
+        }
+    }
+}
 
 void TfrmPretensionAddLabel::BuildQuery() {
     TShop* shop = MainShop;
@@ -194,6 +205,7 @@ void TfrmPretensionAddLabel::OpenRows() {
     qLabel.close();
     if (db::Param* p = qLabel.ParamByName("IdDoc")) p->set(IdDoc);
     if (db::Param* p = qLabel.ParamByName("IdSection")) p->set(IdSection);
+    if (TShop* shop = MainShop; shop && shop->User) grd->LoadUserSetting(shop->User->UserId);
     qLabel.open();
     for (const TPretensionAddLabelColumn& c : PretensionAddLabelColumns(Move, {}, Fields, YesNoFields))
         if (db::Field* f = c.FooterFormat.empty() ? nullptr : qLabel.findField(c.Field)) f->setDisplayFormat(c.FooterFormat);
