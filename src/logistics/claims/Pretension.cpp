@@ -26,6 +26,7 @@
 #include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridPrintHook.h"
@@ -177,6 +178,11 @@ TfrmPretension::TfrmPretension(Component* owner) : TFormKart(owner) {
                       "Заголовок столбца \"Quantity\"");
     }
     BaseCaption = caption();
+    // Every claim window opens where the user left the last one.
+    if (FormLayoutDefaultUser) {
+        Layout = make<TFormLayout>("FormLayout1");
+        Layout->SetLayoutName("frmPretension");
+    }
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (closingSaved_ || !HasChanges()) return;
         if (AskQuestion("Данные были изменены", "Сохранить изменения?")) {
@@ -192,6 +198,7 @@ TfrmPretension::TfrmPretension(Component* owner) : TFormKart(owner) {
     };
     OnClose = [this](Component*, CloseAction& Action) {
         Action = CloseAction::Free;
+        if (Layout) Layout->SaveLayout();
         // Only a lock this window took is given back.
         if (ownLock_ && Shop && IdDoc > 0) Shop->UnLockDoc(kTable, IdDoc);
         ownLock_ = false;

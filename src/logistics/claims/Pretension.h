@@ -25,6 +25,7 @@ class TDBNavigator1;
 class TShopCommonSprPanelCode;
 class TShopAnyTableListingPanel;
 class TfrmPretensionAddLabel;
+class TFormLayout;
 namespace qx::ui {
 class Button;
 class CheckBox;
@@ -89,6 +90,8 @@ public:
     qx::ui::Button *btnEdit = nullptr, *cxButton1 = nullptr, *btnAppendFromDoc = nullptr, *BtnOk = nullptr,
                    *BtnCancel1 = nullptr;
     qx::ui::Panel* pnlHidden = nullptr;
+    // The window's place and size per user (none without a logged-in user).
+    TFormLayout* Layout = nullptr;
     // The row picker of the source document, made on first use.
     TfrmPretensionAddLabel* AddLabel = nullptr;
 

@@ -10,6 +10,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -147,9 +148,14 @@ TfrmPretensionAddLabel::TfrmPretensionAddLabel(Component* owner) : TFormKart(own
     qxInsertRecord1->Grid = Watch<DataGrid>(grd);
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { qxInsertRecord1->GridKeyDown(Key, Shift); };
     qLabel.setReadOnly(true);
+    if (FormLayoutDefaultUser) {
+        Layout = make<TFormLayout>("FormLayout1");
+        Layout->SetLayoutName("frmPretensionAddLabel");
+    }
 }
 
 TfrmPretensionAddLabel::~TfrmPretensionAddLabel() {
+    if (Layout) Layout->SaveLayout();
     // The user's layout of the grid is kept for the next picking.
     if (TShop* shop = MainShop; shop && shop->User && grd->ColumnCount() > 0) {
         try {

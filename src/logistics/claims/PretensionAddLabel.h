@@ -16,6 +16,7 @@
 
 class TqxDBGrid;
 class TqxInsertRecord;
+class TFormLayout;
 namespace qx::ui {
 class Button;
 }
@@ -71,6 +72,7 @@ public:
     TqxDBGrid* grd = nullptr;
     TqxInsertRecord* qxInsertRecord1 = nullptr;
     qx::ui::Button *BtnOk = nullptr, *BtnCancel = nullptr;
+    TFormLayout* Layout = nullptr;
 
     // Reads the goods' user fields and builds the statement and the columns.
     void BuildQuery();
