@@ -23,7 +23,7 @@ void QuaxelRegisterModule_logistics() {
     m.Name = "logistics";
     m.Depends = {"documents"};
     m.Schema = {schema::logisticsSchema};
-    // The register's commands of expedition and claims.
+    // The register's command of the expedition.
     m.ReestrCommands = LogisticsReestrCommands();
     // Documents take goods from the data-collection terminal through it.
     InstallTerminalLinesReader();

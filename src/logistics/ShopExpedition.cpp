@@ -13,11 +13,6 @@ bool TShopExpedition::AskMakeDocByInvoice(const std::string& /*List*/, int /*IdT
     return false;
 }
 
-bool ShowPretensionByDoc(int /*IdDoc*/, int /*Flag*/) {
-    ShowInfo("Модуль <Договоры и претензии> в системе не подключен");
-    return false;
-}
-
 void ReestrExpedition(TfrmReestr& R, const std::function<bool(const std::string& List, int IdTypeSection)>& Ask) {
     if (!MainShop || !MainShop->Service<TExpeditionSettings>().UseExpedition) return;
     std::string list;
@@ -35,17 +30,6 @@ void ReestrExpedition(TfrmReestr& R, const std::function<bool(const std::string&
 std::vector<qx::modules::ReestrCommand> LogisticsReestrCommands() {
     using qx::modules::ReestrCommandContext;
     return {
-        // Only in the register of a kind that keeps claims.
-        {.Name = "btnShowPretension",
-         .Caption = "Претензия",
-         .Place = qx::modules::ReestrPlace::Bar,
-         .Visible = [](const ReestrCommandContext& C) {
-             return C.Reestr && C.Reestr->IdMoves > 0 && C.Reestr->Move.ShowPretension;
-         },
-         .Run = [](ReestrCommandContext& C) {
-             if (C.IdDoc > 0) ShowPretensionByDoc(C.IdDoc, 1);
-         },
-         .Order = 14},
         // Customer orders of an enterprise with an expedition.
         {.Name = "itemExpedition",
          .Caption = "Формирование документов  на отдел экспедиции",

@@ -19,15 +19,12 @@ public:
     bool AskMakeDocByInvoice(const std::string& List, int IdTypeSection);
 };
 
-// The claim of a document, a new one when it has none.
-bool ShowPretensionByDoc(int IdDoc, int Flag);
-
 // "Формирование документов  на отдел экспедиции" of the document register:
 // the marked orders (else the current one) go to the expedition, whose
 // documents come of the register's kind's section; the marks are dropped
 // and the list read again. Ask is the expedition's dialog.
 void ReestrExpedition(TfrmReestr& R, const std::function<bool(const std::string& List, int IdTypeSection)>& Ask);
 
-// The commands the logistics add to the document registers: the claim of
-// a document and the expedition of orders.
+// The commands the logistics add to the document registers: the expedition
+// of orders.
 std::vector<qx::modules::ReestrCommand> LogisticsReestrCommands();

@@ -1,5 +1,5 @@
-// The document register's commands of the logistics: the claim of a
-// document and the expedition of orders.
+// The document register's command of the logistics: the expedition of
+// orders.
 
 #include "logistics/ShopExpedition.h"
 #include "logistics/ExpeditionSettings.h"
@@ -21,21 +21,6 @@ protected:
         ReestrCommandsFixture::TearDown();
     }
 };
-
-TEST_F(ShopExpeditionTest, TheClaimButtonAnswersThatClaimsAreNotConnected) {
-    addDoc(1, 1);
-    TfrmReestr* w = open(1);
-    ASSERT_NE(w, nullptr);
-    TReestrCommands& c = *w->Commands;
-    // Only a kind that keeps claims shows the button.
-    EXPECT_FALSE(c.IsVisible("btnShowPretension"));
-    w->Move.ShowPretension = true;
-    c.ReadMenuItemVisibleEveryScroll();
-    ASSERT_TRUE(c.IsVisible("btnShowPretension"));
-    boxes.clear();
-    c.Buttons.at("btnShowPretension")->click();
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль <Договоры и претензии> в системе не подключен"}));
-}
 
 // The marked orders, else the current one, go to the expedition with the
 // section kind of the register's kind; the marks are dropped after.
