@@ -97,6 +97,7 @@ void QuaxelRegisterModule_shell() {
                  const int id = group ? group() : 0;
                  if (id >= 1 && frmMain) frmMain->ShowCommonSetting(id);
              },
+         .OpenerCaption = "Общие параметры системы \"Управление персоналом\"",
          .Rights = {.Parent = 4002, .Caption = "Общие параметры системы \"Управление персоналом\"",
                     .Condition = "SalaryGroup"}},
     };
