@@ -190,6 +190,9 @@ int TShopSalary::GetIdSettingGroup() {
 std::string TShopSalary::GetSettingValue(std::string_view VarName) {
     const std::string name = UpperCaseRus(VarName);
     if (SettingsCache.IndexOfKey(name) >= 0) return SettingsCache.GetString(name);
+    // Without the salary section there are no salary settings (the
+    // settings outside any group are the trade core's).
+    if (GetIdSettingGroup() <= 0) return {};
     const TSelectedRows r = SelectRows(
         shop_.DatabaseName(),
         "select VarType, VarValue from CommonSetting where IdSettingGroup = :IdSettingGroup and VarName = :VarName",
@@ -204,6 +207,7 @@ std::string TShopSalary::GetSettingValue(std::string_view VarName) {
 }
 
 std::string TShopSalary::GetReportSettingValue(std::string_view VarName) {
+    if (GetIdSettingGroup() <= 0) return {};
     const TSelectedRows r =
         SelectRows(shop_.DatabaseName(),
                    "select VarValue from ReportSetting where IdSettingGroup = :IdSettingGroup and VarName = :VarName",
@@ -235,6 +239,8 @@ std::string WorkerCountSql(size_t Seasons, size_t InOuts, size_t SheetColumns, s
 }
 
 int TShopSalary::GetWorkerCount(std::string_view SeasonList, std::string_view Condition) {
+    // No salary section, no periods.
+    if (GetIdSettingGroup() <= 0) return 0;
     std::string inOuts, sheets;
     if (shop_.csCommonSetting) {
         TcsCommonSetting& s = *shop_.csCommonSetting;

@@ -125,7 +125,7 @@ public:
     int GetIdSettingGroup();
     // A salary setting: the cached text, else the stored value of the group
     // (a flag as "1" or "0"), kept for the module object's life; "" when
-    // the group has no such setting.
+    // the group has no such setting or there is no group.
     std::string GetSettingValue(std::string_view VarName);
     // A report setting of the group, never cached; "" when there is none.
     std::string GetReportSettingValue(std::string_view VarName);
@@ -133,7 +133,7 @@ public:
     // ids), limited by the settings' accruals and time-sheet columns and by
     // Condition (an SQL condition of a report: one condition, run read-only;
     // a text with ";" or a comment gives 0 and an error in the log). 0 for
-    // an empty list.
+    // an empty list and without the salary group.
     int GetWorkerCount(std::string_view SeasonList, std::string_view Condition);
     // Whether a row of a user-defined table may be deleted: the order tables
     // ask the orders service (when there is none, they may); the rest may.

@@ -136,6 +136,7 @@ TEST_F(ShopSalaryTest, TheSettingsDecideWhichServicesAndScriptObjectsThereAre) {
         groupSetting("КАДРОВЫЕ ПРИКАЗЫ", "UseOrders", skChoice, std::to_string(c.useOrders));
         groupSetting("ШТАТНОЕ РАСПИСАНИЕ", "UseStaff", skChoice, std::to_string(c.useStaff));
         groupSetting("СЧЕТА И ПРОВОДКИ", "UseBuhSchet", skBool, c.useBuhSchet ? "Да" : "Нет");
+        ASSERT_TRUE(settings.AddSetting("ТОРГОВЛЯ", "TradeOnly", nullptr, skString, "чужое", "x"));
         // Every load of the settings makes the module object anew.
         shop->LoadSettingsAndModules();
         TShopSalary& s = salary();
@@ -146,6 +147,11 @@ TEST_F(ShopSalaryTest, TheSettingsDecideWhichServicesAndScriptObjectsThereAre) {
             EXPECT_EQ(s.Service(K(k)) != nullptr, expected) << "service " << k;
         }
         EXPECT_EQ(s.PublishedObjects(), c.published);
+        // Settings outside the group are never the salary's.
+        EXPECT_EQ(s.GetSettingValue("TradeOnly"), "");
+        if (!c.group) {
+            EXPECT_EQ(s.GetWorkerCount("1", ""), 0);
+        }
         for (const char* name :
              {"SalaryCalculation", "SalaryPersonalOrder", "SalaryStaffOrder", "SalarySeasons", "SalaryGenOper"}) {
             const bool expected = std::find(c.published.begin(), c.published.end(), name) != c.published.end();
