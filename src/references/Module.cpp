@@ -23,6 +23,7 @@
 #include "references/CommonSprRecords.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "users/UserAdmin.h"
 #include "core/data/csDialog.h"
 #include "references/UserReportKart.h"
@@ -52,6 +53,9 @@ void UserTableSections(RightsTreeBuild& B, TSlotList& Tables) {
     };
     const int budgetGroup = groupId("БЮДЖЕТИРОВАНИЕ");
     const int hotelGroup = groupId("ОТЕЛЬ");
+    // The salary section's tables hang under its node while it exists.
+    const auto& salary = TradeCoreServices().SalarySettingGroup;
+    const int salaryGroup = salary ? salary() : 0;
     const TSelectedRows r = B.Rows("SELECT * FROM DefineSprInAnyTable WHERE (HideInMenu = 0 or HideInMenu is null) and "
                                    "(IsVirtual = 0 or IsVirtual is null) and Status >= 0 ORDER BY Id");
     static const std::string kNoNode = ",ZATRAT,SHOPS,CURRENCYLIST,LABELSKIDKA,SKIDKASCALEBYDOCLIST,SKIDKASCALEBYDOCSUM,";
@@ -65,6 +69,7 @@ void UserTableSections(RightsTreeBuild& B, TSlotList& Tables) {
             else if (group == 10) parent = 94;
             else if (B.Shop().ISUSEBUDGET && budgetGroup > 0 && group == budgetGroup) parent = 93;
             else if (hotelGroup > 0 && group == hotelGroup) parent = 12;
+            else if (salaryGroup > 0 && group == salaryGroup) parent = 4;
             else parent = 86;
         } else {
             if (kNoNode.find("," + table + ",") != std::string::npos) continue;

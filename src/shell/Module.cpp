@@ -1,6 +1,5 @@
 // The shell: the main window, its settings and service sections, the
-// administration windows and the data diagnostics. The salary sections wait
-// here until their subsystem is built.
+// administration windows and the data diagnostics.
 
 #include "core/data/Module.h"
 #include "shell/MainMenuSettings.h"
@@ -19,6 +18,7 @@
 #include "trade/forms/DataDiagnosticsForm.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopRightsTree.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "ui/base/WaitMessage.h"
 #include "users/RightsTree.h"
 #include "users/User.h"
@@ -87,37 +87,19 @@ void QuaxelRegisterModule_shell() {
          .Rights = {.Parent = 87, .Caption = "Изменение своего пароля"}},
         {.Code = 8009, .Opener = "ShowAssetsAnalysis",
          .Rights = {.Parent = 8008, .Caption = "Бизнес Аналитика. Анализ активов"}},
-        {.Code = 4051, .Opener = "ShowSalarySettings"},
-        {.Code = 4201, .Opener = "ShowIOTableInPlus"},
-        {.Code = 4202, .Opener = "ShowIOTableInMinus"},
-        {.Code = 4203, .Opener = "ShowSeasonList"},
-        {.Code = 4204, .Opener = "ShowEmployeeKart"},
-        {.Code = 4205, .Opener = "ClearSeasons"},
-        {.Code = 4206, .Opener = "ShowEmployeeList"},
-        {.Code = 4207, .Opener = "ShowStaffList", .Condition = "SalaryStaffs"},
-        {.Code = 4501, .Opener = "ShowWorkTimeSheet"},
-        {.Code = 4502, .Opener = "ShowIODocuments"},
-        {.Code = 4503, .Opener = "ShowPersonalAccounts"},
-        {.Code = 4504, .Opener = "ShowPersonalOrders", .Condition = "SalaryOrders"},
-        {.Code = 4505, .Opener = "ShowOtherOrders", .Condition = "SalaryOrders"},
-        {.Code = 4506, .Opener = "ShowStaffOrders", .Condition = "SalaryStaffs"},
-        {.Code = 4507, .Opener = "ShowOffWorkDays"},
-        {.Code = 4508, .Opener = "ShowWorkTimeSheetByDay"},
-        {.Code = 4509, .Opener = "ShowHolidayNorms"},
-        {.Code = 4510, .Opener = "ShowPastOrders", .Condition = "SalaryOrders"},
-        {.Code = 4512, .Opener = "ShowIODocumentsAnyPeriod"},
-        {.Code = 4502001, .CodeTo = 4502999, .Opener = "ShowIODocuments"},
-        {.Code = 4512001, .CodeTo = 4512999, .Opener = "ShowIODocumentsAnyPeriod"},
-        {.Code = 4506001, .CodeTo = 4506999, .Opener = "ShowStaffOrders", .Condition = "SalaryStaffs"},
-        {.Code = 4204001, .CodeTo = 4204999, .Opener = "ShowEmployeeKart"},
-        {.Code = 4504001, .CodeTo = 4504999, .Opener = "ShowPersonalOrders", .Condition = "SalaryOrders"},
-        {.Code = 4510001, .CodeTo = 4510999, .Opener = "ShowPastOrders", .Condition = "SalaryOrders"},
-        {.Code = 4505001, .CodeTo = 4505999, .Opener = "ShowOtherOrders", .Condition = "SalaryOrders"},
-        {.Code = 4207001, .CodeTo = 4207999, .Opener = "ShowStaffList", .Condition = "SalaryStaffs"},
-        {.Code = 4503001, .CodeTo = 4503999, .Opener = "ShowPersonalAccounts"},
-        {.Code = 4501001, .CodeTo = 4501999, .Opener = "ShowWorkTimeSheet"},
-        {.Code = 4508001, .CodeTo = 4508999, .Opener = "ShowWorkTimeSheetByDay"},
-        {.Code = 4509001, .CodeTo = 4509999, .Opener = "ShowHolidayNorms"},
+        // The salary settings: the editor limited to the salary group, where
+        // the salary section exists.
+        {.Code = 4051,
+         .Opener = "ShowSalarySettings",
+         .Open =
+             [](const TSectionRequest&) {
+                 const auto& group = TradeCoreServices().SalarySettingGroup;
+                 const int id = group ? group() : 0;
+                 if (id >= 1 && frmMain) frmMain->ShowCommonSetting(id);
+             },
+         .OpenerCaption = "Общие параметры системы \"Управление персоналом\"",
+         .Rights = {.Parent = 4002, .Caption = "Общие параметры системы \"Управление персоналом\"",
+                    .Condition = "SalaryGroup"}},
     };
     m.Commands = {
         {.Name = "EXECUTE",
@@ -243,10 +225,6 @@ void QuaxelRegisterModule_shell() {
                             "ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", false,
                             "Использовать права доступа для запрета настройки внешнего вида реестров");
              }},
-        // The salary subsystem is not built: its staff lists and orders
-        // (and the root of its rights) stay off.
-        {.Name = "SalaryStaffs", .Holds = [](TShop&) { return false; }},
-        {.Name = "SalaryOrders", .Holds = [](TShop&) { return false; }},
     };
     // A section opened by a script or a report as its menu item would open
     // it, with the same rights check and refusal.

@@ -689,7 +689,10 @@ TEST_F(MainFormTest, SavedCommonSettingsTakeEffectAtOnce) {
     serviceAccount("SERVICE", "ночь");
     {
         MainStart start(home());
-        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET UserRight = '3=,381,385,' WHERE Id = 77"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET UserRight = '3=,381,385,4051,' WHERE Id = 77"));
+        // The salary section's group, which its installer makes.
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                "INSERT INTO SettingGroup (Id, Name) VALUES (4321, 'Управление персоналом')"));
     }
     const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
     MainStart start(home(), {}, TRunMode::Desktop);
@@ -703,6 +706,8 @@ TEST_F(MainFormTest, SavedCommonSettingsTakeEffectAtOnce) {
     };
     const Case cases[] = {
         {[&] { start->RunProcessByIdRights(nullptr, 381, ""); }, 10, false},
+        // The salary settings: the editor limited to the salary group.
+        {[&] { start->RunProcessByIdRights(nullptr, 4051, ""); }, 4321, false},
         {[&] { start->commonSettingsItem->click(); }, 0, true},
     };
     for (const Case& c : cases) {

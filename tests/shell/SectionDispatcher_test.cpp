@@ -20,7 +20,7 @@ TEST(SectionDispatcher, CodesReachTheirOpenersInTheTablesOrder) {
     look.DefineSprOfTask = [](int) { return 5; };
     TSectionModules off;
     TSectionModules on;
-    on.On = {"UseContracts", "UseStoreHouse", "SalaryOrders", "SalaryStaffs"};
+    on.On = {"UseContracts", "UseStoreHouse", "SalaryGroup", "SalaryOrders", "SalaryStaffs"};
 
     struct Case {
         int code;
@@ -48,6 +48,8 @@ TEST(SectionDispatcher, CodesReachTheirOpenersInTheTablesOrder) {
         {387, &off, "itemSetDateActualClick", 0},
         {4207, &off, "", 0},  // the staff schedule needs its object
         {4207, &on, "ShowStaffList", 0},
+        {4203, &off, "", 0},  // no salary section in the enterprise
+        {4203, &on, "ShowSeasonList", 0},
     };
     for (const Case& c : cases) {
         const TSectionTarget t = ResolveSection(c.code, "Раздел", "", *c.modules, look);

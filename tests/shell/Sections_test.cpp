@@ -58,12 +58,41 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"372", "loyalty windows not built"},
         {"8007", "loyalty windows not built"},
         {"200", "payment orders not built"},
+        // Salary: the windows of its services and of the personal accounts
+        // and time sheets.
+        {"4201", "accrual bases editor not built"},
+        {"4202", "accrual bases editor not built"},
+        {"4203", "pay-period list not built"},
+        {"4205", "period clearing not built"},
+        {"4206", "employee list not built"},
+        {"4204", "employee card index not built"},
+        {"4204001-4204999", "employee card index not built"},
+        {"4207", "staff schedule not built"},
+        {"4207001-4207999", "staff schedule not built"},
+        {"4506", "staff orders not built"},
+        {"4506001-4506999", "staff orders not built"},
+        {"4504", "personnel orders not built"},
+        {"4504001-4504999", "personnel orders not built"},
+        {"4505", "personnel orders not built"},
+        {"4505001-4505999", "personnel orders not built"},
+        {"4510", "personnel orders not built"},
+        {"4510001-4510999", "personnel orders not built"},
+        {"4501", "time sheets not built"},
+        {"4501001-4501999", "time sheets not built"},
+        {"4508", "time sheets not built"},
+        {"4508001-4508999", "time sheets not built"},
+        {"4507", "work-time schedules not built"},
+        {"4502", "accrual documents not built"},
+        {"4502001-4502999", "accrual documents not built"},
+        {"4512", "accrual documents not built"},
+        {"4512001-4512999", "accrual documents not built"},
+        {"4503", "personal accounts not built"},
+        {"4503001-4503999", "personal accounts not built"},
+        {"4509", "holiday schedule not built"},
+        {"4509001-4509999", "holiday schedule not built"},
     };
     return reasons;
 }
-
-// The salary subsystem (codes 4051 and 42xx, 45xx with their ranges) is not built.
-bool salary(const std::string& code) { return code == "4051" || code.rfind("42", 0) == 0 || code.rfind("45", 0) == 0; }
 
 TEST(Sections, EveryHiddenSectionHasItsReason) {
     ProcessSandbox sandbox;
@@ -94,10 +123,10 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
                                      "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
-                             "6002001-6002999", "6003001-6003999"})
+                             "6002001-6002999", "6003001-6003999", "4051"})
         EXPECT_TRUE(opening.count(code)) << code;
     for (const std::string& code : hidden)
-        EXPECT_TRUE(salary(code) || hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";
+        EXPECT_TRUE(hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";
     for (const auto& [code, reason] : hiddenReasons())
         EXPECT_FALSE(opening.count(code)) << "section " << code << " opens now; its reason (" << reason << ") is stale";
 }

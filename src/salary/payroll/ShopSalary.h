@@ -1,0 +1,161 @@
+#pragma once
+
+// The salary module object: the business object's member ShopSalary, made
+// anew at every load of the common settings. It finds the settings group
+// "Управление персоналом" (which only the salary installer creates), files
+// the settings it and its services create under that group, keeps a cache of
+// salary settings for scripts and report functions, makes the salary
+// services the settings ask for and publishes them to scripts by name.
+// Without the group it holds no services and reads no settings.
+//
+//   if (TShopSalary* s = ShopSalary(*MainShop)) value = s->GetSettingValue("IsSeasonByDivision");
+//
+// The services come from the modules that build them: each installs the
+// factory of its kind (SalaryServiceFactory); a kind without one is absent.
+
+#include "core/data/SortedList.h"
+#include "core/data/Variant.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TShop;
+class TcsCommonSetting;
+class TShopSalary;
+
+// A salary service owned by the module object. It reads its own settings in
+// its constructor (filed under the salary group) and may put some of them
+// into the module object's settings cache.
+class TSalaryService {
+public:
+    virtual ~TSalaryService() = default;
+    // The object scripts reach under the service's published name; nil when
+    // it has none.
+    virtual Variant ScriptObject() { return Variant::nil(); }
+};
+
+// The personal-accounts service as the module object and the script
+// library ask it.
+class TSalaryAccountsService : public TSalaryService {
+public:
+    // Adds the standing accruals and deductions of the card's pay category
+    // or staff unit that the card lacks; false with the reason.
+    virtual bool MakeConstIOListByKart(int IdEmployeeKart, int IdPayCategory, int IdStaff, bool AskAboutAdd,
+                                       std::string& ErrorText) = 0;
+};
+
+// The personnel-orders service as the module object asks it.
+class TSalaryOrdersService : public TSalaryService {
+public:
+    // The staff schedule in use (its own setting): 0 none.
+    virtual int UseStaff() const = 0;
+    // Whether a row of an order table may be deleted.
+    virtual bool CanDeleteRecord(const std::string& TableName, int Id) = 0;
+};
+
+// The services in the order the module object makes them.
+enum class TSalaryServiceKind {
+    PersonalAccounts,
+    Calculation,
+    WorkTimeSheet,
+    Seasons,
+    GenOper,
+    PersonalOrders,
+    Staffs,
+};
+inline constexpr size_t kSalaryServiceKinds = 7;
+
+using TSalaryServiceFactory = std::function<std::unique_ptr<TSalaryService>(TShopSalary& Salary)>;
+// The factory a service's module installs for its kind (empty: the service
+// is not part of the program).
+TSalaryServiceFactory& SalaryServiceFactory(TSalaryServiceKind Kind);
+
+// The windows the module object opens; the salary windows module installs
+// them. Without them nothing is shown.
+class TSalaryScreen {
+public:
+    virtual ~TSalaryScreen() = default;
+    // The work-time norms of a period (the script constant IdSeason is set).
+    virtual void ShowWTNormContents(TShopSalary& Salary, int IdSeason) {
+        (void)Salary;
+        (void)IdSeason;
+    }
+};
+TSalaryScreen& SalaryScreen();
+// Installs Screen (null: the default that shows nothing); answers the one it replaces.
+std::unique_ptr<TSalaryScreen> SetSalaryScreen(std::unique_ptr<TSalaryScreen> Screen);
+
+class TShopSalary {
+public:
+    explicit TShopSalary(TShop& Shop);
+    ~TShopSalary();
+    TShopSalary(const TShopSalary&) = delete;
+    TShopSalary& operator=(const TShopSalary&) = delete;
+
+    // Made anew by every load of the settings: the services, the cache and
+    // the published objects of the last load go, the group is looked up
+    // again and the module object is built as at its creation. An error of
+    // a service or a setting leaves the store's group and the script
+    // engine's owner mark reset, and reaches the caller.
+    void ReadSettings(TcsCommonSetting& Settings);
+
+    std::string SettingGroupName = "Управление персоналом";
+    int IdSettingGroup = 0;
+    bool IsSeasonByDivision = false;
+    int UseOrders = 0;
+    // The print-form sections of the salary windows (ListReports ids).
+    int IdReportWTSheet = 0, IdReportPA = 0, IdReportPAList = 0, IdReportIODoc = 0, IdReportIODocList = 0;
+
+    // The service of a kind, null when absent.
+    TSalaryService* Service(TSalaryServiceKind Kind) const { return services_[size_t(Kind)].get(); }
+    template <class T>
+    T* Service(TSalaryServiceKind Kind) const {
+        return dynamic_cast<T*>(Service(Kind));
+    }
+    // The names published to scripts by the last load, in their order.
+    const std::vector<std::string>& PublishedObjects() const { return published_; }
+    // Salary settings by name (case ignored); flags "1" or "0", ids as text.
+    TSortedList SettingsCache;
+
+    // The id of the group; 0 when there is none (looked up again next time).
+    int GetIdSettingGroup();
+    // A salary setting: the cached text, else the stored value of the group
+    // (a flag as "1" or "0"), kept for the module object's life; "" when
+    // the group has no such setting or there is no group.
+    std::string GetSettingValue(std::string_view VarName);
+    // A report setting of the group, never cached; "" when there is none.
+    std::string GetReportSettingValue(std::string_view VarName);
+    // The distinct employees with a card in the periods (a comma list of
+    // ids), limited by the settings' accruals and time-sheet columns and by
+    // Condition (an SQL condition of a report: one condition, run read-only;
+    // a text with ";" or a comment gives 0 and an error in the log). 0 for
+    // an empty list and without the salary group.
+    int GetWorkerCount(std::string_view SeasonList, std::string_view Condition);
+    // Whether a row of a user-defined table may be deleted: the order tables
+    // ask the orders service (when there is none, they may); the rest may.
+    bool CanDeleteRecord(std::string_view TableName, int Id);
+    // The work-time norms of a pay period (nothing for 0 or less).
+    void ShowWTNormContents(int IdSeason);
+
+    TShop& Shop() const { return shop_; }
+
+private:
+    void clear();
+    void build(TcsCommonSetting& Settings);
+    void publish();
+
+    TShop& shop_;
+    std::array<std::unique_ptr<TSalaryService>, kSalaryServiceKinds> services_;
+    std::vector<std::string> published_;
+};
+
+// The module object of the business object (made when it is first asked).
+TShopSalary* ShopSalary(TShop& Shop);
+
+// The query of GetWorkerCount for period, accrual and time-sheet column ids
+// and a report's condition, its parameters named S0.., I0.., C0...
+std::string WorkerCountSql(size_t Seasons, size_t InOuts, size_t SheetColumns, std::string_view Condition);

@@ -1,0 +1,87 @@
+// Salary windows: the salary sections of the menus and the rights tree, and
+// the windows the salary module object opens.
+
+#include "core/data/Module.h"
+#include "salary/windows/SalaryScreen.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SalarySection {
+    int Code;
+    const char* Opener;
+    const char* Caption;
+    int Parent;
+    std::vector<int> Operations;
+    const char* Condition;
+    // A list per division or group as well (codes Code * 1000 + 1 to 999).
+    bool Ranged;
+};
+
+// The sections of the salary section and their places in the rights tree.
+// Their windows come with the services that show them; until then the
+// dispatcher says the section is not part of this version.
+const std::vector<SalarySection>& salarySections() {
+    static const std::vector<SalarySection> sections = {
+        {4201, "ShowIOTableInPlus", "Таблица входимостей начислений", 4002, {}, "SalaryGroup", false},
+        {4202, "ShowIOTableInMinus", "Таблица входимостей удержаний", 4002, {}, "SalaryGroup", false},
+        {4205, "ClearSeasons", "Очистка периодов зарплаты", 4002, {}, "SalaryGroup", false},
+        {4206, "ShowEmployeeList", "Список сотрудников", 4001, {2, 1, 3, 4, 24}, "SalaryGroup", false},
+        {4207, "ShowStaffList", "Штатное расписание", 4003, {2, 1, 3, 24}, "SalaryStaffs", true},
+        {4204, "ShowEmployeeKart", "Картотека сотрудников", 4003, {2, 1, 3, 4, 24}, "SalaryGroup", true},
+        {4507, "ShowOffWorkDays", "Список выходных и праздничных дней", 4003, {2, 1, 3, 24}, "SalaryGroup", false},
+        {4203, "ShowSeasonList", "Список периодов расчета зарплаты", 4003, {2, 1, 3, 24}, "SalaryGroup", false},
+        {4504, "ShowPersonalOrders", "Реестр кадровых приказов", 4003, {2, 1, 24, 3, 4, 5, 6}, "SalaryOrders", true},
+        {4510, "ShowPastOrders", "Кадровые приказы прошлых периодов", 4003, {2, 1, 3, 24}, "SalaryOrders", true},
+        {4505, "ShowOtherOrders", "Реестр прочих кадровых приказов", 4003, {2, 1, 3, 4, 5, 6, 24}, "SalaryOrders", true},
+        {4506, "ShowStaffOrders", "Приказы на ведение штатного расписания", 4003, {2, 1, 3, 4, 5, 6, 24},
+         "SalaryStaffs", true},
+        {4502, "ShowIODocuments", "Документы на начисления/ удержания", 4003, {2, 1, 3, 5, 6, 24}, "SalaryGroup", true},
+        {4512, "ShowIODocumentsAnyPeriod", "Архив. Документы на начисления/ удержания", 4003, {24}, "SalaryGroup", true},
+        {4501, "ShowWorkTimeSheet", "Табель рабочего времени", 4003, {}, "SalaryGroup", true},
+        {4508, "ShowWorkTimeSheetByDay", "Табель рабочего времени (по дням)", 4003, {}, "SalaryGroup", true},
+        {4503, "ShowPersonalAccounts", "Реестр лицевых счетов", 4003, {}, "SalaryGroup", true},
+        {4509, "ShowHolidayNorms", "График отпусков", 4003, {2, 1, 4, 3, 24}, "SalaryGroup", true},
+    };
+    return sections;
+}
+
+} // namespace
+
+void QuaxelRegisterModule_salary_windows() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "salary_windows";
+    m.Depends = {"salary_payroll", "references"};
+    m.RightsNodes = {
+        {.Code = 4, .Parent = 0, .Caption = "Управление персоналом", .Condition = "SalaryGroup"},
+        {.Code = 4002, .Parent = 4, .Caption = "Настройка", .Condition = "SalaryGroup"},
+        {.Code = 4001, .Parent = 4, .Caption = "Справочники", .Condition = "SalaryGroup"},
+        {.Code = 4003, .Parent = 4, .Caption = "Документы, лицевые счета", .Condition = "SalaryGroup"},
+        {.Code = 4004, .Parent = 4, .Caption = "Отчеты", .Condition = "SalaryGroup"},
+    };
+    for (const SalarySection& s : salarySections()) {
+        m.Sections.push_back({.Code = s.Code,
+                              .Opener = s.Opener,
+                              .OpenerCaption = s.Caption,
+                              .Condition = s.Condition,
+                              .Rights = {.Parent = s.Parent,
+                                         .Caption = s.Caption,
+                                         .Operations = s.Operations,
+                                         .Condition = s.Condition}});
+        if (!s.Ranged) continue;
+        // The lists of one division or group exist only in a tree built
+        // with the salary section; the orders' and the staff's lists also
+        // need their services.
+        const std::string condition = std::string(s.Condition) == "SalaryGroup" ? "" : s.Condition;
+        m.Sections.push_back({.Code = s.Code * 1000 + 1,
+                              .CodeTo = s.Code * 1000 + 999,
+                              .Opener = s.Opener,
+                              .OpenerCaption = s.Caption,
+                              .Condition = condition});
+    }
+    m.WindowHooks.push_back({.Name = "the salary windows", .Install = InstallSalaryWindows});
+    RegisterModule(std::move(m));
+}
