@@ -220,6 +220,9 @@ std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCa
     Shop.WriteProtocolFileToBase(308, "Запущен расчет себестоимости по отмеченным позициям", start, TDateTime::now(),
                                  file, 0);
     const std::vector<int> groups = calcSum0Ids(dialog->ChosenGroups);
+    // An item that failed is rolled back alone and the others are costed, but
+    // the run as a whole has failed and the user must be told so.
+    int failed = 0;
     if (!Trim(dialog->ChosenGroups).empty() && Shop.csCommonSetting) {
         calc->ReadSettings(*Shop.csCommonSetting);
         for (int id : Ids) {
@@ -230,13 +233,22 @@ std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCa
                 calc->PrepareDocQueries(g, id);
                 calc->PrepareRestQueries(g, id);
                 log("  Группа объектов учета: = " + std::to_string(g));
-                calc->CalcLabel(id, 0, g, from, to);
+                if (!calc->CalcLabel(id, 0, g, from, to)) ++failed;
             }
         }
     }
+    const std::string failure =
+        failed ? "Расчет себестоимости завершен с ошибками: не рассчитано " + std::to_string(failed) +
+                     " (товар, группа объектов учета). Ошибки - в протоколе."
+               : std::string();
+    if (failed) log("  ************  " + failure);
     log("  ************  Завершение программы расчета себестоимости:  " + NowToStr());
-    Shop.WriteProtocolFileToBase(308, "Расчет себестоимости по отмеченным позициям", start, TDateTime::now(), file, 0);
+    Shop.WriteProtocolFileToBase(308,
+                                 failed ? "Расчет себестоимости по отмеченным позициям завершен с ошибками"
+                                        : "Расчет себестоимости по отмеченным позициям",
+                                 start, TDateTime::now(), file, 0);
     if (std::filesystem::exists(file)) ShowInfoMemoFile(file, "Расчет себестоимости по выбранным ТМЦ");
+    if (failed) ShowWarning(failure);
     return file;
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace qx::ui;
@@ -25,6 +26,7 @@ namespace {
 
 struct RecordingCalcSum0 : TShopCalcSum0 {
     std::vector<std::string>* calls = nullptr;
+    int failingLabel = 0;
     void ReadSettings(TcsCommonSetting&) override { calls->push_back("settings"); }
     void DeleteOldResults(int IdLabel, int IdShop, TDateTime) override {
         calls->push_back("delete " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
@@ -37,7 +39,7 @@ struct RecordingCalcSum0 : TShopCalcSum0 {
     }
     bool CalcLabel(int IdLabel, int, int IdShop, TDateTime, TDateTime) override {
         calls->push_back("calc " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
-        return true;
+        return IdLabel != failingLabel;
     }
     bool Run(const std::string& Groups, TDateTime, TDateTime) override {
         calls->push_back("run " + Groups + (Exclusive ? " exclusive" : ""));
@@ -86,6 +88,7 @@ protected:
         CalcSum0Factory() = [this](TShop&) {
             auto r = std::make_unique<RecordingCalcSum0>();
             r->calls = &calls;
+            r->failingLabel = failingLabel;
             return std::unique_ptr<TShopCalcSum0>(std::move(r));
         };
     }
@@ -98,6 +101,7 @@ protected:
     int64_t actions308() { return value("SELECT COUNT(*) FROM BaseAction WHERE IdAction = 308").asInt64(); }
     qx::test::TempDir dir;
     std::vector<std::string> calls;
+    int failingLabel = 0;
 };
 
 TEST_F(CalcSum0KartTest, TheTreeOffersTheNamedGroupsAllTicked) {
@@ -150,6 +154,26 @@ TEST_F(CalcSum0KartTest, MarkedGoodsAreCalculatedPerGroupInOrderAndLogged) {
     EXPECT_TRUE(CalcSum0ForLabels(*shop, {51}, 1).empty());
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(actions308(), 3);
+}
+
+TEST_F(CalcSum0KartTest, AnItemThatFailedEndsTheRunAsFailed) {
+    failingLabel = 52;
+    app().responder().whenShown("frmCalcSum0Kart").action([](Form& f) { dynamic_cast<TfrmCalcSum0Kart&>(f).BtnOk1->click(); });
+    app().responder().whenShown("*").result(mr::Ok);  // the protocol window
+    boxes.clear();
+    const std::string file = CalcSum0ForLabels(*shop, {51, 52}, 1);
+    // Both items were tried in both groups; item 52 failed in each.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "calc 51/2"), 1);
+    const std::string failure =
+        "Расчет себестоимости завершен с ошибками: не рассчитано 2 (товар, группа объектов учета). Ошибки - в протоколе.";
+    EXPECT_EQ(boxes, std::vector<std::string>{failure});
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("  ************  " + failure), std::string::npos) << text;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BaseAction WHERE IdAction = 308 AND "
+                    "Prim STARTING WITH 'Расчет себестоимости по отмеченным позициям завершен с ошибками'")
+                  .asInt64(),
+              1);
 }
 
 TEST_F(CalcSum0KartTest, MarkedGoodsAreCostedByTheProgramsOwnCalculation) {
