@@ -1,5 +1,6 @@
 #include "reports/TcsFunctionLibrary.h"
 
+#include "core/data/Module.h"
 #include "core/data/ReportFunctionDescriptions.h"
 #include "core/report/Report.h"
 #include "core/report/ReportFunctions.h"
@@ -8,6 +9,7 @@
 #include "reports/csReport.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/TempDir.h"
+#include "trade/core/Shop.h"
 #include "ui/base/MsgEditFormula.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/base/csEditToolBar.h"
@@ -302,7 +304,7 @@ TEST_F(TcsFunctionLibraryTest, TextsNumbersAndDatesRunHere) {
     EXPECT_THROW(report.CallFunction("STRLEFT", args, value), EConvertError);
 }
 
-TEST_F(TcsFunctionLibraryTest, TheManagerRegistersTheLibraryAfterTheLibrariesBeforeIt) {
+TEST_F(TcsFunctionLibraryTest, TheManagerMadeAtStartRegistersTheLibraryAfterTheLibrariesBeforeIt) {
     // The additional library, registered before the manager's own, answers
     // the names both have.
     struct Additional : TfrFunctionLibrary {
@@ -312,19 +314,24 @@ TEST_F(TcsFunctionLibraryTest, TheManagerRegistersTheLibraryAfterTheLibrariesBef
         }
     } additional;
     frRegisterFunctionLibrary(&additional);
+    const qx::modules::Module* m = qx::modules::FindModule("reports");
+    ASSERT_NE(m, nullptr);
+    TShop shop;
+    MainShop = &shop;
+    qx::modules::StartContext context;
+    for (const auto& step : m->StartSteps)
+        if (step.Phase == "components") step.Run(context);
+    MainShop = nullptr;
+    ASSERT_NE(shop.csReport, nullptr);
+    ASSERT_NE(shop.csReport->FunctionLibrary(), nullptr);
+    EXPECT_EQ(shop.csReport->FunctionLibrary()->ReportManager, shop.csReport);
     TfrReport report;
-    {
-        TcsReport manager;
-        ASSERT_NE(manager.FunctionLibrary(), nullptr);
-        EXPECT_EQ(manager.FunctionLibrary()->ReportManager, &manager);
-        EXPECT_EQ(call(report, "STRTOINT", {Variant("12a")}), Variant("первая: 12a"));
-        frUnRegisterFunctionLibrary(&additional);
-        EXPECT_EQ(call(report, "STRTOINT", {Variant("12a")}), Variant(0));
-        // The designer's spelling is not a callable name.
-        EXPECT_EQ(call(report, "CREATETABLEQUERY", {Variant("DB"), Variant("t.db"), Variant("x")}), Variant("<nobody>"));
-        EXPECT_EQ(call(report, "CREATETABLQUERY", {Variant("DB"), Variant("t.db"), Variant("x")}), Variant(0));
-    }
-    EXPECT_EQ(call(report, "PADL", {Variant("abc"), Variant(2), Variant("")}), Variant("<nobody>"));
+    EXPECT_EQ(call(report, "STRTOINT", {Variant("12a")}), Variant("первая: 12a"));
+    frUnRegisterFunctionLibrary(&additional);
+    EXPECT_EQ(call(report, "STRTOINT", {Variant("12a")}), Variant(0));
+    // The designer's spelling is not a callable name.
+    EXPECT_EQ(call(report, "CREATETABLEQUERY", {Variant("DB"), Variant("t.db"), Variant("x")}), Variant("<nobody>"));
+    EXPECT_EQ(call(report, "CREATETABLQUERY", {Variant("DB"), Variant("t.db"), Variant("x")}), Variant(0));
 }
 
 TEST_F(TcsFunctionLibraryTest, AFormulaAndAMemoCallingPadrGetTheSameText) {
