@@ -210,8 +210,7 @@ std::map<int, TcsFunctionLibrary::Function>& installed() {
 
 // ---- arguments
 
-// An argument that was not written is an empty text, as the engine's
-// callers of old passed it.
+// An argument that was not written reads as an empty text.
 const Variant& arg(const std::vector<Variant>& Args, size_t I) {
     static const Variant empty{std::string()};
     return I < Args.size() ? Args[I] : empty;
@@ -674,9 +673,9 @@ void TcsFunctionLibrary::DoFunction(int Number, std::vector<Variant>& Args, Vari
         return;
     case Way::Family:
     case Way::ReportObject:
-        // Our engine has no string-list report object of its own: without an
-        // installed lookup KKMPRINTREPORT finds nothing to print, as when the
-        // report holds no such object, and gives 0.
+        // A family not installed yet gives 0. KKMPRINTREPORT's lookup comes
+        // with the report's string-list object; without it no object is found
+        // and, as for a report that holds none, nothing is printed.
         if (auto it = installed().find(Number); it != installed().end()) {
             const Function f = it->second;
             f(*this, Args, Value);
