@@ -20,6 +20,7 @@
 #include "reports/PreviewListReport.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/SelReport.h"
+#include "reports/TcsFunctionLibrary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/csFileDialog.h"
 
@@ -85,9 +86,15 @@ struct TcsReport::Row {
     }
 };
 
-TcsReport::TcsReport() = default;
+TcsReport::TcsReport() : functionLibrary_(std::make_unique<TcsFunctionLibrary>()) {
+    functionLibrary_->ReportManager = this;
+    qx::report::frRegisterFunctionLibrary(functionLibrary_.get());
+}
 
-TcsReport::~TcsReport() { ClearTemplateCache(); }
+TcsReport::~TcsReport() {
+    qx::report::frUnRegisterFunctionLibrary(functionLibrary_.get());
+    ClearTemplateCache();
+}
 
 void TcsReport::SetReportPath(const std::string& Value) {
     const std::string v = Trim(Value);

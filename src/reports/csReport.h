@@ -31,6 +31,7 @@ namespace qx::report {
 class TfrReport;
 }
 class TUser;
+class TcsFunctionLibrary;
 
 class TcsReport {
 public:
@@ -133,6 +134,10 @@ public:
     // The style library read for second-layer templates (empty: none).
     const qx::report::TfrxStyleSheet& StyleLibrary() const { return styles_; }
 
+    // The program's function library, registered with the engine while the
+    // manager lives (after the libraries registered before it).
+    TcsFunctionLibrary* FunctionLibrary() const { return functionLibrary_.get(); }
+
     // The report loaded last (for tests and the print hooks); null when none.
     qx::report::TfrReport* LoadedReport() const { return report_.get(); }
     // The batch commands of an exported text, in groups with their body lines.
@@ -166,6 +171,7 @@ private:
     bool prepare();
     std::string tempFolder() const;
 
+    std::unique_ptr<TcsFunctionLibrary> functionLibrary_;
     std::string reportPath_ = "Reports";
     std::string sysReportPath_;
     std::unique_ptr<qx::report::TfrReport> report_;

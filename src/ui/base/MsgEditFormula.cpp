@@ -1,5 +1,6 @@
 #include "ui/base/MsgEditFormula.h"
 
+#include "core/data/ReportFunctionDescriptions.h"
 #include "core/data/StrProc.h"
 #include "core/script/Script.h"
 #include "ui/base/WindowHelpers.h"
@@ -280,12 +281,14 @@ void TfrmVarForm::FormCreate(Component*) {
     TreeNode* root = Tree1->add(nullptr, "Все категории");
     root->setImageIndex(0);
     std::vector<std::string> seen;
-    for (const std::string& line : FormulaVariablesList()) {
-        std::string category = field(line, 1);
-        if (std::find(seen.begin(), seen.end(), category) != seen.end()) continue;
+    auto addCategory = [&](const std::string& category) {
+        if (std::find(seen.begin(), seen.end(), category) != seen.end()) return;
         seen.push_back(category);
         Tree1->add(root, category)->setImageIndex(1);
-    }
+    };
+    for (const std::string& line : FormulaVariablesList()) addCategory(field(line, 1));
+    // The report functions the libraries describe, after the variables.
+    for (const TfrFunctionDescription& d : frFunctionDescriptions()) addCategory(d.Category);
     root->expand(true);
     Tree1->setSelected(root);
     Tree1Change(root);
@@ -296,6 +299,9 @@ void TfrmVarForm::Tree1Change(TreeNode* Node) {
     const bool all = !Node || !Node->parent();
     for (const std::string& line : FormulaVariablesList())
         if (all || field(line, 1) == Node->text()) names.push_back(field(line, 0));
+    for (const TfrFunctionDescription& d : frFunctionDescriptions())
+        if ((all || d.Category == Node->text()) && std::find(names.begin(), names.end(), d.Name) == names.end())
+            names.push_back(d.Name);
     std::sort(names.begin(), names.end());
     FuncLB->setItems(names);
     FuncLB->setItemIndex(names.empty() ? -1 : 0);
@@ -305,10 +311,23 @@ void TfrmVarForm::Tree1Change(TreeNode* Node) {
 void TfrmVarForm::FuncLBClick(Component*) {
     int i = FuncLB->itemIndex();
     std::string name = i >= 0 ? FuncLB->items()[i] : std::string();
-    FuncLabel->setCaption(name);
-    std::string description;
+    // A variable is inserted by its name; a function by its syntax, with
+    // the sentence of its description below.
+    std::string caption = name, description;
+    bool variable = false;
     for (const std::string& line : FormulaVariablesList())
-        if (!name.empty() && field(line, 0) == name) description = descriptionOf(line);
+        if (!name.empty() && field(line, 0) == name) {
+            description = descriptionOf(line);
+            variable = true;
+        }
+    if (!variable)
+        for (const TfrFunctionDescription& d : frFunctionDescriptions())
+            if (!name.empty() && d.Name == name) {
+                caption = d.Syntax();
+                description = d.Text();
+                break;
+            }
+    FuncLabel->setCaption(caption);
     DescrLabel->setCaption(description);
 }
 
