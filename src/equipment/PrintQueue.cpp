@@ -222,9 +222,12 @@ void TfrmPrintQueue::RefreshJobs() {
     }
     std::vector<std::string> lines;
     for (const TPrintQueueAttentionJob& j : jobs_)
-        lines.push_back("№ " + std::to_string(j.Id) + "  " + j.PrinterName + "  " +
+        lines.push_back("№ " + std::to_string(j.Id) + "  " +
+                        (j.Orphaned ? "принтер удален (Id=" + std::to_string(j.IdPrinter) + ")" : j.PrinterName) + "  " +
                         FormatDateTime("dd.mm.yyyy hh:nn", j.DateBegin) + "  " +
-                        (j.BrokenOff ? "печать прервана" : "не напечатано в свой день"));
+                        (j.Orphaned    ? "задание без принтера"
+                         : j.BrokenOff ? "печать прервана"
+                                       : "не напечатано в свой день"));
     lbJobs->setItems(lines);
     btnReprint->setEnabled(!jobs_.empty());
     btnMarkDone->setEnabled(!jobs_.empty());
@@ -234,6 +237,10 @@ void TfrmPrintQueue::btnReprintClick() {
     const int i = lbJobs->itemIndex();
     qx::db::Attachment* db = OperatorDb ? OperatorDb() : nullptr;
     if (i < 0 || i >= int(jobs_.size()) || !db) return;
+    if (jobs_[size_t(i)].Orphaned) {
+        ShowInfo("Принтер задания удален: задание можно только отметить выполненным");
+        return;
+    }
     if (!ReprintQueueJob(*db, jobs_[size_t(i)].Id)) ShowInfo("Задание уже выполнено");
     else PrintQueueCheckNow();
     RefreshJobs();

@@ -1,5 +1,6 @@
 #include "equipment/PrintQueueSchema.h"
 
+#include "core/data/ReadQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "trade/core/Shop.h"
 
@@ -382,4 +383,18 @@ bool HasPrintQueueTables(qx::db::Attachment& Attachment) {
                          "select count(*) from rdb$relations r where r.rdb$relation_name = 'RESTAURANT_PRINTQUEUEITEMS'");
     qx::db::Cursor c = st.open(tx);
     return c.next() && c[0].asInt64() > 0;
+}
+
+std::string PrinterDeletionQuestion(TShop& Shop, int IdPrinter) {
+    TqxSqlConnection* conn = FindConnection(Shop.DatabaseName());
+    if (!conn || !HasPrintQueueTables(conn->Attachment())) return {};
+    const int64_t waiting =
+        SelectOneValue(Shop.DatabaseName(),
+                       "SELECT COUNT(*) FROM RESTAURANT_PRINTQUEUE WHERE IdPrinter = :IdPrinter AND DateEnd IS NULL",
+                       {{"IdPrinter", qx::db::Value(IdPrinter)}})
+            .asIntOr(0);
+    if (waiting <= 0) return {};
+    return "В очереди печати принтера заданий, которые еще не напечатаны: " + std::to_string(waiting) +
+           ". После удаления принтера они останутся в очереди без принтера, их покажет окно сервера печати. "
+           "Удалить текущую запись ?";
 }

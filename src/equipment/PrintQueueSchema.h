@@ -8,6 +8,8 @@
 
 #include "core/data/Schema.h"
 
+#include <string>
+
 class TShop;
 
 namespace schema {
@@ -25,3 +27,7 @@ void CreatePrintQueueSpr(TShop& Shop);
 void CreatePrintQueueTables(qx::db::Attachment& Attachment);
 // Whether the database holds the queue tables (the job lines' table).
 bool HasPrintQueueTables(qx::db::Attachment& Attachment);
+// The question asked before a printer is deleted: its jobs not yet printed
+// stay in the queue without a printer (the print server's window lists
+// them), so the user is told how many. Empty when none waits.
+std::string PrinterDeletionQuestion(TShop& Shop, int IdPrinter);

@@ -688,14 +688,22 @@ std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(Attachment& Att
     std::vector<TPrintQueueAttentionJob> out;
     Transaction tx(Att);
     Statement st(Att,
-                 "select pqu.Id, pqu.IdPrinter, p.Name, pqu.DateBegin, coalesce(pqu.Status, 0) as Status\n"
+                 "select pqu.Id, pqu.IdPrinter, p.Name, pqu.DateBegin, coalesce(pqu.Status, 0) as Status, 0\n"
                  "from restaurant_stations s\n"
                  "join restaurant_printers p on p.idstation = s.id\n"
                  "join restaurant_PrintQueue pqu on pqu.idprinter = p.id\n"
                  "where s.computername = :ComputerName and pqu.dateend is null and coalesce(p.ISVIRTUAL,0) = 0\n"
                  "  and (pqu.Status = 1 or (coalesce(pqu.Status,0) = 0 and pqu.datebegin <= cast('today' as Date)))\n"
                  "  and not " + std::string(kJobHeldByLiveServer) + "\n"
-                 "order by pqu.Id");
+                 // Jobs whose printer was deleted: no server prints them, so
+                 // every server's operator sees them rather than losing them.
+                 "union all\n"
+                 "select pqu.Id, pqu.IdPrinter, cast(null as varchar(100)), pqu.DateBegin, coalesce(pqu.Status, 0), 1\n"
+                 "from restaurant_PrintQueue pqu\n"
+                 "where pqu.dateend is null\n"
+                 "  and not exists (select 1 from restaurant_printers p where p.id = pqu.idprinter)\n"
+                 "  and not " + std::string(kJobHeldByLiveServer) + "\n"
+                 "order by 1");
     st.set("ComputerName", ComputerName);
     Cursor c = st.open(tx);
     while (c.next()) {
@@ -706,6 +714,7 @@ std::vector<TPrintQueueAttentionJob> ListPrintQueueAttentionJobs(Attachment& Att
         j.PrinterName = c[2].isNull() ? std::string() : TrimRight(c[2].asString());
         j.DateBegin = c[3].isNull() ? TDateTime() : c[3].asDateTime();
         j.BrokenOff = qx::db::intOf(c[4]) == 1;
+        j.Orphaned = qx::db::intOf(c[5]) == 1;
         out.push_back(j);
     }
     tx.commit();

@@ -137,6 +137,7 @@ struct TPrintQueueAttentionJob {
     std::string PrinterName;
     TDateTime DateBegin;
     bool BrokenOff = false;  // claimed and never finished
+    bool Orphaned = false;   // its printer was deleted: it can only be marked done
 };
 
 class TRstPrintThread {

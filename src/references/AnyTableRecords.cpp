@@ -244,10 +244,13 @@ bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view
         ShowError("Нельзя удалять запись: " + reason);
         return false;
     }
+    std::string question;
+    if (const TAnyTableDeleteQuestion* ask = AnyTableDeleteQuestion(table)) question = (*ask)(Shop, Id);
+    if (question.empty()) question = "Удалить текущую запись ?";
     bool deleted = false;
     if (AnyTableDeleteRoute(table)) {
         // The module locks the record itself while it deletes.
-        if (AskQuestion(Caption, "Удалить текущую запись ?")) {
+        if (AskQuestion(Caption, question)) {
             std::string error;
             deleted = DeleteAnyTableRecordSilent(Shop, table, IdTypeSpr, Id, error, false);
             if (!deleted && !error.empty()) ShowError(error);
@@ -259,7 +262,7 @@ bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view
         Shop.RunOnDeleteScript(Id, "ANYTABLE", message, stop, IdTypeSpr);
         if (stop) {
             ShowError("Нельзя удалять запись: " + (message.empty() ? std::string("Отказ от удаления записи") : message));
-        } else if (AskQuestion(Caption, "Удалить текущую запись ?")) {
+        } else if (AskQuestion(Caption, question)) {
             std::string error;
             deleted = DeleteAnyTableRecordSilent(Shop, table, IdTypeSpr, Id, error, false);
             if (!deleted && !error.empty()) ShowError(error);

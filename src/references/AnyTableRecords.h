@@ -49,7 +49,8 @@ int WriteAnyTableRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, 
 // in ErrorText.
 bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id, std::string& ErrorText,
                                 bool DraftsOnly);
-// The same after the question "Удалить текущую запись ?" titled Caption;
+// The same after the question "Удалить текущую запись ?" (or the one the
+// table's module asks instead, AnyTableDeleteQuestion) titled Caption;
 // refusals are shown. When deleted, the caller's dataset (when given and
 // standing on the record) loses its current row.
 bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view Caption, std::string_view TableName,

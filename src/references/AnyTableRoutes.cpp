@@ -46,6 +46,11 @@ void SetAnyTableDetailWindow(std::string_view TableName, TAnyTableDetailWindow W
     setRoute(TableName, std::move(Window), empty);
 }
 
+void SetAnyTableDeleteQuestion(std::string_view TableName, TAnyTableDeleteQuestion Question) {
+    const bool empty = !Question;
+    setRoute(TableName, std::move(Question), empty);
+}
+
 const TAnyTableCardRoute* AnyTableCardRoute(std::string_view TableName) { return findRoute<TAnyTableCardRoute>(TableName); }
 
 const TAnyTableDeleteRoute* AnyTableDeleteRoute(std::string_view TableName) {
@@ -54,4 +59,8 @@ const TAnyTableDeleteRoute* AnyTableDeleteRoute(std::string_view TableName) {
 
 const TAnyTableDetailWindow* AnyTableDetailWindow(std::string_view TableName) {
     return findRoute<TAnyTableDetailWindow>(TableName);
+}
+
+const TAnyTableDeleteQuestion* AnyTableDeleteQuestion(std::string_view TableName) {
+    return findRoute<TAnyTableDeleteQuestion>(TableName);
 }

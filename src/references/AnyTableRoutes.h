@@ -40,6 +40,11 @@ using TAnyTableCardRoute = std::function<int(const TAnyTableCardRequest& Request
 // showed it already).
 using TAnyTableDeleteRoute = std::function<bool(TShop& Shop, int Id, std::string& ErrorText)>;
 
+// The question asked before the generic deletion of a record, in place of
+// "Удалить текущую запись ?": the module names what the deletion leaves
+// behind. An empty answer keeps the common question.
+using TAnyTableDeleteQuestion = std::function<std::string(TShop& Shop, int Id)>;
+
 // What the window of "Подробно" is opened for. The report variables
 // IdTypeSpr, TableName, IdSpr and isRefreshReestr (false) are set before.
 struct TAnyTableDetailRequest {
@@ -62,8 +67,10 @@ struct TAnyTableDetailWindow {
 void SetAnyTableCardRoute(std::string_view TableName, TAnyTableCardRoute Route);
 void SetAnyTableDeleteRoute(std::string_view TableName, TAnyTableDeleteRoute Route);
 void SetAnyTableDetailWindow(std::string_view TableName, TAnyTableDetailWindow Window);
+void SetAnyTableDeleteQuestion(std::string_view TableName, TAnyTableDeleteQuestion Question);
 
 // The route of a table, null when it has none.
 const TAnyTableCardRoute* AnyTableCardRoute(std::string_view TableName);
 const TAnyTableDeleteRoute* AnyTableDeleteRoute(std::string_view TableName);
 const TAnyTableDetailWindow* AnyTableDetailWindow(std::string_view TableName);
+const TAnyTableDeleteQuestion* AnyTableDeleteQuestion(std::string_view TableName);

@@ -11,6 +11,7 @@
 #include "references/ReferenceSets.h"
 #include "references/AnyTableDetail.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRoutes.h"
 #include "references/Characteristics.h"
 #include "references/AnyTablePick.h"
 #include "references/DesignerSchema.h"
@@ -114,6 +115,11 @@ void QuaxelRegisterModule_references() {
     m.Name = "references";
     m.ServiceHooks = {
         {.Name = "the relations of references", .Install = InstallRelationRegistry},
+        // A printer deleted with jobs still waiting leaves them without a
+        // printer: the user is told before answering.
+        {.Name = "the question before a receipt printer is deleted", .Install = [] {
+             SetAnyTableDeleteQuestion("RESTAURANT_PRINTERS", PrinterDeletionQuestion);
+         }},
     };
     m.Depends = {"trade_core", "reports", "script_library"};
     // Scripts set the table and the extra filter of a user table's code panel.

@@ -7,6 +7,7 @@
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "equipment/PrintCheckQueue.h"
@@ -18,6 +19,7 @@
 #include "platform/devices/qxCitizenPrinter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "references/AnyTableRecords.h"
 #include "references/ReferenceSets.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -520,6 +522,26 @@ TEST_F(RstPrintJobTest, ACancelledPaymentQueuesNothing) {
     qx::ui::app().responder().clear();
     EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTQUEUE WHERE IdMain = 905", {}).Rows.empty());
     EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM main_kkmpaylist WHERE IdMain = 905", {}).Rows.empty());
+}
+
+TEST_F(RstPrintJobTest, DeletingAPrinterWithWaitingJobsSaysTheyStayWithoutIt) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (15, 'Бар', 1, 1, 1)");
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (16, 'Кухня', 1, 2, 1)");
+    job(15, Currency(10), Currency(10), 0, {});
+    job(15, Currency(20), Currency(20), 0, {});
+    qx::modules::InstallModuleServiceHooks();
+    const int idTypeSpr = GetAnyTableIdTypeSpr("RESTAURANT_PRINTERS");
+    // The answer is "Нет" (the handler's 2): both printers stay.
+    boxes.clear();
+    EXPECT_FALSE(DeleteAnyTableRecord(shop, nullptr, "Принтеры", "RESTAURANT_PRINTERS", idTypeSpr, 15));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "В очереди печати принтера заданий, которые еще не напечатаны: 2. После удаления принтера они "
+                        "останутся в очереди без принтера, их покажет окно сервера печати. Удалить текущую запись ?");
+    // A printer with nothing waiting gets the common question.
+    boxes.clear();
+    EXPECT_FALSE(DeleteAnyTableRecord(shop, nullptr, "Принтеры", "RESTAURANT_PRINTERS", idTypeSpr, 16));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Удалить текущую запись ?"});
+    EXPECT_EQ(SelectRows(MainConnectionName, "SELECT Id FROM RESTAURANT_PRINTERS WHERE Id IN (15, 16)", {}).Rows.size(), 2u);
 }
 
 TEST_F(RstPrintJobTest, TheReceiptPrintersReferenceSetInstallsTheQueueInTheShopsDatabase) {

@@ -4,6 +4,7 @@
 #include "equipment/RstPrintThread.h"
 
 #include "equipment/EquipmentSchema.h"
+#include "core/data/csDialog.h"
 #include "equipment/PrintQueue.h"
 #include "equipment/PrintQueueSchema.h"
 #include "equipment/PrintServerSwitch.h"
@@ -366,6 +367,45 @@ TEST_F(PrintServerTest, TheQueueWindowOffersNoReprintOfAJobAnotherLiveServerIsPr
     w->lbJobs->setItemIndex(0);
     w->btnMarkDone->click();
     EXPECT_EQ(jobState(held), "0/done");
+    w->StopServer();
+}
+
+TEST_F(PrintServerTest, TheJobsOfADeletedPrinterAreListedUntilMarkedDone) {
+    qx::test::TempDir logs;
+    PrintedJobs jobs;
+    SetPrintJobPrinter(jobs.printer());
+    auto w = qx::ui::makeForm<TfrmPrintQueue>();
+    Attachment op = base.attachAnother();
+    w->OperatorDb = [&op] { return &op; };
+    ASSERT_TRUE(w->Setup(base.params(), "WS-B", settings, logs.path().string()));
+    ASSERT_TRUE(printServerWait([&] { return w->PrintThread()->PassCount() >= 1; }));
+    // WS-A's kitchen printer is deleted with a job still waiting: no server
+    // prints it, and every server's window shows it.
+    const int orphan = queueJob(2);
+    base.exec({"DELETE FROM RESTAURANT_PRINTERS WHERE Id = 2"});
+    w->RefreshJobs();
+    ASSERT_EQ(w->Jobs().size(), 1u);
+    EXPECT_EQ(w->Jobs()[0].Id, orphan);
+    EXPECT_TRUE(w->Jobs()[0].Orphaned);
+    ASSERT_EQ(w->lbJobs->items().size(), 1u);
+    EXPECT_NE(w->lbJobs->items()[0].find("принтер удален (Id=2)"), std::string::npos) << w->lbJobs->items()[0];
+    EXPECT_NE(w->lbJobs->items()[0].find("задание без принтера"), std::string::npos);
+    EXPECT_EQ(ListPrintQueueAttentionJobs(op, "WS-A").size(), 1u);
+    // It cannot be printed again, only marked done.
+    std::vector<std::string> shown;
+    MessageHandler saved = SetMessageHandler([&](const MessageRequest& r) {
+        shown.push_back(r.text);
+        return 1;
+    });
+    w->lbJobs->setItemIndex(0);
+    w->btnReprint->click();
+    EXPECT_EQ(shown, std::vector<std::string>{"Принтер задания удален: задание можно только отметить выполненным"});
+    EXPECT_EQ(jobState(orphan), "0/pending");
+    w->lbJobs->setItemIndex(0);
+    w->btnMarkDone->click();
+    SetMessageHandler(saved);
+    EXPECT_EQ(jobState(orphan), "0/done");
+    EXPECT_TRUE(w->Jobs().empty());
     w->StopServer();
 }
 
