@@ -10,23 +10,20 @@
 // fresh embedded database with the program's schema.
 
 #include "core/data/CommonSql.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csBDEQuery.h"
-#include "core/data/Module.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,33 +39,22 @@ namespace {
 constexpr int kRows = 4000;
 constexpr int kIdDoc = 1;
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
+// The shop's temp folder and the local database in it, made before the shop
+// and gone after it.
+struct TempFiles {
     qx::test::TempDir temp;
     std::unique_ptr<LocalDatabase> local;
-    TGenId gen;
-    TcsCommonSetting settings;
-    TUser user;
-    TShop shop;
+};
+
+struct Bench : TempFiles, qx::bench::BenchUser, qx::bench::ShopBench {
     std::unique_ptr<TcsDocument> prepared;
     double step = 1;
 
-    Bench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
+    Bench() : ShopBench(qx::bench::SetMainShop::No, &user) {
         shop.TempDir = temp.path().string() + "/";
         local = std::make_unique<LocalDatabase>(temp.path());
         RegisterLocalDatabase("DBTEMP", local.get());
-        user.DataBaseName = MainConnectionName;
-        user.UserId = 1;
         user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
-        shop.User = &user;
         base.db.exec({
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
             "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",

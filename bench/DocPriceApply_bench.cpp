@@ -7,17 +7,14 @@
 // against a fresh embedded database with the program's schema.
 
 #include "core/data/CommonSql.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/Module.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Firebird.h"
 #include "prices/csDocPrice.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,22 +29,10 @@ namespace {
 
 constexpr int kIdDoc = 1;
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
+struct Bench : qx::bench::ShopBench {
     std::unique_ptr<TShopLabel> goods;
 
     Bench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
         goods = std::make_unique<TShopLabel>(MainConnectionName);
         goods->Shop = &shop;
         goods->Init();

@@ -7,20 +7,17 @@
 // screen's time should not follow the catalogue's size.
 
 #include "core/data/CommonSql.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
-#include "core/data/Module.h"
 #include "documents/forms/DocLargeKartQuery.h"
 #include "goods/GoodsQueryParts.h"
 #include "platform/db/Firebird.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,28 +31,10 @@ namespace {
 
 constexpr int kScreen = 50;
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TUser user;
-    TShop shop;
-
-    explicit Bench(int Goods) {
-        qx::modules::InstallModuleServiceHooks();
+struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
+    explicit Bench(int Goods) : ShopBench(qx::bench::SetMainShop::Yes, &user) {
         SetMessageHandler([](const MessageRequest&) { return 1; });
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
         csCommonSetting = &settings;
-        user.DataBaseName = MainConnectionName;
-        user.UserId = 1;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.User = &user;
-        shop.csCommonSetting = &settings;
-        MainShop = &shop;
         // Goods with stock in section 10 and a price in group 1; every tenth
         // is a kind of milk.
         base.db.exec({

@@ -5,16 +5,13 @@
 // against a fresh embedded database with the program's schema.
 
 #include "core/data/CommonSql.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/Module.h"
 #include "platform/db/Firebird.h"
-#include "shell/DatabaseSchema.h"
 #include "stock/ShopKartByBatch.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,23 +26,10 @@ using namespace qx::db;
 
 namespace {
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
+struct Bench : qx::bench::ShopBench {
     std::filesystem::path logDir = std::filesystem::temp_directory_path() / "quaxel_batch_check_bench";
 
-    Bench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
-        MainShop = &shop;
+    Bench() : ShopBench(qx::bench::SetMainShop::Yes) {
         std::filesystem::create_directories(logDir);
         shop.LogDir = logDir.string() + "/";
         // Five sections of one store; 20,000 cards, each in stock in every

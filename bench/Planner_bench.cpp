@@ -6,18 +6,15 @@
 // interleaved and the ratio ours/raw is printed (goal: within 2). Runs
 // against a fresh embedded database with the program's schema.
 
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/Module.h"
 #include "logistics/planner/ShopInvoicePlaner.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,28 +30,15 @@ namespace {
 
 constexpr int kCustomers = 10;
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
+struct Bench : qx::bench::ShopBench {
     qx::test::TempDir temp{"quaxel-planner-bench"};
     TPlannerSettings plan;
     std::unique_ptr<LocalDatabase> rawLocal;
     std::string oursFile;
 
-    Bench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
+    Bench() : ShopBench(qx::bench::SetMainShop::Yes) {
         shop.TempDir = temp.path().string();
         shop.ComputerName = "BENCH";
-        MainShop = &shop;
         // Section 7 holds every item; customer c (section 1000 + c) holds
         // and orders every 50th item (one order of 2,000 rows each).
         base.db.exec({

@@ -6,17 +6,14 @@
 // prices back and clearing the price log. Runs against a fresh embedded
 // database with the program's schema.
 
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/Module.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Firebird.h"
 #include "prices/PriceRecalc.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,23 +30,11 @@ namespace {
 constexpr int kIdShop = 3;
 constexpr int kGoods = 100000;
 
-struct PriceRecalcBench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
+struct PriceRecalcBench : qx::bench::ShopBench {
     std::unique_ptr<TShopLabel> goods;
     std::vector<int> ids;
 
     PriceRecalcBench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
         goods = std::make_unique<TShopLabel>(MainConnectionName);
         goods->Shop = &shop;
         goods->Init();

@@ -16,20 +16,17 @@
 
 #include "bookkeeping/forms/FrmBuhOper.h"
 #include "core/data/CommonSql.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
-#include "core/data/Module.h"
 #include "documents/Reestr.h"
 #include "goods/KartQuery.h"
 #include "platform/db/Firebird.h"
 #include "platform/ui/Application.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,28 +42,10 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kScreen = 50;
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TUser user;
-    TShop shop;
-
-    Bench() {
-        qx::modules::InstallModuleServiceHooks();
+struct Bench : qx::bench::BenchUser, qx::bench::ShopBench {
+    Bench() : ShopBench(qx::bench::SetMainShop::Yes, &user) {
         SetMessageHandler([](const MessageRequest&) { return 1; });
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
         csCommonSetting = &settings;
-        user.DataBaseName = MainConnectionName;
-        user.UserId = 1;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.User = &user;
-        shop.csCommonSetting = &settings;
-        MainShop = &shop;
         // A warehouse that receives 100,000 documents over three years (a
         // hundred a day), and 100,000 goods items on its cards.
         base.db.exec({

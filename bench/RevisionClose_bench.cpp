@@ -10,15 +10,13 @@
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/Module.h"
 #include "documents/ShopDoc.h"
 #include "platform/db/Firebird.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 #include "warehouse/ShopRevision.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,23 +34,10 @@ namespace {
 constexpr int kItems = 10000;
 constexpr int kIdRev = 1;
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
+struct Bench : qx::bench::ShopBench {
     std::unique_ptr<TShopRevision> revision;
 
-    Bench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
-        MainShop = &shop;
+    Bench() : ShopBench(qx::bench::SetMainShop::Yes) {
         const std::string n = std::to_string(kItems);
         base.db.exec({
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",

@@ -6,15 +6,12 @@
 // program's schema.
 
 #include "closing/ShopSeasonClosing.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/Module.h"
 #include "platform/db/Firebird.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,21 +26,9 @@ namespace {
 
 constexpr int kSections = 20;
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
+struct Bench : qx::bench::ShopBench {
 
     Bench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
         // One warehouse of 20 sections; 10,000 goods, each with an opening
         // price. Per section 1,000 items in stock, three receipts of 1,000
         // rows and two issues of 1,000 rows: 100,000 rows in all.

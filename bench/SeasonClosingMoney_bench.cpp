@@ -7,15 +7,12 @@
 
 #include "closing/ShopSeasonClosing.h"
 #include "core/data/CommonSql.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/Module.h"
 #include "platform/db/Firebird.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Shop.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,22 +29,9 @@ const TDateTime kNewDate = TDateTime::fromDate(2024, 4, 1);
 
 const char* const kPeriod = " AND Main.Status+0 > 0 AND Main.IsInvoice+0 = 0 AND Main.DateDoc < :Dat";
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
+struct Bench : qx::bench::ShopBench {
 
-    Bench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
-        MainShop = &shop;
+    Bench() : ShopBench(qx::bench::SetMainShop::Yes) {
         // Two warehouses acting as counterparties, a till, a currency
         // account, advances by 200 persons, five suppliers and five buyers
         // with 100 firms, a bank. Each ten documents: two supplier invoices

@@ -6,17 +6,14 @@
 // embedded database with the program's schema.
 
 #include "core/data/CommonSql.h"
-#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/Module.h"
 #include "documents/ShopDoc.h"
 #include "platform/db/Firebird.h"
-#include "shell/DatabaseSchema.h"
-#include "support/MainConnectionDatabase.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 
 #include "Interleaved.h"
+#include "ShopBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,22 +28,10 @@ namespace {
 constexpr int kRows = 1000;
 constexpr int kIdDoc = 1;
 
-struct Bench {
-    MainConnectionDatabase base{{}, allSchemaUnits()};
-    TGenId gen;
-    TcsCommonSetting settings;
-    TShop shop;
+struct Bench : qx::bench::ShopBench {
     Moves move;
 
     Bench() {
-        qx::modules::InstallModuleServiceHooks();
-        gen.DataBaseName = MainConnectionName;
-        settings.DatabaseName = MainConnectionName;
-        settings.GenId = &gen;
-        shop.SetDatabaseName(MainConnectionName);
-        shop.MainDatabase = &base.conn;
-        shop.GenId = &gen;
-        shop.csCommonSetting = &settings;
         base.db.exec({
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL', 'Склад', 1)",
