@@ -29,6 +29,13 @@ const Currency kKopeck = Currency::fromRaw(Currency::Scale / 100);
 
 std::string money2(Currency Value) { return Value.toFixed(2); }
 
+// Whether the money handed over is short of the receipt once both are taken
+// to the kopeck the register prints: half a kopeck short of 985.005 is
+// 985.00 against 985.01 on the tape.
+bool shortOfReceipt(Currency Paid, Currency Due) {
+    return Paid.rounded(2, RoundingRule::HalfAwayFromZero) < Due.rounded(2, RoundingRule::HalfAwayFromZero);
+}
+
 int userOwner(TShop* Shop) { return Shop && Shop->User ? Shop->User->IdOwnerBaseFrom : 0; }
 
 } // namespace
@@ -169,7 +176,7 @@ void TAskChangeModel::CalcSums(int SenderIndex) {
 
 bool TAskChangeModel::ChangeIsRed() const {
     const Currency change = Change();
-    return (change >= kKopeck && KindCheck == 2) || change <= -kKopeck ||
+    return (change >= kKopeck && KindCheck == 2) || shortOfReceipt(SummaMoney, SummaCheck) ||
            (change >= kKopeck && change - SummaCash >= kKopeck);
 }
 
@@ -257,7 +264,7 @@ bool TAskChangeModel::Confirm() {
             return refuse("Сумма оплаты \"" + Trim(k.ShortName.empty() ? k.Name : k.ShortName) + "\" " +
                           money2(k.Amount) + " не может быть отрицательной");
     const Currency change = Change();
-    if (change <= -kKopeck)
+    if (shortOfReceipt(SummaMoney, SummaCheck))
         return refuse("Сумма от покупателей " + money2(SummaMoney) + " не может быть меньше суммы по чеку " +
                       money2(SummaCheck));
     if (change >= kKopeck && KindCheck == 2) return refuse("По чеку возврат не может быть сдачи");

@@ -220,19 +220,22 @@ bool TShopRevision::CloseRevision(int IdRev) {
         // locked as a draft first: a second workstation closing it at the
         // same time waits here and then finds it closed.
         OwnGlobalTransaction tx(conn);
-        // Closed meanwhile on another workstation: its update conflicts with
-        // ours, which is the same answer as a revision no longer a draft.
+        // Another workstation holding the revision's row is closing it right
+        // now: its update conflicts with ours. One that has finished leaves a
+        // revision no longer a draft.
         bool lockedDraft = false;
+        bool heldElsewhere = false;
         try {
             lockedDraft = Sql(conn, "UPDATE Revision SET Status = Status WHERE Id = :Id AND Status = 0")
                               .bind("Id", db::Value(IdRev))
                               .exec() != 0;
         } catch (const std::exception& e) {
             if (!IsLockConflict(e)) throw;
+            heldElsewhere = true;
         }
         if (!lockedDraft) {
             tx.rollback();
-            ShowInfo(draftOnly);
+            ShowInfo(heldElsewhere ? "Ревизия сейчас закрывается на другом рабочем месте" : draftOnly);
             return false;
         }
         DeleteLinkedDocs(IdRev, &deleted);

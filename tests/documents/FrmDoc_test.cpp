@@ -1156,6 +1156,38 @@ TEST_F(FrmDocTest, RowsOfALostWorkingCopyComeBackFromTheDisk) {
               1);
 }
 
+// A rows file another program holds is refused at once, and the user is told.
+TEST_F(FrmDocTest, ARowsFileHeldElsewhereIsRefusedAndSaid) {
+    draft(14, 4, {{100, 2, 10}});
+    const std::string lost = "d_03012026_101010_" + std::to_string(user.UserId);
+    std::vector<std::string> listed;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        local->copyTable(f.Document->LocalTableName, lost);
+        qx::db::LocalTable holder(*local, lost);
+        holder.setExclusive(true);
+        holder.open();
+        app().responder().whenShown("frmDocRepairLocal").action([&](Form& w) {
+            auto& d = dynamic_cast<TfrmDocRepairLocal&>(w);
+            ASSERT_EQ(d.Files.size(), 1u);
+            d.FileList->setItemIndex(0);
+            d.FileList->click();
+            d.SpeedButton1->click();
+        });
+        app().responder().whenShown("TfrmInfoMemo").action([&](Form& m) {
+            listed = static_cast<TfrmInfoMemo&>(m).Memo->lines();
+            m.setModalResult(mr::Ok);
+        });
+        EXPECT_FALSE(f.itemReadDocFromDiskClick());
+        EXPECT_EQ(shown(f), "A1:2:10");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 14, false));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], "Файл не прочитан: Таблица '" + lost + "' открыта монопольно");
+    EXPECT_EQ(saved(14), "100:2:20.00");
+}
+
 // Restored rows of a cash-desk kind reach the register like typed ones: a
 // line the register refuses is not restored and is listed.
 TEST_F(FrmDocTest, RestoredRowsOfACashKindAreRegisteredOrRefused) {

@@ -155,12 +155,15 @@ TEST_F(AskChangeTest, AKopeckDecides) {
     const struct Case {
         const char* paid;
         bool accepted;
-    } cases[] = {{"985.00", true}, {"984.99", false}};
+        const char* due;
+    } cases[] = {{"985.00", true, "985.00"},  {"984.99", false, "985.00"}, {"985.00", true, "985.004"},
+                 {"985.00", false, "985.005"}, {"985.01", true, "985.005"}, {"984.999", true, "985.00"}};
     for (const Case& c : cases) {
-        TAskChangeModel m = model(askMoney("985.005"));
+        // Half a kopeck short of the receipt is a kopeck short on the tape.
+        TAskChangeModel m = model(askMoney(c.due));
         m.Kinds[0].Amount = askMoney(c.paid);
         m.CalcSums(-1);
-        EXPECT_EQ(m.Confirm(), c.accepted) << c.paid;
+        EXPECT_EQ(m.Confirm(), c.accepted) << c.paid << " for " << c.due;
     }
 }
 

@@ -411,9 +411,14 @@ TEST_F(ShopRevisionCloseTest, OfTwoWorkstationsClosingOneRevisionOneWins) {
     second.join();
     // The user is told why, not the database's conflict.
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), "Закрывать можно только ревизию в статусе <Черновик>");
+    EXPECT_EQ(boxes.back(), "Ревизия сейчас закрывается на другом рабочем месте");
     EXPECT_EQ(documents(1), Docs{});
     EXPECT_EQ(revStatus(1), 1);
+    // Once the other has finished, the revision is simply no longer a draft.
+    boxes.clear();
+    EXPECT_FALSE(rev.CloseRevision(1));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Закрывать можно только ревизию в статусе <Черновик>");
 }
 
 } // namespace

@@ -66,7 +66,9 @@ bool TfrmDoc::itemReadDocFromDiskClick() {
                 if (wait) wait->ShowMessage("Загрузка накладной: " + std::to_string(n));
             });
         } catch (const std::exception& e) {
+            // A file another program holds is refused at once; the user hears why.
             ReportError(className(), "itemReadDocFromDiskClick", e.what(), false);
+            result.Errors.push_back(std::string("Файл не прочитан: ") + e.what());
         }
     }
     if (result.CellsMissing) ShowError("Невозможно загрузить информацию о местах хранения");
