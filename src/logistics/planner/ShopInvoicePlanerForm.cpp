@@ -898,10 +898,16 @@ void TfrmShopInvoicePlanerForm::UpdateLabelRecord() {
     TcsBDEQuery& q = CurrentQuery();
     if (!Planer || !q.active() || q.isEmpty()) return;
     const db::Field* key = q.findField("IdLabel");
-    if (!key || key->isNull()) return;
+    const db::Field* ownId = q.findField("Id");
+    if (!key) return;
+    // A new goods card comes back with its id only.
+    if (key->isNull() && ownId && !ownId->isNull()) setRow({{"IdLabel", ownId->asFloat()}});
+    if (key->isNull()) return;
     if (!tblLabel_) tblLabel_ = std::make_unique<db::LocalTable>(Planer->LocalDatabase(), WorkingTable());
     db::LocalTable& t = *tblLabel_;
-    if (!t.active()) t.open();
+    // The window writes the file by statements too: read it afresh.
+    if (t.active()) t.close();
+    t.open();
     const db::Value id(key->asInteger());
     if (t.locate("IdLabel", id))
         t.edit();
@@ -915,6 +921,7 @@ void TfrmShopInvoicePlanerForm::UpdateLabelRecord() {
         if (from) to.setValue(from->value());
     }
     t.post();
+    t.close();
 }
 
 // ----------------------------------------------------------------- stock column

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "platform/value/Keys.h"
+#include "stock/ShopTempKart.h"
 #include "support/TempDir.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormLayout.h"
@@ -283,6 +284,34 @@ TEST_F(PlanerFormTest, SearchFilterAndMovementsOfTheItem) {
     w.SetShowMoves(false);
     EXPECT_FALSE(w.qMoves.active());
     EXPECT_EQ(w.grdMoves->height(), 0);
+    // A click on the code's title orders by code.
+    w.grdLabel->titleClick(w.grdLabel->ColumnByField("Code")->index(), 0);
+    w.CurrentQuery().first();
+    EXPECT_EQ(qx::db::intOf(w.CurrentQuery(), "IdLabel"), 102);
+}
+
+TEST_F(PlanerFormTest, EveryOverPlannedRowIsSharedOutAndTheStockColumnRecomputed) {
+    TShopInvoicePlaner planer(*shop);
+    TfrmShopInvoicePlanerForm& w = window(planer);
+    w.Reserve = true;
+    w.IdDocTemp = 999;
+    // Only 102 is planned above its stock (15 of 10).
+    w.itemAutoKolAllLabelClick();
+    EXPECT_EQ(inFile(planer, 102, "KolHand_3_21"), 4);
+    EXPECT_EQ(inFile(planer, 102, "KolHand_3_22"), 6);
+    EXPECT_EQ(inFile(planer, 102, "KolHandAll2"), 0);
+    EXPECT_EQ(inFile(planer, 103, "KolHandAll"), 0);
+    EXPECT_EQ(reserved(999), 10);
+    // The orders hold 15 of the section's 10 and another draft 2 more; the
+    // window's own reservation takes nothing from the stock it shows.
+    exec("UPDATE Kart SET KolInvoice = 15 WHERE IdLabel = 102");
+    shop->Service<TShopTempKart>().InsertRow(555, 7, 102, 1, 0, 2, 1, 0, 0);
+    w.itemUpdateQuantityClick();
+    EXPECT_EQ(inFile(planer, 102, "Koltek"), 8);
+    EXPECT_EQ(inFile(planer, 103, "Koltek"), 5);
+    ASSERT_TRUE(w.CurrentQuery().locate("IdLabel", Value(102)));
+    EXPECT_EQ(w.CurrentQuery()["Koltek"].asFloat(), 8);
+    shop->Service<TShopTempKart>().DeleteByDoc(555, -1);
 }
 
 struct ProfileUser : TLayoutUser {
