@@ -6,6 +6,7 @@
 #include "logistics/planner/ShopInvoicePlanerForm.h"
 
 #include "core/data/csBDEQuery.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "goods/GoodsFixture.h"
 #include "logistics/planner/ShopInvoicePlaner.h"
@@ -56,8 +57,8 @@ protected:
              "'АЛЬБОМ', 'шт', 61)");
         exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 102, 7, 10)");
         exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (2, 103, 7, 5)");
-        order(1, 21, 1, {{11, 102, 6}});
-        order(2, 22, 1, {{21, 102, 9}});
+        order(9001, 21, 1, {{90011, 102, 6}});
+        order(9002, 22, 1, {{90021, 102, 9}});
     }
     void TearDown() override {
         for (Form* f : app().forms())
@@ -226,13 +227,44 @@ TEST_F(PlanerFormTest, AFailedWriteBackPutsTheRowBackAndTheSameValueWritesNothin
     EXPECT_NE(w.grdLabel->cellStyle(w.grdLabel->focusedRow(), w.grdLabel->focusedColumn()).font.color, color::Red);
 }
 
+TEST_F(PlanerFormTest, AGoodsCardChangedIsCopiedIntoTheTableAndTheButtonMakesTheDocuments) {
+    TShopInvoicePlaner planer(*shop);
+    TfrmShopInvoicePlanerForm& w = window(planer);
+    ASSERT_TRUE(w.CurrentQuery().locate("IdLabel", Value(102)));
+    w.CurrentQuery().edit();
+    w.CurrentQuery()["FullName"].setAsString("Тетрадь в клетку");
+    w.CurrentQuery().post();
+    w.UpdateLabelRecord();
+    EXPECT_EQ(Trim(planer.LocalDatabase()
+                       .selectValue("SELECT FullName FROM " + planer.TableName + " WHERE IdLabel = 102")
+                       .asString()),
+              "Тетрадь в клетку");
+    EXPECT_EQ(inFile(planer, 102, "KolHandAll"), 15);
+    // Planned within the stock, the row ships: "Сформировать документы"
+    // makes a shipment for each customer.
+    focus(w, 102, "KolHand_3_22");
+    ASSERT_TRUE(w.EnterKol("KolHand_3_22", 4));
+    std::vector<std::string> boxes;
+    const MessageHandler previous = SetMessageHandler([&](const MessageRequest& R) {
+        boxes.push_back(R.text);
+        return 1;
+    });
+    w.BtnOk1->click();
+    SetMessageHandler(previous);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    const TSelectedRows made =
+        SelectRows(MainConnectionName, "SELECT IdSpr1 FROM Main WHERE IdMoves = 6 AND IsInvoice = 0 ORDER BY IdSpr1");
+    ASSERT_EQ(made.Rows.size(), 2u);
+    EXPECT_EQ(made.Rows[0][0].asInt64(), 21);
+}
+
 TEST_F(PlanerFormTest, WhatAClosedOrderStillHoldsIsServedFirst) {
     // Of the first customer's 5, 2 are in an order already closed.
     exec("DELETE FROM Doc");
     exec("DELETE FROM Main");
-    order(1, 21, 1, {{11, 102, 3}});
-    order(3, 21, 2, {{31, 102, 2}});
-    order(2, 22, 1, {{21, 102, 5}});
+    order(9001, 21, 1, {{90011, 102, 3}});
+    order(9003, 21, 2, {{90031, 102, 2}});
+    order(9002, 22, 1, {{90021, 102, 5}});
     exec("UPDATE Kart SET KolTek = 5 WHERE IdLabel = 102");
     TShopInvoicePlaner planer(*shop);
     TfrmShopInvoicePlanerForm& w = window(planer);
@@ -249,8 +281,17 @@ TEST_F(PlanerFormTest, WhatAClosedOrderStillHoldsIsServedFirst) {
 }
 
 TEST_F(PlanerFormTest, SearchFilterAndMovementsOfTheItem) {
+    // The first customer holds 4 of 102 in its own section.
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (3, 102, 21, 4)");
     TShopInvoicePlaner planer(*shop);
     TfrmShopInvoicePlanerForm& w = window(planer);
+    {
+        focus(w, 103, "KolHand_3_21");
+        const int col = w.grdLabel->focusedColumn();
+        // Row 1 is 102 (sorted by name), not the focused one.
+        EXPECT_EQ(w.grdLabel->cellStyle(1, col).background, Color(10088680));
+        EXPECT_NE(w.grdLabel->cellStyle(1, col + 1).background, Color(10088680));
+    }
     // Sorted by name: the album first.
     w.CurrentQuery().first();
     EXPECT_EQ(qx::db::intOf(w.CurrentQuery(), "IdLabel"), 103);
@@ -269,8 +310,8 @@ TEST_F(PlanerFormTest, SearchFilterAndMovementsOfTheItem) {
     // A posted shipment of the section to the first customer; no dates
     // chosen: the whole time.
     exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, NameSpr1, IdType2, IdSpr2, NameSpr2, Status, IsInvoice, "
-         "IdMoves) VALUES (50, '50', '01.01.2020', 3, 21, 'Магазин 1', 0, 7, 'Склад', 1, 0, 6)");
-    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (501, 50, 102, 4)");
+         "IdMoves) VALUES (9050, '50', '01.01.2020', 3, 21, 'Магазин 1', 0, 7, 'Склад', 1, 0, 6)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (90501, 9050, 102, 4)");
     planer.IdTypeSection = 0;
     focus(w, 102, "KolHand_3_21");
     w.SetShowMoves(true);
