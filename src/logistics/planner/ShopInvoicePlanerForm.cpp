@@ -266,6 +266,10 @@ TfrmShopInvoicePlanerForm::TfrmShopInvoicePlanerForm(Component* owner) : TFormKa
 
 TfrmShopInvoicePlanerForm::~TfrmShopInvoicePlanerForm() {
     for (TcsBDEQuery* q : {&qLabel, &qLabelSearch, &qLabelFiltr}) q->afterScroll = nullptr;
+    // The controls go with the form, after the data they show.
+    edtContextSearch->TableForSearch = nullptr;
+    for (TqxDBGrid* g : {grdLabel, grdMoves, grdTotalMoves}) g->setDataSource(nullptr);
+    nav->SetDataSource(nullptr);
     tblLabel_.reset();
 }
 

@@ -167,6 +167,14 @@ TEST_F(PlanerFormTest, KeysPlanTheRowAndTheReservationFollowsItsTotalUntilTheWin
             seen.push_back(w.CurrentQuery()["KolHand_3_21"].asFloat());
             seen.push_back(w.CurrentQuery()["KolHand_3_22"].asFloat());
             seen.push_back(reserved(idDocTemp));
+            // Nobody ordered the album: Space gives the empty cell 1.
+            focus(w, 103, "KolHand_3_21");
+        })
+        .key(vk::Space)
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmShopInvoicePlanerForm&>(f);
+            seen.push_back(w.CurrentQuery()["KolHandAll"].asFloat());
+            seen.push_back(reserved(idDocTemp));
             w.close();
         });
     // Enter on a piece unit whose category rounds to 1 decimal: no decimals.
@@ -178,7 +186,7 @@ TEST_F(PlanerFormTest, KeysPlanTheRowAndTheReservationFollowsItsTotalUntilTheWin
 
     TShopInvoicePlaner planer(*shop);
     ASSERT_TRUE(planer.RunShipmentPlanning());
-    EXPECT_EQ(seen, (std::vector<double>{10, 10, 4, 6, 10}));
+    EXPECT_EQ(seen, (std::vector<double>{10, 10, 4, 6, 10, 1, 11}));
     EXPECT_EQ(inFile(planer, 102, "KolHand_3_21"), 4);
     EXPECT_EQ(inFile(planer, 102, "KolHandAll"), 10);
     EXPECT_GT(idDocTemp, 0);
