@@ -5,6 +5,7 @@
 
 #include "logistics/planner/ShopInvoicePlanerForm.h"
 
+#include "core/data/ReportVariables.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -333,6 +334,17 @@ TEST_F(PlanerFormTest, SearchFilterAndMovementsOfTheItem) {
     w.SetShowMoves(false);
     EXPECT_FALSE(w.qMoves.active());
     EXPECT_EQ(w.grdMoves->height(), 0);
+    w.SetShowTotals(true);
+    ASSERT_TRUE(w.qTotalMoves.active());
+    EXPECT_EQ(w.grdTotalMoves->height(), 100);
+    EXPECT_EQ(w.qTotalMoves["Kol"].asFloat(), 4);
+    w.SetShowTotals(false);
+    EXPECT_FALSE(w.qTotalMoves.active());
+    // The navigator's Preview hands the reports the item and the section.
+    w.OnPreviewReportClick("40");
+    EXPECT_EQ(ReportVariables().Get("IdLabel").asInt64(), 102);
+    EXPECT_EQ(ReportVariables().Get("IdSectionSource").asInt64(), 7);
+    EXPECT_EQ(ReportVariables().Get("TABLELOCAL").asString(), planer.TableName);
     // A click on the code's title orders by code.
     w.grdLabel->titleClick(w.grdLabel->ColumnByField("Code")->index(), 0);
     w.CurrentQuery().first();
