@@ -72,7 +72,7 @@ protected:
     static void addSale(int Id, const char* Date, double Summa, int IsInvoice = 0) {
         exec(std::string("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdType2, IdMoves, Status, Summa, Summa2, "
                          "SummaNDS, IsInvoice) VALUES (:Id, :N, '") +
-                 Date + "', 701, 702, 721, 1, :S, 0, :Nds, :Inv)",
+                 Date + "', 701, 702, 721, 0, :S, 0, :Nds, :Inv)",
              {{"Id", Id}, {"N", "Д" + std::to_string(Id)}, {"S", Summa}, {"Nds", Summa / 5}, {"Inv", IsInvoice}});
     }
     static void addRow(int Id, int IdDoc, double Nds, double Summa) {
@@ -83,8 +83,18 @@ protected:
     static void addPayment(int Id, const char* Date, double Summa) {
         exec(std::string("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdType2, IdMoves, Status, Summa, Summa2, "
                          "IsInvoice) VALUES (:Id, :N, '") +
-                 Date + "', 703, 702, 0, 1, :S, 0, 0)",
+                 Date + "', 703, 702, 0, 0, :S, 0, 0)",
              {{"Id", Id}, {"N", "П" + std::to_string(Id)}, {"S", Summa}});
+    }
+    // Documents are posted by the document service, as a user posts them.
+    void post(std::initializer_list<int> Ids) {
+        for (int id : Ids) {
+            Moves none;
+            std::string error;
+            doc().MakeStatusClean(id, 0, none, "", error);
+            EXPECT_EQ(error, "") << id;
+            EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = :Id", {{"Id", id}}).asInt64(), 1) << id;
+        }
     }
     void link(int IdDoc, int IdPlat, double Summa) {
         TPlatLink l;
@@ -135,6 +145,7 @@ TEST_F(GenOperSourcesTest, GoodsRowsGroupedByVatRateGiveOneEvaluationPerRate) {
     addRow(13, 1, 10, 300);
     addSale(2, "01.07.2024", 50);
     addRow(21, 2, 20, 50);
+    post({1, 2});
     // The aliases end in "_": formulas name the fields without it.
     addOperRow(1, 771, "НДС [DOC.NDS] [MAIN.NDOC] строк [DOC.CNT]", "41", "62", "DOC.SUMMA");
     const auto entries = run("(Main.Id IN (1, 2))", nullptr, 771);
@@ -151,6 +162,7 @@ TEST_F(GenOperSourcesTest, APaymentsLinkedDocumentsComeInProportionToThePaidPart
     addSale(2, "02.07.2024", 100);
     addRow(21, 2, 20, 100);
     addPayment(3, "05.07.2024", 150);
+    post({1, 2, 3});
     link(1, 3, 100);
     link(2, 3, 50);
     addOperRow(1, 772, "Оплата [MAINOPL2.NDOC]", "51", "62", "MAINOPL2.SUMMA");
@@ -181,6 +193,7 @@ TEST_F(GenOperSourcesTest, ASourceIsReadInWindowsOfDaysAndReopensPastItsEnd) {
         addSale(i, dates[i - 1], 10 * i);
         addRow(10 * i, i, 20, 10 * i);
     }
+    post({1, 2, 3});
     addOperRow(1, 771, "Продажа [MAIN.NDOC]", "41", "62", "DOC.SUMMA");
     const std::string condition = "(Main.DateDoc >= :DAT1 AND Main.DateDoc <= :DAT2)";
     std::vector<std::string> params = {"DAT1=01.07.2024", "DAT2=31.07.2024"};
@@ -220,6 +233,7 @@ TEST_F(GenOperSourcesTest, ASourceIsReadInWindowsOfDaysAndReopensPastItsEnd) {
 TEST_F(GenOperSourcesTest, CostRowsAndStornoLinksAreReadPerDocument) {
     setFields("NDS", "SUMMA", "", "SUMMA");
     addSale(1, "01.07.2024", 100);
+    post({1});
     exec("INSERT INTO Doc_Z (Id, IdDoc, IdZatrat, Summa) VALUES (1, 1, 0, 30)");
     exec("INSERT INTO Doc_Z (Id, IdDoc, IdZatrat, Summa) VALUES (2, 1, 0, 12.5)");
     addOperRow(1, 771, "Затраты", "41", "62", "DOC_Z.SUMMA");
@@ -229,6 +243,7 @@ TEST_F(GenOperSourcesTest, CostRowsAndStornoLinksAreReadPerDocument) {
     // A storno payment reverses part of a payment.
     addPayment(2, "02.07.2024", 80);
     addPayment(3, "03.07.2024", -20);
+    post({2, 3});
     exec("INSERT INTO StornoByPlat (Id, IdPlatStorno, IdPlat, Summa, TypeKontragent) VALUES (1, 3, 2, 20, 2)");
     exec("DELETE FROM Codopa");
     addOperRow(1, 772, "Сторно [MAINSTORNO2.DATEPLAT]", "51", "62", "MAINSTORNO2.SUMMA");
@@ -240,6 +255,7 @@ TEST_F(GenOperSourcesTest, CostRowsAndStornoLinksAreReadPerDocument) {
 TEST_F(GenOperSourcesTest, AnOrderGetsEntriesOnlyByATypicalOperationAllowedForOrders) {
     addSale(1, "01.07.2024", 100, 1);
     addRow(11, 1, 20, 100);
+    post({1});
     addOperRow(1, 771, "Заказ", "41", "62", "MAIN.SUMMA");
     EXPECT_TRUE(run("(Main.Id = 1)", nullptr, 771).empty());
     // The set of operations allowed for orders is made anew by each run.
@@ -261,6 +277,7 @@ TEST_F(GenOperSourcesTest, AGroupOrSumFieldThatIsNoColumnIsRefusedByNameBeforeAn
         {"NDS", "SUMMA", "NDoc;Nothing", "Поле Nothing не найдено в таблице Main"},
     };
     addSale(1, "01.07.2024", 100);
+    post({1});
     addOperRow(1, 771, "Продажа", "41", "62", "DOC.SUMMA");
     for (const auto& c : cases) {
         setFields(c.group, c.sum, c.groupOpl, "SUMMA");
