@@ -442,10 +442,15 @@ void TcsShopGenOper::EvalOperRows(int IdCodop, bool AllowedForOrders) {
             if (kind != "DOC_Z.") q.ParamByName("TypeKontragent") = kind == "MAINSTORNO1." ? 1 : 2;
             q.open();
             if (q.isEmpty()) {
-                // Once with empty values: a constant sum still makes its entry.
+                // Once with empty values (numbers 0, texts empty): a constant
+                // sum still makes its entry.
                 TGenOperRow empty;
-                for (int i = 0; i < q.fieldCount(); ++i)
-                    empty.Set(kind + UpperCaseRus(q.field(i).name()), Variant::null());
+                for (int i = 0; i < q.fieldCount(); ++i) {
+                    const qx::db::Field& f = q.field(i);
+                    empty.Set(kind + UpperCaseRus(f.name()), qx::db::isNumericType(f.type()) ? Variant(0)
+                                                             : qx::db::isTextType(f.type()) ? Variant(std::string())
+                                                                                              : Variant::null());
+                }
                 SetCurrentRow(kind, nullptr, &empty);
                 EvalOperRow(row);
             }

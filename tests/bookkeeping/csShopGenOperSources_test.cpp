@@ -239,6 +239,12 @@ TEST_F(GenOperSourcesTest, CostRowsAndStornoLinksAreReadPerDocument) {
     addOperRow(1, 771, "Затраты", "41", "62", "DOC_Z.SUMMA");
     EXPECT_EQ(run("(Main.Id = 1)", nullptr, 771), (std::map<std::string, std::string>{{"Затраты", "42.5"}}))
         << protocol();
+    // Without cost rows the row is evaluated once with empty values.
+    exec("DELETE FROM Codopa");
+    addOperRow(1, 771, "Затраты [DOC_Z.IDZATRAT]", "41", "62", "7 + DOC_Z.SUMMA");
+    exec("DELETE FROM Doc_Z");
+    EXPECT_EQ(run("(Main.Id = 1)", nullptr, 771), (std::map<std::string, std::string>{{"Затраты 0", "7"}}))
+        << protocol();
 
     // A storno payment reverses part of a payment.
     addPayment(2, "02.07.2024", 80);
