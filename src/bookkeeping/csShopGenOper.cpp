@@ -303,13 +303,21 @@ bool TcsShopGenOper::ReadSettings(TcsCommonSetting& /*Settings*/) {
 }
 
 bool TcsShopGenOper::Prepare() {
-    if (prepared_) return true;
-    if (shop_.csCommonSetting && !ReadSettings(*shop_.csCommonSetting)) return false;
-    if (Trim(SUM_DOC_ROW).empty() || Trim(SUM_DOC_OPL_DOC).empty()) {
-        ShowWarning(std::string("Настройте параметры подсистемы \r(Раздел \"") + kSection + "\")");
+    if (!prepared_) {
+        if (shop_.csCommonSetting && !ReadSettings(*shop_.csCommonSetting)) return false;
+        if (Trim(SUM_DOC_ROW).empty() || Trim(SUM_DOC_OPL_DOC).empty()) {
+            ShowWarning(std::string("Настройте параметры подсистемы \r(Раздел \"") + kSection + "\")");
+            return false;
+        }
+        prepared_ = true;
+    }
+    // The group and sum fields go into the sources' statements by name: a
+    // name that is no column stops the run before anything is read.
+    std::string error;
+    if (!CheckSourceFields(error)) {
+        ShowWarning(error);
         return false;
     }
-    prepared_ = true;
     return true;
 }
 
@@ -554,11 +562,12 @@ void TcsShopGenOper::bindPending() {
             f.SetVariablesFromDataSet(*dataSet_, prefix_, "_");
         } else if (row_) {
             const std::vector<std::string> names = pending;
+            // A name without a value of its own is the group or sum column
+            // of that name (aliases end in "_"); a NULL column is a value.
             for (const std::string& name : names) {
                 if (!startsWith(name, prefix_)) continue;
-                Variant v = row_->Get(name);
-                if (v.isEmpty()) v = row_->Get(name + "_");
-                if (!v.isEmpty()) take(name, v);
+                if (row_->Exists(name)) take(name, row_->Get(name));
+                else if (row_->Exists(name + "_")) take(name, row_->Get(name + "_"));
             }
         }
     }

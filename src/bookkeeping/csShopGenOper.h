@@ -251,8 +251,40 @@ public:
     // row's error flag.
     bool AddProvodka();
     // Forgets what a run keeps: typical operations' rows, accounts, books,
-    // the typical operations allowed for orders.
+    // the typical operations allowed for orders, the row sources.
     void ResetRunCaches();
+
+    // ---- row data sources ------------------------------------------------------------
+    // The documents' condition of the run as it wraps it and its parameters
+    // ("NAME=value" lines, Latin letters upper-cased; DAT1 and DAT2 dates
+    // "dd.mm.yyyy"); the grouped sources read the run's documents with them.
+    // A source opened for a document puts its date into DAT1 of Params.
+    void SetSourceScope(const std::string& Condition, std::vector<std::string>* Params);
+    // The grouped query of a row source ("DOC.", "DOCOPL1.", "DOCOPL2.",
+    // "DOCWITHOPL.", "MAINOPL1.", "MAINOPL2.", "MAINWITHOPL."), built once
+    // per run from the run's condition and not opened here. The group and
+    // sum fields of the settings must be columns of Doc (resp. Main): an
+    // unknown one raises std::invalid_argument "Поле <имя> не найдено в
+    // таблице <таблица>".
+    TcsViewQuery& PrepareSourceQuery(const std::string& Kind, const std::string& Condition);
+    // The statement of a source that is read per document: "DOC_Z.",
+    // "MAINSTORNO1." or "MAINSTORNO2." (parameters IdDoc, TypeKontragent).
+    std::string DocSourceSql(const std::string& Kind);
+    // False, with the message, while a group or sum field of the settings is
+    // not a column of its table.
+    bool CheckSourceFields(std::string& ErrorText);
+    // Copies the current document's rows of every grouped source that a sum
+    // formula of Rows names into that source's row set; the sources are
+    // walked in step with the documents (date, then id) and read in windows
+    // of QueryWindowDays days from the date of the document that opens them.
+    void LoadRowSets(const std::vector<TOperRow>& Rows);
+    // The current document's rows of a grouped source.
+    const std::vector<TGenOperRow>& RowSet(const std::string& Kind) const;
+    // Makes the current document's entries by the rows of a typical
+    // operation (IdCodop 0: the default row where the settings ask for it):
+    // each row over its data source, once per data row; nothing for an
+    // order unless the typical operation is allowed for orders.
+    void EvalOperRows(int IdCodop, bool AllowedForOrders);
 
 private:
     void readSettings();
@@ -282,6 +314,17 @@ private:
     std::string caption_;
     std::unique_ptr<TcsParserFormula> parser_;
     std::map<int, std::unique_ptr<TcsViewQuery>> kept_;
+    // Row sources of the run: the grouped queries with the end of the
+    // window they were opened for, and the current document's row sets.
+    struct TSourceWindow {
+        std::unique_ptr<TcsViewQuery> Query;
+        TDateTime Dat2;
+    };
+    std::map<std::string, TSourceWindow> sources_;
+    std::map<std::string, std::vector<TGenOperRow>> rowSets_;
+    std::string sourceCondition_;
+    std::vector<std::string>* sourceParams_ = nullptr;
+    void bindSourceWindow(TSourceWindow& Source, TDateTime Dat1);
 };
 
 // The settings of the section, in the order they are read and created.

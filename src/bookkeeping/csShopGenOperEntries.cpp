@@ -151,6 +151,10 @@ void TcsShopGenOper::ResetRunCaches() {
     books_.clear();
     booksRead_ = false;
     ordersAllowed_.clear();
+    sources_.clear();
+    rowSets_.clear();
+    sourceCondition_.clear();
+    sourceParams_ = nullptr;
 }
 
 const std::vector<TcsShopGenOper::TOperRow>& TcsShopGenOper::LoadOperRows(int IdCodop) {
