@@ -6,6 +6,7 @@
 #include "closing/SeasonClosingSchema.h"
 #include "closing/SeasonClosingScript.h"
 #include "closing/ShopSeasonClosing.h"
+#include "core/data/AppHooks.h"
 #include "core/data/Module.h"
 #include "platform/db/Field.h"
 #include "core/data/ModifySettingU.h"
@@ -50,7 +51,14 @@ void QuaxelRegisterModule_closing() {
          .Order = 90,
          .Run =
              [](StartContext&) {
-                 if (MainShop) EnsureArchiveColumns(MainShop->Connection().Attachment());
+                 if (!MainShop) return;
+                 // A column that cannot be added now is tried again by the
+                 // next start and by a real run, which fails on it.
+                 try {
+                     EnsureArchiveColumns(MainShop->Connection().Attachment());
+                 } catch (const std::exception& e) {
+                     WriteErrorLog(std::string("Архив документов: поля не добавлены: ") + e.what());
+                 }
              }},
     };
     m.Sections = {
