@@ -6,9 +6,11 @@
 #include "closing/SeasonClosingSchema.h"
 #include "closing/SeasonClosingScript.h"
 #include "closing/ShopSeasonClosing.h"
+#include "core/data/AppHooks.h"
 #include "core/data/Module.h"
 #include "platform/db/Field.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/qxSqlConnection.h"
 #include "trade/core/Shop.h"
 
 namespace {
@@ -30,7 +32,8 @@ void QuaxelRegisterModule_closing() {
     Module m;
     m.Name = "closing";
     // Its script class adds its members to the class the script library declares.
-    m.Depends = {"documents", "payments", "stock", "costing", "script_library"};
+    // The deletion of the old documents reaches the stocktakings of the warehouse.
+    m.Depends = {"documents", "payments", "stock", "warehouse", "costing", "script_library"};
     m.Schema = {schema::seasonClosingSchema};
     // The section ЗАКРЫТИЕ_ПЕРИОДА: its keys are of kinds the settings
     // groups of modules do not know (values and sets from tables, dates,
@@ -41,6 +44,21 @@ void QuaxelRegisterModule_closing() {
          .Run =
              [](StartContext&) {
                  if (MainShop && MainShop->csCommonSetting) ReadSeasonClosingSettings(*MainShop->csCommonSetting);
+             }},
+        // The archive takes the columns that Main and Doc gained (a new
+        // version, user fields, link columns of the kinds of movement).
+        {.Phase = "components",
+         .Order = 90,
+         .Run =
+             [](StartContext&) {
+                 if (!MainShop) return;
+                 // A column that cannot be added now is tried again by the
+                 // next start and by a real run, which fails on it.
+                 try {
+                     EnsureArchiveColumns(MainShop->Connection().Attachment());
+                 } catch (const std::exception& e) {
+                     WriteErrorLog(std::string("Архив документов: поля не добавлены: ") + e.what());
+                 }
              }},
     };
     m.Sections = {
@@ -69,5 +87,7 @@ void QuaxelRegisterModule_closing() {
     works[6] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent1(e); };
     works[7] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByKontragent2(e); };
     works[8] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByInnerMoves(e); };
+    // The archive, the deletion of the old period and the purges.
+    RegisterSeasonClosingArchiveWorks();
     RegisterModule(std::move(m));
 }

@@ -1,5 +1,7 @@
 #include "closing/ShopSeasonClosing.h"
 
+#include "closing/SeasonClosingSchema.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
@@ -674,6 +676,9 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
     try {
         insertArcRow();
         TakeSettingsFromWindow();
+        // The archive takes every column the documents have now; its columns
+        // are made before the run's transaction, each committed on its own.
+        if (!test && DoWriteDocsToArchve) EnsureArchiveColumns(shop_.Connection().Attachment());
         // Balances and deletions see one state of the data.
         if (!test) {
             StartDatabaseTransaction();

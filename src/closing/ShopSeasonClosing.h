@@ -110,6 +110,9 @@ std::vector<int> SeasonClosingMissingWorks(bool UseKartByBatch, bool DoWriteDocs
 
 // Puts the works of the goods balances (steps 2 to 4) into SeasonClosingStepWorks().
 void RegisterSeasonClosingGoodsWorks();
+// Puts the works of the archive and the purges (steps 9-11, 17-19, 22) into
+// SeasonClosingStepWorks().
+void RegisterSeasonClosingArchiveWorks();
 
 // An item of a result list of the balances: its text (a section record's
 // Id, a group and goods item) and the lines attached to it.
@@ -243,6 +246,32 @@ public:
     bool CalcOperQuantityByKontragent2(std::string& ErrorMessage);
     bool CalcOperQuantityByInnerMoves(std::string& ErrorMessage);
 
+    // ---- the archive and the purges of a real run ---------------------------------------------
+    // Each runs in the run's global transaction (in one of its own, committed
+    // at its end, when a script calls it outside one); true when done, an
+    // exception when a statement failed.
+    // The documents dated before NewSeasonDate into Arc_Main, their rows
+    // into Arc_Doc and their calculation-model values into
+    // Arc_ModelCalcValue, under IdArcPeriod.
+    bool WriteDocsToArchive(std::string& ErrorMessage);
+    // The deleted documents' headers dated before NewSeasonDate.
+    bool DeleteDelMain(std::string& ErrorMessage);
+    // The opening quantities of the card index to 0, then the documents
+    // dated before NewSeasonDate with everything that hangs on them, the
+    // action logs, the moves between cells, the revaluations and the
+    // stocktakings of the old period: through SEASONCLOSEDELETEDOC when
+    // UseProcedureForDelete, else by the closing's own statements.
+    bool DeleteDocsFromBase(std::string& ErrorMessage);
+    // The FIFO table: with SaveCalcSum0 the rows that lie wholly in the old
+    // period; without it every row, and every row's KolOutSeb to 0.
+    bool Delete_CalcSum0(std::string& ErrorMessage);
+    // The average-price balances of the old period.
+    bool Delete_CalcSum1(std::string& ErrorMessage);
+    // The payment links whose paid or paying document is gone.
+    bool Delete_PlatByDoc(std::string& ErrorMessage);
+    // The action log of documents that are neither in Main nor in Del_Main.
+    bool Delete_DocAction(std::string& ErrorMessage);
+
     // One step by its number, as the run does it (scripts call the steps
     // one by one); false with the reason when the step failed or its work
     // is not part of this program.
@@ -261,6 +290,7 @@ private:
     // A data error of a step: a real run stops with it, a test run lists it.
     bool stepError(std::string& ErrorMessage, const std::string& Text);
     bool calcByKontragent(int TypeKontragent, std::string& ErrorMessage);
+    void deleteDocsByStatements();
 
     TShop& shop_;
     std::unique_ptr<TProgressForm> progress_;

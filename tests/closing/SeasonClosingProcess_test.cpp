@@ -50,6 +50,9 @@ TEST_F(SeasonClosingProcessTest, TheCommandRunsATestRunAndRefusesARealOneForNow)
 
 TEST_F(SeasonClosingProcessTest, AScriptCallsTheStepsOneByOne) {
     document(1, "10.03.2024", 0, 20, 201);
+    exec("DELETE FROM Del_Main");
+    exec("INSERT INTO Del_Main (Id, DateDoc) VALUES (50, '01.03.2024')");
+    exec("INSERT INTO Del_Main (Id, DateDoc) VALUES (51, '01.05.2024')");
     qx::modules::InstallModuleScriptClasses();
     qx::script::resetGlobalUnit();
     qx::script::Script s;
@@ -67,8 +70,10 @@ TEST_F(SeasonClosingProcessTest, AScriptCallsTheStepsOneByOne) {
     s.execute();
     EXPECT_FALSE(s.variable("B").toBool());
     EXPECT_EQ(s.variable("E").toString(), "Имеются документы в статусе <Черновик>");
-    EXPECT_FALSE(s.variable("W").toBool());
-    EXPECT_NE(s.variable("T").toString().find("не подключен"), std::string::npos);
+    // A writing step called alone commits its own work.
+    EXPECT_TRUE(s.variable("W").toBool());
+    EXPECT_EQ(s.variable("T").toString(), "");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Del_Main").asInt64(), 1);
     EXPECT_EQ(s.variable("D").toString(), "01.04.2024");
 }
 

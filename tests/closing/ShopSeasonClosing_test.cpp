@@ -8,6 +8,8 @@
 #include "stock/ShopTempKart.h"
 #include "trade/core/Moves.h"
 
+#include <algorithm>
+
 namespace {
 
 using ShopSeasonClosingTest = SeasonClosingFixture;
@@ -116,11 +118,12 @@ TEST_F(ShopSeasonClosingTest, DoubledKindsAndUnknownFieldsAreReported) {
 TEST_F(ShopSeasonClosingTest, TheSectionIsCreatedWithItsKindsAtTheStart) {
     const qx::modules::Module* m = qx::modules::FindModule("closing");
     ASSERT_TRUE(m);
-    ASSERT_EQ(m->StartSteps.size(), 1u);
-    EXPECT_EQ(m->StartSteps[0].Phase, "payments");
+    const auto step = std::find_if(m->StartSteps.begin(), m->StartSteps.end(),
+                                   [](const qx::modules::StartStep& s) { return s.Phase == "payments"; });
+    ASSERT_NE(step, m->StartSteps.end());
     MainShop = shop.get();
     qx::modules::StartContext start;
-    m->StartSteps[0].Run(start);
+    step->Run(start);
     MainShop = nullptr;
     EXPECT_EQ(count("SELECT COUNT(*) FROM CommonSetting WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА'"), 14);
     auto kind = [&](const char* key) {
@@ -249,7 +252,8 @@ TEST_F(ShopSeasonClosingTest, WhileARealRunHoldsTheClosingNoOtherWorkstationChan
     fakeWorks();
     std::string before, after, otherRun, deleteError;
     bool deleted = true;
-    SeasonClosingStepWorks()[12] = [&](TShopSeasonClosing&, std::string&) {
+    // The first writing step, before the run deletes anything.
+    SeasonClosingStepWorks()[9] = [&](TShopSeasonClosing&, std::string&) {
         Moves move;
         other.ReadMoves(15, move);
         ShopDocOf(other).MakeStatusClean(1, 0, move, "", before);
@@ -271,7 +275,8 @@ TEST_F(ShopSeasonClosingTest, WhileARealRunHoldsTheClosingNoOtherWorkstationChan
     EXPECT_FALSE(deleted);
     EXPECT_NE(deleteError.find("Идет закрытие периода"), std::string::npos) << deleteError;
     EXPECT_NE(otherRun.find("Компьютер: SKLAD1"), std::string::npos) << otherRun;
-    EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 1"), 0);
+    // The draft went with the old period untouched; the new one was posted.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = 1"), 0);
     EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 2"), 1);
     // Once the run is over, the old days are closed by the period start, not by the run.
     EXPECT_FALSE(SeasonClosingInProgress(other).Running);
