@@ -163,6 +163,29 @@ TEST_F(SalaryAccountsTest, TheCardIndexTakesTheCardsOfTheDivisionsEmployedInTheP
     EXPECT_FALSE(lastError.empty());
 }
 
+TEST_F(SalaryAccountsTest, TheBuildersJoinTheCallersTransactionAndLeaveNothingWhenTheyFail) {
+    kart(1, 1, date(2024, 1, 1));
+    accounts();
+    // The opening of a period rolls back: the card index goes with it.
+    conn->StartGlobalTransaction();
+    ASSERT_TRUE(build()) << lastError;
+    ASSERT_TRUE(conn->IsGlobalTransaction);
+    EXPECT_EQ(kartsOfSeason(10), std::set<int>{1});
+    conn->RollbackGlobalTransaction();
+    EXPECT_TRUE(kartsOfSeason(10).empty());
+    // Alone, a builder that fails half way takes back what it wrote: the
+    // first obligation's deduction goes with the second's refusal.
+    exec("INSERT INTO SL_EMPLOYEEPAYORDERS (Id, IdEmployee, IdInOut, PaySizeType, PaySize) VALUES (1, 100, 8, 2, 10)");
+    exec("INSERT INTO SL_EMPLOYEEPAYORDERS (Id, IdEmployee, IdInOut, PaySizeType, PaySize) VALUES (2, 100, 8, 2, 20)");
+    exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdPayOrder) VALUES (90001, 1, 2)");
+    exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdPayOrder) VALUES (90002, 1, 2)");
+    std::string error;
+    EXPECT_FALSE(accounts().MakeConstIOFromPayOrders(10, error, date(2024, 3, 1), date(2024, 3, 31)));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(conn->IsGlobalTransaction);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdPayOrder = 1"), 0);
+}
+
 TEST_F(SalaryAccountsTest, TheOpeningBalanceIsTheClosingBalanceOfTheLatestEarlierPeriod) {
     season(8, date(2024, 1, 1), date(2024, 1, 31));
     season(9, date(2024, 2, 1), date(2024, 2, 29));
