@@ -25,7 +25,7 @@ protected:
         for (const char* t :
              {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_EmployeeKart", "sl_EmpKartBySeason",
               "sl_PersonalAccount", "sl_ConstInOutList", "sl_InOutList", "sl_SheetColumnList", "sl_WTNormContents",
-              "sl_PayCategoryList", "sl_PABuffer", "sl_PASource", "sl_POtherOrder", "sl_POtherOrderList",
+              "sl_PayCategoryList", "sl_PABuffer", "sl_OffWorkDays", "sl_PASource", "sl_POtherOrder", "sl_POtherOrderList",
               "sl_PersonalOrder", "sl_EmployeeExperience", "sl_ExperienceScale", "sl_ExpScaleContents",
               "SL_EMPLOYEEPAYORDERS", "SprConstraints", "DocAction"})
             exec(std::string("DELETE FROM ") + t);
@@ -272,6 +272,48 @@ TEST_F(SalaryAccountsTest, StandingAccrualsBecomeOneRowEachAndASecondBuildAddsNo
     EXPECT_FALSE(build());
     EXPECT_EQ(lastError, "Не найдена колонка табеля (Id =21), указанная в настройке Общих параметров системы "
                          "(Колонка <Рабочие дни>)");
+}
+
+TEST_F(SalaryAccountsTest, RowsWithTimeTakeItFromTheCardsScheduleOverTheirOwnDates) {
+    kart(1, 1, date(2023, 1, 1), {}, 0, 3);
+    exec("DELETE FROM sl_OffWorkDays");
+    // Schedule 3: 8 hours on the 1st, 4th and 12th; the 8th a holiday.
+    for (auto [id, d, hours, type] : {std::tuple{1, 1, 8, 0}, {2, 4, 8, 0}, {3, 12, 8, 0}, {4, 8, 0, 2}})
+        exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (:Id, :D, :H, :T, 3, 0)",
+             {{"Id", id}, {"D", date(2024, 3, d)}, {"H", hours}, {"T", type}});
+    exec("INSERT INTO sl_SheetColumnList (Id, Name, TypeOfSheet) VALUES (21, 'Дни', 1)");
+    exec("INSERT INTO sl_SheetColumnList (Id, Name, TypeOfSheet) VALUES (22, 'Часы', 2)");
+    // Hours; calendar days until the 10th; working days from the 5th.
+    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (5, 'Оклад', '+', 22, 0, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (6, 'Отпуск', '+', 21, 1, 0)");
+    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (7, 'Доплата', '+', 21, 0, 0)");
+    exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut) VALUES (9001, 1, 5)");
+    exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, DateEnd) VALUES (9002, 1, 6, '10.03.2024')");
+    exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, DateBegin) VALUES (9003, 1, 7, '05.03.2024')");
+    ASSERT_TRUE(build()) << lastError;
+    auto rows = [&](const char* Where) {
+        std::vector<std::string> out;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        std::string("SELECT IdInOut, SheetTime, SheetTypeTime, DateBegin, DateEnd FROM "
+                                                    "sl_PersonalAccount WHERE ") +
+                                            Where + " ORDER BY IdInOut")
+                                 .Rows) {
+            std::string line;
+            for (const auto& v : r) line += v.asString() + " ";
+            out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(rows("IdConstInOut > 0"),
+              (std::vector<std::string>{"5 24 2 01.03.2024 31.03.2024 ", "6 9 1 01.03.2024 10.03.2024 ",
+                                        "7 1 1 05.03.2024 31.03.2024 "}));
+    // A buffered row whose time is to be counted again over its dates.
+    exec("INSERT INTO sl_PABuffer (Id, IdEmployeeKart, DateSeason, RecalcTime, IdInOut, IdSheetColumn, SheetTime, "
+         "SheetTypeTime, DateBegin, DateEnd) VALUES (97001, 1, '02.03.2024', 1, 5, 22, 99, 2, '01.03.2024', "
+         "'04.03.2024')");
+    std::string error;
+    ASSERT_TRUE(accounts().WriteBufferToAccounts(10, "", date(2024, 3, 1), date(2024, 3, 31), error)) << error;
+    EXPECT_EQ(rows("IdConstInOut = 0"), (std::vector<std::string>{"5 16 2 01.03.2024 04.03.2024 "}));
 }
 
 TEST_F(SalaryAccountsTest, APayCategoryAddsOnlyTheKindsTheCardLacks) {
