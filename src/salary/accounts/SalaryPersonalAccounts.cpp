@@ -30,9 +30,9 @@ constexpr const char* kPayOrders = "Формирование постоянны�
 
 // The columns a row of a personal account carries into the buffer and back;
 // the numbers of a row without them become 0.
-constexpr const char* kRowNumbers[] = {"IdInOut",  "IdConstInOut", "IdSeason", "IdDoc",   "IdRecordSource",
-                                       "IdSheetColumn", "SheetTime", "SheetTypeTime", "Summa", "Percent",
-                                       "Percent1", "EndSum",       "IdBuhSchet", "IdBuhAnalit", "Status"};
+constexpr const char* kRowNumbers[] = {
+    "IdInOut", "IdConstInOut", "IdSeason", "IdDoc",  "IdRecordSource", "IdSheetColumn", "SheetTime", "SheetTypeTime",
+    "Summa",   "Percent",      "Percent1", "EndSum", "IdBuhSchet",     "IdBuhAnalit",   "Status"};
 constexpr const char* kRowOthers[] = {"DateCalc", "IOPrim", "DateBegin", "DateEnd"};
 
 // "a, b" and "coalesce(a, 0), b" of the columns a row carries.
@@ -116,8 +116,9 @@ TSalaryPersonalAccounts::TSalaryPersonalAccounts(TShopSalary& Salary) : salary_(
                                      0, "Статус сотрудника \"Основное место работы\"");
     TNumLength = s.ReadInteger(kKarts, "TNumLength", 10, "Количество символов в табельном номере");
     IsLastWorkInDism = s.ReadBool(kKarts, "IsLastWorkInDism", true, "Последний день работы равен дате увольнения");
-    WhereConstIOList = s.ReadChoice(kKarts, "WhereConstIOList", "Не формировать;Из категории оплаты;Из штатного расписания",
-                                    1, "Авто-формирование списка постоянных Н/У");
+    WhereConstIOList =
+        s.ReadChoice(kKarts, "WhereConstIOList", "Не формировать;Из категории оплаты;Из штатного расписания", 1,
+                     "Авто-формирование списка постоянных Н/У");
     UseBuhSchet = s.ReadBool(kBuh, "UseBuhSchet", true, "Вводить счета к содержимому лицевых счетов");
     UseBuhSchetInKart = s.ReadBool(kBuh, "UseBuhSchetInKart", true, "Вводить счета в картотеке");
     if (UseBuhSchet)
@@ -203,9 +204,9 @@ Currency TSalaryPersonalAccounts::scheduleTime(int IdWTNorm, bool Days, bool Cal
                 : sheet->GetWorkHours(IdWTNorm, "", DateBegin, DateEnd);
 }
 
-bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_view DivisionList,
-                                                    std::string& ErrorText, TSeasonKartIndexOptions& Options,
-                                                    TDateTime DateBegin, TDateTime DateEnd) {
+bool TSalaryPersonalAccounts::CreateSeasonKartIndex(int IdSeason, std::string_view DivisionList, std::string& ErrorText,
+                                                    TSeasonKartIndexOptions& Options, TDateTime DateBegin,
+                                                    TDateTime DateEnd) {
     ErrorText.clear();
     Options.Count = 0;
     // The scales are read afresh for the run and dropped after it.
@@ -248,12 +249,14 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
         for (const Pass& p : {Pass{sheet->WorkDaySheetColumn, 1, "Рабочие дни", "ДНИ"},
                               Pass{sheet->WorkHourSheetColumn, 2, "Рабочие часы", "ЧАСЫ"}}) {
             if (p.column <= 0) continue;
-            const TSelectedRows column = SelectRows(database, "select TypeOfSheet from sl_SheetColumnList where Id = :Id",
-                                                    {{"Id", qx::db::Value(p.column)}});
+            const TSelectedRows column =
+                SelectRows(database, "select TypeOfSheet from sl_SheetColumnList where Id = :Id",
+                           {{"Id", qx::db::Value(p.column)}});
             const std::string id = std::to_string(p.column);
             if (column.Empty())
                 throw std::runtime_error("Не найдена колонка табеля (Id =" + id + "), " +
-                                         "указанная в настройке Общих параметров системы (Колонка <" + p.caption + ">)");
+                                         "указанная в настройке Общих параметров системы (Колонка <" + p.caption +
+                                         ">)");
             if (intOf(column.Rows[0][0]) != p.kind)
                 throw std::runtime_error("В колонке табеля (Id =" + id + "), " +
                                          "указанной в настройке Общих параметров системы (Колонка <" + p.caption +
@@ -290,16 +293,16 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                        ":IdSeason",
                        {{"IdSeason", season}});
         for (size_t i = 0; i < rows.Rows.size(); ++i)
-            existing[intOf(rows.Field(i, "IdEmployeeKart"))] = {intOf(rows.Field(i, "Id")), moneyOf(rows.Field(i, "SumIn")),
-                                                                moneyOf(rows.Field(i, "SumOut")),
-                                                                moneyOf(rows.Field(i, "SumGiven"))};
+            existing[intOf(rows.Field(i, "IdEmployeeKart"))] = {
+                intOf(rows.Field(i, "Id")), moneyOf(rows.Field(i, "SumIn")), moneyOf(rows.Field(i, "SumOut")),
+                moneyOf(rows.Field(i, "SumGiven"))};
     }
 
     // The employee cards of the period: employed by its end and not gone
     // before its start (or the cards asked for).
-    std::map<int, int> periodKartOf;  // employee card -> card of the period
-    std::set<int> added;              // cards of the period made by this run
-    std::map<int, std::pair<TDateTime, TDateTime>> workDays;  // card of the period -> employment, last day
+    std::map<int, int> periodKartOf;                         // employee card -> card of the period
+    std::set<int> added;                                     // cards of the period made by this run
+    std::map<int, std::pair<TDateTime, TDateTime>> workDays; // card of the period -> employment, last day
     {
         std::string sql = "select ek.Id, ek.IdEmployee, ek.DismissalState, ek.DateOfDismissal, ek.DateOfEmployment, "
                           "ek.IdWTNorm, ek.SummaRate, ek.TariffRate from sl_EmployeeKart ek where ";
@@ -316,9 +319,8 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
         }
         andWhere(sql, params, byDivision);
         const TSelectedRows karts = SelectRows(database, sql + " order by ek.Id", params);
-        const int scale = static_cast<int>(IdList::Parse(IdExpScaleSickList).Empty()
-                                               ? 0
-                                               : IdList::Parse(IdExpScaleSickList).Ids().front());
+        const int scale = static_cast<int>(
+            IdList::Parse(IdExpScaleSickList).Empty() ? 0 : IdList::Parse(IdExpScaleSickList).Ids().front());
         for (size_t i = 0; i < karts.Rows.size(); ++i) {
             const int kart = intOf(karts.Field(i, "Id"));
             const TDateTime last = lastWorkDay(karts, i, IsLastWorkInDism);
@@ -341,9 +343,9 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                                       {"PercentSickList", qx::db::Value(sick)}};
             if (found == existing.end()) {
                 id = shop.idGenerator().NextId("sl_EmpKartBySeason");
-                values.insert(values.end(), {{"Id", qx::db::Value(id)},
-                                             {"IdSeason", season},
-                                             {"IdEmployeeKart", qx::db::Value(kart)}});
+                values.insert(
+                    values.end(),
+                    {{"Id", qx::db::Value(id)}, {"IdSeason", season}, {"IdEmployeeKart", qx::db::Value(kart)}});
                 ExecStatement(database,
                               "insert into sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, IdWTNorm, SummaRate, "
                               "TariffRate, Balance0, BalanceEnd, SumIn, SumOut, SumGiven, PercentSickList, Status) "
@@ -360,11 +362,12 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                 const PeriodKart& k = found->second;
                 values.insert(values.end(), {{"BalanceEnd", qx::db::Value(balance + k.in - k.out - k.given)},
                                              {"Id", qx::db::Value(id)}});
-                ExecStatement(database,
-                              "update sl_EmpKartBySeason set IdWTNorm = :IdWTNorm, SummaRate = :SummaRate, TariffRate = "
-                              ":TariffRate, Balance0 = :Balance0, BalanceEnd = :BalanceEnd, PercentSickList = "
-                              ":PercentSickList, Status = 0 where Id = :Id",
-                              values);
+                ExecStatement(
+                    database,
+                    "update sl_EmpKartBySeason set IdWTNorm = :IdWTNorm, SummaRate = :SummaRate, TariffRate = "
+                    ":TariffRate, Balance0 = :Balance0, BalanceEnd = :BalanceEnd, PercentSickList = "
+                    ":PercentSickList, Status = 0 where Id = :Id",
+                    values);
             }
         }
     }
@@ -402,18 +405,23 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
             const int constId = intOf(constants.Field(i, "Id"));
             const TDateTime from = dateOf(constants.Field(i, "DateBegin")), to = dateOf(constants.Field(i, "DateEnd"));
             const bool inPeriod = from <= DateEnd && (noDate(to) || to >= DateBegin);
-            const Currency summa = moneyOf(constants.Field(i, "Summa")), percent = moneyOf(constants.Field(i, "Percent"));
+            const Currency summa = moneyOf(constants.Field(i, "Summa")),
+                           percent = moneyOf(constants.Field(i, "Percent"));
             if (auto rows = rowsOfConst.find(constId); rows != rowsOfConst.end()) {
                 if (!inPeriod) continue;
                 for (int row : rows->second) {
                     if (madeValues[row] == std::make_pair(summa, percent)) continue;
-                    ExecStatement(database, "update sl_PersonalAccount set Summa = :Summa, Percent = :Percent where Id = :Id",
-                                  {{"Summa", qx::db::Value(summa)}, {"Percent", qx::db::Value(percent)}, {"Id", qx::db::Value(row)}});
+                    ExecStatement(database,
+                                  "update sl_PersonalAccount set Summa = :Summa, Percent = :Percent where Id = :Id",
+                                  {{"Summa", qx::db::Value(summa)},
+                                   {"Percent", qx::db::Value(percent)},
+                                   {"Id", qx::db::Value(row)}});
                 }
                 continue;
             }
             if (!inPeriod || (Options.OnlyNew && !added.count(kart->second))) continue;
-            int buhSchet = intOf(constants.Field(i, "IdBuhSchet")), buhAnalit = intOf(constants.Field(i, "IdBuhAnalit"));
+            int buhSchet = intOf(constants.Field(i, "IdBuhSchet")),
+                buhAnalit = intOf(constants.Field(i, "IdBuhAnalit"));
             if (intOf(constants.Field(i, "IO_RestrictEditBuh")) != 0) {
                 buhSchet = intOf(constants.Field(i, "IO_IdBuhSchet"));
                 buhAnalit = 0;
@@ -434,25 +442,26 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                                     intOf(constants.Field(i, "IO_IsCalendar")) != 0, rowBegin, rowEnd);
                 timeKind = days ? 1 : 2;
             }
-            ExecStatement(database,
-                          "insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, "
-                          "Summa, Percent, Percent1, SheetTime, SheetTypeTime, EndSum, IdSeason, IdDoc, IdRecordSource, "
-                          "IdBuhSchet, IdBuhAnalit, DateBegin, DateEnd, Status) values (:Id, :IdEmpKartBySeason, "
-                          ":IdConstInOut, :IdInOut, :IdSheetColumn, :Summa, :Percent, 0, :SheetTime, :SheetTypeTime, 0, 0, "
-                          "0, 0, :IdBuhSchet, :IdBuhAnalit, :DateBegin, :DateEnd, 0)",
-                          {{"Id", qx::db::Value(shop.idGenerator().NextId("sl_PersonalAccount"))},
-                           {"IdEmpKartBySeason", qx::db::Value(kart->second)},
-                           {"IdConstInOut", qx::db::Value(constId)},
-                           {"IdInOut", qx::db::Value(intOf(constants.Field(i, "IdInOut")))},
-                           {"IdSheetColumn", qx::db::Value(std::max(column, 0))},
-                           {"Summa", qx::db::Value(summa)},
-                           {"Percent", qx::db::Value(percent)},
-                           {"SheetTime", qx::db::Value(time)},
-                           {"SheetTypeTime", qx::db::Value(timeKind)},
-                           {"IdBuhSchet", qx::db::Value(buhSchet)},
-                           {"IdBuhAnalit", qx::db::Value(buhAnalit)},
-                           {"DateBegin", dateValue(rowBegin)},
-                           {"DateEnd", dateValue(rowEnd)}});
+            ExecStatement(
+                database,
+                "insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, "
+                "Summa, Percent, Percent1, SheetTime, SheetTypeTime, EndSum, IdSeason, IdDoc, IdRecordSource, "
+                "IdBuhSchet, IdBuhAnalit, DateBegin, DateEnd, Status) values (:Id, :IdEmpKartBySeason, "
+                ":IdConstInOut, :IdInOut, :IdSheetColumn, :Summa, :Percent, 0, :SheetTime, :SheetTypeTime, 0, 0, "
+                "0, 0, :IdBuhSchet, :IdBuhAnalit, :DateBegin, :DateEnd, 0)",
+                {{"Id", qx::db::Value(shop.idGenerator().NextId("sl_PersonalAccount"))},
+                 {"IdEmpKartBySeason", qx::db::Value(kart->second)},
+                 {"IdConstInOut", qx::db::Value(constId)},
+                 {"IdInOut", qx::db::Value(intOf(constants.Field(i, "IdInOut")))},
+                 {"IdSheetColumn", qx::db::Value(std::max(column, 0))},
+                 {"Summa", qx::db::Value(summa)},
+                 {"Percent", qx::db::Value(percent)},
+                 {"SheetTime", qx::db::Value(time)},
+                 {"SheetTypeTime", qx::db::Value(timeKind)},
+                 {"IdBuhSchet", qx::db::Value(buhSchet)},
+                 {"IdBuhAnalit", qx::db::Value(buhAnalit)},
+                 {"DateBegin", dateValue(rowBegin)},
+                 {"DateEnd", dateValue(rowEnd)}});
         }
     }
 
@@ -461,10 +470,12 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
     std::map<int, std::pair<Currency, Currency>> totals;
     {
         const TSelectedRows rows = SelectRows(
-            database, "select IdWTNorm, QDays, QHours from sl_WTNormContents where IdSeason = :IdSeason and Status >= 0",
+            database,
+            "select IdWTNorm, QDays, QHours from sl_WTNormContents where IdSeason = :IdSeason and Status >= 0",
             {{"IdSeason", season}});
         for (size_t i = 0; i < rows.Rows.size(); ++i)
-            totals[intOf(rows.Field(i, "IdWTNorm"))] = {moneyOf(rows.Field(i, "QDays")), moneyOf(rows.Field(i, "QHours"))};
+            totals[intOf(rows.Field(i, "IdWTNorm"))] = {moneyOf(rows.Field(i, "QDays")),
+                                                        moneyOf(rows.Field(i, "QHours"))};
     }
     for (const Pass& p : passes) {
         const TSelectedRows karts = SelectRows(
@@ -477,7 +488,9 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
             const int id = intOf(karts.Field(i, "Id"));
             if (intOf(karts.Field(i, "Made")) > 0 || (Options.OnlyNew && !added.count(id))) continue;
             const auto total = totals.find(intOf(karts.Field(i, "IdWTNorm")));
-            const Currency value = total == totals.end() ? Currency() : p.kind == 1 ? total->second.first : total->second.second;
+            const Currency value = total == totals.end() ? Currency()
+                                   : p.kind == 1         ? total->second.first
+                                                         : total->second.second;
             if (value <= Currency()) continue;
             TDateTime rowBegin, rowEnd;
             if (sheet->IsSheetByDays) {
@@ -485,18 +498,19 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
                 rowBegin = !noDate(employed) && employed > DateBegin ? employed : DateBegin;
                 rowEnd = !last.isEmptyDate() && last < DateEnd ? last : DateEnd;
             }
-            ExecStatement(database,
-                          "insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, "
-                          "Summa, Percent, Percent1, SheetTime, SheetTypeTime, EndSum, IdSeason, IdDoc, IdRecordSource, "
-                          "IdBuhSchet, IdBuhAnalit, DateBegin, DateEnd, Status) values (:Id, :IdEmpKartBySeason, 0, 0, "
-                          ":IdSheetColumn, 0, 0, 0, :SheetTime, :SheetTypeTime, 0, 0, 0, 0, 0, 0, :DateBegin, :DateEnd, 0)",
-                          {{"Id", qx::db::Value(shop.idGenerator().NextId("sl_PersonalAccount"))},
-                           {"IdEmpKartBySeason", qx::db::Value(id)},
-                           {"IdSheetColumn", qx::db::Value(p.column)},
-                           {"SheetTime", qx::db::Value(value)},
-                           {"SheetTypeTime", qx::db::Value(p.kind)},
-                           {"DateBegin", dateValue(rowBegin)},
-                           {"DateEnd", dateValue(rowEnd)}});
+            ExecStatement(
+                database,
+                "insert into sl_PersonalAccount (Id, IdEmpKartBySeason, IdConstInOut, IdInOut, IdSheetColumn, "
+                "Summa, Percent, Percent1, SheetTime, SheetTypeTime, EndSum, IdSeason, IdDoc, IdRecordSource, "
+                "IdBuhSchet, IdBuhAnalit, DateBegin, DateEnd, Status) values (:Id, :IdEmpKartBySeason, 0, 0, "
+                ":IdSheetColumn, 0, 0, 0, :SheetTime, :SheetTypeTime, 0, 0, 0, 0, 0, 0, :DateBegin, :DateEnd, 0)",
+                {{"Id", qx::db::Value(shop.idGenerator().NextId("sl_PersonalAccount"))},
+                 {"IdEmpKartBySeason", qx::db::Value(id)},
+                 {"IdSheetColumn", qx::db::Value(p.column)},
+                 {"SheetTime", qx::db::Value(value)},
+                 {"SheetTypeTime", qx::db::Value(p.kind)},
+                 {"DateBegin", dateValue(rowBegin)},
+                 {"DateEnd", dateValue(rowEnd)}});
         }
     }
 }
@@ -506,7 +520,7 @@ void TSalaryPersonalAccounts::buildKartIndex(int IdSeason, const IdList& Divisio
 
 bool TSalaryPersonalAccounts::MakeConstIOFromPayOrders(int IdSeason, std::string& ErrorText, TDateTime DateBegin,
                                                        TDateTime DateEnd) {
-    (void)IdSeason;  // only the dates of the period matter
+    (void)IdSeason; // only the dates of the period matter
     ErrorText.clear();
     try {
         TShop& shop = salary_.Shop();
@@ -529,7 +543,8 @@ bool TSalaryPersonalAccounts::MakeConstIOFromPayOrders(int IdSeason, std::string
         for (size_t i = 0; i < rows.Rows.size(); ++i) {
             const int constId = intOf(rows.Field(i, "IdConstInOut"));
             if (constId > 0 && !seen.insert(constId).second)
-                throw std::runtime_error(std::string(kPayOrders) + "\rНайден неуникальный SL_CONSTINOUTLIST.IdPayOrder (" +
+                throw std::runtime_error(std::string(kPayOrders) +
+                                         "\rНайден неуникальный SL_CONSTINOUTLIST.IdPayOrder (" +
                                          std::to_string(constId) + ")");
             const int kart = intOf(rows.Field(i, "IdEmployeeKart"));
             if (kart <= 0) continue;
@@ -539,9 +554,9 @@ bool TSalaryPersonalAccounts::MakeConstIOFromPayOrders(int IdSeason, std::string
             const Currency limit = moneyOf(rows.Field(i, "LimitPaySize"));
             const int inOut = intOf(rows.Field(i, "IdInOut"));
             const TDateTime from = dateOf(rows.Field(i, "DateBegin")), to = dateOf(rows.Field(i, "DateEnd"));
-            TSqlParamValues values = {{"IdInOut", qx::db::Value(inOut)},         {"Percent", qx::db::Value(percent)},
-                                      {"Summa", qx::db::Value(summa)},           {"LimitSumma", qx::db::Value(limit)},
-                                      {"DateBegin", dateValue(from)},            {"DateEnd", dateValue(to)}};
+            TSqlParamValues values = {{"IdInOut", qx::db::Value(inOut)}, {"Percent", qx::db::Value(percent)},
+                                      {"Summa", qx::db::Value(summa)},   {"LimitSumma", qx::db::Value(limit)},
+                                      {"DateBegin", dateValue(from)},    {"DateEnd", dateValue(to)}};
             const TSelectedRows current =
                 constId > 0 ? SelectRows(database,
                                          "select Type_IO, IdInOut, Percent, Summa, LimitSumma, DateBegin, DateEnd, "
@@ -549,27 +564,30 @@ bool TSalaryPersonalAccounts::MakeConstIOFromPayOrders(int IdSeason, std::string
                                          {{"Id", qx::db::Value(constId)}})
                             : TSelectedRows{};
             if (!current.Empty()) {
-                if (Trim(current.Field(0, "Type_IO").asString()) == "-" && intOf(current.Field(0, "IdInOut")) == inOut &&
-                    moneyOf(current.Field(0, "Percent")) == percent && moneyOf(current.Field(0, "Summa")) == summa &&
-                    moneyOf(current.Field(0, "LimitSumma")) == limit && dateOf(current.Field(0, "DateBegin")) == from &&
-                    dateOf(current.Field(0, "DateEnd")) == to && intOf(current.Field(0, "Status")) == 0)
+                if (Trim(current.Field(0, "Type_IO").asString()) == "-" &&
+                    intOf(current.Field(0, "IdInOut")) == inOut && moneyOf(current.Field(0, "Percent")) == percent &&
+                    moneyOf(current.Field(0, "Summa")) == summa && moneyOf(current.Field(0, "LimitSumma")) == limit &&
+                    dateOf(current.Field(0, "DateBegin")) == from && dateOf(current.Field(0, "DateEnd")) == to &&
+                    intOf(current.Field(0, "Status")) == 0)
                     continue;
                 values.emplace_back("Id", qx::db::Value(constId));
-                ExecStatement(database,
-                              "update SL_CONSTINOUTLIST set Type_IO = '-', IdInOut = :IdInOut, Percent = :Percent, Summa = "
-                              ":Summa, LimitSumma = :LimitSumma, DateBegin = :DateBegin, DateEnd = :DateEnd, Status = 0 "
-                              "where Id = :Id",
-                              values);
+                ExecStatement(
+                    database,
+                    "update SL_CONSTINOUTLIST set Type_IO = '-', IdInOut = :IdInOut, Percent = :Percent, Summa = "
+                    ":Summa, LimitSumma = :LimitSumma, DateBegin = :DateBegin, DateEnd = :DateEnd, Status = 0 "
+                    "where Id = :Id",
+                    values);
                 continue;
             }
             values.insert(values.end(), {{"Id", qx::db::Value(shop.idGenerator().NextId("SL_CONSTINOUTLIST"))},
                                          {"IdEmployeeKart", qx::db::Value(kart)},
                                          {"IdPayOrder", rows.Field(i, "Id")}});
-            ExecStatement(database,
-                          "insert into SL_CONSTINOUTLIST (Id, IdEmployeeKart, IdPayOrder, Type_IO, IdInOut, Percent, Summa, "
-                          "LimitSumma, DateBegin, DateEnd, IdBuhSchet, IdBuhAnalit, Status) values (:Id, :IdEmployeeKart, "
-                          ":IdPayOrder, '-', :IdInOut, :Percent, :Summa, :LimitSumma, :DateBegin, :DateEnd, 0, 0, 0)",
-                          values);
+            ExecStatement(
+                database,
+                "insert into SL_CONSTINOUTLIST (Id, IdEmployeeKart, IdPayOrder, Type_IO, IdInOut, Percent, Summa, "
+                "LimitSumma, DateBegin, DateEnd, IdBuhSchet, IdBuhAnalit, Status) values (:Id, :IdEmployeeKart, "
+                ":IdPayOrder, '-', :IdInOut, :Percent, :Summa, :LimitSumma, :DateBegin, :DateEnd, 0, 0, 0)",
+                values);
         }
         tx.commit();
         return true;
@@ -588,16 +606,16 @@ bool TSalaryPersonalAccounts::MoveOrderRowsToBuffer(int IdSeason, std::string& E
         TShop& shop = salary_.Shop();
         const std::string database = shop.DatabaseName();
         OwnGlobalTransaction tx(shop.Connection());
-        const TSelectedRows rows = SelectRows(
-            database,
-            "select distinct pa.Id, eks.IdEmployeeKart, s.DateBegin from sl_SeasonList s "
-            "join sl_EmpKartBySeason eks on eks.IdSeason = s.Id "
-            "join sl_PersonalAccount pa on pa.IdEmpKartBySeason = eks.Id and pa.IdRecordSource = 1 "
-            "join sl_PASource pas on pas.IdPA = pa.Id "
-            "join sl_POtherOrder poo on poo.Id = pas.IdOtherOrder "
-            "join sl_POtherOrderList pool on pool.Id = poo.IdDoc "
-            "where s.Id = :IdSeason and pool.Status > 0 order by pa.Id",
-            {{"IdSeason", qx::db::Value(IdSeason)}});
+        const TSelectedRows rows =
+            SelectRows(database,
+                       "select distinct pa.Id, eks.IdEmployeeKart, s.DateBegin from sl_SeasonList s "
+                       "join sl_EmpKartBySeason eks on eks.IdSeason = s.Id "
+                       "join sl_PersonalAccount pa on pa.IdEmpKartBySeason = eks.Id and pa.IdRecordSource = 1 "
+                       "join sl_PASource pas on pas.IdPA = pa.Id "
+                       "join sl_POtherOrder poo on poo.Id = pas.IdOtherOrder "
+                       "join sl_POtherOrderList pool on pool.Id = poo.IdDoc "
+                       "where s.Id = :IdSeason and pool.Status > 0 order by pa.Id",
+                       {{"IdSeason", qx::db::Value(IdSeason)}});
         const auto [names, values] = rowColumns();
         for (size_t i = 0; i < rows.Rows.size(); ++i) {
             const int row = intOf(rows.Field(i, "Id"));
@@ -611,11 +629,12 @@ bool TSalaryPersonalAccounts::MoveOrderRowsToBuffer(int IdSeason, std::string& E
                            {"DateSeason", qx::db::Value(dateOf(rows.Field(i, "DateBegin")))},
                            {"Id", qx::db::Value(row)}});
             // The order documents count their rows waiting in the buffer.
-            ExecStatement(database,
-                          "update sl_POtherOrderList set CountInPABuffer = coalesce(CountInPABuffer, 0) + 1 where Id in "
-                          "(select poo.IdDoc from sl_PASource pas join sl_POtherOrder poo on poo.Id = pas.IdOtherOrder "
-                          "where pas.IdPA = :IdPA)",
-                          {{"IdPA", qx::db::Value(row)}});
+            ExecStatement(
+                database,
+                "update sl_POtherOrderList set CountInPABuffer = coalesce(CountInPABuffer, 0) + 1 where Id in "
+                "(select poo.IdDoc from sl_PASource pas join sl_POtherOrder poo on poo.Id = pas.IdOtherOrder "
+                "where pas.IdPA = :IdPA)",
+                {{"IdPA", qx::db::Value(row)}});
             // While a row waits its link holds the negated buffer id.
             ExecStatement(database, "update sl_PASource set IdPA = :IdBuffer where IdPA = :IdPA",
                           {{"IdBuffer", qx::db::Value(-buffer)}, {"IdPA", qx::db::Value(row)}});
@@ -657,7 +676,8 @@ bool TSalaryPersonalAccounts::WriteBufferToAccounts(int IdSeason, std::string_vi
                 missing.Karts.Add(intOf(rows.Field(i, "IdEmployeeKart")));
         if (!missing.Karts.Empty()) {
             std::string error;
-            if (!CreateSeasonKartIndex(IdSeason, "", error, missing, DateBegin, DateEnd)) throw std::runtime_error(error);
+            if (!CreateSeasonKartIndex(IdSeason, "", error, missing, DateBegin, DateEnd))
+                throw std::runtime_error(error);
             rows = SelectRows(database, sql, params);
         }
         const auto [names, values] = rowColumns();
@@ -666,10 +686,11 @@ bool TSalaryPersonalAccounts::WriteBufferToAccounts(int IdSeason, std::string_vi
             if (account <= 0) continue;
             const int buffer = intOf(rows.Field(i, "Id"));
             const int row = shop.idGenerator().NextId("sl_PersonalAccount");
-            ExecStatement(database,
-                          "insert into sl_PersonalAccount (Id, IdEmpKartBySeason" + names + ") select :IdRow, :IdAccount" +
-                              values + " from sl_PABuffer where Id = :Id",
-                          {{"IdRow", qx::db::Value(row)}, {"IdAccount", qx::db::Value(account)}, {"Id", qx::db::Value(buffer)}});
+            ExecStatement(
+                database,
+                "insert into sl_PersonalAccount (Id, IdEmpKartBySeason" + names + ") select :IdRow, :IdAccount" +
+                    values + " from sl_PABuffer where Id = :Id",
+                {{"IdRow", qx::db::Value(row)}, {"IdAccount", qx::db::Value(account)}, {"Id", qx::db::Value(buffer)}});
             if (intOf(rows.Field(i, "RecalcTime")) == 1) {
                 // The time of the row follows the schedule over its own dates.
                 const int inOut = intOf(rows.Field(i, "IdInOut")), column = intOf(rows.Field(i, "IdSheetColumn"));
@@ -678,19 +699,21 @@ bool TSalaryPersonalAccounts::WriteBufferToAccounts(int IdSeason, std::string_vi
                     calendar = intOf(SelectOneValue(database, "select IsCalendar from sl_InOutList where Id = :Id",
                                                     {{"Id", qx::db::Value(inOut)}})) != 0;
                 else if (column > 0)
-                    calendar = intOf(SelectOneValue(database, "select IsCalendar from sl_SheetColumnList where Id = :Id",
-                                                    {{"Id", qx::db::Value(column)}})) != 0;
-                const Currency time = scheduleTime(intOf(rows.Field(i, "Kart_IdWTNorm")),
-                                                   intOf(rows.Field(i, "SheetTypeTime")) == 1, calendar,
-                                                   dateOf(rows.Field(i, "DateBegin")), dateOf(rows.Field(i, "DateEnd")));
+                    calendar =
+                        intOf(SelectOneValue(database, "select IsCalendar from sl_SheetColumnList where Id = :Id",
+                                             {{"Id", qx::db::Value(column)}})) != 0;
+                const Currency time =
+                    scheduleTime(intOf(rows.Field(i, "Kart_IdWTNorm")), intOf(rows.Field(i, "SheetTypeTime")) == 1,
+                                 calendar, dateOf(rows.Field(i, "DateBegin")), dateOf(rows.Field(i, "DateEnd")));
                 ExecStatement(database, "update sl_PersonalAccount set SheetTime = :SheetTime where Id = :Id",
                               {{"SheetTime", qx::db::Value(time)}, {"Id", qx::db::Value(row)}});
             }
-            ExecStatement(database,
-                          "update sl_POtherOrderList set CountInPABuffer = coalesce(CountInPABuffer, 0) - 1 where Id in "
-                          "(select poo.IdDoc from sl_PASource pas join sl_POtherOrder poo on poo.Id = pas.IdOtherOrder "
-                          "where pas.IdPA = :IdPA)",
-                          {{"IdPA", qx::db::Value(-buffer)}});
+            ExecStatement(
+                database,
+                "update sl_POtherOrderList set CountInPABuffer = coalesce(CountInPABuffer, 0) - 1 where Id in "
+                "(select poo.IdDoc from sl_PASource pas join sl_POtherOrder poo on poo.Id = pas.IdOtherOrder "
+                "where pas.IdPA = :IdPA)",
+                {{"IdPA", qx::db::Value(-buffer)}});
             ExecStatement(database, "update sl_PASource set IdPA = :IdRow where IdPA = :IdPA",
                           {{"IdRow", qx::db::Value(row)}, {"IdPA", qx::db::Value(-buffer)}});
             ExecStatement(database, "delete from sl_PABuffer where Id = :Id", {{"Id", qx::db::Value(buffer)}});
@@ -723,17 +746,19 @@ bool TSalaryPersonalAccounts::MakeConstIOListByKart(int IdEmployeeKart, int IdPa
             list = SelectOneValue(database, "select ConstIOList from sl_StaffList where Id = :Id",
                                   {{"Id", qx::db::Value(IdStaff)}});
         else if (IdPayCategory == -1)
-            list = SelectOneValue(database,
-                                  "select pcl.ConstIOList from sl_EmployeeKart ek left outer join sl_PayCategoryList pcl "
-                                  "on pcl.Id = ek.IdPayCategory where ek.Id = :Id",
-                                  {{"Id", qx::db::Value(IdEmployeeKart)}});
+            list =
+                SelectOneValue(database,
+                               "select pcl.ConstIOList from sl_EmployeeKart ek left outer join sl_PayCategoryList pcl "
+                               "on pcl.Id = ek.IdPayCategory where ek.Id = :Id",
+                               {{"Id", qx::db::Value(IdEmployeeKart)}});
         else
             list = SelectOneValue(database, "select ConstIOList from sl_PayCategoryList where Id = :Id",
                                   {{"Id", qx::db::Value(IdPayCategory)}});
         const TSqlCondition prescribed = SQLWhereFromCommaString(list.isEmpty() ? "" : list.asString(), "Id", "Kind");
         if (prescribed.Empty()) return true;
-        const TSelectedRows has = SelectRows(database, "select IdInOut from sl_ConstInOutList where IdEmployeeKart = :Id",
-                                             {{"Id", qx::db::Value(IdEmployeeKart)}});
+        const TSelectedRows has =
+            SelectRows(database, "select IdInOut from sl_ConstInOutList where IdEmployeeKart = :Id",
+                       {{"Id", qx::db::Value(IdEmployeeKart)}});
         IdList kinds;
         for (const auto& r : has.Rows) kinds.Add(r[0].asInt64());
         std::string sql = "select Id, Name, Type_IO from sl_InOutList where Status >= 0 and " + prescribed.Text;
@@ -754,14 +779,15 @@ bool TSalaryPersonalAccounts::MakeConstIOListByKart(int IdEmployeeKart, int IdPa
         }
         OwnGlobalTransaction tx(shop.Connection());
         for (size_t i = 0; i < add.Rows.size(); ++i)
-            ExecStatement(database,
-                          "insert into sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, Type_IO, IdPayOrder, Summa, "
-                          "Percent, LimitSumma, IdBuhSchet, IdBuhAnalit, Status) values (:Id, :IdEmployeeKart, :IdInOut, "
-                          ":Type_IO, 0, 0, 0, 0, 0, 0, 0)",
-                          {{"Id", qx::db::Value(shop.idGenerator().NextId("sl_ConstInOutList"))},
-                           {"IdEmployeeKart", qx::db::Value(IdEmployeeKart)},
-                           {"IdInOut", add.Field(i, "Id")},
-                           {"Type_IO", add.Field(i, "Type_IO")}});
+            ExecStatement(
+                database,
+                "insert into sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, Type_IO, IdPayOrder, Summa, "
+                "Percent, LimitSumma, IdBuhSchet, IdBuhAnalit, Status) values (:Id, :IdEmployeeKart, :IdInOut, "
+                ":Type_IO, 0, 0, 0, 0, 0, 0, 0)",
+                {{"Id", qx::db::Value(shop.idGenerator().NextId("sl_ConstInOutList"))},
+                 {"IdEmployeeKart", qx::db::Value(IdEmployeeKart)},
+                 {"IdInOut", add.Field(i, "Id")},
+                 {"Type_IO", add.Field(i, "Type_IO")}});
         tx.commit();
         return true;
     } catch (const std::exception& e) {
@@ -773,9 +799,8 @@ bool TSalaryPersonalAccounts::MakeConstIOListByKart(int IdEmployeeKart, int IdPa
 // ---------------------------------------------------------------------------
 // Deleting an employee card
 
-bool TSalaryPersonalAccounts::DeleteEmployeeKart(int IdEmployeeKart, int IdRights, std::string& ErrorText,
-                                                 bool AskUser, std::vector<std::string> Exceptions,
-                                                 std::string_view Note) {
+bool TSalaryPersonalAccounts::DeleteEmployeeKart(int IdEmployeeKart, int IdRights, std::string& ErrorText, bool AskUser,
+                                                 std::vector<std::string> Exceptions, std::string_view Note) {
     ErrorText.clear();
     try {
         TShop& shop = salary_.Shop();
@@ -784,7 +809,7 @@ bool TSalaryPersonalAccounts::DeleteEmployeeKart(int IdEmployeeKart, int IdRight
         if (!shop.Relation().CanDeleteExcept("sl_EmployeeKart", IdEmployeeKart, Exceptions, ErrorText, 0)) return false;
         if (AskUser) {
             const qx::db::Value number = SelectOneValue(database, "select TNum from sl_EmployeeKart where Id = :Id",
-                                                         {{"Id", qx::db::Value(IdEmployeeKart)}});
+                                                        {{"Id", qx::db::Value(IdEmployeeKart)}});
             if (!AskQuestion("Удаление записи из картотеки",
                              "Удалить из картотеки запись (Табельный номер " + Trim(number.asString()) + ") ?"))
                 return false;

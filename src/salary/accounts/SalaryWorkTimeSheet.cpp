@@ -41,8 +41,8 @@ TSalaryWorkTimeSheet::TSalaryWorkTimeSheet(TShopSalary& Salary) : salary_(Salary
                                           "Колонка табеля <Рабочие дни>");
     WorkHourSheetColumn = s.ReadTableValue(kSection, "WorkHourSheetColumn", std::string(kColumnSpec) + "2", 0,
                                            "Колонка табеля <Рабочие часы>");
-    LetChangeTimeInCalc = s.ReadBool(kSection, "LetChangeTimeInCalc", false,
-                                     "Разрешено изменять время по табелю в алгоритме расчета");
+    LetChangeTimeInCalc =
+        s.ReadBool(kSection, "LetChangeTimeInCalc", false, "Разрешено изменять время по табелю в алгоритме расчета");
     TSortedList& cache = Salary.SettingsCache;
     cache.SetString("AskDivisionList", flagText(AskDivisionList));
     cache.SetString("AskSheetColumnList", flagText(AskSheetColumnList));
@@ -53,8 +53,8 @@ TSalaryWorkTimeSheet::TSalaryWorkTimeSheet(TShopSalary& Salary) : salary_(Salary
         ShowInfo("При использовании табеля в разрезе дней нужно указывать обе колонки рабочих дней: по дням и часам");
 }
 
-Currency TSalaryWorkTimeSheet::worked(const char* Field, int IdWTNorm, std::string_view RowIdList,
-                                      TDateTime DateBegin, TDateTime DateEnd) {
+Currency TSalaryWorkTimeSheet::worked(const char* Field, int IdWTNorm, std::string_view RowIdList, TDateTime DateBegin,
+                                      TDateTime DateEnd) {
     const std::string database = salary_.Shop().DatabaseName();
     TSqlParamValues params = {{"DateBegin", dateValue(DateBegin)}, {"DateEnd", dateValue(DateEnd)}};
     const TSqlCondition rows = SQLWhereFromCommaString(RowIdList, "IdPersonalAccount", "Row");
@@ -88,12 +88,11 @@ Currency TSalaryWorkTimeSheet::GetWorkHours(int IdWTNorm, std::string_view RowId
 
 Currency TSalaryWorkTimeSheet::GetHolidayCount(int IdWTNorm, TDateTime DateBegin, TDateTime DateEnd) {
     if (DateBegin.isEmptyDate() || DateEnd.isEmptyDate()) return Currency();
-    return moneyOf(SelectOneValue(salary_.Shop().DatabaseName(),
-                                  "select Sum(1) from SL_OFFWORKDAYS where Status >= 0 and TypeOff = 2 and Dat >= "
-                                  ":DateBegin and Dat <= :DateEnd and IdWTNorm = :IdWTNorm",
-                                  {{"DateBegin", dateValue(DateBegin)},
-                                   {"DateEnd", dateValue(DateEnd)},
-                                   {"IdWTNorm", qx::db::Value(IdWTNorm)}}));
+    return moneyOf(SelectOneValue(
+        salary_.Shop().DatabaseName(),
+        "select Sum(1) from SL_OFFWORKDAYS where Status >= 0 and TypeOff = 2 and Dat >= "
+        ":DateBegin and Dat <= :DateEnd and IdWTNorm = :IdWTNorm",
+        {{"DateBegin", dateValue(DateBegin)}, {"DateEnd", dateValue(DateEnd)}, {"IdWTNorm", qx::db::Value(IdWTNorm)}}));
 }
 
 bool TSalaryWorkTimeSheet::CalcScheduleSummary(int IdSeason, TDateTime DateBegin, TDateTime DateEnd,
@@ -166,8 +165,9 @@ bool TSalaryWorkTimeSheet::CalcScheduleSummary(int IdSeason, TDateTime DateBegin
                            {"DateFirst", dateValue(s.first)},
                            {"DateLast", dateValue(s.last)}});
         }
-        ExecStatement(database, "update sl_SeasonList set DateFirst = :DateFirst, DateLast = :DateLast where Id=:IdSeason",
-                      {{"DateFirst", dateValue(first)}, {"DateLast", dateValue(last)}, {"IdSeason", qx::db::Value(IdSeason)}});
+        ExecStatement(
+            database, "update sl_SeasonList set DateFirst = :DateFirst, DateLast = :DateLast where Id=:IdSeason",
+            {{"DateFirst", dateValue(first)}, {"DateLast", dateValue(last)}, {"IdSeason", qx::db::Value(IdSeason)}});
         tx.commit();
         return true;
     } catch (const std::exception& e) {

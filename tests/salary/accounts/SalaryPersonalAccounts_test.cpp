@@ -23,11 +23,12 @@ protected:
         TradeCoreFixture::SetUp();
         MainShop = shop.get();
         for (const char* t :
-             {"CommonSetting", "SettingGroup", "sl_SeasonList", "sl_EmployeeKart", "sl_EmpKartBySeason",
-              "sl_PersonalAccount", "sl_ConstInOutList", "sl_InOutList", "sl_SheetColumnList", "sl_WTNormContents",
-              "sl_PayCategoryList", "sl_PABuffer", "sl_OffWorkDays", "sl_PASource", "sl_POtherOrder", "sl_POtherOrderList",
-              "sl_PersonalOrder", "sl_EmployeeExperience", "sl_ExperienceScale", "sl_ExpScaleContents",
-              "SL_EMPLOYEEPAYORDERS", "SprConstraints", "DocAction"})
+             {"CommonSetting",        "SettingGroup",          "sl_SeasonList",      "sl_EmployeeKart",
+              "sl_EmpKartBySeason",   "sl_PersonalAccount",    "sl_ConstInOutList",  "sl_InOutList",
+              "sl_SheetColumnList",   "sl_WTNormContents",     "sl_PayCategoryList", "sl_PABuffer",
+              "sl_OffWorkDays",       "sl_PASource",           "sl_POtherOrder",     "sl_POtherOrderList",
+              "sl_PersonalOrder",     "sl_EmployeeExperience", "sl_ExperienceScale", "sl_ExpScaleContents",
+              "SL_EMPLOYEEPAYORDERS", "SprConstraints",        "DocAction"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
         // March 2024, and two earlier periods.
@@ -83,8 +84,9 @@ protected:
     }
     std::set<int> kartsOfSeason(int Id) {
         std::set<int> karts;
-        for (const auto& r : SelectRows(MainConnectionName, "SELECT IdEmployeeKart FROM sl_EmpKartBySeason WHERE "
-                                                            "IdSeason = :S",
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT IdEmployeeKart FROM sl_EmpKartBySeason WHERE "
+                                        "IdSeason = :S",
                                         {{"S", Id}})
                                  .Rows)
             karts.insert(int(r[0].asInt64()));
@@ -114,12 +116,12 @@ TEST_F(SalaryAccountsTest, TheServicesReadTheirSettingsIntoTheSalaryGroupAndCach
     // Without bookkeeping accounts there are no postings.
     EXPECT_EQ(salary.Service(TSalaryServiceKind::GenOper), nullptr);
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"UseBuhSchet", "0"},
-                                                                                      {"UseBuhSchetInKart", "1"},
-                                                                                      {"IdMainWStatus", "0"},
-                                                                                      {"WorkHourSheetColumn", "22"},
-                                                                                      {"WorkDaySheetColumn", "0"},
-                                                                                      {"AskDivisionList", "1"},
-                                                                                      {"LetChangeTimeInCalc", "0"}})
+                                                                                     {"UseBuhSchetInKart", "1"},
+                                                                                     {"IdMainWStatus", "0"},
+                                                                                     {"WorkHourSheetColumn", "22"},
+                                                                                     {"WorkDaySheetColumn", "0"},
+                                                                                     {"AskDivisionList", "1"},
+                                                                                     {"LetChangeTimeInCalc", "0"}})
         EXPECT_EQ(salary.SettingsCache.GetString(key), value) << key;
     EXPECT_LT(salary.SettingsCache.IndexOfKey("BuhSchetList"), 0);
     // The settings were made under the salary group.
@@ -132,13 +134,13 @@ TEST_F(SalaryAccountsTest, TheServicesReadTheirSettingsIntoTheSalaryGroupAndCach
 }
 
 TEST_F(SalaryAccountsTest, TheCardIndexTakesTheCardsOfTheDivisionsEmployedInThePeriod) {
-    kart(1, 1, date(2024, 1, 1));                              // works
-    kart(2, 1, date(2024, 4, 15));                             // hired after the period
-    kart(3, 1, date(2023, 1, 1), date(2024, 2, 28), 2);        // dismissed before it
-    kart(4, 2, date(2023, 6, 1));                              // works in another division
-    kart(5, 1, date(2023, 1, 1), date(2024, 3, 1), 1);         // transferred away on its first day
-    kart(6, 2, date(2023, 1, 1), date(2024, 3, 1), 2);         // dismissed on its first day
-    kart(7, 1, date(2023, 1, 1), date(2024, 3, 20), 2);        // dismissed within it
+    kart(1, 1, date(2024, 1, 1));                       // works
+    kart(2, 1, date(2024, 4, 15));                      // hired after the period
+    kart(3, 1, date(2023, 1, 1), date(2024, 2, 28), 2); // dismissed before it
+    kart(4, 2, date(2023, 6, 1));                       // works in another division
+    kart(5, 1, date(2023, 1, 1), date(2024, 3, 1), 1);  // transferred away on its first day
+    kart(6, 2, date(2023, 1, 1), date(2024, 3, 1), 2);  // dismissed on its first day
+    kart(7, 1, date(2023, 1, 1), date(2024, 3, 20), 2); // dismissed within it
     const struct {
         const char* divisions;
         std::set<int> karts;
@@ -195,11 +197,13 @@ TEST_F(SalaryAccountsTest, TheOpeningBalanceIsTheClosingBalanceOfTheLatestEarlie
     exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, BalanceEnd) VALUES (90091, 9, 1, 250)");
     ASSERT_TRUE(build()) << lastError;
     auto balances = [&](int Kart) {
-        const TSelectedRows r = SelectRows(MainConnectionName,
-                                           "SELECT Balance0, BalanceEnd, Status FROM sl_EmpKartBySeason WHERE IdSeason = "
-                                           "10 AND IdEmployeeKart = :K",
-                                           {{"K", Kart}});
-        return std::vector<std::string>{r.Rows.at(0)[0].asString(), r.Rows.at(0)[1].asString(), r.Rows.at(0)[2].asString()};
+        const TSelectedRows r =
+            SelectRows(MainConnectionName,
+                       "SELECT Balance0, BalanceEnd, Status FROM sl_EmpKartBySeason WHERE IdSeason = "
+                       "10 AND IdEmployeeKart = :K",
+                       {{"K", Kart}});
+        return std::vector<std::string>{r.Rows.at(0)[0].asString(), r.Rows.at(0)[1].asString(),
+                                        r.Rows.at(0)[2].asString()};
     };
     EXPECT_EQ(balances(1), (std::vector<std::string>{"250", "250", "0"}));
     EXPECT_EQ(balances(2), (std::vector<std::string>{"0", "0", "0"}));
@@ -254,8 +258,9 @@ TEST_F(SalaryAccountsTest, StandingAccrualsBecomeOneRowEachAndASecondBuildAddsNo
     ASSERT_TRUE(build()) << lastError;
     EXPECT_EQ(rows(), expected);
     // Built again: nothing is added, an entered row stays, a changed sum follows.
-    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, IdConstInOut, IdSheetColumn, "
-         "SheetTime, SheetTypeTime) SELECT 90900, Id, 6, 77, 0, 0, 0, 0 FROM sl_EmpKartBySeason WHERE IdEmployeeKart = 1");
+    exec(
+        "INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, IdConstInOut, IdSheetColumn, "
+        "SheetTime, SheetTypeTime) SELECT 90900, Id, 6, 77, 0, 0, 0, 0 FROM sl_EmpKartBySeason WHERE IdEmployeeKart = 1");
     exec("UPDATE sl_ConstInOutList SET Summa = 1100 WHERE Id = 9051");
     ASSERT_TRUE(build()) << lastError;
     EXPECT_EQ(rows(), (std::vector<std::string>{"1 0 6 77 0 0 0 ", "1 0 0 0 21 21 1 ", "1 9051 5 1100 0 0 0 ",
@@ -284,9 +289,12 @@ TEST_F(SalaryAccountsTest, RowsWithTimeTakeItFromTheCardsScheduleOverTheirOwnDat
     exec("INSERT INTO sl_SheetColumnList (Id, Name, TypeOfSheet) VALUES (21, 'Дни', 1)");
     exec("INSERT INTO sl_SheetColumnList (Id, Name, TypeOfSheet) VALUES (22, 'Часы', 2)");
     // Hours; calendar days until the 10th; working days from the 5th.
-    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (5, 'Оклад', '+', 22, 0, 0)");
-    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (6, 'Отпуск', '+', 21, 1, 0)");
-    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (7, 'Доплата', '+', 21, 0, 0)");
+    exec(
+        "INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (5, 'Оклад', '+', 22, 0, 0)");
+    exec(
+        "INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (6, 'Отпуск', '+', 21, 1, 0)");
+    exec(
+        "INSERT INTO sl_InOutList (Id, Name, Type_IO, IdSheetColumn, IsCalendar, Status) VALUES (7, 'Доплата', '+', 21, 0, 0)");
     exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut) VALUES (9001, 1, 5)");
     exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, DateEnd) VALUES (9002, 1, 6, '10.03.2024')");
     exec("INSERT INTO sl_ConstInOutList (Id, IdEmployeeKart, IdInOut, DateBegin) VALUES (9003, 1, 7, '05.03.2024')");
@@ -408,7 +416,8 @@ TEST_F(SalaryAccountsTest, OrderRowsGoToTheBufferAndBackIntoTheirPeriod) {
     // Card 4 has a row waiting for March, and one for April.
     exec("INSERT INTO sl_PABuffer (Id, IdEmployeeKart, DateSeason, IdInOut, IdRecordSource, Summa) VALUES (97001, 4, "
          "'01.03.2024', 6, 1, 40)");
-    exec("INSERT INTO sl_PABuffer (Id, IdEmployeeKart, DateSeason, IdInOut, Summa) VALUES (97002, 4, '01.04.2024', 6, 45)");
+    exec(
+        "INSERT INTO sl_PABuffer (Id, IdEmployeeKart, DateSeason, IdInOut, Summa) VALUES (97002, 4, '01.04.2024', 6, 45)");
 
     std::string error;
     ASSERT_TRUE(accounts().MoveOrderRowsToBuffer(10, error)) << error;
@@ -454,7 +463,7 @@ TEST_F(SalaryAccountsTest, StandingDeductionsFollowThePaymentObligations) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList"), 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdEmployeeKart = 1 AND IdPayOrder = 1 AND "
                         "Type_IO = '-' AND IdInOut = 8 AND Percent = 25 AND Summa = 0 AND LimitSumma = 1000"),
-              1);
+                  1);
     }
     // The obligation turned into a sum changes the same row.
     exec("UPDATE SL_EMPLOYEEPAYORDERS SET PaySizeType = 2, PaySize = 400 WHERE Id = 1");
@@ -474,23 +483,24 @@ TEST_F(SalaryAccountsTest, ExperienceCountsMonthsOfEachRecordUpToTheDate) {
         const char *begin, *end;
         int months;
     } cases[] = {
-        {12, 1, "01.01.2020", nullptr, 62},       // open end: 4 years 2 months 14 days
-        {0, 2, "01.01.2010", "01.07.2010", 12},   // twice six months
-        {5, 1, "01.01.2024", "01.01.2030", 7},    // an end after the date counts to the date
-        {3, 1, nullptr, nullptr, 3},              // no start: the months counted before
-        {0, 2, "01.01.2024", "16.02.2024", 3},    // 1 month 15 days, twice
-        {0, 0, "01.01.2000", nullptr, 0},         // not growing
+        {12, 1, "01.01.2020", nullptr, 62},     // open end: 4 years 2 months 14 days
+        {0, 2, "01.01.2010", "01.07.2010", 12}, // twice six months
+        {5, 1, "01.01.2024", "01.01.2030", 7},  // an end after the date counts to the date
+        {3, 1, nullptr, nullptr, 3},            // no start: the months counted before
+        {0, 2, "01.01.2024", "16.02.2024", 3},  // 1 month 15 days, twice
+        {0, 0, "01.01.2000", nullptr, 0},       // not growing
     };
     int all = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.experience) + " " + std::to_string(c.increase));
         exec("DELETE FROM sl_EmployeeExperience");
-        exec("INSERT INTO sl_EmployeeExperience (Id, IdEmployee, IdExperience, Experience, Increase, DateBegin, DateEnd) "
-             "VALUES (1, 100, 1, :E, :I, :B, :D)",
-             {{"E", c.experience},
-              {"I", c.increase},
-              {"B", c.begin ? qx::db::Value(c.begin) : qx::db::Value::null()},
-              {"D", c.end ? qx::db::Value(c.end) : qx::db::Value::null()}});
+        exec(
+            "INSERT INTO sl_EmployeeExperience (Id, IdEmployee, IdExperience, Experience, Increase, DateBegin, DateEnd) "
+            "VALUES (1, 100, 1, :E, :I, :B, :D)",
+            {{"E", c.experience},
+             {"I", c.increase},
+             {"B", c.begin ? qx::db::Value(c.begin) : qx::db::Value::null()},
+             {"D", c.end ? qx::db::Value(c.end) : qx::db::Value::null()}});
         EXPECT_EQ(accounts().GetExperience(100, 1, at), c.months);
         EXPECT_EQ(accounts().GetExperience(100, 2, at), 0);
         all += c.months;

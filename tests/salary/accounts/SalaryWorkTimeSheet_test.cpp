@@ -23,7 +23,8 @@ protected:
                               "sl_WTNormContents", "sl_WTNormList"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO SettingGroup (Id, Name) VALUES (7, 'Управление персоналом')");
-        exec("INSERT INTO sl_SeasonList (Id, DateBegin, DateEnd, SeasonState) VALUES (10, '01.03.2024', '31.03.2024', 1)");
+        exec(
+            "INSERT INTO sl_SeasonList (Id, DateBegin, DateEnd, SeasonState) VALUES (10, '01.03.2024', '31.03.2024', 1)");
         // Schedule 3 in March: working days the 1st (8 hours), 4th (7 hours)
         // and 12th (8 hours); a day off, a working day without hours, a
         // holiday, a closed day; schedule 4 works the 1st; a holiday of every
@@ -37,11 +38,12 @@ protected:
                                                     {12, 8, 0, 3, 0},
                                                     {1, 6, 0, 4, 0},
                                                     {11, 0, 2, 0, 0}})
-            exec("INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (:Id, :D, :H, :T, :N, :S)",
-                 {{"Id", d * 10 + norm}, {"D", day(d)}, {"H", hours}, {"T", type}, {"N", norm}, {"S", status}});
+            exec(
+                "INSERT INTO sl_OffWorkDays (Id, Dat, NHour, TypeOff, IdWTNorm, Status) VALUES (:Id, :D, :H, :T, :N, :S)",
+                {{"Id", d * 10 + norm}, {"D", day(d)}, {"H", hours}, {"T", type}, {"N", norm}, {"S", status}});
         // The sheet by days of rows 50 and 51.
-        for (auto [id, row, d, hours, days] : {std::tuple{1, 50, 1, 8.0, 1.0}, {2, 50, 4, 4.0, 0.5}, {3, 51, 1, 8.0, 1.0},
-                                               {4, 51, 1, 3.0, 1.0}})
+        for (auto [id, row, d, hours, days] :
+             {std::tuple{1, 50, 1, 8.0, 1.0}, {2, 50, 4, 4.0, 0.5}, {3, 51, 1, 8.0, 1.0}, {4, 51, 1, 3.0, 1.0}})
             exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, :R, :D, :H, :N)",
                  {{"Id", id}, {"R", row}, {"D", day(d, id == 4 ? 4 : 3)}, {"H", hours}, {"N", days}});
     }
@@ -71,12 +73,12 @@ TEST_F(SalaryTimeSheetTest, WorkDaysAndHoursComeFromTheScheduleOrFromTheSheetByD
         const char* days;
         const char* hours;
     } cases[] = {
-        {"", day(1), day(31), "3", "23"},              // the schedule: working days with hours
+        {"", day(1), day(31), "3", "23"}, // the schedule: working days with hours
         {"", day(2), day(11), "1", "7"},
-        {"50,51", day(1), day(31), "2.5", "20"},       // the sheet by days of the rows
+        {"50,51", day(1), day(31), "2.5", "20"}, // the sheet by days of the rows
         {"50", day(1), day(3), "1", "8"},
-        {"50", day(29, 2), day(31), "3", "23"},        // begins before the sheet is kept by days
-        {"", TDateTime(), day(31), "0", "0"},          // no start
+        {"50", day(29, 2), day(31), "3", "23"}, // begins before the sheet is kept by days
+        {"", TDateTime(), day(31), "0", "0"},   // no start
         {"", day(1), TDateTime(), "0", "0"},
     };
     for (const auto& c : cases) {
