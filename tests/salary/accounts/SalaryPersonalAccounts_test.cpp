@@ -4,6 +4,9 @@
 
 #include "salary/accounts/SalaryPersonalAccounts.h"
 
+#include "core/data/Module.h"
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/TradeCoreInstalled.h"
 
@@ -354,6 +357,18 @@ TEST_F(SalaryAccountsTest, APayCategoryAddsOnlyTheKindsTheCardLacks) {
     accounts().WhereConstIOList = 2;
     EXPECT_FALSE(accounts().MakeConstIOListByKart(1, -1, 0, false, error));
     EXPECT_FALSE(error.empty());
+    // Scripts reach the same service.
+    exec("DELETE FROM sl_ConstInOutList WHERE IdInOut = 7");
+    qx::modules::InstallModuleScriptClasses();
+    qx::script::resetGlobalUnit();
+    shop->LoadSettingsAndModules();
+    qx::script::Script script;
+    script.setText("begin\n  R := MakeConstIOListByKart(1, -1, 0, False);\nend.");
+    script.setVariable("R", Variant());
+    ASSERT_TRUE(script.compile()) << script.errorMessage();
+    script.execute();
+    EXPECT_TRUE(script.variable("R").toBool());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdEmployeeKart = 1"), 2);
 }
 
 TEST_F(SalaryAccountsTest, ACardGoesWithItsStandingAccrualsOnlyWhenNothingElseRefersToIt) {
