@@ -106,7 +106,7 @@ Unit salarySchema() {
                                      std::string(kUnitFields) + " " + std::string(kUnitFieldsOld));
     // Personnel orders.
     addTable(u, "sl_PersonalOrderList", kOrderHeader);
-    addTable(u, "sl_POtherOrderList", kOrderHeader);
+    addTable(u, "sl_POtherOrderList", std::string(kOrderHeader) + " CountInPABuffer");
     const std::string orderRow = "IdDoc IdEmployee IdEmployeeKart IdEmployeeKartWas TNum:V20 ActionDate IdWorkerStatus "
                                  "IdStaff IdStaffOld Employee_Status DogovorN:V30 DogovorDate " +
                                  std::string(kUnitFields) + " " + std::string(kUnitFieldsOld);
@@ -118,7 +118,7 @@ Unit salarySchema() {
     // Employees, their cards, privileges, relatives and standing accruals.
     addTable(u, "sl_EmployeeKart",
              "IdEmployee IdEmployeeKart0 TNum:V20 IdStaff IdWorkerStatus DateOfEmployment DateOfDismissal "
-             "IdBuhSchet IdBuhAnalit PercentSickList:$ EmploymentState DogovorN:V30 DogovorDate " +
+             "IdBuhSchet IdBuhAnalit PercentSickList:$ EmploymentState DismissalState DogovorN:V30 DogovorDate " +
                  std::string(kUnitFields));
     addTable(u, "sl_EmployeeList", std::string(kNames) + " Sex BirthDay IsNoResident");
     addTable(u, "sl_WorkerStatusList",
@@ -127,18 +127,22 @@ Unit salarySchema() {
     addTable(u, "sl_EmployeeRelative", "IdEmployee IdRelative BirthDay Name:V150");
     addTable(u, "sl_RelativeList", "Code:V20 Name:V100 IsChid");
     addTable(u, "sl_ConstInOutList",
-             "IdEmployeeKart IdInOut IdPayOrder Summa:$ Percent:$ LimitSumma:$ DateBegin DateEnd");
+             "IdEmployeeKart IdInOut Type_IO:V1 IdPayOrder Summa:$ Percent:$ LimitSumma:$ DateBegin DateEnd IdBuhSchet "
+             "IdBuhAnalit");
     addTable(u, "SL_EMPLOYEEPAYORDERS",
-             "IdEmployee IdEmployeeKart IdInOut Summa:$ Percent:$ LimitSumma:$ DateBegin DateEnd Prim:V250");
+             "IdEmployee IdEmployeeKart IdInOut Summa:$ Percent:$ LimitSumma:$ DateBegin DateEnd Prim:V250 PaySizeType "
+             "PaySize:$ LimitPaySize:$");
     addTable(u, "sl_EmployeeExperience", "IdEmployee IdExperience Experience Increase DateBegin DateEnd");
     // Accruals and deductions, their bases, time-sheet columns, taxes.
     addTable(u, "sl_InOutList",
              "Code:V20 Name:V200 Type_IO:V1 IsSummary NPosition NRound IdScript IdBuhScript IdBuhSchet IdBuhAnalit "
-             "IdSheetColumn IsRecalcInChange IdInOutGroup");
+             "IdSheetColumn IsRecalcInChange IdInOutGroup IsCalendar RestrictEditBuh");
     addTable(u, "sl_InOutGroupList", "Code:V20 Name:V100 IdTreeTask");
     addTable(u, "sl_IOTableInList", "Code:V20 Name:V100 Type_IO:V1");
     addTable(u, "sl_IOTableInContents", "IdIOTableIn IdInOut");
-    addTable(u, "sl_SheetColumnList", "Code:V20 Name:V100 TypeOfSheet");
+    addTable(u, "sl_SheetColumnList", "Code:V20 Name:V100 TypeOfSheet IsCalendar");
+    // The standing accruals and deductions a pay category prescribes.
+    addTable(u, "sl_PayCategoryList", "Code:V20 Name:V100 ConstIOList:V1000");
     addTable(u, "sl_TaxDataList",
              "Code:V20 Name:V200 TaxType TypeRecord1 TypeRecord2 IdIOTableIn IdIncomeDiscount IncomeType IdSocialFund "
              "Income1:$ Income2:$ Summa:$ DateBegin DateEnd");
@@ -151,7 +155,7 @@ Unit salarySchema() {
     addTable(u, "sl_ExpScaleContents", "IdExpScale Experience Percent:$");
     // Postings of a period, work-time schedules.
     addTable(u, "sl_IdBuhOperList", "IdSeason IdBuhOper");
-    addTable(u, "sl_WTNormList", "Code:V20 Name:V100");
+    addTable(u, "sl_WTNormList", "Code:V20 Name:V100 NHour:$ IsOnlyItogData");
     addTable(u, "sl_WTNormContents", "IdSeason IdWTNorm QDays:$ QHours:$ DateFirst DateLast");
     addTable(u, "sl_OffWorkDays", "Dat NHour:$ TypeOff IdWTNorm");
     // The period's data, each table with its archive twin, which also keeps
@@ -161,8 +165,8 @@ Unit salarySchema() {
         addTable(u, "sl_Arc" + base, specs + " IdBeforeArc");
     }
     // Rows from other orders waiting for their period, and their sources.
-    addTable(u, "sl_PABuffer", periodTables()[1].second + " IdEmployeeKart Dat");
-    addTable(u, "sl_PASource", "IdPA IsInArchive IdDoc IdRow");
+    addTable(u, "sl_PABuffer", periodTables()[1].second + " IdEmployeeKart DateSeason RecalcTime");
+    addTable(u, "sl_PASource", "IdPA IsInArchive IdDoc IdRow IdOtherOrder");
     // The codes of new staff units.
     u.generators.push_back({"slCode_Staff", ""});
     u.indexes.push_back({"sl_EmpKartBySeason_Season", "sl_EmpKartBySeason", "IdSeason"});

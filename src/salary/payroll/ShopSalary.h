@@ -13,6 +13,7 @@
 // The services come from the modules that build them: each installs the
 // factory of its kind (SalaryServiceFactory); a kind without one is absent.
 
+#include "core/data/IdList.h"
 #include "core/data/SortedList.h"
 #include "core/data/Variant.h"
 
@@ -38,14 +39,104 @@ public:
     virtual Variant ScriptObject() { return Variant::nil(); }
 };
 
-// The personal-accounts service as the module object and the script
-// library ask it.
+// What a period's card index is built for: the opening of a period takes
+// every card employed in it; adding cards to an open period takes the chosen
+// ones and leaves the rest alone.
+struct TSeasonKartIndexOptions {
+    // The cards the period has stay as they are; standing-accrual and
+    // time-sheet rows go only to the cards this run adds.
+    bool OnlyNew = false;
+    // Only these employee cards, whatever their employment dates (empty:
+    // the cards employed in the period).
+    IdList Karts{};
+    // Set by the builder: the cards it added.
+    int Count = 0;
+};
+
+// The personal-accounts service as the module object, the pay periods, the
+// personnel orders and the calculation ask it. Its builders run in the
+// caller's global transaction (or a transaction of their own when there is
+// none), raise nothing and answer false with the reason.
 class TSalaryAccountsService : public TSalaryService {
 public:
+    // Its settings, read when it is made.
+    int AutoChangeKartData = 1;
+    bool ReadChangeStaffOrder = true;
+    std::string IdIOSumGiven, IdExpScaleSickList;
+    int IdMainWStatus = 0;
+    int TNumLength = 10;
+    bool IsLastWorkInDism = true;
+    bool UseBuhSchet = true, UseBuhSchetInKart = true;
+    std::string BuhSchetList;
+
+    // The period's card index: a card of the period for every employee card
+    // of the divisions (all for an empty list) employed between the dates,
+    // its opening balance carried from the card's latest earlier period, a
+    // row for each of its standing accruals and deductions and, when the
+    // pay periods say so, its working days and hours from its schedule. An
+    // open period built again keeps its cards and their rows: missing cards
+    // and rows are added, rates and balances brought up to date.
+    virtual bool CreateSeasonKartIndex(int IdSeason, std::string_view DivisionList, std::string& ErrorText,
+                                       TSeasonKartIndexOptions& Options, TDateTime DateBegin, TDateTime DateEnd) = 0;
+    // The standing deductions of the payment obligations in force for the
+    // whole period, for the employees' working cards.
+    virtual bool MakeConstIOFromPayOrders(int IdSeason, std::string& ErrorText, TDateTime DateBegin,
+                                          TDateTime DateEnd) = 0;
+    // The buffered rows dated in the period (of the divisions' cards) into
+    // the period's personal accounts; a card without an account gets one.
+    virtual bool WriteBufferToAccounts(int IdSeason, std::string_view DivisionList, TDateTime DateBegin,
+                                       TDateTime DateEnd, std::string& ErrorText) = 0;
+    // The period's rows made by posted other personnel orders back into the
+    // buffer, dated by the period's first day.
+    virtual bool MoveOrderRowsToBuffer(int IdSeason, std::string& ErrorText) = 0;
     // Adds the standing accruals and deductions of the card's pay category
     // or staff unit that the card lacks; false with the reason.
     virtual bool MakeConstIOListByKart(int IdEmployeeKart, int IdPayCategory, int IdStaff, bool AskAboutAdd,
                                        std::string& ErrorText) = 0;
+    // Deletes an employee card that nothing but Exceptions refers to (lines
+    // "table,field" or "table,field,id"); with "sl_ConstInOutList,
+    // IdEmployeeKart" among them its standing accruals go with it. False
+    // with the referring records (or nothing, when the user said no).
+    virtual bool DeleteEmployeeKart(int IdEmployeeKart, int IdRights, std::string& ErrorText, bool AskUser,
+                                    std::vector<std::string> Exceptions, std::string_view Note) = 0;
+    // Whole months of service of a kind at a date.
+    virtual int GetExperience(int IdEmployee, int IdExperience, TDateTime Dat) = 0;
+    // The percent of a scale for so many months (0 below its first step).
+    virtual double GetPercentByExperience(int IdExpScale, int Experience) = 0;
+    // The scale's percent for the employee's service at the date (the kind
+    // of the scale when IdExperience is not above 0); 0 without a scale.
+    virtual Currency GetSickListPercent(int IdExpScale, int IdExperience, TDateTime Dat, int IdEmployee) = 0;
+    // Forgets the scales read so far (a calculation of a period reads them
+    // afresh).
+    virtual void ClearExperienceCache() = 0;
+};
+
+// The time-sheet service as the pay periods and the calculation ask it.
+class TSalaryTimeSheetService : public TSalaryService {
+public:
+    // Its settings, read when it is made.
+    bool IsSheetByDays = false;
+    // Time sheets of periods that begin on or after it are kept by days.
+    TDateTime DatSaveSheetByDays = TDateTime::fromDate(3000, 1, 1);
+    int WorkDaySheetColumn = 0, WorkHourSheetColumn = 0;
+    bool LetChangeTimeInCalc = false;
+
+    // Whether the time sheet of a period that begins then is kept by days.
+    bool KeptByDays(TDateTime DateBegin) const { return IsSheetByDays && DatSaveSheetByDays <= DateBegin; }
+    // The period's totals of the schedules from their days, and the period's
+    // first and last working day; false (writing nothing) when the sheet of
+    // the period is not kept by days, or with the reason of a failure.
+    virtual bool CalcScheduleSummary(int IdSeason, TDateTime DateBegin, TDateTime DateEnd,
+                                     std::string& ErrorText) = 0;
+    // Days (hours) worked between the dates: from the sheet by days of the
+    // rows of RowIdList when the sheet is kept by days from DateBegin,
+    // else the working days (hours) of the schedule; 0 without both dates.
+    virtual Currency GetWorkDays(int IdWTNorm, std::string_view RowIdList, TDateTime DateBegin,
+                                 TDateTime DateEnd) = 0;
+    virtual Currency GetWorkHours(int IdWTNorm, std::string_view RowIdList, TDateTime DateBegin,
+                                  TDateTime DateEnd) = 0;
+    // The schedule's holidays between the dates.
+    virtual Currency GetHolidayCount(int IdWTNorm, TDateTime DateBegin, TDateTime DateEnd) = 0;
 };
 
 // The personnel-orders service as the module object asks it.

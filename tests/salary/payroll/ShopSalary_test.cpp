@@ -43,6 +43,20 @@ public:
         Salary.SettingsCache.SetString("UseBuhSchet", use ? "1" : "0");
     }
     bool MakeConstIOListByKart(int, int, int, bool, std::string&) override { return true; }
+    bool CreateSeasonKartIndex(int, std::string_view, std::string&, TSeasonKartIndexOptions&, TDateTime,
+                               TDateTime) override {
+        return true;
+    }
+    bool MakeConstIOFromPayOrders(int, std::string&, TDateTime, TDateTime) override { return true; }
+    bool WriteBufferToAccounts(int, std::string_view, TDateTime, TDateTime, std::string&) override { return true; }
+    bool MoveOrderRowsToBuffer(int, std::string&) override { return true; }
+    bool DeleteEmployeeKart(int, int, std::string&, bool, std::vector<std::string>, std::string_view) override {
+        return true;
+    }
+    int GetExperience(int, int, TDateTime) override { return 0; }
+    double GetPercentByExperience(int, int) override { return 0; }
+    Currency GetSickListPercent(int, int, TDateTime, int) override { return {}; }
+    void ClearExperienceCache() override {}
 };
 
 class FakeOrders : public TSalaryOrdersService {
