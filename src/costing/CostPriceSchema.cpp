@@ -60,7 +60,8 @@ Unit costPriceSchema() {
 Unit costPriceTriggers() {
     Unit u;
     u.name = "cost price (keys)";
-    for (const char* t : {"CalcSum0", "CalcSum1"})
+    // The specification's rows are added without a key as well.
+    for (const char* t : {"CalcSum0", "CalcSum1", "LabelCalculation"})
         u.objects.push_back({"trigger", std::string(t) + "_ID",
                              std::string("CREATE TRIGGER ") + t + "_ID FOR " + t +
                                  " ACTIVE BEFORE INSERT POSITION 0 AS\n"

@@ -15,7 +15,7 @@
 
 namespace {
 
-TDateTime d(int Day, int Month = 3) { return TDateTime::fromDate(2024, Month, Day); }
+TDateTime day(int Day, int Month = 3) { return TDateTime::fromDate(2024, Month, Day); }
 
 // Group 1 holds the warehouse 10 (section 101); suppliers 30, customers 40
 // and the costs object 50 belong to no group. Costs articles: 501 and 502
@@ -53,7 +53,7 @@ protected:
             "INSERT INTO Label (Id, Code, FullName, Status, IdDirectCosting) VALUES (9, 'L9', 'Пирог', 0, 503)",
         };
         for (const char* sql : setup) exec(sql);
-        shop->MinDate = d(1, 1);
+        shop->MinDate = day(1, 1);
         shop->Service<TShopCalculation>().IdTypeOperCosting = 50;
         MainShop = shop.get();
     }
@@ -125,15 +125,15 @@ protected:
 
 TEST_F(ShopCalcSum0ProductionTest, TheAverageOfTheOpeningAndTheReceiptsCostsEveryOutgoingRow) {
     opening(5, 0, 10, 50);
-    doc(1, d(5), 1, 10, 101, 30, 0);
+    doc(1, day(5), 1, 10, 101, 30, 0);
     row(11, 1, 5, 30, 7);
-    doc(2, d(10), 2, 40, 0, 10, 101);
+    doc(2, day(10), 2, 40, 0, 10, 101);
     row(21, 2, 5, 8, 20);
     // Between two sections of the warehouse: priced, the goods stay.
-    doc(3, d(12), 2, 10, 101, 10, 101);
+    doc(3, day(12), 2, 10, 101, 10, 101);
     row(31, 3, 5, 2, 0);
     auto c = calc();
-    EXPECT_TRUE(c->CalcAverage(5, 1, d(1), d(31)));
+    EXPECT_TRUE(c->CalcAverage(5, 1, day(1), day(31)));
     EXPECT_DOUBLE_EQ(cena(21), 6.5);
     EXPECT_DOUBLE_EQ(summa(21), 52);
     EXPECT_DOUBLE_EQ(cena(31), 6.5);
@@ -145,12 +145,12 @@ TEST_F(ShopCalcSum0ProductionTest, TheAverageOfTheOpeningAndTheReceiptsCostsEver
 
 TEST_F(ShopCalcSum0ProductionTest, AClosingQuantityOfZeroWritesNoBalance) {
     // Without an earlier balance the period opens empty and says so.
-    doc(1, d(5), 1, 10, 101, 30, 0);
+    doc(1, day(5), 1, 10, 101, 30, 0);
     row(11, 1, 5, 3, 10);
-    doc(2, d(10), 2, 40, 0, 10, 101);
+    doc(2, day(10), 2, 40, 0, 10, 101);
     row(21, 2, 5, 3, 20);
     auto c = calc();
-    EXPECT_TRUE(c->CalcAverage(5, 1, d(1), d(31)));
+    EXPECT_TRUE(c->CalcAverage(5, 1, day(1), day(31)));
     EXPECT_DOUBLE_EQ(summa(21), 30);
     EXPECT_TRUE(closing().empty());
     ASSERT_EQ(lines.size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(ShopCalcSum0ProductionTest, ABatchAverageKeepsFourDecimalsWhateverTheRoun
                           Case{4, 33.3333, "5/1 31.03.2024 2 66.6666"}}) {
         for (const char* t : {"CalcSum1", "DocByBatch", "Doc", "Main"}) exec(std::string("DELETE FROM ") + t);
         opening(5, 1, 3, 100);
-        doc(2, d(10), 2, 40, 0, 10, 101);
+        doc(2, day(10), 2, 40, 0, 10, 101);
         row(21, 2, 5, 1, 50);
         exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabelByBatch, IdLabel, Kol, IsDocIn, IdShop, IdSection) "
              "VALUES (1, 2, 21, 1, 5, 1, 0, 1, 101)");
@@ -176,7 +176,7 @@ TEST_F(ShopCalcSum0ProductionTest, ABatchAverageKeepsFourDecimalsWhateverTheRoun
         c->ROUND_CENA_SEB = k.Round;
         ASSERT_TRUE(c->PrepareDocQueries(1, 0, TShopCalcSum0::BatchAverage, 0));
         ASSERT_TRUE(c->PrepareRestQueries(1, 0, TShopCalcSum0::BatchAverage, 0));
-        EXPECT_TRUE(c->CalcBatchAverage(5, 1, 1, d(1), d(31))) << k.Round;
+        EXPECT_TRUE(c->CalcBatchAverage(5, 1, 1, day(1), day(31))) << k.Round;
         EXPECT_DOUBLE_EQ(num("SELECT CenaSeb FROM DocByBatch WHERE Id = :Id", 1), 33.3333) << k.Round;
         EXPECT_DOUBLE_EQ(num("SELECT SummaSeb FROM DocByBatch WHERE Id = :Id", 1), k.RowSum) << k.Round;
         EXPECT_EQ(closing(), (std::vector<std::string>{k.Closing})) << k.Round;
@@ -186,23 +186,23 @@ TEST_F(ShopCalcSum0ProductionTest, ABatchAverageKeepsFourDecimalsWhateverTheRoun
 TEST_F(ShopCalcSum0ProductionTest, AProductCostsItsMaterialsAndServicesPerPieceProduced) {
     // 900 of flour written off to the bread's article, a service of 100 on
     // it, 50 loaves baked and 10 sold.
-    doc(1, d(5), 5, 50, 501, 10, 101);
+    doc(1, day(5), 5, 50, 501, 10, 101);
     row(11, 1, 5, 10, 0, 600);
     row(12, 1, 5, 5, 0, 300);
-    doc(2, d(6), 0, 50, 501, 30, 0, 100);
-    doc(3, d(10), 3, 10, 101, 50, 501);
+    doc(2, day(6), 0, 50, 501, 30, 0, 100);
+    doc(3, day(10), 3, 10, 101, 50, 501);
     row(31, 3, 7, 50, 0);
-    doc(4, d(20), 2, 40, 0, 10, 101);
+    doc(4, day(20), 2, 40, 0, 10, 101);
     row(41, 4, 7, 10, 30);
     auto c = calc();
     ASSERT_TRUE(c->PrepareDocQueries(1, 0, TShopCalcSum0::Fifo, 0));
     ASSERT_TRUE(c->PrepareRestQueries(1, 0, TShopCalcSum0::Fifo, 0));
     // The first stage sets the product aside.
-    EXPECT_TRUE(c->CalcLabel(7, 0, 1, d(1), d(31)));
+    EXPECT_TRUE(c->CalcLabel(7, 0, 1, day(1), day(31)));
     EXPECT_EQ(c->ProductOrder, (std::vector<int>{7}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM CalcSum0").asIntOr(0), 0);
 
-    EXPECT_TRUE(c->CalcProductionStage(1, d(1), d(31)));
+    EXPECT_TRUE(c->CalcProductionStage(1, day(1), day(31)));
     EXPECT_DOUBLE_EQ(cena(31), 20);
     EXPECT_DOUBLE_EQ(summa(31), 1000);
     // Then the product is matched at that cost.
@@ -217,35 +217,35 @@ TEST_F(ShopCalcSum0ProductionTest, AProductCostsItsMaterialsAndServicesPerPieceP
 }
 
 TEST_F(ShopCalcSum0ProductionTest, IndirectCostsAreSharedByDirectCosts) {
-    doc(1, d(5), 0, 50, 501, 30, 0, 600);
-    doc(2, d(5), 0, 50, 502, 30, 0, 400);
-    doc(3, d(5), 0, 50, 503, 30, 0, 90);
-    doc(4, d(6), 0, 50, 600, 30, 0, 200);
-    doc(5, d(10), 3, 10, 101, 50, 0);
+    doc(1, day(5), 0, 50, 501, 30, 0, 600);
+    doc(2, day(5), 0, 50, 502, 30, 0, 400);
+    doc(3, day(5), 0, 50, 503, 30, 0, 90);
+    doc(4, day(6), 0, 50, 600, 30, 0, 200);
+    doc(5, day(10), 3, 10, 101, 50, 0);
     row(51, 5, 7, 10, 0);
     row(52, 5, 8, 4, 0);
     row(53, 5, 9, 3, 0);
     auto c = calc();
     c->ProductOrder = {7, 8, 9};
-    c->ReadProductCosts(d(1), d(31));
-    c->ReadIndirectCosts(d(1), d(31));
+    c->ReadProductCosts(day(1), day(31));
+    c->ReadIndirectCosts(day(1), day(31));
     EXPECT_EQ(c->StandartDirectCosts[600], Currency(1000));
     EXPECT_EQ(c->StandartIndirectCosts[600], Currency(200));
     // (600 + 120) / 10, (400 + 80) / 4; no standard article, no share.
-    EXPECT_DOUBLE_EQ(c->CalcProductCost(7, false, d(1), d(31)), 72);
-    EXPECT_DOUBLE_EQ(c->CalcProductCost(8, false, d(1), d(31)), 120);
-    EXPECT_DOUBLE_EQ(c->CalcProductCost(9, false, d(1), d(31)), 30);
+    EXPECT_DOUBLE_EQ(c->CalcProductCost(7, false, day(1), day(31)), 72);
+    EXPECT_DOUBLE_EQ(c->CalcProductCost(8, false, day(1), day(31)), 120);
+    EXPECT_DOUBLE_EQ(c->CalcProductCost(9, false, day(1), day(31)), 30);
     EXPECT_DOUBLE_EQ(cena(51), 0);
     // Nothing produced: cost 0.
     exec("DELETE FROM Doc WHERE Id = 52");
-    c->ReadProductCosts(d(1), d(31));
-    c->ReadIndirectCosts(d(1), d(31));
-    EXPECT_DOUBLE_EQ(c->CalcProductCost(8, false, d(1), d(31)), 0);
+    c->ReadProductCosts(day(1), day(31));
+    c->ReadIndirectCosts(day(1), day(31));
+    EXPECT_DOUBLE_EQ(c->CalcProductCost(8, false, day(1), day(31)), 0);
 }
 
 TEST_F(ShopCalcSum0ProductionTest, TheStageIsSkippedWithBatchAccountingOrWithoutProduction) {
-    doc(1, d(5), 0, 50, 501, 30, 0, 100);
-    doc(3, d(10), 3, 10, 101, 50, 0);
+    doc(1, day(5), 0, 50, 501, 30, 0, 100);
+    doc(3, day(10), 3, 10, 101, 50, 0);
     row(31, 3, 7, 10, 0, 150);
     for (int k = 0; k < 2; ++k) {
         auto c = calc();
@@ -253,7 +253,7 @@ TEST_F(ShopCalcSum0ProductionTest, TheStageIsSkippedWithBatchAccountingOrWithout
         c->UseCalculation = k != 0 ? false : true;
         c->Products = {{7, "0.00"}};
         c->ProductOrder = {7};
-        EXPECT_TRUE(c->CalcProductionStage(1, d(1), d(31)));
+        EXPECT_TRUE(c->CalcProductionStage(1, day(1), day(31)));
         EXPECT_DOUBLE_EQ(cena(31), 15) << k;
         EXPECT_DOUBLE_EQ(summa(31), 150) << k;
         EXPECT_TRUE(c->ProductOrder.empty()) << k;
@@ -262,20 +262,20 @@ TEST_F(ShopCalcSum0ProductionTest, TheStageIsSkippedWithBatchAccountingOrWithout
 }
 
 TEST_F(ShopCalcSum0ProductionTest, AProductionRowBeforeItsGroupsDateOfActualityStays) {
-    doc(1, d(5), 0, 50, 501, 30, 0, 100);
-    doc(2, d(10), 3, 10, 101, 50, 0);
+    doc(1, day(5), 0, 50, 501, 30, 0, 100);
+    doc(2, day(10), 3, 10, 101, 50, 0);
     row(21, 2, 7, 5, 0, 40);
-    doc(3, d(20), 3, 10, 101, 50, 0);
+    doc(3, day(20), 3, 10, 101, 50, 0);
     row(31, 3, 7, 5, 0, 40);
     auto c = calc();
     c->ReadSettings(settings);
     ASSERT_TRUE(settings.WriteValue("СЕБЕСТОИМОСТЬ", "DateActual_1", "15.03.2024", ""));
     c->ReadSettings(settings);
-    ASSERT_EQ(c->GetDateActual(1), d(15));
+    ASSERT_EQ(c->GetDateActual(1), day(15));
     c->ProductOrder = {7};
-    c->ReadProductCosts(d(1), d(31));
-    c->ReadIndirectCosts(d(1), d(31));
-    EXPECT_DOUBLE_EQ(c->CalcProductCost(7, true, d(1), d(31)), 10);
+    c->ReadProductCosts(day(1), day(31));
+    c->ReadIndirectCosts(day(1), day(31));
+    EXPECT_DOUBLE_EQ(c->CalcProductCost(7, true, day(1), day(31)), 10);
     EXPECT_DOUBLE_EQ(cena(21), 8);
     EXPECT_DOUBLE_EQ(cena(31), 10);
     EXPECT_DOUBLE_EQ(summa(31), 50);
@@ -304,12 +304,12 @@ protected:
 
 TEST_F(FillEmptyRowLinksTest, TheNewVersionTaskFillsOnlyMissingLinksAndCanRunAgain) {
     // Receipt 1 with one row of the item, receipt 2 with two; sale 3.
-    doc(1, d(5), 1, 10, 101, 30, 0);
+    doc(1, day(5), 1, 10, 101, 30, 0);
     row(11, 1, 5, 5, 10);
-    doc(2, d(6), 1, 10, 101, 30, 0);
+    doc(2, day(6), 1, 10, 101, 30, 0);
     row(21, 2, 5, 5, 10);
     row(22, 2, 5, 5, 12);
-    doc(3, d(10), 2, 40, 0, 10, 101);
+    doc(3, day(10), 2, 40, 0, 10, 101);
     row(31, 3, 5, 12, 20);
     record(1, 1, "0", 3, "NULL");
     record(2, 1, "NULL", 3, "31");

@@ -40,7 +40,7 @@ TEST_F(ShopCalculationTest, MissingSettingsAreCreatedWithTheirDefaultsAndCaption
     EXPECT_FALSE(c.AutoMakeCosting);
     EXPECT_EQ(c.IdTypeOperCosting, 0);
     EXPECT_EQ(c.CategoriesList1, "");
-    EXPECT_EQ(ReportVariables().Get("IdTypeOperCosting").asInteger(), 0);
+    EXPECT_EQ(ReportVariables().Get("IdTypeOperCosting").asIntOr(0), 0);
     const std::vector<std::pair<const char*, const char*>> captions = {
         {"CategoriesList1", "Список категорий <Продукты производства>"},
         {"CategoriesList2", "Список категорий <Составляющие для производства>"},
@@ -61,7 +61,7 @@ TEST_F(ShopCalculationTest, MissingSettingsAreCreatedWithTheirDefaultsAndCaption
     c.ReadSettings(settings);
     EXPECT_EQ(c.IdTypeOperCosting, 50);
     EXPECT_TRUE(c.UseCalculation);
-    EXPECT_EQ(ReportVariables().Get("IdTypeOperCosting").asInteger(), 50);
+    EXPECT_EQ(ReportVariables().Get("IdTypeOperCosting").asIntOr(0), 50);
 }
 
 TEST_F(ShopCalculationTest, ASpecificationIsClearedAndWrittenInTheCallersTransaction) {
