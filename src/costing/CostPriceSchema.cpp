@@ -44,10 +44,14 @@ Unit costPriceSchema() {
     u.indexes.push_back({"CalcSum0_IdShopDateOut", "CalcSum0", "IdShop, DateDocOut", false});
     u.indexes.push_back({"CalcSum1_IdShopLabelDate", "CalcSum1", "IdShop, IdLabel, DateCalc", false});
     // The cost of the rows split by batch, the cost items whose sums go into
-    // the cost of receipts, and the goods item's standard costing.
+    // the cost of receipts, and the goods item's standard costing, the write-off
+    // section of a specification's component.
     u.tables.push_back({"DocByBatch", {{"CenaSeb", "NMONEY"}, {"SummaSeb", "NMONEY"}}, "Id"});
     u.tables.push_back({"Zatrat", {{"MakeLabelSeb", "INTEGER DEFAULT 0"}}, "Id"});
     u.tables.push_back({"Label", {{"IdStandartCosting", "INTEGER DEFAULT 0"}}, "Id"});
+    // The section a component of a specification is written off from (0:
+    // the one of the production document).
+    u.tables.push_back({"LabelCalculation", {{"IdSection", "INTEGER DEFAULT 0"}}, "Id"});
     return u;
 }
 
@@ -56,7 +60,8 @@ Unit costPriceSchema() {
 Unit costPriceTriggers() {
     Unit u;
     u.name = "cost price (keys)";
-    for (const char* t : {"CalcSum0", "CalcSum1"})
+    // The specification's rows are added without a key as well.
+    for (const char* t : {"CalcSum0", "CalcSum1", "LabelCalculation"})
         u.objects.push_back({"trigger", std::string(t) + "_ID",
                              std::string("CREATE TRIGGER ") + t + "_ID FOR " + t +
                                  " ACTIVE BEFORE INSERT POSITION 0 AS\n"

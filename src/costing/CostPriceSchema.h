@@ -9,7 +9,8 @@ namespace schema {
 // average methods (CalcSum1), and the cost columns the calculation reads in
 // the tables of other subsystems.
 Unit costPriceSchema();
-// The triggers that fill the keys of CalcSum0 and CalcSum1.
+// The triggers that fill the keys of CalcSum0, CalcSum1 and the rows of
+// a production specification (LabelCalculation).
 Unit costPriceTriggers();
 
 } // namespace schema

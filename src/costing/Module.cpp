@@ -4,10 +4,12 @@
 #include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
+#include "costing/ShopCalcSum0.h"
 #include "costing/ShopCalculation.h"
 #include "costing/CostingSchema.h"
 #include "costing/CostPriceSchema.h"
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 
 void QuaxelRegisterModule_costing() {
     using namespace qx::modules;
@@ -24,18 +26,35 @@ void QuaxelRegisterModule_costing() {
          .Caption = "Сформировать документ \"Списание в производство\"",
          .Visible =
              [](const ReestrCommandContext& C) {
-                 std::string kinds;
-                 if (C.Shop.csCommonSetting)
-                     C.Shop.csCommonSetting->ReadString("ПРОИЗВОДСТВО", "IdMovesInFactory", kinds, "",
-                                                        "Виды движения поступления из производства");
-                 return C.Kind.Id > 0 && IdInCommaList(C.Kind.Id, kinds);
+                 return C.Kind.Id > 0 &&
+                        IdInCommaList(C.Kind.Id, C.Shop.Service<TShopCalculation>().IdMovesInFactory);
              },
          .Run =
              [](ReestrCommandContext& C) {
-                 if (C.IdDoc >= 1) TShopCalculation().MakeFactoryDoc(C.IdDoc);
+                 if (C.IdDoc >= 1) C.Shop.Service<TShopCalculation>().MakeFactoryDoc(C.IdDoc);
              },
          .Order = 28},
     };
+    // The production settings are read once at start-up, with the goods.
+    m.StartSteps = {{.Phase = "components",
+                     .Order = 31,
+                     .Caption = "Инициализация компонентов: Прейскурант",
+                     .Run = [](StartContext&) {
+                         if (MainShop) MainShop->Service<TShopCalculation>();
+                     }}};
+    m.ServiceHooks.push_back({.Name = "the repair of cost records and the costs object", .Install = [] {
+        // The one-time task of a new version: it has asked its question
+        // before; the repair makes its own service object.
+        TradeCoreServices().RecalcEmptyIdRow = [] {
+            TShopCalcSum0 calc;
+            calc.FillEmptyRowLinks();
+        };
+        TradeCoreServices().ProductionCostTypeOper = [] {
+            if (!MainShop) return 0;
+            const TShopCalculation& production = MainShop->Service<TShopCalculation>();
+            return production.UseCalculation ? production.IdTypeOperCosting : 0;
+        };
+    }});
     // The cost-price tables add their columns to the documents' and the
     // batches' tables, so they are made after those.
     m.Depends.push_back("documents");

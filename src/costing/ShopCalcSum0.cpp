@@ -19,10 +19,13 @@
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
+#include "costing/ShopCalculation.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -53,6 +56,7 @@ bool textHas(const std::string& Text, const std::string& Part) {
 TShopCalcSum0::TShopCalcSum0(TShop* Shop) : shop_(Shop) { Layers.resize(1); }
 
 TShopCalcSum0::~TShopCalcSum0() {
+    if (progress_) progress_->Close();
     queries_.clear();
     if (streamsConnection_) streamsConnection_->RollbackTrans(streams_);
 }
@@ -701,7 +705,7 @@ bool TShopCalcSum0::LoadLayers(int IdShop, int IdSection, int IdLabel, int IdLab
         }
         case 3:
             if (!ProductionStage) {
-                Products[IdLabel] = "0.00";
+                if (Products.emplace(IdLabel, "0.00").second) ProductOrder.push_back(IdLabel);
                 return false;
             }
             p = cenaSeb;
@@ -1017,11 +1021,15 @@ void TShopCalcSum0::positionOutStream(int IdLabel, int IdSection, TDateTime Date
     while (!q.eof() && intField(q, "IDLABEL") < IdLabel) q.next();
 }
 
-bool TShopCalcSum0::CalcLabel(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd) {
+void TShopCalcSum0::ensureProtocolFile() {
     if (!Protocol && ProtocolFileName.empty())
         ProtocolFileName = (std::filesystem::path(shop().LogDir.empty() ? "." : shop().LogDir) /
                             ("CS_" + NowFileStamp() + ".PRT"))
                                .string();
+}
+
+bool TShopCalcSum0::CalcLabel(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd) {
+    ensureProtocolFile();
     const std::string objects = GetGroupObjects(IdShop);
     if (objects.empty()) {
         protocol(noObjectsLine(IdShop));
@@ -1259,4 +1267,409 @@ void TShopCalcSum0::DeleteCalcSum1(int IdShop, TDateTime DateFrom) {
 bool TShopCalcSum0::Run(const std::string&, TDateTime, TDateTime) {
     if (Protocol) Protocol("Расчет себестоимости в этой версии не подключен");
     return false;
+}
+
+// ------------------------------------------------------------ average
+
+void TShopCalcSum0::InsertCalcSum1(int IdLabel, int IdLabelByBatch, TDateTime DateCalc, double Kol, double Summa,
+                                   int IdShop) {
+    // Nothing left, nothing to open the next period with (also when a sum
+    // remains from rounding).
+    if (r5(Kol) == 0) return;
+    TcsExecSQLQuery& q = statement("CalcSum0_FQ_Insert_CalcSum1",
+                                   "INSERT INTO CalcSum1 (IdLabel, IdLabelByBatch, IdShop, DateCalc, Kol, Summa)\n"
+                                   "VALUES (:IdLabel, :IdLabelByBatch, :IdShop, :DateCalc, :Kol, :Summa)");
+    q.ParamByName("IdLabel") = qx::db::Value(IdLabel);
+    q.ParamByName("IdLabelByBatch") = qx::db::Value(IdLabelByBatch);
+    q.ParamByName("IdShop") = qx::db::Value(IdShop);
+    q.ParamByName("DateCalc") = dateValue(DateCalc);
+    q.ParamByName("Kol") = qx::db::Value(Kol);
+    q.ParamByName("Summa") = qx::db::Value(RoundSeb(Summa));
+    // A closing balance that is not written opens the next period empty:
+    // the item fails instead.
+    q.ExecSQL();
+}
+
+namespace {
+
+// The opening and the receipts of the layers: quantity and cost sum; the
+// layer that only carries the last price counts for nothing.
+void sumLayers(const TShopCalcSum0& C, int Count, double& Q, double& S) {
+    Q = 0;
+    S = 0;
+    for (size_t i = 1; i <= static_cast<size_t>(Count); ++i) {
+        const TCalcLayer& l = C.Layers[i];
+        if (l.IdRowIn == -2) continue;
+        Q += l.Kol;
+        S += C.RoundSeb(l.Kol * l.CenaIn);
+    }
+}
+
+} // namespace
+
+bool TShopCalcSum0::CalcAverage(int IdLabel, int IdShop, TDateTime DateBegin, TDateTime DateEnd) {
+    ensureProtocolFile();
+    if (!PrepareDocQueries(IdShop, IdLabel, Average, 0)) return false;
+    const std::string objects = GetGroupObjects(IdShop);
+    if (objects.empty()) {
+        protocol(noObjectsLine(IdShop));
+        return false;
+    }
+    LastPrice = 0;
+    LastValues.clear();
+    ItemTransaction tx(connection());
+    try {
+        TcsViewQuery& out = Query("CalcSum0_FQ_Doc");
+        out.close();
+        out.ParamByName("MinKol") = qx::db::Value(0.000001);
+        out.ParamByName("Dat1") = dateValue(DateBegin);
+        out.ParamByName("Dat2") = dateValue(DateEnd);
+        out.ParamByName("IdLabel") = qx::db::Value(IdLabel);
+        out.open();
+        if (!PrepareRestQueries(IdShop, IdLabel, Average, 0)) {
+            tx.rollback();
+            return false;
+        }
+        int count = 0;
+        if (!LoadLayers(IdShop, 0, IdLabel, 0, DateBegin, DateBegin, DateEnd, objects, count, Average)) {
+            tx.rollback();
+            return true;
+        }
+        double q = 0, s = 0;
+        sumLayers(*this, count, q, s);
+        const double a = q > 0 ? RoundSeb(s / q) : 0.0;
+        for (; !out.eof(); out.next()) {
+            const double kol = numField(out, "KOL");
+            const double sum = RoundSeb(kol * a);
+            UpdateOutRowCost(intField(out, "IDROW"), {}, out["DATEDOC"].asDateTime().datePart(), IdShop, false, sum, a);
+            // A movement between sections of one object keeps the goods.
+            if (intField(out, "IDTYPE1") != intField(out, "IDTYPE2")) {
+                q -= kol;
+                s -= sum;
+            }
+        }
+        InsertCalcSum1(IdLabel, 0, DateEnd, q, s, IdShop);
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        tx.rollback();
+        const TCalcLabelInfo info = GetLabelInfo(IdLabel);
+        protocol("Ошибка при расчете себестоимости товара (" + info.Code + ") " + info.FullName + ": " + e.what());
+        return false;
+    }
+}
+
+bool TShopCalcSum0::CalcBatchAverage(int IdLabel, int IdLabelByBatch, int IdShop, TDateTime DateBegin,
+                                     TDateTime DateEnd) {
+    ensureProtocolFile();
+    const std::string objects = GetGroupObjects(IdShop);
+    if (objects.empty()) {
+        protocol(noObjectsLine(IdShop));
+        return false;
+    }
+    LastPrice = 0;
+    LastValues.clear();
+    ItemTransaction tx(connection());
+    try {
+        TcsViewQuery& out = Query("CalcSum0_FQ_Doc");
+        if (textHas(out.SQLText(), ":IdLabelByBatch")) {
+            out.close();
+            setParam(out, "IdLabel", qx::db::Value(IdLabel));
+            setParam(out, "IdLabelByBatch", qx::db::Value(IdLabelByBatch));
+        }
+        if (!out.active()) {
+            setParam(out, "MinKol", qx::db::Value(0.000001));
+            setParam(out, "Dat1", dateValue(DateBegin));
+            setParam(out, "Dat2", dateValue(DateEnd));
+            out.open();
+        }
+        int count = 0;
+        if (!LoadLayers(IdShop, 0, IdLabel, IdLabelByBatch, DateBegin, DateBegin, DateEnd, objects, count,
+                        BatchAverage)) {
+            tx.rollback();
+            return true;
+        }
+        double q = 0, s = 0;
+        sumLayers(*this, count, q, s);
+        // A batch keeps four decimals of its price whatever the rounding of
+        // cost prices: its sums are rounded, not its price.
+        const double a = q > 0 ? RoundToDigits(4, s / q) : 0.0;
+        while (!out.eof() && intField(out, "IDLABELBYBATCH") < IdLabelByBatch) out.next();
+        for (; !out.eof() && intField(out, "IDLABELBYBATCH") == IdLabelByBatch; out.next()) {
+            const double kol = numField(out, "KOL");
+            const double sum = RoundSeb(a * kol);
+            UpdateOutRowCost(intField(out, "IDROW"), {}, out["DATEDOC"].asDateTime().datePart(), IdShop, true, sum, a);
+            if (intField(out, "IDTYPE1") != intField(out, "IDTYPE2")) {
+                s -= sum;
+                q -= kol;
+            }
+        }
+        InsertCalcSum1(IdLabel, IdLabelByBatch, DateEnd, q, s, IdShop);
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        tx.rollback();
+        const TCalcLabelInfo info = GetLabelInfo(IdLabel);
+        protocol("Ошибка при расчете себестоимости товара (" + info.Code + ") " + info.FullName +
+                 ", партия " + std::to_string(IdLabelByBatch) + ": " + e.what());
+        return false;
+    }
+}
+
+// ------------------------------------------------------------ production
+
+TProgressForm& TShopCalcSum0::Progress() {
+    if (!progress_) progress_ = std::make_unique<TProgressForm>();
+    return *progress_;
+}
+
+void TShopCalcSum0::clearProductionLists() {
+    Products.clear();
+    ProductOrder.clear();
+    ProductCosts.clear();
+    StandartDirectCosts.clear();
+    StandartIndirectCosts.clear();
+}
+
+namespace {
+
+// The period's conditions of the production queries, with the costs object.
+TSqlParamValues periodParams(TDateTime DateBegin, TDateTime DateEnd, int IdTypeOper) {
+    return {{"Dat1", dateValue(DateBegin)}, {"Dat2", dateValue(DateEnd)}, {"IdTypeOper", qx::db::Value(IdTypeOper)}};
+}
+
+TSqlParamValues withParam(TSqlParamValues P, const char* Name, int Value) {
+    P.push_back({Name, qx::db::Value(Value)});
+    return P;
+}
+
+double numberAt(const TSelectedRows& R, const char* Column) {
+    if (R.Empty()) return 0;
+    const qx::db::Value& v = R.Field(0, Column);
+    return v.isEmpty() ? 0.0 : v.asNumber();
+}
+
+Currency money(double X) { return Currency::fromDouble(RoundToDigits(4, X)); }
+
+} // namespace
+
+void TShopCalcSum0::ReadProductCosts(TDateTime DateBegin, TDateTime DateEnd) {
+    const int costs = shop().Service<TShopCalculation>().IdTypeOperCosting;
+    const TSqlParamValues period = periodParams(DateBegin, DateEnd, costs);
+    const std::string produced = "SELECT SUM(Doc.Kol) AS K\n"
+                                 "FROM Main, Doc, Moves\n"
+                                 "WHERE Doc.IdLabel = :IdLabel AND Doc.IdDoc = Main.Id AND \n"
+                                 "Main.IdMoves = Moves.Id AND Moves.TypeCenaInSeb = 3 AND\n"
+                                 "Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND Main.Status+0 > 0 AND Doc.Kol > 0 AND\n"
+                                 "Main.IsInvoice+0 = 0";
+    for (const std::string& f : List_FIELDCENA)
+        if (!hasColumn("Doc", f)) throw std::runtime_error("Поле " + f + " не найдено в таблице Doc");
+    if (!hasColumn("Doc", FieldSummaSebIn))
+        throw std::runtime_error("Поле " + FieldSummaSebIn + " не найдено в таблице Doc");
+    std::string writtenOff = "SELECT SUM(Doc." + qx::db::sqlIdentifier(FieldSummaSebIn) + ") AS S\n";
+    for (size_t n = 0; n < List_FIELDCENA.size(); ++n)
+        writtenOff += ", SUM(Doc." + qx::db::sqlIdentifier(List_FIELDCENA[n]) + " * Doc.kol) AS seb" +
+                      std::to_string(n + 1) + "\n";
+    writtenOff += "FROM Main left outer join Doc on main.id = doc.iddoc\n"
+                  "WHERE \n"
+                  "  Main.IdType1 = :IdTypeOper AND Main.IdSpr1 = :IdDirectCosting AND \n"
+                  "Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND Main.Status+0 > 0 AND \n"
+                  "Main.IsInvoice+0 = 0";
+    const std::string otherDocs = "SELECT SUM(Main.Summa) AS S\n"
+                                  "FROM Main\n"
+                                  "WHERE Main.IdType1 = :IdTypeOper AND Main.IdSpr1 = :IdDirectCosting AND \n"
+                                  "Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND Main.Status+0 > 0 AND \n"
+                                  "Main.IsInvoice+0 = 0 AND Main.IdMoves = 0";
+    ProductCosts.clear();
+    StandartDirectCosts.clear();
+    const std::string db = shop().DatabaseName();
+    for (int product : ProductOrder) {
+        const TCalcLabelInfo info = GetLabelInfo(product);
+        TProductCost& cost = ProductCosts[product];
+        cost.Produced = numberAt(SelectRows(db, produced, withParam(period, "IdLabel", product)), "K");
+        const TSelectedRows off = SelectRows(db, writtenOff, withParam(period, "IdDirectCosting", info.IdDirectCosting));
+        const double other =
+            numberAt(SelectRows(db, otherDocs, withParam(period, "IdDirectCosting", info.IdDirectCosting)), "S");
+        cost.Direct = money(other + numberAt(off, "S"));
+        cost.Fields.clear();
+        for (size_t n = 0; n < List_FIELDCENA.size(); ++n)
+            cost.Fields.push_back(numberAt(off, ("SEB" + std::to_string(n + 1)).c_str()));
+        cost.IdStandartCosting = std::max(info.IdStandartCosting, 0);
+        if (cost.IdStandartCosting > 0) StandartDirectCosts[cost.IdStandartCosting] += cost.Direct;
+    }
+}
+
+void TShopCalcSum0::ReadIndirectCosts(TDateTime DateBegin, TDateTime DateEnd) {
+    const int costs = shop().Service<TShopCalculation>().IdTypeOperCosting;
+    const TSqlParamValues period = periodParams(DateBegin, DateEnd, costs);
+    const std::string text = "SELECT SUM(Main.Summa) AS S\n"
+                             "FROM Main\n"
+                             "WHERE Main.IdType1 = :IdTypeOper AND Main.IdSpr1 = :IdStandartCosting AND \n"
+                             "Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND Main.Status+0 > 0 AND \n"
+                             "Main.IsInvoice+0 = 0 ";
+    StandartIndirectCosts.clear();
+    for (const auto& [article, direct] : StandartDirectCosts) {
+        if (article <= 0) continue;
+        StandartIndirectCosts[article] =
+            money(numberAt(SelectRows(shop().DatabaseName(), text, withParam(period, "IdStandartCosting", article)), "S"));
+    }
+}
+
+bool TShopCalcSum0::beforeDateActual(int IdTypeOper, TDateTime DateDoc) {
+    GroupOfObject(IdTypeOper);
+    auto it = objectGroup_.find(IdTypeOper);
+    return it != objectGroup_.end() && DateDoc < GetDateActual(it->second);
+}
+
+double TShopCalcSum0::CalcProductCost(int IdLabel, bool Write, TDateTime DateBegin, TDateTime DateEnd) {
+    TProductCost cost;
+    if (auto it = ProductCosts.find(IdLabel); it != ProductCosts.end()) cost = it->second;
+    cost.Fields.resize(List_FIELDCENA.size(), 0.0);
+    const double k = cost.Produced;
+    const double d = cost.Direct.toDouble();
+    const int standart = cost.IdStandartCosting;
+    auto amount = [&](const std::map<int, Currency>& M) {
+        auto it = M.find(standart);
+        return it == M.end() ? 0.0 : it->second.toDouble();
+    };
+    const double t = amount(StandartDirectCosts), i = amount(StandartIndirectCosts);
+    double h = 0;
+    std::vector<double> hn(List_FIELDCENA.size(), 0.0);
+    if (standart > 0 && t > 0) {
+        h = RoundSeb(i * d / t);
+        for (size_t n = 0; n < hn.size(); ++n) hn[n] = cost.Fields[n] * i / t;
+    }
+    double c = 0;
+    TCalcValues values;
+    for (const std::string& f : List_FIELDCENA) values[f] = num(0);
+    if (k > 0) {
+        c = RoundSeb((d + h) / k);
+        for (size_t n = 0; n < hn.size(); ++n) values[List_FIELDCENA[n]] = num((cost.Fields[n] + hn[n]) / k);
+    }
+    if (!Write) return c;
+    const TSelectedRows rows =
+        SelectRows(shop().DatabaseName(),
+                   "SELECT Doc.IdDoc, Doc.IdLabel, Doc.Kol, Doc.CenaSeb, Doc.SummaSeb, Doc.Id AS IdRow, Main.DateDoc, "
+                   "Main.IdType1, Main.IdType2, Moves.Idshop\n"
+                   "FROM Main, Doc, Moves\n"
+                   "WHERE Doc.IdLabel = :IdLabel AND Doc.IdDoc = Main.Id AND \n"
+                   "Main.IdMoves = Moves.Id AND Moves.TypeCenaInSeb = 3 AND\n"
+                   "Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND Main.Status+0 > 0 AND \n"
+                   "Main.IsInvoice+0 = 0",
+                   {{"IdLabel", qx::db::Value(IdLabel)}, {"Dat1", dateValue(DateBegin)}, {"Dat2", dateValue(DateEnd)}});
+    // The product's rows go together: a product is never left half costed.
+    OwnGlobalTransaction tx(connection());
+    for (size_t r = 0; r < rows.Rows.size(); ++r) {
+        const TDateTime date = rows.Field(r, "DATEDOC").asDateTime().datePart();
+        if (beforeDateActual(static_cast<int>(rows.Field(r, "IDTYPE1").asIntOr(0)), date) ||
+            beforeDateActual(static_cast<int>(rows.Field(r, "IDTYPE2").asIntOr(0)), date))
+            continue;
+        const qx::db::Value& kv = rows.Field(r, "KOL");
+        const double kol = kv.isEmpty() ? 0.0 : kv.asNumber();
+        UpdateOutRowCost(static_cast<int>(rows.Field(r, "IDROW").asIntOr(0)), values, date,
+                         static_cast<int>(rows.Field(r, "IDSHOP").asIntOr(0)), false, RoundSeb(kol * c), c);
+    }
+    tx.commit();
+    return c;
+}
+
+bool TShopCalcSum0::CalcProductionStage(int IdShop, TDateTime DateBegin, TDateTime DateEnd) {
+    // The lists belong to this group: whatever happens below, the next
+    // group starts without them.
+    struct Lists {
+        TShopCalcSum0& Owner;
+        bool Stage;
+        ~Lists() {
+            Owner.ProductionStage = Stage;
+            Owner.clearProductionLists();
+        }
+    } lists{*this, ProductionStage};
+    if (BatchAccounting || !UseCalculation || ProductOrder.empty()) return true;
+    const std::vector<int> products = ProductOrder;
+    TProgressForm& progress = Progress();
+    progress.SetLines({"Расчет себестоимости по ТМЦ - продуктам производства ... "});
+    progress.SetMaxValue(static_cast<int>(products.size()));
+    if (IDSCRIPT3 > 0) RunCalcScript(IDSCRIPT3, IdShop, 0, DateBegin, DateEnd);
+    ReadProductCosts(DateBegin, DateEnd);
+    ReadIndirectCosts(DateBegin, DateEnd);
+    ProductionStage = true;
+    bool ok = true;
+    for (size_t n = 0; n < products.size(); ++n) {
+        const int product = products[n];
+        progress.SetPosition(static_cast<int>(n));
+        DeleteOldResults(product, IdShop, DateBegin);
+        CalcProductCost(product, true, DateBegin, DateEnd);
+        Query("CalcSum0_FQ_Doc").close();
+        Query("CalcSum0_FQ_In").close();
+        if (!PrepareDocQueries(IdShop, product, Fifo, 0) || !PrepareRestQueries(IdShop, product, Fifo, 0)) return false;
+        if (!CalcLabel(product, 0, IdShop, DateBegin, DateEnd)) ok = false;
+    }
+    return ok;
+}
+
+// ------------------------------------------------------------ repair
+
+void TShopCalcSum0::FillEmptyRowLinks() {
+    TProgressForm& progress = Progress();
+    progress.SetMaxValue(0);
+    progress.ShowTime = false;
+    progress.StepTimeRefresh = 3;
+    progress.SetStepPositionRefresh(1000);
+    progress.Msg = "Обработано %D из %D ";
+    progress.SetLines({"Обработка базы расчета себестоимости."});
+    progress.Show();
+    struct Hide {
+        TProgressForm& P;
+        ~Hide() { P.Close(); }
+    } hide{progress};
+
+    const std::string db = shop().DatabaseName();
+    const TSelectedRows empty =
+        SelectRows(db, "SELECT Id, IdLabel, IdDocIn, IdDocOut, IdRowIn, IdRowOut FROM CalcSum0 "
+                       "WHERE IdRowIn = 0 OR IdRowIn IS NULL OR IdRowOut = 0 OR IdRowOut IS NULL");
+    progress.SetMaxValue(static_cast<int>(empty.Rows.size()));
+    // Only the links that are missing are written: a record that has its
+    // link (an item with two rows in one document) keeps it.
+    TcsExecSQLQuery& in = statement("CalcSum0_Q_UpdateIdRowIn",
+                                    "UPDATE CalcSum0 SET IdRowIn = :IdRowIn WHERE IdDocIn = :IdDocIn AND "
+                                    "IdLabel = :IdLabel AND (IdRowIn IS NULL OR IdRowIn = 0)");
+    TcsExecSQLQuery& out = statement("CalcSum0_Q_UpdateIdRowOut",
+                                     "UPDATE CalcSum0 SET IdRowOut = :IdRowOut WHERE IdDocOut = :IdDocOut AND "
+                                     "IdLabel = :IdLabel AND (IdRowOut IS NULL OR IdRowOut = 0)");
+    auto firstRow = [&](int64_t IdDoc, int64_t IdLabel) -> int64_t {
+        const TSelectedRows r = SelectRows(db, "SELECT Id FROM Doc WHERE IdDoc = :IdDoc AND IdLabel = :IdLabel",
+                                           {{"IdDoc", qx::db::Value(IdDoc)}, {"IdLabel", qx::db::Value(IdLabel)}});
+        return r.Empty() ? 0 : r.Rows[0][0].asIntOr(0);
+    };
+    // One statement fills every record of a document and item: each pair
+    // is looked up once.
+    std::set<std::pair<int64_t, int64_t>> doneIn, doneOut;
+    auto tx = std::make_unique<OwnGlobalTransaction>(connection());
+    int written = 0;
+    auto wrote = [&] {
+        if (++written % 1000 != 0) return;
+        tx->commit();
+        tx = std::make_unique<OwnGlobalTransaction>(connection());
+    };
+    for (size_t i = 0; i < empty.Rows.size(); ++i) {
+        progress.SetPosition(progress.Position() + 1);
+        const int64_t label = empty.Field(i, "IDLABEL").asIntOr(0);
+        auto link = [&](const char* RowColumn, const char* DocColumn, std::set<std::pair<int64_t, int64_t>>& Done,
+                        TcsExecSQLQuery& Update, const char* RowParam, const char* DocParam) {
+            if (empty.Field(i, RowColumn).asIntOr(0) != 0) return;
+            const int64_t doc = empty.Field(i, DocColumn).asIntOr(0);
+            // The opening and shortage layers belong to no document.
+            if (doc <= 0 || !Done.insert({doc, label}).second) return;
+            const int64_t row = firstRow(doc, label);
+            if (row == 0) return;
+            Update.ParamByName(RowParam) = qx::db::Value(row);
+            Update.ParamByName(DocParam) = qx::db::Value(doc);
+            Update.ParamByName("IdLabel") = qx::db::Value(label);
+            Update.ExecSQL();
+            wrote();
+        };
+        link("IDROWIN", "IDDOCIN", doneIn, in, "IdRowIn", "IdDocIn");
+        link("IDROWOUT", "IDDOCOUT", doneOut, out, "IdRowOut", "IdDocOut");
+    }
+    tx->commit();
 }

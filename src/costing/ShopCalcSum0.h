@@ -6,10 +6,15 @@
 // forward, and the incoming layers of a goods item with their cost price.
 // CalcLabel matches the outgoing rows of one goods item against its layers
 // first-in-first-out and writes the cost; DeleteOldResults takes earlier
-// results back. The run over the groups is not part of the program yet: it
-// only says so in the protocol (Protocol, when given).
+// results back. CalcAverage and CalcBatchAverage cost an item (or a batch)
+// at one average price per period and keep its closing balance in CalcSum1;
+// CalcProductionStage costs the production products of a group from the
+// costs booked to their costing articles. FillEmptyRowLinks repairs the row
+// links of old matching records. The run over the groups is not part of the
+// program yet: it only says so in the protocol (Protocol, when given).
 
 #include "core/data/DateTime.h"
+#include "platform/value/Currency.h"
 #include "core/data/qxSqlConnection.h"
 
 #include <functional>
@@ -21,6 +26,7 @@
 class TcsCommonSetting;
 class TcsExecSQLQuery;
 class TcsViewQuery;
+class TProgressForm;
 class TShop;
 
 // Per-unit values of the additional price fields: field = "0.00###" text.
@@ -78,8 +84,27 @@ public:
     // True in the production stage of a group run: receipts of production
     // products are then costed instead of deferred.
     bool ProductionStage = false;
-    // Production products met during the first stage: IdLabel = "0.00".
+    // Production products met during the first stage: IdLabel = "0.00";
+    // ProductOrder keeps the order they were met in.
     std::map<int, std::string> Products;
+    std::vector<int> ProductOrder;
+
+    // What the production stage knows of one product in the period.
+    struct TProductCost {
+        // Costs booked to its direct-costing article.
+        Currency Direct;
+        // Per additional price field (in the order of List_FIELDCENA): the
+        // direct costs valued at that field.
+        std::vector<double> Fields;
+        double Produced = 0;
+        int IdStandartCosting = 0;
+    };
+    // The production stage's lists of one group, freed when the stage ends.
+    std::map<int, TProductCost> ProductCosts;
+    // Per standard-costing article: the direct costs of its products and the
+    // costs booked to the article itself.
+    std::map<int, Currency> StandartDirectCosts;
+    std::map<int, Currency> StandartIndirectCosts;
 
     // Lines for the run's protocol. Without it the lines go to the file
     // ProtocolFileName, which CalcLabel names when it is empty.
@@ -163,6 +188,40 @@ public:
     // IdLabel, DateBegin and DateEnd as its global variables; a failure
     // goes to the protocol. False when it failed.
     bool RunCalcScript(int IdScript, int IdShop, int IdLabel, TDateTime DateBegin, TDateTime DateEnd);
+    // Average cost of a goods item in a group over a period: every outgoing
+    // row gets the average of the opening and the receipts; the rest is the
+    // closing balance in CalcSum1. The item's writes are one transaction;
+    // false (with a protocol line) when they were taken back.
+    bool CalcAverage(int IdLabel, int IdShop, TDateTime DateBegin, TDateTime DateEnd);
+    // The same for one batch; the caller has prepared the group's batch
+    // streams and passes the batches in ascending order.
+    bool CalcBatchAverage(int IdLabel, int IdLabelByBatch, int IdShop, TDateTime DateBegin, TDateTime DateEnd);
+    // A closing balance; nothing is written for a quantity of 0. Raises when
+    // the database refuses it.
+    void InsertCalcSum1(int IdLabel, int IdLabelByBatch, TDateTime DateCalc, double Kol, double Summa, int IdShop);
+
+    // The production stage of a group, after its other goods: each product
+    // met in the first stage is costed from its articles and then matched
+    // first-in-first-out. Not run with batch accounting or without
+    // UseCalculation. The product lists are freed on every way out. False
+    // when a product's matching failed.
+    bool CalcProductionStage(int IdShop, TDateTime DateBegin, TDateTime DateEnd);
+    // Produced quantities and direct costs of the products (ProductCosts).
+    void ReadProductCosts(TDateTime DateBegin, TDateTime DateEnd);
+    // Costs booked to the standard-costing articles of the products.
+    void ReadIndirectCosts(TDateTime DateBegin, TDateTime DateEnd);
+    // The unit cost of a product; with Write its production rows of the
+    // period get it (rows before their group's date of actuality stay).
+    double CalcProductCost(int IdLabel, bool Write, TDateTime DateBegin, TDateTime DateEnd);
+
+    // Fills the empty row links (IdRowIn, IdRowOut) of the matching records
+    // from the first row of the item in the record's document. Records that
+    // have a link keep it; a run commits every 1,000 written links, so a
+    // stopped run loses little and a second run finds nothing to do.
+    void FillEmptyRowLinks();
+    // The service's progress window.
+    TProgressForm& Progress();
+
     // The calculation of a period over the groups (",1,2," or "1"); false
     // when it did not run.
     virtual bool Run(const std::string& Groups, TDateTime DateTo, TDateTime DateFrom);
@@ -188,6 +247,11 @@ private:
     // given anew only when it differs.
     TcsExecSQLQuery& statement(const std::string& Name, const std::string& Text);
     void positionOutStream(int IdLabel, int IdSection, TDateTime DateBegin, TDateTime DateEnd);
+    void ensureProtocolFile();
+    void clearProductionLists();
+    // Whether the row of an object of accounting lies before the date of
+    // actuality of the object's group (objects with rows only).
+    bool beforeDateActual(int IdTypeOper, TDateTime DateDoc);
     bool costItem(int IdLabel, int IdSection, int IdShop, TDateTime DateBegin, TDateTime DateEnd,
                   const std::string& Objects);
     void giveBackAndDelete(const std::string& Text, const std::vector<std::pair<std::string, qx::db::Value>>& Params);
@@ -213,6 +277,7 @@ private:
     int extraCosts_ = -1;
     std::map<std::string, bool> columns_;
     std::map<std::string, std::unique_ptr<TcsExecSQLQuery>> statements_;
+    std::unique_ptr<TProgressForm> progress_;
     // The price each goods item was last costed at ("0.00###").
     std::map<int, std::string> labelPrices_;
 };
