@@ -6,6 +6,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/grids/csPanelCode.h"
@@ -90,8 +91,9 @@ IdList ReestrSearchTypeIds(std::string_view IdTypeList, const Opers& Oper, const
 // ---------------------------------------------------------------------------
 
 TfrmReestrSearch::TfrmReestrSearch(Component* owner) : TFormKart(owner) {
-    setCaption("Поиск документа");
+    setCaption("Поиск по заданным параметрам");
     setClientSize(460, 170);
+    setHelpContext(*this, 19);
     pgcSearch = add<PageControl>("pgcSearch");
     pgcSearch->setBounds(4, 4, 452, 120);
     auto page = [&](const char* name, const char* caption) { return pgcSearch->addPage(name, caption); };
@@ -153,6 +155,22 @@ TfrmReestrSearch::TfrmReestrSearch(Component* owner) : TFormKart(owner) {
     edtSummaV = tsSummaV->add<NumberEdit>("edtSummaV");
     edtSummaV->setDecimalPlaces(5);
     edtSummaV->setBounds(150, 18, 120, 24);
+
+    // What each field looks for, in the hint bar under the pages.
+    const std::pair<Control*, const char*> hints[] = {
+        {edtDateDoc, "Дата начала периода (по дате документа)"},
+        {edtNDoc, "Номер документа"},
+        {cbType1, "Объекты учета (Alt+стрелка вниз открывает список)"},
+        {cbType2, "Объекты учета (Alt+стрелка вниз открывает список)"},
+        {pnlSpr1, "   F2 - вызов справочника"},
+        {pnlSpr2, "   F2 - вызов справочника"},
+        {edtSrokOpl, "Дата начала периода (по дате документа)"},
+        {edtNSf, "Номер счета фактуры"},
+        {edtSumma, "Сумма по документу"},
+        {edtSummaV, "Сумма по документу в валюте"},
+    };
+    for (const auto& [control, hint] : hints) control->setHint(hint);
+    SetShowHintBar(true);
 
     BtnOk = add<Button>("BtnOk");
     BtnOk->setCaption("Ok");

@@ -255,7 +255,9 @@ std::string TShopLabel::GetShopCategories(int IdShop) {
     q.SetDatabaseName(DatabaseName);
     q.SetSQL("SELECT CommonSpr.Id, CommonSpr.LabelCategories \n\tFROM Type_oper, CommonSpr\n"
              " WHERE Type_oper.Has_Row = 1 AND Type_oper.IdShop = :IdShop AND Type_oper.Status >= 0 AND \n"
-             " Type_oper.Type_spr = CommonSpr.Id_Type AND CommonSpr.Status >= 0 ");
+             " Type_oper.Type_spr = CommonSpr.Id_Type AND CommonSpr.Status >= 0 "
+             // The list comes back in one order every time, whatever the plan.
+             "ORDER BY CommonSpr.Id");
     q.SetParams({{"IdShop", qx::db::Value(IdShop)}});
     const TSelectedRows rows = q.OpenRows();
     std::string result = ",";

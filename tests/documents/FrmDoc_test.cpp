@@ -1442,6 +1442,33 @@ TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
     EXPECT_FALSE(OpenDoc(*shop, 96, true));
 }
 
+// The totals, the numbering and the checks count every row, whatever the
+// fragment filter shows.
+TEST_F(FrmDocTest, WholeDocumentWorkSeesEveryRowWhateverTheFilterShows) {
+    draft(97, 4, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        const std::string total = f.lblRow->caption();
+        EXPECT_NE(total.find("Строк: 2"), std::string::npos) << total;
+        EXPECT_NE(total.find("Сумма: 40.00"), std::string::npos) << total;
+        f.edtFilter->setText("щ");
+        EXPECT_EQ(shown(f), "B2:1:20");
+        f.RefreshRows(true);
+        f.itemCheckRedKolClick();
+        EXPECT_EQ(f.lblRow->caption(), total);
+        EXPECT_EQ(f.GetMarkedLabelIds(), "");
+        // The filter is back on the row it showed.
+        EXPECT_EQ(shown(f), "B2:1:20");
+        f.edtFilter->setText("");
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        std::string numbers;
+        for (t.first(); !t.eof(); t.next())
+            numbers += Trim(t["Code"].asString()) + "=" + std::to_string(qx::db::intOf(t, "nRow")) + " ";
+        EXPECT_EQ(numbers, "A1=1 B2=2 ");
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 97, false);
+}
+
 // An order row with nothing left to ship (10 ordered, 7 shipped, 3 refused)
 // draws its quantity in the selection colour; one with 1 left does not.
 TEST_F(FrmDocTest, AnOrderRowWithNothingLeftDrawsItsQuantityInTheSelectionColour) {

@@ -875,6 +875,14 @@ TEST_F(ReestrTest, TheSearchDialogMovesToTheDocument) {
     const std::string text = w->QueryReestr.SqlText();
     // The dialog opens on the page of the sort field.
     search([](TfrmReestrSearch& d) {
+        EXPECT_EQ(d.caption(), "Поиск по заданным параметрам");
+        EXPECT_EQ(helpContext(d), 19);
+        EXPECT_TRUE(d.ShowHintBar());
+        EXPECT_EQ(d.edtDateDoc->hint(), "Дата начала периода (по дате документа)");
+        EXPECT_EQ(d.cbType2->hint(), "Объекты учета (Alt+стрелка вниз открывает список)");
+        EXPECT_EQ(d.pnlSpr1->hint(), "   F2 - вызов справочника");
+        EXPECT_EQ(d.edtNSf->hint(), "Номер счета фактуры");
+        EXPECT_EQ(d.edtSummaV->hint(), "Сумма по документу в валюте");
         EXPECT_EQ(d.ActivePage(), TReestrSearchPage::DateDoc);
         EXPECT_EQ(d.tsKontrAgent1->caption(), "Дебет");
         EXPECT_FALSE(d.PageShown(TReestrSearchPage::SrokOpl));

@@ -88,6 +88,11 @@ TEST_F(ShopLabelTest, CategoriesOfAGroupAreTheUnionAndOneEmptyListLiftsTheLimit)
     EXPECT_EQ(goods->GetShopCategories(5), ",1,2,3,");
     EXPECT_EQ(goods->GetShopCategories(6), "");
     EXPECT_EQ(goods->GetShopCategories(7), "");
+    // The sections' lists are joined in the order of the sections, not as stored.
+    exec("INSERT INTO Type_oper (Id, Has_Row, IdShop, Status, Type_Spr) VALUES (13, 1, 8, 0, 130)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Status, LabelCategories) VALUES (1302, 130, 0, '7,6')");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Status, LabelCategories) VALUES (1301, 130, 0, '5,7')");
+    EXPECT_EQ(goods->GetShopCategories(8), ",5,7,6,");
     // Cached for the run.
     exec("UPDATE CommonSpr SET LabelCategories = '9' WHERE Id = 1101");
     EXPECT_EQ(goods->GetShopCategories(5), ",1,2,3,");

@@ -258,8 +258,11 @@ std::string dateTimeText(TDateTime d) {
 }
 
 std::int64_t roundHalf(double x) {
-    // The program's rounding rules: exact decimal, the rounding method setting applies.
-    double r = RoundToDigits(0, x);
+    // Round of a float is the script language's own: a half goes to the even
+    // integer whatever the program's rounding method says (that one governs
+    // RoundToDigits, AnyRound and money). Rounding schemes such as
+    // Round(s / 5) * 5 depend on it.
+    double r = std::nearbyint(x);
     if (!std::isfinite(r) || r >= 9.2e18 || r <= -9.2e18) raiseError("Значение вне диапазона целых чисел", "EOverflow");
     return static_cast<std::int64_t>(r);
 }

@@ -473,6 +473,7 @@ void TfrmDoc::edtCursExit() {
 }
 
 bool TfrmDoc::recountRowsByRate(bool FromCurrencyPrices) {
+    const RowsFilterPause allRows = pauseRowsFilter();
     TcsCurrency& cur = currencies();
     const double rate = StoredRate.toDouble();
     // The rows' computation takes the currency prices from the base ones at

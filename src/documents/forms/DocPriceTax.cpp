@@ -161,6 +161,7 @@ void TfrmDoc::FillTypeCena() {
 }
 
 void TfrmDoc::cmbTypeCenaChange(Component* Sender) {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (!cmbTypeCena || cmbTypeCena->droppedDown() || cmbTypeCena->itemIndex() < 0) return;
     const std::string code = cmbTypeCena->GetItemCode(cmbTypeCena->itemIndex());
     // The same price type again changes nothing and runs no script.
@@ -245,6 +246,7 @@ void TfrmDoc::chbIsNPClick() {
 }
 
 bool TfrmDoc::itemReCalcNalogClick() {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (!canEditRows()) {
         ShowWarning("Накладная открыта только для чтения");
         return false;

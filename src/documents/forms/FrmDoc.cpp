@@ -534,6 +534,7 @@ void TfrmDoc::RefreshSumma() {
 }
 
 void TfrmDoc::RefreshRows(bool KeepPosition) {
+    const RowsFilterPause allRows = pauseRowsFilter();
     qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
     if (!t || !t->active()) {
         // A viewed document's rows are read again as they are.
@@ -693,6 +694,7 @@ void TfrmDoc::EmptyDoc() {
 }
 
 Currency TfrmDoc::SummaByFlagField(const std::string& FieldName) {
+    const RowsFilterPause allRows = pauseRowsFilter();
     qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
     if (!t || !t->active() || !t->findField(FieldName)) return Currency();
     const bool second = Move.UseCena2 && t->findField("Summa_Nac");
@@ -879,6 +881,7 @@ bool TfrmDoc::btnModelCalcClick() {
 }
 
 bool TfrmDoc::storeModelCalc(std::string& Error) {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (!ModelCalc || IdModelCalc <= 0) return true;
     if (ModelCalc->IdMain == 0) ModelCalc->IdMain = Document ? Document->IdDocument : SavedIdDoc;
     std::vector<std::string> kept;
@@ -896,6 +899,7 @@ bool TfrmDoc::storeModelCalc(std::string& Error) {
 }
 
 void TfrmDoc::RoundDocSumOnSave() {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (Move.KInRoundSummaDoc <= 0 || !canEditRows() || DocState == dsHeader) return;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (rowEditing(t)) t.post();
@@ -1454,6 +1458,7 @@ bool TfrmDoc::applyDocumentDiscount(double Percent) {
 }
 
 void TfrmDoc::CalcDiscountBySumma(Currency Summa) {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (!canEditRows()) return;
     qx::db::LocalTable& t = *Document->LocalTable();
     const bool secondPrice = Move.UseCena2 && Move.TypeMove == "-";

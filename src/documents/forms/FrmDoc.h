@@ -1084,6 +1084,21 @@ private:
 
     std::unique_ptr<TqxQuery> rows_;
     qx::db::DataSource rowsSource_;
+    // Work over the whole document (totals, numbering, checks, prices)
+    // sees every row whatever the fragment filter shows; the filter comes
+    // back afterwards, on the same row while that row still shows.
+    class RowsFilterPause {
+    public:
+        explicit RowsFilterPause(qx::db::DataSet* Rows);
+        ~RowsFilterPause();
+        RowsFilterPause(const RowsFilterPause&) = delete;
+        RowsFilterPause& operator=(const RowsFilterPause&) = delete;
+
+    private:
+        qx::db::DataSet* rows_ = nullptr;
+        int idRow_ = 0;
+    };
+    RowsFilterPause pauseRowsFilter() { return RowsFilterPause(rowsSource_.dataSet()); }
     // What report functions reach while the form shows.
     class OpenForm : public TOpenDocForm {
     public:

@@ -44,6 +44,7 @@ int docChecksLastNRow(TcsDocument& Document) {
 } // namespace
 
 int TfrmDoc::itemCheckRedKolClick() {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (!Document || !canEditRows() || Move.Id <= 0) return 0;
     TShop& shop = Document->Shop();
     int idSection = 0;
@@ -181,6 +182,7 @@ void TfrmDoc::showPriceGroupItems() {
 }
 
 std::string TfrmDoc::GetMarkedLabelIds() {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (viewMarking()) {
         // The marked rows are Doc rows of the saved document.
         IdList ids;
@@ -207,6 +209,7 @@ std::string TfrmDoc::GetMarkedLabelIds() {
 }
 
 void TfrmDoc::SetPriceGroupInRows(int IdPriceGroup) {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (viewMarking()) {
         // The read-only rows are read again where they were.
         RefreshRows(true);

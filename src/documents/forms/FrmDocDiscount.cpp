@@ -248,6 +248,7 @@ void TfrmDoc::walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle
 }
 
 void TfrmDoc::MakeAutoSkidka() {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (!canEditRows() || Move.IdScaleForAutoSkidkaByDocSum <= 0) return;
     qx::db::LocalTable& t = *Document->LocalTable();
     TShop& shop = Document->Shop();

@@ -66,6 +66,23 @@ void TfrmDoc::resetRowsFilter() {
     rows->setFilter("");
 }
 
+TfrmDoc::RowsFilterPause::RowsFilterPause(qx::db::DataSet* Rows) {
+    if (!Rows || !Rows->active() || !Rows->filtered() || Rows->state() != qx::db::DataSetState::Browse) return;
+    if (Rows->findField("IdRow") && !Rows->eof()) idRow_ = qx::db::intOf(*Rows, "IdRow");
+    Rows->setFiltered(false);
+    rows_ = Rows;
+}
+
+TfrmDoc::RowsFilterPause::~RowsFilterPause() {
+    if (!rows_ || !rows_->active() || rows_->filter().empty()) return;
+    try {
+        rows_->setFiltered(true);
+        if (idRow_ > 0) rows_->locate("IdRow", qx::db::Value(idRow_));
+    } catch (const std::exception&) {
+        // A row still being edited keeps the whole list until it is posted.
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Colours of the rows' cells
 

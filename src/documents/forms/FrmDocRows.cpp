@@ -604,6 +604,7 @@ int TfrmDoc::itemDeleteAllRowClick() {
 }
 
 int TfrmDoc::UnionRows() {
+    const RowsFilterPause allRows = pauseRowsFilter();
     if (!Document || !Document->LocalTable() || !Document->LocalTable()->active()) return 0;
     qx::db::LocalTable& t = *Document->LocalTable();
     if (rowsEditing(t)) t.post();

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/data/CommonUtil.h"
 #include "core/script/Ops.h"
 #include "core/script/ScriptObjects.h"
 #include "core/script/StdLibrary.h"
@@ -288,6 +289,18 @@ TEST(Run, SetRangesReachTheEndsOfTheIntegers) {
     EXPECT_EQ(p.run("var s: Variant; begin s := [9223372036854775805..9223372036854775807]; Print(VarArrayHighBound(s, 1)); "
                     "Print(s[2]); s := [-9223372036854775807 - 1..-9223372036854775807 - 1]; Print(s[0]); end."),
               (std::vector<std::string>{"2", "9223372036854775807", "-9223372036854775808"}));
+}
+
+TEST(Run, RoundOfAFloatTiesToEvenWhateverTheRoundingMethod) {
+    for (std::int16_t method : {0, 1}) {
+        RoundMethod = method;
+        Printer p;
+        EXPECT_EQ(p.run("begin Print(Round(2.5)); Print(Round(3.5)); Print(Round(-2.5)); Print(Round(2.6)); "
+                        "Print(Round(1237.5 / 5) * 5); end."),
+                  (std::vector<std::string>{"2", "4", "-2", "3", "1240"}))
+            << "ROUND_METHOD " << method;
+    }
+    RoundMethod = 0;
 }
 
 TEST(Run, FloatsAreWrittenInTheGeneralFormat) {
