@@ -153,7 +153,6 @@ TfrmPlanShetSaldo::TfrmPlanShetSaldo(Component* owner) : Form(owner) {
 
     ppp = make<PopupMenu>("ppp");
     ppp->add("Редактировать", textToShortCut("F2"), [this](Component*) { EditClick(); });
-    ppp->add("Печать", textToShortCut("F5"), [this](Component*) { Print(); });
     ppp->add("Выход", textToShortCut("Esc"), [this](Component*) { ExitClick(); });
     ppp->OnPopup = [this](Component*) { edtSearch->setText(""); };
     grd->setPopupMenu(ppp);
