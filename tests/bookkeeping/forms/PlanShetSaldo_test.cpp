@@ -251,6 +251,26 @@ TEST_F(PlanShetSaldoTest, AnAnalyticAccountIsEditedPerRecord) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+TEST_F(PlanShetSaldoTest, AMissingBookOrRecordKindIsSaid) {
+    // A book's section whose book is gone: the picker's first book.
+    TfrmPlanShetSaldo& w = open(32401, 77);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Бухгалтерская книга 77 не найдена в списке. Проверьте настройку");
+    EXPECT_EQ(w.IdBook, 2);
+    EXPECT_TRUE(w.cbBooks->enabled());
+    // An account kept by a kind without records shows the empty list.
+    exec("UPDATE BuhPlanSchet SET Analitic = 902 WHERE Id = 62");
+    w.RefreshClick();
+    toAccount(w, "62");
+    w.setActiveControl(w.grd);
+    w.pressKey(vk::Return);
+    EXPECT_EQ(w.Level(), 2);
+    EXPECT_TRUE(w.current().isEmpty());
+    EXPECT_EQ(boxes.back(), "Нет ни одной аналитики для Id_Type =902");
+    w.pressKey(vk::Escape);
+    EXPECT_EQ(w.Level(), 1);
+}
+
 TEST_F(PlanShetSaldoTest, AChangeIsRefusedWithoutTheRightOrBeforeTheDateOfActuality) {
     TBuhOper& entries = shop->Service<TBuhOper>();
     std::string error;
