@@ -235,8 +235,10 @@ void TBuhOper::CacheData(TDateTime DateBegin, TDateTime DateEnd) {
     // credit balances.
     for (const auto& [key, r] : records) {
         TBuhBalanceCache::Figures& f = c.Sums[int(std::uint32_t(key >> 32))];
-        (r.End < Currency() ? f.KtSaldo : f.DtSaldo) += r.End < Currency() ? -r.End : r.End;
-        (r.Begin < Currency() ? f.KtSaldo0 : f.DtSaldo0) += r.Begin < Currency() ? -r.Begin : r.Begin;
+        if (r.End < Currency()) f.KtSaldo -= r.End;
+        else f.DtSaldo += r.End;
+        if (r.Begin < Currency()) f.KtSaldo0 -= r.Begin;
+        else f.DtSaldo0 += r.Begin;
     }
     for (int id : expandedWithRows) {
         TBuhBalanceCache::Figures& f = c.Sums[id];
@@ -292,7 +294,7 @@ Currency TBuhOper::SumFromCache(TCachedFigure Figure, const std::string& Schet, 
 Currency TBuhOper::endSaldoOf(TDateTime DateEnd, const std::vector<int>& Ids) {
     if (Ids.empty()) return Currency();
     Currency result;
-    for (const char* field : {"bo.DtSchet", "bo.KtSchet"}) {
+    for (const auto& [field, debit] : {std::pair{"bo.DtSchet", true}, std::pair{"bo.KtSchet", false}}) {
         TSqlCondition in = SQLWhereFromCommaString(listText(Ids), field, "Schet");
         TSqlParamValues params = in.Params;
         params.push_back({"DateEnd", dayValue(DateEnd)});
@@ -302,7 +304,7 @@ Currency TBuhOper::endSaldoOf(TDateTime DateEnd, const std::vector<int>& Ids) {
                            "SELECT SUM(bo.Summa) AS S FROM BuhOper bo\n"
                            "WHERE bo.DateOper <= :DateEnd AND bo.IdBook = :IdBook\n\tAND " + in.Text,
                            params));
-        result += field[3] == 'D' ? s : -s;
+        result += debit ? s : -s;
     }
     return result;
 }
