@@ -9,12 +9,15 @@
 //   TBuhOper& entries = shop.Service<TBuhOper>();
 //   if (!entries.DeleteByDoc(IdDoc, error, false, true)) ...   // nothing deleted
 
+#include "platform/value/Currency.h"
 #include "platform/value/DateTime.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TShop;
 class TcsCommonSetting;
@@ -22,6 +25,11 @@ class TcsCommonSetting;
 namespace qx::db {
 class DataSet;
 }
+
+// What CacheData keeps of one book: its chart (codes, kinds, the open
+// accounts under each group) and, for the period cached, every account's
+// balances and turnovers, exact to the fourth decimal.
+struct TBuhBalanceCache;
 
 class TBuhOper {
 public:
@@ -77,6 +85,65 @@ public:
     // The number of entries of a document.
     int CountByDoc(int IdMain);
 
+    // ---- balances and turnovers of IdBook -------------------------------------------------
+    // Account arguments: Schet is an account code, SchetList a comma list of
+    // account ids; exactly one of them is given, else the function's error
+    // box shows and the answer is 0. A group account in a list stands for
+    // itself and every open account under its code, each counted once.
+    // Answers for the period of the last CacheData of the current book come
+    // from the cache, all others from the entries; both agree.
+
+    // Reads the book's chart and the balances and turnovers of the period
+    // (both days included).
+    void CacheData(TDateTime DateBegin, TDateTime DateEnd);
+    void ClearCache();
+    // Net balance (debit minus credit) at the start of DateBegin / the end of DateEnd.
+    Currency GetBeginSaldo(TDateTime DateBegin, const std::string& Schet, const std::string& SchetList);
+    Currency GetEndSaldo(TDateTime DateEnd, const std::string& Schet, const std::string& SchetList);
+    // Debit and credit balances: a collapsed account gives its net balance
+    // (negative when it is the other side's), an expanded analytic account the
+    // sums of its records' balances of that side, a group its children's
+    // positive balances of that side.
+    Currency GetBeginDtSaldo(TDateTime DateBegin, const std::string& Schet, const std::string& SchetList);
+    Currency GetEndDtSaldo(TDateTime DateEnd, const std::string& Schet, const std::string& SchetList);
+    Currency GetBeginKtSaldo(TDateTime DateBegin, const std::string& Schet, const std::string& SchetList);
+    Currency GetEndKtSaldo(TDateTime DateEnd, const std::string& Schet, const std::string& SchetList);
+    // Debit and credit turnovers of the period, both days included.
+    Currency GetDtOborot(TDateTime DateBegin, TDateTime DateEnd, const std::string& Schet, const std::string& SchetList);
+    Currency GetKtOborot(TDateTime DateBegin, TDateTime DateEnd, const std::string& Schet, const std::string& SchetList);
+    // Turnover of the period from the debit accounts (Schet1 or SchetList1)
+    // to the credit accounts (Schet2 or SchetList2).
+    Currency GetDtKtOborot(TDateTime DateBegin, TDateTime DateEnd, const std::string& Schet1, const std::string& Schet2,
+                           const std::string& SchetList1, const std::string& SchetList2);
+    // Balance of the analytic record with the code on the open account.
+    Currency GetBeginAnalitSaldo(TDateTime DateBegin, const std::string& Schet, const std::string& Code);
+    Currency GetEndAnalitSaldo(TDateTime DateEnd, const std::string& Schet, const std::string& Code);
+
+    // A comma list of ids with every group replaced by its open accounts
+    // and itself, each id above 0 once in first-seen order, each followed
+    // by ",".
+    std::string ExpandSchetList(const std::string& List);
+    // The figures of the cached period a sum is made of.
+    enum class TCachedFigure { Saldo0, Saldo, DtOborot, KtOborot };
+    // The cached figure summed over Schet or SchetList, expanded.
+    Currency SumFromCache(TCachedFigure Figure, const std::string& Schet, const std::string& SchetList);
+    // Debit or credit balance of one account at the end of DateEnd.
+    Currency GetSchetEndDtSaldo(int IdSchet, TDateTime DateEnd);
+    Currency GetSchetEndKtSaldo(int IdSchet, TDateTime DateEnd);
+    // The balances of an account's analytic records at the end of DateEnd:
+    // the sum of the debit ones and of the credit ones (as positive sums).
+    std::pair<Currency, Currency> CalcAnalitSaldo(int IdSchet, TDateTime DateEnd);
+
+    // ---- opening balances -----------------------------------------------------------
+    // Replaces the opening balance of an account (and an analytic record, 0
+    // for none) in a book, in one transaction: its opening entries (one-sided,
+    // of no document, dated the day before the book starts) go, and one entry a side that is not zero
+    // is written. Refused (false with the reason) without right 1 of the
+    // section, for a book without a start date, or when the entries' day is
+    // before the book's date of actuality. The change is logged.
+    bool WriteOpeningSaldo(int Book, int IdSchet, int IdAnalitic, Currency Debit, Currency Credit, int Section,
+                           std::string& ErrorText);
+
     // ---- windows ---------------------------------------------------------------------------
     // The register of entries ("Проводки") of IdBook under CodeReestr; it
     // asks for a filter first where the book says so (AskFiltr 1). True when
@@ -93,7 +160,21 @@ public:
 private:
     bool openReestr(bool AskFiltr, int IdMain);
 
+    // The cache of the current book, its chart read when none is cached.
+    TBuhBalanceCache& chart();
+    // The cache when it holds the current book's period.
+    const TBuhBalanceCache* periodCache() const;
+    // SchetList, or the id of the code Schet; ids as they stand.
+    std::vector<int> listOrSchet(const std::string& Schet, const std::string& SchetList);
+    std::vector<int> expanded(const std::vector<int>& Ids);
+    Currency endSaldoOf(TDateTime DateEnd, const std::vector<int>& Ids);
+    Currency sideSaldo(int IdSchet, TDateTime DateEnd, bool Debit, int Depth);
+    Currency endSideSaldo(TDateTime DateEnd, const std::string& Schet, const std::string& SchetList, bool Debit);
+    Currency oborot(TDateTime DateBegin, TDateTime DateEnd, const std::string& Schet, const std::string& SchetList,
+                    bool Debit);
+
     TShop& shop_;
+    std::unique_ptr<TBuhBalanceCache> BalanceCache;
     std::map<int, TDateTime> bookDates_;
     std::map<std::pair<int, int>, TDateTime> schetDates_;
 };

@@ -10,6 +10,7 @@
 #include "bookkeeping/BookkeepingSchema.h"
 #include "bookkeeping/csShopGenOper.h"
 #include "bookkeeping/GenOperProcess.h"
+#include "bookkeeping/BuhOperScript.h"
 
 #include <memory>
 
@@ -33,6 +34,16 @@ void openBuhOper(const TSectionRequest& r) {
     entries.IdBook = r.Code == 320 ? 0 : r.Id1;
     entries.CodeReestr = r.Code;
     entries.ShowReestr();
+}
+
+// The menu item opens the first book's opening balance; a task of the
+// rights tree names its book and is the code whose right 1 allows changes.
+void openBuhSaldo(const TSectionRequest& r) {
+    if (!MainShop) return;
+    TBuhOper& entries = MainShop->Service<TBuhOper>();
+    entries.IdBook = r.Code == 324 ? 0 : r.Id1;
+    entries.CodeReestr = r.Code;
+    entries.ShowSaldo();
 }
 
 // The menu item shows every organisation's forms; a task of the rights tree
@@ -63,8 +74,8 @@ void QuaxelRegisterModule_bookkeeping() {
          .Rights = {.Parent = 82, .Caption = "Настройка плана счетов", .Operations = {2, 1, 3, 24}}},
         {.Code = 323, .Opener = "itemSetOperClick", .Menu = {"itemBuh", "itemSetOper", "Настройка типовых операций", 40},
          .Rights = {.Parent = 82, .Caption = "Настройка типовых операций", .Operations = {2, 1, 3, 24}}},
-        {.Code = 324, .Opener = "itemBuhSaldoClick", .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50},
-         .Rights = {.Parent = 82, .Caption = "Вступительный баланс"}},
+        {.Code = 324, .Opener = "itemBuhSaldoClick", .Open = openBuhSaldo, .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50},
+         .Rights = {.Parent = 82, .Caption = "Вступительный баланс", .Operations = {1}}},
         {.Code = 325, .Opener = "ClosePeriod", .Rights = {.Parent = 82, .Caption = "Закрытие периода"}},
         {.Code = 327, .Opener = "ShowBuhForms", .Open = openBuhForms,
          .Menu = {"itemBuh", "itemBuhForms", "Настройка форм бухгалтерской отчетности", 60},
@@ -73,10 +84,11 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 32201, .CodeTo = 32299, .Opener = "ShowGenOperForm"},
         {.Code = 32701, .CodeTo = 32799, .Opener = "ShowBuhForms", .Open = openBuhForms},
         {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual"},
-        {.Code = 32401, .CodeTo = 32499, .Opener = "ShowOpeningBalance"},
+        {.Code = 32401, .CodeTo = 32499, .Opener = "ShowOpeningBalance", .Open = openBuhSaldo},
     };
     // Its menu card (section 322), its command and its script function.
     m.Processes = {GenOperProcess()};
+    m.ScriptClasses.push_back({.Name = "TBuhOper", .Install = RegisterBuhOperScriptClass});
     m.RightsNodes = {
         {.Code = 82, .Parent = 0, .Caption = "Бухгалтерия"},
     };
@@ -115,6 +127,7 @@ void QuaxelRegisterModule_bookkeeping() {
                      B.Node(32000 + slot, 82, "Проводки по книге: " + name, id, 0, true);
                      B.Operations(32000 + slot, {2, 3, 1, 24});
                      B.Node(32400 + slot, 82, "Вступительный баланс по книге: " + name, id, 0, true);
+                     B.Operations(32400 + slot, {1});
                      B.Node(32600 + slot, 82, "Установка даты актуальности счетов по книге: " + name, id, 0, true);
                      B.Operations(32600 + slot, {1});
                      if (!books->books.HasKey(key)) books->books.Add(key, slot);

@@ -3,7 +3,8 @@
 // in its reference list, a book of entries is opened on it, the accounts
 // are typed into the chart, and the book's register of entries is opened,
 // narrowed to a period and opened again; the first entry is typed into it
-// by hand and then corrected.
+// by hand and then corrected, and the cash the enterprise starts with is
+// entered as an opening balance.
 //
 // Every step goes through the windows the main menu opens: keys typed into
 // the focused control and clicks on buttons and menu items. The database is
@@ -12,6 +13,7 @@
 #include "scenarios/ScenarioSteps.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
 #include "bookkeeping/forms/PlanSetting.h"
+#include "bookkeeping/forms/PlanShetSaldo.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
@@ -280,6 +282,40 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     EXPECT_EQ(Currency::fromRaw(SelectOneValue(MainConnectionName, "SELECT Summa FROM BuhOper").asScaled4()),
               Currency(1500));
     entries->close();
+    EXPECT_EQ(text(boxes.take()), "");
+
+    // 9. The cash the enterprise starts with: "Вступительный баланс", the
+    // account found by its code, Edit, the debit typed, Post. Opened again,
+    // the window shows it; it is kept as an entry dated the day before the
+    // book starts.
+    openSection(*main, "Бухгалтерия", "Вступительный баланс");
+    auto* saldo = openForm<TfrmPlanShetSaldo>();
+    ASSERT_TRUE(saldo) << text(boxes.take());
+    EXPECT_EQ(saldo->caption(), "Вступительный баланс");
+    ASSERT_TRUE(saldo->setActiveControl(saldo->edtSearch));
+    saldo->typeText("50");
+    ASSERT_EQ(Trim(saldo->current().fieldByName("NAME").asString()), "Касса");
+    saldo->setActiveControl(saldo->grd);
+    saldo->dbNavigator->Buttons(nbEdit1)->click();
+    ASSERT_TRUE(saldo->Editing());
+    saldo->typeText("5000.00");
+    saldo->dbNavigator->Buttons(nbPost1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_FALSE(saldo->Editing());
+    saldo->close();
+    openSection(*main, "Бухгалтерия", "Вступительный баланс");
+    saldo = openForm<TfrmPlanShetSaldo>();
+    ASSERT_TRUE(saldo) << text(boxes.take());
+    ASSERT_TRUE(saldo->setActiveControl(saldo->edtSearch));
+    saldo->typeText("50");
+    EXPECT_EQ(saldo->grd->cellText(saldo->grd->focusedRow(), 3), "5 000.00");
+    const TSelectedRows opening = SelectRows(
+        MainConnectionName, "SELECT o.DateOper, o.Summa FROM BuhOper o JOIN BuhPlanSchet s ON s.Id = o.DtSchet "
+                            "WHERE s.Schet = '50' AND o.KtSchet = 0");
+    ASSERT_EQ(opening.Rows.size(), 1u);
+    EXPECT_EQ(opening.Rows[0][0].asDateTime(), today.datePart() - 1);
+    EXPECT_EQ(Currency::fromRaw(opening.Rows[0][1].asScaled4()), Currency(5000));
+    saldo->close();
     EXPECT_EQ(text(boxes.take()), "");
 }
 

@@ -45,11 +45,9 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"339001-339999", "contract appendices not built"},
         // Bookkeeping.
         {"323", "bookkeeping windows not built"},
-        {"324", "bookkeeping windows not built"},
         {"325", "bookkeeping windows not built"},
         {"32201-32299", "bookkeeping windows not built"},
         {"32601-32699", "bookkeeping windows not built"},
-        {"32401-32499", "bookkeeping windows not built"},
         // Loyalty, payments, prices.
         {"92", "loyalty windows not built"},
         {"95", "loyalty windows not built"},

@@ -6,6 +6,7 @@
 #include "bookkeeping/forms/BuhForms.h"
 #include "bookkeeping/forms/BuhPlanSchet.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
+#include "bookkeeping/forms/PlanShetSaldo.h"
 #include "core/data/Module.h"
 
 void QuaxelRegisterModule_bookkeeping_forms() {
@@ -20,5 +21,6 @@ void QuaxelRegisterModule_bookkeeping_forms() {
                                      ShowBuhForms(IdFirm, IdTreeTask);
                                  };
                              }});
+    m.WindowHooks.push_back({.Name = "the opening balance", .Install = InstallPlanShetSaldo});
     RegisterModule(std::move(m));
 }
