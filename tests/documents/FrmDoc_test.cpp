@@ -743,6 +743,31 @@ TEST_F(FrmDocTest, TheCalculationModelPricesTheRowsAndItsDialogChangesThePrice) 
     exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
 }
 
+// Without a kind of movement the model button hands the model the header as
+// typed so far, and the model's document sum comes into the sum edit.
+TEST_F(FrmDocTest, TheModelButtonOfADocumentWithoutAKindWorksOnTheHeader) {
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (2, 'Сумма', 'begin\n  MAIN.SUMMA := B * 10;\nend')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (3, 2, 1, 'A', 'Наценка', 'MAIN.SUMMA2', 1, 2)");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (4, 2, 2, 'B', 'Итог', 'A + 1', 1, 2)");
+    exec("UPDATE Type_oper SET ModelsCalc = '1=2,1;' WHERE Id = 3");
+    draft(98, 0, {});
+    exec("UPDATE Main SET IdModelCalc = 2 WHERE Id = 98");
+    app().responder().whenShown("frmParamCalc").result(mr::Ok);
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.ModelCalc, nullptr);
+        EXPECT_TRUE(f.btnModelCalc->visible());
+        f.edtSumma_nac->SetValue(5);
+        EXPECT_TRUE(f.btnModelCalcClick());
+        EXPECT_EQ(f.edtSumma->GetCurrencyValue(), Currency(60));
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 98, false);
+    exec("UPDATE Type_oper SET ModelsCalc = NULL WHERE Id = 3");
+}
+
 // The model button of the row card puts the model's price into the card
 // only: cancelled, the row and the totals stay as they were.
 TEST_F(FrmDocTest, TheRowCardsModelButtonChangesTheCardOnlyAndCancelLeavesRowAndTotals) {

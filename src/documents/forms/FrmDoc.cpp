@@ -846,18 +846,26 @@ void TfrmDoc::loadModelCalc() {
 bool TfrmDoc::btnModelCalcClick() {
     if (!ModelCalc) return false;
     qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
-    if (!t || !t->active() || t->isEmpty()) {
-        // The header alone: the model's document sum.
+    if (Move.Id <= 0 || !t || !t->active() || t->isEmpty()) {
+        // The document's own values: a document without a kind hands the
+        // model the header as typed so far and its common values anew.
+        if (Move.Id <= 0) {
+            WriteHeader(false, true, false);
+            refreshModelCommonValues();
+        }
         ModelCalc->SelectRow(0);
         ModelCalc->Calculate(-1);
         const bool ok = ModelCalc->EditParams();
+        // A model may set the document's sum.
         Variant summa;
-        qx::db::DataSet* h = datMain.dataSet();
-        if (ok && h && h->editing() && ModelCalc->ScriptVariable("MAIN.SUMMA", summa))
-            if (qx::db::Field* f = h->findField("Summa")) {
-                f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
-                edtSumma->SetValue(Currency::fromRaw(f->asCurrency()).toDouble());
-            }
+        if (ModelCalc->ParamCount > 0 && ModelCalc->ScriptVariable("MAIN.SUMMA", summa)) {
+            const Currency money = StrToMoney(summa.asString());
+            edtSumma->SetValue(money.toDouble());
+            qx::db::DataSet* h = datMain.dataSet();
+            if (h && h->editing())
+                if (qx::db::Field* f = h->findField("Summa")) f->setAsCurrency(money.raw());
+        }
+        selectNext(btnModelCalc, true, true);
         return ok;
     }
     const int idRow = qx::db::intOf(*t, "IdRow");
