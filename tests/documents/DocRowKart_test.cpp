@@ -5,6 +5,7 @@
 #include "documents/DocumentSettings.h"
 
 #include "DocumentsFixture.h"
+#include "goods/ShopLabel.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
@@ -576,6 +577,59 @@ TEST_F(DocRowKartTest, TheGoodsSelectionCardsUndoLogGetsTheWrittenRow) {
     EXPECT_EQ(large->KolUndoList, std::vector<std::string>{"5,800,0,2,50.00"});
     FreeSharedLargeKart();
     card.FieldCenaInDoc.clear();
+}
+
+// The checks of OK read the card itself: an outgoing row of a whole-packs
+// item is cut to the whole packs the free stock holds (pack 6, 7 free: 6); a
+// service is never limited by stock.
+TEST_F(DocRowKartTest, AWholePacksItemIsCutToWholePacksAndAServiceIsNotLimited) {
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABELCATEGORY' AND "
+              "RDB$FIELD_NAME = 'ISONLYLARGEINDOC'")
+            .asInt64() == 0)
+        exec("ALTER TABLE LabelCategory ADD IsOnlyLargeInDoc INTEGER");
+    exec("UPDATE LabelCategory SET IsOnlyLargeInDoc = 1, UseEdLarge = 1 WHERE Id = 31");
+    exec("UPDATE Label SET LargeKoef = 6, EdLarge = 'уп' WHERE Id = 800");
+    exec("DELETE FROM Kart");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (900, 800, 10, 0, 7)");
+    shop->RedKolCheck = true;
+    shop->RedKolAllowed = false;
+    shop->Service<TDocumentSettings>().ShowMessageInZeroKol = false;
+    // The goods and categories read by earlier cards are read afresh.
+    if (shop->ShopLabel) {
+        shop->ShopLabel->GetLabel(0);
+        shop->ShopLabel->GetCategory(0);
+    }
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.TypeMove = "-";
+    card.IdSection = 10;
+    cardWithGoods();
+    card.edtKolLarge->SetValue(2);
+    card.RefreshForm(RowKartSender::KolLarge);
+    boxes.clear();
+    EXPECT_TRUE(card.BtnOk1Click());
+    // 2 packs and 2 units asked, 7 free: one whole pack goes out.
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Количество (14 кг) не может быть больше свободного для выписки количества (7 кг) ");
+    EXPECT_DOUBLE_EQ((*rows)["kol"].asFloat(), 6);
+    // A service goes out whatever the stock says.
+    exec("UPDATE LabelCategory SET IsOnlyLargeInDoc = 0, IsService = 1 WHERE Id = 31");
+    // The category was read for the first row: read it afresh.
+    if (shop->ShopLabel) shop->ShopLabel->GetCategory(0);
+    rows->emptyDataSet();
+    freshRow();
+    cardWithGoods();
+    card.edtKolLarge->SetValue(0);
+    card.edtKol->SetValue(20);
+    card.RefreshForm(RowKartSender::Kol);
+    EXPECT_TRUE(card.BtnOk1Click());
+    EXPECT_DOUBLE_EQ((*rows)["kol"].asFloat(), 20);
+    shop->RedKolCheck = false;
+    shop->RedKolAllowed = true;
+    shop->Service<TDocumentSettings>().ShowMessageInZeroKol = true;
+    exec("UPDATE LabelCategory SET IsOnlyLargeInDoc = 0, UseEdLarge = 0, IsService = 0 WHERE Id = 31");
+    exec("UPDATE Label SET LargeKoef = NULL, EdLarge = NULL WHERE Id = 800");
+    exec("DELETE FROM Kart");
 }
 
 // Reaching OK presses it only when the kind says AUTOPRESSBUTTONOK.

@@ -261,6 +261,21 @@ bool TfrmDocRowKart::WriteData(bool UpdateTotals, bool& RowDeleted) {
         in.ShowMessageInZeroKol = !MainShop || DocumentSettingsOf(*MainShop).ShowMessageInZeroKol;
         in.KolLargeShown = edtKolLarge->visible();
         in.Ed = lblEd->caption();
+        // A batch panel on the card asks for a batch card.
+        in.BatchMissing = pnlLabelByBatch && pnlLabelByBatch->visible() && pnlLabelByBatch->IdValue() <= 0;
+        // The item's category: services have no stock, some goods go out in
+        // whole packs only.
+        if (idLabel > 0) {
+            qx::db::DataSet& item = goods().GetLabel(idLabel);
+            const int idCategory = item.isEmpty() ? 0 : rowKartWriteInt(item, "IdCategory");
+            if (idCategory > 0) {
+                qx::db::DataSet& category = goods().GetCategory(idCategory);
+                if (!category.isEmpty()) {
+                    in.IsService = rowKartWriteInt(category, "IsService") == 1;
+                    in.OnlyLargeInDoc = rowKartWriteInt(category, "IsOnlyLargeInDoc") == 1;
+                }
+            }
+        }
         const TRowKartCheck check = RowKartChecks(in);
         if (check.Number != 0) {
             ShowWarning(check.Message);
