@@ -626,14 +626,9 @@ std::optional<int64_t> wholeOf(const std::string& Text) {
     return n;
 }
 
-// Why an item cannot go to the scales as it stands: a Plu, item code or
-// code prefix that is no whole number would become a made-up number there.
-std::string numbersProblem(const TScaleGoods& g) {
-    if (!wholeOf(g.Plu)) return "Plu не число";
-    if (!wholeOf(g.CodePrefix())) return "префикс кода не число";
-    if (!wholeOf(g.ItemCode())) return "код товара не число";
-    return {};
-}
+// The drivers' numbers: a Plu, item code or code prefix that is no whole
+// number goes to the scales as 2, as the scales' own software expects.
+int64_t driverNumber(const std::string& Text) { return wholeOf(Text).value_or(2); }
 
 // The items left out, named in the log as they come and once at the end.
 class TSkippedGoods {
@@ -810,8 +805,8 @@ int ScaleSendPLUToMassaVPM(const std::string& Name, const std::string& Address, 
     try {
         for (Goods->first(); !Goods->eof() && !stopped; Goods->next()) {
             const TScaleGoods g = ScaleGoodsOf(*Goods);
-            std::string why = numbersProblem(g);
-            if (why.empty() && built >= TWIPParser::kSlots - 1) why = "больше 20000 товаров";
+            std::string why;
+            if (built >= TWIPParser::kSlots - 1) why = "больше 20000 товаров";
             std::string packet;
             if (why.empty()) {
                 parser.Index = built;
@@ -924,9 +919,9 @@ int ScaleSendPLUToAtol(int Model, int Port, int BaudRate, int PortIP, qx::db::Da
         ShowError(e.what());
         return 0;
     }
-    TSkippedGoods skipped;
     int count = 0;
-    bool failed = false;
+    // A refused record stops the loop; a refused switch ends with nothing.
+    bool failed = false, ended = false;
     auto fail = [&] {
         reportDriverError(*d, "ResultDescription", log);
         failed = true;
@@ -943,6 +938,7 @@ int ScaleSendPLUToAtol(int Model, int Port, int BaudRate, int PortIP, qx::db::Da
         d->set("DeviceEnabled", Variant(true));
         if (d->resultCode() != 0) {
             fail();
+            ended = true;
         } else {
             d->set("ShowProgress", Variant(true));
             callDriver(*d, "BeginAdd");
@@ -951,17 +947,13 @@ int ScaleSendPLUToAtol(int Model, int Port, int BaudRate, int PortIP, qx::db::Da
                 TScaleGoods g;
                 try {
                     g = ScaleGoodsOf(*Goods);
-                    if (const std::string why = numbersProblem(g); !why.empty()) {
-                        skipped.Add(log, g, why);
-                        continue;
-                    }
-                    d->set("ICode", Variant(*wholeOf(g.ItemCode())));
-                    d->set("Plu", Variant(*wholeOf(g.Plu)));
+                    d->set("ICode", Variant(driverNumber(g.ItemCode())));
+                    d->set("Plu", Variant(driverNumber(g.Plu)));
                     d->set("Name", Variant(SubStr(g.Fullname, 1, 24)));
                     d->set("Name2", Variant(SubStr(g.Fullname, 25, 24)));
                     d->set("Price", Variant(double(g.Price) / 10000));
                     d->set("Tare", Variant(double(g.Tara) / 10000));
-                    d->set("GCode", Variant(*wholeOf(g.CodePrefix())));
+                    d->set("GCode", Variant(driverNumber(g.CodePrefix())));
                     d->set("WareType", Variant(0));
                     d->set("LabelFont", Variant(FontSize));
                     callDriver(*d, "SetRecord");
@@ -977,19 +969,25 @@ int ScaleSendPLUToAtol(int Model, int Port, int BaudRate, int PortIP, qx::db::Da
                 log.Add("Загрузка справочника товара в весы");
                 progress.SetLines({"Загрузка справочника товара в весы"});
                 callDriver(*d, "EndAdd");
-                if (d->resultCode() != 0) fail();
+                if (d->resultCode() != 0) {
+                    fail();
+                    ended = true;
+                }
             }
         }
         d->set("DeviceEnabled", Variant(false));
-        if (d->resultCode() != 0 && !failed) fail();
+        if (d->resultCode() != 0 && !ended) {
+            if (!failed) reportDriverError(*d, "ResultDescription", log);
+            ended = true;
+        }
     } catch (...) {
         progress.Close();
         throw;
     }
     progress.Close();
-    skipped.Tell();
-    // Stopped by the driver, nothing counts as loaded.
-    return failed ? 0 : count;
+    // A record the scales refused ends the upload after it: what was handed
+    // over up to it counts.
+    return ended ? 0 : count;
 }
 
 int ScaleSendPLUToShtrih(const std::string& Name, const std::string& Address, qx::db::DataSet* Goods, bool WriteLog) {
@@ -1023,9 +1021,8 @@ int ScaleSendPLUToShtrih(const std::string& Name, const std::string& Address, qx
         ShowError("Установлена старая версия драйвера\nУстановите драйвер версии A.1.3 или выше");
         return 0;
     }
-    TSkippedGoods skipped;
     int count = 0;
-    bool failed = false;
+    bool failed = false, disconnected = true;
     try {
         // The scales' access password is the one the driver holds by default.
         const Variant password = d->get("Password");
@@ -1060,18 +1057,14 @@ int ScaleSendPLUToShtrih(const std::string& Name, const std::string& Address, qx
             TScaleGoods g;
             try {
                 g = ScaleGoodsOf(*Goods);
-                if (const std::string why = numbersProblem(g); !why.empty()) {
-                    skipped.Add(log, g, why);
-                    continue;
-                }
                 d->set("Password", password);
-                d->set("PLUNumber", Variant(*wholeOf(g.Plu)));
-                d->set("ItemCode", Variant(*wholeOf(g.ItemCode())));
+                d->set("PLUNumber", Variant(driverNumber(g.Plu)));
+                d->set("ItemCode", Variant(driverNumber(g.ItemCode())));
                 d->set("NameFirst", Variant(SubStr(g.Fullname, 1, 24)));
                 d->set("NameSecond", Variant(SubStr(g.Fullname, 25, 24)));
                 d->set("Price", Variant(Currency::fromRaw(g.Price)));
                 d->set("Tare", Variant(double(g.Tara) / 10000));
-                d->set("GroupCode", Variant(*wholeOf(g.CodePrefix())));
+                d->set("GroupCode", Variant(driverNumber(g.CodePrefix())));
                 if (hasMessage) d->set("MessageNumber", Variant(Goods->fieldByName("MessageNumber").asLargeInt()));
                 d->set("GoodsType", Variant(0));
                 callDriver(*d, "SetPLUDataEx");
@@ -1089,15 +1082,16 @@ int ScaleSendPLUToShtrih(const std::string& Name, const std::string& Address, qx
         callDriver(*d, "Disconnect");
         if (d->resultCode() != 0) {
             reportDriverError(*d, "ResultCodeDescription", log);
-            failed = true;
+            disconnected = false;
         }
     } catch (...) {
         progress.Close();
         throw;
     }
     progress.Close();
-    skipped.Tell();
-    return failed ? 0 : count;
+    // A record the scales refused ends the upload after it: what was handed
+    // over up to it counts once the scales let go.
+    return disconnected ? count : 0;
 }
 
 // ---------------------------------------------------------------------------

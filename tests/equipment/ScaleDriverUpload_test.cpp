@@ -205,15 +205,16 @@ TEST_F(ScaleDriverUploadTest, ARefusedPacketIsSentAgainAndThenAsTheUserSays) {
     EXPECT_EQ(wip->Packets.size(), 2u);
 }
 
-TEST_F(ScaleDriverUploadTest, ItemsWithoutWholeNumbersAreLeftOutAndNamed) {
+// A Plu, code or code prefix that is no whole number goes with the scales'
+// defaults: the goods are all sent.
+TEST_F(ScaleDriverUploadTest, ItemsWithoutWholeNumbersGoWithTheDefaults) {
     qx::db::ClientDataSet goods;
     fillDriverGoods(goods, {{"1", "Молоко", "50", "0", "2100001"}, {"x", "Кефир", "60", "0", "2100002"},
                             {"3", "Сметана", "60", "0", "AB00003"}});
     DriverUploadBoxes boxes;
-    EXPECT_EQ(ScaleSendPLUToMassaVPM("ВПМ", "10.0.0.9:5001", &goods, true, true), 1);
-    EXPECT_EQ(wip->Packets.size(), 1u);
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{
-                               "Пропущены товары: Кефир (Plu не число), Сметана (префикс кода не число)"});
+    EXPECT_EQ(ScaleSendPLUToMassaVPM("ВПМ", "10.0.0.9:5001", &goods, true, true), 3);
+    EXPECT_EQ(wip->Packets.size(), 3u);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(ScaleDriverUploadTest, ARecordBeyondTheScalesCapacityIsRefusedWithItsReason) {
@@ -228,11 +229,11 @@ TEST_F(ScaleDriverUploadTest, ARecordBeyondTheScalesCapacityIsRefusedWithItsReas
 TEST_F(ScaleDriverUploadTest, TheAtolDriverTakesTheRecordsPropertyByProperty) {
     qx::db::ClientDataSet goods;
     fillDriverGoods(goods, {{"5", "Колбаса варёная докторская высшего сорта", "350.5", "0.015", "2200123"},
-                            {"A", "Без номера", "1", "0", "2200124"}});
+                            {"A", "Без номера", "1", "0", "2200124"}, {"9", "Короткий код", "1", "0", "22"}});
     DriverUploadBoxes boxes;
-    EXPECT_EQ(ScaleSendPLUToAtol(12, 3, 115200, 0, &goods, true, 9), 1);
+    EXPECT_EQ(ScaleSendPLUToAtol(12, 3, 115200, 0, &goods, true, 9), 3);
     EXPECT_NE(std::find(atol->Writes.begin(), atol->Writes.end(), "BaudRate=7"), atol->Writes.end());
-    ASSERT_EQ(atol->Records.size(), 1u);
+    ASSERT_EQ(atol->Records.size(), 3u);
     const auto& r = atol->Records[0];
     EXPECT_EQ(r.at("Plu").asInt64(), 5);
     EXPECT_EQ(r.at("ICode").asInt64(), 123);  // from the third character, at most 7
@@ -242,23 +243,24 @@ TEST_F(ScaleDriverUploadTest, TheAtolDriverTakesTheRecordsPropertyByProperty) {
     EXPECT_DOUBLE_EQ(r.at("Price").asDouble(), 350.5);
     EXPECT_DOUBLE_EQ(r.at("Tare").asDouble(), 0.015);
     EXPECT_EQ(r.at("LabelFont").asInt64(), 9);
-    EXPECT_EQ(atol->Calls, (std::vector<std::string>{"BeginAdd", "SetRecord", "EndAdd"}));
+    // No Plu of its own: the scales' default 2.
+    EXPECT_EQ(atol->Records[1].at("Plu").asInt64(), 2);
+    EXPECT_EQ(atol->Records[1].at("ICode").asInt64(), 124);
+    // A code of two characters has no item code: 2.
+    EXPECT_EQ(atol->Records[2].at("ICode").asInt64(), 2);
+    EXPECT_EQ(atol->Calls, (std::vector<std::string>{"BeginAdd", "SetRecord", "SetRecord", "SetRecord", "EndAdd"}));
     EXPECT_EQ(atol->Writes.back(), "DeviceEnabled=False");
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Пропущены товары: Без номера (Plu не число)"});
-    std::ifstream f(dir.path() / "SendPLUToAtolScale_3.log", std::ios::binary);
-    std::stringstream log;
-    log << f.rdbuf();
-    EXPECT_NE(log.str().find("Пропущен товар: Без номера"), std::string::npos);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
-TEST_F(ScaleDriverUploadTest, AFailedRecordStopsTheAtolUploadWithNothingCounted) {
+TEST_F(ScaleDriverUploadTest, AFailedRecordStopsTheAtolUploadAfterIt) {
     std::vector<DriverGoodsRow> rows;
     for (int i = 1; i <= 10; ++i) rows.push_back({std::to_string(i), "Товар", "1", "0", "2100001"});
     qx::db::ClientDataSet goods;
     fillDriverGoods(goods, rows);
     atol->FailRecord = 5;
     DriverUploadBoxes boxes;
-    EXPECT_EQ(ScaleSendPLUToAtol(2, 1, 9600, 0, &goods, false, 9), 0);
+    EXPECT_EQ(ScaleSendPLUToAtol(2, 1, 9600, 0, &goods, false, 9), 5);
     EXPECT_EQ(atol->Records.size(), 5u);
     EXPECT_EQ(std::count(atol->Calls.begin(), atol->Calls.end(), "EndAdd"), 0);
     EXPECT_EQ(atol->Writes.back(), "DeviceEnabled=False");
