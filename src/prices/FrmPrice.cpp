@@ -1107,7 +1107,9 @@ void TfrmPrice::FormShow() {
         TReportHotKeyHost host;
         host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
         host.DataSet = &qPrice;
-        AddReportHotKeys(*Shop, ppp, "", 7, false, host);
+        // The price list offers the stock of the current item in the whole
+        // network too, where the network service is set up.
+        AddReportHotKeys(*Shop, ppp, "", 7, true, host);
     }
     for (auto [button, panel] : {std::pair{btnMoves, pnlMoves}, std::pair{btnImage, pnlImage}})
         ShowInfoDockPanel(*panel, button->visible() && button->down());

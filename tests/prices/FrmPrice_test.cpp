@@ -22,6 +22,8 @@
 #include "support/TempDir.h"
 #include "ui/base/FormLayout.h"
 #include "shell/SectionDispatcher.h"
+#include "trade/forms/ReportHotKeys.h"
+#include "trade/forms/RestInventorySettings.h"
 #include "stock/ShopKartByBatch.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
@@ -459,6 +461,39 @@ TEST_F(FrmPriceTest, ThePurchasePricePanelShowsTheCurrentItem) {
     w->itemShowLastCena->click();
     EXPECT_FALSE(w->pnlLastCena->visible());
     EXPECT_EQ(w->lblLastCena->caption(), "");
+}
+
+// With the network service set up the report submenu starts with the stock
+// of the current item in the whole network.
+TEST_F(FrmPriceTest, TheNetworkStockOfTheCurrentItemIsOffered) {
+    exec("DELETE FROM ListReports");
+    exec("INSERT INTO ListReports (Id, Parent, Name, HotKey) VALUES (71, 7, 'Прайс-лист', 'Ctrl+F5')");
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",71,");
+    shop->Service<TRestInventorySettings>().RESTInventoryURL = "http://stock.local";
+    std::string asked;
+    SetShowStockFromServer([&asked](const std::string& Url, const std::string& Code, const std::string&, int) {
+        asked = Url + " " + Code;
+    });
+    user.Rights.SetText("3=,304,\r\n");
+    goods->ShowPriceList({}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    MenuItem* more = nullptr;
+    for (MenuItem* i : w->ppp->items().items())
+        if (i->caption() == "Дополнительно") more = i;
+    ASSERT_TRUE(more);
+    ASSERT_FALSE(more->items().empty());
+    MenuItem* rest = more->items().front();
+    EXPECT_EQ(rest->name(), "itemRESTInventory");
+    EXPECT_EQ(rest->caption(), "Остатки по всей сети");
+    ASSERT_TRUE(w->qPrice.locate("LABEL_ID", qx::db::Value(12)));
+    rest->click();
+    EXPECT_EQ(asked, "http://stock.local T2");
+    SetShowStockFromServer(nullptr);
+    shop->Service<TRestInventorySettings>().RESTInventoryURL.clear();
+    shop->UseHotKeyOnReports = false;
+    exec("DELETE FROM ListReports");
 }
 
 TEST_F(FrmPriceTest, AnalogsAreListedAndTheListComesBack) {
