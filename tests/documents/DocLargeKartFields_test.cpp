@@ -548,8 +548,41 @@ TEST_F(DocLargeKartFieldsTest, AnaloguesAndTheSameGroupRestoreWhatWasShown) {
     shop->UseLabelAnalog = false;
 }
 
+// The supplier's price asks the right the document form asks; the goods
+// commands leave while the rows grid has the focus.
+TEST_F(DocLargeKartFieldsTest, TheGoodsCommandsFollowTheRightsAndTheGridInUse) {
+    auto table = std::make_unique<qx::db::LocalTable>(*local, "largekart_rights");
+    table->database().execSql("CREATE TABLE IF NOT EXISTS largekart_rights (IdRow INTEGER PRIMARY KEY, nRow INTEGER, "
+                              "IdLabel INTEGER, Code VARCHAR(20), Name VARCHAR(100), kol DOUBLE, Cena DOUBLE, "
+                              "Ins VARCHAR(2))");
+    table->database().execSql("INSERT INTO largekart_rights VALUES (1, 1, 100, 'A1', 'Мыло', 3, 10, '')");
+    table->open();
+    TLargeKartOpening o = fieldsOpening();
+    o.DocMove.ShowDocRowInDocLargeKart = true;
+    o.DocTable = table.get();
+    bool lastCena = false, searchInRows = true, lastCenaInRows = true;
+    for (const bool right : {false, true}) {
+        user.Rights.SetText(right ? "81=,317,\r\n" : "");
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+            lastCena = card.itemLastCena_P->visible() && card.itemLastCena_P->enabled();
+            EXPECT_TRUE(card.itemSearch->visible());
+            card.setActiveControl(card.GridDocRow);
+            searchInRows = card.itemSearch->visible();
+            lastCenaInRows = card.itemLastCena_P->visible();
+            card.pressKey(vk::Escape);
+        });
+        SharedLargeKart(10)->ShowLargeKart(o);
+        EXPECT_EQ(lastCena, right);
+        EXPECT_FALSE(searchInRows);
+        EXPECT_FALSE(lastCenaInRows);
+    }
+}
+
 TEST_F(DocLargeKartFieldsTest, TheTimerReadsEachPanelOnceARowAndAnErrorStopsOnlyItsOwn) {
     app().useManualClock(true);
+    // The supplier's price panel needs its right.
+    user.Rights.SetText("81=,317,\r\n");
     int reads = 0;
     bool failing = false;
     std::vector<std::string> stockShown, priceShown;

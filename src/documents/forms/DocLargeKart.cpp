@@ -447,7 +447,6 @@ void TfrmDocLargeKart::FormShow() {
     default: Price1FieldName.clear(); break;
     }
     btnShowOnlyOstatki->setVisible(DocMove.ShowKoltek >= 1);
-    itemKolAll->setVisible(DocMove.Id >= 1 && !IsBack && !IsCalcMode && !IsByCell);
     // The price shown beside the goods: the kind's price of the card, or the
     // chosen price-list column of the document.
     PriceColumn = DocMove.CenaInLargeKartField;

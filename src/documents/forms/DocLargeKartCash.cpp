@@ -53,6 +53,7 @@ TLargeKartNavigator LargeKartNavigatorRights(int TypeKart, int GoodsRightsId, bo
 #include "core/data/CommonUtil.h"
 #include "core/data/csDialog.h"
 #include "documents/forms/DocLargeKart.h"
+#include "goods/ShopLabel.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
@@ -116,4 +117,21 @@ void TfrmDocLargeKart::CheckUserRights() {
     const TUser* user = Shop ? Shop->User : nullptr;
     Navigator = LargeKartNavigatorRights(DocMove.TypeKart, GoodsRightsId, IsByCell, Shop && Shop->UseRightsOnPrint,
                                          [user](int Kind, int Code) { return user && user->HasRight(Kind, Code); });
+    auto offer = [](qx::ui::MenuItem* Item, bool On) {
+        if (!Item) return;
+        Item->setVisible(On);
+        Item->setEnabled(On);
+    };
+    offer(itemSelectDiscount, DocMove.UseSkidka >= 2 && !IsByCell);
+    // The goods commands are the goods grid's; in the rows grid they are gone.
+    const bool goodsActive = !GridDocRow || activeControl() != GridDocRow;
+    const bool batches = Shop && Shop->ShopLabel && Shop->ShopLabel->UseLabelPartia;
+    offer(itemF3_Label, goodsActive);
+    offer(itemKolAll, goodsActive && !IsCalcMode && !IsByCell && !IsBack);
+    offer(itemPartiaLabel, goodsActive && batches && Navigator.InsertShown);
+    // The supplier's price asks the same right as in the document form.
+    offer(itemLastCena_P, goodsActive && !IsByCell && user && user->HasRight(81, 317));
+    offer(itemCheckKart, goodsActive);
+    offer(itemSearch, goodsActive);
+    offer(itemCopyWithPrice, Navigator.CopyShown && DocMove.TypeKart == 0 && DocMove.Id > 0);
 }

@@ -93,7 +93,6 @@ void TfrmDocLargeKart::InfoPanelsShow() {
                                           "Программа удаленной помощи (полный путь)");
     RemoteHelpProgram = Trim(RemoteHelpProgram);
     btnAssist->setVisible(!RemoteHelpProgram.empty() && RemoteHelpProgram.front() == '/');
-    itemPartiaLabel->setVisible(DocMove.TypeKart >= 2 && !IsByCell);
     // The goods reports with hot keys (group 27) in the popup.
     if (Shop) {
         TReportHotKeyHost host;
