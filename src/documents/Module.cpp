@@ -28,6 +28,7 @@
 #include "documents/DocFields.h"
 #include "references/AnyTableList.h"
 #include "references/DesignerCardTest.h"
+#include "reports/FunctionLibraryData.h"
 
 #include <memory>
 
@@ -271,6 +272,14 @@ void QuaxelRegisterModule_documents() {
     };
     // The batch re-forming of one outgoing document for reports and scripts.
     RegisterDocBatchReportFunctions();
+    // The documents a report's GETIDDOCLIST lets the user mark. The service
+    // has no say on the list of registers of added fields.
+    ReportDocIdListChooser() = [](const std::string& FilterText, const std::string&) {
+        std::string ids;
+        bool redKol = false, recalc = false;
+        if (!MainShop || !ShopDocOf(*MainShop).SelectDocIdList(FilterText, false, redKol, false, recalc, ids)) return std::string();
+        return ids;
+    };
     m.ScriptClasses.push_back({.Name = "TcsDocBatchFunctions", .Install = RegisterDocBatchScriptFunctions});
     RegisterReestrSettings();
     RegisterDocumentSettings();

@@ -13,9 +13,13 @@
 #include "ui/grids/csListIdGrid.h"
 #include "core/report/PreviewGrid.h"
 #include "reports/ReportUserFunctions.h"
+#include "reports/ReportDataRequests.h"
+#include "reports/FunctionLibraryData.h"
 #include "reports/csParserFormula.h"
 #include "reports/csReport.h"
 #include "core/report/ReportMail.h"
+#include "core/report/Report.h"
+#include "core/report/ReportFunctions.h"
 #include "trade/core/ShopFormulaEvaluator.h"
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
@@ -267,6 +271,14 @@ void QuaxelRegisterModule_reports() {
                      }}};
     // The report requests of scripts, card scripts and report formulas.
     RegisterReportRequests();
+    RegisterReportDataRequests();
+    // A name that no function library knows is asked of the modules' report
+    // requests last, so that report expressions reach them as scripts do.
+    qx::report::frSetProgramFunctionHandler(
+        [](const std::string& Name, std::vector<::Variant>& Args, ::Variant& Value) {
+            return qx::report::CallReportFunction(Name, Args, Value);
+        });
+    InstallDataLibraryFunctions();
     RegisterSmtpSettings();
     RegisterPrintFormSettings();
     // A section per user report, under its code of the report list (without

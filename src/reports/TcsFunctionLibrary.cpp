@@ -210,13 +210,9 @@ std::map<int, TcsFunctionLibrary::Function>& installed() {
 
 // ---- arguments
 
-// An argument that was not written reads as an empty text.
-const Variant& arg(const std::vector<Variant>& Args, size_t I) {
-    static const Variant empty{std::string()};
-    return I < Args.size() ? Args[I] : empty;
-}
+const Variant& arg(const std::vector<Variant>& Args, size_t I) { return TcsFunctionLibrary::Arg(Args, I); }
 
-std::string text(const std::vector<Variant>& Args, size_t I) { return arg(Args, I).toString(); }
+std::string text(const std::vector<Variant>& Args, size_t I) { return TcsFunctionLibrary::TextArg(Args, I); }
 
 int integer(const std::vector<Variant>& Args, size_t I) { return static_cast<int>(arg(Args, I).toInt()); }
 
@@ -642,6 +638,11 @@ constexpr Description kDescriptions[] = {
 };
 
 } // namespace
+
+const Variant& TcsFunctionLibrary::Arg(const std::vector<Variant>& Args, size_t I) {
+    static const Variant empty{std::string()};
+    return I < Args.size() ? Args[I] : empty;
+}
 
 TcsFunctionLibrary::TcsFunctionLibrary() {
     List.reserve(kCount);

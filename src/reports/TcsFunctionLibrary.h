@@ -67,6 +67,11 @@ public:
 
     static Way WayOf(std::string_view Name);
 
+    // An argument as the functions take it: one that was not written reads
+    // as an empty text.
+    static const Variant& Arg(const std::vector<Variant>& Args, size_t I);
+    static std::string TextArg(const std::vector<Variant>& Args, size_t I) { return Arg(Args, I).toString(); }
+
     // Installs a function of a family that runs here (a name of way Family,
     // or KKMPRINTREPORT's lookup of its report object). A name that is not
     // one of those, or one installed already, is a programming error of the

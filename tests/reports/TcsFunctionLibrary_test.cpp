@@ -168,7 +168,7 @@ TEST_F(TcsFunctionLibraryTest, TheNamesRunHereOrAreHandedOnWithTheirArguments) {
     }
     // A handed-on name that no module has registered, a procedure whose
     // family is not installed and a number outside the list give 0, never Null.
-    for (const char* name : {"SEEK", "CREATENEWCONTROL", "RUSMONTHTEXT", "WRITELNSAVE", "SQLSELECT"}) {
+    for (const char* name : {"SEEK", "CREATENEWCONTROL", "RUSMONTHTEXT", "WRITELNSAVE"}) {
         ASSERT_FALSE(HasReportFunction(name));
         std::vector<Variant> args{Variant("x")};
         Variant value = Variant::null();
@@ -331,7 +331,8 @@ TEST_F(TcsFunctionLibraryTest, TheManagerMadeAtStartRegistersTheLibraryAfterTheL
     EXPECT_EQ(call(report, "STRTOINT", {Variant("12a")}), Variant(0));
     // The designer's spelling is not a callable name.
     EXPECT_EQ(call(report, "CREATETABLEQUERY", {Variant("DB"), Variant("t.db"), Variant("x")}), Variant("<nobody>"));
-    EXPECT_EQ(call(report, "CREATETABLQUERY", {Variant("DB"), Variant("t.db"), Variant("x")}), Variant(0));
+    // The callable spelling runs: no local database of that name, no table.
+    EXPECT_EQ(call(report, "CREATETABLQUERY", {Variant("DB"), Variant("t.db"), Variant("x")}), Variant(false));
 }
 
 TEST_F(TcsFunctionLibraryTest, AFormulaAndAMemoCallingPadrGetTheSameText) {
