@@ -170,24 +170,14 @@ void TfrSyntaxMemo::change() {
     Edit::change();
 }
 
-std::vector<std::string> TfrSyntaxMemo::Lines() {
+std::vector<std::string> TfrSyntaxMemo::Lines() const {
     std::vector<std::string> out;
     out.reserve(starts_.size());
-    bool trimmed = false;
     for (int i = 1; i <= LineCount(); ++i) {
         std::string_view l = lineView(i);
         size_t n = l.size();
         while (n > 0 && l[n - 1] == ' ') --n;
-        trimmed = trimmed || n != l.size();
         out.emplace_back(l.substr(0, n));
-    }
-    if (trimmed) {
-        // Trailing blanks go from the memo too, keeping caret and undo.
-        std::string s;
-        for (size_t i = 0; i < out.size(); ++i) s += (i ? "\n" : "") + out[i];
-        Control::setText(s);
-        store_ = std::move(s);
-        rebuildLines();
     }
     return out;
 }
@@ -207,22 +197,33 @@ TextPos TfrSyntaxMemo::replaceRange(TextPos from, TextPos to, std::string_view t
     size_t toByte = starts_[size_t(b)] + memoByteOfColumn(lineView(to.Line), to.Column, ignored);
     toByte = std::max(toByte, fromByte);
     const size_t pad = size_t(std::max(0, missing));
+    // Where the change really starts: a column right of the line's end is
+    // reached by the padding, which belongs to the inserted text.
+    const TextPos start{from.Line, from.Column - int(pad)};
 
-    std::string next;
-    next.reserve(store_.size() - (toByte - fromByte) + pad + text.size());
-    next.append(store_, 0, fromByte);
-    next.append(pad, ' ');
-    next.append(text);
-    next.append(store_, toByte, std::string::npos);
+    TextPos end;
+    const int k = 1 + int(std::count(text.begin(), text.end(), '\n'));  // lines the change now spans
+    end.Line = a + k;
+    end.Column = k == 1 ? from.Column + int(utf8Length(text))
+                        : int(utf8Length(text.substr(text.rfind('\n') + 1))) + 1;
+    if (snapshot) {
+        // An undo step is the change the other way round: the text as it
+        // was goes back in place of what comes now.
+        undo_.push_back({caret_, start, end, store_.substr(fromByte, toByte - fromByte)});
+        if (int(undo_.size()) > MaxUndo) undo_.pop_front();
+    }
+
+    std::string inserted(pad, ' ');
+    inserted.append(text);
+    store_.replace(fromByte, toByte - fromByte, inserted);
 
     // Line starts: those inside the change are found again, the later ones shift.
-    std::vector<size_t> inserted;
-    for (size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1))
-        inserted.push_back(fromByte + pad + p + 1);
-    const int k = int(inserted.size()) + 1;  // lines the change now spans
-    const ptrdiff_t delta = ptrdiff_t(pad + text.size()) - ptrdiff_t(toByte - fromByte);
+    std::vector<size_t> breaks;
+    for (size_t p = inserted.find('\n'); p != std::string::npos; p = inserted.find('\n', p + 1))
+        breaks.push_back(fromByte + p + 1);
+    const ptrdiff_t delta = ptrdiff_t(inserted.size()) - ptrdiff_t(toByte - fromByte);
     starts_.erase(starts_.begin() + a + 1, starts_.begin() + b + 1);
-    starts_.insert(starts_.begin() + a + 1, inserted.begin(), inserted.end());
+    starts_.insert(starts_.begin() + a + 1, breaks.begin(), breaks.end());
     for (size_t i = size_t(a + k); i < starts_.size(); ++i) starts_[i] = size_t(ptrdiff_t(starts_[i]) + delta);
 
     // Bookmarks follow their lines; those of removed lines go to the first.
@@ -232,28 +233,21 @@ TextPos TfrSyntaxMemo::replaceRange(TextPos from, TextPos to, std::string_view t
         else if (bm - 1 > a && bm - 1 > a + k - 1) bm = a + 1;
     }
 
-    Control::setText(next);
-    if (snapshot) {
-        undo_.push_back({caret_, std::move(store_)});
-        if (int(undo_.size()) > MaxUndo) undo_.pop_front();
-    }
-    store_ = std::move(next);
+    Control::setText(store_);
 
-    map_.erase(map_.begin() + a, map_.begin() + b + 1);
-    map_.insert(map_.begin() + a, size_t(k), std::string());
-    // The state after the block stays what it was, so that lexing stops
-    // as soon as the new block ends in it.
-    states_.erase(states_.begin() + a + 1, states_.begin() + b + 1);
-    states_.insert(states_.begin() + a + 1, size_t(k - 1), LexState::Normal);
+    // The maps of the block's lines are lexed again; only a change in the
+    // number of lines moves the later ones. The state after the block stays
+    // what it was, so that lexing stops as soon as the new block ends in it.
+    const int was = b - a + 1;
+    if (k < was) {
+        map_.erase(map_.begin() + a + k, map_.begin() + a + was);
+        states_.erase(states_.begin() + a + k, states_.begin() + a + was);
+    } else if (k > was) {
+        map_.insert(map_.begin() + a + was, size_t(k - was), std::string());
+        states_.insert(states_.begin() + a + 1, size_t(k - was), LexState::Normal);
+    }
     relex(a, a + k - 1);
 
-    TextPos end;
-    end.Line = a + k;
-    if (k == 1) {
-        end.Column = from.Column + int(utf8Length(text));
-    } else {
-        end.Column = int(utf8Length(text.substr(text.rfind('\n') + 1))) + 1;
-    }
     setModified(true);
     Edit::change();
     changed(Change::State);
@@ -586,11 +580,7 @@ void TfrSyntaxMemo::Undo() {
     if (undo_.empty()) return;
     Snapshot s = std::move(undo_.back());
     undo_.pop_back();
-    Control::setText(s.text);
-    store_ = std::move(s.text);
-    rebuildLines();
-    setModified(true);
-    Edit::change();
+    replaceRange(s.from, s.to, s.text, false);
     SetCaretPos(s.caret.Column, s.caret.Line);
     selAnchor_ = selEnd_ = caret_;
 }

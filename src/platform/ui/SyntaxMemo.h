@@ -57,11 +57,11 @@ public:
     // The undo stack keeps at most this many snapshots.
     static constexpr int MaxUndo = 32;
 
-    // The lines with their trailing blanks trimmed (in the memo too).
-    std::vector<std::string> Lines();
+    // The lines with their trailing blanks trimmed.
+    std::vector<std::string> Lines() const;
     // A new text: caret to 1:1, no selection, empty undo stack.
     void SetLines(const std::vector<std::string>& Lines);
-    std::vector<std::string> Text() { return Lines(); }
+    std::vector<std::string> Text() const { return Lines(); }
     void SetText(const std::vector<std::string>& Lines) { SetLines(Lines); }
     void setText(std::string_view t) override;
 
@@ -160,8 +160,8 @@ private:
     std::string_view lineView(int line) const;
     int lineLength(int line) const;
     // Replaces [from, to) by text ("\n" between lines); a start right of its
-    // line's end pads the line first. Snapshot pushes the state before onto
-    // the undo stack. Returns the position after the inserted text.
+    // line's end pads the line first. Snapshot makes the change an undo
+    // step. Returns the position after the inserted text.
     TextPos replaceRange(TextPos from, TextPos to, std::string_view text, bool snapshot);
     void rebuildLines();
     void relex(int first, int lastChanged);
@@ -192,8 +192,9 @@ private:
     TextPos caret_, prevCaret_, selAnchor_, selEnd_;
     int top_ = 0, left_ = 0;
     bool showGutter_ = true, showFooter_ = false;
+    // Undoing puts text back in place of [from, to) and the caret where it was.
     struct Snapshot {
-        TextPos caret;
+        TextPos caret, from, to;
         std::string text;
     };
     std::deque<Snapshot> undo_;
