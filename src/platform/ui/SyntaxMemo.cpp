@@ -458,6 +458,12 @@ void TfrSyntaxMemo::backspace() {
         selAnchor_ = selEnd_ = caret_;
         return;
     }
+    if (target > int(s.size())) {
+        // Only room right of the line's end lies between: the caret moves.
+        SetCaretPos(target, c.Line);
+        selAnchor_ = selEnd_ = caret_;
+        return;
+    }
     TextPos end = replaceRange({c.Line, target}, c, "", true);
     SetCaretPos(end.Column, end.Line);
     selAnchor_ = selEnd_ = caret_;

@@ -76,6 +76,8 @@ TEST_F(SyntaxMemoKeys, EditingKeysFollowTheTable) {
         {"Backspace at column 1 joins the trimmed line above", "ab   \ncd", {2, 1}, {K(vk::Back)}, "abcd", "1:3"},
         {"Backspace on the first line takes one blank", "   x", {1, 4}, {K(vk::Back)}, "  x", "1:3"},
         {"Backspace deletes the character before", "abc", {1, 3}, {K(vk::Back)}, "ac", "1:2"},
+        {"Backspace right of an empty first line only moves", "", {1, 3}, {K(vk::Back)}, "", "1:2"},
+        {"Backspace on a blank line right of its end", "ab\n  x\n", {3, 5}, {K(vk::Back)}, "ab\n  x\n", "3:3"},
         {"Delete right of the end pads and joins", "ab\ncd", {1, 5}, {K(vk::Delete)}, "ab  cd", "1:5"},
         {"Delete deletes the character at the caret", "abc", {1, 2}, {K(vk::Delete)}, "ac", "1:2"},
         {"Typing right of the end pads the line", "ab", {1, 1}, {K(vk::End), K(vk::Right), K(vk::Right), T("x")},
