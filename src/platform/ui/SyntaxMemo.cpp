@@ -151,7 +151,6 @@ void TfrSyntaxMemo::newText() {
     undo_.clear();
     selAnchor_ = selEnd_ = caret_ = prevCaret_ = {};
     top_ = left_ = 0;
-    bookmarks_.fill(0);
     changed(Change::State);
 }
 
