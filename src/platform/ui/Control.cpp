@@ -316,7 +316,8 @@ bool Control::enabledChain() const {
 
 void Control::setText(std::string_view t) {
     if (t == text_) return;
-    text_ = std::string(t);
+    // In place: a long text edited key by key keeps its buffer.
+    text_.assign(t);
     changed(Change::Text);
 }
 

@@ -1,0 +1,214 @@
+#pragma once
+
+// The code memo: the program's own editor of scripts, formulas and SQL
+// texts, with syntax highlighting, smart indentation, undo, bookmarks and
+// find and replace. Positions are (line, column) pairs counted from 1;
+// columns count characters. The caret may stand right of a line's end:
+// typing there pads the line with blanks first.
+//
+// The text is kept as the memo's one stored text (lines joined by "\n"),
+// so code that knows it as a plain memo reads and writes it as before. A
+// text set from outside (Text, Lines, setText) is taken as a new text: the
+// caret goes to 1:1, the selection and the undo stack are cleared.
+//
+// The find and replace dialogs belong to the editors that embed the memo:
+// they override ExecuteSearchDialog and AskReplace. Without them Ctrl+F and
+// Ctrl+R find nothing, while F3 and the functions with ShowDialog false work.
+
+#include "platform/ui/StdControls.h"
+#include "platform/ui/SyntaxHighlight.h"
+
+#include <algorithm>
+#include <array>
+#include <compare>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::ui {
+
+struct TextPos {
+    int Line = 1, Column = 1;
+    friend auto operator<=>(const TextPos&, const TextPos&) = default;
+};
+
+// The options of a search, as the find and replace dialogs collect them.
+struct TSearchOptions {
+    bool MatchCase = false;   // "Учитывать регистр"
+    bool WholeWord = false;   // "Целое слово"
+    bool FromBegin = false;   // "С начала" (else "С текущей позиции")
+};
+
+struct TSearchRequest {
+    std::string Find, Replace;
+    TSearchOptions Options;
+};
+
+class TfrSyntaxMemo : public Memo {
+public:
+    explicit TfrSyntaxMemo(Component* owner = nullptr);
+    ~TfrSyntaxMemo() override;
+    std::string className() const override { return "TfrSyntaxMemo"; }
+    QX_ANCESTRY(TfrSyntaxMemo, Memo)
+
+    // The undo stack keeps at most this many snapshots.
+    static constexpr int MaxUndo = 32;
+
+    // The lines with their trailing blanks trimmed.
+    std::vector<std::string> Lines() const;
+    // A new text: caret to 1:1, no selection, empty undo stack.
+    void SetLines(const std::vector<std::string>& Lines);
+    std::vector<std::string> Text() const { return Lines(); }
+    void SetText(const std::vector<std::string>& Lines) { SetLines(Lines); }
+    void setText(std::string_view t) override;
+
+    int LineCount() const { return int(starts_.size()); }
+    // One line as it stands (trailing blanks kept).
+    std::string Line(int Line) const;
+
+    bool ReadOnly() const { return readOnly(); }
+    void SetReadOnly(bool Value) { setReadOnly(Value); }
+
+    TSyntaxType SyntaxType() const { return syntaxType_; }
+    void SetSyntaxType(TSyntaxType Value);
+    // Per line one attribute code (hl::) per character.
+    const std::vector<std::string>& HighlightMap() const { return map_; }
+    // Highlights the whole text again.
+    void UpdateSyntax();
+
+    bool ShowGutter() const { return showGutter_; }
+    void SetShowGutter(bool Value) { showGutter_ = Value; changed(Change::State); }
+    bool ShowFooter() const { return showFooter_; }
+    void SetShowFooter(bool Value) { showFooter_ = Value; changed(Change::State); }
+
+    // Caret and selection.
+    TextPos CaretPos() const { return caret_; }
+    void SetCaretPos(int Column, int Line);
+    bool HasSelection() const { return selAnchor_ != selEnd_; }
+    TextPos SelAnchor() const { return selAnchor_; }
+    TextPos SelEnd() const { return selEnd_; }
+    // Selects from Anchor to End and puts the caret at End.
+    void SetSelection(TextPos Anchor, TextPos End);
+    void ClearSelection();
+    // The selected text, lines joined by CR LF.
+    std::string GetSelText() const;
+    // Scroll offsets: lines and columns scrolled out at the top and the left.
+    int TopLine() const { return top_; }
+    int LeftColumn() const { return left_; }
+    // Whole lines and columns that fit (at least 1).
+    int WindowLines() const;
+    int WindowColumns() const;
+
+    // Replaces the selection with Text, or inserts it at the caret; the
+    // caret goes after it.
+    void InsertText(std::string_view Text);
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    bool CanUndo() const { return !undo_.empty(); }
+    int UndoDepth() const { return int(undo_.size()); }
+    void Undo();
+
+    // The message bar; an empty text removes it.
+    void SetFoundText(std::string_view Text);
+    const std::string& FoundText() const { return message_; }
+
+    // Bookmark 0-9: its line, 0 when not set.
+    int Bookmark(int Index) const { return bookmarks_.at(size_t(Index)); }
+
+    // The word at or before the position becomes the selection (a double click).
+    void SelectWordAt(TextPos Pos);
+
+    // Find and replace with the last search's text and options (ShowDialog:
+    // the dialog asks for them first). True when a match was found.
+    bool FindText(bool ShowDialog);
+    bool ReplaceText(bool ShowDialog);
+    const TSearchRequest& LastSearch() const { return search_; }
+    void SetLastSearch(TSearchRequest Request) { search_ = std::move(Request); }
+
+    // Called on every key-down after OnKeyDown while the memo is editable:
+    // True inserts Text at the caret.
+    std::function<bool(Component* Sender, KeyCode& Key, std::string& Text, ShiftState Shift)> OnKeyDownChangeText;
+
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+    bool editsWithKey(KeyCode key, ShiftState shift) const override;
+    void keyDown(KeyCode& key, ShiftState shift) override;
+    void typeChar(char32_t ch) override;
+    void insertText(std::string_view text) override;
+    bool acceptUserText(std::string_view text) override;
+    void backspace() override;
+    void deleteForward() override;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    void defaultKeyPress(char32_t& ch) override;
+    void defaultDblClick() override;
+    void change() override;
+
+    // The find (Replace false) or replace dialog, showing Request and
+    // filling it in; False unless the person confirmed it.
+    virtual bool ExecuteSearchDialog(bool Replace, TSearchRequest& Request);
+    // "Заменить": 1 this one, 8 all, anything else none.
+    virtual int AskReplace();
+
+private:
+    // The characters of a line.
+    std::u32string chars(int line) const;
+    std::string_view lineView(int line) const;
+    int lineLength(int line) const;
+    // Replaces [from, to) by text ("\n" between lines); a start right of its
+    // line's end pads the line first. Snapshot makes the change an undo
+    // step. Returns the position after the inserted text.
+    TextPos replaceRange(TextPos from, TextPos to, std::string_view text, bool snapshot);
+    void rebuildLines();
+    void relex(int first, int lastChanged);
+    void newText();
+    void moveCaret(TextPos to, bool extend);
+    TextPos selFrom() const { return std::min(selAnchor_, selEnd_); }
+    TextPos selTo() const { return std::max(selAnchor_, selEnd_); }
+    int maxColumn(int line) const;
+
+    void enterKey();
+    void smartTab();
+    void deleteLine();
+    void indentSelection(bool indent);
+    void changeCase(bool upper);
+    void toggleBookmark(int index);
+    TextPos previousWord() const;
+    TextPos nextWord() const;
+    void pageUp(bool extend);
+    void pageDown(bool extend);
+    std::optional<TextPos> findFrom(TextPos from) const;
+    void notFound();
+
+    std::string store_;             // the text, as Control::text()
+    std::vector<size_t> starts_;    // byte offset of each line
+    std::vector<std::string> map_;  // highlight map
+    std::vector<LexState> states_;  // the state each line starts in, and one past the last
+    TSyntaxType syntaxType_ = stPascal;
+    TextPos caret_, prevCaret_, selAnchor_, selEnd_;
+    int top_ = 0, left_ = 0;
+    bool showGutter_ = true, showFooter_ = false;
+    // Undoing puts text back in place of [from, to) and the caret where it was.
+    struct Snapshot {
+        TextPos caret, from, to;
+        std::string text;
+    };
+    std::deque<Snapshot> undo_;
+    std::array<int, 10> bookmarks_{};
+    std::string message_;
+    TSearchRequest search_;
+};
+
+// The class placed on forms.
+class TSyntaxMemo : public TfrSyntaxMemo {
+public:
+    explicit TSyntaxMemo(Component* owner = nullptr) : TfrSyntaxMemo(owner) {}
+    std::string className() const override { return "TSyntaxMemo"; }
+    QX_ANCESTRY(TSyntaxMemo, TfrSyntaxMemo)
+};
+
+} // namespace qx::ui
