@@ -143,9 +143,11 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     auto* books = openForm<TfrmAnyTableSprList>();
     ASSERT_TRUE(books) << text(boxes.take());
     const TDateTime today = TDateTime::today();
-    const std::string yearStart = FormatDateTime("dd.mm.yyyy", TDateTime::fromDate(today.year(), 1, 1));
     // The chart is named in the plan's field; changes are allowed from the
-    // year's first day.
+    // first day of the year of the day before the book starts, where the
+    // opening balances are dated (on 1 January: the year before).
+    const TDateTime dayBefore = today - 1.0;
+    const std::string yearStart = FormatDateTime("dd.mm.yyyy", TDateTime::fromDate(dayBefore.year(), 1, 1));
     responder()
         .whenShown("TfrmAnyTableSprKart")
         .action(clickInto("E_NAME"))
