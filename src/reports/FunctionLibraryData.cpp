@@ -36,56 +36,10 @@ constexpr auto arg = TcsFunctionLibrary::Arg;
 constexpr auto text = TcsFunctionLibrary::TextArg;
 
 
-std::string inQuotes(std::string_view S) { return "\"" + std::string(S) + "\""; }
 
-// ---- queries of open forms
+// ---- queries of open forms: the script library's
 
-TcsQuery* formQuery(const std::string& Name, bool Warn) {
-    TcsQuery* q = FindFormQuery(Name);
-    if (!q && Warn) ShowWarning("Не найден Query " + inQuotes(Name));
-    return q;
-}
-
-qx::db::Param* queryParam(TcsQuery& Query, const std::string& QueryName, const std::string& ParamName) {
-    qx::db::Param* p = Query.ParamByName(ParamName);
-    if (!p) ShowWarning("Параметр " + inQuotes(ParamName) + " не найден в Query " + inQuotes(QueryName));
-    return p;
-}
-
-// The new text is proved by opening it; one that does not open leaves the
-// query as it was, its old text open when it was open. A query that is not
-// there changed nothing, so the answer is False.
-bool setQuerySQLText(const std::string& Name, const std::string& Sql) {
-    TcsQuery* q = formQuery(Name, true);
-    if (!q) return false;
-    const bool wasActive = q->active();
-    if (wasActive) {
-        q->disableControls();
-        q->close();
-    }
-    const std::string old = q->SqlText();
-    const qx::db::Params oldParams = q->params();
-    try {
-        q->SetSqlText(Sql);
-        q->open();
-        if (!wasActive) q->close();
-        else q->enableControls();
-        return true;
-    } catch (const std::exception&) {
-        try {
-            if (q->active()) q->close();
-            q->SetSqlText(old);
-            for (const qx::db::Param& p : oldParams.items())
-                if (qx::db::Param* n = q->ParamByName(p.name)) *n = p;
-            if (wasActive) q->open();
-        } catch (const std::exception&) {
-            // The old text does not open any more either: the query stays closed.
-            LogSwallowedError("SETQUERYSQL");
-        }
-        if (wasActive) q->enableControls();
-        return false;
-    }
-}
+TcsQuery* formQuery(const std::string& Name, bool Warn) { return FormQueryByName(Name, Warn); }
 
 // Reopens the query where it stood; with Reposition 1 back on the record of
 // the same Id, wherever the reopening put it.
@@ -353,7 +307,7 @@ void install() {
         const std::string name = text(A, 0);
         V = Variant::null();
         if (TcsQuery* q = formQuery(name, true))
-            if (qx::db::Param* p = queryParam(*q, name, text(A, 1))) V = p->value;
+            if (qx::db::Param* p = FormQueryParam(*q, name, text(A, 1))) V = p->value;
     });
     install("GETQUERYSQL", [](L&, Args& A, Variant& V) {
         TcsQuery* q = formQuery(text(A, 0), true);
@@ -364,12 +318,12 @@ void install() {
         V = Variant(false);
         TcsQuery* q = formQuery(name, true);
         if (!q) return;
-        qx::db::Param* p = queryParam(*q, name, text(A, 1));
+        qx::db::Param* p = FormQueryParam(*q, name, text(A, 1));
         if (!p) return;
         p->set(arg(A, 2));
         V = Variant(true);
     });
-    install("SETQUERYSQL", [](L&, Args& A, Variant& V) { V = Variant(setQuerySQLText(text(A, 0), text(A, 1))); });
+    install("SETQUERYSQL", [](L&, Args& A, Variant& V) { V = Variant(SetFormQuerySQL(text(A, 0), text(A, 1))); });
     install("QUERYREFRESH", [](L&, Args& A, Variant& V) {
         V = Variant(queryRefresh(text(A, 0), static_cast<int>(VarToIntSafe(arg(A, 1)))));
     });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/DbfFile.h"
@@ -66,54 +67,8 @@ TqxSqlConnection& mainConnection() {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-TcsQuery* formQuery(std::string_view Name, bool Warn) {
-    TcsQuery* q = FindFormQuery(Name);
-    if (!q && Warn) ShowWarning("Не найден Query " + quoted(Name));
-    return q;
-}
-
-qx::db::Param* queryParam(TcsQuery& Query, std::string_view QueryName, std::string_view ParamName) {
-    qx::db::Param* p = Query.ParamByName(ParamName);
-    if (!p) ShowWarning("Параметр " + quoted(ParamName) + " не найден в Query " + quoted(QueryName));
-    return p;
-}
-
-// The new text is proved by opening; a text that does not open leaves the
-// query as it was: its old text, open when it was open.
-bool setQuerySQL(std::string_view QueryName, const std::string& Text) {
-    TcsQuery* q = formQuery(QueryName, true);
-    if (!q) return false;
-    const bool wasActive = q->active();
-    if (wasActive) {
-        q->disableControls();
-        q->close();
-    }
-    const std::string old = q->SqlText();
-    const qx::db::Params oldParams = q->params();
-    try {
-        q->SetSqlText(Text);
-        q->open();
-        if (!wasActive) q->close();
-        else q->enableControls();
-        return true;
-    } catch (const std::exception&) {
-        try {
-            if (q->active()) q->close();
-            q->SetSqlText(old);
-            // The old text's parameters keep the values they had.
-            for (const qx::db::Param& p : oldParams.items())
-                if (qx::db::Param* n = q->ParamByName(p.name)) *n = p;
-            if (wasActive) q->open();
-        } catch (const std::exception&) {
-            // The old text no longer opens either: the query stays closed.
-        }
-        if (wasActive) q->enableControls();
-        return false;
-    }
-}
-
 bool queryRefresh(std::string_view QueryName, bool FindCurrentRecord) {
-    TcsQuery* q = formQuery(QueryName, false);
+    TcsQuery* q = FormQueryByName(QueryName, false);
     if (!q) return false;
     try {
         if (FindCurrentRecord) RefreshDataSet(*q);
@@ -327,6 +282,51 @@ Variant scriptError(F f) {
 
 } // namespace
 
+TcsQuery* FormQueryByName(std::string_view Name, bool Warn) {
+    TcsQuery* q = FindFormQuery(Name);
+    if (!q && Warn) ShowWarning("Не найден Query " + quoted(Name));
+    return q;
+}
+
+qx::db::Param* FormQueryParam(TcsQuery& Query, std::string_view QueryName, std::string_view ParamName) {
+    qx::db::Param* p = Query.ParamByName(ParamName);
+    if (!p) ShowWarning("Параметр " + quoted(ParamName) + " не найден в Query " + quoted(QueryName));
+    return p;
+}
+
+bool SetFormQuerySQL(std::string_view QueryName, const std::string& Text) {
+    TcsQuery* q = FormQueryByName(QueryName, true);
+    if (!q) return false;
+    const bool wasActive = q->active();
+    if (wasActive) {
+        q->disableControls();
+        q->close();
+    }
+    const std::string old = q->SqlText();
+    const qx::db::Params oldParams = q->params();
+    try {
+        q->SetSqlText(Text);
+        q->open();
+        if (!wasActive) q->close();
+        else q->enableControls();
+        return true;
+    } catch (const std::exception&) {
+        try {
+            if (q->active()) q->close();
+            q->SetSqlText(old);
+            // The old text's parameters keep the values they had.
+            for (const qx::db::Param& p : oldParams.items())
+                if (qx::db::Param* n = q->ParamByName(p.name)) *n = p;
+            if (wasActive) q->open();
+        } catch (const std::exception&) {
+            // The old text no longer opens either: the query stays closed.
+            LogSwallowedError("SETQUERYSQL");
+        }
+        if (wasActive) q->enableControls();
+        return false;
+    }
+}
+
 std::string ScriptWhereFromCommaString(std::string_view CommaString, std::string_view FieldName) {
     std::string list(CommaString);
     std::replace(list.begin(), list.end(), ';', ',');
@@ -427,26 +427,26 @@ void RegisterDataFunctions(Unit& u, const TcsFunctions& lib) {
                   "учета, 2 - дата актуальности аналитики; Id - ID объекта учета или аналитики");
     u.addFunction("function GetQueryParam(QueryName,ParamName : String) : Variant", plain([](Args& a) {
         const std::string name = toText(a[0]);
-        TcsQuery* q = formQuery(name, true);
+        TcsQuery* q = FormQueryByName(name, true);
         if (!q) return Variant();
-        qx::db::Param* p = queryParam(*q, name, toText(a[1]));
+        qx::db::Param* p = FormQueryParam(*q, name, toText(a[1]));
         return p ? p->value : Variant();
     }), cat, "Возвращает значение параметра для запроса.");
     u.addFunction("function GetQuerySQL(QueryName : String) : String", plain([](Args& a) {
-        TcsQuery* q = formQuery(toText(a[0]), true);
+        TcsQuery* q = FormQueryByName(toText(a[0]), true);
         return q ? Variant(q->SqlText()) : Variant(std::string());
     }), cat, "Возвращает текст SQL для запроса");
     u.addFunction("function SetQueryParam(QueryName,ParamName : String;Value : Variant) : Boolean", plain([](Args& a) {
         const std::string name = toText(a[0]);
-        TcsQuery* q = formQuery(name, true);
+        TcsQuery* q = FormQueryByName(name, true);
         if (!q) return Variant(false);
-        qx::db::Param* p = queryParam(*q, name, toText(a[1]));
+        qx::db::Param* p = FormQueryParam(*q, name, toText(a[1]));
         if (!p) return Variant(false);
         p->set(a[2]);
         return Variant(true);
     }), cat, "Устанавливает значение параметра для запроса");
     u.addFunction("function SetQuerySQL(QueryName,SQLTEXT : String) : Boolean", plain([](Args& a) {
-        return Variant(setQuerySQL(toText(a[0]), toText(a[1])));
+        return Variant(SetFormQuerySQL(toText(a[0]), toText(a[1])));
     }), cat, "Устанавливает текст SQL для запроса");
     u.addFunction("function SQLExecute(SQLText : String) : Variant", plain([](Args& a) { return SQLExecute(toText(a[0])); }),
                   cat, "Выполняет запрос к основной базе дaнных");

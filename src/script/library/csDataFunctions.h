@@ -20,6 +20,22 @@ class TcsFunctions;
 
 void RegisterDataFunctions(qx::script::Unit& U, const TcsFunctions& Library);
 
+class TcsQuery;
+namespace qx::db {
+struct Param;
+}
+
+// Queries of open forms named "FormName.QueryName", shared by scripts and
+// report functions. The query, with the warning "Не найден Query ..." when
+// Warn and it is not there.
+TcsQuery* FormQueryByName(std::string_view Name, bool Warn);
+// One of its parameters, with a warning naming both when it has none such.
+qx::db::Param* FormQueryParam(TcsQuery& Query, std::string_view QueryName, std::string_view ParamName);
+// A new statement for the query, proved by opening it: one that does not open
+// leaves the query as it was (its old text, open when it was open); False then
+// and when the query is not there.
+bool SetFormQuerySQL(std::string_view QueryName, const std::string& Text);
+
 // "(F = 1 OR F = 2)" of the ids of a list separated by "," or ";" (blanks
 // and empty items allowed); empty for a list without ids. An item that is
 // not an integer raises std::invalid_argument naming it.
