@@ -3,6 +3,7 @@
 
 #include "warehouse/WarehouseReestr.h"
 
+#include "costing/ShopCalculation.h"
 #include "documents/ReestrCommandsFixture.h"
 #include "logistics/ExpeditionSettings.h"
 #include "platform/ui/ButtonControls.h"
@@ -129,6 +130,8 @@ TEST_F(WarehouseReestrTest, TheModulesCommandsFollowTheKindAndTheSettings) {
         setting("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "MovesForAssignDocIn", c.on ? "2,3" : "");
         setting("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "MovesForAssignDocOut", c.on ? "1" : "");
         setting("ПРОИЗВОДСТВО", "IdMovesInFactory", c.on ? "1,2" : "");
+        // The production settings are read at start-up: read them again.
+        shop->Service<TShopCalculation>().ReadSettings(settings);
         setting("ГЕНЕРАЦИЯ_ПРОВОДОК", "DoGenOperByInvoice", c.entriesOfOrders ? "1" : "0");
         shop->UseKartByCell = shop->Service<TExpeditionSettings>().UseExpedition = c.on;
         shop->MovesForUseScannerAccept = c.on ? "1,2,3" : "";
