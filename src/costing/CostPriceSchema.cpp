@@ -45,11 +45,11 @@ Unit costPriceSchema() {
     u.indexes.push_back({"CalcSum1_IdShopLabelDate", "CalcSum1", "IdShop, IdLabel, DateCalc", false});
     // The cost of the rows split by batch, the cost items whose sums go into
     // the cost of receipts, and the goods item's standard costing, the write-off
-    // section of a specification's component.
+    // section of a bill of materials' component.
     u.tables.push_back({"DocByBatch", {{"CenaSeb", "NMONEY"}, {"SummaSeb", "NMONEY"}}, "Id"});
     u.tables.push_back({"Zatrat", {{"MakeLabelSeb", "INTEGER DEFAULT 0"}}, "Id"});
     u.tables.push_back({"Label", {{"IdStandartCosting", "INTEGER DEFAULT 0"}}, "Id"});
-    // The section a component of a specification is written off from (0:
+    // The section a component of a bill of materials is written off from (0:
     // the one of the production document).
     u.tables.push_back({"LabelCalculation", {{"IdSection", "INTEGER DEFAULT 0"}}, "Id"});
     return u;
@@ -60,7 +60,7 @@ Unit costPriceSchema() {
 Unit costPriceTriggers() {
     Unit u;
     u.name = "cost price (keys)";
-    // The specification's rows are added without a key as well.
+    // The bill of materials' rows are added without a key as well.
     for (const char* t : {"CalcSum0", "CalcSum1", "LabelCalculation"})
         u.objects.push_back({"trigger", std::string(t) + "_ID",
                              std::string("CREATE TRIGGER ") + t + "_ID FOR " + t +

@@ -10,7 +10,7 @@ namespace schema {
 // the tables of other subsystems.
 Unit costPriceSchema();
 // The triggers that fill the keys of CalcSum0, CalcSum1 and the rows of
-// a production specification (LabelCalculation).
+// a product's bill of materials (LabelCalculation).
 Unit costPriceTriggers();
 
 } // namespace schema

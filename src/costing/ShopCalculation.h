@@ -1,7 +1,7 @@
 #pragma once
 
-// TShopCalculation: production by specifications. It holds the production
-// settings (group ПРОИЗВОДСТВО), reads and writes the specification of a
+// TShopCalculation: production by bills of materials. It holds the production
+// settings (group ПРОИЗВОДСТВО), reads and writes the bill of materials of a
 // product in LabelCalculation (its components, each with the quantity per
 // Label.CalcKol units of the product and the section to write it off from),
 // and forms the write-off documents to production. The program keeps one

@@ -1,4 +1,4 @@
-// The production settings and the specification of a product.
+// The production settings and the bill of materials of a product.
 
 #include "costing/ShopCalculation.h"
 
@@ -21,7 +21,7 @@ protected:
         TradeCoreFixture::SetUp();
         for (const char* t : {"LabelCalculation", "CommonSetting"}) exec(std::string("DELETE FROM ") + t);
     }
-    // "component/section/kol" of the product's specification.
+    // "component/section/kol" of the product's bill of materials.
     std::vector<std::string> composition(TShopCalculation& C, int IdLabel) {
         TcsQuery& q = C.GetComposition(IdLabel);
         std::vector<std::string> out;
@@ -76,7 +76,7 @@ TEST_F(ShopCalculationTest, ASpecificationIsClearedAndWrittenInTheCallersTransac
     }
     EXPECT_EQ(composition(c, 7), (std::vector<std::string>{"5/101/0.5", "6/0/2"}));
     EXPECT_TRUE(composition(c, 8).empty());
-    // A save that is taken back leaves the old specification.
+    // A save that is taken back leaves the old bill of materials.
     {
         OwnGlobalTransaction tx(shop->Connection());
         ASSERT_TRUE(c.ClearComposition(7));
