@@ -154,10 +154,7 @@ TShopKartByBatch::TCheckResult TShopKartByBatch::CheckKolTek(bool Interactive, s
                                           "ORDER BY LabelByBatch.Id",
                                           {});
     const size_t cardCount = cards.Rows.size();
-    if (progress) {
-        progress->SetLines({"Обработка паралельной картотеки"});
-        progress->SetMaxValue(static_cast<int>(keys.size() * cardCount));
-    }
+    if (progress) progress->SetMaxValue(static_cast<int>(keys.size() * cardCount));
     const std::string stockSql = "SELECT IdLabelByBatch, Kol0, KolTek FROM KartByBatch\n"
                                  "WHERE IdSection = :IdSection and IdShop = :IdShop\n"
                                  "ORDER BY IdLabelByBatch";
@@ -166,10 +163,16 @@ TShopKartByBatch::TCheckResult TShopKartByBatch::CheckKolTek(bool Interactive, s
     int position = 0;
     for (const TBatchKey& key : keys) {
         const TSqlParamValues p{{"IdSection", qx::db::Value(key.IdSection)}, {"IdShop", qx::db::Value(key.IdShop)}};
-        say("Проверка текущих остатков: " + std::to_string(key.IdSection));
-        const TSelectedRows in = checkRows(conn, inSql, p);
-        const TSelectedRows out = checkRows(conn, outSql, p);
+        // The queries run per warehouse key; the first key's openings are
+        // announced, the walk over the cards after them.
+        const bool first = &key == &keys.front();
+        if (first) say("Открытие запросов: Параллельная картотека");
         const TSelectedRows stock = checkRows(conn, stockSql, p);
+        if (first) say("Открытие запросов: Приход");
+        const TSelectedRows in = checkRows(conn, inSql, p);
+        if (first) say("Открытие запросов: Расход");
+        const TSelectedRows out = checkRows(conn, outSql, p);
+        if (first) say("Обработка паралельной картотеки");
         result.Positions += static_cast<int>(cardCount);
         if (in.Empty() && out.Empty() && stock.Empty()) {
             position += static_cast<int>(cardCount);

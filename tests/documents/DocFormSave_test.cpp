@@ -432,22 +432,45 @@ TEST_F(DocFormSaveTest, OwnAndReadRowsTakeTheirBatchOnlyWhereTheBatchLineStillMa
     exec("ALTER TABLE LabelByBatch ADD SERTNUM VARCHAR(30)");
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, Nomer, ShowInReestr, "
          "FieldNote, WidthInReestr) VALUES (9101, 'LABELBYBATCH', 3, 'SERTNUM', 0, 1, 1, 'Сертификат', 60)");
-    exec("INSERT INTO LabelByBatch (Id, IdLabel, SERTNUM) VALUES (501, 100, 'С-77')");
+    // A list field and a number field of the batch card show the list's
+    // text and the field's format in the rows grid.
+    exec("ALTER TABLE LabelByBatch ADD GRADE INTEGER");
+    exec("ALTER TABLE LabelByBatch ADD FAT NUMERIC(9,2)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, Nomer, ShowInReestr, "
+         "FieldNote, WidthInReestr, Status, ListValues) VALUES (9102, 'LABELBYBATCH', 3, 'GRADE', 10, 2, 1, 'Сорт', "
+         "40, 0, 'Высший' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Первый')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, Nomer, ShowInReestr, "
+         "FieldNote, WidthInReestr, Status, FieldLength) VALUES (9103, 'LABELBYBATCH', 3, 'FAT', 3, 3, 1, "
+         "'Жирность', 40, 0, '9.2')");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel, SERTNUM, GRADE, FAT) VALUES (501, 100, 'С-77', 1, 3.5)");
     exec("INSERT INTO LabelByBatch (Id, IdLabel, SERTNUM) VALUES (505, 101, 'С-55')");
+    // Read first: a setting nobody read yet has no row to write into.
+    shop->csCommonSetting->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "");
+    ASSERT_TRUE(shop->csCommonSetting->WriteValue("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", "1", ""));
     TShopKartByBatch batches;
     batches.UseKartByBatch = true;
     TShopKartByBatch* keptBatches = shop->ShopKartByBatch;
     shop->ShopKartByBatch = &batches;
     std::map<int, std::string> matched;
-    app().responder().whenShown("frmDoc").action([&matched](Form& form) {
-        qx::db::LocalTable& t = *dynamic_cast<TfrmDoc&>(form).Document->LocalTable();
+    std::string batchTexts, batchTitles;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
         ASSERT_NE(t.findField("LabelByBatch_SERTNUM"), nullptr);
-        for (t.first(); !t.eof(); t.next())
+        for (const char* name : {"LabelByBatch_GRADE", "LabelByBatch_FAT"})
+            if (const GridColumn* c = f.grdRows->columnByField(name)) batchTitles += c->title() + ";";
+        for (t.first(); !t.eof(); t.next()) {
             matched[qx::db::intOf(t, "IdRow")] = std::to_string(qx::db::intOf(t, "IdLabelByBatch")) + "/" +
                                                  std::to_string(qx::db::intOf(t, "IdRowBackBatch")) + "/" +
                                                  t["LabelByBatch_SERTNUM"].asString();
+            if (qx::db::intOf(t, "IdRow") == 961)
+                batchTexts = t["LabelByBatch_GRADE"].displayText() + "|" + t["LabelByBatch_FAT"].displayText();
+        }
     }).result(mr::Cancel);
     OpenDoc(*shop, 96, false);
+    shop->csCommonSetting->WriteValue("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", "0", "");
+    EXPECT_EQ(batchTitles, "Сорт;Жирность;");
+    EXPECT_EQ(batchTexts, "Первый|3.50");
     // Rows read from that document take the same batches.
     draftOfIssue(97, {});
     std::vector<std::string> taken;
@@ -466,7 +489,7 @@ TEST_F(DocFormSaveTest, OwnAndReadRowsTakeTheirBatchOnlyWhereTheBatchLineStillMa
     shop->ShopKartByBatch = keptBatches;
     exec("UPDATE Moves SET TypeKart = 0 WHERE Id = 4");
     exec("DELETE FROM DocByBatch");
-    exec("DELETE FROM DefineSprFields WHERE Id = 9101");
+    exec("DELETE FROM DefineSprFields WHERE Id IN (9101, 9102, 9103)");
     EXPECT_EQ(matched,
               (std::map<int, std::string>{{961, "501/77/С-77"}, {962, "0/0/"}, {963, "0/0/"}, {964, "505/0/С-55"}}));
     EXPECT_EQ(taken, (std::vector<std::string>{"501/77/С-77", "0/0/", "0/0/", "505/0/С-55"}));

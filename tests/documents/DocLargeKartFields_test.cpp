@@ -7,11 +7,15 @@
 
 #include "DocumentsFixture.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "core/data/StrProc.h"
 #include "equipment/csBarCode.h"
 #include "goods/GoodsUserFieldLists.h"
 #include "goods/KartHooks.h"
+#include "goods/ShopLabel.h"
 #include "documents/forms/FrmDoc.h"
 #include "goods/GoodsInfoMoves.h"
 #include "goods/ShopLabelPanelCode.h"
@@ -577,6 +581,75 @@ TEST_F(DocLargeKartFieldsTest, TheGoodsCommandsFollowTheRightsAndTheGridInUse) {
         EXPECT_FALSE(searchInRows);
         EXPECT_FALSE(lastCenaInRows);
     }
+    // On the rows grid the bar works on the rows and offers deleting and
+    // copying a row only; back in the goods grid the goods commands return.
+    std::string rowsButtons, goodsButtons;
+    bool rowsBound = false, goodsBound = false, searchBack = false;
+    app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+        auto buttons = [&card] {
+            std::string text;
+            for (auto [b, name] : {std::pair{nbInsert1, "Insert"}, {nbCopy1, "Copy"}, {nbDelete1, "Delete"},
+                                   {nbEdit1, "Edit"}, {nbRefresh1, "Refresh"}, {nbFilter1, "Filter"}})
+                if (NavHas(card.DBNavigator11->VisibleButtons(), b))
+                    text += std::string(name) + (card.DBNavigator11->Buttons(b)->Locked() ? "-" : "+") + " ";
+            return text;
+        };
+        card.setActiveControl(card.GridDocRow);
+        rowsButtons = buttons();
+        rowsBound = card.DBNavigator11->GetDataSource() == card.GridDocRow->dataSource();
+        card.setActiveControl(card.grdLAbel);
+        goodsButtons = buttons();
+        goodsBound = card.DBNavigator11->GetDataSource() == card.grdLAbel->dataSource();
+        searchBack = card.itemSearch->visible();
+        card.pressKey(vk::Escape);
+    });
+    SharedLargeKart(10)->ShowLargeKart(o);
+    EXPECT_EQ(rowsButtons, "Copy+ Delete+ ");
+    EXPECT_TRUE(rowsBound);
+    EXPECT_EQ(goodsButtons, "Insert- Copy- Delete- Edit- Refresh+ Filter+ ");
+    EXPECT_TRUE(goodsBound);
+    EXPECT_TRUE(searchBack);
+}
+
+// Goods marked with Space in the card go with "Удаление отмеченных записей"
+// (Ctrl+Del); without the delete right the command is there but disabled.
+TEST_F(DocLargeKartFieldsTest, MarkedGoodsAreDeletedFromTheCardUnderTheDeleteRight) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO Label (Id, Code, FullName, FullName_IND, Status, IdCategory) "
+                                                "VALUES (106, 'G7', 'Таз', 'ТАЗ', 0, 7)"));
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    goods.Init();
+    shop->ShopLabel = &goods;
+    TLargeKartOpening o = fieldsOpening();
+    o.GoodsRightsId = 3;
+    std::vector<std::pair<bool, bool>> offered;
+    std::string left;
+    for (const bool right : {false, true}) {
+        user.Rights.SetText(right ? "3=,2,3,\r\n" : "");
+        app().responder().whenShown("frmDocLargeKart").action([&, right](Form& f) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
+            offered.emplace_back(card.itemPacketDel->visible(), card.itemPacketDel->enabled());
+            if (!right) {
+                card.pressKey(vk::Escape);
+                return;
+            }
+            card.setActiveControl(card.grdLAbel);
+            ASSERT_TRUE(card.qLabel.locate("LABEL_Id", qx::db::Value(106)));
+            card.pressKey(vk::Space);
+            EXPECT_EQ(card.csInsertRecord1->GetMarkedList(), "106,");
+            app().responder().answerBoxWith("Да");
+            card.pressKey(vk::Delete, shift::Ctrl);
+            EXPECT_EQ(card.csInsertRecord1->GetMarkedCount(), 0);
+            left = fieldsCodes(card, {"A1", "G7"});
+            card.pressKey(vk::Escape);
+        });
+        SharedLargeKart(10)->ShowLargeKart(o);
+    }
+    shop->ShopLabel = nullptr;
+    EXPECT_EQ(offered, (std::vector<std::pair<bool, bool>>{{true, false}, {true, true}}));
+    EXPECT_EQ(left, "A1");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Label WHERE Id = 106").asInt64(), 0);
 }
 
 TEST_F(DocLargeKartFieldsTest, TheTimerReadsEachPanelOnceARowAndAnErrorStopsOnlyItsOwn) {

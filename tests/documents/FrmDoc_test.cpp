@@ -39,6 +39,7 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/base/WaitMessage.h"
 #include "costing/ModelCalc.h"
 #include "platform/ui/ButtonControls.h"
 #include "references/SystemAnyTables.h"
@@ -1443,6 +1444,22 @@ TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
             const char* typed;
             const char* rows;
         } cases[] = {{"щ", "B2:1:20"}, {"ЩЕТ", "B2:1:20"}, {"a", "A1:2:10"}, {"етка", ""}, {"%", ""}, {"", "A1:2:10 B2:1:20"}};
+        // The navigator's filter toggle shows the edit and puts the caret
+        // in it; up again, it empties and hides it and every row shows.
+        EXPECT_FALSE(f.edtFilter->visible());
+        ToolButton& toggle = *f.DBNavigator11->Buttons(nbFilter1);
+        ASSERT_TRUE(toggle.visible());
+        toggle.click();
+        EXPECT_TRUE(f.pnlFilter->visible());
+        EXPECT_TRUE(f.edtFilter->visible());
+        EXPECT_EQ(f.activeControl(), f.edtFilter);
+        f.typeText("щ");
+        EXPECT_EQ(shown(f), "B2:1:20");
+        toggle.click();
+        EXPECT_FALSE(f.edtFilter->visible());
+        EXPECT_EQ(f.edtFilter->text(), "");
+        EXPECT_EQ(shown(f), "A1:2:10 B2:1:20");
+        toggle.click();
         for (const auto& c : cases) {
             f.edtFilter->setText(c.typed);
             EXPECT_EQ(shown(f), c.rows) << c.typed;
@@ -1451,6 +1468,7 @@ TEST_F(FrmDocTest, TheFragmentFilterNarrowsTheRowsAndTheSaveSeesThemAll) {
         EXPECT_TRUE(f.ChangeRowKol(4));
         EXPECT_TRUE(f.BtnOkClick());
         EXPECT_EQ(f.edtFilter->text(), "");
+        EXPECT_FALSE(toggle.down());
     });
     EXPECT_TRUE(OpenDoc(*shop, 96, false));
     EXPECT_EQ(saved(96), "100:2:20.00 101:4:80.00");
@@ -1492,6 +1510,30 @@ TEST_F(FrmDocTest, WholeDocumentWorkSeesEveryRowWhateverTheFilterShows) {
         EXPECT_EQ(numbers, "A1=1 B2=2 ");
     }).result(mr::Cancel);
     OpenDoc(*shop, 97, false);
+}
+
+// A recount of a long document tells how far it is every 100 rows, then
+// gives the keys back to the form; a percent discount set by a named value
+// recounts without the window.
+TEST_F(FrmDocTest, ARecountOfALongDocumentShowsItsProgressEveryHundredRows) {
+    std::vector<std::array<double, 3>> rows;
+    for (int i = 0; i < 230; ++i) rows.push_back({double(100 + i % 2), 1, 10});
+    draft(98, 4, rows);
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.RefreshRows(true);
+        EXPECT_EQ(f.Wait().Text(), "Обновление данных: 200");
+        EXPECT_FALSE(f.Wait().Window()->visible());
+        EXPECT_EQ(app().activeForm(), &f);
+        EXPECT_NE(f.lblRow->caption().find("Строк: 230"), std::string::npos) << f.lblRow->caption();
+        f.Wait().ShowMessage("");
+        f.Wait().HideMessage();
+        f.setActiveControl(f.grdRows);
+        EXPECT_TRUE(f.boxReestrFieldsOnSetValue("PERCENTDISCOUNT", "0"));
+        EXPECT_EQ(f.Wait().Text(), "");
+        EXPECT_FALSE(f.IsQuietRefresh);
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 98, false);
 }
 
 // An order row with nothing left to ship (10 ordered, 7 shipped, 3 refused)

@@ -39,7 +39,9 @@ void TfrmDoc::makeRowsNavigator() {
     DBNavigator11->setAlign(Align::Top);
     DBNavigator11->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                                      NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                                     NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbExcel1));
+                                     NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbPrint1) | NavBit(nbExcel1));
+    DBNavigator11->Buttons(nbFilter1)->setStyle(ToolButton::Style::Check);
+    DBNavigator11->OnBtnFilter = [this](Component*) { DBNavigator11BtnFilter(); };
     DBNavigator11->DontLookCanModify = true;
     DBNavigator11->ConfirmDelete = false;
     DBNavigator11->SetDataSource(&rowsSource_);
@@ -113,18 +115,15 @@ void TfrmDoc::MakeColumns() {
     for (const auto& [id, caption] : State.ChainColumns)
         if (!Trim(caption).empty()) in.Chains.emplace_back(id, caption);
     // The batch cards' own fields (stock held by batch).
-    if (in.UseKartByBatch) try {
-            std::vector<std::string> formats, yesNo;
-            LoadUserFieldsInfo(&in.BatchFields, nullptr, nullptr, &formats, &yesNo, nullptr, nullptr, nullptr,
-                               "LabelByBatch", 0, {}, nullptr, nullptr, "LabelByBatch_", true);
-            for (const std::string& f : yesNo) labelCheckBoxFields_.push_back(f);
-        } catch (const std::exception&) {
-            // The rows are shown without the batch cards' fields.
-            LogSwallowedError("TfrmDoc.LookBatchFields");
-        }
+    if (in.UseKartByBatch) {
+        lookBatchFields();
+        in.BatchFields = batchFields_;
+    }
     in.LabelFields = labelFields_;
     in.LookupFields = labelLookupFields_;
     in.CheckBoxFields = labelCheckBoxFields_;
+    if (in.UseKartByBatch)
+        in.CheckBoxFields.insert(in.CheckBoxFields.end(), batchCheckBoxFields_.begin(), batchCheckBoxFields_.end());
     grdDocRow->ClearColumns();
     bool footer = false;
     for (const TDocRowColumn& spec : DocRowColumns(in)) {
@@ -162,27 +161,32 @@ void TfrmDoc::attachRowTexts() {
     in.ShowSumma = ShowSums;
     in.UseLargeEd = true;
     in.HasSummaOutNP = true;
-    // The goods fields' number formats and the texts of their list entries.
-    for (const std::string& line : labelFieldFormats_) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (qx::db::Field* f = rows->findField(Trim(line.substr(0, eq)))) f->setDisplayFormat(line.substr(eq + 1));
-    }
-    for (const std::string& name : labelListFields_) {
-        qx::db::Field* f = rows->findField(Trim(name));
-        if (!f) continue;
-        const std::string key = UpperCaseRus(Trim(name)) + "_";
-        const std::vector<std::string>* texts = &labelListTexts_;
-        f->setOnGetText([key, texts](const qx::db::Field& F, bool Shown) {
-            // Only what the grid shows: the value itself is edited and read.
-            if (!Shown) return F.isNull() ? std::string() : F.asString();
-            if (F.isNull()) return std::string();
-            const std::string wanted = key + Trim(F.asString()) + "=";
-            for (const std::string& t : *texts)
-                if (UpperCaseRus(t.substr(0, wanted.size())) == wanted) return t.substr(wanted.size());
-            return std::string();
-        });
-    }
+    // The goods' and the batch cards' fields: number formats and the texts
+    // of their list entries.
+    const auto userFieldTexts = [rows](const std::vector<std::string>& Formats, const std::vector<std::string>& Lists,
+                                       const std::vector<std::string>* Texts) {
+        for (const std::string& line : Formats) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            if (qx::db::Field* f = rows->findField(Trim(line.substr(0, eq)))) f->setDisplayFormat(line.substr(eq + 1));
+        }
+        for (const std::string& name : Lists) {
+            qx::db::Field* f = rows->findField(Trim(name));
+            if (!f) continue;
+            const std::string key = UpperCaseRus(Trim(name)) + "_";
+            f->setOnGetText([key, Texts](const qx::db::Field& F, bool Shown) {
+                // Only what the grid shows: the value itself is edited and read.
+                if (!Shown) return F.isNull() ? std::string() : F.asString();
+                if (F.isNull()) return std::string();
+                const std::string wanted = key + Trim(F.asString()) + "=";
+                for (const std::string& t : *Texts)
+                    if (UpperCaseRus(t.substr(0, wanted.size())) == wanted) return t.substr(wanted.size());
+                return std::string();
+            });
+        }
+    };
+    userFieldTexts(labelFieldFormats_, labelListFields_, &labelListTexts_);
+    userFieldTexts(batchFieldFormats_, batchListFields_, &batchListTexts_);
     // The sums of the footers and the discount as their columns show them
     // (a leading "," asks for grouped thousands, which the number patterns
     // spell "#,##0").
@@ -252,6 +256,19 @@ void TfrmDoc::lookLabelFields() {
         LogSwallowedError("TfrmDoc.LookLabelFields");
     }
     for (const std::string& l : links) labelLookupFields_.push_back(Trim(l.substr(0, l.find('='))));
+}
+
+void TfrmDoc::lookBatchFields() {
+    if (batchFieldsLoaded_) return;
+    batchFieldsLoaded_ = true;
+    try {
+        LoadUserFieldsInfo(&batchFields_, nullptr, nullptr, &batchFieldFormats_, &batchCheckBoxFields_,
+                           &batchListFields_, &batchListTexts_, nullptr, "LabelByBatch", 0, {}, nullptr, nullptr,
+                           "LabelByBatch_", true);
+    } catch (const std::exception&) {
+        // The rows are shown without the batch cards' fields.
+        LogSwallowedError("TfrmDoc.LookBatchFields");
+    }
 }
 
 void TfrmDoc::LoadGridSetting() {
@@ -404,6 +421,12 @@ void TfrmDoc::addBatchFieldColumns(qx::db::LocalTable& Rows) {
     if (added) {
         Rows.close();
         Rows.open();
+        // The grid made its columns over the fields before: made again,
+        // with the new ones and the display of every field.
+        if (grdDocRow && grdDocRow->ColumnCount() > 0 && rowsSource_.dataSet() == &Rows) {
+            GridUserId = 0;
+            LoadGridSetting();
+        }
     }
 }
 

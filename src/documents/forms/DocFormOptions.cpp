@@ -104,7 +104,13 @@ bool TfrmDoc::boxReestrFieldsOnSetValue(const std::string& Name, const std::stri
         Move.PercentDiscount = lenientFloat(Value);
         // The rows are priced again unless the kind keeps their prices; the
         // totals are recounted either way, without the wait window.
+        struct Quiet {
+            bool& flag;
+            explicit Quiet(bool& F) : flag(F) { flag = true; }
+            ~Quiet() { flag = false; }
+        } quiet(IsQuietRefresh);
         if (!Move.PDiscountNotRecalcRow) CalcDiscountByPercent(Move.PercentDiscount);
+        RefreshRows(true);
         showHeaderTexts();
     } else if (name == "USESKIDKA") {
         const int mode = lenientInt(Value);

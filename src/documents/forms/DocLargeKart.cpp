@@ -1,5 +1,6 @@
 #include "documents/forms/DocLargeKart.h"
 #include "documents/DocumentSettings.h"
+#include "ui/base/qxInsertRecord.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
@@ -247,8 +248,15 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     grdLAbel->InitSetting();
     grdLAbel->setDataSource(&datLabel);
     grdLAbel->SetOnDblClick([this](Component*) { grdLabelDblClick(); });
+    csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
+    csInsertRecord1->Grid = grdLAbel;
+    // A blank typed into the search line is part of the text, no mark.
+    csInsertRecord1->SearchRunning = [this] {
+        return searchEdit() && searchEdit()->TypingMode() && !Trim(edtIncrementalSearch->text()).empty();
+    };
     grdLAbel->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (grdLabelKeyDown(Key, Shift)) Key = 0;
+        else if (Key != 0) csInsertRecord1->GridKeyDown(Key, Shift);
     };
     ppp = make<PopupMenu>("ppp");
     itemKKM_PrintChekByPay = ppp->add("ККМ. Печать чека по видам оплаты");
@@ -472,6 +480,10 @@ void TfrmDocLargeKart::FormShow() {
     pnlKoltekScladIn->setVisible(ShowKolTekScladIn);
     pnlBottom2->setVisible(ShowKolTekScladIn);
     grdLAbel->FieldIDName = UpperCaseRus(Fields.FieldId);
+    if (UpperCaseRus(csInsertRecord1->FieldId()) != UpperCaseRus(Fields.FieldId)) {
+        csInsertRecord1->UnmarkAll();
+        csInsertRecord1->SetFieldId(Fields.FieldId);
+    }
     LookLabelFields();
     SetSortFields();
     SetQuickOrderKeys();

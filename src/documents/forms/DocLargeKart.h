@@ -50,6 +50,7 @@ class TShopLabelPanelCode;
 class TqxContextSearch;
 class TDBNavigator1;
 class TqxDBGrid;
+class TqxInsertRecord;
 class TcsListButtons;
 namespace qx::db {
 class DataSet;
@@ -479,6 +480,16 @@ public:
     // The goods list's navigator by the user's rights.
     void CheckUserRights();
     TLargeKartNavigator Navigator;
+    // The rows grid has the focus (set by its enter and exit, before the
+    // rights are looked at again).
+    bool RowsGridActive = false;
+    // The marks of the goods list (Space, Ctrl+A, Ctrl+D while Space does
+    // not add a unit).
+    TqxInsertRecord* csInsertRecord1 = nullptr;
+    // "Удаление отмеченных записей" (Ctrl+Del): the marked goods items
+    // deleted under the goods rights, the list read again.
+    bool itemPacketDelClick();
+    qx::ui::MenuItem* itemPacketDel = nullptr;
 
     // ---- quantity through the row card ------------------------------------------------------
     // "Кол-во": on the rows grid the current row, else the goods item's row

@@ -53,6 +53,8 @@ TLargeKartNavigator LargeKartNavigatorRights(int TypeKart, int GoodsRightsId, bo
 #include "core/data/CommonUtil.h"
 #include "core/data/csDialog.h"
 #include "documents/forms/DocLargeKart.h"
+#include "ui/base/qxInsertRecord.h"
+#include "documents/DocumentSettings.h"
 #include "goods/ShopLabel.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
@@ -124,7 +126,7 @@ void TfrmDocLargeKart::CheckUserRights() {
     };
     offer(itemSelectDiscount, DocMove.UseSkidka >= 2 && !IsByCell);
     // The goods commands are the goods grid's; in the rows grid they are gone.
-    const bool goodsActive = !GridDocRow || activeControl() != GridDocRow;
+    const bool goodsActive = !GridDocRow || !RowsGridActive;
     const bool batches = Shop && Shop->ShopLabel && Shop->ShopLabel->UseLabelPartia;
     offer(itemF3_Label, goodsActive);
     offer(itemKolAll, goodsActive && !IsCalcMode && !IsByCell && !IsBack);
@@ -134,4 +136,21 @@ void TfrmDocLargeKart::CheckUserRights() {
     offer(itemCheckKart, goodsActive);
     offer(itemSearch, goodsActive);
     offer(itemCopyWithPrice, Navigator.CopyShown && DocMove.TypeKart == 0 && DocMove.Id > 0);
+    // Deleting marked goods items: only where the marks are goods items (a
+    // batch card list's marks are cards, whose ids name other goods).
+    const bool spaceAddsUnit = Shop && DocumentSettingsOf(*Shop).MakeKolOnSpace;
+    if (itemPacketDel) {
+        const bool shown = goodsActive && Navigator.DeleteShown && DocMove.TypeKart == 0 && !spaceAddsUnit;
+        itemPacketDel->setVisible(shown);
+        itemPacketDel->setEnabled(shown && !Navigator.DeleteLocked);
+    }
+    ShowNavigator();
+}
+
+bool TfrmDocLargeKart::itemPacketDelClick() {
+    if (!itemPacketDel || !itemPacketDel->visible() || !itemPacketDel->enabled()) return false;
+    if (!Shop || !Shop->ShopLabel || !csInsertRecord1) return false;
+    Shop->ShopLabel->DeleteMarkedLabels(*csInsertRecord1, GoodsRightsId);
+    RefreshLabels();
+    return true;
 }

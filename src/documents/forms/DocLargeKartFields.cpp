@@ -57,6 +57,7 @@ void TfrmDocLargeKart::setGoodsStill(bool Still) {
 }
 
 void TfrmDocLargeKart::GridDocRowOnEnter() {
+    RowsGridActive = true;
     setGoodsStill(true);
     if (tblDoc && tblDoc->active()) tblDoc->last();
     setDocRowsStill(false);
@@ -67,6 +68,7 @@ void TfrmDocLargeKart::GridDocRowOnEnter() {
 void TfrmDocLargeKart::GridDocRowOnExit() {
     if (tblDoc && tblDoc->active()) tblDoc->last();
     setDocRowsStill(true);
+    RowsGridActive = false;
     CheckUserRights();
     setGoodsStill(false);
     cmbTypeCena->setEnabled(true);

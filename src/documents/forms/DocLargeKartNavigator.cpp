@@ -159,6 +159,24 @@ void TfrmDocLargeKart::ShowNavigator() {
         DBNavigator11->OnBtnExit = [this](Component*) { close(); };
         DBNavigator11->BeforeAction = [this](Component*, TNavigateBtn1) { DBNavigator11Click(); };
     }
+    if (GridDocRow && RowsGridActive) {
+        // On the rows grid the bar moves over the document's rows; only
+        // deleting and copying a row are offered.
+        DBNavigator11->SetDataSource(&datDoc);
+        TButtonSet1 rows = NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) | NavBit(nbExit1) |
+                           NavBit(nbDelete1);
+        if (Navigator.CopyShown) rows |= NavBit(nbCopy1);
+        DBNavigator11->SetVisibleButtons(rows);
+        for (TNavigateBtn1 b : {nbPrint1, nbPreview1, nbFilter1, nbFilterOff1, nbRefresh1, nbInsert1, nbEdit1})
+            DBNavigator11->Buttons(b)->SetLocked(true);
+        DBNavigator11->Buttons(nbCopy1)->SetLocked(false);
+        DBNavigator11->Buttons(nbDelete1)->SetLocked(false);
+        return;
+    }
+    DBNavigator11->SetDataSource(&datLabel);
+    for (TNavigateBtn1 b : {nbPreview1, nbFilter1, nbFilterOff1, nbRefresh1}) DBNavigator11->Buttons(b)->SetLocked(false);
+    DBNavigator11->Buttons(nbPrint1)->SetLocked(Navigator.PrintLocked);
+    DBNavigator11->Buttons(nbExcel1)->SetLocked(Navigator.PrintLocked);
     TButtonSet1 shown = NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) | NavBit(nbEdit1) |
                         NavBit(nbRefresh1) | NavBit(nbExit1) | NavBit(nbFilter1) | NavBit(nbFilterOff1);
     if (KartHooks().PrintGrid) shown |= NavBit(nbPrint1);

@@ -59,6 +59,9 @@ void TfrmDocLargeKart::MakeInfoCommands() {
     itemCopyWithPrice = ppp->add("Копирование с ценами прайса", makeShortCut(vk::F5, shift::Shift),
                                  [this](Component*) { itemCopyWithPriceClick(); });
     itemCopyWithPrice->setName("itemCopyWithPrice");
+    itemPacketDel = ppp->add("Удаление отмеченных записей", makeShortCut(vk::Delete, shift::Ctrl),
+                             [this](Component*) { itemPacketDelClick(); });
+    itemPacketDel->setName("itemPacketDel");
     TimerShowInfo->OnTimer = [this](Component*) { TimerShowInfoTimer(); };
     TimerShowTime->OnTimer = [this](Component*) { TimerShowTimeTimer(); };
     btnTime->setCaption("");

@@ -139,6 +139,7 @@ void TfrmDoc::FillTypeCena() {
     cmbTypeCena->Codes.clear();
     cmbTypeCena->setVisible(shown);
     lblTypeCena->setVisible(shown);
+    pnlFilter->setVisible(shown || edtFilter->visible());
     if (!shown) return;
     cmbTypeCena->IdShop = Move.IdShop;
     cmbTypeCena->ShowLastCena = true;

@@ -1,4 +1,5 @@
 #include "documents/forms/FrmDoc.h"
+#include "ui/base/WaitMessage.h"
 #include "documents/DocumentSettings.h"
 #include "core/data/qxQuery.h"
 #include "documents/forms/DocRowKart.h"
@@ -553,6 +554,10 @@ void TfrmDoc::RefreshRows(bool KeepPosition) {
     try {
         t->setIndexFieldNames("IdRow");
         for (t->first(); !t->eof(); t->next()) {
+            // A long document shows how far the count is, every 100 rows (a
+            // short one recounts without flashing a window).
+            if (!IsQuietRefresh && totals.CountRow > 0 && totals.CountRow % 100 == 0)
+                ShowWait("Обновление данных: " + std::to_string(totals.CountRow));
             totals.AddRow(*t, TDocTotals::Recount);
             if (qx::db::intOf(*t, "nRow") != totals.CountRow) {
                 // Renumbered only: the row's own change state stays.
@@ -568,12 +573,31 @@ void TfrmDoc::RefreshRows(bool KeepPosition) {
         // The totals keep what was counted.
         ShowError(std::string("Процедура обновления строк документа \r") + e.what());
     }
+    HideWait();
     addCostsToTotals();
     t->setIndexFieldNames(index);
     RefreshSumma();
     if (KeepPosition && keep > 0) t->locate("IdRow", qx::db::Value(keep));
     else t->first();
     t->enableControlsFully();
+}
+
+TWaitMessage& TfrmDoc::Wait() {
+    if (!wait_) wait_ = std::make_unique<TWaitMessage>();
+    return *wait_;
+}
+
+void TfrmDoc::ShowWait(const std::string& Text) {
+    if (!Wait().Window()->visible()) waitOver_ = app().activeForm();
+    wait_->ShowMessage(Text);
+}
+
+void TfrmDoc::HideWait() {
+    if (!wait_ || !wait_->Window()->visible()) return;
+    wait_->HideMessage();
+    // The window the user worked in keeps the keys.
+    if (waitOver_ && waitOver_->visible()) app().setActiveForm(waitOver_);
+    waitOver_ = nullptr;
 }
 
 void TfrmDoc::PrepareData(int IdType) {

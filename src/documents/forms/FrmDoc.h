@@ -65,6 +65,7 @@ class TcsComboBoxCenaList;
 class TShopLabel;
 struct TDocRowCalc;
 class TEditNumber;
+class TWaitMessage;
 class TDBNavigator1;
 class TqxDBGrid;
 class TcsStatusBar;
@@ -315,8 +316,15 @@ public:
     qx::ui::Edit* edtFilter = nullptr;
     void makeRowsFilter();
     void edtFilterChange();
-    // Shows all rows again (before a save and on closing).
-    void resetRowsFilter();
+    // The navigator's filter toggle: down shows the fragment edit and puts
+    // the caret in it, up empties and hides it, so every row shows again.
+    void DBNavigator11BtnFilter();
+    // Raises the toggle and shows all rows again (before a save, a print,
+    // an import and on closing).
+    void ResetFilterButton();
+    void resetRowsFilter() { ResetFilterButton(); }
+    // Empties the edit without its change event and drops the filter.
+    void resetFilterOnly();
     // The cells' colours (shipped, order fully shipped, price at or below
     // the cost price under ДОКУМЕНТ/DoсControlOnSeb).
     void makeRowColours();
@@ -840,6 +848,16 @@ public:
     // the rows 1, 2, 3 ... (nRow); the rows of a viewed document are read
     // again and not recounted. KeepPosition: the current row stays.
     void RefreshRows(bool KeepPosition);
+    // Set while a recount must not show its wait window ("Обновление данных:
+    // <n>" every 100 rows), as when a named value applies a percent discount.
+    bool IsQuietRefresh = false;
+    // The form's wait window (made on first use): the recount, the storage
+    // cells of marked rows.
+    TWaitMessage& Wait();
+    // Shows the text on it; hiding gives the keys back to the window that
+    // had them.
+    void ShowWait(const std::string& Text);
+    void HideWait();
     qx::ui::Label* lblRow = nullptr;
     qx::ui::Label* lblSummaV = nullptr;
 
@@ -994,6 +1012,13 @@ private:
     std::map<int, std::vector<qx::db::Value>> editLabelValues_;
     std::vector<std::string> labelFields_, labelLookupFields_, labelCheckBoxFields_, labelFieldFormats_,
         labelListFields_, labelListTexts_;
+    // The batch cards' own fields, read once per form: columns, number
+    // formats and the texts of their list entries.
+    bool batchFieldsLoaded_ = false;
+    std::vector<std::string> batchFields_, batchFieldFormats_, batchCheckBoxFields_, batchListFields_, batchListTexts_;
+    void lookBatchFields();
+    std::unique_ptr<TWaitMessage> wait_;
+    qx::ui::Form* waitOver_ = nullptr;
     bool sidePanelsRestored_ = false;
     // The person used a switch or a close box since the form was made.
     bool sidePanelsTouched_ = false;

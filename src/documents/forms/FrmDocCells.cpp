@@ -152,15 +152,18 @@ bool TfrmDoc::CellIn(int IdRow, int IdLabel) {
         t.locate("IdRow", qx::db::Value(keep));
         rows.emplace_back(IdRow, IdLabel, kol);
     }
+    ShowWait("Запись введенных значений");
     local.startTransaction({cells});
     try {
         for (const auto& [idRow, idLabel, kol] : rows) cellsPlaceRow(local, cells, idRow, idLabel, kol, part, stellage, cell);
         local.commit();
     } catch (const std::exception& e) {
         local.rollback();
+        HideWait();
         ShowError(std::string("Запись введенных значений: ") + e.what());
         return false;
     }
+    HideWait();
     return true;
 }
 
@@ -177,10 +180,12 @@ bool TfrmDoc::AutoCellIn() {
     const int section = pnlAnalit ? pnlAnalit->IdValue() : 0;
     qx::db::LocalDatabase& local = t.database();
     const std::string& cells = Document->CellTableName;
-    int placed = 0;
+    int placed = 0, visited = 0;
+    ShowWait("Обработка строк документа");
     local.startTransaction({cells, t.tableName()});
     try {
         for (const auto& [idRow, idLabel, kol] : rows) {
+            ShowWait("Обработка строк документа: " + std::to_string(++visited));
             // The cell holding most of the goods item in the section.
             const TSelectedRows best = SelectRows(MainConnectionName,
                                                   "SELECT FIRST 1 IdPartSection, IdStellage, IdCell FROM KartByCell "
@@ -204,6 +209,7 @@ bool TfrmDoc::AutoCellIn() {
     t.refresh();
     t.first();
     t.enableControls();
+    HideWait();
     return placed > 0;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/StdControls.h"
+#include "ui/base/ComboBoxCenaList.h"
+#include "ui/grids/DBToolBar.h"
 
 #include <optional>
 #include <string>
@@ -27,6 +29,35 @@ void TfrmDoc::makeRowsFilter() {
     edtFilter = pnlFilter->add<qx::ui::Edit>("edtFilter");
     edtFilter->setBounds(172, 3, 250, 21);
     edtFilter->OnChange = [this](qx::ui::Component*) { edtFilterChange(); };
+    // Shown by the navigator's filter toggle.
+    lblFilter->setVisible(false);
+    edtFilter->setVisible(false);
+    pnlFilter->setVisible(false);
+}
+
+void TfrmDoc::DBNavigator11BtnFilter() {
+    const qx::ui::ToolButton* toggle = DBNavigator11 ? DBNavigator11->Buttons(nbFilter1) : nullptr;
+    const bool down = toggle && toggle->down();
+    if (!down) {
+        // Emptying the edit shows every row again.
+        if (!edtFilter->text().empty()) edtFilter->setText("");
+        else resetFilterOnly();
+    }
+    lblFilter->setVisible(down);
+    edtFilter->setVisible(down);
+    // The panel also carries the document's price type where the kind lets
+    // the user choose it.
+    pnlFilter->setVisible(down || (cmbTypeCena && cmbTypeCena->visible()));
+    if (down && edtFilter->canFocus()) setActiveControl(edtFilter);
+}
+
+void TfrmDoc::ResetFilterButton() {
+    if (DBNavigator11 && DBNavigator11->Buttons(nbFilter1)->down()) {
+        DBNavigator11->Buttons(nbFilter1)->setDown(false);
+        DBNavigator11BtnFilter();
+        return;
+    }
+    resetFilterOnly();
 }
 
 void TfrmDoc::edtFilterChange() {
@@ -34,7 +65,7 @@ void TfrmDoc::edtFilterChange() {
     if (!rows || !rows->active()) return;
     const std::string text = edtFilter->text();
     if (text.empty()) {
-        resetRowsFilter();
+        resetFilterOnly();
         return;
     }
     std::vector<std::string> fields;
@@ -53,7 +84,7 @@ void TfrmDoc::edtFilterChange() {
     rows->setFiltered(true);
 }
 
-void TfrmDoc::resetRowsFilter() {
+void TfrmDoc::resetFilterOnly() {
     if (edtFilter && !edtFilter->text().empty()) {
         const qx::ui::NotifyEvent change = edtFilter->OnChange;
         edtFilter->OnChange = nullptr;
