@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace qx::ui;
 
@@ -408,6 +409,45 @@ TEST_F(DocFormOnScreen, RowsMarkedBySpaceAreDeletedAndTheSavedDocumentHoldsWhatT
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
     EXPECT_EQ(shownRows, 1);
     EXPECT_EQ(value("SELECT LIST(IdLabel) FROM Doc WHERE IdDoc = 1").asString(), "701");
+    exec("DELETE FROM Label WHERE Id = 701");
+}
+
+// The navigator's filter toggle clicked on screen shows the fragment edit
+// with the caret in it; the fragment typed key by key narrows the grid, the
+// toggle clicked again shows every row.
+TEST_F(DocFormOnScreen, TheFragmentFilterIsToggledAndTypedOnScreen) {
+    exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (701, 'A8', 'Паста', 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (2, 1, 701, 1, 5, 5)");
+    std::vector<int> shown;
+    bool editShown = false, editFocused = false, editHidden = false;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        auto rows = [&] {
+            QWidget* grid = presenter->widgetOf(*form->grdRows);
+            QTableView* view = qobject_cast<QTableView*>(grid);
+            if (!view && grid) view = grid->findChild<QTableView*>();
+            return view ? view->model()->rowCount() : -1;
+        };
+        shown.push_back(rows());
+        auto* toggle = qobject_cast<QToolButton*>(presenter->widgetOf(*form->DBNavigator11->Buttons(nbFilter1)));
+        ASSERT_NE(toggle, nullptr);
+        toggle->click();
+        QWidget* edit = presenter->widgetOf(*form->edtFilter);
+        editShown = edit && edit->isVisible();
+        editFocused = form->activeControl() == form->edtFilter;
+        test::strokeOnScreen(*presenter, *form, test::typed(QString::fromUtf8("па")));
+        shown.push_back(rows());
+        toggle->click();
+        editHidden = edit && !edit->isVisible();
+        shown.push_back(rows());
+        form->setModalResult(mr::Cancel);
+    });
+    OpenDoc(*shop, 1, false);
+    EXPECT_TRUE(editShown);
+    EXPECT_TRUE(editFocused);
+    EXPECT_TRUE(editHidden);
+    EXPECT_EQ(shown, (std::vector<int>{2, 1, 2}));
     exec("DELETE FROM Label WHERE Id = 701");
 }
 
