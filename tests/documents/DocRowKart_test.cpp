@@ -22,6 +22,9 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/value/Keys.h"
 #include "trade/core/Shop.h"
+#include "stock/ShopKartByBatch.h"
+#include "stock/ShopLabelByBatchPanelCode.h"
+#include "platform/db/FieldReaders.h"
 #include "documents/forms/DocLargeKart.h"
 #include "platform/value/FieldText.h"
 #include "documents/forms/DocTotals.h"
@@ -630,6 +633,27 @@ TEST_F(DocRowKartTest, AWholePacksItemIsCutToWholePacksAndAServiceIsNotLimited) 
     exec("UPDATE LabelCategory SET IsOnlyLargeInDoc = 0, UseEdLarge = 0, IsService = 0 WHERE Id = 31");
     exec("UPDATE Label SET LargeKoef = NULL, EdLarge = NULL WHERE Id = 800");
     exec("DELETE FROM Kart");
+}
+
+// With stock kept by batch, a row of a batch-keeping kind needs its batch
+// card chosen in the card's batch panel.
+TEST_F(DocRowKartTest, ABatchKeepingKindRefusesARowWithoutItsBatchCard) {
+    exec("INSERT INTO LabelByBatch (Id, IdLabel) VALUES (61, 800)");
+    TShopKartByBatch* kept = shop->ShopKartByBatch;
+    shop->ShopKartByBatch = &shop->Service<TShopKartByBatch>();
+    TfrmDocRowKart& card = SharedDocRowKart();
+    card.DocMove = Moves();
+    card.DocMove.TypeKart = 2;
+    cardWithGoods();
+    ASSERT_TRUE(card.pnlLabelByBatch->visible());
+    boxes.clear();
+    EXPECT_FALSE(card.BtnOk1Click());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Код партии должен быть выбран из справочника"), boxes.end());
+    card.pnlLabelByBatch->SetIdValue(61);
+    EXPECT_TRUE(card.BtnOk1Click()) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(qx::db::intOf(*rows, "IdLabelByBatch"), 61);
+    shop->ShopKartByBatch = kept;
+    exec("DELETE FROM LabelByBatch WHERE Id = 61");
 }
 
 // Reaching OK presses it only when the kind says AUTOPRESSBUTTONOK.

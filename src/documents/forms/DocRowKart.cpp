@@ -561,9 +561,9 @@ void TfrmDocRowKart::FormShow() {
     CodeOnEnter.clear();
     KolShown = edtKol->GetValue();
     if (View.BatchShown) {
-        pnlLabelByBatch->SetIdLabel(pnlLabel->IdValue(), View.KolDecimals);
+        // The goods choice above bound the panel to the row's item.
         const int batch = static_cast<int>(rowNumber(*row, "IdLabelByBatch"));
-        if (batch > 0) pnlLabelByBatch->SetIdValue(batch);
+        pnlLabelByBatch->SetIdValue(batch);
         IdLabelByBatch = batch;
     }
     OldRowSumma = rowNumber(*row, "Summa");

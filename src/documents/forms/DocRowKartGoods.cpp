@@ -1,6 +1,7 @@
 // The row card's goods choice, catalogue prices, recalculation and stock.
 
 #include "documents/forms/DocRowKart.h"
+#include "stock/ShopLabelByBatchPanelCode.h"
 #include "documents/DocumentSettings.h"
 
 #include "core/data/CommonUtil.h"
@@ -143,6 +144,8 @@ void TfrmDocRowKart::pnlLabelExit() {
     if (!row || !row->active()) return;
     const int g = pnlLabel->IdValue();
     const RowKartItem item = readRowKartItem(goods(), g);
+    // The batch cards offered are the chosen item's.
+    if (pnlLabelByBatch->visible() && pnlLabelByBatch->IdLabel != g) pnlLabelByBatch->SetIdLabel(g, item.IdCategory);
     ItemNacenka = item.Nacenka;
     ItemNacenka1 = item.Nacenka1;
     ItemNacenka2 = item.Nacenka2;

@@ -285,6 +285,7 @@ bool TfrmDocRowKart::WriteData(bool UpdateTotals, bool& RowDeleted) {
             case RowKartFocus::Cancel: focusIfCan(BtnCancel1); break;
             case RowKartFocus::Cena: focusIfCan(edtCena); break;
             case RowKartFocus::CenaAll: focusIfCan(edtCena_all); break;
+            case RowKartFocus::Batch: focusIfCan(pnlLabelByBatch->CodeEdit()); break;
             default: break;
             }
             return false;
