@@ -5,6 +5,8 @@
 #include "core/data/StrProc.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/forms/DocLargeKart.h"
+#include "goods/ShopLabel.h"
+#include "ui/base/qxInsertRecord.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
@@ -126,6 +128,40 @@ TEST_F(DocLargeKartOnScreen, TypingInTheGoodsGridNarrowsTheGoods) {
     EXPECT_EQ(before, "K3 K2 K1");
     EXPECT_EQ(line, "МОЛ");
     EXPECT_EQ(after, "K2");
+}
+
+// Space on the goods grid marks the goods item under the cursor; Ctrl+Del
+// ("Удаление отмеченных записей") asks and deletes the marked items.
+TEST_F(DocLargeKartOnScreen, GoodsMarkedBySpaceAreDeletedByCtrlDel) {
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    goods.Init();
+    shop->ShopLabel = &goods;
+    user.Rights.SetText("3=,2,3,\r\n");
+    std::string marked, line, after;
+    app().post([&] {
+        auto* card = dynamic_cast<TfrmDocLargeKart*>(app().findForm("frmDocLargeKart"));
+        ASSERT_NE(card, nullptr);
+        card->qLabel.first();
+        test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Space, vk::Space, Qt::NoModifier, " ")});
+        marked = card->csInsertRecord1->GetMarkedList();
+        line = card->searchEdit()->text();
+        app().responder().answerBoxWith("Да");
+        test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Delete, vk::Delete, Qt::ControlModifier)});
+        for (card->qLabel.first(); !card->qLabel.eof(); card->qLabel.next())
+            after += (after.empty() ? "" : " ") + Trim(card->qLabel["LABEL_Code"].asString());
+        test::strokeOnScreen(*presenter, *card, {test::stroke(Qt::Key_Escape, vk::Escape)});
+    });
+    TLargeKartOpening o;
+    o.DocMove.Id = 4;
+    o.DocMove.TypeMove = "-";
+    o.IdSection = 10;
+    o.GoodsRightsId = 3;
+    SharedLargeKart(10)->ShowLargeKart(o);
+    shop->ShopLabel = nullptr;
+    EXPECT_EQ(marked, "712,");
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(after, "K2 K1");
 }
 
 } // namespace
