@@ -170,7 +170,9 @@ void TfrmCalcSum0Kart::FormShow() {
         ShowInfo("Настройте порядок расчета себестоимости. Общие параметры системы => \"СЕБЕСТОИМОСТЬ\"");
     }
     calcSum0SetDate(edtDate1, CalcSum0ProposedDateFrom(TDateTime::today(), starts));
-    setActiveControl(edtDate1);
+    // Where the goods keep the date of their last calculation the start is
+    // not typed: the caret waits in the end date.
+    setActiveControl(Shop && Shop->UseDateSebInLabel ? edtDate2 : edtDate1);
 }
 
 void TfrmCalcSum0Kart::BtnOk1Click() {

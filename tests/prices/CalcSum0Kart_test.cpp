@@ -127,6 +127,22 @@ TEST_F(CalcSum0KartTest, TheTreeOffersTheNamedGroupsAllTicked) {
     });
     ASSERT_EQ(one->showModal(), mr::Ok);
     EXPECT_EQ(one->ChosenGroups, "2");
+    // The caret starts in the date from, or in the date to where the goods
+    // keep the date of their last calculation.
+    std::vector<std::string> focused;
+    for (const bool dateInGoods : {false, true}) {
+        shop->UseDateSebInLabel = dateInGoods;
+        auto d2 = makeForm<TfrmCalcSum0Kart>(nullptr);
+        d2->Shop = shop.get();
+        d2->Preset = "2";
+        app().responder().whenShown("frmCalcSum0Kart").action([&focused](Form& f) {
+            focused.push_back(f.activeControl() ? f.activeControl()->name() : "");
+            f.setModalResult(mr::Cancel);
+        });
+        d2->showModal();
+    }
+    shop->UseDateSebInLabel = false;
+    EXPECT_EQ(focused, (std::vector<std::string>{"edtDate1", "edtDate2"}));
 }
 
 TEST_F(CalcSum0KartTest, MarkedGoodsAreCalculatedPerGroupInOrderAndLogged) {
