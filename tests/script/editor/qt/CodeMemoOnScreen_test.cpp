@@ -13,6 +13,7 @@
 #include "support/KeyStrokes.h"
 #include "ui/base/ExecSQL.h"
 #include "ui/base/MsgEditFormula.h"
+#include "ui/base/csCalcFormula.h"
 #include "ui/base/csCommonBitmap.h"
 
 #include <QAbstractButton>
@@ -244,7 +245,7 @@ TEST_F(CodeMemoOnScreen, TheFormulaEditorOpenedFromItsFieldHoldsTheCodeMemo) {
         ASSERT_NE(memo, nullptr);
         syntax = memo->SyntaxType();
         memo->setFocus();
-        strokeOnScreen(*presenter, *editor, {stroke(Qt::Key_End, vk::End)} + typed("+1"));
+        strokeOnScreen(*presenter, *editor, std::vector<KeyStroke>{stroke(Qt::Key_End, vk::End)} + typed("+1"));
         typed1 = memo->Line(1);
         panel = editor->dxStatusBar1->panels().empty() ? "" : editor->dxStatusBar1->panels()[0].text;
         auto* ok = qobject_cast<QAbstractButton*>(presenter->widgetOf(*editor->BtnOk1));
