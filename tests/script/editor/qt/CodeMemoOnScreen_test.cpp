@@ -140,6 +140,20 @@ TEST_F(CodeMemoOnScreen, KeywordsStringsAndCommentsAreDrawnInTheirColours) {
     EXPECT_TRUE(dark(img.pixelColor(caret.left(), caret.bottom() - 1)));
 }
 
+TEST_F(CodeMemoOnScreen, AProportionalFontKeepsEveryCharacterInItsColumn) {
+    TcsSyntaxMemo* memo = showMemo("iiiiii\nWWWWWW");
+    ASSERT_NE(memo, nullptr);
+    Font f = memo->font();
+    f.name = "DejaVu Sans";
+    f.size = 10;
+    memo->setFont(f);
+    const QImage img = picture(*memo);
+    for (int col = 1; col <= 6; ++col) {
+        EXPECT_TRUE(anyPixel(img, cellOf(*memo, 1, col).adjusted(2, 0, 0, 0), dark)) << "i in column " << col;
+        EXPECT_TRUE(anyPixel(img, cellOf(*memo, 2, col), dark)) << "W in column " << col;
+    }
+}
+
 TEST_F(CodeMemoOnScreen, KeysTypedOnScreenReachTheModelAndRepaint) {
     TcsSyntaxMemo* memo = showMemo("");
     ASSERT_NE(memo, nullptr);
@@ -174,7 +188,9 @@ TEST_F(CodeMemoOnScreen, TheGutterShowsBookmarkThreeAfterCtrlShift3) {
     const MemoCellMetrics cell = memo->CellMetrics();
     const QRect gutterRow(0, 2 * cell.Height, memo->GutterWidth() - 4, cell.Height);
     EXPECT_FALSE(anyPixel(picture(*memo), gutterRow, green));
-    strokeOnScreen(*presenter, *form, {stroke(Qt::Key_3, KeyCode('3'), Qt::ControlModifier | Qt::ShiftModifier)});
+    // Shift makes the 3 key a "#", as the keyboard gives it.
+    strokeOnScreen(*presenter, *form,
+                   {stroke(Qt::Key_NumberSign, KeyCode('3'), Qt::ControlModifier | Qt::ShiftModifier)});
     EXPECT_EQ(memo->Bookmark(3), 3);
     EXPECT_TRUE(anyPixel(picture(*memo), gutterRow, green));
     EXPECT_FALSE(anyPixel(picture(*memo), gutterRow.translated(0, -2 * cell.Height), green));
