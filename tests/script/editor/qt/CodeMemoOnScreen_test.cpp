@@ -147,9 +147,11 @@ TEST_F(CodeMemoOnScreen, AProportionalFontKeepsEveryCharacterInItsColumn) {
     f.name = "DejaVu Sans";
     f.size = 10;
     memo->setFont(f);
+    // The caret goes below, out of the cells of the "i"s.
+    strokeOnScreen(*presenter, *form, {stroke(Qt::Key_Down, vk::Down)});
     const QImage img = picture(*memo);
     for (int col = 1; col <= 6; ++col) {
-        EXPECT_TRUE(anyPixel(img, cellOf(*memo, 1, col).adjusted(2, 0, 0, 0), dark)) << "i in column " << col;
+        EXPECT_TRUE(anyPixel(img, cellOf(*memo, 1, col), dark)) << "i in column " << col;
         EXPECT_TRUE(anyPixel(img, cellOf(*memo, 2, col), dark)) << "W in column " << col;
     }
 }
