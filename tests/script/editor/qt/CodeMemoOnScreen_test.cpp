@@ -9,6 +9,7 @@
 #include "core/data/Module.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
 #include "ui/base/ExecSQL.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,37 @@ TEST_F(CodeMemoOnScreen, TheMouseClicksDragsDoubleClicksAndScrolls) {
     scroll->setValue(10);
     EXPECT_EQ(memo->TopLine(), 10);
     EXPECT_EQ(form->activeControl(), memo) << "the memo keeps the focus";
+}
+
+TEST_F(CodeMemoOnScreen, ANodeDraggedFromATreeIsTypedWhereItIsDropped) {
+    form = app().createForm<Form>("frmCode");
+    form->setClientSize(420, 300);
+    auto* tree = form->add<TreeView>("tvVars");
+    tree->setAlign(Align::Bottom);
+    tree->setHeight(90);
+    tree->setDragMode(DragMode::Automatic);
+    TreeNode* node = tree->add(nullptr, "Сумма");
+    auto* memo = dynamic_cast<TcsSyntaxMemo*>(MakeCodeMemo(*form));
+    ASSERT_NE(memo, nullptr);
+    memo->setText("x := ;");
+    form->show();
+    QApplication::processEvents();
+    tree->setSelected(node);
+    QApplication::processEvents();
+    auto* tw = qobject_cast<QTreeWidget*>(widget(*tree));
+    ASSERT_NE(tw, nullptr);
+    QWidget* vp = tw->viewport();
+    const QPoint from = tw->visualItemRect(tw->topLevelItem(0)).center();
+    // The pointer goes from the node to the ";" of the text, the button held.
+    const QPoint drop = vp->mapFromGlobal(widget(*memo)->mapToGlobal(centreOf(*memo, 1, 6)));
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(vp, from + QPoint(0, -30));
+    EXPECT_TRUE(app().dragging());
+    QTest::mouseMove(vp, drop);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, drop);
+    EXPECT_FALSE(app().dragging());
+    EXPECT_EQ(memo->Line(1), "x := Сумма;");
+    EXPECT_EQ(pos(memo->CaretPos()), "1:11");
 }
 
 TEST_F(CodeMemoOnScreen, TheFormulaEditorOpenedFromItsFieldHoldsTheCodeMemo) {
