@@ -6,6 +6,7 @@
 #include "platform/ui/SyntaxMemo.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -77,6 +78,11 @@ protected:
         QWidget::resizeEvent(e);
         follow();
     }
+    // The model has had the mouse (the presenter): it goes no further up.
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void wheelEvent(QWheelEvent* e) override {
         // The model's handlers had the wheel first (the presenter); unused, it scrolls the text.
         if (TfrSyntaxMemo* m = memo_.get()) guarded([&] { m->ScrollByWheel(e->angleDelta().y()); });
