@@ -691,7 +691,7 @@ void TfrmDefineSpr::loadScripts() {
     for (ScriptPage& p : ScriptPages) {
         qx::db::Field* f = qSpr.active() ? qSpr.findField(p.Script->Column) : nullptr;
         p.Memo->setLines(TextToLines(f && !f->isNull() ? f->asString() : std::string()));
-        p.Memo->setCaret(0, 0);
+        ResetCodeMemo(*p.Memo);
     }
 }
 
@@ -925,7 +925,7 @@ bool TfrmDefineSpr::BtnOk1Click() {
     if (error) {
         ScriptPage* page = pages[error->Index];
         pgc->setActivePage(page->Page);
-        page->Memo->setCaret(std::max(0, error->Column - 1), std::max(0, error->Line - 1));
+        SetCodeMemoCaret(*page->Memo, error->Line, error->Column);
         if (page->Memo->canFocus()) page->Memo->setFocus();
         ShowError("Ошибка в скрипте \"" + std::string(page->Script->Caption) + "\": " + error->Message + " (" +
                   std::to_string(error->Line) + ":" + std::to_string(error->Column) + ")");

@@ -3,6 +3,9 @@
 #include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ControlText.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/TreeView.h"
 
 #include <algorithm>
 
@@ -83,11 +86,30 @@ TfrSyntaxMemo::TfrSyntaxMemo(Component* owner) : Memo(owner) {
     setBounds(0, 0, 200, 200);
     setWordWrap(false);
     setWantTabs(true);
-    Font f = font();
-    f.name = "Courier New";
-    f.size = 10;
-    setFont(f);
     setCursor(cursor::IBeam);
+    keywordAttr_.bold = true;
+    stringAttr_.color = color::Navy;
+    commentAttr_.color = color::Navy;
+    commentAttr_.italic = true;
+    // A tree's node dropped on the text is typed where it falls; a form may
+    // put handlers of its own in their place.
+    OnDragOver = [](Component*, DragObject& drag, int, int, DragState, bool& accept) {
+        accept = TreeView::draggedNode(drag) != nullptr;
+    };
+    OnDragDrop = [this](Component*, DragObject& drag, int x, int y) {
+        TreeNode* node = TreeView::draggedNode(drag);
+        if (!node) return;
+        const std::string text = node->text();
+        const TextPos at = PositionAt(x, y);
+        SetCaretPos(at.Column, at.Line);
+        ClearSelection();
+        InsertText(text);
+        if (canFocus()) setFocus();
+    };
+    ownMenu_ = make<PopupMenu>("SyntaxMemoMenu");
+    ownMenu_->add("Cut", 0, [this](Component*) { CutToClipboard(); });
+    ownMenu_->add("Copy", 0, [this](Component*) { CopyToClipboard(); });
+    ownMenu_->add("Paste", 0, [this](Component*) { PasteFromClipboard(); });
     defineProperty("SyntaxType", [this] { return Variant(int64_t(syntaxType_)); },
                    [this](const Variant& v) { SetSyntaxType(TSyntaxType(std::clamp<int64_t>(v.asIntOr(), 0, 3))); });
     rebuildLines();
@@ -255,18 +277,86 @@ TextPos TfrSyntaxMemo::replaceRange(TextPos from, TextPos to, std::string_view t
 
 // --- caret and selection -----------------------------------------------------
 
-int TfrSyntaxMemo::WindowLines() const {
-    Font f = font();
-    f.bold = true;
-    int h = std::max(1, measureText(f, "Wg").height);
-    return std::max(1, (height() - (showFooter_ ? 20 : 0)) / h);
+namespace {
+
+std::string& codeFontName() {
+    static std::string name = "DejaVu Sans Mono";
+    return name;
 }
 
-int TfrSyntaxMemo::WindowColumns() const {
+} // namespace
+
+const std::string& CodeFontName() { return codeFontName(); }
+
+void SetCodeFontName(std::string Name) {
+    if (!Name.empty()) codeFontName() = std::move(Name);
+}
+
+TextPos MemoPositionAt(Point At, int LeftColumn, int TopLine, MemoCellMetrics Cell, int GutterWidth) {
+    const int w = std::max(1, Cell.Width), h = std::max(1, Cell.Height);
+    // Left of the text (the gutter) is its first column; above it, its first line.
+    const int x = std::max(0, At.x - GutterWidth), y = std::max(0, At.y);
+    return {y / h + TopLine + 1, x / w + LeftColumn + 1};
+}
+
+Font TfrSyntaxMemo::displayFont() const {
+    if (fontAssigned()) return font();
     Font f = font();
+    f.name = CodeFontName();
+    f.size = 10;
+    return f;
+}
+
+MemoCellMetrics TfrSyntaxMemo::CellMetrics() const {
+    Font f = displayFont();
     f.bold = true;
-    int w = std::max(1, measureText(f, "W").width);
-    return std::max(1, (width() - (showGutter_ ? 20 : 0)) / w);
+    return {std::max(1, measureText(f, "W").width), std::max(1, measureText(f, "Wg").height)};
+}
+
+Font TfrSyntaxMemo::attrFont(const Font& attr) const {
+    Font f = attr;
+    const Font base = displayFont();
+    f.name = base.name;
+    f.size = base.size;
+    return f;
+}
+
+void TfrSyntaxMemo::setAttr(Font& attr, const Font& f) {
+    attr = f;
+    UpdateSyntax();
+}
+
+Font TfrSyntaxMemo::AttrFont(char Code) const {
+    switch (Code) {
+    case hl::Keyword: return KeywordAttr();
+    case hl::String: return StringAttr();
+    case hl::Comment: return CommentAttr();
+    default: return TextAttr();
+    }
+}
+
+int TfrSyntaxMemo::WindowLines() const { return std::max(1, (height() - FooterHeight()) / CellMetrics().Height); }
+
+int TfrSyntaxMemo::WindowColumns() const { return std::max(1, (width() - GutterWidth()) / CellMetrics().Width); }
+
+TextPos TfrSyntaxMemo::PositionAt(int X, int Y) const {
+    return MemoPositionAt({X, Y}, left_, top_, CellMetrics(), GutterWidth());
+}
+
+void TfrSyntaxMemo::SetTopLine(int Offset) {
+    Offset = std::clamp(Offset, 0, LineCount());
+    if (Offset == top_) return;
+    top_ = Offset;
+    changed(Change::State);
+}
+
+void TfrSyntaxMemo::ScrollByWheel(int WheelDelta) {
+    if (WheelDelta == 0) return;
+    const int notches = WheelDelta / 120 != 0 ? WheelDelta / 120 : (WheelDelta > 0 ? 1 : -1);
+    // The scroll bar stops where the last line fills the window's last row;
+    // a text scrolled further by PgDn comes back from there.
+    const int last = std::max(top_, std::max(0, LineCount() - WindowLines()));
+    SetTopLine(std::clamp(top_ - notches, 0, last));
 }
 
 void TfrSyntaxMemo::SetCaretPos(int Column, int Line) {
@@ -281,7 +371,41 @@ void TfrSyntaxMemo::SetCaretPos(int Column, int Line) {
     else if (Column <= left_) left_ = Column - 1;
     if (Line > top_ + lines) top_ = Line - lines;
     else if (Line <= top_) top_ = Line - 1;
+    if (focused()) showCaretInStatus(true);
     changed(Change::State);
+}
+
+void TfrSyntaxMemo::showCaretInStatus(bool focusedNow) {
+    Form* f = form();
+    if (!f) return;
+    // The form's own status bar, the one nearest the form; a memo on a form
+    // without one shows nothing.
+    StatusBar* bar = nullptr;
+    std::vector<Control*> level{f};
+    while (!bar && !level.empty()) {
+        std::vector<Control*> next;
+        for (Control* c : level)
+            for (Control* child : c->children()) {
+                if (auto* b = dynamic_cast<StatusBar*>(child); b && !bar) bar = b;
+                next.push_back(child);
+            }
+        level = std::move(next);
+    }
+    if (!bar) return;
+    if (!focusedNow) {
+        // What the panel said before the memo took the focus comes back.
+        if (statusShown_ && !bar->panels().empty() && bar->panels()[0].text == *statusShown_)
+            bar->setPanelText(0, statusSaved_);
+        statusShown_.reset();
+        return;
+    }
+    std::string line = std::to_string(caret_.Line) + ":", column = std::to_string(caret_.Column);
+    std::string text = std::string(size_t(std::max(0, 5 - int(line.size()))), ' ') + line +
+                       std::string(size_t(std::max(0, 4 - int(column.size()))), ' ') + column;
+    if (bar->panels().empty()) bar->addPanel("", 100);
+    if (!statusShown_) statusSaved_ = bar->panels()[0].text;
+    statusShown_ = text;
+    if (bar->panels()[0].text != text) bar->setPanelText(0, text);
 }
 
 void TfrSyntaxMemo::SetSelection(TextPos Anchor, TextPos End) {
@@ -824,5 +948,55 @@ void TfrSyntaxMemo::defaultKeyPress(char32_t& ch) {
 }
 
 void TfrSyntaxMemo::defaultDblClick() { SelectWordAt(caret_); }
+
+void TfrSyntaxMemo::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    const bool own = button == MouseButton::Right && !popupMenu();
+    if (button != MouseButton::Left && !(button == MouseButton::Right && popupMenu()) && !own) return;
+    if (Form* f = form(); f && canFocus() && !focused()) f->setActiveControl(this);
+    // The press that completes a double click leaves the word selected.
+    if (shift & shift::Double) return;
+    if (own) {
+        // Cut, copy and paste act on the selection as it stands.
+        const Point at = clientToScreen({x, y});
+        ownMenu_->popup(at.x, at.y);
+        return;
+    }
+    const TextPos at = PositionAt(x, y);
+    SetCaretPos(at.Column, at.Line);
+    ClearSelection();
+    dragAnchor_ = caret_;
+    mouseSelecting_ = button == MouseButton::Left;
+}
+
+void TfrSyntaxMemo::defaultMouseMove(ShiftState shift, int x, int y) {
+    if (!mouseSelecting_) return;
+    if (!(shift & shift::LeftButton)) {
+        mouseSelecting_ = false;
+        return;
+    }
+    const TextPos at = PositionAt(x, y);
+    SetCaretPos(at.Column, at.Line);
+    selAnchor_ = dragAnchor_;
+    selEnd_ = caret_;
+}
+
+void TfrSyntaxMemo::defaultMouseUp(MouseButton button, ShiftState, int, int) {
+    if (button == MouseButton::Left) mouseSelecting_ = false;
+}
+
+bool TfrSyntaxMemo::defaultMouseWheel(ShiftState, int wheelDelta, int, int) {
+    ScrollByWheel(wheelDelta);
+    return true;
+}
+
+void TfrSyntaxMemo::doEnter() {
+    Memo::doEnter();
+    showCaretInStatus(true);
+}
+
+void TfrSyntaxMemo::doExit() {
+    Memo::doExit();
+    showCaretInStatus(false);
+}
 
 } // namespace qx::ui

@@ -15,6 +15,7 @@
 // they override ExecuteSearchDialog and AskReplace. Without them Ctrl+F and
 // Ctrl+R find nothing, while F3 and the functions with ShowDialog false work.
 
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/SyntaxHighlight.h"
 
@@ -46,6 +47,25 @@ struct TSearchRequest {
     std::string Find, Replace;
     TSearchOptions Options;
 };
+
+// The fixed-pitch face code is shown in when a memo has no font of its own
+// ("DejaVu Sans Mono" until the look-and-feel profile names another).
+const std::string& CodeFontName();
+void SetCodeFontName(std::string Name);
+
+// One character cell of the memo: the width of "W" and the height of "Wg"
+// in the memo's font made bold. The screen places characters and reads
+// clicks with the same cell, so a click lands on the character drawn there.
+struct MemoCellMetrics {
+    int Width = 8, Height = 16;
+    friend bool operator==(const MemoCellMetrics&, const MemoCellMetrics&) = default;
+};
+
+// The character under a point of the memo's client area: the gutter is
+// GutterWidth wide, Left and Top columns and lines are scrolled out. The
+// result may lie right of a line's end or below the last line (the caller
+// clamps it to the text).
+TextPos MemoPositionAt(Point At, int LeftColumn, int TopLine, MemoCellMetrics Cell, int GutterWidth);
 
 class TfrSyntaxMemo : public Memo {
 public:
@@ -83,6 +103,30 @@ public:
     void SetShowGutter(bool Value) { showGutter_ = Value; changed(Change::State); }
     bool ShowFooter() const { return showFooter_; }
     void SetShowFooter(bool Value) { showFooter_ = Value; changed(Change::State); }
+    int GutterWidth() const { return showGutter_ ? 20 : 0; }
+    int FooterHeight() const { return showFooter_ ? 20 : 0; }
+
+    // How the kinds of token are drawn (the memo's font gives name and size)
+    // and the colours of selected characters.
+    Font KeywordAttr() const { return attrFont(keywordAttr_); }
+    Font StringAttr() const { return attrFont(stringAttr_); }
+    Font TextAttr() const { return attrFont(textAttr_); }
+    Font CommentAttr() const { return attrFont(commentAttr_); }
+    void SetKeywordAttr(const Font& f) { setAttr(keywordAttr_, f); }
+    void SetStringAttr(const Font& f) { setAttr(stringAttr_, f); }
+    void SetTextAttr(const Font& f) { setAttr(textAttr_, f); }
+    void SetCommentAttr(const Font& f) { setAttr(commentAttr_, f); }
+    // The font of a highlight code (hl::).
+    Font AttrFont(char Code) const;
+    Color BlockColor() const { return blockColor_; }
+    Color BlockFontColor() const { return blockFontColor_; }
+    void SetBlockColor(Color c) { blockColor_ = c; changed(Change::State); }
+    void SetBlockFontColor(Color c) { blockFontColor_ = c; changed(Change::State); }
+
+    // Code is written in a fixed-pitch face: without a font of its own the
+    // memo shows CodeFontName at 10 points.
+    Font displayFont() const override;
+    MemoCellMetrics CellMetrics() const;
 
     // Caret and selection.
     TextPos CaretPos() const { return caret_; }
@@ -101,6 +145,12 @@ public:
     // Whole lines and columns that fit (at least 1).
     int WindowLines() const;
     int WindowColumns() const;
+    // The scroll bar moved: the first line shown (at most the number of lines).
+    void SetTopLine(int Offset);
+    // The wheel: one line a notch (120), up for a positive delta.
+    void ScrollByWheel(int WheelDelta);
+    // The character under a point of the memo.
+    TextPos PositionAt(int X, int Y) const;
 
     // Replaces the selection with Text, or inserts it at the caret; the
     // caret goes after it.
@@ -133,6 +183,10 @@ public:
     // True inserts Text at the caret.
     std::function<bool(Component* Sender, KeyCode& Key, std::string& Text, ShiftState Shift)> OnKeyDownChangeText;
 
+    // The memo's own menu (Cut, Copy, Paste), shown by a right click when
+    // no popup menu is assigned to it.
+    PopupMenu* OwnMenu() const { return ownMenu_; }
+
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     bool editsWithKey(KeyCode key, ShiftState shift) const override;
     void keyDown(KeyCode& key, ShiftState shift) override;
@@ -146,6 +200,12 @@ protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
     void defaultDblClick() override;
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+    void defaultMouseMove(ShiftState shift, int x, int y) override;
+    void defaultMouseUp(MouseButton button, ShiftState shift, int x, int y) override;
+    bool defaultMouseWheel(ShiftState shift, int wheelDelta, int x, int y) override;
+    void doEnter() override;
+    void doExit() override;
     void change() override;
 
     // The find (Replace false) or replace dialog, showing Request and
@@ -183,6 +243,10 @@ private:
     void pageDown(bool extend);
     std::optional<TextPos> findFrom(TextPos from) const;
     void notFound();
+    // The caret in the first panel of the form's status bar while focused.
+    void showCaretInStatus(bool focused);
+    Font attrFont(const Font& attr) const;
+    void setAttr(Font& attr, const Font& f);
 
     std::string store_;             // the text, as Control::text()
     std::vector<size_t> starts_;    // byte offset of each line
@@ -201,6 +265,15 @@ private:
     std::array<int, 10> bookmarks_{};
     std::string message_;
     TSearchRequest search_;
+    Font keywordAttr_, stringAttr_, textAttr_, commentAttr_;
+    Color blockColor_ = color::Highlight, blockFontColor_ = color::HighlightText;
+    // A left button held down on the text: moves extend the selection from dragAnchor_.
+    bool mouseSelecting_ = false;
+    TextPos dragAnchor_;
+    PopupMenu* ownMenu_ = nullptr;
+    // The caret text the status panel shows now, and what it said before.
+    std::optional<std::string> statusShown_;
+    std::string statusSaved_;
 };
 
 // The class placed on forms.

@@ -4,6 +4,7 @@
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "ui/base/MsgEditFormula.h"
 
 using namespace qx::ui;
 
@@ -44,8 +45,8 @@ TfrmExecSQL::TfrmExecSQL(Component* owner) : TFormKart(owner), Query(std::make_u
     BitBtn3->setCaption("Вы&xод");
     BitBtn3->setModalResult(mr::Ignore);
     BitBtn3->setBounds(8, 72, 85, 25);
-    mem = add<Memo>("mem");
-    mem->setAlign(Align::Client);
+    mem = MakeCodeMemo(*this, stSQL);
+    mem->setName("mem");
     mem->setWordWrap(false);
     btnExecute->OnClick = [this](Component* s) { btnExecuteClick(s); };
     BitBtn2->OnClick = [this](Component* s) { BitBtn2Click(s); };

@@ -3,6 +3,7 @@
 #include "core/data/ReportFunctionDescriptions.h"
 #include "core/data/StrProc.h"
 #include "core/script/Script.h"
+#include "platform/ui/SyntaxMemo.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/base/csEditToolBar.h"
@@ -51,8 +52,12 @@ CodeMemoMaker SetCodeMemoMaker(CodeMemoMaker Maker) {
     return old;
 }
 
-Memo* MakeCodeMemo(Control& Parent) {
-    if (memoMaker()) return memoMaker()(Parent);
+Memo* MakeCodeMemo(Control& Parent, TSyntaxType Syntax) {
+    if (memoMaker()) {
+        Memo* made = memoMaker()(Parent);
+        if (auto* code = dynamic_cast<TfrSyntaxMemo*>(made)) code->SetSyntaxType(Syntax);
+        return made;
+    }
     auto* m = Parent.add<Memo>();
     m->setAlign(Align::Client);
     m->setWordWrap(false);
@@ -62,6 +67,27 @@ Memo* MakeCodeMemo(Control& Parent) {
     f.size = 10;
     m->setFont(f);
     return m;
+}
+
+void SetCodeMemoCaret(Memo& Memo, int Line, int Column) {
+    if (auto* code = dynamic_cast<TfrSyntaxMemo*>(&Memo)) {
+        code->SetCaretPos(std::max(1, Column), std::max(1, Line));
+        code->ClearSelection();
+        return;
+    }
+    Memo.setCaret(std::max(0, Column - 1), std::max(0, Line - 1));
+}
+
+void ResetCodeMemo(Memo& Memo) {
+    if (auto* code = dynamic_cast<TfrSyntaxMemo*>(&Memo)) {
+        code->UpdateSyntax();
+        code->SetCaretPos(1, 1);
+        code->ClearSelection();
+        return;
+    }
+    if (Memo.lines().empty()) Memo.setLines({""});
+    Memo.setSelection(0, 0);
+    Memo.setCaret(0, 0);
 }
 
 std::vector<std::string> WrapScriptLines(std::vector<std::string> Lines) {
@@ -128,11 +154,7 @@ TfrmEditFormula::TfrmEditFormula(Component* owner) : Form(owner) {
     BtnOk1->OnClick = [this](Component* s) { BtnOk1Click(s); };
 }
 
-void TfrmEditFormula::resetMemo() {
-    if (Memo->lines().empty()) Memo->setLines({""});
-    Memo->setSelection(0, 0);
-    Memo->setCaret(0, 0);
-}
+void TfrmEditFormula::resetMemo() { ResetCodeMemo(*Memo); }
 
 void TfrmEditFormula::SetFormulaText(const std::string& Text) {
     Memo->setText(Text);
@@ -173,8 +195,10 @@ void TfrmEditFormula::ShowScriptError(const std::vector<std::string>& ErrorLines
     int line = 0, column = 1;
     ParseScriptErrorLine(ErrorLines.front(), line, column);
     if (Memo->canFocus()) Memo->setFocus();
-    Memo->setCaret(std::max(0, column - 1), std::max(0, line - 1));
+    SetCodeMemoCaret(*Memo, line, column);
     MarkedText = ErrorLines.front();
+    // The code memo shows the first error in its message bar until the caret moves.
+    if (auto* code = dynamic_cast<TfrSyntaxMemo*>(Memo)) code->SetFoundText(MarkedText);
 }
 
 // --- TcsEditFormula ------------------------------------------------------------------------
@@ -224,12 +248,18 @@ void TcsEditFormula::OpenBuilder() {
     if (OnMemoKeyDown) {
         Memo* memo = editor->Memo;
         MemoKeyHook hook = OnMemoKeyDown;
-        memo->OnKeyDown = [memo, hook](Component*, KeyCode& key, ShiftState shift) {
-            if (memo->readOnly()) return;
-            std::string text;
-            if (hook(memo, key, text, shift))
-                for (char32_t c : toCodePoints(text)) memo->typeChar(c);
-        };
+        if (auto* code = dynamic_cast<TfrSyntaxMemo*>(memo)) {
+            code->OnKeyDownChangeText = [memo, hook](Component*, KeyCode& key, std::string& text, ShiftState shift) {
+                return hook(memo, key, text, shift);
+            };
+        } else {
+            memo->OnKeyDown = [memo, hook](Component*, KeyCode& key, ShiftState shift) {
+                if (memo->readOnly()) return;
+                std::string text;
+                if (hook(memo, key, text, shift))
+                    for (char32_t c : toCodePoints(text)) memo->typeChar(c);
+            };
+        }
     }
     editor->SetFormulaText(Edit->text());
     if (editor->showModal() == mr::Ok) Edit->setText(editor->GetFormulaText());

@@ -10,6 +10,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/SyntaxHighlight.h"
 #include "platform/ui/TreeView.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"
@@ -20,12 +21,18 @@ class TcsEditToolBar;
 #include <string>
 #include <vector>
 
-// The code editor of scripts and formulas is made by the script host,
-// which installs its maker; without one a plain memo in a fixed-pitch font
-// stands in its place. The maker places the memo in Parent, filling it.
+// The code editor of scripts, formulas and SQL texts is made by the script
+// editor module, which installs its maker; without one a plain memo in a
+// fixed-pitch font stands in its place. The maker places the memo in
+// Parent, filling it; a code memo then highlights Syntax.
 using CodeMemoMaker = std::function<qx::ui::Memo*(qx::ui::Control& Parent)>;
 CodeMemoMaker SetCodeMemoMaker(CodeMemoMaker Maker);
-qx::ui::Memo* MakeCodeMemo(qx::ui::Control& Parent);
+qx::ui::Memo* MakeCodeMemo(qx::ui::Control& Parent, qx::ui::TSyntaxType Syntax = qx::ui::stPascal);
+// The caret to a line and column (from 1) of a memo that MakeCodeMemo made.
+void SetCodeMemoCaret(qx::ui::Memo& Memo, int Line, int Column);
+// A text just put into such a memo: at least one line, no selection, the
+// caret on the first line's start.
+void ResetCodeMemo(qx::ui::Memo& Memo);
 
 // A key hook of a code memo: (memo, key, text to insert, shift); True
 // inserts the text at the caret.

@@ -3,6 +3,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SyntaxMemo.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/MsgEditFormula.h"
 #include "ui/base/csCommonBitmap.h"
@@ -208,15 +209,18 @@ void TcsEditToolBar::VarClick() {
 }
 
 void TcsEditToolBar::CutClick() {
-    if (Memo) Memo->cutToClipboard();
+    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(Memo.get())) code->CutToClipboard();
+    else if (Memo) Memo->cutToClipboard();
 }
 
 void TcsEditToolBar::CopyClick() {
-    if (Memo) Memo->copyToClipboard();
+    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(Memo.get())) code->CopyToClipboard();
+    else if (Memo) Memo->copyToClipboard();
 }
 
 void TcsEditToolBar::PasteClick() {
-    if (Memo) Memo->pasteFromClipboard();
+    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(Memo.get())) code->PasteFromClipboard();
+    else if (Memo) Memo->pasteFromClipboard();
 }
 
 void TcsEditToolBar::ClearClick() {
@@ -228,11 +232,23 @@ void TcsEditToolBar::ClearClick() {
 bool TcsEditToolBar::Search(bool Ask) {
     if (!Memo) return false;
     if (Ask && !askSearch(FindText, nullptr)) return false;
-    return !FindText.empty() && Memo->find(FindText);
+    if (FindText.empty()) return false;
+    // A code memo keeps its own caret and selection: it searches itself.
+    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(Memo.get())) {
+        code->SetLastSearch({FindText, ReplaceWith, {}});
+        return code->FindText(false);
+    }
+    return Memo->find(FindText);
 }
 
 bool TcsEditToolBar::ReplaceText() {
     if (!Memo || !askSearch(FindText, &ReplaceWith)) return false;
+    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(Memo.get())) {
+        ui::TSearchRequest all{FindText, ReplaceWith, {}};
+        all.Options.FromBegin = true;
+        code->SetLastSearch(all);
+        return code->ReplaceText(false);
+    }
     return Memo->replaceAll(FindText, ReplaceWith) > 0;
 }
 

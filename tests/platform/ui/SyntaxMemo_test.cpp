@@ -1,6 +1,8 @@
 #include "platform/ui/SyntaxMemo.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/TreeView.h"
 
 #include "UiTestSupport.h"
 
@@ -373,6 +375,131 @@ TEST_F(SyntaxMemoKeys, HighlightingFollowsEdits) {
     EXPECT_EQ(joined(memo->HighlightMap()), "t|kkkkk|kkk");
     memo->SetSyntaxType(stCpp);
     EXPECT_EQ(joined(memo->HighlightMap()), "t|ttttt|ttt");
+}
+
+// --- mouse, wheel, drop and status panel ---------------------------------------
+
+// (click point, scroll offsets, cell) -> the character under it.
+struct ClickCase {
+    const char* name;
+    Point at;
+    int left, top;
+    MemoCellMetrics cell;
+    int gutter;
+    std::string want;
+};
+
+const ClickCase kClicks[] = {
+    {"FirstCharacter", {20, 0}, 0, 0, {8, 16}, 20, "1:1"},
+    {"InsideTheFirstCell", {27, 15}, 0, 0, {8, 16}, 20, "1:1"},
+    {"NextCellAndLine", {28, 16}, 0, 0, {8, 16}, 20, "2:2"},
+    {"ScrolledDownAndRight", {44, 40}, 10, 5, {8, 16}, 20, "8:14"},
+    {"GutterIsTheFirstColumn", {3, 50}, 0, 0, {8, 16}, 20, "4:1"},
+    {"NoGutter", {17, 0}, 0, 0, {8, 16}, 0, "1:3"},
+    {"WideFont", {20 + 3 * 11, 2 * 19}, 2, 1, {11, 19}, 20, "4:6"},
+};
+
+class SyntaxMemoClicks : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(SyntaxMemoClicks, PointGivesTheCharacterUnderIt) {
+    const ClickCase& c = GetParam();
+    EXPECT_EQ(pos(MemoPositionAt(c.at, c.left, c.top, c.cell, c.gutter)), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, SyntaxMemoClicks, ::testing::ValuesIn(kClicks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SyntaxMemoKeys, AClickPlacesTheCaretAndADragSelects) {
+    memo->setText("begin\n  x := 'abc';\nend");
+    const MemoCellMetrics cell = memo->CellMetrics();
+    auto at = [&](int line, int column) {
+        return Point{memo->GutterWidth() + (column - 1) * cell.Width + 1, (line - 1) * cell.Height + 1};
+    };
+    form->clickAt(at(2, 3).x, at(2, 3).y);
+    EXPECT_EQ(pos(memo->CaretPos()), "2:3");
+    EXPECT_FALSE(memo->HasSelection());
+    // A click right of a short line puts the caret there.
+    form->clickAt(at(3, 9).x, at(3, 9).y);
+    EXPECT_EQ(pos(memo->CaretPos()), "3:9");
+    form->dragMouse(at(1, 2), at(2, 7));
+    EXPECT_EQ(pos(memo->CaretPos()), "2:7");
+    EXPECT_EQ(memo->GetSelText(), "egin\r\n  x :=");
+    // The keys go on from there, and a new click drops the selection.
+    press({K(vk::Right, Shift)});
+    EXPECT_EQ(memo->GetSelText(), "egin\r\n  x := ");
+    form->clickAt(at(1, 1).x, at(1, 1).y);
+    EXPECT_FALSE(memo->HasSelection());
+    // A double click selects the word and the press in it moves nothing.
+    form->dblClickAt(at(2, 10).x, at(2, 10).y);
+    EXPECT_EQ(memo->GetSelText(), "abc");
+}
+
+TEST_F(SyntaxMemoKeys, TheWheelMovesOneLineANotch) {
+    memo->SetLines(std::vector<std::string>(100, "x"));
+    const int window = memo->WindowLines();
+    EXPECT_TRUE(form->wheelAt(50, 50, -120));
+    EXPECT_EQ(memo->TopLine(), 1);
+    form->wheelAt(50, 50, -360);
+    EXPECT_EQ(memo->TopLine(), 4);
+    form->wheelAt(50, 50, 120);
+    EXPECT_EQ(memo->TopLine(), 3);
+    form->wheelAt(50, 50, 1200);
+    EXPECT_EQ(memo->TopLine(), 0);
+    // Down to where the last line fills the window's last row, no further.
+    for (int i = 0; i < 120; ++i) form->wheelAt(50, 50, -120);
+    EXPECT_EQ(memo->TopLine(), 100 - window);
+    EXPECT_EQ(pos(memo->CaretPos()), "1:1") << "the wheel scrolls, the caret stays";
+    // A click then lands on the line shown there.
+    form->clickAt(memo->GutterWidth() + 1, 1);
+    EXPECT_EQ(memo->CaretPos().Line, 100 - window + 1);
+}
+
+TEST_F(SyntaxMemoKeys, ATreeNodeDroppedOnTheTextIsInsertedWhereItFalls) {
+    memo->setBounds(0, 0, 400, 200);
+    memo->setText("x := ;\ny := 1;");
+    auto* tree = form->add<TreeView>("tvVars");
+    tree->setBounds(0, 210, 200, 80);
+    tree->setDragMode(DragMode::Automatic);
+    TreeNode* node = tree->add(nullptr, "Сумма");
+    tree->setSelected(node);
+    const MemoCellMetrics cell = memo->CellMetrics();
+    const Point drop{memo->GutterWidth() + 5 * cell.Width + 1, 1};
+    form->dragMouse({10, 215}, drop);
+    EXPECT_EQ(memo->Line(1), "x := Сумма;");
+    EXPECT_EQ(pos(memo->CaretPos()), "1:11");
+    EXPECT_EQ(memo->Line(2), "y := 1;");
+}
+
+TEST_F(SyntaxMemoKeys, TheCaretShowsInTheFormsStatusBarWhileFocused) {
+    auto* bar = form->add<StatusBar>("sb");
+    bar->setAlign(Align::Bottom);
+    bar->addPanel("F2 - запись", 100);
+    auto* other = form->add<Edit>("edt");
+    other->setBounds(0, 0, 50, 20);
+    memo->setText("abc\ndef");
+    other->setFocus();
+    memo->setFocus();
+    EXPECT_EQ(bar->panels()[0].text, "   1:   1");
+    press({K(vk::Down), K(vk::End)});
+    EXPECT_EQ(bar->panels()[0].text, "   2:   4");
+    // Leaving the memo puts back what the panel said.
+    other->setFocus();
+    EXPECT_EQ(bar->panels()[0].text, "F2 - запись");
+}
+
+TEST_F(SyntaxMemoKeys, ARightClickOpensTheMemosOwnMenu) {
+    memo->setText("one two");
+    memo->SetSelection({1, 1}, {1, 4});
+    std::vector<std::string> shown;
+    memo->OwnMenu()->showHook = [&](PopupMenu& m, int, int) {
+        for (MenuItem* i : m.items().items()) shown.push_back(i->caption());
+        m.items().items()[1]->click();
+    };
+    form->mouseDownAt(100, 5, MouseButton::Right);
+    form->mouseUpAt(100, 5, MouseButton::Right);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+    EXPECT_EQ(app().clipboardText(), "one");
+    EXPECT_EQ(memo->GetSelText(), "one") << "the right click keeps the selection";
 }
 
 } // namespace

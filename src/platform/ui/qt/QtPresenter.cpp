@@ -58,6 +58,16 @@ KeyCode toKeyCode(int qtKey, Qt::KeyboardModifiers m) {
         default: break;
         }
     }
+    if ((m & Qt::ControlModifier) && (m & Qt::ShiftModifier)) {
+        // Shift turns a digit key into its sign ("#" for 3, "№" in the
+        // Russian layout); with Ctrl the key stays the digit (a bookmark).
+        static constexpr int signs[] = {Qt::Key_ParenRight, Qt::Key_Exclam,     Qt::Key_At,    Qt::Key_NumberSign,
+                                        Qt::Key_Dollar,     Qt::Key_Percent,    Qt::Key_AsciiCircum,
+                                        Qt::Key_Ampersand,  Qt::Key_Asterisk,   Qt::Key_ParenLeft};
+        for (int d = 0; d < 10; ++d)
+            if (qtKey == signs[d]) return KeyCode('0' + d);
+        if (qtKey == 0x2116) return KeyCode('3');
+    }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return KeyCode('A' + (qtKey - Qt::Key_A));
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return KeyCode('0' + (qtKey - Qt::Key_0));
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return KeyCode(vk::F1 + (qtKey - Qt::Key_F1));
