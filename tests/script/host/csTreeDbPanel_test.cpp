@@ -327,6 +327,8 @@ TEST_F(TreeDbPanel, ARefusedStatementLeavesTreeAndTableAsTheyWere) {
              panel->btnDelete->click();
          }},
         {"drop", [&] { EXPECT_FALSE(panel->DropNode(loaded(2), loaded(7), TreeHit::Label)); }},
+        // Not the database's refusal: a place below the element itself.
+        {"move below itself", [&] { EXPECT_EQ(panel->EditElement(loaded(1), loaded(2), "Папка"), nullptr); }},
     };
     for (const Case& c : cases) {
         clearScripts();
