@@ -302,30 +302,21 @@ TEST_F(TreeDbPanel, ARefusedStatementLeavesTreeAndTableAsTheyWere) {
         const char* Command;
         std::function<void()> Run;
     };
+    // A tool bar command on the node of Key, "Сбой" typed as the name when
+    // the command asks for one.
+    auto command = [&](int Key, ToolButton* Button) {
+        return [this, Key, Button] {
+            panel->tv->setSelected(loaded(Key));
+            if (Button != panel->btnDelete)
+                app().responder().whenShown("TfrmcsTreeDbNode").type("Сбой").key(vk::Return, shift::Ctrl);
+            Button->click();
+        };
+    };
     const Case cases[] = {
-        {"add",
-         [&] {
-             panel->tv->setSelected(loaded(1));
-             app().responder().whenShown("TfrmcsTreeDbNode").type("Сбой").key(vk::Return, shift::Ctrl);
-             panel->btnAdd->click();
-         }},
-        {"copy",
-         [&] {
-             panel->tv->setSelected(loaded(2));
-             app().responder().whenShown("TfrmcsTreeDbNode").type("Сбой").key(vk::Return, shift::Ctrl);
-             panel->btnCopy->click();
-         }},
-        {"edit",
-         [&] {
-             panel->tv->setSelected(loaded(2));
-             app().responder().whenShown("TfrmcsTreeDbNode").type("Сбой").key(vk::Return, shift::Ctrl);
-             panel->btnEdit->click();
-         }},
-        {"delete",
-         [&] {
-             panel->tv->setSelected(loaded(6));
-             panel->btnDelete->click();
-         }},
+        {"add", command(1, panel->btnAdd)},
+        {"copy", command(2, panel->btnCopy)},
+        {"edit", command(2, panel->btnEdit)},
+        {"delete", command(6, panel->btnDelete)},
         {"drop", [&] { EXPECT_FALSE(panel->DropNode(loaded(2), loaded(7), TreeHit::Label)); }},
         // Not the database's refusal: a place below the element itself.
         {"move below itself", [&] { EXPECT_EQ(panel->EditElement(loaded(1), loaded(2), "Папка"), nullptr); }},
