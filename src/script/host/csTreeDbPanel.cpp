@@ -9,30 +9,37 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "references/csRelation.h"
+#include "ui/base/csCommonBitmap.h"
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <vector>
 
 using qx::ui::TreeHit;
 using qx::ui::TreeNode;
 
 TcsTreeDbPanel::TcsTreeDbPanel(qx::ui::Component* owner) : Panel(owner) {
+    LoadCommonBitmaps();
     tbMain = add<qx::ui::ToolBar>("tbMain");
     tbMain->setAlign(qx::ui::Align::Top);
-    auto button = [this](const char* name, const char* hint, std::function<void()> run) {
-        qx::ui::ToolButton* b = tbMain->addButton(name, "");
+    tbMain->setImages(CommonImages);
+    tbMain->setHotImages(CommonImagesHot);
+    tbMain->setDisabledImages(CommonImagesDisabled);
+    auto button = [this](const char* name, const char* image, const char* hint, std::function<void()> run) {
+        qx::ui::ToolButton* b = tbMain->addButton(name, "", CommonImageIndex::ByName(image));
         b->setHint(hint);
+        b->setShowHint(true);
         b->OnClick = [run = std::move(run)](qx::ui::Component*) { run(); };
         return b;
     };
-    btnExpandAll = button("btnExpandAll", "Показать все уровни", [this] { ExpandAll(); });
-    btnCollapseAll = button("btnCollapseAll", "Скрыть все уровни", [this] { CollapseAll(); });
-    btnAdd = button("btnAdd", "Добавить", [this] { btnAddClick(); });
-    btnCopy = button("btnCopy", "Копировать", [this] { btnCopyClick(); });
-    btnEdit = button("btnEdit", "Редактировать", [this] { btnEditClick(); });
-    btnDelete = button("btnDelete", "Удалить", [this] { btnDeleteClick(); });
-    btnRefresh = button("btnRefresh", "Обновить", [this] { Reload(); });
+    btnExpandAll = button("btnExpandAll", "DBT_TREEEXPAND", "Показать все уровни", [this] { ExpandAll(); });
+    btnCollapseAll = button("btnCollapseAll", "DBT_TREECOLLAPSE", "Скрыть все уровни", [this] { CollapseAll(); });
+    btnAdd = button("btnAdd", "DBT_INSERT", "Добавить", [this] { btnAddClick(); });
+    btnCopy = button("btnCopy", "DBT_COPY", "Копировать", [this] { btnCopyClick(); });
+    btnEdit = button("btnEdit", "DBT_EDIT", "Редактировать", [this] { btnEditClick(); });
+    btnDelete = button("btnDelete", "DBT_DELETE", "Удалить", [this] { btnDeleteClick(); });
+    btnRefresh = button("btnRefresh", "DBT_REFRESH", "Обновить", [this] { Reload(); });
     tv = add<qx::ui::TreeView>("tv");
     tv->setAlign(qx::ui::Align::Client);
     tv->setIndent(20);
@@ -50,7 +57,12 @@ TcsTreeDbPanel::TcsTreeDbPanel(qx::ui::Component* owner) : Panel(owner) {
     tv->OnDragDrop = [this](qx::ui::Component*, qx::ui::DragObject& drag, int x, int y) {
         TreeNode* dragged = qx::ui::TreeView::draggedNode(drag);
         if (!dragged) dragged = tv->selected();
-        DropNode(dragged, tv->nodeAt(x, y), tv->hitAt(x, y));
+        TreeNode* target = tv->nodeAt(x, y);
+        TreeHit hit = tv->hitAt(x, y);
+        // Left of an item's button (a node without children has none) lies
+        // its indent, as on the button itself.
+        if (target && hit == TreeHit::Nowhere) hit = TreeHit::Button;
+        DropNode(dragged, target, hit);
     };
 }
 
@@ -76,18 +88,19 @@ TfrmcsTreeDbNode::TfrmcsTreeDbNode(TcsTreeDbPanel& Tree) : tree_(Tree) {
     btnSelectParent->setCaption("...");
     btnSelectParent->setBounds(357, 40, 23, 21);
     btnSelectParent->OnClick = [this](qx::ui::Component*) { btnSelectParentClick(); };
-    BtnOk = add<qx::ui::Button>("BtnOk");
-    BtnOk->setCaption("Ok");
+    BtnOk = add<TBtnOk>("BtnOk");
     BtnOk->setBounds(220, 80, 75, 25);
-    BtnOk->setModalResult(qx::ui::mr::Ok);
-    BtnOk->setDefault(true);
     OkButton = BtnOk;
-    BtnCancel = add<qx::ui::Button>("BtnCancel");
-    BtnCancel->setCaption("Отмена");
+    BtnCancel = add<TBtnCancel>("BtnCancel");
     BtnCancel->setBounds(305, 80, 75, 25);
-    BtnCancel->setModalResult(qx::ui::mr::Cancel);
     BtnCancel->setCancel(true);
-    OnShow = [this](qx::ui::Component*) { SetShowHintBar(true); };
+    OnShow = [this](qx::ui::Component*) {
+        SetShowHintBar(true);
+        // The dialog is kept between commands: each starts in the name, ready
+        // to be typed over.
+        setActiveControl(edtName);
+        edtName->selectAll();
+    };
 }
 
 void TfrmcsTreeDbNode::SetLocation(TreeNode* Node) {
@@ -262,9 +275,9 @@ int TcsTreeDbPanel::newKey() {
 }
 
 void TcsTreeDbPanel::clicked() {
-    if (!OnNodeClick) return;
+    if (!tv->OnClick) return;
     try {
-        OnNodeClick(tv->selected());
+        tv->OnClick(tv);
     } catch (...) {
         // The owner's view of the node is its own affair; the tree is right.
     }
@@ -317,7 +330,10 @@ TreeNode* TcsTreeDbPanel::EditElement(TreeNode* Node, TreeNode* Parent, const st
         return nullptr;
     }
     const bool moved = Node->parent() != Parent;
-    if (!moved && Node->text() == Name) return Node;
+    if (!moved && Node->text() == Name) {
+        clicked();
+        return Node;
+    }
     const Names& n = names();
     if (!runStatement("update " + n.table + " set " + n.parent + " = :Parent, " + n.name + " = :Caption where " + n.id +
                           " = :Id",
@@ -338,6 +354,7 @@ TreeNode* TcsTreeDbPanel::EditElement(TreeNode* Node, TreeNode* Parent, const st
             }
         }
         Node->setText(Name);
+        Node->expand();
         sortChildren(Node->parent());
     }
     tv->setSelected(Node);
@@ -412,12 +429,12 @@ bool TcsTreeDbPanel::DropNode(TreeNode* Dragged, TreeNode* Target, TreeHit Hit) 
             if (Target->count() > 0 && isPlaceholder(Target->child(0))) Target->expand();
             if (TreeNode* twin = tv->findByData(qx::ui::Variant(key)); twin && twin != Dragged) tv->remove(twin);
             Dragged->moveTo(Target, qx::ui::NodeAttach::AddChild);
-            sortChildren(Target);
         } else if (Hit == TreeHit::Button) {
             Dragged->moveTo(Target, qx::ui::NodeAttach::Insert);
         } else {
             Dragged->moveTo(Target, qx::ui::NodeAttach::Add);
         }
+        if (newParent) sortChildren(newParent);
         return true;
     } catch (...) {
         // A drop that goes wrong leaves things where they were.

@@ -21,7 +21,6 @@
 #include "platform/ui/TreeView.h"
 #include "ui/base/FormKart.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,7 +35,9 @@ public:
     std::string className() const override { return "TfrmcsTreeDbNode"; }
 
     qx::ui::Edit *edtName = nullptr, *edtParent = nullptr;
-    qx::ui::Button *btnSelectParent = nullptr, *BtnOk = nullptr, *BtnCancel = nullptr;
+    qx::ui::Button* btnSelectParent = nullptr;
+    TBtnOk* BtnOk = nullptr;
+    TBtnCancel* BtnCancel = nullptr;
     // The chosen parent: its key (0 for the top level) and its node in the
     // calling tree (none for the top level).
     int ParentId = 0;
@@ -69,9 +70,10 @@ public:
     qx::ui::ToolButton *btnExpandAll = nullptr, *btnCollapseAll = nullptr, *btnAdd = nullptr, *btnCopy = nullptr,
                        *btnEdit = nullptr, *btnDelete = nullptr, *btnRefresh = nullptr;
 
-    // The owner's click event: called with the node selected after each add,
-    // copy, edit and delete. What it raises is not the tree's business.
-    std::function<void(qx::ui::TreeNode* Node)> OnNodeClick;
+    // The owner hears of each add, copy, edit and delete through the tree's
+    // own click event (tv->OnClick), as of a click: the node now selected is
+    // tv->selected(). What the owner's handler raises is not the tree's
+    // business.
 
     // Empties the tree and loads the top level; the first node is selected.
     // Table and field names are checked against the catalogue here
@@ -99,8 +101,10 @@ public:
     // still refer to. True when the row was deleted.
     bool DeleteElement(qx::ui::TreeNode* Node);
     // A drop of Dragged at Target: on its label or icon Dragged becomes its
-    // last child, on its indent (button) it goes before it, elsewhere to the
-    // end of Target's level. A drop on itself or below itself changes nothing.
+    // last child, on its indent (Button: left of the picture) it goes before
+    // it, off the item (Nowhere, Right) to the end of Target's level; a new
+    // parent's children are sorted again. A drop on itself or below itself
+    // changes nothing.
     bool DropNode(qx::ui::TreeNode* Dragged, qx::ui::TreeNode* Target, qx::ui::TreeHit Hit);
 
     // The tool bar's commands: the dialog asks, the commands above write.

@@ -1,96 +1,54 @@
-// The tree editor over the stored scripts' table: what it shows, and what
-// each command writes and leaves on the screen, also when a statement fails.
+// The tree editor over the stored scripts' table, driven as a person does:
+// keys in the tree, the tool bar, the element dialog typed into key by key,
+// the mouse dragging nodes; what each command writes and leaves on the
+// screen, also when the database refuses a statement.
 
-#include "script/host/csTreeDbPanel.h"
+#include "script/host/TreeDbFixture.h"
 
-#include "core/data/CommonSql.h"
-#include "core/data/MainConnectionName.h"
-#include "core/data/ReadQuery.h"
-#include "core/data/Schema.h"
-#include "core/data/csDialog.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
-#include "references/ReferencesSchema.h"
+#include "core/data/SelectRows.h"
 #include "references/csRelation.h"
-#include "script/library/ScriptSchema.h"
-#include "support/MainConnectionDatabase.h"
-#include "trade/core/TradeCoreSchema.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include <functional>
 
 namespace {
 
 using namespace qx::ui;
-using qx::ui::TreeHit;
-using qx::ui::TreeNode;
 
-class TreeDbPanel : public SuiteMainConnectionDatabase {
+class TreeDbPanel : public TreeDbFixture {
 protected:
-    static void SetUpTestSuite() {
-        // A trigger that refuses one caption stands in for any failing statement.
-        OpenSuiteDatabase({"create exception TREE_REFUSED 'refused'",
-                           "create trigger ListScripts_Refuse for ListScripts before insert or update as "
-                           "begin if (new.Description = 'Сбой') then exception TREE_REFUSED; end",
-                           // New rows take keys above the hand-made ones.
-                           "set generator LISTSCRIPTS to 1000"},
-                          {schema::coreDataSchema(), schema::tradeCoreSchema(), schema::scriptSchema(),
-                           schema::referencesSchema()});
-    }
-    static void TearDownTestSuite() { CloseSuiteDatabase(); }
-    void SetUp() override {
-        previous = SetMessageHandler([this](const MessageRequest& r) {
-            boxes.push_back(r.text);
-            return answer;
-        });
-        exec("delete from ListScripts");
-        exec("delete from SprConstraints");
-        exec("delete from CommonSpr");
-        panel = form.add<TcsTreeDbPanel>("TreePanel");
-        panel->DatabaseName = MainConnectionName;
-        panel->TableName = "ListScripts";
-        panel->FieldId = "Id";
-        panel->FieldParent = "IdParent";
-        panel->FieldName = "DESCRIPTION";
-        panel->OnNodeClick = [this](TreeNode* n) {
-            clicks.push_back(n ? n->text() : "-");
-            throw std::runtime_error("the owner's trouble");
-        };
-    }
-    void TearDown() override { SetMessageHandler(previous); }
-
-    static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
-        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, params)) << sql;
-    }
-    static void row(int Id, const char* Parent, const std::string& Caption) {
-        exec(std::string("insert into ListScripts (Id, IdParent, Description, Name, Script) values (:Id, ") +
-                 (Parent ? Parent : "null") + ", :D, 'n', 'begin end.')",
-             {{"Id", qx::db::Value(Id)}, {"D", qx::db::Value(Caption)}});
-    }
-    static std::string column(int Id, const std::string& Column) {
-        const qx::db::Value v = SelectOneValue(MainConnectionName, "select " + Column + " from ListScripts where Id = :Id",
-                                               {{"Id", qx::db::Value(Id)}});
-        return v.isNull() ? "<null>" : v.asString();
-    }
-    static int64_t rows() { return SelectOneValue(MainConnectionName, "select count(*) from ListScripts").asInt64(); }
-    std::vector<std::string> level(TreeNode* Parent) const {
-        std::vector<std::string> out;
-        const int n = Parent ? Parent->count() : panel->tv->rootCount();
-        for (int i = 0; i < n; ++i) out.push_back((Parent ? Parent->child(i) : panel->tv->root(i))->text());
+    // The rows of the table, in key order: "Id:IdParent:Description".
+    static std::string table() {
+        std::string out;
+        const TSelectedRows r =
+            SelectRows(MainConnectionName, "select Id, IdParent, Description from ListScripts order by Id");
+        for (size_t i = 0; i < r.Rows.size(); ++i)
+            out += r.Field(i, "Id").asString() + ":" + r.Field(i, "IdParent").asString() + ":" +
+                   r.Field(i, "Description").asString() + ";";
         return out;
     }
-    TreeNode* node(int Key) { return panel->FindNode(Key, true); }
-
-    qx::ui::Form form;
-    TcsTreeDbPanel* panel = nullptr;
-    MessageHandler previous;
-    std::vector<std::string> boxes, clicks;
-    int answer = 1;
+    // The loaded tree, each node with its children in brackets.
+    std::string tree() const {
+        std::function<std::string(TreeNode*)> show = [&](TreeNode* n) {
+            std::string s = n->text() + "(";
+            for (int i = 0; i < n->count(); ++i) s += show(n->child(i)) + " ";
+            return s + ")";
+        };
+        std::string out;
+        for (int i = 0; i < panel->tv->rootCount(); ++i) out += show(panel->tv->root(i)) + " ";
+        return out;
+    }
+    // The element dialog, when it is shown next: its caption, name and place
+    // as they come, then the keys typed into it.
+    Responder::Script& dialog(std::string Caption, std::string Name, std::string Place) {
+        return app().responder().whenShown("TfrmcsTreeDbNode").action([=](Form& f) {
+            EXPECT_EQ(f.caption(), Caption);
+            EXPECT_EQ(f.find<Edit>("edtName")->text(), Name);
+            EXPECT_EQ(f.find<Edit>("edtParent")->text(), Place);
+        });
+    }
 };
 
-TEST_F(TreeDbPanel, TopLevelTakesNullAndZeroParentsInCaptionOrder) {
+TEST_F(TreeDbPanel, TopLevelTakesNullAndZeroParentsAndLevelsOpenByKey) {
     row(1, "0", "Отчёты");
     row(2, nullptr, "Импорт");
     row(3, "1", "Продажи");
@@ -98,10 +56,15 @@ TEST_F(TreeDbPanel, TopLevelTakesNullAndZeroParentsInCaptionOrder) {
     EXPECT_EQ(level(nullptr), (std::vector<std::string>{"Импорт", "Отчёты"}));
     EXPECT_EQ(panel->tv->selected()->text(), "Импорт");
     // Children wait behind a placeholder until the level is opened.
-    TreeNode* reports = node(1);
-    reports->collapse();
-    reports->expand();
+    TreeNode* reports = loaded(1);
+    EXPECT_EQ(level(reports), (std::vector<std::string>{""}));
+    EXPECT_EQ(loaded(3), nullptr);
+    panel->tv->setFocus();
+    form->pressKey(vk::Down);
+    form->pressKey(vk::Right);
     EXPECT_EQ(level(reports), (std::vector<std::string>{"Продажи"}));
+    form->pressKey(vk::Right);
+    EXPECT_EQ(panel->tv->selected(), loaded(3));
 }
 
 TEST_F(TreeDbPanel, AddingUnderAnUnopenedNodeLoadsItsChildrenAndKeepsCaptionOrder) {
@@ -111,34 +74,47 @@ TEST_F(TreeDbPanel, AddingUnderAnUnopenedNodeLoadsItsChildrenAndKeepsCaptionOrde
     panel->Reload();
     TreeNode* folder = panel->tv->root(0);
     ASSERT_FALSE(folder->expanded());
-    TreeNode* added = panel->AddElement(folder, "Бета");
-    ASSERT_NE(added, nullptr) << (boxes.empty() ? "" : boxes.back());
+    ownerThrows = true;
+    dialog("Добавление нового элемента", "Новый элемент", "Папка").type("Бета").key(vk::Return, shift::Ctrl);
+    panel->btnAdd->click();
+    EXPECT_EQ(panel->EditKind, 1);
     EXPECT_EQ(level(folder), (std::vector<std::string>{"Альфа", "Бета", "Гамма"}));
-    EXPECT_EQ(panel->tv->selected(), added);
+    TreeNode* added = panel->tv->selected();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->text(), "Бета");
     EXPECT_EQ(column(TcsTreeDbPanel::NodeKey(added), "IdParent"), "1");
+    EXPECT_EQ(column(TcsTreeDbPanel::NodeKey(added), "Description"), "Бета");
     // The owner heard of it, and what its handler raised went no further.
     EXPECT_EQ(clicks, (std::vector<std::string>{"Бета"}));
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
 }
 
 TEST_F(TreeDbPanel, CaptionsAreStoredAsTyped) {
     panel->Reload();
-    TreeNode* added = panel->AddElement(nullptr, "O'Brien \"и\" 100%");
-    ASSERT_NE(added, nullptr);
+    dialog("Добавление нового элемента", "Новый элемент", "").type("O'Brien \"и\" 100%").key(vk::Return, shift::Ctrl);
+    panel->btnAdd->click();
+    TreeNode* added = panel->tv->selected();
+    ASSERT_NE(added, nullptr) << (boxes.empty() ? "" : boxes.back());
     const int key = TcsTreeDbPanel::NodeKey(added);
     EXPECT_EQ(column(key, "Description"), "O'Brien \"и\" 100%");
     EXPECT_EQ(column(key, "IdParent"), "0");
-    ASSERT_NE(panel->EditElement(added, nullptr, "D'Artagnan"), nullptr);
-    panel->Reload();
+    dialog("Редактирование элемента", "O'Brien \"и\" 100%", "").type("D'Artagnan").key(vk::Return, shift::Ctrl);
+    panel->btnEdit->click();
+    EXPECT_EQ(panel->EditKind, 3);
+    panel->btnRefresh->click();
     EXPECT_EQ(level(nullptr), (std::vector<std::string>{"D'Artagnan"}));
+    EXPECT_EQ(column(key, "Description"), "D'Artagnan");
 }
 
 TEST_F(TreeDbPanel, ACopyWritesKeyParentAndCaptionOnly) {
     row(1, "0", "Папка");
     row(2, "1", "Скрипт");
     panel->Reload();
-    TreeNode* source = node(2);
-    TreeNode* copy = panel->CopyElement(source->parent(), source->text() + " (Копия)");
-    ASSERT_NE(copy, nullptr);
+    panel->tv->setSelected(node(2));
+    dialog("Копирование элемента", "Скрипт (Копия)", "Папка").key(vk::Return, shift::Ctrl);
+    panel->btnCopy->click();
+    EXPECT_EQ(panel->EditKind, 2);
+    TreeNode* copy = panel->tv->selected();
     const int key = TcsTreeDbPanel::NodeKey(copy);
     EXPECT_NE(key, 2);
     EXPECT_EQ(column(key, "Description"), "Скрипт (Копия)");
@@ -162,88 +138,37 @@ TEST_F(TreeDbPanel, DeleteRefusesRowsWithChildrenOrReferences) {
     panel->Reload();
 
     // Children never loaded still count.
-    EXPECT_FALSE(panel->DeleteElement(node(1)));
+    panel->tv->setSelected(loaded(1));
+    panel->btnDelete->click();
     EXPECT_EQ(boxes.back(), "Выделенный элемент имеет зависимые элементы.");
-    EXPECT_FALSE(panel->DeleteElement(node(3)));
+    panel->tv->setSelected(loaded(3));
+    panel->btnDelete->click();
     EXPECT_NE(boxes.back().find("Имеются связанные записи"), std::string::npos) << boxes.back();
     answer = 2;  // "Отмена"
-    EXPECT_FALSE(panel->DeleteElement(node(4)));
+    panel->tv->setSelected(loaded(4));
+    panel->btnDelete->click();
     EXPECT_EQ(boxes.back(), "Удалить элемент \"Свободный\"");
     EXPECT_EQ(rows(), 4);
+    EXPECT_TRUE(clicks.empty());
     answer = 1;
-    EXPECT_TRUE(panel->DeleteElement(node(4)));
+    panel->btnDelete->click();
     EXPECT_EQ(rows(), 3);
     EXPECT_EQ(level(nullptr), (std::vector<std::string>{"Занятый", "Папка"}));
     EXPECT_EQ(panel->tv->selected()->text(), "Папка");
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Папка"}));
 }
 
-TEST_F(TreeDbPanel, MovesByEditAndByDrop) {
-    row(1, "0", "А");
-    row(2, "1", "Б");
-    row(3, "2", "В");
-    row(4, "0", "Г");
-    panel->Reload();
-    // To the top level ("Корневой раздел").
-    ASSERT_NE(panel->EditElement(node(3), nullptr, "В"), nullptr);
-    EXPECT_EQ(column(3, "IdParent"), "0");
-    EXPECT_EQ(level(nullptr), (std::vector<std::string>{"А", "В", "Г"}));
-    // A drop on its own descendant would cut the subtree loose.
-    EXPECT_FALSE(panel->DropNode(node(1), node(2), TreeHit::Label));
-    EXPECT_EQ(column(1, "IdParent"), "0");
-    EXPECT_EQ(node(2)->parent(), node(1));
-
-    struct Case {
-        TreeHit Hit;
-        int Target;
-        const char* Parent;
-    };
-    const Case cases[] = {{TreeHit::Label, 2, "2"}, {TreeHit::Icon, 1, "1"}, {TreeHit::Button, 2, "1"}, {TreeHit::Nowhere, 3, "0"}};
-    for (const Case& c : cases) {
-        ASSERT_TRUE(panel->DropNode(node(4), node(c.Target), c.Hit));
-        EXPECT_EQ(column(4, "IdParent"), c.Parent) << int(c.Hit);
-        EXPECT_EQ(TcsTreeDbPanel::NodeKey(node(4)->parent()), std::stoi(c.Parent)) << int(c.Hit);
-    }
-}
-
-TEST_F(TreeDbPanel, AFailingStatementLeavesTreeAndTableAsTheyWere) {
+TEST_F(TreeDbPanel, ThePlacePickerMovesToTheTopAndCancelWritesNothing) {
     row(1, "0", "Папка");
     row(2, "1", "Скрипт");
-    panel->Reload();
-    EXPECT_EQ(panel->AddElement(nullptr, "Сбой"), nullptr);
-    EXPECT_EQ(panel->EditElement(node(2), nullptr, "Сбой"), nullptr);
-    EXPECT_FALSE(boxes.empty());
-    EXPECT_EQ(rows(), 2);
-    EXPECT_EQ(column(2, "Description"), "Скрипт");
-    EXPECT_EQ(column(2, "IdParent"), "1");
-    EXPECT_EQ(level(nullptr), (std::vector<std::string>{"Папка"}));
-    EXPECT_EQ(node(2)->text(), "Скрипт");
-    EXPECT_EQ(node(2)->parent(), node(1));
-    EXPECT_TRUE(clicks.empty());
-}
-
-TEST_F(TreeDbPanel, TheToolBarAsksThroughTheDialog) {
-    row(1, "0", "Папка");
-    row(2, "1", "Скрипт");
+    row(3, "2", "Вложенный");
     panel->Reload();
     Responder& responder = app().responder();
 
-    panel->tv->setSelected(node(2));
-    responder.whenShown("TfrmcsTreeDbNode")
-        .action([](Form& f) {
-            EXPECT_EQ(f.caption(), "Копирование элемента");
-            EXPECT_EQ(f.find<Edit>("edtName")->text(), "Скрипт (Копия)");
-            EXPECT_EQ(f.find<Edit>("edtParent")->text(), "Папка");
-        })
-        .key(vk::Return, shift::Ctrl);
-    panel->btnCopy->click();
-    EXPECT_EQ(level(node(1)), (std::vector<std::string>{"Скрипт", "Скрипт (Копия)"}));
-    EXPECT_EQ(panel->EditKind, 2);
-
     // "Корневой раздел" from the picker moves the element to the top.
     panel->tv->setSelected(node(2));
-    responder.whenShown("TfrmcsTreeDbNode")
+    dialog("Редактирование элемента", "Скрипт", "Папка")
         .action([](Form& f) {
-            EXPECT_EQ(f.caption(), "Редактирование элемента");
             f.find<Button>("btnSelectParent")->click();
             EXPECT_EQ(f.find<Edit>("edtParent")->text(), "Корневой раздел");
         })
@@ -253,32 +178,36 @@ TEST_F(TreeDbPanel, TheToolBarAsksThroughTheDialog) {
             TcsTreeDbPanel* picker = f.find<TcsTreeDbPanel>("TreePanel");
             ASSERT_NE(picker, nullptr);
             EXPECT_EQ(picker->tv->root(0)->text(), "Корневой раздел");
-            // Expanded completely: the copy inside is already there.
-            EXPECT_NE(picker->tv->findByData(Variant(2)), nullptr);
+            EXPECT_EQ(picker->tv->selected(), picker->tv->root(0));
+            // Expanded completely: the deepest row is already there.
+            EXPECT_NE(picker->tv->findByData(Variant(3)), nullptr);
         })
         .result(mr::Ok);
     panel->btnEdit->click();
     EXPECT_EQ(column(2, "IdParent"), "0");
     EXPECT_EQ(level(nullptr), (std::vector<std::string>{"Папка", "Скрипт"}));
+    // The moved node is opened.
+    EXPECT_TRUE(loaded(2)->expanded());
+    EXPECT_EQ(level(loaded(2)), (std::vector<std::string>{"Вложенный"}));
 
-    panel->tv->setSelected(node(1));
-    responder.whenShown("TfrmcsTreeDbNode")
+    // A place picked in the tree of the picker: back into "Папка".
+    dialog("Редактирование элемента", "Скрипт", "").action([](Form& f) {
+        f.find<Button>("btnSelectParent")->click();
+    }).key(vk::Return, shift::Ctrl);
+    responder.whenShown("frmSelectParent")
         .action([](Form& f) {
-            EXPECT_EQ(f.caption(), "Добавление нового элемента");
-            EXPECT_EQ(f.find<Edit>("edtName")->text(), "Новый элемент");
-            f.find<Edit>("edtName")->setText("Альфа");
-        })
-        .key(vk::Return, shift::Ctrl);
-    panel->btnAdd->click();
-    EXPECT_EQ(level(node(1)), (std::vector<std::string>{"Альфа", "Скрипт (Копия)"}));
+            TcsTreeDbPanel* picker = f.find<TcsTreeDbPanel>("TreePanel");
+            picker->tv->setFocus();
+            f.pressKey(vk::Down);
+            f.find<Button>("BtnOk")->click();
+        });
+    panel->btnEdit->click();
+    EXPECT_EQ(column(2, "IdParent"), "1");
+    EXPECT_EQ(loaded(2)->parent(), loaded(1));
 
     // Cancelled: nothing is written.
-    responder.whenShown("TfrmcsTreeDbNode").key(vk::Escape);
+    responder.whenShown("TfrmcsTreeDbNode").type("Лишний").key(vk::Escape);
     panel->btnAdd->click();
-    EXPECT_EQ(rows(), 4);
-
-    panel->tv->setSelected(node(2));
-    panel->btnDelete->click();
     EXPECT_EQ(rows(), 3);
     EXPECT_EQ(responder.pendingScripts(), 0u);
 }
@@ -289,7 +218,11 @@ TEST_F(TreeDbPanel, APickedPlaceGoneMeanwhileIsRefused) {
     panel->Reload();
     panel->tv->setSelected(panel->tv->root(0));
     app().responder().whenShown("TfrmcsTreeDbNode")
-        .action([](Form& f) { f.find<Button>("btnSelectParent")->click(); })
+        .action([](Form& f) {
+            f.find<Button>("btnSelectParent")->click();
+            // The place stays as it was.
+            EXPECT_EQ(f.find<Edit>("edtParent")->text(), "Папка");
+        })
         .key(vk::Escape);
     app().responder().whenShown("frmSelectParent")
         .action([](Form& f) {
@@ -304,36 +237,108 @@ TEST_F(TreeDbPanel, APickedPlaceGoneMeanwhileIsRefused) {
     EXPECT_EQ(rows(), 1);
 }
 
+TEST_F(TreeDbPanel, DropsFollowTheHitRules) {
+    row(1, "0", "А");
+    row(2, "1", "Б");
+    row(3, "2", "В");
+    row(4, "0", "Г");
+    panel->Reload();
+    panel->ExpandAll();
+    // A drop on itself or on its own descendant would cut the subtree loose.
+    EXPECT_FALSE(panel->DropNode(loaded(1), loaded(1), TreeHit::Label));
+    EXPECT_FALSE(panel->DropNode(loaded(1), loaded(3), TreeHit::Label));
+    EXPECT_EQ(column(1, "IdParent"), "0");
+    EXPECT_EQ(loaded(3)->parent(), loaded(2));
+
+    struct Case {
+        TreeHit Hit;
+        int Target;
+        const char* Parent;
+    };
+    // On the label or picture: its last child; on the indent: before it, in
+    // its level; off the item: at the end of its level.
+    const Case cases[] = {{TreeHit::Label, 2, "2"},
+                          {TreeHit::Icon, 1, "1"},
+                          {TreeHit::Button, 3, "2"},
+                          {TreeHit::Nowhere, 1, "0"},
+                          {TreeHit::Right, 3, "2"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(panel->DropNode(loaded(4), loaded(c.Target), c.Hit)) << int(c.Hit);
+        EXPECT_EQ(column(4, "IdParent"), c.Parent) << int(c.Hit);
+        EXPECT_EQ(TcsTreeDbPanel::NodeKey(loaded(4)->parent()), std::stoi(c.Parent)) << int(c.Hit);
+    }
+    // The new parent's children stand in caption order.
+    EXPECT_EQ(level(loaded(2)), (std::vector<std::string>{"В", "Г"}));
+}
+
 TEST_F(TreeDbPanel, DraggingWithTheMouseFollowsTheHitRules) {
     row(1, "0", "А");
     row(2, "1", "Б");
     row(3, "0", "В");
-    Form* f = app().createForm<Form>("frmTree");
-    TcsTreeDbPanel* p = f->add<TcsTreeDbPanel>("TreePanel");
-    p->setBounds(0, 0, 300, 300);
-    p->DatabaseName = MainConnectionName;
-    p->TableName = "ListScripts";
-    p->FieldId = "Id";
-    p->FieldParent = "IdParent";
-    p->FieldName = "Description";
-    p->Reload();
-    f->show();
-    const int top = p->tv->bounds().top;
+    panel->Reload();
+    const int top = panel->tv->bounds().top;
+    const int left = panel->tv->bounds().left;
     auto rowY = [&](int row) { return top + 2 + row * 18 + 9; };
-    const int left = p->tv->bounds().left;
-    ASSERT_EQ(p->tv->hitAt(30, 2 + 9), TreeHit::Label);
+    ASSERT_EQ(panel->tv->hitAt(30, 2 + 9), TreeHit::Label);
     // "В" (row 1) dropped on the label of "А" (row 0) becomes its child.
-    f->dragMouse({left + 30, rowY(1)}, {left + 30, rowY(0)});
+    form->dragMouse({left + 30, rowY(1)}, {left + 30, rowY(0)});
     EXPECT_EQ(column(3, "IdParent"), "1");
-    TreeNode* a = p->tv->findByData(Variant(1));
+    TreeNode* a = loaded(1);
     ASSERT_TRUE(a->expanded());
-    EXPECT_EQ(p->tv->rootCount(), 1);
-    EXPECT_EQ(a->count(), 2);
+    EXPECT_EQ(level(nullptr), (std::vector<std::string>{"А"}));
+    EXPECT_EQ(level(a), (std::vector<std::string>{"Б", "В"}));
     // "А" dropped on its own child "Б" (row 1) stays where it is.
-    f->dragMouse({left + 30, rowY(0)}, {left + 50, rowY(1)});
+    form->dragMouse({left + 30, rowY(0)}, {left + 50, rowY(1)});
     EXPECT_EQ(column(1, "IdParent"), "0");
     EXPECT_EQ(a->parent(), nullptr);
-    f->close();
+    // "В" (row 2) dropped on the indent of "А" goes before it, to the top.
+    form->dragMouse({left + 50, rowY(2)}, {left + 10, rowY(0)});
+    EXPECT_EQ(column(3, "IdParent"), "0");
+    EXPECT_EQ(level(nullptr), (std::vector<std::string>{"В", "А"}));
+}
+
+TEST_F(TreeDbPanel, ARefusedStatementLeavesTreeAndTableAsTheyWere) {
+    struct Case {
+        const char* Command;
+        std::function<void()> Run;
+    };
+    // A tool bar command on the node of Key, "Сбой" typed as the name when
+    // the command asks for one.
+    auto command = [&](int Key, ToolButton* Button) {
+        return [this, Key, Button] {
+            panel->tv->setSelected(loaded(Key));
+            if (Button != panel->btnDelete)
+                app().responder().whenShown("TfrmcsTreeDbNode").type("Сбой").key(vk::Return, shift::Ctrl);
+            Button->click();
+        };
+    };
+    const Case cases[] = {
+        {"add", command(1, panel->btnAdd)},
+        {"copy", command(2, panel->btnCopy)},
+        {"edit", command(2, panel->btnEdit)},
+        {"delete", command(6, panel->btnDelete)},
+        {"drop", [&] { EXPECT_FALSE(panel->DropNode(loaded(2), loaded(7), TreeHit::Label)); }},
+        // Not the database's refusal: a place below the element itself.
+        {"move below itself", [&] { EXPECT_EQ(panel->EditElement(loaded(1), loaded(2), "Папка"), nullptr); }},
+    };
+    for (const Case& c : cases) {
+        clearScripts();
+        row(1, "0", "Папка");
+        row(2, "1", "Скрипт");
+        row(6, "0", "Прочный");
+        row(7, "0", "Закрытая");
+        panel->Reload();
+        panel->ExpandAll();
+        const std::string tableBefore = table(), treeBefore = tree();
+        boxes.clear();
+        clicks.clear();
+        c.Run();
+        EXPECT_EQ(table(), tableBefore) << c.Command;
+        EXPECT_EQ(tree(), treeBefore) << c.Command;
+        EXPECT_FALSE(boxes.empty()) << c.Command;
+        EXPECT_TRUE(clicks.empty()) << c.Command;
+        EXPECT_EQ(app().responder().pendingScripts(), 0u) << c.Command;
+    }
 }
 
 TEST_F(TreeDbPanel, NamesTheDatabaseLacksAreRefused) {

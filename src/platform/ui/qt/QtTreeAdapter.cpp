@@ -99,7 +99,9 @@ public:
                                                     : new QTreeWidgetItem(tree);
                 item->setText(0, qs(n->text()));
                 item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(n)));
-                item->setSizeHint(0, QSize(-1, tv->rowHeight()));
+                // A hint must be a valid size (Qt drops one with width -1):
+                // the rows stand where the model's nodeAt and hitAt have them.
+                item->setSizeHint(0, QSize(0, tv->rowHeight()));
                 if (n->hasChildren() && n->count() == 0)
                     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
                 if (tv->checkBoxes())
