@@ -27,6 +27,7 @@ void QuaxelRegisterModule_logistics_planner() {
              TShopInvoicePlaner planer(*MainShop);
              planer.RunSupplyPlanning();
          },
+         .Menu = {"itemK", "itemShopInvoicePlaner2", "Планирование заказов поставщику", 75},
          .Rights = {.Parent = 1, .Caption = "Планирование заказов поставщику"}},
         {.Code = 99,
          .Opener = "ShopInvoicePlanerExecute",
@@ -35,6 +36,7 @@ void QuaxelRegisterModule_logistics_planner() {
              TShopInvoicePlaner planer(*MainShop);
              planer.RunShipmentPlanning();
          },
+         .Menu = {"itemK", "itemShopInvoicePlaner", "Распределение ТМЦ по заказам", 70},
          .Rights = {.Parent = 1, .Caption = "Распределение ТМЦ по заказам"}},
     };
     RegisterModule(std::move(m));

@@ -267,3 +267,24 @@ TEST_F(ShopInvoicePlanerTest, TheWindowsReservationsGoAlsoWhenItFails) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShopInvoicePlanerTest, GoodsFieldsTheTableHasOfItsOwnComeOnce) {
+    // The goods category shows the name and the code as its fields.
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, Status) VALUES (9811, 1, "
+         "'LABEL', 'FULLNAME', 0, 0)");
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, Status) VALUES (9812, 1, "
+         "'LABEL', 'Code', 0, 0)");
+    TShopInvoicePlaner p(*shop);
+    p.TakeSettings(settings());
+    const bool filled = p.FillShipmentTable();
+    exec("DELETE FROM DefineSprFields WHERE Id IN (9811, 9812)");
+    ASSERT_TRUE(filled);
+    const auto rows = table(p);
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), "FullName"), 1);
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), "FULLNAME"), 0);
+    EXPECT_EQ(rows.at(102).at("Code"), "C102");
+}
+
+} // namespace
