@@ -177,14 +177,14 @@ TfrmShopInvoicePlanerSet::TfrmShopInvoicePlanerSet(Component* owner) : TFormKart
     rdbChoice->setItems({"Выбирать контрагентов", "Выбирать заказы"});
     rdbChoice->setColumns(2);
     rdbChoice->setItemIndex(0);
-    rdbChoice->setBounds(8, 290, 420, 44);
+    rdbChoice->setBounds(8, 286, 420, 56);
     btnKontragents = add<Button>("btnKontragents");
     btnKontragents->setCaption("Чьи заказы анализируем");
-    btnKontragents->setBounds(440, 298, 180, 26);
+    btnKontragents->setBounds(440, 302, 180, 26);
     memoKontragents = add<Memo>("memoKontragents");
     memoKontragents->setReadOnly(true);
     memoKontragents->setWordWrap(true);
-    memoKontragents->setBounds(8, 340, 612, 80);
+    memoKontragents->setBounds(8, 350, 612, 72);
     chbLookStatus0 = add<CheckBox>("chbLookStatus0");
     chbLookStatus0->setCaption("Учитывать накладные-черновики ");
     chbLookStatus0->setVisible(false);
