@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -226,8 +227,10 @@ TEST_F(ShopInvoicePlanerTest, TheRunSetsTheReportVariablesAndShowsTheWindowOverT
 }
 
 TEST_F(ShopInvoicePlanerTest, AFailingCreateIsToldAndOpensNoWindow) {
-    // A goods user field named like a fixed column makes the CREATE fail.
-    exec("INSERT INTO DefineSprFields (Id, TableName, FieldName, FieldType, IsVirtual) VALUES (9001, 'LABEL', 'Code', 0, 0)");
+    // The temporary folder is a plain file: no table can be made in it.
+    const std::filesystem::path blocked = temp.path() / "blocked";
+    { std::ofstream(blocked) << "x"; }
+    shop->TempDir = blocked.string();
     bool window = false;
     InvoicePlanerHooks().ShipmentSetup = [&](TShopInvoicePlaner&, TPlannerSettings& s) {
         s = settings();
@@ -243,7 +246,6 @@ TEST_F(ShopInvoicePlanerTest, AFailingCreateIsToldAndOpensNoWindow) {
     EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
                             [&](const std::string& b) { return b.find(told) != std::string::npos; }),
               1);
-    exec("DELETE FROM DefineSprFields WHERE Id = 9001");
 }
 
 // A kind that keeps its drafts' reservations: the window reserves under a
