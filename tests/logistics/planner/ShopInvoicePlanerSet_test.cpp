@@ -5,6 +5,7 @@
 #include "logistics/planner/ShopInvoicePlanerSet.h"
 
 #include "core/data/csDialog.h"
+#include "goods/ShopSprPanelCode.h"
 #include "goods/GoodsFixture.h"
 #include "logistics/ReestrDocShow.h"
 #include "logistics/planner/ShopInvoicePlaner.h"
@@ -235,6 +236,36 @@ TEST_F(PlanerSetTest, TheCustomerListKeepsOneLinePerCustomer) {
     });
     EXPECT_EQ(c.showModal(), mr::Ok);
     d.free();
+}
+
+TEST_F(PlanerSetTest, SupplierPlanningTakesTheKindsAndTheSupplierOfTheSection) {
+    exec("INSERT INTO Moves (Id, Name, TypeMove, IsInvoice, IdTypeSection, Status, CorrOper) VALUES (63, 'Заказ "
+         "поставщику', '+', 1, 41, 0, ',43,')");
+    auto* d = app().createForm<TfrmShopInvoicePlanerSet2>("frmShopInvoicePlanerSet2");
+    d->Layout->ProfilePath = temp.path().string();
+    d->FormShow();
+    section(*d, 701);
+    EXPECT_EQ(d->cmbMoves->text(), "Заказ поставщику");
+    EXPECT_EQ(d->cmbMovesOut->text(), "Заказ");
+    // The supplier is of the objects the supplier order corresponds with.
+    EXPECT_EQ(d->cmbTypeOperSprIn->keys(), std::vector<Variant>{Variant(43)});
+    EXPECT_EQ(d->pnlSprIn->IdTypeSpr(), 42);
+    d->BtnOk1Click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Выберите <Чьи заказы анализируем>"});
+    EXPECT_NE(d->modalResult(), mr::Ok);
+    d->Kontragents = {{711, 42, "ООО Альфа"}};
+    d->pnlSprIn->SetIdValue(712);
+    d->BtnOk1Click();
+    ASSERT_EQ(d->modalResult(), mr::Ok);
+    TPlannerSettings s;
+    d->FillSettings(s);
+    EXPECT_EQ(s.Mode, 2);
+    EXPECT_EQ(s.IdMoves, 63);
+    EXPECT_EQ(s.IdMovesOut, 62);
+    EXPECT_EQ(s.IdSupplierTypeOper, 43);
+    EXPECT_EQ(s.IdSupplier, 712);
+    EXPECT_FALSE(s.ChooseOrders);
+    d->free();
 }
 
 TEST(PlannerProfileLines, MemoLinesAreKeptTrimmedAndSplitBack) {
