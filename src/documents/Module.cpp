@@ -69,10 +69,6 @@ void QuaxelRegisterModule_documents() {
     m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::documentsPostingSchema,
                 schema::reestrSchema, schema::docVersionsSchema, schema::docCashRowsSchema};
     m.Sections = {
-        {.Code = 97, .Opener = "ShopInvoicePlanerExecute2",
-         .Rights = {.Parent = 1, .Caption = "Планирование заказов поставщику"}},
-        {.Code = 99, .Opener = "ShopInvoicePlanerExecute",
-         .Rights = {.Parent = 1, .Caption = "Распределение ТМЦ по заказам"}},
         {.Code = 335, .Opener = "ShowDocRegistrateForm",
          .Rights = {.Parent = 96, .Caption = "Регистрация на складе", .Operations = {2}}},
         {.Code = 336, .Opener = "ShowDocRegistrateForm",

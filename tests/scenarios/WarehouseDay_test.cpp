@@ -25,6 +25,12 @@
 #include "references/AnyTableList.h"
 #include "references/CommonSprListForm.h"
 #include "references/DesignerWindow.h"
+#include "logistics/planner/ShopInvoicePlanerForm.h"
+#include "logistics/planner/ShopInvoicePlanerSelectCustomer.h"
+#include "logistics/planner/ShopInvoicePlanerSet.h"
+#include "ui/grids/csAskSectionPanel.h"
+#include "ui/grids/csInsBDBGrid.h"
+#include "ui/grids/qxDbGrid.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
 #include "support/PopupClick.h"
@@ -271,7 +277,9 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     auto* moves = openForm<TfrmMovesSet>();
     ASSERT_TRUE(moves) << text(boxes.take());
     for (const auto& [name, sign, invoice] :
-         {std::tuple<std::string, std::string, std::string>{"Заказ покупателя", "-", "Заказ"}}) {
+         {std::tuple<std::string, std::string, std::string>{"Заказ покупателя", "-", "Заказ"},
+          {"Приход", "+", "Накладная"},
+          {"Отгрузка", "-", "Накладная"}}) {
         SCOPED_TRACE(name);
         clickPopup(*moves->PopupMenu, "Добавить");
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeMove")), sign);
@@ -289,6 +297,11 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUseCena2")));
         // Kopecks of the sales price are kept.
         pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCenaRound2")), "До сотых");
+        // Shipments may be made from the customers' orders.
+        if (name == "Отгрузка") {
+            moves->pgc->setActivePage(moves->Page("Количество"));
+            tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkLetInvoiceOut")));
+        }
         moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
         // The list of the objects opens; Enter on the suppliers takes them.
         responder()
@@ -523,34 +536,51 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     EXPECT_EQ(pickingKind.Rows[0][1].asInt64(), idObject);
     EXPECT_EQ(pickingKind.Rows[0][2].asString(), "Заказ покупателя");
 
-    // 14. A customer order of 2, posted from its register.
+    // 14. Five items received into the warehouse, and a customer order of
+    // 2, each written and posted from its register.
     auto retype = [](Form& f) {
         f.pressKey(vk::End);
         for (int i = 0; i < 10; ++i) f.pressKey(vk::Back);
     };
+    auto enterDocument = [&](TfrmReestr& reestr, const std::string& kol) {
+        responder()
+            .whenShown("frmDocRowKart")
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeEdit()); })
+            .type("1")
+            .key(vk::Return)
+            .action(clickInto("edtKol"))
+            .action(retype)
+            .type(kol)
+            .action(clickOn("BtnOk1"));
+        responder().whenShown("TcsFormSpr").key(vk::Return);
+        responder()
+            .whenShown("frmDoc")
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
+            .type("1")
+            .key(vk::Tab)
+            .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+            .key(vk::F2)
+            .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
+            .action(clickOn("BtnOk1"));
+        reestr.nav->Buttons(nbInsert1)->click();
+    };
+    openSection(*main, "Товары", "Приход");
+    auto* receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    enterDocument(*receipts, "5");
+    EXPECT_EQ(text(boxes.take()), "В документе 1 строк с нулевой ценой. Проверьте документ !!!\n");
+    const int idReceipt = int(SelectOneValue(MainConnectionName,
+        "SELECT Main.Id FROM Main JOIN Moves ON Moves.Id = Main.IdMoves WHERE Moves.Name = 'Приход'").asInt64());
+    ASSERT_GT(idReceipt, 0);
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    popupAndClick(*receipts->SprPopup, "Изменение статуса документа на <Чистовик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(), 1);
+    receipts->close();
     openSection(*main, "Товары", "Заказ покупателя");
     auto* orders = openForm<TfrmReestr>();
     ASSERT_TRUE(orders) << text(boxes.take());
-    responder()
-        .whenShown("frmDocRowKart")
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDocRowKart&>(f).pnlLabel->CodeEdit()); })
-        .type("1")
-        .key(vk::Return)
-        .action(clickInto("edtKol"))
-        .action(retype)
-        .type("2")
-        .action(clickOn("BtnOk1"));
-    responder().whenShown("TcsFormSpr").key(vk::Return);
-    responder()
-        .whenShown("frmDoc")
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlAnalit->CodeEdit()); })
-        .type("1")
-        .key(vk::Tab)
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
-        .key(vk::F2)
-        .action([](Form& f) { popupAndClick(*static_cast<TfrmDoc&>(f).pmRows, "Новая строка"); })
-        .action(clickOn("BtnOk1"));
-    orders->nav->Buttons(nbInsert1)->click();
+    enterDocument(*orders, "2");
     // The goods item has no price yet: the order is written and the
     // operator is warned.
     EXPECT_EQ(text(boxes.take()), "В документе 1 строк с нулевой ценой. Проверьте документ !!!\n");
@@ -586,6 +616,81 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     for (list->qSpr.first(); !list->qSpr.eof(); list->qSpr.next()) listed.push_back(list->CurrentId());
     EXPECT_EQ(listed, std::vector<int>{int(picking.Rows[0][0].asInt64())});
     list->close();
+
+    // 17. The stock shared out over the orders: the planner's section from
+    // the menu, the warehouse and the customer chosen in its dialog, 2 typed
+    // into the customer's cell and the documents made.
+    responder()
+        .whenShown("frmShopInvoicePlanerSelectCustomer")
+        .action([](Form& f) {
+            auto& c = static_cast<TfrmShopInvoicePlanerSelectCustomer&>(f);
+            downTo(f, *c.grdTypeKontragents, "NAME", "Поставщики");
+            downTo(f, *c.grdSpr, "NAME", "ООО Поставщик");
+        })
+        .key(vk::Space)
+        .action(clickOn("BtnOk1"));
+    responder()
+        .whenShown("frmShopInvoicePlanerSet")
+        .action([](Form& f) {
+            auto& d = static_cast<TfrmShopInvoicePlanerSet&>(f);
+            pick(f, *d.AskSectionPanel1->cbObjects, "Магазин");
+            f.setActiveControl(d.AskSectionPanel1->SectionPanel->CodeEdit());
+        })
+        .type("1")
+        .key(vk::Tab)
+        .action([](Form& f) {
+            auto& d = static_cast<TfrmShopInvoicePlanerSet&>(f);
+            EXPECT_EQ(d.AskSectionPanel1->NameSection(), "Основной склад");
+            EXPECT_EQ(d.cmbMoves->text(), "Отгрузка");
+        })
+        .action(clickOn("btnKontragents"))
+        .action([](Form& f) {
+            EXPECT_EQ(static_cast<TfrmShopInvoicePlanerSet&>(f).memoKontragents->text(), "ООО Поставщик, ");
+        })
+        .action(clickOn("BtnOk1"))
+        .action([](Form& f) { EXPECT_EQ(f.modalResult(), mr::Ok) << dumpForm(f); });
+    std::string planned;
+    responder()
+        .whenShown("frmShopInvoicePlanerForm")
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmShopInvoicePlanerForm&>(f);
+            ASSERT_TRUE(w.CurrentQuery().locate("IdLabel", qx::db::Value(idLabel))) << dumpForm(f);
+            for (int i = 0; i < w.grdLabel->columnCount(); ++i)
+                if (w.grdLabel->column(i)->fieldName().rfind("KolHand_", 0) == 0) w.grdLabel->setFocusedColumn(i);
+            f.setActiveControl(w.grdLabel);
+        })
+        .key(vk::Return)
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmShopInvoicePlanerForm&>(f);
+            planned = w.grdLabel->FocusedColumn() ? w.grdLabel->FocusedColumn()->fieldName() : "";
+        })
+        .action(clickOn("BtnOk1"))
+        .action([](Form& f) { f.close(); });
+    responder().whenShown("PopupForm").action([](Form& f) {
+        f.pressKey(vk::End);
+        for (int i = 0; i < 10; ++i) f.pressKey(vk::Back);
+    }).type("2").key(vk::Return);
+    openSection(*main, "Картотека", "Распределение ТМЦ по заказам");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_FALSE(planned.empty());
+    // The shipment register shows the draft, its row bound to the order's.
+    openSection(*main, "Товары", "Отгрузка");
+    auto* shipments = openForm<TfrmReestr>();
+    ASSERT_TRUE(shipments) << text(boxes.take());
+    std::vector<int> drafts;
+    for (shipments->QueryReestr.first(); !shipments->QueryReestr.eof(); shipments->QueryReestr.next())
+        drafts.push_back(int(shipments->QueryReestr.fieldByName("ID").asInteger()));
+    ASSERT_EQ(drafts.size(), 1u);
+    shipments->close();
+    const TSelectedRows shipped = SelectRows(MainConnectionName,
+        "SELECT m.Status, d.Kol, d.IdDocInvoice, d.IdRowInvoice, o.Id FROM Main m JOIN Doc d ON d.IdDoc = m.Id "
+        "JOIN Doc o ON o.IdDoc = :Order WHERE m.Id = :Id", {{"Id", drafts[0]}, {"Order", idOrder}});
+    ASSERT_EQ(shipped.Rows.size(), 1u);
+    EXPECT_EQ(shipped.Rows[0][0].asInt64(), 0);
+    EXPECT_DOUBLE_EQ(shipped.Rows[0][1].asDouble(), 2);
+    EXPECT_EQ(shipped.Rows[0][2].asInt64(), idOrder);
+    EXPECT_EQ(shipped.Rows[0][3].asInt64(), shipped.Rows[0][4].asInt64());
 
     // Each window on the way showed its texts whole.
     EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());

@@ -34,8 +34,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // Price tags and stock.
         {"386", "calculation models window not built"},
         // Documents: planners, registrations, contracts.
-        {"97", "invoice planner not built"},
-        {"99", "invoice planner not built"},
         {"335", "document registration not built"},
         {"336", "document registration not built"},
         {"337", "document registration not built"},
@@ -121,7 +119,7 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
                                      "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
-                             "6002001-6002999", "6003001-6003999", "4051"})
+                             "6002001-6002999", "6003001-6003999", "4051", "97", "99"})
         EXPECT_TRUE(opening.count(code)) << code;
     for (const std::string& code : hidden)
         EXPECT_TRUE(hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";

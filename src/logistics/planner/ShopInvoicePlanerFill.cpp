@@ -160,9 +160,17 @@ void TShopInvoicePlaner::readLabelUserFields() {
                  {{"FieldType", Value(7)}});
     for (const auto& r : rows.Rows) {
         const std::string name = UpperCaseRus(Trim(r[0].asString()));
-        // LargeKoef is a column of its own; a name that is no plain name
-        // cannot be a column of the table.
-        if (name == "LARGEKOEF" || !qx::db::isPlainIdentifier(name)) continue;
+        // A field the table has a column of its own for (the name, the pack
+        // ratio) comes once, from the goods card; a name that is no plain
+        // name cannot be a column of the table.
+        static const std::set<std::string> own = {"IDLABEL", "ID", "IDROW", "CODE", "BARCODE", "FULLNAME",
+                                                  "FULLNAME_IND", "ED", "LARGEKOEF", "IDCATEGORY", "KOLTEK2",
+                                                  "KOLHANDALL", "KOLHANDALL2", "LASTCENA_P", "RECORDFONT",
+                                                  "RECORDCOLOR", "DBFCENA_", "KOLTEK"};
+        bool taken = own.count(name) > 0;
+        for (const char* prefix : {"KOL_", "KOLHAND_", "KOLTEK_", "RECORDFONT_", "RECORDCOLOR_", "CENAPRICE", "DBF_"})
+            taken = taken || name.rfind(prefix, 0) == 0;
+        if (taken || !qx::db::isPlainIdentifier(name)) continue;
         LabelUserFields.push_back({name, static_cast<int>(r[1].asInt64())});
     }
 }

@@ -374,7 +374,9 @@ void TfrmShopInvoicePlanerForm::buildColumns() {
         TcsColumn* c = grdLabel->CreateColumn();
         c->SetFieldName(field);
         c->setTitle(title);
-        c->setWidth(width);
+        // A customer's name or the pack's name is as long as its reference
+        // says: the column is wide enough to show its title.
+        c->setWidth(std::max(width, measureText(c->titleFont(), title).width + 8));
         c->setTitleAlignment(Alignment::Center);
         // A column the user may not enter is read-only and skipped by the keys.
         c->SetReadonly(!focusable);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -226,8 +227,10 @@ TEST_F(ShopInvoicePlanerTest, TheRunSetsTheReportVariablesAndShowsTheWindowOverT
 }
 
 TEST_F(ShopInvoicePlanerTest, AFailingCreateIsToldAndOpensNoWindow) {
-    // A goods user field named like a fixed column makes the CREATE fail.
-    exec("INSERT INTO DefineSprFields (Id, TableName, FieldName, FieldType, IsVirtual) VALUES (9001, 'LABEL', 'Code', 0, 0)");
+    // The temporary folder is a plain file: no table can be made in it.
+    const std::filesystem::path blocked = temp.path() / "blocked";
+    { std::ofstream(blocked) << "x"; }
+    shop->TempDir = blocked.string();
     bool window = false;
     InvoicePlanerHooks().ShipmentSetup = [&](TShopInvoicePlaner&, TPlannerSettings& s) {
         s = settings();
@@ -243,7 +246,6 @@ TEST_F(ShopInvoicePlanerTest, AFailingCreateIsToldAndOpensNoWindow) {
     EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
                             [&](const std::string& b) { return b.find(told) != std::string::npos; }),
               1);
-    exec("DELETE FROM DefineSprFields WHERE Id = 9001");
 }
 
 // A kind that keeps its drafts' reservations: the window reserves under a
@@ -264,6 +266,27 @@ TEST_F(ShopInvoicePlanerTest, TheWindowsReservationsGoAlsoWhenItFails) {
     EXPECT_THROW(p.RunShipmentPlanning(), std::runtime_error);
     EXPECT_GT(provisional, 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShopInvoicePlanerTest, GoodsFieldsTheTableHasOfItsOwnComeOnce) {
+    // The goods category shows the name and the code as its fields.
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, Status) VALUES (9811, 1, "
+         "'LABEL', 'FULLNAME', 0, 0)");
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, Status) VALUES (9812, 1, "
+         "'LABEL', 'Code', 0, 0)");
+    TShopInvoicePlaner p(*shop);
+    p.TakeSettings(settings());
+    const bool filled = p.FillShipmentTable();
+    exec("DELETE FROM DefineSprFields WHERE Id IN (9811, 9812)");
+    ASSERT_TRUE(filled);
+    const auto rows = table(p);
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), "FullName"), 1);
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), "FULLNAME"), 0);
+    EXPECT_EQ(rows.at(102).at("Code"), "C102");
 }
 
 } // namespace
