@@ -41,7 +41,7 @@ struct RecordingCalcSum0 : TShopCalcSum0 {
         calls->push_back("calc " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
         return IdLabel != failingLabel;
     }
-    bool Run(const std::string& Groups, TDateTime, TDateTime) override {
+    bool Run(const std::string& Groups, bool, TDateTime, TDateTime) override {
         calls->push_back("run " + Groups + (Exclusive ? " exclusive" : ""));
         if (Protocol) Protocol("run");
         return true;
