@@ -458,7 +458,9 @@ TEST_F(ShopCalcSum0FifoTest, AnItemFailingInExclusiveModeLeavesItsGroupAsItWas) 
         EXPECT_FALSE(c->Run("1", false, d(1), d(31)));
         EXPECT_TRUE(logged("Ошибка при расчете себестоимости товара (L6) Товар шесть"));
         EXPECT_EQ(logged("Расчет себестоимости по группе отменен"), exclusive);
-        if (exclusive) EXPECT_EQ(snapshot(), before);
+        if (exclusive) {
+            EXPECT_EQ(snapshot(), before);
+        }
     }
     // Without the group's transaction the other items are written.
     EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 15);
