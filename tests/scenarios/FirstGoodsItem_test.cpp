@@ -1295,7 +1295,10 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
     ASSERT_TRUE(toGoodsRow(kart->Kart.Query(), "Молоко 1 л"));
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
-    // The goods movement shows the shipment's row at the receipt's price.
+    // The goods movement has the shipment's row at the receipt's price: its
+    // panel, open since it was last shown, is closed and opened again on the
+    // item's row.
+    if (kart->btnMoves->down()) kart->btnMoves->click();
     kart->btnMoves->click();
     ASSERT_TRUE(kart->frmMovesKart);
     {
@@ -1306,7 +1309,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
                 found = true;
                 EXPECT_DOUBLE_EQ(moves.fieldByName("CENASEB").asFloat(), 50);
             }
-        EXPECT_TRUE(found);
+        EXPECT_TRUE(found) << moves.recordCount();
         const qx::ui::GridColumn* cost = kart->frmMovesKart->grdMoves->columnByField("CENASEB");
         ASSERT_TRUE(cost);
         EXPECT_EQ(cost->title(), "Себест.");
