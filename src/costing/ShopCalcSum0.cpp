@@ -1721,11 +1721,22 @@ std::string categoriesOf(const std::string& Db, int Method) {
     return list;
 }
 
-TSqlParamValues joined(std::initializer_list<const TSqlParamValues*> Lists) {
-    TSqlParamValues all;
-    for (const TSqlParamValues* l : Lists) all.insert(all.end(), l->begin(), l->end());
-    return all;
-}
+// The conditions of a method's goods lists: the group's objects on either
+// side of a document and the method's categories (none: no goods).
+struct MethodGoods {
+    TSqlCondition from, to, cat;
+    MethodGoods(const std::string& Db, int Method, const std::string& Objects, const std::string& Suffix)
+        : from(SQLWhereFromCommaString(Objects, "Main.IdType1" + Suffix, "ObjFrom")),
+          to(SQLWhereFromCommaString(Objects, "Main.IdType2" + Suffix, "ObjTo")),
+          cat(SQLWhereFromCommaString(categoriesOf(Db, Method), "Label.IdCategory", "Cat")) {}
+    bool Empty() const { return cat.Empty(); }
+    // "(objects) AND categories".
+    std::string Where() const { return "(" + from.Text + " OR " + to.Text + ") AND " + cat.Text; }
+    TSqlParamValues Params(TSqlParamValues First) const {
+        for (const TSqlParamValues* l : {&from.Params, &to.Params, &cat.Params}) First.insert(First.end(), l->begin(), l->end());
+        return First;
+    }
+};
 
 // The group's row held locked for the length of its calculation, in a
 // transaction of its own: a second workstation that tries the same group
@@ -1952,21 +1963,16 @@ bool TShopCalcSum0::CalcGroup(int IdShop, bool Fast, TDateTime DateBegin, TDateT
 
 bool TShopCalcSum0::costFifoGoods(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd) {
     const std::string db = shop().DatabaseName();
-    const std::string categories = categoriesOf(db, Fifo);
-    if (categories.empty()) return true;
-    const TSqlCondition to = SQLWhereFromCommaString(Objects, "Main.IdType2+0", "ObjTo");
-    const TSqlCondition from = SQLWhereFromCommaString(Objects, "Main.IdType1+0", "ObjFrom");
-    const TSqlCondition cat = SQLWhereFromCommaString(categories, "Label.IdCategory", "Cat");
-    const TSqlParamValues period = {{"Dat1", dateValue(DateBegin)}, {"Dat2", dateValue(DateEnd)}};
+    const MethodGoods m(db, Fifo, Objects, "+0");
+    if (m.Empty()) return true;
     const TSelectedRows goods = SelectRows(db,
                                            "SELECT DISTINCT Doc.IdLabel, Label.IdCategory "
                                            "FROM Main "
                                            "  left outer join Doc on Main.id = Doc.IdDoc "
                                            "  left outer join Label on Doc.IdLabel = Label.id "
-                                           "WHERE Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND (" +
-                                               to.Text + " or " + from.Text + " ) AND " + cat.Text +
-                                               " ORDER BY Doc.IdLabel",
-                                           joined({&period, &to.Params, &from.Params, &cat.Params}));
+                                           "WHERE Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND " +
+                                               m.Where() + " ORDER BY Doc.IdLabel",
+                                           m.Params({{"Dat1", dateValue(DateBegin)}, {"Dat2", dateValue(DateEnd)}}));
     TProgressForm& progress = Progress();
     progress.SetMaxValue(static_cast<int>(goods.Rows.size()));
     if (goods.Rows.empty()) return true;
@@ -1987,28 +1993,24 @@ bool TShopCalcSum0::costFifoGoods(int IdShop, const std::string& Objects, TDateT
 
 bool TShopCalcSum0::costAverageGoods(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd) {
     const std::string db = shop().DatabaseName();
-    const std::string categories = categoriesOf(db, Average);
-    if (categories.empty()) return true;
-    const TSqlCondition from = SQLWhereFromCommaString(Objects, "Main.IdType1", "ObjFrom");
-    const TSqlCondition to = SQLWhereFromCommaString(Objects, "Main.IdType2", "ObjTo");
-    const TSqlCondition cat = SQLWhereFromCommaString(categories, "Label.IdCategory", "Cat");
-    const TSqlParamValues until = {{"Dat2", dateValue(DateEnd)}};
+    const MethodGoods m(db, Average, Objects, "");
+    if (m.Empty()) return true;
     const TSelectedRows moved = SelectRows(db,
                                            "SELECT DISTINCT Label.Id AS IdLabel, Label.IdCategory "
                                            "FROM ((Main "
                                            "LEFT OUTER JOIN Doc ON Main.Id = Doc.IdDoc) "
                                            "LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel) "
-                                           "WHERE Main.DateDoc <= :Dat2 AND Main.Id = Doc.IdDoc AND (" +
-                                               from.Text + " OR " + to.Text + ") AND " + cat.Text +
-                                               " ORDER BY 1",
-                                           joined({&until, &from.Params, &to.Params, &cat.Params}));
-    const TSqlParamValues shopParam = {{"IdShop", qx::db::Value(IdShop)}};
+                                           "WHERE Main.DateDoc <= :Dat2 AND Main.Id = Doc.IdDoc AND " +
+                                               m.Where() + " ORDER BY 1",
+                                           m.Params({{"Dat2", dateValue(DateEnd)}}));
+    TSqlParamValues openingParams{{"IdShop", qx::db::Value(IdShop)}};
+    openingParams.insert(openingParams.end(), m.cat.Params.begin(), m.cat.Params.end());
     const TSelectedRows opening = SelectRows(db,
                                              "SELECT DISTINCT Label.Id AS IdLabel, Label.IdCategory "
                                              "FROM (Kart LEFT OUTER JOIN Label ON Label.Id = Kart.IdLabel) "
                                              "WHERE Kart.IdShop = :IdShop AND Kart.Kol0 > 0 AND " +
-                                                 cat.Text + " ORDER BY 1",
-                                             joined({&shopParam, &cat.Params}));
+                                                 m.cat.Text + " ORDER BY 1",
+                                             openingParams);
     TProgressForm& progress = Progress();
     progress.SetMaxValue(static_cast<int>(moved.Rows.size() + opening.Rows.size()));
     std::set<int> done;
@@ -2033,14 +2035,10 @@ bool TShopCalcSum0::costAverageGoods(int IdShop, const std::string& Objects, TDa
 
 bool TShopCalcSum0::costBatches(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd) {
     const std::string db = shop().DatabaseName();
-    const std::string categories = categoriesOf(db, BatchAverage);
-    if (categories.empty()) return true;
+    const MethodGoods m(db, BatchAverage, Objects, "");
+    if (m.Empty()) return true;
     if (!PrepareDocQueries(IdShop, 0, BatchAverage, 0) || !PrepareRestQueries(IdShop, 0, BatchAverage, 0))
         return false;
-    const TSqlCondition from = SQLWhereFromCommaString(Objects, "Main.IdType1", "ObjFrom");
-    const TSqlCondition to = SQLWhereFromCommaString(Objects, "Main.IdType2", "ObjTo");
-    const TSqlCondition cat = SQLWhereFromCommaString(categories, "Label.IdCategory", "Cat");
-    const TSqlParamValues until = {{"Dat2", dateValue(DateEnd)}};
     // The batch streams are read forward: the batches in ascending order.
     const TSelectedRows batches =
         SelectRows(db,
@@ -2049,10 +2047,9 @@ bool TShopCalcSum0::costBatches(int IdShop, const std::string& Objects, TDateTim
                    "LEFT OUTER JOIN Doc ON Main.Id = Doc.IdDoc) "
                    "LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel) "
                    "LEFT OUTER JOIN DocByBatch ON DocByBatch.IdRowDoc = Doc.Id "
-                   "WHERE Main.DateDoc <= :Dat2 AND Main.Id = Doc.IdDoc AND (" +
-                       from.Text + " OR " + to.Text + ") AND " + cat.Text +
-                       " AND DocByBatch.IdLabelByBatch > 0 ORDER BY DocByBatch.IdLabelByBatch",
-                   joined({&until, &from.Params, &to.Params, &cat.Params}));
+                   "WHERE Main.DateDoc <= :Dat2 AND Main.Id = Doc.IdDoc AND " +
+                       m.Where() + " AND DocByBatch.IdLabelByBatch > 0 ORDER BY DocByBatch.IdLabelByBatch",
+                   m.Params({{"Dat2", dateValue(DateEnd)}}));
     TProgressForm& progress = Progress();
     progress.SetMaxValue(static_cast<int>(batches.Rows.size()));
     bool ok = true;
