@@ -4,6 +4,7 @@
 #include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
+#include "costing/CalcSum0Process.h"
 #include "costing/ShopCalcSum0.h"
 #include "costing/ShopCalculation.h"
 #include "costing/CostingSchema.h"
@@ -35,6 +36,9 @@ void QuaxelRegisterModule_costing() {
              },
          .Order = 28},
     };
+    // The cost price of a period unattended, from scripts and from the
+    // scheduler; the menu's item keeps its window with the groups' tree.
+    m.Processes = {CalcSum0Process(), FullCalcSum0Process()};
     // The production settings are read once at start-up, with the goods.
     m.StartSteps = {{.Phase = "components",
                      .Order = 31,

@@ -14,6 +14,8 @@
 #include "core/data/qxSQLQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/script/Script.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Firebird.h"
 #include "platform/db/SqlText.h"
 #include "platform/value/FieldText.h"
 #include "script/library/csScripter.h"
@@ -21,6 +23,7 @@
 #include "trade/core/ShopKart.h"
 #include "costing/ShopCalculation.h"
 #include "ui/base/ProgressFormU.h"
+#include "users/User.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,10 +73,22 @@ TShop& TShopCalcSum0::shop() {
 TqxSqlConnection& TShopCalcSum0::connection() { return shop().Connection(); }
 
 void TShopCalcSum0::protocol(const std::string& Line) {
-    if (Protocol)
-        Protocol(Line);
-    else if (!ProtocolFileName.empty())
-        AppendToLog(ProtocolFileName, Line);
+    if (!ProtocolFileName.empty()) AppendToLog(ProtocolFileName, Line);
+    if (Protocol) Protocol(Line);
+}
+
+void TShopCalcSum0::message(const std::string& Text) {
+    protocol(Text);
+    if (!Unattended) ShowInfo(Text);
+}
+
+std::function<std::unique_ptr<TShopCalcSum0>(TShop&)>& CalcSum0Factory() {
+    static std::function<std::unique_ptr<TShopCalcSum0>(TShop&)> factory;
+    return factory;
+}
+
+std::unique_ptr<TShopCalcSum0> MakeCalcSum0(TShop& Shop) {
+    return CalcSum0Factory() ? CalcSum0Factory()(Shop) : std::make_unique<TShopCalcSum0>(&Shop);
 }
 
 // ------------------------------------------------------------ settings
@@ -136,7 +151,14 @@ std::string TShopCalcSum0::GetShopsOrder(TcsCommonSetting& Settings) {
     std::string order;
     Settings.ReadTableSet(kSection, "SHOPS", order, "TableName=Shops;FieldId=Id;FieldName=Name", "",
                           "Порядок  расчета  себестоимости  по  группам  объектов  учета  ТМЦ");
-    return Trim(order);
+    order = Trim(order);
+    if (!IdList::Parse(order).Empty()) return order;
+    // An enterprise that has not set an order yet (one group, as a new one
+    // has) calculates its groups as they were made.
+    const TSelectedRows shops = SelectRows(Settings.DatabaseName, "SELECT Id FROM Shops WHERE Id > 0 ORDER BY Id");
+    IdList all;
+    for (const auto& row : shops.Rows) all.Add(row.at(0).asIntOr(0));
+    return all.Joined();
 }
 
 double TShopCalcSum0::Step() const { return ROUND_CENA_SEB > 0 ? std::pow(10.0, -ROUND_CENA_SEB) : 1.0; }
@@ -272,9 +294,22 @@ TcsViewQuery& TShopCalcSum0::Query(const std::string& Name) {
             connection().StartTrans(streams_);
             streamsConnection_ = &connection();
         }
-        q->JoinTransactionLevel = static_cast<int16_t>(streams_.TransactionID);
+        q->JoinTransactionLevel = static_cast<int16_t>(streamsJoin_ ? streamsJoin_ : streams_.TransactionID);
     }
     return *q;
+}
+
+void TShopCalcSum0::joinStreams(uint32_t TransactionId) {
+    if (!streamsConnection_) {
+        connection().FillTransDesc(true, streams_);
+        connection().StartTrans(streams_);
+        streamsConnection_ = &connection();
+    }
+    streamsJoin_ = TransactionId;
+    for (auto& [name, q] : queries_) {
+        q->close();
+        q->JoinTransactionLevel = static_cast<int16_t>(TransactionId ? TransactionId : streams_.TransactionID);
+    }
 }
 
 bool TShopCalcSum0::setText(const std::string& Name, const std::string& Text,
@@ -1264,10 +1299,6 @@ void TShopCalcSum0::DeleteCalcSum1(int IdShop, TDateTime DateFrom) {
     q.ExecSQL();
 }
 
-bool TShopCalcSum0::Run(const std::string&, TDateTime, TDateTime) {
-    if (Protocol) Protocol("Расчет себестоимости в этой версии не подключен");
-    return false;
-}
 
 // ------------------------------------------------------------ average
 
@@ -1307,6 +1338,20 @@ void sumLayers(const TShopCalcSum0& C, int Count, double& Q, double& S) {
 
 } // namespace
 
+void TShopCalcSum0::costOutRows(TcsViewQuery& Out, double A, int IdShop, int IdLabelByBatch, double& Q, double& S) {
+    const bool batch = IdLabelByBatch > 0;
+    for (; !Out.eof() && (!batch || intField(Out, "IDLABELBYBATCH") == IdLabelByBatch); Out.next()) {
+        const double kol = numField(Out, "KOL");
+        const double sum = RoundSeb(kol * A);
+        UpdateOutRowCost(intField(Out, "IDROW"), {}, Out["DATEDOC"].asDateTime().datePart(), IdShop, batch, sum, A);
+        // A movement between sections of one object keeps the goods.
+        if (intField(Out, "IDTYPE1") != intField(Out, "IDTYPE2")) {
+            Q -= kol;
+            S -= sum;
+        }
+    }
+}
+
 bool TShopCalcSum0::CalcAverage(int IdLabel, int IdShop, TDateTime DateBegin, TDateTime DateEnd) {
     ensureProtocolFile();
     if (!PrepareDocQueries(IdShop, IdLabel, Average, 0)) return false;
@@ -1338,16 +1383,7 @@ bool TShopCalcSum0::CalcAverage(int IdLabel, int IdShop, TDateTime DateBegin, TD
         double q = 0, s = 0;
         sumLayers(*this, count, q, s);
         const double a = q > 0 ? RoundSeb(s / q) : 0.0;
-        for (; !out.eof(); out.next()) {
-            const double kol = numField(out, "KOL");
-            const double sum = RoundSeb(kol * a);
-            UpdateOutRowCost(intField(out, "IDROW"), {}, out["DATEDOC"].asDateTime().datePart(), IdShop, false, sum, a);
-            // A movement between sections of one object keeps the goods.
-            if (intField(out, "IDTYPE1") != intField(out, "IDTYPE2")) {
-                q -= kol;
-                s -= sum;
-            }
-        }
+        costOutRows(out, a, IdShop, 0, q, s);
         InsertCalcSum1(IdLabel, 0, DateEnd, q, s, IdShop);
         tx.commit();
         return true;
@@ -1395,15 +1431,7 @@ bool TShopCalcSum0::CalcBatchAverage(int IdLabel, int IdLabelByBatch, int IdShop
         // cost prices: its sums are rounded, not its price.
         const double a = q > 0 ? RoundToDigits(4, s / q) : 0.0;
         while (!out.eof() && intField(out, "IDLABELBYBATCH") < IdLabelByBatch) out.next();
-        for (; !out.eof() && intField(out, "IDLABELBYBATCH") == IdLabelByBatch; out.next()) {
-            const double kol = numField(out, "KOL");
-            const double sum = RoundSeb(a * kol);
-            UpdateOutRowCost(intField(out, "IDROW"), {}, out["DATEDOC"].asDateTime().datePart(), IdShop, true, sum, a);
-            if (intField(out, "IDTYPE1") != intField(out, "IDTYPE2")) {
-                s -= sum;
-                q -= kol;
-            }
-        }
+        costOutRows(out, a, IdShop, IdLabelByBatch, q, s);
         InsertCalcSum1(IdLabel, IdLabelByBatch, DateEnd, q, s, IdShop);
         tx.commit();
         return true;
@@ -1672,4 +1700,366 @@ void TShopCalcSum0::FillEmptyRowLinks() {
         link("IDROWOUT", "IDDOCOUT", doneOut, out, "IdRowOut", "IdDocOut");
     }
     tx->commit();
+}
+
+// ------------------------------------------------------------ run over groups
+
+namespace {
+
+// One run of the calculation in the program at a time: the streams and the
+// layers of two runs would mix in the same rows.
+bool calcSum0Running = false;
+
+std::string shortDate(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
+
+// The categories of goods of one method, as a comma list.
+std::string categoriesOf(const std::string& Db, int Method) {
+    const TSelectedRows r = SelectRows(Db, "SELECT Id FROM LabelCategory WHERE LabelCategory.TypeCenaSeb = :Method",
+                                       {{"Method", qx::db::Value(Method)}});
+    std::string list;
+    for (const auto& row : r.Rows) list += std::to_string(row.at(0).asIntOr(0)) + ",";
+    return list;
+}
+
+// The conditions of a method's goods lists: the group's objects on either
+// side of a document and the method's categories (none: no goods).
+struct MethodGoods {
+    TSqlCondition from, to, cat;
+    MethodGoods(const std::string& Db, int Method, const std::string& Objects, const std::string& Suffix)
+        : from(SQLWhereFromCommaString(Objects, "Main.IdType1" + Suffix, "ObjFrom")),
+          to(SQLWhereFromCommaString(Objects, "Main.IdType2" + Suffix, "ObjTo")),
+          cat(SQLWhereFromCommaString(categoriesOf(Db, Method), "Label.IdCategory", "Cat")) {}
+    bool Empty() const { return cat.Empty(); }
+    // "(objects) AND categories".
+    std::string Where() const { return "(" + from.Text + " OR " + to.Text + ") AND " + cat.Text; }
+    TSqlParamValues Params(TSqlParamValues First) const {
+        for (const TSqlParamValues* l : {&from.Params, &to.Params, &cat.Params}) First.insert(First.end(), l->begin(), l->end());
+        return First;
+    }
+};
+
+// The group's row held locked for the length of its calculation, in a
+// transaction of its own: a second workstation that tries the same group
+// meets the lock at once.
+class GroupLock {
+public:
+    explicit GroupLock(qx::db::Attachment& Attachment) : tx_(Attachment) {}
+    ~GroupLock() {
+        try {
+            if (tx_.isActive()) tx_.rollback();
+        } catch (...) {
+            LogSwallowedError("the release of a cost-price group's lock");
+        }
+    }
+    GroupLock(const GroupLock&) = delete;
+    GroupLock& operator=(const GroupLock&) = delete;
+    // False when another transaction holds the group.
+    bool Take(int IdShop) {
+        try {
+            qx::db::selectValue(tx_.attachment(), tx_, "SELECT Id FROM Shops WHERE Id = :Id WITH LOCK",
+                                {{"Id", qx::db::Value(IdShop)}});
+            return true;
+        } catch (const qx::db::DbError& e) {
+            if (!e.isLockConflict()) throw;
+            return false;
+        }
+    }
+
+private:
+    qx::db::Transaction tx_;
+};
+
+} // namespace
+
+bool TShopCalcSum0::RunFull() {
+    if (!shop().csCommonSetting) return Run("", false, shop().MinDate, TDateTime::today());
+    return Run(GetShopsOrder(*shop().csCommonSetting), false, shop().MinDate, TDateTime::today());
+}
+
+bool TShopCalcSum0::Run(const std::string& Groups, bool Fast, TDateTime DateBegin, TDateTime DateEnd) {
+    IdList ids = IdList::Parse(Groups);
+    ids.KeepPositive();
+    if (ids.Empty()) {
+        message("Не задан порядок расчета себестоимости");
+        return false;
+    }
+    if (calcSum0Running) {
+        message("Расчет себестоимости уже выполняется");
+        return false;
+    }
+    calcSum0Running = true;
+    struct Running {
+        ~Running() { calcSum0Running = false; }
+    } running;
+    const std::string db = shop().DatabaseName();
+    hasPeriodTable_ = SelectOneValue(db, "select count(*) as cnt from rdb$relations r where "
+                                         "r.rdb$relation_name='CALCSUM0PERIOD'")
+                          .asIntOr(0) > 0;
+    clearProductionLists();
+    CalculatedGoods.clear();
+    if (shop().ShopKartByBatch) BatchAccounting = true;
+    ProtocolFileName =
+        (std::filesystem::path(shop().LogDir.empty() ? "." : shop().LogDir) / ("CS_" + NowFileStamp() + ".PRT"))
+            .string();
+    const TDateTime start = TDateTime::now();
+    protocol("  ************  Запуск программы расчета себестоимости:  " + NowToStr());
+    protocol("  ************  Компьютер:     " + shop().ComputerName);
+    protocol("  ************  Пользователь:  " + (shop().User ? shop().User->UserName : std::string()));
+    protocol("  ************  Период:        " + shortDate(DateBegin) + " - " + shortDate(DateEnd));
+    protocol("  ************  Группы объектов учета:  " + GetNameFromCommaString(ids.Joined(), db, "Shops", "Id", "Name", ","));
+    protocol(Exclusive ? "  ************  В режиме \"Эксклюзивный расчет\""
+                       : "  ************  В режиме \"Неэксклюзивный расчет\"");
+    shop().WriteProtocolFileToBase(308, "Запущен расчет себестоимости", start, TDateTime::now(), ProtocolFileName, 0);
+
+    bool ok = true;
+    for (int64_t id : ids) {
+        const int idShop = static_cast<int>(id);
+        Shops group;
+        if (!shop().ReadShops(idShop, group)) continue;
+        GroupLock lock(connection().Attachment());
+        if (!lock.Take(idShop)) {
+            message("Расчет себестоимости по группе " + Trim(group.Name) + " выполняется на другой рабочей станции");
+            ok = false;
+            continue;
+        }
+        if (!calcGroupLocked(idShop, Fast, DateBegin, DateEnd)) ok = false;
+        protocol("  ");
+        protocol("  ");
+    }
+    clearProductionLists();
+    // Only the goods this run calculated have their cost as of its end.
+    if (shop().UseDateSebInLabel && !CalculatedGoods.empty()) {
+        OwnGlobalTransaction tx(connection());
+        TcsExecSQLQuery& q = statement("CalcSum0_Q_DateSeb", "UPDATE Label SET DateSeb = :Dat WHERE Id = :Id");
+        for (int id : CalculatedGoods) {
+            q.ParamByName("Dat") = dateValue(DateEnd);
+            q.ParamByName("Id") = qx::db::Value(id);
+            q.ExecSQL();
+        }
+        tx.commit();
+    }
+    protocol("  ************  Завершена программа расчета себестоимости:  " + NowToStr());
+    return ok;
+}
+
+// One group under its lock: in exclusive mode in one transaction, which
+// also takes the group's period update; it is rolled back whole when the
+// group was not calculated whole.
+bool TShopCalcSum0::calcGroupLocked(int IdShop, bool Fast, TDateTime DateBegin, TDateTime DateEnd) {
+    auto movePeriod = [&] {
+        if (!hasPeriodTable_) return;
+        TcsExecSQLQuery& q =
+            statement("qUPDATECALCSUM0PERIOD", "UPDATE CALCSUM0PERIOD SET LASTCHANGE = current_timestamp, idmain = 0, "
+                                               "DateBegin = :DateEnd where idShop = :IdShop and DateBegin >= :DateBegin");
+        q.ParamByName("DateEnd") = dateValue(DateEnd);
+        q.ParamByName("IdShop") = qx::db::Value(IdShop);
+        q.ParamByName("DateBegin") = dateValue(DateBegin);
+        q.ExecSQL();
+    };
+    if (!Exclusive) {
+        const bool ok = CalcGroup(IdShop, Fast, DateBegin, DateEnd);
+        movePeriod();
+        return ok;
+    }
+    OwnGlobalTransaction tx(connection());
+    joinStreams(connection().GlobalTransDesc.TransactionID);
+    struct Rejoin {
+        TShopCalcSum0& C;
+        ~Rejoin() {
+            try {
+                C.joinStreams(0);
+            } catch (...) {
+                LogSwallowedError("the return of the cost-price streams to their transaction");
+            }
+        }
+    } rejoin{*this};
+    try {
+        if (!CalcGroup(IdShop, Fast, DateBegin, DateEnd)) {
+            tx.rollback();
+            protocol("Расчет себестоимости по группе отменен: группа объектов учета оставлена как была");
+            return false;
+        }
+        movePeriod();
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        protocol("Ошибка при расчете себестоимости: " + std::string(e.what()));
+        protocol("Расчет себестоимости по группе отменен: группа объектов учета оставлена как была");
+        tx.rollback();
+        throw;
+    }
+}
+
+bool TShopCalcSum0::CalcGroup(int IdShop, bool Fast, TDateTime DateBegin, TDateTime DateEnd) {
+    ensureProtocolFile();
+    // Documents dated the day before the trade period opens its stock.
+    if (DateBegin == shop().MinDate) DateBegin = DateBegin - 1;
+    const std::string objects = GetGroupObjects(IdShop);
+    if (IDSCRIPT1 > 0) RunCalcScript(IDSCRIPT1, IdShop, 0, DateBegin, DateEnd);
+    if (objects.empty()) {
+        protocol(noObjectsLine(IdShop));
+        return false;
+    }
+    Shops group;
+    shop().ReadShops(IdShop, group);
+    const std::string name = Trim(group.Name);
+    protocol("Группа объектов учета:  " + name + ". Цена из " + PriceFieldOf(IdShop));
+    TProgressForm& progress = Progress();
+    progress.Caption = "Расчет себестоимости: " + name + " с " + shortDate(DateBegin) + " по " + shortDate(DateEnd);
+    progress.SetMaxValue(0);
+    progress.ShowTime = false;
+    progress.StepTimeRefresh = 3;
+    progress.SetStepPositionRefresh(200);
+    progress.Msg = "Обработано %D из %D ";
+    std::vector<std::string> lines{"Расчет себестоимости. Подготовка данных"};
+    progress.SetLines(lines);
+    if (!Unattended) progress.Show();
+    struct Hide {
+        TProgressForm& P;
+        ~Hide() { P.Close(); }
+    } hide{progress};
+    auto line = [&](const std::string& Text) {
+        lines.push_back(Text);
+        progress.SetLines(lines);
+    };
+    auto lastLine = [&](const std::string& Text) {
+        lines.back() = Text;
+        progress.SetLines(lines);
+    };
+    if (shop().csCommonSetting) ReadSettings(*shop().csCommonSetting);
+    clearProductionLists();
+    ProductionStage = false;
+    lines.front() += " - Ok";
+    progress.SetLines(lines);
+    if (Fast) {
+        message("В текущей версии не работает <Быстрый> расчет себестоимости");
+    } else {
+        protocol("\tУдаление старых данных:\t" + NowToStr());
+        line("Удаление старых данных");
+        progress.SetStepPositionRefresh(1000);
+        DeleteGroupResults(IdShop, DateBegin, DateEnd);
+        DeleteCalcSum1(IdShop, DateBegin);
+        progress.SetStepPositionRefresh(200);
+        protocol("\tРасчет себестоимости:\t" + NowToStr());
+        lastLine(lines.back() + " - ОК");
+    }
+    bool ok = true;
+    line("Расчет себестоимости по ФИФО... ");
+    if (!Fast && !costFifoGoods(IdShop, objects, DateBegin, DateEnd)) ok = false;
+    lastLine("Расчет себестоимости по средним ценам... ");
+    if (!Fast && !costAverageGoods(IdShop, objects, DateBegin, DateEnd)) ok = false;
+    if (!Fast && BatchAccounting) {
+        lastLine("Расчет себестоимости по средним ценам партии... ");
+        if (!costBatches(IdShop, objects, DateBegin, DateEnd)) ok = false;
+    }
+    if (!Fast && !CalcProductionStage(IdShop, DateBegin, DateEnd)) ok = false;
+    ProductionStage = false;
+    Query("CalcSum0_FQ_Doc").close();
+    Query("CalcSum0_FQ_In").close();
+    if (IDSCRIPT4 > 0) RunCalcScript(IDSCRIPT4, IdShop, 0, DateBegin, DateEnd);
+    clearProductionLists();
+    return ok;
+}
+
+bool TShopCalcSum0::costFifoGoods(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd) {
+    const std::string db = shop().DatabaseName();
+    const MethodGoods m(db, Fifo, Objects, "+0");
+    if (m.Empty()) return true;
+    const TSelectedRows goods = SelectRows(db,
+                                           "SELECT DISTINCT Doc.IdLabel, Label.IdCategory "
+                                           "FROM Main "
+                                           "  left outer join Doc on Main.id = Doc.IdDoc "
+                                           "  left outer join Label on Doc.IdLabel = Label.id "
+                                           "WHERE Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND " +
+                                               m.Where() + " ORDER BY Doc.IdLabel",
+                                           m.Params({{"Dat1", dateValue(DateBegin)}, {"Dat2", dateValue(DateEnd)}}));
+    TProgressForm& progress = Progress();
+    progress.SetMaxValue(static_cast<int>(goods.Rows.size()));
+    if (goods.Rows.empty()) return true;
+    if (!PrepareDocQueries(IdShop, 0, Fifo, 0) || !PrepareRestQueries(IdShop, 0, Fifo, 0)) return false;
+    const std::vector<int> sections = BuildSections(IdShop);
+    bool ok = true;
+    for (size_t n = 1; n < sections.size(); ++n) {
+        progress.SetPosition(0);
+        for (size_t i = 0; i < goods.Rows.size(); ++i) {
+            const int idLabel = static_cast<int>(goods.Rows[i].at(0).asIntOr(0));
+            progress.SetPosition(static_cast<int>(i) + 1);
+            CalculatedGoods.insert(idLabel);
+            if (!CalcLabel(idLabel, sections[n], IdShop, DateBegin, DateEnd)) ok = false;
+        }
+    }
+    return ok;
+}
+
+bool TShopCalcSum0::costAverageGoods(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd) {
+    const std::string db = shop().DatabaseName();
+    const MethodGoods m(db, Average, Objects, "");
+    if (m.Empty()) return true;
+    const TSelectedRows moved = SelectRows(db,
+                                           "SELECT DISTINCT Label.Id AS IdLabel, Label.IdCategory "
+                                           "FROM ((Main "
+                                           "LEFT OUTER JOIN Doc ON Main.Id = Doc.IdDoc) "
+                                           "LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel) "
+                                           "WHERE Main.DateDoc <= :Dat2 AND Main.Id = Doc.IdDoc AND " +
+                                               m.Where() + " ORDER BY 1",
+                                           m.Params({{"Dat2", dateValue(DateEnd)}}));
+    TSqlParamValues openingParams{{"IdShop", qx::db::Value(IdShop)}};
+    openingParams.insert(openingParams.end(), m.cat.Params.begin(), m.cat.Params.end());
+    const TSelectedRows opening = SelectRows(db,
+                                             "SELECT DISTINCT Label.Id AS IdLabel, Label.IdCategory "
+                                             "FROM (Kart LEFT OUTER JOIN Label ON Label.Id = Kart.IdLabel) "
+                                             "WHERE Kart.IdShop = :IdShop AND Kart.Kol0 > 0 AND " +
+                                                 m.cat.Text + " ORDER BY 1",
+                                             openingParams);
+    TProgressForm& progress = Progress();
+    progress.SetMaxValue(static_cast<int>(moved.Rows.size() + opening.Rows.size()));
+    std::set<int> done;
+    bool ok = true;
+    int counter = 0;
+    auto cost = [&](const TSelectedRows& Goods) {
+        for (const auto& row : Goods.Rows) {
+            const int idLabel = static_cast<int>(row.at(0).asIntOr(0));
+            if (idLabel <= 0 || !done.insert(idLabel).second) continue;
+            progress.SetPosition(++counter);
+            CalculatedGoods.insert(idLabel);
+            if (!CalcAverage(idLabel, IdShop, DateBegin, DateEnd)) ok = false;
+        }
+    };
+    cost(moved);
+    std::vector<std::string> lines = progress.Lines();
+    if (!lines.empty()) lines.back() = "Расчет себестоимости по средним ценам... ТМЦ по остаткам в картотетке";
+    progress.SetLines(lines);
+    cost(opening);
+    return ok;
+}
+
+bool TShopCalcSum0::costBatches(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd) {
+    const std::string db = shop().DatabaseName();
+    const MethodGoods m(db, BatchAverage, Objects, "");
+    if (m.Empty()) return true;
+    if (!PrepareDocQueries(IdShop, 0, BatchAverage, 0) || !PrepareRestQueries(IdShop, 0, BatchAverage, 0))
+        return false;
+    // The batch streams are read forward: the batches in ascending order.
+    const TSelectedRows batches =
+        SelectRows(db,
+                   "SELECT DISTINCT DocByBatch.IdLabelByBatch, Label.Id AS IdLabel, Label.IdCategory "
+                   "FROM ((Main "
+                   "LEFT OUTER JOIN Doc ON Main.Id = Doc.IdDoc) "
+                   "LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel) "
+                   "LEFT OUTER JOIN DocByBatch ON DocByBatch.IdRowDoc = Doc.Id "
+                   "WHERE Main.DateDoc <= :Dat2 AND Main.Id = Doc.IdDoc AND " +
+                       m.Where() + " AND DocByBatch.IdLabelByBatch > 0 ORDER BY DocByBatch.IdLabelByBatch",
+                   m.Params({{"Dat2", dateValue(DateEnd)}}));
+    TProgressForm& progress = Progress();
+    progress.SetMaxValue(static_cast<int>(batches.Rows.size()));
+    bool ok = true;
+    int counter = 0;
+    for (const auto& row : batches.Rows) {
+        const int batch = static_cast<int>(row.at(0).asIntOr(0));
+        const int idLabel = static_cast<int>(row.at(1).asIntOr(0));
+        progress.SetPosition(++counter);
+        CalculatedGoods.insert(idLabel);
+        if (!CalcBatchAverage(idLabel, batch, IdShop, DateBegin, DateEnd)) ok = false;
+    }
+    return ok;
 }

@@ -10,8 +10,10 @@
 // at one average price per period and keep its closing balance in CalcSum1;
 // CalcProductionStage costs the production products of a group from the
 // costs booked to their costing articles. FillEmptyRowLinks repairs the row
-// links of old matching records. The run over the groups is not part of the
-// program yet: it only says so in the protocol (Protocol, when given).
+// links of old matching records. Run calculates a period over a list of
+// groups, one after another (a transfer's cost reaches the receiving group
+// through what the sending group wrote), each group through CalcGroup;
+// RunFull is the whole trade period over the calculation order.
 
 #include "core/data/DateTime.h"
 #include "platform/value/Currency.h"
@@ -20,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,12 @@ class TcsExecSQLQuery;
 class TcsViewQuery;
 class TProgressForm;
 class TShop;
+class TShopCalcSum0;
+
+// Makes the calculation object for the menu, the command line and the
+// scheduler (a test gives its own).
+std::function<std::unique_ptr<TShopCalcSum0>(TShop&)>& CalcSum0Factory();
+std::unique_ptr<TShopCalcSum0> MakeCalcSum0(TShop& Shop);
 
 // Per-unit values of the additional price fields: field = "0.00###" text.
 using TCalcValues = std::map<std::string, std::string>;
@@ -106,10 +115,14 @@ public:
     std::map<int, Currency> StandartDirectCosts;
     std::map<int, Currency> StandartIndirectCosts;
 
-    // Lines for the run's protocol. Without it the lines go to the file
-    // ProtocolFileName, which CalcLabel names when it is empty.
+    // Lines for the run's protocol; they go to the file ProtocolFileName as
+    // well when it is named. Run names a new file "CS_<stamp>.PRT" in the
+    // log folder; CalcLabel names one when neither is given.
     std::function<void(const std::string& Line)> Protocol;
     std::string ProtocolFileName;
+    // No person is there to read a box (command line, scheduler): messages
+    // go to the protocol only.
+    bool Unattended = false;
 
     // A missing setting is created with its default.
     virtual void ReadSettings(TcsCommonSetting& Settings);
@@ -222,16 +235,44 @@ public:
     // The service's progress window.
     TProgressForm& Progress();
 
-    // The calculation of a period over the groups (",1,2," or "1"); false
-    // when it did not run.
-    virtual bool Run(const std::string& Groups, TDateTime DateTo, TDateTime DateFrom);
-    // The run keeps the other workstations out ("Эксклюзивный режим работы").
-    bool Exclusive = true;
+    // The calculation of a period over the groups ("3;1", ",1,2,"), in
+    // their order; ids that name no group are skipped. True when every group
+    // was calculated whole; false when the list is empty, another run of
+    // this program is going on, a group is being calculated on another
+    // workstation (it is skipped) or an item failed. An exception inside a
+    // group ends the run and reaches the caller; in exclusive mode the
+    // group's transaction is rolled back first.
+    virtual bool Run(const std::string& Groups, bool Fast, TDateTime DateBegin, TDateTime DateEnd);
+    // One group: removal from DateBegin on, FIFO goods, average goods,
+    // batch averages, the production stage and the scripts around them.
+    // False when the group was not calculated whole.
+    bool CalcGroup(int IdShop, bool Fast, TDateTime DateBegin, TDateTime DateEnd);
+    // The whole trade period, from MinDate to today, over the calculation
+    // order.
+    bool RunFull();
+    // A whole group is one transaction ("Эксклюзивный режим работы"); else
+    // each goods item is.
+    bool Exclusive = false;
+    // The goods the run calculated (their DateSeb is moved to the end).
+    std::set<int> CalculatedGoods;
 
 private:
     TShop& shop();
     TqxSqlConnection& connection();
     void protocol(const std::string& Line);
+    // A message the person reads in a box, unless the run is unattended;
+    // the protocol keeps it either way.
+    void message(const std::string& Text);
+    // The groups' protocol header and the steps of CalcGroup.
+    bool calcGroupLocked(int IdShop, bool Fast, TDateTime DateBegin, TDateTime DateEnd);
+    bool costFifoGoods(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd);
+    bool costAverageGoods(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd);
+    bool costBatches(int IdShop, const std::string& Objects, TDateTime DateBegin, TDateTime DateEnd);
+    // The rows of an average period (or of one batch) at the price A; what
+    // leaves the group comes off the closing quantity Q and sum S.
+    void costOutRows(TcsViewQuery& Out, double A, int IdShop, int IdLabelByBatch, double& Q, double& S);
+    // The streams read in this transaction (the group's in exclusive mode).
+    void joinStreams(uint32_t TransactionId);
     // Checks the columns the settings name for the group; protocol line and
     // false on the first one missing.
     bool checkFields(int IdShop);
@@ -262,6 +303,8 @@ private:
     std::map<std::string, std::unique_ptr<TcsViewQuery>> queries_;
     std::map<std::string, std::vector<std::pair<std::string, qx::db::Value>>> queryParams_;
     TTransactionDesc streams_;
+    // The transaction the streams join (0: their own, streams_).
+    uint32_t streamsJoin_ = 0;
     // The connection the streams' transaction runs on (none before).
     TqxSqlConnection* streamsConnection_ = nullptr;
     std::map<int, int> objectGroup_;
@@ -277,6 +320,7 @@ private:
     int extraCosts_ = -1;
     std::map<std::string, bool> columns_;
     std::map<std::string, std::unique_ptr<TcsExecSQLQuery>> statements_;
+    bool hasPeriodTable_ = false;
     std::unique_ptr<TProgressForm> progress_;
     // The price each goods item was last costed at ("0.00###").
     std::map<int, std::string> labelPrices_;

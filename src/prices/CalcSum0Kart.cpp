@@ -181,11 +181,6 @@ void TfrmCalcSum0Kart::BtnOk1Click() {
     setModalResult(mr::Ok);
 }
 
-std::function<std::unique_ptr<TShopCalcSum0>(TShop&)>& CalcSum0Factory() {
-    static std::function<std::unique_ptr<TShopCalcSum0>(TShop&)> factory;
-    return factory;
-}
-
 std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCategory) {
     if (IdCategory > 0) {
         const qx::db::Value method = SelectOneValue(
@@ -195,8 +190,7 @@ std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCa
             return {};
         }
     }
-    std::unique_ptr<TShopCalcSum0> calc =
-        CalcSum0Factory() ? CalcSum0Factory()(Shop) : std::make_unique<TShopCalcSum0>();
+    std::unique_ptr<TShopCalcSum0> calc = MakeCalcSum0(Shop);
     auto dialog = makeForm<TfrmCalcSum0Kart>(nullptr);
     dialog->Shop = &Shop;
     const TDateTime start = TDateTime::now();
@@ -255,8 +249,7 @@ std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCa
 }
 
 std::string CalcSum0ForPeriod(TShop& Shop, int IdShop) {
-    std::unique_ptr<TShopCalcSum0> calc =
-        CalcSum0Factory() ? CalcSum0Factory()(Shop) : std::make_unique<TShopCalcSum0>();
+    std::unique_ptr<TShopCalcSum0> calc = MakeCalcSum0(Shop);
     if (Shop.csCommonSetting) calc->ReadSettings(*Shop.csCommonSetting);
     auto dialog = makeForm<TfrmCalcSum0Kart>(nullptr);
     dialog->Shop = &Shop;
@@ -271,20 +264,26 @@ std::string CalcSum0ForPeriod(TShop& Shop, int IdShop) {
     const TDateTime start = TDateTime::now();
     if (dialog->showModal() != mr::Ok) return {};
     calc->Exclusive = dialog->chbExclusive->checked();
-    const std::string file = (std::filesystem::path(Shop.LogDir.empty() ? "." : Shop.LogDir) /
-                              ("CS_" + NowFileStamp() + ".PRT"))
-                                 .string();
-    calc->Protocol = [&file](const std::string& line) { AppendToLog(file, line); };
+    calc->ProtocolFileName.clear();
+    bool ok = true;
+    std::string error;
     if (!Trim(dialog->ChosenGroups).empty()) {
-        calc->Protocol("  ************  Период:        " + FormatDateTime("dd.mm.yyyy", dialog->DateFrom()) + " - " +
-                       FormatDateTime("dd.mm.yyyy", dialog->DateTo()));
-        calc->Protocol("  ************  Группы объектов учета:  " +
-                       GetNameFromCommaString(dialog->ChosenGroups, MainConnectionName, "Shops", "Id", "Name", ", "));
-        calc->Run(dialog->ChosenGroups, dialog->DateTo(), dialog->DateFrom());
+        try {
+            ok = calc->Run(dialog->ChosenGroups, false, dialog->DateFrom(), dialog->DateTo());
+        } catch (const std::exception& e) {
+            ok = false;
+            error = e.what();
+        }
     }
-    if (std::filesystem::exists(file)) ShowInfoMemoFile(file, "Расчет себестоимости за период");
+    const std::string file = calc->ProtocolFileName;
+    const bool written = !file.empty() && std::filesystem::exists(file);
+    if (written) ShowInfoMemoFile(file, "Расчет себестоимости за период");
     // Stored after every OK, also when the calculation failed.
     Shop.WriteProtocolFileToBase(308, "Расчет себестоимости за период", start, TDateTime::now(),
-                                 std::filesystem::exists(file) ? file : std::string(), 0);
-    return std::filesystem::exists(file) ? file : std::string();
+                                 written ? file : std::string(), 0);
+    if (!error.empty())
+        ShowError("Ошибка при расчете себестоимости: " + error);
+    else if (!ok && written)
+        ShowWarning("Расчет себестоимости завершен с ошибками. Ошибки - в протоколе.");
+    return written ? file : std::string();
 }

@@ -65,15 +65,13 @@ private:
     std::vector<std::pair<int, std::string>> groups_;
 };
 
-// Makes the calculation object (the test program gives its own).
-std::function<std::unique_ptr<TShopCalcSum0>(TShop&)>& CalcSum0Factory();
-
 // The cost price of the goods Ids (the current item when nothing is
 // marked); the category's method must be FIFO (TypeCenaSeb 0). Returns the
 // protocol file ("" when nothing ran).
 std::string CalcSum0ForLabels(TShop& Shop, const std::vector<int>& Ids, int IdCategory);
 // The menu's "Расчет себестоимости" of a period: all groups of the
 // calculation order (IdShop 0) or the one group of a per-group item; the
-// run's protocol "CS_<stamp>.PRT" shown and stored (action 308). Returns the
-// protocol file ("" when cancelled).
+// run's protocol "CS_<stamp>.PRT" shown and stored (action 308); a run that
+// did not calculate every group says so. Returns the protocol file (""
+// when cancelled).
 std::string CalcSum0ForPeriod(TShop& Shop, int IdShop);

@@ -7,7 +7,6 @@
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
 #include "prices/CalcSum0Kart.h"
-#include "prices/CalcSum0Process.h"
 #include "prices/PricesSchema.h"
 #include "prices/Cennics.h"
 #include "prices/ChangeCena.h"
@@ -67,9 +66,6 @@ void QuaxelRegisterModule_prices() {
              if (MainShop) CalcSum0ForPeriod(*MainShop, r.Id1);
          }},
     };
-    // The calculation of a period unattended and from scripts; the menu's
-    // item keeps the window above.
-    m.Processes = {CalcSum0Process()};
     m.Commands = {
         {.Name = "APPLYALLDOCPRICE",
          .RightCode = 315,

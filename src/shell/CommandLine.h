@@ -5,6 +5,7 @@
 // answered by its default and logged; the run succeeds only when every
 // command did.
 
+#include "core/data/CalcSum0Period.h"
 #include "core/data/DateTime.h"
 
 #include <optional>
@@ -26,17 +27,6 @@ struct TTaskLine {
 // leading blanks) sets a report variable, one blank around each "=" going;
 // any other line is split into words, double quotes keeping blanks inside.
 TTaskLine ParseTaskFileLine(std::string_view Line);
-
-// CALCSUM0's period from its date arguments ("-200+100", one date, two
-// dates); with /CHECKPERIOD, the earliest start of the period table, when it
-// has one, replaces the start (and the end becomes today).
-struct TCalcPeriod {
-    TDateTime Begin, End;
-};
-// A day count that is not a whole number ("-abc", "-5+") raises
-// std::invalid_argument naming the argument.
-TCalcPeriod CalcSum0Period(const std::vector<std::string>& DateArgs, TDateTime Today,
-                           std::optional<TDateTime> CheckPeriodBegin = std::nullopt);
 
 // The help text of the commands the modules declare, line by line.
 std::vector<std::string> CommandLineHelp(bool WithBatchStock = false);

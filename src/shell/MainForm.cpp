@@ -7,6 +7,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
+#include "shell/ProcessRunner.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
@@ -776,10 +777,16 @@ void TfrmMain::itemSelectBaseClick(ui::Component*) {
 void TfrmMain::itemSetRightsClick(ui::Component*) { ShowMakeUser(User); }
 
 bool TfrmMain::PlanerShopStartProcedure(const std::string& ProcName) {
-    if (UpperCaseRus(ProcName) != "FULLCALCSUM0") return false;
-    WriteErrorLog("The full cost-price calculation asked for by the scheduler did not run: the cost-price "
-                  "calculation is not part of this version");
-    return false;
+    // The scheduler's tasks are the modules' processes without parameters
+    // ("FULLCALCSUM0"), run as the logged-in user with no one to answer.
+    const qx::modules::Process* process = qx::modules::FindProcess(UpperCaseRus(Trim(ProcName)));
+    if (!process || !MainShop || !MainShop->User) return false;
+    std::vector<std::string> protocol;
+    const bool ok = RunProcess(*process, {}, *MainShop, *MainShop->User, {}, protocol);
+    if (!ok)
+        for (const std::string& line : protocol)
+            if (line.rfind("ОШИБКА: ", 0) == 0) WriteErrorLog(line);
+    return ok;
 }
 
 void TfrmMain::itemExitClick(ui::Component*) { close(); }

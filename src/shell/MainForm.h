@@ -229,8 +229,9 @@ public:
     bool CommandsOk = false;
     std::vector<std::string> CommandProtocol;
 
-    // The scheduler's hook: "FULLCALCSUM0" is the full cost-price
-    // calculation; false when it did not run.
+    // The scheduler's hook: a process of the modules by its name
+    // ("FULLCALCSUM0", the full cost-price calculation); false when it did
+    // not run or failed.
     bool PlanerShopStartProcedure(const std::string& ProcName);
 
     // ---- login -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "costing/ShopCalcSum0.h"
 
 #include "core/data/SelectRows.h"
+#include "platform/db/Firebird.h"
 #include "documents/DocumentsFixture.h"
 #include "platform/value/FieldText.h"
 #include "script/library/csScripter.h"
@@ -47,9 +48,11 @@ protected:
             "INSERT INTO Moves (Id, Name, TypeMove, Status, TypeCenaInSeb) VALUES (1, 'Приход', '+', 0, 1)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (2, 'Продажа', '-', 0)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (3, 'Перемещение', '-', 0)",
-            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (5, 'L5', 'Товар пять', 0)",
-            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (6, 'L6', 'Товар шесть', 0)",
-            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (7, 'L7', 'Товар семь', 0)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (201, 100, '5', 'Склад опта')",
+            "INSERT INTO LabelCategory (Id, Name, TypeCenaSeb) VALUES (1, 'ФИФО', 0)",
+            "INSERT INTO Label (Id, Code, FullName, Status, IdCategory) VALUES (5, 'L5', 'Товар пять', 0, 1)",
+            "INSERT INTO Label (Id, Code, FullName, Status, IdCategory) VALUES (6, 'L6', 'Товар шесть', 0, 1)",
+            "INSERT INTO Label (Id, Code, FullName, Status, IdCategory) VALUES (7, 'L7', 'Товар семь', 0, 1)",
         };
         for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -375,6 +378,121 @@ TEST_F(ShopCalcSum0FifoTest, TheItemScriptSeesTheGroupTheItemAndThePeriod) {
     EXPECT_EQ(lines[0].rfind("Ошибка при выполнении скрипта: ", 0), 0u) << lines[0];
     EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 10);
     shop->Scripter = nullptr;
+}
+
+// ------------------------------------------------------------ the run over groups
+
+TEST_F(ShopCalcSum0FifoTest, ATransferCarriesTheSendingGroupsCostToTheReceivingGroupCalculatedAfterIt) {
+    // Group 1 buys at 10 and passes 3 to the warehouse of group 2, which sells 2.
+    receipt(1, d(1), {{5, 4, 10}});
+    post(2, d(3), 3, 20, 201, 10, 101, {{5, 3, 10}});
+    post(3, d(5), 2, 40, 401, 20, 201, {{5, 2, 30}});
+    shop->UseDateSebInLabel = true;
+    const struct {
+        std::string order;
+        bool exclusive;
+        double saleCost;
+    } cases[] = {
+        // Group 2 first: the transfer has no cost yet when it is read.
+        {"2,1", false, 0},
+        // ";" and "," separate alike; ids of no group are skipped.
+        {"1;2", false, 10},
+        {"9,1,0,2", true, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        exec("UPDATE Doc SET KolOutSeb = 0, SumOut = 0, CenaSeb = 0, SummaSeb = 0");
+        exec("DELETE FROM CalcSum0");
+        exec("UPDATE Label SET DateSeb = NULL");
+        lines.clear();
+        auto calc0 = calc();
+        calc0->Unattended = true;
+        calc0->Exclusive = c.exclusive;
+        EXPECT_TRUE(calc0->Run(c.order, false, d(1), d(31)));
+        EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 10);
+        EXPECT_DOUBLE_EQ(num("CenaSeb", 31), c.saleCost);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("  ************  Завершена программа расчета себестоимости:  ", 0), 0u);
+        EXPECT_TRUE(logged("Группа объектов учета:  Розница. Цена из CENA"));
+        EXPECT_FALSE(logged("IdShop=9"));
+        // Only the goods the run calculated are stamped with its end.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE DateSeb = :D", {{"D", qx::db::Value::date(d(31), DatePart::Date)}})
+                      .asIntOr(0),
+                  1);
+    }
+    shop->UseDateSebInLabel = false;
+}
+
+TEST_F(ShopCalcSum0FifoTest, ARunFromTheFirstDayOfTradeTakesInTheDayBefore) {
+    shop->MinDate = d(1);
+    receipt(1, d(27, 2), {{5, 4, 10}});
+    sale(2, d(29, 2), {{5, 1, 20}});
+    auto c = calc();
+    c->Unattended = true;
+    EXPECT_TRUE(c->Run("1", false, d(1), d(31)));
+    EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 10);
+    // From a later day the row before it is left as it is.
+    exec("UPDATE Doc SET CenaSeb = 0 WHERE Id = 21");
+    EXPECT_TRUE(c->Run("1", false, d(2), d(31)));
+    EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 0);
+}
+
+TEST_F(ShopCalcSum0FifoTest, AnItemFailingInExclusiveModeLeavesItsGroupAsItWas) {
+    receipt(1, d(1), {{5, 2, 10}, {6, 2, 5}, {7, 2, 6}});
+    sale(2, d(5), {{5, 1, 20}, {6, 1, 9}, {7, 1, 9}});
+    auto first = calc();
+    first->Unattended = true;
+    ASSERT_TRUE(first->Run("1", false, d(1), d(31)));
+    const std::vector<std::string> before = snapshot();
+    // A new price would change the item before the failing one.
+    exec("UPDATE Doc SET Cena = 15 WHERE Id = 11");
+    exec("CREATE EXCEPTION CALCSUM0_RUN_FAIL 'шестой товар'");
+    exec("CREATE TRIGGER CALCSUM0_RUN_FAIL FOR CalcSum0 ACTIVE BEFORE INSERT POSITION 5 AS BEGIN "
+         "IF (NEW.IdLabel = 6) THEN EXCEPTION CALCSUM0_RUN_FAIL; END");
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive);
+        lines.clear();
+        auto c = calc();
+        c->Unattended = true;
+        c->Exclusive = exclusive;
+        EXPECT_FALSE(c->Run("1", false, d(1), d(31)));
+        EXPECT_TRUE(logged("Ошибка при расчете себестоимости товара (L6) Товар шесть"));
+        EXPECT_EQ(logged("Расчет себестоимости по группе отменен"), exclusive);
+        if (exclusive) {
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+    // Without the group's transaction the other items are written.
+    EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 15);
+    EXPECT_DOUBLE_EQ(num("CenaSeb", 23), 6);
+    exec("DROP TRIGGER CALCSUM0_RUN_FAIL");
+    exec("DROP EXCEPTION CALCSUM0_RUN_FAIL");
+}
+
+TEST_F(ShopCalcSum0FifoTest, AGroupCalculatedOnAnotherWorkstationIsSkippedAndTheRunFails) {
+    receipt(1, d(1), {{5, 2, 10}});
+    sale(2, d(5), {{5, 1, 20}});
+    SecondWorkstation other(shop->Connection());
+    {
+        qx::db::Transaction held(other.connection.Attachment());
+        qx::db::selectValue(other.connection.Attachment(), held, "SELECT Id FROM Shops WHERE Id = 1 WITH LOCK");
+        auto c = calc();
+        c->Unattended = true;
+        EXPECT_FALSE(c->Run("1,2", false, d(1), d(31)));
+        EXPECT_TRUE(logged("Расчет себестоимости по группе Розница выполняется на другой рабочей станции"));
+        EXPECT_TRUE(logged("Группа объектов учета:  Опт"));
+        EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 0);
+        held.rollback();
+    }
+    lines.clear();
+    auto c = calc();
+    c->Unattended = true;
+    EXPECT_TRUE(c->Run("1", false, d(1), d(31)));
+    EXPECT_DOUBLE_EQ(num("CenaSeb", 21), 10);
+    // An empty list says so and calculates nothing.
+    lines.clear();
+    EXPECT_FALSE(c->Run(" ; ", false, d(1), d(31)));
+    EXPECT_EQ(lines, std::vector<std::string>{"Не задан порядок расчета себестоимости"});
 }
 
 } // namespace

@@ -41,11 +41,14 @@ struct RecordingCalcSum0 : TShopCalcSum0 {
         calls->push_back("calc " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
         return IdLabel != failingLabel;
     }
-    bool Run(const std::string& Groups, TDateTime, TDateTime) override {
+    bool Run(const std::string& Groups, bool, TDateTime, TDateTime) override {
         calls->push_back("run " + Groups + (Exclusive ? " exclusive" : ""));
-        if (Protocol) Protocol("run");
+        // A run writes its protocol file, which the menu shows.
+        ProtocolFileName = file;
+        std::ofstream(file) << "run\n";
         return true;
     }
+    std::string file;
 };
 
 TEST(CalcSum0Dialog, PresetEntriesAndTheProposedStart) {
@@ -89,6 +92,7 @@ protected:
             auto r = std::make_unique<RecordingCalcSum0>();
             r->calls = &calls;
             r->failingLabel = failingLabel;
+            r->file = (dir.path() / "CS_run.PRT").string();
             return std::unique_ptr<TShopCalcSum0>(std::move(r));
         };
     }

@@ -58,6 +58,7 @@
 #include "prices/Cennics.h"
 #include "prices/FrmPrice.h"
 #include "references/AnyTableList.h"
+#include "ui/base/InfoMemo.h"
 #include "references/CommonSprListForm.h"
 #include "references/DesignerWindow.h"
 #include "shell/EditUser.h"
@@ -1256,6 +1257,31 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         EXPECT_EQ(std::string(magic, 2), "PK") << book;
     }
     shipments->close();
+    // 11b''. The cost price of the day: the period typed into the dialog of
+    // "Расчет себестоимости", OK; the protocol is shown.
+    {
+        const std::string day = FormatDateTime("dd.mm.yyyy", TDateTime::today());
+        responder()
+            .whenShown("frmCalcSum0Kart")
+            .action(clickInto("edtDate1"))
+            .action(retype)
+            .type(day)
+            .action(clickInto("edtDate2"))
+            .action(retype)
+            .type(day)
+            .action(clickOn("BtnOk1"));
+        std::vector<std::string> protocol;
+        responder().whenShown("TfrmInfoMemo").action([&protocol](Form& f) {
+            protocol = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+            f.setModalResult(mr::Ok);
+        });
+        openSection(*main, "Картотека", "Расчет себестоимости");
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(text(boxes.take()), "");
+        ASSERT_FALSE(protocol.empty());
+        EXPECT_EQ(protocol.back().rfind("  ************  Завершена программа расчета себестоимости:  ", 0), 0u)
+            << text(protocol);
+    }
     responder()
         .whenShown("frmAskSection")
         .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
@@ -1269,6 +1295,25 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_EQ(kart->Kart.Query().recordCount(), 3);
     ASSERT_TRUE(toGoodsRow(kart->Kart.Query(), "Молоко 1 л"));
     EXPECT_DOUBLE_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), 6);
+    // The goods movement has the shipment's row at the receipt's price: its
+    // panel, open since it was last shown, is closed and opened again on the
+    // item's row.
+    if (kart->btnMoves->down()) kart->btnMoves->click();
+    kart->btnMoves->click();
+    ASSERT_TRUE(kart->frmMovesKart);
+    {
+        qx::db::DataSet& moves = kart->frmMovesKart->qMoves;
+        bool found = false;
+        for (moves.first(); !moves.eof(); moves.next())
+            if (moves.fieldByName("IDDOC").asInteger() == idShipment) {
+                found = true;
+                EXPECT_DOUBLE_EQ(moves.fieldByName("CENASEB").asFloat(), 50);
+            }
+        EXPECT_TRUE(found) << moves.recordCount();
+        const qx::ui::GridColumn* cost = kart->frmMovesKart->grdMoves->columnByField("CENASEB");
+        ASSERT_TRUE(cost);
+        EXPECT_EQ(cost->title(), "Себест.");
+    }
     kart->close();
 
     // 11b'. An order of 2 for the buyer, posted: its goods are held back and

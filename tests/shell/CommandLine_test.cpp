@@ -358,19 +358,22 @@ TEST(CommandLine, DeclaredProcessesRunUnattended) {
         {{"GENOPER", "31.03.2024", "01.03.2024"}, "начало периода позже его конца"},
         {{"IMPORTFROMTEXTFILE", (in / "*.txt").string()}, "ОШИБКА: IMPORTFROMTEXTFILE: Файл <"},
         {{"CALCSUM0", "-30", "SHOPS=1,x"}, "ОШИБКА: CALCSUM0: параметр <Группы объектов учета>"},
-        // The calculation itself is not part of this version: the run says so.
-        {{"CALCSUM0", "-30+1", "SHOPS=1"}, "ОШИБКА: CALCSUM0: расчет себестоимости по группе 1 не выполнен"},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(run(r.words), 1) << r.why;
         EXPECT_NE(out.find(r.why), std::string::npos) << out << err;
     }
+    // The cost price prints its protocol; a group the enterprise does not
+    // have is skipped.
+    EXPECT_EQ(run({"CALCSUM0", "-30+1", "SHOPS=1"}), 0) << out << err;
+    EXPECT_NE(out.find("  ************  Завершена программа расчета себестоимости:  "), std::string::npos) << out;
     conn.Open();
     const qx::db::Value runs =
         SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM BaseAction WHERE IdAction IN (308, 322, 393)");
     // The runs that started: two that did their work, the failed import and
-    // the failed calculation.
-    EXPECT_EQ(runs.asInt64(), 4);
+    // the calculation, which also stores its protocol when it starts and
+    // when it ends.
+    EXPECT_EQ(runs.asInt64(), 6);
     conn.Close();
 }
 
