@@ -321,7 +321,9 @@ void statementMembers(const Reg& r, ClassInfo* c) {
     r.sql(c, [](Self v) { return statementOf(v).SQLText(); }, [](Self v, std::string t) { statementOf(v).SetSQL(std::move(t)); });
     r.prop(c, "DatabaseName", "String", [](Self v) { return Variant(statementOf(v).DatabaseName()); },
            [](Self v, const Variant& x) { statementOf(v).SetDatabaseName(toText(x)); });
-    r.method(c, "function ParamByName(ParamName: String):TParam", [](Self v, Args& a) {
+    // The parameter is not the dataset's TParam, so the declared class is the
+    // one whose members serve it.
+    r.method(c, "function ParamByName(ParamName: String):TcsStatementParam", [](Self v, Args& a) {
         const std::string name = toText(a.at(0));
         try {
             statementOf(v).ParamByName(name);

@@ -342,6 +342,16 @@ bool SetGridScriptEvent(const Variant& object, const qx::script::EventInfo& even
         }
         return false;
     }
+    if (auto* marks = qx::script::componentAs<TqxInsertRecord>(object)) {
+        auto member = event.upper == "BEFOREUNINSERTRECORD" ? &TqxInsertRecord::OnBeforeUnInsertRecord
+                      : event.upper == "AFTERINSERTRECORD"  ? &TqxInsertRecord::OnAfterInsertRecord
+                                                            : nullptr;
+        if (!member) return false;
+        TqxInsertRecord::TqxInsertRecordEvent f;
+        if (auto* h = handlerOf<InsertRecordHandler>(handler)) f = [h = *h](int id) { h(id); };
+        setEvent(*marks, member, std::move(f), b);
+        return true;
+    }
     if (auto* nav = qx::script::componentAs<TcsDbNavigator>(object); nav && event.upper == "ONCLICK") {
         TcsDbNavigator::ENavClick f;
         if (auto* h = handlerOf<NavigatorClickHandler>(handler))

@@ -5,13 +5,9 @@
 #include "script/library/csDataClasses.h"
 
 #include "core/data/csBDEQuery.h"
-#include "core/script/Script.h"
+#include "StoredScriptFixture.h"
 #include "platform/db/LocalDatabase.h"
-#include "platform/ui/Application.h"
-#include "script/library/csFunctions.h"
-#include "script/library/csScripter.h"
 #include "support/TempDir.h"
-#include "trade/core/TradeCoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,47 +18,12 @@ using namespace qx::script;
 
 namespace {
 
-class ScriptDataClasses : public TradeCoreFixture {
+class ScriptDataClasses : public StoredScriptFixture {
 protected:
     void SetUp() override {
-        TradeCoreFixture::SetUp();
-        MainShop = shop.get();
-        FunctionsHost().MainDatabaseName = [] { return std::string(MainConnectionName); };
-        RegisterFunctionLibrary();
-        resetGlobalUnit();
-        globalUnit();
-        qx::ui::app().reset();
-        scripter.DatabaseName = MainConnectionName;
+        StoredScriptFixture::SetUp();
         exec("DELETE FROM Label WHERE Id >= 900");
-        exec("DELETE FROM ListScripts");
     }
-    void TearDown() override {
-        qx::ui::app().reset();
-        FunctionsHost() = {};
-        resetGlobalUnit();
-        MainShop = nullptr;
-        TradeCoreFixture::TearDown();
-    }
-    // Stores the script under a new id, runs it through the runner and
-    // answers its variable r; a failed run is the runner's text in `error`.
-    Variant run(const std::string& text) {
-        ++lastId;
-        const std::string name = "DATA" + std::to_string(lastId);
-        exec("INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, :Name, 0, :Text)",
-             {{"Id", qx::db::Value(lastId)}, {"Name", qx::db::Value(name)}, {"Text", qx::db::Value(text)}});
-        error.clear();
-        if (!scripter.RunScriptByIdEx(lastId, false, error)) return Variant();
-        return scripter.Engine(name)->variable("r");
-    }
-    std::string text(const std::string& script) {
-        Variant v = run(script);
-        EXPECT_TRUE(error.empty()) << error;
-        return v.toString();
-    }
-
-    TcsScripter scripter;
-    std::string error;
-    int lastId = 0;
 };
 
 TEST_F(ScriptDataClasses, AppendAndInsertOnAQueryStartNumbersAtZero) {
