@@ -178,7 +178,20 @@ qx::ui::Font fontOfScriptObject(const ClassInfo* from, const Variant& font) {
     if (Variant n = get("NAME"); !n.isEmpty()) f.name = n.toString();
     if (Variant s = get("SIZE"); !s.isEmpty()) f.size = static_cast<int>(s.asIntOr(f.size));
     if (Variant st = get("STYLE"); !st.isEmpty()) f.bold = (st.asIntOr(0) & 1) != 0;
+    if (Variant c = get("COLOR"); !c.isEmpty()) f.color = static_cast<qx::ui::Color>(c.asIntOr(f.color));
     return f;
+}
+
+void setScriptFont(const ClassInfo* from, const Variant& font, const qx::ui::Font& f) {
+    const ClassInfo* c = from && from->home ? from->home->findClass("TFont") : nullptr;
+    if (!c || font.isNil()) return;
+    auto set = [&](const char* upper, const Variant& x) {
+        const qx::script::Member m = c->findMember(upper);
+        auto* p = std::get_if<std::shared_ptr<qx::script::PropertyInfo>>(&m);
+        if (p && *p && (*p)->set) (*p)->set(font, c, upper, x);
+    };
+    set("STYLE", Variant(std::int64_t{f.bold ? 1 : 0}));
+    set("COLOR", Variant(std::int64_t{f.color}));
 }
 
 void registerGridSettingsAndCells(Unit& u, ClassInfo* grid) {
@@ -199,6 +212,23 @@ void registerGridSettingsAndCells(Unit& u, ClassInfo* grid) {
             g(v).SetGridFont(fontOfScriptObject(c, a.at(0)));
             return Variant();
         });
+    if (grid) {
+        qx::script::Type known;
+        if (!u.resolveType("TColor", known)) u.addType("TColor", "Integer");
+        // The colour the routine computes goes back into Background, the
+        // font's style and colour into AFont.
+        u.addMethod(grid, "procedure SetRecordFont(DataSet: TDataSet; AFont: TFont; var Background: TColor;\tHighlight: Boolean)",
+                    [g](const Variant& v, const ClassInfo* c, const std::string&, GridArgs& a) {
+                        qx::db::DataSet* ds = qx::script::dataSetOf(a.at(0));
+                        if (!ds) qx::script::raiseError("Набор данных не существует", "EAccessViolation");
+                        qx::ui::Font f = fontOfScriptObject(c, a.at(1));
+                        auto background = static_cast<qx::ui::Color>(a.at(2).asIntOr(0));
+                        g(v).SetRecordFont(*ds, f, background, a.size() > 3 && qx::script::toBool(a[3]));
+                        a[2] = Variant(std::int64_t{background});
+                        setScriptFont(c, a.at(1), f);
+                        return Variant();
+                    });
+    }
     gridMethod(u, grid, "function GetSelectedRowIndex : Integer", [g](const Variant& v, GridArgs&) {
         TBDBGrid& x = g(v);
         const int row = x.focusedRow();

@@ -240,6 +240,9 @@ TEST_F(ScriptDataClasses, AMemoryTableTakesAQueryAndWritesIntoAnotherDataset) {
 TEST_F(ScriptDataClasses, ErrorsOfTheOperationsReachTheScript) {
     run("var C: TClientDataSet; begin C := TClientDataSet.Create(nil); C.LoadFromFile('/nonexistent/x.xml'); end.");
     EXPECT_NE(error.find("/nonexistent/x.xml"), std::string::npos) << error;
+    // A statement query is no dataset: a dataset member on it is an error, not a stray access.
+    run("var E: TcsExecSQLQuery; begin E := TcsExecSQLQuery.Create(nil); E.Open; end.");
+    EXPECT_NE(error.find("Набор данных не существует"), std::string::npos) << error;
 }
 
 } // namespace

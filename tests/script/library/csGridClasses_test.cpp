@@ -207,6 +207,29 @@ TEST_F(ScriptGridMembers, ListIdReplacesTheMarksWithoutTheirEvents) {
               "[]12,40,7/0/[]0/5,9/1:5/9");
 }
 
+TEST_F(ScriptGridMembers, SetRecordFontGivesBackTheRecordsColours) {
+    const bool was = GridUseRecordFont;
+    GridUseRecordFont = true;
+    EXPECT_EQ(text("var F: TForm; C: TClientDataSet; G: TBDBGrid; L: TLabel; B: Integer; r: String;\n"
+                   "begin\n"
+                   "  F := TForm.Create(nil);\n"
+                   "  G := TBDBGrid.Create(F);\n"
+                   "  L := TLabel.Create(F);\n"
+                   "  C := TClientDataSet.Create(nil);\n"
+                   "  C.FieldDefs.Add('RecordFont', ftString, 20, False);\n"
+                   "  C.FieldDefs.Add('RecordColor', ftString, 20, False);\n"
+                   "  C.CreateDataSet;\n"
+                   "  C.Append; C.FieldByName('RecordFont').AsString := 'B;255';\n"
+                   "  C.FieldByName('RecordColor').AsString := '65280'; C.Post;\n"
+                   "  B := 7;\n"
+                   "  G.SetRecordFont(C, L.Font, B, False);\n"
+                   "  r := IntToStr(B) + '/' + IntToStr(L.Font.Color) + '/' + IntToStr(L.Font.Style);\n"
+                   "  F.Free;\n"
+                   "end."),
+              "65280/255/1");
+    GridUseRecordFont = was;
+}
+
 TEST_F(ScriptGridMembers, TheNumberPopupKeepsItsValueInItsEdit) {
     EXPECT_EQ(text("var N: TNumberForm; r: String;\n"
                    "begin\n"
