@@ -263,6 +263,43 @@ void registerGridSettingsAndCells(Unit& u, ClassInfo* grid) {
     });
 }
 
+// The columns of a classic grid as one object (TDBGridColumns), valid while the grid lives.
+class GridColumnsObject : public qx::script::ScriptObject {
+public:
+    explicit GridColumnsObject(std::weak_ptr<VariantObject> grid) : grid_(std::move(grid)) {}
+    TBDBGrid* grid() const {
+        auto g = grid_.lock();
+        return g && g->alive() ? qx::script::componentAs<TBDBGrid>(Variant::object(g)) : nullptr;
+    }
+    void* address() const noexcept override { return grid(); }
+    std::string className() const override { return "TDBGridColumns"; }
+
+private:
+    std::weak_ptr<VariantObject> grid_;
+};
+
+TBDBGrid& columnsOf(const Variant& v) {
+    auto* o = dynamic_cast<GridColumnsObject*>(v.liveObject());
+    TBDBGrid* g = o ? o->grid() : nullptr;
+    if (!g) qx::script::raiseError("Колонки таблицы не существуют", "EAccessViolation");
+    return *g;
+}
+
+void registerGridColumns(Unit& u, ClassInfo* grid) {
+    ClassInfo* columns = u.findClass("TDBGridColumns");
+    if (!grid || !columns) return;
+    gridProp(u, grid, "Columns", "TDBGridColumns", [](const Variant& v) {
+        control<TBDBGrid>(v, "TcsDbGrid");
+        const auto* o = v.asObject();
+        return Variant::object(std::make_shared<GridColumnsObject>(std::weak_ptr<VariantObject>(*o)));
+    });
+    gridMethod(u, columns, "procedure Clear", [](const Variant& v, GridArgs&) {
+        columnsOf(v).clearColumns();
+        return Variant();
+    });
+    gridProp(u, columns, "Count", "Integer", [](const Variant& v) { return Variant(std::int64_t{columnsOf(v).columnCount()}); });
+}
+
 TqxInsertRecord& marksOf(const Variant& v) { return control<TqxInsertRecord>(v, "TcsInsertRecord"); }
 
 void registerMarks(Unit& u, ClassInfo* c, bool classic) {
@@ -410,6 +447,7 @@ void RegisterGridClassMembers(Unit& u) {
             u.addEvent(navigator, e, navigatorButtonAdapter());
 
     registerGridSettingsAndCells(u, grid);
+    registerGridColumns(u, grid);
     registerMarks(u, u.findClass("TcsInsertRecord"), true);
     registerMarks(u, u.findClass("TqxInsertRecord"), false);
     registerNumberEntry(u);
