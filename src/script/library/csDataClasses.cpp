@@ -37,20 +37,41 @@ using Args = std::vector<Variant>;
 
 // ---------------------------------------------------------------- objects scripts make
 
-// A dataset a script made: freed by Free or with its last reference.
+// A dataset made with an owner belongs to the owner, as a component does: a
+// form a script shows keeps its query after the script has ended.
+class DataSetHolder : public qx::ui::Component {
+public:
+    DataSetHolder(qx::ui::Component* owner, std::unique_ptr<db::DataSet> ds, std::string cls)
+        : Component(owner), ds_(std::move(ds)), class_(std::move(cls)) {}
+    std::string className() const override { return class_; }
+    db::DataSet* dataSet() const { return ds_.get(); }
+
+private:
+    std::unique_ptr<db::DataSet> ds_;
+    std::string class_;
+};
+
+// A dataset a script made: without an owner freed by Free or with its last
+// reference; with one, by Free or by the owner.
 class DataSetObject : public qx::script::ScriptObject {
 public:
     DataSetObject(std::unique_ptr<db::DataSet> ds, std::string cls) : ds_(std::move(ds)), class_(std::move(cls)) {}
-    void* address() const noexcept override { return ds_ ? static_cast<void*>(ds_.get()) : nullptr; }
+    DataSetObject(DataSetHolder* holder, std::string cls) : holder_(holder), class_(std::move(cls)) {}
+    void* address() const noexcept override {
+        db::DataSet* d = ds_ ? ds_.get() : holder_ ? holder_->dataSet() : nullptr;
+        return d ? static_cast<void*>(d) : nullptr;
+    }
     std::string className() const override { return class_; }
     std::string baseClassName() const override { return "TDataSet"; }
     bool free() override {
         ds_.reset();
+        if (DataSetHolder* h = holder_.get()) h->free();
         return true;
     }
 
 private:
     std::unique_ptr<db::DataSet> ds_;
+    qx::ui::Watch<DataSetHolder> holder_;
     std::string class_;
 };
 
@@ -255,7 +276,9 @@ struct Reg {
     void constructor(ClassInfo* c, const char* cls, std::function<std::unique_ptr<T>()> make) const {
         if (!c) return;
         std::string name = cls;
-        u.addConstructor(c, "constructor Create(AOwner: TComponent)", [make, name](Self, const ClassInfo*, const std::string&, Args&) {
+        u.addConstructor(c, "constructor Create(AOwner: TComponent)", [make, name](Self, const ClassInfo*, const std::string&, Args& a) {
+            if (qx::ui::Component* owner = a.empty() ? nullptr : qx::script::componentOf(a[0]))
+                return Variant::object(std::make_shared<DataSetObject>(new DataSetHolder(owner, make(), name), name));
             return Variant::object(std::make_shared<DataSetObject>(make(), name));
         });
     }

@@ -151,7 +151,7 @@ const char* const gridScript =
     "var F: TForm; S: TDataSource; Q: TcsQuery; G: TBDBGrid; r: String;\n"
     "begin\n"
     "  F := TForm.Create(nil); F.Name := 'frmGoodsList';\n"
-    "  Q := TcsQuery.Create(nil);\n"
+    "  Q := TcsQuery.Create(F);\n"
     "  Q.SQL.Text := 'select Id, Code, FullName from Label';\n"
     "  Q.Open;\n"
     "  S := TDataSource.Create(F); S.DataSet := Q;\n"
