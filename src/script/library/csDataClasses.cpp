@@ -457,6 +457,13 @@ void registerQueries(const Reg& r) {
     });
     r.prop(q, "RecordCount", "Integer", [Q](Self v) { return Variant(std::int64_t{as<TcsQuery>(v, Q).recordCount()}); });
 
+    // csPost and csExecSQL wait out a lock conflict by themselves; the retry
+    // timer is theirs, so a script's start or stop of it changes nothing.
+    for (ClassInfo* c : {q, bde}) {
+        r.act(c, "procedure EnableTimer", [](Self) {});
+        r.act(c, "procedure DisableTimer", [](Self) {});
+    }
+
     // TcsBDEQuery.
     r.sql(bde, [B](Self v) { return as<TcsBDEQuery>(v, B).SqlText(); }, [B](Self v, std::string t) { as<TcsBDEQuery>(v, B).SetSqlText(std::move(t)); });
     r.prop(bde, "DatabaseName", "String", [B](Self v) { return Variant(as<TcsBDEQuery>(v, B).DatabaseName()); },
@@ -563,6 +570,17 @@ void registerDataSets(const Reg& r) {
     }
     r.prop(bdeSet, "CachedUpdates", "Boolean", [B](Self v) { return Variant(as<db::ClientDataSet>(v, B).logChanges()); },
            [B](Self v, const Variant& x) { as<db::ClientDataSet>(v, B).setLogChanges(toBool(x)); });
+    // Local queries read their rows whole; the flag is kept for the scripts that set it.
+    r.prop(
+        dbSet, "UniDirectional", "Boolean",
+        [](Self v) {
+            as<db::DataSet>(v, "TDBDataSet");
+            return Variant(false);
+        },
+        [](Self v, const Variant& x) {
+            as<db::DataSet>(v, "TDBDataSet");
+            toBool(x);
+        });
     r.prop(dbSet, "Database", "TDatabase", [](Self v) {
         return qx::script::hostObject(as<TcsBDEQuery>(v, "TDBDataSet").Database(), "TDatabase", "TComponent");
     });
@@ -752,6 +770,12 @@ void registerClientDataSets(const Reg& r) {
         r.prop(c, "IndexFieldNames", "String", [cls](Self v) { return Variant(as<db::ClientDataSet>(v, cls).indexFieldNames()); },
                [cls](Self v, const Variant& x) { as<db::ClientDataSet>(v, cls).setIndexFieldNames(toText(x)); });
     }
+    // A second cursor on the same records needs records shared between
+    // datasets, which the dataset model does not have: say so rather than
+    // hand back a copy that goes its own way.
+    r.method(cds, "procedure CloneCursor(Source : TCustomClientDataSet; Reset: Boolean; KeepSettings: Boolean)", [](Self, Args&) -> Variant {
+        raiseError("CloneCursor не поддерживается", "EDatabaseError");
+    });
     r.method(cds, "procedure DeleteIndex(const Name: String)", [C](Self v, Args& a) {
         db::ClientDataSet& ds = as<db::ClientDataSet>(v, C);
         const std::string name = toText(a.at(0));

@@ -243,6 +243,9 @@ TEST_F(ScriptDataClasses, ErrorsOfTheOperationsReachTheScript) {
     // A statement query is no dataset: a dataset member on it is an error, not a stray access.
     run("var E: TcsExecSQLQuery; begin E := TcsExecSQLQuery.Create(nil); E.Open; end.");
     EXPECT_NE(error.find("Набор данных не существует"), std::string::npos) << error;
+    run("var C, D: TClientDataSet; begin C := TClientDataSet.Create(nil); D := TClientDataSet.Create(nil); "
+        "D.CloneCursor(C, False, False); end.");
+    EXPECT_NE(error.find("CloneCursor не поддерживается"), std::string::npos) << error;
 }
 
 } // namespace
