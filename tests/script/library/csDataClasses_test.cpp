@@ -7,7 +7,9 @@
 #include "core/data/csBDEQuery.h"
 #include "StoredScriptFixture.h"
 #include "platform/db/LocalDatabase.h"
+#include "platform/ui/Form.h"
 #include "support/TempDir.h"
+#include "ui/base/FormQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,26 @@ TEST_F(ScriptDataClasses, AMemoryTableTakesAQueryAndWritesIntoAnotherDataset) {
               "2/2");
     EXPECT_EQ(value("SELECT FullName FROM Label WHERE Id = 914").asString(), "Мёд");
     EXPECT_EQ(value("SELECT Code FROM Label WHERE Id = 915").asString(), "M2");
+}
+
+TEST_F(ScriptDataClasses, AQueryOfAFormIsADatasetToScripts) {
+    exec("INSERT INTO Label (Id, Code, FullName) VALUES (906, 'Q1', 'Рис')");
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmMain");
+    auto* component = form->make<TcsQueryComponent>("qGoods");
+    component->Query().SetDatabaseName(MainConnectionName);
+    component->Query().SetSqlText("select Code, FullName from Label where Id = 906");
+    FunctionsHost().MainForm = [form] { return form; };
+    resetGlobalUnit();
+    globalUnit();
+    EXPECT_EQ(text("var r: String;\n"
+                   "begin\n"
+                   "  frmMain.qGoods.Open;\n"
+                   "  r := frmMain.qGoods.FieldByName('FullName').AsString;\n"
+                   "  frmMain.qGoods.KeyFields := 'Code';\n"
+                   "end."),
+              "Рис");
+    EXPECT_TRUE(component->Query().active());
+    EXPECT_EQ(component->Query().KeyFields, "Code");
 }
 
 TEST_F(ScriptDataClasses, ErrorsOfTheOperationsReachTheScript) {
