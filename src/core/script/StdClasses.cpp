@@ -931,7 +931,9 @@ void registerXml(Reg& r) {
 // ---------------------------------------------------------------- data
 
 qx::db::DataSet& ds(Self v) {
-    auto* p = objectAs<qx::db::DataSet>(v);
+    // Only a reference made as a dataset is one: a statement query or a
+    // component of the same script class is not.
+    auto* p = dataSetOf(v);
     if (!p) raiseError("Набор данных не существует", "EAccessViolation");
     return *p;
 }

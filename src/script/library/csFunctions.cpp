@@ -8,6 +8,7 @@
 #include "core/script/Ops.h"
 #include "core/script/ScriptObjects.h"
 #include "platform/ui/Form.h"
+#include "script/library/csDataClasses.h"
 #include "script/library/csDataFunctions.h"
 #include "script/library/csEventAdapters.h"
 #include "script/library/csGridClasses.h"
@@ -365,6 +366,7 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
                 {"TSQLConnection", "TCustomConnection"}, {"TCustomSQLDataSet", "TDataSet"}, {"TSQLQuery", "TCustomSQLDataSet"},
                 {"TqxSQLQuery", "TSQLQuery"}});
     RegisterGridClassMembers(u);
+    RegisterDataClassMembers(u);
     RegisterPanelCodeMembers(u);
 
     // Global functions for texts, rounding and dates.

@@ -4,6 +4,7 @@
 #include "core/script/Registry.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
+#include "ui/base/FormQuery.h"
 
 namespace qx::script {
 
@@ -47,6 +48,10 @@ bool ComponentObject::free() {
 
 Variant componentRef(qx::ui::Component* c, bool owned) {
     if (!c) return Variant::nil();
+    // A form's query is a dataset to scripts (Form1.qGoods.Open), valid while
+    // its component lives.
+    if (auto* q = dynamic_cast<TcsQueryComponent*>(c); q && !owned)
+        return trackedObject(static_cast<qx::db::DataSet*>(&q->Query()), "TcsQuery", c->lifeToken(), "TDataSet");
     return Variant::object(std::make_shared<ComponentObject>(c, owned));
 }
 

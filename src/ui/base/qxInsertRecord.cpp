@@ -127,6 +127,11 @@ void TqxInsertRecord::UnmarkAll() {
     if (DataGrid* g = Grid.get()) g->linkChanged(Change::Data);
 }
 
+void TqxInsertRecord::ReplaceMarks(const std::vector<int>& Ids) {
+    marks_.clear();
+    for (int id : Ids) marks_.emplace(std::to_string(id), db::Bookmark{});
+}
+
 void TqxInsertRecord::GridKeyDown(KeyCode Key, ShiftState Shift) {
     ShiftState m = shift::keys(Shift);
     db::DataSet* ds = dataSet();

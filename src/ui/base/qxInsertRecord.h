@@ -54,6 +54,9 @@ public:
     void ToggleMark(int Id);
     void MarkAll();
     void UnmarkAll();
+    // Replaces every mark with these ids, quietly: no event, no bookmark,
+    // no panel refresh (a list restored from elsewhere).
+    void ReplaceMarks(const std::vector<int>& Ids);
     void GridKeyDown(qx::ui::KeyCode Key, qx::ui::ShiftState Shift);
     void GotoMarkedRecord(int Id);
     // The file dialogs answer the file name; empty when cancelled.

@@ -138,3 +138,110 @@ TEST_F(ScriptGridTest, NavigatorEventsRunScriptProceduresUntilTheScriptGoes) {
 }
 
 }  // namespace
+
+// The members of the classic grid, the record marks and the number pop-up,
+// called by stored scripts that the runner runs on the enterprise database.
+#include "StoredScriptFixture.h"
+
+namespace {
+
+class ScriptGridMembers : public StoredScriptFixture {};
+
+const char* const gridScript =
+    "var F: TForm; S: TDataSource; Q: TcsQuery; G: TBDBGrid; r: String;\n"
+    "begin\n"
+    "  F := TForm.Create(nil); F.Name := 'frmGoodsList';\n"
+    "  Q := TcsQuery.Create(F);\n"
+    "  Q.SQL.Text := 'select Id, Code, FullName from Label';\n"
+    "  Q.Open;\n"
+    "  S := TDataSource.Create(F); S.DataSet := Q;\n"
+    "  G := TBDBGrid.Create(F); G.Name := 'grdList'; G.Parent := F; G.DataSource := S;\n"
+    "  if G.ClearUserSetting(7, False) then r := 'cleared' else r := 'kept';\n"
+    "  G.LoadUserSetting(7);\n"
+    "  if G.ClearUserSetting(7, True) then r := r + '/cleared' else r := r + '/kept';\n"
+    "  r := r + '/' + IntToStr(G.csRestrictAppendRecord);\n"
+    "  r := r + '/' + IntToStr(G.Columns.Count); G.Columns.Clear; r := r + ':' + IntToStr(G.Columns.Count);\n"
+    "  G.NotSortFieldNames.Add('FULLNAME');\n"
+    "  r := r + '/' + Trim(G.NotSortFieldNames.Text);\n"
+    "  F.Free;\n"
+    "end.";
+
+TEST_F(ScriptGridMembers, ClearUserSettingAsksAndBlanksTheSortOfThatUserOnly) {
+    const struct {
+        int answer;
+        const char* result;
+        const char* sort7;
+    } cases[] = {{2, "kept/kept/0/3:0/FULLNAME", "CODE"}, {1, "kept/cleared/0/3:0/FULLNAME", " "}};  // No, Yes
+    for (const auto& c : cases) {
+        exec("DELETE FROM UsersGridSetting");
+        for (int user : {7, 8})
+            exec("INSERT INTO UsersGridSetting (IdUser, FormName, GridName, SortFieldName, SearchFieldName) "
+                 "VALUES (:U, 'FRMGOODSLIST', 'GRDLIST', 'CODE', 'CODE')",
+                 {{"U", qx::db::Value(user)}});
+        answer = c.answer;
+        boxes.clear();
+        EXPECT_EQ(text(gridScript), c.result);
+        EXPECT_EQ(boxes.size(), 1u);  // the question, asked once
+        EXPECT_EQ(value("SELECT SortFieldName FROM UsersGridSetting WHERE IdUser = 7").asString(), c.sort7);
+        EXPECT_EQ(value("SELECT SearchFieldName FROM UsersGridSetting WHERE IdUser = 7").asString(), c.sort7);
+        EXPECT_EQ(value("SELECT SortFieldName FROM UsersGridSetting WHERE IdUser = 8").asString(), "CODE");
+    }
+}
+
+TEST_F(ScriptGridMembers, ListIdReplacesTheMarksWithoutTheirEvents) {
+    EXPECT_EQ(text("var M: TcsInsertRecord; r: String; Fired, Last: Integer;\n"
+                   "procedure Before(IdRecord: Integer); begin Inc(Fired); Last := IdRecord; end;\n"
+                   "begin\n"
+                   "  M := TcsInsertRecord.Create(nil);\n"
+                   "  M.BeforeUnInsertRecord := 'Before';\n"
+                   "  r := '[' + M.ListId + ']';\n"
+                   "  M.ListId := '12,40,7';\n"
+                   "  r := r + M.ListId + '/' + IntToStr(Fired);\n"
+                   "  M.ListId := '';\n"
+                   "  r := r + '/[' + M.ListId + ']' + IntToStr(Fired);\n"
+                   "  M.DoInsert(5); M.DoInsert(9);\n"
+                   "  r := r + '/' + M.ListId;\n"
+                   "  M.DoUnInsert(5);\n"
+                   "  r := r + '/' + IntToStr(Fired) + ':' + IntToStr(Last) + '/' + M.ListId;\n"
+                   "  M.Free;\n"
+                   "end."),
+              "[]12,40,7/0/[]0/5,9/1:5/9");
+}
+
+TEST_F(ScriptGridMembers, SetRecordFontGivesBackTheRecordsColours) {
+    const bool was = GridUseRecordFont;
+    GridUseRecordFont = true;
+    EXPECT_EQ(text("var F: TForm; C: TClientDataSet; G: TBDBGrid; L: TLabel; B: Integer; r: String;\n"
+                   "begin\n"
+                   "  F := TForm.Create(nil);\n"
+                   "  G := TBDBGrid.Create(F);\n"
+                   "  L := TLabel.Create(F);\n"
+                   "  C := TClientDataSet.Create(nil);\n"
+                   "  C.FieldDefs.Add('RecordFont', ftString, 20, False);\n"
+                   "  C.FieldDefs.Add('RecordColor', ftString, 20, False);\n"
+                   "  C.CreateDataSet;\n"
+                   "  C.Append; C.FieldByName('RecordFont').AsString := 'B;255';\n"
+                   "  C.FieldByName('RecordColor').AsString := '65280'; C.Post;\n"
+                   "  B := 7;\n"
+                   "  G.SetRecordFont(C, L.Font, B, False);\n"
+                   "  r := IntToStr(B) + '/' + IntToStr(L.Font.Color) + '/' + IntToStr(L.Font.Style);\n"
+                   "  F.Free;\n"
+                   "end."),
+              "65280/255/1");
+    GridUseRecordFont = was;
+}
+
+TEST_F(ScriptGridMembers, TheNumberPopupKeepsItsValueInItsEdit) {
+    EXPECT_EQ(text("var N: TNumberForm; r: String;\n"
+                   "begin\n"
+                   "  N := TNumberForm.Create(nil);\n"
+                   "  N.Value := 12;\n"
+                   "  r := FloatToStr(N.Value) + '/' + FloatToStr(N.EditNumber.Value);\n"
+                   "  N.EditNumber.Value := 3;\n"
+                   "  r := r + '/' + FloatToStr(N.EditNumber.Value);\n"
+                   "  N.Free;\n"
+                   "end."),
+              "12/12/3");
+}
+
+} // namespace
