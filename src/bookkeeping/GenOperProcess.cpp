@@ -5,6 +5,7 @@
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
 
+#include <fstream>
 #include <stdexcept>
 
 qx::modules::Process GenOperProcess() {
@@ -51,14 +52,17 @@ qx::modules::Process GenOperProcess() {
                 TcsShopGenOper& gen = C.Shop.Service<TcsShopGenOper>();
                 if (C.Shop.csCommonSetting) gen.ReadSettings(*C.Shop.csCommonSetting);
                 gen.ProtocolFileName = TcsShopGenOper::MakeProtocolFileName(C.Shop.LogDir, TDateTime::now());
-                gen.ProtocolCaption = "Генерация проводок за период";
+                // The run's protocol goes into the action-log row the process
+                // writes itself (action 322), not into a second one.
+                gen.ProtocolCaption.clear();
                 gen.CommitAtEnd = C.Values.Flag("EXCLUSIVE");
                 gen.OnProgress = C.Progress;
                 const bool ok = gen.GenOper(condition, &params, nullptr);
                 gen.OnProgress = nullptr;
                 gen.CommitAtEnd = false;
                 C.Log("Документов: " + std::to_string(gen.RunDocuments));
-                C.Log("Протокол: " + gen.ProtocolFileName);
+                std::ifstream protocol(gen.ProtocolFileName);
+                for (std::string line; std::getline(protocol, line);) C.Log(line);
                 if (!ok)
                     throw std::runtime_error(gen.StopError.empty()
                                                  ? "Генерация проводок завершена с ошибками, см. протокол " +

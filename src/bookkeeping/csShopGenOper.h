@@ -114,7 +114,7 @@ public:
     // has the same name with ".LST".
     std::string ProtocolFileName;
     // The caption the protocol is stored under; a leading "-": only when
-    // the run failed.
+    // the run failed; empty: the caller keeps the protocol itself.
     std::string ProtocolCaption;
     bool CommitAtEnd = false;
     // LogDir + "GO_" + "ddmmyyyy_hhnnss" + ".prt".

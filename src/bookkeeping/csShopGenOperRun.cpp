@@ -234,7 +234,10 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
         sources_.clear();
         rowSets_.clear();
     }
-    if (conn.Connected() && !ProtocolFileName.empty() && (!ProtocolCaption.starts_with("-") || run.Error)) {
+    // No caption: the caller keeps the protocol itself (a process's own
+    // action-log row).
+    if (conn.Connected() && !ProtocolFileName.empty() && !ProtocolCaption.empty() &&
+        (!ProtocolCaption.starts_with("-") || run.Error)) {
         const std::string caption = ProtocolCaption.starts_with("-") ? ProtocolCaption.substr(1) : ProtocolCaption;
         try {
             shop_.WriteProtocolFileToBase(322, caption, started, TDateTime::now(), ProtocolFileName, 0);

@@ -6,6 +6,10 @@
 
 #include "core/data/csViewQuery.h"
 #include "documents/DocumentsFixture.h"
+#include "documents/ShopDocPost.h"
+#include "payments/PlatForming.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +36,12 @@ protected:
             "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans, IsAnalitic, Analitic) "
             "VALUES (1062, 1, '62', 'Покупатели', 1, 1, 1, 1002)",
             "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans) VALUES (1063, 1, '90', 'Продажи', 1, 1)",
+            "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans) VALUES (1064, 1, '51', 'Банк', 1, 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdBuhBook) VALUES (1003, '51', 'Банк', 0, 1)",
+            // Payments entered on a document's payment card have no second
+            // object of accounting.
+            "INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1073, '51', '', '01.01.2024', "
+            "'31.12.2024')",
             "INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1071, '41', '62', '01.01.2024', "
             "'31.12.2024')",
         });
@@ -44,6 +54,8 @@ protected:
              "VALUES (1, 1071, 'Реализация [MAIN.NDOC]', '62', 'KT_CODE', '90', 'DOC.SUMMA', 2)");
         exec("INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Formula, NRound) "
              "VALUES (2, 1071, 'Списание [MAIN.NDOC]', '90', '41', 'MAIN.SUMMA', 2)");
+        exec("INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Kt_CodeF, Formula, NRound) "
+             "VALUES (3, 1073, 'Оплата [MAIN.NDOC]', '51', '62', 'MAIN.IDSPR2.CODE', 'MAIN.SUMMA', 2)");
         // The settings exist before the test sets them, as in a database in use.
         ASSERT_TRUE(gen().ReadSettings(settings));
         for (const auto& [key, value] : {std::pair{"UseBuhState", "Да"}, {"LookIdentityOper", "Нет"},
@@ -261,6 +273,47 @@ TEST_F(GenOperRunTest, DatesOfActualityRefuseOnlyForGeneratedEntries) {
     EXPECT_TRUE(gen().GenOper({1081}, error)) << protocol();
     EXPECT_EQ(entries(1081).size(), 2u);
     exec("UPDATE BuhBooks SET DateActual = NULL");
+}
+
+TEST_F(GenOperRunTest, PostingAndThePaymentCardGenerateEntriesWhereTheSettingSaysSo) {
+    InstallBookkeepingDocumentLinks();
+    MainShop = shop.get();
+    addSale(1081, "01.07.2024", 0);
+    exec("DELETE FROM Doc");
+    Moves move;
+    ASSERT_TRUE(shop->ReadMoves(1021, move));
+    const struct {
+        const char* autoGen;
+        size_t entries;
+    } cases[] = {{"Нет", 0}, {"Да", 1}};
+    for (const auto& c : cases) {
+        set("AutoGenOperByDoc", c.autoGen);
+        exec("UPDATE Main SET Status = 0 WHERE Id = 1081");
+        exec("DELETE FROM BuhOper");
+        std::string error;
+        doc().ChangeStatus(1081, 0, move, "", error, true);
+        ASSERT_EQ(error, "") << c.autoGen;
+        ASSERT_EQ(value("SELECT Status FROM Main WHERE Id = 1081").asInt64(), 1);
+        // Without goods rows the sale has only the header's entry.
+        EXPECT_EQ(entries(1081).size(), c.entries) << c.autoGen << protocol();
+        EXPECT_FALSE(conn->IsGlobalTransaction);
+    }
+    EXPECT_EQ(entries(1081), std::vector<std::string>{"90/0 41 1000.00 Списание R1081 book 1 01.07.2024"});
+
+    // A payment entered on the card gets its entries, and so does the sale.
+    exec("DELETE FROM BuhOper");
+    Opers oper;
+    oper.PlatOperByDefault = 1003;
+    move.PlatOperByDefault = 1003;
+    std::string error;
+    ASSERT_TRUE(FormPlatByDoc(*shop, 1081, move, oper, error)) << error;
+    const int64_t payment = value("SELECT MAX(Id) FROM Main WHERE IdParentDoc = 1081").asInt64();
+    EXPECT_EQ(entries(static_cast<int>(payment)),
+              std::vector<std::string>{"51/0 62 1000.00 Оплата R1081 book 1 01.07.2024"});
+    EXPECT_EQ(value("SELECT KtAnalitic FROM BuhOper WHERE IdMain = :Id", {{"Id", payment}}).asInt64(), 1011);
+    EXPECT_EQ(entries(1081).size(), 1u);
+    set("AutoGenOperByDoc", "Нет");
+    MainShop = nullptr;
 }
 
 TEST_F(GenOperRunTest, TurnoversAreComparedPerAccountPair) {
