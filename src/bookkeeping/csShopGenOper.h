@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "core/data/Module.h"
@@ -353,8 +354,14 @@ private:
     std::string runCondition_;
     std::unique_ptr<TcsViewQuery> oldEntries_;
     std::vector<int> sameBooks_;
+    // The system's date of actuality, read once a run in its writing
+    // transaction; the typical operations found by codes and date.
+    std::optional<TDateTime> systemDate_;
+    TDateTime systemDateActual();
+    std::map<std::string, TTypicalOper> operCache_;
     std::vector<std::string> sameSchets_;
 
+    TTypicalOper findTypicalOper(const std::string& DtCode, const std::string& KtCode, TDateTime DateDoc);
     void readSettings();
     bool pendingContains(const std::string& Part) const;
     void bindPending();

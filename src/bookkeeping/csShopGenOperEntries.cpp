@@ -67,6 +67,18 @@ int intOrZero(const qx::db::DataSet* D, const char* Name) {
 
 TcsShopGenOper::TTypicalOper TcsShopGenOper::FindTypicalOper(const std::string& DtCode, const std::string& KtCode,
                                                               TDateTime DateDoc) {
+    // A run asks for the same pairs again and again: its answers are kept
+    // while it goes.
+    const std::string cacheKey = DtCode + "\x01" + KtCode + "\x01" + std::to_string(DateDoc.datePart().Value);
+    if (runParams_)
+        if (const auto it = operCache_.find(cacheKey); it != operCache_.end()) return it->second;
+    TTypicalOper r = findTypicalOper(DtCode, KtCode, DateDoc);
+    if (runParams_) operCache_[cacheKey] = r;
+    return r;
+}
+
+TcsShopGenOper::TTypicalOper TcsShopGenOper::findTypicalOper(const std::string& DtCode, const std::string& KtCode,
+                                                              TDateTime DateDoc) {
     TTypicalOper r;
     const std::string columns =
         "SELECT id,Dt_schet,Kt_schet,Condition,LETMANUALOPERBYDOC,UseBuhOperBuffer,LetInvoice FROM Codop WHERE ";
@@ -158,6 +170,8 @@ void TcsShopGenOper::ResetRunCaches() {
     sameBooks_.clear();
     sameSchets_.clear();
     oldEntries_.reset();
+    operCache_.clear();
+    systemDate_.reset();
 }
 
 const std::vector<TcsShopGenOper::TOperRow>& TcsShopGenOper::LoadOperRows(int IdCodop) {

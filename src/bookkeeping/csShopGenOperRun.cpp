@@ -386,6 +386,12 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
 // ---------------------------------------------------------------------------
 // Old entries
 
+TDateTime TcsShopGenOper::systemDateActual() {
+    if (!runParams_) return ShopDocOf(shop_).GetGlobalDateActual();
+    if (!systemDate_) systemDate_ = ShopDocOf(shop_).GetGlobalDateActual();
+    return *systemDate_;
+}
+
 bool TcsShopGenOper::CanDeleteEntry(const qx::db::DataSet& Q, std::string& Error, bool CheckManual) {
     Error.clear();
     if (!Q.active() || Q.eof()) {
@@ -421,7 +427,7 @@ bool TcsShopGenOper::CanDeleteEntry(const qx::db::DataSet& Q, std::string& Error
             return false;
         }
     }
-    const TDateTime system = ShopDocOf(shop_).GetGlobalDateActual();
+    const TDateTime system = systemDateActual();
     if (date < system) {
         Error = "Дата проводки " + quoted(date) + " меньше даты актуальности системы " + quoted(system);
         return false;
@@ -434,7 +440,7 @@ bool TcsShopGenOper::DeleteOldEntries(int IdDoc, std::string& Error) {
     if (!LookIdentityOper) {
         TcsViewQuery& q = keptQuery(kSlotCheck, kOldEntriesCheck);
         q.ParamByName("IdDoc") = IdDoc;
-        q.ParamByName("DateActual") = Variant::date(ShopDocOf(shop_).GetGlobalDateActual(), DatePart::Date);
+        q.ParamByName("DateActual") = Variant::date(systemDateActual(), DatePart::Date);
         q.open();
         for (; !q.eof(); q.next())
             if (!CanDeleteEntry(q, Error, false)) {
