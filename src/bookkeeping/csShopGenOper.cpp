@@ -467,6 +467,8 @@ TcsViewQuery& TcsShopGenOper::keptQuery(int Slot, const char* Sql) {
         q->SetSQL(Sql);
     }
     q->close();
+    // Kept prepared: a run opens each of these once a document.
+    if (!q->Prepared()) q->Prepare();
     return *q;
 }
 

@@ -344,6 +344,7 @@ void TcsShopGenOper::genDocument(TRun& Run, const qx::db::DataSet& List) {
             for (const TEntry& e : Entries) {
                 if (RoundMoney(e.Summa).isZero() || !Run.Exists || below) continue;
                 TcsViewQuery& q = *Run.Insert;
+                if (!q.Prepared()) q.Prepare();
                 q.ParamByName("IdMain") = id;
                 q.ParamByName("NDoc") = qx::db::textOf(List, "NDoc");
                 q.ParamByName("DateOper") = Variant::date(date, DatePart::Date);
