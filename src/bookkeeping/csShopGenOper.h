@@ -359,6 +359,7 @@ private:
     std::optional<TDateTime> systemDate_;
     TDateTime systemDateActual();
     std::map<std::string, TTypicalOper> operCache_;
+    std::optional<bool> bufferUsed_;
     std::vector<std::string> sameSchets_;
 
     TTypicalOper findTypicalOper(const std::string& DtCode, const std::string& KtCode, TDateTime DateDoc);

@@ -172,6 +172,7 @@ void TcsShopGenOper::ResetRunCaches() {
     oldEntries_.reset();
     operCache_.clear();
     systemDate_.reset();
+    bufferUsed_.reset();
 }
 
 const std::vector<TcsShopGenOper::TOperRow>& TcsShopGenOper::LoadOperRows(int IdCodop) {

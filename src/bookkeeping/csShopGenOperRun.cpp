@@ -6,6 +6,7 @@
 
 #include "bookkeeping/BuhOper.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/CommonUtil.h"
@@ -458,6 +459,14 @@ bool TcsShopGenOper::DeleteOldEntries(int IdDoc, std::string& Error) {
 }
 
 bool TcsShopGenOper::DeleteBufferEntries(int IdDoc, std::string& Error) {
+    Error.clear();
+    // A run writes nothing into the buffer: while it was empty when the run
+    // looked first, there is nothing of a document's to delete.
+    if (runParams_) {
+        if (!bufferUsed_)
+            bufferUsed_ = !SelectRows(shop_.DatabaseName(), "SELECT FIRST 1 Id FROM BuhOperBuffer", {}).Rows.empty();
+        if (!*bufferUsed_) return true;
+    }
     TcsViewQuery& d = keptQuery(kSlotBuffer, "DELETE FROM BuhOperBuffer WHERE IdMain = :IdDoc ");
     d.ParamByName("IdDoc") = IdDoc;
     d.ExecSQL();
