@@ -15,6 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/os/NameValue.h"
 #include "platform/os/TextCase.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -25,16 +26,12 @@
 
 namespace {
 
-// The value of NAME among "NAME=value" lines (Latin case ignored).
+// The value of NAME among "NAME=value" lines (case and blanks around the
+// name ignored).
 bool lineValue(const std::vector<std::string>& Lines, const std::string& Name, std::string& Value) {
-    for (const std::string& l : Lines) {
-        const size_t eq = l.find('=');
-        if (eq != std::string::npos && qx::os::sameTextLatin(Trim(l.substr(0, eq)), Name)) {
-            Value = l.substr(eq + 1);
-            return true;
-        }
-    }
-    return false;
+    const std::optional<std::string> found = qx::os::findValue(Lines, Name, {.trimName = true});
+    if (found) Value = *found;
+    return found.has_value();
 }
 
 std::string quoted(TDateTime Date) {
