@@ -4,6 +4,9 @@
 
 #include "bookkeeping/csShopGenOper.h"
 
+#include "bookkeeping/BookkeepingReestr.h"
+#include "documents/ReestrCommands.h"
+
 #include "core/data/csViewQuery.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/ShopDocPost.h"
@@ -313,6 +316,32 @@ TEST_F(GenOperRunTest, PostingAndThePaymentCardGenerateEntriesWhereTheSettingSay
     EXPECT_EQ(value("SELECT KtAnalitic FROM BuhOper WHERE IdMain = :Id", {{"Id", payment}}).asInt64(), 1011);
     EXPECT_EQ(entries(1081).size(), 1u);
     set("AutoGenOperByDoc", "Нет");
+    MainShop = nullptr;
+}
+
+TEST_F(GenOperRunTest, TheRegistersRunReturnsTheDocumentsDoneAndKeepsItsProtocol) {
+    InstallBookkeepingReestrLinks();
+    MainShop = shop.get();
+    shop->DoWriteTextProtokolToBase = true;
+    addSale(1081, "01.07.2024");
+    addSale(1082, "01.07.2024");
+    exec("UPDATE Main SET IdType2 = NULL WHERE Id = 1082");  // no typical operation
+    exec("DELETE FROM BaseAction WHERE IdAction = 322");
+    const std::string file = (dir.path() / "GO.prt").string();
+    const struct {
+        const char* caption;
+        int64_t stored;
+    } cases[] = {{"-Генерация проводок из при закрытии документов", 0}, {"Генерация проводок из реестра документов", 1}};
+    for (const auto& c : cases) {
+        std::vector<int> done;
+        EXPECT_TRUE(ReestrLinks().GenOper({1081, 1082}, file, c.caption, done)) << protocol();
+        EXPECT_EQ(done, std::vector<int>{1081}) << c.caption;
+        // A successful run of the closing keeps no row; the register's does.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM BaseAction WHERE IdAction = 322").asInt64(), c.stored) << c.caption;
+    }
+    EXPECT_EQ(Trim(value("SELECT Prim FROM BaseAction WHERE IdAction = 322").asString()),
+              "Генерация проводок из реестра документов");
+    shop->DoWriteTextProtokolToBase = false;
     MainShop = nullptr;
 }
 
