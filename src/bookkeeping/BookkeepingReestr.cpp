@@ -16,7 +16,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -25,15 +24,15 @@ bool genOperWithProtocol(const std::vector<int>& IdDocs, const std::string& Prot
     if (!MainShop) return false;
     TcsShopGenOper& gen = MainShop->Service<TcsShopGenOper>();
     if (MainShop->csCommonSetting) gen.ReadSettings(*MainShop->csCommonSetting);
-    std::string error;
-    const bool ok = gen.GenOper(IdDocs, error);
-    if (ok) {
-        Done = IdDocs;
-        return true;
-    }
-    std::ofstream out(ProtocolFile, std::ios::app);
-    out << Title << "\n" << error << "\n";
-    return false;
+    gen.ProtocolFileName = ProtocolFile;
+    gen.ProtocolCaption = Title;
+    // Ids are numbers written here, never text from outside.
+    std::string list;
+    for (int id : IdDocs) list += (list.empty() ? "" : ",") + std::to_string(id);
+    std::vector<std::string> out;
+    const bool ok = IdDocs.empty() || gen.GenOper("(Main.Id In (" + list + ")) ", nullptr, &out);
+    for (const std::string& id : out) Done.push_back(std::atoi(id.c_str()));
+    return ok;
 }
 
 struct EntryCommandSettings {

@@ -2,10 +2,10 @@
 
 #include "bookkeeping/csShopGenOper.h"
 #include "core/data/CommonSql.h"
-#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
 
+#include <fstream>
 #include <stdexcept>
 
 qx::modules::Process GenOperProcess() {
@@ -21,7 +21,9 @@ qx::modules::Process GenOperProcess() {
                    {.Name = "FILTER", .Caption = "Дополнительный фильтр", .Kind = ParamKind::Text, .Right = 379},
                    {.Name = "EXCLUSIVE", .Caption = "Эксклюзивный режим", .Kind = ParamKind::Flag}},
         .RightCode = 322,
-        .Kind = ProcessKind::OneTransaction,
+        // The run keeps its transaction: one for the whole period in the
+        // exclusive mode, else the documents done stay when one fails.
+        .Kind = ProcessKind::Own,
         .Help = {"GENOPER -  Генерация проводок",
                  "Параметры:",
                  "\tdat1 - Дата начала периода",
@@ -34,26 +36,38 @@ qx::modules::Process GenOperProcess() {
         .Rights = {.Parent = 82, .Caption = "Генерация проводок"},
         .Run =
             [](ProcessContext& C) {
-                std::string sql = "SELECT Id FROM Main WHERE Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 ";
-                TSqlParamValues params{{"Dat1", qx::db::Value(C.Values.Begin("PERIOD"))},
-                                       {"Dat2", qx::db::Value(C.Values.End("PERIOD"))}};
+                std::vector<std::string> params{
+                    "DAT1=" + FormatDateTime("dd.mm.yyyy", C.Values.Begin("PERIOD")),
+                    "DAT2=" + FormatDateTime("dd.mm.yyyy", C.Values.End("PERIOD"))};
+                std::string condition = "Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 ";
                 if (const std::string list = C.Values.Text("TYPEOPERLIST"); !Trim(list).empty()) {
                     const TSqlCondition one = SQLWhereFromCommaString(list, "Main.IdType1", "T1_");
                     const TSqlCondition two = SQLWhereFromCommaString(list, "Main.IdType2", "T2_");
-                    sql += " AND (" + one.Text + " OR " + two.Text + ") ";
-                    params.insert(params.end(), one.Params.begin(), one.Params.end());
-                    params.insert(params.end(), two.Params.begin(), two.Params.end());
+                    condition += " AND (" + one.Text + " OR " + two.Text + ") ";
+                    for (const TSqlCondition* c : {&one, &two})
+                        for (const auto& [name, value] : c->Params) params.push_back(name + "=" + value.asString());
                 }
-                if (const std::string filter = Trim(C.Values.Text("FILTER")); !filter.empty()) sql += " and (" + filter + ")";
-                const TSelectedRows rows = SelectRows(C.Shop.DatabaseName(), sql + " ORDER BY DateDoc, Id", params);
-                std::vector<int> ids;
-                for (const auto& row : rows.Rows) ids.push_back(static_cast<int>(row[0].asInt64()));
-                C.Log("Документов: " + std::to_string(ids.size()));
+                if (const std::string filter = Trim(C.Values.Text("FILTER")); !filter.empty())
+                    condition += " and (" + filter + ")";
                 TcsShopGenOper& gen = C.Shop.Service<TcsShopGenOper>();
                 if (C.Shop.csCommonSetting) gen.ReadSettings(*C.Shop.csCommonSetting);
-                std::string error;
-                if (!gen.GenOper(ids, error)) throw std::runtime_error(error.empty() ? "проводки не сформированы" : error);
-                if (C.Progress) C.Progress(int(ids.size()), int(ids.size()));
+                gen.ProtocolFileName = TcsShopGenOper::MakeProtocolFileName(C.Shop.LogDir, TDateTime::now());
+                // The run's protocol goes into the action-log row the process
+                // writes itself (action 322), not into a second one.
+                gen.ProtocolCaption.clear();
+                gen.CommitAtEnd = C.Values.Flag("EXCLUSIVE");
+                gen.OnProgress = C.Progress;
+                const bool ok = gen.GenOper(condition, &params, nullptr);
+                gen.OnProgress = nullptr;
+                gen.CommitAtEnd = false;
+                C.Log("Документов: " + std::to_string(gen.RunDocuments));
+                std::ifstream protocol(gen.ProtocolFileName);
+                for (std::string line; std::getline(protocol, line);) C.Log(line);
+                if (!ok)
+                    throw std::runtime_error(gen.StopError.empty()
+                                                 ? "Генерация проводок завершена с ошибками, см. протокол " +
+                                                       gen.ProtocolFileName
+                                                 : gen.StopError);
             },
     };
 }

@@ -467,6 +467,8 @@ TcsViewQuery& TcsShopGenOper::keptQuery(int Slot, const char* Sql) {
         q->SetSQL(Sql);
     }
     q->close();
+    // Kept prepared: a run opens each of these once a document.
+    if (!q->Prepared()) q->Prepare();
     return *q;
 }
 
@@ -714,11 +716,6 @@ bool TcsShopGenOper::EvalFormula(const std::vector<std::string>& Lines, bool For
 // ---------------------------------------------------------------------------
 // Runs
 
-bool TcsShopGenOper::GenOper(const std::vector<int>& /*IdDocs*/, std::string& ErrorText) {
-    ErrorText.clear();
-    return true;
-}
-
 bool TcsShopGenOper::SetBuhState(int BuhState, int IdDoc, std::string& ErrorText) {
     ErrorText.clear();
     try {
@@ -755,6 +752,9 @@ void InstallBookkeepingDocumentLinks() {
     l.SetBuhState = [](TShop& Shop, int BuhState, int IdDoc, std::string& Error) {
         return Shop.Service<TcsShopGenOper>().SetBuhState(BuhState, IdDoc, Error);
     };
+    l.GenEntries = [](TShop& Shop, const std::vector<int>& IdDocs, std::string& Error) {
+        return Shop.Service<TcsShopGenOper>().GenOper(IdDocs, Error);
+    };
 }
 
 std::vector<qx::modules::DocumentStep> BookkeepingDocumentSteps() {
@@ -784,8 +784,12 @@ std::vector<qx::modules::DocumentStep> BookkeepingDocumentSteps() {
                  TcsShopGenOper& gen = C.Shop.Service<TcsShopGenOper>();
                  const qx::db::Field* invoice = C.Header.findField("IsInvoice");
                  if (!gen.AutoGenOperByDoc || (invoice && !invoice->isNull() && invoice->asInteger() == 1)) return;
+                 // Errors of the document's formulas leave it without new
+                 // entries (and with BuhState 0), as the protocol tells; a
+                 // failure of the run itself undoes the posting.
                  std::string error;
-                 if (!gen.GenOper({C.IdDoc}, error)) throw std::runtime_error("Ошибка при генерации проводок: " + error);
+                 if (!gen.GenOper({C.IdDoc}, error) && !error.empty())
+                     throw std::runtime_error("Ошибка при генерации проводок: " + error);
              }},
     };
 }

@@ -12,8 +12,11 @@
 #include "core/data/ReportVariables.h"
 #include "platform/value/DateTime.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "core/data/Module.h"
@@ -112,7 +115,7 @@ public:
     // has the same name with ".LST".
     std::string ProtocolFileName;
     // The caption the protocol is stored under; a leading "-": only when
-    // the run failed.
+    // the run failed; empty: the caller keeps the protocol itself.
     std::string ProtocolCaption;
     bool CommitAtEnd = false;
     // LogDir + "GO_" + "ddmmyyyy_hhnnss" + ".prt".
@@ -173,13 +176,65 @@ public:
     TcsParserFormula& Parser();
 
     // ---- runs ------------------------------------------------------------------------
-    // Generates the entries of the documents by the typical operations; no
-    // typical operation generates anything yet, so the result is true and
-    // nothing is written.
+    // Replaces the generated entries of every document of Main that
+    // Condition (SQL over Main, ":NAME" parameters) selects, in date and id
+    // order, by those its typical operation gives now. Params: "NAME=value"
+    // lines (DAT1 and DAT2 dates "dd.mm.yyyy", the rest texts); the run
+    // upper-cases their Latin letters and overwrites DAT1, so a caller does
+    // not use the list again. OutIds gets the id of each document that got
+    // entries or lets entries be made by hand. Each document runs under a
+    // savepoint: one with an error writes nothing, keeps its old entries and
+    // gets BuhState 0. False when a document had an error or the run
+    // stopped (StopError then says why); true when the preparation refused.
+    bool GenOper(const std::string& Condition, std::vector<std::string>* Params, std::vector<std::string>* OutIds);
+    // The same for a list of ids; ErrorText is empty unless the run stopped
+    // on a failure (documents' errors are in the protocol only).
     bool GenOper(const std::vector<int>& IdDocs, std::string& ErrorText);
+    // The failure that stopped the last run; empty when it ran to its end.
+    std::string StopError;
+    // The documents the last run listed.
+    int RunDocuments = 0;
+    // Done of Total documents, while a run goes (a process's card sets it).
+    std::function<void(int Done, int Total)> OnProgress;
+    // Called with each document's id as its turn comes, before anything is
+    // done for it. Empty in the program; tests change the document from
+    // another attachment there, or make the run fail.
+    std::function<void(int IdDoc)> DocumentProbe;
     // Sets the bookkeeping state of a document (and its date) when it
-    // differs; false with the message in ErrorText.
+    // differs, in the global transaction while one is open; false with the
+    // message in ErrorText.
     bool SetBuhState(int BuhState, int IdDoc, std::string& ErrorText);
+
+    // ---- old entries ----------------------------------------------------------------
+    // Deletes the document's generated entries (those made by hand stay) and
+    // its buffer rows; unless LookIdentityOper is on, a generated entry
+    // dated before a date of actuality refuses it first (Error says which).
+    // A failing DELETE is logged and gives false with an empty Error.
+    bool DeleteOldEntries(int IdDoc, std::string& Error);
+    // Whether the entry at the current row of Query (the columns of the
+    // check of DeleteOldEntries) may be deleted; the reason in Error.
+    bool CanDeleteEntry(const qx::db::DataSet& Query, std::string& Error, bool CheckManual);
+    // The comparison lines of the document's generated entries as they were
+    // when the run began, read in step with the documents list.
+    void ReadOldEntries(std::vector<std::string>& Lines, int IdDoc, TDateTime DateDoc);
+    // Whether the old entries may go and the new ones come under the dates
+    // of actuality of their books and accounts; a refusal is written to the
+    // protocol.
+    bool CheckDatesActual(const std::vector<std::string>& NewLines, const std::vector<std::string>& OldLines);
+    // Whether both lists have the same turnovers per account pair in the
+    // book (resp. per corresponding account of the account); a success is
+    // kept for the rest of the run.
+    bool SameBookTurnovers(int IdBook, const std::vector<std::string>& ListA, const std::vector<std::string>& ListB);
+    bool SameSchetTurnovers(int IdBook, int IdSchet, const std::vector<std::string>& ListA,
+                            const std::vector<std::string>& ListB);
+    bool DeleteBufferEntries(int IdDoc, std::string& Error);
+    // The 350-character line an entry is compared by: document date, entry
+    // date, document number, sum ("0.00###") and the entry's key.
+    static std::string ComparisonLine(TDateTime DateDoc, TDateTime DateOper, const std::string& NDoc, Currency Summa,
+                                      const std::string& Key);
+    // The 300-character key of an entry: accounts, analytics, book, name.
+    static std::string EntryKey(int DtSchet, int DtAnalitic, int KtSchet, int KtAnalitic, int IdBook,
+                                const std::string& Name);
 
     // ---- typical operations and entries --------------------------------------------
     // The typical operation (Codop) of a document's two object codes on its
@@ -287,6 +342,27 @@ public:
     void EvalOperRows(int IdCodop, bool AllowedForOrders);
 
 private:
+    struct TRun;
+    void genDocument(TRun& Run, const qx::db::DataSet& List);
+    void beginWriting(TRun& Run, const qx::db::DataSet& List, int IdDoc);
+    void bindRunParams(TcsViewQuery& Query) const;
+    void execInRun(const char* Sql);
+    // The run's read transaction (the caller's global one, else the
+    // connection's long read-only one) and its parameters.
+    uint32_t readLevel_ = 0;
+    std::vector<std::string>* runParams_ = nullptr;
+    std::string runCondition_;
+    std::unique_ptr<TcsViewQuery> oldEntries_;
+    std::vector<int> sameBooks_;
+    // The system's date of actuality, read once a run in its writing
+    // transaction; the typical operations found by codes and date.
+    std::optional<TDateTime> systemDate_;
+    TDateTime systemDateActual();
+    std::map<std::string, TTypicalOper> operCache_;
+    std::optional<bool> bufferUsed_;
+    std::vector<std::string> sameSchets_;
+
+    TTypicalOper findTypicalOper(const std::string& DtCode, const std::string& KtCode, TDateTime DateDoc);
     void readSettings();
     bool pendingContains(const std::string& Part) const;
     void bindPending();

@@ -67,6 +67,18 @@ int intOrZero(const qx::db::DataSet* D, const char* Name) {
 
 TcsShopGenOper::TTypicalOper TcsShopGenOper::FindTypicalOper(const std::string& DtCode, const std::string& KtCode,
                                                               TDateTime DateDoc) {
+    // A run asks for the same pairs again and again: its answers are kept
+    // while it goes.
+    const std::string cacheKey = DtCode + "\x01" + KtCode + "\x01" + std::to_string(DateDoc.datePart().Value);
+    if (runParams_)
+        if (const auto it = operCache_.find(cacheKey); it != operCache_.end()) return it->second;
+    TTypicalOper r = findTypicalOper(DtCode, KtCode, DateDoc);
+    if (runParams_) operCache_[cacheKey] = r;
+    return r;
+}
+
+TcsShopGenOper::TTypicalOper TcsShopGenOper::findTypicalOper(const std::string& DtCode, const std::string& KtCode,
+                                                              TDateTime DateDoc) {
     TTypicalOper r;
     const std::string columns =
         "SELECT id,Dt_schet,Kt_schet,Condition,LETMANUALOPERBYDOC,UseBuhOperBuffer,LetInvoice FROM Codop WHERE ";
@@ -155,6 +167,12 @@ void TcsShopGenOper::ResetRunCaches() {
     rowSets_.clear();
     sourceCondition_.clear();
     sourceParams_ = nullptr;
+    sameBooks_.clear();
+    sameSchets_.clear();
+    oldEntries_.reset();
+    operCache_.clear();
+    systemDate_.reset();
+    bufferUsed_.reset();
 }
 
 const std::vector<TcsShopGenOper::TOperRow>& TcsShopGenOper::LoadOperRows(int IdCodop) {
@@ -273,6 +291,22 @@ bool TcsShopGenOper::AddProvodka() {
 
 // ---------------------------------------------------------------------------
 // Entries
+
+std::string TcsShopGenOper::EntryKey(int DtSchet, int DtAnalitic, int KtSchet, int KtAnalitic, int IdBook,
+                                     const std::string& Name) {
+    return field(std::to_string(DtSchet), 10) + field(std::to_string(DtAnalitic), 10) +
+           field(std::to_string(KtSchet), 10) + field(std::to_string(KtAnalitic), 10) +
+           field(std::to_string(IdBook), 10) + field(Name, 250);
+}
+
+std::string TcsShopGenOper::ComparisonLine(TDateTime DateDoc, TDateTime DateOper, const std::string& NDoc,
+                                           Currency Summa, const std::string& Key) {
+    // "0.00###": two decimals at least, the other two only when they count.
+    std::string sum = Summa.toFixed(4);
+    while (sum.size() > 3 && sum.back() == '0' && sum[sum.size() - 3] != '.') sum.pop_back();
+    return field(FormatDateTime("dd.mm.yyyy", DateDoc), 10) + field(FormatDateTime("dd.mm.yyyy", DateOper), 10) +
+           field(NDoc, 10) + field(sum, 20) + Key;
+}
 
 bool TcsShopGenOper::LoadSchet(int IdBuhPlan, const std::string& Schet, TSchet& Found) {
     const std::string key = Trim(std::to_string(IdBuhPlan) + "_" + UpperCaseRus(Schet));
@@ -402,9 +436,7 @@ bool TcsShopGenOper::AddEntry(const std::string& DtSchet, const std::string& DtC
     const std::string name = BuhOperNameLength > 0 ? StrLeft(Name, BuhOperNameLength) : Name;
     const Currency rounded = roundTo(NRound, Summa);
     if (rounded.isZero()) return FormulaError;
-    const std::string key = field(std::to_string(dtId), 10) + field(std::to_string(dtAnalitic), 10) +
-                            field(std::to_string(ktId), 10) + field(std::to_string(ktAnalitic), 10) +
-                            field(std::to_string(book), 10) + field(name, 250);
+    const std::string key = EntryKey(dtId, dtAnalitic, ktId, ktAnalitic, book, name);
     const auto same = std::find_if(Entries.begin(), Entries.end(), [&](const TEntry& e) { return e.Key == key; });
     if (same == Entries.end()) {
         Entries.push_back({key, name, rounded, dtId, dtAnalitic, ktId, ktAnalitic, book});

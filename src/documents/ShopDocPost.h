@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TShop;
 namespace qx::modules {
@@ -56,6 +57,9 @@ struct TDocPostingLinks {
     std::function<bool(TShop&, int IdDoc, bool SkipManual, std::string& Error)> DeleteEntriesByDoc;
     std::function<int(TShop&, int IdDoc)> CountEntries;
     std::function<bool(TShop&, int BuhState, int IdDoc, std::string& Error)> SetBuhState;
+    // Generates the entries of the documents (a payment and what it pays);
+    // false when a document had an error, Error set only when the run failed.
+    std::function<bool(TShop&, const std::vector<int>& IdDocs, std::string& Error)> GenEntries;
     // ---- diagnostics ----
     // Called with the name of each step of a status change or a deletion
     // before it runs; a step that must not run raises. Empty in the program;

@@ -6,6 +6,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
+#include "documents/ShopDocPost.h"
 #include "documents/ShopDocSave.h"
 #include "payments/PlatByDoc.h"
 #include "platform/db/Field.h"
@@ -128,6 +129,14 @@ bool TfrmPlatByDocKart::WriteOpl(int IdTypeOper, std::string& Error) {
         link.ParamByName("Summa") = qx::db::Value(Currency::fromRaw(paid));
         link.ExecSQL();
         tx.commit();
+        // The payment and the document it pays get their entries anew where
+        // the enterprise books them as documents change; what fails there is
+        // in the run's protocol, and the payment stays.
+        const TDocPostingLinks& links = DocPostingLinks();
+        if (links.EntrySettings && links.GenEntries && links.EntrySettings(shop_).AutoGenOperByDoc) {
+            std::string ignored;
+            links.GenEntries(shop_, {idPlat, idDoc_}, ignored);
+        }
         return true;
     } catch (const std::exception& e) {
         Error = e.what();
