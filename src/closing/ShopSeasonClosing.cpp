@@ -123,6 +123,9 @@ std::vector<int> SeasonClosingMissingWorks(bool UseKartByBatch, bool DoWriteDocs
         if (s.Number == 1 || s.Number == 23) continue;
         if (s.Number == 3 && !UseKartByBatch) continue;
         if (s.Number == 9 && !DoWriteDocsToArchve) continue;
+        // The two repairs of the diagnostics run when the program has them;
+        // the closing's own tables are consistent without them.
+        if (s.Number == 20 || s.Number == 21) continue;
         if (!SeasonClosingStepWorks().count(s.Number)) missing.push_back(s.Number);
     }
     return missing;
