@@ -237,8 +237,9 @@ public:
     bool CheckDraftDocs();
     bool CheckOldEntries();
     bool CheckWrongAnalytics();
-    // Moves Setting.MinDate to NewSeasonDate, DateActual and DateFiltrDoc
-    // never back; false (after the error box) unless one row changed.
+    // Moves Setting.MinDate to NewSeasonDate, DateActual at least to it and
+    // DateFiltrDoc at least to the day of the opening balances, neither ever
+    // back; false (after the error box) unless one row changed.
     bool WriteNewDateSeason();
 
     // The money balances at NewSeasonDate (steps 5-8): each true when it

@@ -1366,7 +1366,9 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     app().reset();
     app().setMode(InteractionMode::Scripted);
 
-    // Started again, the administrator logs in with his password.
+    // Started again, the enterprise offered is taken with Ok and the
+    // administrator logs in with his password.
+    responder().whenShown("frmSelectBase").action(clickOn("BtnOk1"));
     responder().whenShown("TUserPasswordDlg").type("ADMIN").key(vk::Return).type("первый-1").key(vk::Return);
     main = app().createForm<TfrmMain>("frmMain");
     main->RunMode = TRunMode::Desktop;
@@ -1382,7 +1384,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
     {
         auto* balances = openForm<TfrmReestr>();
         ASSERT_TRUE(balances) << text(boxes.take());
-        ASSERT_EQ(balances->QueryReestr.recordCount(), 1);
+        ASSERT_EQ(balances->QueryReestr.recordCount(), 1) << balances->QueryReestr.SqlText();
         EXPECT_EQ(balances->QueryReestr.fieldByName("DATEDOC").asDateTime().datePart(), saleDay);
         const int idBalance = balances->QueryReestr.fieldByName("ID").asInteger();
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(Kol) FROM Doc WHERE IdDoc = :Id", {{"Id", idBalance}})
@@ -1411,7 +1413,7 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         auto* kart = openForm<TfrmKart>();
         ASSERT_TRUE(kart) << text(boxes.take());
         ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
-        EXPECT_EQ(kart->Kart.Query().fieldByName("KOLTEK").asFloat(), stock);
+        EXPECT_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), stock);
         kart->close();
     }
     EXPECT_EQ(text(boxes.take()), "");
