@@ -91,6 +91,14 @@ struct Header {
     int IdCurrency = 0;
 };
 
+// The cost columns of Doc that the settings name, checked against the
+// catalogue: the cost sum of incoming and of outgoing rows and the pairs of
+// additional cost sums.
+struct CostColumns {
+    std::string In, Out;
+    std::vector<std::string> ExtraIn, ExtraOut;
+};
+
 // Writes the headers and rows of one step in the run's transaction.
 class Writer {
 public:
@@ -201,6 +209,18 @@ public:
             params += (params.empty() ? ":" : ", :") + c;
         }
         rowInsert_ = std::make_unique<db::Statement>(att_, "INSERT INTO Doc (" + cols + ") VALUES (" + params + ")");
+    }
+    // The rows of a step: the columns given, then the cost columns.
+    CostColumns prepareCostRows(const TShopSeasonClosing& C, std::vector<std::string> Columns) {
+        CostColumns cost{docColumn(C.FieldSummaSebIn), docColumn(C.FieldSummaSebOut), {}, {}};
+        for (const std::string& f : C.SebFieldsIn) cost.ExtraIn.push_back(docColumn(f));
+        for (const std::string& f : C.SebFieldsOut) cost.ExtraOut.push_back(docColumn(f));
+        Columns.push_back(cost.In);
+        Columns.push_back(cost.Out);
+        Columns.insert(Columns.end(), cost.ExtraIn.begin(), cost.ExtraIn.end());
+        Columns.insert(Columns.end(), cost.ExtraOut.begin(), cost.ExtraOut.end());
+        prepareRows(Columns);
+        return cost;
     }
     void insertRow(const std::map<std::string, Value>& Values) {
         for (size_t i = 0; i < rowColumns_.size(); ++i) {
@@ -352,19 +372,13 @@ bool TShopSeasonClosing::WriteGoodQuantity(std::string& ErrorMessage) {
     Writer w(*this);
     RowCalc calc(shop_);
 
-    // The columns of the rows: the fixed ones, the cost fields of both
-    // sides and the additional cost fields (checked against Doc).
-    const std::string sebIn = w.docColumn(FieldSummaSebIn), sebOut = w.docColumn(FieldSummaSebOut);
-    std::vector<std::string> extraIn, extraOut;
-    for (const std::string& f : SebFieldsIn) extraIn.push_back(w.docColumn(f));
-    for (const std::string& f : SebFieldsOut) extraOut.push_back(w.docColumn(f));
+    // The columns of the rows: the fixed ones, the completed sums and the
+    // cost columns.
     std::vector<std::string> columns = {"ID", "IDDOC", "IDLABEL", "INPUTKOL", "KOLOUTSEB", "CENASEB"};
     for (const std::string& c : RowCalc::columns()) columns.push_back(c);
-    columns.push_back(sebIn);
-    columns.push_back(sebOut);
-    columns.insert(columns.end(), extraIn.begin(), extraIn.end());
-    columns.insert(columns.end(), extraOut.begin(), extraOut.end());
-    w.prepareRows(columns);
+    const CostColumns cost = w.prepareCostRows(*this, columns);
+    const std::string &sebIn = cost.In, &sebOut = cost.Out;
+    const std::vector<std::string> &extraIn = cost.ExtraIn, &extraOut = cost.ExtraOut;
 
     db::Statement relinkAll(w.att(), "UPDATE CalcSum0 SET IdRowIn = :NewRow, IdDocIn = :NewDoc WHERE Id = :Id");
     db::Statement shrink(w.att(), "UPDATE CalcSum0 SET Kol = Kol - :Rest WHERE Id = :Id");
@@ -614,14 +628,9 @@ bool TShopSeasonClosing::WriteSebNotes(std::string& ErrorMessage) {
     ErrorMessage.clear();
     OwnGlobalTransaction own(shop_.Connection());
     Writer w(*this);
-    const std::string sebIn = w.docColumn(FieldSummaSebIn), sebOut = w.docColumn(FieldSummaSebOut);
-    std::vector<std::string> extraIn, extraOut;
-    for (const std::string& f : SebFieldsIn) extraIn.push_back(w.docColumn(f));
-    for (const std::string& f : SebFieldsOut) extraOut.push_back(w.docColumn(f));
-    std::vector<std::string> columns = {"ID", "IDDOC", "IDLABEL", sebIn, sebOut};
-    columns.insert(columns.end(), extraIn.begin(), extraIn.end());
-    columns.insert(columns.end(), extraOut.begin(), extraOut.end());
-    w.prepareRows(columns);
+    const CostColumns cost = w.prepareCostRows(*this, {"ID", "IDDOC", "IDLABEL"});
+    const std::string &sebIn = cost.In, &sebOut = cost.Out;
+    const std::vector<std::string> &extraIn = cost.ExtraIn, &extraOut = cost.ExtraOut;
 
     // Per group: its first goods object, the kind of movement of its cost
     // notes and the note written so far.
