@@ -89,5 +89,7 @@ void QuaxelRegisterModule_closing() {
     works[8] = [](TShopSeasonClosing& c, std::string& e) { return c.CalcOperQuantityByInnerMoves(e); };
     // The archive, the deletion of the old period and the purges.
     RegisterSeasonClosingArchiveWorks();
+    // The opening balances written as documents.
+    RegisterSeasonClosingWriteWorks();
     RegisterModule(std::move(m));
 }

@@ -123,6 +123,9 @@ std::vector<int> SeasonClosingMissingWorks(bool UseKartByBatch, bool DoWriteDocs
         if (s.Number == 1 || s.Number == 23) continue;
         if (s.Number == 3 && !UseKartByBatch) continue;
         if (s.Number == 9 && !DoWriteDocsToArchve) continue;
+        // The two repairs of the diagnostics run when the program has them;
+        // the closing's own tables are consistent without them.
+        if (s.Number == 20 || s.Number == 21) continue;
         if (!SeasonClosingStepWorks().count(s.Number)) missing.push_back(s.Number);
     }
     return missing;
@@ -555,12 +558,15 @@ bool TShopSeasonClosing::WriteNewDateSeason() {
     // closing moves them forward to the new start, never back.
     const TSelectedRows stored =
         SelectRows(shop_.DatabaseName(), "SELECT DateActual, DateFiltrDoc FROM Setting");
-    auto later = [&](const char* Field, TDateTime Held) {
-        TDateTime d = std::max(NewSeasonDate, Held);
+    auto later = [&](const char* Field, TDateTime Floor, TDateTime Held) {
+        TDateTime d = std::max(Floor, Held);
         if (!stored.Empty() && !stored.First(Field).isNull()) d = std::max(d, stored.First(Field).asDateTime());
         return d;
     };
-    const TDateTime actual = later("DateActual", shop_.DateActual), filter = later("DateFiltrDoc", shop_.DateFiltrDoc);
+    // The registers open from the day of the opening balances, so that the
+    // balance documents the closing wrote are seen among the new period's.
+    const TDateTime actual = later("DateActual", NewSeasonDate, shop_.DateActual),
+                    filter = later("DateFiltrDoc", NewSeasonDate - 1.0, shop_.DateFiltrDoc);
     TcsExecSQLQuery q;
     q.SetSQLConnection(&shop_.Connection());
     q.SetSQL("UPDATE Setting SET MinDate = :MinDate, DateActual = :DateActual, DateFiltrDoc = :DateFiltrDoc");

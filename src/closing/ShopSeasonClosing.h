@@ -113,6 +113,9 @@ void RegisterSeasonClosingGoodsWorks();
 // Puts the works of the archive and the purges (steps 9-11, 17-19, 22) into
 // SeasonClosingStepWorks().
 void RegisterSeasonClosingArchiveWorks();
+// Puts the works that write the opening balances (steps 12 to 16) into
+// SeasonClosingStepWorks().
+void RegisterSeasonClosingWriteWorks();
 
 // An item of a result list of the balances: its text (a section record's
 // Id, a group and goods item) and the lines attached to it.
@@ -234,8 +237,9 @@ public:
     bool CheckDraftDocs();
     bool CheckOldEntries();
     bool CheckWrongAnalytics();
-    // Moves Setting.MinDate to NewSeasonDate, DateActual and DateFiltrDoc
-    // never back; false (after the error box) unless one row changed.
+    // Moves Setting.MinDate to NewSeasonDate, DateActual at least to it and
+    // DateFiltrDoc at least to the day of the opening balances, neither ever
+    // back; false (after the error box) unless one row changed.
     bool WriteNewDateSeason();
 
     // The money balances at NewSeasonDate (steps 5-8): each true when it
@@ -272,6 +276,29 @@ public:
     // The action log of documents that are neither in Main nor in Del_Main.
     bool Delete_DocAction(std::string& ErrorMessage);
 
+    // ---- the opening balances written as documents (in the run's transaction) -------------
+    // Each document is dated the day before NewSeasonDate, posted, with its
+    // header totals taken from its rows; the other side is IdTypeOperRest.
+    // True when done; false with the reason in ErrorMessage (the run then
+    // rolls everything back).
+    // Goods per section: the incoming balance document (FIFO remainders
+    // with their CalcSum0 rows re-linked or split, the group's cost spread
+    // over the rows, additional costs per unit) and the outgoing one for
+    // negative balances.
+    bool WriteGoodQuantity(std::string& ErrorMessage);
+    // The cost left in a group without quantity: a cost note per group.
+    bool WriteSebNotes(std::string& ErrorMessage);
+    // The balances of objects of accounting and their analytic records.
+    bool WriteOperQuantity(std::string& ErrorMessage);
+    // The open rests of supplier (1) or buyer (2) documents, with the links
+    // of payments of the new period moved to the new documents.
+    bool WriteOperQuantityByKontragent(const TSeasonClosingRestList& List, int TypeKontragent,
+                                       std::string& ErrorMessage);
+    // The names of an object of accounting and of an analytic record (empty
+    // for 0), read once per closing.
+    std::string GetTypeOperName(int Id);
+    std::string GetSprName(int Id);
+
     // One step by its number, as the run does it (scripts call the steps
     // one by one); false with the reason when the step failed or its work
     // is not part of this program.
@@ -294,4 +321,5 @@ private:
 
     TShop& shop_;
     std::unique_ptr<TProgressForm> progress_;
+    std::map<int, std::string> typeOperNames_, sprNames_;
 };

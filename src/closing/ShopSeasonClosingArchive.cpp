@@ -11,6 +11,7 @@
 // stays and touches single documents only for those entered late with an
 // old date.
 
+#include "closing/SeasonClosingColumns.h"
 #include "closing/SeasonClosingSchema.h"
 #include "closing/ShopSeasonClosing.h"
 
@@ -32,28 +33,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace season_columns {
 
-using qx::db::Value;
-
-// The server transaction of the connection's global transaction, in which
-// the prepared statements of a step run.
-qx::db::Transaction& globalTransaction(TqxSqlConnection& C) { return C.Transaction(C.GlobalTransDesc.TransactionID); }
-
-// A column of a table and how a header copy treats its empty values.
-struct TableColumn {
-    std::string Name;
-    enum class Kind { Number, Text, Other } Kind = Kind::Other;
-};
-
-// The stored columns of a table in the table's order, upper case.
-std::vector<TableColumn> tableColumns(TShop& Shop, const char* Table) {
+std::vector<TableColumn> TableColumns(TShop& Shop, const char* Table) {
     const TSelectedRows rows = SelectRows(
         Shop.DatabaseName(),
         "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON "
         "f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = :T AND f.RDB$COMPUTED_BLR IS NULL "
         "ORDER BY rf.RDB$FIELD_POSITION",
-        {{"T", Value(std::string(Table))}});
+        {{"T", qx::db::Value(std::string(Table))}});
     std::vector<TableColumn> out;
     for (const auto& r : rows.Rows) {
         TableColumn c;
@@ -65,6 +53,18 @@ std::vector<TableColumn> tableColumns(TShop& Shop, const char* Table) {
     }
     return out;
 }
+
+} // namespace season_columns
+
+namespace {
+
+using qx::db::Value;
+using season_columns::TableColumn;
+const auto tableColumns = season_columns::TableColumns;
+
+// The server transaction of the connection's global transaction, in which
+// the prepared statements of a step run.
+qx::db::Transaction& globalTransaction(TqxSqlConnection& C) { return C.Transaction(C.GlobalTransDesc.TransactionID); }
 
 std::set<std::string> namesOf(const std::vector<TableColumn>& Columns) {
     std::set<std::string> out;

@@ -183,9 +183,10 @@ TEST_F(ShopSeasonClosingTest, ARealRunMovesThePeriodStartForwardOnlyAndEndsThePr
     ASSERT_TRUE(c->RunClosing(date(2024, 4, 1)));
     EXPECT_TRUE(has(boxes, "Период закрыт. Новая дата начала периода: 01.04.2024"));
     EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
-    // The date of actuality was later: it stays; the filter date moves up.
+    // The date of actuality was later: it stays; the filter date moves up
+    // to the day of the opening balances.
     EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 6, 1));
-    EXPECT_EQ(value("SELECT DateFiltrDoc FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+    EXPECT_EQ(value("SELECT DateFiltrDoc FROM Setting").asDateTime().datePart(), date(2024, 3, 31));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Arc_SeasonList WHERE IsError = 0 AND DateEnd IS NOT NULL"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessesList"), 0);
     EXPECT_EQ(ended, 1);

@@ -9,6 +9,7 @@
 // read only to check what the windows wrote.
 
 #include "scenarios/ScenarioSteps.h"
+#include "closing/ShopSeasonClosingKart.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
@@ -55,6 +56,7 @@
 #include "references/DesignerWindow.h"
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
+#include "shell/RightsWindows.h"
 #include "shell/ProgramStart.h"
 #include "support/EscPosNetPrinter.h"
 #include "support/PopupClick.h"
@@ -118,6 +120,19 @@ void downToRow(Form& f, const std::string& field, const std::string& value) {
     DataGrid* grid = firstGrid(f);
     ASSERT_TRUE(grid) << dumpForm(f);
     downTo(f, *grid, field, value);
+}
+
+// The node of a tree by its caption (nullptr when there is none).
+TreeNode* treeNodeOf(TreeView& tree, const std::string& caption) {
+    std::vector<TreeNode*> pending;
+    for (int i = 0; i < tree.rootCount(); ++i) pending.push_back(tree.root(i));
+    while (!pending.empty()) {
+        TreeNode* n = pending.back();
+        pending.pop_back();
+        if (n->text() == caption) return n;
+        for (int i = 0; i < n->count(); ++i) pending.push_back(n->child(i));
+    }
+    return nullptr;
 }
 
 // The payment dialog's field of a kind by its caption.
@@ -1249,6 +1264,159 @@ TEST_F(FirstSale, AReceiptIsEnteredPaidAndPrintedOnTheRegisterThroughTheWindows)
         EXPECT_EQ(saleCuts(kitchen.printed()), 3u) << kitchen.printed();
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Restaurant_PrintQueue WHERE Status = 0").asInt64(), 3);
     }
+
+    // 18. The trade period is closed on the day after the sale. First the
+    // object of accounting of the opening balances, kept in money only, and
+    // its kind of movement, which brings the shop's goods in from it.
+    openSection(*main, "Настройка", "Объекты учета");
+    {
+        auto* rest = openForm<TfrmTypeOperKart>();
+        ASSERT_TRUE(rest) << text(boxes.take());
+        clickPopup(*rest->PopupMenu, "Добавить");
+        clickInto("edtCode")(*rest);
+        rest->typeText("03");
+        clickInto("edtName")(*rest);
+        rest->typeText("Остаток на начало периода");
+        pick(*rest, *rest->cmbHasRow, "Суммовой учет");
+        clickOn("btnOk")(*rest);
+        EXPECT_EQ(text(boxes.take()), "");
+        rest->close();
+    }
+    const std::string restName = "Остаток на начало периода";
+    openSection(*main, "Настройка", "Виды движения");
+    {
+        auto* kinds = openForm<TfrmMovesSet>();
+        ASSERT_TRUE(kinds) << text(boxes.take());
+        clickPopup(*kinds->PopupMenu, "Добавить");
+        pick(*kinds, dynamic_cast<ComboBox&>(*findControl(*kinds, "cmbTypeMove")), "+");
+        pick(*kinds, dynamic_cast<ComboBox&>(*findControl(*kinds, "cmbIsInvoice")), "Накладная");
+        pick(*kinds, dynamic_cast<ComboBox&>(*findControl(*kinds, "cmbIdTypeSection")), "Магазин");
+        clickInto("edtName")(*kinds);
+        kinds->typeText(restName);
+        pick(*kinds, dynamic_cast<ComboBox&>(*findControl(*kinds, "cmbIdShop")), "Магазин на Садовой");
+        kinds->pgc->setActivePage(kinds->Page("Допустимые корреспонденции"));
+        responder().whenShown("TcsFormSpr").action([restName](Form& f) {
+            downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", restName);
+        }).key(vk::Return);
+        clickInto("CorrOperGrid")(*kinds);
+        kinds->pressKey(vk::Insert);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        pick(*kinds, dynamic_cast<ComboBox&>(*findControl(*kinds, "cmbCorrOperDefault")), restName);
+        boxes.press("Создать группу прав для вида движения <" + restName + ">", "Да");
+        clickOn("btnOk")(*kinds);
+        boxes.take();
+        kinds->close();
+    }
+    const TSelectedRows restKind =
+        SelectRows(MainConnectionName, "SELECT Id, TypeMove, IdTypeSection FROM Moves WHERE Name = :N", {{"N", restName}});
+    ASSERT_EQ(restKind.Rows.size(), 1u);
+    EXPECT_EQ(restKind.Rows[0][2].asInt64(), idObject);
+    // What the closing must carry over: the sale's day and the stock.
+    const TDateTime saleDay =
+        SelectOneValue(MainConnectionName, "SELECT m.DateDoc FROM Main m JOIN Moves k ON k.Id = m.IdMoves WHERE k.Name = 'Продажа' "
+                                           "AND m.Status = 1")
+            .asDateTime()
+            .datePart();
+    const double stock =
+        SelectOneValue(MainConnectionName, "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L", {{"L", idLabel}}).asDouble();
+    ASSERT_GT(stock, 0);
+    const std::string newStart = FormatDateTime("dd.mm.yyyy", saleDay + 1.0);
+    // The closing's window: the date typed on its first page; the object and
+    // the kind of the balances chosen from their lists (F2, Insert) on the
+    // second; the drafts the register left behind may go with the period.
+    responder().whenShown("frmShopSeasonClosingKart").action([&newStart, restName](Form& f) {
+        auto& k = dynamic_cast<TfrmShopSeasonClosingKart&>(f);
+        k.setActiveControl(k.dtpNewDate);
+        k.pressKey(vk::End);
+        for (int i = 0; i < 12; ++i) k.pressKey(vk::Back);
+        k.typeText(newStart);
+        k.pressKey(vk::Tab);
+        auto choose = [restName] {
+            responder().whenShown("*").action([restName](Form& l) { downToRow(l, "NAME", restName); }).key(vk::Return);
+        };
+        k.pgMain->setActivePage(k.tsDocs);
+        choose();
+        k.setActiveControl(k.pnlIDTYPEOPERREST->CodeEdit());
+        k.pressKey(vk::F2);
+        EXPECT_EQ(k.pnlIDTYPEOPERREST->IdValue() > 0, true) << dumpForm(k);
+        // The kinds: ticked (Space) in the tree of the list and taken with Ok.
+        k.pgMain->setActivePage(k.tsDocs);
+        responder().whenShown("TfrmSetUser").action([restName](Form& l) {
+            auto& kinds = static_cast<TfrmSetUser&>(l);
+            TreeNode* node = treeNodeOf(*kinds.csDbTreeView1, restName);
+            ASSERT_TRUE(node) << dumpForm(l);
+            kinds.csDbTreeView1->setSelected(node);
+            l.setActiveControl(kinds.csDbTreeView1);
+            l.pressKey(vk::Space, shift::None, U' ');
+            kinds.BtnOk1->click();
+        });
+        k.setActiveControl(k.grdLISTIDMOVESREST);
+        k.pressKey(vk::Insert);
+        k.pgMain->setActivePage(k.tsSettings);
+        tick(k, *k.chbLETSTATUS0DOCINARC);
+        k.BtnOk->click();
+    });
+    openSection(*main, "Настройка", "Закрытие периода");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), text({"Период закрыт. Новая дата начала периода: " + newStart}));
+    // The program ends after a real closing.
+    EXPECT_TRUE(app().terminated());
+    main->close();
+    if (TfrmMain* f = main.get()) f->free();
+    app().reset();
+    app().setMode(InteractionMode::Scripted);
+
+    // Started again, the enterprise offered is taken with Ok and the
+    // administrator logs in with his password.
+    responder().whenShown("frmSelectBase").action(clickOn("BtnOk1"));
+    responder().whenShown("TUserPasswordDlg").type("ADMIN").key(vk::Return).type("первый-1").key(vk::Return);
+    main = app().createForm<TfrmMain>("frmMain");
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    ASSERT_TRUE(main->User.IsLogged) << text(boxes.take());
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    boxes.take();
+    // The register of the balances' kind shows the balance document of the
+    // sale's day with its row; receipt and sale are gone from theirs.
+    openSection(*main, "Товары", restName);
+    {
+        auto* balances = openForm<TfrmReestr>();
+        ASSERT_TRUE(balances) << text(boxes.take());
+        ASSERT_EQ(balances->QueryReestr.recordCount(), 1) << balances->QueryReestr.SqlText();
+        EXPECT_EQ(balances->QueryReestr.fieldByName("DATEDOC").asDateTime().datePart(), saleDay);
+        const int idBalance = balances->QueryReestr.fieldByName("ID").asInteger();
+        EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(Kol) FROM Doc WHERE IdDoc = :Id", {{"Id", idBalance}})
+                      .asDouble(),
+                  stock);
+        balances->close();
+    }
+    for (const std::string kind : {"Приход товара", "Продажа"}) {
+        SCOPED_TRACE(kind);
+        openSection(*main, "Товары", kind);
+        auto* old = openForm<TfrmReestr>();
+        ASSERT_TRUE(old) << text(boxes.take());
+        EXPECT_EQ(old->QueryReestr.recordCount(), 0);
+        old->close();
+    }
+    // The card index keeps the stock.
+    responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+        .action(clickInto("CodeEdit"))
+        .type("1")
+        .key(vk::Tab)
+        .action(clickOn("btnOk"));
+    openSection(*main, "Картотека", "Картотека");
+    {
+        auto* kart = openForm<TfrmKart>();
+        ASSERT_TRUE(kart) << text(boxes.take());
+        ASSERT_EQ(kart->Kart.Query().recordCount(), 1);
+        EXPECT_EQ(kart->Kart.Query().fieldByName("KART_KOLTEK").asFloat(), stock);
+        kart->close();
+    }
+    EXPECT_EQ(text(boxes.take()), "");
 
     // Each window on the way showed its texts whole.
     EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());

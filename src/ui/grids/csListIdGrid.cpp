@@ -301,6 +301,9 @@ void TcsListIdGrid::RunListWindow() {
         };
         w.SetNameField(FieldName);
         PrepareListWindow();
+        // Each choice reads the rows as they are now: records added since
+        // the last one are offered too.
+        if (listQuery_) listQuery_->close();
         BuildListQuery(w.Grid->GetSortFieldName(), w.Search->text());
         w.SetDataSet(listQuery_.get());
         w.DataSource.setDataSet(listQuery_.get());

@@ -1,0 +1,294 @@
+// The opening balances written as documents on a real enterprise database:
+// goods rows from FIFO remainders with their cost-price rows re-linked, the
+// group's cost spread exactly, negative balances, cost notes, balances of
+// objects and analytic records, counterparty documents with their payment
+// links; and whole real runs: header totals, a cost table that cannot give
+// its remainder, a failure late in the run, and a second closing.
+
+#include "closing/SeasonClosingFixture.h"
+
+#include <cmath>
+
+namespace {
+
+class ShopSeasonClosingWriteTest : public SeasonClosingFixture {
+protected:
+    static void SetUpTestSuite() {
+        SeasonClosingFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (19, 'Справка', '+', 0, 20)",
+            "INSERT INTO DefineSpr (Id, Name, Status) VALUES (300, 'Подотчетные лица', 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (24, 'PODOT', 'Подотчет', 0, 0, "
+            "300)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (301, 300, '1', 'Иванов', 0)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (302, 300, '2', 'Петров', 0)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (303, 300, '3', 'Сидоров', 0)",
+            "INSERT INTO Shops (Id, Name) VALUES (1, 'Магазин')",
+            "UPDATE Type_oper SET IdShop = 1, IdShopCena = 1 WHERE Id = 20",
+            "INSERT INTO LabelCategory (Id, Name, IsService) VALUES (1, 'Товары', 0)",
+            "INSERT INTO Label (Id, Code, FullName, IdCategory, NDS, Status) VALUES (1, '1', 'Товар', 1, 0, 0)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    static void clean() {
+        for (const char* t : {"CalcSum0", "PlatByDoc", "DocAction", "Doc", "Main", "Kart", "Arc_Doc", "Arc_Main"})
+            exec(std::string("DELETE FROM ") + t);
+    }
+    void SetUp() override {
+        clean();
+        SeasonClosingFixture::SetUp();
+    }
+    void TearDown() override {
+        clean();
+        SeasonClosingFixture::TearDown();
+    }
+    static void row(int Id, int IdDoc, int IdLabel, double Kol, double Seb) {
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, SummaSeb) VALUES (:Id, :D, :L, :K, :C, :S, :S)",
+             {{"Id", qx::db::Value(Id)},
+              {"D", qx::db::Value(IdDoc)},
+              {"L", qx::db::Value(IdLabel)},
+              {"K", qx::db::Value(Kol)},
+              {"C", qx::db::Value(Seb / Kol)},
+              {"S", qx::db::Value(Seb)}});
+    }
+    static void cost(int IdRowIn, int IdDocIn, const char* DateIn, int IdRowOut, int IdDocOut, const char* DateOut,
+                     double Kol, double CenaIn) {
+        exec("INSERT INTO CalcSum0 (IdShop, IdLabel, IdRowIn, IdDocIn, DateDocIn, IdRowOut, IdDocOut, DateDocOut, Kol, "
+             "CenaIn) VALUES (1, 1, :RI, :DI, :DDI, :RO, :DO, :DDO, :K, :C)",
+             {{"RI", qx::db::Value(IdRowIn)},
+              {"DI", qx::db::Value(IdDocIn)},
+              {"DDI", qx::db::Value(std::string(DateIn))},
+              {"RO", qx::db::Value(IdRowOut)},
+              {"DO", qx::db::Value(IdDocOut)},
+              {"DDO", qx::db::Value(std::string(DateOut))},
+              {"K", qx::db::Value(Kol)},
+              {"C", qx::db::Value(CenaIn)}});
+    }
+    // A closing on 01.04.2024 with the warehouse's kinds of balances and
+    // cost notes, keeping the cost table.
+    std::unique_ptr<TShopSeasonClosing> writer() {
+        auto c = closing(false);
+        c->Entries.ListIdMovesRest = "15,16";
+        c->Entries.ListIdMovesSeb = "19";
+        c->Entries.SaveCalcSum0 = true;
+        c->Entries.LetStatus0DocInArc = true;
+        EXPECT_TRUE(c->TakeSettingsFromWindow()) << c->ErrorListText();
+        c->NewSeasonDate = date(2024, 4, 1);
+        return c;
+    }
+    // The rows of the balance documents: kind, Kol, Cena, SummaSeb, KolOutSeb.
+    Lines rows(const std::string& Where = "") {
+        Lines out;
+        for (const auto& r : rowsOf("SELECT m.IdMoves, d.Kol, d.Cena, d.SummaSeb, d.KolOutSeb FROM Doc d JOIN Main m ON "
+                                    "m.Id = d.IdDoc WHERE m.Prim STARTING WITH 'Закрытие периода' " +
+                                    Where + " ORDER BY d.Id"))
+            out.push_back(r);
+        return out;
+    }
+    Lines rowsOf(const std::string& Sql) {
+        Lines out;
+        for (const auto& r : SelectRows(MainConnectionName, Sql).Rows) {
+            std::string line;
+            for (size_t i = 0; i < r.size(); ++i) line += (i ? " " : "") + Trim(r[i].asString());
+            out.push_back(line);
+        }
+        return out;
+    }
+    // Every written goods document's header agrees with its rows.
+    void expectHeadersAddUp() {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Main m WHERE m.Prim STARTING WITH 'Закрытие периода' AND m.IdMoves > 0 AND "
+                        "(ABS(m.Summa - (SELECT COALESCE(SUM(d.Summa), 0) FROM Doc d WHERE d.IdDoc = m.Id)) > 0.00005 OR "
+                        "m.CountRow <> "
+                        "(SELECT COUNT(*) FROM Doc d WHERE d.IdDoc = m.Id) OR m.Status <> 1)"),
+                  0)
+            << text(rowsOf("SELECT m.IdMoves, m.Summa, m.CountRow, m.Status, (SELECT SUM(d.Summa) FROM Doc d WHERE d.IdDoc = "
+                           "m.Id) FROM Main m"));
+    }
+    static std::string text(const Lines& L) {
+        std::string out;
+        for (const std::string& l : L) out += l + "\n";
+        return out;
+    }
+};
+
+TEST_F(ShopSeasonClosingWriteTest, GoodsRowsFollowTheFifoRemaindersAndTheGroupCostAddsUpExactly) {
+    // Two remainders of 3 at 10 and 5 at 12 for a balance of 6 costing
+    // 66.01; the cost table holds them as one row and as two rows.
+    cost(101, 1, "01.03.2024", 501, 50, "02.04.2024", 3, 10);
+    cost(102, 1, "01.03.2024", 502, 51, "03.04.2024", 2, 12);
+    cost(102, 1, "01.03.2024", 503, 52, "04.04.2024", 3, 12);
+    auto c = writer();
+    c->GoodRestList = {{"201", {"1=6,66.01,20", "2=-2,-10,0"}}};
+    c->GroupRestList.SetString("1_1", "6,66.01");
+    c->GroupRestList.SetString("1_2", "-2,-10");
+    // A group left with a cent of cost and no quantity.
+    c->GroupRestList.SetString("1_3", "0,0.01");
+    c->GroupQuantityList.SetString("1_1", "6");
+    c->GroupQuantityList.SetString("1_2", "-2");
+    c->FifoRestList["1_1"] = {"3,10,101", "5,12,102"};
+    std::string error;
+    for (int step : {12, 13}) ASSERT_TRUE(c->RunStep(step, error)) << step << ": " << error;
+
+    // 3 at the first price, 3 at the second taking the rest of the cost; the
+    // negative balance as a positive row of the outgoing document; the cent
+    // in a cost note without quantity.
+    EXPECT_EQ(rows(), (Lines{"15 3 10 30 3", "15 3 12.0033 36.01 3", "16 2 5 10 0", "19 0 0 0.01 0"}));
+    EXPECT_EQ(c->FifoRestList["1_1"], (Lines{"2,12,102"}));
+    const int row1 = int(value("SELECT MIN(d.Id) FROM Doc d WHERE d.IdLabel = 1").asInt64());
+    const int row2 = int(value("SELECT MAX(d.Id) FROM Doc d WHERE d.IdLabel = 1").asInt64());
+    const int doc = int(value("SELECT IdDoc FROM Doc WHERE Id = " + std::to_string(row1)).asInt64());
+    // The cost rows follow: the first whole, the second's rows re-linked and
+    // the larger one split, 2 staying with the old incoming row.
+    EXPECT_EQ(rowsOf("SELECT IdRowIn, IdDocIn, IdRowOut, Kol, CenaIn FROM CalcSum0 ORDER BY IdRowOut, Kol"),
+              (Lines{std::to_string(row1) + " " + std::to_string(doc) + " 501 3 10",
+                     std::to_string(row2) + " " + std::to_string(doc) + " 502 2 12",
+                     std::to_string(row2) + " " + std::to_string(doc) + " 503 1 12", "102 1 503 2 12"}));
+    // The headers: dated the day before, posted, the other side the object
+    // of the balances, totals from the rows, each logged as an insertion.
+    EXPECT_EQ(rowsOf("SELECT IdMoves, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, NameType1, NameSpr1, NameType2, "
+                     "NameSpr2, Prim FROM Main ORDER BY Id"),
+              (Lines{"15 31.03.2024 20 201 22 0 Склады Основной склад Остатки  Закрытие периода на дату: 01.04.2024",
+                     "16 31.03.2024 22 0 20 201 Остатки  Склады Основной склад Закрытие периода на дату: 01.04.2024",
+                     "19 31.03.2024 20 0 22 0 Склады  Остатки  Закрытие периода на дату: 01.04.2024"}));
+    expectHeadersAddUp();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdReestr = 395 AND IdAction = 2 AND TableName = 'MAIN' AND "
+                    "IdDoc IN (SELECT Id FROM Main)"),
+              3);
+}
+
+TEST_F(ShopSeasonClosingWriteTest, ObjectsRecordsAndCounterpartyDocumentsBecomeDocumentsWithTheirPaymentLinks) {
+    auto c = writer();
+    // A debt to the suppliers object and three accountable persons.
+    c->OperRestList = {{"21", "-15.50,0.00", {}}, {"24", "12.25,0.00", {"301=10.00", "302=-5.00", "303=7.25"}}};
+    // A supplier's invoice of the old period, paid by one payment of the old
+    // period and one of the new.
+    document(50, "10.03.2024", 1, 20, 201, 21, 0);
+    document(60, "05.04.2024", 1, 21, 0, 22, 0, 0);
+    document(61, "15.03.2024", 1, 21, 0, 22, 0, 0);
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa) VALUES (1, 60, 50, 1, 30)");
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa) VALUES (2, 61, 50, 1, 10)");
+    c->KontragentRestList1 = {{"50",
+                               "",
+                               {"MAIN.DATEDOC=10.03.2024", "MAIN.NDOC=77", "MAIN.N_SF=", "MAIN.IDTYPE1=20",
+                                "MAIN.IDSPR1=201", "MAIN.IDTYPE2=21", "MAIN.IDSPR2=0", "MAIN.SUMMA=120.00"}}};
+    std::string error;
+    for (int step : {14, 15, 16}) ASSERT_TRUE(c->RunStep(step, error)) << step << ": " << error;
+    const std::string written = "WHERE Prim STARTING WITH 'Закрытие периода' ORDER BY Id";
+    EXPECT_EQ(rowsOf("SELECT IdType1, IdSpr1, IdType2, IdSpr2, Summa, Status, DateDoc, NDoc FROM Main " + written),
+              (Lines{"22 0 21 0 15.5 1 31.03.2024 ", "24 301 22 0 10 1 31.03.2024 ", "22 0 24 302 5 1 31.03.2024 ",
+                     "24 303 22 0 7.25 1 31.03.2024 ", "20 201 21 0 120 1 10.03.2024 77"}));
+    const int balance = int(value("SELECT Id FROM Main WHERE NDoc = '77'").asInt64());
+    EXPECT_EQ(Trim(value("SELECT NameSpr1 FROM Main WHERE Id = " + std::to_string(balance)).asString()),
+              "Основной склад");
+    // The new period's payment now pays the balance document.
+    EXPECT_EQ(rowsOf("SELECT Id, IdPlat, IdDoc FROM PlatByDoc ORDER BY Id"),
+              (Lines{"1 60 " + std::to_string(balance), "2 61 50"}));
+}
+
+class ShopSeasonClosingWriteRunTest : public ShopSeasonClosingWriteTest {
+protected:
+    // Five received on 01.03 at 10, two of them sold on 05.04 (the cost
+    // table links them); the card index holds the three left.
+    void month() {
+        // The generators stand above the ids the test gives its documents.
+        gen.SetGenerator("MAIN", 100);
+        gen.SetGenerator("DOC", 1000);
+        document(1, "01.03.2024", 1, 20, 201, 21, 0, 15);
+        row(101, 1, 1, 5, 50);
+        document(2, "05.04.2024", 1, 21, 0, 20, 201, 16);
+        row(201, 2, 1, 2, 20);
+        cost(101, 1, "01.03.2024", 201, 2, "05.04.2024", 2, 10);
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, IdShop, Kol0, KolTek) VALUES (1, 1, 201, 1, 0, 3)");
+    }
+    std::unique_ptr<TShopSeasonClosing> run() {
+        auto c = closing(false);
+        c->Entries.ListIdMovesRest = "15,16";
+        c->Entries.ListIdMovesSeb = "19";
+        c->Entries.SaveCalcSum0 = true;
+        c->UseProcedureForDelete = false;
+        return c;
+    }
+    Lines tables() {
+        Lines out;
+        for (const char* t : {"Main", "Doc", "CalcSum0", "Kart", "PlatByDoc"})
+            for (const std::string& l : rowsOf(std::string("SELECT * FROM ") + t + " ORDER BY 1")) out.push_back(l);
+        out.push_back(value("SELECT MinDate FROM Setting").asString());
+        return out;
+    }
+};
+
+TEST_F(ShopSeasonClosingWriteRunTest, ARealRunWritesTheBalancesAndASecondClosingCarriesThemOn) {
+    month();
+    {
+        auto c = run();
+        ASSERT_TRUE(c->RunClosing(date(2024, 4, 1))) << c->ErrorListText();
+    }
+    // The remainder 2 re-linked to its row, the other 3 at the group's cost.
+    EXPECT_EQ(rows(), (Lines{"15 2 10 20 2", "15 3 10 30 0"}));
+    expectHeadersAddUp();
+    const int row1 = int(value("SELECT MIN(Id) FROM Doc WHERE IdDoc <> 2").asInt64());
+    EXPECT_EQ(rowsOf("SELECT IdRowIn, IdRowOut, Kol FROM CalcSum0"), (Lines{std::to_string(row1) + " 201 2"}));
+    EXPECT_EQ(rowsOf("SELECT DateDoc FROM Main ORDER BY DateDoc"), (Lines{"31.03.2024", "05.04.2024"}));
+    EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 3);
+
+    // Closed again a month later: the sale and the first balance go, the
+    // three left are the new balance.
+    {
+        auto c = run();
+        ASSERT_TRUE(c->RunClosing(date(2024, 5, 1))) << c->ErrorListText();
+    }
+    EXPECT_EQ(rows(), (Lines{"15 3 10 30 0"}));
+    EXPECT_EQ(rowsOf("SELECT DateDoc FROM Main"), (Lines{"30.04.2024"}));
+    expectHeadersAddUp();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CalcSum0"), 0);
+    EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 3);
+    EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 5, 1));
+}
+
+TEST_F(ShopSeasonClosingWriteRunTest, ARunThatCannotWriteItsBalancesLeavesEveryTableAsItWas) {
+    month();
+    const Lines before = tables();
+    struct Case {
+        const char* name;
+        std::function<void()> inject;
+        const char* error;
+    };
+    const Case cases[] = {
+        // The remainder says 4 where the cost table links only 2.
+        {"cost table short",
+         [] {
+             SeasonClosingStepWorks()[4] = [](TShopSeasonClosing& c, std::string& e) {
+                 if (!c.CalcGoodQuantityByFifo(e)) return false;
+                 c.FifoRestList["1_1"] = {"4,10,101"};
+                 return true;
+             };
+         },
+         "не хватает записей для остатка товара IdLabel=1 по строке прихода IdRowIn=101"},
+        // The suppliers' balances fail after the goods were written.
+        {"step 15",
+         [] {
+             SeasonClosingStepWorks()[15] = [](TShopSeasonClosing&, std::string& e) {
+                 e = "сбой записи";
+                 return false;
+             };
+         },
+         "сбой записи"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto works = SeasonClosingStepWorks();
+        k.inject();
+        auto c = run();
+        EXPECT_FALSE(c->RunClosing(date(2024, 4, 1)));
+        SeasonClosingStepWorks() = works;
+        EXPECT_EQ(tables(), before);
+        // The run's record keeps why it failed.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Arc_SeasonList WHERE IsError = 1 AND ErrorText CONTAINING :E",
+                        {{"E", qx::db::Value(std::string(k.error))}})
+                      .asInt64(),
+                  1)
+            << text(rowsOf("SELECT IsError, ErrorText FROM Arc_SeasonList"));
+    }
+}
+
+} // namespace
