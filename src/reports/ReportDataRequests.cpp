@@ -128,9 +128,7 @@ void registerSettings() {
     // code takes it.
     RegisterReportFunction("SHOWSETTING", [](Args& A, Variant& Value) {
         Value = Variant(true);
-        TcsCommonSetting* store = MainShop && MainShop->csCommonSetting ? MainShop->csCommonSetting : csCommonSetting;
-        if (!store) throw std::runtime_error("Настройки не загружены");
-        store->EditSection(text(A, 0), static_cast<int>(VarToIntSafe(arg(A, 2))), text(A, 1));
+        ReportSettingsStore().EditSection(text(A, 0), static_cast<int>(VarToIntSafe(arg(A, 2))), text(A, 1));
     });
 }
 
@@ -156,6 +154,12 @@ void registerDialogs() {
 }
 
 } // namespace dataRequests
+
+TcsCommonSetting& ReportSettingsStore() {
+    TcsCommonSetting* store = MainShop && MainShop->csCommonSetting ? MainShop->csCommonSetting : csCommonSetting;
+    if (!store) throw std::runtime_error("Настройки не загружены");
+    return *store;
+}
 
 int CountDayLabelIn(int IdLabel, TDateTime DateFrom, TDateTime DateTo, double StartKol) {
     dataRequests::StockDayQuery& kept = dataRequests::stockDayQuery();

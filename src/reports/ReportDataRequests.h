@@ -27,8 +27,14 @@
 
 #include "core/data/DateTime.h"
 
+class TcsCommonSetting;
+
 // Puts the requests above into the report request table.
 void RegisterReportDataRequests();
+
+// The settings store the settings requests edit: the business object's, else
+// the program's; raises when neither is loaded.
+TcsCommonSetting& ReportSettingsStore();
 
 // The number of days of DateFrom..DateTo on which the goods item IdLabel was
 // in stock at the stock object (the first object of accounting that keeps
