@@ -77,12 +77,12 @@ void registerSettings() {
         }
         // A store of its own on the same database, so that the program's
         // store keeps its table.
-        const TcsCommonSetting& main = ReportSettingsStore();
+        const TcsCommonSetting& program = ReportSettingsStore();
         TcsCommonSetting store;
-        store.DatabaseName = main.DatabaseName;
-        store.GenId = main.GenId;
-        store.ComputerName = main.ComputerName;
-        store.IdUser = main.IdUser;
+        store.DatabaseName = program.DatabaseName;
+        store.GenId = program.GenId;
+        store.ComputerName = program.ComputerName;
+        store.IdUser = program.IdUser;
         store.SetTableName("ReportSetting");
         store.EditSection("НАСТРОЙКИ ОТЧЕТОВ", group, text(A, 0));
     });
