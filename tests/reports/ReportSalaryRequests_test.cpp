@@ -65,9 +65,10 @@ protected:
         off(++id, 13, 2);
         off(++id, 27, 0);
         off(++id, 28, 1, -1);
-        for (auto [id, name] : std::map<int, std::string>{{701, "НДФЛ"}, {702, "Вычет на детей"}, {703, "Алименты"}})
+        for (const auto& [record, name] :
+             std::map<int, std::string>{{701, "НДФЛ"}, {702, "Вычет на детей"}, {703, "Алименты"}})
             exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (:Id, 70, :C, :N, 0)",
-                 {{"Id", Variant(id)}, {"C", Variant("V" + std::to_string(id))}, {"N", Variant(name)}});
+                 {{"Id", Variant(record)}, {"C", Variant("V" + std::to_string(record))}, {"N", Variant(name)}});
     }
     static void off(int Id, int Day, int Kind, int Status = 0) {
         exec("INSERT INTO OffWorkDays (Id, Dat, TypeOff, Status) VALUES (:Id, :D, :K, :S)",

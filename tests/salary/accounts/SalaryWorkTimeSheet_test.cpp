@@ -152,7 +152,7 @@ TEST_F(SalaryTimeSheetTest, ReportsCountWorkDaysAndWriteADayIntoTheOpenSheet) {
     std::vector<Variant> date{Variant(day(4).Value)};
     // No sheet is open: only a warning, and the caller's value stays.
     Variant kept(15);
-    ASSERT_TRUE(qx::report::CallReportFunction("SETTIMEINSHEET", date, kept));
+    EXPECT_TRUE(qx::report::CallReportFunction("SETTIMEINSHEET", date, kept));
     EXPECT_EQ(kept, Variant(15));
     EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено активной формы табеля"});
 
