@@ -381,6 +381,7 @@ TEST_F(SalaryAccountsTest, TheReportRequestAddsThePayCategorysStandingAccrualsOn
     exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, Status) VALUES (5, 'Оклад', '+', 0)");
     exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, Status) VALUES (7, 'Аванс', '-', 0)");
     accounts();
+    boxes.clear();
     for (int round = 0; round < 2; ++round) {
         std::vector<Variant> args{Variant("1"), Variant(-1), Variant("False")};
         EXPECT_EQ(qx::report::CallReportFunction("SALARYMAKECONSTIOLISTBYKART", args), Variant(true));

@@ -136,6 +136,7 @@ TEST_F(SalaryTimeSheetTest, ThePeriodTotalsOfTheSchedulesComeFromTheirDays) {
 TEST_F(SalaryTimeSheetTest, ReportsCountWorkDaysAndWriteADayIntoTheOpenSheet) {
     MainShop = shop.get();
     sheet();
+    boxes.clear();
     std::vector<Variant> march{Variant(day(1).Value), Variant(day(31).Value), Variant("3")};
     EXPECT_EQ(qx::report::CallReportFunction("GETWORKDAY", march).toString(), "3");
     std::vector<Variant> tenDays{Variant(day(2).Value), Variant(day(11).Value), Variant(3)};
