@@ -28,9 +28,13 @@
 #include "core/data/DateTime.h"
 
 class TcsCommonSetting;
+class TShop;
 
 // Puts the requests above into the report request table.
 void RegisterReportDataRequests();
+
+// The business object the requests act on; raises when there is none.
+TShop& ReportShop();
 
 // The settings store the settings requests edit: the business object's, else
 // the program's; raises when neither is loaded.

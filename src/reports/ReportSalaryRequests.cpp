@@ -15,7 +15,6 @@
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,6 @@ namespace {
 using Args = std::vector<Variant>;
 constexpr auto arg = TcsFunctionLibrary::Arg;
 constexpr auto text = TcsFunctionLibrary::TextArg;
-
-TShop& shop() {
-    if (!MainShop) throw std::runtime_error("Бизнес-объект не создан");
-    return *MainShop;
-}
 
 // The salary module's settings group; 0 without the module.
 int salaryGroup() {
@@ -51,11 +45,12 @@ qx::report::TfrView* lastObjectNamed(const std::string& Name) {
 void registerDaysOff() {
     using qx::report::RegisterReportFunction;
     RegisterReportFunction("GETOFFWORKDAYCOUNT", [](Args& A, Variant& Value) {
-        Value = Variant(shop().GetOffWorkDayCount(text(A, 2), VarToDateSafe(arg(A, 0)), VarToDateSafe(arg(A, 1))));
+        Value = Variant(
+            ReportShop().GetOffWorkDayCount(text(A, 2), VarToDateSafe(arg(A, 0)), VarToDateSafe(arg(A, 1))));
     });
     RegisterReportFunction("INCDATEWITHHOLIDAY", [](Args& A, Variant& Value) {
-        const TDateTime date = shop().IncDateWithHoliday(static_cast<int>(VarToIntSafe(arg(A, 1))), text(A, 2),
-                                                         VarToDateSafe(arg(A, 0)));
+        const TDateTime date = ReportShop().IncDateWithHoliday(static_cast<int>(VarToIntSafe(arg(A, 1))),
+                                                               text(A, 2), VarToDateSafe(arg(A, 0)));
         // A number, as templates compare and format dates.
         Value = Variant(date.Value);
     });
@@ -102,7 +97,7 @@ void registerDeductions() {
             const auto* component = dynamic_cast<const qx::report::TfrDataComponent*>(object);
             data.push_back(qx::script::dataSetRef(component ? component->ComponentDataSet() : nullptr));
         }
-        Value = shop().scripter().CallScriptFunction("Zp_Utils", "UpdateVichet", std::move(data));
+        Value = ReportShop().scripter().CallScriptFunction("Zp_Utils", "UpdateVichet", std::move(data));
     });
 }
 
