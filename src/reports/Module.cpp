@@ -14,6 +14,7 @@
 #include "core/report/PreviewGrid.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/ReportDataRequests.h"
+#include "reports/ReportSalaryRequests.h"
 #include "reports/FunctionLibraryData.h"
 #include "reports/csParserFormula.h"
 #include "reports/csReport.h"
@@ -272,6 +273,7 @@ void QuaxelRegisterModule_reports() {
     // The report requests of scripts, card scripts and report formulas.
     RegisterReportRequests();
     RegisterReportDataRequests();
+    RegisterReportSalaryRequests();
     // A name that no function library knows is asked of the modules' report
     // requests last, so that report expressions reach them as scripts do.
     qx::report::frSetProgramFunctionHandler(

@@ -29,11 +29,6 @@ constexpr auto text = TcsFunctionLibrary::TextArg;
 
 // An argument that was not given reads as an empty text.
 
-TShop& shop() {
-    if (!MainShop) throw std::runtime_error("Бизнес-объект не создан");
-    return *MainShop;
-}
-
 // A date of a period text ("dd.mm.yyyy"); a text that is no date raises as a
 // conversion does.
 TDateTime periodDate(const std::string& Text) {
@@ -81,12 +76,12 @@ void registerStatements() {
             Value = Variant(CommonQuery(text(A, 0), text(A, 1)));
         });
     RegisterReportFunction("GETIDVALUE", [](Args& A, Variant& Value) {
-        TShop& s = shop();
+        TShop& s = ReportShop();
         if (!s.GenId) throw std::runtime_error("Генератор идентификаторов не создан");
         Value = Variant(s.GenId->NextId(text(A, 0)));
     });
     RegisterReportFunction("GETIDTYPEBYIDSECTION", [](Args& A, Variant& Value) {
-        Value = Variant(shop().GetTypeOperBySpr(static_cast<int>(arg(A, 0).toInt())));
+        Value = Variant(ReportShop().GetTypeOperBySpr(static_cast<int>(arg(A, 0).toInt())));
     });
     RegisterReportFunction("COUNTDAYLABELIN", [](Args& A, Variant& Value) {
         const int idLabel = StrToIntSafe(text(A, 0));
@@ -105,16 +100,16 @@ void registerConstants() {
         // The value before the name, as templates have always had it.
         const Variant value = arg(A, 1);
         const std::string name = text(A, 0);
-        shop().SetConst(name, value);
+        ReportShop().SetConst(name, value);
         Value = Variant(true);
     });
-    RegisterReportFunction("GETCONST", [](Args& A, Variant& Value) { Value = shop().GetConst(text(A, 0)); });
+    RegisterReportFunction("GETCONST", [](Args& A, Variant& Value) { Value = ReportShop().GetConst(text(A, 0)); });
     RegisterReportFunction("CLEARCONST", [](Args& A, Variant& Value) {
-        shop().ClearConst(text(A, 0));
+        ReportShop().ClearConst(text(A, 0));
         Value = Variant(true);
     });
     RegisterReportFunction("ISEXISTCONST", [](Args& A, Variant& Value) {
-        Value = Variant(shop().IsExistConst(text(A, 0)));
+        Value = Variant(ReportShop().IsExistConst(text(A, 0)));
     });
 }
 
@@ -122,15 +117,13 @@ void registerSettings() {
     using qx::report::RegisterReportFunction;
     // Kept by the business object by the upper-cased name; the name is bound.
     RegisterReportFunction("GETSETTINGVALUE", [](Args& A, Variant& Value) {
-        Value = Variant(shop().GetSettingValue(text(A, 0)));
+        Value = Variant(ReportShop().GetSettingValue(text(A, 0)));
     });
     // The filter is the template's SQL condition, as the settings editor of
     // code takes it.
     RegisterReportFunction("SHOWSETTING", [](Args& A, Variant& Value) {
         Value = Variant(true);
-        TcsCommonSetting* store = MainShop && MainShop->csCommonSetting ? MainShop->csCommonSetting : csCommonSetting;
-        if (!store) throw std::runtime_error("Настройки не загружены");
-        store->EditSection(text(A, 0), static_cast<int>(VarToIntSafe(arg(A, 2))), text(A, 1));
+        ReportSettingsStore().EditSection(text(A, 0), static_cast<int>(VarToIntSafe(arg(A, 2))), text(A, 1));
     });
 }
 
@@ -156,6 +149,17 @@ void registerDialogs() {
 }
 
 } // namespace dataRequests
+
+TShop& ReportShop() {
+    if (!MainShop) throw std::runtime_error("Бизнес-объект не создан");
+    return *MainShop;
+}
+
+TcsCommonSetting& ReportSettingsStore() {
+    TcsCommonSetting* store = MainShop && MainShop->csCommonSetting ? MainShop->csCommonSetting : csCommonSetting;
+    if (!store) throw std::runtime_error("Настройки не загружены");
+    return *store;
+}
 
 int CountDayLabelIn(int IdLabel, TDateTime DateFrom, TDateTime DateTo, double StartKol) {
     dataRequests::StockDayQuery& kept = dataRequests::stockDayQuery();

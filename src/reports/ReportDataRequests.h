@@ -27,8 +27,18 @@
 
 #include "core/data/DateTime.h"
 
+class TcsCommonSetting;
+class TShop;
+
 // Puts the requests above into the report request table.
 void RegisterReportDataRequests();
+
+// The business object the requests act on; raises when there is none.
+TShop& ReportShop();
+
+// The settings store the settings requests edit: the business object's, else
+// the program's; raises when neither is loaded.
+TcsCommonSetting& ReportSettingsStore();
 
 // The number of days of DateFrom..DateTo on which the goods item IdLabel was
 // in stock at the stock object (the first object of accounting that keeps

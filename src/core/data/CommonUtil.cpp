@@ -301,7 +301,17 @@ double VarToFloatSafe(const Variant& V) {
     return StrToFloatSafe(text);
 }
 
-TDateTime VarToDateSafe(const Variant& V) { return StrToDateSafe(V.toString()); }
+TDateTime VarToDateSafe(const Variant& V) {
+    // Report expressions and their variables carry dates as day numbers.
+    switch (V.kind()) {
+    case Variant::Kind::Int:
+    case Variant::Kind::Float:
+    case Variant::Kind::Money:
+        return TDateTime(V.toFloat()).datePart();
+    default:
+        return StrToDateSafe(V.toString());
+    }
+}
 
 // --- amounts in words ---
 

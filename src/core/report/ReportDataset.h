@@ -56,6 +56,16 @@ public:
     std::vector<std::pair<std::string, std::string>> ParamExpressions;
 };
 
+// A report object of a page that holds a dataset of the program (the query
+// objects a template places on its pages): report functions that take an
+// object's data by the object's name reach the dataset through here.
+class TfrDataComponent {
+public:
+    virtual ~TfrDataComponent() = default;
+    // The dataset, or nullptr while the object has none.
+    virtual qx::db::DataSet* ComponentDataSet() const = 0;
+};
+
 class TfrDBDataSet : public TfrDataset {
 public:
     TfrDBDataSet(std::string name, qx::db::DataSet* dataSet) : TfrDataset(std::move(name)), data_(dataSet) {}

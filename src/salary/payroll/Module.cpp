@@ -1,7 +1,11 @@
 // Salary: the module object with its settings and services, the salary
 // functions of scripts and reports, and the salary tables.
 
+#include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/csDialog.h"
 #include "core/report/ReportFunctions.h"
 #include "salary/payroll/SalarySchema.h"
 #include "salary/payroll/ShopSalary.h"
@@ -19,6 +23,65 @@ TShopSalary* moduleSalary() { return MainShop ? ShopSalary(*MainShop) : nullptr;
 
 std::string reportArg(const std::vector<::Variant>& Args, size_t i) {
     return i < Args.size() && !Args[i].isEmpty() ? Args[i].toString() : std::string();
+}
+
+// An argument as the caller gave it; a missing one reads as an empty text.
+::Variant reportValue(const std::vector<::Variant>& Args, size_t i) {
+    return i < Args.size() ? Args[i] : ::Variant(std::string());
+}
+
+// The day a report writes into the open time sheet: the date given, the
+// rest from the report variables.
+TTimeSheetDay timeSheetDay(const ::Variant& Date) {
+    const TReportVariables& v = ReportVariables();
+    TTimeSheetDay day;
+    day.Date = TDateTime(Date.toFloat());
+    day.Letter = v.Get("Letter").isEmpty() ? std::string() : v.Get("Letter").toString();
+    day.NHour = VarToFloatSafe(v.Get("NHour"));
+    day.NDay = VarToFloatSafe(v.Get("NDay"));
+    day.NHourNight = VarToFloatSafe(v.Get("NHourNight"));
+    day.NHourOutWork = VarToFloatSafe(v.Get("NHourOutWork"));
+    day.IdSheetColumn = static_cast<int>(VarToIntSafe(v.Get("IdSheetColumn")));
+    day.IdInOut = static_cast<int>(VarToIntSafe(v.Get("IdInOut")));
+    return day;
+}
+
+// The salary requests of report formulas over the personal accounts and the
+// time sheets.
+void registerAccountsReportFunctions() {
+    using qx::report::RegisterReportFunction;
+    // The working days of a schedule over the period.
+    RegisterReportFunction("GETWORKDAY", [](std::vector<::Variant>& Args, ::Variant& Value) {
+        const TDateTime from(reportValue(Args, 0).toFloat());
+        const TDateTime to(reportValue(Args, 1).toFloat());
+        const int schedule = static_cast<int>(VarToIntSafe(reportValue(Args, 2)));
+        TShopSalary* s = moduleSalary();
+        auto* sheet = s ? s->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet) : nullptr;
+        Value = ::Variant(sheet ? sheet->GetWorkDays(schedule, "", from, to) : Currency());
+    });
+    // The card's standing accruals from its pay category (-1: its own) or,
+    // where the settings say so, from its own staff unit.
+    RegisterReportFunction("SALARYMAKECONSTIOLISTBYKART", [](std::vector<::Variant>& Args, ::Variant& Value) {
+        const int kart = static_cast<int>(reportValue(Args, 0).toInt());
+        const int category = static_cast<int>(reportValue(Args, 1).toInt());
+        const bool ask = VarToBoolSafe(reportValue(Args, 2));
+        Value = ::Variant(false);
+        TShopSalary* s = moduleSalary();
+        auto* accounts = s ? s->Service<TSalaryAccountsService>(TSalaryServiceKind::PersonalAccounts) : nullptr;
+        if (!accounts) return;
+        const qx::db::Value staff = SelectOneValue(s->Shop().DatabaseName(),
+                                                   "select IdStaff from sl_EmployeeKart where Id = :Id",
+                                                   {{"Id", qx::db::Value(kart)}});
+        std::string error;
+        const bool done = accounts->MakeConstIOListByKart(kart, category, staff.isEmpty() ? 0 : int(staff.asInt64()),
+                                                          ask, error);
+        if (!done && !error.empty()) ShowError(error);
+        Value = ::Variant(done);
+    });
+    // The result stays as the caller had it.
+    RegisterReportFunction("SETTIMEINSHEET", [](std::vector<::Variant>& Args, ::Variant&) {
+        TSalaryTimeSheetService::SetTimeInSheet(timeSheetDay(reportValue(Args, 0)));
+    });
 }
 
 // The salary requests of report formulas.
@@ -77,5 +140,6 @@ void QuaxelRegisterModule_salary_payroll() {
          .Holds = [](TShop& Shop) { return ShopSalary(Shop)->Service(TSalaryServiceKind::Staffs) != nullptr; }},
     };
     registerReportFunctions();
+    registerAccountsReportFunctions();
     RegisterModule(std::move(m));
 }

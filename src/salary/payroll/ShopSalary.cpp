@@ -6,6 +6,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "core/script/Registry.h"
 #include "platform/db/Firebird.h"
@@ -65,6 +66,21 @@ bool plainCondition(std::string_view Condition) {
 TSalaryServiceFactory& SalaryServiceFactory(TSalaryServiceKind Kind) {
     static std::array<TSalaryServiceFactory, kSalaryServiceKinds> factories;
     return factories[size_t(Kind)];
+}
+
+TTimeSheetDayWriter& OpenTimeSheetByDays() {
+    static TTimeSheetDayWriter writer;
+    return writer;
+}
+
+bool TSalaryTimeSheetService::SetTimeInSheet(const TTimeSheetDay& Day) {
+    const TTimeSheetDayWriter& sheet = OpenTimeSheetByDays();
+    if (!sheet) {
+        ShowWarning("Не найдено активной формы табеля");
+        return false;
+    }
+    sheet(Day);
+    return true;
 }
 
 TSalaryScreen& SalaryScreen() { return *screenSlot(); }

@@ -111,6 +111,19 @@ public:
     virtual void ClearExperienceCache() = 0;
 };
 
+// One day of a time sheet kept by days, as a report puts it into the sheet
+// open on screen.
+struct TTimeSheetDay {
+    TDateTime Date;
+    std::string Letter;
+    double NHour = 0, NDay = 0, NHourNight = 0, NHourOutWork = 0;
+    int IdSheetColumn = 0, IdInOut = 0;
+};
+// The time sheet by days open on screen: its window installs the writer
+// while it is shown and takes it away when it closes (empty: none is open).
+using TTimeSheetDayWriter = std::function<void(const TTimeSheetDay& Day)>;
+TTimeSheetDayWriter& OpenTimeSheetByDays();
+
 // The time-sheet service as the pay periods and the calculation ask it.
 class TSalaryTimeSheetService : public TSalaryService {
 public:
@@ -137,6 +150,9 @@ public:
                                   TDateTime DateEnd) = 0;
     // The schedule's holidays between the dates.
     virtual Currency GetHolidayCount(int IdWTNorm, TDateTime DateBegin, TDateTime DateEnd) = 0;
+    // Puts one day into the time sheet by days open on screen; without one
+    // warns "Не найдено активной формы табеля" and answers false.
+    static bool SetTimeInSheet(const TTimeSheetDay& Day);
 };
 
 // The personnel-orders service as the module object asks it.

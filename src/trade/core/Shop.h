@@ -274,8 +274,9 @@ public:
     // every kind above 0). A kind that is not a number raises
     // std::invalid_argument, as do database errors.
     int GetOffWorkDayCount(std::string_view TypeOffList, TDateTime DateFrom, TDateTime DateTo);
-    // Date + Days, pushed one day later by every off-work day met on or
-    // before the growing result (Date itself included).
+    // Date + Days, pushed one day later by every off-work date met on or
+    // before the growing result (Date itself included); a date off for two
+    // kinds counts once.
     TDateTime IncDateWithHoliday(int Days, std::string_view TypeOffList, TDateTime Date);
 
     // ---- lookups ----------------------------------------------------------------------

@@ -105,8 +105,15 @@ TDateTime TShop::IncDateWithHoliday(int Days, std::string_view TypeOffList, TDat
     kinds.ApplyTo(q);
     q.ParamByName("Dat") = dateValue(Date);
     const TSelectedRows rows = OpenRows(q);
+    // A date that is off for two reasons (a Sunday that is also a holiday)
+    // is still one day: it moves the result once.
+    TDateTime last;
+    bool first = true;
     for (const auto& row : rows.Rows) {
         const TDateTime day = asDateTime(row[0]).datePart();
+        if (!first && day == last) continue;
+        first = false;
+        last = day;
         if (day > result.datePart()) break;
         result = result + 1;
     }

@@ -238,6 +238,8 @@ TEST(CommonUtil, VariantsConvertWithoutRaising) {
     EXPECT_EQ(VarToDateSafe(Variant("01.02.2024")), TDateTime::fromDate(2024, 2, 1));
     EXPECT_EQ(VarToDateSafe(Variant(TDateTime::fromDateTime(2024, 2, 1, 10, 0, 0))), TDateTime::fromDate(2024, 2, 1));
     EXPECT_EQ(VarToDateSafe(Variant::null()), TDateTime());
+    EXPECT_EQ(VarToDateSafe(Variant(TDateTime::fromDate(2024, 2, 1).Value + 0.5)), TDateTime::fromDate(2024, 2, 1));
+    EXPECT_EQ(VarToDateSafe(Variant(45323)), TDateTime::fromDate(2024, 2, 1));
 }
 
 TEST(CommonUtil, AmountsInRussianWords) {

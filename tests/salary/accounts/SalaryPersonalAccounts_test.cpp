@@ -5,6 +5,7 @@
 #include "salary/accounts/SalaryPersonalAccounts.h"
 
 #include "core/data/Module.h"
+#include "core/report/ReportFunctions.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
 #include "salary/payroll/ShopSalary.h"
@@ -369,6 +370,36 @@ TEST_F(SalaryAccountsTest, APayCategoryAddsOnlyTheKindsTheCardLacks) {
     script.execute();
     EXPECT_TRUE(script.variable("R").toBool());
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdEmployeeKart = 1"), 2);
+}
+
+// A card's write script fills its standing accruals through the report
+// request: its own pay category's kinds, once however often it runs.
+TEST_F(SalaryAccountsTest, TheReportRequestAddsThePayCategorysStandingAccrualsOnce) {
+    kart(1, 1, date(2023, 1, 1));
+    exec("UPDATE sl_EmployeeKart SET IdPayCategory = 3 WHERE Id = 1");
+    exec("INSERT INTO sl_PayCategoryList (Id, Name, ConstIOList) VALUES (3, 'Повременная', '5,7')");
+    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, Status) VALUES (5, 'Оклад', '+', 0)");
+    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, Status) VALUES (7, 'Аванс', '-', 0)");
+    accounts();
+    boxes.clear();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Variant> args{Variant("1"), Variant(-1), Variant("False")};
+        EXPECT_EQ(qx::report::CallReportFunction("SALARYMAKECONSTIOLISTBYKART", args), Variant(true));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdEmployeeKart = 1"), 2);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdInOut = 7 AND Type_IO = '-'"), 1);
+    EXPECT_TRUE(boxes.empty());
+    // From the staff schedule the card's own staff unit prescribes them.
+    accounts().WhereConstIOList = 2;
+    exec("INSERT INTO sl_InOutList (Id, Name, Type_IO, Status) VALUES (8, 'Премия', '+', 0)");
+    exec("DELETE FROM sl_StaffList");
+    exec("INSERT INTO sl_StaffList (Id, Name, ConstIOList) VALUES (4, 'Кассир', '8')");
+    std::vector<Variant> args{Variant(1), Variant(-1), Variant(false)};
+    EXPECT_EQ(qx::report::CallReportFunction("SALARYMAKECONSTIOLISTBYKART", args), Variant(false));
+    EXPECT_EQ(boxes.size(), 1u);
+    exec("UPDATE sl_EmployeeKart SET IdStaff = 4 WHERE Id = 1");
+    EXPECT_EQ(qx::report::CallReportFunction("SALARYMAKECONSTIOLISTBYKART", args), Variant(true));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_ConstInOutList WHERE IdEmployeeKart = 1 AND IdInOut = 8"), 1);
 }
 
 TEST_F(SalaryAccountsTest, ACardGoesWithItsStandingAccrualsOnlyWhenNothingElseRefersToIt) {

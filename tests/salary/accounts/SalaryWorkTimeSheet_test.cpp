@@ -3,6 +3,8 @@
 
 #include "salary/accounts/SalaryWorkTimeSheet.h"
 
+#include "core/data/ReportVariables.h"
+#include "core/report/ReportFunctions.h"
 #include "salary/payroll/ShopSalary.h"
 #include "trade/TradeCoreInstalled.h"
 
@@ -127,6 +129,50 @@ TEST_F(SalaryTimeSheetTest, ThePeriodTotalsOfTheSchedulesComeFromTheirDays) {
     }
     EXPECT_EQ(value("SELECT DateFirst FROM sl_SeasonList WHERE Id = 10").asString(), "01.03.2024");
     EXPECT_EQ(value("SELECT DateLast FROM sl_SeasonList WHERE Id = 10").asString(), "12.03.2024");
+}
+
+// Report formulas reach the same service: the working days of a schedule,
+// and a day written into the time sheet by days that is open on screen.
+TEST_F(SalaryTimeSheetTest, ReportsCountWorkDaysAndWriteADayIntoTheOpenSheet) {
+    MainShop = shop.get();
+    sheet();
+    boxes.clear();
+    std::vector<Variant> march{Variant(day(1).Value), Variant(day(31).Value), Variant("3")};
+    EXPECT_EQ(qx::report::CallReportFunction("GETWORKDAY", march).toString(), "3");
+    std::vector<Variant> tenDays{Variant(day(2).Value), Variant(day(11).Value), Variant(3)};
+    EXPECT_EQ(qx::report::CallReportFunction("GETWORKDAY", tenDays).toString(), "1");
+
+    TReportVariables& v = ReportVariables();
+    v.Set("Letter", Variant("Н"));
+    v.Set("NHour", Variant("7,5"));
+    v.Set("NDay", Variant(1));
+    v.Set("NHourNight", Variant(2.5));
+    v.Set("NHourOutWork", Variant(""));
+    v.Set("IdSheetColumn", Variant("21"));
+    v.Set("IdInOut", Variant(16));
+    std::vector<Variant> date{Variant(day(4).Value)};
+    // No sheet is open: only a warning, and the caller's value stays.
+    Variant kept(15);
+    EXPECT_TRUE(qx::report::CallReportFunction("SETTIMEINSHEET", date, kept));
+    EXPECT_EQ(kept, Variant(15));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено активной формы табеля"});
+
+    std::vector<TTimeSheetDay> written;
+    OpenTimeSheetByDays() = [&](const TTimeSheetDay& Day) { written.push_back(Day); };
+    qx::report::CallReportFunction("SETTIMEINSHEET", date);
+    OpenTimeSheetByDays() = nullptr;
+    MainShop = nullptr;
+    ASSERT_EQ(written.size(), 1u);
+    const TTimeSheetDay& d = written[0];
+    EXPECT_EQ(d.Date, day(4));
+    EXPECT_EQ(d.Letter, "Н");
+    EXPECT_EQ(d.NHour, 7.5);
+    EXPECT_EQ(d.NDay, 1);
+    EXPECT_EQ(d.NHourNight, 2.5);
+    EXPECT_EQ(d.NHourOutWork, 0);
+    EXPECT_EQ(d.IdSheetColumn, 21);
+    EXPECT_EQ(d.IdInOut, 16);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 } // namespace

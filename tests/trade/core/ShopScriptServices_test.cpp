@@ -103,6 +103,7 @@ TEST_F(OffWorkDaysTest, MovingOnByWorkingDays) {
     };
     const Case cases[] = {
         {3, "", 5, 10},   // Friday + 3 is Monday; Saturday and Sunday push it to Wednesday
+        {1, "", 5, 8},    // Friday + 1 is Saturday; the weekend pushes it to Monday
         {0, "", 6, 8},    // a Saturday counts itself
         {1, "", 8, 9},    // no off-work day in between
         {3, "", 10, 16},  // Thursday, then the holiday and the weekend: Monday 15th, Tuesday 16th
@@ -114,6 +115,15 @@ TEST_F(OffWorkDaysTest, MovingOnByWorkingDays) {
         EXPECT_EQ(FormatDateTime("dd.mm.yyyy", shop->IncDateWithHoliday(c.days, c.kinds, day(c.from))),
                   FormatDateTime("dd.mm.yyyy", day(c.to)))
             << c.days << " days from " << c.from << " kinds '" << c.kinds << "'";
+}
+
+// A Saturday that is also a holiday is one day off, not two.
+TEST_F(OffWorkDaysTest, ADateOffForTwoKindsMovesTheDateOnce) {
+    off(20, 13, 2);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", shop->IncDateWithHoliday(0, "", day(13))),
+              FormatDateTime("dd.mm.yyyy", day(15)));
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", shop->IncDateWithHoliday(3, "", day(10))),
+              FormatDateTime("dd.mm.yyyy", day(16)));
 }
 
 // The running program's scripts reach the same services under the same names.
