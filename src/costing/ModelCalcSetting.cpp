@@ -222,3 +222,33 @@ TModelParamUsage ModelParamUsage(int IdModel, const std::string& ParamName) {
     }
     return usage;
 }
+
+int SaveModelCalc(int IdModel, const std::string& Name, const std::string& Description,
+                  const std::string& UpdateSQLText, const std::optional<std::string>& AutoCalcScript,
+                  std::string& Error) {
+    Error.clear();
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        const bool isNew = IdModel <= 0;
+        const int id = isNew ? scalarInt(conn, "SELECT GEN_ID(MODELCALC, 1) FROM RDB$DATABASE WHERE 0 <> :Id", 1)
+                             : IdModel;
+        TcsViewQuery q;
+        q.SetSQLConnection(&conn);
+        q.SetSQL(isNew ? "INSERT INTO ModelCalc (Id, Name, Description, UpdateSQLText, AutoCalcScript) "
+                         "VALUES (:Id, :Name, :Description, :UpdateSQLText, :AutoCalcScript)"
+                       : "UPDATE ModelCalc SET Name = :Name, Description = :Description, "
+                         "UpdateSQLText = :UpdateSQLText, AutoCalcScript = :AutoCalcScript WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(id);
+        q.ParamByName("Name") = qx::db::Value(Name);
+        q.ParamByName("Description") = qx::db::Value(Description);
+        q.ParamByName("UpdateSQLText") = qx::db::Value(UpdateSQLText);
+        q.ParamByName("AutoCalcScript") = AutoCalcScript ? qx::db::Value(*AutoCalcScript) : qx::db::Value();
+        q.ExecSQL();
+        tx.commit();
+        return id;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return 0;
+    }
+}

@@ -51,3 +51,10 @@ struct TModelParamUsage {
     int Manual = 0;
 };
 TModelParamUsage ModelParamUsage(int IdModel, const std::string& ParamName);
+
+// Stores a model's header: a new one (IdModel 0) under the next id of the
+// models' generator, else the row IdModel. The model's id, or 0 (the reason
+// in Error).
+int SaveModelCalc(int IdModel, const std::string& Name, const std::string& Description,
+                  const std::string& UpdateSQLText, const std::optional<std::string>& AutoCalcScript,
+                  std::string& Error);
