@@ -252,3 +252,59 @@ int SaveModelCalc(int IdModel, const std::string& Name, const std::string& Descr
         return 0;
     }
 }
+
+int SaveModelParam(const TModelParamRecord& Param, std::string& Error) {
+    Error = CheckModelParamName(Param.IdModelCalc, Param.Id, Param.Name);
+    if (!Error.empty()) return 0;
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        const bool isNew = Param.Id <= 0;
+        const int id =
+            isNew ? scalarInt(conn, "SELECT GEN_ID(MODELCALCPARAM, 1) FROM RDB$DATABASE WHERE 0 <> :Id", 1) : Param.Id;
+        TcsViewQuery q;
+        q.SetSQLConnection(&conn);
+        q.SetSQL(isNew ? "INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, KindParam, "
+                         "NDigit, NDecimal, Enabled, Visible, DoStore, Formula, ValidValue, UpdateSQLText) VALUES "
+                         "(:Id, :IdModelCalc, :NPosition, :Name, :Description, :KindParam, :NDigit, :NDecimal, "
+                         ":Enabled, :Visible, :DoStore, :Formula, :ValidValue, :UpdateSQLText)"
+                       : "UPDATE ModelCalcParam SET IdModelCalc = :IdModelCalc, NPosition = :NPosition, Name = :Name, "
+                         "Description = :Description, KindParam = :KindParam, NDigit = :NDigit, NDecimal = :NDecimal, "
+                         "Enabled = :Enabled, Visible = :Visible, DoStore = :DoStore, Formula = :Formula, "
+                         "ValidValue = :ValidValue, UpdateSQLText = :UpdateSQLText WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(id);
+        q.ParamByName("IdModelCalc") = qx::db::Value(Param.IdModelCalc);
+        q.ParamByName("NPosition") = qx::db::Value(Param.NPosition);
+        q.ParamByName("Name") = qx::db::Value(Param.Name);
+        q.ParamByName("Description") = qx::db::Value(Param.Description);
+        q.ParamByName("KindParam") = qx::db::Value(Param.KindParam);
+        q.ParamByName("NDigit") = qx::db::Value(CorrectParamNDigit(Param.NDigit, Param.NDecimal));
+        q.ParamByName("NDecimal") = qx::db::Value(Param.NDecimal);
+        q.ParamByName("Enabled") = qx::db::Value(Param.Enabled ? 1 : 0);
+        q.ParamByName("Visible") = qx::db::Value(Param.Visible ? 1 : 0);
+        q.ParamByName("DoStore") = qx::db::Value(Param.DoStore ? 1 : 0);
+        q.ParamByName("Formula") = qx::db::Value(Param.Formula);
+        q.ParamByName("ValidValue") = qx::db::Value(Param.ValidValue);
+        q.ParamByName("UpdateSQLText") = qx::db::Value(Param.UpdateSQLText);
+        q.ExecSQL();
+        tx.commit();
+        return id;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return 0;
+    }
+}
+
+bool DeleteModelParam(int IdParam, std::string& Error) {
+    Error.clear();
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        exec(conn, "DELETE FROM ModelCalcParam WHERE Id = :Id", {{"Id", IdParam}});
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = "При удалении параметра произошла ошибка. Текст сообщения: \r\n" + std::string(e.what());
+        return false;
+    }
+}

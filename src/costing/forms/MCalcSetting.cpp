@@ -1,5 +1,7 @@
 #include "costing/forms/MCalcSetting.h"
 
+#include "costing/forms/ModelCalcParSetting.h"
+
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -19,15 +21,6 @@
 #include "ui/grids/csDbNavigator.h"
 
 using namespace qx::ui;
-
-namespace {
-
-std::string fieldText(const qx::db::DataSet& Data, const char* Name) {
-    const qx::db::Field& f = Data.fieldByName(Name);
-    return f.isNull() ? std::string() : f.asString();
-}
-
-} // namespace
 
 TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     setCaption("Настройка моделей калькуляции");
@@ -84,9 +77,7 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     dsModelCalc.onDataChange = [this](qx::db::DataSource&, qx::db::Field*) {
         if (!editing_) showCurrent();
     };
-    grd->OnDblClick = [this](Component*) {
-        if (!editing_ && CurrentId() >= 1) FillVariableList(CurrentId());
-    };
+    grd->OnDblClick = [this](Component*) { OpenParams(CurrentId()); };
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (!editing_) return;
         ShowWarning("Сохраните или отмените изменения перед тем как выйти из формы!");
@@ -119,10 +110,10 @@ void TfrmMCSetting::reopen(int Id) {
 
 void TfrmMCSetting::showCurrent() {
     const bool any = qModelCalc.active() && !qModelCalc.isEmpty();
-    DBEdit1->setText(any ? fieldText(qModelCalc, "NAME") : std::string());
-    DBEdit2->setText(any ? fieldText(qModelCalc, "DESCRIPTION") : std::string());
-    memoSQL->setText(any ? fieldText(qModelCalc, "UPDATESQLTEXT") : std::string());
-    memoScript->Memo->setText(any ? fieldText(qModelCalc, "AUTOCALCSCRIPT") : std::string());
+    DBEdit1->setText(any ? qModelCalc.fieldByName("NAME").asString() : std::string());
+    DBEdit2->setText(any ? qModelCalc.fieldByName("DESCRIPTION").asString() : std::string());
+    memoSQL->setText(any ? qModelCalc.fieldByName("UPDATESQLTEXT").asString() : std::string());
+    memoScript->Memo->setText(any ? qModelCalc.fieldByName("AUTOCALCSCRIPT").asString() : std::string());
 }
 
 void TfrmMCSetting::setEditing(bool On) {
@@ -155,9 +146,9 @@ void TfrmMCSetting::FillVariableList(int IdModel) {
     q.ParamByName("Id") = qx::db::Value(IdModel);
     q.open();
     for (; !q.eof(); q.next()) {
-        std::string caption = fieldText(q, "DESCRIPTION");
-        if (caption.empty()) caption = fieldText(q, "FIELDNAME");
-        params.push_back({fieldText(q, "NAME"), caption});
+        std::string caption = q.fieldByName("DESCRIPTION").asString();
+        if (caption.empty()) caption = q.fieldByName("FIELDNAME").asString();
+        params.push_back({q.fieldByName("NAME").asString(), caption});
     }
     for (const Param& p : params)
         VariableList.push_back(p.Name + ";Параметры модели калькуляции;Параметр <" + p.Caption + ">");
@@ -176,6 +167,12 @@ void TfrmMCSetting::FillVariableList(int IdModel) {
         }
     }
     shared = VariableList;
+}
+
+void TfrmMCSetting::OpenParams(int IdModel) {
+    if (editing_ || IdModel < 1) return;
+    FillVariableList(IdModel);
+    ShowModelParamSettings(IdModel);
 }
 
 void TfrmMCSetting::InsertModel() {
@@ -241,7 +238,7 @@ void TfrmMCSetting::CancelEdit() {
 void TfrmMCSetting::DeleteModel() {
     const int id = CurrentId();
     if (id < 1) return;
-    const std::string name = fieldText(qModelCalc, "NAME");
+    const std::string name = qModelCalc.fieldByName("NAME").asString();
     const int used = ModelCalcDocumentCount(id);
     // Documents keep the model's id and their values; a model they still use
     // is not taken away from under them.

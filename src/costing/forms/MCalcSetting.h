@@ -59,6 +59,9 @@ public:
     // The variable lines of the model for the formula editors.
     void FillVariableList(int IdModel);
 
+    // The parameter editor of the model ("Параметры", double click).
+    void OpenParams(int IdModel);
+
     // The navigator's and the buttons' commands.
     void InsertModel();
     void EditModel();
