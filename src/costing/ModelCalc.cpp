@@ -83,6 +83,24 @@ TModelCalc::TModelCalc() : DataBaseName(MainConnectionName) {}
 
 TModelCalc::~TModelCalc() = default;
 
+std::function<void()>& TModelCalc::ModelSettingsWindow() {
+    static std::function<void()> open;
+    return open;
+}
+
+std::function<void(int)>& TModelCalc::ParamSettingsWindow() {
+    static std::function<void(int)> open;
+    return open;
+}
+
+void TModelCalc::ShowModelSettings() {
+    if (ModelSettingsWindow()) ModelSettingsWindow()();
+}
+
+void TModelCalc::ShowParamSettings(int Model) {
+    if (ParamSettingsWindow() && Model > 0) ParamSettingsWindow()(Model);
+}
+
 TcsParserFormula& TModelCalc::parser() {
     if (Parser) return *Parser;
     if (MainShop && MainShop->ParserFormula) return *MainShop->ParserFormula;

@@ -1,11 +1,11 @@
 #include "costing/forms/MCalcSetting.h"
 
-#include "costing/forms/ModelCalcParSetting.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
+#include "costing/ModelCalc.h"
 #include "costing/ModelCalcSetting.h"
 #include "platform/db/Field.h"
 #include "platform/os/NameValue.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
 #include "reports/csInterpretator.h"
 #include "trade/core/Shop.h"
 #include "ui/base/MsgEditFormula.h"
@@ -78,6 +79,10 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
         if (!editing_) showCurrent();
     };
     grd->OnDblClick = [this](Component*) { OpenParams(CurrentId()); };
+    SprPopup1 = make<PopupMenu>("SprPopup1");
+    SprPopup1->add("Параметры", 0, [this](Component*) { OpenParams(CurrentId()); })->setName("itemParams");
+    SprPopup1->add("Изменить текст SQL", 0, [this](Component*) { EditSQLText(); })->setName("itemEditSQL");
+    grd->setPopupMenu(SprPopup1);
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (!editing_) return;
         ShowWarning("Сохраните или отмените изменения перед тем как выйти из формы!");
@@ -125,6 +130,7 @@ void TfrmMCSetting::setEditing(bool On) {
     BtnOk1->setVisible(On);
     BtnCancel1->setVisible(On);
     grd->setEnabled(!On);
+    grd->setPopupMenu(On ? nullptr : SprPopup1);
     DBNavigator->SetEnabled(!On);
 }
 
@@ -172,7 +178,7 @@ void TfrmMCSetting::FillVariableList(int IdModel) {
 void TfrmMCSetting::OpenParams(int IdModel) {
     if (editing_ || IdModel < 1) return;
     FillVariableList(IdModel);
-    ShowModelParamSettings(IdModel);
+    TModelCalc().ShowParamSettings(IdModel);
 }
 
 void TfrmMCSetting::InsertModel() {
@@ -197,6 +203,13 @@ void TfrmMCSetting::EditModel() {
     setEditing(true);
     pgMain->setActivePage(pgCommon);
     setActiveControl(DBEdit1);
+}
+
+void TfrmMCSetting::EditSQLText() {
+    EditModel();
+    if (!editing_) return;
+    pgMain->setActivePage(tsUpdateSQL);
+    setActiveControl(memoSQL);
 }
 
 bool TfrmMCSetting::SaveModel() {

@@ -19,6 +19,7 @@ class Button;
 class DataGrid;
 class Edit;
 class Memo;
+class PopupMenu;
 class PageControl;
 class TabSheet;
 } // namespace qx::ui
@@ -44,6 +45,7 @@ public:
     qx::ui::Edit* DBEdit2 = nullptr;
     qx::ui::Memo* memoSQL = nullptr;
     TcsPanelMemoFormula* memoScript = nullptr;
+    qx::ui::PopupMenu* SprPopup1 = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
 
@@ -68,6 +70,8 @@ public:
     // Stores the record being edited; false (window still editing) when the
     // script does not compile or the store failed.
     bool SaveModel();
+    // Edits the model with its update statement in front.
+    void EditSQLText();
     void CancelEdit();
     void DeleteModel();
     void CopyModel();

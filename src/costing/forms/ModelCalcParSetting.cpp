@@ -25,7 +25,7 @@ TfrmMCPSeting::TfrmMCPSeting(Component* owner) : TFormKart(owner) {
     dsMCParam.setDataSet(&qMCParam);
 
     DBNavigator = add<TcsDbNavigator>("DBNavigator");
-    DBNavigator->setBounds(0, 0, 560, 28);
+    DBNavigator->setBounds(0, 0, 490, 28);
     DBNavigator->DontLookCanModify = true;
     DBNavigator->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnInsert, dbnCopy, dbnDelete, dbnEdit,
                                     dbnRefresh});
@@ -37,11 +37,11 @@ TfrmMCPSeting::TfrmMCPSeting(Component* owner) : TFormKart(owner) {
     DBNavigator->OnBtnRefresh = [this](Component*) { reopen(CurrentId()); };
     btnUp = add<Button>("btnUp");
     btnUp->setCaption("Переместить вверх");
-    btnUp->setBounds(564, 2, 95, 24);
+    btnUp->setBounds(494, 2, 130, 24);
     btnUp->OnClick = [this](Component*) { MoveParam(true); };
     btnDown = add<Button>("btnDown");
     btnDown->setCaption("Переместить вниз");
-    btnDown->setBounds(662, 2, 95, 24);
+    btnDown->setBounds(628, 2, 130, 24);
     btnDown->OnClick = [this](Component*) { MoveParam(false); };
 
     grd = add<DataGrid>("grd");

@@ -3,13 +3,17 @@
 // its parameters, and deleting refused while documents use it.
 
 #include "costing/forms/MCalcSetting.h"
+#include "costing/forms/ModelCalcParSetting.h"
 
 #include "core/data/Module.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Menus.h"
 #include "shell/SectionDispatcher.h"
+#include "support/PopupClick.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/MsgEditFormula.h"
 #include "ui/base/csCalcFormula.h"
@@ -173,6 +177,30 @@ TEST_F(MCalcSettingTest, CopyMakesTheModelWithEveryParameterUnderNewIds) {
               vars.end());
     EXPECT_NE(std::find(vars.begin(), vars.end(), "IDMAIN;Системные переменные;ID документа"), vars.end());
     w.BtnCancel1->click();
+}
+
+TEST_F(MCalcSettingTest, ThePopupOpensTheParametersOrTheUpdateStatement) {
+    model(1, "Цена");
+    TfrmMCSetting& w = openFromMenu();
+    ASSERT_TRUE(w.grd->popupMenu());
+    auto item = [](const char* Caption) {
+        return [Caption](const MenuItem& I) { return I.caption() == Caption; };
+    };
+    ASSERT_TRUE(qx::ui::test::clickPopupItem(*w.grd->popupMenu(), item("Параметры")));
+    TfrmMCPSeting* params = nullptr;
+    for (Form* f : app().openForms())
+        if (auto* p = dynamic_cast<TfrmMCPSeting*>(f)) params = p;
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->caption(), "Параметры модели калькуляции <Цена>");
+    ASSERT_TRUE(qx::ui::test::clickPopupItem(*w.grd->popupMenu(), item("Изменить текст SQL")));
+    EXPECT_TRUE(w.Editing());
+    EXPECT_EQ(w.pgMain->activePage(), w.tsUpdateSQL);
+    EXPECT_EQ(w.activeControl(), w.memoSQL);
+    EXPECT_EQ(w.grd->popupMenu(), nullptr);
+    w.pressKey(vk::End, shift::Ctrl);
+    w.typeText(" where 1 = 1");
+    w.BtnOk1->click();
+    EXPECT_EQ(text("SELECT UpdateSQLText FROM ModelCalc WHERE Id = 1"), "update x where 1 = 1");
 }
 
 TEST_F(MCalcSettingTest, DeletingIsRefusedWhileDocumentsUseTheModel) {
