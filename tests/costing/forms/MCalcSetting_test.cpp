@@ -3,6 +3,7 @@
 // its parameters, and deleting refused while documents use it.
 
 #include "costing/forms/MCalcSetting.h"
+#include "costing/forms/ModelCalcWindowsFixture.h"
 #include "costing/forms/ModelCalcParSetting.h"
 
 #include "core/data/Module.h"
@@ -29,35 +30,8 @@ namespace {
 using qx::db::Value;
 using namespace qx::ui;
 
-class MCalcSettingTest : public TradeCoreFixture {
+class MCalcSettingTest : public ModelCalcWindowsFixture {
 protected:
-    void SetUp() override {
-        qx::modules::InstallModuleWindowHooks(true);
-        TradeCoreFixture::SetUp();
-        app().reset();
-        MainShop = shop.get();
-        RegisterModuleSectionOpeners();
-        for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc", "Main"})
-            exec(std::string("DELETE FROM ") + t);
-        // The rows below are given their ids by hand.
-        gen.SetGenerator("MODELCALC", 100);
-        gen.SetGenerator("MODELCALCPARAM", 100);
-    }
-    void TearDown() override {
-        app().reset();
-        MainShop = nullptr;
-        TradeCoreFixture::TearDown();
-    }
-    // Настройка > "Модели калькуляции": the window the command opened.
-    TfrmMCSetting& openFromMenu() {
-        TSectionLookups look;
-        EXPECT_TRUE(RunSectionOpener(ResolveSection(386, "Модели калькуляции", "", TSectionModules{}, look).Request));
-        TfrmMCSetting* w = nullptr;
-        for (Form* f : app().openForms())
-            if (auto* m = dynamic_cast<TfrmMCSetting*>(f)) w = m;
-        EXPECT_TRUE(w);
-        return *w;
-    }
     static void model(int Id, const std::string& Name) {
         exec("INSERT INTO ModelCalc (Id, Name, Description, UpdateSQLText, AutoCalcScript) VALUES (:Id, :N, 'Д', "
              "'update x', 'begin\r\nA := 1;\r\nend')",
@@ -187,9 +161,7 @@ TEST_F(MCalcSettingTest, ThePopupOpensTheParametersOrTheUpdateStatement) {
         return [Caption](const MenuItem& I) { return I.caption() == Caption; };
     };
     ASSERT_TRUE(qx::ui::test::clickPopupItem(*w.grd->popupMenu(), item("Параметры")));
-    TfrmMCPSeting* params = nullptr;
-    for (Form* f : app().openForms())
-        if (auto* p = dynamic_cast<TfrmMCPSeting*>(f)) params = p;
+    TfrmMCPSeting* params = lastOpen<TfrmMCPSeting>();
     ASSERT_TRUE(params);
     EXPECT_EQ(params->caption(), "Параметры модели калькуляции <Цена>");
     ASSERT_TRUE(qx::ui::test::clickPopupItem(*w.grd->popupMenu(), item("Изменить текст SQL")));

@@ -4,6 +4,7 @@
 // count of stored values.
 
 #include "costing/forms/ModelCalcParSetting.h"
+#include "costing/forms/ModelCalcWindowsFixture.h"
 
 #include "core/data/Module.h"
 #include "costing/forms/MCalcSetting.h"
@@ -27,24 +28,11 @@ namespace {
 using qx::db::Value;
 using namespace qx::ui;
 
-class ModelCalcParSettingTest : public TradeCoreFixture {
+class ModelCalcParSettingTest : public ModelCalcWindowsFixture {
 protected:
     void SetUp() override {
-        qx::modules::InstallModuleWindowHooks(true);
-        TradeCoreFixture::SetUp();
-        app().reset();
-        MainShop = shop.get();
-        RegisterModuleSectionOpeners();
-        for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc", "Main"})
-            exec(std::string("DELETE FROM ") + t);
-        gen.SetGenerator("MODELCALC", 100);
-        gen.SetGenerator("MODELCALCPARAM", 100);
+        ModelCalcWindowsFixture::SetUp();
         exec("INSERT INTO ModelCalc (Id, Name) VALUES (1, 'Цена')");
-    }
-    void TearDown() override {
-        app().reset();
-        MainShop = nullptr;
-        TradeCoreFixture::TearDown();
     }
     static void params(const std::vector<int>& Positions) {
         for (size_t i = 0; i < Positions.size(); ++i)
@@ -60,16 +48,8 @@ protected:
     }
     // Настройка > "Модели калькуляции", a double click on the model.
     TfrmMCPSeting& openParams() {
-        TSectionLookups look;
-        EXPECT_TRUE(RunSectionOpener(ResolveSection(386, "Модели калькуляции", "", TSectionModules{}, look).Request));
-        TfrmMCSetting* list = nullptr;
-        for (Form* f : app().openForms())
-            if (auto* m = dynamic_cast<TfrmMCSetting*>(f)) list = m;
-        EXPECT_TRUE(list);
-        list->grd->dblClick();
-        TfrmMCPSeting* w = nullptr;
-        for (Form* f : app().openForms())
-            if (auto* p = dynamic_cast<TfrmMCPSeting*>(f)) w = p;
+        openFromMenu().grd->dblClick();
+        TfrmMCPSeting* w = lastOpen<TfrmMCPSeting>();
         EXPECT_TRUE(w);
         return *w;
     }
