@@ -13,6 +13,7 @@
 #include "platform/os/TextCase.h"
 
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -60,6 +61,22 @@ void renumber(TqxSqlConnection& conn, std::vector<ParamPos>& Rows) {
         if (Rows[i].Id > 0 && Rows[i].Pos != n)
             exec(conn, "UPDATE ModelCalcParam SET NPosition = :P WHERE Id = :Id", {{"P", n}, {"Id", Rows[i].Id}});
         Rows[i].Pos = n;
+    }
+}
+
+// Runs Work in one transaction of the main connection; false, with the
+// error text in Error and nothing kept, when any step failed.
+bool inOneTransaction(std::string& Error, const std::function<void(TqxSqlConnection&)>& Work) {
+    Error.clear();
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        Work(conn);
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
     }
 }
 
@@ -226,13 +243,10 @@ TModelParamUsage ModelParamUsage(int IdModel, const std::string& ParamName) {
 int SaveModelCalc(int IdModel, const std::string& Name, const std::string& Description,
                   const std::string& UpdateSQLText, const std::optional<std::string>& AutoCalcScript,
                   std::string& Error) {
-    Error.clear();
-    try {
-        TqxSqlConnection& conn = mainConnection();
-        OwnGlobalTransaction tx(conn);
+    int id = 0;
+    const bool done = inOneTransaction(Error, [&](TqxSqlConnection& conn) {
         const bool isNew = IdModel <= 0;
-        const int id = isNew ? scalarInt(conn, "SELECT GEN_ID(MODELCALC, 1) FROM RDB$DATABASE WHERE 0 <> :Id", 1)
-                             : IdModel;
+        id = isNew ? scalarInt(conn, "SELECT GEN_ID(MODELCALC, 1) FROM RDB$DATABASE WHERE 0 <> :Id", 1) : IdModel;
         TcsViewQuery q;
         q.SetSQLConnection(&conn);
         q.SetSQL(isNew ? "INSERT INTO ModelCalc (Id, Name, Description, UpdateSQLText, AutoCalcScript) "
@@ -245,22 +259,17 @@ int SaveModelCalc(int IdModel, const std::string& Name, const std::string& Descr
         q.ParamByName("UpdateSQLText") = qx::db::Value(UpdateSQLText);
         q.ParamByName("AutoCalcScript") = AutoCalcScript ? qx::db::Value(*AutoCalcScript) : qx::db::Value();
         q.ExecSQL();
-        tx.commit();
-        return id;
-    } catch (const std::exception& e) {
-        Error = e.what();
-        return 0;
-    }
+    });
+    return done ? id : 0;
 }
 
 int SaveModelParam(const TModelParamRecord& Param, std::string& Error) {
     Error = CheckModelParamName(Param.IdModelCalc, Param.Id, Param.Name);
     if (!Error.empty()) return 0;
-    try {
-        TqxSqlConnection& conn = mainConnection();
-        OwnGlobalTransaction tx(conn);
+    int id = 0;
+    const bool done = inOneTransaction(Error, [&](TqxSqlConnection& conn) {
         const bool isNew = Param.Id <= 0;
-        const int id =
+        id =
             isNew ? scalarInt(conn, "SELECT GEN_ID(MODELCALCPARAM, 1) FROM RDB$DATABASE WHERE 0 <> :Id", 1) : Param.Id;
         TcsViewQuery q;
         q.SetSQLConnection(&conn);
@@ -287,24 +296,15 @@ int SaveModelParam(const TModelParamRecord& Param, std::string& Error) {
         q.ParamByName("ValidValue") = qx::db::Value(Param.ValidValue);
         q.ParamByName("UpdateSQLText") = qx::db::Value(Param.UpdateSQLText);
         q.ExecSQL();
-        tx.commit();
-        return id;
-    } catch (const std::exception& e) {
-        Error = e.what();
-        return 0;
-    }
+    });
+    return done ? id : 0;
 }
 
 bool DeleteModelParam(int IdParam, std::string& Error) {
-    Error.clear();
-    try {
-        TqxSqlConnection& conn = mainConnection();
-        OwnGlobalTransaction tx(conn);
-        exec(conn, "DELETE FROM ModelCalcParam WHERE Id = :Id", {{"Id", IdParam}});
-        tx.commit();
+    if (inOneTransaction(Error, [&](TqxSqlConnection& conn) {
+            exec(conn, "DELETE FROM ModelCalcParam WHERE Id = :Id", {{"Id", IdParam}});
+        }))
         return true;
-    } catch (const std::exception& e) {
-        Error = "При удалении параметра произошла ошибка. Текст сообщения: \r\n" + std::string(e.what());
-        return false;
-    }
+    Error = "При удалении параметра произошла ошибка. Текст сообщения: \r\n" + Error;
+    return false;
 }
