@@ -83,6 +83,24 @@ TModelCalc::TModelCalc() : DataBaseName(MainConnectionName) {}
 
 TModelCalc::~TModelCalc() = default;
 
+std::function<void()>& TModelCalc::ModelSettingsWindow() {
+    static std::function<void()> open;
+    return open;
+}
+
+std::function<void(int)>& TModelCalc::ParamSettingsWindow() {
+    static std::function<void(int)> open;
+    return open;
+}
+
+void TModelCalc::ShowModelSettings() {
+    if (ModelSettingsWindow()) ModelSettingsWindow()();
+}
+
+void TModelCalc::ShowParamSettings(int Model) {
+    if (ParamSettingsWindow() && Model > 0) ParamSettingsWindow()(Model);
+}
+
 TcsParserFormula& TModelCalc::parser() {
     if (Parser) return *Parser;
     if (MainShop && MainShop->ParserFormula) return *MainShop->ParserFormula;
@@ -796,9 +814,13 @@ bool TModelCalc::EditParams() {
         return false;
     }
     if (!current_) SelectRow(CurrentRowId);
+    // Cancel gives back the values and the marks of the user's own values
+    // as they were: a mark left behind would freeze a value never taken.
+    std::vector<bool> savedMarks;
     for (int i = 0; i < ParamCount; ++i) {
         TParamCalc& v = current_->Params[static_cast<size_t>(i)];
         v.SavedValue = v.Value;
+        savedMarks.push_back(v.IsManualChange);
         if (NoStoredValues) CalcParam(i);
     }
     refreshFields();
@@ -812,8 +834,10 @@ bool TModelCalc::EditParams() {
     if (!current_) return ok;
     for (int i = 0; i < ParamCount; ++i) {
         TParamCalc& v = current_->Params[static_cast<size_t>(i)];
-        if (!ok) v.Value = v.SavedValue;
-        else if (Params[static_cast<size_t>(i)].Control) v.Value = fieldValue(i);
+        if (!ok) {
+            v.Value = v.SavedValue;
+            if (static_cast<size_t>(i) < savedMarks.size()) v.IsManualChange = savedMarks[static_cast<size_t>(i)];
+        } else if (Params[static_cast<size_t>(i)].Control) v.Value = fieldValue(i);
     }
     return ok;
 }

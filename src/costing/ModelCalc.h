@@ -155,6 +155,13 @@ public:
     // values, cancel restores the values as they were.
     bool EditParams();
     bool ShowParamsDialog() { return EditParams(); }
+
+    // The editor windows of the models and of one model's parameters; the
+    // costing windows install them (nothing before).
+    static std::function<void()>& ModelSettingsWindow();
+    static std::function<void(int IdModel)>& ParamSettingsWindow();
+    void ShowModelSettings();
+    void ShowParamSettings(int IdModel);
     void RecalcAll();
     // The dialog, built by LoadModel (none before).
     qx::ui::Form* ParamForm() { return paramForm_.get(); }

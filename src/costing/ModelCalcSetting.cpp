@@ -13,6 +13,7 @@
 #include "platform/os/TextCase.h"
 
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -60,6 +61,22 @@ void renumber(TqxSqlConnection& conn, std::vector<ParamPos>& Rows) {
         if (Rows[i].Id > 0 && Rows[i].Pos != n)
             exec(conn, "UPDATE ModelCalcParam SET NPosition = :P WHERE Id = :Id", {{"P", n}, {"Id", Rows[i].Id}});
         Rows[i].Pos = n;
+    }
+}
+
+// Runs Work in one transaction of the main connection; false, with the
+// error text in Error and nothing kept, when any step failed.
+bool inOneTransaction(std::string& Error, const std::function<void(TqxSqlConnection&)>& Work) {
+    Error.clear();
+    try {
+        TqxSqlConnection& conn = mainConnection();
+        OwnGlobalTransaction tx(conn);
+        Work(conn);
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
     }
 }
 
@@ -221,4 +238,73 @@ TModelParamUsage ModelParamUsage(int IdModel, const std::string& ParamName) {
         if (!q["IsManualChange"].isNull() && q["IsManualChange"].asInteger() == 1) usage.Manual += n;
     }
     return usage;
+}
+
+int SaveModelCalc(int IdModel, const std::string& Name, const std::string& Description,
+                  const std::string& UpdateSQLText, const std::optional<std::string>& AutoCalcScript,
+                  std::string& Error) {
+    int id = 0;
+    const bool done = inOneTransaction(Error, [&](TqxSqlConnection& conn) {
+        const bool isNew = IdModel <= 0;
+        id = isNew ? scalarInt(conn, "SELECT GEN_ID(MODELCALC, 1) FROM RDB$DATABASE WHERE 0 <> :Id", 1) : IdModel;
+        TcsViewQuery q;
+        q.SetSQLConnection(&conn);
+        q.SetSQL(isNew ? "INSERT INTO ModelCalc (Id, Name, Description, UpdateSQLText, AutoCalcScript) "
+                         "VALUES (:Id, :Name, :Description, :UpdateSQLText, :AutoCalcScript)"
+                       : "UPDATE ModelCalc SET Name = :Name, Description = :Description, "
+                         "UpdateSQLText = :UpdateSQLText, AutoCalcScript = :AutoCalcScript WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(id);
+        q.ParamByName("Name") = qx::db::Value(Name);
+        q.ParamByName("Description") = qx::db::Value(Description);
+        q.ParamByName("UpdateSQLText") = qx::db::Value(UpdateSQLText);
+        q.ParamByName("AutoCalcScript") = AutoCalcScript ? qx::db::Value(*AutoCalcScript) : qx::db::Value();
+        q.ExecSQL();
+    });
+    return done ? id : 0;
+}
+
+int SaveModelParam(const TModelParamRecord& Param, std::string& Error) {
+    Error = CheckModelParamName(Param.IdModelCalc, Param.Id, Param.Name);
+    if (!Error.empty()) return 0;
+    int id = 0;
+    const bool done = inOneTransaction(Error, [&](TqxSqlConnection& conn) {
+        const bool isNew = Param.Id <= 0;
+        id =
+            isNew ? scalarInt(conn, "SELECT GEN_ID(MODELCALCPARAM, 1) FROM RDB$DATABASE WHERE 0 <> :Id", 1) : Param.Id;
+        TcsViewQuery q;
+        q.SetSQLConnection(&conn);
+        q.SetSQL(isNew ? "INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, KindParam, "
+                         "NDigit, NDecimal, Enabled, Visible, DoStore, Formula, ValidValue, UpdateSQLText) VALUES "
+                         "(:Id, :IdModelCalc, :NPosition, :Name, :Description, :KindParam, :NDigit, :NDecimal, "
+                         ":Enabled, :Visible, :DoStore, :Formula, :ValidValue, :UpdateSQLText)"
+                       : "UPDATE ModelCalcParam SET IdModelCalc = :IdModelCalc, NPosition = :NPosition, Name = :Name, "
+                         "Description = :Description, KindParam = :KindParam, NDigit = :NDigit, NDecimal = :NDecimal, "
+                         "Enabled = :Enabled, Visible = :Visible, DoStore = :DoStore, Formula = :Formula, "
+                         "ValidValue = :ValidValue, UpdateSQLText = :UpdateSQLText WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(id);
+        q.ParamByName("IdModelCalc") = qx::db::Value(Param.IdModelCalc);
+        q.ParamByName("NPosition") = qx::db::Value(Param.NPosition);
+        q.ParamByName("Name") = qx::db::Value(Param.Name);
+        q.ParamByName("Description") = qx::db::Value(Param.Description);
+        q.ParamByName("KindParam") = qx::db::Value(Param.KindParam);
+        q.ParamByName("NDigit") = qx::db::Value(CorrectParamNDigit(Param.NDigit, Param.NDecimal));
+        q.ParamByName("NDecimal") = qx::db::Value(Param.NDecimal);
+        q.ParamByName("Enabled") = qx::db::Value(Param.Enabled ? 1 : 0);
+        q.ParamByName("Visible") = qx::db::Value(Param.Visible ? 1 : 0);
+        q.ParamByName("DoStore") = qx::db::Value(Param.DoStore ? 1 : 0);
+        q.ParamByName("Formula") = qx::db::Value(Param.Formula);
+        q.ParamByName("ValidValue") = qx::db::Value(Param.ValidValue);
+        q.ParamByName("UpdateSQLText") = qx::db::Value(Param.UpdateSQLText);
+        q.ExecSQL();
+    });
+    return done ? id : 0;
+}
+
+bool DeleteModelParam(int IdParam, std::string& Error) {
+    if (inOneTransaction(Error, [&](TqxSqlConnection& conn) {
+            exec(conn, "DELETE FROM ModelCalcParam WHERE Id = :Id", {{"Id", IdParam}});
+        }))
+        return true;
+    Error = "При удалении параметра произошла ошибка. Текст сообщения: \r\n" + Error;
+    return false;
 }

@@ -51,3 +51,36 @@ struct TModelParamUsage {
     int Manual = 0;
 };
 TModelParamUsage ModelParamUsage(int IdModel, const std::string& ParamName);
+
+// Stores a model's header: a new one (IdModel 0) under the next id of the
+// models' generator, else the row IdModel. The model's id, or 0 (the reason
+// in Error).
+int SaveModelCalc(int IdModel, const std::string& Name, const std::string& Description,
+                  const std::string& UpdateSQLText, const std::optional<std::string>& AutoCalcScript,
+                  std::string& Error);
+
+// One parameter of a model as its editor shows it.
+struct TModelParamRecord {
+    int Id = 0;
+    int IdModelCalc = 0;
+    int NPosition = 0;
+    std::string Name;
+    std::string Description;
+    int KindParam = 0;
+    int NDigit = 0;
+    int NDecimal = 0;
+    bool Enabled = true;
+    bool Visible = true;
+    bool DoStore = true;
+    std::string Formula;
+    std::string ValidValue;
+    std::string UpdateSQLText;
+};
+
+// Stores a parameter: a new one (Id 0) under the next id of the parameters'
+// generator, else the row Id. The name is checked first and the length
+// corrected. The parameter's id, or 0 (the reason in Error).
+int SaveModelParam(const TModelParamRecord& Param, std::string& Error);
+
+// Deletes one parameter; its stored values stay with the documents.
+bool DeleteModelParam(int IdParam, std::string& Error);

@@ -24,8 +24,6 @@ void QuaxelRegisterModule_stock() {
     m.Depends = {"goods"};
     m.Schema = {schema::stockSchema, schema::stockReservesSchema, schema::stockProceduresSchema};
     m.Sections = {
-        {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110},
-         .Rights = {.Parent = 87, .Caption = "Модели калькуляции"}},
         {.Code = 392, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160},
          .Rights = {.Parent = 87, .Caption = "Настройка полей параллельной картотеки"}},
     };

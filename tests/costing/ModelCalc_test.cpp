@@ -205,8 +205,8 @@ TEST_F(ModelCalcTest, TheDialogTakesValuesOnOkAndRestoresThemOnCancel) {
     EXPECT_FALSE(m.EditParams());
     EXPECT_DOUBLE_EQ(value(m, "A"), 6);
     EXPECT_DOUBLE_EQ(value(m, "B"), 7);
-    // The typed value stays marked as the user's.
-    EXPECT_TRUE(m.CurrentValues()->Params[0].IsManualChange);
+    // The typed value is not the user's any more: the mark goes with it.
+    EXPECT_FALSE(m.CurrentValues()->Params[0].IsManualChange);
 
     app().responder().whenShown("frmParamCalc").action(type(2)).result(mr::Ok);
     EXPECT_TRUE(m.EditParams());

@@ -93,6 +93,9 @@ const std::vector<std::string> kEnterpriseRows = {
     "книга', 1, '01.01.2024', '01.01.2024', 0, 0)",
     "INSERT INTO BuhOper (Id, IdBook, IdMain, NDoc, DateOper, DateDoc, DtSchet, DtAnalitic, KtSchet, KtAnalitic, "
     "Name, Summa, IsManual) VALUES (1, 1, 1, '5', '10.03.2024', '10.03.2024', 1, 0, 2, 0, 'Приход товара', 30, 0)",
+    "INSERT INTO ModelCalc (Id, Name, Description) VALUES (1, 'Наценка', 'Цена с наценкой')",
+    "INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula) VALUES (1, 1, 1, 'Markup', "
+    "'Наценка', '10')",
     // The rows above were not made through the windows, which give the
     // administrator the rights of what he makes: he gets them here.
     "UPDATE Users SET UserRight = COALESCE(UserRight, '') || '2=,201,\r\n201=,1,2,3,4,14,\r\n35101=,1,2,3,\r\n"

@@ -31,8 +31,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"375", "script settings window not built"},
         // The shell's service windows of other subsystems.
         {"8009", "assets analysis not built"},
-        // Price tags and stock.
-        {"386", "calculation models window not built"},
         // Documents: planners, registrations, contracts.
         {"335", "document registration not built"},
         {"336", "document registration not built"},

@@ -2,6 +2,9 @@
 // the goods catalogue's panel that shows where an item is included.
 
 #include "core/data/Module.h"
+#include "costing/ModelCalc.h"
+#include "costing/forms/MCalcSetting.h"
+#include "costing/forms/ModelCalcParSetting.h"
 #include "costing/forms/RestaurantCalcs.h"
 #include "goods/KartHooks.h"
 
@@ -10,6 +13,15 @@ void QuaxelRegisterModule_costing_forms() {
     Module m;
     m.Name = "costing_forms";
     m.Depends = {"costing", "goods", "references"};
+    m.Sections = {
+        {.Code = 386, .Opener = "itemSetModelCalcClick", .Open = [](const TSectionRequest&) { TModelCalc().ShowModelSettings(); },
+         .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110},
+         .Rights = {.Parent = 87, .Caption = "Модели калькуляции"}},
+    };
+    m.WindowHooks.push_back({.Name = "the calculation model windows", .Install = [] {
+                                 TModelCalc::ModelSettingsWindow() = [] { ShowModelCalcSettings(); };
+                                 TModelCalc::ParamSettingsWindow() = [](int IdModel) { ShowModelParamSettings(IdModel); };
+                             }});
     m.WindowHooks.push_back({.Name = "the costing card of the inclusions panel", .Install = [] {
                                  // Product calculations show the menu-planning fields; dish
                                  // calculations have no such columns.

@@ -1,0 +1,149 @@
+// The parameters of a model as the model list opens them (double click on
+// the model): a parameter typed in key by key, names refused with their
+// reason, the length corrected, moving up and down, and deleting with the
+// count of stored values.
+
+#include "costing/forms/ModelCalcParSetting.h"
+#include "costing/forms/ModelCalcWindowsFixture.h"
+
+#include "core/data/Module.h"
+#include "costing/forms/MCalcSetting.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/ListControls.h"
+#include "shell/SectionDispatcher.h"
+#include "trade/TradeCoreInstalled.h"
+#include "ui/grids/csDbNavigator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::db::Value;
+using namespace qx::ui;
+
+class ModelCalcParSettingTest : public ModelCalcWindowsFixture {
+protected:
+    void SetUp() override {
+        ModelCalcWindowsFixture::SetUp();
+        exec("INSERT INTO ModelCalc (Id, Name) VALUES (1, 'Цена')");
+    }
+    static void params(const std::vector<int>& Positions) {
+        for (size_t i = 0; i < Positions.size(); ++i)
+            exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name) VALUES (:Id, 1, :P, :N)",
+                 {{"Id", Value(static_cast<int>(i) + 1)},
+                  {"P", Value(Positions[i])},
+                  {"N", Value("P" + std::to_string(i + 1))}});
+    }
+    static std::string layout() {
+        return value("SELECT LIST(r, ' ') FROM (SELECT Id || ':' || NPosition AS r FROM ModelCalcParam "
+                     "WHERE IdModelCalc = 1 ORDER BY Id)")
+            .asString();
+    }
+    // Настройка > "Модели калькуляции", a double click on the model.
+    TfrmMCPSeting& openParams() {
+        openFromMenu().grd->dblClick();
+        TfrmMCPSeting* w = lastOpen<TfrmMCPSeting>();
+        EXPECT_TRUE(w);
+        return *w;
+    }
+};
+
+TEST_F(ModelCalcParSettingTest, ANewParameterIsTypedInStoredEnabledVisibleWithItsLengthCorrected) {
+    TfrmMCPSeting& w = openParams();
+    EXPECT_EQ(w.caption(), "Параметры модели калькуляции <Цена>");
+    w.DBNavigator->Button(dbnInsert)->click();
+    ASSERT_TRUE(w.Editing());
+    EXPECT_EQ(w.activeControl(), w.DBEdit5);
+    w.typeText("1");
+    w.pressKey(vk::Tab);
+    w.typeText("Price");
+    w.pressKey(vk::Tab);
+    w.typeText("Цена за единицу");
+    w.pgMain->setActivePage(w.tsInterface);
+    w.setActiveControl(w.DBEdit4);
+    w.typeText("2");
+    w.pressKey(vk::Tab, shift::Shift);
+    EXPECT_EQ(w.activeControl(), w.DBEdit3);
+    w.typeText("15");
+    w.pressKey(vk::Tab);
+    EXPECT_EQ(w.DBEdit3->text(), "12");
+    w.BtnOk1->click();
+    EXPECT_FALSE(w.Editing());
+    EXPECT_EQ(value("SELECT Name || ';' || Description || ';' || NPosition || ';' || NDigit || ';' || NDecimal || ';' "
+                    "|| Enabled || Visible || DoStore || ';' || KindParam FROM ModelCalcParam WHERE IdModelCalc = 1")
+                  .asString(),
+              "Price;Цена за единицу;1;12;2;111;0");
+}
+
+TEST_F(ModelCalcParSettingTest, NamesThatAreNoLatinIdentifiersOrTakenAreRefused) {
+    params({1});
+    TfrmMCPSeting& w = openParams();
+    for (const char* name : {"1a", "Цена", "IDMAIN", "P1"}) {
+        boxes.clear();
+        w.DBNavigator->Button(dbnInsert)->click();
+        w.setActiveControl(w.DBEdit1);
+        w.typeText(name);
+        w.BtnOk1->click();
+        EXPECT_TRUE(w.Editing()) << name;
+        EXPECT_EQ(boxes.size(), 1u) << name;
+        w.BtnCancel1->click();
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcParam").asInt64(), 1);
+}
+
+TEST_F(ModelCalcParSettingTest, MovingUpAndDownRenumbersAndSwaps) {
+    struct Case {
+        int Select; // row, from 0
+        bool Up;
+        std::string After;
+    };
+    const std::vector<Case> cases = {
+        {1, true, "1:2 2:1 3:3 4:4"},
+        {0, true, "1:1 2:2 3:2 4:5"},
+        {3, false, "1:1 2:2 3:2 4:5"},
+        {2, false, "1:1 2:2 3:4 4:3"},
+    };
+    for (const auto& c : cases) {
+        exec("DELETE FROM ModelCalcParam");
+        params({1, 2, 2, 5});
+        TfrmMCPSeting& w = openParams();
+        w.qMCParam.first();
+        for (int i = 0; i < c.Select; ++i) w.qMCParam.next();
+        (c.Up ? w.btnUp : w.btnDown)->click();
+        EXPECT_EQ(layout(), c.After) << c.Select << c.Up;
+        w.close();
+    }
+}
+
+TEST_F(ModelCalcParSettingTest, DeletingNamesTheStoredValuesAndTheManualOnes) {
+    params({1});
+    for (int id = 1; id <= 10; ++id) {
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, Status, Summa, Summa2, IdModelCalc) VALUES (:Id, '1', "
+             "'01.03.2024', 0, 0, 0, 1)",
+             {{"Id", Value(id)}});
+        exec("INSERT INTO ModelCalcValue (Id, IdMain, IdModelCalc, IdDoc, ParamName, ParamValue, IsManualChange) "
+             "VALUES (:Id, :Id, 1, 0, 'P1', 1, :M)",
+             {{"Id", Value(id)}, {"M", Value(id <= 3 ? 1 : 0)}});
+    }
+    TfrmMCPSeting& w = openParams();
+    answer = 2;
+    w.DBNavigator->Button(dbnDelete)->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Внимание!!! Найдено 10 записей с использванием параметра <P1> (в т.ч. с признаком ручной "
+                        "корректировки: 3). Удаление параметра возможно приведет к дальнейшей неправильной обработке "
+                        "документов. Удалить параметр <P1> ?");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcParam").asInt64(), 1);
+    answer = 1;
+    w.DBNavigator->Button(dbnDelete)->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcParam").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcValue").asInt64(), 10);
+}
+
+} // namespace
