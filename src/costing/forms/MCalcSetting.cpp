@@ -59,8 +59,9 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     DBEdit2->setBounds(8, 40, 700, 24);
     DBEdit2->setHint("Описание модели калькуляции");
     tsUpdateSQL = pgMain->addPage("tsUpdateSQL", "Update SQL текст");
-    memoSQL = tsUpdateSQL->add<Memo>("memoSQL");
-    memoSQL->setBounds(0, 0, 750, 190);
+    // The update statement is edited in the code memo, in SQL colours.
+    memoSQL = MakeCodeMemo(*tsUpdateSQL, stSQL);
+    memoSQL->setName("memoSQL");
     tsAutoCalc = pgMain->addPage("tsAutoCalc", "Скрипт для авто вычисляемых полей");
     memoScript = tsAutoCalc->add<TcsPanelMemoFormula>("memoScript");
     memoScript->setBounds(0, 0, 750, 190);

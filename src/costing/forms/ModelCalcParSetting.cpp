@@ -100,8 +100,9 @@ TfrmMCPSeting::TfrmMCPSeting(Component* owner) : TFormKart(owner) {
     memoValid = tsValid->add<TcsPanelMemoFormula>("memoValid");
     memoValid->setBounds(0, 0, 750, 230);
     tsUpdateSQL = pgMain->addPage("tsUpdateSQL", "Update SQL текст");
-    memoSQL = tsUpdateSQL->add<Memo>("memoSQL");
-    memoSQL->setBounds(0, 0, 750, 230);
+    // The update statement is edited in the code memo, in SQL colours.
+    memoSQL = MakeCodeMemo(*tsUpdateSQL, stSQL);
+    memoSQL->setName("memoSQL");
 
     BtnOk1 = add<TBtnOk>("BtnOk1");
     BtnOk1->setCaption("Ok");

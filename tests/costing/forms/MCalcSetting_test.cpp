@@ -3,6 +3,7 @@
 // its parameters, and deleting refused while documents use it.
 
 #include "costing/forms/MCalcSetting.h"
+#include "platform/ui/SyntaxMemo.h"
 #include "costing/forms/ModelCalcWindowsFixture.h"
 #include "costing/forms/ModelCalcParSetting.h"
 
@@ -68,6 +69,16 @@ TEST_F(MCalcSettingTest, TheMenuItemIsTheCostingModulesUnderSettings) {
 }
 
 TEST_F(MCalcSettingTest, AModelTypedInIsStoredWithItsScriptWrappedOrNull) {
+    // The code memo the script editor module makes at start.
+    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
+        auto* memo = Parent.add<TfrSyntaxMemo>();
+        memo->setAlign(Align::Client);
+        return memo;
+    });
+    struct Restore {
+        CodeMemoMaker maker;
+        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
+    } restore{kept};
     struct Case {
         std::string Script;
         std::string Stored;
@@ -92,6 +103,10 @@ TEST_F(MCalcSettingTest, AModelTypedInIsStoredWithItsScriptWrappedOrNull) {
         w.pressKey(vk::Tab);
         w.typeText("Описание");
         w.pgMain->setActivePage(w.tsUpdateSQL);
+        // The update statement is typed into the code memo, in SQL colours.
+        auto* code = dynamic_cast<TfrSyntaxMemo*>(w.memoSQL);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->SyntaxType(), stSQL);
         w.setActiveControl(w.memoSQL);
         w.typeText("  update Doc set Cena = 1  ");
         w.pgMain->setActivePage(w.tsAutoCalc);
