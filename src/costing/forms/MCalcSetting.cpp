@@ -18,6 +18,8 @@
 #include "reports/csInterpretator.h"
 #include "trade/core/Shop.h"
 #include "ui/base/MsgEditFormula.h"
+#include "core/report/PreviewGrid.h"
+#include "ui/grids/qxDbGrid.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/grids/csDbNavigator.h"
 
@@ -34,15 +36,17 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     DBNavigator->setBounds(0, 0, 760, 28);
     DBNavigator->DontLookCanModify = true;
     DBNavigator->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnInsert, dbnCopy, dbnDelete, dbnEdit,
-                                    dbnRefresh});
+                                    dbnRefresh, dbnPrint});
     DBNavigator->SetDataSource(&dsModelCalc);
+    DBNavigator->OnBtnPrint = [this](Component*) { qx::report::PrintGrid(*grd, caption()); };
     DBNavigator->OnBtnInsert = [this](Component*) { InsertModel(); };
     DBNavigator->OnBtnEdit = [this](Component*) { EditModel(); };
     DBNavigator->OnBtnDelete = [this](Component*) { DeleteModel(); };
     DBNavigator->OnBtnCopy = [this](Component*) { CopyModel(); };
     DBNavigator->OnBtnRefresh = [this](Component*) { reopen(CurrentId()); };
 
-    grd = add<DataGrid>("grd");
+    grd = add<TqxDBGrid>("grd");
+    grd->InitSetting();
     grd->setBounds(0, 30, 760, 230);
     grd->setDataSource(&dsModelCalc);
     grd->addColumn("ID", "Код", 60);
@@ -83,6 +87,8 @@ TfrmMCSetting::TfrmMCSetting(Component* owner) : TFormKart(owner) {
     SprPopup1 = make<PopupMenu>("SprPopup1");
     SprPopup1->add("Параметры", 0, [this](Component*) { OpenParams(CurrentId()); })->setName("itemParams");
     SprPopup1->add("Изменить текст SQL", 0, [this](Component*) { EditSQLText(); })->setName("itemEditSQL");
+    SprPopup1->add("Сортировка", makeShortCut(vk::F3, shift::None), [this](Component*) { grd->ShowSortMenu(); })
+        ->setName("itemSort");
     grd->setPopupMenu(SprPopup1);
     OnCloseQuery = [this](Component*, bool& CanClose) {
         if (!editing_) return;

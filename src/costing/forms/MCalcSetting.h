@@ -25,6 +25,7 @@ class TabSheet;
 } // namespace qx::ui
 
 class TcsDbNavigator;
+class TqxDBGrid;
 class TcsPanelMemoFormula;
 
 class TfrmMCSetting : public TFormKart {
@@ -35,7 +36,7 @@ public:
 
     TcsViewQuery qModelCalc;
     qx::db::DataSource dsModelCalc;
-    qx::ui::DataGrid* grd = nullptr;
+    TqxDBGrid* grd = nullptr;
     TcsDbNavigator* DBNavigator = nullptr;
     qx::ui::PageControl* pgMain = nullptr;
     qx::ui::TabSheet* pgCommon = nullptr;

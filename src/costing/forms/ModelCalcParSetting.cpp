@@ -14,6 +14,9 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "ui/base/MsgEditFormula.h"
+#include "platform/ui/Menus.h"
+#include "core/report/PreviewGrid.h"
+#include "ui/grids/qxDbGrid.h"
 #include "ui/grids/csDbNavigator.h"
 
 using namespace qx::ui;
@@ -28,8 +31,9 @@ TfrmMCPSeting::TfrmMCPSeting(Component* owner) : TFormKart(owner) {
     DBNavigator->setBounds(0, 0, 490, 28);
     DBNavigator->DontLookCanModify = true;
     DBNavigator->SetVisibleButtons({dbnFirst, dbnPrior, dbnNext, dbnLast, dbnInsert, dbnCopy, dbnDelete, dbnEdit,
-                                    dbnRefresh});
+                                    dbnRefresh, dbnPrint});
     DBNavigator->SetDataSource(&dsMCParam);
+    DBNavigator->OnBtnPrint = [this](Component*) { qx::report::PrintGrid(*grd, caption()); };
     DBNavigator->OnBtnInsert = [this](Component*) { InsertParam(); };
     DBNavigator->OnBtnEdit = [this](Component*) { EditParam(); };
     DBNavigator->OnBtnDelete = [this](Component*) { DeleteParam(); };
@@ -44,9 +48,16 @@ TfrmMCPSeting::TfrmMCPSeting(Component* owner) : TFormKart(owner) {
     btnDown->setBounds(628, 2, 130, 24);
     btnDown->OnClick = [this](Component*) { MoveParam(false); };
 
-    grd = add<DataGrid>("grd");
+    grd = add<TqxDBGrid>("grd");
+    grd->InitSetting();
     grd->setBounds(0, 30, 760, 220);
     grd->setDataSource(&dsMCParam);
+    SprPopup1 = make<PopupMenu>("SprPopup1");
+    SprPopup1->add("Сортировка", makeShortCut(vk::F3, shift::None), [this](Component*) { grd->ShowSortMenu(); })
+        ->setName("itemSort");
+    SprPopup1->add("Уменьшить порядковый номер", 0, [this](Component*) { MoveParam(true); })->setName("itemUp");
+    SprPopup1->add("Увеличить порядковый номер", 0, [this](Component*) { MoveParam(false); })->setName("itemDown");
+    grd->setPopupMenu(SprPopup1);
     grd->addColumn("ID", "Код", 60);
     grd->addColumn("NPOSITION", "Поз.", 50);
     grd->addColumn("NAME", "Наименование", 200);
@@ -186,6 +197,7 @@ void TfrmMCPSeting::SetEditMode(bool On) {
     BtnOk1->setVisible(On);
     BtnCancel1->setVisible(On);
     grd->setEnabled(!On);
+    grd->setPopupMenu(On ? nullptr : SprPopup1);
     DBNavigator->SetEnabled(!On);
     btnUp->setEnabled(!On);
     btnDown->setEnabled(!On);

@@ -17,6 +17,7 @@ class Button;
 class CheckBox;
 class ComboBox;
 class DataGrid;
+class PopupMenu;
 class Edit;
 class Memo;
 class PageControl;
@@ -25,6 +26,7 @@ class TabSheet;
 } // namespace qx::ui
 
 class TcsDbNavigator;
+class TqxDBGrid;
 class TcsPanelMemoFormula;
 
 class TfrmMCPSeting : public TFormKart {
@@ -36,8 +38,10 @@ public:
     int IdModel = 0;
     TcsViewQuery qMCParam;
     qx::db::DataSource dsMCParam;
-    qx::ui::DataGrid* grd = nullptr;
+    TqxDBGrid* grd = nullptr;
     TcsDbNavigator* DBNavigator = nullptr;
+    // Popup: "Сортировка", "Уменьшить порядковый номер", "Увеличить порядковый номер".
+    qx::ui::PopupMenu* SprPopup1 = nullptr;
     qx::ui::Button* btnUp = nullptr;
     qx::ui::Button* btnDown = nullptr;
     qx::ui::PageControl* pgMain = nullptr;

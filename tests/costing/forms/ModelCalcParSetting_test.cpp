@@ -122,6 +122,44 @@ TEST_F(ModelCalcParSettingTest, MovingUpAndDownRenumbersAndSwaps) {
     }
 }
 
+// The grid's popup moves the current parameter and offers the sort menu
+// (F3) of its columns; the navigator prints the grid. While a parameter is
+// edited the popup is gone and Enter moves on to the next field.
+TEST_F(ModelCalcParSettingTest, ThePopupMovesAndSortsAndEnterMovesOnWhileEditing) {
+    params({1, 2, 3});
+    TfrmMCPSeting& w = openParams();
+    w.qMCParam.first();
+    w.setActiveControl(w.grd);
+    ASSERT_EQ(w.grd->popupMenu(), w.SprPopup1);
+    MenuItem* down = nullptr;
+    for (MenuItem* i : w.SprPopup1->items().items())
+        if (i->caption() == "Увеличить порядковый номер") down = i;
+    ASSERT_NE(down, nullptr);
+    down->click();
+    EXPECT_EQ(layout(), "1:2 2:1 3:3");
+    std::vector<std::string> sortEntries;
+    PopupMenu* shown = nullptr;
+    auto hook = [&](PopupMenu& M, int, int) {
+        shown = &M;
+        for (MenuItem* i : M.items().items()) sortEntries.push_back(i->caption());
+    };
+    for (Component* c : w.grd->components())
+        if (auto* m = dynamic_cast<PopupMenu*>(c); m && m != w.SprPopup1) m->showHook = hook;
+    w.setActiveControl(w.grd);
+    w.pressKey(vk::F3);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(sortEntries, (std::vector<std::string>{"Код", "Поз.", "Наименование", "Описание"}));
+    EXPECT_TRUE(w.DBNavigator->Button(dbnPrint)->visible());
+    w.DBNavigator->Button(dbnEdit)->click();
+    ASSERT_TRUE(w.Editing());
+    EXPECT_EQ(w.grd->popupMenu(), nullptr);
+    w.setActiveControl(w.DBEdit5);
+    w.pressKey(vk::Return);
+    EXPECT_EQ(w.activeControl(), w.DBEdit1);
+    w.BtnCancel1->click();
+    w.close();
+}
+
 TEST_F(ModelCalcParSettingTest, DeletingNamesTheStoredValuesAndTheManualOnes) {
     params({1});
     for (int id = 1; id <= 10; ++id) {
