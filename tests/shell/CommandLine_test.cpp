@@ -374,7 +374,15 @@ TEST(CommandLine, DeclaredProcessesRunUnattended) {
     // the calculation, which also stores its protocol when it starts and
     // when it ends.
     EXPECT_EQ(runs.asInt64(), 6);
+    // With "Разрешен  вызов  из  командной  строки" off the cost price is
+    // refused unattended.
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "UPDATE OR INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES "
+                            "(GEN_ID(CommonSetting, 1), 'СЕБЕСТОИМОСТЬ', 'UseCommandLine', 0, 'Нет') "
+                            "MATCHING (Section, VarName)"));
     conn.Close();
+    EXPECT_EQ(run({"CALCSUM0", "-30+1", "SHOPS=1"}), 1) << out << err;
+    EXPECT_NE(out.find("Запрещен запуск расчета себестоимости из командной строки"), std::string::npos) << out << err;
 }
 
 } // namespace
