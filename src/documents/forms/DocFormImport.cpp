@@ -87,7 +87,7 @@ bool TfrmDoc::rowsFromElsewhereRefused(bool ListCommand) {
 }
 
 int TfrmDoc::itemReadFromDocClick() {
-    resetRowsFilter();
+    ResetFilterButton();
     if (!Document || !canEditRows() || rowsFromElsewhereRefused(true) || !IsLetDocChange()) return 0;
     TShop& shop = Document->Shop();
     // The red-stock box is offered only where negative stock is forbidden

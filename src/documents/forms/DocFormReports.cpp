@@ -237,7 +237,7 @@ bool TfrmDoc::OnPreviewReportClick(const std::string& ReportList) {
 }
 
 bool TfrmDoc::DBNavigator11BtnPreview() {
-    resetRowsFilter();
+    ResetFilterButton();
     return OnPreviewReportClick(Move.PrintFormsInDoc);
 }
 

@@ -526,7 +526,6 @@ void TfrmDocLargeKart::FormShow() {
     LoadItogPanelLayout();
     ArrangeBottomPanels();
     CheckUserRights();
-    ShowNavigator();
     ShowGroupButtons();
     ShowDeskItems();
     RefreshFormCaption();

@@ -477,7 +477,8 @@ public:
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem* itemKKM_PrintChekByPay = nullptr;
     qx::ui::MenuItem* itemSaveDoc = nullptr;
-    // The goods list's navigator by the user's rights.
+    // The goods list's navigator by the user's rights (and the bar shown
+    // by them).
     void CheckUserRights();
     TLargeKartNavigator Navigator;
     // The rows grid has the focus (set by its enter and exit, before the

@@ -59,7 +59,6 @@ bool TfrmDocLargeKart::itemTempUserClick() {
     lblTempUser->setVisible(!name.empty());
     // The rights that decide the navigator may have changed.
     CheckUserRights();
-    ShowNavigator();
     return !name.empty();
 }
 

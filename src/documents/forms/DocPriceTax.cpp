@@ -252,7 +252,7 @@ bool TfrmDoc::itemReCalcNalogClick() {
         ShowWarning("Накладная открыта только для чтения");
         return false;
     }
-    resetRowsFilter();
+    ResetFilterButton();
     refreshModelCommonValues();
     UpdateCalcNdsFlag();
     if (ModelCalc) ModelCalc->DocTable = Document->LocalTable();

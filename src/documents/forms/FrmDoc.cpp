@@ -974,7 +974,7 @@ bool TfrmDoc::updatePaymentDates(std::string& Error) {
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
     // The save sees every row.
-    resetRowsFilter();
+    ResetFilterButton();
     const int saveMode = DocState >= dsNew && DocState <= dsCopy ? DocState : dsEdit;
     if (Document && !saveEnsureNumber()) return false;
     // The header is checked and copied into its row first; nothing is
@@ -1127,7 +1127,7 @@ void TfrmDoc::giveBackNumber() {
 void TfrmDoc::FormClose() {
     trace("TfrmDoc.FormClose(Sender: TObject; ");
     giveBackNumber();
-    resetRowsFilter();
+    ResetFilterButton();
     if (canEditRows()) {
         try {
             closeReservations();

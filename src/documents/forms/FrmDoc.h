@@ -322,7 +322,6 @@ public:
     // Raises the toggle and shows all rows again (before a save, a print,
     // an import and on closing).
     void ResetFilterButton();
-    void resetRowsFilter() { ResetFilterButton(); }
     // Empties the edit without its change event and drops the filter.
     void resetFilterOnly();
     // The cells' colours (shipped, order fully shipped, price at or below
