@@ -81,6 +81,12 @@ const std::vector<TShopSettingDefOf<TImportSettings>>& ImportSettingTable() {
     return table;
 }
 
+void ReadImportSettings(TShop& Shop) {
+    TImportSettings& values = Shop.Service<TImportSettings>();
+    ReadShopSettings<TImportSettings>(Shop, values, ImportSettingTable());
+    completeImportSettings(Shop, values);
+}
+
 void RegisterImportSettings() {
     RegisterShopSettings<TImportSettings>("import", "ИМПОРТ", ImportSettingTable, completeImportSettings);
 }

@@ -47,5 +47,9 @@ struct TImportSettings {
 
 // The import's settings, in the order they are read.
 const std::vector<TShopSettingDefOf<TImportSettings>>& ImportSettingTable();
+// Reads the import's settings again into Shop's service, as the load does;
+// the importer calls it before every file so a change made meanwhile (another
+// workstation, the settings editor) holds for the next file.
+void ReadImportSettings(TShop& Shop);
 // Registers the import's part of the common settings (the module does).
 void RegisterImportSettings();

@@ -98,6 +98,7 @@ void TcsImportFromTextFile::ImportFiles(const std::string& Name, bool Show) {
         else Protocol.push_back("Файл <" + FileName + "> не найден");
         return;
     }
+    ReadImportSettings(shop_);
     std::string bytes;
     {
         std::ifstream in(FileName, std::ios::binary);

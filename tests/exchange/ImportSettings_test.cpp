@@ -1,9 +1,15 @@
 #include "exchange/ImportSettings.h"
 
+#include "exchange/ImportTextUnit.h"
+
 #include "trade/SettingsPartFixture.h"
 #include "trade/TradeCoreInstalled.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +80,24 @@ TEST_F(ImportSettingsTest, ContradictingOptionsAreRepairedAndShown) {
     EXPECT_TRUE(shop->Service<TImportSettings>().ImportWithDocStatus2);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().find("противоречат друг другу"), std::string::npos);
+}
+
+TEST_F(ImportSettingsTest, TheImporterReadsThemAgainBeforeEveryFile) {
+    shop->LoadSettingsAndModules();
+    ASSERT_EQ(shop->Service<TImportSettings>().ImportLabelByKey, 1);
+    // Changed meanwhile, as by the settings editor of another workstation.
+    ASSERT_TRUE(settings.WriteValue("ИМПОРТ", "ImportLabelByKey", "2", ""));
+    ASSERT_TRUE(settings.WriteValue("ИМПОРТ", "DoUpdateLabel", "Да", ""));
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("import-settings-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file) << "REM nothing but a comment\r\n";
+    TcsImportFromTextFile import(*shop);
+    import.ImportFiles(file.string(), false);
+    std::filesystem::remove(file);
+    const TImportSettings& s = shop->Service<TImportSettings>();
+    EXPECT_EQ(s.ImportLabelByKey, 2);
+    EXPECT_TRUE(s.DoUpdateLabel);
+    EXPECT_EQ(s.FieldCenaIn, "CenaSeb");
 }
 
 TEST_F(ImportSettingsTest, TheSettingsEditorListsThem) {
