@@ -3,6 +3,7 @@
 #include "core/data/StrProc.h"
 #include "references/csCurrency.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace db = qx::db;
@@ -112,7 +113,8 @@ TDocBackQuery DocBackInitQuery(const TDocBackMode& Mode, const TDocBackContext& 
 }
 
 TDocBackQuery DocListForBackQuery(const TDocBackMode& Mode, const TDocBackContext& Context, const TColumnExists& Exists,
-                                  double LabelFieldValue, bool LabelHasField) {
+                                  double LabelFieldValue, bool LabelHasField, const std::vector<std::string>& UserFields,
+                                  const std::vector<std::string>& UserTables) {
     TDocBackQuery q;
     const std::string suffix = UpperCaseRus(Trim(Mode.Suffix.empty() ? std::string("Back") : Mode.Suffix));
     if (!docBackPlainName(suffix) || !Exists("DOC", "KOL" + suffix)) {
@@ -120,9 +122,27 @@ TDocBackQuery DocListForBackQuery(const TDocBackMode& Mode, const TDocBackContex
         return q;
     }
     const std::string kolS = "KOL" + suffix;
+    std::vector<std::string> tables;
+    for (const std::string& t : UserTables) {
+        const std::string table = UpperCaseRus(Trim(t));
+        if (docBackPlainName(table) && Exists(table, "ID")) tables.push_back(table);
+    }
+    std::string userSelect;
+    for (const std::string& f : UserFields) {
+        const std::string name = UpperCaseRus(Trim(f));
+        const size_t dot = name.find('.');
+        if (dot == std::string::npos) continue;
+        const std::string table = name.substr(0, dot), column = name.substr(dot + 1);
+        if (std::find(tables.begin(), tables.end(), table) == tables.end() || !docBackPlainName(column) ||
+            !Exists(table, column))
+            continue;
+        userSelect += ", " + name + " AS " + table + "_" + column;
+    }
     q.Sql = "SELECT Main.*, Doc.Kol AS Doc_Kol, Doc." + kolS + " AS Doc_Kol" + suffix +
-            ", Doc.Cena AS Doc_Cena, Doc.CenaV AS Doc_CenaV, Doc.Cena_Nac AS Doc_Cena_Nac, Doc.Id AS Doc_Id\n"
-            "FROM Doc left outer join Main on Main.Id = Doc.IdDoc\nWHERE Doc.IdLabel = :IdLabel AND Doc.IdDoc = Main.Id AND ";
+            ", Doc.Cena AS Doc_Cena, Doc.CenaV AS Doc_CenaV, Doc.Cena_Nac AS Doc_Cena_Nac, Doc.Id AS Doc_Id" + userSelect +
+            "\nFROM Doc left outer join Main on Main.Id = Doc.IdDoc";
+    for (const std::string& t : tables) q.Sql += "\nLEFT OUTER JOIN " + t + " ON " + t + ".Id = Main.Id";
+    q.Sql += "\nWHERE Doc.IdLabel = :IdLabel AND Doc.IdDoc = Main.Id AND ";
     // Outside the return mode only rows with something left.
     if (suffix != "BACK") q.Sql += "Doc.Kol - COALESCE(Doc." + kolS + ", 0) >= 0.001 AND ";
     const std::string corr = correspondence(Mode, Context, false, q.Params);
@@ -131,15 +151,15 @@ TDocBackQuery DocListForBackQuery(const TDocBackMode& Mode, const TDocBackContex
         return q;
     }
     q.Sql += corr + "\nAND main.status+0 > 0 AND main.typs+0 = 0 AND main.IsInvoice+0 = 0";
-    auto since = [&](double Days) {
+    auto since = [&](double Days, const char* Words) {
         q.Sql += "\n    AND Main.DateDoc >= :DateBegin";
         q.Params.push_back({"DateBegin", db::Value::date(Context.DocDate.datePart() - Days, DatePart::Date)});
-        q.CaptionNote += ". Документы за посление " + std::to_string(int(Days)) + " дней";
+        q.CaptionNote += std::string(Words) + std::to_string(int(Days)) + " дней";
     };
     const std::string field = UpperCaseRus(Trim(Mode.FieldName));
     switch (Mode.LimitKind) {
     case 1:
-        if (Mode.Days > 0) since(Mode.Days);
+        if (Mode.Days > 0) since(Mode.Days, ". Документы за последние ");
         else if (Mode.Days < 0) {
             q.Sql += "\n     AND Main.DateDoc = :DateBegin";
             q.Params.push_back({"DateBegin", db::Value::date(Context.DocDate.datePart(), DatePart::Date)});
@@ -148,7 +168,7 @@ TDocBackQuery DocListForBackQuery(const TDocBackMode& Mode, const TDocBackContex
         break;
     case 2:
         if (docBackPlainName(field) && Exists("COMMONSPR", field) && Context.CounterpartyHasField) {
-            if (Context.CounterpartyValue > 0) since(Context.CounterpartyValue);
+            if (Context.CounterpartyValue > 0) since(Context.CounterpartyValue, ". Документы за посление ");
         } else {
             q.Error = "Не указано иди не найдено в справочнике поставщиков/ покупателей (COMMONSPR) поле <" +
                       Mode.FieldName + "> (ограничение по сроку возврата)";
@@ -157,7 +177,7 @@ TDocBackQuery DocListForBackQuery(const TDocBackMode& Mode, const TDocBackContex
         break;
     case 3:
         if (docBackPlainName(field) && Exists("LABEL", field) && LabelHasField) {
-            if (LabelFieldValue > 0) since(LabelFieldValue);
+            if (LabelFieldValue > 0) since(LabelFieldValue, ". Документы за посление ");
         } else {
             q.Error = "Не указано иди не найдено в справочнике товаров (LABEL) поле <" + Mode.FieldName +
                       "> (ограничение по сроку возврата)";

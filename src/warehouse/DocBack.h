@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The mode values of the kind of movement.
 struct TDocBackMode {
@@ -62,9 +63,14 @@ using TColumnExists = std::function<bool(const std::string& Table, const std::st
 
 // The source documents' statement.
 TDocBackQuery DocBackInitQuery(const TDocBackMode& Mode, const TDocBackContext& Context, const TColumnExists& Exists);
-// The rows of one goods item in the source documents, for the goods-selection card.
+// The rows of one goods item in the source documents, for the goods-selection
+// card. UserFields are the document user fields kept in other tables
+// ("Table.Field", selected as "Table_Field"), UserTables those tables, joined
+// on Id; both are skipped unless plain names the catalogue has.
 TDocBackQuery DocListForBackQuery(const TDocBackMode& Mode, const TDocBackContext& Context, const TColumnExists& Exists,
-                                  double LabelFieldValue, bool LabelHasField);
+                                  double LabelFieldValue, bool LabelHasField,
+                                  const std::vector<std::string>& UserFields = {},
+                                  const std::vector<std::string>& UserTables = {});
 // The price of a new row taken from a source row: with both documents in a
 // currency, the currency price carried over (converted through the base
 // currency when the currencies differ: the source's rate and the

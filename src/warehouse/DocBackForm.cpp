@@ -1,6 +1,7 @@
 #include "warehouse/DocBackForm.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Menus.h"
 #include "core/report/PreviewGrid.h"
 #include "reports/PreviewListReport.h"
@@ -32,8 +34,11 @@
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
+#include "userfields/UserFieldsInfo.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -686,17 +691,9 @@ bool ShowDocBack(TShop& Shop, TfrmDoc& Form, const std::string& Caption, int IdC
 }
 
 TfrmDocListForBack::TfrmDocListForBack(Component* owner) : TFormKart(owner) {
-    setCaption("Список документов для возврата");
+    setCaption("Реестр документов");
     setClientSize(800, 450);
-    auto* header = add<Panel>("pnlHeader");
-    header->setAlign(Align::Top);
-    header->setHeight(36);
-    lblNote = header->add<Label>("lblNote");
-    lblNote->setBounds(8, 10, 500, 16);
-    edtFind = header->add<Edit>("edtFind");
-    edtFind->setBounds(580, 6, 200, 24);
-    edtFind->setHint("Поиск по фрагменту");
-    edtFind->OnChange = [this](Component*) { FindChange(); };
+    setHelpContext(*this, 24);
     dsData.setDataSet(&Data);
     nav = add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
@@ -706,6 +703,18 @@ TfrmDocListForBack::TfrmDocListForBack(Component* owner) : TFormKart(owner) {
     nav->OnBtnPrint = [this](Component*) { qx::report::PrintGrid(*grd, caption()); };
     nav->OnBtnPreview = [this](Component*) { PreviewReport(); };
     nav->OnBtnExit = [this](Component*) { setModalResult(mr::Cancel); };
+    StatusBar = add<qx::ui::StatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->addPanel("Enter - выбрать документ", 200);
+    StatusBar->addPanel("Shift+F7 - поиск по фрагменту", 250);
+    // The fragment search sits under the grid and shows only while used.
+    edtFind = add<Edit>("edtFind");
+    edtFind->setAlign(Align::Bottom);
+    edtFind->setCharCase(qx::ui::CharCase::Upper);
+    edtFind->setHint("Поиск по фрагменту");
+    edtFind->setVisible(false);
+    edtFind->OnChange = [this](Component*) { FindChange(); };
+    edtFind->OnExit = [this](Component*) { edtFind->setVisible(false); };
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(Align::Client);
     grd->InitSetting();
@@ -716,8 +725,45 @@ TfrmDocListForBack::TfrmDocListForBack(Component* owner) : TFormKart(owner) {
         if (Key == vk::Return && Shift == shift::None) {
             Key = 0;
             Choose();
+        } else if (Key == vk::F7 && Shift == shift::Shift) {
+            Key = 0;
+            ShowFind();
         }
     };
+    OnClose = [this](Component*, CloseAction&) {
+        if (TqxDBGrid::UseGridSetting()) grd->SaveLayoutOfUser();
+    };
+}
+
+void TfrmDocListForBack::loadUserFields() {
+    userColumns_.clear();
+    userFormats_.clear();
+    userCheckBoxes_.clear();
+    userTables_.clear();
+    if (IdReestrFields <= 0 && IdReestrFieldsInDoc <= 0) return;
+    TSqlCondition c;
+    c.Text = "(IdTypeSpr = :IdReestrFields1 OR IdTypeSpr = :IdReestrFields2)";
+    c.Params = {{"IdReestrFields1", db::Value(IdReestrFields > 0 ? IdReestrFields : -999)},
+                {"IdReestrFields2", db::Value(IdReestrFieldsInDoc > 0 ? IdReestrFieldsInDoc : -999)}};
+    try {
+        LoadUserFieldsInfo(&userColumns_, nullptr, nullptr, &userFormats_, &userCheckBoxes_, nullptr, nullptr, nullptr,
+                           "MAIN", 0, c, nullptr, &userTables_, "", false);
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("TfrmDocListForBack.MakeColumns: ") + e.what());
+        userColumns_.clear();
+        userTables_.clear();
+    }
+}
+
+std::string TfrmDocListForBack::fullString(db::DataSet& D) const {
+    // What the fragment search runs on: the header's values joined as shown.
+    std::string line;
+    for (const char* f : {"NDOC", "DATEDOC", "NAMESPR1", "NAMESPR2", "NAMETYPE1", "NAMETYPE2", "SUMMA", "SUMMA2", "PRIM",
+                          "STATUS"}) {
+        db::Field* field = D.findField(f);
+        if (field) line += Trim(field->displayText());
+    }
+    return line;
 }
 
 bool TfrmDocListForBack::Open() {
@@ -737,58 +783,147 @@ bool TfrmDocListForBack::Open() {
             SelectRows(base, "SELECT " + field + " FROM Label WHERE Id = :Id", {{"Id", db::Value(IdLabel)}});
         if (!v.Empty() && !v.Rows[0][0].isNull()) {
             labelHas = true;
-            labelValue = v.Rows[0][0].asNumber();
+            labelValue = std::max(0.0, v.Rows[0][0].asNumber());
         }
     }
-    TDocBackQuery q = DocListForBackQuery(Mode, Context, exists, labelValue, labelHas);
+    loadUserFields();
+    std::vector<std::string> userFields;
+    for (const std::string& c : userColumns_) userFields.push_back(c.substr(0, c.find('=')));
+    TDocBackQuery q = DocListForBackQuery(Mode, Context, exists, labelValue, labelHas, userFields, userTables_);
     if (!q.Error.empty()) ShowInfo(q.Error);
     if (q.Sql.empty()) return false;
     q.Params.push_back({"IdLabel", db::Value(IdLabel)});
-    lblNote->setCaption(Trim(q.CaptionNote.size() > 2 ? q.CaptionNote.substr(2) : q.CaptionNote));
+    setCaption("Реестр документов" + q.CaptionNote);
     const TSelectedRows rows = SelectRows(base, q.Sql, q.Params);
-    const std::string kolS = "DOC_KOL" + UpperCaseRus(Trim(Mode.Suffix.empty() ? std::string("Back") : Mode.Suffix));
+    SuffixUpper = UpperCaseRus(Trim(Mode.Suffix.empty() ? std::string("Back") : Mode.Suffix));
+    KolSField = "DOC_KOL" + SuffixUpper;
     Data.close();
     Data.fieldDefs().clear();
-    Data.addFieldDef("IDDOC", db::FieldType::Integer);
-    Data.addFieldDef("IDROW", db::FieldType::Integer);
-    Data.addFieldDef("IDCURRENCY", db::FieldType::Integer);
+    // The header's columns, then the row's.
+    for (const std::string& c : rows.Columns) {
+        const std::string name = UpperCaseRus(c);
+        if (name == "KOL" || name == "FULLSTRING") continue;
+        db::FieldType type = db::FieldType::String;
+        size_t size = 250;
+        if (name == "DATEDOC") type = db::FieldType::Date;
+        else if (name == "ID" || name == "STATUS" || name == "DOC_ID" || name == "IDCURRENCY") type = db::FieldType::Integer;
+        else if (name == "SUMMA" || name == "SUMMA2" || name.rfind("DOC_", 0) == 0) type = db::FieldType::Float;
+        else {
+            // Other columns keep the type their values have.
+            for (const auto& r : rows.Rows) {
+                const db::Value& v = r[size_t(rows.IndexOf(name))];
+                if (v.isNull()) continue;
+                using K = db::Value::Kind;
+                if (v.kind() == K::Int || v.kind() == K::Float || v.kind() == K::Money || v.kind() == K::Bool)
+                    type = db::FieldType::Float;
+                else if (v.isDate()) type = db::FieldType::DateTime;
+                break;
+            }
+        }
+        if (type == db::FieldType::String) Data.addFieldDef(name, type, size);
+        else Data.addFieldDef(name, type);
+    }
     Data.addFieldDef("KOL", db::FieldType::Float);
-    Data.addFieldDef("KOLBACK", db::FieldType::Float);
-    Data.addFieldDef("CENA", db::FieldType::Float);
-    Data.addFieldDef("CENANAC", db::FieldType::Float);
-    Data.addFieldDef("CENAV", db::FieldType::Float);
-    Data.addFieldDef("FULLSTRING", db::FieldType::String, 250);
+    Data.addFieldDef("FULLSTRING", db::FieldType::String, 400);
     Data.setLogChanges(false);
     Data.createDataSet();
-    auto num = [&](size_t i, const char* f) {
-        return rows.IndexOf(f) >= 0 ? numberOf(rows.Field(i, f)) : 0.0;
-    };
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
-        const db::Value date = rows.Field(i, "DATEDOC");
-        const std::string line = "№ " + textOf(rows.Field(i, "NDOC")) + " от " +
-                                 (date.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", date.asDateTime())) +
-                                 ", кол. " + db::formatNumber("0.###", num(i, "DOC_KOL")) + ", возвр. " +
-                                 db::formatNumber("0.###", num(i, kolS.c_str())) + ", цена " +
-                                 db::formatNumber("0.00", num(i, "DOC_CENA"));
         Data.append();
-        Data.fieldByName("IDDOC").setValue(rows.Field(i, "ID"));
-        Data.fieldByName("IDROW").setValue(rows.Field(i, "DOC_ID"));
-        Data.fieldByName("IDCURRENCY").setValue(db::Value(static_cast<int>(num(i, "IDCURRENCY"))));
-        Data.fieldByName("KOL").setValue(db::Value(num(i, "DOC_KOL")));
-        Data.fieldByName("KOLBACK").setValue(db::Value(num(i, kolS.c_str())));
-        Data.fieldByName("CENA").setValue(db::Value(num(i, "DOC_CENA")));
-        Data.fieldByName("CENANAC").setValue(db::Value(num(i, "DOC_CENA_NAC")));
-        Data.fieldByName("CENAV").setValue(db::Value(num(i, "DOC_CENAV")));
-        Data.fieldByName("FULLSTRING").setValue(db::Value(line));
+        for (size_t k = 0; k < rows.Columns.size(); ++k) {
+            const std::string name = UpperCaseRus(rows.Columns[k]);
+            if (name == "KOL" || name == "FULLSTRING") continue;
+            db::Field* f = Data.findField(name);
+            if (f && !rows.Rows[i][k].isNull()) f->setValue(rows.Rows[i][k]);
+        }
+        bool found = false;
+        const double now = TakenNow ? TakenNow(int(numberOf(rows.Field(i, "DOC_ID"))), found) : 0;
+        if (found) Data.fieldByName("KOL").setValue(db::Value(now));
         Data.post();
     }
-    grd->ClearColumns();
-    TcsColumn* col = grd->CreateColumn();
-    col->SetFieldName("FULLSTRING");
-    col->setTitle("Документ");
-    col->setWidth(700);
+    MakeColumns();
+    // The display of the fields, and the text the fragment search runs on.
+    for (const char* f : {"DOC_KOL", KolSField.c_str()})
+        if (db::Field* x = Data.findField(f)) Shop->SetGetText(*x, &TShop::KolGetText);
+    for (const char* f : {"DOC_CENA", "SUMMA"})
+        if (db::Field* x = Data.findField(f)) Shop->SetGetText(*x, &TShop::MoneyGetText);
+    if (db::Field* x = Data.findField("STATUS")) Shop->SetGetText(*x, &TShop::DocStatusGetText);
+    if (db::Field* x = Data.findField("SUMMA2")) {
+        x->setOnGetText([this](const db::Field& F, bool DisplayText) {
+            if (!DisplayText) return F.asString();
+            const db::Field* summa = Data.findField("SUMMA");
+            const double total = (summa ? summa->asFloat() : 0) + F.asFloat();
+            return std::fabs(total) < 0.00005 ? std::string() : db::formatNumber("0.00", total);
+        });
+    }
+    Data.fieldByName("KOL").setOnGetText([](const db::Field& F, bool DisplayText) {
+        if (!DisplayText || F.isNull()) return F.isNull() ? std::string() : F.asString();
+        return db::formatNumber("#.###", F.asFloat());
+    });
+    for (const std::string& f : userFormats_) {
+        const size_t eq = f.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = UpperCaseRus(f.substr(0, eq));
+        std::replace(name.begin(), name.end(), '.', '_');
+        const std::string format = f.substr(eq + 1);
+        if (db::Field* x = Data.findField(name))
+            x->setOnGetText([format](const db::Field& F, bool DisplayText) {
+                if (!DisplayText || F.isNull()) return F.isNull() ? std::string() : F.asString();
+                return db::formatNumber(format, F.asFloat());
+            });
+    }
+    for (Data.first(); !Data.eof(); Data.next()) {
+        Data.edit();
+        Data.fieldByName("FULLSTRING").setValue(db::Value(fullString(Data)));
+        Data.post();
+    }
     Data.first();
     return true;
+}
+
+void TfrmDocListForBack::MakeColumns() {
+    grd->ClearColumns();
+    auto column = [this](const std::string& Field, const std::string& Title, int Width) {
+        TcsColumn* c = grd->CreateColumn();
+        c->SetFieldName(Field);
+        c->setTitle(Title);
+        c->setWidth(Width);
+        c->setTitleAlignment(Alignment::Center);
+        return c;
+    };
+    column("DATEDOC", "Дата", 80);
+    column("NDOC", "№ док-та", 60);
+    column("SUMMA", "Сумма по док-ту", 80);
+    column("DOC_KOL", "Количество по документу", 80);
+    column(KolSField, "Возвращено ранее", 80);
+    column("KOL", "К возврату", 80);
+    column("DOC_CENA", "Цена", 80);
+    if (Shop && Shop->HasShopsKindCena0) column("SUMMA2", "Сумма итого по документу", 80);
+    column("STATUS", "Статус", 80)->setAlignment(Alignment::Left);
+    column("NAMETYPE1", "Дебет", 100);
+    column("NAMESPR1", "Аналитика по дебету ", 100);
+    column("NAMETYPE2", "Кредит", 100);
+    column("NAMESPR2", "Аналитика по кредиту ", 100);
+    column("PRIM", "Примечание", 200);
+    for (const std::string& u : userColumns_) {
+        const size_t eq = u.find('=');
+        std::string name = UpperCaseRus(u.substr(0, eq));
+        std::replace(name.begin(), name.end(), '.', '_');
+        if (!Data.findField(name)) continue;
+        const std::string value = eq == std::string::npos ? std::string() : u.substr(eq + 1);
+        const size_t semi = value.find(';');
+        const std::string title = semi == std::string::npos ? value : value.substr(0, semi);
+        int width = 0;
+        if (semi != std::string::npos) width = std::atoi(value.c_str() + semi + 1);
+        TcsColumn* c = column(name, title, width > 0 ? width : 100);
+        if (std::find(userCheckBoxes_.begin(), userCheckBoxes_.end(), u.substr(0, eq)) != userCheckBoxes_.end())
+            c->SetIsCheckBox(true);
+    }
+    if (TqxDBGrid::UseGridSetting()) grd->LoadLayoutOfUser();
+}
+
+void TfrmDocListForBack::ShowFind() {
+    edtFind->setVisible(true);
+    edtFind->setFocus();
 }
 
 void TfrmDocListForBack::FindChange() {
@@ -806,20 +941,21 @@ void TfrmDocListForBack::FindChange() {
 }
 
 void TfrmDocListForBack::PreviewReport(int ReportId) {
-    const int id = Data.active() && !Data.isEmpty() ? db::intOf(Data, "IDDOC") : 0;
+    const int id = Data.active() && !Data.isEmpty() ? db::intOf(Data, "ID") : 0;
     PreviewListReport(ReportId, {{"IdDoc", std::to_string(id)}}, &Data);
 }
 
 bool TfrmDocListForBack::Choose() {
     if (!Data.active() || Data.isEmpty()) return false;
-    Source.IdDoc = db::intOf(Data, "IDDOC");
-    Source.IdRow = db::intOf(Data, "IDROW");
-    Source.IdCurrency = db::intOf(Data, "IDCURRENCY");
-    Source.Kol = Data.fieldByName("KOL").asFloat();
-    Source.KolReturned = Data.fieldByName("KOLBACK").asFloat();
-    Source.Cena = Currency::fromDouble(Data.fieldByName("CENA").asFloat());
-    Source.CenaNac = Currency::fromDouble(Data.fieldByName("CENANAC").asFloat());
-    Source.CenaV = Currency::fromDouble(Data.fieldByName("CENAV").asFloat());
+    if (db::intOf(Data, "ID") <= 0) return false;
+    Source.IdDoc = db::intOf(Data, "ID");
+    Source.IdRow = db::intOf(Data, "DOC_ID");
+    Source.IdCurrency = Data.findField("IDCURRENCY") ? db::intOf(Data, "IDCURRENCY") : 0;
+    Source.Kol = Data.fieldByName("DOC_KOL").asFloat();
+    Source.KolReturned = Data.fieldByName(KolSField).asFloat();
+    Source.Cena = Currency::fromDouble(Data.fieldByName("DOC_CENA").asFloat());
+    Source.CenaNac = Currency::fromDouble(Data.fieldByName("DOC_CENA_NAC").asFloat());
+    Source.CenaV = Currency::fromDouble(Data.fieldByName("DOC_CENAV").asFloat());
     Chosen = true;
     setModalResult(mr::Ok);
     return true;
@@ -838,6 +974,31 @@ bool ShowDocListForBack(TShop& Shop, int IdLabel, TDocReturnSource& Source) {
     f->Mode = mode;
     f->Context = context;
     f->IdLabel = IdLabel;
+    f->IdReestrFields = form->Move.IdReestrFields;
+    f->IdReestrFieldsInDoc = form->Move.IdReestrFieldsInDoc;
+    // "К возврату": what the document's rows take of a source row now,
+    // unless the rows are batch rows or one is being edited.
+    const std::string suffix = linkSuffix(mode.Suffix);
+    qx::db::LocalTable* rows = form->Document ? form->Document->LocalTable() : nullptr;
+    const bool batch = form->Move.TypeKart == 2 || form->Move.TypeKart == 3;
+    if (rows && rows->active() && !rows->editing() && !batch && plainUpperName(UpperCaseRus(suffix))) {
+        const std::string sql = "SELECT kol FROM \"" + form->Document->LocalTableName + "\" WHERE IdRow" + suffix +
+                                " = :IdRowS";
+        qx::db::LocalDatabase* local = &rows->database();
+        f->TakenNow = [local, sql](int IdRow, bool& Found) {
+            db::Params p;
+            p.set("IdRowS", db::Value(IdRow));
+            try {
+                const db::Value v = local->selectValue(sql, p);
+                Found = !v.isNull();
+                return Found ? v.asNumber() : 0.0;
+            } catch (const std::exception&) {
+                // A rows table without the link column takes nothing.
+                Found = false;
+                return 0.0;
+            }
+        };
+    }
     bool chosen = false;
     if (f->Open()) {
         f->showModal();

@@ -32,6 +32,7 @@ class Button;
 class Edit;
 class Label;
 class MenuItem;
+class StatusBar;
 } // namespace qx::ui
 
 // A row of a source document and how much of it was already taken.
@@ -145,9 +146,11 @@ private:
 public:
 };
 
-// The posted documents that hold one goods item, for a return of it: the
-// rows of DocListForBackQuery with their text line, a fragment filter over
-// it, Enter takes the current row.
+// "Реестр документов": the posted documents that hold one goods item, for
+// a return of it, one line per source row with the document's header, the
+// row's quantity, what was taken of it before and what the edited document
+// takes now. Shift+F7 searches a fragment of the line's text; Enter takes
+// the current row.
 class TfrmDocListForBack : public TFormKart {
 public:
     explicit TfrmDocListForBack(qx::ui::Component* owner = nullptr);
@@ -157,24 +160,42 @@ public:
     TDocBackMode Mode;
     TDocBackContext Context;
     int IdLabel = 0;
+    // The user fields of the kind's document headers (definition ids; 0: none).
+    int IdReestrFields = 0, IdReestrFieldsInDoc = 0;
+    // What the edited document takes now of a source row (IdRow<S>), shown
+    // as "К возврату"; unset: nothing is shown.
+    std::function<double(int IdRow, bool& Found)> TakenNow;
     // The source row taken (valid when Chosen).
     TDocReturnSource Source;
     bool Chosen = false;
 
     qx::db::ClientDataSet Data;
     qx::db::DataSource dsData;
-    qx::ui::Label* lblNote = nullptr;
     qx::ui::Edit* edtFind = nullptr;
     TqxDBGrid* grd = nullptr;
     TDBNavigator1* nav = nullptr;
+    qx::ui::StatusBar* StatusBar = nullptr;
+    // The link suffix in upper case and the field of what was taken before.
+    std::string SuffixUpper, KolSField;
 
     bool Open();
+    // The columns of the list (and the user fields' after them).
+    void MakeColumns();
     // The navigator's preview: report 28 with IdDoc of the current document.
     void PreviewReport(int ReportId = 28);
+    // Shift+F7: the fragment search shows under the grid.
+    void ShowFind();
     // Keeps the rows whose text line holds the fragment (any case).
     void FindChange();
-    // Takes the current row and closes.
+    // Takes the current row and closes; nothing on an empty list.
     bool Choose();
+
+private:
+    // name = caption;width of the user fields, and their display formats.
+    std::vector<std::string> userColumns_, userFormats_, userCheckBoxes_;
+    std::vector<std::string> userTables_;
+    void loadUserFields();
+    std::string fullString(qx::db::DataSet& D) const;
 };
 
 // The hook of the document form: the window over its open document.

@@ -14,6 +14,8 @@
 #include "platform/ui/ButtonControls.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
+#include "platform/ui/Containers.h"
 #include "warehouse/DocBackForm.h"
 
 #include <gtest/gtest.h>
@@ -102,9 +104,11 @@ TEST_F(DocBackFormHookTest, TheFormsReturnTakesASourceRowWithItsLinks) {
     EXPECT_DOUBLE_EQ(kol, 1);
 }
 
-// The list for a return of one goods item over the form: the posted
-// receipts of the supplier that hold it, filtered by a fragment of the
-// text line; Enter takes the row with its quantities and prices.
+// "Реестр документов" for a return of one goods item over the form: the
+// posted receipts of the supplier that hold it, one line per source row
+// with what was taken before; Shift+F7 searches a fragment of the header's
+// texts, Enter on an empty list does nothing and on a row takes it with its
+// quantities and prices.
 TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     for (const char* name : {"documents_forms", "warehouse"}) {
         const qx::modules::Module* m = qx::modules::FindModule(name);
@@ -115,20 +119,37 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     addDoc(50, 2, 1);
     addDoc(51, 2, 1);
     exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id IN (50, 51)");
+    exec("UPDATE Main SET Prim = 'партия к весне' WHERE Id = 51");
     exec("UPDATE Doc SET Cena = 10, KolBack = 0.5 WHERE Id = 510");
     addDoc(42, 1);
     TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
     ASSERT_NE(w, nullptr);
     w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
-    int listed = -1, filtered = -1;
+    int listed = -1, filtered = -1, none = -1;
+    bool findHidden = false, findShown = false, stayedOpen = false;
+    std::string caption, returned, fragment;
+    std::vector<std::string> titles, hints;
     app().responder().whenShown("frmDocListForBack").action([&](Form& form) {
         auto& l = dynamic_cast<TfrmDocListForBack&>(form);
+        caption = l.caption();
         listed = l.Data.recordCount();
+        for (int i = 0; i < l.grd->columnCount(); ++i) titles.push_back(l.grd->column(i)->title());
+        for (const StatusPanel& p : l.StatusBar->panels()) hints.push_back(p.text);
+        ASSERT_TRUE(l.Data.locate("ID", qx::db::Value(51)));
+        returned = l.Data.fieldByName(l.KolSField).displayText();
         // The navigator's preview asks for the list's report.
         boxes.clear();
         l.nav->BtnClick(nbPreview1);
         EXPECT_EQ(boxes, (std::vector<std::string>{"Отчет с кодом 28 не найден в списке отчетов"}));
-        l.edtFind->setText("№ 51 ");
+        findHidden = !l.edtFind->visible();
+        l.pressKey(vk::F7, shift::Shift);
+        findShown = l.edtFind->visible();
+        l.edtFind->setText("нет такого");
+        none = l.Data.recordCount();
+        l.pressKey(vk::Return);
+        stayedOpen = l.modalResult() == mr::None;
+        l.edtFind->setText("к весне");
+        fragment = l.edtFind->text();
         filtered = l.Data.recordCount();
         l.pressKey(vk::Return);
     });
@@ -138,7 +159,19 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
         chosen = DocFormPlugIns().ListForReturn(100, source);
     }).result(mr::Cancel);
     w->Commands->OnBtnEditClick();
+    EXPECT_EQ(caption, "Реестр документов");
     EXPECT_EQ(listed, 2);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Дата", "№ док-та", "Сумма по док-ту", "Количество по документу",
+                                                "Возвращено ранее", "К возврату", "Цена", "Статус", "Дебет",
+                                                "Аналитика по дебету ", "Кредит", "Аналитика по кредиту ",
+                                                "Примечание"}));
+    EXPECT_EQ(hints, (std::vector<std::string>{"Enter - выбрать документ", "Shift+F7 - поиск по фрагменту"}));
+    EXPECT_EQ(returned, "0.5");
+    EXPECT_TRUE(findHidden);
+    EXPECT_TRUE(findShown);
+    EXPECT_EQ(none, 0);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(fragment, "К ВЕСНЕ");
     EXPECT_EQ(filtered, 1);
     EXPECT_TRUE(chosen);
     EXPECT_EQ(source.IdDoc, 51);
@@ -225,6 +258,7 @@ TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow)
     ASSERT_NE(w, nullptr);
     w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
     std::vector<double> offered;
+    std::vector<std::string> toReturn;
     std::string rows;
     app().responder().whenShown("frmDoc").action([&](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
@@ -244,7 +278,9 @@ TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow)
                 return true;
             };
             for (int i = 0; i < 2; ++i) {
-                app().responder().whenShown("frmDocListForBack").action([](Form& l) {
+                app().responder().whenShown("frmDocListForBack").action([&](Form& l) {
+                    // "К возврату": what the document takes of the row now.
+                    toReturn.push_back(dynamic_cast<TfrmDocListForBack&>(l).Data.fieldByName("KOL").displayText());
                     l.pressKey(vk::Return);
                 });
                 card.grdLabelKeyDown(vk::Return, shift::None);
@@ -261,6 +297,7 @@ TEST_F(DocBackFormHookTest, TheReturnCardTakesTheQuantityFromTheChosenSourceRow)
     // 1.5 of the 2 are left, the limit both times; the second time the
     // same return row is changed.
     EXPECT_EQ(offered, (std::vector<double>{1.5, 1.5}));
+    EXPECT_EQ(toReturn, (std::vector<std::string>{"", "1"}));
     EXPECT_EQ(rows, "100/50/500/1.5");
 }
 

@@ -120,6 +120,21 @@ TEST(DocBackQuery, TheItemsListKeepsRestsOutsideTheReturnMode) {
     EXPECT_FALSE(hasText(DocListForBackQuery(m, c, kAllColumns, 0, true).Sql, "DateBegin"));
     EXPECT_TRUE(hasText(DocListForBackQuery(m, c, kAllColumns, 7, true).Sql, "DateBegin"));
     EXPECT_TRUE(hasText(DocListForBackQuery(m, c, kAllColumns, 7, false).Sql, "Main.Id = 0000"));
+    EXPECT_EQ(DocListForBackQuery(m, c, kAllColumns, 7, true).CaptionNote, ". Документы за посление 7 дней");
+    m.LimitKind = 1;
+    m.Days = 5;
+    EXPECT_EQ(DocListForBackQuery(m, c, kAllColumns, 0, true).CaptionNote, ". Документы за последние 5 дней");
+    // Document user fields kept in another table come with their join; a
+    // name that is no plain one, or a table not joined, stays out.
+    const std::string sql = DocListForBackQuery(m, c, kAllColumns, 0, true,
+                                                {"Main_Add.Driver", "Other.Field", "Main_Add.x;y", "Prim"},
+                                                {"Main_Add", "bad name"})
+                                .Sql;
+    EXPECT_TRUE(hasText(sql, ", MAIN_ADD.DRIVER AS MAIN_ADD_DRIVER"));
+    EXPECT_TRUE(hasText(sql, "LEFT OUTER JOIN MAIN_ADD ON MAIN_ADD.Id = Main.Id"));
+    EXPECT_FALSE(hasText(sql, "OTHER"));
+    EXPECT_FALSE(hasText(sql, "X;Y"));
+    EXPECT_FALSE(hasText(sql, "BAD"));
 }
 
 TEST(DocBackQuery, AScannedDocumentCodeLosesItsCheckDigit) {
