@@ -13,11 +13,16 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
 #include "platform/value/FieldText.h"
 #include "ui/base/CardButtons.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/grids/GridPrintHook.h"
+#include "ui/grids/csStatusBar.h"
+#include "goods/ShopLabel.h"
+#include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <cmath>
@@ -73,8 +78,11 @@ void TAssignDocByBatch::Space(int IdRow, int Card, int IdLabel) {
     CardLabel[Card] = IdLabel;
 }
 
-void TAssignDocByBatch::AutoDistribute(const std::map<int, int>& FirstCard) {
+void TAssignDocByBatch::AutoDistribute(const std::map<int, int>& FirstCard,
+                                       const std::function<void(int Done, int Count)>& Progress) {
+    int done = 0;
     for (const TRow& r : Rows) {
+        if (Progress && ++done % 10 == 0) Progress(done, int(Rows.size()));
         const auto it = FirstCard.find(r.IdLabel);
         if (it != FirstCard.end() && it->second > 0) Space(r.Id, it->second, r.IdLabel);
     }
@@ -229,40 +237,64 @@ TfrmAssignDocByBatch::TfrmAssignDocByBatch(Component* owner) : TFormKart(owner) 
         if (qx::db::Field* f = d.findField("Kol")) f->setValue(qx::db::Value(Distribution.Pair(CurrentRow(), intOf(d, "Id"))));
     };
 
+    // The key hints of the list that has the focus.
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
     grdDoc = add<TqxDBGrid>("grdDoc");
     grdDoc->setAlign(Align::Top);
     grdDoc->setHeight(260);
     grdDoc->SetReadOnly(true);
     grdDoc->setDataSource(&dsDoc);
+    const TShopLabel* goods = MainShop ? MainShop->ShopLabel : nullptr;
+    const bool barCodes = goods && goods->UseBarCode;
     for (const auto& [field, title, width] :
-         {std::tuple{"Code", "Код", 70}, std::tuple{"FullName", "Наименование", 300}, std::tuple{"Kol", "Кол-во", 55}}) {
+         {std::tuple{"Code", std::string("Код"), 70}, std::tuple{"BarCode", goods ? goods->BarCodeName : std::string(), 90},
+          std::tuple{"FullName", std::string("Наименование"), 300}, std::tuple{"Kol", std::string("Кол-во"), 55}}) {
+        if (std::string_view(field) == "BarCode" && !barCodes) continue;
         TcsColumn* c = grdDoc->CreateColumn();
         c->SetFieldName(field);
         c->setTitle(title);
         c->setWidth(width);
+        c->setTitleAlignment(Alignment::Center);
     }
     grdBatch = add<TqxDBGrid>("grdBatch");
     grdBatch->setAlign(Align::Client);
     grdBatch->SetReadOnly(true);
     grdBatch->setDataSource(&dsBatch);
-    auto keys = [this](bool Batch) {
-        return [this, Batch](Component*, KeyCode& Key, ShiftState Shift) {
-            const ShiftState mods = shift::keys(Shift);
-            if (Batch && Key == vk::Space && mods == shift::None) itemBatchSpaceClick();
-            else if (!Batch && Key == vk::Space && mods == shift::Ctrl) itemDocCtrlSpaceClick();
-            else if (Batch && Key == vk::Delete && mods == shift::Ctrl) itemBatchCtrlDelClick();
-            else if (Batch && Key == vk::Return && mods == shift::None) itemBatchEnterClick();
-            else {
-                if (Key == vk::Up || Key == vk::Down) edtSearch->setText("");
-                return;
-            }
-            Key = 0;
-        };
+    pppDoc = make<PopupMenu>("pppDoc");
+    itemDocCtrlSpace = pppDoc->add("Авто-распределение количества по партиям", makeShortCut(vk::Space, shift::Ctrl),
+                                   [this](Component*) { itemDocCtrlSpaceClick(); });
+    itemDocCtrlSpace->setName("itemDocCtrlSpace");
+    pppBatch = make<PopupMenu>("pppBatch");
+    itemBatchSpace = pppBatch->add("Распределить остаток ТМЦ по строке", makeShortCut(vk::Space, shift::None),
+                                   [this](Component*) { itemBatchSpaceClick(); });
+    itemBatchSpace->setName("itemBatchSpace");
+    itemBatchCtrlDel = pppBatch->add("Очистить распределение ТМЦ по партиям", makeShortCut(vk::Delete, shift::Ctrl),
+                                     [this](Component*) { itemBatchCtrlDelClick(); });
+    itemBatchCtrlDel->setName("itemBatchCtrlDel");
+    itemBatchEnter = pppBatch->add("Ввести количество по партии", makeShortCut(vk::Return, shift::None),
+                                   [this](Component*) { itemBatchEnterClick(); });
+    itemBatchEnter->setName("itemBatchEnter");
+    grdDoc->setPopupMenu(pppDoc);
+    grdBatch->setPopupMenu(pppBatch);
+    // An arrow key in either list ends the incremental search.
+    auto keys = [this](Component*, KeyCode& Key, ShiftState) {
+        if (Key == vk::Up || Key == vk::Down) edtSearch->setText("");
     };
-    grdDoc->OnKeyDown = keys(false);
-    grdBatch->OnKeyDown = keys(true);
-    grdDoc->OnEnter = [this](Component*) { searchGrid_ = grdDoc; };
-    grdBatch->OnEnter = [this](Component*) { searchGrid_ = grdBatch; };
+    grdDoc->OnKeyDown = keys;
+    grdBatch->OnKeyDown = keys;
+    auto entered = [this](TqxDBGrid* Grid, PopupMenu* Menu) {
+        searchGrid_ = Grid;
+        btnNewCard->setVisible(Grid == grdBatch);
+        btnCopyCard->setVisible(Grid == grdBatch);
+        btnEditCard->setVisible(Grid == grdBatch);
+        StatusBar->SourcePopupMenu = Menu;
+        StatusBar->ShowShortcuts();
+    };
+    grdDoc->OnEnter = [this, entered](Component*) { entered(grdDoc, pppDoc); };
+    grdBatch->OnEnter = [this, entered](Component*) { entered(grdBatch, pppBatch); };
+    grdDoc->OnExit = [this](Component*) { StatusBar->ClearPanels(); };
+    grdBatch->OnExit = [this](Component*) { StatusBar->ClearPanels(); };
     OnShow = [this](Component*) { FormShow(); };
 }
 
@@ -273,6 +305,7 @@ int TfrmAssignDocByBatch::CurrentCard() const {
 }
 
 void TfrmAssignDocByBatch::FormShow() {
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Чтение строк документа");
     Distribution = {};
     const TBatchKey key = Keys.empty() ? TBatchKey{} : Keys.front();
     const TSelectedRows stored = SelectRows(
@@ -365,7 +398,11 @@ void TfrmAssignDocByBatch::itemBatchSpaceClick() {
 
 void TfrmAssignDocByBatch::itemDocCtrlSpaceClick() {
     if (CurrentCard() <= 0) return;
-    Distribution.AutoDistribute(firstCards());
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Авто-распределение количества по партиям");
+    Distribution.AutoDistribute(firstCards(), [&wait](int Done, int Count) {
+        wait->ShowMessage("Обработано записей: " + std::to_string(Done) + " из " + std::to_string(Count));
+    });
+    wait.reset();
     qDoc.first();
     redraw();
 }

@@ -17,6 +17,7 @@
 #include "platform/db/DataSource.h"
 #include "ui/base/FormKart.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,9 +25,12 @@
 #include <vector>
 
 class TqxDBGrid;
+class TcsStatusBar;
 namespace qx::ui {
 class Button;
 class Edit;
+class MenuItem;
+class PopupMenu;
 } // namespace qx::ui
 
 class TAssignDocByBatch {
@@ -55,7 +59,8 @@ public:
     void Space(int IdRow, int Card, int IdLabel);
     // Ctrl+Space: every row's rest onto the first card of its goods item
     // (FirstCard: goods item -> card, 0 when it has none).
-    void AutoDistribute(const std::map<int, int>& FirstCard);
+    void AutoDistribute(const std::map<int, int>& FirstCard,
+                        const std::function<void(int Done, int Count)>& Progress = {});
     // Ctrl+Del: the row's distribution goes.
     void Clear(int IdRow);
     // Whether Enter may ask a quantity for the pair: "Нет свободного
@@ -97,6 +102,11 @@ public:
     qx::ui::Edit* edtSearch = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Button *btnNewCard = nullptr, *btnCopyCard = nullptr, *btnEditCard = nullptr, *btnPrint = nullptr;
+    // The commands of the two lists, with their keys.
+    qx::ui::PopupMenu *pppDoc = nullptr, *pppBatch = nullptr;
+    qx::ui::MenuItem *itemDocCtrlSpace = nullptr, *itemBatchSpace = nullptr, *itemBatchCtrlDel = nullptr,
+                     *itemBatchEnter = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
 
     void FormShow();
     void DocAfterScroll();

@@ -9,6 +9,7 @@
 #include "stock/LabelKartByBatch.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/TradeCoreInstalled.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
@@ -209,8 +210,8 @@ TEST_F(BatchWindowsTest, WritingReplacesOnlyTheKeysRows) {
     EXPECT_EQ(batchRows(), "11:502:10:10,12:601:10:3,11:502:20:10");
 }
 
-// The register's command on a draft opens the window; Space on a card and
-// OK write the row's batch row.
+// The register's command on a draft opens the window; the lists' commands
+// run by their keys and OK writes what they distributed.
 TEST_F(BatchWindowsTest, TheWindowWritesWhatSpaceDistributes) {
     receipt();
     user.Rights.SetText("555=,1,\r\n");
@@ -223,15 +224,36 @@ TEST_F(BatchWindowsTest, TheWindowWritesWhatSpaceDistributes) {
         w.DocAfterScroll();
         ASSERT_TRUE(w.qBatch.locate("Id", qx::db::Value(502)));
         w.grdBatch->setFocus();
+        // The batch list's commands, named in the status bar by their keys.
+        std::vector<std::string> hints;
+        for (const qx::ui::StatusPanel& p : w.StatusBar->panels())
+            if (!p.text.empty()) hints.push_back(p.text);
+        EXPECT_EQ(hints, (std::vector<std::string>{"Enter: Ввести количество по партии",
+                                                   "Space: Распределить остаток ТМЦ по строке"}));
         f.pressKey(qx::ui::vk::Space);
         EXPECT_DOUBLE_EQ(w.Distribution.Pair(11, 502), 10);
         EXPECT_DOUBLE_EQ(w.qBatch.fieldByName("Kol").asFloat(), 10);
+        // Ctrl+Del clears the row, Ctrl+Space in the rows list gives every
+        // row's rest to the first card of its goods item.
+        f.pressKey(qx::ui::vk::Delete, qx::ui::shift::Ctrl);
+        EXPECT_DOUBLE_EQ(w.Distribution.Pair(11, 502), 0);
+        w.grdDoc->setFocus();
+        EXPECT_FALSE(w.btnNewCard->visible());
+        f.pressKey(qx::ui::vk::Space, qx::ui::shift::Ctrl);
+        EXPECT_DOUBLE_EQ(w.Distribution.Pair(11, 501), 10);
+        ASSERT_TRUE(w.qDoc.locate("Id", qx::db::Value(11)));
+        w.DocAfterScroll();
+        w.grdBatch->setFocus();
+        EXPECT_TRUE(w.btnNewCard->visible());
+        f.pressKey(qx::ui::vk::Delete, qx::ui::shift::Ctrl);
+        ASSERT_TRUE(w.qBatch.locate("Id", qx::db::Value(502)));
+        f.pressKey(qx::ui::vk::Space);
         w.BtnOk1->click();
     });
     std::string error;
     ASSERT_TRUE(shop->Service<TShopKartByBatch>().ShowAssignDocByBatch(1, 10, error)) << error;
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(batchRows(), "11:502:10:10");
+    EXPECT_EQ(batchRows(), "11:502:10:10,12:601:10:3");
     // Not a section of a stock-keeping object.
     EXPECT_FALSE(shop->Service<TShopKartByBatch>().ShowAssignDocByBatch(1, 99, error));
     EXPECT_EQ(error, "<Поставщик> (IdSection=99) не является секцией (складом)");
