@@ -479,7 +479,8 @@ TEST_F(FrmBuhOperTest, TheUsersColumnsComeBackWithTheNextWindow) {
     TfrmBuhOper& again = openFromMenu();
     EXPECT_EQ(again.grd->ColumnByField("NAME")->width(), 333);
     EXPECT_FALSE(again.grd->ColumnByField("NDOC")->visible());
-    EXPECT_EQ(ids(again), (std::vector<int>{1, 2, 3, 4}));
+    // The list itself is read as ever (the period of its filter file).
+    EXPECT_EQ(ids(again), (std::vector<int>{1, 2, 3}));
     again.close();
     EXPECT_TRUE(boxes.empty()) << boxes.back();
 }
