@@ -28,6 +28,7 @@
 #include "trade/core/Shop.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/SprControl.h"
@@ -183,11 +184,17 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     pnlBottom->setAlign(Align::Bottom);
     pnlBottom->setHeight(22);
     pnlBottom->setCaption("");
+    // How many entries are marked ("Отмечено записей: 3"), then their sum.
+    pnlInsert = pnlBottom->add<Panel>("pnlInsert");
+    pnlInsert->setAlign(Align::Left);
+    pnlInsert->setWidth(190);
+    pnlInsert->setCaption("");
+    pnlInsert->setVisible(false);
     lblSumma = pnlBottom->add<Label>("lblSumma");
     lblSumma->setCaption("Сумма:");
-    lblSumma->setBounds(8, 3, 60, 18);
+    lblSumma->setBounds(198, 3, 60, 18);
     lblSummaValue = pnlBottom->add<Label>("lblSummaValue");
-    lblSummaValue->setBounds(70, 3, 160, 18);
+    lblSummaValue->setBounds(260, 3, 160, 18);
     lblSumma->setVisible(false);
     lblSummaValue->setVisible(false);
     StatusBar = add<TcsStatusBar>("StatusBar");
@@ -206,26 +213,29 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     grd->SetReadOnly(true);
     grd->FieldIDName = "ID";
     grd->ClearColumns();
-    for (auto [field, title, width] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-             {"ISMANUAL", "", 24},
-             {"DATEOPER", "Дата проводки", 80},
-             {"NAME", "Содержание", 200},
-             {"SUMMA", "Сумма", 90},
-             {"DTSCHETCODE", "Счет", 50},
-             {"DTSCHETNAME", "Наименование", 120},
-             {"DTCODEANALITIC", "Код", 60},
-             {"DTNAMEANALITIC", "Аналитика", 120},
-             {"KTSCHETCODE", "Счет", 50},
-             {"KTSCHETNAME", "Наименование", 120},
-             {"KTCODEANALITIC", "Код", 60},
-             {"KTNAMEANALITIC", "Аналитика", 120},
-             {"DATEDOC", "Дата документа", 80},
-             {"NDOC", "Номер документа", 80},
-             {"IDMAIN", "Документ", 70}}) {
+    for (auto [band, field, title, width] : std::initializer_list<std::tuple<const char*, const char*, const char*, int>>{
+             {"Операция", "ISMANUAL", "", 24},
+             {"Операция", "DATEOPER", "Дата проводки", 80},
+             {"Операция", "NAME", "Содержание", 200},
+             {"Операция", "SUMMA", "Сумма", 90},
+             {"Дебет", "DTSCHETCODE", "Счет", 50},
+             {"Дебет", "DTSCHETNAME", "Наименование", 120},
+             {"Дебет", "DTCODEANALITIC", "Код", 60},
+             {"Дебет", "DTNAMEANALITIC", "Аналитика", 120},
+             {"Кредит", "KTSCHETCODE", "Счет", 50},
+             {"Кредит", "KTSCHETNAME", "Наименование", 120},
+             {"Кредит", "KTCODEANALITIC", "Код", 60},
+             {"Кредит", "KTNAMEANALITIC", "Аналитика", 120},
+             {"Документ", "DATEDOC", "Дата документа", 80},
+             {"Документ", "NDOC", "Номер документа", 80},
+             {"Документ", "IDMAIN", "Документ", 70}}) {
         TcsColumn* c = grd->CreateColumn();
         c->SetFieldName(field);
         c->setTitle(title);
         c->setWidth(width);
+        // "Счет" and "Наименование" stand on both sides: the title's hint
+        // names the band a column belongs to.
+        c->setHint(band);
         // A manual entry shows the hand, centred, without text; the column
         // has no caption of its own (not even the field's name).
         if (std::string(field) == "ISMANUAL") {
@@ -233,6 +243,8 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
             c->SetImageComboBox(6);
         }
     }
+    // The key (hidden) lets the row indicator show the marks.
+    grd->AddServiceColumns();
     grd->setDataSource(&dsBuhOper);
     grd->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool&) {
         InitQuery(false);
@@ -278,6 +290,10 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     InsertRecord->OnAfterInsertRecord = [this](int Id) { marked(Id); };
     InsertRecord->OnBeforeUnInsertRecord = [this](int Id) { unmarked(Id); };
     InsertRecord->OnRefreshInsertPanel = [this](Component*) { refreshMarks(); };
+    InsertRecord->InsertPanel = pnlInsert;
+    grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
+        Index = InsertRecord->GetMarkIconIndex(Row);
+    };
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
             pnlCard->setVisible(true);
@@ -312,6 +328,8 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
         OkClick();
         return true;
     };
+    // The window comes back where the user left it.
+    keepPlace(*this);
     OnClose = [this](Component*, CloseAction& Action) {
         if (editing_) CancelClick();
         if (qBuhOper.editing()) qBuhOper.cancel();
@@ -418,6 +436,8 @@ void TfrmBuhOper::InitForm() {
 
     if (!prepared_) {
         prepared_ = true;
+        // The user's own columns and order, kept when the window closes.
+        grd->LoadLayoutOfUser();
         setEditing(false);
         pnlCard->setVisible(false);
         dbNavigator->Buttons(nbFullWindow1)->setStyle(ToolButton::Style::Check);

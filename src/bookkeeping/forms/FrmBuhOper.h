@@ -130,6 +130,7 @@ public:
     TqxDBGrid* grd = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::Panel* pnlCard = nullptr;
+    qx::ui::Panel* pnlInsert = nullptr;
     qx::ui::Label *lblSumma = nullptr, *lblSummaValue = nullptr;
     TcsStatusBar* StatusBar = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;

@@ -13,6 +13,9 @@
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "documents/DocumentsFixture.h"
+#include "documents/Reestr.h"
+#include "documents/ReestrCommands.h"
+#include "documents/ReestrCommandsFixture.h"
 #include "documents/ReestrNavigator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -318,6 +321,13 @@ TEST_F(FrmBuhOperTest, ShiftDShowsTheDocumentsEntriesAndBackAndMarksAreSummed) {
     EXPECT_EQ(w.MarkedSum(), *Currency::parse("113.25"));
     EXPECT_TRUE(w.lblSumma->visible());
     EXPECT_EQ(w.lblSummaValue->caption(), FormatMoneyOrEmpty(*Currency::parse("113.25")));
+    // Their count beside it, and the mark in the row indicator of each.
+    EXPECT_TRUE(w.pnlInsert->visible());
+    EXPECT_EQ(w.pnlInsert->caption(), "Отмечено записей:   3   ");
+    for (int id : {1, 4}) {
+        toRow(w, id);
+        EXPECT_EQ(w.grd->indicatorImageIndex(w.grd->focusedRow()) == 1, id == 1) << id;
+    }
     // Unmarked, an entry's sum goes; with no marks the sum is gone.
     toRow(w, 2);
     w.pressKey(vk::Space, shift::None, U' ');
@@ -327,6 +337,7 @@ TEST_F(FrmBuhOperTest, ShiftDShowsTheDocumentsEntriesAndBackAndMarksAreSummed) {
     EXPECT_EQ(w.InsertRecord->GetMarkedCount(), 0);
     EXPECT_EQ(w.MarkedSum(), Currency());
     EXPECT_FALSE(w.lblSumma->visible());
+    EXPECT_FALSE(w.pnlInsert->visible());
     EXPECT_TRUE(boxes.empty()) << boxes.back();
 }
 
@@ -425,6 +436,52 @@ TEST_F(FrmBuhOperTest, ABookThatAsksForAFilterOpensOnlyWhenTheConditionIsGiven) 
     EXPECT_EQ(w->caption(), "Проводки (установлен фильтр)");
     EXPECT_EQ(ids(*w), (std::vector<int>{5}));
     EXPECT_TRUE(std::filesystem::path(w->FilterFileName()).filename() == "FiltrParam_frmBuhOper_32002.tmp");
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+}
+
+// A book's own section of the rights tree (32001-32099) opens that book's
+// entries; its rights and its filter file are the section's.
+TEST_F(FrmBuhOperTest, ABooksSectionOfTheRightsTreeOpensThatBookUnderItsOwnRights) {
+    user.Rights.SetText("82=,320,32002,\r\n320=,1,2,3,24,\r\n32002=,24,\r\n");
+    TSectionLookups lookups;
+    lookups.TreeTaskIds = [](int Code) { return Code == 32002 ? std::pair{2, 0} : std::pair{0, 0}; };
+    const TSectionTarget t = ResolveSection(32002, "Проводки по книге: Вторая книга", "", TSectionModules{}, lookups);
+    EXPECT_EQ(t.Opener, "ShowBuhOper");
+    ASSERT_TRUE(RunSectionOpener(t.Request));
+    TfrmBuhOper* w = nullptr;
+    for (Form* f : app().forms())
+        if (auto* r = dynamic_cast<TfrmBuhOper*>(f); r && r->visible()) w = r;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->IdBook, 2);
+    EXPECT_EQ(w->CodeReestr, 32002);
+    EXPECT_FALSE(w->cbBooks->enabled());
+    EXPECT_EQ(ids(*w), (std::vector<int>{5}));
+    // Only printing is allowed under this section.
+    for (auto b : {nbInsert1, nbCopy1, nbEdit1, nbDelete1}) EXPECT_FALSE(w->dbNavigator->Buttons(b)->visible()) << b;
+    EXPECT_FALSE(w->itemDeleteMarked->enabled());
+    EXPECT_EQ(std::filesystem::path(w->FilterFileName()).filename().string(), "FiltrParam_frmBuhOper_32002.tmp");
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+}
+
+// With the users' own grid layouts on, the columns the user set come back
+// with the next window.
+TEST_F(FrmBuhOperTest, TheUsersColumnsComeBackWithTheNextWindow) {
+    EXPECT_FALSE(TqxDBGrid::UseGridSetting());  // off until asked for
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
+    struct Off {
+        TcsCommonSetting& s;
+        ~Off() { s.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"); }
+    } off{settings};
+    TfrmBuhOper& w = openFromMenu();
+    w.grd->ColumnByField("NAME")->setWidth(333);
+    w.grd->ColumnByField("NDOC")->setVisible(false);
+    w.close();
+    TfrmBuhOper& again = openFromMenu();
+    EXPECT_EQ(again.grd->ColumnByField("NAME")->width(), 333);
+    EXPECT_FALSE(again.grd->ColumnByField("NDOC")->visible());
+    // The list itself is read as ever (the period of its filter file).
+    EXPECT_EQ(ids(again), (std::vector<int>{1, 2, 3}));
+    again.close();
     EXPECT_TRUE(boxes.empty()) << boxes.back();
 }
 
@@ -772,6 +829,64 @@ TEST_F(FrmBuhOperCardTest, AnEntryTheDatabaseRefusesLeavesNoTraceAndTheCardEditi
     EXPECT_TRUE(boxes.empty()) << boxes.back();
     EXPECT_FALSE(w.Editing());
     EXPECT_EQ(ids(w), (std::vector<int>{1, 2, 3, 4, w.CardRecord().Id}));
+}
+
+// ---- from the document register -----------------------------------------------------------
+
+// "Проводки по документу" of a register of documents: the register of
+// entries opens on the current document in the book of its objects.
+class FrmBuhOperFromReestrTest : public reestr_commands_test::StockIncomingReestrFixture {
+protected:
+    void SetUp() override {
+        qx::modules::InstallModuleWindowHooks(true);
+        StockIncomingReestrFixture::SetUp();
+        user.Rights.SetText("82=,320,\r\n320=,1,2,3,24,\r\n");
+        for (const char* sql : {"DELETE FROM BuhOper", "DELETE FROM BuhBooks", "DELETE FROM BuhPlanSchet",
+                                "DELETE FROM BuhPlan", "DELETE FROM Codopa", "DELETE FROM Codop"})
+            exec(sql);
+        exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (1, 'Основной', 0)");
+        exec("INSERT INTO BuhBooks (Id, Name, IdBuhPlan, DateBegin, DateActual, AskFiltr, Status) VALUES "
+             "(3, 'Склады', 1, '01.01.2020', '01.01.2020', 0, 0)");
+        exec("INSERT INTO Codop (Id, Name, Dt_Schet, Kt_Schet, DateBegin, DateEnd, LetManualOperByDoc) VALUES "
+             "(7001, 'Приход', '41', '60', '01.01.2020', '31.12.2099', 1)");
+        for (const auto& [id, main] : {std::pair{11, 1}, {12, 1}, {13, 2}})
+            exec("INSERT INTO BuhOper (Id, IdBook, IdMain, NDoc, DateOper, DateDoc, DtSchet, DtAnalitic, KtSchet, "
+                 "KtAnalitic, Name, Summa, IsManual) VALUES (:Id, 3, :M, :N, '10.03.2024', '10.03.2024', 0, 0, 0, 0, "
+                 "'Приход', 10, 0)",
+                 {{"Id", id}, {"M", main}, {"N", std::to_string(main)}});
+    }
+    void TearDown() override {
+        for (Form* f : std::vector<Form*>(app().forms()))
+            if (dynamic_cast<TfrmBuhOper*>(f)) f->free();
+        StockIncomingReestrFixture::TearDown();
+    }
+};
+
+TEST_F(FrmBuhOperFromReestrTest, TheDocumentRegistersItemOpensTheEntriesOfTheCurrentDocument) {
+    addDoc(1);
+    addDoc(2);
+    TfrmReestr* r = open({1, 320});
+    ASSERT_NE(r, nullptr);
+    TReestrCommands& c = *r->Commands;
+    c.ReadMenuItemVisible();
+    ASSERT_TRUE(c.IsVisible("itemOperByDoc"));
+    ASSERT_TRUE(r->QueryReestr.locate("ID", qx::db::Value(1)));
+    ASSERT_EQ(r->CurrentId(), 1);
+    c.Items.at("itemOperByDoc")->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    TfrmBuhOper* w = nullptr;
+    for (Form* f : app().forms())
+        if (auto* b = dynamic_cast<TfrmBuhOper*>(f); b && b->visible()) w = b;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->IdBook, 3);
+    EXPECT_EQ(w->IdMain, 1);
+    EXPECT_EQ(w->caption(), "Проводки по документу № 1 от 10.03.2024");
+    std::vector<int> shown;
+    for (w->qBuhOper.first(); !w->qBuhOper.eof(); w->qBuhOper.next())
+        shown.push_back(int(w->qBuhOper.fieldByName("ID").asInteger()));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int>{11, 12}));
+    EXPECT_FALSE(w->pnlFilter->visible());
 }
 
 }  // namespace
