@@ -195,7 +195,9 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
         params.emplace_back("IdShop", qx::db::Value(idShop_));
         const TSelectedRows rows = SelectRows(
             shop_.DatabaseName(),
-            "SELECT d.Id, d.IdLabel, d.Kol, d.Cena, d.CenaSeb, l.Code, l.FullName, COALESCE(l.IdPriceGroup, 0) AS "
+            "SELECT d.Id, d.IdLabel, d.Kol, d.Cena, d.CenaSeb, l.Code, l.FullName, l.Ed, l.LargeKoef, "
+            "(SELECT cl.Name FROM CurrencyList cl WHERE cl.Id = lc.IdLastCurrency) AS LastCurrencyName, "
+            "COALESCE(l.IdPriceGroup, 0) AS "
             "IdPriceGroup, COALESCE(l.Nacenka1, 0) AS "
             "Nacenka1, COALESCE(l.Nacenka2, 0) AS Nacenka2, COALESCE(lc.LastCena_P, 0) AS LastCena_P, "
             "COALESCE(lc.IdLastCurrency, 0) AS IdLastCurrency" + prices + extraOf +
@@ -213,7 +215,8 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
             members = SelectRows(
                 shop_.DatabaseName(),
                 "SELECT d.Id, d.IdLabel AS IdMember, lpg.Id AS IdLabel, d.Kol, d.Cena, d.CenaSeb, lpg.Code, "
-                "lpg.FullName, lpg.IdPriceGroup, COALESCE(lpg.Nacenka1, 0) AS Nacenka1, COALESCE(lpg.Nacenka2, 0) AS "
+                "lpg.FullName, lpg.Ed, lpg.LargeKoef, (SELECT cl.Name FROM CurrencyList cl WHERE cl.Id = "
+                "lc.IdLastCurrency) AS LastCurrencyName, lpg.IdPriceGroup, COALESCE(lpg.Nacenka1, 0) AS Nacenka1, COALESCE(lpg.Nacenka2, 0) AS "
                 "Nacenka2, COALESCE(lc.LastCena_P, 0) AS LastCena_P, COALESCE(lc.IdLastCurrency, 0) AS IdLastCurrency" +
                     prices + extraOfLpg +
                     " FROM Doc d JOIN Label l ON l.Id = d.IdLabel AND l.IdPriceGroup > 0 "
@@ -251,6 +254,12 @@ bool TRecalcPriceByDoc1Run::Load(const std::string& DocList) {
             l.Kol = Analog ? 0 : rows.Field(i, "KOL").asDouble();
             l.Code = Trim(rows.Field(i, "CODE").asString());
             l.Name = Trim(rows.Field(i, "FULLNAME").asString());
+            const qx::db::Value ed = rows.Field(i, "ED"), pack = rows.Field(i, "LARGEKOEF"),
+                                currency = rows.Field(i, "LASTCURRENCYNAME");
+            l.Ed = ed.isEmpty() ? std::string() : Trim(ed.asString());
+            l.LargeKoef = pack.isEmpty() ? 0 : pack.asDouble();
+            l.IdLastCurrency = qx::db::intOf(rows.Field(i, "IDLASTCURRENCY"));
+            l.LastCurrencyName = currency.isEmpty() ? std::string() : Trim(currency.asString());
             for (size_t x = 1; x <= ExtraFields.size(); ++x) {
                 const qx::db::Value v = rows.Field(i, "X" + std::to_string(x));
                 l.Extra.push_back(v.isEmpty() ? std::string() : StrLeft(Trim(v.asString()), 100));

@@ -76,7 +76,11 @@ struct Moves;
 
 struct TRecalcByDoc1Line {
     int IdRow = 0, IdLabel = 0;
-    std::string Code, Name;
+    std::string Code, Name, Ed;
+    double LargeKoef = 0;
+    // The currency of the last receipt price (0: the base one) and its name.
+    int IdLastCurrency = 0;
+    std::string LastCurrencyName;
     // The extra goods fields (in the order of ExtraFields) and the item's
     // largest discount (CTRL+P_SHOWMAXDISCOUNT).
     std::vector<std::string> Extra;

@@ -24,6 +24,7 @@
 #include "ui/grids/GridPrintHook.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "goods/ShopLabel.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -263,7 +264,8 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
                    " (Nom Integer PRIMARY KEY, IdRow Integer, IdLabel Integer, Ins Char(1), Code Char(15), Name Char(80), "
                    "Kol Numeric(19,3), CENA_PP Numeric(19,4), CENA_PP_DELTA Numeric(19,2), KolCalc Numeric(19,3), "
                    "CENASEB Numeric(19,2), NacSeb Numeric(19,2), PriceSeb Numeric(19,4), LASTCENA_P Numeric(19,4), "
-                   "MaxDiscount Numeric(15,3), IdPriceGroup Integer, isAnalog Integer" + defs + ")");
+                   "MaxDiscount Numeric(15,3), IdPriceGroup Integer, isAnalog Integer, Ed Char(10), LargeKoef Numeric(19,3), "
+                   "IdLastCurrency Integer, LastCurrencyName Char(50)" + defs + ")");
         for (size_t nom = 0; nom < Calc->Lines.size(); ++nom) {
             const TRecalcByDoc1Line& l = Calc->Lines[nom];
             qx::db::Params p;
@@ -284,6 +286,10 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
             p.set("MaxDiscount", qx::db::Value(l.MaxDiscount));
             p.set("IdPriceGroup", qx::db::Value(l.IdPriceGroup));
             p.set("isAnalog", qx::db::Value(l.IsAnalog ? 1 : 0));
+            p.set("Ed", qx::db::Value(l.Ed));
+            p.set("LargeKoef", qx::db::Value(l.LargeKoef));
+            p.set("IdLastCurrency", qx::db::Value(l.IdLastCurrency));
+            p.set("LastCurrencyName", qx::db::Value(l.LastCurrencyName));
             for (size_t x = 0; x < Calc->ExtraFields.size(); ++x)
                 p.set("X" + std::to_string(x), qx::db::Value(x < l.Extra.size() ? l.Extra[x] : std::string()));
             for (int n = 1; n <= columns; ++n) {
@@ -294,9 +300,11 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
                 p.set("Nac" + i, qx::db::Value(k < l.Out.Markups.size() ? l.Out.Markups[k] : 0.0));
             }
             db.execSql("INSERT INTO " + TableName + " (Nom, IdRow, IdLabel, Ins, Code, Name, Kol, CENA_PP, CENA_PP_DELTA, KolCalc, CENASEB, NacSeb, "
-                           "PriceSeb, LASTCENA_P, MaxDiscount, IdPriceGroup, isAnalog" + names +
+                           "PriceSeb, LASTCENA_P, MaxDiscount, IdPriceGroup, isAnalog, Ed, LargeKoef, IdLastCurrency, "
+                           "LastCurrencyName" + names +
                            ") VALUES (:Nom, :IdRow, :IdLabel, :Ins, :Code, :Name, :Kol, :CenaPP, :CenaPPDelta, :KolCalc, "
-                           ":CenaSeb, :NacSeb, :PriceSeb, :LastCenaP, :MaxDiscount, :IdPriceGroup, :isAnalog" + values + ")",
+                           ":CenaSeb, :NacSeb, :PriceSeb, :LastCenaP, :MaxDiscount, :IdPriceGroup, :isAnalog, :Ed, "
+                           ":LargeKoef, :IdLastCurrency, :LastCurrencyName" + values + ")",
                        p);
         }
         tblRows = std::make_unique<qx::db::LocalTable>(db, TableName);
@@ -312,12 +320,16 @@ bool TfrmRecalcPriceByDoc2::FormShow() {
     grdRows->addColumn("NAME", "Наименование товара", 222);
     if (Calc->ShowMaxDiscount) grdRows->addColumn("MAXDISCOUNT", "Макс. скидка", 60);
     for (const std::string& f : Calc->ExtraFields) grdRows->addColumn("X_" + UpperCaseRus(f), f, 80);
+    grdRows->addColumn("ED", "Ед.", 30);
+    grdRows->addColumn("LARGEKOEF", MainShop->ShopLabel ? MainShop->ShopLabel->LargeKoefName : "Упаковка", 60);
     if (Calc->HasPreviousPrice) {
         grdRows->addColumn("CENA_PP", "Цена предыдущего прихода", 60);
         grdRows->addColumn("CENA_PP_DELTA", "Изменение цены ПП, %", 60);
     }
     grdRows->addColumn("LASTCENA_P", "Цена последнего прихода", 60);
     if (MainShop->UsePriceGroups) grdRows->addColumn("IDPRICEGROUP", "Ценовая группа", 50);
+    // The currency of the last receipt by its name.
+    grdRows->addColumn("LASTCURRENCYNAME", "Валюта последнего прихода", 60);
     grdRows->addColumn("KOL", "Количество по накладной", 60);
     if (Calc->WithStock) {
         grdRows->addColumn("KOLCALC", "Остаток", 60);

@@ -35,6 +35,12 @@ void MakeRecalcRowsToolBar(Form& F) {
     F.btnHidePriceGroups = F.tbRows->addButton("btnHidePriceGroups", "Убрать товары из ценовых групп");
     F.btnHidePriceGroups->setStyle(ToolButton::Style::Check);
     F.btnHidePriceGroups->OnClick = [&F](Component*) { F.HidePriceGroups(F.btnHidePriceGroups->down()); };
+    // The keys of the check, under everything else.
+    auto* hints = F.template add<StatusBar>("StatusBar");
+    hints->setAlign(Align::Bottom);
+    hints->addPanel("Enter - исправить цену", 170);
+    hints->addPanel("Ctrl+Enter - записать цены в прайс", 250);
+    hints->addPanel("Esc - выход", 100);
 }
 
 // "Убрать товары из ценовых групп": the rows of goods brought in by their

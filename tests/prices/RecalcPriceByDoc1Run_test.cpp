@@ -276,6 +276,15 @@ TEST_F(RecalcPriceByDoc1RunTest, TheFormShowsExtraFieldsAndWritesOnlyThePriceLis
         ASSERT_TRUE(f.grdRows->ColumnByField("MAXDISCOUNT"));
         EXPECT_EQ(f.grdRows->ColumnByField("MAXDISCOUNT")->caption(), "Макс. скидка");
         EXPECT_EQ(f.grdRows->ColumnByField("X_FULLNAME")->caption(), "FullName");
+        ASSERT_TRUE(f.grdRows->ColumnByField("LASTCURRENCYNAME"));
+        EXPECT_EQ(f.grdRows->ColumnByField("LASTCURRENCYNAME")->caption(), "Валюта последнего прихода");
+        ASSERT_TRUE(f.grdRows->ColumnByField("ED"));
+        // The keys of the check in the status bar.
+        std::vector<std::string> hints;
+        for (const StatusPanel& p : dynamic_cast<StatusBar*>(f.findComponent("StatusBar"))->panels())
+            hints.push_back(p.text);
+        EXPECT_EQ(hints, (std::vector<std::string>{"Enter - исправить цену", "Ctrl+Enter - записать цены в прайс",
+                                                   "Esc - выход"}));
         // Both of the kind's price lists offered and chosen; only the first is kept.
         EXPECT_EQ(f.pcShops->GetIdList(), ",13,14,");
         f.pcShops->SetIdList("13");
