@@ -351,6 +351,7 @@ TEST_F(PlanerSetTest, SupplierPlanningRunsFromItsSectionToThePlannerWindow) {
     const std::filesystem::path file = temp.path() / "catalogue.dbf";
     WriteDbfFile(file, {{"ISBN", 'C', 13, 0}, {"NAME", 'C', 40, 0}, {"PRICE", 'N', 10, 2}},
                  {{Variant("5170123456"), Variant("Книга. Том 1"), Variant(12.5)}});
+    shop->TempDir = temp.path().string();
     InstallInvoicePlanerSetup();
     InstallInvoicePlanerWindow();
     InstallPlannerCatalogueChanges();
@@ -398,6 +399,7 @@ TEST_F(PlanerSetTest, SupplierPlanningRunsFromItsSectionToThePlannerWindow) {
     TSectionRequest request;
     request.Code = 97;
     section97->Open(request);
+    for (const std::string& b : boxes) ADD_FAILURE() << b;
     EXPECT_EQ(seen, (std::vector<std::string>{"changes 1 Книга. Том 1", "row 901 5 КНИГА. ТОМ 1 12.5"}));
     // Closed without "Применить": the goods card is as it was.
     EXPECT_EQ(value("SELECT FullName FROM Label WHERE Id = 901").asString(), "Книга");
