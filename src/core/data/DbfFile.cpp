@@ -1,11 +1,14 @@
 #include "core/data/DbfFile.h"
 
+#include "core/data/StrProc.h"
 #include "platform/os/CodePage.h"
 
 #include <chrono>
 #include <cstdint>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -91,4 +94,91 @@ void WriteDbfFile(const std::filesystem::path& File, const std::vector<TDbfField
     std::ofstream f(File, std::ios::binary | std::ios::trunc);
     if (!f || !f.write(out.data(), static_cast<std::streamsize>(out.size())) || !(f.flush()))
         throw std::runtime_error("Не удалось записать файл " + File.string());
+}
+
+// ------------------------------------------------------------------ reading
+
+int TDbfTable::FieldIndex(std::string_view Name) const {
+    const std::string wanted = UpperCaseRus(Trim(Name));
+    for (std::size_t i = 0; i < Fields.size(); ++i)
+        if (UpperCaseRus(Fields[i].Name) == wanted) return static_cast<int>(i);
+    return -1;
+}
+
+int DbfCodePageOfLanguage(unsigned char Language, int Default) {
+    switch (Language) {
+    case 0x26:
+    case 0x65: return 866;
+    case 0x57:
+    case 0xC9: return 1251;
+    default: return Default;
+    }
+}
+
+namespace {
+
+std::uint32_t dbfGetLE(const std::string& in, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+std::string dbfText(std::string_view bytes, int codePage) {
+    return codePage == 1251 ? qx::os::cp1251ToUtf8(bytes) : qx::os::cp866ToUtf8(bytes);
+}
+
+} // namespace
+
+TDbfTable ReadDbfFile(const std::filesystem::path& File, int DefaultCodePage, bool Records) {
+    const std::string name = File.string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(File, ec)) throw std::runtime_error("Файл не найден: " + name);
+    std::ifstream f(File, std::ios::binary);
+    if (!f) throw std::runtime_error("Не удалось открыть файл " + name);
+    std::string in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto notDbf = [&] { return std::runtime_error("Файл " + name + " не является таблицей dBASE"); };
+    if (in.size() < 33) throw notDbf();
+    // dBASE III and IV, with or without memo files (FoxBASE+ writes 0x03 too).
+    const unsigned char version = static_cast<unsigned char>(in[0]) & 0x07;
+    if (version != 3 && version != 4) throw notDbf();
+    TDbfTable t;
+    t.CodePage = DbfCodePageOfLanguage(static_cast<unsigned char>(in[29]), DefaultCodePage);
+    const std::uint32_t count = dbfGetLE(in, 4, 4);
+    const std::size_t headerSize = dbfGetLE(in, 8, 2);
+    const std::size_t recordSize = dbfGetLE(in, 10, 2);
+    if (headerSize < 33 || headerSize > in.size() || recordSize < 1) throw notDbf();
+    std::vector<std::size_t> offsets;
+    std::size_t offset = 1;
+    for (std::size_t at = 32; at + 32 <= headerSize && in[at] != '\x0D'; at += 32) {
+        TDbfField field;
+        const std::size_t end = in.find('\0', at);
+        field.Name = Trim(dbfText(std::string_view(in).substr(at, std::min<std::size_t>(end == std::string::npos ? 11 : end - at, 11)),
+                                  t.CodePage));
+        field.Type = static_cast<char>(std::toupper(static_cast<unsigned char>(in[at + 11])));
+        field.Length = static_cast<unsigned char>(in[at + 16]);
+        field.Decimals = static_cast<unsigned char>(in[at + 17]);
+        offsets.push_back(offset);
+        offset += static_cast<std::size_t>(field.Length);
+        t.Fields.push_back(std::move(field));
+    }
+    if (t.Fields.empty() || offset > recordSize) throw notDbf();
+    if (!Records) return t;
+    t.Records.reserve(std::min<std::size_t>(count, (in.size() - headerSize) / recordSize));
+    for (std::uint32_t r = 0; r < count; ++r) {
+        const std::size_t at = headerSize + static_cast<std::size_t>(r) * recordSize;
+        if (at + recordSize > in.size() || in[at] == '\x1A') break;
+        TDbfRecord rec;
+        rec.Deleted = in[at] == '*';
+        rec.Values.reserve(t.Fields.size());
+        for (std::size_t i = 0; i < t.Fields.size(); ++i) {
+            const std::string_view raw = std::string_view(in).substr(at + offsets[i], static_cast<std::size_t>(t.Fields[i].Length));
+            const char type = t.Fields[i].Type;
+            if (type == 'C' || type == 'M')
+                rec.Values.push_back(TrimRight(dbfText(raw, t.CodePage)));
+            else
+                rec.Values.push_back(Trim(std::string(raw)));
+        }
+        t.Records.push_back(std::move(rec));
+    }
+    return t;
 }

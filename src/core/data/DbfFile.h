@@ -4,11 +4,16 @@
 // field descriptions, then fixed-width records. Field names are cut to 10
 // characters, texts are written in code page 866 (the code page such files
 // carry), dates as "yyyymmdd", the language-driver byte left 0.
+//
+// Reading takes dBASE III and IV files as other programs write them: the
+// header's language-driver byte says whether their texts are code page 866
+// or 1251 (0 and unknown bytes: the reader's default).
 
 #include "core/data/Variant.h"
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TDbfField {
@@ -23,3 +28,32 @@ struct TDbfField {
 // when the file cannot be written and std::invalid_argument for a bad field.
 void WriteDbfFile(const std::filesystem::path& File, const std::vector<TDbfField>& Fields,
                   const std::vector<std::vector<Variant>>& Rows);
+
+// One record as read: every value as UTF-8 text, texts cut of their
+// trailing blanks, numbers trimmed, dates as "yyyymmdd", logicals as the
+// stored letter. Deleted: the record carries the deletion mark ("*").
+struct TDbfRecord {
+    bool Deleted = false;
+    std::vector<std::string> Values;
+};
+
+struct TDbfTable {
+    std::vector<TDbfField> Fields;
+    // 866 or 1251.
+    int CodePage = 866;
+    std::vector<TDbfRecord> Records;
+
+    // The place of a field, its name compared without case; -1 when none.
+    int FieldIndex(std::string_view Name) const;
+};
+
+// The code page of a header's language-driver byte (0x26 and 0x65 code page
+// 866, 0x57 and 0xC9 code page 1251), Default for any other.
+int DbfCodePageOfLanguage(unsigned char Language, int Default);
+
+// Reads a whole file, opened for reading only, so a catalogue another
+// program holds open is read as well. Records==false stops after the field
+// descriptions. Raises std::runtime_error naming the file when it is
+// missing, cannot be read or is no dBASE table; a file cut short gives the
+// records it holds whole.
+TDbfTable ReadDbfFile(const std::filesystem::path& File, int DefaultCodePage = 866, bool Records = true);

@@ -12,3 +12,12 @@
 #include "core/data/Module.h"
 
 qx::modules::Process InvoicePlanerProcess();
+
+// Supplier-order planning as a process: every goods item of the section
+// planned at what the customers ordered, held against the supplier's
+// catalogue when one is given, and the supplier order (with the customer
+// orders above the customers' own) built from that plan. The catalogue's
+// goods changes are written only with /APPLY, under the goods cards' right.
+// Its command SUPPLYPLANER, under the right of section 97; the menu keeps
+// the planner's dialog and window.
+qx::modules::Process SupplyPlanerProcess();

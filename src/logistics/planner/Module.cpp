@@ -6,6 +6,7 @@
 
 #include "core/data/Module.h"
 #include "logistics/planner/InvoicePlanerProcess.h"
+#include "logistics/planner/PlannerCatalogueChanges.h"
 #include "logistics/planner/ShopInvoicePlanerForm.h"
 #include "logistics/planner/ShopInvoicePlanerSet.h"
 #include "trade/core/Shop.h"
@@ -15,9 +16,10 @@ void QuaxelRegisterModule_logistics_planner() {
     Module m;
     m.Name = "logistics_planner";
     m.Depends = {"logistics", "documents", "stock", "goods"};
-    m.Processes = {InvoicePlanerProcess()};
+    m.Processes = {InvoicePlanerProcess(), SupplyPlanerProcess()};
     m.WindowHooks.push_back({.Name = "the planner window", .Install = InstallInvoicePlanerWindow});
     m.WindowHooks.push_back({.Name = "the planner's setup dialogs", .Install = InstallInvoicePlanerSetup});
+    m.WindowHooks.push_back({.Name = "the catalogue's goods changes", .Install = InstallPlannerCatalogueChanges});
     // Each run has a planner of its own, freed when the run ends.
     m.Sections = {
         {.Code = 97,

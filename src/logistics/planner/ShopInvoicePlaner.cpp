@@ -89,7 +89,9 @@ void TShopInvoicePlaner::TakeSettings(const TPlannerSettings& Settings) {
         IdSupplier = Settings.IdSupplier;
         IdMovesOut = Settings.IdMovesOut;
         InvoiceList.clear();
-        DbfFieldsToShow = Settings.DbfFieldsToShow;
+        Catalogue = Settings.Catalogue;
+        // The catalogue's fields are shown only when it is used.
+        DbfFieldsToShow = Catalogue.Use ? CatalogueLines(Catalogue.Show) : std::vector<std::string>{};
         KolTek2Sections = Settings.KolTek2Sections;
     }
     IdDocString = AssortmentMode == 1 ? Settings.AssortmentDocIds : std::vector<int>{};
@@ -171,14 +173,9 @@ bool TShopInvoicePlaner::RunSupplyPlanning() {
         filled = FillSupplyTable();
     }
     if (!filled) return false;
+    if (!CatalogueChanges.empty() && hooks.CatalogueChanges) hooks.CatalogueChanges(*this);
     showWindow(2, true);
     return true;
-}
-
-bool TShopInvoicePlaner::FillSupplyTable() {
-    // Filling over the whole section with the supplier's catalogue is not
-    // built yet: the run stops here, before any window.
-    return false;
 }
 
 void TShopInvoicePlaner::showWindow(int Mode, bool EditGoodsCards) {

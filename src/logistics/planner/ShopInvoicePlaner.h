@@ -26,6 +26,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/DateTime.h"
+#include "logistics/planner/PlannerCatalogue.h"
 #include "logistics/planner/PlannerMerge.h"
 
 #include <functional>
@@ -85,6 +86,8 @@ struct TPlannerSettings {
     // shown) and the sections whose stock adds up to KolTek2.
     std::vector<std::string> DbfFieldsToShow;
     std::vector<int> KolTek2Sections;
+    // Mode 2: the supplier's catalogue the goods are held against.
+    TPlannerCatalogueSettings Catalogue;
 };
 
 // What the planner window is opened with.
@@ -113,6 +116,9 @@ struct TInvoicePlanerHooks {
     std::function<bool(TShopInvoicePlaner&, TPlannerSettings&)> ShipmentSetup;
     std::function<bool(TShopInvoicePlaner&, TPlannerSettings&)> SupplySetup;
     std::function<void(TShopInvoicePlaner&, const TPlannerWindowRequest&)> Window;
+    // Shows the goods changes found in the catalogue (CatalogueChanges) and
+    // applies them when the user asks.
+    std::function<void(TShopInvoicePlaner&)> CatalogueChanges;
 };
 TInvoicePlanerHooks& InvoicePlanerHooks();
 
@@ -155,8 +161,17 @@ public:
     // Fills the working table of shipment planning; false when it could not
     // be made.
     bool FillShipmentTable();
-    // Fills the working table of supplier-order planning.
+    // Fills the working table of supplier-order planning: every card-index
+    // row of the section (also without stock; prices of the row's own
+    // group), KolTek2 over the chosen sections, with the catalogue only the
+    // goods found in it, its fields shown and its price. The goods fields
+    // that differ from the catalogue are left in CatalogueChanges; nothing
+    // of the goods changes here. False (told) when the catalogue cannot be
+    // read or its lists do not fit it, or the table could not be made.
     bool FillSupplyTable();
+    // "Применить" of the catalogue's changes: writes them into the goods
+    // cards (see ApplyCatalogueChanges) and into the working table's rows.
+    bool ApplyCatalogueChanges(const std::vector<TCatalogueChange>& Changes, std::string& Error);
 
     // The working table's columns of a customer: "Kol_" + CustomerColumns(c).
     static std::string CustomerColumns(const TPlannerCustomer& Customer);
@@ -213,6 +228,9 @@ public:
     // Mode 2's dialog choices that shape the table.
     std::vector<std::string> DbfFieldsToShow;
     std::vector<int> KolTek2Sections;
+    TPlannerCatalogueSettings Catalogue;
+    // The goods changes the last filling found in the catalogue.
+    std::vector<TCatalogueChange> CatalogueChanges;
     // Documents were made from this plan (a second press asks first).
     bool DocumentsMade = false;
     // The goods restriction while filling (none in assortment mode 0).

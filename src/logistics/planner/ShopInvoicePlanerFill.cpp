@@ -4,6 +4,7 @@
 #include "logistics/planner/ShopInvoicePlaner.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
 #include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
@@ -16,6 +17,7 @@
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/SqlText.h"
+#include "logistics/planner/PlannerCatalogue.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 
@@ -36,8 +38,8 @@ struct TableLayout {
     std::vector<std::pair<std::string, std::string>> columns;  // name, type
     std::vector<int> widths;                                   // characters of a Char column, else 0
     int idLabel = -1, id = -1, idRow = -1, code = -1, barCode = -1, fullName = -1, fullNameInd = -1, ed = -1,
-        largeKoef = -1, idCategory = -1, kolHandAll = -1, customers = -1, prices = -1, lastCena = -1,
-        userFields = -1, koltek = -1;
+        largeKoef = -1, idCategory = -1, kolTek2 = -1, kolHandAll = -1, kolHandAll2 = -1, customers = -1, dbf = -1,
+        prices = -1, lastCena = -1, dbfCena = -1, userFields = -1, koltek = -1;
 
     int add(std::string Name, std::string Type) {
         int width = 0;
@@ -72,9 +74,9 @@ TableLayout layoutOf(const TShopInvoicePlaner& P, int NPrice) {
     t.ed = t.add("Ed", "Char(5)");
     t.largeKoef = t.add("LargeKoef", "Numeric (10, 1)");
     t.idCategory = t.add("IdCategory", "Integer");
-    t.add("KolTek2", "Numeric (10, 3)");
+    t.kolTek2 = t.add("KolTek2", "Numeric (10, 3)");
     t.kolHandAll = t.add("KolHandAll", "Numeric (10, 3)");
-    t.add("KolHandAll2", "Numeric (10, 3)");
+    t.kolHandAll2 = t.add("KolHandAll2", "Numeric (10, 3)");
     t.customers = static_cast<int>(t.columns.size());
     for (const TPlannerCustomer& c : P.Customers) {
         // Built from the two ids alone, so nothing typed reaches the names.
@@ -85,6 +87,7 @@ TableLayout layoutOf(const TShopInvoicePlaner& P, int NPrice) {
         t.add("RecordFont_" + suffix, "Char(20)");
         t.add("RecordColor_" + suffix, "Char(20)");
     }
+    t.dbf = static_cast<int>(t.columns.size());
     if (P.PlanningMode == 2)
         for (const std::string& f : P.DbfFieldsToShow) {
             // A catalogue field that is no plain name cannot make a column.
@@ -96,7 +99,7 @@ TableLayout layoutOf(const TShopInvoicePlaner& P, int NPrice) {
     t.lastCena = t.add("LastCena_P", "Numeric (10, 3)");
     t.add("RecordFont", "Char(20)");
     t.add("RecordColor", "Char(20)");
-    t.add("DBFCena_", "Numeric (10, 2)");
+    t.dbfCena = t.add("DBFCena_", "Numeric (10, 2)");
     t.userFields = static_cast<int>(t.columns.size());
     for (const TPlannerUserField& f : P.LabelUserFields) t.add(f.Name, userFieldType(f.FieldType));
     t.koltek = t.add("Koltek", "Numeric (10, 3)");
@@ -140,6 +143,48 @@ Rows fetchAll(qx::db::Attachment& Att, qx::db::Transaction& Tx, const std::strin
 }
 
 void appendParams(TSqlParamValues& To, const TSqlParamValues& From) { To.insert(To.end(), From.begin(), From.end()); }
+
+// Replaces this workstation's list of analysed goods in InsertDoc.
+void writeInsertDoc(TShop& Shop, const std::vector<int>& Ids) {
+    TqxSqlConnection& conn = Shop.Connection();
+    OwnGlobalTransaction unit(conn);
+    TcsExecSQLQuery clear;
+    clear.SetSQLConnection(&conn);
+    clear.SetSQL("DELETE FROM InsertDoc WHERE TableName = 'LABEL' AND ComputerName = :ComputerName");
+    clear.ParamByName("ComputerName") = Value(Shop.ComputerName);
+    clear.ExecSQL();
+    TcsExecSQLQuery add;
+    add.SetSQLConnection(&conn);
+    add.SetSQL("INSERT INTO InsertDoc (TableName, ComputerName, IdDoc) VALUES ('LABEL', :ComputerName, :IdDoc)");
+    add.ParamByName("ComputerName") = Value(Shop.ComputerName);
+    for (int id : Ids) {
+        add.ParamByName("IdDoc") = Value(id);
+        add.ExecSQL();
+    }
+    unit.commit();
+}
+
+bool readInsertDocFlag(TShop& Shop) {
+    return !Shop.csCommonSetting ||
+           Shop.csCommonSetting->ReadBool("ЗАКАЗ", "INSERTDOCININVOICEPLANER", true,
+                                          "Добавлять записи по анализируемым ТМЦ в таблицy InsertDoc");
+}
+
+// The INSERT of one row of the working table, its values :V0.. in the
+// columns' order.
+std::string insertSql(const std::string& Table, const TableLayout& T) {
+    std::string insert = "INSERT INTO " + Table + " (", values;
+    for (size_t i = 0; i < T.columns.size(); ++i) {
+        insert += (i ? ", " : "") + T.columns[i].first;
+        values += (i ? ", :V" : ":V") + std::to_string(i);
+    }
+    return insert + ") VALUES (" + values + ")";
+}
+
+void addTableIndexes(qx::db::LocalDatabase& Local, const std::string& Table) {
+    for (const char* index : {"FullName", "Code", "Koltek"})
+        Local.execSql(std::string("CREATE INDEX ") + index + " ON " + Table + " (" + index + ")");
+}
 
 } // namespace
 
@@ -246,9 +291,7 @@ bool TShopInvoicePlaner::CreateLocalTable(const std::string& Name) {
 
 bool TShopInvoicePlaner::FillShipmentTable() {
     TableName = "Invoice_" + NowFileStamp();
-    InsertDocFlag = !shop_.csCommonSetting ||
-                    shop_.csCommonSetting->ReadBool("ЗАКАЗ", "INSERTDOCININVOICEPLANER", true,
-                                                    "Добавлять записи по анализируемым ТМЦ в таблицy InsertDoc");
+    InsertDocFlag = readInsertDocFlag(shop_);
     announce("Открытие запроса: Заказы");
     TqxSqlConnection& conn = shop_.Connection();
 
@@ -368,12 +411,7 @@ bool TShopInvoicePlaner::FillShipmentTable() {
 
     // The rows, written through one statement in one local transaction.
     const TableLayout t = layoutOf(*this, nPrice);
-    std::string insert = "INSERT INTO " + TableName + " (", values;
-    for (size_t i = 0; i < t.columns.size(); ++i) {
-        insert += (i ? ", " : "") + t.columns[i].first;
-        values += (i ? ", :V" : ":V") + std::to_string(i);
-    }
-    insert += ") VALUES (" + values + ")";
+    const std::string insert = insertSql(TableName, t);
     qx::db::LocalDatabase& local = LocalDatabase();
     std::vector<int> insertDoc;
     {
@@ -441,26 +479,289 @@ bool TShopInvoicePlaner::FillShipmentTable() {
         }
     }
     progress.SetPosition(static_cast<int>(stockRows.size()));
-    for (const char* index : {"FullName", "Code", "Koltek"})
-        local.execSql(std::string("CREATE INDEX ") + index + " ON " + TableName + " (" + index + ")");
+    addTableIndexes(local, TableName);
 
     // This workstation's list of the analysed goods, for reports.
-    if (InsertDocFlag) {
-        OwnGlobalTransaction unit(conn);
-        TcsExecSQLQuery clear;
-        clear.SetSQLConnection(&conn);
-        clear.SetSQL("DELETE FROM InsertDoc WHERE TableName = 'LABEL' AND ComputerName = :ComputerName");
-        clear.ParamByName("ComputerName") = Value(shop_.ComputerName);
-        clear.ExecSQL();
-        TcsExecSQLQuery add;
-        add.SetSQLConnection(&conn);
-        add.SetSQL("INSERT INTO InsertDoc (TableName, ComputerName, IdDoc) VALUES ('LABEL', :ComputerName, :IdDoc)");
-        add.ParamByName("ComputerName") = Value(shop_.ComputerName);
-        for (int id : insertDoc) {
-            add.ParamByName("IdDoc") = Value(id);
-            add.ExecSQL();
+    if (InsertDocFlag) writeInsertDoc(shop_, insertDoc);
+    return true;
+}
+
+// --------------------------------------------------- supplier-order planning
+
+namespace {
+
+// A goods value as the catalogue compares it: dates as "dd.mm.yyyy", empty
+// for none.
+std::string goodsText(const Value& V) {
+    if (V.isEmpty()) return {};
+    if (const TDateTime* d = V.asDate()) return FormatDateTime("dd.mm.yyyy", *d);
+    return V.asString();
+}
+
+} // namespace
+
+bool TShopInvoicePlaner::FillSupplyTable() {
+    TableName = "Invoice_" + NowFileStamp();
+    InsertDocFlag = readInsertDocFlag(shop_);
+    CatalogueChanges.clear();
+    TqxSqlConnection& conn = shop_.Connection();
+
+    // The supplier's catalogue: read whole before anything is made, its
+    // lists checked against its header and the goods' columns again.
+    std::unique_ptr<TPlannerCatalogue> catalogue;
+    const std::set<std::string> labelColumns = LabelColumns(shop_);
+    if (Catalogue.Use) {
+        try {
+            catalogue = std::make_unique<TPlannerCatalogue>(Catalogue);
+            const std::string bad =
+                CheckCatalogueSettings(Catalogue, catalogue->Table(), labelColumns, CatalogueUpdateTargets(shop_));
+            if (!bad.empty()) throw std::runtime_error(bad);
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+            return false;
         }
-        unit.commit();
+    }
+    announce("Открытие запроса: Заказы");
+
+    // The customers' open quantities per goods item, one line per customer.
+    std::string ordersSql =
+        "SELECT Label.Id AS IdLabel, Main.IdSpr1 AS IdSpr, \tMain.IdType1 AS IdType, "
+        "Sum(Doc.Kol - Doc.KolInvoiceOut - Doc.KolNoActual) AS K "
+        "FROM Main \t\tLEFT OUTER JOIN Doc ON Main.Id = Doc.IdDoc \t\tLEFT OUTER JOIN Label ON Doc.IdLabel = Label.Id "
+        "WHERE Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 AND Main.IsInvoice = 1 AND \tMain.IdSpr2 = :IdSection AND "
+        " Main.Status+0 > 0 AND Doc.Kol > Doc.KolNoactual + Doc.KolInvoiceOut ";
+    TSqlParamValues ordersParams{{"Dat1", Value(Dat1)}, {"Dat2", Value(Dat2)}, {"IdSection", Value(IdSection)}};
+    if (!Customers.empty()) {
+        ordersSql += " AND (";
+        for (size_t i = 0; i < Customers.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            ordersSql += std::string(i ? " OR " : "") + " (Main.IdType1 = :CustType" + n + " AND Main.IdSpr1 = :CustSpr" +
+                         n + ") ";
+            ordersParams.emplace_back("CustType" + n, Value(Customers[i].IdType));
+            ordersParams.emplace_back("CustSpr" + n, Value(Customers[i].IdSpr));
+        }
+        ordersSql += ")";
+    }
+    ordersSql += " GROUP BY Label.Id, Main.IdType1, Main.IdSpr1 ORDER BY Label.Id, Main.IdType1, Main.IdSpr1";
+
+    if (!CreateLocalTable(TableName)) return false;
+
+    // Every card-index row of the section, also without stock, with the
+    // goods card and the prices of the row's own group. The goods columns
+    // the catalogue's lines compare and update come along.
+    std::set<std::string> cenaColumns;
+    for (const TCatalogueField& f : CatalogueFields(conn, "LABELCENA")) cenaColumns.insert(f.Name);
+    const int dialect = conn.Attachment().dialect();
+    std::string stockSql =
+        "SELECT Kart.IdLabel, Kart.Koltek, Label.IdCategory, Label.Code, Label.BarCode, Label.FullName, "
+        "Label.FullName_IND, Label.Ed, Label.LargeKoef";
+    std::map<std::string, int> goodsAt = {{"IDCATEGORY", 2}, {"CODE", 3},      {"BARCODE", 4}, {"FULLNAME", 5},
+                                          {"FULLNAME_IND", 6}, {"ED", 7}, {"LARGEKOEF", 8}};
+    int nextColumn = 9;
+    std::vector<int> userAt;
+    for (const TPlannerUserField& f : LabelUserFields) {
+        const bool present = labelColumns.count(f.Name) > 0;
+        if (present && !goodsAt.count(f.Name)) {
+            goodsAt[f.Name] = nextColumn++;
+            stockSql += ", Label." + qx::db::sqlIdentifier(f.Name, dialect);
+        }
+        userAt.push_back(present ? goodsAt[f.Name] : -1);
+    }
+    if (catalogue)
+        for (const auto* list : {&Catalogue.Compare, &Catalogue.Update})
+            for (const std::string& line : CatalogueLines(*list)) {
+                const std::string goods = SplitCatalogueLine(line).Goods;
+                if (goods.empty() || goodsAt.count(goods) || !labelColumns.count(goods)) continue;
+                goodsAt[goods] = nextColumn++;
+                stockSql += ", Label." + qx::db::sqlIdentifier(goods, dialect);
+            }
+    const int nPrice = shop_.NPrice;
+    std::vector<int> priceAt;
+    for (int i = 1; i <= nPrice; ++i) {
+        const std::string name = "CENAPRICE" + std::to_string(i);
+        const bool present = cenaColumns.count(name) > 0;
+        priceAt.push_back(present ? nextColumn++ : -1);
+        if (present) stockSql += ", LabelCena." + name;
+    }
+    const int lastCenaAt = nextColumn++;
+    stockSql += ", LabelCena.LastCena_P"
+                "\tFROM Kart "
+                "\tLEFT OUTER JOIN Label ON Label.Id = Kart.IdLabel"
+                "\tLEFT OUTER JOIN LabelCena ON LabelCena.IdLabel = Kart.IdLabel AND LabelCena.IdShop = Kart.IdShop "
+                "\tWHERE Kart.IdSection = :IdSection"
+                "\tORDER BY Kart.IdLabel";
+
+    // One snapshot for the orders, the stock, the stock of the chosen
+    // sections and the customers' own stock.
+    std::map<int, std::vector<int>> customersOfSection;
+    for (size_t i = 0; i < Customers.size(); ++i) customersOfSection[Customers[i].IdSpr].push_back(static_cast<int>(i));
+    Rows orderRows, stockRows, ownRows, sectionRows;
+    {
+        qx::db::Attachment& att = conn.Attachment();
+        qx::db::TransactionOptions options;
+        options.readOnly = true;
+        options.isolation = qx::db::TransactionOptions::Isolation::Snapshot;
+        qx::db::Transaction tx(att, options);
+        orderRows = fetchAll(att, tx, ordersSql, ordersParams);
+        announce("Заполнение локальной таблицы рассчитанными данными");
+        stockRows = fetchAll(att, tx, stockSql, {{"IdSection", Value(IdSection)}});
+        if (!KolTek2Sections.empty()) {
+            const TSqlCondition chosen = SQLWhereFromCommaString(joinedIds(KolTek2Sections), "Kart.IdSection", "Sect");
+            sectionRows = fetchAll(att, tx,
+                                   "SELECT Kart.IdLabel, Sum(Kart.KolTek) AS K FROM Kart WHERE " + chosen.Text +
+                                       " GROUP BY Kart.IdLabel",
+                                   chosen.Params);
+        }
+        if (!Customers.empty()) {
+            std::vector<int> sections;
+            for (const auto& [section, who] : customersOfSection) sections.push_back(section);
+            const TSqlCondition own = SQLWhereFromCommaString(joinedIds(sections), "Kart.IdSection", "Customer");
+            ownRows = fetchAll(att, tx,
+                               "SELECT Kart.IdLabel, Kart.IdSection, Kart.KolTek FROM Kart WHERE " + own.Text +
+                                   " ORDER BY Kart.IdLabel",
+                               own.Params);
+        }
+        tx.commit();
+    }
+    TProgressForm& progress = Progress();
+    progress.SetMaxValue(static_cast<int>(stockRows.size()));
+    std::map<int, double> sectionStock;
+    for (const auto& r : sectionRows)
+        if (!r[0].isEmpty()) sectionStock[static_cast<int>(r[0].asInt64())] = r[1].isEmpty() ? 0.0 : r[1].asNumber();
+    std::map<int, std::vector<std::pair<int, double>>> customerStock;  // item -> (section, stock)
+    for (const auto& r : ownRows)
+        if (!r[0].isEmpty())
+            customerStock[static_cast<int>(r[0].asInt64())].push_back(
+                {static_cast<int>(r[1].asInt64()), r[2].isEmpty() ? 0.0 : r[2].asNumber()});
+
+    std::map<std::pair<int, int>, int> customerIndex;
+    for (size_t i = 0; i < Customers.size(); ++i)
+        customerIndex.emplace(std::make_pair(Customers[i].IdType, Customers[i].IdSpr), static_cast<int>(i));
+    std::vector<TPlannerOrderLine> orders;
+    orders.reserve(orderRows.size());
+    for (const auto& r : orderRows) {
+        if (r[0].isEmpty()) continue;
+        const auto c = customerIndex.find({static_cast<int>(r[2].asInt64()), static_cast<int>(r[1].asInt64())});
+        if (c == customerIndex.end()) continue;
+        orders.push_back({static_cast<int>(r[0].asInt64()), c->second, r[3].isEmpty() ? 0.0 : r[3].asNumber()});
+    }
+    std::vector<int> stockIds;
+    stockIds.reserve(stockRows.size());
+    for (const auto& r : stockRows) stockIds.push_back(static_cast<int>(r[0].asInt64()));
+    // Every item of the section gets a row, ordered or not.
+    const std::vector<TPlannerMergedRow> merged =
+        MergePlannerCursors(stockIds, orders, Assortment ? &*Assortment : nullptr, false);
+
+    const TableLayout t = layoutOf(*this, nPrice);
+    const std::string priceField = UpperCaseRus(Trim(Catalogue.PriceField));
+    qx::db::LocalDatabase& local = LocalDatabase();
+    std::vector<int> insertDoc;
+    {
+        std::unique_ptr<qx::db::LocalDatabase::Repeated> statement = local.prepareRepeated(insertSql(TableName, t));
+        local.startTransaction({TableName});
+        try {
+            std::vector<Value> row(t.columns.size());
+            for (const TPlannerMergedRow& m : merged) {
+                const std::vector<Value>& s = stockRows[m.Stock];
+                progress.SetPosition(static_cast<int>(m.Stock) + 1);
+                const int idLabel = stockIds[m.Stock];
+                const auto goods = [&](const std::string& Column) {
+                    const auto at = goodsAt.find(Column);
+                    return at == goodsAt.end() ? std::string() : goodsText(s[static_cast<size_t>(at->second)]);
+                };
+                // With the catalogue only the goods found in it are planned.
+                int record = -1;
+                if (catalogue) {
+                    record = catalogue->Find(goods, goods("BARCODE"));
+                    if (record < 0) continue;
+                    for (TCatalogueChange& c : catalogue->Changes(record, idLabel, goods))
+                        CatalogueChanges.push_back(std::move(c));
+                }
+                std::fill(row.begin(), row.end(), Value::null());
+                auto put = [&](int At, const Value& V) { row[static_cast<size_t>(At)] = fitted(V, t.widths[static_cast<size_t>(At)]); };
+                put(t.idLabel, Value(idLabel));
+                put(t.id, Value(idLabel));
+                if (t.idRow >= 0) put(t.idRow, Value(m.IdRow));
+                put(t.idCategory, s[2]);
+                put(t.code, s[3]);
+                put(t.barCode, s[4]);
+                put(t.fullName, s[5]);
+                put(t.fullNameInd, Value(UpperCaseRus(m.Ordered() ? s[6].asString() : s[5].asString())));
+                put(t.ed, s[7]);
+                put(t.largeKoef, s[8]);
+                put(t.koltek, s[1]);
+                put(t.lastCena, s[static_cast<size_t>(lastCenaAt)]);
+                for (int i = 0; i < nPrice; ++i)
+                    if (priceAt[static_cast<size_t>(i)] >= 0) put(t.prices + i, s[static_cast<size_t>(priceAt[static_cast<size_t>(i)])]);
+                for (size_t i = 0; i < LabelUserFields.size(); ++i)
+                    if (userAt[i] >= 0) put(t.userFields + static_cast<int>(i), s[static_cast<size_t>(userAt[i])]);
+                if (!KolTek2Sections.empty()) {
+                    const auto k = sectionStock.find(idLabel);
+                    put(t.kolTek2, Value(k == sectionStock.end() ? 0.0 : k->second));
+                }
+                for (size_t c = 0; c < Customers.size(); ++c) put(t.customers + static_cast<int>(c) * kCustomerColumns + 2, Value(0.0));
+                if (const auto own = customerStock.find(idLabel); own != customerStock.end())
+                    for (const auto& [section, kol] : own->second)
+                        for (int c : customersOfSection[section]) put(t.customers + c * kCustomerColumns + 2, Value(kol));
+                if (catalogue) {
+                    for (size_t i = 0; i < DbfFieldsToShow.size(); ++i)
+                        put(t.dbf + static_cast<int>(i), Value(UpperCaseRus(catalogue->Value(record, DbfFieldsToShow[i]))));
+                    if (!priceField.empty()) put(t.dbfCena, Value(StrToMoney(catalogue->Value(record, priceField))));
+                }
+                double total = 0;
+                std::vector<double> planned(Customers.size(), 0.0);
+                std::vector<bool> has(Customers.size(), false);
+                for (size_t o = m.OrderFirst; o < m.OrderLast; ++o) {
+                    planned[static_cast<size_t>(orders[o].Customer)] += orders[o].Kol;
+                    has[static_cast<size_t>(orders[o].Customer)] = true;
+                    total += orders[o].Kol;
+                }
+                for (size_t c = 0; c < Customers.size(); ++c)
+                    if (has[c]) {
+                        const int at = t.customers + static_cast<int>(c) * kCustomerColumns;
+                        put(at, Value(planned[c]));
+                        put(at + 1, Value(planned[c]));
+                    }
+                // What is ordered from the supplier starts at what the
+                // customers ordered.
+                put(t.kolHandAll, Value(total));
+                put(t.kolHandAll2, Value(total));
+                statement->run(row);
+                if (m.Ordered()) insertDoc.push_back(idLabel);
+            }
+            local.commit();
+        } catch (...) {
+            local.rollback();
+            throw;
+        }
+    }
+    progress.SetPosition(static_cast<int>(stockRows.size()));
+    addTableIndexes(local, TableName);
+    if (InsertDocFlag) writeInsertDoc(shop_, insertDoc);
+    return true;
+}
+
+bool TShopInvoicePlaner::ApplyCatalogueChanges(const std::vector<TCatalogueChange>& Changes, std::string& Error) {
+    if (!::ApplyCatalogueChanges(shop_, Changes, Error)) return false;
+    // The plan shows the goods as they are now.
+    if (TableName.empty() || !std::filesystem::exists(TableFile())) return true;
+    const TableLayout t = layoutOf(*this, shop_.NPrice);
+    qx::db::LocalDatabase& local = LocalDatabase();
+    for (const TCatalogueChange& c : Changes) {
+        std::vector<std::pair<int, Value>> sets;
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            if (UpperCaseRus(t.columns[i].first) == c.Field)
+                sets.push_back({static_cast<int>(i), fitted(c.New.empty() ? Value::null() : Value(c.New), t.widths[i])});
+        if (c.Field == "FULLNAME")
+            sets.push_back({t.fullNameInd, fitted(Value(UpperCaseRus(c.New)), t.widths[static_cast<size_t>(t.fullNameInd)])});
+        for (const auto& [at, value] : sets) {
+            qx::db::Params p;
+            p.set("V", value);
+            p.set("IdLabel", Value(c.IdLabel));
+            local.execSql("UPDATE " + TableName + " SET " + t.columns[static_cast<size_t>(at)].first +
+                              " = :V WHERE IdLabel = :IdLabel",
+                          p);
+        }
     }
     return true;
 }

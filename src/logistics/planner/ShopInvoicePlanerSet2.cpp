@@ -2,6 +2,7 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/DbfFile.h"
 #include "core/data/IdList.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -262,6 +263,13 @@ void TfrmShopInvoicePlanerSet2::BtnOk1Click() {
         btnSelectDocsClick();
         if (GoodsFilter.Empty()) return;
     }
+    // A catalogue whose lists name fields it lacks, or goods fields it may
+    // not touch, is refused with the line.
+    if (const std::string bad = CheckCatalogue(); !bad.empty()) {
+        ShowWarning(bad);
+        pgc->setActivePage(tsExtra);
+        return;
+    }
     if (TUser* user = MainShop ? MainShop->User : nullptr) {
         user->WriteProfile(kProfileSection, "FileIsbnName", Trim(edtDbfFile->text()));
         user->WriteProfile(kProfileSection, "SectionsIdForKoltek", IdList::Parse(pnlSections->GetIdList()).Joined());
@@ -283,10 +291,32 @@ void TfrmShopInvoicePlanerSet2::FillSettings(TPlannerSettings& S) const {
     S.IdSupplierTypeOper = keyOf(*cmbTypeOperSprIn);
     S.IdSupplier = pnlSprIn->IdValue();
     S.KolTek2Sections = pnlSections->Ids();
-    S.DbfFieldsToShow.clear();
-    if (chbOnlyDbf->checked())
-        for (const std::string& line : memFieldsToShow->lines())
-            if (const std::string t = Trim(line); !t.empty()) S.DbfFieldsToShow.push_back(t);
+    S.Catalogue = CatalogueSettings();
+    S.DbfFieldsToShow = S.Catalogue.Use ? CatalogueLines(S.Catalogue.Show) : std::vector<std::string>{};
+}
+
+TPlannerCatalogueSettings TfrmShopInvoicePlanerSet2::CatalogueSettings() const {
+    TPlannerCatalogueSettings c;
+    c.Use = chbOnlyDbf->checked();
+    c.File = Trim(edtDbfFile->text());
+    c.Compare = CatalogueLines(memFieldsToCompare->lines());
+    c.Show = CatalogueLines(memFieldsToShow->lines());
+    c.Update = CatalogueLines(memFieldsToUpdate->lines());
+    c.PriceField = UpperCaseRus(Trim(edtCenaFromDBF->text()));
+    return c;
+}
+
+std::string TfrmShopInvoicePlanerSet2::CheckCatalogue() const {
+    const TPlannerCatalogueSettings c = CatalogueSettings();
+    if (!c.Use) return {};
+    if (c.File.empty()) return "Укажите DBF файл";
+    try {
+        const TDbfTable header = ReadDbfFile(c.File, 866, false);
+        if (!MainShop) return {};
+        return CheckCatalogueSettings(c, header, LabelColumns(*MainShop), CatalogueUpdateTargets(*MainShop));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
 }
 
 void InstallInvoicePlanerSupplySetup() {

@@ -11,6 +11,7 @@
 // Its page "Дополнительно" is also kept in the user's profile, section
 // "ShopInvoicePlaner".
 
+#include "logistics/planner/PlannerCatalogue.h"
 #include "logistics/planner/ShopInvoicePlanerSet.h"
 
 class TShopCommonSprPanelCode;
@@ -54,6 +55,10 @@ public:
     void btnDbfFileClick();
     void BtnOk1Click() override;
     void FillSettings(TPlannerSettings& Settings) const override;
+    // The catalogue as the page "Дополнительно" gives it.
+    TPlannerCatalogueSettings CatalogueSettings() const;
+    // Why the catalogue cannot be used (its file, the bad line), or empty.
+    std::string CheckCatalogue() const;
 
 protected:
     void openMoves(int IdTypeSection) override;

@@ -5,6 +5,7 @@
 #include "logistics/planner/ShopInvoicePlaner.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/DbfFile.h"
 #include "core/data/Module.h"
 #include "shell/ProcessRunner.h"
 #include "platform/db/LocalDatabase.h"
@@ -417,6 +418,41 @@ TEST_F(SupplyDocsTest, PostedSupplyPlanPostsEveryOrder) {
     const TPlannerDocuments made = p.MakeSupplierOrders();
     EXPECT_TRUE(made.Errors.empty()) << made.Errors.front();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id < 900 AND Status = 1"), 2);
+}
+
+
+// Unattended: the plan over the section held against the supplier's
+// catalogue, its goods changes written only under the goods cards' right,
+// and the supplier order.
+TEST_F(SupplyDocsTest, TheSupplyProcessKeepsTheCatalogueGoodsAndAppliesTheirChangesUnderTheRight) {
+    const std::filesystem::path file = temp.path() / "catalogue.dbf";
+    WriteDbfFile(file, {{"CODE", 'C', 15, 0}, {"NAME", 'C', 40, 0}, {"PRICE", 'N', 10, 2}},
+                 {{Variant("C102"), Variant("Товар 102 по каталогу"), Variant(9.5)}});
+    const qx::modules::Process* process = qx::modules::FindProcess("SUPPLYPLANER");
+    ASSERT_NE(process, nullptr);
+    qx::modules::ProcessValues v = ProcessValuesFromWords(
+        *process, {"SUPPLYPLANER", "/SECTION=7", "/MOVES=9", "/MOVESOUT=10", "/PERIOD=01.03.2024-31.03.2024",
+                   "/CUSTOMERTYPE=3", "/CUSTOMERS=21,22", "/SUPPLIERTYPE=4", "/SUPPLIER=40", "/CATALOGUE=" + file.string(),
+                   "/COMPARE=CODE=CODE", "/UPDATE=NAME=FULLNAME", "/PRICEFIELD=PRICE", "/APPLY"});
+    std::vector<std::string> protocol;
+    user.Rights.SetText("3=,97,\r\n");
+    EXPECT_FALSE(RunProcess(*process, v, *shop, user, {}, protocol));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 3);
+    EXPECT_EQ(value("SELECT FullName FROM Label WHERE Id = 102").asString(), "Товар 102");
+
+    user.Rights.SetText("3=,97,\r\n304=,1,\r\n");
+    protocol.clear();
+    ASSERT_TRUE(RunProcess(*process, v, *shop, user, {}, protocol)) << protocol.back();
+    EXPECT_NE(std::find(protocol.begin(), protocol.end(), "(C102) Товар 102: FULLNAME 'Товар 102' -> 'Товар 102 по каталогу'"),
+              protocol.end());
+    EXPECT_EQ(value("SELECT FullName FROM Label WHERE Id = 102").asString(), "Товар 102 по каталогу");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'LABEL' AND IdDoc = 102"), 1);
+    // Only the catalogue's item is ordered from the supplier, all the customers ordered of it.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id < 900 AND IdMoves = 9"), 1);
+    EXPECT_EQ(value("SELECT LIST(d.IdLabel || ':' || CAST(d.Kol AS INTEGER)) FROM Doc d JOIN Main m ON m.Id = d.IdDoc "
+                    "WHERE m.Id < 900 AND m.IdMoves = 9")
+                  .asString(),
+              "102:9");
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 
 #include "logistics/planner/ShopInvoicePlanerSet.h"
 
+#include "core/data/DbfFile.h"
+#include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "goods/ShopSprPanelCode.h"
 #include "goods/GoodsFixture.h"
 #include "logistics/ReestrDocShow.h"
+#include "logistics/planner/PlannerCatalogueChanges.h"
 #include "logistics/planner/ShopInvoicePlaner.h"
+#include "logistics/planner/ShopInvoicePlanerForm.h"
 #include "logistics/planner/ShopInvoicePlanerSelectCustomer.h"
 #include "logistics/planner/ShopInvoicePlanerSet2.h"
 #include "platform/ui/Application.h"
@@ -16,11 +20,14 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "support/TempDir.h"
+#include "platform/db/LocalTable.h"
 #include "ui/base/FormLayout.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/base/csMaskEdit.h"
+#include "platform/ui/Containers.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +273,137 @@ TEST_F(PlanerSetTest, SupplierPlanningTakesTheKindsAndTheSupplierOfTheSection) {
     EXPECT_EQ(s.IdSupplier, 712);
     EXPECT_FALSE(s.ChooseOrders);
     d->free();
+}
+
+
+// The supplier's catalogue on the page "Дополнительно": OK names the line
+// whose field the file lacks or whose goods field may not be written.
+TEST_F(PlanerSetTest, SupplierPlanningRefusesACatalogueLineTheFileDoesNotFit) {
+    exec("INSERT INTO Moves (Id, Name, TypeMove, IsInvoice, IdTypeSection, Status, CorrOper) VALUES (63, 'Заказ "
+         "поставщику', '+', 1, 41, 0, ',43,')");
+    const std::filesystem::path file = temp.path() / "catalogue.dbf";
+    WriteDbfFile(file, {{"ISBN", 'C', 13, 0}, {"NAME", 'C', 40, 0}, {"PRICE", 'N', 10, 2}},
+                 {{Variant("5170123456"), Variant("Книга"), Variant(12.5)}});
+    auto* d = app().createForm<TfrmShopInvoicePlanerSet2>("frmShopInvoicePlanerSet2");
+    d->Layout->ProfilePath = temp.path().string();
+    d->FormShow();
+    section(*d, 701);
+    d->Kontragents = {{711, 42, "ООО Альфа"}};
+    d->pnlSprIn->SetIdValue(712);
+    d->chbOnlyDbf->setChecked(true);
+    d->chbOnlyDbfClick();
+    EXPECT_TRUE(d->memFieldsToCompare->visible());
+    d->edtDbfFile->setText(file.string());
+    d->memFieldsToCompare->setLines({"Isbn=BarCode", " Автор=FullName"});
+    d->memFieldsToShow->setLines({"Name"});
+    d->memFieldsToUpdate->setLines({"NAME=Status"});
+    d->edtCenaFromDBF->setText("price");
+    struct Step {
+        std::function<void()> change;
+        std::string told;
+    };
+    for (const Step& step : std::vector<Step>{
+             {[] {}, "Список полей для сравнения с DBF файлом, строка 2 (АВТОР=FULLNAME): в DBF файле нет поля АВТОР"},
+             {[&] { d->memFieldsToCompare->setLines({"Isbn=BarCode"}); },
+              "Список полей для обновления из DBF файла, строка 1 (NAME=STATUS): поле STATUS карточки товара не "
+              "обновляется из DBF файла"},
+             {[&] { d->edtDbfFile->setText((temp.path() / "нет.dbf").string()); },
+              "Файл не найден: " + (temp.path() / "нет.dbf").string()},
+         }) {
+        step.change();
+        boxes.clear();
+        d->pgc->setActivePage(d->tsSettings);
+        d->BtnOk1Click();
+        EXPECT_EQ(boxes, std::vector<std::string>{step.told});
+        EXPECT_NE(d->modalResult(), mr::Ok);
+        EXPECT_EQ(d->pgc->activePage(), d->tsExtra);
+    }
+    d->edtDbfFile->setText(file.string());
+    d->memFieldsToUpdate->setLines({"NAME=FullName"});
+    boxes.clear();
+    d->BtnOk1Click();
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(d->modalResult(), mr::Ok);
+    TPlannerSettings s;
+    d->FillSettings(s);
+    EXPECT_TRUE(s.Catalogue.Use);
+    EXPECT_EQ(s.Catalogue.File, file.string());
+    EXPECT_EQ(s.Catalogue.Compare, std::vector<std::string>{"ISBN=BARCODE"});
+    EXPECT_EQ(s.Catalogue.Update, std::vector<std::string>{"NAME=FULLNAME"});
+    EXPECT_EQ(s.Catalogue.PriceField, "PRICE");
+    EXPECT_EQ(s.DbfFieldsToShow, std::vector<std::string>{"NAME"});
+    d->free();
+}
+
+// "Планирование заказов поставщику" from its section: the dialog, the fill
+// over the section held against the catalogue, the changes found and the
+// planner window over the plan.
+TEST_F(PlanerSetTest, SupplierPlanningRunsFromItsSectionToThePlannerWindow) {
+    exec("INSERT INTO Moves (Id, Name, TypeMove, IsInvoice, IdTypeSection, Status, CorrOper) VALUES (63, 'Заказ "
+         "поставщику', '+', 1, 41, 0, ',43,')");
+    exec("DELETE FROM Kart");
+    exec("DELETE FROM Label WHERE Id IN (901, 902)");
+    exec("INSERT INTO Label (Id, Code, FullName, BarCode) VALUES (901, 'K901', 'Книга', '9785170123459')");
+    exec("INSERT INTO Label (Id, Code, FullName, BarCode) VALUES (902, 'K902', 'Другое', '4600000000000')");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (91, 901, 701, 0)");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (92, 902, 701, 3)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolInvoiceOut, KolNoActual) VALUES (9801, 801, 901, 5, 0, 0)");
+    const std::filesystem::path file = temp.path() / "catalogue.dbf";
+    WriteDbfFile(file, {{"ISBN", 'C', 13, 0}, {"NAME", 'C', 40, 0}, {"PRICE", 'N', 10, 2}},
+                 {{Variant("5170123456"), Variant("Книга. Том 1"), Variant(12.5)}});
+    shop->TempDir = temp.path().string();
+    InstallInvoicePlanerSetup();
+    InstallInvoicePlanerWindow();
+    InstallPlannerCatalogueChanges();
+    std::vector<std::string> seen;
+    Responder& r = app().responder();
+    r.whenShown("frmShopInvoicePlanerSet2").action([&](Form& f) {
+        auto& d = static_cast<TfrmShopInvoicePlanerSet2&>(f);
+        d.Layout->ProfilePath = temp.path().string();
+        section(d, 701);
+        d.dtp1->SetTextDate(Variant(TDateTime::fromDate(2024, 3, 1)));
+        d.dtp2->SetTextDate(Variant(TDateTime::fromDate(2024, 3, 31)));
+        d.Kontragents = {{711, 42, "ООО Альфа"}};
+        d.pnlSprIn->SetIdValue(712);
+        d.pgc->setActivePage(d.tsExtra);
+        d.chbOnlyDbf->setChecked(true);
+        d.chbOnlyDbfClick();
+        d.edtDbfFile->setText(file.string());
+        d.memFieldsToCompare->setLines({"ISBN=BARCODE"});
+        d.memFieldsToShow->setLines({"NAME"});
+        d.memFieldsToUpdate->setLines({"NAME=FULLNAME"});
+        d.edtCenaFromDBF->setText("PRICE");
+        d.BtnOk1->click();
+    });
+    r.whenShown("frmPlannerCatalogueChanges").action([&](Form& f) {
+        auto& w = static_cast<TfrmPlannerCatalogueChanges&>(f);
+        seen.push_back("changes " + std::to_string(w.Rows.recordCount()) + " " + w.Rows.fieldByName("NewValue").asString());
+        w.BtnCancel1->click();
+    });
+    r.whenShown("frmShopInvoicePlanerForm").action([&](Form& f) {
+        auto& w = static_cast<TfrmShopInvoicePlanerForm&>(f);
+        qx::db::LocalTable t(w.Planer->LocalDatabase(), w.Planer->TableName);
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            seen.push_back("row " + t.fieldByName("IdLabel").value().asString() + " " +
+                           t.fieldByName("KolHandAll2").value().asString() + " " +
+                           t.fieldByName("DBF_NAME").value().asString() + " " +
+                           t.fieldByName("DBFCena_").value().asString());
+        f.close();
+    });
+    const qx::modules::Module* planner = qx::modules::FindModule("logistics_planner");
+    ASSERT_NE(planner, nullptr);
+    const auto section97 = std::find_if(planner->Sections.begin(), planner->Sections.end(),
+                                        [](const qx::modules::Section& s) { return s.Code == 97; });
+    ASSERT_NE(section97, planner->Sections.end());
+    TSectionRequest request;
+    request.Code = 97;
+    section97->Open(request);
+    for (const std::string& b : boxes) ADD_FAILURE() << b;
+    EXPECT_EQ(seen, (std::vector<std::string>{"changes 1 Книга. Том 1", "row 901 5 КНИГА. ТОМ 1 12.5"}));
+    // Closed without "Применить": the goods card is as it was.
+    EXPECT_EQ(value("SELECT FullName FROM Label WHERE Id = 901").asString(), "Книга");
+    InvoicePlanerHooks() = {};
 }
 
 TEST(PlannerProfileLines, MemoLinesAreKeptTrimmedAndSplitBack) {
