@@ -1,21 +1,21 @@
 #include "costing/ShopCalculation.h"
 
-#include "core/data/ModifySettingU.h"
-#include "core/data/ReportVariables.h"
-#include "core/data/StrProc.h"
-#include "core/data/csDBQuery.h"
-#include "core/data/csDialog.h"
-#include "core/data/qxSQLQuery.h"
-#include "trade/core/Shop.h"
-
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
+#include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/qxSQLQuery.h"
 #include "platform/db/Field.h"
 #include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
 
 #include <algorithm>
 #include <map>
@@ -60,6 +60,7 @@ void TShopCalculation::ReadSettings(TcsCommonSetting& Settings) {
                           "Виды движения <Приход из производства>");
     ReportVariables().Set("IdTypeOperCosting", Variant(IdTypeOperCosting));
     ProductionSpecification().ProductCategories = Trim(CategoriesList1);
+    ProductionSpecification().Enabled = UseCalculation;
 }
 
 TcsQuery& TShopCalculation::GetComposition(int IdLabel) {
@@ -106,12 +107,12 @@ struct WriteOffRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-int intValue(const qx::db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
-double numberValue(const qx::db::Value& V) { return V.isNull() ? 0.0 : V.asNumber(); }
-std::string textValue(const qx::db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
+int writeOffInt(const qx::db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
+double writeOffNumber(const qx::db::Value& V) { return V.isNull() ? 0.0 : V.asNumber(); }
+std::string writeOffText(const qx::db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
 
 // The ids of a comma list of a setting; anything that is no id is left out.
-std::vector<int> idsOf(const std::string& List) {
+std::vector<int> settingIds(const std::string& List) {
     std::string t = List;
     std::replace(t.begin(), t.end(), ';', ',');
     std::vector<int> ids;
@@ -120,14 +121,14 @@ std::vector<int> idsOf(const std::string& List) {
     return ids;
 }
 
-std::string nameOf(TcsViewQuery& Q) {
+std::string recordName(TcsViewQuery& Q) {
     if (Q.isEmpty()) return {};
     const qx::db::Field* f = Q.findField("Name");
     return f && !f->isNull() ? Trim(f->asString()) : std::string();
 }
 
 // A text cut to its column.
-void setText(qx::db::DataSet& D, const char* Name, const std::string& Text) {
+void setHeaderText(qx::db::DataSet& D, const char* Name, const std::string& Text) {
     qx::db::Field& f = D[Name];
     std::string v = Text;
     if (f.size() > 0 && Utf8Length(v) > static_cast<int>(f.size())) v = SubStr(v, 1, static_cast<int>(f.size()));
@@ -154,7 +155,7 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
     int formed = 0;
     bool missingArticle = false;
     try {
-        if (idsOf(IdMovesOutFactory).empty()) {
+        if (settingIds(IdMovesOutFactory).empty()) {
             tell("Не настроен список видов движения <Списание в производство> (Общие параметры системы => "
                  "ПРОИЗВОДСТВО)");
             return 0;
@@ -169,12 +170,12 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
 
         // The write-off kind of each object of accounting of the sections.
         std::map<int, int> outMoves;
-        for (int id : idsOf(IdMovesOutFactory)) {
+        for (int id : settingIds(IdMovesOutFactory)) {
             Moves m;
             if (!s.ReadMoves(id, m) || m.IdTypeSection <= 0) continue;
             if (outMoves.count(m.IdTypeSection)) {
                 tell("Проверьте настройку видов движения для списания в производство\rДля объекта учета <" +
-                     nameOf(s.GetTypeOper(m.IdTypeSection)) + "> указано более одного вида движения");
+                     recordName(s.GetTypeOper(m.IdTypeSection)) + "> указано более одного вида движения");
                 return 0;
             }
             outMoves[m.IdTypeSection] = id;
@@ -186,14 +187,14 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
             return 0;
         }
         Moves receiptMove;
-        if (const int idMoves = intValue(header.First("IdMoves")); idMoves > 0) s.ReadMoves(idMoves, receiptMove);
+        if (const int idMoves = writeOffInt(header.First("IdMoves")); idMoves > 0) s.ReadMoves(idMoves, receiptMove);
         const qx::db::Value dateDoc = header.First("DateDoc");
-        const std::string nDoc = textValue(header.First("NDoc"));
+        const std::string nDoc = writeOffText(header.First("NDoc"));
         // Components without a section of their own leave the section the
         // receipt took the products into.
         const int receiptSection =
-            intValue(header.First(Trim(receiptMove.TypeMove) == "+" ? "IdSpr1" : "IdSpr2"));
-        if (intValue(SelectOneValue(db, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :IdDoc",
+            writeOffInt(header.First(Trim(receiptMove.TypeMove) == "+" ? "IdSpr1" : "IdSpr2"));
+        if (writeOffInt(SelectOneValue(db, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :IdDoc",
                                     {{"IdDoc", qx::db::Value(IdDoc)}})) == 0) {
             tell("Не найдено строк документа");
             return 0;
@@ -212,9 +213,9 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
             SelectRows(db, "SELECT Id, Status FROM Main WHERE IdParentDoc = :IdDoc AND Type1 = 0 ORDER BY Id",
                        {{"IdDoc", qx::db::Value(IdDoc)}});
         for (const auto& row : earlier.Rows) {
-            const int id = intValue(row[0]);
+            const int id = writeOffInt(row[0]);
             std::string error;
-            if (intValue(row[1]) > 0 && !work.ChangeStatus(s, id, kWriteOffNote, error))
+            if (writeOffInt(row[1]) > 0 && !work.ChangeStatus(s, id, kWriteOffNote, error))
                 throw WriteOffRefused(error.empty() ? "Ошибка при изменении статуса документа (ID = " +
                                                           std::to_string(id) + ")"
                                                     : error);
@@ -239,21 +240,21 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
         // without an article has nothing to book its materials to.
         std::map<std::pair<int, int>, WriteOffDoc> docs;
         for (size_t i = 0; i < expanded.Rows.size(); ++i) {
-            const int component = intValue(expanded.Field(i, "IdLabel"));
+            const int component = writeOffInt(expanded.Field(i, "IdLabel"));
             if (component <= 0) continue;  // goods without a bill of materials
-            const int article = intValue(expanded.Field(i, "IdDirectCosting"));
+            const int article = writeOffInt(expanded.Field(i, "IdDirectCosting"));
             if (article <= 0) {
                 missingArticle = true;
                 continue;
             }
-            const int own = intValue(expanded.Field(i, "IdSection"));
+            const int own = writeOffInt(expanded.Field(i, "IdSection"));
             const int section = own >= 1 ? own : receiptSection;
-            double divisor = numberValue(expanded.Field(i, "CalcKol"));
+            double divisor = writeOffNumber(expanded.Field(i, "CalcKol"));
             if (divisor == 0) divisor = 1;
             WriteOffDoc& d = docs[{section, article}];
             d.IdSection = section;
             d.IdArticle = article;
-            d.Kol[component] += numberValue(expanded.Field(i, "k")) / divisor;
+            d.Kol[component] += writeOffNumber(expanded.Field(i, "k")) / divisor;
         }
 
         TcsQuery head;
@@ -262,14 +263,14 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
         head.SetSqlText("SELECT * FROM Main WHERE IdParentDoc = :IdDoc");
         head.ParamByName("IdDoc")->set(qx::db::Value(IdDoc));
         head.open();
-        const std::string costsName = nameOf(s.GetTypeOper(IdTypeOperCosting));
+        const std::string costsName = recordName(s.GetTypeOper(IdTypeOperCosting));
         for (const auto& [key, d] : docs) {
             const int idType2 = s.GetTypeOperBySpr(d.IdSection);
             const auto kind = outMoves.find(idType2);
             if (kind == outMoves.end()) {
                 // The documents formed so far stay.
                 tell("Не найден вид движения <Списание в производство> для объекта учета <" +
-                     nameOf(s.GetTypeOper(idType2)) + ">");
+                     recordName(s.GetTypeOper(idType2)) + ">");
                 break;
             }
             Moves move;
@@ -280,17 +281,17 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
             head["Id"].setAsInteger(id);
             head["IdParentDoc"].setAsInteger(IdDoc);
             if (!dateDoc.isNull()) head["DateDoc"].setValue(dateDoc);
-            setText(head, "NDoc", nDoc);
+            setHeaderText(head, "NDoc", nDoc);
             head["IdType1"].setAsInteger(IdTypeOperCosting);
-            setText(head, "NameType1", costsName);
+            setHeaderText(head, "NameType1", costsName);
             head["IdSpr1"].setAsInteger(d.IdArticle);
-            setText(head, "NameSpr1", nameOf(s.GetCommonSpr(d.IdArticle)));
+            setHeaderText(head, "NameSpr1", recordName(s.GetCommonSpr(d.IdArticle)));
             head["IdType2"].setAsInteger(idType2);
-            setText(head, "NameType2", nameOf(s.GetTypeOper(idType2)));
+            setHeaderText(head, "NameType2", recordName(s.GetTypeOper(idType2)));
             head["IdSpr2"].setAsInteger(d.IdSection);
-            setText(head, "NameSpr2", nameOf(s.GetCommonSpr(d.IdSection)));
+            setHeaderText(head, "NameSpr2", recordName(s.GetCommonSpr(d.IdSection)));
             head["IdMoves"].setAsInteger(move.Id);
-            setText(head, "TypeMove", move.TypeMove);
+            setHeaderText(head, "TypeMove", move.TypeMove);
             head["Status"].setAsInteger(0);
             head["Type1"].setAsInteger(0);
             head.post();

@@ -91,5 +91,8 @@ TProductionDocWork& ProductionDocWork();
 struct TProductionSpecification {
     std::function<void(int IdLabel)> Show;
     std::string ProductCategories;
+    // Whether the enterprise enters bills of materials at all (the setting
+    // that allows it); the goods windows' command is disabled without.
+    bool Enabled = true;
 };
 TProductionSpecification& ProductionSpecification();

@@ -2,11 +2,13 @@
 
 #include "costing/ShopCalculation.h"
 
+#include "core/data/Module.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/csDBQuery.h"
 #include "platform/value/FieldText.h"
 #include "trade/TradeCoreInstalled.h"
+#include "trade/core/Moves.h"
 #include "trade/core/TradeCoreHooks.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,8 @@ TEST_F(ShopCalculationTest, MissingSettingsAreCreatedWithTheirDefaultsAndCaption
     EXPECT_EQ(c.IdTypeOperCosting, 0);
     EXPECT_EQ(c.CategoriesList1, "");
     EXPECT_EQ(ReportVariables().Get("IdTypeOperCosting").asIntOr(0), 0);
+    // Without the setting the goods windows' command is disabled.
+    EXPECT_FALSE(ProductionSpecification().Enabled);
     const std::vector<std::pair<const char*, const char*>> captions = {
         {"CategoriesList1", "Список категорий <Продукты производства>"},
         {"CategoriesList2", "Список категорий <Составляющие для производства>"},
@@ -63,6 +67,7 @@ TEST_F(ShopCalculationTest, MissingSettingsAreCreatedWithTheirDefaultsAndCaption
     c.ReadSettings(settings);
     EXPECT_EQ(c.IdTypeOperCosting, 50);
     EXPECT_TRUE(c.UseCalculation);
+    EXPECT_TRUE(ProductionSpecification().Enabled);
     EXPECT_EQ(ReportVariables().Get("IdTypeOperCosting").asIntOr(0), 50);
 }
 
@@ -179,7 +184,20 @@ protected:
 };
 
 TEST_F(MakeOutFactoryDocTest, TheMaterialsOfTheProductsAreWrittenOffBySectionAndArticle) {
-    EXPECT_EQ(run(), 2);
+    // The register's command, offered in the registers of receipts from
+    // production only.
+    const qx::modules::ReestrCommand* command = nullptr;
+    for (const qx::modules::ReestrCommand* c : qx::modules::ModuleReestrCommands())
+        if (c->Name == "itemMakeFactoryDoc") command = c;
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->Caption, "Сформировать документ \"Списание в производство\"");
+    Moves receipt, writeOff;
+    shop->ReadMoves(3, receipt);
+    shop->ReadMoves(5, writeOff);
+    EXPECT_FALSE(command->Visible(qx::modules::ReestrCommandContext{*shop, writeOff, 1000}));
+    qx::modules::ReestrCommandContext context{*shop, receipt, 1000};
+    ASSERT_TRUE(command->Visible(context));
+    command->Run(context);
     const std::vector<std::string> expected = {"101 501 1 5 50/10 П-1: 5=4", "102 501 1 5 50/10 П-1: 6=2"};
     EXPECT_EQ(writeOffs(), expected);
     EXPECT_EQ(boxes, std::vector<std::string>{"Сформировано документов: 2"});

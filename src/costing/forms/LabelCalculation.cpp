@@ -41,8 +41,8 @@ namespace db = qx::db;
 
 namespace {
 
-std::string text(const db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
-int id(const db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
+std::string specText(const db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
+int specId(const db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
 
 // What the save says when it stops, as the user reads it.
 struct SaveStopped : std::runtime_error {
@@ -148,15 +148,15 @@ void TfrmLabelCalculation::FormShow() {
     const std::string dbName = shop->DatabaseName();
     const TSelectedRows product = SelectRows(
         dbName, "SELECT FullName, IdDirectCosting, IdStandartCosting FROM Label WHERE Id = :Id", {{"Id", db::Value(IdLabel)}});
-    setCaption("Спецификация на производство: " + text(product.First("FullName")));
+    setCaption("Спецификация на производство: " + specText(product.First("FullName")));
     const bool costs = calc.IdTypeOperCosting >= 1;
     for (Control* c : std::initializer_list<Control*>{lblDirectCosting, lblStandartCosting, pnlDirectCosting,
                                                       pnlStandartCosting})
         c->setVisible(costs);
     if (costs) {
         for (TShopCommonSprPanelCode* p : {pnlDirectCosting, pnlStandartCosting}) p->SetIdType(calc.IdTypeOperCosting);
-        pnlDirectCosting->SetIdValue(id(product.First("IdDirectCosting")));
-        pnlStandartCosting->SetIdValue(id(product.First("IdStandartCosting")));
+        pnlDirectCosting->SetIdValue(specId(product.First("IdDirectCosting")));
+        pnlStandartCosting->SetIdValue(specId(product.First("IdStandartCosting")));
     }
     wait_->ShowMessage("Создание временных таблиц");
     if (!makeTable()) return;
@@ -170,19 +170,22 @@ void TfrmLabelCalculation::FormShow() {
                                                {{"Id", db::Value(component)}});
         table_->append();
         (*table_)["IdLabel"].setAsInteger(component);
-        (*table_)["Code"].setAsString(text(goods.First("Code")));
-        (*table_)["BarCode"].setAsString(text(goods.First("BarCode")));
-        (*table_)["Name"].setAsString(text(goods.First("FullName")));
-        (*table_)["Ed"].setAsString(text(goods.First("Ed")));
+        (*table_)["Code"].setAsString(specText(goods.First("Code")));
+        (*table_)["BarCode"].setAsString(specText(goods.First("BarCode")));
+        (*table_)["Name"].setAsString(specText(goods.First("FullName")));
+        (*table_)["Ed"].setAsString(specText(goods.First("Ed")));
         (*table_)["Kol"].setAsFloat(db::floatOf(rows, "Kol"));
         (*table_)["IdSection"].setAsInteger(db::intOf(rows, "IdSection"));
         table_->post();
     }
     rows.close();
-    grd->clearColumns();
+    grd->ClearColumns();
     const bool barCodes = shop->ShopLabel && shop->ShopLabel->UseBarCode;
     auto column = [&](const char* Field, const std::string& Title, int Width) {
-        GridColumn* c = grd->addColumn(Field, Title, Width);
+        TcsColumn* c = grd->CreateColumn();
+        c->SetFieldName(Field);
+        c->setTitle(Title);
+        c->setWidth(Width);
         c->setTitleAlignment(Alignment::Center);
         return c;
     };
@@ -313,7 +316,7 @@ void TfrmLabelCalculation::RefreshTable() {
     if (db::Field* f = table_->findField("Kol")) f->setDisplayFormat("0.###");
 }
 
-void TfrmLabelCalculation::PrintTable() { PrintGrid(*grd, caption()); }
+void TfrmLabelCalculation::PrintTable() { qx::report::PrintGrid(*grd, caption()); }
 
 bool TfrmLabelCalculation::Save() {
     TShop* shop = Shop ? Shop : MainShop;
@@ -335,14 +338,14 @@ bool TfrmLabelCalculation::Save() {
         try {
             const TSelectedRows product =
                 SelectRows(dbName, "SELECT Code, FullName FROM Label WHERE Id = :Id", {{"Id", db::Value(IdLabel)}});
-            const int kind = id(SelectOneValue(dbName, "SELECT Type_Spr FROM Type_oper WHERE Id = :Id",
+            const int kind = specId(SelectOneValue(dbName, "SELECT Type_Spr FROM Type_oper WHERE Id = :Id",
                                                {{"Id", db::Value(calc.IdTypeOperCosting)}}));
             const int article = shop->idGenerator().NextId("CommonSpr");
             ExecStatement(dbName, "INSERT INTO CommonSpr (Id, Id_Type, Name, Code) VALUES (:Id, :Kind, :Name, :Code)",
                           {{"Id", db::Value(article)},
                            {"Kind", db::Value(kind)},
-                           {"Name", db::Value(text(product.First("FullName")))},
-                           {"Code", db::Value(text(product.First("Code")))}});
+                           {"Name", db::Value(specText(product.First("FullName")))},
+                           {"Code", db::Value(specText(product.First("Code")))}});
             if (shop->User)
                 shop->User->WriteDocAction(0, article, 2, "CommonSpr", "Автоформирование статей затрат в производстве", 0);
             pnlDirectCosting->SetIdValue(article);

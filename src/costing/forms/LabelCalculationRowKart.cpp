@@ -30,10 +30,10 @@ int LabelCalculationDecimals(int KolRound, bool PieceUnit) { return KolRound > 0
 
 namespace {
 
-double number(const db::Value& V) { return V.isNull() ? 0.0 : V.asNumber(); }
-std::string text(const db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
+double cardNumber(const db::Value& V) { return V.isNull() ? 0.0 : V.asNumber(); }
+std::string cardText(const db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
 
-void setField(db::DataSet& D, const char* Name, const db::Value& V) {
+void cardSetField(db::DataSet& D, const char* Name, const db::Value& V) {
     if (db::Field* f = D.findField(Name)) f->setValue(V);
 }
 
@@ -110,7 +110,7 @@ void TfrmLabelCalculationRowKart::FormShow() {
                              .Rows) {
         TypeSectionIds.push_back(static_cast<int>(r[0].asInt64()));
         TypeSectionKinds.push_back(r[4].isNull() ? 0 : static_cast<int>(r[4].asInt64()));
-        names.push_back(text(r[1]));
+        names.push_back(cardText(r[1]));
     }
     cmbTypeSection->setItems(names);
     // Components come from their categories only, and only open goods.
@@ -149,10 +149,10 @@ void TfrmLabelCalculationRowKart::GoodsChosen() {
                                            "LEFT OUTER JOIN LabelCategory C ON C.Id = L.IdCategory WHERE L.Id = :Id",
                                            {{"Id", db::Value(pnlLabel->IdValue())}});
         if (!r.Empty()) {
-            ed_ = text(r.Rows[0][0]);
-            edLarge = text(r.Rows[0][1]);
+            ed_ = cardText(r.Rows[0][0]);
+            edLarge = cardText(r.Rows[0][1]);
             const bool packs = !shop || !shop->ShopLabel || shop->ShopLabel->UseLargeEd;
-            if (packs) LargeKoef = number(r.Rows[0][2]);
+            if (packs) LargeKoef = cardNumber(r.Rows[0][2]);
             kolRound = r.Rows[0][3].isNull() ? 0 : static_cast<int>(r.Rows[0][3].asInt64());
         }
     }
@@ -213,15 +213,15 @@ bool TfrmLabelCalculationRowKart::BtnOkClick() {
                                        {{"Id", db::Value(pnlLabel->IdValue())}});
     db::DataSet& d = *LocalDoc;
     if (d.state() == db::DataSetState::Browse) d.edit();
-    setField(d, "IdLabel", db::Value(pnlLabel->IdValue()));
+    cardSetField(d, "IdLabel", db::Value(pnlLabel->IdValue()));
     if (!r.Empty()) {
-        setField(d, "Code", db::Value(text(r.Rows[0][0])));
-        setField(d, "BarCode", db::Value(text(r.Rows[0][1])));
-        setField(d, "Name", db::Value(text(r.Rows[0][2])));
-        setField(d, "Ed", db::Value(text(r.Rows[0][3])));
+        cardSetField(d, "Code", db::Value(cardText(r.Rows[0][0])));
+        cardSetField(d, "BarCode", db::Value(cardText(r.Rows[0][1])));
+        cardSetField(d, "Name", db::Value(cardText(r.Rows[0][2])));
+        cardSetField(d, "Ed", db::Value(cardText(r.Rows[0][3])));
     }
-    setField(d, "Kol", db::Value(TotalKol));
-    setField(d, "IdSection", db::Value(pnlSection->IdValue() > 0 ? pnlSection->IdValue() : 0));
+    cardSetField(d, "Kol", db::Value(TotalKol));
+    cardSetField(d, "IdSection", db::Value(pnlSection->IdValue() > 0 ? pnlSection->IdValue() : 0));
     d.post();
     return true;
 }
