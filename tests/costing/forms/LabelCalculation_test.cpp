@@ -145,23 +145,28 @@ TEST_F(LabelCalculationTest, PacksAndPiecesOfANewComponentAreStoredAsTheirTotal)
 }
 
 TEST_F(LabelCalculationTest, CancellingTheCloseQuestionKeepsTheRowsAndNoSavesNothing) {
-    answer = 3;  // "Отмена"
-    app().responder().whenShown("frmLabelCalculation").action([&](Form& f) {
-        TfrmLabelCalculation& w = form(f);
-        ASSERT_TRUE(w.tblCalculation());
-        w.tblCalculation()->first();
-        answer = 1;
-        w.DeleteRow();
-        EXPECT_TRUE(local(w).empty());
-        answer = 3;
-        f.pressKey(vk::Escape);
-        EXPECT_TRUE(f.visible());
-        EXPECT_EQ(boxes.back(), "Сохранить изменения в документе ?");
-        EXPECT_TRUE(local(w).empty());
-        // "Нет" leaves without saving.
-        answer = 2;
-        f.pressKey(vk::Escape);
-    });
+    app().responder()
+        .whenShown("frmLabelCalculation")
+        .action([&](Form& f) {
+            TfrmLabelCalculation& w = form(f);
+            ASSERT_TRUE(w.tblCalculation());
+            w.tblCalculation()->first();
+            answer = 1;
+            w.DeleteRow();
+            EXPECT_TRUE(local(w).empty());
+            // "Отмена" of the question that closing asks.
+            answer = 3;
+            w.BtnCancel1->click();
+        })
+        .action([&](Form& f) {
+            TfrmLabelCalculation& w = form(f);
+            EXPECT_TRUE(f.visible());
+            EXPECT_EQ(boxes.back(), "Сохранить изменения в документе ?");
+            EXPECT_TRUE(local(w).empty());
+            // "Нет" leaves without saving (the title bar's close).
+            answer = 2;
+            f.close();
+        });
     open();
     EXPECT_EQ(stored(), std::vector<std::string>{"6/101/1.5"});
 }
