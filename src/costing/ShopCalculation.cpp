@@ -14,6 +14,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 
@@ -107,7 +108,6 @@ struct WriteOffRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-int writeOffInt(const qx::db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
 double writeOffNumber(const qx::db::Value& V) { return V.isNull() ? 0.0 : V.asNumber(); }
 std::string writeOffText(const qx::db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
 
@@ -187,14 +187,14 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
             return 0;
         }
         Moves receiptMove;
-        if (const int idMoves = writeOffInt(header.First("IdMoves")); idMoves > 0) s.ReadMoves(idMoves, receiptMove);
+        if (const int idMoves = qx::db::intOf(header.First("IdMoves")); idMoves > 0) s.ReadMoves(idMoves, receiptMove);
         const qx::db::Value dateDoc = header.First("DateDoc");
         const std::string nDoc = writeOffText(header.First("NDoc"));
         // Components without a section of their own leave the section the
         // receipt took the products into.
         const int receiptSection =
-            writeOffInt(header.First(Trim(receiptMove.TypeMove) == "+" ? "IdSpr1" : "IdSpr2"));
-        if (writeOffInt(SelectOneValue(db, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :IdDoc",
+            qx::db::intOf(header.First(Trim(receiptMove.TypeMove) == "+" ? "IdSpr1" : "IdSpr2"));
+        if (qx::db::intOf(SelectOneValue(db, "SELECT COUNT(*) FROM Doc WHERE IdDoc = :IdDoc",
                                     {{"IdDoc", qx::db::Value(IdDoc)}})) == 0) {
             tell("Не найдено строк документа");
             return 0;
@@ -213,9 +213,9 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
             SelectRows(db, "SELECT Id, Status FROM Main WHERE IdParentDoc = :IdDoc AND Type1 = 0 ORDER BY Id",
                        {{"IdDoc", qx::db::Value(IdDoc)}});
         for (const auto& row : earlier.Rows) {
-            const int id = writeOffInt(row[0]);
+            const int id = qx::db::intOf(row[0]);
             std::string error;
-            if (writeOffInt(row[1]) > 0 && !work.ChangeStatus(s, id, kWriteOffNote, error))
+            if (qx::db::intOf(row[1]) > 0 && !work.ChangeStatus(s, id, kWriteOffNote, error))
                 throw WriteOffRefused(error.empty() ? "Ошибка при изменении статуса документа (ID = " +
                                                           std::to_string(id) + ")"
                                                     : error);
@@ -240,14 +240,14 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
         // without an article has nothing to book its materials to.
         std::map<std::pair<int, int>, WriteOffDoc> docs;
         for (size_t i = 0; i < expanded.Rows.size(); ++i) {
-            const int component = writeOffInt(expanded.Field(i, "IdLabel"));
+            const int component = qx::db::intOf(expanded.Field(i, "IdLabel"));
             if (component <= 0) continue;  // goods without a bill of materials
-            const int article = writeOffInt(expanded.Field(i, "IdDirectCosting"));
+            const int article = qx::db::intOf(expanded.Field(i, "IdDirectCosting"));
             if (article <= 0) {
                 missingArticle = true;
                 continue;
             }
-            const int own = writeOffInt(expanded.Field(i, "IdSection"));
+            const int own = qx::db::intOf(expanded.Field(i, "IdSection"));
             const int section = own >= 1 ? own : receiptSection;
             double divisor = writeOffNumber(expanded.Field(i, "CalcKol"));
             if (divisor == 0) divisor = 1;

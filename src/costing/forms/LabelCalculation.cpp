@@ -42,7 +42,6 @@ namespace db = qx::db;
 namespace {
 
 std::string specText(const db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
-int specId(const db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
 
 // What the save says when it stops, as the user reads it.
 struct SaveStopped : std::runtime_error {
@@ -155,8 +154,8 @@ void TfrmLabelCalculation::FormShow() {
         c->setVisible(costs);
     if (costs) {
         for (TShopCommonSprPanelCode* p : {pnlDirectCosting, pnlStandartCosting}) p->SetIdType(calc.IdTypeOperCosting);
-        pnlDirectCosting->SetIdValue(specId(product.First("IdDirectCosting")));
-        pnlStandartCosting->SetIdValue(specId(product.First("IdStandartCosting")));
+        pnlDirectCosting->SetIdValue(db::intOf(product.First("IdDirectCosting")));
+        pnlStandartCosting->SetIdValue(db::intOf(product.First("IdStandartCosting")));
     }
     wait_->ShowMessage("Создание временных таблиц");
     if (!makeTable()) return;
@@ -338,7 +337,7 @@ bool TfrmLabelCalculation::Save() {
         try {
             const TSelectedRows product =
                 SelectRows(dbName, "SELECT Code, FullName FROM Label WHERE Id = :Id", {{"Id", db::Value(IdLabel)}});
-            const int kind = specId(SelectOneValue(dbName, "SELECT Type_Spr FROM Type_oper WHERE Id = :Id",
+            const int kind = db::intOf(SelectOneValue(dbName, "SELECT Type_Spr FROM Type_oper WHERE Id = :Id",
                                                {{"Id", db::Value(calc.IdTypeOperCosting)}}));
             const int article = shop->idGenerator().NextId("CommonSpr");
             ExecStatement(dbName, "INSERT INTO CommonSpr (Id, Id_Type, Name, Code) VALUES (:Id, :Kind, :Name, :Code)",

@@ -7,6 +7,7 @@
 #include "costing/ShopCalculation.h"
 #include "documents/ShopDoc.h"
 #include "goods/ShopLabel.h"
+#include "platform/db/FieldReaders.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 
@@ -19,7 +20,7 @@ void InstallProductionDocWork() {
         Moves move;
         const qx::db::Value kind = SelectOneValue(Shop.DatabaseName(), "SELECT IdMoves FROM Main WHERE Id = :Id",
                                                   {{"Id", qx::db::Value(IdDoc)}});
-        if (const int id = kind.isNull() ? 0 : static_cast<int>(kind.asInt64()); id > 0) Shop.ReadMoves(id, move);
+        if (const int id = qx::db::intOf(kind); id > 0) Shop.ReadMoves(id, move);
         Error.clear();
         ShopDocOf(Shop).ChangeStatus(IdDoc, 0, move, Note, Error, false);
         return Error.empty();

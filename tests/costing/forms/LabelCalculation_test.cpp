@@ -226,6 +226,33 @@ TEST_F(LabelCalculationTest, BulkEntryOfAListedComponentEditsItsRow) {
     EXPECT_EQ(stored(), std::vector<std::string>{"6/101/4"});
 }
 
+TEST_F(LabelCalculationTest, AProductWithoutAnArticleGetsOneOfItsOwnNameWhenTheSettingAsks) {
+    exec("UPDATE Label SET IdDirectCosting = 0 WHERE Id = 7");
+    exec("DELETE FROM DocAction");
+    gen.SetGenerator("COMMONSPR", 900);
+    shop->Service<TShopCalculation>().AutoMakeCosting = true;
+    app().responder().whenShown("frmLabelCalculation").action([&](Form& f) {
+        TfrmLabelCalculation& w = form(f);
+        EXPECT_EQ(w.pnlDirectCosting->IdValue(), 0);
+        w.BtnOk1->click();
+    });
+    open();
+    const int article = static_cast<int>(value("SELECT IdDirectCosting FROM Label WHERE Id = 7").asInt64());
+    EXPECT_GT(article, 900);
+    const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Id_Type, Code, Name FROM CommonSpr WHERE Id = :Id",
+                                       {{"Id", Value(article)}});
+    ASSERT_FALSE(r.Empty());
+    EXPECT_EQ(r.Rows[0][0].asInt64(), 500);
+    EXPECT_EQ(Trim(r.Rows[0][1].asString()), "P");
+    EXPECT_EQ(Trim(r.Rows[0][2].asString()), "Хлеб");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE UPPER(TableName) = 'COMMONSPR' AND IdDoc = :Id AND IdAction = 2",
+                    {{"Id", Value(article)}})
+                  .asInt64(),
+              1);
+    EXPECT_EQ(stored(), std::vector<std::string>{"6/101/1.5"});
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST(LabelCalculationRules, TheTotalAndTheDecimals) {
     EXPECT_DOUBLE_EQ(LabelCalculationTotal(3, 2, 10), 23);
     EXPECT_DOUBLE_EQ(LabelCalculationTotal(3, 2, 0), 3);
