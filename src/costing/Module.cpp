@@ -32,7 +32,7 @@ void QuaxelRegisterModule_costing() {
              },
          .Run =
              [](ReestrCommandContext& C) {
-                 if (C.IdDoc >= 1) C.Shop.Service<TShopCalculation>().MakeFactoryDoc(C.IdDoc);
+                 if (C.IdDoc >= 1) C.Shop.Service<TShopCalculation>().MakeOutFactoryDoc(C.IdDoc);
              },
          .Order = 28},
     };

@@ -49,9 +49,15 @@ public:
     // Adds one component; false when the database refused.
     bool AddComponent(int IdLabelParent, int IdLabel, double Kol, int IdSection);
 
-    // Forms the write-off documents of a document; false with the reason
-    // in ErrorText.
-    bool MakeFactoryDoc(int IdDoc);
+    // Writes off the materials of a receipt from production: its product
+    // rows expanded through their bills of materials into one document per
+    // warehouse section and direct-costs article, recalculated and posted,
+    // children of the receipt. Earlier write-offs of the receipt are taken
+    // back to draft and deleted first. All of it is one transaction: a
+    // refusal or a failure anywhere keeps the earlier write-offs and forms
+    // nothing. Tells the user what happened; the number of documents formed.
+    int MakeOutFactoryDoc(int IdDoc);
+    // The last message of MakeOutFactoryDoc (empty after a clean run).
     std::string ErrorText;
 
     std::unique_ptr<TcsQuery> CompositionQuery;
@@ -65,8 +71,28 @@ private:
 // offers it to the goods windows: its window (unset while the module is not
 // part of the program) and the categories that are products (comma list;
 // empty: any).
+// The document service's work the write-off to production does, installed
+// by the production windows' module (it sits above the documents). Each runs
+// in the caller's transaction and gives false with the reason in Error.
+struct TProductionDocWork {
+    // Posts a draft or takes a posted document back to draft, with the
+    // service's refusals (status script, dates of actuality).
+    std::function<bool(TShop& Shop, int IdDoc, const std::string& Note, std::string& Error)> ChangeStatus;
+    // Deletes a draft with everything that hangs on it, after the
+    // service's refusals (dates, returns, payments, entries, scripts).
+    std::function<bool(TShop& Shop, int IdDoc, const std::string& Note, std::string& Error)> DeleteDoc;
+    // Recalculates the taxes and totals of a draft.
+    std::function<bool(TShop& Shop, int IdDoc, std::string& Error)> RecalcNalog;
+    // A price column of a goods item in a group.
+    std::function<double(TShop& Shop, int IdShop, int IdLabel, const std::string& Field)> GetPrice;
+};
+TProductionDocWork& ProductionDocWork();
+
 struct TProductionSpecification {
     std::function<void(int IdLabel)> Show;
     std::string ProductCategories;
+    // Whether the enterprise enters bills of materials at all (the setting
+    // that allows it); the goods windows' command is disabled without.
+    bool Enabled = true;
 };
 TProductionSpecification& ProductionSpecification();

@@ -427,7 +427,7 @@ void TfrmPrice::CheckUserRights() {
     itemInsertBatchLabel->setEnabled(partia && op(2));
     const bool production = static_cast<bool>(ProductionSpecification().Show);
     itemSpecification->setVisible(production);
-    itemSpecification->setEnabled(production);
+    itemSpecification->setEnabled(production && ProductionSpecification().Enabled);
     itemShowAnalogs->setVisible(Shop && Shop->UseLabelAnalog);
     itemShowAnalogs->setEnabled(Shop && Shop->UseLabelAnalog);
 }

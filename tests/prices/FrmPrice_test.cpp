@@ -714,6 +714,7 @@ TEST_F(FrmPriceTest, BatchItemsSpecificationAndDeletingAMarkedRow) {
     std::vector<int> shown;
     ProductionSpecification().Show = [&shown](int IdLabel) { shown.push_back(IdLabel); };
     ProductionSpecification().ProductCategories = "1";
+    ProductionSpecification().Enabled = true;
     goods->ShowPriceList({}, false, 304);
     TfrmPrice* w = window();
     ASSERT_TRUE(w);
