@@ -251,14 +251,19 @@ std::vector<std::string> RowFormulaAliases(const TCodopRow& R) {
                                          {&R.NameOper, &R.NameOperF}})
         if (Trim(*plain).empty()) formulas.push_back(formula);
     formulas.push_back(&R.Formula);
-    std::vector<std::string> aliases;
+    std::vector<std::string> found;
     for (const std::string* f : formulas) {
         if (UpperCaseRus(*f).find("SELECT ") != std::string::npos) continue;
         for (std::string prefix : TcsShopGenOper::FormulaSourcePrefixes(*f)) {
             prefix.pop_back();
-            if (std::find(aliases.begin(), aliases.end(), prefix) == aliases.end()) aliases.push_back(prefix);
+            if (std::find(found.begin(), found.end(), prefix) == found.end()) found.push_back(prefix);
         }
     }
+    // Said in the order the sources are listed to the user.
+    std::vector<std::string> aliases;
+    for (const char* a : {"MAINOPL1", "MAINOPL2", "DOCOPL1", "DOCOPL2", "MAINWITHOPL", "DOCWITHOPL", "DOC", "DOC_Z",
+                          "MAINSTORNO1", "MAINSTORNO2"})
+        if (std::find(found.begin(), found.end(), a) != found.end()) aliases.push_back(a);
     return aliases;
 }
 

@@ -67,7 +67,9 @@ int CopyCodop(TShop& Shop, int Id);
 int CopyCodopRow(TShop& Shop, const TCodopRow& Row);
 
 // The aliases of the row sources ("MAINOPL1", "DOC", ...) that the
-// formulas of a row use together, in the order first found; a formula with
+// formulas of a row use together, in the order the sources are listed
+// (MAINOPL1, MAINOPL2, DOCOPL1, DOCOPL2, MAINWITHOPL, DOCWITHOPL, DOC,
+// DOC_Z, MAINSTORNO1, MAINSTORNO2); a formula with
 // "SELECT " is a query of its own and is not looked into. A formula counts
 // when the generator uses it: the account, analytic and content formulas
 // while their plain value is blank, the sum formula always.

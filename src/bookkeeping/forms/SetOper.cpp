@@ -136,7 +136,9 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
     pnlCodopFiltr->SetFieldName("NAME");
     pnlCodopFiltr->DefaultOrder = "Code";
     pnlCodopFiltr->setHint("Фильтр по объекту учета  F2 - вызов справочника");
-    pnlCodopFiltr->AfterUserSetCode = [this](Component*) {
+    // A code typed counts as the focus leaves it or on Enter, a code
+    // chosen from the list at once.
+    pnlCodopFiltr->BeforeUserSetCode = pnlCodopFiltr->AfterUserSetCode = [this](Component*) {
         if (!loading_) SetFilterCode(Trim(pnlCodopFiltr->EditCodeText()));
     };
 
@@ -170,12 +172,16 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
         c->setTitle(title);
         c->setWidth(width);
     }
+    grdHeaderOper->WidenColumnsToTitles();
     // The code is the record's id: sorting by it sorts by the id.
     grdHeaderOper->SetSortFieldReplaces({"CODEOPER=ID"});
     grdHeaderOper->setDataSource(&dsHeader);
-    grdHeaderOper->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool&) {
-        std::string order = grdHeaderOper->ExpandSortFields(grdHeaderOper->GetSortFieldName());
-        NewSql = SetOperHeaderSql(!filterCode_.empty(), order);
+    // The list is read again by the window, which binds the filter code.
+    grdHeaderOper->OnSort = [this](db::Field*, const std::string&, std::string& NewSql, bool& Allow) {
+        const size_t at = UpperCaseRus(NewSql).rfind("ORDER BY ");
+        order_ = at == std::string::npos ? std::string() : Trim(NewSql.substr(at + 9));
+        Allow = false;
+        if (mode_ == Mode::Browse) openHeaders(CurrentHeaderId());
     };
 
     splLists = add<Splitter>("splLists");
@@ -199,6 +205,7 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
         c->setWidth(width);
         if (std::string(field) == "ISCOMMONSCRIPT") c->SetIsCheckBox(true);
     }
+    grdRows->WidenColumnsToTitles();
     grdRows->setDataSource(&dsRows);
     // A script row stands out in bold.
     grdRows->OnOutCellPainter = [this](int Row, GridColumn*, const std::string&, const db::Value&, CellStyle& Style,
@@ -238,6 +245,22 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
     buildHeaderCard();
     buildRowCard();
     buildScriptCard();
+    // A field entered says in the status bar what it holds.
+    auto hintOf = [this](Control* Field, Control* Owner) {
+        Field->OnEnter = [this, Owner](Component*) {
+            StatusBar->setSimplePanel(true);
+            StatusBar->setSimpleText(Owner->hint());
+        };
+    };
+    for (Control* c : std::initializer_list<Control*>{edtNameHeader, dtpDateBegin, dtpDateEnd, chbLetManualOperByDoc,
+                                                      chbLetInvoice, chbUseBuhOperBuffer, edtName, cmbExact,
+                                                      cmbBuhBooks, memCommonScript})
+        hintOf(c, c);
+    for (TcsPanelCode* p : {pnlDtHeader, pnlKtHeader, pnlDtSchet, pnlKtSchet, pnlDtCode, pnlKtCode, pnlCodopFiltr})
+        hintOf(p->CodeEdit(), p);
+    for (TcsEditFormula* f : {edtCodopIfFormula, edtNameOperF, edtDt_SchetF, edtKt_SchetF, edtDtCodeFormula,
+                              edtKtCodeFormula, edtFormula, edtIdBookFormula})
+        hintOf(f->Edit, f);
 
     qHeader.afterScroll = [this](db::DataSet&) {
         if (ready_ && !loading_) showHeader();
@@ -425,6 +448,10 @@ void TfrmSetOper::buildRowCard() {
             applyAccount(debit);
             updateFormulaFields();
         };
+        // A code typed and left: the formula beside it goes or comes.
+        schet->BeforeUserSetCode = [this](Component*) {
+            if (!loading_) updateFormulaFields();
+        };
         top += 28;
         label(debit ? "Аналитика по дебету" : "Аналитика по кредиту");
         TcsPanelCode* analitic = codePanel(debit ? "pnlDtCode" : "pnlKtCode", false,
@@ -437,6 +464,13 @@ void TfrmSetOper::buildRowCard() {
             if (loading_) return;
             if (Sender == analitic->CodeEdit()) analitic->UserSetCode();
             updateFormulaFields();
+        };
+        analitic->BeforeUserSetCode = [this](Component*) {
+            if (!loading_) updateFormulaFields();
+        };
+        // The list offers the records of the account's reference.
+        analitic->BeforeButtonClick = [this, debit](Component*) {
+            if (!loading_) applyAccount(debit);
         };
         top += 28;
         (debit ? pnlDtSchet : pnlKtSchet) = schet;
@@ -586,6 +620,7 @@ void TfrmSetOper::updateCaption() {
 
 void TfrmSetOper::SetFilterCode(const std::string& Code) {
     if (mode_ != Mode::Browse) return;
+    if (Trim(Code) == filterCode_ && qHeader.active()) return;
     filterCode_ = Trim(Code);
     if (Trim(pnlCodopFiltr->EditCodeText()) != filterCode_) {
         loading_ = true;
@@ -598,8 +633,7 @@ void TfrmSetOper::SetFilterCode(const std::string& Code) {
 void TfrmSetOper::openHeaders(int KeepId) {
     loading_ = true;
     qHeader.close();
-    const std::string order = grdHeaderOper->ExpandSortFields(grdHeaderOper->GetSortFieldName());
-    qHeader.SetSqlText(SetOperHeaderSql(!filterCode_.empty(), order));
+    qHeader.SetSqlText(SetOperHeaderSql(!filterCode_.empty(), order_));
     if (!filterCode_.empty()) qHeader.ParamByName("Code")->set(SetOperFilterPattern(filterCode_));
     qHeader.open();
     if (KeepId > 0 && !qHeader.locate("ID", db::Value(KeepId))) qHeader.first();

@@ -167,6 +167,8 @@ private:
     bool ready_ = false;
     bool loading_ = false;
     std::string filterCode_;
+    // The list's order, as the grid's sort gives it.
+    std::string order_;
     TCodopHeader header_;
     TCodopRow row_;
     std::string headerLog_;

@@ -7,6 +7,7 @@
 
 #include "bookkeeping/TypicalOperEdit.h"
 #include "bookkeeping/csShopGenOper.h"
+#include "bookkeeping/forms/PlanSetting.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -20,7 +21,9 @@
 #include "platform/ui/Menus.h"
 #include "platform/value/Keys.h"
 #include "shell/SectionDispatcher.h"
+#include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/MsgEditFormula.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
@@ -62,13 +65,23 @@ TEST(SetOperHeaderSql, TheFilterCodeIsABoundPatternWithItsWildcardsTakenLiterall
     EXPECT_EQ(SetOperFilterPattern("10%'"), "10\\%'%");
 }
 
+// The window layouts kept in a folder of the test.
+struct SetOperLayoutUser : TLayoutUser {
+    std::string Folder;
+    int LayoutUserId() const override { return 1; }
+    std::string LayoutProfilePath() const override { return Folder; }
+};
+
 // A chart with accounts 41, 60 and 50, a book on it, the objects of
-// accounting SKL and POST, and the typical operation 10 with two rows.
+// accounting SKL, POST and KASSA, and the typical operation 10 with two rows.
 class SetOperTest : public DocumentsFixture {
 protected:
     void SetUp() override {
         qx::modules::InstallModuleWindowHooks(true);
         DocumentsFixture::SetUp();
+        layoutUser.Folder = layoutDir.path().string();
+        keptLayoutUser = FormLayoutDefaultUser;
+        FormLayoutDefaultUser = &layoutUser;
         MainShop = shop.get();
         app().reset();
         user.Rights.SetText("82=,323,\r\n323=,1,2,3,\r\n");
@@ -87,6 +100,8 @@ protected:
         exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Status) VALUES (9101, 'SKL', 'Склады', 0) MATCHING (Id)");
         exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Status) VALUES (9102, 'POST', 'Поставщики', 0) "
              "MATCHING (Id)");
+        exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Status) VALUES (9103, 'KASSA', 'Касса', 0) "
+             "MATCHING (Id)");
         header(10, "Поступление товаров", "SKL", "POST");
         exec("INSERT INTO Codopa (Id, IdParent, Dt_Schet, Kt_Schet, NameOper, Formula, NRound, IdBuhBooks, "
              "IsCommonScript) VALUES (11, 10, '41', '60', 'Приход', 'MAIN.SUMMA', 2, 1, 0)");
@@ -95,9 +110,13 @@ protected:
     }
     void TearDown() override {
         app().reset();
+        FormLayoutDefaultUser = keptLayoutUser;
         MainShop = nullptr;
         DocumentsFixture::TearDown();
     }
+    qx::test::TempDir layoutDir;
+    SetOperLayoutUser layoutUser;
+    TLayoutUser* keptLayoutUser = nullptr;
     static void header(int id, const char* name, const char* dt, const char* kt) {
         exec("INSERT INTO Codop (Id, Name, Dt_Schet, Kt_Schet, DateBegin, DateEnd, LetManualOperByDoc, LetInvoice, "
              "UseBuhOperBuffer, Condition) VALUES (:Id, :N, :Dt, :Kt, '01.01.2000', '01.01.2050', 1, 1, 1, "
@@ -307,6 +326,37 @@ TEST_F(SetOperTest, AScriptRowIsStoredWrappedAndOneThatDoesNotCompileStaysInTheC
     EXPECT_EQ(r.Rows[0][0].asString(), "begin\r\nSUMMA := 1;\r\nend");
 }
 
+TEST_F(SetOperTest, CtrlF2InTheScriptPutsTheChosenAccountAtTheCaret) {
+    TfrmSetOper& w = openFromMenu();
+    goToRows(w);
+    w.InsertScriptRow();
+    ASSERT_EQ(w.EditMode(), TfrmSetOper::Mode::Script);
+    w.typeText("DT_SCHET := ");
+    // The chart opens for the choice; Enter on an account takes it.
+    app().responder().whenShown("frmSelectPlanSch").action([](Form& f) {
+        auto& plan = dynamic_cast<TfrmPlanSetting&>(f);
+        ASSERT_TRUE(plan.qSpr.locate("SCHET", qx::db::Value(std::string("60"))));
+        f.setActiveControl(plan.grd);
+    }).key(vk::Return);
+    w.pressKey(vk::F2, shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(w.memCommonScript->text(), "DT_SCHET := '60'");
+    // The condition of a header takes it the same way.
+    w.ScriptCancelClick();
+    w.setActiveControl(w.grdHeaderOper);
+    button(w, nbEdit1);
+    ASSERT_TRUE(w.setActiveControl(w.edtCodopIfFormula->Edit));
+    w.edtCodopIfFormula->Edit->setText("");
+    app().responder().whenShown("frmSelectPlanSch").action([](Form& f) {
+        auto& plan = dynamic_cast<TfrmPlanSetting&>(f);
+        ASSERT_TRUE(plan.qSpr.locate("SCHET", qx::db::Value(std::string("41"))));
+        f.setActiveControl(plan.grd);
+    }).key(vk::Return);
+    w.pressKey(vk::F2, shift::Ctrl);
+    EXPECT_EQ(w.edtCodopIfFormula->GetText(), "'41'");
+    w.HeaderCancelClick();
+}
+
 TEST_F(SetOperTest, ACopiedHeaderHasNoObjectsNorFlagsAndCarriesItsRows) {
     TfrmSetOper& w = openFromMenu();
     w.setActiveControl(w.grdHeaderOper);
@@ -365,6 +415,8 @@ TEST_F(SetOperTest, DeletingAHeaderRemovesItsRowsWithIt) {
 TEST_F(SetOperTest, TheFilterCodeFindsItsObjectLiterallyAndIsKeptForTheNextWindow) {
     header(20, "Склад 4_1", "4_1", "POST");
     header(30, "Склад 421", "421", "POST");
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Status) VALUES (9104, '4_1', 'Склад 4_1', 0) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Status) VALUES (9105, '421', 'Склад 421', 0) MATCHING (Id)");
     TfrmSetOper& w = openFromMenu();
     typeInto(w, w.pnlCodopFiltr->CodeEdit(), "4_1");
     w.pressKey(vk::Tab);
@@ -374,6 +426,7 @@ TEST_F(SetOperTest, TheFilterCodeFindsItsObjectLiterallyAndIsKeptForTheNextWindo
     EXPECT_EQ(w.caption(), "Настройка типовых операций Фильтр по объекту учета: <4_1>");
     w.close();
     app().processMessages();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     TfrmSetOper& again = openFromMenu();
     EXPECT_EQ(again.FilterCode(), "4_1");
     EXPECT_EQ(again.qHeader.recordCount(), 1);
