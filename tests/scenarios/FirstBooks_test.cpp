@@ -16,6 +16,7 @@
 #include "bookkeeping/forms/PlanSetting.h"
 #include "bookkeeping/forms/PlanShetSaldo.h"
 #include "bookkeeping/forms/SetOper.h"
+#include "ui/base/MsgEditFormula.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
