@@ -16,6 +16,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/SyntaxMemo.h"
@@ -97,6 +98,7 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
     setCaption(kSetOperCaption);
     setClientSize(780, 540);
     setWindowState(WindowState::Maximized);
+    setHelpContext(*this, kTypicalOperRights);
     qHeader.SetDatabaseName(MainConnectionName);
     qRows.SetDatabaseName(MainConnectionName);
     qRows.SetSqlText("SELECT Codopa.*, CASE WHEN Codopa.IsCommonScript = 1 THEN CAST(:ScriptText AS VARCHAR(250)) "

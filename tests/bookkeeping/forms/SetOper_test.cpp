@@ -17,6 +17,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/value/Keys.h"
@@ -158,6 +159,8 @@ protected:
 TEST_F(SetOperTest, TheMenuItemOpensOneWindowOnTheHeadersAndTheirRows) {
     TfrmSetOper& w = openFromMenu();
     EXPECT_EQ(w.caption(), "Настройка типовых операций");
+    EXPECT_EQ(helpContext(w), 323);
+    EXPECT_EQ(w.windowState(), WindowState::Maximized);
     EXPECT_EQ(w.CurrentHeaderId(), 10);
     EXPECT_EQ(w.edtNameHeader->text(), "Поступление товаров");
     EXPECT_EQ(w.pnlDtHeader->EditCodeText(), "SKL");
