@@ -26,6 +26,11 @@ void openPlanSetting(const TSectionRequest&) {
     else ShowInfo("Модуль <Бухгалтерия: план счетов> в системе не подключен");
 }
 
+// The editor of the typical operations, one window for the program.
+void openSetOper(const TSectionRequest&) {
+    if (MainShop) MainShop->Service<TcsShopGenOper>().ShowSetOperForm();
+}
+
 // The menu item opens the first book's entries; a task of the rights tree
 // names its book and is the register's rights code.
 void openBuhOper(const TSectionRequest& r) {
@@ -72,7 +77,7 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 321, .Opener = "itemBuhSchetClick", .Open = openPlanSetting,
          .Menu = {"itemBuh", "itemBuhSchet", "Настройка плана счетов", 20},
          .Rights = {.Parent = 82, .Caption = "Настройка плана счетов", .Operations = {2, 1, 3, 24}}},
-        {.Code = 323, .Opener = "itemSetOperClick", .Menu = {"itemBuh", "itemSetOper", "Настройка типовых операций", 40},
+        {.Code = 323, .Opener = "itemSetOperClick", .Open = openSetOper, .Menu = {"itemBuh", "itemSetOper", "Настройка типовых операций", 40},
          .Rights = {.Parent = 82, .Caption = "Настройка типовых операций", .Operations = {2, 1, 3, 24}}},
         {.Code = 324, .Opener = "itemBuhSaldoClick", .Open = openBuhSaldo, .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50},
          .Rights = {.Parent = 82, .Caption = "Вступительный баланс", .Operations = {1}}},

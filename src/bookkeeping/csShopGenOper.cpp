@@ -347,6 +347,15 @@ void TcsShopGenOper::BuildVariableList() {
     }
 }
 
+void TcsShopGenOper::ShowSetOperForm() {
+    if (!SetOperWindow) {
+        ShowInfo("Модуль <Бухгалтерия: настройка типовых операций> в системе не подключен");
+        return;
+    }
+    if (FormulaVariables.empty()) BuildVariableList();
+    SetOperWindow(*this);
+}
+
 bool TcsShopGenOper::GetSchetById(int IdSchet, std::string& Schet) const {
     const auto it = schets_.find(IdSchet);
     Schet = it == schets_.end() ? std::string() : it->second;

@@ -102,6 +102,11 @@ public:
     std::vector<std::string> FormulaVariables;
     void BuildVariableList();
 
+    // The editor of the typical operations: one window, an open one comes
+    // to the front. The module of the bookkeeping windows installs it.
+    void ShowSetOperForm();
+    static inline std::function<void(TcsShopGenOper&)> SetOperWindow;
+
     // The account code of a BuhPlanSchet id from the account map; false and
     // empty when the map does not have it. The map is loaded when the
     // settings are read while it is empty, so an account added later is
@@ -269,6 +274,10 @@ public:
     const std::vector<TOperRow>& LoadOperRows(int IdCodop);
     // The prefix of the data source a row's sum formula walks over.
     static std::string RowSourcePrefix(const std::string& Formula);
+    // The prefixes of the row sources ("DOC.", "MAINOPL1.", ...) a formula
+    // names, in the order the source is chosen by (a plain substring search
+    // of the upper-cased text).
+    static std::vector<std::string> FormulaSourcePrefixes(const std::string& Formula);
     // Evaluates a row for the current data row: its sum, book, accounts,
     // analytics and name, then AddEntry. A failure marks the document.
     void EvalOperRow(const TOperRow& Row);

@@ -222,12 +222,18 @@ const std::vector<TcsShopGenOper::TOperRow>& TcsShopGenOper::LoadOperRows(int Id
     return operRows_[IdCodop] = std::move(rows);
 }
 
-std::string TcsShopGenOper::RowSourcePrefix(const std::string& Formula) {
+std::vector<std::string> TcsShopGenOper::FormulaSourcePrefixes(const std::string& Formula) {
     const std::string f = UpperCaseRus(Formula);
+    std::vector<std::string> found;
     for (const char* p : {"MAINOPL1.", "MAINOPL2.", "DOC_Z.", "DOCOPL1.", "DOCOPL2.", "DOCWITHOPL.", "MAINWITHOPL.",
                           "MAINSTORNO1.", "MAINSTORNO2.", "DOC."})
-        if (f.find(p) != std::string::npos) return p;
-    return "MAIN.";
+        if (f.find(p) != std::string::npos) found.push_back(p);
+    return found;
+}
+
+std::string TcsShopGenOper::RowSourcePrefix(const std::string& Formula) {
+    const std::vector<std::string> found = FormulaSourcePrefixes(Formula);
+    return found.empty() ? "MAIN." : found.front();
 }
 
 std::string TcsShopGenOper::evalText(const std::string& Formula, bool FormulaMode, bool& Failed) {

@@ -93,6 +93,13 @@ const std::vector<std::string> kEnterpriseRows = {
     "книга', 1, '01.01.2024', '01.01.2024', 0, 0)",
     "INSERT INTO BuhOper (Id, IdBook, IdMain, NDoc, DateOper, DateDoc, DtSchet, DtAnalitic, KtSchet, KtAnalitic, "
     "Name, Summa, IsManual) VALUES (1, 1, 1, '5', '10.03.2024', '10.03.2024', 1, 0, 2, 0, 'Приход товара', 30, 0)",
+    // A typical operation of the warehouse and the contractors with an
+    // entry row and a script row.
+    "INSERT INTO Codop (Id, Name, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1, 'Поступление товаров', 'SKL', "
+    "'POST', '01.01.2000', '01.01.2050')",
+    "INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Kt_CodeF, Formula, NRound, IdBuhBooks, "
+    "IsCommonScript) VALUES (1, 1, 'Приход товара', '41', '60', 'KT_CODE', 'MAIN.SUMMA', 2, 1, 0)",
+    "INSERT INTO Codopa (Id, IdParent, NRound, IsCommonScript, CommonScript) VALUES (2, 1, 2, 1, 'begin\r\nend')",
     "INSERT INTO ModelCalc (Id, Name, Description) VALUES (1, 'Наценка', 'Цена с наценкой')",
     "INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula) VALUES (1, 1, 1, 'Markup', "
     "'Наценка', '10')",

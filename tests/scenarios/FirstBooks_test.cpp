@@ -1,7 +1,8 @@
 // The first accounting day of a new enterprise, as its bookkeeper does it at
 // the program's windows: from an empty home the chart of accounts is named
 // in its reference list, a book of entries is opened on it, the accounts
-// are typed into the chart, and the book's register of entries is opened,
+// are typed into the chart, the typical operations of the first objects of
+// accounting are set up, and the book's register of entries is opened,
 // narrowed to a period and opened again; the first entry is typed into it
 // by hand and then corrected, and the cash the enterprise starts with is
 // entered as an opening balance.
@@ -14,6 +15,8 @@
 #include "bookkeeping/forms/FrmBuhOper.h"
 #include "bookkeeping/forms/PlanSetting.h"
 #include "bookkeeping/forms/PlanShetSaldo.h"
+#include "bookkeeping/forms/SetOper.h"
+#include "ui/base/MsgEditFormula.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
@@ -32,11 +35,13 @@
 #include "shell/ProgramStart.h"
 #include "support/TempDir.h"
 #include "shell/qt/TextFitWalk.h"
+#include "trade/forms/TypeOperKart.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -214,6 +219,109 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
         codes.push_back(Trim(plan->qSpr.fieldByName("SCHET").asString()));
     EXPECT_EQ(codes, (std::vector<std::string>{"41", "50", "60", "80"}));
     plan->close();
+
+    // 6a. The objects of accounting the documents are kept by: the
+    // warehouse, the suppliers and the cash desk, kept in money.
+    openSection(*main, "Настройка", "Объекты учета");
+    auto* objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    for (const auto& [code, name] : {std::pair<std::string, std::string>{"SKL", "Склад"},
+                                     {"POST", "Поставщики"},
+                                     {"KASSA", "Касса"}}) {
+        SCOPED_TRACE(code);
+        clickPopup(*objects->PopupMenu, "Добавить");
+        clickInto("edtCode")(*objects);
+        objects->typeText(code);
+        clickInto("edtName")(*objects);
+        objects->typeText(name);
+        pick(*objects, *objects->cmbHasRow, "Суммовой учет");
+        clickOn("btnOk")(*objects);
+        EXPECT_EQ(text(boxes.take()), "");
+    }
+    objects->close();
+
+    // 6b. The typical operations the entries of those objects' documents
+    // are made by, typed into "Настройка типовых операций": Insert on the
+    // list, the name, the objects picked from their list with F2, OK; then
+    // Insert on the rows, the accounts, the analytic formula and the sum,
+    // OK.
+    openSection(*main, "Бухгалтерия", "Настройка типовых операций");
+    auto* opers = openForm<TfrmSetOper>();
+    ASSERT_TRUE(opers) << text(boxes.take());
+    EXPECT_EQ(text(boxes.take()), "");
+    // The list of objects opens on F2; the object is found by its code and
+    // taken with Enter.
+    auto pickObject = [&](TcsPanelCode* panel, const std::string& code) {
+        responder().whenShown("TcsFormSpr").action([code](Form& f) {
+            DataGrid* grid = nullptr;
+            std::function<void(Control&)> find = [&](Control& c) {
+                if (!grid) grid = dynamic_cast<DataGrid*>(&c);
+                for (Control* child : c.children()) find(*child);
+            };
+            find(f);
+            ASSERT_TRUE(grid) << dumpForm(f);
+            downTo(f, *grid, "CODE", code);
+            f.pressKey(vk::Return);
+        });
+        ASSERT_TRUE(opers->setActiveControl(panel->CodeEdit()));
+        opers->pressKey(vk::F2);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(Trim(panel->EditCodeText()), code);
+    };
+    struct OperRow {
+        std::string dt, dtCodeF, kt, ktCodeF, formula;
+    };
+    for (const auto& [name, dt, kt, row] :
+         {std::tuple<std::string, std::string, std::string, OperRow>{
+              "Поступление товаров", "SKL", "POST", {"41", "", "60", "KT_CODE", "MAIN.SUMMA"}},
+          {"Оплата поставщику", "POST", "KASSA", {"60", "DT_CODE", "50", "", "MAIN.SUMMA"}}}) {
+        SCOPED_TRACE(name);
+        opers->setActiveControl(opers->grdHeaderOper);
+        opers->pressKey(vk::Insert);
+        ASSERT_EQ(opers->activeControl(), opers->edtNameHeader);
+        opers->typeText(name);
+        pickObject(opers->pnlDtHeader, dt);
+        pickObject(opers->pnlKtHeader, kt);
+        clickOn("BtnOk2")(*opers);
+        EXPECT_EQ(text(boxes.take()), "");
+        ASSERT_EQ(opers->EditMode(), TfrmSetOper::Mode::Browse);
+        opers->setActiveControl(opers->grdRows);
+        opers->pressKey(vk::Insert);
+        ASSERT_EQ(opers->activeControl(), opers->edtName);
+        for (const auto& [field, typed] : {std::pair<Control*, std::string>{opers->pnlDtSchet->CodeEdit(), row.dt},
+                                           {opers->edtDtCodeFormula->Edit, row.dtCodeF},
+                                           {opers->pnlKtSchet->CodeEdit(), row.kt},
+                                           {opers->edtKtCodeFormula->Edit, row.ktCodeF},
+                                           {opers->edtFormula->Edit, row.formula}}) {
+            if (typed.empty()) continue;
+            ASSERT_TRUE(opers->setActiveControl(field)) << typed;
+            opers->typeText(typed);
+        }
+        clickOn("BtnOk1")(*opers);
+        EXPECT_EQ(text(boxes.take()), "");
+        ASSERT_EQ(opers->EditMode(), TfrmSetOper::Mode::Browse);
+    }
+    opers->close();
+    // Opened again, both show with their rows.
+    openSection(*main, "Бухгалтерия", "Настройка типовых операций");
+    opers = openForm<TfrmSetOper>();
+    ASSERT_TRUE(opers);
+    std::vector<std::string> shown;
+    for (opers->qHeader.first(); !opers->qHeader.eof(); opers->qHeader.next()) {
+        std::string line = Trim(opers->qHeader.fieldByName("NAME").asString()) + ": " +
+                           Trim(opers->qHeader.fieldByName("DT_SCHET").asString()) + "/" +
+                           Trim(opers->qHeader.fieldByName("KT_SCHET").asString());
+        for (opers->qRows.first(); !opers->qRows.eof(); opers->qRows.next())
+            line += " " + Trim(opers->qRows.fieldByName("DT_SCHET").asString()) + "-" +
+                    Trim(opers->qRows.fieldByName("KT_SCHET").asString()) + " " +
+                    opers->qRows.fieldByName("DT_CODEF").asString() + opers->qRows.fieldByName("KT_CODEF").asString() +
+                    " " + opers->qRows.fieldByName("FORMULA").asString();
+        shown.push_back(line);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Поступление товаров: SKL/POST 41-60 KT_CODE MAIN.SUMMA",
+                                               "Оплата поставщику: POST/KASSA 60-50 DT_CODE MAIN.SUMMA"}));
+    opers->close();
+    EXPECT_EQ(text(boxes.take()), "");
 
     // 7. The book's entries: "Книга проводок" opens the register of the
     // one book, empty yet.

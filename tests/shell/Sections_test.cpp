@@ -40,7 +40,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"338001-338999", "contracts not built"},
         {"339001-339999", "contract appendices not built"},
         // Bookkeeping.
-        {"323", "bookkeeping windows not built"},
         {"325", "bookkeeping windows not built"},
         {"32201-32299", "bookkeeping windows not built"},
         {"32601-32699", "bookkeeping windows not built"},
@@ -117,7 +116,7 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
                                      "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
-                             "6002001-6002999", "6003001-6003999", "4051", "97", "99"})
+                             "6002001-6002999", "6003001-6003999", "4051", "97", "99", "323"})
         EXPECT_TRUE(opening.count(code)) << code;
     for (const std::string& code : hidden)
         EXPECT_TRUE(hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";

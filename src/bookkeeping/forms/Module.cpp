@@ -7,6 +7,7 @@
 #include "bookkeeping/forms/BuhPlanSchet.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
 #include "bookkeeping/forms/PlanShetSaldo.h"
+#include "bookkeeping/forms/SetOper.h"
 #include "core/data/Module.h"
 
 void QuaxelRegisterModule_bookkeeping_forms() {
@@ -22,5 +23,8 @@ void QuaxelRegisterModule_bookkeeping_forms() {
                                  };
                              }});
     m.WindowHooks.push_back({.Name = "the opening balance", .Install = InstallPlanShetSaldo});
+    m.WindowHooks.push_back({.Name = "the typical operations", .Install = [] {
+                                 TcsShopGenOper::SetOperWindow = [](TcsShopGenOper& G) { ShowSetOperWindow(G); };
+                             }});
     RegisterModule(std::move(m));
 }
