@@ -51,8 +51,6 @@ void QuaxelRegisterModule_script_library() {
     m.Depends = {"reports", "trade_core"};
     m.Schema = {schema::scriptSchema};
     m.Sections = {
-        {.Code = 375, .Opener = "ShowScriptSettings",
-         .Rights = {.Parent = 87, .Caption = "Редактирование скриптов (FastScript)"}},
         {.Code = 375001, .CodeTo = 375999, .Opener = "RunScriptById", .OpenerCaption = "скрипт"},
     };
     m.ScriptClasses = {{.Name = "TcsFunctions", .Install = RegisterFunctionLibrary}};
