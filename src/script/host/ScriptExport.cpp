@@ -91,7 +91,7 @@ void TfrmScriptExport::LoadScriptList() {
             if (p == nodeOf.end()) continue;
             parent = p->second;
         }
-        TreeNode* node = tree->add(parent, r.caption, Variant(r.id));
+        TreeNode* node = tree->add(parent, r.caption, qx::ui::Variant(r.id));
         nodeOf[r.id] = node;
         placed_.emplace_back(r.id, node);
     }

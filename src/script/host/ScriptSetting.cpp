@@ -15,9 +15,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <variant>
 
 using namespace qx::ui;
 
@@ -346,7 +349,7 @@ bool TfrmScriptSetting::BtnOkClick() {
     const int edited = EditedId;
     SetEditMode(false);
     forgetLoaded(card.Id);
-    TreeNode* node = edited > 0 ? TreePanel->tv->findByData(Variant(edited)) : nullptr;
+    TreeNode* node = edited > 0 ? TreePanel->tv->findByData(qx::ui::Variant(edited)) : nullptr;
     if (node) node->setText(card.Description);
     else ShowWarning("Ошибка при исправлении названия ветки");
     return true;

@@ -148,6 +148,7 @@ bool ExportScripts(const std::string& DatabaseName, const std::vector<int>& Ids,
         q.SetSQL("select * from ListScripts where (" + where + ") order by IdParent, Id");
         for (size_t i = 0; i < Ids.size(); ++i) q.ParamByName("Id" + std::to_string(i)) = qx::db::Value(Ids[i]);
         q.open();
+        q.fetchAllRows();
         SaveDataPacketFile(q, FileName);
     } catch (const std::exception& e) {
         Error = e.what();

@@ -178,7 +178,7 @@ TEST_F(ScriptSetting, AnExportOfAScriptInAFolderImportsIntoAnotherDatabaseUnderT
         e.BtnOk->click();
         e.Button1->click();
         e.BtnOk->click();
-        TreeNode* calc = e.tree->findByData(Variant(2));
+        TreeNode* calc = e.tree->findByData(qx::ui::Variant(2));
         ASSERT_TRUE(calc);
         EXPECT_EQ(calc->text(), "Калькулятор (calc)");
         e.tree->setSelected(calc);
