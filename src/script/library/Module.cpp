@@ -104,6 +104,10 @@ void QuaxelRegisterModule_script_library() {
                               {});
                  }
              },
-         .Store = [scripts](RightsTreeBuild& B) { B.StoreSlots("listscripts", "IdTreeTask", *scripts); }});
+         .Store = [scripts](RightsTreeBuild& B) { B.StoreSlots("listscripts", "IdTreeTask", *scripts); },
+         // The scripts' sections are offered on a page of their own.
+         .Page = "Скрипты",
+         .CodeFrom = 375000,
+         .CodeTo = 376000});
     RegisterModule(std::move(m));
 }

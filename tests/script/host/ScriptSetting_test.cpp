@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -225,6 +226,23 @@ TEST_F(ScriptSetting, AnExportOfAScriptInAFolderImportsIntoAnotherDatabaseUnderT
     EXPECT_EQ(column(calc, "BinaryCode", "SECOND"), "<null>");
     EXPECT_EQ(column(calc, "IsMenu", "SECOND"), "0");
     EXPECT_EQ(other.TreePanel->tv->rootCount(), 1);
+}
+
+TEST_F(ScriptSetting, TheClassListsAreWrittenAsAnIndentedListing) {
+    row(2, 0, "Семь", "Seven", kSeven);
+    const std::string file = (dir.path() / "classes.xml").string();
+    answerFileDialogs(file);
+    TfrmScriptSetting& w = open();
+    choose(2);
+    w.btnExportClasses->click();
+    EXPECT_EQ(takeBoxes(), "");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].title, "Укажите имя файла");
+    EXPECT_EQ(dialogs[0].filter, "XML файл (*.xml)|*.XML");
+    std::ifstream in(file);
+    const std::string listing((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(listing.find("<Unit>"), std::string::npos) << listing.substr(0, 400);
+    EXPECT_NE(listing.find("\n  <Classes"), std::string::npos);
 }
 
 } // namespace
