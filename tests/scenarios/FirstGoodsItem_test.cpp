@@ -78,6 +78,8 @@
 #include "core/report/Report.h"
 #include "platform/ui/qt/QtFileDialog.h"
 #include "reports/PrintFormSetting.h"
+#include "script/host/ScriptSetting.h"
+#include "script/host/csTreeDbPanel.h"
 #include "ui/grids/BDBGrid.h"
 #include "support/ReportPages.h"
 #include "trade/core/Shop.h"
@@ -1133,6 +1135,68 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         EXPECT_NE(pdfText.find("Мест: 12"), std::string::npos) << pdfText;
     }
     receipts->close();
+
+    // 11a'''. The administrator's first stored script: "Настройка скриптов",
+    // a folder and a script in it added in the tree, the script's card typed
+    // (its name, a section in the rights tree, a text that shows a box) and
+    // saved. Once the rights tree is rebuilt ("Восстановить дерево прав")
+    // the script's section in the page menu runs it.
+    openSection(*main, "Настройка", "Настройка скриптов");
+    auto* scripts = openForm<TfrmScriptSetting>();
+    ASSERT_TRUE(scripts) << text(boxes.take());
+    EXPECT_EQ(scripts->caption(), "Настройка скриптов");
+    responder().whenShown("TfrmcsTreeDbNode").type("Мои скрипты").key(vk::Return, shift::Ctrl);
+    scripts->TreePanel->btnAdd->click();
+    ASSERT_TRUE(scripts->TreePanel->tv->selected());
+    EXPECT_EQ(scripts->TreePanel->tv->selected()->text(), "Мои скрипты");
+    responder().whenShown("TfrmcsTreeDbNode").type("Приветствие").key(vk::Return, shift::Ctrl);
+    scripts->TreePanel->btnAdd->click();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    ASSERT_TRUE(scripts->TreePanel->tv->selected());
+    ASSERT_EQ(scripts->TreePanel->tv->selected()->text(), "Приветствие");
+    ASSERT_TRUE(scripts->TreePanel->tv->selected()->parent());
+    EXPECT_EQ(scripts->edtDescription->text(), "Приветствие");
+    scripts->pressKey(vk::F4);
+    ASSERT_TRUE(scripts->EditMode);
+    clickInto("edtName")(*scripts);
+    scripts->typeText("Hello");
+    clickInto("chbMenu")(*scripts);
+    scripts->pressKey(vk::Space, shift::None, U' ');
+    EXPECT_TRUE(scripts->edtIdTreeTask->visible());
+    scripts->pgMain->setActivePage(scripts->tsText);
+    clickInto("memoText")(*scripts);
+    scripts->typeText("begin ShowMessage('Привет из скрипта'); end.");
+    clickOn("BtnOk")(*scripts);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_FALSE(scripts->EditMode);
+    const TSelectedRows hello =
+        SelectRows(MainConnectionName, "SELECT Id, IdParent, IsMenu, Script FROM ListScripts WHERE Name = 'Hello'");
+    ASSERT_EQ(hello.Rows.size(), 1u);
+    const int idHello = int(hello.Rows[0][0].asInt64());
+    EXPECT_GT(hello.Rows[0][1].asInt64(), 0);
+    EXPECT_EQ(hello.Rows[0][2].asInt64(), 1);
+    EXPECT_EQ(hello.Rows[0][3].asString(), "begin ShowMessage('Привет из скрипта'); end.");
+    scripts->pressKey(vk::Escape);
+    EXPECT_FALSE(scripts->visible());
+    openSection(*main, "Сеанс", "Настройка прав доступа");
+    {
+        auto* users = openForm<TfrmMakeUser>();
+        ASSERT_TRUE(users) << text(boxes.take());
+        users->AReTreeTasks->click();
+        boxes.take();
+        users->close();
+    }
+    EXPECT_GT(SelectOneValue(MainConnectionName, "SELECT IdTreeTask FROM ListScripts WHERE Id = :Id", {{"Id", idHello}})
+                  .asInt64(),
+              0);
+    {
+        SectionItem item;
+        for (TabSheet* p : main->menuPages->pages())
+            if (!item.item) item = findSectionItem(*main, p->caption(), std::nullopt, "Приветствие", true);
+        ASSERT_TRUE(item.item) << pageMenuText(*main);
+        clickSectionItem(item);
+        EXPECT_EQ(text(boxes.take()), "Привет из скрипта\n");
+    }
     // The card index of the warehouse lists the item with its stock.
     responder()
         .whenShown("frmAskSection")

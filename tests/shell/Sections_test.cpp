@@ -28,7 +28,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"332", "report books not built"},
         {"333", "report books not built"},
         {"334", "prepared reports' viewer not built"},
-        {"375", "script settings window not built"},
         // The shell's service windows of other subsystems.
         {"8009", "assets analysis not built"},
         // Documents: planners, registrations, contracts.

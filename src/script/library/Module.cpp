@@ -51,8 +51,6 @@ void QuaxelRegisterModule_script_library() {
     m.Depends = {"reports", "trade_core"};
     m.Schema = {schema::scriptSchema};
     m.Sections = {
-        {.Code = 375, .Opener = "ShowScriptSettings",
-         .Rights = {.Parent = 87, .Caption = "Редактирование скриптов (FastScript)"}},
         {.Code = 375001, .CodeTo = 375999, .Opener = "RunScriptById", .OpenerCaption = "скрипт"},
     };
     m.ScriptClasses = {{.Name = "TcsFunctions", .Install = RegisterFunctionLibrary}};
@@ -106,6 +104,10 @@ void QuaxelRegisterModule_script_library() {
                               {});
                  }
              },
-         .Store = [scripts](RightsTreeBuild& B) { B.StoreSlots("listscripts", "IdTreeTask", *scripts); }});
+         .Store = [scripts](RightsTreeBuild& B) { B.StoreSlots("listscripts", "IdTreeTask", *scripts); },
+         // The scripts' sections are offered on a page of their own.
+         .Page = "Скрипты",
+         .CodeFrom = 375000,
+         .CodeTo = 376000});
     RegisterModule(std::move(m));
 }

@@ -3,10 +3,13 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/os/CodePage.h"
 
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -44,26 +47,62 @@ std::string timeText(TDateTime t) {
 
 std::string dateText(TDateTime t) { return two(t.year(), 4) + two(t.month()) + two(t.day()); }
 
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Blob and memo values are Base64 in the packet, as the client datasets of
+// the class library write them.
+std::string toBase64(std::string_view bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const unsigned b0 = static_cast<unsigned char>(bytes[i]);
+        const unsigned b1 = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        const unsigned b2 = i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0;
+        const unsigned v = b0 << 16 | b1 << 8 | b2;
+        out += kBase64[v >> 18 & 63];
+        out += kBase64[v >> 12 & 63];
+        out += i + 1 < bytes.size() ? kBase64[v >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? kBase64[v & 63] : '=';
     }
     return out;
 }
 
-std::string unhex(std::string_view text) {
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        throw db::DataSetError("Неверные двоичные данные в пакете");
-    };
+// The bytes of a Base64 text (line breaks and blanks between its groups
+// allowed); nothing when the text is no Base64.
+std::optional<std::string> fromBase64(std::string_view text) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) out += char(nibble(text[i]) * 16 + nibble(text[i + 1]));
+    unsigned v = 0;
+    int bits = 0, pad = 0, digits = 0;
+    for (char c : text) {
+        if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+        if (c == '=') {
+            ++pad;
+            continue;
+        }
+        const char* at = c ? std::strchr(kBase64, c) : nullptr;
+        if (!at || pad) return std::nullopt;
+        v = v << 6 | unsigned(at - kBase64);
+        bits += 6;
+        ++digits;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char(v >> bits & 255);
+        }
+    }
+    if ((digits + pad) % 4 != 0 || pad > 2) return std::nullopt;
     return out;
+}
+
+bool validUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > s.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += length;
+    }
+    return true;
 }
 
 std::string valueText(db::FieldType type, const db::Value& v) {
@@ -73,7 +112,8 @@ std::string valueText(db::FieldType type, const db::Value& v) {
     case db::FieldType::Date: return dateText(v.asDateTime());
     case db::FieldType::Time: return timeText(v.asDateTime());
     case db::FieldType::DateTime: return dateText(v.asDateTime()) + "T" + timeText(v.asDateTime());
-    case db::FieldType::Blob: return hex(v.asBlob() ? *v.asBlob() : v.asString());
+    case db::FieldType::Blob: return toBase64(v.asBlob() ? *v.asBlob() : v.asString());
+    case db::FieldType::Memo: return toBase64(v.asString());
     case db::FieldType::Float: {
         std::ostringstream s;
         s.precision(17);
@@ -120,7 +160,17 @@ db::Value readValue(db::FieldType type, std::string_view s) {
         if (s.size() > 9) d = TDateTime(d.Value + readTime(s.substr(9)));
         return db::Value(d);
     }
-    case db::FieldType::Blob: return db::Value::blob(unhex(s));
+    // A hand-written packet may hold a memo's text as it stands.
+    case db::FieldType::Blob: {
+        std::optional<std::string> bytes = fromBase64(s);
+        return db::Value::blob(bytes ? std::move(*bytes) : std::string(s));
+    }
+    case db::FieldType::Memo: {
+        std::optional<std::string> bytes = fromBase64(s);
+        if (!bytes) return db::Value(std::string(s));
+        // Packets of the single-byte program hold their texts in code page 1251.
+        return db::Value(validUtf8(*bytes) ? std::move(*bytes) : qx::os::cp1251ToUtf8(*bytes));
+    }
     default: return db::Value(std::string(s));
     }
 }

@@ -10,8 +10,9 @@
 //   </FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID="1" NAME="Молоко"/></ROWDATA></DATAPACKET>
 //
 // Money is written with its four decimals as they are, dates as yyyymmdd,
-// times as hh:nn:ssmmm, time stamps as yyyymmddThh:nn:ssmmm; a null value
-// has no attribute.
+// times as hh:nn:ssmmm, time stamps as yyyymmddThh:nn:ssmmm, blobs and memos
+// ("bin.hex") as Base64; a null value has no attribute. A memo read as Base64
+// that is no UTF-8 is code page 1251 text of the single-byte program.
 
 #include <string>
 #include <string_view>
