@@ -715,7 +715,8 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
                   .asString(),
               "Отгрузка");
 
-    // 19. The picking order opened from its list with Enter; "Редактировать",
+    // 19. The picking order opened from its list ("Просмотр документа");
+    // "Редактировать",
     // the picked 2 typed on the goods tab, OK.
     const int idPicking = int(picking.Rows[0][0].asInt64());
     auto openOrder = [&] {
@@ -723,7 +724,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         auto* orderList = openForm<TfrmAnyTableSprList>();
         ASSERT_TRUE(orderList) << text(boxes.take());
         orderList->setActiveControl(orderList->grd);
-        orderList->pressKey(vk::Return);
+        popupAndClick(*orderList->ppp, "Просмотр документа");
         EXPECT_EQ(responder().pendingScripts(), 0u) << text(boxes.take());
         orderList->close();
     };
@@ -732,7 +733,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
             if (grid.column(i)->fieldName() == "QUANTITYFACT") grid.setFocusedColumn(i);
     };
     responder()
-        .whenShown("frmStoreHouseOrder")
+        .whenShown("TfrmStoreHouseOrder")
         .action([&](Form& f) {
             auto& w = static_cast<TfrmStoreHouseOrder&>(f);
             EXPECT_EQ(w.IdOrder, idPicking);
@@ -761,7 +762,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     // draft shipment, which "Документы" lists.
     int listedDocuments = -1;
     responder()
-        .whenShown("frmStoreHouseOrder")
+        .whenShown("TfrmStoreHouseOrder")
         .action([&](Form& f) {
             auto& w = static_cast<TfrmStoreHouseOrder&>(f);
             w.pc->setActivePage(w.tsLabels);

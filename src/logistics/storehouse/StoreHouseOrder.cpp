@@ -114,7 +114,6 @@ bool GoodsSearchMatches(const std::string& Name, const std::string& Code, const 
 // ------------------------------------------------------------------ the window
 
 TfrmStoreHouseOrder::TfrmStoreHouseOrder(Component* owner) : Form(owner) {
-    setName("frmStoreHouseOrder");
     setClientSize(1000, 640);
     kind_ = &PickingOrderKind();
     auto label = [](Control* parent, const char* name, const char* text, int left, int top, int width) {
@@ -299,6 +298,8 @@ TfrmStoreHouseOrder::TfrmStoreHouseOrder(Component* owner) : Form(owner) {
     qOrderParts.afterPost = [this](db::DataSet&) { showBoxCount(); };
     qOrderParts.afterOpen = [this](db::DataSet&) {
         if (db::Field* f = qOrderParts.findField("ISCHECKIT")) f->setOnChange([this](db::Field&) { stampChecker(); });
+        // "Кол. мест:" follows the boxes as they are typed.
+        if (db::Field* f = qOrderParts.findField("QUANTITYPACK")) f->setOnChange([this](db::Field&) { showBoxCount(); });
     };
     qOrderRows.setOnFilterRecord([this](db::DataSet& d) {
         if (pc->activePage() == tsLabels)
@@ -333,7 +334,6 @@ TfrmStoreHouseOrder::~TfrmStoreHouseOrder() {
 }
 
 TfrmStoreHouseIn::TfrmStoreHouseIn(Component* owner) : TfrmStoreHouseOrder(owner) {
-    setName("frmStoreHouseIn");
     SetKind(ReceivingOrderKind());
 }
 

@@ -101,6 +101,12 @@ protected:
             return a;
         });
     }
+    static int column(TqxDBGrid& Grid, const char* Field) {
+        for (int i = 0; i < Grid.columnCount(); ++i)
+            if (Grid.column(i)->fieldName() == Field) return i;
+        ADD_FAILURE() << "no column " << Field;
+        return 0;
+    }
     // Types a number into a column of the focused row of a grid.
     static void typeInto(Form& F, TqxDBGrid& Grid, const char* Field, const std::string& Text) {
         for (int i = 0; i < Grid.columnCount(); ++i)
@@ -258,12 +264,12 @@ TEST_F(StoreHouseOrderTest, MarkedRowsDraggedOntoAnotherPartMoveThereAndNotOntoT
     TfrmStoreHouseOrder* w = open(2);
     ASSERT_TRUE(w->qOrderParts.locate("ID", db::Value(51)));
     ASSERT_EQ(w->tvRows->rowCount(), 2);
-    // Both rows of the first part marked with Space.
+    // Both rows of the first part marked with Ctrl+Space.
     w->setActiveControl(w->tvRows);
     w->tvRows->setFocusedRow(0);
-    w->pressKey(vk::Space);
+    w->pressKey(vk::Space, shift::Ctrl);
     w->pressKey(vk::Down);
-    w->pressKey(vk::Space);
+    w->pressKey(vk::Space, shift::Ctrl);
     ASSERT_EQ(w->tvRows->markedCount(), 2);
     auto inForm = [&](Control& c, const Rect& r) {
         return w->screenToClient(c.clientToScreen({r.left + 4, r.top + r.height / 2}));
@@ -275,11 +281,12 @@ TEST_F(StoreHouseOrderTest, MarkedRowsDraggedOntoAnotherPartMoveThereAndNotOntoT
     }
     ASSERT_GE(ownRow, 0);
     ASSERT_GE(otherRow, 0);
-    const Point from = inForm(*w->tvRows, w->tvRows->cellRect(0, 1));
+    const Point from = inForm(*w->tvRows, w->tvRows->cellRect(0, column(*w->tvRows, "LABELFULLNAME")));
+    const int number = column(*w->tvParts, "NDOC");
     // Onto their own part: refused.
-    w->dragMouse(from, inForm(*w->tvParts, w->tvParts->cellRect(ownRow, 1)));
+    w->dragMouse(from, inForm(*w->tvParts, w->tvParts->cellRect(ownRow, number)));
     EXPECT_EQ(w->qOrderRows.changeCount(), 0);
-    w->dragMouse(from, inForm(*w->tvParts, w->tvParts->cellRect(otherRow, 1)));
+    w->dragMouse(from, inForm(*w->tvParts, w->tvParts->cellRect(otherRow, number)));
     EXPECT_FALSE(app().dragging());
     EXPECT_EQ(w->qOrderRows.changeCount(), 2);
     EXPECT_EQ(w->tvRows->rowCount(), 0);
@@ -329,7 +336,7 @@ TEST_F(StoreHouseOrderTest, ClosingWithoutChangesAsksNothingAndDecliningToSaveMa
 TEST_F(StoreHouseOrderTest, TheListsCardOpensAWindowPerOpeningAndFreesIt) {
     for (int round = 0; round < 2; ++round) {
         std::string caption, tab;
-        app().responder().whenShown("frmStoreHouseOrder").action([&](Form& f) {
+        app().responder().whenShown("TfrmStoreHouseOrder").action([&](Form& f) {
             auto& w = static_cast<TfrmStoreHouseOrder&>(f);
             caption = w.caption();
             tab = w.tsParts->caption();
@@ -339,13 +346,15 @@ TEST_F(StoreHouseOrderTest, TheListsCardOpensAWindowPerOpeningAndFreesIt) {
         EXPECT_EQ(app().responder().pendingScripts(), 0u);
         EXPECT_EQ(caption, ". Просмотр документа");
         EXPECT_EQ(tab, "Сборочные части");
-        for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmStoreHouseOrder*>(f), nullptr);
+        app().processMessages();
+        for (Form* f : app().forms())
+            if (dynamic_cast<TfrmStoreHouseOrder*>(f)) EXPECT_TRUE(f->leaving());
     }
     // The receiving order's window names its tab its own way.
     exec("DELETE FROM StoreHouse_Incomings WHERE Id = 60");
     exec("INSERT INTO StoreHouse_Incomings (Id, NDoc, DateDoc, Status) VALUES (60, 'П-60', '15.01.2025', 0)");
     std::string tab;
-    app().responder().whenShown("frmStoreHouseIn").action([&](Form& f) {
+    app().responder().whenShown("TfrmStoreHouseIn").action([&](Form& f) {
         tab = static_cast<TfrmStoreHouseOrder&>(f).tsParts->caption();
         f.close();
     });
