@@ -644,12 +644,12 @@ bool TfrmStoreHouseOrder::MoveRowsToPart(const std::vector<int>& RowIds, int IdP
     // The rows dragged are the focused part's: the same part takes nothing.
     for (int id : RowIds)
         if (!qOrderRows.locate("ID", db::Value(id)) || db::intOf(qOrderRows, column) == IdPart) return false;
+    const int source = currentPart();
     db::Value worker;
     if (qOrderParts.locate("ID", db::Value(IdPart))) {
         const int w = qOrderParts.findField("IDWORKER") ? db::intOf(qOrderParts, "IDWORKER") : 0;
         if (w > 0) worker = SelectOneValue(Shop->DatabaseName(), "select name from commonspr where id = :Id", {{"Id", w}});
     }
-    const int source = currentPart();
     qOrderRows.disableControls();
     try {
         const bool filtered = qOrderRows.filtered();

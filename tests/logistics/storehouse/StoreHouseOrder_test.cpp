@@ -348,7 +348,9 @@ TEST_F(StoreHouseOrderTest, TheListsCardOpensAWindowPerOpeningAndFreesIt) {
         EXPECT_EQ(tab, "Сборочные части");
         app().processMessages();
         for (Form* f : app().forms())
-            if (dynamic_cast<TfrmStoreHouseOrder*>(f)) EXPECT_TRUE(f->leaving());
+            if (dynamic_cast<TfrmStoreHouseOrder*>(f)) {
+                EXPECT_TRUE(f->leaving());
+            }
     }
     // The receiving order's window names its tab its own way.
     exec("DELETE FROM StoreHouse_Incomings WHERE Id = 60");
