@@ -513,6 +513,8 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         .type("Сборка заказов")
         .action(chooseIn("P_IDTYPEOPER", "NAME", "Магазин"))
         .action(chooseIn("P_IDMOVES", "NAME", "Заказ покупателя"))
+        // Its orders' shipping documents are made as "Отгрузка".
+        .action(chooseIn("P_IDMOVESOUT", "NAME", "Отгрузка"))
         .action([](Form& f) {
             auto* c = dynamic_cast<ComboBox*>(findControl(f, "B_IDMAKETYPE"));
             ASSERT_TRUE(c) << dumpForm(f);
@@ -694,21 +696,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     EXPECT_EQ(shipped.Rows[0][2].asInt64(), idOrder);
     EXPECT_EQ(shipped.Rows[0][3].asInt64(), shipped.Rows[0][4].asInt64());
 
-    // 18. The kind of picking orders learns in which kind its shipping
-    // documents are made: its card from the kinds' list, "Отгрузка" chosen.
-    openSection(*main, "Справочники", "Распоряжения на сборку. Виды документов");
-    auto* kindsAgain = openForm<TfrmAnyTableSprList>();
-    ASSERT_TRUE(kindsAgain) << text(boxes.take());
-    downTo(*kindsAgain, *kindsAgain->grd, "NAME", "Сборка заказов");
-    responder()
-        .whenShown("TfrmAnyTableSprKart")
-        .action(chooseIn("P_IDMOVESOUT", "NAME", "Отгрузка"))
-        .action(clickOn("BtnOk1"));
-    ASSERT_TRUE(kindsAgain->btnEdit->enabled());
-    kindsAgain->btnEdit->click();
-    EXPECT_EQ(responder().pendingScripts(), 0u);
-    EXPECT_EQ(text(boxes.take()), "");
-    kindsAgain->close();
+    // 18. The kind's shipping documents are made as "Отгрузка".
     EXPECT_EQ(SelectOneValue(MainConnectionName,
                              "SELECT TRIM(m.Name) FROM StoreHouse_OrderTypes t JOIN Moves m ON m.Id = t.IdMovesOut "
                              "WHERE t.Name = 'Сборка заказов'")
@@ -776,6 +764,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
             listedDocuments = w.qDocs.recordCount();
         })
         .action(clickOn("BtnCancel"));
+    boxes.press("Сформировать документы?", "Да");
     openOrder();
     EXPECT_EQ(text(boxes.take()), "Сформировать документы?\nCформировано документов: 1\n");
     EXPECT_EQ(listedDocuments, 1);

@@ -208,6 +208,9 @@ TfrmStoreHouseOrder::TfrmStoreHouseOrder(Component* owner) : Form(owner) {
     navParts->OnBtnDelete = [](Component*) {};
     tbParts = tsParts->add<ToolBar>("tbParts");
     tbParts->setAlign(Align::Top);
+    // The toggle shows its words: it has no picture.
+    tbParts->setShowCaptions(true);
+    tbParts->setButtonSize(230, 22);
     btnEditHeader = tbParts->add<ToolButton>("btnEditHeader");
     btnEditHeader->setStyle(ToolButton::Style::Check);
     btnEditHeader->setCaption("Изменить заголовок сборочной части");
