@@ -10,6 +10,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "logistics/StoreHouseSpr.h"
+#include "platform/ui/Containers.h"
 #include "references/AnyTableList.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
@@ -224,6 +225,13 @@ TfrmAnyTableSprList* showList(TShop& Shop, const OrderTables& T, bool Picking, i
     if (!list->Ready()) {
         list->free();
         return nullptr;
+    }
+    // Orders are made from documents by the register's commands; the order
+    // window opens existing ones only.
+    list->Model.Def.RestrictAdd = true;
+    for (qx::ui::ToolButton* b : {list->btnInsert, list->btnCopy}) {
+        b->setEnabled(false);
+        b->setVisible(false);
     }
     AnyTableSprListWindow = list;
     list->show();

@@ -941,7 +941,7 @@ void TfrmAnyTableSprList::itemEnterClick() {
     const int id = CurrentId();
     if (id <= 0) return;
     BeforeEdit();
-    ViewAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id);
+    ViewAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, Model.RightsTask());
     AfterEdit();
 }
 

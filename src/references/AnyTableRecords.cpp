@@ -391,6 +391,7 @@ void openAnyTableCard(std::string_view TableName, int IdTypeSpr, int Id, int Sou
         request.SourceId = Id > 0 ? 0 : SourceId;
         request.ViewOnly = ViewOnly;
         request.IdAfterSaveScript = IdAfterSaveScript;
+        request.TaskId = Caller && Caller->TaskId > 0 ? Caller->TaskId : GetAnyTableTask(table);
         if (const int written = open(request); written > 0) LastAnyTableRecordId = written;
         return;
     }
@@ -475,8 +476,10 @@ void InsertAnyTableRecord(std::string_view TableName, int IdTypeSpr, int& Id, in
     if (LastAnyTableRecordId > 0) Id = LastAnyTableRecordId;
 }
 
-void ViewAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id) {
-    EditAnyTableRecord(TableName, IdTypeSpr, Id, Id, true, 0);
+void ViewAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id, int TaskId) {
+    TAnyTableCaller caller;
+    caller.TaskId = TaskId;
+    openAnyTableCard(TableName, IdTypeSpr, Id, Id, true, 0, TaskId > 0 ? &caller : nullptr);
 }
 
 int ChooseAnyTableRecord(std::string_view TableName, int TaskId) {

@@ -83,7 +83,8 @@ void EditAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id, int S
                         int IdAfterSaveScript = 0);
 // Adds a record (Id in: the record to copy, 0 for a blank one; out: the new id).
 void InsertAnyTableRecord(std::string_view TableName, int IdTypeSpr, int& Id, int IdAfterSaveScript = 0);
-void ViewAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id);
+// TaskId: the rights task of the list it is viewed from (0: the table's own).
+void ViewAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id, int TaskId = 0);
 // Opens the list of a table modally for a pick; the chosen id, 0 when none.
 int ChooseAnyTableRecord(std::string_view TableName, int TaskId = 0);
 

@@ -26,6 +26,9 @@ struct TAnyTableCardRequest {
     int SourceId = 0;       // a new record copied from this one (0: a blank one)
     bool ViewOnly = false;
     int IdAfterSaveScript = 0;
+    // The rights task the record is handled under: the list's it was opened
+    // from, else the table's own.
+    int TaskId = 0;
 };
 
 // Shows the card modally; answers the id of the record it wrote, 0 when

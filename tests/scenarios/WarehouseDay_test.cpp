@@ -28,6 +28,8 @@
 #include "logistics/planner/ShopInvoicePlanerForm.h"
 #include "logistics/planner/ShopInvoicePlanerSelectCustomer.h"
 #include "logistics/planner/ShopInvoicePlanerSet.h"
+#include "logistics/storehouse/StoreHouseOrder.h"
+#include "platform/db/FieldReaders.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/qxDbGrid.h"
@@ -511,6 +513,8 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
         .type("Сборка заказов")
         .action(chooseIn("P_IDTYPEOPER", "NAME", "Магазин"))
         .action(chooseIn("P_IDMOVES", "NAME", "Заказ покупателя"))
+        // Its orders' shipping documents are made as "Отгрузка".
+        .action(chooseIn("P_IDMOVESOUT", "NAME", "Отгрузка"))
         .action([](Form& f) {
             auto* c = dynamic_cast<ComboBox*>(findControl(f, "B_IDMAKETYPE"));
             ASSERT_TRUE(c) << dumpForm(f);
@@ -691,6 +695,91 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     EXPECT_DOUBLE_EQ(shipped.Rows[0][1].asDouble(), 2);
     EXPECT_EQ(shipped.Rows[0][2].asInt64(), idOrder);
     EXPECT_EQ(shipped.Rows[0][3].asInt64(), shipped.Rows[0][4].asInt64());
+
+    // 18. The kind's shipping documents are made as "Отгрузка".
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT TRIM(m.Name) FROM StoreHouse_OrderTypes t JOIN Moves m ON m.Id = t.IdMovesOut "
+                             "WHERE t.Name = 'Сборка заказов'")
+                  .asString(),
+              "Отгрузка");
+
+    // 19. The picking order opened from its list ("Просмотр документа");
+    // "Редактировать",
+    // the picked 2 typed on the goods tab, OK.
+    const int idPicking = int(picking.Rows[0][0].asInt64());
+    auto openOrder = [&] {
+        openSection(*main, "Складская логистика", "Распоряжения на сборку товара. Сборка заказов");
+        auto* orderList = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(orderList) << text(boxes.take());
+        orderList->setActiveControl(orderList->grd);
+        popupAndClick(*orderList->ppp, "Просмотр документа");
+        EXPECT_EQ(responder().pendingScripts(), 0u) << text(boxes.take());
+        orderList->close();
+    };
+    auto factColumn = [](TqxDBGrid& grid) {
+        for (int i = 0; i < grid.columnCount(); ++i)
+            if (grid.column(i)->fieldName() == "QUANTITYFACT") grid.setFocusedColumn(i);
+    };
+    responder()
+        .whenShown("TfrmStoreHouseOrder")
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+            EXPECT_EQ(w.IdOrder, idPicking);
+            EXPECT_EQ(w.Mode, smView);
+        })
+        .action(clickOn("btnEditOrder"))
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+            ASSERT_EQ(w.Mode, smEdit) << text(boxes.take());
+            w.pc->setActivePage(w.tsLabels);
+            factColumn(*w.tvLabels);
+            f.setActiveControl(w.tvLabels);
+        })
+        .type("2")
+        .key(vk::Return)
+        .action(clickOn("BtnOk"));
+    openOrder();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_DOUBLE_EQ(SelectOneValue(MainConnectionName, "SELECT QuantityFact FROM StoreHouse_OrderRows WHERE IdOrder = :Id",
+                                    {{"Id", idPicking}})
+                         .asDouble(),
+                     2);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+
+    // 20. Opened again it shows the 2; "Сформировать документы" makes the
+    // draft shipment, which "Документы" lists.
+    int listedDocuments = -1;
+    responder()
+        .whenShown("TfrmStoreHouseOrder")
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+            w.pc->setActivePage(w.tsLabels);
+            ASSERT_EQ(w.qOrderRows.recordCount(), 1);
+            EXPECT_DOUBLE_EQ(qx::db::floatOf(w.qOrderRows, "QUANTITYFACT"), 2);
+        })
+        .action(clickOn("btnMakeDoc"))
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+            w.pc->setActivePage(w.tsDocs);
+            listedDocuments = w.qDocs.recordCount();
+        })
+        .action(clickOn("BtnCancel"));
+    boxes.press("Сформировать документы?", "Да");
+    openOrder();
+    EXPECT_EQ(text(boxes.take()), "Сформировать документы?\nCформировано документов: 1\n");
+    EXPECT_EQ(listedDocuments, 1);
+    const int idMade = int(SelectOneValue(MainConnectionName,
+                                          "SELECT d.IdDoc FROM StoreHouse_OrderRows r JOIN Doc d ON d.Id = r.IdChildRow "
+                                          "WHERE r.IdOrder = :Id",
+                                          {{"Id", idPicking}})
+                               .asInt64());
+    ASSERT_GT(idMade, 0);
+    openSection(*main, "Товары", "Отгрузка");
+    auto* shipmentsAgain = openForm<TfrmReestr>();
+    ASSERT_TRUE(shipmentsAgain) << text(boxes.take());
+    EXPECT_TRUE(shipmentsAgain->QueryReestr.locate("ID", qx::db::Value(idMade)));
+    EXPECT_EQ(shipmentsAgain->QueryReestr.fieldByName("STATUS").asInteger(), 0);
+    shipmentsAgain->close();
 
     // Each window on the way showed its texts whole.
     EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());

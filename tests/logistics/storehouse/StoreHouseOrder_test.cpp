@@ -1,0 +1,368 @@
+// The window of a warehouse order: saving parts, rows and note in one
+// transaction, editing under the right and the lock, the part headers,
+// rows dragged between parts, the actual quantity's colours, the goods
+// search, the close question, making documents, and the card of the lists.
+
+#include "logistics/storehouse/StoreHouseOrder.h"
+
+#include "documents/DocumentsFixture.h"
+#include "logistics/StoreHouseSettings.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
+#include "references/AnyTableRecords.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+constexpr int kTask = 6002001;
+
+class StoreHouseOrderTest : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        MainShop = shop.get();
+        shop->UseStoreHouse = true;
+        user.WriteAction = true;
+        grant("1,");
+        for (const char* t : {"StoreHouse_OrderParts", "StoreHouse_OrderRows", "StoreHouse_Orders",
+                              "STOREHOUSE_ORDERTYPES", "EditedRecord", "DocAction"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM Doc WHERE IdDoc >= 9000 OR IdDoc IN (SELECT Id FROM Main WHERE IdParentDoc >= 9000)");
+        exec("DELETE FROM Main WHERE Id >= 9000 OR IdParentDoc >= 9000");
+        exec("DELETE FROM Label WHERE Id IN (701, 702, 703)");
+        exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (701, '10', 'Молоко', 0)");
+        exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (702, '20', 'Комплект ложек', 0)");
+        exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (703, 'А-КОМ', 'Сахар', 0)");
+        exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (601, 'Заказ покупателя', '-', 0) MATCHING (Id)");
+        exec("UPDATE OR INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (602, 'Отгрузка', '-', 0) MATCHING (Id)");
+        exec("INSERT INTO STOREHOUSE_ORDERTYPES (Id, Name, Status, IdMoves, IdMovesOut) VALUES (1, 'Сборка', 0, 601, 602)");
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdMoves, TypeMove, Status, IsInvoice, IdType1, IdSpr1, IdType2, IdSpr2) "
+             "VALUES (9001, '10.01.2025', 'З-1', 601, '-', 1, 1, 1, 5, 2, 7)");
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (9101, 9001, 701, 3, 10)");
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (9102, 9001, 702, 4, 20)");
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena) VALUES (9103, 9001, 703, 5, 30)");
+        exec("INSERT INTO StoreHouse_Orders (Id, NDoc, DateDoc, Status, IdOrderType, IdMove, Prim) VALUES "
+             "(50, 'Р-50', '15.01.2025', 0, 1, 601, 'старое')");
+        exec("INSERT INTO StoreHouse_OrderParts (Id, IdOrder, NDoc, QuantityPack) VALUES (51, 50, '1', 1)");
+        exec("INSERT INTO StoreHouse_OrderParts (Id, IdOrder, NDoc, QuantityPack) VALUES (52, 50, '2', 2)");
+        row(511, 51, 701, 9101, 3);
+        row(512, 51, 702, 9102, 4);
+        row(513, 52, 703, 9103, 5);
+    }
+    void TearDown() override {
+        std::vector<Watch<Form>> windows;
+        for (Form* f : app().forms())
+            if (dynamic_cast<TfrmStoreHouseOrder*>(f)) windows.emplace_back(f);
+        for (Watch<Form>& w : windows)
+            if (Form* f = w.get()) f->free();
+        app().reset();
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+    void grant(const std::string& Operations) { user.Rights.SetText(std::to_string(kTask) + "=," + Operations + "\r\n"); }
+    void row(int Id, int Part, int Label, int DocRow, double Quantity) {
+        exec("INSERT INTO StoreHouse_OrderRows (Id, IdOrder, IdOrderPart, IdDocInvoice, IdRowInvoice, IdLabel, Price, "
+             "Quantity, QuantityFact, QuantityOrder) VALUES (:Id, 50, :P, 9001, :R, :L, 10, :Q, 0, :Q)",
+             {{"Id", Id}, {"P", Part}, {"R", DocRow}, {"L", Label}, {"Q", Quantity}});
+    }
+    // The window as the card opens it, not modal so that the test drives it.
+    TfrmStoreHouseOrder* open(int Mode) {
+        auto* w = app().createForm<TfrmStoreHouseOrder>("");
+        w->Shop = shop.get();
+        w->IdOrder = 50;
+        w->TableName = "STOREHOUSE_ORDERS";
+        w->TaskId = kTask;
+        w->CaptionPrefix = "Распоряжения на сборку";
+        w->InitForm();
+        w->LoadOrder(Mode);
+        w->show();
+        return w;
+    }
+    // A sequence of answers to the questions, "Да" when it runs out.
+    void answers(std::deque<int> List) {
+        queue = std::move(List);
+        SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            if (queue.empty()) return 1;
+            const int a = queue.front();
+            queue.pop_front();
+            return a;
+        });
+    }
+    static int column(TqxDBGrid& Grid, const char* Field) {
+        for (int i = 0; i < Grid.columnCount(); ++i)
+            if (Grid.column(i)->fieldName() == Field) return i;
+        ADD_FAILURE() << "no column " << Field;
+        return 0;
+    }
+    // Types a number into a column of the focused row of a grid.
+    static void typeInto(Form& F, TqxDBGrid& Grid, const char* Field, const std::string& Text) {
+        for (int i = 0; i < Grid.columnCount(); ++i)
+            if (Grid.column(i)->fieldName() == Field) Grid.setFocusedColumn(i);
+        F.setActiveControl(&Grid);
+        F.typeText(Text);
+        F.pressKey(vk::Return);
+    }
+    static int64_t count(const std::string& Sql) { return value(Sql).asInt64(); }
+    static int64_t locks() { return count("SELECT COUNT(*) FROM EditedRecord"); }
+    static double fact(int Row) {
+        return value("SELECT QuantityFact FROM StoreHouse_OrderRows WHERE Id = " + std::to_string(Row)).asDouble();
+    }
+    std::deque<int> queue;
+};
+
+TEST(StoreHouseOrderRules, TheActualQuantityIsColouredByWhatIsMissingOrTooMuch) {
+    struct Case {
+        double quantity, fact;
+        std::optional<Color> colour;
+    } cases[] = {{5, 3, Color(0xC0DCC0)}, {5, 7, Color(0x0000FF)}, {5, 5, std::nullopt}, {0, 0, std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(FactQuantityColor(c.quantity, c.fact), c.colour) << c.quantity << " " << c.fact;
+}
+
+TEST(StoreHouseOrderRules, TheGoodsSearchLooksInNameAndCodeWithStars) {
+    struct Case {
+        const char *name, *code, *text;
+        bool shown;
+    } cases[] = {{"Комплект ложек", "20", "*ком*", true}, {"Сахар", "А-КОМ", "*ком*", true},
+                 {"Молоко", "10", "*ком*", false},         {"Молоко", "10", "", true},
+                 {"Молоко", "10", "мол*ко", true},         {"Молоко", "10", "кефир", false}};
+    for (const Case& c : cases) EXPECT_EQ(GoodsSearchMatches(c.name, c.code, c.text), c.shown) << c.name << " " << c.text;
+}
+
+TEST_F(StoreHouseOrderTest, APartARowAndTheNoteAreSavedTogetherOrNotAtAll) {
+    TfrmStoreHouseOrder* w = open(1);
+    ASSERT_EQ(w->Mode, smView);
+    EXPECT_EQ(w->caption(), "Распоряжения на сборку. Просмотр документа");
+    EXPECT_FALSE(w->BtnOk->visible());
+    w->btnEditOrder->click();
+    ASSERT_EQ(w->Mode, smEdit);
+    EXPECT_EQ(w->caption(), "Распоряжения на сборку. Редактирование документа");
+    EXPECT_EQ(locks(), 1);
+    // The boxes of the first part, the first row's actual quantity and the note.
+    typeInto(*w, *w->tvParts, "QUANTITYPACK", "3");
+    typeInto(*w, *w->tvRows, "QUANTITYFACT", "2");
+    w->edtPrim->setText("новое");
+    EXPECT_EQ(w->edtQuantityPack->text(), "5");
+    EXPECT_TRUE(w->IsModified());
+    // The header cannot be written: nothing is, and the window keeps it all.
+    exec("CREATE TRIGGER StoreHouse_Test_NoHeader FOR StoreHouse_Orders BEFORE UPDATE AS BEGIN "
+         "EXCEPTION STOREHOUSE_NO_SHIPPING_KIND; END");
+    boxes.clear();
+    w->BtnOk->click();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(w->visible());
+    EXPECT_TRUE(w->IsModified());
+    EXPECT_EQ(fact(511), 0);
+    EXPECT_EQ(count("SELECT QuantityPack FROM StoreHouse_OrderParts WHERE Id = 51"), 1);
+    EXPECT_EQ(value("SELECT Prim FROM StoreHouse_Orders WHERE Id = 50").asString(), "старое");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction"), 0);
+    // A second Ok writes everything once the header can be written.
+    exec("DROP TRIGGER StoreHouse_Test_NoHeader");
+    Watch<Form> alive(w);
+    w->BtnOk->click();
+    EXPECT_FALSE(alive && alive->visible());
+    EXPECT_EQ(fact(511), 2);
+    EXPECT_EQ(count("SELECT QuantityPack FROM StoreHouse_OrderParts WHERE Id = 51"), 3);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM StoreHouse_Orders WHERE Id = 50").asString()), "новое");
+    EXPECT_EQ(count("SELECT QuantityPack FROM StoreHouse_Orders WHERE Id = 50"), 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'STOREHOUSE_ORDERS' AND IdAction = 1 AND IdDoc = 50"), 1);
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(StoreHouseOrderTest, AQuantityTypedOnTheGoodsTabIsTheRowsAndIsSaved) {
+    TfrmStoreHouseOrder* w = open(2);
+    w->pc->setActivePage(w->tsLabels);
+    EXPECT_EQ(w->qOrderRows.recordCount(), 3);
+    ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(513)));
+    typeInto(*w, *w->tvLabels, "QUANTITYFACT", "7");
+    // The parts tab shows the same row: the second part's.
+    w->pc->setActivePage(w->tsParts);
+    ASSERT_TRUE(w->qOrderParts.locate("ID", db::Value(52)));
+    ASSERT_EQ(w->qOrderRows.recordCount(), 1);
+    EXPECT_EQ(db::floatOf(w->qOrderRows, "QUANTITYFACT"), 7);
+    // More than ordered: red.
+    const int row = w->tvRows->focusedRow();
+    int col = -1;
+    for (int i = 0; i < w->tvRows->columnCount(); ++i)
+        if (w->tvRows->column(i)->fieldName() == "QUANTITYFACT") col = i;
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(w->tvRows->cellStyle(row, col).background, Color(0x0000FF));
+    ASSERT_TRUE(w->SaveOrder());
+    EXPECT_EQ(fact(513), 7);
+}
+
+TEST_F(StoreHouseOrderTest, EditingIsRefusedForAClosedOrderAndWithoutTheLock) {
+    exec("UPDATE StoreHouse_Orders SET Status = 2 WHERE Id = 50");
+    TfrmStoreHouseOrder* w = open(1);
+    boxes.clear();
+    w->btnEditOrder->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Запрещено редактировать документы в статусе \"Закрыт\""}));
+    EXPECT_EQ(w->Mode, smView);
+    exec("UPDATE StoreHouse_Orders SET Status = 0 WHERE Id = 50");
+    // Another workstation holds the order: the window stays in view.
+    SecondWorkstation second(*conn);
+    ASSERT_TRUE(second.shop.LockDoc("STOREHOUSE_ORDERS", 50, false, 0));
+    w->btnEditOrder->click();
+    EXPECT_EQ(w->Mode, smView);
+    EXPECT_FALSE(w->OwnsLock());
+    // Closing a viewed order leaves the other's lock alone.
+    w->close();
+    EXPECT_EQ(locks(), 1);
+    second.shop.UnLockDoc("STOREHOUSE_ORDERS", 50);
+    // Without right 1 nothing is edited.
+    grant("2,");
+    w = open(1);
+    boxes.clear();
+    w->btnEditOrder->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Уточните свои права у администратора"}));
+    EXPECT_EQ(w->Mode, smView);
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(StoreHouseOrderTest, PartHeadersNeedRightOneAndTheLockAndAreWrittenWithTheirLogRow) {
+    grant("2,");
+    TfrmStoreHouseOrder* w = open(1);
+    boxes.clear();
+    w->btnEditHeader->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Уточните свои права у администратора"}));
+    EXPECT_EQ(w->Mode, smView);
+    EXPECT_FALSE(w->btnEditHeader->down());
+    grant("1,");
+    w->btnEditHeader->click();
+    ASSERT_EQ(w->Mode, smPartHeaders);
+    EXPECT_EQ(w->caption(), "Распоряжения на сборку. Редактирование заголовка");
+    EXPECT_EQ(locks(), 1);
+    EXPECT_TRUE(w->tvRows->ReadOnly());
+    typeInto(*w, *w->tvParts, "QUANTITYPACK", "4");
+    // "Проверено" ticked: the user is the one who checked.
+    for (int i = 0; i < w->tvParts->columnCount(); ++i)
+        if (w->tvParts->column(i)->fieldName() == "ISCHECKIT") w->tvParts->setFocusedColumn(i);
+    w->setActiveControl(w->tvParts);
+    w->pressKey(vk::Space);
+    w->btnEditHeader->click();
+    EXPECT_EQ(w->Mode, smView);
+    EXPECT_EQ(count("SELECT QuantityPack FROM StoreHouse_OrderParts WHERE Id = 51"), 4);
+    EXPECT_EQ(count("SELECT IsCheckit FROM StoreHouse_OrderParts WHERE Id = 51"), 1);
+    EXPECT_EQ(count("SELECT IdUserCheckit FROM StoreHouse_OrderParts WHERE Id = 51"), user.UserId);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 50 AND IdAction = 1"), 1);
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(StoreHouseOrderTest, MarkedRowsDraggedOntoAnotherPartMoveThereAndNotOntoTheirOwn) {
+    TfrmStoreHouseOrder* w = open(2);
+    ASSERT_TRUE(w->qOrderParts.locate("ID", db::Value(51)));
+    ASSERT_EQ(w->tvRows->rowCount(), 2);
+    // Both rows of the first part marked with Ctrl+Space.
+    w->setActiveControl(w->tvRows);
+    w->tvRows->setFocusedRow(0);
+    w->pressKey(vk::Space, shift::Ctrl);
+    w->pressKey(vk::Down);
+    w->pressKey(vk::Space, shift::Ctrl);
+    ASSERT_EQ(w->tvRows->markedCount(), 2);
+    auto inForm = [&](Control& c, const Rect& r) {
+        return w->screenToClient(c.clientToScreen({r.left + 4, r.top + r.height / 2}));
+    };
+    int ownRow = -1, otherRow = -1;
+    for (int r = 0; r < w->tvParts->rowCount(); ++r) {
+        if (w->tvParts->rowKind(r) != DataGrid::RowKind::Data) continue;
+        (w->PartAtGridRow(r) == 51 ? ownRow : otherRow) = r;
+    }
+    ASSERT_GE(ownRow, 0);
+    ASSERT_GE(otherRow, 0);
+    const Point from = inForm(*w->tvRows, w->tvRows->cellRect(0, column(*w->tvRows, "LABELFULLNAME")));
+    const int number = column(*w->tvParts, "NDOC");
+    // Onto their own part: refused.
+    w->dragMouse(from, inForm(*w->tvParts, w->tvParts->cellRect(ownRow, number)));
+    EXPECT_EQ(w->qOrderRows.changeCount(), 0);
+    w->dragMouse(from, inForm(*w->tvParts, w->tvParts->cellRect(otherRow, number)));
+    EXPECT_FALSE(app().dragging());
+    EXPECT_EQ(w->qOrderRows.changeCount(), 2);
+    EXPECT_EQ(w->tvRows->rowCount(), 0);
+    ASSERT_TRUE(w->SaveOrder());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_OrderRows WHERE IdOrderPart = 52"), 3);
+}
+
+TEST_F(StoreHouseOrderTest, TheGoodsSearchFiltersNameAndCode) {
+    TfrmStoreHouseOrder* w = open(1);
+    w->pc->setActivePage(w->tsLabels);
+    w->setActiveControl(w->edtLabelFilter);
+    w->typeText("*ком*");
+    EXPECT_EQ(w->qOrderRows.recordCount(), 2);
+    w->edtLabelFilter->clickButton(0);
+    EXPECT_EQ(w->edtLabelFilter->text(), "");
+    EXPECT_EQ(w->qOrderRows.recordCount(), 3);
+}
+
+TEST_F(StoreHouseOrderTest, ClosingWithoutChangesAsksNothingAndDecliningToSaveMakesNoDocuments) {
+    TfrmStoreHouseOrder* w = open(2);
+    boxes.clear();
+    w->close();
+    EXPECT_TRUE(boxes.empty());
+    w = open(2);
+    typeInto(*w, *w->tvRows, "QUANTITYFACT", "3");
+    // Yes to making documents, no to saving first: nothing is made, the
+    // change stays and the documents are read again.
+    answers({1, 2});
+    w->btnMakeDoc->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Сформировать документы?", "Сохранить изменения?",
+                                               "Необходимо сохранить все изменения, перед формированием документов"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 9001"), 0);
+    EXPECT_TRUE(w->IsModified());
+    EXPECT_TRUE(w->qDocs.active());
+    EXPECT_EQ(w->qDocs.recordCount(), 0);
+    // Yes and yes: saved, made, shown on "Документы".
+    answers({1, 1});
+    boxes.clear();
+    w->btnMakeDoc->click();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Cформировано документов: 1");
+    EXPECT_EQ(fact(511), 3);
+    EXPECT_EQ(w->qDocs.recordCount(), 1);
+    EXPECT_FALSE(w->IsModified());
+}
+
+TEST_F(StoreHouseOrderTest, TheListsCardOpensAWindowPerOpeningAndFreesIt) {
+    for (int round = 0; round < 2; ++round) {
+        std::string caption, tab;
+        app().responder().whenShown("TfrmStoreHouseOrder").action([&](Form& f) {
+            auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+            caption = w.caption();
+            tab = w.tsParts->caption();
+            w.close();
+        });
+        ViewAnyTableRecord("STOREHOUSE_ORDERS", 0, 50, kTask);
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        EXPECT_EQ(caption, ". Просмотр документа");
+        EXPECT_EQ(tab, "Сборочные части");
+        app().processMessages();
+        for (Form* f : app().forms())
+            if (dynamic_cast<TfrmStoreHouseOrder*>(f)) {
+                EXPECT_TRUE(f->leaving());
+            }
+    }
+    // The receiving order's window names its tab its own way.
+    exec("DELETE FROM StoreHouse_Incomings WHERE Id = 60");
+    exec("INSERT INTO StoreHouse_Incomings (Id, NDoc, DateDoc, Status) VALUES (60, 'П-60', '15.01.2025', 0)");
+    std::string tab;
+    app().responder().whenShown("TfrmStoreHouseIn").action([&](Form& f) {
+        tab = static_cast<TfrmStoreHouseOrder&>(f).tsParts->caption();
+        f.close();
+    });
+    ViewAnyTableRecord("STOREHOUSE_INCOMINGS", 0, 60);
+    EXPECT_EQ(tab, "Контрольные части");
+    EXPECT_EQ(locks(), 0);
+}
+
+} // namespace
