@@ -49,17 +49,17 @@ struct TDiagnosticOptions {
 // What a step leaves: lines for the run's protocol (the command line's) and
 // the protocol file it wrote (empty when none).
 struct TDiagnosticProtocol {
-    std::vector<std::string> Lines;
-    std::string File;
+    std::vector<std::string> Lines{};
+    std::string File{};
 };
 
 struct TDiagnosticStep {
     // The name EXECUTETEST knows it by (compared as typed).
-    std::string Name;
+    std::string Name{};
     // Its check box in the window (no box: the step has no place there).
     TDiagnosticPage Page = TDiagnosticPage::Other;
-    std::string CheckBox;
-    std::string Caption;
+    std::string CheckBox{};
+    std::string Caption{};
     // Places of the box on its page, of the step in the run and of its item
     // in the protocol list (lower first).
     int TabOrder = 0;
@@ -71,18 +71,18 @@ struct TDiagnosticStep {
     bool UsesExclusive = false;
     bool UsesPeriod = false;
     // A second box of its own, shown under its box while that is ticked.
-    std::string SecondBox;
-    std::string SecondCaption;
+    std::string SecondBox{};
+    std::string SecondCaption{};
     // Its item in the protocol list gets the time span of the run.
     bool ReportsTimeSpan = false;
     // The run stores its protocol file in the action log; off for a step
     // whose work stores the file itself.
     bool StoresProtocol = true;
     // Whether the box is offered in this database (empty: always).
-    std::function<bool(TShop& Shop)> Shown;
+    std::function<bool(TShop& Shop)> Shown{};
     // True when the step did its work; a failure that must end a run of
     // several steps throws.
-    std::function<bool(TShop& Shop, const TDiagnosticOptions& Options, TDiagnosticProtocol& Protocol)> Run;
+    std::function<bool(TShop& Shop, const TDiagnosticOptions& Options, TDiagnosticProtocol& Protocol)> Run{};
 };
 
 // A step of the same name replaces the earlier one.
@@ -131,7 +131,7 @@ public:
     bool SecondShown(std::string_view CheckBox) const { return Ticked(CheckBox); }
 
     struct Item {
-        std::string CheckBox;
+        std::string CheckBox{};
         std::string Text;
     };
     // One item per ticked box, in list order; the paid-sums step's item

@@ -8,6 +8,7 @@
 #include "core/data/FileUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/StdControls.h"
 #include "shell/SectionDispatcher.h"
 #include "trade/core/DataDiagnostics.h"
@@ -156,17 +157,18 @@ TEST_F(DataDiagnosticsFormTest, TheSectionOpensTheWindowWithTheStepsOnTheirPages
 }
 
 // The ticked boxes run their steps once, in the run order (not the order of
-// the pages or of the protocol list), with the options shown.
+// the pages or of the protocol list), with the window's options; the second
+// box goes to its own step only.
 TEST_F(DataDiagnosticsFormTest, OkRunsTheTickedStepsInTheirOrder) {
     const struct {
         Lines ticked;
         Lines ran;
     } cases[] = {
         {{"chbReTreeTask", "chbCheckKoltek", "chbCheckSaldoSpr", "chbAutoCorrect"},
-         {"KARTKOLTEK 100", "SALDOSPR 100", "TREETASK 000"}},
+         {"KARTKOLTEK 100", "SALDOSPR 100", "TREETASK 100"}},
         {{"chbReGenerators", "chbReGeneratorsReCrease", "chbCheckTempKart", "chbIsExclusive", "chbReLabelIn"},
-         {"LABELIN 000", "TEMPKART 010", "GENERATORS 001"}},
-        {{"chbReNameKart", "chbCheckKoltek", "chbIsExclusive"}, {"KARTKOLTEK 010", "LABELNAMEINKART 000"}},
+         {"LABELIN 010", "TEMPKART 010", "GENERATORS 011"}},
+        {{"chbReNameKart", "chbCheckKoltek", "chbIsExclusive"}, {"KARTKOLTEK 010", "LABELNAMEINKART 010"}},
     };
     for (const auto& c : cases) {
         ran.clear();

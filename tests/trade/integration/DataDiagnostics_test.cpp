@@ -85,7 +85,9 @@ TEST_F(DataDiagnosticsTest, ExecuteTestRunsAStepByItsExactName) {
         Lines protocol;
         EXPECT_EQ(ExecuteFromCommandLine(c.words, protocol, user), c.ok) << c.words[1];
         EXPECT_EQ(ran, c.ran.empty() ? Lines{} : Lines{c.ran}) << c.words[1];
-        if (!c.said.empty()) EXPECT_TRUE(contains(protocol, c.said)) << c.words[1];
+        if (!c.said.empty()) {
+            EXPECT_TRUE(contains(protocol, c.said)) << c.words[1];
+        }
     }
 }
 
@@ -136,9 +138,11 @@ protected:
               {"R", qx::db::Value(IdRights)}});
     }
     static std::string tree() {
-        return value("SELECT COUNT(*) || '/' || SUM(Id) || '/' || SUM(Parent) || '/' || SUM(TypeOper) || '/' || "
-                     "SUM(CHAR_LENGTH(Name)) FROM TreeTask")
-            .asString();
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT COUNT(*), SUM(Id), SUM(Parent), SUM(TypeOper), "
+                                                               "SUM(CHAR_LENGTH(Name)) FROM TreeTask");
+        std::string out;
+        for (const auto& v : r.Rows[0]) out += (v.isNull() ? std::string("-") : std::to_string(v.asInt64())) + "/";
+        return out;
     }
 };
 
@@ -163,8 +167,9 @@ TEST_F(RightsTreeGroupsTest, ManyWarehouseKindsTakeNoSectionsCode) {
     }
     // Where nothing collides the codes stay as they were: the first group
     // takes 31.
-    if (!sections.count(31))
+    if (!sections.count(31)) {
         EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 31").asString(), "Склад 7001");
+    }
 }
 
 // A node that cannot be written (two kinds of movement given one code)
