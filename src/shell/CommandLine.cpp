@@ -144,7 +144,8 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
             } catch (const std::exception& e) {
                 const std::vector<std::string> help = ProcessHelp(*process);
                 Protocol.insert(Protocol.end(), help.begin(), help.end());
-                return fail(e.what());
+                Protocol.push_back("ОШИБКА: " + process->Name + ": " + e.what());
+                return false;
             }
         }
         return RunProcessFromWords(*process, Args, Protocol, User);
