@@ -136,6 +136,18 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
     // A process: its words, its right and its run, as every way in has them.
     if (const qx::modules::Process* process = command == "EXECUTE" ? nullptr : qx::modules::FindProcess(command)) {
         Args[0] = command;
+        // Words the process cannot take: its help says how to call it.
+        if (HelpOnUnknown) {
+            try {
+                qx::modules::ProcessValues values = ProcessValuesFromWords(*process, Args);
+                CheckProcessValues(*process, values);
+            } catch (const std::exception& e) {
+                const std::vector<std::string> help = ProcessHelp(*process);
+                Protocol.insert(Protocol.end(), help.begin(), help.end());
+                Protocol.push_back("ОШИБКА: " + process->Name + ": " + e.what());
+                return false;
+            }
+        }
         return RunProcessFromWords(*process, Args, Protocol, User);
     }
     // EXECUTE runs a task file from the command words only, never from a task file.

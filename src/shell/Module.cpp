@@ -17,7 +17,6 @@
 #include "trade/core/DataDiagnostics.h"
 #include "trade/forms/DataDiagnosticsForm.h"
 #include "trade/core/Shop.h"
-#include "trade/core/ShopRightsTree.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "ui/base/WaitMessage.h"
 #include "users/RightsTree.h"
@@ -119,10 +118,9 @@ void QuaxelRegisterModule_shell() {
     };
     // A script function for every module's process.
     m.ScriptClasses = {{.Name = "TModuleProcesses", .Install = InstallProcessScriptFunctions}};
-    // The data diagnostics unattended and from scripts; the menu keeps its
-    // window. The steps whose work the trade core has run; the others
-    // belong to the data-diagnostics window, which is not part of this
-    // version. Each step keeps its own transactions.
+    // The data diagnostics unattended and from scripts: any step the linked
+    // modules register, by its exact name; the menu keeps its window. Each
+    // step keeps its own transactions.
     m.Processes = {
         {.Name = "EXECUTETEST",
          .Caption = "Диагностика данных",
@@ -132,8 +130,9 @@ void QuaxelRegisterModule_shell() {
                      .Positional = true,
                      // Compared as typed.
                      .Check = [](const std::string& v) {
-                         return std::find(std::begin(kDiagnosticSteps), std::end(kDiagnosticSteps), v) !=
-                                        std::end(kDiagnosticSteps)
+                         return FindDiagnosticStep(v) || std::find(std::begin(kDiagnosticSteps),
+                                                                   std::end(kDiagnosticSteps),
+                                                                   v) != std::end(kDiagnosticSteps)
                                     ? std::string()
                                     : std::string("неизвестный режим диагностики");
                      }},
@@ -162,23 +161,19 @@ void QuaxelRegisterModule_shell() {
               "\tGENERATORS        - Восстановление значений генераторов ID",
               "\tCHECKFIELDSSETTING- Диагностика правильности настройки дополнительных (произвольных) полей "},
          .Run = [](ProcessContext& C) {
-             const std::string step = Trim(C.Values.Text("STEP"));
-             if (step == "GENERATORS") C.Shop.RestoreGenerators(false);
-             else if (step == "CHECKFIELDSSETTING") C.Shop.CheckFieldsSetting(true, false);
-             else if (step == "SPRCONSTRAINTS") C.Shop.RebuildSprConstraints();
-             else if (step == "TREETASK") {
-                 if (!ReTreeTask(C.Shop)) throw std::runtime_error("дерево прав не восстановлено");
-             } else if (const TDiagnosticStep* registered = FindDiagnosticStep(step)) {
-                 // Unattended: errors are corrected without asking.
-                 const TDiagnosticOptions options{
-                     .AutoCorrect = true, .Exclusive = C.Values.Flag("EXCLUSIVE"), .Unattended = true};
-                 std::vector<std::string> protocol;
-                 const bool ok = registered->Run(C.Shop, options, protocol);
-                 for (const std::string& line : protocol) C.Log(line);
-                 if (!ok) throw std::runtime_error("проверка не выполнена");
-             } else {
-                 throw std::runtime_error("режим диагностики в этой версии программы не подключен");
+             const std::string name = Trim(C.Values.Text("STEP"));
+             const TDiagnosticStep* step = FindDiagnosticStep(name);
+             if (!step) throw std::runtime_error("режим диагностики в этой версии программы не подключен");
+             // Unattended: errors are corrected without asking.
+             TDiagnosticOptions options{.AutoCorrect = true, .Exclusive = C.Values.Flag("EXCLUSIVE"), .Unattended = true};
+             if (C.Values.Has("PERIOD") && !Trim(C.Values.Text("PERIOD")).empty()) {
+                 options.DateFrom = C.Values.Begin("PERIOD");
+                 options.DateTo = C.Values.End("PERIOD");
              }
+             TDiagnosticProtocol protocol;
+             const bool ok = RunDiagnosticStep(C.Shop, *step, options, protocol);
+             for (const std::string& line : protocol.Lines) C.Log(line);
+             if (!ok) throw std::runtime_error("проверка не выполнена");
          }},
     };
     m.WindowHooks = {

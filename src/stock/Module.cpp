@@ -67,19 +67,28 @@ void QuaxelRegisterModule_stock() {
                      }}};
     RegisterDiagnosticStep(
         {.Name = "KARTBYBATCHKOLTEK",
+         .Page = TDiagnosticPage::Kart,
+         .CheckBox = "chbCheckKoltekByBatch",
          .Caption = "Проверка текущих остатков по партиям в картотеке (если применяется партионный учет)",
-         .Run = [](TShop& Shop, const TDiagnosticOptions& Options, std::vector<std::string>& Protocol) {
+         .TabOrder = 8,
+         .RunOrder = 3,
+         .ListOrder = 8,
+         .UsesAutoCorrect = true,
+         .UsesExclusive = true,
+         // The check stores its protocol in the action log itself.
+         .StoresProtocol = false,
+         .Shown = [](TShop& Shop) { return Shop.Service<TShopKartByBatch>().UseKartByBatch; },
+         .Run = [](TShop& Shop, const TDiagnosticOptions& Options, TDiagnosticProtocol& Protocol) {
              TShopKartByBatch& batches = Shop.Service<TShopKartByBatch>();
              if (!batches.UseKartByBatch) {
-                 Protocol.push_back("Параллельная картотека не используется");
+                 Protocol.Lines.push_back("Параллельная картотека не используется");
                  return true;
              }
-             std::string file;
              const TShopKartByBatch::TCheckResult r = batches.CheckKolTek(
-                 !Options.AutoCorrect && !Options.Unattended, file, Options.Exclusive || Options.Unattended);
-             Protocol.push_back("Обработано позиций: " + std::to_string(r.Positions) +
-                                ". Обнаружено ошибок: " + std::to_string(r.Errors.size()));
-             Protocol.push_back("Протокол: " + file);
+                 !Options.AutoCorrect && !Options.Unattended, Protocol.File, Options.Exclusive || Options.Unattended);
+             Protocol.Lines.push_back("Обработано позиций: " + std::to_string(r.Positions) +
+                                      ". Обнаружено ошибок: " + std::to_string(r.Errors.size()));
+             Protocol.Lines.push_back("Протокол: " + Protocol.File);
              return true;
          }});
     // The card index's stock check goes on to the cells and batches.
@@ -87,7 +96,15 @@ void QuaxelRegisterModule_stock() {
     RegisterStockReportFunctions();
     m.ScriptClasses.push_back({.Name = "TcsStockFunctions", .Install = RegisterStockScriptFunctions});
     RegisterDiagnosticStep({.Name = "TEMPKART",
-                            .Caption = "Восстановление резерва ТМЦ по документам-черновикам",
-                            .Run = CheckTempKart});
+                            .Page = TDiagnosticPage::Kart,
+                            .CheckBox = "chbCheckTempKart",
+                            .Caption = "Восстановление резерва по документам-черновикам",
+                            .TabOrder = 10,
+                            .RunOrder = 6,
+                            .ListOrder = 12,
+                            .UsesExclusive = true,
+                            .Run = [](TShop& Shop, const TDiagnosticOptions& Options, TDiagnosticProtocol& Protocol) {
+                                return CheckTempKart(Shop, Options, Protocol.Lines);
+                            }});
     RegisterModule(std::move(m));
 }

@@ -496,12 +496,22 @@ bool CheckTempKart(TShop& Shop, const TDiagnosticOptions& Options, std::vector<s
     if (!Shop.ExecSQLWithError("DELETE FROM TempKart" + kept, error) ||
         (byBatch && !Shop.ExecSQLWithError("DELETE FROM TempKartByBatch" + kept, error)))
         throw std::runtime_error("Ошибка при удалении резерва по документам-черновикам: " + error);
+    // A draft open in an editor keeps its reservations, and the editor
+    // writes them when it saves or closes: rebuilding it as well would
+    // reserve its goods twice.
+    const std::string notOpen =
+        Options.Exclusive
+            ? std::string()
+            : std::string("  AND NOT EXISTS (SELECT 1 FROM TempKart t WHERE t.IdDoc = m.Id AND t.DocIsOpen = 1)\n") +
+                  (byBatch ? "  AND NOT EXISTS (SELECT 1 FROM TempKartByBatch b WHERE b.IdDoc = m.Id AND "
+                             "b.DocIsOpen = 1)\n"
+                           : "");
     const TSelectedRows drafts =
         SelectRows(Shop.DatabaseName(),
                    "SELECT m.Id, m.IdSpr2, m.IsInvoice, mv.TypeKart FROM Main m\n"
                    "  JOIN Moves mv ON mv.Id = m.IdMoves\n"
-                   "WHERE COALESCE(m.Status, 0) = 0 AND mv.RememberTempKartByExit = 1\n"
-                   "ORDER BY m.Id");
+                   "WHERE COALESCE(m.Status, 0) = 0 AND mv.RememberTempKartByExit = 1\n" +
+                       notOpen + "ORDER BY m.Id");
     auto field = [&](size_t Row, std::string_view Name) { return intOf(drafts.Field(Row, Name)); };
     for (size_t i = 0; i < drafts.Rows.size(); ++i) {
         const int typeKart = field(i, "TypeKart");

@@ -52,12 +52,19 @@ public:
         return selectRows(host_.Connection, Sql, Params);
     }
     void Exec(const std::string& Sql, const TSqlParamValues& Params) override { execute(host_.Connection, Sql, Params); }
+    // A row that cannot be written fails the rebuild, naming it: the old
+    // tree stays rather than a tree without a section nobody notices.
     void Node(int Code, int Parent, const std::string& Name, int Id1, int Id2, bool MenuItem) override {
-        if (host_.AddNode) host_.AddNode(Code, Parent, Name, Id1, Id2, MenuItem);
+        if (host_.AddNode && !host_.AddNode(Code, Parent, Name, Id1, Id2, MenuItem))
+            throw std::runtime_error("не записан узел " + std::to_string(Code) + " \"" + Name + "\" (под узлом " +
+                                     std::to_string(Parent) + ")");
     }
     void Operations(int Code, const std::vector<int>& Ops) override {
         if (host_.AddOperation)
-            for (int op : Ops) host_.AddOperation(Code, op);
+            for (int op : Ops)
+                if (!host_.AddOperation(Code, op))
+                    throw std::runtime_error("не записана операция " + std::to_string(op) + " узла " +
+                                             std::to_string(Code));
     }
     void Wait(const std::string& Text) override {
         if (show_) show_(Text);

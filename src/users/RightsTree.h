@@ -28,7 +28,8 @@ struct RightsTreeHost {
     // administrator's and they change.
     TUser* User = nullptr;
     // Writes a node row (false: not written, e.g. its code is there already)
-    // and an operation row under a node.
+    // and an operation row under a node (true also for one that is left
+    // out on purpose); a row not written fails the rebuild.
     std::function<bool(int Code, int Parent, std::string_view Name, int Id1, int Id2, bool MenuItem)> AddNode{};
     std::function<bool(int Code, int TaskId)> AddOperation{};
     // The claim of the rebuild (one workstation at a time): false with the

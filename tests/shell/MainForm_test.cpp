@@ -282,7 +282,7 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     EXPECT_TRUE(ui::app().findForm("frmMakeUser"));
     // The data diagnostics open their window of the registered steps.
     bool diagnosticsShown = false;
-    ui::app().responder().whenShown("frmDataDiagnostics").action([&](ui::Form&) { diagnosticsShown = true; })
+    ui::app().responder().whenShown("frmRevalue").action([&](ui::Form&) { diagnosticsShown = true; })
         .result(ui::mr::Cancel);
     start->dataDiagnosticsItem->click();
     EXPECT_TRUE(diagnosticsShown);

@@ -389,12 +389,13 @@ TEST_F(KartByBatchSchemesTest, TheDiagnosticsStepRunsTheCheck) {
     user.Rights.SetText("3=,377,\r\n");
     const TDiagnosticStep* step = FindDiagnosticStep("KARTBYBATCHKOLTEK");
     ASSERT_NE(step, nullptr);
-    std::vector<std::string> protocol;
+    TDiagnosticProtocol protocol;
     ASSERT_TRUE(step->Run(*shop, {.AutoCorrect = true, .Unattended = true}, protocol));
-    ASSERT_FALSE(protocol.empty());
-    EXPECT_EQ(protocol[0], "Обработано позиций: 3. Обнаружено ошибок: 1");
+    ASSERT_FALSE(protocol.Lines.empty());
+    EXPECT_EQ(protocol.Lines[0], "Обработано позиций: 3. Обнаружено ошибок: 1");
     EXPECT_EQ(stock(), "10/1 5 0");
-    std::filesystem::remove(protocol.size() > 1 ? protocol[1].substr(std::string("Протокол: ").size()) : "");
+    EXPECT_FALSE(protocol.File.empty());
+    std::filesystem::remove(protocol.File);
     user.Rights.SetText("");
 }
 

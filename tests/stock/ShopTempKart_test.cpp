@@ -242,34 +242,59 @@ TEST_F(ShopTempKartTest, TheDiagnosticsStepRebuildsTheDraftsReservations) {
     ASSERT_TRUE(temp.InsertRow(0, 7, 500, 1, 0, 9, 1, 0, 0));
     const TDiagnosticStep* step = FindDiagnosticStep("TEMPKART");
     ASSERT_NE(step, nullptr);
-    std::vector<std::string> protocol;
+    TDiagnosticProtocol protocol;
     ASSERT_TRUE(step->Run(*shop, {.AutoCorrect = true}, protocol));
     EXPECT_EQ(reservations(), (Lines{"0/1 9 0/0 PC1 1", "40/400 5 0/0  0"}));
     ASSERT_TRUE(step->Run(*shop, {.AutoCorrect = true, .Exclusive = true}, protocol));
     EXPECT_EQ(reservations(), Lines{"40/400 5 0/0  0"});
-    ASSERT_EQ(protocol.size(), 2u);
-    EXPECT_EQ(protocol[0], "Восстановлен резерв по документам-черновикам: 1");
+    ASSERT_EQ(protocol.Lines.size(), 2u);
+    EXPECT_EQ(protocol.Lines[0], "Восстановлен резерв по документам-черновикам: 1");
 }
 
-// The data-diagnostics window lists the registered steps and runs the one
-// chosen with its options.
-TEST_F(ShopTempKartTest, TheDiagnosticsWindowRunsTheChosenStep) {
+// Another workstation has a draft open in its editor, holding its
+// reservation: the run without exclusive mode leaves that draft to its
+// editor, so its goods are reserved once, and rebuilds the others.
+TEST_F(ShopTempKartTest, TheStepLeavesADraftOpenElsewhereReservedOnce) {
+    header(40, 0, 2, 0);
+    row(400, 40, 5);
+    header(41, 0, 2, 0);
+    row(410, 41, 2);
+    qx::db::Attachment editor = db->attachAnother();
+    {
+        qx::db::Transaction tx(editor);
+        qx::db::Statement(editor, "INSERT INTO TempKart (Id, IdDoc, IdRow, IdLabel, IdSection, Kol, IdMachine, "
+                                  "DocIsOpen) VALUES (9001, 40, 400, 500, 7, 5, 'PC2', 1)")
+            .execute(tx);
+        tx.commit();
+    }
+    // The editor keeps the draft's header locked while it is open.
+    qx::db::Transaction holding(editor);
+    qx::db::Statement(editor, "UPDATE Main SET Status = Status WHERE Id = 40").execute(holding);
+    const TDiagnosticStep* step = FindDiagnosticStep("TEMPKART");
+    ASSERT_NE(step, nullptr);
+    TDiagnosticProtocol protocol;
+    ASSERT_TRUE(step->Run(*shop, {.AutoCorrect = true}, protocol));
+    EXPECT_EQ(reservations(), (Lines{"40/400 5 0/0 PC2 1", "41/410 2 0/0  0"}));
+    holding.rollback();
+}
+
+// The data-diagnostics window offers the step's box on the page
+// "Картотека" and runs it on OK.
+TEST_F(ShopTempKartTest, TheDiagnosticsWindowRunsTheTickedStep) {
     header(40, 0, 2, 0);
     row(400, 40, 5);
     int shown = 0;
-    qx::ui::app().responder().whenShown("frmDataDiagnostics").action([&](qx::ui::Form& f) {
+    qx::ui::app().responder().whenShown("frmRevalue").action([&](qx::ui::Form& f) {
         ++shown;
-        auto* steps = f.find<qx::ui::ListBox>("lbSteps");
-        ASSERT_NE(steps, nullptr);
-        const auto& items = steps->items();
-        const auto at = std::find(items.begin(), items.end(), "Восстановление резерва ТМЦ по документам-черновикам");
-        ASSERT_NE(at, items.end());
-        steps->setItemIndex(static_cast<int>(at - items.begin()));
-        f.find<qx::ui::CheckBox>("chbAutoCorrect")->setChecked(true);
-        f.find<qx::ui::Button>("btnRun")->click();
+        auto* box = f.find<qx::ui::CheckBox>("chbCheckTempKart");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->caption(), "Восстановление резерва по документам-черновикам");
+        EXPECT_EQ(box->parent(), f.find<qx::ui::TabSheet>("pgKart"));
+        box->setChecked(true);
+        f.find<qx::ui::CheckBox>("chbIsExclusive")->setChecked(true);
+        f.find<qx::ui::Button>("BtnOk1")->click();
+        EXPECT_FALSE(f.find<qx::ui::Button>("BtnOk1")->enabled());
     }).result(qx::ui::mr::Cancel);
-    // The protocol of the step.
-    qx::ui::app().responder().whenShown("TfrmInfoMemo").result(qx::ui::mr::Ok);
     ShowDataDiagnostics(*shop);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(reservations(), Lines{"40/400 5 0/0  0"});

@@ -2,6 +2,7 @@
 // objects of accounting and the kinds of movement.
 
 #include "core/data/Module.h"
+#include "trade/core/DataDiagnostics.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopRightsTree.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -52,5 +53,6 @@ void QuaxelRegisterModule_trade_core() {
              }},
     };
     m.TreeOperations = TradeCoreTreeOperations();
+    RegisterTradeCoreDiagnosticSteps();
     RegisterModule(std::move(m));
 }

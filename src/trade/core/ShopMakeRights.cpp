@@ -8,6 +8,7 @@
 #include "trade/core/Shop.h"
 #include "users/Rights.h"
 #include "users/User.h"
+#include "core/data/Module.h"
 #include "core/data/ShopTransaction.h"
 
 #include <set>
@@ -53,6 +54,14 @@ void TShopMakeRights::GrantNewNodesToAdministrator(const TTreeNodes& Before) {
     u.ParamByName("Rights") = qx::db::Value(text);
     u.ExecSQL();
     if (shop_.User && shop_.User->UserId == 1) shop_.User->LoadRightsFromBlob(text, 0);
+}
+
+int TShopMakeRights::NextGroupCode(int& Counter) {
+    std::set<int> taken;
+    for (const qx::modules::RightsNode& n : qx::modules::ModuleRightsNodes()) taken.insert(n.Code);
+    do ++Counter;
+    while (taken.count(Counter));
+    return Counter;
 }
 
 bool TShopMakeRights::DeleteTreeTaskGroup(int Id) {

@@ -35,9 +35,16 @@ public:
     // its warehouse type's group node when GroupNodes has none yet (ids from
     // NodeCounter), its own node with the action nodes its options make
     // meaningful, and its quick-input node. Move is filled from the row.
-    // False when a node could not be written (the rebuild goes on).
+    // A node or operation row that cannot be written raises (naming it), so
+    // the rebuild fails whole rather than losing a section.
     bool AddMovesRights(const qx::db::DataSet& Query, Moves& Move, std::map<int, int>& GroupNodes, int& NodeCounter,
                         const std::string& CounterpartyOpers);
+
+    // The next code of a group node of the rebuild (the warehouse kinds',
+    // the owners' groups): counted on from Counter, stepping over every
+    // code a module's node holds, so that a group never takes the place of
+    // a section however many groups there are.
+    static int NextGroupCode(int& Counter);
 
     // The rows of the tree as (Parent, TypeOper).
     using TTreeNodes = std::set<std::pair<std::string, std::string>>;

@@ -10,20 +10,20 @@
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 
+#include <stdexcept>
+
 bool TShopMakeRights::AddMovesRights(const qx::db::DataSet& Query, Moves& Move, std::map<int, int>& GroupNodes,
                                      int& NodeCounter, const std::string& CounterpartyOpers) {
-    bool ok = true;
+    const bool ok = true;
     auto note = [&](bool written, const std::string& what) {
-        if (written) return;
-        ok = false;
-        shop_.WriteErrorLog("AddMovesRights: не записан узел дерева прав " + what);
+        if (!written) throw std::runtime_error("не записан узел дерева прав " + what);
     };
     const int id = Query.fieldByName("Id").asInteger();
     shop_.ReadMoves(id, Move);
     const int typeSection = Query.fieldByName("IdTypeSection").isNull() ? 0 : Query.fieldByName("IdTypeSection").asInteger();
     auto group = GroupNodes.find(typeSection);
     if (group == GroupNodes.end()) {
-        ++NodeCounter;
+        NextGroupCode(NodeCounter);
         TcsViewQuery& t = shop_.GetTypeOper(typeSection);
         const std::string name = t.isEmpty() ? std::string() : t.fieldByName("Name").asString();
         note(AddTreeTaskRow(NodeCounter, 1, name, 0, 0, 1), std::to_string(NodeCounter));

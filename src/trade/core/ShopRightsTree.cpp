@@ -23,7 +23,11 @@ users::RightsTreeHost hostOf(TShop& Shop) {
     host.AddNode = [rights](int Code, int Parent, std::string_view Name, int Id1, int Id2, bool MenuItem) {
         return rights->AddTreeTaskRow(Code, Parent, Name, Id1, Id2, MenuItem ? 1 : 0);
     };
-    host.AddOperation = [rights](int Code, int Task) { return rights->AddTreeTaskFromTask(Code, Task, 0); };
+    host.AddOperation = [rights, &Shop](int Code, int Task) {
+        // Printing is no right of its own while rights on printing are off.
+        if (Task == TShopMakeRights::PrintTask && !Shop.UseRightsOnPrint) return true;
+        return rights->AddTreeTaskFromTask(Code, Task, 0);
+    };
     host.Claim = [&Shop](std::string& Holder, TDateTime& Begin) { return Shop.ClaimProcess(2, Holder, Begin); };
     host.Release = [&Shop] { Shop.ReleaseProcess(2); };
     return host;
@@ -140,13 +144,13 @@ struct TradeSections {
         const TSelectedRows owners = B.Rows("SELECT Type_oper.IdSpr, CommonSpr.Name FROM Type_oper, CommonSpr "
                                             "WHERE Type_Oper.IdSpr > 0 AND Type_oper.IdSpr = CommonSpr.Id "
                                             "GROUP BY Type_oper.IdSpr, CommonSpr.Name");
-        generalGroup = ++counter;
+        generalGroup = TShopMakeRights::NextGroupCode(counter);
         const size_t ownedCount = owned.Rows.size();
         if (ownedCount > 1) {
             B.Node(generalGroup, 2, "Общие объекты учета", 0, 0, true);
-            ++counter;
+            TShopMakeRights::NextGroupCode(counter);
             for (size_t i = 0; i < owners.Rows.size(); ++i) {
-                ++counter;
+                TShopMakeRights::NextGroupCode(counter);
                 B.Node(counter, 2, B.TextAt(owners, i, "Name"), 0, 0, true);
                 ownerGroups[B.IntAt(owners, i, "IdSpr")] = counter;
             }

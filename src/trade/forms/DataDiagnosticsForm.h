@@ -2,7 +2,9 @@
 
 class TShop;
 
-// The data-diagnostics window: the registered steps, the options
-// "Авто-исправление ошибок (без запроса)" and the exclusive mode, and a
-// button that runs the chosen step; its protocol is shown when it ends.
+// The window "Диагностика данных" (form frmRevalue): the check boxes of the
+// registered diagnostics steps on the pages "Документы", "Картотека",
+// "Заказы" and "Прочие", the period, auto-correct and exclusive options;
+// OK runs the ticked steps once, in their run order, and turns to the page
+// "Протоколы", whose items open the steps' protocol files.
 void ShowDataDiagnostics(TShop& Shop);

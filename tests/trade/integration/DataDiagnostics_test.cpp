@@ -1,0 +1,195 @@
+// The diagnostics steps outside the window: EXECUTETEST runs a step by its
+// exact name with the command's options, a step run by name stores its
+// protocol file in the action log, and the rights tree's rebuild keeps its
+// group codes clear of the sections' and fails whole when a node cannot be
+// written.
+
+#include "trade/core/DataDiagnostics.h"
+
+#include "trade/TradeCoreInstalled.h"
+#include "core/data/Module.h"
+#include "shell/CommandLine.h"
+#include "trade/core/ShopRightsTree.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class DataDiagnosticsTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        MainShop = shop.get();
+        shop->LogDir = dir.path().string() + "/";
+        user.Rights.SetText("3=,377,\r\n");
+    }
+    void TearDown() override {
+        for (const std::string& name : replaced) UnregisterDiagnosticStep(name);
+        for (TDiagnosticStep& s : saved) RegisterDiagnosticStep(std::move(s));
+        MainShop = nullptr;
+        user.Rights.SetText("");
+        shop->DoWriteTextProtokolToBase = false;
+        TradeCoreFixture::TearDown();
+    }
+    // Puts a step that records its options in place of the named one.
+    void recording(const std::string& Name) {
+        if (const TDiagnosticStep* s = FindDiagnosticStep(Name)) saved.push_back(*s);
+        replaced.push_back(Name);
+        RegisterDiagnosticStep({.Name = Name, .Run = [this, Name](TShop&, const TDiagnosticOptions& o, TDiagnosticProtocol&) {
+                                    std::string line = Name + " " + (o.AutoCorrect ? "1" : "0") +
+                                                       (o.Exclusive ? "1" : "0") + (o.Unattended ? "1" : "0");
+                                    if (!o.DateFrom.isEmptyDate())
+                                        line += " " + FormatDateTime("dd.mm.yyyy", o.DateFrom) + "-" +
+                                                FormatDateTime("dd.mm.yyyy", o.DateTo);
+                                    ran.push_back(line);
+                                    return true;
+                                }});
+    }
+    static bool contains(const Lines& lines, const std::string& text) {
+        for (const std::string& l : lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    qx::test::TempDir dir;
+    std::vector<TDiagnosticStep> saved;
+    Lines replaced, ran;
+};
+
+// EXECUTETEST runs the step named exactly, unattended and correcting; a name
+// in another case prints the help and runs nothing; the dates after the
+// name are the step's period.
+TEST_F(DataDiagnosticsTest, ExecuteTestRunsAStepByItsExactName) {
+    recording("TEMPKART");
+    recording("SUMMAOPLBYDOC");
+    const struct {
+        Lines words;
+        bool ok;
+        std::string ran, said;
+    } cases[] = {
+        {{"EXECUTETEST", "TEMPKART"}, true, "TEMPKART 101", ""},
+        {{"EXECUTETEST", "TEMPKART", "/exclusive"}, true, "TEMPKART 111", ""},
+        {{"EXECUTETEST", "tempkart"}, false, "", "EXECUTETEST -  Запуск режимов диагностики данных"},
+        {{"EXECUTETEST", "SUMMAOPLBYDOC", "01.01.2002", "31.03.2002"}, true, "SUMMAOPLBYDOC 101 01.01.2002-31.03.2002",
+         ""},
+        {{"EXECUTETEST", "BACKDOC"}, false, "", "режим диагностики в этой версии программы не подключен"},
+    };
+    for (const auto& c : cases) {
+        ran.clear();
+        Lines protocol;
+        EXPECT_EQ(ExecuteFromCommandLine(c.words, protocol, user), c.ok) << c.words[1];
+        EXPECT_EQ(ran, c.ran.empty() ? Lines{} : Lines{c.ran}) << c.words[1];
+        if (!c.said.empty()) {
+            EXPECT_TRUE(contains(protocol, c.said)) << c.words[1];
+        }
+    }
+}
+
+// The trade core's steps are registered with their boxes; a step run by
+// name stores the protocol file it wrote in the action log under its box's
+// caption.
+TEST_F(DataDiagnosticsTest, AStepRunByNameStoresItsProtocolInTheActionLog) {
+    for (const char* name : {"KARTKOLTEK", "SALDOSPR", "SPRCONSTRAINTS", "GENERATORS", "CHECKFIELDSSETTING", "TREETASK"})
+        ASSERT_NE(FindDiagnosticStep(name), nullptr) << name;
+    EXPECT_EQ(FindDiagnosticStep("GENERATORS")->SecondBox, "chbReGeneratorsReCrease");
+    EXPECT_EQ(FindDiagnosticStep("CHECKFIELDSSETTING")->SecondBox, "chbChekFieldsAutoCorrect");
+    EXPECT_EQ(FindDiagnosticStepByBox("CHBRETREETASK")->Name, "TREETASK");
+
+    shop->DoWriteTextProtokolToBase = true;
+    exec("DELETE FROM BaseAction");
+    TDiagnosticProtocol protocol;
+    ASSERT_TRUE(RunDiagnosticStep(*shop, "SALDOSPR", {.AutoCorrect = true, .Unattended = true}, protocol));
+    ASSERT_FALSE(protocol.File.empty());
+    EXPECT_TRUE(std::filesystem::exists(protocol.File));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BaseAction WHERE IdAction = 377 AND Prim = "
+                    "'Проверка текущего сальдо аналитических справочников'")
+                  .asInt64(),
+              1);
+    TDiagnosticProtocol none;
+    EXPECT_FALSE(RunDiagnosticStep(*shop, "NOSUCH", {}, none));
+}
+
+class RightsTreeGroupsTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        for (const char* t : {"TreeTask", "Type_oper", "Moves", "ProcessesList"}) exec(std::string("DELETE FROM ") + t);
+        shop->UseRightsOnPrint = false;
+        MainShop = shop.get();
+    }
+    void TearDown() override {
+        MainShop = nullptr;
+        TradeCoreFixture::TearDown();
+    }
+    // A warehouse kind (an object of accounting without stock rows) and a
+    // kind of movement of it.
+    static void kind(int Id, int IdRights) {
+        exec("INSERT INTO Type_oper (Id, Name, Has_Row, Status) VALUES (:Id, :Name, 0, 0)",
+             {{"Id", qx::db::Value(Id)}, {"Name", qx::db::Value("Склад " + std::to_string(Id))}});
+        exec("INSERT INTO Moves (Id, Name, Status, IdTypeSection, IdRights) VALUES (:Id, :Name, 0, :Id, :R)",
+             {{"Id", qx::db::Value(Id)},
+              {"Name", qx::db::Value("Движение " + std::to_string(Id))},
+              {"R", qx::db::Value(IdRights)}});
+    }
+    static std::string tree() {
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT COUNT(*), SUM(Id), SUM(Parent), SUM(TypeOper), "
+                                                               "SUM(CHAR_LENGTH(Name)) FROM TreeTask");
+        std::string out;
+        for (const auto& v : r.Rows[0]) out += (v.isNull() ? std::string("-") : std::to_string(v.asInt64())) + "/";
+        return out;
+    }
+};
+
+// Sixty warehouse kinds: every group is written, none takes a code of a
+// section, and every section keeps its place.
+TEST_F(RightsTreeGroupsTest, ManyWarehouseKindsTakeNoSectionsCode) {
+    for (int i = 1; i <= 60; ++i) kind(7000 + i, 0);
+    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    std::set<int> sections;
+    for (const qx::modules::RightsNode& n : qx::modules::ModuleRightsNodes()) sections.insert(n.Code);
+    const TSelectedRows groups =
+        SelectRows(MainConnectionName, "SELECT Id FROM TreeTask WHERE Parent = 1 AND Name STARTING WITH 'Склад '");
+    ASSERT_EQ(groups.Rows.size(), 60u);
+    for (const auto& row : groups.Rows) EXPECT_EQ(sections.count(int(row[0].asInt64())), 0u) << row[0].asInt64();
+    const auto on = qx::modules::HoldingConditions(*shop);
+    for (const qx::modules::RightsNode& n : qx::modules::ModuleRightsNodes()) {
+        if (!n.Condition.empty() && !on.count(n.Condition)) continue;
+        EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = :Id AND Id <> 999", {{"Id", qx::db::Value(n.Code)}})
+                      .asInt64(),
+                  n.Parent)
+            << n.Code;
+    }
+    // Where nothing collides the codes stay as they were: the first group
+    // takes 31.
+    if (!sections.count(31)) {
+        EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 31").asString(), "Склад 7001");
+    }
+}
+
+// A node that cannot be written (two kinds of movement given one code)
+// fails the rebuild naming it, and the old tree stays whole.
+TEST_F(RightsTreeGroupsTest, ANodeThatCannotBeWrittenLeavesTheOldTree) {
+    kind(7001, 150);
+    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    const std::string before = tree();
+    ASSERT_FALSE(before.empty());
+    kind(7002, 150);
+    boxes.clear();
+    EXPECT_FALSE(ReTreeTask(*shop));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("150"), std::string::npos) << boxes.back();
+    EXPECT_EQ(tree(), before);
+    // The guard is released: the next rebuild runs once the codes differ.
+    exec("UPDATE Moves SET IdRights = 151 WHERE Id = 7002");
+    boxes.clear();
+    EXPECT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TreeTask WHERE Id IN (150, 151)").asInt64(), 2);
+}
+
+} // namespace
