@@ -22,8 +22,8 @@ namespace db = qx::db;
 
 namespace {
 
-double numberOf(const db::Field* F) { return F && !F->isNull() ? F->asNumber() : 0.0; }
-int intOf(const db::Field* F) { return F && !F->isNull() ? int(F->asInt64()) : 0; }
+double numberOf(const db::Field* F) { return F && !F->isNull() ? F->asFloat() : 0.0; }
+int intOf(const db::Field* F) { return F && !F->isNull() ? F->asInteger() : 0; }
 
 } // namespace
 

@@ -273,12 +273,15 @@ TEST_F(ShopContractsTest, TheMenuSectionsOpenTheRegisters) {
     }
     ASSERT_TRUE(contractsSection && contractsSection->Open);
     ASSERT_TRUE(appsSection && appsSection->Open);
-    contractsSection->Open(TSectionRequest{.Code = 338});
+    TSectionRequest request;
+    request.Code = 338;
+    contractsSection->Open(request);
     ASSERT_TRUE(AnyTableSprListWindow);
     EXPECT_EQ(UpperCaseRus(AnyTableSprListWindow->Model.Def.AliasName), "CON");
     EXPECT_EQ(AnyTableSprListWindow->qSpr.recordCount(), 1);
     // Without a kind: every appendix.
-    appsSection->Open(TSectionRequest{.Code = 339});
+    request.Code = 339;
+    appsSection->Open(request);
     ASSERT_TRUE(AnyTableSprListWindow);
     EXPECT_EQ(UpperCaseRus(AnyTableSprListWindow->Model.Def.TableName), "CONTRACTSAPP");
     EXPECT_EQ(AnyTableSprListWindow->qSpr.recordCount(), 1);

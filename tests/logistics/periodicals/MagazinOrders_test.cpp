@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
 #include "references/ReferenceSets.h"
 #include "support/TempDir.h"
 #include "trade/core/TradeCoreFixture.h"
@@ -32,7 +33,7 @@ protected:
         MainShop = shop.get();
         shop->UseStoreHouse = true;
         user.ProfilePath = dir.path().string() + "/";
-        qx::modules::InstallModuleWindowHooks(false);
+        qx::modules::InstallModuleWindowHooks(true);
         for (const char* t : {"MAGAZIN_ORDERCLIENTS", "MAGAZIN_SCHEDULE", "Doc", "Main"})
             exec(std::string("DELETE FROM ") + t);
         exec("DELETE FROM Label WHERE Id IN (201, 202)");
@@ -97,6 +98,9 @@ TEST_F(MagazinOrdersTest, DetailsOfTheIssuesListOpenOneWindowPerUseFreedOnClose)
     for (const TReferenceSetInstaller* i : ReferenceSetInstallersFor("ANYTABLE", *shop))
         if (i->ItemName == "itemSprStoreHouseCreate") i->Install(*shop);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'MAGAZIN_SCHEDULE'").asInt64(), 1);
+    // A user without the final check (operation 8001) of the issues' list.
+    const std::string task = std::to_string(GetAnyTableTask("MAGAZIN_SCHEDULE"));
+    user.Rights.SetText("365=," + task + ",\r\n" + task + "=,1,2,3,4,\r\n");
     TfrmAnyTableSprList* list = ShowAnyTableSprList(0, "MAGAZIN_SCHEDULE");
     ASSERT_TRUE(list);
     ASSERT_TRUE(list->btnDetailinfo->visible());
@@ -113,12 +117,17 @@ TEST_F(MagazinOrdersTest, DetailsOfTheIssuesListOpenOneWindowPerUseFreedOnClose)
     ASSERT_TRUE(w->qCustomers.locate("IDCUSTOMER", db::Value(41)));
     w->qCustomersAfterScroll();
     ASSERT_EQ(w->qMoves.recordCount(), 1);
-    EXPECT_EQ(w->qMoves["QUANTITYOUT"].asNumber(), 6);
-    EXPECT_EQ(w->qMoves["QUANTITYRETURN"].asNumber(), 2);
-    EXPECT_EQ(w->qMoves["QUANTITYSALE"].asNumber(), 4);
+    EXPECT_EQ(w->qMoves["QUANTITYOUT"].asFloat(), 6);
+    EXPECT_EQ(w->qMoves["QUANTITYRETURN"].asFloat(), 2);
+    EXPECT_EQ(w->qMoves["QUANTITYSALE"].asFloat(), 4);
     w->close();
-    app().processEvents();
+    app().processMessages();
     EXPECT_EQ(window(), nullptr);
+    // With the final check the mark can be set.
+    user.Rights.SetText("365=," + task + ",\r\n" + task + "=,1,2,3,4,8001,\r\n");
+    list->btnDetailinfoClick();
+    ASSERT_TRUE(window());
+    EXPECT_TRUE(window()->chbIsChecked->enabled());
 }
 
 TEST_F(MagazinOrdersTest, ARestrictedRowSpringsBackAndAChangeCallsTheProcedureOnce) {
@@ -127,13 +136,13 @@ TEST_F(MagazinOrdersTest, ARestrictedRowSpringsBackAndAChangeCallsTheProcedureOn
     ASSERT_FALSE(w->State.Closed);
     ASSERT_FALSE(w->grdCustomers->readOnly());
     type(*w, 42, 9);
-    EXPECT_EQ(w->qCustomers["QUANTITYNEW"].asNumber(), 5);
+    EXPECT_EQ(w->qCustomers["QUANTITYNEW"].asFloat(), 5);
     EXPECT_EQ(w->QuantityChanges, 0);
     EXPECT_EQ(stored(42), 5);
     type(*w, 41, 12);
     EXPECT_EQ(w->QuantityChanges, 1);
     EXPECT_EQ(stored(41), 12);
-    EXPECT_EQ(w->qCustomers["QUANTITY"].asNumber(), 12);
+    EXPECT_EQ(w->qCustomers["QUANTITY"].asFloat(), 12);
     // The same quantity posted again calls nothing.
     type(*w, 41, 12);
     EXPECT_EQ(w->QuantityChanges, 1);
