@@ -19,8 +19,8 @@ void addServiceColumns(Table& T) {
 // contract's rows: a goods item has one row per contract, the appendix
 // activated last giving its price. Deactivating (Mode 0) takes the
 // appendix's rows out and gives the goods back the price of the newest
-// other active appendix that lists them. An appendix of another contract is
-// refused, so a wrong call changes nothing.
+// other active appendix that lists them. An appendix of another contract,
+// or of none, is refused, so a wrong call changes nothing.
 const char* const kChangeStatusProcedure =
     "CREATE OR ALTER PROCEDURE CHANGESTATUSCONTRACTSAPP (IdContract INTEGER, IdApp INTEGER, Mode INTEGER) AS\n"
     "DECLARE VARIABLE IdApp2 INTEGER;\n"
@@ -29,7 +29,8 @@ const char* const kChangeStatusProcedure =
     "DECLARE VARIABLE Cena NUMERIC(15,4);\n"
     "DECLARE VARIABLE IdRow INTEGER;\n"
     "BEGIN\n"
-    "  IF (NOT EXISTS (SELECT 1 FROM ContractsApp WHERE Id = :IdApp AND IdContract = :IdContract)) THEN\n"
+    "  IF (NOT EXISTS (SELECT 1 FROM ContractsApp a JOIN Contracts c ON c.Id = a.IdContract\n"
+    "      WHERE a.Id = :IdApp AND a.IdContract = :IdContract)) THEN\n"
     "    EXCEPTION CONTRACTSAPP_NOT_OF_CONTRACT;\n"
     "  IF (Mode = 1) THEN BEGIN\n"
     "    DELETE FROM ContractsRow WHERE IdContract = :IdContract AND (IdContractsApp = :IdApp OR IdLabel IN\n"

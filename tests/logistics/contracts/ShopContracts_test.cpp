@@ -5,9 +5,11 @@
 #include "logistics/contracts/ShopContracts.h"
 
 #include "core/data/Module.h"
+#include "core/script/Registry.h"
 #include "documents/ReestrCommandsFixture.h"
 #include "documents/forms/DocLargeKartQuery.h"
 #include "platform/ui/Menus.h"
+#include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "references/ReferenceSets.h"
 #include "trade/core/ShopScriptFunctions.h"
@@ -34,6 +36,9 @@ protected:
         user.WriteAction = true;
         user.Rights.SetText("365=,338,339,\r\n338=,1,2,3,4,\r\n339=,1,2,3,4,\r\n");
         qx::modules::InstallModuleServiceHooks();
+        // The card scripts call the program's functions.
+        qx::modules::InstallModuleScriptClasses();
+        qx::script::resetGlobalUnit();
         for (const char* t : {"ContractsRow", "ContractsAppRow", "ContractsApp", "Contracts", "ContractsVid", "DocAction"})
             exec(std::string("DELETE FROM ") + t);
     }
@@ -133,13 +138,16 @@ TEST_F(ShopContractsTest, AContractCardFromACounterpartysRegisterHasTheCounterpa
     int counterpart = 0, kind = 0;
     bool counterpartEnabled = true, kindEnabled = true;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
-        auto* spr = dynamic_cast<TcsPanelCode*>(f.findComponent("P_IDSPR"));
-        auto* vid = dynamic_cast<TcsPanelCode*>(f.findComponent("P_IDCONTRACTSVID"));
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* spr = dynamic_cast<TcsPanelCode*>(kart.sbFields->findComponent("P_IDSPR"));
+        auto* vid = dynamic_cast<TcsPanelCode*>(kart.sbFields->findComponent("P_IDCONTRACTSVID"));
+        f.setModalResult(mr::Cancel);
+        for (const std::string& e : kart.Controls->Interpreter.Errors) ADD_FAILURE() << e;
         ASSERT_TRUE(spr && vid);
         counterpart = spr->IdValue();
-        counterpartEnabled = spr->enabled();
+        counterpartEnabled = spr->Enabled();
         kind = vid->IdValue();
-        kindEnabled = vid->enabled();
+        kindEnabled = vid->Enabled();
         f.setModalResult(mr::Cancel);
     });
     list->navBtnInsert();
