@@ -10,6 +10,7 @@
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "references/AnyTableList.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -26,7 +27,7 @@ const char* const kNoRights = "Уточните свои права у адми�
 
 qx::db::Value idValue(int Id) { return qx::db::Value(Id); }
 
-int intOf(const qx::db::Value& V) { return V.isNull() ? 0 : int(V.asInt64()); }
+using qx::db::intOf;
 
 std::string textOf(const qx::db::Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
 
