@@ -134,6 +134,9 @@ std::vector<std::string> ContractActivationScript(int Kind) {
 
 std::vector<std::string> ContractFocusScript() {
     Lines l = {"begin",
+               "  F := '';",
+               "  L := '';",
+               "  T := 0;",
                "  if (Form.IsFiltr = 0) then",
                "  if (CurrentControl = '') or (CurrentControl = 'IDFIRM') or (CurrentControl = 'IDCONTRACTSVID') then begin",
                "    F := 'Status>=0';",
@@ -155,7 +158,7 @@ std::vector<std::string> ContractFocusScript() {
 }
 
 std::vector<std::string> ContractAppActivationScript() {
-    Lines l = {"begin", "  if (Form.IsNewRecord = 1) and (Form.IsFiltr = 0) then Status.ItemIndex := 0;"};
+    Lines l = {"begin", "  T := '';", "  if (Form.IsNewRecord = 1) and (Form.IsFiltr = 0) then Status.ItemIndex := 0;"};
     append(l, readConst("C", "IdContract"));
     append(l, readConst("F", "IdFirm"));
     append(l, readConst("S", "IdSpr"));
@@ -194,6 +197,8 @@ std::vector<std::string> ContractKindChangeScript() {
 
 std::vector<std::string> ContractTypeOperChangeScript() {
     return {"begin",
+            "  T := 0;",
+            "  O := 0;",
             "  if (Form.IsFiltr = 0) and (IdTypeOper.Id > 0) then begin",
             "    T := SqlSelect('select Type_Spr from Type_oper where Id=' + IntToStr(IdTypeOper.Id));",
             "    if (IdSpr.Enabled) and (T > 0) and (T <> IdSpr.IdTypeSpr) then IdSpr.IdTypeSpr := T;",

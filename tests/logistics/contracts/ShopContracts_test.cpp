@@ -9,6 +9,7 @@
 #include "documents/ReestrCommandsFixture.h"
 #include "documents/forms/DocLargeKartQuery.h"
 #include "platform/ui/Menus.h"
+#include "platform/value/Keys.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "references/ReferenceSets.h"
@@ -294,6 +295,38 @@ TEST_F(ShopContractsTest, TheMenuSectionsOpenTheRegisters) {
     EXPECT_EQ(UpperCaseRus(AnyTableSprListWindow->Model.Def.TableName), "CONTRACTSAPP");
     EXPECT_EQ(AnyTableSprListWindow->qSpr.recordCount(), 1);
     EXPECT_EQ(AnyTableSprListWindow->caption().rfind("Реестр приложений к договорам", 0), 0u);
+}
+
+TEST_F(ShopContractsTest, TheAppendicesOfAContractOpenFromItsRegisterWithTheContractFixedInTheirCards) {
+    runInstaller();
+    contractWithApps({{11, 0}});
+    TfrmAnyTableSprList* list = contracts().ShowContracts(5, 0, 0, 0, 338);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->qSpr.locate(list->Model.Def.FieldPrefix + "ID", qx::db::Value(1)));
+    MenuItem* command = nullptr;
+    for (MenuItem* item : list->CommandItems)
+        if (item->caption() == "Приложения к договору") command = item;
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->shortCut(), textToShortCut("Ctrl+P"));
+    command->click();
+    TfrmAnyTableSprList* apps = AnyTableSprListWindow;
+    ASSERT_TRUE(apps && apps != list);
+    EXPECT_EQ(UpperCaseRus(apps->Model.Def.AliasName), "CAPP_5");
+    EXPECT_EQ(apps->qSpr.recordCount(), 1);
+    int contract = 0;
+    bool contractEnabled = true;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* panel = dynamic_cast<TcsPanelCode*>(kart.sbFields->findComponent("P_IDCONTRACT"));
+        f.setModalResult(mr::Cancel);
+        for (const std::string& e : kart.Controls->Interpreter.Errors) ADD_FAILURE() << e;
+        ASSERT_TRUE(panel);
+        contract = panel->IdValue();
+        contractEnabled = panel->Enabled();
+    });
+    apps->navBtnInsert();
+    EXPECT_EQ(contract, 1);
+    EXPECT_FALSE(contractEnabled);
 }
 
 } // namespace
