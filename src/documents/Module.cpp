@@ -75,18 +75,12 @@ void QuaxelRegisterModule_documents() {
          .Rights = {.Parent = 96, .Caption = "Регистрация на КПП", .Operations = {2}}},
         {.Code = 337, .Opener = "ShowDocRegistrateForm",
          .Rights = {.Parent = 96, .Caption = "Регистрация в бухгалтерии", .Operations = {2}}},
-        {.Code = 338, .Opener = "ShowContracts", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен",
-         .Rights = {.Parent = 98, .Caption = "Реестр договоров", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
-        {.Code = 339, .Opener = "ShowContractApps", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен",
-         .Rights = {.Parent = 98, .Caption = "Реестр приложений к договорам", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
         {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick",
          .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "SKIDKASCALEBYDOCLIST", 362); }, .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
          .Rights = {.Parent = 85, .Caption = "Шкала скидок по сумме в документе", .Operations = {1, 2, 3, 24}}},
         {.Code = 399, .Opener = "EditAdditionReestrDoc", .Open = [](const TSectionRequest&) { OpenAdditionReestrDoc(); },
          .Rights = {.Parent = 87, .Caption = "Настройка дополнительных реестров документов", .Operations = {1, 2, 3, 24}}},
         {.Code = 3001, .CodeTo = 3999, .Opener = "OnDopReestrClick", .OpenerCaption = "дополнительный реестр документов", .Ids = SectionIds::None},
-        {.Code = 338001, .CodeTo = 338999, .Opener = "ShowContracts", .Condition = "UseContracts"},
-        {.Code = 339001, .CodeTo = 339999, .Opener = "ShowContractApps", .Condition = "UseContracts"},
         // The register of regrading documents: from the menu for every object
         // of accounting, from a code of the range for the object of its
         // rights-tree row.

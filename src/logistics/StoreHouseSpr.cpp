@@ -207,6 +207,17 @@ bool CreateTerminalSpr(TShop& Shop) {
     return ok;
 }
 
+namespace {
+
+std::vector<std::function<bool(TShop&)>>& storeHouseSprParts() {
+    static std::vector<std::function<bool(TShop&)>> parts;
+    return parts;
+}
+
+} // namespace
+
+void AddStoreHouseSprPart(std::function<bool(TShop&)> Part) { storeHouseSprParts().push_back(std::move(Part)); }
+
 void InstallStoreHouseReferenceSet() {
     RegisterReferenceSetInstaller({.ItemName = "itemSprStoreHouseCreate",
                                    .Caption = "Формирование записей по справочникам (Складская логистика)",
@@ -216,6 +227,7 @@ void InstallStoreHouseReferenceSet() {
                                        [](TShop& Shop) {
                                            const TShopMakeRights::TTreeNodes before = Shop.ShopMakeRights()->TreeNodes();
                                            CreateStoreHouseSpr(Shop);
+                                           for (const auto& part : storeHouseSprParts()) part(Shop);
                                            // The kinds' order lists get their sections at once, the
                                            // administrator who keeps every right gets them, and the
                                            // menus show them.

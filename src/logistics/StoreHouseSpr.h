@@ -8,6 +8,7 @@
 
 #include "core/data/Schema.h"
 
+#include <functional>
 #include <vector>
 
 class TShop;
@@ -25,3 +26,6 @@ bool CreateTerminalSpr(TShop& Shop);
 std::vector<schema::Table> TerminalSchemaTables();
 // Offers the sets in the reference designer.
 void InstallStoreHouseReferenceSet();
+// Further definitions a module writes with the set of warehouse logistics
+// (the schedule of periodical issues); false when one was not written.
+void AddStoreHouseSprPart(std::function<bool(TShop&)> Part);

@@ -26,6 +26,8 @@
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -60,6 +62,16 @@ std::vector<std::string> splitItems(const std::string& Text) {
     }
     if (!cur.empty()) items.push_back(cur);
     return items;
+}
+
+// The reference kind an analytic record's picker offers (its filter
+// "Id_Type=N"); -1 for a picker of anything else.
+int analyticKindOf(const TcsPanelCode& P) {
+    if (UpperCaseRus(P.TableName) != "COMMONSPR") return -1;
+    const std::string f = UpperCaseRus(P.FilterText());
+    const size_t at = f.find("ID_TYPE=");
+    if (at == std::string::npos) return -1;
+    return std::atoi(f.c_str() + at + 8);
 }
 
 bool isTextClass(const Control& c) {
@@ -229,6 +241,7 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             else propertyMissing("ListId", *c);
         } else if (prop == ".IDTYPESPR") {
             if (auto* g = dynamic_cast<TShopCommonSprListIdGrid*>(c)) Value = ScriptValue(g->IdTypeSpr());
+            else if (panel && analyticKindOf(*panel) >= 0) Value = ScriptValue(analyticKindOf(*panel));
             else propertyMissing("IdTypeSpr", *c);
         } else if (prop == ".DATE" || prop == ".DATETIME") {
             if (auto* d = dynamic_cast<TcsDateTimeEdit*>(c)) Value = d->TextDate();
@@ -330,7 +343,14 @@ void TcsControlsFromBase::ApplyScriptValues() {
                 return;
             }
     };
-    for (const std::string& raw : Interpreter.Variables.Names()) {
+    // A picker switched to another reference goes first, so that a record
+    // the script chooses in it is looked up there.
+    std::vector<std::string> names = Interpreter.Variables.Names();
+    std::stable_partition(names.begin(), names.end(), [](const std::string& Name) {
+        const std::string u = UpperCaseRus(Name);
+        return u.size() > 10 && u.compare(u.size() - 10, 10, ".IDTYPESPR") == 0;
+    });
+    for (const std::string& raw : names) {
         const std::string N = UpperCaseRus(raw);
         const ScriptValue V = Interpreter.Variables.Get(raw);
         try {
@@ -605,6 +625,13 @@ void TcsControlsFromBase::ApplyScriptValues() {
                                 queueChange(c);
                             } else propertyMissing(prop == ".DATE" ? "DATE" : "DateTime", *c);
                         }
+                    } else if (prop == ".IDTYPESPR" && panel && analyticKindOf(*panel) >= 0) {
+                        // The picker of an analytic record switches to another
+                        // reference; the record chosen stays.
+                        const int chosen = panel->IdValue();
+                        panel->SetFilterText("Id_Type=" + std::to_string(int(V.asIntOr(0))));
+                        panel->PrepareQueries();
+                        if (chosen > 0) panel->SetIdValue(chosen);
                     } else if (prop == ".DEFAULTORDER") {
                         if (panel) panel->DefaultOrder = V.toString();
                         else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) few->DefaultOrder = V.toString();

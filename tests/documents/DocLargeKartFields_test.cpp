@@ -891,15 +891,16 @@ TEST_F(DocLargeKartFieldsTest, AContractsGoodsAreListedWithTheContractsPrices) {
         }
         return std::make_pair(out, t.Warnings);
     };
-    // Without the contracts' rows in the database: the goods as they are, and
-    // the user told.
+    // A database without the contracts' rows (an enterprise older than the
+    // contracts): the goods as they are, and the user told.
+    TGoodsCatalogueCache older{{"CONTRACTSROW", {}}};
+    st.Catalogue = &older;
     const auto without = listed(st);
     ASSERT_EQ(without.second.size(), 1u);
     EXPECT_EQ(without.first, "D4:12/- A1:30/- E5:0/- F6:0/- B2:0/-");
     // The rows of contract 5 as the contracts keep them.
+    exec("DELETE FROM ContractsRow");
     for (const char* sql : {
-             "CREATE TABLE ContractsRow (Id INTEGER NOT NULL PRIMARY KEY, IdContract INTEGER, IdLabel INTEGER, "
-             "BarCode VARCHAR(50), Cena NUMERIC(15,4))",
              "INSERT INTO ContractsRow (Id, IdContract, IdLabel, Cena) VALUES (1, 5, 100, 27)",
              "INSERT INTO ContractsRow (Id, IdContract, IdLabel, Cena) VALUES (2, 5, 103, 11)",
              "INSERT INTO ContractsRow (Id, IdContract, IdLabel, Cena) VALUES (3, 6, 101, 99)",

@@ -30,14 +30,10 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"334", "prepared reports' viewer not built"},
         // The shell's service windows of other subsystems.
         {"8009", "assets analysis not built"},
-        // Documents: planners, registrations, contracts.
+        // Documents: planners, registrations.
         {"335", "document registration not built"},
         {"336", "document registration not built"},
         {"337", "document registration not built"},
-        {"338", "contracts not built"},
-        {"339", "contract appendices not built"},
-        {"338001-338999", "contracts not built"},
-        {"339001-339999", "contract appendices not built"},
         // Bookkeeping.
         {"325", "bookkeeping windows not built"},
         {"32201-32299", "bookkeeping windows not built"},
@@ -111,11 +107,12 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     }
     // The sets of the modules built into the program are offered.
     EXPECT_EQ(designerOffered,
-              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal",
-                                     "itemSprPrintQueueCreate"}));
+              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSystemSprContracts", "itemSprStoreHouseCreate",
+                                     "miMakeSprTerminal", "itemSprPrintQueueCreate"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
-                             "6002001-6002999", "6003001-6003999", "4051", "97", "99", "323"})
+                             "6002001-6002999", "6003001-6003999", "4051", "97", "99", "338", "339",
+                             "338001-338999", "339001-339999", "323"})
         EXPECT_TRUE(opening.count(code)) << code;
     for (const std::string& code : hidden)
         EXPECT_TRUE(hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";
