@@ -66,11 +66,15 @@ protected:
         for (size_t i = 0; i < r.Rows.size(); ++i) out.insert(UpperCaseRus(Trim(r.Field(i, "ALIASNAME").asString())));
         return out;
     }
-    // A kind allowed for the suppliers' object of accounting (3), a
+    // A kind allowed for the suppliers' object of accounting (3) with its
+    // registers, a
     // contract of supplier 30 and appendices with a row of goods item 100 each.
     void contractWithApps(const std::vector<std::pair<int, int>>& Apps, int Contract = 1) {
         exec("UPDATE OR INSERT INTO ContractsVid (Id, Name, TypeOperList, AnalitNote, IsAppCenaInput, Status) VALUES "
              "(5, 'Поставка', '3', 'Поставщик', 1, 0) MATCHING (Id)");
+        // The kind's own tables and registers, as the designer's command
+        // makes them for the kinds it finds.
+        runInstaller();
         exec("INSERT INTO Contracts (Id, NDoc, DateDoc, IdContractsVid, IdTypeOper, IdSpr, Status) VALUES "
              "(:Id, 'Д-1', '01.02.2024', 5, 3, 30, 0)",
              {{"Id", Contract}});
