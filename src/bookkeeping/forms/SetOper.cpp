@@ -953,6 +953,20 @@ TCodopRow TfrmSetOper::rowFromCard() const {
     return r;
 }
 
+void TfrmSetOper::saveRow(TCodopRow& Row, const char* Note) {
+    try {
+        SaveCodopRow(*MainShop, Row, inserting_, Note);
+    } catch (const std::exception& e) {
+        // The card stays as typed.
+        ShowError(std::string("Ошибка при записи данных: <") + e.what() + ">");
+        return;
+    }
+    setMode(Mode::Browse, false);
+    openRows(Row.Id);
+    focusLater(grdRows);
+    showRow();
+}
+
 void TfrmSetOper::RowOkClick() {
     if (mode_ != Mode::Row || !MainShop) return;
     TCodopRow r = rowFromCard();
@@ -960,17 +974,7 @@ void TfrmSetOper::RowOkClick() {
         ShowWarning(warning);
         return;
     }
-    try {
-        SaveCodopRow(*MainShop, r, inserting_,
-                     inserting_ ? "Добавлена проводка в типовую операцию" : "Отредактирована проводка в типовой операции");
-    } catch (const std::exception& e) {
-        ShowError(std::string("Ошибка при записи данных: <") + e.what() + ">");
-        return;
-    }
-    setMode(Mode::Browse, false);
-    openRows(r.Id);
-    focusLater(grdRows);
-    showRow();
+    saveRow(r, inserting_ ? "Добавлена проводка в типовую операцию" : "Отредактирована проводка в типовой операции");
 }
 
 void TfrmSetOper::RowCancelClick() {
@@ -997,18 +1001,8 @@ void TfrmSetOper::ScriptOkClick() {
             return;
         }
     }
-    try {
-        SaveCodopRow(*MainShop, r, inserting_,
-                     inserting_ ? "Добавлена проводка - скрипт в типовую операцию"
-                                : "Отредактирована проводка - скрипт в типовой операции");
-    } catch (const std::exception& e) {
-        ShowError(std::string("Ошибка при записи данных: <") + e.what() + ">");
-        return;
-    }
-    setMode(Mode::Browse, false);
-    openRows(r.Id);
-    focusLater(grdRows);
-    showRow();
+    saveRow(r, inserting_ ? "Добавлена проводка - скрипт в типовую операцию"
+                          : "Отредактирована проводка - скрипт в типовой операции");
 }
 
 void TfrmSetOper::ScriptCancelClick() {

@@ -138,6 +138,8 @@ public:
     qx::ui::Button *BtnOk3 = nullptr, *BtnCancel3 = nullptr;
 
 private:
+    // Writes a row of the card (a new one gets its id) and returns to browsing on it.
+    void saveRow(TCodopRow& Row, const char* Note);
     void buildHeaderCard();
     void buildRowCard();
     void buildScriptCard();

@@ -186,6 +186,27 @@ void addTableIndexes(qx::db::LocalDatabase& Local, const std::string& Table) {
         Local.execSql(std::string("CREATE INDEX ") + index + " ON " + Table + " (" + index + ")");
 }
 
+// Each customer's ordered quantity of the goods item into its first two
+// columns (customers without an order keep theirs); answers the total.
+template <class Put, class Orders, class Match>
+double putCustomerOrders(const Put& put, int CustomersAt, size_t CustomerCount, const Orders& orders, const Match& m) {
+    double total = 0;
+    std::vector<double> planned(CustomerCount, 0.0);
+    std::vector<bool> has(CustomerCount, false);
+    for (size_t o = m.OrderFirst; o < m.OrderLast; ++o) {
+        planned[static_cast<size_t>(orders[o].Customer)] += orders[o].Kol;
+        has[static_cast<size_t>(orders[o].Customer)] = true;
+        total += orders[o].Kol;
+    }
+    for (size_t c = 0; c < CustomerCount; ++c)
+        if (has[c]) {
+            const int at = CustomersAt + static_cast<int>(c) * kCustomerColumns;
+            put(at, Value(planned[c]));
+            put(at + 1, Value(planned[c]));
+        }
+    return total;
+}
+
 } // namespace
 
 qx::db::LocalDatabase& TShopInvoicePlaner::LocalDatabase() {
@@ -454,20 +475,7 @@ bool TShopInvoicePlaner::FillShipmentTable() {
                 for (size_t k = own; k < customerStock.size() && customerStock[k].first == idLabel; ++k)
                     for (int c : customersOfSection[customerStock[k].second.first])
                         put(t.customers + c * kCustomerColumns + 2, Value(customerStock[k].second.second));
-                double total = 0;
-                std::vector<double> planned(Customers.size(), 0.0);
-                std::vector<bool> has(Customers.size(), false);
-                for (size_t o = m.OrderFirst; o < m.OrderLast; ++o) {
-                    planned[static_cast<size_t>(orders[o].Customer)] += orders[o].Kol;
-                    has[static_cast<size_t>(orders[o].Customer)] = true;
-                    total += orders[o].Kol;
-                }
-                for (size_t c = 0; c < Customers.size(); ++c)
-                    if (has[c]) {
-                        const int at = t.customers + static_cast<int>(c) * kCustomerColumns;
-                        put(at, Value(planned[c]));
-                        put(at + 1, Value(planned[c]));
-                    }
+                const double total = putCustomerOrders(put, t.customers, Customers.size(), orders, m);
                 put(t.kolHandAll, Value(total));
                 statement->run(row);
                 if (m.Ordered()) insertDoc.push_back(idLabel);
@@ -708,20 +716,7 @@ bool TShopInvoicePlaner::FillSupplyTable() {
                         put(t.dbf + static_cast<int>(i), Value(UpperCaseRus(catalogue->Value(record, DbfFieldsToShow[i]))));
                     if (!priceField.empty()) put(t.dbfCena, Value(StrToMoney(catalogue->Value(record, priceField))));
                 }
-                double total = 0;
-                std::vector<double> planned(Customers.size(), 0.0);
-                std::vector<bool> has(Customers.size(), false);
-                for (size_t o = m.OrderFirst; o < m.OrderLast; ++o) {
-                    planned[static_cast<size_t>(orders[o].Customer)] += orders[o].Kol;
-                    has[static_cast<size_t>(orders[o].Customer)] = true;
-                    total += orders[o].Kol;
-                }
-                for (size_t c = 0; c < Customers.size(); ++c)
-                    if (has[c]) {
-                        const int at = t.customers + static_cast<int>(c) * kCustomerColumns;
-                        put(at, Value(planned[c]));
-                        put(at + 1, Value(planned[c]));
-                    }
+                const double total = putCustomerOrders(put, t.customers, Customers.size(), orders, m);
                 // What is ordered from the supplier starts at what the
                 // customers ordered.
                 put(t.kolHandAll, Value(total));
