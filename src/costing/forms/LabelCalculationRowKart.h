@@ -5,7 +5,7 @@
 // warehouse section it is written off from (picked within an object of
 // accounting of goods; empty: the production document's), and the quantity
 // in pieces and, for goods kept in packs, packs. It edits the current row of
-// the specification's local table and posts it on OK.
+// the bill of materials' local table and posts it on OK.
 
 #include "ui/base/FormKart.h"
 

@@ -34,7 +34,7 @@ void QuaxelRegisterModule_costing_forms() {
                                  };
                              }});
     // The bill of materials of a product, from the goods windows.
-    m.WindowHooks.push_back({.Name = "the production specification window", .Install = [] {
+    m.WindowHooks.push_back({.Name = "the bill of materials window", .Install = [] {
                                  ProductionSpecification().Show = [](int IdLabel) { ShowLabelCalculation(IdLabel); };
                              }});
     // The write-off to production posts and deletes through the documents.
