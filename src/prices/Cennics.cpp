@@ -28,6 +28,7 @@
 #include "prices/PriceEdit.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/GridPrintHook.h"
@@ -326,20 +327,27 @@ void TfrmCennics::N1Click() {
 
 void TfrmCennics::itemReselectClick() {
     std::vector<TCennicGoods> goods;
+    const auto wait = ShowWaitMessage("Изменение статуса");
+    wait->ShowMessage("Добавление списка товаров");
     qLabel.disableControls();
     qLabel.first();
     while (!qLabel.eof()) {
+        if (goods.size() % 10 == 0) wait->ShowMessage("Добавление списка товаров: " + std::to_string(goods.size()));
         goods.push_back(CurrentGoods());
         qLabel.next();
     }
     qLabel.first();
     qLabel.enableControls();
+    wait->ShowMessage("Удаление <Лишних> товаров");
     list_->Invert(goods);
     refreshCennic();
+    wait->HideMessage();
 }
 
 void TfrmCennics::AddDocuments(const std::vector<int>& Ids) {
     TShop& s = cennicShop();
+    std::unique_ptr<TWaitMessage> wait;
+    int counter = 0;
     for (int id : Ids) {
         if (id <= 0) continue;
         // The goods of the rows, once each; the quantities are not used.
@@ -350,7 +358,12 @@ void TfrmCennics::AddDocuments(const std::vector<int>& Ids) {
                 " AS Cena FROM Doc D JOIN Label L ON L.Id = D.IdLabel LEFT OUTER JOIN LabelCena LC ON LC.IdLabel = "
                 "D.IdLabel AND LC.IdShop = :IdShop WHERE D.IdDoc = :IdDoc ORDER BY D.Id",
             {{"IdShop", qx::db::Value(IdShop)}, {"IdDoc", qx::db::Value(id)}});
-        for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        for (size_t i = 0; i < rows.Rows.size(); ++i, ++counter) {
+            if (counter % 10 == 0) {
+                const std::string text = "Загрузка списка товаров: " + std::to_string(counter);
+                if (wait) wait->ShowMessage(text);
+                else wait = ShowWaitMessage(text);
+            }
             TCennicGoods g;
             g.Id = qx::db::intOf(rows.Field(i, "IDLABEL"));
             g.Code = Trim(rows.Field(i, "CODE").asString());
@@ -360,6 +373,7 @@ void TfrmCennics::AddDocuments(const std::vector<int>& Ids) {
             list_->AddIfMissing(g);
         }
     }
+    wait.reset();
     refreshCennic();
 }
 

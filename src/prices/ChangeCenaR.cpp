@@ -23,6 +23,7 @@
 #include "core/report/Preview.h"
 #include "platform/ui/Menus.h"
 #include "trade/forms/ReportHotKeys.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/grids/GridPrintHook.h"
 #include "users/User.h"
 #include "trade/core/Shop.h"
@@ -277,6 +278,7 @@ void TfrmChangeCena_R::warnNoSections() {
 
 void TfrmChangeCena_R::ShowTotals() {
     Currency diff, now, was;
+    const auto wait = ShowWaitMessage("Подсчет итоговых сумм");
     if (tblRows && tblRows->active()) {
         qx::db::LocalTable& t = *tblRows;
         const auto mark = t.recNo();
@@ -333,8 +335,11 @@ qx::db::LocalDatabase& TfrmChangeCena_R::local() {
 void TfrmChangeCena_R::FormShow() {
     if (!MainShop || !MainShop->ShopChangeCena) return;
     TShopChangeCena& acts = *MainShop->ShopChangeCena;
+    const auto wait = ShowWaitMessage("Чтение данных");
+    wait->ShowMessage("Создание временных таблиц ...");
     // Without its work table the act cannot be shown; the program goes on.
     if (!acts.CreateLocalTable(TableName)) {
+        wait->HideMessage();
         ShowError("Ошибка при создании временных файлов");
         setModalResult(mr::Cancel);
         return;
@@ -375,6 +380,7 @@ void TfrmChangeCena_R::FormShow() {
         const TDateTime d = h.Field(0, "DATEDOC").isEmpty() ? TDateTime::today() : h.Field(0, "DATEDOC").asDateTime();
         dtpDate->setValue(std::chrono::time_point_cast<std::chrono::seconds>(d.datePart().days()));
         Currency diff, now, was;
+        wait->ShowMessage("Чтение строк документа");
         acts.LoadRows(TableName, IdAct, diff, now, was);
     } else {
         // By object: the number is taken when the act is saved.
@@ -394,6 +400,7 @@ void TfrmChangeCena_R::FormShow() {
     grdRows->addColumn("CENA_NOW", "Цена стало", 60);
     grdRows->addColumn("SUMMA", "Сумма", 60);
     grdRows->LoadLayoutOfUser();
+    wait->HideMessage();
     ShowTotals();
     const bool editable = Mode != 0;
     BtnOk1->setVisible(editable);
@@ -462,7 +469,10 @@ bool TfrmChangeCena_R::AddLabel(int IdLabel, const std::string& NewPrice) {
         return false;
     }
     // Adding an item again replaces its rows.
-    MainShop->ShopChangeCena->AddLabelRows(TableName, IdLabel, IdShop, *price, sections, RepricedField(), false);
+    {
+        const auto wait = ShowWaitMessage("Добавление записей");
+        MainShop->ShopChangeCena->AddLabelRows(TableName, IdLabel, IdShop, *price, sections, RepricedField(), false);
+    }
     tblRows->close();
     tblRows->open();
     ShowTotals();

@@ -15,6 +15,7 @@
 #include "goods/GoodsHooks.h"
 #include "goods/ShopLabel.h"
 #include "script/library/csScripter.h"
+#include "ui/base/ProgressFormU.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -523,8 +524,14 @@ bool TcsDocPrice::blockItem(int IdLabel, bool Block) {
 bool TcsDocPrice::LockGoods() {
     const TSelectedRows rows = SelectRows(shop_.DatabaseName(), "SELECT IdLabel FROM DocPriceRow WHERE IdDocPrice = :IdDoc",
                                           {{"IdDoc", intValue(LoadedIdDoc)}});
-    for (size_t i = 0; i < rows.Rows.size(); ++i)
+    TProgressForm progress;
+    progress.SetMaxValue(int(rows.Rows.size()));
+    progress.SetLines({"Блокировка товаров"});
+    progress.Show();
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        progress.SetPosition(int(i) + 1);
         if (!blockItem(qx::db::intOf(rows.Field(i, "IDLABEL")), true)) ShowInfo("Ошибка при попытке блокировки товара");
+    }
     return true;
 }
 
@@ -546,11 +553,20 @@ std::vector<int> TcsDocPrice::goodsToRelease() {
 
 bool TcsDocPrice::UnlockGoods() {
     bool ok = true;
-    for (int id : goodsToRelease())
+    const std::vector<int> goods = goodsToRelease();
+    TProgressForm progress;
+    progress.SetMaxValue(int(goods.size()));
+    progress.Msg = "%d из %d";
+    progress.SetStepPositionRefresh(10);
+    progress.SetLines({"Отмена блокировки товаров"});
+    progress.Show();
+    for (int id : goods) {
+        progress.SetPosition(progress.Position() + 1);
         if (!blockItem(id, false)) {
             ShowInfo("Ошибка при попытке снять блокировку товара");
             ok = false;
         }
+    }
     return ok;
 }
 

@@ -166,13 +166,21 @@ TShopKartByBatch::TCheckResult TShopKartByBatch::CheckKolTek(bool Interactive, s
         // The queries run per warehouse key; the first key's openings are
         // announced, the walk over the cards after them.
         const bool first = &key == &keys.front();
+        std::string section;
+        if (progress) {
+            const TSelectedRows name =
+                checkRows(conn, "SELECT Name FROM CommonSpr WHERE Id = :IdSection", {{"IdSection", qx::db::Value(key.IdSection)}});
+            section = name.Empty() || name.Field(0, "Name").isNull() ? std::string() : Trim(name.Field(0, "Name").asString());
+        }
         if (first) say("Открытие запросов: Параллельная картотека");
+        else say("Открытие запроса: Картотека " + section);
         const TSelectedRows stock = checkRows(conn, stockSql, p);
-        if (first) say("Открытие запросов: Приход");
+        say(first ? std::string("Открытие запросов: Приход") : "Открытие запроса: Приход на склад " + section);
         const TSelectedRows in = checkRows(conn, inSql, p);
-        if (first) say("Открытие запросов: Расход");
+        say(first ? std::string("Открытие запросов: Расход") : "Открытие запроса: Расход со склада " + section);
         const TSelectedRows out = checkRows(conn, outSql, p);
         if (first) say("Обработка паралельной картотеки");
+        say("Проверка текущих остатков: " + section);
         result.Positions += static_cast<int>(cardCount);
         if (in.Empty() && out.Empty() && stock.Empty()) {
             position += static_cast<int>(cardCount);

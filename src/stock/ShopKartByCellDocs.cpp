@@ -9,6 +9,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "stock/ShopTempKart.h"
+#include "ui/base/WaitMessage.h"
 #include "trade/core/Shop.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
@@ -71,6 +72,7 @@ bool TShopKartByCell::MakeCellRevisionDoc(int IdSection, int IdPartSection, int 
             return false;
         }
         const std::string part = std::to_string(IdPartSection);
+        const auto wait = ShowWaitMessage("Чтение картотеки по отсеку: " + part);
         const TSelectedRows cards = cellDocsRows(
             conn_,
             "SELECT k.IdLabel, k.IdPartSection, k.IdStellage, k.IdCell, k.KolTek, l.Ed AS Label_Ed, l.Id AS Label_Id\n"
@@ -120,6 +122,8 @@ bool TShopKartByCell::MakeCellRevisionDoc(int IdSection, int IdPartSection, int 
                                              std::to_string(RackBegin) + " - " + std::to_string(RackEnd))}});
         int written = 0;
         for (size_t i = 0; i < cards.Rows.size(); ++i) {
+            if (i % 10 == 0)
+                wait->ShowMessage("Чтение картотеки по отсеку: " + part + " Обработано " + std::to_string(i) + " записей");
             const int idLabel = cellDocsInt(cards, i, "IdLabel");
             if (cards.Field(i, "Label_Id").isNull()) {
                 missingGoods.push_back("Внимание!!! Серьезная ошибка: Товар (ID = " + std::to_string(idLabel) +
@@ -185,6 +189,7 @@ bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& Er
     ErrorText.clear();
     if (IdDoc <= 0) return true;
     const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
+    const auto wait = ShowWaitMessage("Поиск места хранения для товаров");
     try {
         OwnGlobalTransaction tx(conn_);
         const TSelectedRows h = cellDocsRows(conn_, "SELECT Status, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
@@ -251,6 +256,7 @@ bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& Er
             doc);
         for (size_t i = 0; i < own.Rows.size(); ++i) reservationLeft[i] = cellDocsNum(own, i, "Kol");
         for (size_t r = 0; r < rows.Rows.size(); ++r) {
+            if (r > 0 && r % 100 == 0) wait->ShowMessage("Поиск места хранения для товаров: " + std::to_string(r));
             const int idRow = cellDocsInt(rows, r, "Id");
             const int idLabel = cellDocsInt(rows, r, "IdLabel");
             const double kol = cellDocsNum(rows, r, "Kol");

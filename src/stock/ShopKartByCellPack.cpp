@@ -4,6 +4,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
+#include "ui/base/WaitMessage.h"
 
 #include <tuple>
 
@@ -155,7 +156,12 @@ TPackCellsResult TShopKartByCell::PackCells(int IdSection, int IdPartSection, in
     // next goods item looks on from the cell after the last one given.
     size_t rack = 0;
     int cell = 0;
+    const auto wait = ShowWaitMessage("Формирование документа. Обработано строк: 0");
+    size_t handled = 0;
     for (const Lying& g : goods) {
+        if (handled > 0 && handled % 10 == 0)
+            wait->ShowMessage("Формирование документа. Обработано строк: " + std::to_string(handled));
+        ++handled;
         bool found = false;
         while (rack < racks.size() && !found) {
             ++cell;

@@ -739,6 +739,8 @@ void TfrmDocListForBack::loadUserFields() {
     userColumns_.clear();
     userFormats_.clear();
     userCheckBoxes_.clear();
+    userListFields_.clear();
+    userListValues_.clear();
     userTables_.clear();
     if (IdReestrFields <= 0 && IdReestrFieldsInDoc <= 0) return;
     TSqlCondition c;
@@ -746,7 +748,8 @@ void TfrmDocListForBack::loadUserFields() {
     c.Params = {{"IdReestrFields1", db::Value(IdReestrFields > 0 ? IdReestrFields : -999)},
                 {"IdReestrFields2", db::Value(IdReestrFieldsInDoc > 0 ? IdReestrFieldsInDoc : -999)}};
     try {
-        LoadUserFieldsInfo(&userColumns_, nullptr, nullptr, &userFormats_, &userCheckBoxes_, nullptr, nullptr, nullptr,
+        LoadUserFieldsInfo(&userColumns_, nullptr, nullptr, &userFormats_, &userCheckBoxes_, &userListFields_,
+                           &userListValues_, nullptr,
                            "MAIN", 0, c, nullptr, &userTables_, "", false);
     } catch (const std::exception& e) {
         WriteErrorLog(std::string("TfrmDocListForBack.MakeColumns: ") + e.what());
@@ -869,6 +872,17 @@ bool TfrmDocListForBack::Open() {
             x->setOnGetText([format](const db::Field& F, bool DisplayText) {
                 if (!DisplayText || F.isNull()) return F.isNull() ? std::string() : F.asString();
                 return db::formatNumber(format, F.asFloat());
+            });
+    }
+    // A field shown through a list of values shows the text kept for its
+    // value (under the field's name, "_" and the value).
+    for (const std::string& f : userListFields_) {
+        std::string name = UpperCaseRus(Trim(f));
+        std::replace(name.begin(), name.end(), '.', '_');
+        if (db::Field* x = Data.findField(name))
+            x->setOnGetText([this](const db::Field& F, bool DisplayText) {
+                if (!DisplayText || F.isNull()) return F.isNull() ? std::string() : F.asString();
+                return NameValue(userListValues_, UpperCaseRus(F.name()) + "_" + std::to_string(F.asInteger()));
             });
     }
     for (Data.first(); !Data.eof(); Data.next()) {

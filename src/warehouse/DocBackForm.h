@@ -192,7 +192,7 @@ public:
 
 private:
     // name = caption;width of the user fields, and their display formats.
-    std::vector<std::string> userColumns_, userFormats_, userCheckBoxes_;
+    std::vector<std::string> userColumns_, userFormats_, userCheckBoxes_, userListFields_, userListValues_;
     std::vector<std::string> userTables_;
     void loadUserFields();
     std::string fullString(qx::db::DataSet& D) const;

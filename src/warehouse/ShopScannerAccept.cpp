@@ -26,6 +26,9 @@
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
+#include "documents/DocTerminalRows.h"
+#include "ui/base/WaitMessage.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/FormLayout.h"
 #include "ui/grids/SprControl.h"
@@ -118,41 +121,37 @@ void TScanTable::LoadLines(const std::vector<size_t>& Shown, const std::vector<s
         if (auto it = values.find(Rows.at(i).Code); it != values.end() && it->second > 0) Rows[i].Kol = round4(it->second);
 }
 
-bool TShopScannerAccept::FillFromTerminal(TScanTable& Table, const std::vector<std::string>& Lines,
-                                          std::vector<std::string>& Errors) {
-    std::map<std::string, size_t> byCode;
-    for (size_t i = 0; i < Table.Rows.size(); ++i) {
-        const std::string code = Trim(Table.Rows[i].BarCode);
-        if (code.empty()) continue;
-        if (!byCode.emplace(code, i).second) {
-            Errors.push_back("В документе несколько строк со штрихкодом " + code +
-                             ": данные терминала не могут быть приняты");
-            return false;
-        }
+std::string TShopScannerAccept::DuplicateBarCode(const TScanTable& Table) {
+    std::set<std::string> seen;
+    for (const TScanRow& r : Table.Rows) {
+        const std::string code = Trim(r.BarCode);
+        if (!code.empty() && !seen.insert(code).second) return code;
     }
+    return {};
+}
+
+void TShopScannerAccept::FillFromTerminal(TScanTable& Table, const std::vector<std::string>& Lines,
+                                          const std::function<std::string(const std::string&)>& CodeOf,
+                                          std::vector<std::string>& Errors, const std::function<void()>& OnLine) {
     for (const std::string& line : Lines) {
-        const bool comma = line.find(',') != std::string::npos;
-        const char sep = !comma || line.find(';') != std::string::npos ? ';' : ',';
-        const std::vector<std::string> fields = SplitText(line, sep);
-        const std::string code = Trim(fields.empty() ? std::string() : fields[0]);
-        if (code.empty()) continue;
+        if (OnLine) OnLine();
+        const std::vector<std::string> fields = SplitTerminalLine(line);
+        const std::string barCode = UpperCaseRus(Trim(fields.empty() ? std::string() : fields[0]));
+        if (barCode.empty()) continue;
         double kol = 1;
-        if (fields.size() > 1 && !Trim(fields[1]).empty()) {
-            const std::optional<double> n = numberOf(fields[1]);
-            if (!n || !(*n > 0)) {
-                Errors.push_back("Неверное количество в строке <" + line + ">");
-                continue;
+        if (fields.size() > 1)
+            if (const std::optional<double> n = numberOf(fields[1]); n && *n > 0) kol = *n;
+        const std::string code = CodeOf ? Trim(CodeOf(barCode)) : std::string();
+        // A bar code the catalogue does not know is someone else's label.
+        if (code.empty()) continue;
+        bool found = false;
+        for (TScanRow& r : Table.Rows)
+            if (Trim(r.Code) == code) {
+                r.Kol = round4(r.Kol + kol);
+                found = true;
             }
-            kol = *n;
-        }
-        const auto it = byCode.find(code);
-        if (it == byCode.end()) {
-            Errors.push_back("Штрихкод <" + code + "> не найден");
-            continue;
-        }
-        Table.Rows[it->second].Kol = round4(Table.Rows[it->second].Kol + kol);
+        if (!found) Errors.push_back("Штрихкод <" + barCode + "> не найден в документе");
     }
-    return true;
 }
 
 TfrmScannerAccept::TfrmScannerAccept(Component* owner) : TFormKart(owner) {
@@ -709,10 +708,40 @@ bool TfrmScannerAccept::LoadFromFile(const std::string& FileName) {
 }
 
 void TfrmScannerAccept::LinkToTerminal() {
+    std::string duplicate;
+    {
+        const auto wait = ShowWaitMessage("Проверка уникальности штрих-кодов");
+        duplicate = TShopScannerAccept::DuplicateBarCode(Table);
+    }
+    if (!duplicate.empty()) {
+        ShowWarning("В документе не уникален штрих-код: <" + duplicate + ">\nЗапуск процедуры отменен");
+        return;
+    }
     std::vector<std::string> lines;
     if (GetDataFromTerminal(lines) <= 0 || lines.empty()) return;
     std::vector<std::string> errors;
-    TShopScannerAccept::FillFromTerminal(Table, lines, errors);
+    try {
+        TProgressForm progress;
+        progress.Caption = "Связь с терминалом для сбора данных";
+        progress.Msg = "Обработано %D позиций из %D ";
+        progress.SetMaxValue(int(lines.size()));
+        progress.Show();
+        const bool several = Shop && Shop->ShopLabel && Shop->ShopLabel->SeveralBarCodes();
+        const auto codeOf = [&](const std::string& BarCode) -> std::string {
+            if (!Shop) return {};
+            const TSelectedRows found =
+                SelectRows(Shop->DatabaseName(),
+                           several ? "SELECT l.Code FROM LabelBarCode lb LEFT OUTER JOIN Label l ON l.Id = lb.IdLabel "
+                                     "WHERE lb.BarCode = :BarCode ORDER BY l.Code"
+                                   : "SELECT Label.Code FROM Label WHERE BarCode = :BarCode ORDER BY Code",
+                           {{"BarCode", db::Value(BarCode)}});
+            return found.Empty() || found.Rows[0][0].isNull() ? std::string() : found.Rows[0][0].asString();
+        };
+        TShopScannerAccept::FillFromTerminal(Table, lines, codeOf, errors,
+                                             [&] { progress.SetPosition(progress.Position() + 1); });
+    } catch (const std::exception& e) {
+        ReportError(className(), "FillLabelFromTerminalData", e.what(), true);
+    }
     fill();
     if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при приеме данных");
 }
@@ -728,9 +757,33 @@ void TfrmScannerAccept::OkClick() {
 }
 
 bool TShopScannerAccept::Run(int IdDoc) {
+    try {
+        return run(IdDoc);
+    } catch (const std::exception& e) {
+        ReportError("TShopScannerAccept", "StartScannerAccept", e.what(), true);
+        return false;
+    }
+}
+
+namespace {
+void startScanProgress(TProgressForm& Progress, const std::string& Caption, const std::string& Line, int Max) {
+    Progress.Caption = Caption;
+    Progress.Msg = "Обработано %D позиций из %D ";
+    Progress.SetMaxValue(Max);
+    Progress.SetPosition(0);
+    Progress.SetLines({Line});
+    Progress.Show();
+}
+} // namespace
+
+bool TShopScannerAccept::run(int IdDoc) {
+    const std::string caption = "Подтвержение количества в накладных";
+    TProgressForm progress;
+    startScanProgress(progress, caption, "Подготовка данных", 0);
     const TSelectedRows header = SelectRows(shop_.DatabaseName(), "SELECT IdMoves FROM Main WHERE Id = :Id",
                                             {{"Id", db::Value(IdDoc)}});
     if (header.Empty()) {
+        progress.Close();
         ShowInfo("Не найден документ (IdDoc=" + std::to_string(IdDoc) + ")");
         return false;
     }
@@ -759,6 +812,7 @@ bool TShopScannerAccept::Run(int IdDoc) {
                 "Виды движения для излишков/ недостачи в режиме <Подтверждение количества в накладной>");
         const TSelectedRows sides = SelectRows(shop_.DatabaseName(), "SELECT IdType1, IdType2 FROM Main WHERE Id = :Id",
                                                {{"Id", db::Value(IdDoc)}});
+        progress.Close();
         auto* k = app().createForm<TfrmShopScannerAcceptKart>("frmShopScannerAcceptKart");
         k->Shop = &shop_;
         k->MovesList = list;
@@ -782,12 +836,16 @@ bool TShopScannerAccept::Run(int IdDoc) {
     if (shop_.ReadMoves(idMoves, kind) && kind.Id == idMoves) f->IdShop = kind.IdShop;
     if (check) f->SetCheckMode();
     else f->CanMoreGoods = idMovesOver > 0;
-    for (const auto& r : SelectRows(shop_.DatabaseName(),
-                                    "SELECT Doc.Id, Doc.IdLabel, Doc.Cena, Doc.Kol, Label.Code, Label.FullName, "
-                                    "Label.BarCode, Label.Ed, Label.LargeKoef, Label.IdCategory FROM Doc LEFT OUTER "
-                                    "JOIN Label ON Doc.IdLabel = Label.Id WHERE IdDoc = :IdDoc ORDER BY Doc.Id",
-                                    {{"IdDoc", db::Value(IdDoc)}})
-                             .Rows) {
+    const TSelectedRows rows =
+        SelectRows(shop_.DatabaseName(),
+                   std::string("SELECT Doc.Id, Doc.IdLabel, Doc.Cena, Doc.Kol, Label.Code, Label.FullName, "
+                               "Label.BarCode, Label.Ed, Label.LargeKoef, Label.IdCategory FROM Doc LEFT OUTER "
+                               "JOIN Label ON Doc.IdLabel = Label.Id WHERE IdDoc = :IdDoc ") +
+                       (shop_.ExcludeIndexInOrder ? "ORDER BY Doc.Id+0" : "ORDER BY Doc.Id"),
+                   {{"IdDoc", db::Value(IdDoc)}});
+    startScanProgress(progress, caption, "Чтение накладной", int(rows.Rows.size()));
+    for (const auto& r : rows.Rows) {
+        progress.SetPosition(progress.Position() + 1);
         TScanRow s;
         s.Id = int(r[0].asInt64());
         s.IdLabel = r[1].isNull() ? 0 : int(r[1].asInt64());
@@ -801,6 +859,7 @@ bool TShopScannerAccept::Run(int IdDoc) {
         s.IdCategory = r[9].isNull() ? 0 : int(r[9].asInt64());
         f->Table.Rows.push_back(s);
     }
+    progress.Close();
     f->ShowAll();
     const bool confirmed = f->showModal() == mr::Ok;
     const TScanTable table = f->Table;
@@ -809,7 +868,9 @@ bool TShopScannerAccept::Run(int IdDoc) {
     // Check mode writes nothing.
     if (check || !confirmed) return false;
     std::string error;
-    const int made = MakeScannerDifferenceDocs(shop_, IdDoc, table, idMovesShort, idMovesOver, date, error);
+    startScanProgress(progress, caption, "Формирование документов на разницу в количестве", int(table.Rows.size()));
+    const int made = MakeScannerDifferenceDocs(shop_, IdDoc, table, idMovesShort, idMovesOver, date, error, &progress);
+    progress.Close();
     if (!error.empty()) {
         ShowError(error);
         return false;

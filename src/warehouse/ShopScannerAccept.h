@@ -28,6 +28,7 @@ class TqxDBGrid;
 class TDBNavigator1;
 class TSprPopup;
 class TFormLayout;
+class TProgressForm;
 namespace qx::ui {
 class Button;
 class ComboBox;
@@ -214,8 +215,9 @@ public:
 // AutoMakeLarge; the returned row with UseBack), taxes, batch rows with
 // batch accounting, posting when the kind's default status is 1. Any
 // failure rolls all back (ErrorText). The number of documents made.
+// Progress, when given, counts the scan rows and names the tax step.
 int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, int IdMovesShort, int IdMovesOver,
-                              TDateTime Date, std::string& ErrorText);
+                              TDateTime Date, std::string& ErrorText, TProgressForm* Progress = nullptr);
 
 // The document form's rows (its local rows table) into the scan table:
 // one scan row a local row (Id is the local IdRow), the document quantity
@@ -240,15 +242,23 @@ public:
     // Counts a saved document from the register; false when nothing was
     // confirmed.
     bool Run(int IdDoc);
-    // The lines of a terminal into the table: a code alone counts 1, a
-    // quantity that is no number above 0 is listed; refused when two rows
-    // of the table share a bar code (the table is not touched then).
-    static bool FillFromTerminal(TScanTable& Table, const std::vector<std::string>& Lines,
-                                 std::vector<std::string>& Errors);
+    // The first bar code two rows of the table share (empty: none); the
+    // terminal's lines could not be told apart then.
+    static std::string DuplicateBarCode(const TScanTable& Table);
+    // The lines of a terminal ("bar code;quantity") into the table: the
+    // goods code of the bar code (CodeOf, empty when no goods have it)
+    // counts the line's quantity on every row of that code; a quantity that
+    // is no number above 0 counts 1; a bar code of no goods is passed over;
+    // goods the document does not have give an error line. OnLine follows
+    // each line read.
+    static void FillFromTerminal(TScanTable& Table, const std::vector<std::string>& Lines,
+                                 const std::function<std::string(const std::string&)>& CodeOf,
+                                 std::vector<std::string>& Errors, const std::function<void()>& OnLine = {});
     std::function<int(std::vector<std::string>&)> ReadTerminal;
     // The dialog and the form (replaceable by tests: the dialog's answer).
     std::function<bool(TfrmShopScannerAcceptKart&)> AskKinds;
 
 private:
+    bool run(int IdDoc);
     TShop& shop_;
 };

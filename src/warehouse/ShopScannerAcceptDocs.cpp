@@ -23,6 +23,7 @@
 #include "stock/ShopKartByCell.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 #include "users/User.h"
 
 #include <cmath>
@@ -155,7 +156,7 @@ int TfrmShopScannerAcceptKart::IdMovesOver() const {
 }
 
 int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, int IdMovesShort, int IdMovesOver,
-                              TDateTime Date, std::string& ErrorText) {
+                              TDateTime Date, std::string& ErrorText, TProgressForm* Progress) {
     ErrorText.clear();
     TqxSqlConnection& conn = Shop.Connection();
     const TSelectedRows src = SelectRows(Shop.DatabaseName(), "SELECT * FROM Main WHERE Id = :Id", {{"Id", db::Value(IdDoc)}});
@@ -174,6 +175,7 @@ int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, i
         return 0;
     }
     int made = 0;
+    std::vector<int> newIds;
     try {
         OwnGlobalTransaction tx(conn);
         TShopDoc& service = ShopDocOf(Shop);
@@ -192,6 +194,9 @@ int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, i
             const int id = Shop.idGenerator().NextId("MAIN");
             if (id < 1 || !SelectRows(Shop.DatabaseName(), "SELECT Id FROM Main WHERE Id = :Id", {{"Id", db::Value(id)}}).Empty())
                 throw std::runtime_error("Ошибка при получении уникального ID документа (таблица MAIN)");
+            if (!SelectRows(Shop.DatabaseName(), "SELECT FIRST 1 Id FROM Doc WHERE IdDoc = :Id", {{"Id", db::Value(id)}})
+                     .Empty())
+                throw std::runtime_error("Ошибка при получении уникального ID документа: Есть потерянные строки документа");
             // The two sides: the kind's own object, and the source's
             // counterparty (a return) or the object's default record.
             // The warehouse side is the source's side of the kind's object of
@@ -244,6 +249,7 @@ int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, i
                        ":KoefLarge, :Cena, :Summa, :IdDocBack, :IdRowBack)");
             row.Prepare();
             for (const TScanRow& r : Table.Rows) {
+                if (Progress) Progress->SetPosition(Progress->Position() + 1);
                 const double diff = RoundToDigits(4, isShort ? r.KolByDoc - r.Kol : r.Kol - r.KolByDoc);
                 if (!(diff > 0)) continue;
                 double packs = 0, pieces = diff;
@@ -265,6 +271,10 @@ int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, i
                 row.ExecSQL();
             }
             std::string error;
+            if (Progress && made == 0) {
+                Progress->SetLines({"Пересчет налогов в сформированных документах"});
+                Progress->UpdateText();
+            }
             if (!service.RecalcNalog(id, true, error, true, false)) throw std::runtime_error(error);
             // An outgoing document of a kind that spreads itself over storage
             // places takes its places here, as a saved draft of the kind
@@ -284,12 +294,19 @@ int MakeScannerDifferenceDocs(TShop& Shop, int IdDoc, const TScanTable& Table, i
                 if (!error.empty()) throw std::runtime_error(error);
             }
             ++made;
+            newIds.push_back(id);
         }
         tx.commit();
     } catch (const std::exception& e) {
         ErrorText = e.what();
         return 0;
     }
-    if (Shop.User) Shop.User->WriteDocAction(0, IdDoc, 0, "Main", "Подтверждение количества в накладной", 0);
+    if (Shop.User) {
+        Shop.User->WriteDocAction(0, IdDoc, 0, "Main", "Подтверждение количества в накладной", 0);
+        const std::string madeFrom = "Подтверждение количества в накладной № " + Trim(src.Field(0, "NDOC").asString()) +
+                                      " от " + FormatDateTime("dd/mm/yyyy", src.Field(0, "DATEDOC").asDateTime()) +
+                                      "(IdDoc=" + std::to_string(IdDoc) + ")";
+        for (int id : newIds) Shop.User->WriteDocAction(0, id, 2, "Main", madeFrom, 0);
+    }
     return made;
 }

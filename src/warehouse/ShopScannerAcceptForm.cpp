@@ -12,8 +12,10 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/Params.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <cctype>
 #include <memory>
@@ -138,20 +140,45 @@ bool StartScannerAccept(TShop& Shop, const TDocScannerAccept& Request, bool& Acc
             "При проверке товара в документе сканером разрешено большее количество");
     }
     if (!Request.Caption.empty()) f->setCaption(Request.Caption);
-    std::string error;
-    if (!ScanTableFromLocalRows(local, Request.LocalTableName, f->Table, error)) {
+    const auto drop = [f] {
         f->setName("");
         f->release();
+    };
+    const std::string tableName = Trim(Request.LocalTableName);
+    if (tableName.empty()) {
+        drop();
+        ShowInfo("Не задано наименование таблицы источника данных");
+        return false;
+    }
+    if (plainName(tableName) && !local.tableExists(tableName)) {
+        drop();
+        ShowInfo("Не найден файл <" + qx::os::joinPath(Shop.TempDir, tableName) + ">");
+        return false;
+    }
+    TProgressForm progress;
+    progress.Caption = "Подтвержение накладных со сканером";
+    progress.Msg = "Обработано %D позиций из %D ";
+    progress.SetLines({"Чтение накладной"});
+    progress.Show();
+    std::string error;
+    if (!ScanTableFromLocalRows(local, tableName, f->Table, error)) {
+        progress.Close();
+        drop();
         ShowError(error);
         return false;
     }
+    progress.Close();
     f->ShowAll();
     const bool confirmed = f->showModal() == mr::Ok;
     const TScanTable table = f->Table;
-    f->setName("");
-    f->release();
+    drop();
     if (!confirmed) return true;
-    if (!WriteScanTableToLocalRows(local, Request.LocalTableName, table, Request.DeletedRowIds, error)) {
+    progress.SetMaxValue(int(table.Rows.size()));
+    progress.SetLines({"Проставление заданного количества в накладную"});
+    progress.Show();
+    const bool written = WriteScanTableToLocalRows(local, tableName, table, Request.DeletedRowIds, error);
+    progress.Close();
+    if (!written) {
         ShowError(error);
         return false;
     }

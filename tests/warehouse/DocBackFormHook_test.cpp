@@ -121,13 +121,19 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     exec("UPDATE Main SET Typs = 0, IsInvoice = 0 WHERE Id IN (50, 51)");
     exec("UPDATE Main SET Prim = 'партия к весне' WHERE Id = 51");
     exec("UPDATE Doc SET Cena = 10, KolBack = 0.5 WHERE Id = 510");
+    // A document user field shown through a list of values.
+    exec("UPDATE Moves SET IdReestrFields = 77 WHERE Id = 1");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+         "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible, ListValues) "
+         "VALUES (90770, 'MAIN', 77, 'Typs', 'Вид', 10, '10', 1, 40, 1, 0, 0, 1, :L)",
+         {{"L", std::string("Обычный\r\nОсобый")}});
     addDoc(42, 1);
     TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
     ASSERT_NE(w, nullptr);
     w->Commands->OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
     int listed = -1, filtered = -1, none = -1;
     bool findHidden = false, findShown = false, stayedOpen = false;
-    std::string caption, returned, fragment;
+    std::string caption, returned, fragment, kindText;
     std::vector<std::string> titles, hints;
     app().responder().whenShown("frmDocListForBack").action([&](Form& form) {
         auto& l = dynamic_cast<TfrmDocListForBack&>(form);
@@ -137,6 +143,7 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
         for (const StatusPanel& p : l.StatusBar->panels()) hints.push_back(p.text);
         ASSERT_TRUE(l.Data.locate("ID", qx::db::Value(51)));
         returned = l.Data.fieldByName(l.KolSField).displayText();
+        kindText = l.Data.fieldByName("TYPS").displayText();
         // The navigator's preview asks for the list's report.
         boxes.clear();
         l.nav->BtnClick(nbPreview1);
@@ -164,7 +171,8 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Дата", "№ док-та", "Сумма по док-ту", "Количество по документу",
                                                 "Возвращено ранее", "К возврату", "Цена", "Статус", "Дебет",
                                                 "Аналитика по дебету ", "Кредит", "Аналитика по кредиту ",
-                                                "Примечание"}));
+                                                "Примечание", "Вид"}));
+    EXPECT_EQ(kindText, "Обычный");
     EXPECT_EQ(hints, (std::vector<std::string>{"Enter - выбрать документ", "Shift+F7 - поиск по фрагменту"}));
     EXPECT_EQ(returned, "0.5");
     EXPECT_TRUE(findHidden);
@@ -181,6 +189,8 @@ TEST_F(DocBackFormHookTest, TheListForAReturnGivesTheSourceRowOfTheItem) {
     EXPECT_EQ(source.Cena, Currency::fromDouble(10));
     // Without a document form nothing is listed.
     EXPECT_FALSE(DocFormPlugIns().ListForReturn(100, source));
+    exec("DELETE FROM DefineSprFields WHERE Id = 90770");
+    exec("UPDATE Moves SET IdReestrFields = NULL WHERE Id = 1");
 }
 
 // A kind that enters documents on the basis of earlier ones: the form's

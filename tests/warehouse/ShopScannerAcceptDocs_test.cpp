@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ListControls.h"
+#include "users/User.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,24 @@ TEST_F(ScannerAcceptDocsTest, ShortAndOverRowsMakeAReturnAndAPostedSurplus) {
     // Over rows without a surplus kind are refused.
     EXPECT_EQ(MakeScannerDifferenceDocs(*shop, 70, table(30, 6), 41, 0, TDateTime::today(), error), 0);
     EXPECT_EQ(error, "Не указан вид движения для излишков");
+}
+
+TEST_F(ScannerAcceptDocsTest, TheSourceAndEachNewDocumentAreLogged) {
+    TUser user;
+    user.DataBaseName = MainConnectionName;
+    user.UserId = 1;
+    user.WriteAction = true;
+    shop->User = &user;
+    exec("DELETE FROM DocAction");
+    std::string error;
+    EXPECT_EQ(MakeScannerDifferenceDocs(*shop, 70, table(1, 5), 41, 42, TDateTime::today(), error), 1) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 70 AND IdAction = 0"), 1);
+    const std::string made =
+        value("SELECT Prim FROM DocAction WHERE IdAction = 2 AND IdDoc = (SELECT Id FROM Main WHERE IdParentDoc = 70)")
+            .asString();
+    EXPECT_EQ(made.rfind("Подтверждение количества в накладной № 7 от ", 0), 0u) << made;
+    EXPECT_NE(made.find("(IdDoc=70)"), std::string::npos) << made;
+    shop->User = nullptr;
 }
 
 // An outgoing kind that spreads itself over storage places: the shortage

@@ -4,6 +4,7 @@
 
 #include "WarehouseFixture.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/AppHooks.h"
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/db/LocalDatabase.h"
+#include "platform/devices/DataTerminal.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/FormLayout.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 using namespace qx::ui;
 
@@ -83,21 +86,38 @@ TEST(ScanTable, AnOrderRowIsNeverCountedOverAndCanMoreDecidesTheOthers) {
     EXPECT_DOUBLE_EQ(t.Rows[1].Kol, 0);
 }
 
-TEST(ScanTable, SavingWritesTheCountedRowsShownAndTheTerminalNeedsOneRowPerCode) {
+TEST(ScanTable, SavingWritesTheCountedRowsShown) {
     TScanTable t;
     t.Rows = {scanRow(1, "A", 2), scanRow(2, "B", 1), scanRow(3, "C", 1)};
     t.Rows[0].Kol = 1.5;
     t.Rows[2].Kol = 1;
     EXPECT_EQ(t.SaveLines({0, 1}), std::vector<std::string>{"A=1.500"});
+}
+
+TEST(ScanTable, TerminalLinesCountByTheGoodsCodeOfTheirBarCode) {
+    TScanTable t;
+    t.Rows = {scanRow(1, "A", 2), scanRow(2, "B", 1), scanRow(3, "C", 1), scanRow(4, "A", 1)};
+    EXPECT_EQ(TShopScannerAccept::DuplicateBarCode(t), "46A");
+    t.Rows[3].BarCode = "";
+    EXPECT_EQ(TShopScannerAccept::DuplicateBarCode(t), "");
+    const std::map<std::string, std::string> catalogue = {{"46A", "A"}, {"46B", "B"}, {"46C", "C"}, {"46Z", "Z"}};
+    const auto codeOf = [&](const std::string& BarCode) {
+        const auto it = catalogue.find(BarCode);
+        return it == catalogue.end() ? std::string() : it->second;
+    };
     std::vector<std::string> errors;
-    EXPECT_TRUE(TShopScannerAccept::FillFromTerminal(t, {"46A,2", "46B", "46C;x"}, errors));
-    EXPECT_DOUBLE_EQ(t.Rows[0].Kol, 3.5);
+    int lines = 0;
+    TShopScannerAccept::FillFromTerminal(t, {"46a;2", "46B", "46C;x", "46C;0", "999;3", "46Z;1", ";4"}, codeOf, errors,
+                                         [&] { ++lines; });
+    EXPECT_EQ(lines, 7);
+    // Every row of the code grows by the line's quantity.
+    EXPECT_DOUBLE_EQ(t.Rows[0].Kol, 2);
+    EXPECT_DOUBLE_EQ(t.Rows[3].Kol, 2);
     EXPECT_DOUBLE_EQ(t.Rows[1].Kol, 1);
-    ASSERT_EQ(errors.size(), 1u);
-    t.Rows.push_back(scanRow(4, "A", 1));
-    errors.clear();
-    EXPECT_FALSE(TShopScannerAccept::FillFromTerminal(t, {"46B"}, errors));
-    EXPECT_DOUBLE_EQ(t.Rows[1].Kol, 1);
+    // No number and zero count one each.
+    EXPECT_DOUBLE_EQ(t.Rows[2].Kol, 2);
+    // A bar code of no goods is passed over; goods outside the document are listed.
+    EXPECT_EQ(errors, std::vector<std::string>{"Штрихкод <46Z> не найден в документе"});
 }
 
 class ScannerAcceptTest : public WarehouseFixture {
@@ -337,6 +357,40 @@ TEST_F(ScannerAcceptTest, AutoInputIsKeptPerUser) {
         again->setName("");
         again->free();
     }
+}
+
+// Shift+T reads the terminal into the counts: by the goods code of each
+// bar code, goods outside the document listed; refused before reading when
+// two rows share a bar code.
+TEST_F(ScannerAcceptTest, TheTerminalsLinesCountTheDocumentsGoods) {
+    auto previous = qx::devices::SetDataTerminal(std::make_shared<qx::devices::DataTerminalSimulator>(
+        std::vector<std::string>{"46a1;2", "46A2;1", "NOTHING;5", "46A1"}));
+    std::vector<std::string> memo;
+    const InfoMemoPresenter memoBefore = SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string& Caption) {
+        memo = Lines;
+        memo.insert(memo.begin(), Caption);
+        return int(mr::Ok);
+    });
+    TfrmScannerAccept* s = app().createForm<TfrmScannerAccept>("frmScannerAccept");
+    s->Shop = shop.get();
+    s->Table.Rows = {scanRow(1, "A1", 2), scanRow(4, "A4", 1)};
+    s->Table.Rows[1].BarCode = "2512345";
+    s->ShowAll();
+    s->show();
+    boxes.clear();
+    s->pressKey('T', shift::Shift);
+    EXPECT_DOUBLE_EQ(s->Table.Rows[0].Kol, 3);
+    EXPECT_DOUBLE_EQ(s->Table.Rows[1].Kol, 0);
+    EXPECT_EQ(memo, (std::vector<std::string>{"Ошибки при приеме данных", "Штрихкод <46A2> не найден в документе"}));
+    EXPECT_TRUE(boxes.empty());
+    s->Table.Rows[1].BarCode = "46A1";
+    s->pressKey('T', shift::Shift);
+    EXPECT_DOUBLE_EQ(s->Table.Rows[0].Kol, 3);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"В документе не уникален штрих-код: <46A1>\nЗапуск процедуры отменен"}));
+    s->setName("");
+    s->free();
+    SetInfoMemoPresenter(memoBefore);
+    qx::devices::SetDataTerminal(previous);
 }
 
 // Leaving the search box with auto-input: the code typed counts the row it
