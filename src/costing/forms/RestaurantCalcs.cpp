@@ -1079,3 +1079,15 @@ int ShowRestaurantCalcKart(int Id, int IdShop, int Mode, bool IsProduct, bool Sh
     }
     return card.NewCalc() ? card.IdCalc() : 0;
 }
+
+bool CalculationsKept() {
+    try {
+        return SelectOneValue(MainConnectionName,
+                              "SELECT COUNT(*) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MF_CALCULATION) "
+                              "OR EXISTS (SELECT 1 FROM RESTAURANT_CALCS)",
+                              {})
+                   .asInt64() > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
