@@ -299,6 +299,9 @@ TEST_F(RestaurantCalcsTest, ViewModeLocksTheNavigatorAndTheEdits) {
         EXPECT_FALSE(c.BtnOk1->enabled());
         EXPECT_FALSE(c.btnSaveAndCalc->enabled());
         EXPECT_FALSE(c.pnlNutrients->enabled());
+        EXPECT_FALSE(c.btnSaveNutrients->enabled());
+        EXPECT_FALSE(c.btnWritePrice->enabled());
+        EXPECT_FALSE(c.btnCopy->enabled());
         c.DeleteIngredient();
         EXPECT_TRUE(c.DeletedItems().empty());
         // The rows ordered by their gross weight through "Сортировка".
@@ -349,6 +352,28 @@ TEST_F(RestaurantCalcsTest, ASaveWritesChangedRowsDeletesRemovedOnesAndWritesBac
     EXPECT_DOUBLE_EQ(lastPrice(kSalt), 16);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'MF_CALCULATION' AND IdDoc = 1 AND IdAction = 1"), 1);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Удалить текущую запись ?"}));
+}
+
+TEST_F(RestaurantCalcsTest, RowsRecalculatedAreRewrittenAtTheSaveAndTheirUnchangedPricesAreNotWrittenBack) {
+    pie();
+    // A price written back would meet this.
+    exec("CREATE TRIGGER TEST_NO_PRICE_WRITTEN FOR LabelCena BEFORE UPDATE AS BEGIN "
+         "EXCEPTION MF_CYCLIC_CALCULATION 'price written'; END");
+    app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
+        TfrmRestaurantCalcs& c = card(f);
+        // What another workstation wrote to the eggs' row since the card read it.
+        exec("UPDATE MF_LABELCALCULATION SET Prim = 'извне' WHERE Id = 2");
+        c.btnCalcTotal->click();
+        ASSERT_TRUE(at(c, kEgg));
+        EXPECT_EQ(c.Model.dsCalc["ISEDIT"].asInteger(), 1);
+        EXPECT_EQ(c.edSebest->text(), "55.50");
+        c.BtnOk1->click();
+    });
+    openFromPanel(1, false, true);
+    exec("DROP TRIGGER TEST_NO_PRICE_WRITTEN");
+    EXPECT_EQ(Trim(value("SELECT COALESCE(Prim, '') FROM MF_LABELCALCULATION WHERE Id = 2").asString()), "");
+    EXPECT_DOUBLE_EQ(number("SELECT PriceSeb FROM MF_CALCULATION WHERE Id = 1"), 55.5);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 TEST_F(RestaurantCalcsTest, ANewCalculationIsKeptOnlyWithOk) {
