@@ -96,6 +96,92 @@ std::string getConsistForLabel() {
            "END";
 }
 
+// What includes a goods item, with the calculations: the goods whose bill
+// of materials holds it (level by level upwards, as the goods keep it), and
+// every calculation of a product or of a dish that has it among its
+// ingredients, each with its calculation (IDMFCALC, or IDRSTCALC and the
+// menu item IDPRICE) and the span it applies in: from its DateBegin to the
+// next calculation of the same item. A dish is no goods item, so its row
+// carries the calculation's id negated as its key.
+constexpr const char* kGetIncludingForLabel =
+    "ALTER PROCEDURE MF_GET_INCLUDING_FOR_LABEL (INIDLABEL INTEGER, INMODE1 INTEGER, INMODE2 INTEGER)\n"
+    "RETURNS (IDLABEL INTEGER, FULLNAME VARCHAR(200), ED VARCHAR(10), ISWEIGHT INTEGER,\n"
+    "  QUANTITY DOUBLE PRECISION, QUANTITYIN DOUBLE PRECISION, IDCATEGORY INTEGER, DATEBEGIN TIMESTAMP,\n"
+    "  DATEEND TIMESTAMP, NLEVEL INTEGER, IDLABELIN INTEGER, EDLABEL VARCHAR(10), ISWEIGHTLABEL INTEGER,\n"
+    "  IDMFCALC INTEGER, INCLUDENAME VARCHAR(100), IDRSTCALC INTEGER, IDPRICE INTEGER, IDDEVISION INTEGER,\n"
+    "  ENTITYNAME VARCHAR(100))\n"
+    "AS\n"
+    "BEGIN\n"
+    "  SELECT L.Ed, COALESCE(E.IsWeight, 0) FROM Label L LEFT OUTER JOIN EdList E ON E.Name = L.Ed\n"
+    "   WHERE L.Id = :INIDLABEL INTO :EDLABEL, :ISWEIGHTLABEL;\n"
+    "  FOR WITH RECURSIVE UP (IdParent, IdChild, Kol, KolIn, NLevel) AS (\n"
+    "      SELECT C.IdLabelParent, C.IdLabel, C.Kol, C.Kol, 1 FROM LabelCalculation C\n"
+    "       WHERE C.IdLabel = :INIDLABEL\n"
+    "      UNION ALL\n"
+    "      SELECT C.IdLabelParent, C.IdLabel, C.Kol, C.Kol * UP.KolIn, UP.NLevel + 1\n"
+    "        FROM LabelCalculation C JOIN UP ON C.IdLabel = UP.IdParent\n"
+    "       WHERE UP.NLevel < 32)\n"
+    "    SELECT UP.IdParent, L.FullName, L.Ed, COALESCE(E.IsWeight, 0), UP.Kol, UP.KolIn, L.IdCategory,\n"
+    "           UP.NLevel, CASE WHEN UP.NLevel = 1 THEN -1 ELSE UP.IdChild END\n"
+    "      FROM UP LEFT OUTER JOIN Label L ON L.Id = UP.IdParent\n"
+    "      LEFT OUTER JOIN EdList E ON E.Name = L.Ed\n"
+    "    INTO :IDLABEL, :FULLNAME, :ED, :ISWEIGHT, :QUANTITY, :QUANTITYIN, :IDCATEGORY, :NLEVEL, :IDLABELIN\n"
+    "  DO BEGIN\n"
+    "    DATEBEGIN = NULL;\n"
+    "    DATEEND = NULL;\n"
+    "    IDMFCALC = 0;\n"
+    "    IDRSTCALC = 0;\n"
+    "    IDPRICE = 0;\n"
+    "    IDDEVISION = 0;\n"
+    "    INCLUDENAME = 'Состав';\n"
+    "    ENTITYNAME = 'ТМЦ';\n"
+    "    SUSPEND;\n"
+    "  END\n"
+    "  NLEVEL = 1;\n"
+    "  IDLABELIN = -1;\n"
+    "  IDRSTCALC = 0;\n"
+    "  IDPRICE = 0;\n"
+    "  FOR SELECT C.IdLabel, SUBSTRING(L.FullName FROM 1 FOR 200), L.Ed, COALESCE(E.IsWeight, 0), I.Weight,\n"
+    "           L.IdCategory, C.DateBegin,\n"
+    "           (SELECT MIN(N.DateBegin) FROM MF_CALCULATION N\n"
+    "             WHERE N.IdLabel = C.IdLabel AND N.DateBegin > C.DateBegin AND COALESCE(N.Status, 0) >= 0),\n"
+    "           C.Id, COALESCE(C.IdDevision, 0)\n"
+    "      FROM MF_LABELCALCULATION I JOIN MF_CALCULATION C ON C.Id = I.IdCalculation\n"
+    "      LEFT OUTER JOIN Label L ON L.Id = C.IdLabel\n"
+    "      LEFT OUTER JOIN EdList E ON E.Name = L.Ed\n"
+    "     WHERE I.IdLabelProduct = :INIDLABEL AND COALESCE(I.Status, 0) >= 0 AND COALESCE(C.Status, 0) >= 0\n"
+    "     ORDER BY L.FullName, C.DateBegin, C.Id\n"
+    "    INTO :IDLABEL, :FULLNAME, :ED, :ISWEIGHT, :QUANTITY, :IDCATEGORY, :DATEBEGIN, :DATEEND, :IDMFCALC,\n"
+    "         :IDDEVISION\n"
+    "  DO BEGIN\n"
+    "    QUANTITYIN = QUANTITY;\n"
+    "    INCLUDENAME = 'Калькуляция ГП/ПФ';\n"
+    "    ENTITYNAME = 'ТМЦ';\n"
+    "    SUSPEND;\n"
+    "  END\n"
+    "  IDMFCALC = 0;\n"
+    "  IDCATEGORY = NULL;\n"
+    "  IDDEVISION = 0;\n"
+    "  FOR SELECT SUBSTRING(COALESCE(NULLIF(TRIM(C.Name), ''), 'Калькуляция ' || C.Id) FROM 1 FOR 200),\n"
+    "           P.EdVolume, COALESCE(E.IsWeight, 0), I.Koef, C.DateBegin,\n"
+    "           (SELECT MIN(N.DateBegin) FROM RESTAURANT_CALCS N\n"
+    "             WHERE N.IdPrice = C.IdPrice AND N.DateBegin > C.DateBegin AND COALESCE(N.Status, 0) >= 0),\n"
+    "           C.Id, COALESCE(C.IdPrice, 0)\n"
+    "      FROM RESTAURANT_CALCITEMS I JOIN RESTAURANT_CALCS C ON C.Id = I.IdCalc\n"
+    "      LEFT OUTER JOIN RESTAURANT_PRICE P ON P.Id = C.IdPrice\n"
+    "      LEFT OUTER JOIN EdList E ON E.Name = P.EdVolume\n"
+    "     WHERE I.IdLabel = :INIDLABEL AND COALESCE(I.Status, 0) >= 0 AND COALESCE(C.Status, 0) >= 0\n"
+    "     ORDER BY C.Name, C.DateBegin, C.Id\n"
+    "    INTO :FULLNAME, :ED, :ISWEIGHT, :QUANTITY, :DATEBEGIN, :DATEEND, :IDRSTCALC, :IDPRICE\n"
+    "  DO BEGIN\n"
+    "    IDLABEL = -IDRSTCALC;\n"
+    "    QUANTITYIN = QUANTITY;\n"
+    "    INCLUDENAME = 'Калькуляция блюда';\n"
+    "    ENTITYNAME = 'Блюдо';\n"
+    "    SUSPEND;\n"
+    "  END\n"
+    "END";
+
 } // namespace
 
 Unit costingSchema() {
@@ -247,6 +333,15 @@ Unit costingSchema() {
                          "  SUSPEND;\n"
                          "END"});
     u.objects.push_back({"procedure", "MF_GET_CONSIST_FOR_LABEL", getConsistForLabel()});
+    // The goods list only bills of materials where an item is included; with
+    // the calculations here the list holds them too, so that a calculation
+    // is opened from there. A procedure of another making is left alone.
+    u.seeds.push_back({"MF_GET_INCLUDING_FOR_LABEL with the calculations",
+                       "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$PROCEDURES "
+                       "WHERE RDB$PROCEDURE_NAME = 'MF_GET_INCLUDING_FOR_LABEL' "
+                       "AND RDB$PROCEDURE_SOURCE CONTAINING 'FROM LabelCalculation C' "
+                       "AND NOT RDB$PROCEDURE_SOURCE CONTAINING 'RESTAURANT_CALCITEMS')",
+                       kGetIncludingForLabel});
     // A price written back from a calculation replaces the last incoming
     // price only where the item still has the price the calculation read.
     u.objects.push_back({"procedure", "RESTAURANT_WRITELABELPRICEIN",

@@ -353,7 +353,7 @@ bool TfrmKart::SetupSection() {
     frmIncludesKart->User = Shop ? Shop->User : nullptr;
     readSettings();
     GridLock lock(grdKart);
-    btnIncludes->setVisible(false);
+    btnIncludes->setVisible(KartHooks().OffersIncludes && KartHooks().OffersIncludes());
     btnMoves->setVisible(mayShowMoves_);
     btnImage->setVisible(showImage_);
     btnAnalog->setVisible(useLabelAnalog_);

@@ -56,6 +56,10 @@ struct TKartHooks {
     // for viewing or editing; without them nothing.
     std::function<void(int IdCalc, int IdShop, bool Dish, bool Edit)> ShowCalculationCard;
     std::function<void(const std::string& Table, int IdDefine, int Id, bool Edit)> ShowAnyTableRecord;
+    // Whether the card index offers its panel of where an item is included:
+    // only where calculations are kept, whose cards open from that panel.
+    // Without it the panel's button stays hidden.
+    std::function<bool()> OffersIncludes;
 
     // Storage cells (stock). The distribution window of an item; the cell
     // dialog of a section (false: cancelled); the rack list; the part-of-section dialog

@@ -32,6 +32,7 @@ void QuaxelRegisterModule_costing_forms() {
                                  KartHooks().ShowCalculationCard = [](int IdCalc, int IdShop, bool Dish, bool Edit) {
                                      ShowRestaurantCalcKart(IdCalc, IdShop, Edit ? 2 : 1, !Dish, !Dish);
                                  };
+                                 KartHooks().OffersIncludes = [] { return CalculationsKept(); };
                              }});
     // The bill of materials of a product, from the goods windows.
     m.WindowHooks.push_back({.Name = "the bill of materials window", .Install = [] {

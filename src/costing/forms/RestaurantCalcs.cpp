@@ -519,8 +519,10 @@ void TfrmRestaurantCalcs::SetMode(int Mode) {
     grdCalc->setReadOnly(!edit);
     grdCalc->setEditing(edit);
     // A copy is stored at once: it is made only where the card may change things.
-    for (Control* c : std::initializer_list<Control*>{pnlNutrients, pnlPrice, BtnOk1, btnSaveAndCalc, btnWritePrice,
-                                                       memDescription, cbKindMenu, pcDevision, btnCopy})
+    // The nutrient panel's buttons go with it: one writes to the item's card.
+    for (Control* c : std::initializer_list<Control*>{pnlNutrients, btnSaveNutrients, btnCalcNutrients, pnlPrice, BtnOk1,
+                                                       btnSaveAndCalc, btnWritePrice, memDescription, cbKindMenu,
+                                                       pcDevision, btnCopy})
         c->setEnabled(edit);
     memDescription->SetReadOnly(!edit);
     if (!edit) {
@@ -1078,4 +1080,16 @@ int ShowRestaurantCalcKart(int Id, int IdShop, int Mode, bool IsProduct, bool Sh
         return 0;
     }
     return card.NewCalc() ? card.IdCalc() : 0;
+}
+
+bool CalculationsKept() {
+    try {
+        return SelectOneValue(MainConnectionName,
+                              "SELECT COUNT(*) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MF_CALCULATION) "
+                              "OR EXISTS (SELECT 1 FROM RESTAURANT_CALCS)",
+                              {})
+                   .asInt64() > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }

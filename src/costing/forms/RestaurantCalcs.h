@@ -194,3 +194,6 @@ private:
 // ShowMenuFields shows the menu-planning fields. Returns the id of a
 // calculation made in this opening and kept with "Ok", else 0.
 int ShowRestaurantCalcKart(int Id, int IdShop, int Mode, bool IsProduct, bool ShowMenuFields);
+// Whether the database keeps any calculation of a product or of a dish (a
+// database that cannot say keeps none).
+bool CalculationsKept();

@@ -1,6 +1,8 @@
 #include "costing/forms/RestaurantCalcs.h"
 
 #include "core/data/Module.h"
+#include "goods/GoodsInfo.h"
+#include "goods/Kart.h"
 #include "goods/KartHooks.h"
 #include "goods/ShopLabel.h"
 #include "goods/ShopLabelPanelCode.h"
@@ -17,9 +19,12 @@
 #include "references/AnyTablePacket.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "references/csRelation.h"
+#include "support/PopupClick.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
+#include "ui/base/FormLayout.h"
 #include "ui/grids/csDbNavigator.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,8 @@ using namespace qx::ui;
 
 constexpr int kShop = 1;
 constexpr int kFlour = 10, kEgg = 11, kSalt = 12, kSugar = 13, kPie = 30;
+// The kitchen: its kind of section, the section and the rights code of its card index.
+constexpr int kKitchen = 920, kKitchenKind = 9200, kKitchenSection = 9201, kKitchenRights = 30101;
 
 class RestaurantCalcsTest : public TradeCoreFixture {
 protected:
@@ -48,8 +55,8 @@ protected:
         shop->ShopLabel = goods.get();
         MainShop = shop.get();
         for (const char* t : {"MF_LABELCALCULATION", "MF_CALCULATION", "RESTAURANT_CALCITEMS", "RESTAURANT_CALCS",
-                              "RESTAURANT_PRICE", "MF_PROCESSINGLOSS", "LabelCena", "Label", "EdList", "DocAction",
-                              "SprConstraints"})
+                              "RESTAURANT_PRICE", "MF_PROCESSINGLOSS", "LabelCena", "Kart", "Label", "EdList",
+                              "DocAction", "SprConstraints"})
             exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (1, 'кг', 1)");
         exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (2, 'шт', 0)");
@@ -58,6 +65,31 @@ protected:
         label(kSalt, "Соль", "кг", 15);
         label(kSugar, "Сахар", "кг", 80);
         label(kPie, "Пирог", "кг", 0);
+        // A warehouse section whose card index lists the goods, and the
+        // calculation tables as user-defined tables this user may edit.
+        exec("UPDATE OR INSERT INTO Type_oper (Id, Name, Has_Row, IdShop, IdShopCena, Status, Type_Spr) "
+             "VALUES (:Id, 'Кухня', 1, :S, :S, 0, :T) MATCHING (Id)",
+             {{"Id", Value(kKitchen)}, {"S", Value(kShop)}, {"T", Value(kKitchenKind)}});
+        exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (:Id, :T, '01', 'Кухня', 0) "
+             "MATCHING (Id)",
+             {{"Id", Value(kKitchenSection)}, {"T", Value(kKitchenKind)}});
+        int kart = 0;
+        for (int item : {kFlour, kEgg, kSalt, kSugar, kPie})
+            exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (:Id, :L, :S, 0)",
+                 {{"Id", Value(9000 + ++kart)}, {"L", Value(item)}, {"S", Value(kKitchenSection)}});
+        int define = 9100, task = 36700;
+        for (const char* table : {"MF_CALCULATION", "RESTAURANT_CALCS"}) {
+            exec("UPDATE OR INSERT INTO DefineSprInAnyTable (Id, Name, TableName, AliasName) VALUES (:Id, :T, :T, :T) "
+                 "MATCHING (Id)",
+                 {{"Id", Value(++define)}, {"T", Value(std::string(table))}});
+            exec("UPDATE OR INSERT INTO TreeTask (Id, Name, Id1) VALUES (:Id, :T, :D) MATCHING (Id)",
+                 {{"Id", Value(++task)}, {"T", Value(std::string(table))}, {"D", Value(define)}});
+        }
+        user.Rights.SetText("3=,30101,\r\n36701=,1,\r\n36702=,1,");
+        // The shop's price list in use already: the columns it asked for on
+        // its first use were added.
+        shop->PriceSetting(kShop);
+        boxes.clear();
     }
     void TearDown() override {
         app().reset();
@@ -117,13 +149,37 @@ protected:
         // What the window posted for later runs before the next keys, as between a user's keys.
         app().processMessages();
     }
-    // The card as the inclusions panel opens it.
-    static void openFromPanel(int IdCalc, bool Dish, bool Edit) {
-        ASSERT_TRUE(KartHooks().ShowCalculationCard);
-        KartHooks().ShowCalculationCard(IdCalc, kShop, Dish, Edit);
+    // The card as a user opens it: the kitchen's card index, down to the
+    // first ingredient of the calculation, the panel "Где используется"
+    // switched on, the calculation's row there and its popup item.
+    void openFromPanel(int IdCalc, bool Dish, bool Edit) {
+        const int ingredient = int(value(Dish ? "SELECT FIRST 1 IdLabel FROM RESTAURANT_CALCITEMS WHERE IdCalc = :Id ORDER BY Id"
+                                              : "SELECT FIRST 1 IdLabelProduct FROM MF_LABELCALCULATION "
+                                                "WHERE IdCalculation = :Id ORDER BY Id",
+                                         {{"Id", Value(IdCalc)}})
+                                       .asInt64());
+        ASSERT_GT(ingredient, 0);
+        TfrmKart* k = ShowKartFormForSection(*shop, kKitchen, kKitchenRights, kKitchenSection);
+        ASSERT_TRUE(k);
+        k->FormLayout->ProfilePath = layouts.path().string();
+        ASSERT_TRUE(k->btnIncludes->visible());
+        ASSERT_TRUE(k->Kart.Query().locate("KART_IDLABEL", Value(ingredient)));
+        if (!k->btnIncludes->down()) k->btnIncludes->click();
+        ASSERT_TRUE(k->pnlIncludes->visible());
+        TfrmIncludes& includes = *k->frmIncludesKart;
+        ASSERT_TRUE(includes.q.locate(Dish ? "IDRSTCALC" : "IDMFCALC", Value(IdCalc)));
+        k->setActiveControl(includes.dbTree);
+        const std::string item = Dish ? (Edit ? "Редактирование Калькуляции Блюда" : "Калькуляция Блюда")
+                                      : (Edit ? "Редактирование Калькуляции на  ГП/ПФ" : "Калькуляция на ГП/ПФ");
+        EXPECT_TRUE(qx::ui::test::clickPopupItem(*includes.popIncludes,
+                                                 [&](const MenuItem& m) { return m.caption() == item; }))
+            << item;
+        k->close();
+        EXPECT_EQ(app().responder().pendingScripts(), 0u) << "the card was not shown";
     }
 
     std::unique_ptr<TShopLabel> goods;
+    qx::test::TempDir layouts;
 };
 
 TEST_F(RestaurantCalcsTest, EditingAProductCalculationDerivesTheRowAndSavesIt) {
@@ -166,6 +222,69 @@ TEST_F(RestaurantCalcsTest, EditingAProductCalculationDerivesTheRowAndSavesIt) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+TEST_F(RestaurantCalcsTest, TheCardIndexShowsTheCalculationsAnIngredientGoesInto) {
+    // Without a calculation in the database the card index has no panel for them.
+    {
+        TfrmKart* k = ShowKartFormForSection(*shop, kKitchen, kKitchenRights, kKitchenSection);
+        ASSERT_TRUE(k);
+        k->FormLayout->ProfilePath = layouts.path().string();
+        EXPECT_FALSE(k->btnIncludes->visible());
+        k->close();
+    }
+    pie();
+    // A later calculation of the pie, and a dish of flour.
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin) VALUES (2, :L, '01.03.2020')", {{"L", Value(kPie)}});
+    exec("INSERT INTO RESTAURANT_PRICE (Id, Price, DefaultQuantity, EdVolume) VALUES (5, 100, 1, 'шт')");
+    exec("INSERT INTO RESTAURANT_CALCS (Id, IdPrice, DateBegin, Name) VALUES (7, 5, '01.01.2020', 'Блины c 01.01.2020')");
+    exec("INSERT INTO RESTAURANT_CALCITEMS (Id, IdCalc, IdLabel, Koef) VALUES (1, 7, 10, 150)");
+    TfrmKart* k = ShowKartFormForSection(*shop, kKitchen, kKitchenRights, kKitchenSection);
+    ASSERT_TRUE(k);
+    k->FormLayout->ProfilePath = layouts.path().string();
+    ASSERT_TRUE(k->btnIncludes->visible());
+    ASSERT_TRUE(k->Kart.Query().locate("KART_IDLABEL", Value(kFlour)));
+    k->btnIncludes->click();
+    TfrmIncludes& includes = *k->frmIncludesKart;
+    TcsQuery& q = includes.q;
+    struct Row {
+        int IdLabel, IdMfCalc, IdRstCalc, IdPrice;
+        std::string Name, Include;
+        double Quantity;
+        bool Ends;
+    };
+    std::vector<Row> rows;
+    for (q.first(); !q.eof(); q.next())
+        rows.push_back({int(q.fieldByName("IDLABEL").asInteger()), int(q.fieldByName("IDMFCALC").asInteger()),
+                        int(q.fieldByName("IDRSTCALC").asInteger()), int(q.fieldByName("IDPRICE").asInteger()),
+                        Trim(q.fieldByName("FULLNAME").asString()), Trim(q.fieldByName("INCLUDENAME").asString()),
+                        q.fieldByName("QUANTITY").asFloat(), !q.fieldByName("DATEEND").isNull()});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].IdLabel, kPie);
+    EXPECT_EQ(rows[0].IdMfCalc, 1);
+    EXPECT_EQ(rows[0].Name, "Пирог");
+    EXPECT_EQ(rows[0].Include, "Калькуляция ГП/ПФ");
+    EXPECT_DOUBLE_EQ(rows[0].Quantity, 250);
+    EXPECT_TRUE(rows[0].Ends);  // the calculation of March follows it
+    EXPECT_EQ(rows[1].IdLabel, -7);
+    EXPECT_EQ(rows[1].IdRstCalc, 7);
+    EXPECT_EQ(rows[1].IdPrice, 5);
+    EXPECT_EQ(rows[1].Name, "Блины c 01.01.2020");
+    EXPECT_EQ(rows[1].Include, "Калькуляция блюда");
+    EXPECT_FALSE(rows[1].Ends);
+    // The dish's row offers its calculation and no goods card.
+    ASSERT_TRUE(q.locate("IDRSTCALC", Value(7)));
+    includes.popIncludes->popup(10, 10);
+    EXPECT_FALSE(includes.miLabelKart->visible());
+    EXPECT_FALSE(includes.miLabelCalc->visible());
+    EXPECT_TRUE(includes.miPriceCalc->visible());
+    EXPECT_TRUE(includes.miPriceCalcEdit->visible());
+    ASSERT_TRUE(q.locate("IDMFCALC", Value(1)));
+    includes.popIncludes->popup(10, 10);
+    EXPECT_TRUE(includes.miLabelCalc->visible());
+    EXPECT_TRUE(includes.miLabelCalcEdit->visible());
+    EXPECT_FALSE(includes.miPriceCalc->visible());
+    k->close();
+}
+
 TEST_F(RestaurantCalcsTest, ViewModeLocksTheNavigatorAndTheEdits) {
     pie();
     app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
@@ -180,6 +299,9 @@ TEST_F(RestaurantCalcsTest, ViewModeLocksTheNavigatorAndTheEdits) {
         EXPECT_FALSE(c.BtnOk1->enabled());
         EXPECT_FALSE(c.btnSaveAndCalc->enabled());
         EXPECT_FALSE(c.pnlNutrients->enabled());
+        EXPECT_FALSE(c.btnSaveNutrients->enabled());
+        EXPECT_FALSE(c.btnWritePrice->enabled());
+        EXPECT_FALSE(c.btnCopy->enabled());
         c.DeleteIngredient();
         EXPECT_TRUE(c.DeletedItems().empty());
         // The rows ordered by their gross weight through "Сортировка".
@@ -230,6 +352,28 @@ TEST_F(RestaurantCalcsTest, ASaveWritesChangedRowsDeletesRemovedOnesAndWritesBac
     EXPECT_DOUBLE_EQ(lastPrice(kSalt), 16);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'MF_CALCULATION' AND IdDoc = 1 AND IdAction = 1"), 1);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Удалить текущую запись ?"}));
+}
+
+TEST_F(RestaurantCalcsTest, RowsRecalculatedAreRewrittenAtTheSaveAndTheirUnchangedPricesAreNotWrittenBack) {
+    pie();
+    // A price written back would meet this.
+    exec("CREATE TRIGGER TEST_NO_PRICE_WRITTEN FOR LabelCena BEFORE UPDATE AS BEGIN "
+         "EXCEPTION MF_CYCLIC_CALCULATION 'price written'; END");
+    app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
+        TfrmRestaurantCalcs& c = card(f);
+        // What another workstation wrote to the eggs' row since the card read it.
+        exec("UPDATE MF_LABELCALCULATION SET Prim = 'извне' WHERE Id = 2");
+        c.btnCalcTotal->click();
+        ASSERT_TRUE(at(c, kEgg));
+        EXPECT_EQ(c.Model.dsCalc["ISEDIT"].asInteger(), 1);
+        EXPECT_EQ(c.edSebest->text(), "55.50");
+        c.BtnOk1->click();
+    });
+    openFromPanel(1, false, true);
+    exec("DROP TRIGGER TEST_NO_PRICE_WRITTEN");
+    EXPECT_EQ(Trim(value("SELECT COALESCE(Prim, '') FROM MF_LABELCALCULATION WHERE Id = 2").asString()), "");
+    EXPECT_DOUBLE_EQ(number("SELECT PriceSeb FROM MF_CALCULATION WHERE Id = 1"), 55.5);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 TEST_F(RestaurantCalcsTest, ANewCalculationIsKeptOnlyWithOk) {
