@@ -5,6 +5,7 @@
 #include "logistics/LinkToTerminalForm.h"
 
 #include "core/data/csDialog.h"
+#include "core/report/ReportFunctions.h"
 #include "equipment/csScaner.h"
 #include "equipment/csTerminal.h"
 #include "logistics/GetDataFromTerminal.h"
@@ -178,6 +179,15 @@ TEST_F(LinkToTerminalTest, TheTerminalChosenLastIsPreselectedNextTime) {
     answer([](TfrmLink& d) { d.cmbModel->setItemIndex(1); }, mr::Cancel);
     EXPECT_EQ(GetDataFromTerminal(lines), -1);
     EXPECT_EQ(equipment.LastTerminalModel, 1);
+}
+
+TEST_F(LinkToTerminalTest, TheReportFunctionGivesTheLinesAsOneText) {
+    auto sim = std::make_shared<qx::devices::DataTerminalSimulator>(std::vector<std::string>{"a;1", "b;2"});
+    qx::devices::SetDataTerminal(sim);
+    RegisterTerminalReportFunctions();
+    answer([](TfrmLink& d) { d.btnLoadData->click(); }, mr::Ok);
+    std::vector<Variant> args;
+    EXPECT_EQ(qx::report::CallReportFunction("LOADDATAFROMTERMINAL", args).asString(), "a;1\r\nb;2");
 }
 
 TEST_F(LinkToTerminalTest, WritingIntoTheTerminalThisWayIsNotOffered) {

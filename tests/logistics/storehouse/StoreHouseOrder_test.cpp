@@ -270,8 +270,14 @@ TEST_F(StoreHouseScanTest, TheScannerAddsToTheGoodsRowsAndUnknownGoodsAreTold) {
 }
 
 TEST_F(StoreHouseScanTest, TerminalLinesAddTheirQuantitiesAndZeroingClearsEveryRow) {
+    // Sugar is weighed (three decimals), spoons are pieces.
+    exec("DELETE FROM LabelCategory WHERE Id IN (961, 962)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, KolRound) VALUES (961, 'Весовой', 0, 3)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, KolRound) VALUES (962, 'Штучный', 0, 0)");
+    exec("UPDATE Label SET BarCode = '2500001', IdCategory = 961 WHERE Id = 703");
+    exec("UPDATE Label SET IdCategory = 962 WHERE Id = 702");
     auto previous = qx::devices::SetDataTerminal(std::make_shared<qx::devices::DataTerminalSimulator>(
-        std::vector<std::string>{"4600000000011;5", "999;1", "123456,2"}));
+        std::vector<std::string>{"4600000000011;5", "999;1", "123456,2", "2500001;0,5", "123456;0,4"}));
     TfrmStoreHouseOrder* w = open(2);
     w->pc->setActivePage(w->tsLabels);
     app().responder().whenShown("frmLink").action([](Form& f) {
@@ -288,7 +294,9 @@ TEST_F(StoreHouseScanTest, TerminalLinesAddTheirQuantitiesAndZeroingClearsEveryR
     EXPECT_EQ(boxes, std::vector<std::string>{"Штрихкод 999 не найден"});
     EXPECT_EQ(factIn(*w, 511), 4);
     EXPECT_EQ(factIn(*w, 514), 2);
-    EXPECT_EQ(factIn(*w, 512), 2);
+    // 2 and then 0.4 rounded to whole pieces, which counts 1.
+    EXPECT_EQ(factIn(*w, 512), 3);
+    EXPECT_DOUBLE_EQ(factIn(*w, 513), 0.5);
     EXPECT_FALSE(w->ScanConfirm);
     answers({1});
     w->btnZeroFact->click();
