@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading the lines a data-collection terminal of the workstation
-// collected (bar code and quantity, in one format also a price).
+// collected (bar code and quantity, in one format also a price): every
+// caller goes through the terminal dialog.
 //
 //   std::vector<std::string> lines;
 //   if (GetDataFromTerminal(lines) > 0) ... lines ...
@@ -9,11 +10,19 @@
 #include <string>
 #include <vector>
 
-// Fills Lines with the terminal's lines and returns the number of items of
+// Runs the terminal dialog "Работа с терминалом" and, when it is confirmed,
+// fills Lines with its lines (blank ones left out). Answers -1 when it was
+// cancelled, 0 when confirmed without lines, else the number of fields of
 // the first line (";"-separated, or ","-separated when that line has commas
-// and no semicolon); 0 when nothing was read; below 0 when no terminal is
-// described or none answered (told).
+// and no semicolon).
 int GetDataFromTerminal(std::vector<std::string>& Lines);
+
+// Writing into the terminal this way is not offered: says so and answers -1.
+int LoadDataInToTerminal(std::vector<std::string>& Lines);
+
+// The report functions LOADDATAFROMTERMINAL (the lines joined with line
+// breaks) and LOADDATAINTOTERMINAL.
+void RegisterTerminalReportFunctions();
 
 // Makes it the documents' way of reading terminal lines.
 void InstallTerminalLinesReader();

@@ -27,6 +27,7 @@ void QuaxelRegisterModule_logistics() {
     m.ReestrCommands = LogisticsReestrCommands();
     // Documents take goods from the data-collection terminal through it.
     InstallTerminalLinesReader();
+    RegisterTerminalReportFunctions();
     m.ScriptClasses.push_back({.Name = "TTerminalFunctions", .Install = RegisterTerminalScriptFunctions});
     // Documents and goods filters pick documents through the search card
     // and the document list.

@@ -7,12 +7,16 @@
 #include "documents/forms/FrmDoc.h"
 #include "equipment/ShopKKM.h"
 #include "logistics/GetDataFromTerminal.h"
+#include "logistics/LinkToTerminalForm.h"
 #include "platform/db/Field.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/devices/DataTerminal.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/ListControls.h"
+#include "ui/base/FormKart.h"
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
@@ -84,6 +88,19 @@ protected:
         MainShop = nullptr;
         DocumentsFixture::TearDown();
     }
+    // The terminal holds the lines, and the terminal dialog that the next
+    // reading opens loads them and is confirmed.
+    void terminalHolds(std::vector<std::string> Lines) {
+        terminal->SetLines(std::move(Lines));
+        confirmTerminalDialog();
+    }
+    void confirmTerminalDialog() {
+        app().responder().whenShown("frmLink").action([](Form& f) {
+            auto& d = static_cast<TfrmLink&>(f);
+            d.btnLoadData->click();
+            d.BtnOk->click();
+        });
+    }
     void newRowsTable() {
         rows.reset();
         ASSERT_TRUE(doc().CreateLocalRowsTable("t_", rowsTable, "IdRow", nullptr, move));
@@ -144,14 +161,14 @@ TEST_F(DocTerminalRowsTest, TerminalLinesBecomeRows) {
     for (const auto& c : cases) {
         newRowsTable();
         memo.clear();
-        terminal->SetLines(c.lines);
+        terminalHolds(c.lines);
         FillLabelFromTerminalData(doc(), *rows, move, 10, "");
         EXPECT_EQ(rowsText(), c.rows) << c.what;
         EXPECT_EQ(memo, c.unknown) << c.what;
     }
     // A new row takes the goods fields and the kind's first price.
     newRowsTable();
-    terminal->SetLines({"4600000000011;1"});
+    terminalHolds({"4600000000011;1"});
     FillLabelFromTerminalData(doc(), *rows, move, 10, "");
     rows->first();
     EXPECT_EQ(Trim((*rows)["Code"].asString()), "A1");
@@ -164,7 +181,7 @@ TEST_F(DocTerminalRowsTest, TerminalLinesBecomeRows) {
 
 TEST_F(DocTerminalRowsTest, TheProgressWindowCountsTheLinesWhileTheyAreTaken) {
     newRowsTable();
-    terminal->SetLines({"4600000000011;1", "999;1", "4600000000011;2"});
+    terminalHolds({"4600000000011;1", "999;1", "4600000000011;2"});
     std::vector<std::string> seen;
     rows->afterPost = [&](qx::db::DataSet&) {
         for (Form* f : app().forms())
@@ -223,14 +240,20 @@ TEST_F(DocTerminalRowsTest, ACashDeskKindGetsTheDefaultPaymentKindOfItsList) {
 TEST_F(DocTerminalRowsTest, ATerminalThatDoesNotAnswerIsTold) {
     newRowsTable();
     terminal->SetAnswers(false);
+    confirmTerminalDialog();
     EXPECT_EQ(FillLabelFromTerminalData(doc(), *rows, move, 10, ""), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().find("не отвечает"), std::string::npos) << boxes.back();
     EXPECT_TRUE(rows->isEmpty());
+    // No terminal at all: the dialog says so and is cancelled.
     qx::devices::SetDataTerminal(nullptr);
+    std::vector<std::string> listed;
+    app().responder().whenShown("frmLink").action([&](Form& f) {
+        listed = static_cast<TfrmLink&>(f).cmbModel->items();
+    }).result(mr::Cancel);
     std::vector<std::string> lines;
     EXPECT_LT(GetDataFromTerminal(lines), 0);
-    EXPECT_EQ(boxes.back(), "Терминал не описан");
+    EXPECT_EQ(listed, std::vector<std::string>{"Терминал не описан"});
 }
 
 TEST_F(DocTerminalRowsTest, ADataSetGivesOneRowPerSourceRow) {
@@ -272,7 +295,7 @@ TEST_F(DocTerminalRowsTest, AppendedRowsAreNumberedAfterTheLastRow) {
         (*rows)["NRow"].setAsInteger(5);
         rows->post();
         if (terminalRows) {
-            terminal->SetLines({"2000000000015;1", "4600000000011;2", "4600000000028;1"});
+            terminalHolds({"2000000000015;1", "4600000000011;2", "4600000000028;1"});
             FillLabelFromTerminalData(doc(), *rows, move, 10, "");
         } else {
             FillLabelFromDataSet(doc(), *rows, source, move, "");

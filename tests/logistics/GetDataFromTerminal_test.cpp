@@ -1,7 +1,9 @@
-// The terminal's script functions: the collected lines arrive in the
-// script's own list; a file goes into the workstation's terminal.
+// The terminal's script functions: the collected lines arrive, through the
+// terminal dialog, in the script's own list; a file goes into the
+// workstation's terminal.
 
 #include "logistics/GetDataFromTerminal.h"
+#include "logistics/LinkToTerminalForm.h"
 
 #include "core/data/csDialog.h"
 #include "core/script/Registry.h"
@@ -10,6 +12,9 @@
 #include "equipment/csTerminal.h"
 #include "platform/devices/DataTerminal.h"
 #include "platform/devices/TerminalDriverSimulators.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "ui/base/FormKart.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +24,19 @@
 namespace {
 
 TEST(TerminalScriptFunctions, ScriptsReadTheTerminalIntoTheirListAndWriteAFileIntoIt) {
-    auto previous = qx::devices::SetDataTerminal(std::make_shared<qx::devices::DataTerminalSimulator>(
-        std::vector<std::string>{"4600000000011;2", "4600000000028;1"}));
+    auto previous = qx::devices::SetDataTerminal(nullptr);
     qx::devices::RegisterTerminalDriverSimulators();
+    // The terminal holds two positions; the dialog loads them and is confirmed.
+    qx::devices::DriverRegistry::instance().registerSimulator(qx::devices::kCitySoftProgId, [] {
+        auto s = std::make_unique<qx::devices::TerminalDriverSimulator>(qx::devices::kCitySoftProgId);
+        s->Records = {"4600000000011,2", "4600000000028,1"};
+        return s;
+    });
+    qx::ui::app().responder().whenShown("frmLink").action([](qx::ui::Form& f) {
+        auto& d = static_cast<TfrmLink&>(f);
+        d.btnLoadData->click();
+        d.BtnOk->click();
+    });
     qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
     TcsEquipment equipment;
     equipment.Terminal1->Model = 8;
@@ -55,6 +70,7 @@ TEST(TerminalScriptFunctions, ScriptsReadTheTerminalIntoTheirListAndWriteAFileIn
     EXPECT_EQ(s.variable("N").toInt(), 2);
     EXPECT_EQ(s.variable("First").toString(), "4600000000011;2");
     EXPECT_EQ(s.variable("Put").toInt(), 0);
+    EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
     EXPECT_FALSE(equipment.Terminal1->GetConnected());
 
     qx::script::unregisterModuleClass("TTerminalFunctions");

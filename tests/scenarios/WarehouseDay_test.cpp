@@ -4,7 +4,8 @@
 // the common settings, its references made in the reference designer, a
 // kind of picking orders added in its list; a customer order is posted and
 // its register makes the picking order, which the list of the kind's orders
-// then shows.
+// then shows; a second order's picking order takes its quantity from the
+// workstation's bar code scanner.
 //
 // Every step goes through the windows the main menu opens: keys typed into
 // the focused control and clicks on buttons and menu items. The database is
@@ -20,6 +21,8 @@
 #include "documents/Reestr.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "equipment/csScaner.h"
+#include "equipment/frmEquipment.h"
 #include "platform/devices/AutomationDriver.h"
 #include "prices/FrmPrice.h"
 #include "references/AnyTableList.h"
@@ -36,6 +39,7 @@
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
 #include "support/PopupClick.h"
+#include "support/PtyPeer.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "trade/forms/MovesSet.h"
@@ -46,9 +50,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -130,6 +137,8 @@ protected:
     std::unique_ptr<CheckingPresenter> presenter;
     std::unique_ptr<qx::test::fits::FitChecker> checker;
     Boxes boxes;
+    // The bar code scanner's serial line.
+    qx::test::PtyPeer scanner;
     Watch<TfrmMain> main;
 };
 
@@ -780,6 +789,88 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
     EXPECT_TRUE(shipmentsAgain->QueryReestr.locate("ID", qx::db::Value(idMade)));
     EXPECT_EQ(shipmentsAgain->QueryReestr.fieldByName("STATUS").asInteger(), 0);
     shipmentsAgain->close();
+
+    // 21. The workstation's bar code scanner on its third serial port, set
+    // up in the equipment settings. A second customer order makes a second
+    // picking order; in it, on the goods tab, "Подтверждение количества
+    // сканером" and "Автоввод количества" are switched on and the goods'
+    // bar code is scanned twice: "Факт. кол." is 2, saved by OK.
+    setenv("QUAXEL_HOME", (dir / "дом").c_str(), 1);
+    std::ofstream(dir / "дом" / "Setting.ini", std::ios::app) << "\n[SERIAL_PORTS]\nCOM3=" << scanner.device() << "\n";
+    responder()
+        .whenShown("frmEquipment")
+        .action([](Form& f) {
+            auto& eq = static_cast<TfrmEquipment&>(f);
+            eq.bBtnEdit();
+            eq.pcEquipment->setActivePage(dynamic_cast<TabSheet*>(eq.pnlScaner->parent()));
+            tick(f, *eq.cbScaner);
+            pick(f, *eq.plScaner.Port, "COM3");
+            eq.BtnOk1->click();
+        })
+        .result(mr::Cancel);
+    openSection(*main, "Настройка", "Настройка параметров внешнего оборудования");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(MainShop->Devices && MainShop->Devices->Scaner && MainShop->Devices->Scaner->GetConnected())
+        << text(boxes.take());
+    openSection(*main, "Товары", "Заказ покупателя");
+    auto* secondOrders = openForm<TfrmReestr>();
+    ASSERT_TRUE(secondOrders) << text(boxes.take());
+    enterDocument(*secondOrders, "2");
+    boxes.take();
+    const int idSecondOrder = int(SelectOneValue(MainConnectionName,
+        "SELECT MAX(Main.Id) FROM Main JOIN Moves ON Moves.Id = Main.IdMoves WHERE Moves.Name = 'Заказ покупателя'").asInt64());
+    ASSERT_NE(idSecondOrder, idOrder);
+    secondOrders->QueryReestr.locate("Id", qx::db::Value(idSecondOrder));
+    popupAndClick(*secondOrders->SprPopup, "Изменение статуса документа на <Чистовик>");
+    secondOrders->QueryReestr.locate("Id", qx::db::Value(idSecondOrder));
+    popupAndClick(*secondOrders->SprPopup, "Сформировать распоряжения на сборку");
+    EXPECT_EQ(text(boxes.take()), "Cформировано документов: 1\n");
+    secondOrders->close();
+    const int idSecondPicking = int(SelectOneValue(MainConnectionName,
+        "SELECT MAX(IdOrder) FROM StoreHouse_OrderRows WHERE IdDocInvoice = :Id", {{"Id", idSecondOrder}}).asInt64());
+    ASSERT_GT(idSecondPicking, idPicking);
+    double scanned = -1;
+    responder()
+        .whenShown("TfrmStoreHouseOrder")
+        .action(clickOn("btnEditOrder"))
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+            ASSERT_EQ(w.IdOrder, idSecondPicking);
+            ASSERT_EQ(w.Mode, smEdit) << text(boxes.take());
+            w.pc->setActivePage(w.tsLabels);
+            f.setActiveControl(w.tvLabels);
+        })
+        .action([&](Form& f) {
+            auto& w = static_cast<TfrmStoreHouseOrder&>(f);
+            ASSERT_TRUE(w.btnCheckQuantity->enabled());
+            w.btnCheckQuantity->click();
+            ASSERT_TRUE(w.btnAutoInput->enabled());
+            if (!w.btnAutoInput->down()) w.btnAutoInput->click();
+            scanner.answer("4601234567893\r").pause(150).answer("4601234567893\r").start();
+            EXPECT_TRUE(scanner.finish());
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < until &&
+                   qx::db::floatOf(w.qOrderRows, "QUANTITYFACT") < 2) {
+                app().processMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            scanned = qx::db::floatOf(w.qOrderRows, "QUANTITYFACT");
+        })
+        .action(clickOn("BtnOk"));
+    openSection(*main, "Складская логистика", "Распоряжения на сборку товара. Сборка заказов");
+    auto* pickingList = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(pickingList) << text(boxes.take());
+    ASSERT_TRUE(pickingList->qSpr.locate("ID", qx::db::Value(idSecondPicking)));
+    pickingList->setActiveControl(pickingList->grd);
+    popupAndClick(*pickingList->ppp, "Просмотр документа");
+    EXPECT_EQ(responder().pendingScripts(), 0u) << text(boxes.take());
+    pickingList->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_DOUBLE_EQ(scanned, 2);
+    EXPECT_DOUBLE_EQ(SelectOneValue(MainConnectionName, "SELECT QuantityFact FROM StoreHouse_OrderRows WHERE IdOrder = :Id",
+                                    {{"Id", idSecondPicking}})
+                         .asDouble(),
+                     2);
 
     // Each window on the way showed its texts whole.
     EXPECT_TRUE(checker->misfits().empty()) << qx::test::fits::joined(checker->misfits());

@@ -8,10 +8,16 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
+#include "equipment/LabelPatternCLP521Z.h"
+#include "equipment/csLabelPrinter.h"
+#include "equipment/csScaner.h"
+#include "goods/ShopLabel.h"
 #include "goods/ShopSprPanelCode.h"
+#include "logistics/GetDataFromTerminal.h"
 #include "logistics/ShopStoreHouse.h"
 #include "logistics/StoreHouseSettings.h"
 #include "platform/db/Field.h"
@@ -19,11 +25,15 @@
 #include "platform/db/TextFold.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "references/AnyTableRecords.h"
 #include "reports/PreviewListReport.h"
+#include "ui/base/Prompts.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridPrintHook.h"
@@ -31,7 +41,9 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 
@@ -233,8 +245,63 @@ TfrmStoreHouseOrder::TfrmStoreHouseOrder(Component* owner) : Form(owner) {
     edtLabelFilter->setButtonHint(0, "Очистить поле ввода");
     edtLabelFilter->OnChange = [this](Component*) { edtLabelFilterPropertiesChange(); };
     edtLabelFilter->OnButtonClick = [this](Component*, int) { edtLabelFilter->setText(""); };
+    // Quantities by scanner and terminal, and the goods labels.
+    tbLabels = tsLabels->add<ToolBar>("tbLabels");
+    tbLabels->setAlign(Align::Top);
+    tbLabels->setShowCaptions(true);
+    tbLabels->setButtonSize(200, 22);
+    btnZeroFact = tbLabels->add<ToolButton>("btnZeroFact");
+    btnZeroFact->setCaption("Обнулить \"Факт. кол.\"");
+    btnZeroFact->OnClick = [this](Component*) { ZeroFactQuantity(); };
+    btnCheckQuantity = tbLabels->add<ToolButton>("btnCheckQuantity");
+    btnCheckQuantity->setStyle(ToolButton::Style::Check);
+    btnCheckQuantity->setCaption("Подтверждение количества сканером");
+    btnCheckQuantity->OnClick = [this](Component*) { SetScanConfirm(btnCheckQuantity->down()); };
+    btnAutoInput = tbLabels->add<ToolButton>("btnAutoInput");
+    btnAutoInput->setStyle(ToolButton::Style::Check);
+    btnAutoInput->setCaption("Автоввод количества");
+    btnAutoInput->setHint("Автоввод количества при сканировании");
+    btnAutoInput->OnClick = [this](Component*) { SetAutoInput(btnAutoInput->down()); };
+    btnLoadFromTerminal = tbLabels->add<ToolButton>("btnLoadFromTerminal");
+    btnLoadFromTerminal->setCaption("Загрузить из терминала");
+    btnLoadFromTerminal->setHint("Загрузить из терминала для сбора данных");
+    btnLoadFromTerminal->OnClick = [this](Component*) { LoadFromTerminal(); };
+    auto* labelMode = tsLabels->add<Panel>("pnlLabelMode");
+    labelMode->setAlign(Align::Top);
+    labelMode->setHeight(30);
+    cmbPrintLabel = labelMode->add<ComboBox>("cmbPrintLabel");
+    cmbPrintLabel->setStyle(ComboBox::Style::DropDownList);
+    cmbPrintLabel->setBounds(8, 4, 360, 22);
+    cmbPrintLabel->setItems({"Не печатать этикетки", "Печатать этикетки формата 43x25 ",
+                             "Печатать этикетки формата 43x25 с указанием цены"});
+    cmbPrintLabel->setItemIndex(0);
+    cmbPrintLabel->OnChange = [this](Component*) { enableQuantityActions(); };
     tvLabels = tsLabels->add<TqxDBGrid>("tvLabels");
     tvLabels->setAlign(Align::Client);
+    pmLabels = make<PopupMenu>("pmLabels");
+    itemZeroFact = pmLabels->add("Обнулить \"Факт. кол.\"", 0, [this](Component*) { ZeroFactQuantity(); });
+    itemCheckQuantity = pmLabels->add("Подтверждение количества сканером", 0,
+                                      [this](Component*) { SetScanConfirm(!ScanConfirm); });
+    itemAutoInput = pmLabels->add("Автоввод количества при сканировании", 0,
+                                  [this](Component*) { SetAutoInput(!AutoInput); });
+    itemLoadFromTerminal = pmLabels->add("Загрузить из терминала", makeShortCut('T', shift::Shift),
+                                         [this](Component*) { LoadFromTerminal(); });
+    pmLabels->add("-");
+    itemPrintLabels = pmLabels->add("Печать этикеток", makeShortCut(vk::F9, shift::Ctrl),
+                                    [this](Component*) { PrintLabelsOfRow(); });
+    itemPrintLabelsCount = pmLabels->add("Печать этикеток (ввод количества этикеток)", makeShortCut(vk::F9, shift::Shift),
+                                         [this](Component*) { PrintLabelsAskCount(); });
+    tvLabels->setPopupMenu(pmLabels);
+    // A keyboard scanner types its code faster than a person: while scans
+    // confirm quantities such a code is taken whole.
+    setKeyPreview(true);
+    tmrWedge_ = make<Timer>("tmrWedge");
+    tmrWedge_->setInterval(25);
+    tmrWedge_->setEnabled(false);
+    tmrWedge_->OnTimer = [this](Component*) { WedgeTick(double(app().nowMs())); };
+    OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (WedgeKey(Ch, double(app().nowMs()))) Ch = 0;
+    };
 
     navDocs = navigator(tsDocs, "navDocs", reports, &dsDocs);
     tvDocs = tsDocs->add<TqxDBGrid>("tvDocs");
@@ -304,6 +371,21 @@ TfrmStoreHouseOrder::TfrmStoreHouseOrder(Component* owner) : Form(owner) {
         // "Кол. мест:" follows the boxes as they are typed.
         if (db::Field* f = qOrderParts.findField("QUANTITYPACK")) f->setOnChange([this](db::Field&) { showBoxCount(); });
     };
+    // Every increase of an actual quantity, typed, scanned or loaded, prints
+    // its labels when a label mode is chosen.
+    qOrderRows.beforeEdit = [this](db::DataSet& d) {
+        editRemembered_ = true;
+        editLabel_ = db::intOf(d, "IDLABEL");
+        editFact_ = std::llround(db::floatOf(d, "QUANTITYFACT") * 10000);
+    };
+    qOrderRows.beforePost = [this](db::DataSet& d) {
+        if (!editRemembered_) return;
+        editRemembered_ = false;
+        if (LabelMode() <= 0 || db::intOf(d, "IDLABEL") != editLabel_) return;
+        const long long now = std::llround(db::floatOf(d, "QUANTITYFACT") * 10000);
+        if (now > editFact_) PrintLabels(LabelMode(), double(now - editFact_) / 10000.0);
+    };
+    qOrderRows.afterCancel = [this](db::DataSet&) { editRemembered_ = false; };
     qOrderRows.setOnFilterRecord([this](db::DataSet& d) {
         if (pc->activePage() == tsLabels)
             return GoodsSearchMatches(db::textOf(d, "LABELFULLNAME"), db::textOf(d, "LABELCODE"), edtLabelFilter->text());
@@ -327,11 +409,14 @@ TfrmStoreHouseOrder::TfrmStoreHouseOrder(Component* owner) : Form(owner) {
         if (ownLock_ && Shop && IdOrder > 0) Shop->UnLockDoc(TableName, IdOrder);
         ownLock_ = false;
         btnEditHeader->setDown(false);
+        releaseScanner();
     };
 }
 
 TfrmStoreHouseOrder::~TfrmStoreHouseOrder() {
     qOrderParts.afterScroll = qOrderParts.afterPost = qOrderParts.afterOpen = nullptr;
+    qOrderRows.beforeEdit = qOrderRows.beforePost = qOrderRows.afterCancel = nullptr;
+    releaseScanner();
     qOrderRows.setOnFilterRecord({});
     if (ownLock_ && Shop && IdOrder > 0) Shop->UnLockDoc(TableName, IdOrder);
 }
@@ -398,6 +483,8 @@ void TfrmStoreHouseOrder::InitForm() {
     for (TcsQuery* q : {&qDocState, &qWorker, &qSupervisor, &qUsers}) q->setReadOnly(true);
     pcManager->SetIdTypeSpr(s.StoreHouseManagerSpr);
     pcSupervisor->SetIdTypeSpr(s.StoreHouseWorkerSpr);
+    LabelFieldPrice = s.PrintLabelFieldPrice;
+    cmbPrintLabel->setEnabled(Shop->Devices && Shop->Devices->LabelPrinter && Shop->Devices->LabelPrinter->DeviceUse);
 }
 
 void TfrmStoreHouseOrder::buildColumns() {
@@ -513,6 +600,8 @@ void TfrmStoreHouseOrder::LoadOrder(int OpenMode) {
     const TStoreHouseOrderKind& k = Kind();
     pc->setActivePage(tsParts);
     edtLabelFilter->setText("");
+    cmbPrintLabel->setItemIndex(0);
+    PendingTerminalQuantity = 0;
     if (k.Picking) {
         Shop->SetConst("LABEL_NDOC", Variant(std::string(" ")));
         lblOrderLabel->setCaption("");
@@ -557,6 +646,8 @@ void TfrmStoreHouseOrder::LoadOrder(int OpenMode) {
     HeaderChanged = false;
     SetMode(OpenMode == 1 ? smView : smEdit);
     pcSupervisor->setEnabled(hasSupervisor && Mode != smView);
+    SetScanConfirm(false);
+    SetAutoInput(AutoInput);
 }
 
 void TfrmStoreHouseOrder::openRows() {
@@ -698,6 +789,7 @@ void TfrmStoreHouseOrder::SetMode(int NewMode) {
     btnEditHeader->setVisible(Mode != smEdit);
     btnEditHeader->setEnabled(Mode != smEdit);
     btnMakeDoc->setEnabled(true);
+    enableQuantityActions();
     if (entering && !editScriptRan_) {
         editScriptRan_ = true;
         runEditScript();
@@ -1047,4 +1139,349 @@ int ShowStoreHouseIn(int IdTypeSpr, int IdIncoming, int OpenMode, const std::str
     if (!MainShop || IdIncoming <= 0) return 0;
     auto* w = app().createForm<TfrmStoreHouseIn>("");
     return showWindow(w, IdTypeSpr, IdIncoming, OpenMode, TableName, TaskId);
+}
+
+// ------------------------------------------------------------------ scanning and labels
+
+double AddFactToRows(std::vector<TFactRow>& Rows, int& Current, double Quantity) {
+    if (Rows.empty()) return 0;
+    if (Current < 0 || Current >= int(Rows.size())) Current = 0;
+    double a = Quantity;
+    for (;;) {
+        TFactRow* row = &Rows[size_t(Current)];
+        if (row->Fact >= row->Quantity) {
+            ++Current;
+            if (Current >= int(Rows.size())) {
+                // Every row is complete: the surplus goes to the first.
+                Current = 0;
+                Rows[0].Fact += a;
+                return 0;
+            }
+            row = &Rows[size_t(Current)];
+        }
+        if (a > 0 && row->Fact < row->Quantity) {
+            if (row->Quantity < a + row->Fact) {
+                a -= row->Quantity - row->Fact;
+                row->Fact = row->Quantity;
+            } else {
+                row->Fact += a;
+                a = 0;
+            }
+        }
+        if (a <= 0) return a;
+    }
+}
+
+TTerminalPosition ParseTerminalPosition(const std::string& Line) {
+    const bool comma = Line.find(',') != std::string::npos;
+    const char separator = comma && Line.find(';') == std::string::npos ? ',' : ';';
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = Line.find(separator, from);
+        fields.push_back(Line.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    while (fields.size() < 3) fields.emplace_back();
+    TTerminalPosition p;
+    p.Code = UpperCaseRus(Trim(fields[0]));
+    // Weighed goods come with fractions, written with either separator.
+    std::string q = Trim(fields[1]);
+    for (char& c : q)
+        if (c == ',') c = '.';
+    if (VarIsNumberText(Variant(q))) {
+        const double v = StrToFloatSafe(q);
+        if (v > 0) p.Quantity = v;
+    }
+    return p;
+}
+
+bool PrintGoodsLabels(TcsLabelPrinter& Printer, int Mode, const TGoodsLabel& Label, int Copies) {
+    if (Copies < 1) return false;
+    if (Printer.DeviceUse && !Printer.GetConnected()) Printer.SetConnected(true);
+    if (!Printer.GetConnected() || !Printer.Printer) return false;
+    TPatternCLP521Z pattern = Mode == 2 ? LabelPattern2() : LabelPattern1();
+    pattern.Texts = {Label.Party, Label.Name, Label.Code, Label.Date, Label.Price, Label.OrderLabel};
+    pattern.BarCodeText = Trim(Label.BarCode);
+    pattern.BarCodeKind = LabelBarCodeKind(Label.BarCode);
+    TqxCitizenCLP521Z& driver = *Printer.Printer;
+    driver.Clear();
+    driver.Copies = Copies;
+    PrintLabelPattern(driver, pattern);
+    return true;
+}
+
+void TfrmStoreHouseOrder::takeScanner() {
+    try {
+        if (Shop && Shop->Devices && Shop->Devices->Scaner)
+            Shop->Devices->TakeScaner([this](std::string& Code) { ProcessBarCode(Code); }, this);
+    } catch (...) {
+        LogSwallowedError("the scanner's routing to the warehouse order");
+    }
+}
+
+void TfrmStoreHouseOrder::releaseScanner() {
+    try {
+        if (Shop && Shop->Devices && Shop->Devices->Scaner) Shop->Devices->ReleaseScaner(this);
+    } catch (...) {
+        LogSwallowedError("the scanner's return to its default handler");
+    }
+}
+
+void TfrmStoreHouseOrder::activate() {
+    Form::activate();
+    takeScanner();
+}
+
+void TfrmStoreHouseOrder::deactivate() {
+    releaseScanner();
+    Form::deactivate();
+}
+
+void TfrmStoreHouseOrder::SetScanConfirm(bool On) {
+    ScanConfirm = On;
+    btnCheckQuantity->setDown(On);
+    itemCheckQuantity->setChecked(On);
+    enableQuantityActions();
+    if (On) takeScanner();
+    else releaseScanner();
+}
+
+void TfrmStoreHouseOrder::SetAutoInput(bool On) {
+    AutoInput = On;
+    btnAutoInput->setDown(On);
+    itemAutoInput->setChecked(On);
+}
+
+void TfrmStoreHouseOrder::enableQuantityActions() {
+    const bool edit = Mode == smEdit;
+    for (ToolButton* b : {btnZeroFact, btnCheckQuantity, btnLoadFromTerminal}) b->setEnabled(edit);
+    for (MenuItem* i : {itemZeroFact, itemCheckQuantity, itemLoadFromTerminal}) i->setEnabled(edit);
+    btnAutoInput->setEnabled(edit && ScanConfirm);
+    itemAutoInput->setEnabled(edit && ScanConfirm);
+    const bool labels = LabelMode() > 0;
+    itemPrintLabels->setEnabled(labels);
+    itemPrintLabelsCount->setEnabled(labels);
+}
+
+int TfrmStoreHouseOrder::LabelMode() const { return std::max(cmbPrintLabel->itemIndex(), 0); }
+
+double TfrmStoreHouseOrder::goodsRounding(int IdLabel, double Quantity) {
+    const db::Value round =
+        SelectOneValue(Shop->DatabaseName(),
+                       "select c.KolRound from Label l join LabelCategory c on c.Id = l.IdCategory where l.Id = :Id",
+                       {{"Id", IdLabel}});
+    // Goods without a category keep three decimals.
+    const int digits = round.isNull() ? 3 : std::clamp(int(round.asInt64()), 0, 3);
+    const double q = RoundToDigits(digits, Quantity);
+    return q > 0 ? q : 1;
+}
+
+void TfrmStoreHouseOrder::ProcessBarCode(const std::string& Code) {
+    if (!ScanConfirm || !Shop || Mode != smEdit || !qOrderRows.active()) return;
+    const std::string code = Trim(Code);
+    const double pending = PendingTerminalQuantity;
+    PendingTerminalQuantity = 0;
+    if (code.empty()) return;
+    // The search of the goods tab would hide the row the code is for.
+    if (!Trim(edtLabelFilter->text()).empty()) edtLabelFilter->setText("");
+    const bool several = Shop->ShopLabel && Shop->ShopLabel->IsSomeBarCodeOnLabel;
+    const TSelectedRows found =
+        SelectRows(Shop->DatabaseName(),
+                   several ? "select l.id from labelbarcode lb left outer join label l on l.id = lb.idlabel "
+                             "where lb.barcode = :barcode"
+                           : "select l.id from label l where l.barcode = :barcode",
+                   {{"barcode", db::Value(code)}});
+    if (found.Rows.empty()) {
+        ShowError("Штрихкод " + code + " не найден");
+        return;
+    }
+    for (size_t i = 0; i < found.Rows.size(); ++i) {
+        const int idLabel = found.Rows[i][0].isNull() ? 0 : int(found.Rows[i][0].asInt64());
+        double quantity = pending > 0 ? goodsRounding(idLabel, pending) : AutoInput ? 1.0 : 0.0;
+        if (i > 0 && quantity <= 0) break;
+        if (AddFactQuantity(idLabel, quantity) <= 0) break;
+    }
+}
+
+double TfrmStoreHouseOrder::AddFactQuantity(int IdLabel, double Quantity) {
+    if (!qOrderRows.active()) return 0;
+    qOrderRows.checkBrowseMode();
+    // The goods item's rows over every part, in the dataset's order.
+    const int idField = qOrderRows.fieldIndex("ID"), labelField = qOrderRows.fieldIndex("IDLABEL"),
+              qField = qOrderRows.fieldIndex("QUANTITY"), fField = qOrderRows.fieldIndex("QUANTITYFACT");
+    const int currentId = qOrderRows.isEmpty() ? 0 : db::intOf(qOrderRows, "ID");
+    std::vector<int> ids;
+    std::vector<TFactRow> rows;
+    int current = -1;
+    for (int i = 0; i < qOrderRows.storedRecordCount(); ++i) {
+        if (int(numberOf(qOrderRows.storedValue(i, labelField))) != IdLabel) continue;
+        const int id = int(numberOf(qOrderRows.storedValue(i, idField)));
+        if (id == currentId) current = int(ids.size());
+        ids.push_back(id);
+        rows.push_back({numberOf(qOrderRows.storedValue(i, qField)), numberOf(qOrderRows.storedValue(i, fField))});
+    }
+    if (rows.empty()) {
+        const db::Value name = SelectOneValue(Shop->DatabaseName(), "select Fullname from label where id = :IdLabel",
+                                              {{"IdLabel", IdLabel}});
+        ShowError("Товар " + (name.isNull() ? std::string() : Trim(name.asString())) + " не найден");
+        return 0;
+    }
+    const std::vector<TFactRow> before = rows;
+    const double left = AddFactToRows(rows, current, Quantity);
+    const bool filtered = qOrderRows.filtered();
+    qOrderRows.disableControls();
+    try {
+        qOrderRows.setFiltered(false);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].Fact == before[i].Fact || !qOrderRows.locate("ID", db::Value(ids[i]))) continue;
+            qOrderRows.edit();
+            qOrderRows["QUANTITYFACT"].setAsFloat(rows[i].Fact);
+            qOrderRows.post();
+        }
+    } catch (...) {
+        if (qOrderRows.editing()) qOrderRows.cancel();
+        qOrderRows.setFiltered(filtered);
+        qOrderRows.enableControls();
+        throw;
+    }
+    // The cursor goes to the row the scan reached: on the parts tab with its part.
+    const int target = ids[size_t(current)];
+    if (pc->activePage() == tsParts && qOrderRows.locate("ID", db::Value(target))) {
+        const int part = db::intOf(qOrderRows, Kind().PartColumn);
+        if (part != currentPart()) qOrderParts.locate("ID", db::Value(part));
+    }
+    qOrderRows.setFiltered(filtered);
+    qOrderRows.enableControls();
+    qOrderRows.locate("ID", db::Value(target));
+    return left;
+}
+
+void TfrmStoreHouseOrder::ZeroFactQuantity() {
+    if (Mode != smEdit || !qOrderRows.active()) return;
+    if (!AskQuestion("", "Обнулить столбец \"Фактическое количество\"?")) return;
+    qOrderRows.checkBrowseMode();
+    const int current = qOrderRows.isEmpty() ? 0 : db::intOf(qOrderRows, "ID");
+    const bool filtered = qOrderRows.filtered();
+    qOrderRows.disableControls();
+    try {
+        qOrderRows.setFiltered(false);
+        for (qOrderRows.first(); !qOrderRows.eof(); qOrderRows.next()) {
+            if (db::floatOf(qOrderRows, "QUANTITYFACT") == 0 && !qOrderRows["QUANTITYFACT"].isNull()) continue;
+            qOrderRows.edit();
+            qOrderRows["QUANTITYFACT"].setAsFloat(0);
+            qOrderRows.post();
+        }
+    } catch (...) {
+        if (qOrderRows.editing()) qOrderRows.cancel();
+        qOrderRows.setFiltered(filtered);
+        qOrderRows.enableControls();
+        throw;
+    }
+    qOrderRows.setFiltered(filtered);
+    qOrderRows.enableControls();
+    if (current > 0) qOrderRows.locate("ID", db::Value(current));
+}
+
+void TfrmStoreHouseOrder::LoadFromTerminal() {
+    if (Mode != smEdit) return;
+    const bool was = ScanConfirm;
+    SetScanConfirm(true);
+    std::vector<std::string> lines;
+    GetDataFromTerminal(lines);
+    for (const std::string& line : lines) {
+        const TTerminalPosition p = ParseTerminalPosition(line);
+        if (p.Code.empty()) continue;
+        PendingTerminalQuantity = p.Quantity;
+        ProcessBarCode(p.Code);
+    }
+    PendingTerminalQuantity = 0;
+    SetScanConfirm(was);
+}
+
+bool TfrmStoreHouseOrder::WedgeKey(char32_t Ch, double TimeMs) {
+    if (!ScanConfirm) return false;
+    const bool digit = Ch >= U'0' && Ch <= U'9';
+    if (!wedge_.Reading() && !digit) return false;
+    const TKeyboardWedge::Result r = wedge_.KeyUp(Ch, TimeMs);
+    switch (r.kind) {
+    case TKeyboardWedge::Result::Held: tmrWedge_->setEnabled(true); return true;
+    case TKeyboardWedge::Result::Scan:
+        tmrWedge_->setEnabled(false);
+        ProcessBarCode(r.text);
+        // A slow key after a reading starts the next one.
+        if (Ch != U'\r' && !wedge_.Reading()) return WedgeKey(Ch, TimeMs);
+        return true;
+    case TKeyboardWedge::Result::Release: {
+        tmrWedge_->setEnabled(wedge_.Reading());
+        // One key typed by a person goes on as typed.
+        Control* target = activeControl();
+        for (char c : r.text) {
+            char32_t ch = static_cast<unsigned char>(c);
+            if (target) target->keyPress(ch);
+        }
+        return wedge_.Reading();
+    }
+    default: return false;
+    }
+}
+
+void TfrmStoreHouseOrder::WedgeTick(double TimeMs) {
+    const TKeyboardWedge::Result r = wedge_.Tick(TimeMs);
+    if (!wedge_.Reading()) tmrWedge_->setEnabled(false);
+    if (r.kind == TKeyboardWedge::Result::Scan) {
+        ProcessBarCode(r.text);
+    } else if (r.kind == TKeyboardWedge::Result::Release) {
+        Control* target = activeControl();
+        for (char c : r.text) {
+            char32_t ch = static_cast<unsigned char>(c);
+            if (target) target->keyPress(ch);
+        }
+    }
+}
+
+void TfrmStoreHouseOrder::PrintLabels(int LabelModeValue, double Count) {
+    if (!Shop || !Shop->Devices || !Shop->Devices->LabelPrinter || !qOrderRows.active() || qOrderRows.isEmpty()) return;
+    TcsLabelPrinter& printer = *Shop->Devices->LabelPrinter;
+    if (!printer.DeviceUse && !printer.GetConnected()) {
+        cmbPrintLabel->setEnabled(false);
+        return;
+    }
+    TGoodsLabel label;
+    label.Party = Trim(db::textOf(qOrderRows, "NAMECUSTOMER"));
+    label.Name = Trim(db::textOf(qOrderRows, "LABELFULLNAME"));
+    label.Code = Trim(db::textOf(qOrderRows, "LABELCODE"));
+    label.BarCode = Trim(db::textOf(qOrderRows, "LABELBARCODE"));
+    auto price = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", v);
+        return std::string(buf);
+    };
+    if (Kind().Picking) {
+        label.Date = FormatDateTime("dd.mm.yy", TDateTime::now());
+        const std::string column = UpperCaseRus(Trim(LabelFieldPrice));
+        if (!column.empty() && qOrderRows.findField(column)) label.Price = price(db::floatOf(qOrderRows, column));
+        if (Shop->IsExistConst("LABEL_NDOC")) label.OrderLabel = Trim(Shop->GetConst("LABEL_NDOC").asString());
+    } else {
+        label.Price = price(db::floatOf(qOrderRows, "PRICE"));
+    }
+    try {
+        PrintGoodsLabels(printer, LabelModeValue, label, int(std::trunc(Count + 1e-9)));
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void TfrmStoreHouseOrder::PrintLabelsOfRow() {
+    if (LabelMode() <= 0 || !qOrderRows.active() || qOrderRows.isEmpty()) return;
+    PrintLabels(LabelMode(), db::floatOf(qOrderRows, "QUANTITYFACT"));
+}
+
+void TfrmStoreHouseOrder::PrintLabelsAskCount() {
+    if (LabelMode() <= 0 || !qOrderRows.active() || qOrderRows.isEmpty()) return;
+    const int n = InputIntegerDialog("Печать этикеток", "Количество этикеток:",
+                                     int(std::trunc(db::floatOf(qOrderRows, "QUANTITYFACT"))));
+    if (n < 1) return;
+    PrintLabels(LabelMode(), n);
 }

@@ -20,6 +20,7 @@
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
+#include "ui/base/KeyboardWedge.h"
 
 #include <map>
 #include <optional>
@@ -33,6 +34,10 @@ class TShopCommonSprPanelCode;
 namespace qx::ui {
 class Button;
 class ButtonEdit;
+class ComboBox;
+class MenuItem;
+class PopupMenu;
+class Timer;
 class Edit;
 class Label;
 class PageControl;
@@ -64,6 +69,38 @@ std::optional<qx::ui::Color> FactQuantityColor(double Quantity, double Fact);
 // holds the text ("*" stands for any run of characters), case ignored; an
 // empty text shows every row.
 bool GoodsSearchMatches(const std::string& Name, const std::string& Code, const std::string& Text);
+
+// One goods row as a scan fills it: planned and actual quantity.
+struct TFactRow {
+    double Quantity = 0;
+    double Fact = 0;
+};
+// Adds a scanned quantity to the rows of one goods item (in their order),
+// each up to its planned quantity, the surplus on the first row. Current is
+// the row the cursor is on (-1: another goods item's): a scan starts there,
+// a complete row passes it on to the next (back to the first after the
+// last). Answers the quantity left over; with no rows nothing changes.
+double AddFactToRows(std::vector<TFactRow>& Rows, int& Current, double Quantity);
+
+// A terminal line: the code (field 1 trimmed, upper case) and the quantity
+// (field 2 as a decimal with "." or ","; 1 when empty, not a number or not
+// above 0). Fields are split at ";", or at "," when the line has commas and
+// no semicolon.
+struct TTerminalPosition {
+    std::string Code;
+    double Quantity = 1;
+};
+TTerminalPosition ParseTerminalPosition(const std::string& Line);
+
+// The fields of a goods label of the label printer's layouts.
+struct TGoodsLabel {
+    std::string Party, Name, Code, Date, Price, OrderLabel, BarCode;
+};
+// Prints Copies labels of layout 1 (mode 1, and any other) or 2 (mode 2)
+// on the workstation's label printer, connecting it when it is present and
+// not connected; false when nothing was printed.
+class TcsLabelPrinter;
+bool PrintGoodsLabels(TcsLabelPrinter& Printer, int Mode, const TGoodsLabel& Label, int Copies);
 
 // Window modes: view, edit, editing the part headers.
 enum { smView = 0, smEdit = 2, smPartHeaders = 4 };
@@ -101,6 +138,21 @@ public:
     qx::ui::ToolButton* btnEditHeader = nullptr;
     TqxDBGrid *tvParts = nullptr, *tvRows = nullptr, *tvLabels = nullptr, *tvDocs = nullptr;
     qx::ui::ButtonEdit* edtLabelFilter = nullptr;
+    // The goods tab's quantity commands and the label mode.
+    qx::ui::ToolBar* tbLabels = nullptr;
+    qx::ui::ToolButton *btnZeroFact = nullptr, *btnCheckQuantity = nullptr, *btnAutoInput = nullptr,
+                       *btnLoadFromTerminal = nullptr;
+    qx::ui::ComboBox* cmbPrintLabel = nullptr;
+    qx::ui::PopupMenu* pmLabels = nullptr;
+    qx::ui::MenuItem *itemZeroFact = nullptr, *itemCheckQuantity = nullptr, *itemAutoInput = nullptr,
+                     *itemLoadFromTerminal = nullptr, *itemPrintLabels = nullptr, *itemPrintLabelsCount = nullptr;
+    // Scan confirmation (off at every opening), automatic input (kept), and
+    // the quantity a terminal line brings to the next code (0: none).
+    bool ScanConfirm = false;
+    bool AutoInput = false;
+    double PendingTerminalQuantity = 0;
+    // The price column of picking labels (setting PrintLabelFieldPrice).
+    std::string LabelFieldPrice;
 
     // The kind this window is of; set before InitForm.
     void SetKind(const TStoreHouseOrderKind& Kind) { kind_ = &Kind; }
@@ -133,6 +185,26 @@ public:
     bool MoveRowsToPart(const std::vector<int>& RowIds, int IdPart);
     // The part a row of the parts grid belongs to (its own or its master's).
     int PartAtGridRow(int Row) const;
+    // Scanning and the terminal.
+    void SetScanConfirm(bool On);
+    void SetAutoInput(bool On);
+    void ProcessBarCode(const std::string& Code);
+    // Adds a quantity to the goods item's rows; the quantity left over.
+    double AddFactQuantity(int IdLabel, double Quantity);
+    void ZeroFactQuantity();
+    void LoadFromTerminal();
+    // A key typed into the window while scan confirmation is on: true when
+    // the keyboard scanner's reading took it.
+    bool WedgeKey(char32_t Ch, double TimeMs);
+    void WedgeTick(double TimeMs);
+    // Labels: the mode chosen in the list and the printing of the current row.
+    int LabelMode() const;
+    void PrintLabels(int Mode, double Count);
+    void PrintLabelsOfRow();
+    void PrintLabelsAskCount();
+    void activate() override;
+    void deactivate() override;
+
     void PrintTab(qx::ui::TabSheet* Tab);
     void PreviewTab(qx::ui::TabSheet* Tab);
     void ExportTab(qx::ui::TabSheet* Tab);
@@ -151,6 +223,10 @@ private:
     bool runEditScript();
     int currentPart() const;
     void stampChecker();
+    void takeScanner();
+    void releaseScanner();
+    void enableQuantityActions();
+    double goodsRounding(int IdLabel, double Quantity);
 
     const TStoreHouseOrderKind* kind_ = nullptr;
     // The values of the written columns as stored, per record id.
@@ -163,6 +239,12 @@ private:
     bool closingSaved_ = false;
     bool editScriptRan_ = false;
     bool applyingHeaders_ = false;
+    // The goods row before an edit, for the labels of an increase.
+    int editLabel_ = 0;
+    long long editFact_ = 0;
+    bool editRemembered_ = false;
+    TKeyboardWedge wedge_{TKeyboardWedge::Rules{.GapMs = 20, .EndMs = 20, .ScanNeedsEnter = false}};
+    qx::ui::Timer* tmrWedge_ = nullptr;
 };
 
 class TfrmStoreHouseIn : public TfrmStoreHouseOrder {

@@ -6,6 +6,10 @@
 #include "logistics/storehouse/StoreHouseOrder.h"
 
 #include "documents/DocumentsFixture.h"
+#include "equipment/csLabelPrinter.h"
+#include "equipment/csScaner.h"
+#include "platform/devices/DataTerminal.h"
+#include "support/FakeSerialPort.h"
 #include "logistics/StoreHouseSettings.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
@@ -13,6 +17,10 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "references/AnyTableRecords.h"
+#include "logistics/LinkToTerminalForm.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "ui/base/FormKart.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +76,7 @@ protected:
         for (Watch<Form>& w : windows)
             if (Form* f = w.get()) f->free();
         app().reset();
+        shop->Devices = nullptr;
         MainShop = nullptr;
         DocumentsFixture::TearDown();
     }
@@ -123,6 +132,40 @@ protected:
     std::deque<int> queue;
 };
 
+// The window with the workstation's scanner, scanning with automatic input,
+// and goods 701 in two rows (planned 3 and 2, actual 1 and 0).
+class StoreHouseScanTest : public StoreHouseOrderTest {
+protected:
+    void SetUp() override {
+        StoreHouseOrderTest::SetUp();
+        shop->Devices = &equipment;
+        exec("UPDATE Label SET BarCode = '4600000000011' WHERE Id = 701");
+        exec("UPDATE Label SET BarCode = '123456' WHERE Id = 702");
+        exec("DELETE FROM Label WHERE Id = 704");
+        exec("INSERT INTO Label (Id, Code, FullName, BarCode, Status) VALUES (704, '40', 'Соль', '4600000000042', 0)");
+        exec("UPDATE StoreHouse_OrderRows SET QuantityFact = 1 WHERE Id = 511");
+        row(514, 52, 701, 9101, 2);
+    }
+    TfrmStoreHouseOrder* scanning() {
+        TfrmStoreHouseOrder* w = open(2);
+        w->pc->setActivePage(w->tsLabels);
+        w->btnCheckQuantity->click();
+        if (!w->AutoInput) w->btnAutoInput->click();
+        return w;
+    }
+    double factIn(TfrmStoreHouseOrder& W, int Row) {
+        const bool filtered = W.qOrderRows.filtered();
+        W.qOrderRows.setFiltered(false);
+        double v = -1;
+        const int f = W.qOrderRows.fieldIndex("QUANTITYFACT"), id = W.qOrderRows.fieldIndex("ID");
+        for (int i = 0; i < W.qOrderRows.storedRecordCount(); ++i)
+            if (W.qOrderRows.storedValue(i, id).asInt64() == Row) v = W.qOrderRows.storedValue(i, f).asDouble();
+        W.qOrderRows.setFiltered(filtered);
+        return v;
+    }
+    TcsEquipment equipment;
+};
+
 TEST(StoreHouseOrderRules, TheActualQuantityIsColouredByWhatIsMissingOrTooMuch) {
     struct Case {
         double quantity, fact;
@@ -139,6 +182,193 @@ TEST(StoreHouseOrderRules, TheGoodsSearchLooksInNameAndCodeWithStars) {
                  {"Молоко", "10", "*ком*", false},         {"Молоко", "10", "", true},
                  {"Молоко", "10", "мол*ко", true},         {"Молоко", "10", "кефир", false}};
     for (const Case& c : cases) EXPECT_EQ(GoodsSearchMatches(c.name, c.code, c.text), c.shown) << c.name << " " << c.text;
+}
+
+TEST(StoreHouseOrderRules, AScanFillsTheGoodsRowsInTurnAndTheSurplusGoesToTheFirst) {
+    struct Case {
+        const char* what;
+        std::vector<TFactRow> rows;
+        int current;
+        double quantity;
+        std::vector<double> facts;
+        int cursor;
+    } cases[] = {
+        {"5 over 3 and 2 with 1 taken", {{3, 1}, {2, 0}}, -1, 5, {4, 2}, 0},
+        {"1 on the first open row", {{3, 1}, {2, 0}}, -1, 1, {2, 0}, 0},
+        {"a complete row passes on", {{3, 3}, {2, 0}}, 0, 1, {3, 1}, 1},
+        {"0 moves the cursor to the goods' first row", {{3, 1}, {2, 0}}, -1, 0, {1, 0}, 0},
+        {"0 on a complete row moves to the next", {{3, 3}, {2, 0}}, 0, 0, {3, 0}, 1},
+        {"0 past the last complete row goes back to the first", {{3, 3}, {2, 2}}, 1, 0, {3, 2}, 0},
+        {"everything complete: the first row takes it", {{3, 3}, {2, 2}}, 1, 2, {5, 2}, 0},
+    };
+    for (Case& c : cases) {
+        int current = c.current;
+        EXPECT_EQ(AddFactToRows(c.rows, current, c.quantity), 0) << c.what;
+        std::vector<double> facts;
+        for (const TFactRow& r : c.rows) facts.push_back(r.Fact);
+        EXPECT_EQ(facts, c.facts) << c.what;
+        EXPECT_EQ(current, c.cursor) << c.what;
+    }
+}
+
+TEST(StoreHouseOrderRules, ATerminalLineGivesItsCodeAndQuantity) {
+    struct Case {
+        const char* line;
+        const char* code;
+        double quantity;
+    } cases[] = {{"4600000000011;3", "4600000000011", 3}, {"4600000000011,2", "4600000000011", 2},
+                 {"4600000000011", "4600000000011", 1},   {"4600000000011;0", "4600000000011", 1},
+                 {"4600000000011;abc", "4600000000011", 1}, {"2500001;0,5", "2500001", 0.5},
+                 {"2500001,0.5", "2500001", 0.5},          {" ab12 ;1,5;10", "AB12", 1.5},
+                 {"", "", 1}};
+    for (const Case& c : cases) {
+        const TTerminalPosition p = ParseTerminalPosition(c.line);
+        EXPECT_EQ(p.Code, c.code) << c.line;
+        EXPECT_DOUBLE_EQ(p.Quantity, c.quantity) << c.line;
+    }
+}
+
+TEST_F(StoreHouseScanTest, TheScannerAddsToTheGoodsRowsAndUnknownGoodsAreTold) {
+    TfrmStoreHouseOrder* w = open(2);
+    // Before scan confirmation is on the scanner's codes change nothing.
+    equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(factIn(*w, 511), 1);
+    w->pc->setActivePage(w->tsLabels);
+    EXPECT_FALSE(w->btnAutoInput->enabled());
+    w->btnCheckQuantity->click();
+    ASSERT_TRUE(w->ScanConfirm);
+    EXPECT_TRUE(w->btnAutoInput->enabled());
+    // Without automatic input a scan only moves to the goods' row.
+    equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(factIn(*w, 511), 1);
+    EXPECT_EQ(db::intOf(w->qOrderRows, "ID"), 511);
+    w->btnAutoInput->click();
+    for (int i = 0; i < 4; ++i) equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(factIn(*w, 511), 3);
+    EXPECT_EQ(factIn(*w, 514), 2);
+    // One more than ordered: the first row takes it.
+    equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(factIn(*w, 511), 4);
+    boxes.clear();
+    equipment.Scaner->DeliverBarCode("999");
+    equipment.Scaner->DeliverBarCode("4600000000042");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Штрихкод 999 не найден", "Товар Соль не найден"}));
+    // Scanned on the parts tab too, saved with the rest.
+    w->pc->setActivePage(w->tsParts);
+    equipment.Scaner->DeliverBarCode("123456");
+    EXPECT_EQ(factIn(*w, 512), 1);
+    ASSERT_TRUE(w->SaveOrder());
+    EXPECT_EQ(fact(511), 4);
+    EXPECT_EQ(fact(514), 2);
+    EXPECT_EQ(fact(512), 1);
+    // Switched off, the scanner goes back to the program's handler.
+    w->pc->setActivePage(w->tsLabels);
+    w->btnCheckQuantity->click();
+    EXPECT_NE(equipment.Scaner->HandlerObject(), w);
+    w->close();
+    EXPECT_NE(equipment.Scaner->HandlerObject(), w);
+}
+
+TEST_F(StoreHouseScanTest, TerminalLinesAddTheirQuantitiesAndZeroingClearsEveryRow) {
+    // Sugar is weighed (three decimals), spoons are pieces.
+    exec("DELETE FROM LabelCategory WHERE Id IN (961, 962)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, KolRound) VALUES (961, 'Весовой', 0, 3)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, KolRound) VALUES (962, 'Штучный', 0, 0)");
+    exec("UPDATE Label SET BarCode = '2500001', IdCategory = 961 WHERE Id = 703");
+    exec("UPDATE Label SET IdCategory = 962 WHERE Id = 702");
+    auto previous = qx::devices::SetDataTerminal(std::make_shared<qx::devices::DataTerminalSimulator>(
+        std::vector<std::string>{"4600000000011;5", "999;1", "123456,2", "2500001;0,5", "123456;0,4"}));
+    TfrmStoreHouseOrder* w = open(2);
+    w->pc->setActivePage(w->tsLabels);
+    app().responder().whenShown("frmLink").action([](Form& f) {
+        auto& d = static_cast<TfrmLink&>(f);
+        d.btnLoadData->click();
+        d.BtnOk->click();
+    });
+    boxes.clear();
+    // Shift+T on the goods list.
+    w->setActiveControl(w->tvLabels);
+    w->pressKey('T', shift::Shift);
+    qx::devices::SetDataTerminal(previous);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Штрихкод 999 не найден"});
+    EXPECT_EQ(factIn(*w, 511), 4);
+    EXPECT_EQ(factIn(*w, 514), 2);
+    // 2 and then 0.4 rounded to whole pieces, which counts 1.
+    EXPECT_EQ(factIn(*w, 512), 3);
+    EXPECT_DOUBLE_EQ(factIn(*w, 513), 0.5);
+    EXPECT_FALSE(w->ScanConfirm);
+    answers({1});
+    w->btnZeroFact->click();
+    for (int id : {511, 512, 513, 514}) EXPECT_EQ(factIn(*w, id), 0) << id;
+}
+
+TEST_F(StoreHouseScanTest, AKeyboardScannersFastKeysAreOneCodeAndADigitTypedByHandIsKept) {
+    app().useManualClock(true);
+    TfrmStoreHouseOrder* w = scanning();
+    ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(513)));
+    for (int i = 0; i < w->tvLabels->columnCount(); ++i)
+        if (w->tvLabels->column(i)->fieldName() == "QUANTITYFACT") w->tvLabels->setFocusedColumn(i);
+    w->setActiveControl(w->tvLabels);
+    // The scanner types 13 digits and Enter 5 ms apart.
+    for (char c : std::string("4600000000011\r")) {
+        w->typeText(std::string(1, c));
+        app().advanceClock(5);
+    }
+    app().advanceClock(30);
+    EXPECT_EQ(factIn(*w, 511), 2);
+    EXPECT_EQ(factIn(*w, 513), 0);
+    // A person types 7 into the actual quantity of 513.
+    ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(513)));
+    w->typeText("7");
+    app().advanceClock(30);
+    w->pressKey(vk::Return);
+    EXPECT_EQ(factIn(*w, 513), 7);
+    app().useManualClock(false);
+}
+
+TEST_F(StoreHouseScanTest, IncreasesPrintLabelsOfTheChosenLayoutWithTheirKindAndCopies) {
+    qx::test::FakeSerialPort* line = nullptr;
+    equipment.LabelPrinter->PortOpener = [&line](const std::string& name, const qx::devices::SerialSettings&) {
+        auto port = std::make_unique<qx::test::FakeSerialPort>(name);
+        line = port.get();
+        return std::unique_ptr<qx::devices::SerialLine>(std::move(port));
+    };
+    equipment.LabelPrinter->SetPresent(true);
+    TfrmStoreHouseOrder* w = scanning();
+    ASSERT_TRUE(w->cmbPrintLabel->enabled());
+    // No label mode: nothing is printed and the label items are disabled.
+    equipment.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(line, nullptr);
+    EXPECT_FALSE(w->itemPrintLabels->enabled());
+    w->cmbPrintLabel->setItemIndex(2);
+    w->cmbPrintLabel->OnChange(w->cmbPrintLabel);
+    EXPECT_TRUE(w->itemPrintLabels->enabled());
+    // 5 more on a 13-digit bar code: each row's increase (3 and 2, the
+    // surplus on the first) as labels of EAN-13.
+    w->PendingTerminalQuantity = 5;
+    w->ProcessBarCode("4600000000011");
+    ASSERT_NE(line, nullptr);
+    std::string sent = line->written();
+    EXPECT_NE(sent.find("^BE"), std::string::npos);
+    EXPECT_NE(sent.find("^FD4600000000011"), std::string::npos);
+    EXPECT_NE(sent.find("^PQ3,0,0,Y"), std::string::npos);
+    EXPECT_NE(sent.find("^PQ2,0,0,Y"), std::string::npos);
+    EXPECT_EQ(factIn(*w, 511), 5);
+    // Shift+F9 on a 6-digit bar code asks the count: Codabar, three copies.
+    ASSERT_TRUE(w->qOrderRows.locate("ID", db::Value(512)));
+    app().responder().whenShown("frmMsgInputInteger").action([](Form& f) {
+        EXPECT_EQ(f.caption(), "Печать этикеток");
+        dynamic_cast<Control*>(f.findComponent("edtQuantity"))->setText("3");
+    }).result(mr::Ok);
+    const size_t before = line->written().size();
+    w->setActiveControl(w->tvLabels);
+    w->pressKey(vk::F9, shift::Shift);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    sent = line->written().substr(before);
+    EXPECT_NE(sent.find("^BK"), std::string::npos);
+    EXPECT_NE(sent.find("^FD123456"), std::string::npos);
+    EXPECT_NE(sent.find("^PQ3,0,0,Y"), std::string::npos);
 }
 
 TEST_F(StoreHouseOrderTest, APartARowAndTheNoteAreSavedTogetherOrNotAtAll) {
