@@ -652,4 +652,22 @@ TEST_F(ShopDocPostTest, PostingReadsTheHeaderOnceUnderItsLock) {
 }
 
 
+// Posting a document made from an order takes over the order's payments
+// (through the payments' own step of posting, in the posting's transaction).
+TEST_F(ShopDocPostTest, PostingADocumentMadeFromAnOrderTakesOverTheOrdersPayments) {
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, Summa2, "
+         "SummaV, CountRow) VALUES (9, '09.03.2024', 2, 20, 1, 10, 1, '-', 0, 10, 0, 0, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, IdDocInvoice, IdRowInvoice) VALUES (91, 9, 100, 1, 10, 5, 51)");
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV, IdDocInvoice) "
+         "VALUES (90, 2, 5, 2, 0, 0, 5)");
+    const auto takenBy = [&] { return value("SELECT COALESCE(IdDocInvoiceOut, 0) FROM PlatByDoc WHERE Id = 90").asInt64(); };
+    ASSERT_EQ(takenBy(), 0);
+    ASSERT_EQ(change(9), "");
+    EXPECT_EQ(takenBy(), 9);
+    ASSERT_EQ(change(9), "");
+    exec("DELETE FROM PlatByDoc WHERE Id = 90");
+    exec("DELETE FROM Doc WHERE IdDoc = 9");
+    exec("DELETE FROM Main WHERE Id = 9");
+}
+
 }  // namespace
