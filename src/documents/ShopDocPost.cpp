@@ -100,6 +100,7 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         TcsViewQuery h;
         h.SetSQLConnection(&shop_.Connection());
         h.SetSQL("SELECT * FROM main\nWHERE id = :IdDoc");
+        probe("header read");
         OpenByParam(&h, "IdDoc", Variant(IdDoc));
         if (h.isEmpty()) {
             ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
@@ -138,7 +139,11 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
             }
         }
 
-        TcsViewQuery& header = OpenHeader(IdDoc);
+        // The status script may have changed the document; without one the
+        // header read above is the one the checks look at.
+        const bool scripted = Move.RunScriptBeforeChangeStatus > 0;
+        if (scripted) probe("header read");
+        TcsViewQuery& header = scripted ? OpenHeader(IdDoc) : h;
         if (header.isEmpty()) {
             ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
             return;
@@ -179,18 +184,6 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
 
         OwnGlobalTransaction tx(shop_.Connection());
         if (!statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, status == 0)) return;
-        // Payments between orders and the documents that ship them.
-        if (shop_.UseInvoice && Move.Id > 0) {
-            const TDocPostingLinks& links = DocPostingLinks();
-            const int kind = Move.TypeMove == "+" ? 1 : 2;
-            std::string error;
-            probe("payments of orders");
-            const auto& link = Move.IsInvoice ? links.RelinkInvoicePlat : links.MovePlatFromInvoice;
-            if (link && !link(shop_, IdDoc, kind, error)) {
-                ErrorText = caption + ":" + "\r" + "Ошибка при переносе платежей по заказу: " + error;
-                return;
-            }
-        }
         tx.commit();
     } catch (const std::exception& e) {
         ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
@@ -225,6 +218,13 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
                            bool Post) {
     ErrorText.clear();
     const int koef = Post ? 1 : -1;
+    // The header is read once, under the lock the status update takes, into
+    // a dataset of the change's own: every step below and every module's
+    // step sees this one row, and a step that opens the service's shared
+    // header for another document changes nothing of what the others see.
+    TcsViewQuery h;
+    h.SetSQLConnection(&shop_.Connection());
+    h.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
     try {
         // The first statement moves the status and locks the header row: a
         // second workstation changing the same document waits here and then
@@ -239,7 +239,8 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
             ErrorText = kDocStatusChangedElsewhere;
             return false;
         }
-        TcsViewQuery& h = OpenHeader(IdDoc);
+        probe("header read");
+        OpenByParam(&h, "IdDoc", Variant(IdDoc));
         struct HeaderValues {
             int id, idMoves, isInvoice, idType1, idSpr1, idType2, idSpr2;
             Currency summa, summa2, summaV, summaOpl;
@@ -315,14 +316,14 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
             if (!order) {
                 if (batches.UseKartByBatch) {
                     step("batches");
-                    if (!batches.PostDoc(OpenHeader(IdDoc), koef))
+                    if (!batches.PostDoc(h, koef))
                         fail("Ошибка при обновлении текущих остатков параллельной картотеки");
                     if (Post && !exec("DELETE FROM TempKartByBatch WHERE TempKartByBatch.IdDoc = :IdDoc", {{"IdDoc", IdDoc}}))
                         fail("Ошибка при обновлении текущих остатков параллельной картотеки: " + LastError);
                 }
                 if (!server) {
                     step("stock");
-                    const bool ok = Post ? PostStock(OpenHeader(IdDoc)) : UnpostStock(OpenHeader(IdDoc));
+                    const bool ok = Post ? PostStock(h) : UnpostStock(h);
                     if (!ok) {
                         // The user reads what to do; the log keeps the engine's text.
                         shop_.WriteErrorLog("Ошибка при обновлении текущих остатков (IdDoc = " +
@@ -375,8 +376,7 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
         return true;
     } catch (const StepFailed& e) {
         std::string caption;
-        TcsViewQuery& h = OpenHeader(IdDoc);
-        if (!h.isEmpty()) GetDocCaption(h, caption);
+        if (h.active() && !h.isEmpty()) GetDocCaption(h, caption);
         ErrorText = caption.empty() ? std::string(e.what()) : caption + ":" + "\r" + e.what();
         return false;
     }

@@ -42,9 +42,9 @@ struct TDocPostingLinks {
     std::function<bool(TShop&, int IdPlat, int TypeKontragent, bool ResetToOpl, const std::string& Note, bool Check,
                        std::string& Error)>
         DeleteByPlat;
-    // Payments between orders and the documents that ship them.
+    // Payments of the order a new shipment was made from go over to it
+    // (posting reaches the payments through their document steps).
     std::function<bool(TShop&, int IdDoc, int TypeKontragent, std::string& Error)> MovePlatFromInvoice;
-    std::function<bool(TShop&, int IdDoc, int TypeKontragent, std::string& Error)> RelinkInvoicePlat;
     // Whether payments are linked to the document.
     std::function<bool(TShop&, int IdDoc)> HasPaymentLinks;
     // Removes the links of a document about to be deleted to payments that

@@ -11,6 +11,7 @@
 #include "payments/PlatByDocSql.h"
 #include "platform/db/Field.h"
 #include "platform/value/FieldText.h"
+#include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 
 #include <functional>
@@ -63,6 +64,20 @@ void unpostPayments(qx::modules::DocumentStepContext& C) {
     p.DeleteStornoOfPlat(C.IdDoc, 0);
     p.DeleteStornoByPlat(C.IdDoc, 0);
     if (!headerFlag(C.Header, "IsInvoice")) p.ChangePlatSumsByDoc(C.IdDoc, -1);
+}
+
+// Posting or un-posting, once everything else is done: payments between an
+// order and the documents that ship it follow the document (a shipment takes
+// over the payments of its order; an order's own are linked anew).
+void orderPayments(qx::modules::DocumentStepContext& C) {
+    const qx::db::Field* idMoves = C.Header.findField("IdMoves");
+    if (!C.Shop.UseInvoice || !idMoves || idMoves->isNull() || idMoves->asInteger() <= 0) return;
+    Moves move;
+    if (!C.Shop.ReadMoves(static_cast<int>(idMoves->asInteger()), move) || move.Id <= 0) return;
+    TShopPlatByDoc& p = C.Shop.Service<TShopPlatByDoc>();
+    const int kind = move.TypeMove == "+" ? 1 : 2;
+    const bool ok = move.IsInvoice ? p.RelinkInvoicePlat(C.IdDoc, kind) : p.MovePlatFromInvoice(C.IdDoc, kind);
+    if (!ok) throw std::runtime_error("Ошибка при переносе платежей по заказу: " + p.LastError);
 }
 
 void savePayments(qx::modules::DocumentStepContext& C) {
@@ -122,12 +137,6 @@ void InstallPaymentsDocumentLinks() {
         Error = p.LastError;
         return ok;
     };
-    l.RelinkInvoicePlat = [pay](TShop& Shop, int IdDoc, int Kind, std::string& Error) {
-        TShopPlatByDoc& p = pay(Shop);
-        const bool ok = p.RelinkInvoicePlat(IdDoc, Kind);
-        Error = p.LastError;
-        return ok;
-    };
     l.PlatWithSumma2 = [pay](TShop& Shop, bool Customer) { return pay(Shop).PlatWithSumma2(Customer); };
     l.HasPaymentLinks = [pay](TShop& Shop, int IdDoc) {
         TcsViewQuery& q = pay(Shop).OpenLinksByDoc(IdDoc);
@@ -169,6 +178,8 @@ std::vector<qx::modules::DocumentStep> PaymentsDocumentSteps() {
     using qx::modules::DocumentOperation;
     return {{.Operation = DocumentOperation::Post, .Order = 20, .Name = "payments", .Run = postPayments},
             {.Operation = DocumentOperation::Unpost, .Order = 20, .Name = "payments", .Run = unpostPayments},
+            {.Operation = DocumentOperation::Post, .Order = 95, .Name = "payments of orders", .Run = orderPayments},
+            {.Operation = DocumentOperation::Unpost, .Order = 95, .Name = "payments of orders", .Run = orderPayments},
             // After the document's own work: the links take the date saved.
             {.Operation = DocumentOperation::Save, .Order = 60, .Name = "payment dates", .Run = savePayments},
             {.Operation = DocumentOperation::Delete, .Order = 20, .Name = "payments", .Run = deletePayments}};

@@ -189,6 +189,15 @@ bool RunProcess(const Process& P, ProcessValues V, TShop& Shop, TUser& User, con
         return refuse(e.what());
     }
     if (std::string why; !ProcessAllowed(P, V, User, why)) return refuse(why);
+    // A process of a part the enterprise has switched off runs by no way in:
+    // the menus hide its item, and the command line, a task file, a script or
+    // a register must not reach it either.
+    if (!P.Condition.empty() && !qx::modules::HoldingConditions(Shop).count(P.Condition)) {
+        std::string owner;
+        for (auto [m, p] : qx::modules::ModuleProcesses())
+            if (p == &P) owner = m->Name + " ";
+        return refuse("не выполнено условие модуля " + owner + "<" + P.Condition + ">");
+    }
     if (!P.Run) return refuse("процесс в этой версии программы не подключен");
 
     const TDateTime start = TDateTime::now();

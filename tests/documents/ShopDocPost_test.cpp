@@ -612,4 +612,62 @@ TEST_F(ShopDocPostTest, AModulesStepsRunInTheirOrderAndTheirFailureRollsThePosti
     UnregisterModule("notes");
 }
 
+// A posting reads the header for its checks and once more under the lock
+// its status update takes; every step after that, the modules' too, works
+// on that one row, also when a step opens the service's shared header for
+// another document. A status change without checks reads it once.
+TEST_F(ShopDocPostTest, PostingReadsTheHeaderOnceUnderItsLock) {
+    using namespace qx::modules;
+    std::vector<std::string> seen;
+    auto seeId = [&seen](DocumentStepContext& c) { seen.push_back(c.Header.findField("Id")->asString()); };
+    RegisterModule(
+        {.Name = "notes",
+         .DocumentSteps = {
+             {.Operation = DocumentOperation::Post, .Order = 5, .Name = "another header",
+              .Run = [](DocumentStepContext& c) { ShopDocOf(c.Shop).OpenHeader(5); }},
+             {.Operation = DocumentOperation::Post, .Order = 95, .Name = "seen", .Run = seeId},
+             {.Operation = DocumentOperation::Unpost, .Order = 95, .Name = "seen", .Run = seeId}}});
+    int reads = 0;
+    DocPostingLinks().StepProbe = [&](std::string_view step) { reads += step == "header read"; };
+    ASSERT_EQ(change(1), "");
+    EXPECT_EQ(reads, 2);
+    ASSERT_EQ(change(1), "");
+    EXPECT_EQ(reads, 4);
+    EXPECT_EQ(status(1), 0);
+
+    Moves move;
+    shop->ReadMoves(1, move);
+    std::string error;
+    reads = 0;
+    doc().MakeStatusClean(1, 0, move, "", error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(reads, 1);
+    doc().MakeStatusDraft(1, 0, move, "", error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(reads, 2);
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "1", "1", "1"}));
+    EXPECT_EQ(status(1), 0);
+    UnregisterModule("notes");
+}
+
+
+// Posting a document made from an order takes over the order's payments
+// (through the payments' own step of posting, in the posting's transaction).
+TEST_F(ShopDocPostTest, PostingADocumentMadeFromAnOrderTakesOverTheOrdersPayments) {
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, Summa2, "
+         "SummaV, CountRow) VALUES (9, '09.03.2024', 2, 20, 1, 10, 1, '-', 0, 10, 0, 0, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, IdDocInvoice, IdRowInvoice) VALUES (91, 9, 100, 1, 10, 5, 51)");
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV, IdDocInvoice) "
+         "VALUES (90, 2, 5, 2, 0, 0, 5)");
+    const auto takenBy = [&] { return value("SELECT COALESCE(IdDocInvoiceOut, 0) FROM PlatByDoc WHERE Id = 90").asInt64(); };
+    ASSERT_EQ(takenBy(), 0);
+    ASSERT_EQ(change(9), "");
+    EXPECT_EQ(takenBy(), 9);
+    ASSERT_EQ(change(9), "");
+    exec("DELETE FROM PlatByDoc WHERE Id = 90");
+    exec("DELETE FROM Doc WHERE IdDoc = 9");
+    exec("DELETE FROM Main WHERE Id = 9");
+}
+
 }  // namespace

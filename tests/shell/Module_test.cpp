@@ -152,6 +152,7 @@ std::vector<Process> notesProcesses() {
          .RightCode = kNotesAddCode,
          .Menu = {"itemSetting", "itemSetModuleNotesAdd", "Добавить заметку", 300},
          .Rights = {.Parent = kNotesGroup, .Caption = "Добавить заметку"},
+         .Condition = "NotesKept",
          .Run =
              [](ProcessContext& C) {
                  addNote(C.Shop, FormatDateTime("dd.mm.yyyy", C.Values.Date("DAY")) + " " + C.Values.Text("TEXT") +
@@ -430,6 +431,19 @@ TEST(ModuleInTheProgram, TheAdministratorMayOpenItsSectionFromTheModulesFirstSta
             SetMessageHandler(inner);
             EXPECT_EQ(boxes, std::vector<std::string>{"Модуль <Заметки> в системе не подключен"});
             EXPECT_EQ(opened.size(), 1u);
+            // Its process is out of reach by every way in, not only the menu.
+            EXPECT_FALSE(start->findMenuItem("itemSetModuleNotesAdd")->visible());
+            std::vector<std::string> protocol;
+            EXPECT_FALSE(ExecuteFromCommandLine({"NOTESADD", "01.02.2024", "/TEXT=x"}, protocol, start->User));
+            EXPECT_NE(std::find(protocol.begin(), protocol.end(),
+                                "ОШИБКА: NOTESADD: не выполнено условие модуля notes <NotesKept>"),
+                      protocol.end());
+            qx::script::Script s;
+            s.setText("var B: Boolean; begin B := NOTESADD('01.02.2024', 'x', False); end.");
+            ASSERT_TRUE(s.compile()) << s.errorMessage();
+            s.execute();
+            EXPECT_FALSE(s.variable("B").toBool());
+            EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ModuleNotes").asInt64(), 0);
         }
         notesKept = true;
         SetLoginDialog(previousLogin);
