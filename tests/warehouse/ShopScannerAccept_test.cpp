@@ -12,6 +12,7 @@
 #include "documents/forms/DocFormPlugIns.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
+#include "logistics/LinkToTerminalForm.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/EditControls.h"
@@ -378,6 +379,12 @@ TEST_F(ScannerAcceptTest, TheTerminalsLinesCountTheDocumentsGoods) {
     s->ShowAll();
     s->show();
     boxes.clear();
+    // The terminal dialog loads the lines and is confirmed.
+    app().responder().whenShown("frmLink").action([](Form& f) {
+        auto& d = static_cast<TfrmLink&>(f);
+        d.btnLoadData->click();
+        d.BtnOk->click();
+    });
     s->pressKey('T', shift::Shift);
     EXPECT_DOUBLE_EQ(s->Table.Rows[0].Kol, 3);
     EXPECT_DOUBLE_EQ(s->Table.Rows[1].Kol, 0);
