@@ -282,4 +282,36 @@ TEST_F(DocRegistrateTest, FiveFailedLoginsMakeTheStationWait) {
     f->free();
 }
 
+// The station's clock, the colour of its mode, and the login dialog's
+// report buttons, which run their stored scripts and leave the dialog open.
+TEST_F(DocRegistrateTest, TheClockTheModeAndTheReportButtons) {
+    TfrmDocRegistrate& f = station(2, true);
+    // "dd.mm.yyyy hh:nn"
+    EXPECT_EQ(f.lblDate->caption().size(), 16u);
+    EXPECT_EQ(f.lblDate->caption().substr(0, 10), FormatDateTime("dd.mm.yyyy", TDateTime::today()));
+    EXPECT_TRUE(f.Timer1->enabled());
+    EXPECT_EQ(f.Timer1->interval(), 6000);
+    f.FormClose();
+    EXPECT_FALSE(f.Timer1->enabled());
+    EXPECT_EQ(f.Panel1->color(), Color(0xF0CAA6));
+
+    exec("DELETE FROM ListScripts WHERE Id IN (71, 72)");
+    exec("INSERT INTO ListScripts (Id, Name) VALUES (71, 'OTGRBYONEML')");
+    exec("INSERT INTO ListScripts (Id, Name) VALUES (72, 'NOTOTGRML')");
+    std::vector<int> ran;
+    f.RunScript = [&](int Id) { ran.push_back(Id); };
+    app().responder().whenShown("frmDocRegistrateLogin").action([](Form& d) {
+        auto& l = static_cast<TfrmDocRegistrateLogin&>(d);
+        l.btnReportML->click();
+        l.btnReportPeriod->click();  // no such script: nothing runs
+        l.btnMLToShip->click();
+        EXPECT_EQ(l.modalResult(), mr::None);
+        l.btnExit->click();
+    });
+    EXPECT_FALSE(f.Login());
+    EXPECT_TRUE(f.IsExit);
+    EXPECT_EQ(ran, (std::vector<int>{71, 72}));
+    exec("DELETE FROM ListScripts WHERE Id IN (71, 72)");
+}
+
 } // namespace
