@@ -388,7 +388,6 @@ TDeliveryCheck TfrmDocRegistrate::Check() {
 
 TDeliveryCheck TfrmDocRegistrate::checkRouteSheet(const std::string& Ids, size_t Count) {
     const int sheet = RouteSheetNumber();
-    const std::string sheetText = std::to_string(sheet);
     const TSelectedRows found = SelectRows(DatabaseName, "select * from deliverydocs d where d.id=:IdDoc and d.Id > 0",
                                            {{"IdDoc", Value(sheet)}});
     if (found.Empty()) return {1, "Нет путевого листа с ID=" + Trim(edtNDocDelivery->text())};
@@ -423,7 +422,6 @@ TDeliveryCheck TfrmDocRegistrate::checkRouteSheet(const std::string& Ids, size_t
                                              "where dr.iddeliverydocs = :IdDelivery\nand not m.id in (" + Ids + ")",
                                              bySheet);
     if (!missing.Empty()) return {4, deliveryWithNumbers("Ввведены не все номера накладных ", missing)};
-    (void)sheetText;
     return {0, ""};
 }
 
@@ -449,7 +447,7 @@ void TfrmDocRegistrate::writeMessage(const TDeliveryCheck& C) {
     const std::string description = "Код ошибки=" + std::to_string(C.Code) + "\r\nТекст ошибки=" + C.Text +
                                     "\r\nПутевой лист=" + Trim(edtNDocDelivery->text()) + "\r\nНакладные=" + ids;
     try {
-        OwnTransaction tx(ConnectionByName(DatabaseName));
+        // A statement of its own: the refusal stays logged whatever follows.
         ExecStatement(DatabaseName,
                       "insert into DELIVERYDOCSMESSAGES (isbydelivery, idDelivery, IdError, idstate, iduser, computername, "
                       "description) values (:isbydelivery, :idDelivery, :IdError, :idstate, :iduser, :computername, "
@@ -461,7 +459,6 @@ void TfrmDocRegistrate::writeMessage(const TDeliveryCheck& C) {
                        {"iduser", Value(IdUser)},
                        {"computername", Value(ComputerName)},
                        {"description", Value(description)}});
-        tx.commit();
     } catch (const std::exception& e) {
         lblError->setCaption(C.Text + "\n" + e.what());
     }
