@@ -69,12 +69,6 @@ void QuaxelRegisterModule_documents() {
     m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::documentsPostingSchema,
                 schema::reestrSchema, schema::docVersionsSchema, schema::docCashRowsSchema};
     m.Sections = {
-        {.Code = 335, .Opener = "ShowDocRegistrateForm",
-         .Rights = {.Parent = 96, .Caption = "Регистрация на складе", .Operations = {2}}},
-        {.Code = 336, .Opener = "ShowDocRegistrateForm",
-         .Rights = {.Parent = 96, .Caption = "Регистрация на КПП", .Operations = {2}}},
-        {.Code = 337, .Opener = "ShowDocRegistrateForm",
-         .Rights = {.Parent = 96, .Caption = "Регистрация в бухгалтерии", .Operations = {2}}},
         {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick",
          .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "SKIDKASCALEBYDOCLIST", 362); }, .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
          .Rights = {.Parent = 85, .Caption = "Шкала скидок по сумме в документе", .Operations = {1, 2, 3, 24}}},

@@ -4,6 +4,8 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/DataSections.h"
 #include "core/data/Module.h"
+#include "logistics/DeliverySchema.h"
+#include "logistics/DocRegistrate.h"
 #include "logistics/ExpeditionSettings.h"
 #include "logistics/StoreHouseSettings.h"
 #include "logistics/LogisticsSchema.h"
@@ -22,7 +24,7 @@ void QuaxelRegisterModule_logistics() {
     Module m;
     m.Name = "logistics";
     m.Depends = {"documents"};
-    m.Schema = {schema::logisticsSchema};
+    m.Schema = {schema::logisticsSchema, schema::deliverySchema, schema::deliveryTriggers};
     // The register's command of the expedition.
     m.ReestrCommands = LogisticsReestrCommands();
     // Documents take goods from the data-collection terminal through it.
@@ -99,6 +101,26 @@ void QuaxelRegisterModule_logistics() {
     // The order lists of one kind each (the kind in the section's Id1; 0
     // or less for all kinds).
     m.Sections = {
+        // The registration stations of the warehouse, the check point and
+        // accounting.
+        {.Code = 335, .Opener = "ShowDocRegistrateForm",
+         .Open = [](const TSectionRequest& R) {
+             if (MainShop) ShowDocRegistrateForm(*MainShop, R.Code);
+         },
+         .Ids = SectionIds::None,
+         .Rights = {.Parent = 96, .Caption = "Регистрация на складе", .Operations = {2}}},
+        {.Code = 336, .Opener = "ShowDocRegistrateForm",
+         .Open = [](const TSectionRequest& R) {
+             if (MainShop) ShowDocRegistrateForm(*MainShop, R.Code);
+         },
+         .Ids = SectionIds::None,
+         .Rights = {.Parent = 96, .Caption = "Регистрация на КПП", .Operations = {2}}},
+        {.Code = 337, .Opener = "ShowDocRegistrateForm",
+         .Open = [](const TSectionRequest& R) {
+             if (MainShop) ShowDocRegistrateForm(*MainShop, R.Code);
+         },
+         .Ids = SectionIds::None,
+         .Rights = {.Parent = 96, .Caption = "Регистрация в бухгалтерии", .Operations = {2}}},
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders",
          .Open = [](const TSectionRequest& R) {
              if (TShopStoreHouse* s = MainShop ? ShopStoreHouse(*MainShop) : nullptr) s->ShowOrderList(R.Id1, R.Code, 0);

@@ -47,3 +47,242 @@ TEST_F(ShopExpeditionTest, TheExpeditionTakesTheMarkedOrdersElseTheCurrentOne) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------ the run itself
+
+#include "core/data/AppHooks.h"
+#include "logistics/ExpeditionKart.h"
+#include "platform/ui/ListControls.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/grids/csAskSectionPanel.h"
+#include "ui/grids/csPanelCode.h"
+
+namespace {
+
+// Orders of customer 30 from warehouse 10 (goods item 100, stock 50); the
+// expedition is section 11 of the same object of accounting. Kind 5 orders,
+// 6 transfers to the expedition, 7 shipments to the customer.
+class ExpeditionRunTest : public ReestrCommandsFixture {
+protected:
+    static void SetUpTestSuite() {
+        ReestrCommandsFixture::SetUpTestSuite();
+        for (const char* s : {
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (11, 1, '11', 'Экспедиция')",
+                 "INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (4, 'OTH', 'Прочие склады', 1, 0, 4)",
+                 "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IsInvoice) VALUES (5, 'Заказ', '-', 0, 1, 1)",
+                 "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (6, 'На экспедицию', '-', 0, 1)",
+                 "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IsInvoice) VALUES (7, 'С экспедиции', '-', 0, 1, 1)",
+             })
+            db->exec({s});
+    }
+    void SetUp() override {
+        ReestrCommandsFixture::SetUp();
+        exec("UPDATE Setting SET DateActual = NULL");
+        exec("UPDATE Moves SET IgnoreRedKolSetting = 0 WHERE Id = 6");
+        exec("UPDATE Kart SET KolInvoice = 0 WHERE Id = 1000");
+        shop->RedKolAllowed = true;
+        shop->Service<TExpeditionSettings>().UseExpedition = true;
+    }
+    void TearDown() override {
+        shop->RedKolAllowed = true;
+        shop->Service<TExpeditionSettings>() = TExpeditionSettings{};
+        ReestrCommandsFixture::TearDown();
+    }
+    // A posted order of Kol units of item 100 at 10.
+    void addOrder(int Id, double Kol, int Status = 1, double KolNoActual = 0, int Section = 10) {
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, IsInvoice, "
+             "KolInvoice, KolNoActual) VALUES (:Id, '05.03.2024', :N, 3, 30, 1, :S, 5, '-', :St, 1, :K, :KN)",
+             {{"Id", Id}, {"N", std::to_string(Id)}, {"S", Section}, {"St", Status}, {"K", Kol}, {"KN", KolNoActual}});
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolNoActual, Cena, Summa) VALUES (:Id, :IdDoc, 100, :K, :KN, 10, :Sum)",
+             {{"Id", Id * 10}, {"IdDoc", Id}, {"K", Kol}, {"KN", KolNoActual}, {"Sum", Kol * 10}});
+    }
+    std::vector<std::string> run(const std::string& List, int Section = 11) {
+        std::vector<std::string> errors;
+        expedition().MakeDocByInvoice(List, errors, 6, 7, Section, date(2024, 3, 10));
+        return errors;
+    }
+    TShopExpedition& expedition() { return *ShopExpedition(*shop); }
+    static int madeCount() { return static_cast<int>(value("SELECT Count(*) FROM Main WHERE IdMoves IN (6, 7)").asInt64()); }
+    // The quantities of the transfer and the shipment rows of an order row.
+    static std::pair<double, double> shipped(int IdRow) {
+        return {value("SELECT Sum(d.Kol) FROM Doc d JOIN Main m ON m.Id = d.IdDoc WHERE m.IdMoves = 6").asDouble(),
+                value("SELECT Sum(Kol) FROM Doc WHERE IdRowInvoice = :R", {{"R", IdRow}}).asDouble()};
+    }
+};
+
+TEST_F(ExpeditionRunTest, APostedOrderGivesAPostedTransferAndAShipmentBoundToItsRows) {
+    addOrder(501, 5);
+    EXPECT_EQ(run("501,"), std::vector<std::string>{});
+    const TSelectedRows made = SelectRows(MainConnectionName,
+                                          "SELECT Id, IdMoves, IdSpr1, IdType1, IdSpr2, IdType2, Status, NameSpr1, NameSpr2, "
+                                          "DateDoc FROM Main WHERE IdMoves IN (6, 7) ORDER BY IdMoves");
+    ASSERT_EQ(made.Rows.size(), 2u);
+    // The transfer: from the order's warehouse to the expedition.
+    EXPECT_EQ(made.Field(0, "IdSpr1").asInt64(), 11);
+    EXPECT_EQ(made.Field(0, "IdSpr2").asInt64(), 10);
+    EXPECT_EQ(Trim(made.Field(0, "NameSpr1").asString()), "Экспедиция");
+    // The shipment: from the expedition to the order's customer.
+    EXPECT_EQ(made.Field(1, "IdSpr1").asInt64(), 30);
+    EXPECT_EQ(made.Field(1, "IdType1").asInt64(), 3);
+    EXPECT_EQ(made.Field(1, "IdSpr2").asInt64(), 11);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(made.Field(i, "Status").asInt64(), 1);
+        EXPECT_EQ(FormatDateTime("dd.mm.yyyy", made.Field(i, "DateDoc").asDateTime()), "10.03.2024");
+    }
+    const TSelectedRows row = SelectRows(MainConnectionName,
+                                         "SELECT Kol, InputKol, Cena, Summa, IdDocInvoice FROM Doc WHERE IdRowInvoice = 5010");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(row.Field(0, "Kol").asDouble(), 5);
+    EXPECT_DOUBLE_EQ(row.Field(0, "InputKol").asDouble(), 5);
+    EXPECT_DOUBLE_EQ(row.Field(0, "Summa").asDouble(), 50);
+    EXPECT_EQ(row.Field(0, "IdDocInvoice").asInt64(), 501);
+    EXPECT_EQ(expedition().MadeDocs.size(), 2u);
+}
+
+// The refusals of an order come each as its line and leave no document.
+TEST_F(ExpeditionRunTest, RefusedOrdersGiveTheirLinesAndNoDocuments) {
+    struct Case {
+        const char* name;
+        int status;
+        double noActual;
+        const char* dateActual;
+        int section;
+        std::string line;
+    } cases[] = {
+        {"draft", 0, 0, nullptr, 11, "Док-т № 601 от 05.03.2024 : Обрабатываются только документы в статусе <Чистовик>"},
+        {"before the actuality date", 1, 0, "06.03.2024", 11, "Док-т № 601 от 05.03.2024 : Дата документа меньше даты актуальности"},
+        {"not actual", 1, 5, nullptr, 11, "Док-т № 601 от 05.03.2024 : Заказ не актуален"},
+        {"warehouse is the expedition", 1, 0, nullptr, 10,
+         "Док-т № 601 от 05.03.2024 : Склад <Отдел экспедиции> совпадает со складом в документе"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
+        exec("UPDATE Setting SET DateActual = NULL");
+        addOrder(601, 5, c.status, c.noActual);
+        if (c.dateActual) exec(std::string("UPDATE Setting SET DateActual = '") + c.dateActual + "'");
+        // The order's own date is checked, the chosen one is later still.
+        EXPECT_EQ(run("601,", c.section), std::vector<std::string>{c.line});
+        EXPECT_EQ(madeCount(), 0);
+    }
+}
+
+TEST_F(ExpeditionRunTest, TheRunRefusesBadKindsNoOrdersAndAnEarlyDate) {
+    std::vector<std::string> errors;
+    expedition().MakeDocByInvoice("501,", errors, 0, 7, 11, date(2024, 3, 10));
+    EXPECT_EQ(errors, std::vector<std::string>{"Вид движения не задан или задан неверно (IdMoves=0)"});
+    errors.clear();
+    expedition().MakeDocByInvoice("", errors, 6, 7, 11, date(2024, 3, 10));
+    EXPECT_EQ(errors, std::vector<std::string>{"Не найдено документов для обработки"});
+    errors.clear();
+    exec("UPDATE Setting SET DateActual = '12.03.2024'");
+    expedition().MakeDocByInvoice("501,", errors, 6, 7, 11, date(2024, 3, 10));
+    EXPECT_EQ(errors, std::vector<std::string>{
+                          "Указанная дата документов (10.03.2024) не соответствует дате актуальности (12.03.2024)"});
+}
+
+// With negative stock forbidden the warehouse's free stock limits both rows;
+// a transfer kind that allows negative stock ships the whole order.
+TEST_F(ExpeditionRunTest, FreeStockLimitsTheRowsUnlessTheTransferAllowsNegativeStock) {
+    exec("UPDATE Kart SET KolTek = 3 WHERE Id = 1000");
+    shop->RedKolAllowed = false;
+    addOrder(701, 5);
+    EXPECT_EQ(run("701,"), std::vector<std::string>{});
+    EXPECT_EQ(shipped(7010), std::make_pair(3.0, 3.0));
+
+    exec("DELETE FROM Doc");
+    exec("DELETE FROM Main");
+    exec("UPDATE Kart SET KolTek = 3 WHERE Id = 1000");
+    exec("UPDATE Moves SET IgnoreRedKolSetting = 1 WHERE Id = 6");
+    addOrder(702, 5);
+    EXPECT_EQ(run("702,"), std::vector<std::string>{});
+    EXPECT_EQ(shipped(7020), std::make_pair(5.0, 5.0));
+}
+
+TEST_F(ExpeditionRunTest, ASecondRunAddsNothingForCoveredRows) {
+    addOrder(801, 5);
+    EXPECT_EQ(run("801,"), std::vector<std::string>{});
+    EXPECT_EQ(madeCount(), 2);
+    EXPECT_EQ(run("801,"), std::vector<std::string>{"Док-т № 801 от 05.03.2024 : Нет количества для отгрузки"});
+    EXPECT_EQ(madeCount(), 2);
+    EXPECT_EQ(shipped(8010).second, 5.0);
+}
+
+// A failure in the middle of an order takes back all of that order; the
+// next order is made.
+TEST_F(ExpeditionRunTest, AFailedShipmentRowLeavesThatOrderWithoutDocuments) {
+    addOrder(901, 2);
+    addOrder(902, 4);
+    expedition().BeforeShipmentRow = [](int, int IdRow) {
+        if (IdRow == 9010) throw std::runtime_error("строка не записана");
+    };
+    const std::vector<std::string> errors = run("901,902,");
+    expedition().BeforeShipmentRow = nullptr;
+    EXPECT_EQ(errors, std::vector<std::string>{"Док-т № 901 от 05.03.2024Ошибка : строка не записана"});
+    EXPECT_EQ(value("SELECT Count(*) FROM Doc WHERE IdRowInvoice = 9010").asInt64(), 0);
+    EXPECT_EQ(value("SELECT Count(*) FROM Doc WHERE IdRowInvoice = 9020 AND Kol = 4").asInt64(), 1);
+    EXPECT_EQ(madeCount(), 2);
+    EXPECT_EQ(value("SELECT Count(*) FROM Main WHERE IdMoves IN (6, 7) AND Status = 1").asInt64(), 2);
+}
+
+// The dialog: its checks at OK, the kinds of the settings' lists, and the
+// register's command through to the documents and the error window.
+TEST_F(ExpeditionRunTest, TheDialogChecksItsChoicesAndTheCommandMakesTheDocuments) {
+    TExpeditionSettings& s = shop->Service<TExpeditionSettings>();
+    s.TypeOperRowList = "1";
+    s.ExpeditionMovesList = "6";
+    s.InvoiceMovesList = "7";
+    expedition().ReadSettings();
+    std::vector<std::string> boxes;
+    MessageHandler previous = SetMessageHandler([&](const MessageRequest& R) {
+        boxes.push_back(R.text);
+        return 1;
+    });
+    {
+        auto* d = app().createForm<TfrmExpeditionKart>("frmExpeditionKart");
+        d->Expedition = &expedition();
+        d->IdTypeSection = 1;
+        d->FormShow();
+        // Only the objects of the expedition settings are offered.
+        EXPECT_EQ(d->AskSectionPanel1->ObjectIds(), std::vector<int>{1});
+        EXPECT_EQ(d->cmbIdMoves->keys(), std::vector<Variant>{Variant(6)});
+        EXPECT_EQ(d->cmbIdMoves2->keys(), std::vector<Variant>{Variant(7)});
+        d->BtnOkClick();
+        EXPECT_EQ(boxes, std::vector<std::string>{"Укажите код секции <Отдел экспедиции>"});
+        EXPECT_NE(d->modalResult(), mr::Ok);
+        d->AskSectionPanel1->SectionPanel->SetIdValue(11);
+        d->BtnOkClick();
+        EXPECT_EQ(d->modalResult(), mr::Ok);
+        d->free();
+    }
+    boxes.clear();
+    addOrder(1001, 2);
+    addOrder(1002, 2, 0);
+    std::vector<std::string> memo;
+    InfoMemoPresenter previousMemo = SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string& Caption) {
+        memo = Lines;
+        memo.insert(memo.begin(), Caption);
+        return 1;
+    });
+    TfrmReestr* w = open(5);
+    ASSERT_NE(w, nullptr);
+    w->Marks->MarkRecord(1001);
+    w->Marks->MarkRecord(1002);
+    app().responder().whenShown("frmExpeditionKart").action([](Form& f) {
+        auto& d = static_cast<TfrmExpeditionKart&>(f);
+        d.AskSectionPanel1->SectionPanel->SetIdValue(11);
+        d.BtnOk->click();
+    });
+    ReestrExpedition(*w, [this](const std::string& List, int IdTypeSection) {
+        return expedition().AskMakeDocByInvoice(List, IdTypeSection);
+    });
+    SetInfoMemoPresenter(previousMemo);
+    SetMessageHandler(previous);
+    EXPECT_EQ(memo, (std::vector<std::string>{"Ошибки при формировании документов на экспедицию",
+                                              "Док-т № 1002 от 05.03.2024 : Обрабатываются только документы в статусе <Чистовик>"}));
+    EXPECT_EQ(madeCount(), 2);
+    EXPECT_EQ(w->Marks->GetMarkedCount(), 0);
+}
+
+} // namespace

@@ -30,10 +30,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"334", "prepared reports' viewer not built"},
         // The shell's service windows of other subsystems.
         {"8009", "assets analysis not built"},
-        // Documents: planners, registrations.
-        {"335", "document registration not built"},
-        {"336", "document registration not built"},
-        {"337", "document registration not built"},
         // Bookkeeping.
         {"325", "bookkeeping windows not built"},
         {"32201-32299", "bookkeeping windows not built"},

@@ -159,3 +159,24 @@ void TAskSectionPanel::KeepOnlyObject(int Id) {
     cbObjects->setItemIndex(ids_.empty() ? -1 : 0);
     BindSectionPanel();
 }
+
+void TAskSectionPanel::KeepOnlyObjects(const std::vector<int>& Ids) {
+    if (Ids.empty()) return;
+    const std::vector<std::string> items = cbObjects->items();
+    std::vector<std::string> names;
+    std::vector<int> typeSpr, ids;
+    std::vector<std::string> codes;
+    for (size_t i = 0; i < ids_.size(); ++i) {
+        if (std::find(Ids.begin(), Ids.end(), ids_[i]) == Ids.end()) continue;
+        names.push_back(i < items.size() ? items[i] : std::string());
+        typeSpr.push_back(typeSpr_[i]);
+        ids.push_back(ids_[i]);
+        codes.push_back(codeSprDefault_[i]);
+    }
+    cbObjects->setItems(names);
+    typeSpr_ = std::move(typeSpr);
+    ids_ = std::move(ids);
+    codeSprDefault_ = std::move(codes);
+    cbObjects->setItemIndex(-1);
+    BindSectionPanel();
+}

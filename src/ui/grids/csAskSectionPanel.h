@@ -50,6 +50,9 @@ public:
     void SetIdTypeOper(int Id);
     // Leaves only that object in the list (a window limited to one object).
     void KeepOnlyObject(int Id);
+    // Leaves only the listed objects, in the list's order of names; an
+    // empty list leaves every object.
+    void KeepOnlyObjects(const std::vector<int>& Ids);
     // The ids of the listed objects, in the list's order.
     const std::vector<int>& ObjectIds() const { return ids_; }
 
