@@ -188,6 +188,8 @@ void QuaxelRegisterModule_reports() {
                                         manager->WriteReportUses = MainShop->csCommonSetting->ReadBool(
                                             "ПРОТОКОЛЫ", "csWriteReportUses", false, "Вести протокол выполнения отчетов");
                                     MainShop->csReport = manager.get();
+                                    // The common report variables of the user who just logged in.
+                                    manager->InitVariables();
                                 }});
     // The outputs of a report of the list asked for on the command line.
     auto managerCommand = [](std::function<int(const std::vector<std::string>&)> ActionOf) {

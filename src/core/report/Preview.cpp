@@ -69,6 +69,16 @@ std::function<void(TfrPreviewForm&, const PreviewObjectEvent&)>& TfrPreviewForm:
     return handler;
 }
 
+std::function<Cursor(TfrPreviewForm&, const PreviewObjectEvent&)>& TfrPreviewForm::ObjectHoverHandler() {
+    static std::function<Cursor(TfrPreviewForm&, const PreviewObjectEvent&)> handler;
+    return handler;
+}
+
+std::function<void(TfrPreviewForm&)>& TfrPreviewForm::CloseHandler() {
+    static std::function<void(TfrPreviewForm&)> handler;
+    return handler;
+}
+
 std::function<bool(MailSettings&)>& TfrPreviewForm::MailSettingsProvider() { return qx::report::MailSettingsProvider(); }
 
 TfrPreviewForm::TfrPreviewForm(Component* owner) : Form(owner) {
@@ -208,11 +218,16 @@ void TfrPreviewForm::buildControls() {
             const Point o = sbPages->childOrigin();
             int page = 0;
             const PreparedObject* obj = ObjectAt(self->left() + o.x + x, self->top() + o.y + y, &page);
-            if (!obj) return;
+            if (!obj) {
+                self->setCursor(cursor::Default);
+                return;
+            }
             const int index = static_cast<int>(obj - prepared_.Pages[size_t(page)].objects.data());
             if (page == lastObjectPage_ && index == lastObjectIndex_) return;
             lastObjectPage_ = page, lastObjectIndex_ = index;
-            if (OnObjectHover) OnObjectHover({page, obj, MouseButton::Left});
+            const PreviewObjectEvent e{page, obj, MouseButton::Left};
+            self->setCursor(ObjectHoverHandler() ? ObjectHoverHandler()(*this, e) : cursor::Default);
+            if (OnObjectHover) OnObjectHover(e);
         };
     }
     enableCommands();
@@ -878,6 +893,13 @@ void TfrPreviewForm::ExitBtnClick() {
 void TfrPreviewForm::doClose(CloseAction& action) {
     if (!isModal()) action = CloseAction::Free;
     Form::doClose(action);
+    if (CloseHandler()) {
+        // What the program does after a preview never keeps it open.
+        try {
+            CloseHandler()(*this);
+        } catch (...) {
+        }
+    }
 }
 
 // ------------------------------------------------------------------ showing
