@@ -53,7 +53,7 @@ Currency moneyOf(const Variant& value) {
     char* end = nullptr;
     const double d = std::strtod(text.c_str(), &end);
     if (text.empty() || !end || *end != 0 || !std::isfinite(d)) return Currency();
-    return Currency::fromDouble(d, RoundingRule::HalfUp);
+    return Currency::fromDouble(d, RoundingRule::HalfAwayFromZero);
 }
 
 } // namespace

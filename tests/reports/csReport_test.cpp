@@ -17,6 +17,10 @@
 #include "core/report/ReportStyles.h"
 #include "reports/SelReport.h"
 #include "reports/ReportClickMarkup.h"
+#include "reports/PrintFormSetting.h"
+#include "references/SystemAnyTables.h"
+#include "references/AnyTableList.h"
+#include "core/data/GenId.h"
 #include "core/data/CommonUtil.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/SmtpSink.h"
@@ -791,8 +795,10 @@ TEST_F(csReportEventsTest, ReportFunctionsOfTheManager) {
     EXPECT_EQ(call("GETcsQueryCROSSFIELDVALUE", {::Variant(std::string("FullName"))}).asString(), "Молоко");
     // A field that is not there leaves the result.
     EXPECT_TRUE(call("GETcsQueryCROSSFIELDVALUE", {::Variant(std::string("Nope"))}).isNull());
-    EXPECT_EQ(call("SUMWORD", {::Variant(1234.5)}).asString(), MoneyInWords(Currency::fromDouble(1234.5)));
-    EXPECT_EQ(call("SUMWORD", {::Variant(std::string("1 234,50"))}).asString(), MoneyInWords(Currency::fromDouble(1234.5)));
+    const std::string words = "Одна тысяча двести тридцать четыре рубля 50 копеек";
+    EXPECT_EQ(call("SUMWORD", {::Variant(1234.5)}).asString(), words);
+    EXPECT_EQ(call("SUMWORD", {::Variant(std::string("1 234,50"))}).asString(), words);
+    EXPECT_EQ(call("SUMWORD", {::Variant(std::string("много"))}).asString(), "Ноль рублей 00 копеек");
     // A query of a form that is not open gives an empty text.
     EXPECT_EQ(call("QUERYPARAM", {::Variant(std::string("frmNone.qList")), ::Variant(std::string("Id"))}).asString(), "");
     // Other names go on to the next handler.
@@ -803,4 +809,32 @@ TEST_F(csReportEventsTest, ReportFunctionsOfTheManager) {
     writeClickReport({"[SETcsQueryCROSSPARAM('Id', 1)][GETcsQueryCROSSFIELDVALUE('FullName')]"});
     ASSERT_TRUE(manager.PreviewReport(93));
     EXPECT_EQ(firstPreview()->Prepared().Pages[0].objects.at(0).text, "Хлеб");
+}
+
+TEST_F(csReportEventsTest, ARowOfTheGlobalVariablesListIsReadByTheNextReport) {
+    TGenId gen;
+    gen.DataBaseName = MainConnectionName;
+    shop.SetDatabaseName(MainConnectionName);
+    shop.GenId = &gen;
+    shop.csReport = &manager;
+    user.DataBaseName = MainConnectionName;
+    user.ProfilePath = dir.path().string();
+    if (GetAnyTableIdTypeSpr("COMMONVARIABLES") <= 0) ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+    user.Rights.SetText("365=,380,\r\n");
+    auto* setting = app().createForm<TfrmPrintFormSetting>();
+    setting->show();
+    ASSERT_TRUE(setting->miGlobalVariables->visible());
+    ASSERT_TRUE(setting->tbSetting->visible());
+    EXPECT_EQ(setting->btnGlobalVariables->hint(), "Cистемные переменные");
+    setting->btnGlobalVariables->click();
+    auto* list = dynamic_cast<TfrmAnyTableSprList*>(app().activeForm());
+    ASSERT_NE(list, nullptr) << (boxes.empty() ? std::string() : boxes.back());
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO CommonVariables (Id, VarName, VarValue) VALUES (7, 'GREETING', 'Добрый день')"));
+    EXPECT_FALSE(ReportVariables().Exists("GREETING"));
+    list->close();
+    EXPECT_EQ(ReportVariables().Get("Greeting").asString(), "Добрый день");
+    writeClickReport({"[FR.Greeting]"});
+    ASSERT_TRUE(manager.PreviewReport(93));
+    EXPECT_EQ(firstPreview()->Prepared().Pages[0].objects.at(0).text, "Добрый день");
 }
