@@ -173,7 +173,10 @@ void QuaxelRegisterModule_reports() {
                                 [](StartContext& Context) {
                                     static std::unique_ptr<TcsReport> manager;
                                     if (!MainShop) return;
-                                    if (MainShop->csReport == manager.get() && manager) return;
+                                    if (MainShop->csReport == manager.get() && manager) {
+                                        manager->InitVariables();
+                                        return;
+                                    }
                                     manager = std::make_unique<TcsReport>();
                                     manager->DataBaseName = std::string(MainConnectionName);
                                     manager->CommandLine = Context.Unattended;

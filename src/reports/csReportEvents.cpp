@@ -77,7 +77,8 @@ void TcsReport::installEventHandlers() {
     TfrPreviewForm::CloseHandler() = [](TfrPreviewForm& Closing) {
         if (!MainShop || !MainShop->isReportActivateLastForm) return;
         qx::ui::Form* form = rememberedForm().get();
-        if (form && form != &Closing && form->visible()) form->activate();
+        // Showing a visible window brings it to the front.
+        if (form && form != &Closing && form->visible()) form->show();
     };
 }
 
@@ -235,7 +236,15 @@ void TcsReport::runScriptByName(const std::string& Name) {
     const std::string db = DataBaseName.empty() ? std::string(MainConnectionName) : DataBaseName;
     const TSelectedRows rows = SelectRows(db, "SELECT Id FROM ListScripts WHERE Upper(Name) = Upper(:Name)",
                                           {{"Name", Variant(Name)}});
-    const int id = rows.Rows.empty() || rows.Field(0, "ID").isNull() ? 0 : int(rows.Field(0, "ID").asInt64());
+    int id = rows.Rows.empty() || rows.Field(0, "ID").isNull() ? 0 : int(rows.Field(0, "ID").asInt64());
+    if (id <= 0) {
+        // The server folds only Latin letters under some collations: the
+        // names are compared once more as the program folds them.
+        const TSelectedRows all = SelectRows(db, "SELECT Id, Name FROM ListScripts WHERE Name IS NOT NULL");
+        for (size_t r = 0; r < all.Rows.size() && id <= 0; ++r)
+            if (UpperCaseRus(all.Field(r, "NAME").asString()) == UpperCaseRus(Name) && !all.Field(r, "ID").isNull())
+                id = int(all.Field(r, "ID").asInt64());
+    }
     if (id <= 0) {
         ShowError("Скрипт с именем \"" + Name + "\" не найден");
         return;

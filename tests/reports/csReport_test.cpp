@@ -734,28 +734,31 @@ TEST_F(csReportEventsTest, SecondLayerShowReportSetsTheVariablesAndOpensTheRepor
 }
 
 TEST_F(csReportEventsTest, ClosingAPreviewBringsBackTheWindowOfTheRun) {
+    auto shownPreview = [] {
+        TfrPreviewForm* shown = nullptr;
+        for (Form* f : app().forms())
+            if (auto* p = dynamic_cast<TfrPreviewForm*>(f); p && p->visible()) shown = p;
+        return shown;
+    };
     auto* start = app().createForm<Form>();
-    start->setCaption("Документы");
     start->show();
-    start->activate();
-    ASSERT_EQ(app().activeForm(), start);
-    ASSERT_TRUE(manager.PreviewReport(81));
-    TfrPreviewForm* form = firstPreview();
-    ASSERT_NE(form, nullptr);
-    form->activate();
-    form->ExitBtnClick();
-    EXPECT_EQ(app().activeForm(), start);
-    // Off: the window stays where closing leaves it.
-    shop.isReportActivateLastForm = false;
     auto* other = app().createForm<Form>();
     other->show();
-    start->activate();
+    // The run begins in the first window; closing its preview returns there.
+    start->show();
     ASSERT_TRUE(manager.PreviewReport(81));
-    form = firstPreview();
-    other->activate();
-    form->activate();
+    TfrPreviewForm* form = shownPreview();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(app().activeForm(), form);
     form->ExitBtnClick();
-    EXPECT_NE(app().activeForm(), start);
+    EXPECT_EQ(app().activeForm(), start);
+    // Off: the window the closing leaves active stays so.
+    shop.isReportActivateLastForm = false;
+    ASSERT_TRUE(manager.PreviewReport(81));
+    form = shownPreview();
+    ASSERT_NE(form, nullptr);
+    form->ExitBtnClick();
+    EXPECT_EQ(app().activeForm(), other);
 }
 
 TEST_F(csReportEventsTest, InitVariablesLoadsTheCommonVariables) {
