@@ -38,14 +38,14 @@ qx::ui::Watch<qx::ui::Form>& rememberedForm() {
 }
 
 std::string textOf(const std::vector<Variant>& Args, size_t i) {
-    if (i >= Args.size() || Args[i].isNull()) return {};
+    if (i >= Args.size() || Args[i].isEmpty()) return {};
     return Args[i].asString();
 }
 
 // A sum as the money-in-words routine takes it: blanks dropped, a text that
 // is no number counts as 0.
 Currency moneyOf(const Variant& value) {
-    std::string text = value.isNull() ? std::string() : value.asString();
+    std::string text = value.isEmpty() ? std::string() : value.asString();
     std::erase_if(text, [](char c) { return c == ' ' || c == '\t'; });
     for (char& c : text)
         if (c == ',') c = '.';

@@ -20,6 +20,7 @@
 #include "reports/PrintFormSetting.h"
 #include "references/SystemAnyTables.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
 #include "core/data/GenId.h"
 #include "core/data/CommonUtil.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -597,6 +598,7 @@ TEST(ReportClickMarkup, LinesGiveVariablesAndOneCommandOfEachKind) {
     EXPECT_EQ(ParseShowReportTag("SHOWREPORT(x);Shop=3").ReportId, 0);
 }
 
+namespace {
 class csReportEventsTest : public csReportTest {
 protected:
     void SetUp() override {
@@ -771,7 +773,8 @@ TEST_F(csReportEventsTest, InitVariablesLoadsTheCommonVariables) {
     EXPECT_EQ(ReportVariables().Get("Shop").asString(), "3");
     EXPECT_EQ(ReportVariables().Get(MainConnectionName).asString(), std::string(MainConnectionName));
     EXPECT_EQ(ReportVariables().Get("Date1").toFloat(), std::floor(TDateTime::today().Value));
-    EXPECT_EQ(ReportVariables().Get("Today").toDateTime().Value, std::floor(TDateTime::today().Value));
+    EXPECT_EQ(ReportVariables().Get("Today").toFloat(), std::floor(TDateTime::today().Value));
+    EXPECT_TRUE(ReportVariables().Get("Today").isDate());
     TcsReport unnamed;
     EXPECT_EQ(unnamed.InitVariables(), 3);
     // A report reads them.
@@ -797,7 +800,7 @@ TEST_F(csReportEventsTest, ReportFunctionsOfTheManager) {
     call("SETcsQueryCROSSPARAM", {::Variant(std::string("Id")), ::Variant(2)});
     EXPECT_EQ(call("GETcsQueryCROSSFIELDVALUE", {::Variant(std::string("FullName"))}).asString(), "Молоко");
     // A field that is not there leaves the result.
-    EXPECT_TRUE(call("GETcsQueryCROSSFIELDVALUE", {::Variant(std::string("Nope"))}).isNull());
+    EXPECT_TRUE(call("GETcsQueryCROSSFIELDVALUE", {::Variant(std::string("Nope"))}).isEmpty());
     const std::string words = "Одна тысяча двести тридцать четыре рубля 50 копеек";
     EXPECT_EQ(call("SUMWORD", {::Variant(1234.5)}).asString(), words);
     EXPECT_EQ(call("SUMWORD", {::Variant(std::string("1 234,50"))}).asString(), words);
@@ -822,7 +825,9 @@ TEST_F(csReportEventsTest, ARowOfTheGlobalVariablesListIsReadByTheNextReport) {
     shop.csReport = &manager;
     user.DataBaseName = MainConnectionName;
     user.ProfilePath = dir.path().string();
-    if (GetAnyTableIdTypeSpr("COMMONVARIABLES") <= 0) ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+    if (GetAnyTableIdTypeSpr("COMMONVARIABLES") <= 0) {
+        ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+    }
     user.Rights.SetText("365=,380,\r\n");
     auto* setting = app().createForm<TfrmPrintFormSetting>();
     setting->show();
@@ -841,3 +846,5 @@ TEST_F(csReportEventsTest, ARowOfTheGlobalVariablesListIsReadByTheNextReport) {
     ASSERT_TRUE(manager.PreviewReport(93));
     EXPECT_EQ(firstPreview()->Prepared().Pages[0].objects.at(0).text, "Добрый день");
 }
+
+} // namespace
