@@ -1,4 +1,5 @@
 #include "core/report/Preview.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include "core/data/FileUtils.h"
 #include "core/data/ReportVariables.h"
@@ -898,6 +899,7 @@ void TfrPreviewForm::doClose(CloseAction& action) {
         try {
             CloseHandler()(*this);
         } catch (...) {
+            LogSwallowedError("TfrPreviewForm.FormClose");
         }
     }
 }
