@@ -21,6 +21,7 @@
 #include "references/SystemAnyTables.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
+#include "ui/base/FormQuery.h"
 #include "core/data/GenId.h"
 #include "core/data/CommonUtil.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -805,6 +806,14 @@ TEST_F(csReportEventsTest, ReportFunctionsOfTheManager) {
     EXPECT_EQ(call("SUMWORD", {::Variant(1234.5)}).asString(), words);
     EXPECT_EQ(call("SUMWORD", {::Variant(std::string("1 234,50"))}).asString(), words);
     EXPECT_EQ(call("SUMWORD", {::Variant(std::string("много"))}).asString(), "Ноль рублей 00 копеек");
+    // A parameter of a query a window shows.
+    auto* goods = app().createForm<Form>();
+    goods->setName("frmGoods");
+    goods->show();
+    auto* shownQuery = goods->make<TcsQueryComponent>("qList");
+    shownQuery->Query().SetSqlText("SELECT * FROM Label WHERE Id = :Id");
+    shownQuery->Query().ParamByName("Id")->set(::Variant(7));
+    EXPECT_EQ(call("QUERYPARAM", {::Variant(std::string("frmGoods.qList")), ::Variant(std::string("Id"))}).asString(), "7");
     // A query of a form that is not open gives an empty text.
     EXPECT_EQ(call("QUERYPARAM", {::Variant(std::string("frmNone.qList")), ::Variant(std::string("Id"))}).asString(), "");
     // Other names go on to the next handler.
