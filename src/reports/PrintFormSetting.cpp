@@ -164,6 +164,8 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
 
     tbSetting = add<ToolBar>("tbSetting");
     tbSetting->setAlign(Align::Top);
+    tbSetting->setShowCaptions(true);
+    tbSetting->setButtonSize(96, 26);
     btnGlobalVariables = tbSetting->addButton("btnGlobalVariables", "Переменные");
     btnGlobalVariables->setHint("Cистемные переменные");
     btnGlobalVariables->setShowHint(true);
