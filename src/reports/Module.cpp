@@ -25,6 +25,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/ReportVariables.h"
 #include "platform/ui/Application.h"
 #include "users/User.h"
@@ -173,7 +174,15 @@ void QuaxelRegisterModule_reports() {
                                 [](StartContext& Context) {
                                     static std::unique_ptr<TcsReport> manager;
                                     if (!MainShop) return;
-                                    if (MainShop->csReport == manager.get() && manager) return;
+                                    // The common report variables of the user who just logged in
+                                    // (a business object without its database has none).
+                                    auto loadVariables = [] {
+                                        if (FindConnection(MainReport()->DataBaseName)) MainReport()->InitVariables();
+                                    };
+                                    if (MainShop->csReport == manager.get() && manager) {
+                                        loadVariables();
+                                        return;
+                                    }
                                     manager = std::make_unique<TcsReport>();
                                     manager->DataBaseName = std::string(MainConnectionName);
                                     manager->CommandLine = Context.Unattended;
@@ -188,6 +197,7 @@ void QuaxelRegisterModule_reports() {
                                         manager->WriteReportUses = MainShop->csCommonSetting->ReadBool(
                                             "ПРОТОКОЛЫ", "csWriteReportUses", false, "Вести протокол выполнения отчетов");
                                     MainShop->csReport = manager.get();
+                                    loadVariables();
                                 }});
     // The outputs of a report of the list asked for on the command line.
     auto managerCommand = [](std::function<int(const std::vector<std::string>&)> ActionOf) {

@@ -6,6 +6,7 @@
 #include "core/data/GenId.h"
 #include "core/data/IdList.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ReportVariables.h"
@@ -24,6 +25,7 @@
 #include "reports/PreviewListReport.h"
 #include "reports/PrintFormEdit.h"
 #include "reports/ReportUsersRight.h"
+#include "reports/csReport.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 #include "ui/base/InfoMemo.h"
@@ -128,6 +130,14 @@ std::string ReportNameOfFile(const std::string& FileName) {
     return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
 }
 
+// The opener of user-defined tables' list windows, when the module that
+// shows them is part of the program.
+static TSectionOpener commonVariablesOpener() {
+    for (const auto& [module, section] : qx::modules::ModuleSections())
+        if (section->Opener == "ShowAnyTableSprList" && section->Open) return section->Open;
+    return {};
+}
+
 // ------------------------------------------------------------------ set-up window
 
 TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
@@ -151,6 +161,16 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     BtnCancel1->setBounds(760, 6, 90, 25);
     BtnCancel1->setModalResult(mr::Cancel);
     BtnCancel1->setCancel(true);
+
+    tbSetting = add<ToolBar>("tbSetting");
+    tbSetting->setAlign(Align::Top);
+    tbSetting->setShowCaptions(true);
+    tbSetting->setButtonSize(96, 26);
+    btnGlobalVariables = tbSetting->addButton("btnGlobalVariables", "Переменные");
+    btnGlobalVariables->setHint("Cистемные переменные");
+    btnGlobalVariables->setShowHint(true);
+    btnGlobalVariables->OnClick = [this](Component*) { ShowGlobalVariables(); };
+    tbSetting->setVisible(bool(commonVariablesOpener()));
 
     stbHints = add<StatusBar>("stbHints");
     stbHints->setAlign(Align::Bottom);
@@ -256,6 +276,8 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     miCheckFiles = pmGrid->add("Проверить наличие", 0, [this](Component*) { CheckFiles(); });
     miRefresh = pmGrid->add("Обновить", makeShortCut(vk::F5, shift::None), [this](Component*) { reopenOn(CurrentId()); });
     miRebuildTree = pmGrid->add("Переформировать дерево", 0, [this](Component*) { BuildTree(); });
+    miGlobalVariables = pmGrid->add("Глобальные переменные", 0, [this](Component*) { ShowGlobalVariables(); });
+    miGlobalVariables->setVisible(bool(commonVariablesOpener()));
     pmGrid->add("-");
     miShowDescription =
         pmGrid->add("Показывать описание", 0, [this](Component*) { SetShowDescription(!showDescription_); });
@@ -1167,4 +1189,27 @@ bool ChoosePrintForms(std::string& IdList) {
     if (ok) IdList = f->MarkedList();
     f->free();
     return ok;
+}
+
+Form* TfrmPrintFormSetting::ShowGlobalVariables() {
+    const TSectionOpener open = commonVariablesOpener();
+    if (!open) return nullptr;
+    const std::vector<Form*> before = app().forms();
+    TSectionRequest request;
+    request.Code = 380;
+    request.Opener = "ShowAnyTableSprList";
+    request.TableName = "CommonVariables";
+    open(request);
+    if (TcsReport* manager = MainReport()) manager->InitVariables();
+    Form* list = nullptr;
+    for (Form* f : app().forms())
+        if (std::find(before.begin(), before.end(), f) == before.end()) list = f;
+    if (!list) return nullptr;
+    // The variables the user has just changed are those the next report reads.
+    auto closing = list->OnClose;
+    list->OnClose = [closing](Component* Sender, CloseAction& Action) {
+        if (closing) closing(Sender, Action);
+        if (TcsReport* manager = MainReport()) manager->InitVariables();
+    };
+    return list;
 }

@@ -36,6 +36,9 @@ class Panel;
 class PopupMenu;
 class Splitter;
 class StatusBar;
+class ToolBar;
+class ToolButton;
+class Form;
 } // namespace qx::ui
 
 class TfrmPrintFormSetting : public qx::ui::Form {
@@ -130,6 +133,14 @@ public:
     int DeleteMarked();
     // "Проверить наличие": marks the rows whose template file is missing.
     void CheckFiles();
+    // "Глобальные переменные": the list of the common report variables
+    // (user-defined table CommonVariables); the report variables are loaded
+    // again at once and after the list closes. Null when the list cannot
+    // be opened.
+    qx::ui::Form* ShowGlobalVariables();
+    qx::ui::ToolBar* tbSetting = nullptr;
+    qx::ui::ToolButton* btnGlobalVariables = nullptr;
+    qx::ui::MenuItem* miGlobalVariables = nullptr;
     // Marks the rows of a comma list; the counter follows.
     void MarkList(const std::string& IdList);
     // The marked ids, each followed by ",".

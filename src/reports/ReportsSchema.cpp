@@ -24,6 +24,8 @@ Unit reportsSchema() {
                          {"IsNotVisible", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"LISTREPORTS", "ListReports"});
+    // The value of a common report variable, loaded into every report.
+    u.tables.push_back({"CommonVariables", {{"VarValue", "VARCHAR(250)"}}, "Id"});
     // The user reports of the menu, each bound to a task of the rights tree;
     // TypeReport: 0 preview, 1 print, 2 text export, 3 text to a temporary
     // file. A negative Status hides a report.

@@ -2,6 +2,7 @@
 #include "reports/SmtpSettings.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/csDBQuery.h"
 #include "core/data/FileUtils.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -92,6 +93,7 @@ TcsReport::TcsReport() : functionLibrary_(std::make_unique<TcsFunctionLibrary>()
 }
 
 TcsReport::~TcsReport() {
+    releaseEventHandlers();
     qx::report::frUnRegisterFunctionLibrary(functionLibrary_.get());
     ClearTemplateCache();
 }
@@ -210,6 +212,7 @@ bool TcsReport::loadReport(const Row& row, bool WithLog) {
         report_->LoadFromFile(file);
     }
     report_->FileName = file;
+    installUserFunction(*report_);
     if (row.TypeReport >= 10) applyStyleLibrary();
     report_->Title = row.Name;
     report_->ReportType = row.TypeReport;
@@ -325,6 +328,9 @@ void TcsReport::runLoaded(const Row& row, int Action) {
 }
 
 void TcsReport::RunReport(int Id, int Action) {
+    RememberActiveForm();
+    installEventHandlers();
+    ReportVariables().Set("ToDay", ::Variant::date(TDateTime::today(), DatePart::Date));
     Row row;
     if (!fetchRow(Id, row) || row.Section()) {
         if (Action == 1) ChooseReportInBranch(Id, 1);
@@ -350,6 +356,83 @@ void TcsReport::runRow(const Row& row, int action) {
         ~EndLog() { r.EndUserOperation(); }
     } endLog{*this};
     runLoaded(row, action);
+}
+
+namespace {
+// What a report opened from a click must not take from the run whose
+// window was clicked: that window may still show the manager's report.
+struct KeptRun {
+    std::unique_ptr<qx::report::TfrReport>& report;
+    std::unique_ptr<qx::report::TfrReport> outer;
+    bool& listMode;
+    bool outerListMode;
+    KeptRun(std::unique_ptr<qx::report::TfrReport>& r, bool& list)
+        : report(r), outer(std::move(r)), listMode(list), outerListMode(list) {
+        listMode = false;
+    }
+    ~KeptRun() {
+        report = std::move(outer);
+        listMode = outerListMode;
+    }
+};
+} // namespace
+
+bool TcsReport::OpenReportById(int Id) {
+    if (!CheckReportRight(Id, true)) return false;
+    Row row;
+    if (!fetchRow(Id, row)) {
+        ShowWarning("Отчет с кодом " + std::to_string(Id) + " не найден в списке отчетов");
+        return true;
+    }
+    ReportVariables().Set("IdReport", ::Variant(row.Id));
+    ReportVariables().Set("ReportName", ::Variant(row.Name));
+    const std::string file = templateFile(row);
+    if (row.Section() || file.empty() || !fs::exists(file)) {
+        ShowError("Файл \"" + (file.empty() ? reportFolder() + row.FileName : file) + "\" не найден!");
+        return true;
+    }
+    const bool wasModal = modal_, docAction = writeDocAction_, printAction = writePrintAction_;
+    const int record = recordId_;
+    const std::string table = recordTable_;
+    {
+        KeptRun kept(report_, listMode_);
+        try {
+            loadReport(row, false);
+            showLoaded(true);
+        } catch (const std::exception&) {
+            ShowError("Ошибка при загрузке файла \"" + file + "\"");
+        }
+    }
+    modal_ = wasModal, writeDocAction_ = docAction, writePrintAction_ = printAction;
+    recordId_ = record, recordTable_ = table;
+    return true;
+}
+
+void TcsReport::openTemplateFromClick(const std::string& FileName) {
+    ModalPreview = false;
+    // Only templates of the report folder: the name comes from a report.
+    const std::string file = ListReportFile(reportFolder(), FileName);
+    if (file.empty() || !fs::exists(file)) {
+        ShowError("Файл \"" + reportFolder() + FileName + "\" не найден!");
+        return;
+    }
+    KeptRun kept(report_, listMode_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            for (const char* name : {"MAIL_SUBJECT", "MAIL_ADDRESS", "MAIL_TEXT", "MAIL_EXPORTTO",
+                                     "MAIL_SHOWEXPORTDIALOG", "MAIL_FILENAME"})
+                ReportVariables().Set(name, ::Variant(std::string()));
+            auto report = std::make_unique<qx::report::TfrReport>();
+            report->LoadFromFile(file);
+            report->FileName = file;
+            report->PreviewButtons |= qx::report::pbPageSetup | qx::report::pbEdit;
+            installUserFunction(*report);
+            qx::report::ShowReport(std::move(report), false);
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    ShowError("Ошибка при загрузке файла \"" + file + "\"");
 }
 
 bool TcsReport::PreviewReport(int Id) {
@@ -405,6 +488,9 @@ void TcsReport::RunReportWithParam(int Id, const std::string& FileName, int Acti
 }
 
 void TcsReport::RunReportList(const std::string& IdList, int Action) {
+    RememberActiveForm();
+    installEventHandlers();
+    ReportVariables().Set("ToDay", ::Variant::date(TDateTime::today(), DatePart::Date));
     std::vector<int> ids;
     for (const std::string& part : splitList(IdList, ','))
         if (const int id = toInt(part); id > 0 && CheckReportRight(id, false)) ids.push_back(id);
@@ -450,6 +536,7 @@ void TcsReport::PreviewCommonReports(const std::string& IdList, const std::strin
 
 bool TcsReport::PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview) {
     if (TaskList.empty()) return false;
+    RememberActiveForm();
     combined_ = {};
     combinedTitle_.clear();
     for (const std::string& line : TaskList) {

@@ -29,7 +29,11 @@
 
 namespace qx::report {
 class TfrReport;
+class TfrView;
+class TfrPreviewForm;
+struct PreviewObjectEvent;
 }
+class TcsQuery;
 class TUser;
 class TcsFunctionLibrary;
 
@@ -122,6 +126,35 @@ public:
     void PrintBySetting();
     void SavePreviewToTable(int ReportId, const std::string& Kind);
 
+    // ---- report variables and report events
+    // Loads the common report variables: Date1 and Date2 (today as a day
+    // number), Today, the connection's name as a variable of its own and
+    // every named row of CommonVariables. Takes the preview windows' click
+    // and pointer events. 3 without a connection name, else 4 plus the
+    // number of common variables set.
+    int InitVariables();
+    // The report functions the manager answers itself (QUERYPARAM, the cross
+    // query, SUMWORD); false hands the name on to the next handler.
+    bool DoUserFunction(const std::string& Name, std::vector<Variant>& Args, Variant& Result);
+    // A click on an object of a shown report: its markup sets variables and
+    // opens a template, a stored script or another report. Object is the
+    // template's own object, never what the page shows of it.
+    void DoObjectClick(const qx::report::TfrView& Object);
+    // Whether the pointer over that object becomes the hand.
+    static bool DoMouseOverObject(const qx::report::TfrView& Object);
+    // The second layer's click: a tag "SHOWREPORT(n);Name=Value;..." sets the
+    // variables and opens report n.
+    void DoFR4ClickObject(const qx::report::TfrView& Object);
+    static bool DoFR4MouseOverObject(const qx::report::TfrView& Object);
+    // Opens a report of the list from a click, in a window of its own; false
+    // when the user may not run it.
+    bool OpenReportById(int Id);
+    // Remembers the window that is active as a run begins; closing a
+    // preview brings it back (ИНТЕРФЕЙС / isReportActivateLastForm).
+    static void RememberActiveForm();
+    // The cross query of CREATECROSSQUERY (null before the first).
+    TcsQuery* CrossQuery() const { return crossQuery_.get(); }
+
     // ---- logs and history
     void BeginUserOperation(int ReportId);
     void EndUserOperation();
@@ -149,6 +182,17 @@ public:
 
 private:
     struct Row;
+    // Takes the preview windows' events for this manager, and gives them
+    // up again.
+    void installEventHandlers();
+    void releaseEventHandlers();
+    void onPreviewClick(qx::report::TfrPreviewForm& Form, const qx::report::PreviewObjectEvent& Event);
+    // Opens a template of the report folder from a click (NEWREPORT=).
+    void openTemplateFromClick(const std::string& FileName);
+    // Runs the template's script name looked up in ListScripts.
+    void runScriptByName(const std::string& Name);
+    // Hands a loaded report the manager's report functions.
+    void installUserFunction(qx::report::TfrReport& Report);
     bool fetchRow(int Id, Row& row);
     std::string reportFolder() const;
     std::string templateFile(const Row& row);
@@ -192,6 +236,9 @@ private:
     bool listMode_ = false, moreFollow_ = false;
     qx::report::TfrPreparedReport combined_;
     std::string combinedTitle_;
+    std::unique_ptr<TcsQuery> crossQuery_;
+    // Reports handed to preview windows may outlive the manager.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The business object's manager (null before start-up made it).

@@ -16,6 +16,14 @@
 #include "core/report/ReportMail.h"
 #include "core/report/ReportStyles.h"
 #include "reports/SelReport.h"
+#include "reports/ReportClickMarkup.h"
+#include "reports/PrintFormSetting.h"
+#include "references/SystemAnyTables.h"
+#include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
+#include "ui/base/FormQuery.h"
+#include "core/data/GenId.h"
+#include "core/data/CommonUtil.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/SmtpSink.h"
 #include "support/TempDir.h"
@@ -548,6 +556,304 @@ TEST_F(csReportTest, ChoiceWindowRunsDialogAndScriptRowsThroughTheHandlers) {
     EXPECT_EQ(dialogs, std::vector<int>{9});
     EXPECT_EQ(boxes.size(), 2u);
     shop.csReport = nullptr;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ report variables and report events
+
+namespace {
+TfrMemoView memoOf(std::vector<std::string> lines, std::string tag = {}) {
+    TfrMemoView m;
+    m.Memo = std::move(lines);
+    m.TagStr = std::move(tag);
+    return m;
+}
+} // namespace
+
+TEST(ReportClickMarkup, LinesGiveVariablesAndOneCommandOfEachKind) {
+    TReportClickMarkup m = ParseClickMarkup({" <Date1=01.01.2024> ", "<NEWREPORTBYID(15)>", "Итого", "< no"});
+    EXPECT_EQ(m.Variables, (std::vector<std::pair<std::string, std::string>>{{"Date1", "01.01.2024"}}));
+    EXPECT_EQ(m.ReportId, 15);
+    m = ParseClickMarkup({"<NEWREPORT=a.frf>", "<RUNSCRIPTBYID(7)>", "<newreportbyid(3)>", "<NEWREPORTBYID(4)>"});
+    EXPECT_EQ(m.NewReportFile, "a.frf");
+    EXPECT_EQ(m.ScriptId, 7);
+    EXPECT_EQ(m.ReportId, 4);  // the later line of a kind wins
+    EXPECT_EQ(ParseClickMarkup({"<NEWREPORTBYID(x)>"}).ReportId, -1);
+    EXPECT_EQ(ParseClickMarkup({"<RUNSCRIPT('Остатки')>"}).ScriptName, "ОСТАТКИ");
+    EXPECT_TRUE(ParseClickMarkup({"[Q.Name]", "<>"}).Variables.empty());
+
+    // The hand: a tag with "<"; with an empty tag, markup from the third memo line on.
+    EXPECT_TRUE(ClickMarkupShowsHand(memoOf({"Текст"}, "<NEWREPORTBYID(2)>")));
+    EXPECT_FALSE(ClickMarkupShowsHand(memoOf({"<NEWREPORTBYID(2)>"})));
+    EXPECT_TRUE(ClickMarkupShowsHand(memoOf({"Текст", "", " <NEWREPORTBYID(2)>"})));
+    // The tag's lines are the commands when there is a tag.
+    EXPECT_EQ(ClickMarkupLines(memoOf({"<NEWREPORTBYID(2)>"}, "<A=1>\r\n<B=2>")),
+              (std::vector<std::string>{"<A=1>", "<B=2>"}));
+
+    TShowReportTag tag = ParseShowReportTag("SHOWREPORT(15);Shop=3; Date1 = 01.02.2024");
+    EXPECT_EQ(tag.ReportId, 15);
+    EXPECT_EQ(tag.Variables,
+              (std::vector<std::pair<std::string, std::string>>{{"Shop", "3"}, {"Date1", "01.02.2024"}}));
+    EXPECT_EQ(ParseShowReportTag("showreport(15);Shop=3").ReportId, 0);
+    EXPECT_EQ(ParseShowReportTag("SHOWREPORT(x);Shop=3").ReportId, 0);
+}
+
+namespace {
+class csReportEventsTest : public csReportTest {
+protected:
+    void SetUp() override {
+        csReportTest::SetUp();
+        for (const char* sql :
+             {"DELETE FROM ListScripts", "DELETE FROM CommonVariables",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (15, 80, 'Сводная', "
+              "'one.frf', 0, 0)",
+              "INSERT INTO ListScripts (Id, Name) VALUES (44, 'Пересчет')"})
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        user.ReportRights.SetText(",15,80,81,82,83,84,85,86,87,88,89,90,91,92,93,94,");
+        manager.onRunScript = [this](int Id) { scripts.push_back(Id); };
+    }
+    // A report of the list (93, or 94 of the second layer) whose one object
+    // carries the memo lines and the tag.
+    void writeClickReport(const std::vector<std::string>& lines, const std::string& tag = {}, bool second = false) {
+        writeTemplate(second ? "click4.frf" : "click.frf", 1, "", [&](TfrReport& r) {
+            auto* m = dynamic_cast<TfrMemoView*>(r.FindObject("Caption0"));
+            m->Memo = lines;
+            m->TagStr = tag;
+        });
+        CommonQuery(MainConnectionName, "DELETE FROM ListReports WHERE Id IN (93, 94)");
+        CommonQuery(MainConnectionName,
+                    second ? "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (94, "
+                             "80, 'Клик4', 'click4.frf', 10, 0)"
+                           : "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (93, 80, "
+                             "'Клик', 'click.frf', 0, 0)");
+    }
+    // The point of the first object of the window's page.
+    static Point objectPoint(TfrPreviewForm& form) {
+        form.SetZoom(100);
+        const PreparedObject& o = form.Prepared().Pages[0].objects.at(0);
+        const Point s = form.imgPage1->clientToScreen({int(o.x) + 3, int(o.y) + 3});
+        return form.screenToClient(s);
+    }
+    static bool shown(const std::string& title) {
+        for (const auto& p : previews())
+            if (p.first == title) return true;
+        return false;
+    }
+    std::vector<int> scripts;
+};
+
+TEST_F(csReportEventsTest, ClickMarkupTableOfTheTemplatesText) {
+    ReportVariables().Set("Date1", ::Variant(std::string("")));
+    // A variable line and a report id: the variable is set, the report opens.
+    manager.DoObjectClick(memoOf({"<Date1=01.01.2024>", "<NEWREPORTBYID(15)>"}));
+    EXPECT_EQ(ReportVariables().Get("Date1").asString(), "01.01.2024");
+    EXPECT_TRUE(shown("Сводная"));
+    app().reset();
+    // A template file and a script id: the file opens, the script does not run.
+    manager.DoObjectClick(memoOf({"<NEWREPORT=two.frf>", "<RUNSCRIPTBYID(44)>", "<NEWREPORTBYID(15)>"}));
+    EXPECT_EQ(previews().size(), 1u);
+    EXPECT_EQ(previews()[0].second, 2);
+    EXPECT_TRUE(scripts.empty());
+    app().reset();
+    // A script id before a report id; a script by its name.
+    manager.DoObjectClick(memoOf({"<RUNSCRIPTBYID(44)>", "<NEWREPORTBYID(15)>"}));
+    manager.DoObjectClick(memoOf({"<RUNSCRIPT('Пересчет')>"}));
+    EXPECT_EQ(scripts, (std::vector<int>{44, 44}));
+    EXPECT_TRUE(previews().empty());
+    // An id that is no number, and a file outside the report folder.
+    manager.DoObjectClick(memoOf({"<NEWREPORTBYID(x)>"}));
+    manager.DoObjectClick(memoOf({"<NEWREPORT=../a.frf>"}));
+    manager.DoObjectClick(memoOf({"<RUNSCRIPT('Нет такого')>"}));
+    EXPECT_TRUE(previews().empty());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Файл \"" + manager.SysReportPath() + "../a.frf\" не найден!",
+                                               "Скрипт с именем \"НЕТ ТАКОГО\" не найден"}));
+    // The tag's markup is read instead of the memo's.
+    manager.DoObjectClick(memoOf({"<NEWREPORTBYID(15)>"}, "<Shop=5>"));
+    EXPECT_TRUE(previews().empty());
+    EXPECT_EQ(ReportVariables().Get("Shop").asString(), "5");
+    // Second layer: lower-case showreport does nothing.
+    manager.DoFR4ClickObject(memoOf({}, "showreport(15);Shop=7"));
+    EXPECT_TRUE(previews().empty());
+    EXPECT_EQ(ReportVariables().Get("Shop").asString(), "5");
+}
+
+TEST_F(csReportEventsTest, ClickInThePreviewReadsTheTemplateNotTheData) {
+    // The page shows "<NEWREPORTBYID(15)>" from a variable: data, not markup.
+    ReportVariables().Set("Link", ::Variant(std::string("<NEWREPORTBYID(15)>")));
+    writeClickReport({"[FR.Link]"});
+    ASSERT_TRUE(manager.PreviewReport(93));
+    TfrPreviewForm* form = firstPreview();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Prepared().Pages[0].objects.at(0).text, "<NEWREPORTBYID(15)>");
+    Point at = objectPoint(*form);
+    form->mouseMoveTo(at.x, at.y);
+    EXPECT_EQ(form->imgPage1->cursor(), cursor::Default);
+    form->clickAt(at.x, at.y);
+    EXPECT_FALSE(shown("Сводная"));
+    app().reset();
+
+    // Markup only in the first memo line: no hand, but the click acts.
+    writeClickReport({"<NEWREPORTBYID(15)>"});
+    ASSERT_TRUE(manager.PreviewReport(93));
+    form = firstPreview();
+    at = objectPoint(*form);
+    form->mouseMoveTo(at.x, at.y);
+    EXPECT_EQ(form->imgPage1->cursor(), cursor::Default);
+    form->clickAt(at.x, at.y);
+    EXPECT_TRUE(shown("Сводная"));
+    app().reset();
+
+    // Markup in the tag: the hand.
+    writeClickReport({"Подробно"}, "<NEWREPORTBYID(15)>");
+    ASSERT_TRUE(manager.PreviewReport(93));
+    form = firstPreview();
+    at = objectPoint(*form);
+    form->mouseMoveTo(at.x, at.y);
+    EXPECT_EQ(form->imgPage1->cursor(), cursor::HandPoint);
+}
+
+TEST_F(csReportEventsTest, SecondLayerShowReportSetsTheVariablesAndOpensTheReportWithItsRight) {
+    writeClickReport({"Магазин"}, "SHOWREPORT(15);Shop=3", true);
+    ASSERT_TRUE(manager.PreviewReport(94));
+    TfrPreviewForm* form = firstPreview();
+    ASSERT_NE(form, nullptr);
+    const Point at = objectPoint(*form);
+    form->mouseMoveTo(at.x, at.y);
+    EXPECT_EQ(form->imgPage1->cursor(), cursor::HandPoint);
+    form->clickAt(at.x, at.y);
+    EXPECT_EQ(ReportVariables().Get("Shop").asString(), "3");
+    EXPECT_TRUE(shown("Сводная"));
+    // A user without the right to report 15 is told so and nothing opens.
+    app().reset();
+    user.ReportRights.SetText(",94,");
+    ReportVariables().Set("Shop", ::Variant(std::string("")));
+    ASSERT_TRUE(manager.PreviewReport(94));
+    form = firstPreview();
+    form->clickAt(objectPoint(*form).x, objectPoint(*form).y);
+    EXPECT_FALSE(shown("Сводная"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "У Вас нет прав на этот отчет! (Код отчета=15)");
+}
+
+TEST_F(csReportEventsTest, ClosingAPreviewBringsBackTheWindowOfTheRun) {
+    auto shownPreview = [] {
+        TfrPreviewForm* shown = nullptr;
+        for (Form* f : app().forms())
+            if (auto* p = dynamic_cast<TfrPreviewForm*>(f); p && p->visible()) shown = p;
+        return shown;
+    };
+    auto* start = app().createForm<Form>();
+    start->show();
+    auto* other = app().createForm<Form>();
+    other->show();
+    // The run begins in the first window; closing its preview returns there.
+    start->show();
+    ASSERT_TRUE(manager.PreviewReport(81));
+    TfrPreviewForm* form = shownPreview();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(app().activeForm(), form);
+    form->ExitBtnClick();
+    EXPECT_EQ(app().activeForm(), start);
+    // Off: the window the closing leaves active stays so.
+    shop.isReportActivateLastForm = false;
+    ASSERT_TRUE(manager.PreviewReport(81));
+    form = shownPreview();
+    ASSERT_NE(form, nullptr);
+    form->ExitBtnClick();
+    EXPECT_EQ(app().activeForm(), other);
+}
+
+TEST_F(csReportEventsTest, InitVariablesLoadsTheCommonVariables) {
+    for (const char* sql : {"INSERT INTO CommonVariables (Id, VarName, VarValue) VALUES (1, 'Director', 'Иванов И.И.')",
+                            "INSERT INTO CommonVariables (Id, VarName, VarValue) VALUES (2, 'Shop', '3')",
+                            "INSERT INTO CommonVariables (Id, VarName, VarValue) VALUES (3, '  ', 'x')"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    EXPECT_EQ(manager.InitVariables(), 6);
+    EXPECT_EQ(ReportVariables().Get("DIRECTOR").asString(), "Иванов И.И.");
+    EXPECT_EQ(ReportVariables().Get("Shop").asString(), "3");
+    EXPECT_EQ(ReportVariables().Get(MainConnectionName).asString(), std::string(MainConnectionName));
+    EXPECT_EQ(ReportVariables().Get("Date1").toFloat(), std::floor(TDateTime::today().Value));
+    EXPECT_EQ(ReportVariables().Get("Today").toFloat(), std::floor(TDateTime::today().Value));
+    EXPECT_TRUE(ReportVariables().Get("Today").isDate());
+    TcsReport unnamed;
+    EXPECT_EQ(unnamed.InitVariables(), 3);
+    // A report reads them.
+    writeClickReport({"Директор [FR.Director]"});
+    ASSERT_TRUE(manager.PreviewReport(93));
+    EXPECT_EQ(firstPreview()->Prepared().Pages[0].objects.at(0).text, "Директор Иванов И.И.");
+}
+
+TEST_F(csReportEventsTest, ReportFunctionsOfTheManager) {
+    for (const char* sql : {"DELETE FROM Label", "INSERT INTO Label (Id, Code, FullName) VALUES (1, 'a', 'Хлеб')",
+                            "INSERT INTO Label (Id, Code, FullName) VALUES (2, 'b', 'Молоко')"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    auto call = [&](const std::string& name, std::vector<::Variant> args) {
+        ::Variant result;
+        EXPECT_TRUE(manager.DoUserFunction(name, args, result)) << name;
+        return result;
+    };
+    // The statement keeps its quoted literal.
+    call("CREATECROSSQUERY", {::Variant(std::string(MainConnectionName)),
+                              ::Variant(std::string("SELECT FullName FROM Label WHERE Id = :Id AND Code <> 'zz'"))});
+    call("SETcsQueryCROSSPARAM", {::Variant(std::string("Id")), ::Variant(1)});
+    EXPECT_EQ(call("GETcsQueryCROSSFIELDVALUE", {::Variant(std::string("FullName"))}).asString(), "Хлеб");
+    call("SETcsQueryCROSSPARAM", {::Variant(std::string("Id")), ::Variant(2)});
+    EXPECT_EQ(call("GETcsQueryCROSSFIELDVALUE", {::Variant(std::string("FullName"))}).asString(), "Молоко");
+    // A field that is not there leaves the result.
+    EXPECT_TRUE(call("GETcsQueryCROSSFIELDVALUE", {::Variant(std::string("Nope"))}).isEmpty());
+    const std::string words = "Одна тысяча двести тридцать четыре рубля 50 копеек";
+    EXPECT_EQ(call("SUMWORD", {::Variant(1234.5)}).asString(), words);
+    EXPECT_EQ(call("SUMWORD", {::Variant(std::string("1 234,50"))}).asString(), words);
+    EXPECT_EQ(call("SUMWORD", {::Variant(std::string("много"))}).asString(), "Ноль рублей 00 копеек");
+    // A parameter of a query a window shows.
+    auto* goods = app().createForm<Form>();
+    goods->setName("frmGoods");
+    goods->show();
+    auto* shownQuery = goods->make<TcsQueryComponent>("qList");
+    shownQuery->Query().SetSqlText("SELECT * FROM Label WHERE Id = :Id");
+    shownQuery->Query().ParamByName("Id")->set(::Variant(7));
+    EXPECT_EQ(call("QUERYPARAM", {::Variant(std::string("frmGoods.qList")), ::Variant(std::string("Id"))}).asString(), "7");
+    // A query of a form that is not open gives an empty text.
+    EXPECT_EQ(call("QUERYPARAM", {::Variant(std::string("frmNone.qList")), ::Variant(std::string("Id"))}).asString(), "");
+    // Other names go on to the next handler.
+    ::Variant r;
+    std::vector<::Variant> none;
+    EXPECT_FALSE(manager.DoUserFunction("PADL", none, r));
+    // A report's expressions reach the manager: the cross table's cells.
+    writeClickReport({"[SETcsQueryCROSSPARAM('Id', 1)][GETcsQueryCROSSFIELDVALUE('FullName')]"});
+    ASSERT_TRUE(manager.PreviewReport(93));
+    EXPECT_EQ(firstPreview()->Prepared().Pages[0].objects.at(0).text, "Хлеб");
+}
+
+TEST_F(csReportEventsTest, ARowOfTheGlobalVariablesListIsReadByTheNextReport) {
+    TGenId gen;
+    gen.DataBaseName = MainConnectionName;
+    shop.SetDatabaseName(MainConnectionName);
+    shop.GenId = &gen;
+    shop.csReport = &manager;
+    user.DataBaseName = MainConnectionName;
+    user.ProfilePath = dir.path().string();
+    if (GetAnyTableIdTypeSpr("COMMONVARIABLES") <= 0) {
+        ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+    }
+    user.Rights.SetText("365=,380,\r\n");
+    auto* setting = app().createForm<TfrmPrintFormSetting>();
+    setting->show();
+    ASSERT_TRUE(setting->miGlobalVariables->visible());
+    ASSERT_TRUE(setting->tbSetting->visible());
+    EXPECT_EQ(setting->btnGlobalVariables->hint(), "Cистемные переменные");
+    setting->btnGlobalVariables->click();
+    auto* list = dynamic_cast<TfrmAnyTableSprList*>(app().activeForm());
+    ASSERT_NE(list, nullptr) << (boxes.empty() ? std::string() : boxes.back());
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO CommonVariables (Id, VarName, VarValue) VALUES (7, 'GREETING', 'Добрый день')"));
+    EXPECT_FALSE(ReportVariables().Exists("GREETING"));
+    list->close();
+    EXPECT_EQ(ReportVariables().Get("Greeting").asString(), "Добрый день");
+    writeClickReport({"[FR.Greeting]"});
+    ASSERT_TRUE(manager.PreviewReport(93));
+    EXPECT_EQ(firstPreview()->Prepared().Pages[0].objects.at(0).text, "Добрый день");
 }
 
 } // namespace

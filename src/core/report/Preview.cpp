@@ -1,4 +1,5 @@
 #include "core/report/Preview.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include "core/data/FileUtils.h"
 #include "core/data/ReportVariables.h"
@@ -66,6 +67,16 @@ PreviewZoom& LastPreviewZoom() {
 
 std::function<void(TfrPreviewForm&, const PreviewObjectEvent&)>& TfrPreviewForm::ObjectClickHandler() {
     static std::function<void(TfrPreviewForm&, const PreviewObjectEvent&)> handler;
+    return handler;
+}
+
+std::function<Cursor(TfrPreviewForm&, const PreviewObjectEvent&)>& TfrPreviewForm::ObjectHoverHandler() {
+    static std::function<Cursor(TfrPreviewForm&, const PreviewObjectEvent&)> handler;
+    return handler;
+}
+
+std::function<void(TfrPreviewForm&)>& TfrPreviewForm::CloseHandler() {
+    static std::function<void(TfrPreviewForm&)> handler;
     return handler;
 }
 
@@ -208,11 +219,16 @@ void TfrPreviewForm::buildControls() {
             const Point o = sbPages->childOrigin();
             int page = 0;
             const PreparedObject* obj = ObjectAt(self->left() + o.x + x, self->top() + o.y + y, &page);
-            if (!obj) return;
+            if (!obj) {
+                self->setCursor(cursor::Default);
+                return;
+            }
             const int index = static_cast<int>(obj - prepared_.Pages[size_t(page)].objects.data());
             if (page == lastObjectPage_ && index == lastObjectIndex_) return;
             lastObjectPage_ = page, lastObjectIndex_ = index;
-            if (OnObjectHover) OnObjectHover({page, obj, MouseButton::Left});
+            const PreviewObjectEvent e{page, obj, MouseButton::Left};
+            self->setCursor(ObjectHoverHandler() ? ObjectHoverHandler()(*this, e) : cursor::Default);
+            if (OnObjectHover) OnObjectHover(e);
         };
     }
     enableCommands();
@@ -878,6 +894,14 @@ void TfrPreviewForm::ExitBtnClick() {
 void TfrPreviewForm::doClose(CloseAction& action) {
     if (!isModal()) action = CloseAction::Free;
     Form::doClose(action);
+    if (CloseHandler()) {
+        // What the program does after a preview never keeps it open.
+        try {
+            CloseHandler()(*this);
+        } catch (...) {
+            LogSwallowedError("TfrPreviewForm.FormClose");
+        }
+    }
 }
 
 // ------------------------------------------------------------------ showing

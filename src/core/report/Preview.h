@@ -139,6 +139,11 @@ public:
     // process-wide handlers (the report manager's) hear every window.
     std::function<void(const PreviewObjectEvent&)> OnObjectClick, OnObjectHover;
     static std::function<void(TfrPreviewForm&, const PreviewObjectEvent&)>& ObjectClickHandler();
+    // The pointer over an object of any window: the pointer the page takes
+    // there (unset: the default pointer).
+    static std::function<qx::ui::Cursor(TfrPreviewForm&, const PreviewObjectEvent&)>& ObjectHoverHandler();
+    // Told when any preview window closes.
+    static std::function<void(TfrPreviewForm&)>& CloseHandler();
     // The object the pointer rested on last (null: none), for "Копировать".
     const PreparedObject* LastObject() const;
 
