@@ -17,7 +17,7 @@ namespace {
 using qx::script::ClassInfo;
 using Args = std::vector<Variant>;
 
-qx::report::TfrObject& objectOf(const Variant& self) {
+qx::report::TfrObject& pageObjectOf(const Variant& self) {
     auto* o = qx::script::objectAs<qx::report::TfrObject>(self);
     if (!o) qx::script::raiseError("Объект отчета не существует", "EAccessViolation");
     return *o;
@@ -25,10 +25,10 @@ qx::report::TfrObject& objectOf(const Variant& self) {
 
 // The object's own method by name; the engine's failures (a file that
 // cannot be opened) become script exceptions with the engine's message.
-Variant call(const Variant& self, const std::string& method, Args args) {
+Variant callPageObject(const Variant& self, const std::string& method, Args args) {
     Variant result;
     try {
-        objectOf(self).CallMethod(method, args, result);
+        pageObjectOf(self).CallMethod(method, args, result);
     } catch (const qx::report::ReportError& e) {
         qx::script::raiseError(e.what());
     }
@@ -42,22 +42,22 @@ public:
         qx::report::RegisterReportClasses(u);
         auto get = [](const Variant& self, const ClassInfo*, const std::string& name) {
             Variant v;
-            objectOf(self).GetProperty(name, v);
+            pageObjectOf(self).GetProperty(name, v);
             return v;
         };
         auto set = [](const Variant& self, const ClassInfo*, const std::string& name, const Variant& value) {
-            objectOf(self).SetProperty(name, value);
+            pageObjectOf(self).SetProperty(name, value);
         };
         auto props = [&](ClassInfo* c, std::initializer_list<std::pair<const char*, const char*>> list) {
             for (const auto& [name, type] : list) u.addProperty(c, name, type, get, set);
         };
         // Indexed members go to the object as NAME.GET and NAME.SET.
         auto indexed = [](const Variant& self, const ClassInfo*, const std::string& name, Args& a) {
-            return call(self, name, a);
+            return callPageObject(self, name, a);
         };
         auto method = [](const char* upperName) {
             return [name = std::string(upperName)](const Variant& self, const ClassInfo*, const std::string&, Args& a) {
-                return call(self, name, a);
+                return callPageObject(self, name, a);
             };
         };
         auto listMembers = [&](ClassInfo* c) {

@@ -28,9 +28,9 @@ public:
     bool free() override { return false; }
 };
 
-std::string upper(std::string_view s) { return qx::os::upperLatin(s); }
+std::string upperName(std::string_view s) { return qx::os::upperLatin(s); }
 
-Variant arg(const std::vector<Variant>& args, size_t i) { return i < args.size() ? args[i] : Variant(); }
+Variant argAt(const std::vector<Variant>& args, size_t i) { return i < args.size() ? args[i] : Variant(); }
 
 // The first character of a written Delimiter or QuoteChar; an empty text
 // keeps the character the list has.
@@ -180,41 +180,41 @@ bool ReportLines::call(const std::string& n, std::vector<Variant>& args, Variant
         return k >= 0 && k < static_cast<std::int64_t>(lines.size()) ? static_cast<long>(k) : -1;
     };
     if (n == "INDEXOF" || n == "STRINGS.INDEXOF") {
-        result = Variant(static_cast<std::int64_t>(l.indexOf(arg(args, 0).toString())));
+        result = Variant(static_cast<std::int64_t>(l.indexOf(argAt(args, 0).toString())));
     } else if (n == "INDEXOFNAME") {
-        result = Variant(static_cast<std::int64_t>(indexOfName(l, arg(args, 0).toString())));
+        result = Variant(static_cast<std::int64_t>(indexOfName(l, argAt(args, 0).toString())));
     } else if (n == "STRINGS.ADD") {
-        result = Variant(static_cast<std::int64_t>(l.add(arg(args, 0).toString())));
+        result = Variant(static_cast<std::int64_t>(l.add(argAt(args, 0).toString())));
     } else if (n == "STRINGS.CLEAR") {
         lines.clear();
         l.objects().clear();
     } else if (n == "STRINGS.DELETE") {
-        if (const long k = index(arg(args, 0)); k >= 0) {
+        if (const long k = index(argAt(args, 0)); k >= 0) {
             lines.erase(lines.begin() + k);
             l.objects().erase(l.objects().begin() + k);
         }
     } else if (n == "STRINGS.COUNT") {
         result = Variant(static_cast<std::int64_t>(lines.size()));
     } else if (n == "STRINGS.GET" || n == "STRINGS") {
-        const long k = index(arg(args, 0));
+        const long k = index(argAt(args, 0));
         result = Variant(k >= 0 ? lines[static_cast<size_t>(k)] : std::string());
     } else if (n == "STRINGS.SET") {
-        if (const long k = index(arg(args, 0)); k >= 0) {
-            lines[static_cast<size_t>(k)] = arg(args, 1).toString();
+        if (const long k = index(argAt(args, 0)); k >= 0) {
+            lines[static_cast<size_t>(k)] = argAt(args, 1).toString();
             resort(l);
         }
     } else if (n == "NAMES.GET" || n == "NAMES") {
-        const long k = index(arg(args, 0));
+        const long k = index(argAt(args, 0));
         const std::string line = k >= 0 ? lines[static_cast<size_t>(k)] : std::string();
         const size_t eq = line.find('=');
         result = Variant(eq == std::string::npos ? std::string() : line.substr(0, eq));
     } else if (n == "VALUES.GET" || n == "VALUES") {
-        const int k = indexOfName(l, arg(args, 0).toString());
+        const int k = indexOfName(l, argAt(args, 0).toString());
         const std::string line = k >= 0 ? lines[static_cast<size_t>(k)] : std::string();
         const size_t eq = line.find('=');
         result = Variant(eq == std::string::npos ? std::string() : line.substr(eq + 1));
     } else if (n == "VALUES.SET") {
-        const std::string name = arg(args, 0).toString(), value = arg(args, 1).toString();
+        const std::string name = argAt(args, 0).toString(), value = argAt(args, 1).toString();
         const int k = indexOfName(l, name);
         // An empty value takes the pair out, as the lists of the script engine do.
         if (value.empty()) {
@@ -252,7 +252,7 @@ std::unique_ptr<TfrView> TcsfrStringList::Clone() const {
 }
 
 bool TcsfrStringList::GetProperty(std::string_view name, Variant& value) const {
-    const std::string n = upper(name);
+    const std::string n = upperName(name);
     if (n == "STRINGS") {
         value = Strings.scriptValue();
         return true;
@@ -261,11 +261,11 @@ bool TcsfrStringList::GetProperty(std::string_view name, Variant& value) const {
 }
 
 bool TcsfrStringList::SetProperty(std::string_view name, const Variant& value) {
-    return Strings.set(upper(name), value, false) || TfrStdControl::SetProperty(name, value);
+    return Strings.set(upperName(name), value, false) || TfrStdControl::SetProperty(name, value);
 }
 
 bool TcsfrStringList::CallMethod(std::string_view name, std::vector<Variant>& args, Variant& result) {
-    return Strings.call(upper(name), args, result) || TfrStdControl::CallMethod(name, args, result);
+    return Strings.call(upperName(name), args, result) || TfrStdControl::CallMethod(name, args, result);
 }
 
 void TcsfrStringList::Save(pugi::xml_node& node) const {
@@ -294,7 +294,7 @@ void TcsfrStringList::DesignProperties(std::vector<TfrPropertyInfo>& list) const
 TcsFrStringList2::TcsFrStringList2() { SetBounds(0, 0, 40, 17); }
 
 bool TcsFrStringList2::GetProperty(std::string_view name, Variant& value) const {
-    const std::string n = upper(name);
+    const std::string n = upperName(name);
     if (n == "STRINGS") {
         value = Strings.scriptValue();
         return true;
@@ -303,14 +303,14 @@ bool TcsFrStringList2::GetProperty(std::string_view name, Variant& value) const 
 }
 
 bool TcsFrStringList2::SetProperty(std::string_view name, const Variant& value) {
-    return Strings.set(upper(name), value, true) || TfrNonVisualControl::SetProperty(name, value);
+    return Strings.set(upperName(name), value, true) || TfrNonVisualControl::SetProperty(name, value);
 }
 
 bool TcsFrStringList2::CallMethod(std::string_view name, std::vector<Variant>& args, Variant& result) {
-    const std::string n = upper(name);
+    const std::string n = upperName(name);
     qx::script::StringsObject& l = Strings.list();
     if (n == "LOADFROMFILE") {
-        const std::string file = ReportObjectFile(*this, arg(args, 0).toString());
+        const std::string file = ReportObjectFile(*this, argAt(args, 0).toString());
         std::ifstream in(file, std::ios::binary);
         if (!in) throw ReportError("Не удается открыть файл \"" + file + "\"");
         std::ostringstream bytes;
@@ -320,7 +320,7 @@ bool TcsFrStringList2::CallMethod(std::string_view name, std::vector<Variant>& a
         return true;
     }
     if (n == "SAVETOFILE") {
-        const std::string file = ReportObjectFile(*this, arg(args, 0).toString());
+        const std::string file = ReportObjectFile(*this, argAt(args, 0).toString());
         WriteWholeFile(file, l.text());
         result = Variant(true);
         return true;
