@@ -2,11 +2,15 @@
 
 #include "core/data/Module.h"
 #include "core/report/Report.h"
+#include "core/report/ReportDesign.h"
 #include "core/script/Registry.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
 #include "support/TempDir.h"
+#include "ui/base/InfoMemo.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +197,39 @@ TEST_F(StringListTest, TheDialogStringListIsAHiddenControlWithItsLinesInTheTempl
     std::vector<std::string> names;
     for (const auto& p : props) names.push_back(p.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"Strings", "Count", "Text", "Name"}));
+}
+
+TEST_F(StringListTest, TheStringsEditorPutsTheEditedLinesBackUnlessTheObjectMayNotBeModified) {
+    rp::TfrReport r;
+    TcsFrStringList2* sl = list(r, {});
+    sl->Strings.setLines({"old"});
+    std::vector<rp::TfrPropertyInfo> props;
+    sl->DesignProperties(props);
+    ASSERT_FALSE(props.empty());
+    ASSERT_EQ(props.front().Name, "Strings");
+    ASSERT_TRUE(props.front().Editor);
+    const auto edit = [&](qx::ui::ModalResult answer, std::vector<std::string>* shown) {
+        qx::ui::app().responder().whenShown("TfrmInfoMemo").action([answer, shown](qx::ui::Form& f) {
+            auto& m = static_cast<TfrmInfoMemo&>(f);
+            if (shown) *shown = m.Memo->lines();
+            m.Memo->setLines({"Склад 1", "Склад 2"});
+            m.setModalResult(answer);
+        });
+        rp::TfrDesigner d(r);
+        props.front().Editor(d, *sl);
+        return d.Modified;
+    };
+    std::vector<std::string> shown;
+    EXPECT_FALSE(edit(qx::ui::mr::Cancel, &shown));
+    EXPECT_EQ(shown, std::vector<std::string>{"old"});
+    EXPECT_EQ(sl->Strings.lines(), std::vector<std::string>{"old"});
+    EXPECT_TRUE(edit(qx::ui::mr::Ok, nullptr));
+    EXPECT_EQ(sl->Strings.lines(), (std::vector<std::string>{"Склад 1", "Склад 2"}));
+    sl->Restrictions = rp::frrfDontModify;
+    EXPECT_FALSE(edit(qx::ui::mr::Ok, nullptr));
+    sl->Strings.setLines({"kept"});
+    EXPECT_FALSE(edit(qx::ui::mr::Ok, nullptr));
+    EXPECT_EQ(sl->Strings.lines(), std::vector<std::string>{"kept"});
 }
 
 } // namespace string_list_test
