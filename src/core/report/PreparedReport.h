@@ -26,6 +26,8 @@ struct PreparedStyle {
     bool wordWrap = true;
     double gap = 2;
     double lineSpacing = 2;
+    // Drawn over the fill (a page-coloured one when the object has none).
+    FillPattern pattern;
     friend bool operator==(const PreparedStyle&, const PreparedStyle&) = default;
 };
 

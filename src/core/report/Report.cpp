@@ -131,6 +131,7 @@ struct BandLayout {
 // Per object: the memo lines its parse was made for, and the style index.
 struct ViewCache {
     TfrMemoView* memoView = nullptr;  // the object as a memo, when it is one
+    bool ownText = false;             // the object makes its printed text itself
     std::vector<std::string> memo;
     const ParsedMemo* parsed = nullptr;
     std::string text;
@@ -235,7 +236,7 @@ struct PrepareState {
         for (const auto& o : page->Objects())
             if (!o->Script.empty()) hasScripts = true;
         for (const auto& o : page->Objects()) {
-            if (dynamic_cast<TfrBandView*>(o.get())) continue;
+            if (dynamic_cast<TfrBandView*>(o.get()) || dynamic_cast<TfrNonVisualControl*>(o.get())) continue;
             for (auto* b : bands)
                 if (o->y >= b->y && o->y < b->y + b->dy) {
                     layouts[b].views.push_back(o.get());
@@ -529,8 +530,20 @@ struct PrepareState {
     std::string memoText(TfrView& view, TfrBandView* band, ViewCache** cache = nullptr) {
         ViewCache& c = viewCache[&view];
         if (cache) *cache = &c;
-        if (!c.seen) c.memoView = dynamic_cast<TfrMemoView*>(&view);
+        if (!c.seen) {
+            c.memoView = dynamic_cast<TfrMemoView*>(&view);
+            c.ownText = view.MakesOwnText();
+        }
         TfrMemoView* memo = c.memoView;
+        if (c.ownText) {
+            c.seen = true;
+            evaluating = &view;
+            std::string out = view.OwnText([this, band, memo](const std::string& line) {
+                return line.find('[') == std::string::npos ? line : expand(parse(line, band), memo);
+            });
+            evaluating = nullptr;
+            return out;
+        }
         // Only scripts and the print events change a memo while the report is built.
         const bool mayChange = hasScripts || report.OnBeforePrint || report.OnBeginBand;
         if (!c.seen || (mayChange && c.memo != view.Memo)) {
@@ -665,6 +678,7 @@ struct PrepareState {
             s.gap = m->Gap;
             s.lineSpacing = m->LineSpacing;
         }
+        v.AdjustStyle(s);
         return s;
     }
 
@@ -695,11 +709,14 @@ struct PrepareState {
         else if (dynamic_cast<TfrMemoView*>(&v)) o.kind = PreparedKind::Memo;
         else if (auto* p = dynamic_cast<TfrPictureView*>(&v)) {
             o.kind = PreparedKind::Picture;
-            if (!p->Picture.empty()) {
+            // The memo's value is the picture's bytes, not a text to show.
+            std::string picture = p->PrintedPicture(text);
+            text.clear();
+            if (!picture.empty()) {
                 auto& pics = report.Prepared.Pictures;
-                auto it = std::find(pics.begin(), pics.end(), p->Picture);
+                auto it = std::find(pics.begin(), pics.end(), picture);
                 o.picture = static_cast<std::int32_t>(it - pics.begin());
-                if (it == pics.end()) pics.push_back(p->Picture);
+                if (it == pics.end()) pics.push_back(std::move(picture));
             }
         } else if (dynamic_cast<TfrLineView*>(&v)) o.kind = PreparedKind::Line;
         else if (auto* s = dynamic_cast<TfrShapeView*>(&v)) {

@@ -376,6 +376,12 @@ std::string fromBase64(std::string_view text) {
 std::string EncodeBase64(const std::string& bytes) { return toBase64(bytes); }
 std::string DecodeBase64(std::string_view text) { return fromBase64(text); }
 
+std::string TfrPictureView::PrintedPicture(const std::string& memoValue) const {
+    for (const std::string& line : Memo)
+        if (!line.empty()) return memoValue;
+    return Picture;
+}
+
 void TfrPictureView::Save(pugi::xml_node& node) const {
     TfrView::Save(node);
     if (!KeepAspect) node.append_attribute("keepAspect") = false;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/data/Variant.h"
+#include "core/report/PreparedReport.h"
 #include "core/report/ReportTypes.h"
 
 namespace pugi {
@@ -140,6 +141,26 @@ public:
     virtual std::string ScriptBase() const { return "TfrView"; }
     // The report the object belongs to, or nullptr.
     TfrReport* Report() const;
+
+    // Objects whose printed text is not their expanded memo: MakesOwnText
+    // says so once, and OwnText then makes the text each time the object
+    // prints, with `expand` giving a line of the memo as the engine expands
+    // it (its "[expression]" parts replaced by their values).
+    using LineExpander = std::function<std::string(const std::string& line)>;
+    virtual bool MakesOwnText() const { return false; }
+    virtual std::string OwnText(const LineExpander& expand) {
+        (void)expand;
+        return {};
+    }
+    // Changes the look the object prints with (the engine's part is set).
+    virtual void AdjustStyle(PreparedStyle& style) const { (void)style; }
+};
+
+// An object of a page that is neither printed nor placed on a dialog form:
+// it holds data for the report's scripts and expressions.
+class TfrNonVisualControl : public TfrView {
+public:
+    std::string ClassName() const override { return "TfrNonVisualControl"; }
 };
 
 class TfrMemoView : public TfrView {
@@ -164,12 +185,17 @@ public:
     std::string ScriptBase() const override { return "TfrMemoView"; }
 };
 
+// The picture is the designed one, or the value of the memo's expression
+// (a picture field: "[Goods.Picture]"), in any format the program reads.
 class TfrPictureView : public TfrView {
 public:
     std::string ClassName() const override { return "TfrPictureView"; }
-    std::string Picture;  // bytes of a PNG or JPEG picture
+    std::string Picture;  // bytes of a picture file (PNG, JPEG, BMP, GIF, ICO, TIFF)
     bool KeepAspect = true;
     bool Centered = true;
+    // The bytes printed for the memo's value (empty memo: the designed
+    // picture); empty bytes print no picture.
+    virtual std::string PrintedPicture(const std::string& memoValue) const;
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrPictureView>(*this); }

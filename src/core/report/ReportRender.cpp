@@ -106,38 +106,184 @@ void drawFrame(cairo_t* cr, const PreparedObject& o, const PreparedStyle& s) {
     cairo_stroke(cr);
 }
 
-struct PngReader {
-    const std::string* bytes;
-    size_t at = 0;
-};
-
-cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
-    auto* r = static_cast<PngReader*>(closure);
-    if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, r->bytes->data() + r->at, length);
-    r->at += length;
-    return CAIRO_STATUS_SUCCESS;
+// The picture's bytes in whatever format the program reads, as a cairo
+// surface; nullptr when they decode to nothing.
+cairo_surface_t* pictureSurface(const std::string& bytes) {
+    qx::image::Picture pic;
+    try {
+        pic = qx::image::decodePicture(bytes);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (pic.width <= 0 || pic.height <= 0) return nullptr;
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.width, pic.height);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return nullptr;
+    }
+    cairo_surface_flush(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < pic.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+        const std::uint8_t* src = pic.pixel(0, y);
+        for (int x = 0; x < pic.width; ++x, src += 4) {
+            // Cairo keeps colours multiplied by their alpha.
+            const unsigned a = src[3];
+            const auto pm = [a](unsigned c) { return (c * a + 127) / 255; };
+            row[x] = (std::uint32_t(a) << 24) | (pm(src[0]) << 16) | (pm(src[1]) << 8) | pm(src[2]);
+        }
+    }
+    cairo_surface_mark_dirty(img);
+    return img;
 }
 
 void drawPicture(cairo_t* cr, const PreparedObject& o, const TfrPreparedReport& report) {
     if (o.picture < 0 || o.picture >= static_cast<int>(report.Pictures.size())) return;
-    PngReader reader{&report.Pictures[o.picture]};
-    cairo_surface_t* img = cairo_image_surface_create_from_png_stream(readPng, &reader);
-    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
-        const double iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
-        if (iw > 0 && ih > 0) {
-            const double k = std::min<double>(o.w / iw, o.h / ih);
-            cairo_save(cr);
-            cairo_rectangle(cr, o.x, o.y, o.w, o.h);
-            cairo_clip(cr);
-            cairo_translate(cr, o.x + (o.w - iw * k) / 2, o.y + (o.h - ih * k) / 2);
-            cairo_scale(cr, k, k);
-            cairo_set_source_surface(cr, img, 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
-        }
-    }
+    cairo_surface_t* img = pictureSurface(report.Pictures[o.picture]);
+    if (!img) return;
+    const double iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
+    const double k = std::min<double>(o.w / iw, o.h / ih);
+    cairo_save(cr);
+    cairo_rectangle(cr, o.x, o.y, o.w, o.h);
+    cairo_clip(cr);
+    cairo_translate(cr, o.x + (o.w - iw * k) / 2, o.y + (o.h - ih * k) / 2);
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
     cairo_surface_destroy(img);
+}
+
+// A pattern over the object's background: the points are StartX, StartX +
+// StepX ... up to the width less StartX across, the same down. Drawn
+// without smoothing, as whole pixels, clipped to the object.
+void drawPattern(cairo_t* cr, const PreparedObject& o, const PreparedStyle& s) {
+    FillPattern p = s.pattern;
+    KeepPatternDrawable(p);
+    const long long W = std::llround(o.w), H = std::llround(o.h);
+    if (W <= 0 || H <= 0) return;
+    cairo_save(cr);
+    cairo_translate(cr, std::round(o.x), std::round(o.y));
+    cairo_rectangle(cr, 0, 0, double(W), double(H));
+    cairo_clip(cr);
+    // The pattern replaces what lay behind the object.
+    if (s.fill == kNoColor) cairo_set_source_rgb(cr, 1, 1, 1);
+    else setColor(cr, s.fill);
+    cairo_paint(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    setColor(cr, p.color);
+    cairo_set_line_width(cr, p.thick);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    // A pen line covers the pixels from its first point up to its last,
+    // the last one left out; a line of odd width sits on pixel centres.
+    const double half = (p.thick % 2) ? 0.5 : 0.0;
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        if (x1 == x2) cairo_move_to(cr, x1 + half, y1), cairo_line_to(cr, x2 + half, y2);
+        else if (y1 == y2) cairo_move_to(cr, x1, y1 + half), cairo_line_to(cr, x2, y2 + half);
+        else cairo_move_to(cr, x1 + half, y1 + half), cairo_line_to(cr, x2 + half, y2 + half);
+    };
+    const long long sx = p.startX, sy = p.startY, dx = p.stepX, dy = p.stepY;
+    const long long c = p.size / 2;
+    std::vector<long long> xs, ys;
+    for (long long x = sx; x <= W - sx; x += dx) xs.push_back(x);
+    for (long long y = sy; y <= H - sy; y += dy) ys.push_back(y);
+    const auto diagonalsR = [&] {
+        long long k = 1;
+        for (; sy + k * dy <= H - sy; ++k) line(double(sx), double(sy + k * dy), double(sx + k * dx), double(sy));
+        const long long K = k - 1;
+        if (K == 0) return;
+        const long long yL = sy + K * dy;
+        for (long long j = 1; sx + j * dx <= W - sx; ++j) line(double(sx + j * dx), double(yL), double(sx + (K + j) * dx), double(sy));
+    };
+    const auto diagonalsL = [&] {
+        const long long yB = ((H - sy) / dy) * dy + sy;
+        long long k = 1;
+        for (; yB - k * dy >= sy; ++k) line(double(sx), double(yB - k * dy), double(sx + k * dx), double(yB));
+        const long long K = k - 1;
+        for (long long j = 0; sx + j * dx <= W - sx; ++j) line(double(sx + j * dx), double(sy), double(sx + (K + j) * dx), double(yB));
+    };
+    switch (p.style) {
+    case PatternStyle::Dot:
+        for (long long y : ys)
+            for (long long x : xs) line(double(x), double(y), double(x + 1), double(y));
+        cairo_stroke(cr);
+        break;
+    case PatternStyle::LineVertical:
+    case PatternStyle::LineHorizontal:
+    case PatternStyle::LineVH:
+        if (p.style != PatternStyle::LineHorizontal)
+            for (long long x : xs) line(double(x), double(sy), double(x), double(H - sy));
+        if (p.style != PatternStyle::LineVertical)
+            for (long long y : ys) line(double(sx), double(y), double(W - sx), double(y));
+        cairo_stroke(cr);
+        break;
+    case PatternStyle::Square:
+    case PatternStyle::Frame:
+        for (long long y : ys)
+            for (long long x : xs) {
+                if (p.style == PatternStyle::Square) {
+                    cairo_rectangle(cr, double(x - c), double(y - c), double(2 * c), double(2 * c));
+                } else {
+                    line(double(x - c), double(y - c), double(x + c), double(y - c));
+                    line(double(x + c), double(y - c), double(x + c), double(y + c));
+                    line(double(x + c), double(y + c), double(x - c), double(y + c));
+                    line(double(x - c), double(y + c), double(x - c), double(y - c));
+                }
+            }
+        if (p.style == PatternStyle::Square) cairo_fill(cr);
+        else cairo_stroke(cr);
+        break;
+    case PatternStyle::Ellipse:
+        for (long long y : ys)
+            for (long long x : xs) {
+                if (c <= 0) continue;
+                cairo_save(cr);
+                cairo_new_path(cr);
+                cairo_translate(cr, double(x), double(y));
+                cairo_scale(cr, double(c), double(c));
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+                // A diagonal cross hatch inside, then the outline.
+                cairo_save(cr);
+                cairo_clip_preserve(cr);
+                cairo_save(cr);
+                cairo_new_path(cr);
+                cairo_set_line_width(cr, 1);
+                for (long long d = -2 * c; d <= 2 * c; d += 4) {
+                    cairo_move_to(cr, double(x + d - c), double(y - c));
+                    cairo_line_to(cr, double(x + d + c), double(y + c));
+                    cairo_move_to(cr, double(x + d + c), double(y - c));
+                    cairo_line_to(cr, double(x + d - c), double(y + c));
+                }
+                cairo_stroke(cr);
+                cairo_restore(cr);
+                cairo_restore(cr);
+                cairo_new_path(cr);
+                cairo_save(cr);
+                cairo_translate(cr, double(x), double(y));
+                cairo_scale(cr, double(c), double(c));
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+                cairo_stroke(cr);
+            }
+        break;
+    case PatternStyle::DiagonalR:
+        diagonalsR();
+        cairo_stroke(cr);
+        break;
+    case PatternStyle::DiagonalL:
+        diagonalsL();
+        cairo_stroke(cr);
+        break;
+    case PatternStyle::DiagonalRL:
+        diagonalsR();
+        diagonalsL();
+        cairo_stroke(cr);
+        break;
+    case PatternStyle::None: break;
+    }
+    cairo_restore(cr);
 }
 
 void drawShape(cairo_t* cr, const PreparedObject& o, const PreparedStyle& s) {
@@ -267,7 +413,9 @@ void DrawPage(cairo_t* cr, const TfrPreparedReport& report, int page) {
     cairo_save(cr);
     for (const PreparedObject& o : p.objects) {
         const PreparedStyle& s = report.StyleOf(o);
-        if (o.kind != PreparedKind::Shape && s.fill != kNoColor) {
+        if (s.pattern.style != PatternStyle::None && o.kind != PreparedKind::Shape) {
+            drawPattern(cr, o, s);
+        } else if (o.kind != PreparedKind::Shape && s.fill != kNoColor) {
             setColor(cr, s.fill);
             cairo_rectangle(cr, o.x, o.y, o.w, o.h);
             cairo_fill(cr);

@@ -300,6 +300,16 @@ std::string TfrPreparedReport::SaveToString() const {
         n.append_attribute("wordWrap") = s.wordWrap;
         n.append_attribute("gap") = s.gap;
         n.append_attribute("lineSpacing") = s.lineSpacing;
+        if (s.pattern.style != PatternStyle::None) {
+            n.append_attribute("pattern") = static_cast<int>(s.pattern.style);
+            n.append_attribute("stepX") = s.pattern.stepX;
+            n.append_attribute("stepY") = s.pattern.stepY;
+            n.append_attribute("startX") = s.pattern.startX;
+            n.append_attribute("startY") = s.pattern.startY;
+            n.append_attribute("patternColor") = s.pattern.color;
+            n.append_attribute("patternSize") = s.pattern.size;
+            n.append_attribute("patternThick") = s.pattern.thick;
+        }
     }
     pugi::xml_node pics = root.append_child("Pictures");
     for (const std::string& p : Pictures) pics.append_child("Picture").text().set(EncodeBase64(p).c_str());
@@ -363,6 +373,17 @@ void TfrPreparedReport::LoadFromString(std::string_view text, std::string_view s
         s.wordWrap = n.attribute("wordWrap").as_bool(true);
         s.gap = fileMeasure(n.attribute("gap").as_double(2), -kMaxPosition, kMaxPosition);
         s.lineSpacing = fileMeasure(n.attribute("lineSpacing").as_double(2), -kMaxPosition, kMaxPosition);
+        if (const int style = n.attribute("pattern").as_int(-1); style >= 0 && style < kPatternStyles) {
+            s.pattern.style = static_cast<PatternStyle>(style);
+            s.pattern.stepX = n.attribute("stepX").as_int(10);
+            s.pattern.stepY = n.attribute("stepY").as_int(10);
+            s.pattern.startX = n.attribute("startX").as_int(1);
+            s.pattern.startY = n.attribute("startY").as_int(1);
+            s.pattern.color = n.attribute("patternColor").as_uint();
+            s.pattern.size = n.attribute("patternSize").as_int(5);
+            s.pattern.thick = n.attribute("patternThick").as_int(1);
+            KeepPatternDrawable(s.pattern);
+        }
         Styles.push_back(s);
     }
     for (pugi::xml_node n : root.child("Pictures").children("Picture")) Pictures.push_back(DecodeBase64(n.text().get()));

@@ -43,6 +43,48 @@ struct Frame {
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
+// A regular pattern drawn over an object's background in a colour of its
+// own: at points StepX apart across and StepY apart down, StartX and StartY
+// in from the edges, a dot, a line, a square (Size wide), a square's
+// outline, an ellipse or a diagonal, lines Thick wide.
+enum class PatternStyle : std::int8_t {
+    None = -1,
+    Dot,
+    LineVertical,
+    LineHorizontal,
+    LineVH,
+    Square,
+    Frame,
+    Ellipse,
+    DiagonalR,
+    DiagonalL,
+    DiagonalRL,
+};
+inline constexpr int kPatternStyles = 10;
+
+struct FillPattern {
+    PatternStyle style = PatternStyle::None;
+    int stepX = 10, stepY = 10;
+    int startX = 1, startY = 1;
+    Color color = kBlack;
+    int size = 5;
+    int thick = 1;
+    friend bool operator==(const FillPattern&, const FillPattern&) = default;
+};
+
+// Pattern measures as a template, a prepared report or a script gives them:
+// steps, size and thickness below 1 become 1 (a step of 0 would never end the
+// drawing), and every measure stays where whole-pixel drawing can take it.
+inline int PatternMeasure(long long v, long long lo) { return static_cast<int>(std::clamp<long long>(v, lo, 1000000)); }
+inline void KeepPatternDrawable(FillPattern& p) {
+    p.stepX = PatternMeasure(p.stepX, 1);
+    p.stepY = PatternMeasure(p.stepY, 1);
+    p.startX = PatternMeasure(p.startX, -1000000);
+    p.startY = PatternMeasure(p.startY, -1000000);
+    p.size = PatternMeasure(p.size, 1);
+    p.thick = PatternMeasure(p.thick, 1);
+}
+
 enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Center, Bottom };
 

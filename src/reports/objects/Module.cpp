@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "reports/objects/ReportObjectKinds.h"
+#include "reports/objects/ReportObjectsScript.h"
 #include "reports/objects/SetOrderForm.h"
 #include "reports/objects/StdControlScript.h"
 #include "ui/base/csDialogForm.h"
@@ -36,6 +37,7 @@ void QuaxelRegisterModule_reports_objects() {
         {.Name = "the designer's tab order tool",
          .Install = [] { qx::report::frRegisterTool({"59106", "RS_SETORDER", TSetOrderForm::Execute}); }},
     };
-    m.ScriptClasses = {{.Name = "TfrStdControl", .Install = RegisterStdControlScriptClass}};
+    m.ScriptClasses = {{.Name = "TfrStdControl", .Install = RegisterStdControlScriptClass},
+                       {.Name = "TcsReportObjects", .Install = RegisterReportObjectsScriptClasses}};
     RegisterModule(std::move(m));
 }

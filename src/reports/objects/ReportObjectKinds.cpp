@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "core/report/ReportObjects.h"
+#include "reports/objects/FillRectView.h"
 #include "reports/objects/ReportControls.h"
+#include "reports/objects/csfrStringList.h"
+#include "reports/objects/frCsMimeMemo.h"
+#include "reports/objects/frcsPictureView.h"
 
 namespace {
 
@@ -19,6 +23,11 @@ struct Kind {
 template <class T>
 Kind control(const char* className, const char* picture, const char* hint) {
     return {{className, picture, hint, true}, [] { return std::make_unique<T>(); }};
+}
+
+template <class T>
+Kind object(const char* className, const char* picture, const char* hint) {
+    return {{className, picture, hint, false}, [] { return std::make_unique<T>(); }};
 }
 
 // Each object kind of this folder has its row here: class, picture, hint
@@ -38,6 +47,11 @@ const std::vector<Kind>& kinds() {
         control<rc::TfrDateTimeControl>("TfrDateTimeControl", "FR_DATETIMECONTROL", "Вставить элемент управления DateTimeEdit"),
         control<rc::TcsfrBevel>("TcsfrBevel", "FR_CSBEVEL", "Вставить Bevel"),
         control<rc::TfrEditNumber>("TfrEditNumber", "CSFR_EDITNUMBER", "Вставить элемент управления EditNumber"),
+        control<rc::TcsfrStringList>("TcsfrStringList", "FR_STRINGLIST", "StringList"),
+        control<rc::TcsFrStringList2>("TcsFrStringList2", "FR_STRINGLIST", "Вставить StringList"),
+        object<rc::TfrcsPictureView>("TfrcsPictureView", "CSFR_PICTUREVIEW", "Рисунок (автоформат)"),
+        object<rc::TfrCsMimeMemo>("TfrCsMimeMemo", "CSFR_MIMEMEMO", "MIME кодировка"),
+        object<rc::TfrFillRectView>("TfrFillRectView", "FR_FILLRECTVIEW", "Insert filled rectangle"),
     };
     return list;
 }
