@@ -28,8 +28,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"332", "report books not built"},
         {"333", "report books not built"},
         {"334", "prepared reports' viewer not built"},
-        // The shell's service windows of other subsystems.
-        {"8009", "assets analysis not built"},
         // Documents: planners, registrations.
         {"335", "document registration not built"},
         {"336", "document registration not built"},
