@@ -1,17 +1,29 @@
 #include "bookkeeping/BusinessAnalysis.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/Firebird.h"
 
 namespace {
 
-int64_t countOf(const std::string& Sql) {
+int64_t baCount(const std::string& Sql) {
     const qx::db::Value v = SelectOneValue(MainConnectionName, Sql);
     return v.isNull() ? 0 : v.asInt64();
 }
 
+// A procedure's text names its own variables after ":", which must reach
+// the server as they stand: run without parameter parsing, committed alone.
+void createProcedure(const std::string& Ddl) {
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    qx::db::Transaction tx(conn.Attachment());
+    conn.Attachment().executeImmediate(tx, Ddl);
+    tx.commit();
+}
+
 bool procedureExists(const char* Name) {
-    return countOf(std::string("select count(*) from rdb$procedures where rdb$procedure_name = '") + Name + "'") > 0;
+    return baCount(std::string("select count(*) from rdb$procedures where rdb$procedure_name = '") + Name + "'") > 0;
 }
 
 // The balances of the pairs (object of accounting, analytic record) of a
@@ -86,13 +98,13 @@ constexpr const char* kAnalysisProcedure =
 } // namespace
 
 bool BusinessAnalysisTablesExist() {
-    return countOf("select count(*) from rdb$relations where rdb$relation_name in ('BA_ENTITIES', 'BA_TYPEOPERS')") ==
+    return baCount("select count(*) from rdb$relations where rdb$relation_name in ('BA_ENTITIES', 'BA_TYPEOPERS')") ==
            2;
 }
 
 void EnsureBusinessAnalysisProcedures() {
-    if (!procedureExists("BA_ANALYSIS_DETAILS")) ExecStatement(MainConnectionName, detailsProcedure());
-    if (!procedureExists("BA_ANALYSIS")) ExecStatement(MainConnectionName, kAnalysisProcedure);
+    if (!procedureExists("BA_ANALYSIS_DETAILS")) createProcedure(detailsProcedure());
+    if (!procedureExists("BA_ANALYSIS")) createProcedure(kAnalysisProcedure);
 }
 
 std::string BAAnalysisSql() {

@@ -27,7 +27,7 @@ void wholeNumbers(db::DataSet& D) {
         if (db::Field* f = D.findField(name)) f->setDisplayFormat(kWholeFormat);
 }
 
-Currency moneyValue(const db::Value& v) { return v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4()); }
+Currency baMoney(const db::Value& v) { return v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4()); }
 
 // Whole roubles in groups of three digits ("1 234").
 std::string wholeText(Currency c) {
@@ -42,6 +42,8 @@ DataGrid* pivotGrid(TabSheet* Page, db::DataSource& Source, const std::vector<st
     auto* g = Page->add<DataGrid>(std::string("grd") + Page->name().substr(2));
     g->setAlign(Align::Client);
     g->setReadOnly(true);
+    // Groups are made in the default mode, with every row loaded.
+    g->setGridMode(false);
     int level = 0;
     for (const auto& [field, title] : Rows) g->addColumn(field, title, 160)->setGroupIndex(level++);
     GridColumn* saldo = g->addColumn("SALDO", "Сальдо", 110);
@@ -164,8 +166,8 @@ void TfrmBAAssets::Calculate() {
     for (qEntities.first(); !qEntities.eof(); qEntities.next()) {
         ids_.push_back(db::intOf(qEntities, "IDENTITY"));
         names_.push_back(db::textOf(qEntities, "NAME"));
-        const Currency d = moneyValue(db::valueOf(qEntities, "DTSALDO")), k = moneyValue(db::valueOf(qEntities, "KTSALDO")),
-                       s = moneyValue(db::valueOf(qEntities, "SALDO"));
+        const Currency d = baMoney(db::valueOf(qEntities, "DTSALDO")), k = baMoney(db::valueOf(qEntities, "KTSALDO")),
+                       s = baMoney(db::valueOf(qEntities, "SALDO"));
         dt.push_back(wholeText(d));
         kt.push_back(wholeText(k));
         saldo.push_back(wholeText(s));

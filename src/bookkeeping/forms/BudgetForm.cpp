@@ -42,7 +42,7 @@ void fillLookup(PropertyEditor& E, const std::string& Sql, bool WithCode) {
 
 int intValue(const db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
 
-Currency moneyValue(const db::Value& v) { return v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4()); }
+Currency budgetMoney(const db::Value& v) { return v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4()); }
 
 }  // namespace
 
@@ -185,7 +185,7 @@ Currency TqxBudgetForm::Total() const {
     if (!qRows.active()) return sum;
     const int f = qRows.fieldIndex("SUMMA");
     if (f < 0) return sum;
-    for (int r = 0, n = qRows.displayRowCount(); r < n; ++r) sum += moneyValue(qRows.displayValue(r, f));
+    for (int r = 0, n = qRows.displayRowCount(); r < n; ++r) sum += budgetMoney(qRows.displayValue(r, f));
     return sum;
 }
 
@@ -217,7 +217,7 @@ void TqxBudgetForm::showCard() {
         if (rows) {
             const db::Value v = db::valueOf(qRows, r->name);
             if (!v.isNull()) {
-                if (r == rowSumma) value = moneyValue(v).toFixed(2);
+                if (r == rowSumma) value = budgetMoney(v).toFixed(2);
                 else if (r == rowDescription) value = TrimRight(v.asString());
                 else value = std::to_string(v.asInt64());
             }
@@ -355,7 +355,7 @@ bool ShowBudgetForm(int IdDoc) {
     auto* f = app().createForm<TfrmBudget>("frmBudget");
     const db::Value date = doc.First("DATEDOC"), sum = doc.First("SUMMAALL");
     f->Frame->DateDoc = date.isNull() ? TDateTime() : date.asDateTime();
-    f->Frame->SummaDoc = moneyValue(sum);
+    f->Frame->SummaDoc = budgetMoney(sum);
     f->Frame->OpenDoc(IdDoc, true);
     f->setActiveControl(f->Frame->Cards);
     return f->showModal() == mr::Ok;

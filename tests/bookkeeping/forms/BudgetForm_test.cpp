@@ -83,8 +83,12 @@ TEST_F(BudgetFormTest, ADocumentStartsWithItsSumAndANewRowProposesTheRemainder) 
     EXPECT_EQ(b.lblTotal->text(), "1 000.00");
     EXPECT_FALSE(b.TotalDiffers());
 
+    // The first row waits in edit for its fields; posted, a second follows.
+    EXPECT_TRUE(b.qRows.editing());
+    b.Navigator->Buttons(nbPost1)->click();
     b.Navigator->Buttons(nbInsert1)->click();
-    ASSERT_EQ(b.qRows.recordCount(), 2);
+    ASSERT_EQ(b.qRows.state(), qx::db::DataSetState::Insert);
+    EXPECT_EQ(b.qRows.displayRowCount(), 2);
     EXPECT_EQ(sum(b), "0.00");
     // A kopeck more: the total turns red.
     f->setActiveControl(b.Cards);
@@ -92,6 +96,7 @@ TEST_F(BudgetFormTest, ADocumentStartsWithItsSumAndANewRowProposesTheRemainder) 
     f->pressKey(vk::Delete);
     f->typeText("0.01");
     b.Navigator->Buttons(nbPost1)->click();
+    EXPECT_EQ(b.qRows.recordCount(), 2);
     EXPECT_EQ(b.lblTotal->text(), "1 000.01");
     EXPECT_TRUE(b.TotalDiffers());
     EXPECT_EQ(b.lblTotal->font().color, color::Red);
@@ -154,7 +159,7 @@ TEST_F(BudgetFormTest, ARefusedApplyKeepsTheRowsAndSaysWhy) {
 
     exec("DELETE FROM BUD_OPER WHERE Id = :Id", {{"Id", id}});
     EXPECT_TRUE(b.ApplyChanges());
-    EXPECT_EQ(stored(), (std::vector<std::string>{"12 21 - - 1000.00"}));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"12 21 0 0 1000.00"}));
 }
 
 } // namespace
