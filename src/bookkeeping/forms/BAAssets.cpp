@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/PropertyGrid.h"
 #include "platform/value/Keys.h"
@@ -106,7 +107,7 @@ void TfrmPivots::pageShown() {
 TfrmBAAssets::TfrmBAAssets(Component* owner) : Form(owner) {
     setName("frmBAAssets");
     setCaption("Анализ активов");
-    setBounds(0, 0, 900, 600);
+    setBounds(0, 0, 780, 560);
     qEntities.SetDatabaseName(MainConnectionName);
     qEntities.SetSqlText(BAAnalysisSql());
     qEntities.setReadOnly(true);
@@ -114,15 +115,19 @@ TfrmBAAssets::TfrmBAAssets(Component* owner) : Form(owner) {
     Panel* top = add<Panel>("pnlTop");
     top->setAlign(Align::Top);
     top->setHeight(32);
+    auto* lblDate = top->add<Label>("lblDate");
+    lblDate->setText("Дата расчета");
+    lblDate->setBounds(8, 8, 84, 16);
     edtDate = top->add<DateTimeEdit>("edtDate");
     edtDate->setHint("Дата расчета");
+    edtDate->setBounds(96, 4, 110, 22);
     edtDate->setText(FormatDateTime("dd.mm.yyyy", TDateTime::today()));
     btnCalc = top->add<Button>("btnCalc");
     btnCalc->setText("Рассчитать");
-    btnCalc->setLeft(120);
+    btnCalc->setBounds(214, 3, 100, 25);
     btnCalc->OnClick = [this](Component*) { Calculate(); };
     edtTotal = top->add<Edit>("edtTotal");
-    edtTotal->setLeft(240);
+    edtTotal->setBounds(322, 4, 140, 22);
     edtTotal->setReadOnly(true);
     edtTotal->setHint("Итого");
 

@@ -76,9 +76,11 @@ TqxBudgetForm::TqxBudgetForm(Component* owner) : Panel(owner) {
     pnlButtons->setAlign(Align::Bottom);
     pnlButtons->setHeight(36);
     btnOk = pnlButtons->add<Button>("btnOk");
+    btnOk->setBounds(8, 6, 90, 25);
     btnOk->setText("OK");
     btnOk->setDefault(true);
     btnCancel = pnlButtons->add<Button>("btnCancel");
+    btnCancel->setBounds(106, 6, 90, 25);
     btnCancel->setText("Отмена");
     btnCancel->setCancel(true);
 
@@ -87,6 +89,7 @@ TqxBudgetForm::TqxBudgetForm(Component* owner) : Panel(owner) {
     total->setHeight(24);
     lblSumma = total->add<Label>("lblSumma");
     lblSumma->setText("Сумма:");
+    lblSumma->setLeft(8);
     lblTotal = total->add<Label>("lblTotal");
     lblTotal->setLeft(80);
 
