@@ -76,7 +76,8 @@ bool entriesOffered(const TfrmReestr& R) {
 
 } // namespace
 
-bool ShowBudgetInfo(int /*IdDoc*/) {
+bool ShowBudgetInfo(int IdDoc) {
+    if (const auto& show = BuhOperWindows().BudgetInfo) return show(IdDoc);
     ShowInfo("Модуль <Бюджетирование> в системе не подключен");
     return false;
 }

@@ -16,7 +16,7 @@
 class TfrmReestr;
 
 // The budget information dialog of a document ("Информация для бюджета");
-// true when data was saved. The dialog is not part of the program yet.
+// true when data was saved.
 bool ShowBudgetInfo(int IdDoc);
 
 // The services the register's commands call: the program's bookkeeping

@@ -205,6 +205,11 @@ struct TBuhOperWindows {
     std::function<void(TShop&)> PlanSetting;
     // Shows the list of report forms, of one organisation when IdFirm > 0.
     std::function<void(TShop&, int IdFirm, int IdTreeTask)> BuhForms;
+    // The budget information of a document ("Информация для бюджета"),
+    // modal; true when the user confirmed it with OK.
+    std::function<bool(int IdDoc)> BudgetInfo;
+    // Shows the asset analysis "Анализ активов" (not modally).
+    std::function<void(TShop&)> AssetsAnalysis;
 };
 
 TBuhOperWindows& BuhOperWindows();

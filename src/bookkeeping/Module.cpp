@@ -11,6 +11,7 @@
 #include "bookkeeping/csShopGenOper.h"
 #include "bookkeeping/GenOperProcess.h"
 #include "bookkeeping/BuhOperScript.h"
+#include "bookkeeping/BudgetSpr.h"
 
 #include <memory>
 
@@ -59,6 +60,13 @@ void openBuhForms(const TSectionRequest& r) {
     else ShowInfo("Модуль <Бухгалтерия: формы отчетности> в системе не подключен");
 }
 
+// The asset analysis of the business-analysis sections.
+void openAssetsAnalysis(const TSectionRequest&) {
+    if (!MainShop) return;
+    if (const auto& show = BuhOperWindows().AssetsAnalysis) show(*MainShop);
+    else ShowInfo("Модуль <Бизнес Аналитика. Анализ активов> в системе не подключен");
+}
+
 }  // namespace
 
 void QuaxelRegisterModule_bookkeeping() {
@@ -90,6 +98,9 @@ void QuaxelRegisterModule_bookkeeping() {
         {.Code = 32701, .CodeTo = 32799, .Opener = "ShowBuhForms", .Open = openBuhForms},
         {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual"},
         {.Code = 32401, .CodeTo = 32499, .Opener = "ShowOpeningBalance", .Open = openBuhSaldo},
+        {.Code = 8009, .Opener = "ShowAssetsAnalysis", .Open = openAssetsAnalysis,
+         .Menu = {"itemBuh", "itemBAAssets", "Анализ активов", 70},
+         .Rights = {.Parent = 8008, .Caption = "Бизнес Аналитика. Анализ активов"}},
     };
     // Its menu card (section 322), its command and its script function.
     m.Processes = {GenOperProcess()};
@@ -157,5 +168,6 @@ void QuaxelRegisterModule_bookkeeping() {
                  B.StoreSlots("BuhBooks", "IdTreeTask", books->books);
              }});
     RegisterGenOperSettings();
+    InstallBudgetReferenceSet();
     RegisterModule(std::move(m));
 }

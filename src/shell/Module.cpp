@@ -84,8 +84,6 @@ void QuaxelRegisterModule_shell() {
                  if (MainShop && MainShop->User && MainShop->User->IsLogged) MainShop->User->ChangeOwnLogin();
              },
          .Rights = {.Parent = 87, .Caption = "Изменение своего пароля"}},
-        {.Code = 8009, .Opener = "ShowAssetsAnalysis",
-         .Rights = {.Parent = 8008, .Caption = "Бизнес Аналитика. Анализ активов"}},
         // The salary settings: the editor limited to the salary group, where
         // the salary section exists.
         {.Code = 4051,

@@ -28,8 +28,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"332", "report books not built"},
         {"333", "report books not built"},
         {"334", "prepared reports' viewer not built"},
-        // The shell's service windows of other subsystems.
-        {"8009", "assets analysis not built"},
         // Bookkeeping.
         {"325", "bookkeeping windows not built"},
         {"32201-32299", "bookkeeping windows not built"},
@@ -104,7 +102,7 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     // The sets of the modules built into the program are offered.
     EXPECT_EQ(designerOffered,
               (std::set<std::string>{"itemSystemSprInAnyTable", "itemSystemSprContracts", "itemSprStoreHouseCreate",
-                                     "miMakeSprTerminal", "itemSprPrintQueueCreate"}));
+                                     "miMakeSprTerminal", "itemSprPrintQueueCreate", "itemSystemSprBudget"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
                              "6002001-6002999", "6003001-6003999", "4051", "97", "99", "338", "339",

@@ -3,6 +3,8 @@
 // bookkeeping module open.
 
 #include "bookkeeping/BuhOper.h"
+#include "bookkeeping/forms/BAAssets.h"
+#include "bookkeeping/forms/BudgetForm.h"
 #include "bookkeeping/forms/BuhForms.h"
 #include "bookkeeping/forms/BuhPlanSchet.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
@@ -26,5 +28,7 @@ void QuaxelRegisterModule_bookkeeping_forms() {
     m.WindowHooks.push_back({.Name = "the typical operations", .Install = [] {
                                  TcsShopGenOper::SetOperWindow = [](TcsShopGenOper& G) { ShowSetOperWindow(G); };
                              }});
+    m.WindowHooks.push_back({.Name = "the budget information", .Install = InstallBudgetWindows});
+    m.WindowHooks.push_back({.Name = "the asset analysis", .Install = InstallAssetsAnalysis});
     RegisterModule(std::move(m));
 }

@@ -109,6 +109,7 @@ void TfrmDoc::DrawForm() {
     pgZatrat->setTabVisible(v.CostsPageVisible);
     pgZatrat->setEnabled(v.CostsPageVisible);
     CostsPageEnabled = v.CostsPageVisible;
+    ShowBudgetPage();
     ShowPage(v.Page);
     if (!sidePanelsRestored_) restoreSidePanels();
     applySidePanels();

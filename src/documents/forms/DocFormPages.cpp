@@ -55,6 +55,9 @@ void TfrmDoc::makePages() {
     pgHeader = pgc->addPage("pgHeader", "Заголовок");
     pgRow = pgc->addPage("pgRow", "Спецификация");
     pgZatrat = pgc->addPage("pgZatrat", "Затраты");
+    pgBudget = pgc->addPage("pgBudget", "Бюджетирование");
+    pgBudget->setTabVisible(false);
+    pgBudget->setEnabled(false);
 
     pnlHeader->setParent(pgHeader);
     pnlHeader->setAlign(Align::Client);

@@ -971,6 +971,23 @@ bool TfrmDoc::updatePaymentDates(std::string& Error) {
     return false;
 }
 
+void TfrmDoc::ShowBudgetPage() {
+    TShop* shop = Document ? &Document->Shop() : MainShop;
+    ShowBudget = shop && (shop->csCommonSetting ? shop->csCommonSetting->ReadBool("БЮДЖЕТИРОВАНИЕ", "ISUSEBUDGET", false, "")
+                                                : shop->ISUSEBUDGET);
+    qx::db::DataSet* h = datMain.dataSet();
+    const int idDoc = h && h->active() && !h->isEmpty() ? qx::db::intOf(*h, "Id") : 0;
+    const bool shown = ShowBudget && idDoc > 0 && DocFormPlugIns().BudgetFrame;
+    if (shown && !BudgetFrame) BudgetFrame = DocFormPlugIns().BudgetFrame(*pgBudget);
+    pgBudget->setTabVisible(shown && BudgetFrame);
+    pgBudget->setEnabled(shown && BudgetFrame && !IsViewOnly());
+    if (!pgBudget->tabVisible()) return;
+    const qx::db::Value date = qx::db::valueOf(*h, "DateDoc");
+    Currency sum = headerMoney(*h, "Summa");
+    if (h->findField("Summa2")) sum += headerMoney(*h, "Summa2");
+    BudgetFrame->SetDocument(idDoc, date.isNull() ? 0.0 : date.asDateTime().Value, sum);
+}
+
 bool TfrmDoc::BtnOkClick() {
     if (IsViewOnly()) return false;
     // The save sees every row.
@@ -1054,6 +1071,7 @@ bool TfrmDoc::BtnOkClick() {
         saveCheckStored();
         trace("Wait_.Hide;");
         trace("end;\t//\t----\tprocedure TfrmDoc.");
+        if (BudgetFrame && pgBudget->tabVisible()) BudgetFrame->AfterSave(true);
         setModalResult(mr::Ok);
         if (AfterSave) AfterSave(saveMode, false);
         return true;
@@ -1076,6 +1094,7 @@ bool TfrmDoc::BtnOkClick() {
         return false;
     }
     SavedIdDoc = qx::db::intOf(*header, "Id");
+    if (BudgetFrame && pgBudget->tabVisible()) BudgetFrame->AfterSave(true);
     setModalResult(mr::Ok);
     if (AfterSave) AfterSave(saveMode, false);
     return true;

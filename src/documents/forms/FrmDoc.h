@@ -102,6 +102,8 @@ class PopupMenu;
 class ScrollBox;
 } // namespace qx::ui
 
+class TDocBudgetFrame;
+
 class TfrmDoc : public TFormKart {
 public:
     explicit TfrmDoc(qx::ui::Component* owner = nullptr);
@@ -694,6 +696,11 @@ public:
     qx::ui::TabSheet* pgHeader = nullptr;
     qx::ui::TabSheet* pgRow = nullptr;
     qx::ui::TabSheet* pgZatrat = nullptr;
+    // The budget rows of the document (БЮДЖЕТИРОВАНИЕ/ISUSEBUDGET), when the
+    // bookkeeping gives its frame; shown by DrawForm, written after a save.
+    qx::ui::TabSheet* pgBudget = nullptr;
+    std::unique_ptr<TDocBudgetFrame> BudgetFrame;
+    void ShowBudgetPage();
     // Shows the page (TDocFormPage); leaving the header runs its refusals
     // (false: the page stays). Entering the header runs HeaderPageEnter.
     bool ShowPage(int Page);
