@@ -23,6 +23,9 @@
 #include "support/TempDir.h"
 #include "ui/base/MessageBoxForms.h"
 #include "ui/base/MsgQuest.h"
+#include "ui/base/InfoMemo.h"
+#include "core/data/AppHooks.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/ButtonControls.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +335,52 @@ TEST_F(ScriptFileFunctions, ArchiveWithAnEscapingEntryIsRefusedAndWritesNothing)
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().find("../x"), std::string::npos);
     EXPECT_FALSE(fs::exists(temp / "x"));
+}
+
+TEST_F(ScriptFileFunctions, ListsProgramsMailAndAppending) {
+    qx::test::TempDir dir;
+    writeFile(dir / "a.txt", "a");
+    writeFile(dir / "b.txt", "bb");
+    writeFile(dir / "old.txt", "o");
+    fs::last_write_time(dir / "old.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
+    const std::string d = quoted(dir.path());
+    check(
+        {
+            {"L.Text", "x\r\na.txt\r\nb.txt\r\nold.txt\r\n"},
+            {"N.Text", "a.txt\r\nb.txt\r\n"},
+            {"BoolToStr(AppendFromFile(" + quoted(dir / "a.txt") + ", " + quoted(dir / "b.txt") + "), True)", "True"},
+            {"IntToStr(FileExecute('/bin/sh', '-c \"exit 3\"', " + d + ", esHidden))", "3"},
+            {"IntToStr(FileExecute('no-such-program', '', '', esNormal))", "-1"},
+            {"BoolToStr(SendFile('', '', ''), True)", "False"},
+            {"BoolToStr(SendFile('boss@example.com', " + quoted(dir / "b.txt") + ", 'HIDEERROR'), True)", "False"},
+            {"BoolToStr(Pos('script_library_tests', ParamStr(0)) > 0, True)", "True"},
+            {"BoolToStr(ParamCount >= 0, True)", "True"},
+            {"BoolToStr(Assigned(L), True)", "True"},
+        },
+        "var L, N: TStringList;",
+        "  L := TStringList.Create; L.Add('x');\r\n  N := TStringList.Create;\r\n"
+        "  ReadFileNamesToString(" + d + ", '*.txt', L);\r\n"
+        "  ReadFileNamesToStringFromDate(" + d + ", '*.txt', Now - 1, N);");
+    EXPECT_EQ(readFile(dir / "a.txt"), "abb");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ScriptFileFunctions, InfoMemoShowsTheTextsLinesInAShortWindow) {
+    InstallInfoMemoWindow();
+    int height = 0, lines = 0;
+    std::string caption;
+    app().responder().whenShown("TfrmInfoMemo").action([&](Form& f) {
+        auto& w = dynamic_cast<TfrmInfoMemo&>(f);
+        height = w.height();
+        lines = w.Memo->lineCount();
+        caption = w.caption();
+        w.BtnOk1->click();
+    });
+    check({{"IntToStr(ShowInfoMemo('один'#13#10'два'#10'три', 'Итог'))", "1"}});
+    SetInfoMemoPresenter({});
+    EXPECT_EQ(height, 200 * app().screen().pixelsPerInch / 96);
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(caption, "Итог");
 }
 
 TEST(ExternalPrograms, CommandWordsAndEscapingPaths) {
