@@ -18,6 +18,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/report/ReportMail.h"
+#include "core/report/ReportObjects.h"
 #include "core/report/ReportPrint.h"
 #include "core/script/Ops.h"
 #include "core/script/ScriptError.h"
@@ -70,59 +71,26 @@ ScriptDialogButtons ParseScriptDialogButtons(std::string_view Text) {
     return out;
 }
 
-namespace fileFunctions {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-} // namespace fileFunctions
-
-using namespace fileFunctions;
-
 std::string Base64Encode(std::string_view Bytes, bool Lines) {
+    const std::string flat = qx::report::EncodeBase64(std::string(Bytes));
+    if (!Lines) return flat;
     std::string out;
-    size_t column = 0;
-    auto put = [&](char c) {
-        if (Lines && column == 76) {
-            out += "\r\n";
-            column = 0;
-        }
-        out += c;
-        ++column;
-    };
-    for (size_t i = 0; i < Bytes.size(); i += 3) {
-        const unsigned b0 = static_cast<unsigned char>(Bytes[i]);
-        const unsigned b1 = i + 1 < Bytes.size() ? static_cast<unsigned char>(Bytes[i + 1]) : 0;
-        const unsigned b2 = i + 2 < Bytes.size() ? static_cast<unsigned char>(Bytes[i + 2]) : 0;
-        const unsigned v = (b0 << 16) | (b1 << 8) | b2;
-        put(kAlphabet[(v >> 18) & 63]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put(i + 1 < Bytes.size() ? kAlphabet[(v >> 6) & 63] : '=');
-        put(i + 2 < Bytes.size() ? kAlphabet[v & 63] : '=');
-    }
+    for (size_t i = 0; i < flat.size(); i += 76) out += (i ? "\r\n" : "") + flat.substr(i, 76);
     return out;
 }
 
 std::string Base64Decode(std::string_view Text) {
-    std::string out;
-    unsigned v = 0;
-    int bits = 0;
+    // The program's decoder skips what is no digit; a script's text must be
+    // base64 (line breaks and blanks aside) or the decoding fails.
+    static const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     bool padding = false;
     for (char c : Text) {
         if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-        if (c == '=') {
-            padding = true;
-            continue;
-        }
-        const char* p = c ? std::strchr(kAlphabet, c) : nullptr;
-        if (!p || padding) throw std::invalid_argument("Неверный символ в тексте base64");
-        v = (v << 6) | unsigned(p - kAlphabet);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((v >> bits) & 0xFF);
-        }
+        if (c == '=') padding = true;
+        else if (padding || alphabet.find(c) == std::string_view::npos)
+            throw std::invalid_argument("Неверный символ в тексте base64");
     }
-    return out;
+    return qx::report::DecodeBase64(Text);
 }
 
 std::string Md5Hex(std::string_view Bytes) {
@@ -248,6 +216,8 @@ std::string joinLines(const std::vector<std::string>& names) {
 size_t lastSeparator(const std::string& s) { return s.find_last_of("\\/:"); }
 
 } // namespace fileFunctions
+
+using namespace fileFunctions;
 
 // ---------------------------------------------------------------- dialogs
 
