@@ -21,6 +21,7 @@ packages=(
   libcups2-dev libcurl4-openssl-dev
   liblua5.4-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
+  p7zip-full
 )
 for extra in "$@"; do
   case "$extra" in

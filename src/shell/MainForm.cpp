@@ -58,7 +58,6 @@ std::string ErrorDir, TempDir, ReportsDir, LogDir, DataDir;
 std::string UserFolder;
 std::string PrivateDirsFolder;
 std::string IdMachine, ComputerName;
-std::string PackCommand, UnPackCommand;
 bool ShowSystemPrim = false;
 std::string SystemPrimCaption;
 std::array<std::string, 4> StatusNames;

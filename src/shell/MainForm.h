@@ -66,8 +66,6 @@ extern std::string PrivateDirsFolder;
 // The workstation's name as other workstations see it (locks, reservations)
 // and the same name upper-cased (the report variable "ComputerName").
 extern std::string IdMachine, ComputerName;
-// The archiver's command templates.
-extern std::string PackCommand, UnPackCommand;
 // The registers' "special notes" column.
 extern bool ShowSystemPrim;
 extern std::string SystemPrimCaption;

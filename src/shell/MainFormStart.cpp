@@ -176,10 +176,6 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     YesByDefault = csCommonSetting.ReadBool("ИНТЕРФЕЙС", "YesByDefault", false,
                                             "В диалогах типа <ДА - НЕТ> по умолчанию: ДА");
     ApplyGridRights();
-    csCommonSetting.ReadString("ВНЕШНИЕ ПРОГРАММЫ", "PackCommand", PackCommand, "WINRAR %PARAMS %ARCNAME %FILENAME",
-                               "Команда вызова архиватора (упаковка)");
-    csCommonSetting.ReadString("ВНЕШНИЕ ПРОГРАММЫ", "UnPackCommand", UnPackCommand, "WINRAR %PARAMS %ARCNAME",
-                               "Команда вызова архиватора (распаковка)");
     ReportVariables().Set("IdOwnerBase", shop.IdOwnerBase);
     componentDefaults.Commit();
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qx::ui {
 
@@ -24,6 +25,12 @@ struct FileDialogRequest {
     // Folder dialogs: a typed path is taken, files are listed beside the
     // folders, new folders may be made there.
     bool editBox = true, showFiles = false, allowCreateDirs = false;
+    // Open and save dialogs: the chosen file (and its folder) must exist.
+    bool mustExist = false;
+    // Open dialogs: several files may be chosen; out: all of them (fileName
+    // holds the first).
+    bool multiSelect = false;
+    std::vector<std::string> fileNames;
 };
 
 // Shows the dialog; True when a file was chosen.

@@ -5,6 +5,8 @@
 #include "core/data/DataSections.h"
 #include "core/data/Module.h"
 #include "core/data/ReportVariables.h"
+#include "script/library/ExternalPrograms.h"
+#include "script/library/NamedFiles.h"
 #include "script/library/ScriptSchema.h"
 #include "script/library/csFunctions.h"
 #include "script/library/csScripter.h"
@@ -75,6 +77,7 @@ void QuaxelRegisterModule_script_library() {
          .Run =
              [](qx::modules::StartContext&) {
                  if (!MainShop) return;
+                 ReadArchiverSettings();
                  if (MainShop->csCommonSetting)
                      FunctionsHost().DateTimeAsDate = MainShop->csCommonSetting->ReadBool(
                          "FASTSCRIPT", "IsDateTimeAsDate", true, "В параметрах AsDateTime использовать как AsDate");
@@ -109,5 +112,7 @@ void QuaxelRegisterModule_script_library() {
          .Page = "Скрипты",
          .CodeFrom = 375000,
          .CodeTo = 376000});
+    // The main window's tables of named open files, for report formulas.
+    RegisterNamedFileReportFunctions();
     RegisterModule(std::move(m));
 }

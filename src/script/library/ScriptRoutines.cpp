@@ -30,7 +30,7 @@ int digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
+    throw std::invalid_argument("'" + std::string(1, c) + "' не является шестнадцатеричной цифрой");
 }
 
 std::string fromHex(std::string_view hex) {

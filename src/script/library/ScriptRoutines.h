@@ -24,7 +24,8 @@ std::string CreateGUIDString();
 // upper-case hexadecimal, two digits a byte.
 std::string MemoryStreamToHex(const qx::script::StreamObject& Stream);
 // Sets the stream's size to half the text length (rounded down) and decodes
-// the digit pairs into it from the first byte.
+// the digit pairs into it from the first byte. A character that is no
+// hexadecimal digit raises std::invalid_argument.
 void HexToMemoryStream(std::string_view Hex, qx::script::StreamObject& Stream);
 std::string BlobFieldToHex(const qx::db::Field& Field);
 void HexToBlobField(std::string_view Hex, qx::db::Field& Field);

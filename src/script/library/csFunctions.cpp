@@ -11,6 +11,7 @@
 #include "script/library/csDataClasses.h"
 #include "script/library/csDataFunctions.h"
 #include "script/library/csEventAdapters.h"
+#include "script/library/csFileFunctions.h"
 #include "script/library/csGridClasses.h"
 #include "script/library/csPanelClasses.h"
 #include "script/library/csTextFunctions.h"
@@ -374,6 +375,8 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
     RegisterTextFunctions(u, *this);
     RegisterDateFunctions(u, *this);
     RegisterDataFunctions(u, *this);
+    RegisterDialogFunctions(u, *this);
+    RegisterFileFunctions(u, *this);
 
     u.setOwnerMark(nullptr);
 }

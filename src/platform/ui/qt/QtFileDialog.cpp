@@ -56,7 +56,9 @@ bool showQtFileDialog(FileDialogRequest& r) {
     QFileDialog dlg(QApplication::activeWindow(), qs(r.title), qs(r.initialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog, !r.checkBoxCaption.empty());
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles
+                    : (save && !r.mustExist) ? QFileDialog::AnyFile
+                                             : QFileDialog::ExistingFile);
     QStringList filters;
     if (!r.filter.empty()) {
         filters = qs(qtFilterOf(r.filter)).split(";;");
@@ -74,6 +76,8 @@ bool showQtFileDialog(FileDialogRequest& r) {
     }
     if (dlg.exec() != QDialog::Accepted) return false;
     r.fileName = us(dlg.selectedFiles().value(0));
+    r.fileNames.clear();
+    for (const QString& f : dlg.selectedFiles()) r.fileNames.push_back(us(f));
     if (int i = int(filters.indexOf(dlg.selectedNameFilter())); i >= 0) r.filterIndex = i + 1;
     if (box) r.checked = box->isChecked();
     return true;
