@@ -40,8 +40,6 @@ void fillLookup(PropertyEditor& E, const std::string& Sql, bool WithCode) {
     }
 }
 
-int intValue(const db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
-
 Currency budgetMoney(const db::Value& v) { return v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4()); }
 
 }  // namespace
@@ -261,7 +259,7 @@ bool TqxBudgetForm::CheckRows() {
     if (qRows.editing()) {
         // A row being typed is checked as it stands.
         for (const char* f : kRequired)
-            if (intValue(db::valueOf(qRows, f)) <= 0) {
+            if (db::intOf(db::valueOf(qRows, f)) <= 0) {
                 Cards->setFocusedRow(rowOfField(f));
                 return false;
             }
@@ -271,7 +269,7 @@ bool TqxBudgetForm::CheckRows() {
     for (const char* f : kRequired) idx.push_back(qRows.fieldIndex(f));
     for (int r = 0, n = qRows.displayRowCount(); r < n; ++r)
         for (size_t k = 0; k < idx.size(); ++k)
-            if (idx[k] < 0 || intValue(qRows.displayValue(r, idx[k])) <= 0) {
+            if (idx[k] < 0 || db::intOf(qRows.displayValue(r, idx[k])) <= 0) {
                 qRows.setRecNo(r + 1);
                 qRows.edit();
                 Cards->setFocusedRow(rowOfField(kRequired[k]));
