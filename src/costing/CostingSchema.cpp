@@ -96,15 +96,12 @@ std::string getConsistForLabel() {
            "END";
 }
 
-// What includes a goods item, with the calculations: the goods whose bill
-// of materials holds it (level by level upwards, as the goods keep it), and
-// every calculation of a product or of a dish that has it among its
-// ingredients, each with its calculation (IDMFCALC, or IDRSTCALC and the
-// menu item IDPRICE) and the span it applies in: from its DateBegin to the
-// next calculation of the same item. A dish is no goods item, so its row
-// carries the calculation's id negated as its key.
-constexpr const char* kGetIncludingForLabel =
-    "ALTER PROCEDURE MF_GET_INCLUDING_FOR_LABEL (INIDLABEL INTEGER, INMODE1 INTEGER, INMODE2 INTEGER)\n"
+// What includes a goods item: the items whose composition holds it, level by
+// level upwards. A row of the first level hangs under the root (-1), a row
+// of a deeper level under the item it includes; QUANTITYIN is how much of the
+// asked item one unit of the including item holds.
+constexpr const char* kIncludingForLabelBody =
+    " PROCEDURE MF_GET_INCLUDING_FOR_LABEL (INIDLABEL INTEGER, INMODE1 INTEGER, INMODE2 INTEGER)\n"
     "RETURNS (IDLABEL INTEGER, FULLNAME VARCHAR(200), ED VARCHAR(10), ISWEIGHT INTEGER,\n"
     "  QUANTITY DOUBLE PRECISION, QUANTITYIN DOUBLE PRECISION, IDCATEGORY INTEGER, DATEBEGIN TIMESTAMP,\n"
     "  DATEEND TIMESTAMP, NLEVEL INTEGER, IDLABELIN INTEGER, EDLABEL VARCHAR(10), ISWEIGHTLABEL INTEGER,\n"
@@ -136,7 +133,15 @@ constexpr const char* kGetIncludingForLabel =
     "    INCLUDENAME = 'Состав';\n"
     "    ENTITYNAME = 'ТМЦ';\n"
     "    SUSPEND;\n"
-    "  END\n"
+    "  END\n";
+
+// What includes a goods item, after the goods whose bill of materials holds
+// it (as the goods keep it): every calculation of a product or of a dish
+// that has it among its ingredients, each with its calculation (IDMFCALC, or
+// IDRSTCALC and the menu item IDPRICE) and the span it applies in: from its DateBegin to the
+// next calculation of the same item. A dish is no goods item, so its row
+// carries the calculation's id negated as its key.
+constexpr const char* kCalculationsIncluding =
     "  NLEVEL = 1;\n"
     "  IDLABELIN = -1;\n"
     "  IDRSTCALC = 0;\n"
@@ -179,10 +184,13 @@ constexpr const char* kGetIncludingForLabel =
     "    INCLUDENAME = 'Калькуляция блюда';\n"
     "    ENTITYNAME = 'Блюдо';\n"
     "    SUSPEND;\n"
-    "  END\n"
-    "END";
+    "  END\n";
 
 } // namespace
+
+std::string includingForLabelProcedure(std::string_view Verb, std::string_view Tail) {
+    return std::string(Verb) + kIncludingForLabelBody + std::string(Tail) + "END";
+}
 
 Unit costingSchema() {
     Unit u;
@@ -341,7 +349,7 @@ Unit costingSchema() {
                        "WHERE RDB$PROCEDURE_NAME = 'MF_GET_INCLUDING_FOR_LABEL' "
                        "AND RDB$PROCEDURE_SOURCE CONTAINING 'FROM LabelCalculation C' "
                        "AND NOT RDB$PROCEDURE_SOURCE CONTAINING 'RESTAURANT_CALCITEMS')",
-                       kGetIncludingForLabel});
+                       includingForLabelProcedure("ALTER", kCalculationsIncluding)});
     // A price written back from a calculation replaces the last incoming
     // price only where the item still has the price the calculation read.
     u.objects.push_back({"procedure", "RESTAURANT_WRITELABELPRICEIN",

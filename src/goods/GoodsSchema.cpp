@@ -1,5 +1,7 @@
 #include "goods/GoodsSchema.h"
 
+#include "costing/CostingSchema.h"
+
 namespace schema {
 
 namespace {
@@ -33,46 +35,6 @@ constexpr const char* kUdfPos =
     "AS\n"
     "BEGIN\n"
     "  RETURN COALESCE(POSITION(NEEDLE IN HAYSTACK), 0);\n"
-    "END";
-
-// What includes a goods item: the items whose composition holds it, level by
-// level upwards. A row of the first level hangs under the root (-1), a row
-// of a deeper level under the item it includes; QUANTITYIN is how much of the
-// asked item one unit of the including item holds.
-constexpr const char* kGetIncludingForLabel =
-    "CREATE PROCEDURE MF_GET_INCLUDING_FOR_LABEL (INIDLABEL INTEGER, INMODE1 INTEGER, INMODE2 INTEGER)\n"
-    "RETURNS (IDLABEL INTEGER, FULLNAME VARCHAR(200), ED VARCHAR(10), ISWEIGHT INTEGER,\n"
-    "  QUANTITY DOUBLE PRECISION, QUANTITYIN DOUBLE PRECISION, IDCATEGORY INTEGER, DATEBEGIN TIMESTAMP,\n"
-    "  DATEEND TIMESTAMP, NLEVEL INTEGER, IDLABELIN INTEGER, EDLABEL VARCHAR(10), ISWEIGHTLABEL INTEGER,\n"
-    "  IDMFCALC INTEGER, INCLUDENAME VARCHAR(100), IDRSTCALC INTEGER, IDPRICE INTEGER, IDDEVISION INTEGER,\n"
-    "  ENTITYNAME VARCHAR(100))\n"
-    "AS\n"
-    "BEGIN\n"
-    "  SELECT L.Ed, COALESCE(E.IsWeight, 0) FROM Label L LEFT OUTER JOIN EdList E ON E.Name = L.Ed\n"
-    "   WHERE L.Id = :INIDLABEL INTO :EDLABEL, :ISWEIGHTLABEL;\n"
-    "  FOR WITH RECURSIVE UP (IdParent, IdChild, Kol, KolIn, NLevel) AS (\n"
-    "      SELECT C.IdLabelParent, C.IdLabel, C.Kol, C.Kol, 1 FROM LabelCalculation C\n"
-    "       WHERE C.IdLabel = :INIDLABEL\n"
-    "      UNION ALL\n"
-    "      SELECT C.IdLabelParent, C.IdLabel, C.Kol, C.Kol * UP.KolIn, UP.NLevel + 1\n"
-    "        FROM LabelCalculation C JOIN UP ON C.IdLabel = UP.IdParent\n"
-    "       WHERE UP.NLevel < 32)\n"
-    "    SELECT UP.IdParent, L.FullName, L.Ed, COALESCE(E.IsWeight, 0), UP.Kol, UP.KolIn, L.IdCategory,\n"
-    "           UP.NLevel, CASE WHEN UP.NLevel = 1 THEN -1 ELSE UP.IdChild END\n"
-    "      FROM UP LEFT OUTER JOIN Label L ON L.Id = UP.IdParent\n"
-    "      LEFT OUTER JOIN EdList E ON E.Name = L.Ed\n"
-    "    INTO :IDLABEL, :FULLNAME, :ED, :ISWEIGHT, :QUANTITY, :QUANTITYIN, :IDCATEGORY, :NLEVEL, :IDLABELIN\n"
-    "  DO BEGIN\n"
-    "    DATEBEGIN = NULL;\n"
-    "    DATEEND = NULL;\n"
-    "    IDMFCALC = 0;\n"
-    "    IDRSTCALC = 0;\n"
-    "    IDPRICE = 0;\n"
-    "    IDDEVISION = 0;\n"
-    "    INCLUDENAME = 'Состав';\n"
-    "    ENTITYNAME = 'ТМЦ';\n"
-    "    SUSPEND;\n"
-    "  END\n"
     "END";
 
 // The merge of one goods item into another made by the server when a merge
@@ -342,7 +304,7 @@ Unit goodsSchema() {
     u.tables.push_back({"RESTAURANT_PRICE", {{"Id", "INTEGER NOT NULL"}, {"SERVICES", "VARCHAR(1000)"}}, "Id"});
     u.generators.push_back({"RESTAURANT_PRICE", "RESTAURANT_PRICE"});
     u.objects.push_back({"function", "UDF_POS", kUdfPos});
-    u.objects.push_back({"procedure", "MF_GET_INCLUDING_FOR_LABEL", kGetIncludingForLabel});
+    u.objects.push_back({"procedure", "MF_GET_INCLUDING_FOR_LABEL", includingForLabelProcedure("CREATE")});
     // What the goods card reads of a category: whether its items go to the
     // exchange file when edited, which panels it shows, the package rounding
     // and the defaults of a new item.
