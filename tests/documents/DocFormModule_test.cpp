@@ -4,7 +4,7 @@
 // above the form are offered only while they are part of the program, and
 // report functions find the form while it shows.
 
-#include "ReestrCommandsFixture.h"
+#include "DocFormFixture.h"
 
 #include "core/data/Module.h"
 #include "core/data/StrProc.h"
@@ -28,38 +28,14 @@ using namespace reestr_commands_test;
 
 namespace {
 
-class DocFormModuleTest : public ReestrCommandsFixture {
+class DocFormModuleTest : public DocFormFixture {
 protected:
-    void SetUp() override {
-        ReestrCommandsFixture::SetUp();
-        exec("UPDATE Moves SET IdRights = 7 WHERE Id = 1");
-        makeShop();
-        MainShop = shop.get();
-        shop->TempDir = temp.path().string() + "/";
-        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
-        RegisterLocalDatabase("DBTEMP", local.get());
-        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
-        savedLinks = ReestrLinks();
-        savedPlugIns = DocFormPlugIns();
-    }
     void TearDown() override {
-        ReestrLinks() = savedLinks;
-        DocFormPlugIns() = savedPlugIns;
         SetDocCashRegister(nullptr);
-        exec("UPDATE Moves SET IdRights = NULL, SettingValues = NULL, UseBack = 0 WHERE Id = 1");
-        RegisterLocalDatabase("DBTEMP", nullptr);
-        local.reset();
-        ReestrCommandsFixture::TearDown();
+        exec("UPDATE Moves SET SettingValues = NULL, UseBack = 0 WHERE Id = 1");
+        DocFormFixture::TearDown();
     }
-    static void installFormModule() {
-        const qx::modules::Module* m = qx::modules::FindModule("documents_forms");
-        ASSERT_NE(m, nullptr);
-        for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
-    }
-    qx::test::TempDir temp;
-    std::unique_ptr<qx::db::LocalDatabase> local;
-    TReestrLinks savedLinks;
-    TDocFormPlugIns savedPlugIns;
+    static void installFormModule() { installWindowHooks({"documents_forms"}); }
 };
 
 TEST_F(DocFormModuleTest, TheRegistersCommandsOpenTheFormThroughTheModulesLink) {

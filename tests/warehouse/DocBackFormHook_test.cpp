@@ -2,7 +2,7 @@
 // form's "Возврат по документу" opens the window this folder installs, and
 // the quantity taken lands in the form's rows with the links.
 
-#include "documents/ReestrCommandsFixture.h"
+#include "documents/DocFormFixture.h"
 #include "core/data/Module.h"
 #include "core/data/csBDEQuery.h"
 #include "documents/forms/DocFormPlugIns.h"
@@ -25,32 +25,16 @@ using namespace reestr_commands_test;
 
 namespace {
 
-class DocBackFormHookTest : public ReestrCommandsFixture {
+class DocBackFormHookTest : public DocFormFixture {
 protected:
     void SetUp() override {
-        ReestrCommandsFixture::SetUp();
-        exec("UPDATE Moves SET IdRights = 7, UseBack = 1 WHERE Id = 1");
-        makeShop();
-        MainShop = shop.get();
-        shop->TempDir = temp.path().string() + "/";
-        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
-        RegisterLocalDatabase("DBTEMP", local.get());
-        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
-        savedLinks = ReestrLinks();
-        savedPlugIns = DocFormPlugIns();
+        DocFormFixture::SetUp();
+        exec("UPDATE Moves SET UseBack = 1 WHERE Id = 1");
     }
     void TearDown() override {
-        ReestrLinks() = savedLinks;
-        DocFormPlugIns() = savedPlugIns;
-        exec("UPDATE Moves SET IdRights = NULL, UseBack = 0 WHERE Id = 1");
-        RegisterLocalDatabase("DBTEMP", nullptr);
-        local.reset();
-        ReestrCommandsFixture::TearDown();
+        exec("UPDATE Moves SET UseBack = 0 WHERE Id = 1");
+        DocFormFixture::TearDown();
     }
-    qx::test::TempDir temp;
-    std::unique_ptr<qx::db::LocalDatabase> local;
-    TReestrLinks savedLinks;
-    TDocFormPlugIns savedPlugIns;
 };
 
 TEST_F(DocBackFormHookTest, TheFormsReturnTakesASourceRowWithItsLinks) {

@@ -2,7 +2,7 @@
 // menu item reaches the scanning form this folder installs, and what was
 // counted there comes back into the form's rows.
 
-#include "documents/ReestrCommandsFixture.h"
+#include "documents/DocFormFixture.h"
 #include "core/data/Module.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/FrmDoc.h"
@@ -20,39 +20,20 @@ using namespace reestr_commands_test;
 
 namespace {
 
-class ScannerAcceptFormTest : public ReestrCommandsFixture {
+class ScannerAcceptFormTest : public DocFormFixture {
 protected:
     void SetUp() override {
-        ReestrCommandsFixture::SetUp();
-        exec("UPDATE Moves SET IdRights = 7 WHERE Id = 1");
+        DocFormFixture::SetUp();
         exec("UPDATE Label SET BarCode = '4610000000019' WHERE Id = 100");
         exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, Status, BarCode) VALUES (101, '2', 'Шампунь', 0, "
              "'4610000000026') MATCHING (Id)");
-        makeShop();
-        MainShop = shop.get();
-        shop->TempDir = temp.path().string() + "/";
-        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
-        RegisterLocalDatabase("DBTEMP", local.get());
-        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
-        savedPlugIns = DocFormPlugIns();
-        for (const char* name : {"documents_forms", "warehouse"}) {
-            const qx::modules::Module* m = qx::modules::FindModule(name);
-            ASSERT_NE(m, nullptr) << name;
-            for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
-        }
+        installWindowHooks({"documents_forms", "warehouse"});
     }
     void TearDown() override {
-        DocFormPlugIns() = savedPlugIns;
-        exec("UPDATE Moves SET IdRights = NULL WHERE Id = 1");
         exec("UPDATE Label SET BarCode = NULL WHERE Id IN (100, 101)");
         exec("UPDATE Moves SET IdShop = NULL WHERE Id = 1");
-        RegisterLocalDatabase("DBTEMP", nullptr);
-        local.reset();
-        ReestrCommandsFixture::TearDown();
+        DocFormFixture::TearDown();
     }
-    qx::test::TempDir temp;
-    std::unique_ptr<qx::db::LocalDatabase> local;
-    TDocFormPlugIns savedPlugIns;
 };
 
 // Three scans of the row's goods (two in the document) and two of goods the

@@ -6,7 +6,7 @@
 #include "bookkeeping/forms/BudgetForm.h"
 #include "core/data/Module.h"
 #include "core/data/csBDEQuery.h"
-#include "documents/ReestrCommandsFixture.h"
+#include "documents/DocFormFixture.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/FrmDoc.h"
@@ -24,24 +24,11 @@ using namespace reestr_commands_test;
 
 namespace {
 
-class DocFormBudgetTest : public ReestrCommandsFixture {
+class DocFormBudgetTest : public DocFormFixture {
 protected:
     void SetUp() override {
-        ReestrCommandsFixture::SetUp();
-        exec("UPDATE Moves SET IdRights = 7 WHERE Id = 1");
-        makeShop();
-        MainShop = shop.get();
-        shop->TempDir = temp.path().string() + "/";
-        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
-        RegisterLocalDatabase("DBTEMP", local.get());
-        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
-        savedLinks = ReestrLinks();
-        savedPlugIns = DocFormPlugIns();
-        for (const char* name : {"documents_forms", "bookkeeping_forms"}) {
-            const qx::modules::Module* m = qx::modules::FindModule(name);
-            ASSERT_NE(m, nullptr) << name;
-            for (const qx::modules::WindowHook& w : m->WindowHooks) w.Install();
-        }
+        DocFormFixture::SetUp();
+        installWindowHooks({"documents_forms", "bookkeeping_forms"});
         ASSERT_TRUE(CreateBudgetSpr(*shop).empty());
         exec("DELETE FROM BUD_OPER");
         exec("DELETE FROM BUD_BUDGET");
@@ -52,18 +39,9 @@ protected:
     }
     void TearDown() override {
         settings.WriteValue("БЮДЖЕТИРОВАНИЕ", "ISUSEBUDGET", "0", "");
-        exec("UPDATE Moves SET IdRights = NULL WHERE Id = 1");
-        ReestrLinks() = savedLinks;
-        DocFormPlugIns() = savedPlugIns;
-        RegisterLocalDatabase("DBTEMP", nullptr);
-        local.reset();
-        ReestrCommandsFixture::TearDown();
+        DocFormFixture::TearDown();
     }
     static int64_t budgetRows() { return value("SELECT COUNT(*) FROM BUD_OPER WHERE IdMain = 42").asInt64(); }
-    qx::test::TempDir temp;
-    std::unique_ptr<qx::db::LocalDatabase> local;
-    TReestrLinks savedLinks;
-    TDocFormPlugIns savedPlugIns;
 };
 
 TEST_F(DocFormBudgetTest, TheDocumentsBudgetRowsAreWrittenWithTheDocument) {
