@@ -325,7 +325,7 @@ TEST_F(PlatByDocTest, TheLinkTablesHaveTheirColumnsAndIndexes) {
     const struct {
         const char* table;
         int64_t columns;
-    } tables[] = {{"PLATBYDOC", 15}, {"STORNOBYPLAT", 5}, {"MAIN_ADDINFO", 3}};
+    } tables[] = {{"PLATBYDOC", 15}, {"STORNOBYPLAT", 5}, {"MAIN_ADDINFO", 5}};
     for (const auto& t : tables)
         EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = :T",
                         {{"T", qx::db::Value(t.table)}}),
