@@ -547,9 +547,14 @@ bool TRestaurantCalcModel::TakeBackPacketRow(const PacketRow& R) {
         dsCalc.edit();
     } else {
         exists = false;
-        const int rows = dsCalc.storedRecordCount();
+        // After the last number: rows removed before leave gaps, and a count
+        // would give a number that a row still carries.
+        const int itemNo = dsCalc.fieldIndex("ITEMNO");
+        int last = 0;
+        for (int i = 0; i < dsCalc.storedRecordCount(); ++i)
+            last = std::max(last, static_cast<int>(calcNumber(dsCalc.storedValue(i, itemNo))));
         dsCalc.append();
-        calcSet(dsCalc, "ITEMNO", Value(rows + 1));
+        calcSet(dsCalc, "ITEMNO", Value(last + 1));
     }
     const bool newItem = !exists || intOf(dsCalc, "IDLABEL") != R.IdLabel;
     calcSet(dsCalc, "ID", Value(R.Id));
@@ -570,15 +575,19 @@ bool TRestaurantCalcModel::TakeBackPacketRow(const PacketRow& R) {
     calcSet(dsCalc, "ISWEIGHT", Value(isWeight));
     const double brutto = calcNumber(R.Brutto);
     Currency s;
+    bool failed = false;
     try {
         s = expand(R.IdLabel, brutto, isWeight);
     } catch (const std::exception& e) {
+        failed = true;
         ShowError("Ошибка в калькуляции - циклическая ссылка: \r\r" + name + "\r" + "\r" + e.what());
     }
-    const bool composite = dsCalcDetail.locate("IDPARENT", Value(R.IdLabel));
+    // The marks follow what the ingredient is now: a plain goods item that
+    // took the place of a composite one loses them.
+    const bool composite = failed || dsCalcDetail.locate("IDPARENT", Value(R.IdLabel));
     calcSet(dsCalc, "RECORDCOLOR", composite ? Value(kCompositeColor) : Value::null());
     calcSet(dsCalc, "ISHASCALC", composite ? Value(1) : Value::null());
-    calcSet(dsCalc, "ERRORCODE", composite ? Value(-1) : Value::null());
+    calcSet(dsCalc, "ERRORCODE", failed ? Value(1) : composite ? Value(-1) : Value::null());
     if (s > Currency()) {
         calcSet(dsCalc, "PRICE", Value(priceOfCost(s.toDouble(), brutto, isWeight)));
         calcSet(dsCalc, "SEBEST", Value(round2(s.toDouble())));

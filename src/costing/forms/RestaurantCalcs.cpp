@@ -28,6 +28,7 @@
 #include "platform/value/FieldText.h"
 #include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"
+#include "platform/db/SqlText.h"
 #include "references/AnyTableDetail.h"
 #include "references/AnyTablePacket.h"
 #include "references/AnyTablePanelCode.h"
@@ -868,6 +869,17 @@ bool TfrmRestaurantCalcs::removeChecked(int Id, bool Ask) {
     return true;
 }
 
+void EnsureWorkTableIndexes(qx::db::LocalDatabase& Local, const std::string& Table, const std::string& ItemColumn) {
+    // Held exclusively: no other list of this workstation reads the file
+    // while its indexes change.
+    const auto hold = Local.lockTable(Table, true);
+    std::set<std::string> names;
+    for (const qx::db::IndexDef& ix : Local.tableIndexes(Table)) names.insert(UpperCaseRus(ix.name));
+    if (!names.count("PI_ID")) Local.execSql("CREATE INDEX PI_ID ON " + Table + " (ID)");
+    if (!ItemColumn.empty() && qx::db::isPlainIdentifier(ItemColumn) && !names.count(UpperCaseRus(ItemColumn)))
+        Local.execSql("CREATE INDEX " + ItemColumn + " ON " + Table + " (" + ItemColumn + ")");
+}
+
 void TfrmRestaurantCalcs::PacketInput() {
     if (mode_ != 2 || !HasPacketInput()) return;
     const bool product = isProduct();
@@ -916,6 +928,7 @@ void TfrmRestaurantCalcs::PacketInput() {
     const char* itemField = product ? "IDLABELPRODUCT" : "IDLABEL";
     const char* bruttoField = product ? "WEIGHT" : "KOEF";
     const char* headerField = product ? "IDCALCULATION" : "IDCALC";
+    EnsureWorkTableIndexes(*local, panel.LocalTableName, column(piFieldName_));
     // The card's rows, as they stand, into the work table.
     qx::db::ClientDataSet& rows = Model.dsCalc;
     local->startTransaction({panel.LocalTableName});

@@ -35,6 +35,10 @@ class SpinEdit;
 class TabSheet;
 } // namespace qx::ui
 
+namespace qx::db {
+class LocalDatabase;
+}
+
 class TShop;
 class TShopAnyTableListingPanel;
 class TShopAnyTableSprPanelCode;
@@ -194,6 +198,11 @@ private:
 // ShowMenuFields shows the menu-planning fields. Returns the id of a
 // calculation made in this opening and kept with "Ok", else 0.
 int ShowRestaurantCalcKart(int Id, int IdShop, int Mode, bool IsProduct, bool ShowMenuFields);
+// The work table that packet input of ingredients hands to its list is
+// searched by row id and by the ingredient: makes sure, holding the table
+// exclusively, that it has the index PI_ID on ID and one named like the
+// ingredient's column (ItemColumn, when given) on that column.
+void EnsureWorkTableIndexes(qx::db::LocalDatabase& Local, const std::string& Table, const std::string& ItemColumn);
 // Whether the database keeps any calculation of a product or of a dish (a
 // database that cannot say keeps none).
 bool CalculationsKept();

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,7 @@ using qx::db::Value;
 using namespace qx::ui;
 
 constexpr int kShop = 1;
-constexpr int kFlour = 10, kEgg = 11, kSalt = 12, kSugar = 13, kPie = 30;
+constexpr int kFlour = 10, kEgg = 11, kSalt = 12, kSugar = 13, kDough = 14, kCream = 15, kPie = 30;
 // The kitchen: its kind of section, the section and the rights code of its card index.
 constexpr int kKitchen = 920, kKitchenKind = 9200, kKitchenSection = 9201, kKitchenRights = 30101;
 
@@ -552,16 +553,16 @@ TEST_F(RestaurantCalcsTest, ACopyIsOfTheStoredCalculationAndOpensItsItemToChange
     EXPECT_EQ(count("SELECT COUNT(*) FROM MF_CALCULATION WHERE IdLabel = 30"), 2);
 }
 
-// The ingredient table of products as a user-defined table with packet input
-// by the ingredient, the way a reference set describes it.
-int defineProductItems() {
+// The ingredient table of products (or of dishes) as a user-defined table
+// with packet input by the ingredient, the way a reference set describes it.
+int defineItems(bool Product) {
     TShopAnyTableSprInfo info;
     info.Clear();
-    info.Name = "Калькуляции ГП и ПФ. Состав";
-    info.SetTableName("MF_LABELCALCULATION");
-    info.SetAliasName("MFLC");
+    info.Name = Product ? "Калькуляции ГП и ПФ. Состав" : "Калькуляции блюд. Состав";
+    info.SetTableName(Product ? "MF_LABELCALCULATION" : "RESTAURANT_CALCITEMS");
+    info.SetAliasName(Product ? "MFLC" : "RSTCALCITES");
     info.UsePacketInput = 1;
-    info.PIFieldName = "IDLABELPRODUCT";
+    info.PIFieldName = Product ? "IDLABELPRODUCT" : "IDLABEL";
     const int id = info.WriteTable();
     struct Field {
         const char* Name;
@@ -569,10 +570,12 @@ int defineProductItems() {
         const char* Length;
         const char* Spr;
     } fields[] = {
-        {"IDCALCULATION", 3, "9", ""}, {"IDLABELPRODUCT", 2, "", "4,0"}, {"WEIGHT", 3, "15.3", ""},
-        {"CLEARWEIGHT", 3, "15.3", ""}, {"NETTO", 3, "15.3", ""},        {"PERCENTLOSSES", 3, "15.3", ""},
-        {"PERCENTCOOKING", 3, "15.3", ""}, {"IDPROCESS", 3, "9", ""},    {"PRIM", 0, "100", ""},
-        {"WEIGHTNETTOSTR", 0, "10", ""}, {"ISNOTMANUFACT", 9, "", ""},
+        {Product ? "IDCALCULATION" : "IDCALC", 3, "9", ""}, {Product ? "IDLABELPRODUCT" : "IDLABEL", 2, "", "4,0"},
+        {Product ? "WEIGHT" : "KOEF", 3, "15.3", ""},       {"CLEARWEIGHT", 3, "15.3", ""},
+        {"NETTO", 3, "15.3", ""},                           {"PERCENTLOSSES", 3, "15.3", ""},
+        {"PERCENTCOOKING", 3, "15.3", ""},                  {"IDPROCESS", 3, "9", ""},
+        {"PRIM", 0, "100", ""},                             {"WEIGHTNETTOSTR", 0, "10", ""},
+        {"ISNOTMANUFACT", 9, "", ""},
     };
     int n = 0;
     for (const Field& f : fields) {
@@ -586,6 +589,7 @@ int defineProductItems() {
         info.FieldSpr = f.Spr;
         info.FieldNote = f.Name;
         info.ShowInPI = 1;
+        info.ShowInReestr = 1;
         EXPECT_TRUE(info.WriteField()) << f.Name;
     }
     return id;
@@ -596,7 +600,7 @@ TEST_F(RestaurantCalcsTest, PacketInputHandsTheRowsToTheListAndTakesThemBack) {
     qx::test::TempDir dir;
     qx::db::LocalDatabase local(dir.path() / "DBTEMP");
     RegisterLocalDatabase("DBTEMP", &local);
-    const int define = defineProductItems();
+    const int define = defineItems(true);
     ASSERT_GT(define, 0);
     // The sugar is made of the pie: it cannot go into the pie.
     exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin) VALUES (2, :L, '01.01.2020')", {{"L", Value(kSugar)}});
@@ -655,6 +659,138 @@ TEST_F(RestaurantCalcsTest, PacketInputHandsTheRowsToTheListAndTakesThemBack) {
     EXPECT_DOUBLE_EQ(number("SELECT Weight FROM MF_LABELCALCULATION WHERE Id = 1"), 300);
     EXPECT_DOUBLE_EQ(lastPrice(kSalt), 17);
     EXPECT_EQ(boxes.size(), 1u);  // the refusal above, nothing at the save
+}
+
+TEST_F(RestaurantCalcsTest, PacketInputByCtrlInsRefusesWhatHoldsTheProductTwoLevelsDownAndPricesChangedIngredients) {
+    pie();
+    label(kDough, "Тесто", "кг", 50);
+    label(kCream, "Крем", "кг", 200);
+    // The dough is made of the cream, and the cream of the pie.
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin) VALUES (2, :L, '01.01.2020')", {{"L", Value(kDough)}});
+    exec("INSERT INTO MF_LABELCALCULATION (Id, IdCalculation, IdLabelProduct, Weight) VALUES (50, 2, :L, 10)",
+         {{"L", Value(kCream)}});
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin) VALUES (3, :L, '01.01.2020')", {{"L", Value(kCream)}});
+    exec("INSERT INTO MF_LABELCALCULATION (Id, IdCalculation, IdLabelProduct, Weight) VALUES (51, 3, :L, 10)",
+         {{"L", Value(kPie)}});
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path() / "DBTEMP");
+    RegisterLocalDatabase("DBTEMP", &local);
+    ASSERT_GT(defineItems(true), 0);
+    app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
+        TfrmRestaurantCalcs& c = card(f);
+        // Prices typed before: the eggs' row then takes another ingredient,
+        // the salt's stays as it is.
+        typeInto(f, kEgg, "PRICE", "12");
+        typeInto(f, kSalt, "PRICE", "17");
+        app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+            TShopAnyTableListingPanel* panel = c.PacketPanel();
+            ASSERT_TRUE(panel);
+            const std::string t = panel->LocalTableName;
+            std::map<std::string, std::string> indexes;
+            for (const qx::db::IndexDef& ix : local.tableIndexes(t)) indexes[ix.name] = ix.fields;
+            EXPECT_EQ(UpperCaseRus(indexes["PI_ID"]), "ID");
+            EXPECT_EQ(indexes["MFLC_IDLABELPRODUCT"], "MFLC_IDLABELPRODUCT");
+            // The card's rows as the list holds them.
+            EXPECT_EQ(Trim(local.selectValue("SELECT MFLC_IDLABELPRODUCT_N FROM " + t + " WHERE Id = 2").asString()), "Яйцо");
+            EXPECT_DOUBLE_EQ(local.selectValue("SELECT MFLC_WEIGHT FROM " + t + " WHERE Id = 1").asDouble(), 250);
+            EXPECT_EQ(local.selectValue("SELECT MFLC_IDCALCULATION FROM " + t + " WHERE Id = 1").asInt64(), 1);
+            EXPECT_EQ(local.selectValue("SELECT SUM(Status) FROM " + t).asInt64(), 0);
+            // The eggs' row takes sugar; the dough and more eggs come new.
+            local.execSql("UPDATE " + t + " SET MFLC_IDLABELPRODUCT = 13, MFLC_IDLABELPRODUCT_N = 'Сахар', "
+                          "MFLC_WEIGHT = 50, IsEdit = 1 WHERE Id = 2");
+            local.execSql("INSERT INTO " + t + " (Id, Status, IsEdit, MFLC_IDLABELPRODUCT, MFLC_IDLABELPRODUCT_N, MFLC_WEIGHT) "
+                          "VALUES (700, 0, 2, 14, 'Тесто', 100)");
+            local.execSql("INSERT INTO " + t + " (Id, Status, IsEdit, MFLC_IDLABELPRODUCT, MFLC_IDLABELPRODUCT_N, MFLC_WEIGHT) "
+                          "VALUES (701, 0, 2, 11, 'Яйцо', 1)");
+        }).result(mr::Ok);
+        boxes.clear();
+        c.grdCalc->setFocus();
+        f.pressKey(vk::Insert, shift::Ctrl);
+        EXPECT_EQ(app().responder().pendingScripts(), 0u) << "the list was not shown";
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Нельзя добавить в калькуляцию из за циклической ссылки:\r\rТесто"}));
+        qx::db::ClientDataSet& rows = c.Model.dsCalc;
+        EXPECT_EQ(rows.recordCount(), 5);
+        EXPECT_FALSE(at(c, kDough));
+        struct Expect {
+            int Id, ItemNo, IdLabel;
+            const char* Name;
+            double Price, Sebest;
+        } expect[] = {
+            {2, 4, kSugar, "Сахар", 80, 4},  // another ingredient: its price, not the one typed
+            {3, 3, kSalt, "Соль", 17, 1.7},  // the typed price stays
+            {701, 5, kEgg, "Яйцо", 10, 10},  // new: numbered after the last
+        };
+        for (const Expect& e : expect) {
+            ASSERT_TRUE(rows.locate("ID", Value(e.Id))) << e.Id;
+            EXPECT_EQ(rows["ITEMNO"].asInteger(), e.ItemNo) << e.Id;
+            EXPECT_EQ(rows["IDLABEL"].asInteger(), e.IdLabel) << e.Id;
+            EXPECT_EQ(Trim(rows["FULLNAME"].asString()), e.Name) << e.Id;
+            EXPECT_DOUBLE_EQ(rows["PRICE"].asFloat(), e.Price) << e.Id;
+            EXPECT_DOUBLE_EQ(rows["SEBEST"].asFloat(), e.Sebest) << e.Id;
+        }
+        c.BtnOk1->click();
+    });
+    openFromPanel(1, false, true);
+    RegisterLocalDatabase("DBTEMP", nullptr);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION WHERE IdCalculation = 1"), 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION WHERE IdCalculation = 1 AND IdLabelProduct = 14"), 0);
+    EXPECT_EQ(count("SELECT IdLabelProduct FROM MF_LABELCALCULATION WHERE Id = 2"), kSugar);
+    // Only the price the user typed on an unchanged row goes back.
+    EXPECT_DOUBLE_EQ(lastPrice(kSalt), 17);
+    EXPECT_DOUBLE_EQ(lastPrice(kEgg), 10);
+    EXPECT_DOUBLE_EQ(lastPrice(kSugar), 80);
+}
+
+TEST_F(RestaurantCalcsTest, PacketInputOfADishFromTheNavigatorsEditButton) {
+    exec("INSERT INTO RESTAURANT_PRICE (Id, Price, DefaultQuantity, EdVolume) VALUES (5, 100, 1, 'шт')");
+    exec("INSERT INTO RESTAURANT_CALCS (Id, IdPrice, DateBegin) VALUES (7, 5, '01.01.2020')");
+    exec("INSERT INTO RESTAURANT_CALCITEMS (Id, IdCalc, IdLabel, Koef, ClearWeight, Netto) VALUES (1, 7, 10, 250, 250, 200)");
+    exec("INSERT INTO RESTAURANT_CALCITEMS (Id, IdCalc, IdLabel, Koef, ClearWeight, Netto) VALUES (2, 7, 11, 2, 2, 2)");
+    // The rows above were given their ids by hand.
+    gen.SetGenerator("RESTAURANT_CALCITEMS", 100);
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path() / "DBTEMP");
+    RegisterLocalDatabase("DBTEMP", &local);
+    ASSERT_GT(defineItems(false), 0);
+    app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
+        TfrmRestaurantCalcs& c = card(f);
+        ASSERT_TRUE(c.HasPacketInput());
+        app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+            TShopAnyTableListingPanel* panel = c.PacketPanel();
+            ASSERT_TRUE(panel);
+            EXPECT_EQ(panel->name(), "P_IDLABEL");
+            // A dish is no goods item: every goods item is offered.
+            TcsQuery& list = *panel->PIForm->ListQuery();
+            list.open();
+            EXPECT_TRUE(list.locate("Id", Value(kPie)));
+            const std::string t = panel->LocalTableName;
+            EXPECT_DOUBLE_EQ(local.selectValue("SELECT RSTCALCITES_KOEF FROM " + t + " WHERE Id = 1").asDouble(), 250);
+            EXPECT_EQ(local.selectValue("SELECT RSTCALCITES_IDCALC FROM " + t + " WHERE Id = 1").asInt64(), 7);
+            local.execSql("DELETE FROM " + t + " WHERE Id = 2");
+            local.execSql("INSERT INTO " + t + " (Id, Status, IsEdit, RSTCALCITES_IDLABEL, RSTCALCITES_IDLABEL_N, "
+                          "RSTCALCITES_KOEF, RSTCALCITES_NETTO, RSTCALCITES_PRIM) VALUES (700, 0, 2, 12, 'Соль', 100, 90, 'щепоть')");
+        }).result(mr::Ok);
+        boxes.clear();
+        c.navCalc->Button(dbnEdit)->click();
+        EXPECT_EQ(app().responder().pendingScripts(), 0u) << "the list was not shown";
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        qx::db::ClientDataSet& rows = c.Model.dsCalc;
+        EXPECT_EQ(rows.recordCount(), 2);
+        ASSERT_TRUE(rows.locate("ID", Value(700)));
+        EXPECT_EQ(rows["ITEMNO"].asInteger(), 3);
+        EXPECT_DOUBLE_EQ(rows["SEBEST"].asFloat(), 1.5);  // 100 g at 15 per kg
+        EXPECT_EQ(c.edSebest->text(), "50.00");  // the totals wait for "Пересчитать итоги"
+        c.btnCalcTotal->click();
+        EXPECT_EQ(c.edSebest->text(), "31.50");
+        c.BtnOk1->click();
+    });
+    openFromPanel(7, true, true);
+    RegisterLocalDatabase("DBTEMP", nullptr);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RESTAURANT_CALCITEMS WHERE IdCalc = 7"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RESTAURANT_CALCITEMS WHERE Id = 2"), 0);
+    EXPECT_DOUBLE_EQ(number("SELECT Koef FROM RESTAURANT_CALCITEMS WHERE IdCalc = 7 AND IdLabel = 12"), 100);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM RESTAURANT_CALCITEMS WHERE IdCalc = 7 AND IdLabel = 12").asString()), "щепоть");
+    EXPECT_DOUBLE_EQ(number("SELECT PriceSeb FROM RESTAURANT_CALCS WHERE Id = 7"), 31.5);
 }
 
 } // namespace
