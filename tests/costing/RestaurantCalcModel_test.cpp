@@ -439,6 +439,12 @@ TEST_F(RestaurantCalcModelTest, PacketRowsComeBackCheckedNumberedAndPriced) {
     ASSERT_TRUE(m.dsCalc.locate("ID", Value(2)));
     EXPECT_EQ(Trim(m.dsCalc["FULLNAME"].asString()), "Мука");
     EXPECT_EQ(Trim(m.dsCalc["ED"].asString()), "КГ");
+    // A row removed before leaves a gap: the next one still comes after the last.
+    ASSERT_TRUE(m.dsCalc.locate("ID", Value(1)));
+    m.dsCalc.deleteRecord();
+    EXPECT_TRUE(back(93, 2, kEgg, "Яйцо", 1));
+    ASSERT_TRUE(m.dsCalc.locate("ID", Value(93)));
+    EXPECT_EQ(m.dsCalc["ITEMNO"].asInteger(), 4);
 }
 
 // Every column of a table's rows but the ones named, as text, row by row.
