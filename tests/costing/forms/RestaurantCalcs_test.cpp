@@ -553,6 +553,27 @@ TEST_F(RestaurantCalcsTest, ACopyIsOfTheStoredCalculationAndOpensItsItemToChange
     EXPECT_EQ(count("SELECT COUNT(*) FROM MF_CALCULATION WHERE IdLabel = 30"), 2);
 }
 
+TEST_F(RestaurantCalcsTest, ACopyThatFailsIsShownAndLeavesTheCardOnItsCalculation) {
+    pie();
+    gen.SetGenerator("MF_CALCULATION", 100);
+    exec("CREATE TRIGGER TEST_COPY_REFUSED FOR MF_LABELCALCULATION BEFORE INSERT AS BEGIN "
+         "IF (NEW.IdLabelProduct = 11) THEN EXCEPTION MF_CYCLIC_CALCULATION 'refused'; END");
+    app().responder().whenShown("frmRestaurantCalcs").action([&](Form& f) {
+        TfrmRestaurantCalcs& c = card(f);
+        boxes.clear();
+        c.btnCopy->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Ошибка при копировании калькуляции: ", 0), 0u) << boxes[0];
+        EXPECT_EQ(c.IdCalc(), 1);
+        EXPECT_EQ(c.Model.dsCalc.recordCount(), 4);
+        EXPECT_FALSE(c.pnlLabel->enabled());
+    }).result(mr::Cancel);
+    openFromPanel(1, false, true);
+    exec("DROP TRIGGER TEST_COPY_REFUSED");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_CALCULATION"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MF_LABELCALCULATION"), 4);
+}
+
 // The ingredient table of products (or of dishes) as a user-defined table
 // with packet input by the ingredient, the way a reference set describes it.
 int defineItems(bool Product) {
