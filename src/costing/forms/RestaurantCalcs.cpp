@@ -525,6 +525,8 @@ void TfrmRestaurantCalcs::SetMode(int Mode) {
                                                        btnSaveAndCalc, btnWritePrice, memDescription, cbKindMenu,
                                                        pcDevision, btnCopy})
         c->setEnabled(edit);
+    // Packet input changes rows: a card opened for viewing does not offer it.
+    itemPacketInput->setEnabled(edit);
     memDescription->SetReadOnly(!edit);
     if (!edit) {
         pcPrice->setEnabled(false);
@@ -883,6 +885,9 @@ void EnsureWorkTableIndexes(qx::db::LocalDatabase& Local, const std::string& Tab
 void TfrmRestaurantCalcs::PacketInput() {
     if (mode_ != 2 || !HasPacketInput()) return;
     const bool product = isProduct();
+    // Cycles and prices are asked for on the date the card shows.
+    if (const auto shown = edDateBegin->value())
+        Model.DateBegin = TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*shown));
     const TSelectedRows field = SelectRows(
         MainConnectionName,
         "SELECT * FROM DefineSprFields WHERE IdTypeSpr = :Id AND TableName = 'ANYTABLE' AND UPPER(FieldName) = :Field",

@@ -303,6 +303,7 @@ TEST_F(RestaurantCalcsTest, ViewModeLocksTheNavigatorAndTheEdits) {
         EXPECT_FALSE(c.btnSaveNutrients->enabled());
         EXPECT_FALSE(c.btnWritePrice->enabled());
         EXPECT_FALSE(c.btnCopy->enabled());
+        EXPECT_FALSE(c.itemPacketInput->enabled());
         c.DeleteIngredient();
         EXPECT_TRUE(c.DeletedItems().empty());
         // The rows ordered by their gross weight through "Сортировка".
