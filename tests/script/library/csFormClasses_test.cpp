@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/script/HostObjects.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Params.h"
 #include "platform/image/Picture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -22,6 +24,7 @@
 #include "ui/base/FormLayout.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/ScriptComponents.h"
+#include "ui/base/csDialogForm.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::script;
@@ -160,6 +163,52 @@ TEST_F(FormClasses, FindFileTimeIsThePackedDateOfTheFile) {
     objects.emplace_back("T", Variant(std::int64_t{f.Time}));
     EXPECT_EQ(run("var r: String; begin r := IntToStr(Trunc(FileDateToDateTime(T))); end."),
               std::to_string(static_cast<int>(TDateTime::today().Value)));
+}
+
+TEST_F(FormClasses, TheDialogFormsHintBarDefaultButtonAndFocusedControlAreReached) {
+    auto* f = qx::ui::app().createForm<TcsForm>("frmDialog");
+    auto* edit = f->add<qx::ui::Edit>("edtName");
+    auto* ok = f->add<qx::ui::Button>("btnOk");
+    ok->setDefault(true);
+    f->show();
+    f->setActiveControl(edit);
+    objects.emplace_back("F", componentRef(f));
+    EXPECT_EQ(run("var r: String; begin if F.StatusBar = nil then r := 'no bar';\n"
+                  "  F.ShowStatusBar := True; if (F.StatusBar <> nil) and F.ShowStatusBar then r := r + ', bar';\n"
+                  "  r := r + ', ' + F.DefaultButton.Name + ', ' + Screen.ActiveControl.Name + ', ' + Screen.ActiveCustomForm.Name; end."),
+              "no bar, bar, btnOk, edtName, frmDialog");
+    EXPECT_TRUE(f->ShowHintBar());
+}
+
+TEST_F(FormClasses, BringToFrontMakesAShownFormTheActiveOne) {
+    auto* first = qx::ui::app().createForm<qx::ui::Form>("frmFirst");
+    auto* second = qx::ui::app().createForm<qx::ui::Form>("frmSecond");
+    first->show();
+    second->show();
+    objects.emplace_back("F", componentRef(first));
+    EXPECT_EQ(run("var r: String; begin r := Screen.ActiveForm.Name; F.BringToFront; r := r + ' ' + Screen.ActiveForm.Name; end."),
+              "frmSecond frmFirst");
+}
+
+TEST_F(FormClasses, AParameterValueIsReadAndWrittenAsAVariant) {
+    qx::db::Params params;
+    params.set("Id", qx::db::Value(std::int64_t{5}));
+    objects.emplace_back("P", paramsRef(&params));
+    EXPECT_EQ(run("var r: String; begin r := VarToStr(P.ParamByName('Id').ParamValue); P.ParamByName('Id').ParamValue := 'семь';\n"
+                  "  r := r + ' ' + P.ParamByName('Id').AsString; end."),
+              "5 семь");
+}
+
+TEST_F(FormClasses, AFormsLayoutIsSavedAndLoadedAgain) {
+    auto* f = qx::ui::app().createForm<qx::ui::Form>("frmPlace");
+    f->setBounds(40, 50, 300, 200);
+    auto* layout = new TFormLayout(f);
+    layout->ProfilePath = dir.string();
+    objects.emplace_back("L", componentRef(layout));
+    objects.emplace_back("F", componentRef(f));
+    EXPECT_EQ(run("var r: String; begin L.FormName := 'frmPlace'; L.SaveLayout; F.SetBounds(0, 0, 100, 100); L.LoadLayout;\n"
+                  "  r := IntToStr(F.Left) + ' ' + IntToStr(F.Top) + ' ' + IntToStr(F.Width) + ' ' + IntToStr(F.Height); end."),
+              "40 50 300 200");
 }
 
 class GridColumns : public FormClasses {
