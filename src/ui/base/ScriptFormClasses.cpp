@@ -430,7 +430,7 @@ void registerComponents(Reg& r) {
         DialogObject& d = dlg(v);
         bool ok = qx::ui::runFileDialog(d.req);
         d.files.clear();
-        if (ok) d.files.push_back(d.req.fileName);
+        if (ok) d.files = d.req.fileNames.empty() ? std::vector<std::string>{d.req.fileName} : d.req.fileNames;
         return Variant(ok);
     });
     auto field = [&](const char* name, std::string qx::ui::FileDialogRequest::*member) {

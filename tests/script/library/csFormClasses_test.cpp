@@ -18,6 +18,7 @@
 #include "platform/image/Picture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
 #include "script/library/csFindFile.h"
 #include "script/library/csFunctions.h"
@@ -209,6 +210,17 @@ TEST_F(FormClasses, AFormsLayoutIsSavedAndLoadedAgain) {
     EXPECT_EQ(run("var r: String; begin L.FormName := 'frmPlace'; L.SaveLayout; F.SetBounds(0, 0, 100, 100); L.LoadLayout;\n"
                   "  r := IntToStr(F.Left) + ' ' + IntToStr(F.Top) + ' ' + IntToStr(F.Width) + ' ' + IntToStr(F.Height); end."),
               "40 50 300 200");
+}
+
+TEST_F(FormClasses, AnOpenDialogListsTheChosenFiles) {
+    auto previous = qx::ui::setFileDialogRunner([](qx::ui::FileDialogRequest& r) {
+        r.fileName = "/data/one.txt";
+        return true;
+    });
+    EXPECT_EQ(run("var r: String; D: TOpenDialog; begin D := TOpenDialog.Create(nil); r := IntToStr(D.Files.Count);\n"
+                  "  if D.Execute then r := r + ' ' + IntToStr(D.Files.Count) + ' ' + D.Files[0]; D.Free; end."),
+              "0 1 /data/one.txt");
+    qx::ui::setFileDialogRunner(previous);
 }
 
 class GridColumns : public FormClasses {
