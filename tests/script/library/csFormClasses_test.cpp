@@ -22,6 +22,7 @@
 #include "platform/ui/Form.h"
 #include "script/library/csFindFile.h"
 #include "script/library/csFunctions.h"
+#include "trade/core/TradeCoreFixture.h"
 #include "ui/base/FormLayout.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/ScriptComponents.h"
@@ -316,6 +317,58 @@ TEST_F(FormClasses, AJpegPictureGivesItsSizeAtTheChosenScaleAndPicturesShareThei
                   "  if P.Bitmap <> nil then r := r + ' ' + IntToStr(S.Size);\n"
                   "  S.Free; P.Free; J.Free; end."),
               "empty 40x20 20x10 gray " + std::to_string(fs::file_size(dir / "p.jpg")));
+}
+
+} // namespace
+
+namespace {
+
+// The grid's per-user layout stored from a script and read back by the same
+// window opened again.
+class GridUserSettings : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        RegisterFunctionLibrary();
+        resetGlobalUnit();
+        qx::ui::app().reset();
+        exec("DELETE FROM UsersGridSetting");
+        exec("DELETE FROM UsersGridColumnSetting");
+        ds.addFieldDef("CODE", qx::db::FieldType::String, 20);
+        ds.addFieldDef("NAME", qx::db::FieldType::String, 40);
+        ds.createDataSet();
+    }
+    void TearDown() override {
+        qx::ui::app().reset();
+        resetGlobalUnit();
+        TradeCoreFixture::TearDown();
+    }
+    TqxDBGrid* window() {
+        auto* f = qx::ui::app().createForm<qx::ui::Form>("frmList");
+        auto* g = f->add<TqxDBGrid>("grdMain");
+        g->setDataSource(&src);
+        return g;
+    }
+    void run(TqxDBGrid* grid, const std::string& text) {
+        Script s;
+        s.addObject("G", componentRef(grid));
+        s.setText(text);
+        ASSERT_TRUE(s.compile()) << s.errorMessage() << " " << s.errorPos();
+        s.execute();
+    }
+    qx::db::ClientDataSet ds;
+    qx::db::DataSource src{&ds};
+};
+
+TEST_F(GridUserSettings, ALayoutSavedByAScriptIsLoadedByTheWindowOpenedAgain) {
+    const std::string columns = "G.InitSetting; G.ClearColumns; G.CreateColumn.FieldName := 'CODE'; G.CreateColumn.FieldName := 'NAME';\n";
+    run(window(), "begin " + columns + " G.ColumnByField('CODE').Visible := False; G.SaveUserSetting(5, 0); end.");
+    qx::ui::app().reset();
+    TqxDBGrid* again = window();
+    run(again, "begin " + columns + " G.LoadUserSetting(5); end.");
+    ASSERT_NE(again->ColumnByField("CODE"), nullptr);
+    EXPECT_FALSE(again->ColumnByField("CODE")->visible());
+    EXPECT_TRUE(again->ColumnByField("NAME")->visible());
 }
 
 } // namespace
