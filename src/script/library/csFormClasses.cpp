@@ -15,6 +15,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
+#include "script/library/csActions.h"
 #include "script/library/csFindFile.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormLayout.h"
@@ -394,4 +395,5 @@ void RegisterFormClassMembers(Unit& U) {
     registerProgress(r);
     registerFindFile(r);
     registerGrid(r);
+    RegisterActionMembers(U);
 }

@@ -224,6 +224,22 @@ TEST_F(FormClasses, AnOpenDialogListsTheChosenFiles) {
     qx::ui::setFileDialogRunner(previous);
 }
 
+TEST_F(FormClasses, ActionsRunTheirProcedureAndTheManagerHearsThem) {
+    EXPECT_EQ(run("var r: String; A: TAction; M: TActionManager; n: Integer;\n"
+                  "procedure Run(Sender: TObject); begin r := r + 'run:' + A.Caption + ';'; end;\n"
+                  "procedure Heard(Sender: TObject); begin if Sender = A then r := r + 'heard;'; end;\n"
+                  "procedure Upd(Sender: TObject); begin A.Enabled := n > 0; end;\n"
+                  "begin A := TAction.Create(nil); A.Caption := 'Сохранить';\n"
+                  "  if not A.Execute then r := 'none;';\n"
+                  "  A.OnExecute := 'Run'; if A.Execute then r := r + 'true;';\n"
+                  "  M := TActionManager.Create(nil); M.OnExecute := 'Heard'; A.ActionList := M; A.Execute;\n"
+                  "  if M.ExecuteAction(A) then r := r + 'mgr;';\n"
+                  "  if not M.UpdateAction(A) then r := r + 'noupd;';\n"
+                  "  A.OnUpdate := 'Upd'; if not A.Execute then r := r + 'disabled';\n"
+                  "  A.Free; M.Free; end."),
+              "none;run:Сохранить;true;heard;run:Сохранить;heard;mgr;noupd;disabled");
+}
+
 class GridColumns : public FormClasses {
 protected:
     void SetUp() override {
