@@ -17,6 +17,7 @@
 #include "platform/ui/StdControls.h"
 #include "script/library/csActions.h"
 #include "script/library/csFindFile.h"
+#include "script/library/csListView.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormLayout.h"
 #include "ui/base/ProgressFormU.h"
@@ -396,4 +397,5 @@ void RegisterFormClassMembers(Unit& U) {
     registerFindFile(r);
     registerGrid(r);
     RegisterActionMembers(U);
+    RegisterListViewMembers(U);
 }

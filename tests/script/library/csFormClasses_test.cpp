@@ -240,6 +240,20 @@ TEST_F(FormClasses, ActionsRunTheirProcedureAndTheManagerHearsThem) {
               "none;run:Сохранить;true;heard;run:Сохранить;heard;mgr;noupd;disabled");
 }
 
+TEST_F(FormClasses, AListViewGivesItsChosenItemAndTellsTheChange) {
+    auto* f = qx::ui::app().createForm<qx::ui::Form>("frmList");
+    objects.emplace_back("F", componentRef(f));
+    EXPECT_EQ(run("var r: String; L: TListView;\n"
+                  "procedure Sel(Sender: TObject; Item: TListItem; Selected: Boolean);\n"
+                  "begin if Selected then r := r + '+' + Item.Caption + ';' else r := r + '-' + Item.Caption + ';'; end;\n"
+                  "begin L := TListView.Create(F); L.Parent := F; L.OnSelectItem := 'Sel';\n"
+                  "  L.Items.Add.Caption := 'Молоко'; L.Items.Add.Caption := 'Хлеб';\n"
+                  "  if L.Selected = nil then r := 'none;';\n"
+                  "  L.ItemIndex := 1; r := r + L.Selected.Caption + ';' + L.ItemFocused.Caption + ';';\n"
+                  "  L.Items[0].Selected := True; r := r + IntToStr(L.ItemIndex) + ';' + IntToStr(L.Items.Count); end."),
+              "none;+Хлеб;Хлеб;Хлеб;-Хлеб;+Молоко;0;2");
+}
+
 class GridColumns : public FormClasses {
 protected:
     void SetUp() override {
