@@ -10,6 +10,7 @@
 #include "platform/image/Picture.h"
 #include "ui/base/ScriptComponents.h"
 #include "ui/base/UnitFrameViewer.h"
+#include "ui/base/csCommonBitmap.h"
 
 #include <filesystem>
 #include <system_error>
@@ -125,6 +126,25 @@ public:
     explicit TcsImageFunction(Unit& u) {
         u.setOwnerMark(this);
         Reg r{u};
+        // A bitmap of the program's own pictures by its resource name; the
+        // program is one module, so the instance handle is not looked at.
+        if (ClassInfo* bitmap = u.findClass("TBitmap")) {
+            using MethodP = std::shared_ptr<qx::script::MethodInfo>;
+            const qx::script::Member load = bitmap->findMember("LOADFROMSTREAM");
+            if (const MethodP* m = std::get_if<MethodP>(&load))
+                r.method(bitmap, "procedure LoadFromResourceName(Instance: THandle; const ResName: String)",
+                         [handler = (*m)->handler, cls = (*m)->cls](Self v, auto& a) {
+                             LoadCommonBitmaps();
+                             const std::string name = toText(a.at(1));
+                             const std::string& png = CommonBitmap(name);
+                             if (png.empty()) raiseError("Resource " + name + " not found", "EResNotFound");
+                             Variant stream = qx::script::newMemoryStream();
+                             imageStream(stream).bytes = png;
+                             std::vector<Variant> args{stream};
+                             handler(v, cls, "LOADFROMSTREAM", args);
+                             return Variant();
+                         });
+        }
         ClassInfo* base = r.cls("TmcmImageCtrl", "TControl");
         (void)base;
         ClassInfo* ctrl = r.cls("TcsImageCtrl", "TmcmImageCtrl");

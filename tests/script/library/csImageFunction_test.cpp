@@ -133,4 +133,11 @@ TEST_F(ImageFunction, TheViewersKeyAndPrintEventsReachTheScript) {
     EXPECT_FALSE(viewer->OnKeyDown);
 }
 
+TEST_F(ImageFunction, ABitmapIsLoadedFromTheProgramsPicturesByName) {
+    EXPECT_EQ(run("var r: String; B: TBitmap; S: TMemoryStream; begin B := TBitmap.Create; B.LoadFromResourceName(0, 'DBT_PRINT');\n"
+                  "  S := TMemoryStream.Create; B.SaveToStream(S); if S.Size > 0 then r := 'loaded';\n"
+                  "  try B.LoadFromResourceName(0, 'NO_SUCH_PICTURE'); except r := r + ' missing'; end; S.Free; B.Free; end."),
+              "loaded missing");
+}
+
 } // namespace
