@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "core/script/HostObjects.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
 #include "platform/image/Picture.h"
