@@ -9,6 +9,7 @@
 #include "script/library/NamedFiles.h"
 #include "script/library/ScriptSchema.h"
 #include "script/library/csFunctions.h"
+#include "script/library/csImageFunction.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -55,7 +56,8 @@ void QuaxelRegisterModule_script_library() {
     m.Sections = {
         {.Code = 375001, .CodeTo = 375999, .Opener = "RunScriptById", .OpenerCaption = "скрипт"},
     };
-    m.ScriptClasses = {{.Name = "TcsFunctions", .Install = RegisterFunctionLibrary}};
+    m.ScriptClasses = {{.Name = "TcsFunctions", .Install = RegisterFunctionLibrary},
+                       {.Name = "TcsImageFunction", .Install = RegisterImageScriptFunctions}};
     m.Commands = {
         {.Name = "RUNSCRIPT",
          .RightCode = 375,

@@ -12,6 +12,7 @@
 #include "script/library/csDataFunctions.h"
 #include "script/library/csEventAdapters.h"
 #include "script/library/csFileFunctions.h"
+#include "script/library/csFormClasses.h"
 #include "script/library/csGridClasses.h"
 #include "script/library/csPanelClasses.h"
 #include "script/library/csTextFunctions.h"
@@ -369,6 +370,7 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
     RegisterGridClassMembers(u);
     RegisterDataClassMembers(u);
     RegisterPanelCodeMembers(u);
+    RegisterFormClassMembers(u);
 
     // Global functions for texts, rounding and dates.
     RegisterRoundingFunctions(u, *this);

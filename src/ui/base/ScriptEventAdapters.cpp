@@ -6,6 +6,7 @@
 #include "core/script/Ops.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/os/Utf8.h"
 
@@ -30,6 +31,11 @@ namespace {
 
 // The form model's own event fields, reached by event name.
 qx::ui::NotifyEvent* notifyField(qx::ui::Component* c, const std::string& name) {
+    if (auto* f = dynamic_cast<qx::ui::Form*>(c)) {
+        if (name == "ONSHOW") return &f->OnShow;
+        if (name == "ONHIDE") return &f->OnHide;
+        if (name == "ONACTIVATE") return &f->OnActivate;
+    }
     if (auto* ctl = dynamic_cast<qx::ui::Control*>(c)) {
         if (name == "ONCLICK") return &ctl->OnClick;
         if (name == "ONDBLCLICK") return &ctl->OnDblClick;

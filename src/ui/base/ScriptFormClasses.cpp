@@ -1,5 +1,6 @@
 #include "ui/base/ScriptComponents.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "core/script/StdClasses.h"
+#include "platform/image/Picture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
@@ -120,30 +122,47 @@ qx::ui::Component& fontOwner(Self v) {
 
 class PictureObject : public ScriptObject {
 public:
-    explicit PictureObject(std::string cls, qx::ui::Image* image = nullptr)
-        : class_(std::move(cls)), image_(image), alive_(image ? image->lifeToken() : std::weak_ptr<void>()) {}
+    // What a picture made by a script holds; its graphic views share it.
+    struct Store {
+        std::string data;
+        bool grayscale = false;
+        int scale = 0, performance = 0;  // TJPEGScale, TJPEGPerformance
+    };
+    explicit PictureObject(std::string cls, qx::ui::Image* image = nullptr, std::shared_ptr<Store> store = nullptr)
+        : class_(std::move(cls)), image_(image), alive_(image ? image->lifeToken() : std::weak_ptr<void>()),
+          store_(store ? std::move(store) : std::make_shared<Store>()) {}
     void* address() const noexcept override {
         if (freed_ || (image_ && alive_.expired())) return nullptr;
         return const_cast<PictureObject*>(this);
     }
     std::string className() const override { return class_; }
     bool free() override {
-        if (image_) return false;
+        if (image_ || view_) return false;
         freed_ = true;
         return true;
     }
-    std::string data() const { return image_ ? image_->pictureData() : data_; }
+    std::string data() const { return image_ ? image_->pictureData() : store_->data; }
     void setData(std::string d) {
         if (image_) image_->setPictureData(std::move(d));
-        else data_ = std::move(d);
+        else store_->data = std::move(d);
+    }
+    Store& store() const { return *store_; }
+    // The same picture seen as one of its graphic classes (Picture.Bitmap);
+    // the picture keeps it, so a script does not free it.
+    Variant view(std::string cls) const {
+        auto v = std::make_shared<PictureObject>(std::move(cls), image_, store_);
+        v->alive_ = alive_;
+        v->view_ = true;
+        return Variant::object(v);
     }
 
 private:
     std::string class_;
     qx::ui::Image* image_;
     std::weak_ptr<void> alive_;
-    std::string data_;
+    std::shared_ptr<Store> store_;
     bool freed_ = false;
+    bool view_ = false;
 };
 
 PictureObject& pic(Self v) { return self<PictureObject>(v, "TPicture"); }
@@ -411,7 +430,7 @@ void registerComponents(Reg& r) {
         DialogObject& d = dlg(v);
         bool ok = qx::ui::runFileDialog(d.req);
         d.files.clear();
-        if (ok) d.files.push_back(d.req.fileName);
+        if (ok) d.files = d.req.fileNames.empty() ? std::vector<std::string>{d.req.fileName} : d.req.fileNames;
         return Variant(ok);
     });
     auto field = [&](const char* name, std::string qx::ui::FileDialogRequest::*member) {
@@ -423,12 +442,16 @@ void registerComponents(Reg& r) {
     field("InitialDir", &qx::ui::FileDialogRequest::initialDir);
     field("Title", &qx::ui::FileDialogRequest::title);
     field("DefaultExt", &qx::ui::FileDialogRequest::defaultExt);
+    r.prop(open, "Files", "TStringList", [dlg](Self v) {
+        auto list = std::make_shared<StringsObject>();
+        list->lines() = dlg(v).files;
+        return Variant::object(list);
+    });
 
     // Pictures.
     ClassInfo* graphic = r.cls("TGraphic", "TPersistent");
     ClassInfo* picture = r.cls("TPicture", "TPersistent");
     ClassInfo* bitmap = r.cls("TBitmap", "TGraphic");
-    r.cls("TJPEGImage", "TGraphic");
     r.ctor(picture, "constructor Create", [](const ClassInfo*, auto&) { return Variant::object(std::make_shared<PictureObject>("TPicture")); });
     r.ctor(bitmap, "constructor Create", [](const ClassInfo*, auto&) { return Variant::object(std::make_shared<PictureObject>("TBitmap")); });
     for (ClassInfo* c : {graphic, picture}) {
@@ -454,6 +477,37 @@ void registerComponents(Reg& r) {
         pic(v).setData(pic(a[0]).data());
         return Variant();
     });
+    r.cls("TIcon", "TGraphic");
+    r.cls("TMetaFile", "TGraphic");
+    for (auto [name, cls] : {std::pair{"Graphic", "TGraphic"}, {"Bitmap", "TBitmap"}, {"Icon", "TIcon"}, {"MetaFile", "TMetaFile"}})
+        r.prop(picture, name, cls, [cls = std::string(cls)](Self v) { return pic(v).view(cls); });
+    // A JPEG picture with its decoding options; its size is that of the
+    // picture as decoded at the chosen scale (1/1, 1/2, 1/4, 1/8).
+    ClassInfo* jpeg = r.cls("TJPEGImage", "TGraphic");
+    r.ctor(jpeg, "constructor Create", [](const ClassInfo*, auto&) { return Variant::object(std::make_shared<PictureObject>("TJPEGImage")); });
+    r.prop(jpeg, "Grayscale", "Boolean", [](Self v) { return Variant(pic(v).store().grayscale); },
+           [](Self v, const Variant& x) { pic(v).store().grayscale = toBool(x); });
+    r.prop(jpeg, "Scale", "Integer", [](Self v) { return Variant(std::int64_t{pic(v).store().scale}); },
+           [](Self v, const Variant& x) { pic(v).store().scale = std::clamp(idx(x), 0, 3); });
+    r.prop(jpeg, "Performance", "Integer", [](Self v) { return Variant(std::int64_t{pic(v).store().performance}); },
+           [](Self v, const Variant& x) { pic(v).store().performance = std::clamp(idx(x), 0, 1); });
+    r.prop(jpeg, "Empty", "Boolean", [](Self v) { return Variant(pic(v).data().empty()); });
+    auto scaledSize = [](Self v, bool width) -> Variant {
+        PictureObject& p = pic(v);
+        std::string bytes = p.data();
+        if (bytes.empty()) return Variant(std::int64_t{0});
+        int n = 0;
+        try {
+            qx::image::Picture decoded = qx::image::decodePicture(bytes);
+            n = width ? decoded.width : decoded.height;
+        } catch (const std::exception&) {
+            return Variant(std::int64_t{0});
+        }
+        const int div = 1 << p.store().scale;
+        return Variant(std::int64_t{(n + div - 1) / div});
+    };
+    r.prop(jpeg, "Width", "Integer", [scaledSize](Self v) { return scaledSize(v, true); });
+    r.prop(jpeg, "Height", "Integer", [scaledSize](Self v) { return scaledSize(v, false); });
     r.prop(r.cls("TImage", "TGraphicControl"), "Picture", "TPicture", [](Self v) {
         return Variant::object(std::make_shared<PictureObject>("TPicture", &ctl<qx::ui::Image>(v, "TImage")));
     });
