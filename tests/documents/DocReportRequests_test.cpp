@@ -3,6 +3,7 @@
 #include "DocumentsFixture.h"
 #include "bookkeeping/csShopGenOper.h"
 #include "core/data/ReportVariables.h"
+#include "core/report/Report.h"
 #include "core/report/ReportFunctions.h"
 #include "documents/DocFormLinks.h"
 #include "documents/csDocument.h"
@@ -23,7 +24,7 @@ protected:
     static void SetUpTestSuite() {
         DocumentsFixture::SetUpTestSuite();
         const char* setup[] = {
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL1', 'Склад 1', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_spr, IdShop) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 1)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (20, 1, '20', 'Склад Б')",
             "INSERT INTO Label (Id, Code, FullName, NDS, Status) VALUES (100, '1', 'Мыло', 20, 0)",
@@ -91,7 +92,9 @@ TEST_F(DocReportRequestsTest, StatusChangesAnswerByTheDocumentsStatus) {
         const Variant result = call(c.function, {Variant(c.idDoc)});
         EXPECT_EQ(result.asInt64(), c.result) << c.function << " " << c.idDoc;
         EXPECT_EQ(box(), c.box) << c.function << " " << c.idDoc;
-        if (c.statusAfter >= 0) EXPECT_EQ(status(c.idDoc), c.statusAfter) << c.function << " " << c.idDoc;
+        if (c.statusAfter >= 0) {
+            EXPECT_EQ(status(c.idDoc), c.statusAfter) << c.function << " " << c.idDoc;
+        }
     }
     // The posting moved the stock once.
     reset();
@@ -284,6 +287,18 @@ TEST_F(DocReportRequestsTest, TheFunctionLibraryAsksRightsAndHandsTheRequestsOn)
         EXPECT_TRUE(qx::report::HasReportFunction(name)) << name;
     EXPECT_EQ(run("ShopChangeDocStatus1", {Variant(1)}).asInt64(), 1);
     EXPECT_EQ(status(1), 1);
+}
+
+// A print form's expression reaches the requests as a script does.
+TEST_F(DocReportRequestsTest, ATemplatesExpressionReachesTheRequests) {
+    qx::report::TfrReport report;
+    EXPECT_EQ(report.Calc("ShopRecalcNalog(1, 1)").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Summa FROM Main WHERE Id = 1").asScaled4(), 1200000);
+    EXPECT_EQ(report.Calc("SHOPCHANGEDOCSTATUS1(1)").asInt64(), 1);
+    EXPECT_EQ(status(1), 1);
+    EXPECT_EQ(report.Calc("ShopChangeDocStatus0(0 + 1)").asInt64(), 1);
+    EXPECT_EQ(status(1), 0);
+    EXPECT_TRUE(boxes.empty()) << box();
 }
 
 } // namespace

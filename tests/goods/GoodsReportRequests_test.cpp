@@ -11,8 +11,6 @@
 
 namespace {
 
-Currency amount(double v) { return Currency::fromDouble(v); }
-
 // Goods 81 in group 47, whose price list has two columns: the first one and
 // its double; and goods 82 of a category whose formula names the code.
 class GoodsReportRequestsTest : public GoodsFixture {
@@ -31,6 +29,11 @@ protected:
         shop->Service<TGoodsSettings>().DoProtokolLabelCena = true;
         user.WriteAction = true;
         MainShop = shop.get();
+        // The group's two price columns are there, as the price list made them.
+        for (const char* column : {"CENAPRICE1", "CENAPRICE2"})
+            goods->SetPrice(47, 81, column, Currency(), TDateTime::today(), "", true);
+        exec("DELETE FROM LabelCena WHERE IdLabel = 81");
+        exec("DELETE FROM CenaAction WHERE IdLabel = 81");
     }
     void TearDown() override {
         MainShop = nullptr;
@@ -93,8 +96,8 @@ TEST_F(GoodsReportRequestsTest, WriteCenaWritesThatPriceOnlySetCenaRecalculatesI
                                      Variant(std::string("акция"))})
                   .asInt64(),
               1);
-    EXPECT_EQ(stored("CenaPrice2"), amount(55));
-    EXPECT_EQ(stored("CenaPrice1"), amount(0));
+    EXPECT_EQ(stored("CenaPrice2"), Currency::fromDouble(55));
+    EXPECT_EQ(stored("CenaPrice1"), Currency::fromDouble(0));
     EXPECT_EQ(value("SELECT Prim FROM CenaAction WHERE IdShop = 47 AND IdLabel = 81 AND FieldCena = 'CENAPRICE2'")
                   .asString(),
               "акция (FR)");
@@ -103,8 +106,8 @@ TEST_F(GoodsReportRequestsTest, WriteCenaWritesThatPriceOnlySetCenaRecalculatesI
                                    Variant(std::string("новая"))})
                   .asInt64(),
               1);
-    EXPECT_EQ(stored("CenaPrice1"), amount(10));
-    EXPECT_EQ(stored("CenaPrice2"), amount(20));
+    EXPECT_EQ(stored("CenaPrice1"), Currency::fromDouble(10));
+    EXPECT_EQ(stored("CenaPrice2"), Currency::fromDouble(20));
     EXPECT_TRUE(boxes.empty());
 }
 
