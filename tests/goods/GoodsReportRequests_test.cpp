@@ -108,6 +108,9 @@ TEST_F(GoodsReportRequestsTest, WriteCenaWritesThatPriceOnlySetCenaRecalculatesI
               1);
     EXPECT_EQ(stored("CenaPrice1"), Currency::fromDouble(10));
     EXPECT_EQ(stored("CenaPrice2"), Currency::fromDouble(20));
+    // Without a basic price column there is nothing to keep in range.
+    EXPECT_EQ(call("SETBASICCENA", {Variant(47), Variant(81), Variant(99.0)}), Variant(true));
+    EXPECT_EQ(stored("CenaPrice1"), Currency::fromDouble(10));
     EXPECT_TRUE(boxes.empty());
 }
 
