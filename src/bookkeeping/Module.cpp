@@ -12,6 +12,7 @@
 #include "bookkeeping/GenOperProcess.h"
 #include "bookkeeping/BuhOperScript.h"
 #include "bookkeeping/BudgetSpr.h"
+#include "bookkeeping/BuhLibraryFunctions.h"
 
 #include <memory>
 
@@ -169,5 +170,7 @@ void QuaxelRegisterModule_bookkeeping() {
              }});
     RegisterGenOperSettings();
     InstallBudgetReferenceSet();
+    // The text of an account for report formulas.
+    InstallBuhLibraryFunctions();
     RegisterModule(std::move(m));
 }

@@ -2,6 +2,7 @@
 // registers and the import of documents from text files.
 
 #include "documents/DocBatchFunctions.h"
+#include "documents/DocReportRequests.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/DataSections.h"
 #include "core/data/Module.h"
@@ -256,6 +257,8 @@ void QuaxelRegisterModule_documents() {
     };
     // The batch re-forming of one outgoing document for reports and scripts.
     RegisterDocBatchReportFunctions();
+    // Numbers, statuses, taxes, deletion and rights for report formulas.
+    RegisterDocReportRequests();
     // The documents a report's GETIDDOCLIST lets the user mark. The service
     // has no say on the list of registers of added fields.
     ReportDocIdListChooser() = [](const std::string& FilterText, const std::string&) {

@@ -16,6 +16,7 @@
 #include "goods/MultiImage.h"
 #include "goods/PacketInputGoods.h"
 #include "goods/PriceScriptFunctions.h"
+#include "goods/GoodsReportRequests.h"
 #include "goods/ShopLabel.h"
 #include "goods/ShopSprPanelCode.h"
 #include "core/script/Ops.h"
@@ -114,5 +115,7 @@ void QuaxelRegisterModule_goods() {
     };
     RegisterMediaSettings();
     RegisterGoodsSettings();
+    // Prices and full names for report formulas.
+    RegisterGoodsReportRequests();
     RegisterModule(std::move(m));
 }

@@ -218,9 +218,9 @@ public:
     // formula (trimmed).
     void MakeFullName(const qx::db::DataSet& ItemRow, std::string& Name);
     // Builds the item's full name again by its category's formula and,
-    // when it differs from the stored one, writes it to the item and to its
-    // card-index rows in one transaction (logged in the action log; a
-    // failure is rolled back and swallowed). False only for an unknown item.
+    // when it differs from the stored one, writes it to the item, to its
+    // card-index rows and to the action log in one transaction. False for an
+    // unknown item and for a write that failed (rolled back, nothing kept).
     bool RepairLabelFullName(int IdLabel);
     void BuildFullNameText(const qx::db::DataSet& ItemRow, std::string& Name);
     // The name of record RecordId of the reference that a field's reference

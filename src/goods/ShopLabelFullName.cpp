@@ -290,13 +290,16 @@ bool TShopLabel::RepairLabelFullName(int IdLabel) {
     const std::string upper = UpperCaseRus(name);
     if (name == old && upper == text("FullName_IND")) return true;
     item.close();
-    if (Shop && Shop->User)
-        Shop->User->WriteDocAction(0, IdLabel, 1, "LABEL", "Восстановление наименования. " + old + " После: " + name, 0);
     // The name goes as a value: an apostrophe in it is text like any other.
     const TSqlParamValues params = {{"Name", qx::db::Value(name)}, {"Upper", qx::db::Value(upper)},
                                     {"IdLabel", qx::db::Value(IdLabel)}};
     try {
+        // The item, its card-index rows and the log row change together:
+        // a card index left with the old name would print it on documents.
         OwnGlobalTransaction tx(ConnectionByName(DatabaseName));
+        if (Shop && Shop->User)
+            Shop->User->WriteDocAction(0, IdLabel, 1, "LABEL", "Восстановление наименования. " + old + " После: " + name,
+                                       0);
         const std::vector<std::string> statements = {
             "UPDATE Label SET FullName = :Name, FullName_IND = :Upper WHERE Id = :IdLabel",
             "UPDATE Kart SET NameLabel = :Name, NameLabel_Ind = :Upper WHERE IdLabel = :IdLabel"};
@@ -304,8 +307,9 @@ bool TShopLabel::RepairLabelFullName(int IdLabel) {
             if (!CommonQuery(DatabaseName, sql, params)) throw std::runtime_error("не записано: " + sql);
         tx.commit();
     } catch (const std::exception& e) {
-        // The names stay as they were; the function still answers for the item.
+        // Nothing of the repair is kept; the caller learns it failed.
         WriteErrorLog(std::string("REPAIRLABELFULLNAME: ") + e.what());
+        return false;
     }
     return true;
 }

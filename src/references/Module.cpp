@@ -20,6 +20,7 @@
 #include "references/ReferencesSchema.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
+#include "references/CurrencyLibraryFunctions.h"
 #include "references/CommonSprListForm.h"
 #include "references/CommonSprRecords.h"
 #include "trade/core/Shop.h"
@@ -304,5 +305,7 @@ void QuaxelRegisterModule_references() {
          .Page = "Справочники",
          .CodeFrom = 36500,
          .CodeTo = 36900});
+    // Conversions of sums between currencies for report formulas.
+    InstallCurrencyLibraryFunctions();
     RegisterModule(std::move(m));
 }
