@@ -890,7 +890,11 @@ TcsExecSQLQuery& TShopCalcSum0::statement(const std::string& Name, const std::st
         q = std::make_unique<TcsExecSQLQuery>();
         q->SetSQLConnection(&connection());
     }
-    if (q->SQLText() != Text) q->SetSQL(Text);
+    // Kept prepared: the run executes each of them once per row.
+    if (q->SQLText() != Text) {
+        q->SetSQL(Text);
+        q->Prepare();
+    }
     return *q;
 }
 

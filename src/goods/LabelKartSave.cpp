@@ -107,7 +107,7 @@ qx::db::Value typedValue(int Type, const std::string& Text) {
 } // namespace
 
 void ApplyCategoryDefaults(TShopLabel& Goods, TLabelKartState& State) {
-    TcsQuery& c = Goods.GetCategory(State.IdCategory);
+    TcsQuery& c = Goods.GetCategory(State.IdCategory, true);
     if (c.isEmpty()) return;
     auto text = [&](const char* f) {
         const qx::db::Field* x = c.findField(f);
@@ -450,7 +450,7 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
     // The full name by the category's formula (or a script's).
     std::string formula = State.FormulaOverride;
     if (formula.empty()) {
-        TcsQuery& c = goods_.GetCategory(State.IdCategory);
+        TcsQuery& c = goods_.GetCategory(State.IdCategory, true);
         if (!c.isEmpty()) formula = c.fieldByName("FULLNAMEFORMULA").asString();
     }
     std::string name = LabelKartFullName(formula, State.UserValues, Values, goods_.ReplaceDoubleSpaces);

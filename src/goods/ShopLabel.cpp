@@ -163,9 +163,9 @@ TcsQuery& TShopLabel::GetLabelCena(int IdShop, int IdLabel) {
     return q;
 }
 
-TcsQuery& TShopLabel::GetCategory(int IdCategory) {
+TcsQuery& TShopLabel::GetCategory(int IdCategory, bool Reread) {
     TcsQuery& q = makeQuery(category_, "SELECT * FROM LabelCategory WHERE Id = :IdCategory");
-    if (IdCategory != categoryId_ || !q.active()) {
+    if (Reread || IdCategory != categoryId_ || !q.active()) {
         q.close();
         q.ParamByName("IdCategory")->set(IdCategory);
         q.open();

@@ -126,8 +126,11 @@ public:
     TcsQuery& GetLabel(int IdLabel);
     // The prices of the item in the group; empty when the pair has no row.
     TcsQuery& GetLabelCena(int IdShop, int IdLabel);
-    // The category's row (LabelCategory), read again only when the id changes.
-    TcsQuery& GetCategory(int IdCategory);
+    // The category's row (LabelCategory), kept open while the same category
+    // is asked again; Reread reads it anew (a save takes the formula and
+    // defaults as they are now, also when the category was changed since,
+    // here or at another workstation).
+    TcsQuery& GetCategory(int IdCategory, bool Reread = false);
     // The rate of tax TaxName ("NDS", "NP") of the item on Date: by period
     // (IsTaxsByPeriod) or the item's own column.
     Currency GetTaxRate(int IdLabel, std::string_view TaxName, TDateTime Date);

@@ -44,6 +44,7 @@ void QuaxelRegisterModule_prices() {
              if (MainShop) MainShop->Service<TcsDocPrice>().ShowReestr(-1);
          },
          .Condition = "UseDocPrice",
+         .Menu = {"itemK", "itemDocPrice", "Распоряжение на изменение цен", 25},
          .Rights = {.Parent = 81, .Caption = "Распоряжение на изменение цен", .Operations = {2, 1, 3, 11, 4, 17, 18, 5, 24}}},
         {.Code = 30401, .CodeTo = 30499, .Opener = "ShowPriceByShop", .Open = [](const TSectionRequest& r) {
              OpenPriceListSection(r.Id1, r.Code);

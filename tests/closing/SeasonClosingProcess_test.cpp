@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(SeasonClosingProcessTest, TheCommandRunsATestRunAndRefusesARealOneForNow) {
+TEST_F(SeasonClosingProcessTest, TheCommandRunsATestRunAndRefusesARealOneWithoutItsSteps) {
     document(3, "12.03.2024", 1, 20, 201);
     std::vector<std::string> protocol;
     EXPECT_TRUE(ExecuteFromCommandLine({"SEASONCLOSING", "01.04.2024", "/CHECKONLY"}, protocol, user));

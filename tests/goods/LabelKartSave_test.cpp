@@ -76,6 +76,22 @@ TEST_F(LabelKartSaveTest, ANewItemTakesItsCategoryDefaultsAndItsNameByTheFormula
     EXPECT_FALSE(r.Field(0, "DATESEB").isNull());
 }
 
+// A category's formula changed while the program runs (here by another
+// attachment's statement) names the next item saved.
+TEST_F(LabelKartSaveTest, AFormulaChangedSinceTheLastSaveNamesTheNextItem) {
+    TLabelKartSave save(*shop, *goods);
+    std::string message;
+    TLabelKartState first = newItem(2, "F1", "Сыр");
+    ASSERT_TRUE(save.Save(first, message)) << message;
+    EXPECT_EQ(row(first.RecordId).Field(0, "FULLNAME").asString(), "Сыр");
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE LabelCategory SET FullNameFormula = '[GOODSNAME] (весовой)' "
+                                                "WHERE Id = 2"));
+    TLabelKartState second = newItem(2, "F2", "Творог");
+    ASSERT_TRUE(save.Save(second, message)) << message;
+    EXPECT_EQ(row(second.RecordId).Field(0, "FULLNAME").asString(), "Творог (весовой)");
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE LabelCategory SET FullNameFormula = '[GOODSNAME]' WHERE Id = 2"));
+}
+
 TEST_F(LabelKartSaveTest, RefusalsBeforeAnythingIsWritten) {
     struct Case {
         const char* what;

@@ -12,6 +12,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
@@ -580,6 +581,54 @@ TEST_F(MainFormTest, RegistersMadeWithoutTheirIdsReachThePageMenu) {
     EXPECT_EQ(shown["Товары"], std::vector<std::string>{"Приход на склад"});
     EXPECT_EQ(shown["Складская логистика"], std::vector<std::string>{"Распоряжения на сборку товара. Сборка"});
     MainShop->UseStoreHouse = false;
+}
+
+// The price-change orders have their item under "Товары" while they are in
+// use, and it opens their register; while they are not, the item is hidden.
+TEST_F(MainFormTest, ThePriceChangeOrdersHaveTheirItemWhileTheyAreInUse) {
+    serviceAccount("SERVICE", "ночь");
+    // The program installs every module's windows at its start; here only
+    // the prices module's are needed.
+    const qx::modules::Module* prices = qx::modules::FindModule("prices");
+    ASSERT_TRUE(prices);
+    for (const qx::modules::WindowHook& w : prices->WindowHooks) w.Install();
+    for (const bool used : {true, false}) {
+        SCOPED_TRACE(used ? "in use" : "not in use");
+        {
+            MainStart start(home());
+            ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = "
+                                                        "'ИНТЕРФЕЙС' AND VarName = 'USEANYMENUSET'"));
+            ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                    std::string("UPDATE OR INSERT INTO CommonSetting (Id, Section, VarName, VarType, "
+                                                "VarValue) VALUES (GEN_ID(CommonSetting, 1), 'ПРАЙС', 'UseDocPrice', "
+                                                "1, '") +
+                                        (used ? "Да" : "Нет") + "') MATCHING (Section, VarName)"));
+        }
+        const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+        MainStart start(home(), {}, TRunMode::Desktop);
+        SetLoginDialog(previousLogin);
+        ASSERT_TRUE(start->User.IsLogged);
+        start->User.Rights.SetText("3=,315,\r\n315=,1,2,3,\r\n");
+        start->MakeMenuForUser();
+        ui::MenuItem* item = start->findMenuItem("itemDocPrice");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->caption(), "Распоряжение на изменение цен");
+        EXPECT_EQ(item->visible(), used);
+        if (!used) continue;
+        EXPECT_TRUE(item->enabled());
+        std::vector<std::string> boxes;
+        const MessageHandler previous = SetMessageHandler([&](const MessageRequest& R) {
+            boxes.push_back(R.text);
+            return 1;
+        });
+        item->click();
+        SetMessageHandler(previous);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        bool opened = false;
+        for (ui::Form* f : ui::app().forms())
+            if (f->className() == "TfrmDocPriceReestr" && f->visible()) opened = true;
+        EXPECT_TRUE(opened);
+    }
 }
 
 // A user-defined table given a section by the rights tree gets its item

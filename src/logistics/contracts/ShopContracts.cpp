@@ -18,6 +18,7 @@
 #include "ui/base/qxInsertRecord.h"
 #include "users/User.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -382,6 +383,28 @@ void TShopContracts::DeleteContractClick(TfrmAnyTableSprList& List) {
     else if (!error.empty()) ShowError(error);
 }
 
+// A contract and an appendix go the same way: references from elsewhere
+// refuse it (its own rows do not count), the user is asked, then its rows and
+// itself go in one transaction with the action logged.
+bool TShopContracts::deleteWithRows(const RowsDeletion& What, int Id, bool Ask, std::string& ErrorText) {
+    std::string upper = What.RowsTable + "," + What.RowsKey;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::vector<std::string> skip = {upper};
+    std::string refusal;
+    if (!shop_.Relation().CanDeleteExcept(What.Table, Id, skip, refusal, 0)) {
+        ErrorText = refusal.empty() ? What.Refusal : refusal;
+        return false;
+    }
+    if (Ask && !AskQuestion(What.QuestionCaption, What.Question)) return false;
+    OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+    const TSqlParamValues p{{"Id", idValue(Id)}};
+    ExecStatement(MainConnectionName, "delete from " + What.RowsTable + " where " + What.RowsKey + " = :Id", p);
+    ExecStatement(MainConnectionName, "delete from " + What.Table + " where Id = :Id", p);
+    if (shop_.User) shop_.User->WriteDocAction(98, Id, 3, What.Table, "", 0);
+    tx.commit();
+    return true;
+}
+
 bool TShopContracts::DeleteContract(int IdContract, bool Ask, std::string& ErrorText) {
     ErrorText.clear();
     try {
@@ -398,21 +421,11 @@ bool TShopContracts::DeleteContract(int IdContract, bool Ask, std::string& Error
             ErrorText = "По договору найдено " + std::to_string(apps) + " приложений. Удаление отменено";
             return false;
         }
-        std::vector<std::string> skip = {"CONTRACTSROW,IDCONTRACT"};
-        std::string refusal;
-        if (!shop_.Relation().CanDeleteExcept("Contracts", IdContract, skip, refusal, 0)) {
-            ErrorText = refusal.empty() ? "Запрещено удалять договор" : refusal;
-            return false;
-        }
-        if (Ask && !AskQuestion("Удаление договора", "Удалять договор № " + textOf(c.Field(0, "NDOC")) + " от " +
-                                                         dateOf(c.Field(0, "DATEDOC")) + "?"))
-            return false;
-        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
-        const TSqlParamValues p{{"Id", idValue(IdContract)}};
-        ExecStatement(MainConnectionName, "delete from ContractsRow where IdContract = :Id", p);
-        ExecStatement(MainConnectionName, "delete from Contracts where Id = :Id", p);
-        if (shop_.User) shop_.User->WriteDocAction(98, IdContract, 3, "Contracts", "", 0);
-        tx.commit();
+        const RowsDeletion what{"Contracts", "ContractsRow", "IdContract", "Запрещено удалять договор",
+                                "Удаление договора",
+                                "Удалять договор № " + textOf(c.Field(0, "NDOC")) + " от " +
+                                    dateOf(c.Field(0, "DATEDOC")) + "?"};
+        return deleteWithRows(what, IdContract, Ask, ErrorText);
     } catch (const std::exception& e) {
         ErrorText = e.what();
         return false;
@@ -435,23 +448,12 @@ bool TShopContracts::DeleteContractApp(int IdApp, bool Ask, std::string& ErrorTe
         }
         const TSelectedRows c = SelectRows(MainConnectionName, "select * from Contracts where Id = :IdContract",
                                            {{"IdContract", idValue(intOf(a.Field(0, "IDCONTRACT")))}});
-        std::vector<std::string> skip = {"CONTRACTSAPPROW,IDCONTRACTSAPP"};
-        std::string refusal;
-        if (!shop_.Relation().CanDeleteExcept("ContractsApp", IdApp, skip, refusal, 0)) {
-            ErrorText = refusal.empty() ? "Запрещено удалять приложение к договору " : refusal;
-            return false;
-        }
-        if (Ask && !AskQuestion("Удаление приложения к договору",
+        const RowsDeletion what{"ContractsApp", "ContractsAppRow", "IdContractsApp",
+                                "Запрещено удалять приложение к договору ", "Удаление приложения к договору",
                                 "Удалять приложение к договору № " +
                                     (c.Empty() ? std::string() : textOf(c.Field(0, "NDOC"))) + " от " +
-                                    (c.Empty() ? std::string() : dateOf(c.Field(0, "DATEDOC"))) + "?"))
-            return false;
-        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
-        const TSqlParamValues p{{"Id", idValue(IdApp)}};
-        ExecStatement(MainConnectionName, "delete from ContractsAppRow where IdContractsApp = :Id", p);
-        ExecStatement(MainConnectionName, "delete from ContractsApp where Id = :Id", p);
-        if (shop_.User) shop_.User->WriteDocAction(98, IdApp, 3, "ContractsApp", "", 0);
-        tx.commit();
+                                    (c.Empty() ? std::string() : dateOf(c.Field(0, "DATEDOC"))) + "?"};
+        return deleteWithRows(what, IdApp, Ask, ErrorText);
     } catch (const std::exception& e) {
         ErrorText = e.what();
         return false;

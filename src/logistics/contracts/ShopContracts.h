@@ -72,6 +72,12 @@ public:
 private:
     TShop& shop_;
     bool changeStatus(int IdApp, bool Activate, std::string& ErrorText);
+    // What deleting a contract or an appendix touches: the table, its rows'
+    // table with the key that points back, and the texts shown.
+    struct RowsDeletion {
+        std::string Table, RowsTable, RowsKey, Refusal, QuestionCaption, Question;
+    };
+    bool deleteWithRows(const RowsDeletion& What, int Id, bool Ask, std::string& ErrorText);
 };
 
 // The module object while the contracts are on, else null (and none kept).

@@ -203,7 +203,16 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 bool equalsNoCase(std::string_view a, std::string_view b) {
     // Folding never changes the byte length of a letter.
     if (a.size() != b.size()) return false;
-    size_t i = 0, j = 0;
+    // Field and parameter names are nearly always ASCII, and every row of a
+    // long run looks them up: compare those bytes as they are and decode
+    // only from the first byte that is not ASCII.
+    size_t i = 0;
+    for (; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x | y) & 0x80) break;
+        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) return false;
+    }
+    size_t j = i;
     while (i < a.size() && j < b.size())
         if (toUpper(decode(a, i)) != toUpper(decode(b, j))) return false;
     return i == a.size() && j == b.size();

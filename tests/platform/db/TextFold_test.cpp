@@ -10,6 +10,12 @@ TEST(TextFold, FoldsLatinAndCyrillicIncludingYo) {
     EXPECT_EQ(upperText(std::string("a\xff\xd0")), std::string("A\xff\xd0"));  // broken bytes pass
     EXPECT_TRUE(equalsNoCase("Ёжик", "ёЖИК"));
     EXPECT_FALSE(equalsNoCase("Ежик", "Ёжик"));
+    // Names: ASCII letters fold, other ASCII bytes one bit apart do not,
+    // and a Cyrillic tail after an ASCII head still folds.
+    EXPECT_TRUE(equalsNoCase("IdLabel_z", "IDLABEL_Z"));
+    EXPECT_FALSE(equalsNoCase("a@[", "a`{"));
+    EXPECT_TRUE(equalsNoCase("Kol_Ёж", "KOL_ёЖ"));
+    EXPECT_FALSE(equalsNoCase("Kol_Еж", "KOL_ёЖ"));
 }
 
 TEST(TextFold, CollatesWithoutCaseThenByCodePoint) {
