@@ -1,6 +1,7 @@
 // Documents: registers of documents, orders, contracts, the additional
 // registers and the import of documents from text files.
 
+#include "documents/BackDocCheck.h"
 #include "documents/DocBatchFunctions.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/DataSections.h"
@@ -267,5 +268,7 @@ void QuaxelRegisterModule_documents() {
     m.ScriptClasses.push_back({.Name = "TcsDocBatchFunctions", .Install = RegisterDocBatchScriptFunctions});
     RegisterReestrSettings();
     RegisterDocumentSettings();
+    // The check of the returned quantities in the data diagnostics.
+    RegisterBackDocDiagnosticStep();
     RegisterModule(std::move(m));
 }
