@@ -148,14 +148,15 @@ TEST_F(BackDocCheckTest, NoLeavesTheQuantities) {
     EXPECT_EQ(num("SELECT KolBack FROM Doc WHERE Id = 1002"), 1);
 }
 
-// A header sum 0.001 off is listed (its "0.00###" text differs) but agrees
-// to the cent, so the re-check drops it and a correction writes nothing; a
-// difference below the text's last digit is no finding at all.
+// A header sum 0.001 off is found by the walk (its "0.00###" text differs)
+// but agrees to the cent, so the re-check drops it before the question and
+// a correction writes nothing; a difference below the text's last digit is
+// no finding at all.
 TEST_F(BackDocCheckTest, AHeaderDifferenceCountsOnlyWhenItsTextDiffers) {
     sale(2, 0, 20.001);
     runWindow(false);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(has(protocol(), "IdDoc = 100"));
+    EXPECT_TRUE(has(protocol(), "IdDoc = 100"));
     EXPECT_TRUE(runCommandLine());
     EXPECT_TRUE(has(protocol(), "IdDoc = 100"));
     EXPECT_DOUBLE_EQ(num("SELECT SummaBack FROM Main WHERE Id = 100"), 20.001);
