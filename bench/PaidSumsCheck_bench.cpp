@@ -35,7 +35,7 @@ struct Bench : qx::bench::ShopBench {
             "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
             "INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, Status, IsInvoice, Summa, "
             "SummaOpl, SummaToOpl1, SummaToOpl2, NameType1, NameSpr1) VALUES (:i, :i, "
-            "DATEADD(MOD(:i, 365) DAY TO DATE '01.01.2024'), 4, 40, 5, 50, 1, 0, 10, IIF(MOD(:i, 2) = 1, 10, 0), 0, "
+            "CAST('01.01.2024' AS TIMESTAMP) + MOD(:i, 365), 4, 40, 5, 50, 1, 0, 10, IIF(MOD(:i, 2) = 1, 10, 0), 0, "
             "IIF(MOD(:i, 2) = 0, 10, 0), 'Покупатели', 'Покупатель'); i = i + 1; END END",
             "EXECUTE BLOCK AS DECLARE i INTEGER = 2; BEGIN WHILE (i <= 100000) DO BEGIN "
             "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, Summa, TypeKontragent, IsInvoice) VALUES (:i, :i, :i - 1, 10, "
