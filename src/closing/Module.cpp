@@ -5,6 +5,7 @@
 #include "closing/SeasonClosingProcess.h"
 #include "closing/SeasonClosingSchema.h"
 #include "closing/SeasonClosingScript.h"
+#include "closing/SeasonClosingPaidSums.h"
 #include "closing/ShopSeasonClosing.h"
 #include "core/data/AppHooks.h"
 #include "core/data/Module.h"
@@ -91,5 +92,7 @@ void QuaxelRegisterModule_closing() {
     RegisterSeasonClosingArchiveWorks();
     // The opening balances written as documents.
     RegisterSeasonClosingWriteWorks();
+    // The paid sums of the closed period repaired in the run's transaction.
+    works[20] = RunSeasonClosingPaidSums;
     RegisterModule(std::move(m));
 }

@@ -1,6 +1,7 @@
 // Documents: registers of documents, orders, contracts, the additional
 // registers and the import of documents from text files.
 
+#include "documents/BackDocCheck.h"
 #include "documents/DocBatchFunctions.h"
 #include "documents/DocReportRequests.h"
 #include "core/data/AppExceptionHandler.h"
@@ -270,5 +271,7 @@ void QuaxelRegisterModule_documents() {
     m.ScriptClasses.push_back({.Name = "TcsDocBatchFunctions", .Install = RegisterDocBatchScriptFunctions});
     RegisterReestrSettings();
     RegisterDocumentSettings();
+    // The check of the returned quantities in the data diagnostics.
+    RegisterBackDocDiagnosticStep();
     RegisterModule(std::move(m));
 }

@@ -1,6 +1,7 @@
 // Payments: payment orders, payments by document and the cash control.
 
 #include "core/data/Module.h"
+#include "payments/PaidSumsCheck.h"
 #include "payments/PayOrderSettings.h"
 #include "payments/PaymentReestrCommands.h"
 #include "payments/PaymentsSchema.h"
@@ -51,5 +52,7 @@ void QuaxelRegisterModule_payments() {
     m.ReestrCommands = PaymentsReestrCommands();
     RegisterPayOrderSettings();
     RegisterPlatByDocSettings();
+    // The check of the paid sums in the data diagnostics.
+    RegisterPaidSumsDiagnosticStep();
     RegisterModule(std::move(m));
 }

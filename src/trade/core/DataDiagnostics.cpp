@@ -1,11 +1,14 @@
 #include "trade/core/DataDiagnostics.h"
 
+#include "core/data/FileUtils.h"
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 #include "trade/core/ShopRightsTree.h"
+#include "users/User.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 
@@ -112,6 +115,14 @@ bool RunDiagnosticStep(TShop& Shop, std::string_view Name, const TDiagnosticOpti
 
 std::string DiagnosticTimeSpan(TDateTime Start, TDateTime End) {
     return " (" + FormatDateTime("hh:nn", Start) + " - " + FormatDateTime("hh:nn", End) + ").";
+}
+
+std::string DiagnosticProtocolFileName(const TShop& Shop, std::string_view Prefix, bool Separator) {
+    const std::string computer = Shop.User ? Shop.User->GetComputerName() : Shop.ComputerName;
+    std::string name;
+    for (unsigned char c : computer) name += (std::isalnum(c) || c == '-' || c == '_' || c >= 0x80) ? char(c) : '_';
+    if (name.empty()) name = "_";
+    return Shop.LogDir + std::string(Prefix) + name + (Separator ? "_" : "") + NowFileStamp() + ".prt";
 }
 
 // ---------------------------------------------------------------------------

@@ -154,6 +154,10 @@ private:
 // The time span an item's text gets: " (hh:nn - hh:nn).".
 std::string DiagnosticTimeSpan(TDateTime Start, TDateTime End);
 
+// A step's protocol file in the log folder: the prefix, the workstation (as
+// it may stand in a file name), "_" when Separator, the time stamp and ".prt".
+std::string DiagnosticProtocolFileName(const TShop& Shop, std::string_view Prefix, bool Separator);
+
 // Registers the steps whose work the trade core holds (the card index's
 // stock, the references' saldo, the rights tree, the usage registry, the
 // generators, the reference fields); the trade core's module calls it.

@@ -51,6 +51,12 @@ protected:
                                     return true;
                                 }});
     }
+    // Takes the named step out, as in a program that does not link it.
+    void unlinked(const std::string& Name) {
+        if (const TDiagnosticStep* s = FindDiagnosticStep(Name)) saved.push_back(*s);
+        replaced.push_back(Name);
+        UnregisterDiagnosticStep(Name);
+    }
     static bool contains(const Lines& lines, const std::string& text) {
         for (const std::string& l : lines)
             if (l.find(text) != std::string::npos) return true;
@@ -68,6 +74,7 @@ protected:
 TEST_F(DataDiagnosticsTest, ExecuteTestRunsAStepByItsExactName) {
     recording("TEMPKART");
     recording("SUMMAOPLBYDOC");
+    unlinked("BACKDOC");
     const struct {
         Lines words;
         bool ok;
