@@ -48,8 +48,9 @@ qx::modules::Process GenOperProcess() {
             [](ProcessContext& C) {
                 TGenOperCondition w = GenOperPeriodCondition(C.Values.Begin("PERIOD"), C.Values.End("PERIOD"));
                 if (const std::string list = C.Values.Text("TYPEOPERLIST"); !Trim(list).empty()) {
+                    const IdList ids = IdList::ParseStrict(list);
                     std::vector<int> objects;
-                    for (int64_t id : IdList::ParseStrict(list).Ids()) objects.push_back(static_cast<int>(id));
+                    for (int64_t id : ids.Ids()) objects.push_back(static_cast<int>(id));
                     AddGenOperObjects(w, objects);
                 }
                 if (const std::string filter = Trim(C.Values.Text("FILTER")); !filter.empty()) {

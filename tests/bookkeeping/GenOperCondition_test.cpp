@@ -60,7 +60,7 @@ TEST(GenOperChoiceCondition, SubjectsAndObjectsNarrowThePeriod) {
         ASSERT_EQ(w.Params.size(), c.params);
         EXPECT_EQ(std::vector<std::string>(w.Params.begin(), w.Params.begin() + 2), dates);
     }
-    const TGenOperCondition w = GenOperChoiceCondition({.Dat1 = d1, .Dat2 = d2, .Objects = {35, 36}}, objectsOf);
+    const TGenOperCondition w = GenOperChoiceCondition({.Dat1 = d1, .Dat2 = d2, .Subjects = {}, .Objects = {35, 36}, .OnlyChanged = false}, objectsOf);
     EXPECT_EQ(std::vector<std::string>(w.Params.begin() + 2, w.Params.end()),
               (std::vector<std::string>{"T1_1=35", "T1_2=36", "T2_1=35", "T2_2=36"}));
 }

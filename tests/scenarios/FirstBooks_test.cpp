@@ -567,10 +567,13 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
         }
         clickOn("BtnOk1")(f);
     });
-    responder().whenShown("TfrmInfoMemo").action([&](Form& f) {
-        EXPECT_EQ(f.caption(), "Генерация проводок");
-        for (const std::string& l : dynamic_cast<TfrmInfoMemo&>(f).Memo->lines()) protocol += l + "\n";
-    });
+    responder()
+        .whenShown("TfrmInfoMemo")
+        .action([&](Form& f) {
+            EXPECT_EQ(f.caption(), "Генерация проводок");
+            for (const std::string& l : dynamic_cast<TfrmInfoMemo&>(f).Memo->lines()) protocol += l + "\n";
+        })
+        .result(mr::Ok);
     openSection(*main, "Бухгалтерия", "Генерация проводок");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");

@@ -112,19 +112,23 @@ protected:
         F.typeText(Text);
     }
     // The dialog as it shows, then the protocol window's lines.
-    void expectDialog(std::function<void(TfrmGenOper&)> Fill) {
+    void expectDialog(std::function<void(TfrmGenOper&)> Fill, bool Runs = true) {
         app().responder().whenShown("frmGenOper").action([this, Fill](Form& f) {
             auto& d = dynamic_cast<TfrmGenOper&>(f);
             shown = &d;
             Fill(d);
             ProtocolFile = d.ProtocolFileName;
         });
-        app().responder().whenShown("TfrmInfoMemo").action([this](Form& f) {
-            auto& m = dynamic_cast<TfrmInfoMemo&>(f);
-            memoCaption = m.caption();
-            memo.clear();
-            for (const std::string& l : m.Memo->lines()) memo += l + "\n";
-        });
+        if (!Runs) return;
+        app().responder()
+            .whenShown("TfrmInfoMemo")
+            .action([this](Form& f) {
+                auto& m = dynamic_cast<TfrmInfoMemo&>(f);
+                memoCaption = m.caption();
+                memo.clear();
+                for (const std::string& l : m.Memo->lines()) memo += l + "\n";
+            })
+            .result(mr::Ok);
     }
     static void openFromMenu() {
         const TSectionTarget t =
@@ -206,7 +210,7 @@ TEST_F(GenOperDialogTest, SubjectsObjectsAndOnlyChangedNarrowTheRun) {
         EXPECT_EQ(d.pnlTypeOper->GetIdList(), "");
         EXPECT_EQ(d.pnlTypeOper->FilterText(), "Status >= 0 and IdSpr IN (9302)");
         d.BtnCancel1->click();
-    });
+    }, false);
     openFromMenu();
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
 }
@@ -238,7 +242,7 @@ TEST_F(GenOperDialogTest, OneSubjectAndNoBuhStateHideTheirChoices) {
         EXPECT_FALSE(d.chbOnlyChanged->visible());
         EXPECT_FALSE(d.chbOnlyChanged->checked());
         d.BtnCancel1->click();
-    });
+    }, false);
     openFromMenu();
     exec("UPDATE CommonSpr SET Id_Type = 9300 WHERE Id IN (9302, 9303)");
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
@@ -250,13 +254,12 @@ TEST_F(GenOperDialogTest, WithoutTheSumFieldsNothingRuns) {
     expectDialog([&](TfrmGenOper& d) {
         typeDate(d, d.dtpDate1, "01.07.2024");
         d.BtnOk1->click();
-    });
+    }, false);
     openFromMenu();
     EXPECT_EQ(boxes, (std::vector<std::string>{"Настройте параметры подсистемы \r(Раздел 'ГЕНЕРАЦИЯ_ПРОВОДОК')"}));
     EXPECT_TRUE(withEntries().empty());
-    // The protocol window was not asked for.
-    EXPECT_EQ(app().responder().pendingScripts(), 1u);
-    app().responder().clear();
+    // No protocol window was shown.
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
     set("SUM_DOC_ROW", "SUMMA");
 }
 
