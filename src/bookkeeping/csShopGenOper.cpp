@@ -356,6 +356,17 @@ void TcsShopGenOper::ShowSetOperForm() {
     SetOperWindow(*this);
 }
 
+bool TcsShopGenOper::ManualEntriesOffered() {
+    if (!manualOffered_) {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT Count(*) as Cnt FROM Codop WHERE LetManualOperByDoc = 1");
+        q.open();
+        manualOffered_ = !q.isEmpty() && qx::db::intOf(q, "Cnt") > 0;
+    }
+    return *manualOffered_;
+}
+
 void TcsShopGenOper::ShowPeriodForm(int IdFirm) {
     if (!PeriodWindow) {
         ShowInfo("Модуль <Бухгалтерия: генерация проводок> в системе не подключен");

@@ -257,6 +257,11 @@ public:
                                 const std::string& Name);
 
     // ---- typical operations and entries --------------------------------------------
+    // Whether some typical operation lets entries of a document be made by
+    // hand (LetManualOperByDoc = 1): the register offers "Проводки по
+    // документу" only then. Counted once for the business object.
+    bool ManualEntriesOffered();
+
     // The typical operation (Codop) of a document's two object codes on its
     // date: exactly the pair, else the longest pair of code beginnings of 4
     // characters and more together. Id 0 when none, or when two are equally
@@ -383,6 +388,7 @@ private:
     std::optional<TDateTime> systemDate_;
     TDateTime systemDateActual();
     std::map<std::string, TTypicalOper> operCache_;
+    std::optional<bool> manualOffered_;
     std::optional<bool> bufferUsed_;
     std::vector<std::string> sameSchets_;
 

@@ -10,6 +10,7 @@
 #include "core/data/Module.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/ShopDocPost.h"
+#include "payments/PlatByDoc.h"
 #include "shell/ProcessRunner.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
@@ -266,6 +267,32 @@ TEST_F(GenOperEntryPointsTest, PostingKeepsItsOwnProtocolOnlyWhenADocumentFailed
     EXPECT_EQ(gen().ProtocolFileName, (dir.path() / "GO_window.prt").string());
     EXPECT_EQ(gen().ProtocolCaption, "Генерация проводок за период");
     shop->DoWriteTextProtokolToBase = false;
+}
+
+TEST_F(GenOperEntryPointsTest, AnAllocatedPaymentAndTheDocumentsItPaysGetTheirEntries) {
+    InstallBookkeepingDocumentLinks();
+    MainShop = shop.get();
+    exec("UPDATE Type_oper SET TypeKontrAgent = 1 WHERE Id = 1002");
+    exec("UPDATE OR INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1072, '62', '51', "
+         "'01.01.2024', '31.12.2024') MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Formula, NRound) "
+         "VALUES (2, 1072, 'Оплата [MAIN.NDOC]', '90', '41', 'MAIN.SUMMA', 2) MATCHING (Id)");
+    for (const char* autoGen : {"Нет", "Да"}) {
+        SCOPED_TRACE(autoGen);
+        for (const char* t : {"BuhOper", "PlatByDoc", "Main"}) exec(std::string("DELETE FROM ") + t);
+        set("AutoGenOperByDoc", autoGen);
+        addSale(1081, "01.07.2024");
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, Status, Summa, IsInvoice, BuhState) "
+             "VALUES (1090, 'P1', '05.07.2024', 1002, 1011, 1003, 1, 1000, 0, 0)");
+        ASSERT_TRUE(shop->Service<TShopPlatByDoc>().AllocatePayment(1090, false))
+            << shop->Service<TShopPlatByDoc>().LastError;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 1090 AND IdDoc = 1081").asInt64(), 1);
+        EXPECT_EQ(withEntries(), std::string(autoGen) == "Да" ? (std::vector<int>{1081, 1090}) : std::vector<int>{});
+    }
+    exec("UPDATE Type_oper SET TypeKontrAgent = NULL WHERE Id = 1002");
+    exec("DELETE FROM Codopa WHERE Id = 2");
+    exec("DELETE FROM Codop WHERE Id = 1072");
+    exec("DELETE FROM PlatByDoc");
 }
 
 TEST_F(GenOperEntryPointsTest, AClosedDocumentOpenedAgainLosesItsEntries) {

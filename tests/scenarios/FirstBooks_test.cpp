@@ -31,7 +31,6 @@
 #include "documents/ReestrNavigator.h"
 #include "documents/forms/FrmDoc.h"
 #include "references/CommonSprListForm.h"
-#include "trade/forms/MovesSet.h"
 #include "ui/base/InfoMemo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
@@ -42,6 +41,7 @@
 #include "references/DesignerWindow.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
+#include "support/PopupClick.h"
 #include "support/TempDir.h"
 #include "shell/qt/TextFitWalk.h"
 #include "trade/forms/TypeOperKart.h"
@@ -492,40 +492,41 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     EXPECT_EQ(text(boxes.take()), "");
     objects->close();
 
-    // 12. The kind of movement "Поступление": money comes into the
-    // warehouse's account from a supplier.
-    openSection(*main, "Настройка", "Виды движения");
-    auto* moves = openForm<TfrmMovesSet>();
-    ASSERT_TRUE(moves) << text(boxes.take());
-    clickPopup(*moves->PopupMenu, "Добавить");
-    pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeMove")), "+");
-    pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), "Накладная");
-    pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdTypeSection")), "Склад");
-    clickInto("edtName")(*moves);
-    moves->typeText("Поступление");
-    moves->pgc->setActivePage(moves->Page("Допустимые корреспонденции"));
+    // 12. The warehouse's documents get a register of their own, in which
+    // they come from the suppliers.
+    openSection(*main, "Настройка", "Объекты учета");
+    objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    downTo(*objects, *objects->grdTypeOper, "CODE", "SKL");
+    clickPopup(*objects->PopupMenu, "Изменить");
+    objects->pgc->setActivePage(objects->pgInterface);
+    tick(*objects, *objects->chkShowInReestr);
+    objects->pgc->setActivePage(objects->pgCorrOper);
     responder().whenShown("TcsFormSpr").action([](Form& f) {
         downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", "Поставщики");
     }).key(vk::Return);
-    clickInto("CorrOperGrid")(*moves);
-    moves->pressKey(vk::Insert);
+    clickInto("CorrOperGrid")(*objects);
+    objects->pressKey(vk::Insert);
     EXPECT_EQ(responder().pendingScripts(), 0u);
-    pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbCorrOperDefault")), "Поставщики");
-    boxes.press("Создать группу прав для вида движения <Поступление>", "Да");
-    clickOn("btnOk")(*moves);
-    const std::vector<std::string> asked = boxes.take();
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked[0], "Создать группу прав для вида движения <Поступление> ?");
-    moves->close();
+    boxes.press("Создать группу прав для объекта учета <Склад>", "Да");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Склад> ?\n");
+    objects->pgc->setActivePage(objects->pgCommon);
+    objects->close();
 
-    // 13. The receipt: Insert in the kind's register, the supplier's code,
-    // the sum, OK; then posted from the register.
-    openSection(*main, "Товары", "Поступление");
+    // 13. The receipt: Insert in the warehouse's register, the supplier's
+    // code, the sum, OK; then posted from the register.
+    openSection(*main, "Документы", "Склад");
     auto* receipts = openForm<TfrmReestr>();
     ASSERT_TRUE(receipts) << text(boxes.take());
     responder()
         .whenShown("frmDoc")
-        .action([](Form& f) { f.setActiveControl(static_cast<TfrmDoc&>(f).pnlKontrAgent->CodeEdit()); })
+        .action([](Form& f) {
+            auto& d = static_cast<TfrmDoc&>(f);
+            if (d.cmbCorrOper->visible() && d.cmbCorrOper->indexOf("Поставщики") >= 0)
+                pick(f, *d.cmbCorrOper, "Поставщики");
+            f.setActiveControl(d.pnlKontrAgent->CodeEdit());
+        })
         .type("П001")
         .key(vk::Tab)
         .action([](Form& f) {
@@ -535,21 +536,31 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
         })
         .type("200.00")
         .key(vk::Tab)
-        .action(clickOn("BtnOk1"));
+        .action(clickOn("BtnOk1"))
+        .action([](Form& f) {
+            if (f.modalResult() != mr::Ok) {
+                ADD_FAILURE() << dumpForm(f);
+                f.setModalResult(mr::Cancel);
+            }
+        });
     receipts->nav->Buttons(nbInsert1)->click();
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     const TSelectedRows receipt = SelectRows(
-        MainConnectionName, "SELECT m.Id, TRIM(m.NDoc), m.DateDoc, m.Summa, m.IdSpr2 FROM Main m JOIN Moves k ON "
-                            "k.Id = m.IdMoves WHERE k.Name = 'Поступление'");
+        MainConnectionName, "SELECT m.Id, TRIM(m.NDoc), m.DateDoc, m.Summa, m.IdSpr2, t1.Code, t2.Code FROM Main m "
+                            "JOIN Type_oper t1 ON t1.Id = m.IdType1 JOIN Type_oper t2 ON t2.Id = m.IdType2");
     ASSERT_EQ(receipt.Rows.size(), 1u);
     const int idReceipt = int(receipt.Rows[0][0].asInt64());
     const std::string receiptNumber = receipt.Rows[0][1].asString();
     const TDateTime receiptDate = receipt.Rows[0][2].asDateTime();
     EXPECT_EQ(Currency::fromRaw(receipt.Rows[0][3].asScaled4()), Currency(200));
     EXPECT_EQ(receipt.Rows[0][4].asInt64(), idSupplier);
+    EXPECT_EQ(Trim(receipt.Rows[0][5].asString()) + "/" + Trim(receipt.Rows[0][6].asString()), "SKL/POST");
     receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
-    clickPopup(*receipts->SprPopup, "Изменение статуса документа на <Чистовик>");
+    receipts->setActiveControl(receipts->grd);
+    EXPECT_TRUE(qx::ui::test::clickPopupItem(*receipts->SprPopup, [](const MenuItem& item) {
+        return item.caption() == "Изменение статуса документа на <Чистовик>";
+    }));
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
               1);
