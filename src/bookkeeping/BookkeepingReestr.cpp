@@ -224,7 +224,8 @@ std::vector<qx::modules::ReestrCommand> BookkeepingReestrCommands() {
             {.Name = "itemOperByDoc",
              .Caption = "Проводки по документу",
              .Visible = [](const ReestrCommandContext& C) {
-                 return C.Reestr && C.HasSection(320) && entriesOffered(*C.Reestr);
+                 return C.Reestr && C.HasSection(320) && entriesOffered(*C.Reestr) && MainShop &&
+                        MainShop->Service<TcsShopGenOper>().ManualEntriesOffered();
              },
              .Run = on(ReestrOperByDoc),
              .Order = 12},

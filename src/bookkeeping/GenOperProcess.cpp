@@ -1,11 +1,14 @@
 #include "bookkeeping/GenOperProcess.h"
 
+#include "bookkeeping/GenOperCondition.h"
 #include "bookkeeping/csShopGenOper.h"
-#include "core/data/CommonSql.h"
+#include "core/data/IdList.h"
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 qx::modules::Process GenOperProcess() {
@@ -16,9 +19,16 @@ qx::modules::Process GenOperProcess() {
         .Params = {{.Name = "PERIOD", .Caption = "Период", .Kind = ParamKind::Period,
                     .Required = true, .Positional = true},
                    {.Name = "TYPEOPERLIST", .Caption = "Объекты учета", .Kind = ParamKind::IdList},
-                   // The condition is a piece of a query: an administrator
-                   // of the users alone may give one.
-                   {.Name = "FILTER", .Caption = "Дополнительный фильтр", .Kind = ParamKind::Text, .Right = 379},
+                   // A condition on the documents' own columns, read by its
+                   // grammar and bound value by value; only an administrator
+                   // of the users may narrow a run that rewrites entries.
+                   {.Name = "FILTER",
+                    .Caption = "Дополнительный фильтр",
+                    .Kind = ParamKind::Text,
+                    .Right = 379,
+                    .Check = [](const std::string& Value) -> std::string {
+                        return ParseGenOperFilter(Value, GenOperMainColumns()) ? "" : kGenOperBadFilter;
+                    }},
                    {.Name = "EXCLUSIVE", .Caption = "Эксклюзивный режим", .Kind = ParamKind::Flag}},
         .RightCode = 322,
         // The run keeps its transaction: one for the whole period in the
@@ -32,26 +42,30 @@ qx::modules::Process GenOperProcess() {
                  "\t/Filter       - Дополнительный фильтр к списку документов",
                  "/EXCLUSIVE - (необязательный параметр) ",
                  "Н-р: quaxel GENOPER 01.03.2002 31.03.2002 /Filter=BuhState=0 /TypeOperList=35,435,2,3434,231"},
-        .Menu = {"itemBuh", "itemGenOper", "Генерация проводок", 30},
-        .Rights = {.Parent = 82, .Caption = "Генерация проводок"},
+        // Its menu item opens the period dialog of the bookkeeping windows
+        // (section 322 of the module), not a card made from the parameters.
         .Run =
             [](ProcessContext& C) {
-                std::vector<std::string> params{
-                    "DAT1=" + FormatDateTime("dd.mm.yyyy", C.Values.Begin("PERIOD")),
-                    "DAT2=" + FormatDateTime("dd.mm.yyyy", C.Values.End("PERIOD"))};
-                std::string condition = "Main.DateDoc >= :Dat1 AND Main.DateDoc <= :Dat2 ";
+                TGenOperCondition w = GenOperPeriodCondition(C.Values.Begin("PERIOD"), C.Values.End("PERIOD"));
                 if (const std::string list = C.Values.Text("TYPEOPERLIST"); !Trim(list).empty()) {
-                    const TSqlCondition one = SQLWhereFromCommaString(list, "Main.IdType1", "T1_");
-                    const TSqlCondition two = SQLWhereFromCommaString(list, "Main.IdType2", "T2_");
-                    condition += " AND (" + one.Text + " OR " + two.Text + ") ";
-                    for (const TSqlCondition* c : {&one, &two})
-                        for (const auto& [name, value] : c->Params) params.push_back(name + "=" + value.asString());
+                    const IdList ids = IdList::ParseStrict(list);
+                    std::vector<int> objects;
+                    for (int64_t id : ids.Ids()) objects.push_back(static_cast<int>(id));
+                    AddGenOperObjects(w, objects);
                 }
-                if (const std::string filter = Trim(C.Values.Text("FILTER")); !filter.empty())
-                    condition += " and (" + filter + ")";
+                if (const std::string filter = Trim(C.Values.Text("FILTER")); !filter.empty()) {
+                    const std::optional<TGenOperCondition> f = ParseGenOperFilter(filter, GenOperMainColumns());
+                    if (!f) throw qx::modules::ProcessRefused(kGenOperBadFilter);
+                    w.Text += " and " + f->Text;
+                    w.Params.insert(w.Params.end(), f->Params.begin(), f->Params.end());
+                }
+                std::string condition = w.Text;
+                std::vector<std::string> params = w.Params;
                 TcsShopGenOper& gen = C.Shop.Service<TcsShopGenOper>();
                 if (C.Shop.csCommonSetting) gen.ReadSettings(*C.Shop.csCommonSetting);
                 gen.ProtocolFileName = TcsShopGenOper::MakeProtocolFileName(C.Shop.LogDir, TDateTime::now());
+                std::error_code ignored;
+                std::filesystem::remove(gen.ProtocolFileName, ignored);
                 // The run's protocol goes into the action-log row the process
                 // writes itself (action 322), not into a second one.
                 gen.ProtocolCaption.clear();

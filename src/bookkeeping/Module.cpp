@@ -61,6 +61,16 @@ void openBuhForms(const TSectionRequest& r) {
     else ShowInfo("Модуль <Бухгалтерия: формы отчетности> в системе не подключен");
 }
 
+// The period dialog of the entry generation: the menu item for every
+// subject of business, a task of the rights tree for its own.
+void openGenOper(const TSectionRequest& r) {
+    if (!MainShop) return;
+    TcsShopGenOper& gen = MainShop->Service<TcsShopGenOper>();
+    gen.ProtocolCaption = "Генерация проводок за период";
+    if (MainShop->csCommonSetting) gen.ReadSettings(*MainShop->csCommonSetting);
+    gen.ShowPeriodForm(r.Code == 322 ? 0 : r.Id1);
+}
+
 // The asset analysis of the business-analysis sections.
 void openAssetsAnalysis(const TSectionRequest&) {
     if (!MainShop) return;
@@ -95,7 +105,9 @@ void QuaxelRegisterModule_bookkeeping() {
          .Menu = {"itemBuh", "itemBuhForms", "Настройка форм бухгалтерской отчетности", 60},
          .Rights = {.Parent = 82, .Caption = "Настройка форм бухгалтерской отчетности", .Operations = {2, 4, 1, 3, 24}}},
         {.Code = 32001, .CodeTo = 32099, .Opener = "ShowBuhOper", .Open = openBuhOper},
-        {.Code = 32201, .CodeTo = 32299, .Opener = "ShowGenOperForm"},
+        {.Code = 322, .Opener = "itemGenOperClick", .Open = openGenOper, .Menu = {"itemBuh", "itemGenOper", "Генерация проводок", 30},
+         .Rights = {.Parent = 82, .Caption = "Генерация проводок"}},
+        {.Code = 32201, .CodeTo = 32299, .Opener = "ShowGenOperForm", .Open = openGenOper},
         {.Code = 32701, .CodeTo = 32799, .Opener = "ShowBuhForms", .Open = openBuhForms},
         {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual"},
         {.Code = 32401, .CodeTo = 32499, .Opener = "ShowOpeningBalance", .Open = openBuhSaldo},

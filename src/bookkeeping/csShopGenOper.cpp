@@ -356,6 +356,25 @@ void TcsShopGenOper::ShowSetOperForm() {
     SetOperWindow(*this);
 }
 
+bool TcsShopGenOper::ManualEntriesOffered() {
+    if (!manualOffered_) {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT Count(*) as Cnt FROM Codop WHERE LetManualOperByDoc = 1");
+        q.open();
+        manualOffered_ = !q.isEmpty() && qx::db::intOf(q, "Cnt") > 0;
+    }
+    return *manualOffered_;
+}
+
+void TcsShopGenOper::ShowPeriodForm(int IdFirm) {
+    if (!PeriodWindow) {
+        ShowInfo("Модуль <Бухгалтерия: генерация проводок> в системе не подключен");
+        return;
+    }
+    PeriodWindow(*this, IdFirm);
+}
+
 bool TcsShopGenOper::GetSchetById(int IdSchet, std::string& Schet) const {
     const auto it = schets_.find(IdSchet);
     Schet = it == schets_.end() ? std::string() : it->second;
@@ -762,7 +781,7 @@ void InstallBookkeepingDocumentLinks() {
         return Shop.Service<TcsShopGenOper>().SetBuhState(BuhState, IdDoc, Error);
     };
     l.GenEntries = [](TShop& Shop, const std::vector<int>& IdDocs, std::string& Error) {
-        return Shop.Service<TcsShopGenOper>().GenOper(IdDocs, Error);
+        return Shop.Service<TcsShopGenOper>().GenOperAuto(IdDocs, Error);
     };
 }
 
@@ -797,7 +816,7 @@ std::vector<qx::modules::DocumentStep> BookkeepingDocumentSteps() {
                  // entries (and with BuhState 0), as the protocol tells; a
                  // failure of the run itself undoes the posting.
                  std::string error;
-                 if (!gen.GenOper({C.IdDoc}, error) && !error.empty())
+                 if (!gen.GenOperAuto({C.IdDoc}, error) && !error.empty())
                      throw std::runtime_error("Ошибка при генерации проводок: " + error);
              }},
     };

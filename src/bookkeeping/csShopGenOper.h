@@ -76,6 +76,7 @@ public:
     ~TcsShopGenOper();
     TcsShopGenOper(const TcsShopGenOper&) = delete;
     TcsShopGenOper& operator=(const TcsShopGenOper&) = delete;
+    TShop& Shop() const { return shop_; }
 
     // ---- settings ---------------------------------------------------------------------
     // Reads (creating the missing ones) the settings of the section from
@@ -106,6 +107,11 @@ public:
     // to the front. The module of the bookkeeping windows installs it.
     void ShowSetOperForm();
     static inline std::function<void(TcsShopGenOper&)> SetOperWindow;
+    // The period dialog "Формирование проводок"; IdFirm above 0 fixes that
+    // subject of business (a task of the rights tree) and hides the choice
+    // of subjects. The module of the bookkeeping windows installs it.
+    void ShowPeriodForm(int IdFirm);
+    static inline std::function<void(TcsShopGenOper&, int IdFirm)> PeriodWindow;
 
     // The account code of a BuhPlanSchet id from the account map; false and
     // empty when the map does not have it. The map is loaded when the
@@ -195,6 +201,15 @@ public:
     // The same for a list of ids; ErrorText is empty unless the run stopped
     // on a failure (documents' errors are in the protocol only).
     bool GenOper(const std::vector<int>& IdDocs, std::string& ErrorText);
+    // GenOper of ids as the automatic callers run it (posting, payments,
+    // scripts): each run writes a protocol of its own,
+    // LogDir + "GO_" + stamp + "_auto.prt", which the action log keeps only
+    // when the run failed (the file too); the names the last run from a
+    // window set are given back afterwards.
+    bool GenOperAuto(const std::vector<int>& IdDocs, std::string& ErrorText);
+    // The protocol file of an automatic run.
+    static std::string MakeAutoProtocolFileName(const std::string& LogDir, TDateTime Now);
+    static inline const char* const kAutoProtocolCaption = "-Автоматическая генерация проводок по документам";
     // The failure that stopped the last run; empty when it ran to its end.
     std::string StopError;
     // The documents the last run listed.
@@ -242,6 +257,11 @@ public:
                                 const std::string& Name);
 
     // ---- typical operations and entries --------------------------------------------
+    // Whether some typical operation lets entries of a document be made by
+    // hand (LetManualOperByDoc = 1): the register offers "Проводки по
+    // документу" only then. Counted once for the business object.
+    bool ManualEntriesOffered();
+
     // The typical operation (Codop) of a document's two object codes on its
     // date: exactly the pair, else the longest pair of code beginnings of 4
     // characters and more together. Id 0 when none, or when two are equally
@@ -368,6 +388,7 @@ private:
     std::optional<TDateTime> systemDate_;
     TDateTime systemDateActual();
     std::map<std::string, TTypicalOper> operCache_;
+    std::optional<bool> manualOffered_;
     std::optional<bool> bufferUsed_;
     std::vector<std::string> sameSchets_;
 

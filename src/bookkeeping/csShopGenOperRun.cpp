@@ -21,6 +21,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -135,6 +136,17 @@ void TcsShopGenOper::bindRunParams(TcsViewQuery& Query) const {
     }
 }
 
+std::string TcsShopGenOper::MakeAutoProtocolFileName(const std::string& LogDir, TDateTime Now) {
+    const std::string stem = LogDir + "GO_" + FormatDateTime("ddmmyyyy_hhnnsszzz", Now);
+    std::string name = stem + "_auto.prt";
+    // Two runs in one millisecond (a payment and its document) still get a
+    // file each.
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) && n < 1000; ++n)
+        name = stem + "_" + std::to_string(n) + "_auto.prt";
+    return name;
+}
+
 bool TcsShopGenOper::GenOper(const std::vector<int>& IdDocs, std::string& ErrorText) {
     ErrorText.clear();
     if (IdDocs.empty()) return true;
@@ -143,6 +155,33 @@ bool TcsShopGenOper::GenOper(const std::vector<int>& IdDocs, std::string& ErrorT
     for (int id : IdDocs) list += (list.empty() ? "" : ",") + std::to_string(id);
     const bool ok = GenOper("(Main.Id IN (" + list + "))", nullptr, nullptr);
     ErrorText = StopError;
+    return ok;
+}
+
+bool TcsShopGenOper::GenOperAuto(const std::vector<int>& IdDocs, std::string& ErrorText) {
+    ErrorText.clear();
+    if (IdDocs.empty()) return true;
+    // An automatic run has its own protocol: it never writes into the file
+    // of the last run from a window, nor loses its lines for want of a name.
+    const std::string callerFile = ProtocolFileName, callerCaption = ProtocolCaption;
+    struct Restore {
+        TcsShopGenOper& G;
+        const std::string &File, &Caption;
+        ~Restore() {
+            G.ProtocolFileName = File;
+            G.ProtocolCaption = Caption;
+        }
+    } restore{*this, callerFile, callerCaption};
+    ProtocolFileName = MakeAutoProtocolFileName(shop_.LogDir, TDateTime::now());
+    ProtocolCaption = kAutoProtocolCaption;
+    const bool ok = GenOper(IdDocs, ErrorText);
+    // The action log has kept a failed run's protocol; a good run's file
+    // says nothing anyone reads.
+    if (ok) {
+        std::error_code ignored;
+        std::filesystem::remove(ProtocolFileName, ignored);
+        std::filesystem::remove(ListFileName(), ignored);
+    }
     return ok;
 }
 

@@ -242,6 +242,23 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeleteP
                 added += n;
             }
         });
+        // The payment and the documents it now pays get their entries anew
+        // where the enterprise books them as documents change; what fails
+        // there is in the run's protocol, and the allocation stays.
+        const TDocPostingLinks& links = DocPostingLinks();
+        if (added > 0 && links.EntrySettings && links.GenEntries && links.EntrySettings(shop_).AutoGenOperByDoc) {
+            TcsViewQuery q;
+            q.SetSQLConnection(&shop_.Connection());
+            q.SetSQL("SELECT DISTINCT IdDoc FROM PlatByDoc WHERE IdPlat = :Id");
+            q.ParamByName("Id") = qx::db::Value(IdPlat);
+            q.open();
+            std::vector<int> ids;
+            for (; !q.eof(); q.next()) ids.push_back(intOf(q, "IdDoc"));
+            q.close();
+            ids.push_back(IdPlat);
+            std::string ignored;
+            links.GenEntries(shop_, ids, ignored);
+        }
         return added > 0;
     } catch (const std::exception& e) {
         LastError = e.what();

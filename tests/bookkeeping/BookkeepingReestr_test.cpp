@@ -138,6 +138,9 @@ TEST_F(BookkeepingReestrTest, TheProtocolIsShownOnlyAfterAFailedRun) {
 // part of the program yet.
 TEST_F(BookkeepingReestrTest, TheEntriesCommandsStandInTheRegistersMenu) {
     addDoc(1);
+    // A typical operation that lets entries be made by hand.
+    exec("DELETE FROM Codop");
+    exec("INSERT INTO Codop (Id, Name, LetManualOperByDoc) VALUES (1, 'Приход', 1)");
     for (const bool rights : {false, true}) {
         TfrmReestr* w = open(rights ? std::vector<int>{1, 320, 322} : std::vector<int>{1});
         TReestrCommands& c = *w->Commands;
@@ -154,6 +157,21 @@ TEST_F(BookkeepingReestrTest, TheEntriesCommandsStandInTheRegistersMenu) {
         }
         w->free();
     }
+    exec("DELETE FROM Codop");
+}
+
+// "Проводки по документу" is offered only while some typical operation
+// lets entries of a document be made by hand.
+TEST_F(BookkeepingReestrTest, EntriesByHandAreOfferedOnlyWhereATypicalOperationAllowsThem) {
+    addDoc(1);
+    exec("DELETE FROM Codop");
+    exec("INSERT INTO Codop (Id, Name, LetManualOperByDoc) VALUES (1, 'Приход', 0)");
+    TfrmReestr* w = open(std::vector<int>{1, 320, 322});
+    w->Commands->ReadMenuItemVisible();
+    EXPECT_FALSE(w->Commands->IsVisible("itemOperByDoc"));
+    EXPECT_TRUE(w->Commands->IsVisible("itemGenOper"));
+    w->free();
+    exec("DELETE FROM Codop");
 }
 
 } // namespace

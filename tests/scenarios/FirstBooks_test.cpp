@@ -5,7 +5,10 @@
 // accounting are set up, and the book's register of entries is opened,
 // narrowed to a period and opened again; the first entry is typed into it
 // by hand and then corrected, and the cash the enterprise starts with is
-// entered as an opening balance.
+// entered as an opening balance. A receipt from the supplier is entered and
+// posted in its register, the period's entries are generated from
+// Бухгалтерия > "Генерация проводок", and the book of entries shows the
+// receipt's entry.
 //
 // Every step goes through the windows the main menu opens: keys typed into
 // the focused control and clicks on buttons and menu items. The database is
@@ -13,6 +16,7 @@
 
 #include "scenarios/ScenarioSteps.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
+#include "bookkeeping/forms/GenOper.h"
 #include "bookkeeping/forms/PlanSetting.h"
 #include "bookkeeping/forms/PlanShetSaldo.h"
 #include "bookkeeping/forms/SetOper.h"
@@ -23,7 +27,11 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "documents/Reestr.h"
 #include "documents/ReestrNavigator.h"
+#include "documents/forms/FrmDoc.h"
+#include "references/CommonSprListForm.h"
+#include "ui/base/InfoMemo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Form.h"
@@ -33,6 +41,7 @@
 #include "references/DesignerWindow.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
+#include "support/PopupClick.h"
 #include "support/TempDir.h"
 #include "shell/qt/TextFitWalk.h"
 #include "trade/forms/TypeOperKart.h"
@@ -297,6 +306,8 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
             ASSERT_TRUE(opers->setActiveControl(field)) << typed;
             opers->typeText(typed);
         }
+        // The entries of the row go into the one book.
+        pick(*opers, *opers->cmbBuhBooks, "Основная книга");
         clickOn("BtnOk1")(*opers);
         EXPECT_EQ(text(boxes.take()), "");
         ASSERT_EQ(opers->EditMode(), TfrmSetOper::Mode::Browse);
@@ -426,6 +437,172 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     EXPECT_EQ(opening.Rows[0][0].asDateTime(), today.datePart() - 1);
     EXPECT_EQ(Currency::fromRaw(opening.Rows[0][1].asScaled4()), Currency(5000));
     saldo->close();
+    EXPECT_EQ(text(boxes.take()), "");
+
+    // 10. The suppliers' reference gets its code and name, and the first
+    // supplier is typed into it.
+    openSection(*main, "Настройка", "Аналитические справочники");
+    references = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(references) << text(boxes.take());
+    downTo(*references, *references->grdSpr, "NAME", "Поставщики");
+    for (const auto& [field, caption, length] :
+         {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
+        responder()
+            .whenShown("frmDefineSprFieldsKart")
+            .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
+            .action(clickInto("edtFieldNote"))
+            .type(caption)
+            .action([length = length](Form& f) {
+                if (length.empty()) return;
+                clickInto("edtFieldLength")(f);
+                f.typeText(length);
+            })
+            .action(clickOn("BtnOk1"));
+        clickPopup(*references->FieldsPopup, "Добавить");
+    }
+    EXPECT_EQ(text(boxes.take()), "");
+    references->close();
+    openSection(*main, "Справочники", "Аналитические справочники");
+    auto* analytic = openForm<TfrmCommonSprList>();
+    ASSERT_TRUE(analytic) << text(boxes.take());
+    downTo(*analytic, *analytic->grdKinds, "NAME", "Поставщики");
+    responder()
+        .whenShown("TfrmSprKart")
+        .action(clickInto("E_CODE"))
+        .type("П001")
+        .action(clickInto("E_NAME"))
+        .type("ООО Поставщик")
+        .action(clickOn("BtnOk1"));
+    analytic->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idSupplier =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM CommonSpr WHERE Name = 'ООО Поставщик'").asInt64());
+    ASSERT_GT(idSupplier, 0);
+    analytic->close();
+
+    // 11. The suppliers' object keeps its documents by supplier.
+    openSection(*main, "Настройка", "Объекты учета");
+    objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    downTo(*objects, *objects->grdTypeOper, "CODE", "POST");
+    clickPopup(*objects->PopupMenu, "Изменить");
+    tick(*objects, *objects->chkAnalit);
+    pick(*objects, *objects->cmbTypeSpr, "Поставщики");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    objects->close();
+
+    // 12. The warehouse's documents get a register of their own, in which
+    // they come from the suppliers.
+    openSection(*main, "Настройка", "Объекты учета");
+    objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    downTo(*objects, *objects->grdTypeOper, "CODE", "SKL");
+    clickPopup(*objects->PopupMenu, "Изменить");
+    objects->pgc->setActivePage(objects->pgInterface);
+    tick(*objects, *objects->chkShowInReestr);
+    objects->pgc->setActivePage(objects->pgCorrOper);
+    responder().whenShown("TcsFormSpr").action([](Form& f) {
+        downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", "Поставщики");
+    }).key(vk::Return);
+    clickInto("CorrOperGrid")(*objects);
+    objects->pressKey(vk::Insert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    boxes.press("Создать группу прав для объекта учета <Склад>", "Да");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Склад> ?\n");
+    objects->pgc->setActivePage(objects->pgCommon);
+    objects->close();
+
+    // 13. The receipt: Insert in the warehouse's register, the supplier's
+    // code, the sum, OK; then posted from the register.
+    openSection(*main, "Документы", "Склад");
+    auto* receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    responder()
+        .whenShown("frmDoc")
+        .action([](Form& f) {
+            auto& d = static_cast<TfrmDoc&>(f);
+            if (d.cmbCorrOper->visible() && d.cmbCorrOper->indexOf("Поставщики") >= 0)
+                pick(f, *d.cmbCorrOper, "Поставщики");
+            f.setActiveControl(d.pnlKontrAgent->CodeEdit());
+        })
+        .type("П001")
+        .key(vk::Tab)
+        .action([](Form& f) {
+            auto& d = static_cast<TfrmDoc&>(f);
+            ASSERT_TRUE(d.edtSumma->visible()) << dumpForm(f);
+            f.setActiveControl(d.edtSumma);
+        })
+        .type("200.00")
+        .key(vk::Tab)
+        .action(clickOn("BtnOk1"))
+        .action([](Form& f) {
+            if (f.modalResult() != mr::Ok) {
+                ADD_FAILURE() << dumpForm(f);
+                f.setModalResult(mr::Cancel);
+            }
+        });
+    receipts->nav->Buttons(nbInsert1)->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    const TSelectedRows receipt = SelectRows(
+        MainConnectionName, "SELECT m.Id, TRIM(m.NDoc), m.DateDoc, m.Summa, m.IdSpr2, t1.Code, t2.Code FROM Main m "
+                            "JOIN Type_oper t1 ON t1.Id = m.IdType1 JOIN Type_oper t2 ON t2.Id = m.IdType2");
+    ASSERT_EQ(receipt.Rows.size(), 1u);
+    const int idReceipt = int(receipt.Rows[0][0].asInt64());
+    const std::string receiptNumber = receipt.Rows[0][1].asString();
+    const TDateTime receiptDate = receipt.Rows[0][2].asDateTime();
+    EXPECT_EQ(Currency::fromRaw(receipt.Rows[0][3].asScaled4()), Currency(200));
+    EXPECT_EQ(receipt.Rows[0][4].asInt64(), idSupplier);
+    EXPECT_EQ(Trim(receipt.Rows[0][5].asString()) + "/" + Trim(receipt.Rows[0][6].asString()), "SKL/POST");
+    receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
+    receipts->setActiveControl(receipts->grd);
+    EXPECT_TRUE(qx::ui::test::clickPopupItem(*receipts->SprPopup, [](const MenuItem& item) {
+        return item.caption() == "Изменение статуса документа на <Чистовик>";
+    }));
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
+              1);
+    receipts->close();
+
+    // 14. Бухгалтерия > "Генерация проводок": the period typed, OK; the
+    // protocol of the run shows.
+    std::string protocol;
+    responder().whenShown("frmGenOper").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmGenOper&>(f);
+        for (DateTimeEdit* e : {d.dtpDate1, d.dtpDate2}) {
+            f.setActiveControl(e);
+            e->setText("");
+            f.typeText(FormatDateTime("dd.mm.yyyy", receiptDate));
+        }
+        clickOn("BtnOk1")(f);
+    });
+    responder()
+        .whenShown("TfrmInfoMemo")
+        .action([&](Form& f) {
+            EXPECT_EQ(f.caption(), "Генерация проводок");
+            for (const std::string& l : dynamic_cast<TfrmInfoMemo&>(f).Memo->lines()) protocol += l + "\n";
+        })
+        .result(mr::Ok);
+    openSection(*main, "Бухгалтерия", "Генерация проводок");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_NE(protocol.find("Обработано документов: 1\n"), std::string::npos) << protocol;
+
+    // 15. "Книга проводок" lists the receipt's entry: debit 41, credit 60
+    // on the supplier, 200.00, the receipt's number and date.
+    openSection(*main, "Бухгалтерия", "Книга проводок");
+    entries = openForm<TfrmBuhOper>();
+    ASSERT_TRUE(entries) << text(boxes.take());
+    ASSERT_TRUE(entries->qBuhOper.locate("IdMain", qx::db::Value(idReceipt))) << text(boxes.take());
+    EXPECT_EQ(Trim(entries->qBuhOper.fieldByName("DTSCHETCODE").asString()), "41");
+    EXPECT_EQ(Trim(entries->qBuhOper.fieldByName("KTSCHETCODE").asString()), "60");
+    EXPECT_EQ(Trim(entries->qBuhOper.fieldByName("KTCODEANALITIC").asString()), "П001");
+    EXPECT_EQ(Currency::fromRaw(entries->qBuhOper.fieldByName("SUMMA").value().asScaled4()), Currency(200));
+    EXPECT_EQ(Trim(entries->qBuhOper.fieldByName("NDOC").asString()), receiptNumber);
+    EXPECT_EQ(entries->qBuhOper.fieldByName("DATEDOC").value().asDateTime(), receiptDate.datePart());
+    entries->close();
     EXPECT_EQ(text(boxes.take()), "");
 }
 

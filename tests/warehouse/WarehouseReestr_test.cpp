@@ -22,7 +22,9 @@ class WarehouseReestrTest : public ReestrCommandsFixture {
 protected:
     static void SetUpTestSuite() {
         ReestrCommandsFixture::SetUpTestSuite();
-        db->exec({"INSERT INTO Moves (Id, Name, TypeMove, Status, IsInvoice) VALUES (3, 'Заказ', '-', 0, 1)"});
+        db->exec({"INSERT INTO Moves (Id, Name, TypeMove, Status, IsInvoice) VALUES (3, 'Заказ', '-', 0, 1)",
+                  // Entries by hand are offered while a typical operation allows them.
+                  "INSERT INTO Codop (Id, Name, LetManualOperByDoc) VALUES (1, 'Вручную', 1)"});
     }
     void TearDown() override {
         for (Form* f : std::vector<Form*>(app().forms()))

@@ -8,6 +8,8 @@
 #include "bookkeeping/forms/BuhForms.h"
 #include "bookkeeping/forms/BuhPlanSchet.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
+#include "bookkeeping/forms/GenOper.h"
+#include "bookkeeping/csShopGenOper.h"
 #include "bookkeeping/forms/PlanShetSaldo.h"
 #include "bookkeeping/forms/SetOper.h"
 #include "core/data/Module.h"
@@ -27,6 +29,11 @@ void QuaxelRegisterModule_bookkeeping_forms() {
     m.WindowHooks.push_back({.Name = "the opening balance", .Install = InstallPlanShetSaldo});
     m.WindowHooks.push_back({.Name = "the typical operations", .Install = [] {
                                  TcsShopGenOper::SetOperWindow = [](TcsShopGenOper& G) { ShowSetOperWindow(G); };
+                             }});
+    m.WindowHooks.push_back({.Name = "the entry generation for a period", .Install = [] {
+                                 TcsShopGenOper::PeriodWindow = [](TcsShopGenOper& G, int IdFirm) {
+                                     ShowGenOperWindow(G, IdFirm);
+                                 };
                              }});
     m.WindowHooks.push_back({.Name = "the budget information", .Install = InstallBudgetWindows});
     m.WindowHooks.push_back({.Name = "the asset analysis", .Install = InstallAssetsAnalysis});

@@ -1,0 +1,198 @@
+#include "bookkeeping/forms/GenOper.h"
+
+#include "bookkeeping/GenOperCondition.h"
+#include "bookkeeping/csShopGenOper.h"
+#include "core/data/FileUtils.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/ui/StdControls.h"
+#include "trade/core/Shop.h"
+#include "core/data/ReadQuery.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/base/WaitMessage.h"
+#include "ui/grids/csPanelFewCode.h"
+
+#include <chrono>
+
+using namespace qx::ui;
+
+namespace {
+
+void setDay(DateTimeEdit* E, TDateTime D) {
+    E->setValue(std::chrono::time_point_cast<std::chrono::seconds>(D.datePart().days()));
+}
+
+std::optional<TDateTime> dayOf(const DateTimeEdit* E) {
+    const auto v = E->value();
+    if (!v) return std::nullopt;
+    return TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*v));
+}
+
+std::string idsText(const std::vector<int>& Ids) {
+    std::string list;
+    for (int id : Ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+    return list;
+}
+
+void writeStars(TcsShopGenOper& Gen, const std::string& Line) {
+    Gen.WriteProtocol(std::string(80, '*'));
+    Gen.WriteProtocol(Line + FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()));
+    Gen.WriteProtocol(std::string(80, '*'));
+}
+
+}  // namespace
+
+TfrmGenOper::TfrmGenOper(Component* owner, TcsShopGenOper& Gen) : TFormKart(owner), gen_(Gen) {
+    setName("frmGenOper");
+    setCaption("Формирование проводок");
+    setBorderStyle(BorderStyle::Dialog);
+    setPosition(FormPosition::ScreenCenter);
+    setHelpContext(*this, 322);
+    setClientSize(560, 250);
+
+    Label1 = add<Label>("Label1");
+    Label1->setCaption("Генерация проводок за период :");
+    Label1->setBounds(10, 13, 210, 18);
+    dtpDate1 = add<DateTimeEdit>("dtpDate1");
+    dtpDate1->setBounds(225, 10, 110, 22);
+    dtpDate2 = add<DateTimeEdit>("dtpDate2");
+    dtpDate2->setBounds(345, 10, 110, 22);
+
+    Label3 = add<Label>("Label3");
+    Label3->setCaption("Субъекты хозяйствования");
+    Label3->setBounds(10, 48, 200, 18);
+    pnlFirms = add<TcsPanelFewCode>("pnlFirms");
+    pnlFirms->setBounds(225, 45, 325, 24);
+    Label4 = add<Label>("Label4");
+    Label4->setCaption("Объекты учета");
+    Label4->setBounds(10, 83, 200, 18);
+    pnlTypeOper = add<TcsPanelFewCode>("pnlTypeOper");
+    pnlTypeOper->setBounds(225, 80, 325, 24);
+    for (TcsPanelFewCode* p : {pnlFirms, pnlTypeOper}) {
+        p->SetFieldCode("Code");
+        p->SetFieldName("Name");
+        p->DefaultOrder = "Code";
+    }
+    pnlFirms->TableName = "CommonSpr";
+    pnlTypeOper->TableName = "Type_oper";
+    pnlTypeOper->DoUpperSearch = true;
+    pnlTypeOper->SetFilterText("Status >= 0");
+
+    chbOnlyChanged = add<CheckBox>("chbOnlyChanged");
+    chbOnlyChanged->setCaption("Только измененные документы");
+    chbOnlyChanged->setBounds(225, 118, 300, 20);
+    chbInTransaction = add<CheckBox>("chbInTransaction");
+    chbInTransaction->setCaption("В одной транзакции");
+    chbInTransaction->setBounds(225, 143, 300, 20);
+    chbInTransaction->setAllowGrayed(true);
+    chbInTransaction->setState(CheckState::Grayed);
+
+    BtnOk1 = add<TBtnOk>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(345, 210, 95, 28);
+    BtnCancel1 = add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(455, 210, 95, 28);
+    OkButton = BtnOk1;
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
+
+    const TDateTime today = TDateTime::today();
+    setDay(dtpDate1, today);
+    setDay(dtpDate2, today);
+
+    // The subjects are offered only where the enterprise has more than one.
+    const int owners = gen_.Shop().IdTypeSprOfOwners;
+    const int64_t count =
+        SelectOneValue(MainConnectionName, "select count(*) as Cnt from CommonSpr where Id_Type = :IdType",
+                       {{"IdType", qx::db::Value(owners)}})
+            .asInt64();
+    pnlFirms->setVisible(count > 1);
+    pnlFirms->SetFilterText("Status >= 0 and Id_Type=" + std::to_string(owners));
+    pnlFirms->AfterUserSetCode = [this](Component*) { pnlFirmsAfterUserSetCode(); };
+    OnShow = [this](Component*) { FormShow(); };
+}
+
+void TfrmGenOper::FixFirm(int IdFirm) {
+    if (IdFirm <= 0) return;
+    pnlFirms->SetIdList(std::to_string(IdFirm));
+    pnlFirmsAfterUserSetCode();
+    pnlFirms->setVisible(false);
+}
+
+void TfrmGenOper::FormShow() {
+    Label3->setVisible(pnlFirms->visible());
+    if (!gen_.UseBuhState) {
+        chbOnlyChanged->setChecked(false);
+        chbOnlyChanged->setVisible(false);
+    } else {
+        chbOnlyChanged->setVisible(true);
+    }
+    setActiveControl(dtpDate1);
+}
+
+void TfrmGenOper::pnlFirmsAfterUserSetCode() {
+    // The ids are integers the panel parsed; the filter is the panel's own
+    // text for its list.
+    const std::string firms = idsText(pnlFirms->Ids());
+    const std::string filter = firms.empty() ? std::string("Status >= 0") : "Status >= 0 and IdSpr IN (" + firms + ")";
+    if (filter == pnlTypeOper->FilterText()) return;
+    // The panel keeps only the chosen objects the new filter still offers.
+    pnlTypeOper->SetFilterText(filter);
+}
+
+void TfrmGenOper::BtnOk1Click() {
+    TShop& shop = gen_.Shop();
+    if (shop.csCommonSetting) gen_.ReadSettings(*shop.csCommonSetting);
+    if (Trim(gen_.SUM_DOC_ROW).empty() || Trim(gen_.SUM_DOC_OPL_DOC).empty()) {
+        ShowInfo(std::string("Настройте параметры подсистемы ") + "\r" + "(Раздел 'ГЕНЕРАЦИЯ_ПРОВОДОК')");
+    } else if (!dayOf(dtpDate1) || !dayOf(dtpDate2)) {
+        // The period needs both of its dates.
+        ShowWarning("Укажите период генерации проводок");
+        return;
+    } else {
+        GenOper();
+    }
+    setModalResult(mr::Ok);
+}
+
+void TfrmGenOper::GenOper() {
+    LastRunOk = false;
+    TShop& shop = gen_.Shop();
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Инициализация переменых");
+    ProtocolFileName = TcsShopGenOper::MakeProtocolFileName(shop.LogDir, TDateTime::now());
+    gen_.ProtocolFileName = ProtocolFileName;
+    writeStars(gen_, "Начата обработка документов - ");
+    try {
+        TGenOperChoice choice;
+        choice.Dat1 = *dayOf(dtpDate1);
+        choice.Dat2 = *dayOf(dtpDate2);
+        choice.Subjects = pnlFirms->Ids();
+        choice.Objects = pnlTypeOper->Ids();
+        choice.OnlyChanged = gen_.UseBuhState && chbOnlyChanged->checked();
+        TGenOperCondition w = GenOperChoiceCondition(choice, GenOperObjectsOfSubjects);
+        gen_.CommitAtEnd = chbInTransaction->checked();
+        gen_.ProtocolFileName = ProtocolFileName;
+        LastRunOk = gen_.GenOper(w.Text, &w.Params, nullptr);
+        if (wait) wait->HideMessage();
+        writeStars(gen_, "Закончена обработка документов - ");
+    } catch (const std::exception& e) {
+        if (wait) wait->HideMessage();
+        gen_.WriteProtocol(std::string("ОШИБКА !!! ") + e.what());
+    }
+    wait.reset();
+    gen_.CommitAtEnd = false;
+    ShowInfoMemoFile(ProtocolFileName, "Генерация проводок");
+}
+
+void ShowGenOperWindow(TcsShopGenOper& Gen, int IdFirm) {
+    Watch<TfrmGenOper> w(app().createForm<TfrmGenOper>("frmGenOper", Gen));
+    w->FixFirm(IdFirm);
+    w->showModal();
+    if (TfrmGenOper* f = w.get()) f->free();
+}
