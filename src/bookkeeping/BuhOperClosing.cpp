@@ -76,7 +76,7 @@ using Balances = std::map<std::string, Currency>;
 std::string balanceKey(int Schet, int Analitic) { return std::to_string(Schet) + "_" + std::to_string(Analitic); }
 
 // Adds the grouped debit and credit sums of Table's entries of the book
-// (dated before Before when it is given). Analitic maps an account and the
+// (dated before Before when it is given). keyOf maps an account and the
 // group's record to the record the key takes.
 template <class KeyOf>
 void addGroupedSums(TShop& Shop, Balances& B, const char* Table, int IdBook, const TDateTime* Before, KeyOf keyOf) {
@@ -276,16 +276,22 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
         for (const auto& [id, a] : readChart(shop_, IdBook)) analiticOf[id] = a.analitic;
         step("Подготовка запросов");
         const TDateTime d0 = book.dateBegin;
-        auto rawKey = [](int Schet, int Analitic) { return balanceKey(Schet, Analitic); };
+        // A record counts only on an account kept by records: the opening
+        // entries of an account that is not carry none, so the archive's
+        // balance is compared the same way.
+        auto keyOf = [&](int Schet, int Analitic) {
+            const auto it = analiticOf.find(Schet);
+            return balanceKey(Schet, it != analiticOf.end() && it->second > 0 ? Analitic : 0);
+        };
 
         Balances differences;
         if (WriteToArc) {
             step("Подсчет сальдо по архивному периоду");
             Balances archive;
-            addGroupedSums(shop_, archive, "Arc_BuhOper", IdBook, nullptr, rawKey);
+            addGroupedSums(shop_, archive, "Arc_BuhOper", IdBook, nullptr, keyOf);
             step("Расчет сальдо на " + DateToStrOrEmpty(d0) + " по текущему периоду");
             Balances current;
-            if (!d0.isEmptyDate()) addGroupedSums(shop_, current, "BuhOper", IdBook, &d0, rawKey);
+            if (!d0.isEmptyDate()) addGroupedSums(shop_, current, "BuhOper", IdBook, &d0, keyOf);
             step("Сравнение сальдо текущего периода и архива");
             const TSelectedRows pairs = SelectRows(shop_.DatabaseName(),
                                                    "select buhplanschet.Id as IdSchet, CommonSpr.Id as IdSpr\n"
@@ -304,10 +310,7 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
 
         step("Расчет сальдо на " + on + " по текущему периоду");
         Balances closing;
-        addGroupedSums(shop_, closing, "BuhOper", IdBook, &NewDate, [&](int Schet, int Analitic) {
-            const auto it = analiticOf.find(Schet);
-            return balanceKey(Schet, it != analiticOf.end() && it->second > 0 ? Analitic : 0);
-        });
+        addGroupedSums(shop_, closing, "BuhOper", IdBook, &NewDate, keyOf);
 
         // One-sided rows of no document: a positive balance on the debit
         // side, anything else (zero too) on the credit side.
