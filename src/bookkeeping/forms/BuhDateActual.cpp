@@ -42,8 +42,7 @@ void setDateActualParam(TcsQuery& Q, const char* Name, const db::Value& V) {
 } // namespace
 
 std::string BuhDateActualAccountsSql() {
-    return "select BuhPlanSchet.Id, BuhPlanSchet.Schet, BuhPlanSchet.Name, BuhPlanSchet.RecordColor, "
-           "BuhPlanSchet.RecordFont,\n"
+    return "select BuhPlanSchet.Id, BuhPlanSchet.Schet, BuhPlanSchet.Name,\n"
            "\t(select BuhActualBySchet.DateActual from BuhActualBySchet\n"
            "\t where BuhActualBySchet.IdSchet = BuhPlanSchet.Id and BuhActualBySchet.IdBook = :IdBook) as DateActual\n"
            "from BuhPlanSchet\n"
