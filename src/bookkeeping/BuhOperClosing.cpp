@@ -164,7 +164,8 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
         step("Подготовка запросов");
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
-        q.SetSQL("SELECT * FROM Buhoper \n"
+        // The columns the check and its messages read, without the blobs.
+        q.SetSQL("SELECT Id, IdMain, NDoc, DateOper, Summa, DtSchet, DtAnalitic, KtSchet, KtAnalitic FROM Buhoper \n"
                  "WHERE Buhoper.IdBook = :IdBook AND Buhoper.DateOper < :Dat2 \n"
                  "ORDER BY Buhoper.Id");
         q.ParamByName("IdBook") = IdBook;
@@ -173,9 +174,14 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
         q.open();
         const int total = OnClosingProgress ? q.RecordCount() : 0;
         int done = 0;
+        // Fields by position: the loop runs over every entry of the period.
+        const qx::db::Field& fDt = q.fieldByName("DtSchet");
+        const qx::db::Field& fKt = q.fieldByName("KtSchet");
+        const qx::db::Field& fDtAn = q.fieldByName("DtAnalitic");
+        const qx::db::Field& fKtAn = q.fieldByName("KtAnalitic");
         for (; !q.eof(); q.next()) {
             if (OnClosingProgress && ++done % 1000 == 0) OnClosingProgress(done, total);
-            const int dt = qx::db::intOf(q, "DtSchet"), kt = qx::db::intOf(q, "KtSchet");
+            const int dt = qx::db::intOf(fDt), kt = qx::db::intOf(fKt);
             auto prefix = [&] {
                 return "Проводка <Проводка от " + FormatDateTime("dd.mm.yyyy", qx::db::dateOf(q, "DateOper")) +
                        " № док-та: " + Trim(qx::db::textOf(q, "NDoc")) +
@@ -184,7 +190,7 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
                        sumText(qx::db::moneyOf(q, "Summa")) + "> Текст ошибки: ";
             };
             bool failed = false;
-            for (const auto& [schet, column] : {std::pair{dt, "DtAnalitic"}, std::pair{kt, "KtAnalitic"}}) {
+            for (const auto& [schet, field] : {std::pair{dt, &fDtAn}, std::pair{kt, &fKtAn}}) {
                 if (schet == 0) continue;
                 const auto it = chart.find(schet);
                 if (it == chart.end() || !it->second.open) {
@@ -192,7 +198,7 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
                     failed = true;
                     break;
                 }
-                const int analitic = qx::db::intOf(q, column);
+                const int analitic = qx::db::intOf(*field);
                 if (it->second.analitic > 0 && !records.count({it->second.analitic, analitic})) {
                     Errors.push_back(prefix() + "Счет <" + schetCode(shop_, schet) + "> аналитический, а " +
                                      "в проводке не указана (или неверно указана) аналитика (IdSpr=" +
@@ -352,35 +358,26 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
             }
 
             step("Запись проводок в архив");
-            // The period's entries in one statement: new ids from a reserved
-            // block in the entries' order, the old id kept in IdBeforeArc.
-            // A book without a start archives everything before the new one.
+            // The period's entries in one statement, each with a new id from
+            // the archive's generator in the entries' order and its old id
+            // in IdBeforeArc. A book without a start archives everything
+            // before the new one.
             TSqlParamValues period{{"IdBook", IdBook}, {"Dat2", dayValue(NewDate)}};
             std::string inPeriod = "Buhoper.IdBook = :IdBook AND Buhoper.DateOper < :Dat2";
             if (!d0.isEmptyDate()) {
                 inPeriod += " AND Buhoper.DateOper >= :Dat1";
                 period.push_back({"Dat1", dayValue(d0)});
             }
-            const int count = intValue(
-                SelectOneValue(shop_.DatabaseName(), "SELECT COUNT(*) FROM Buhoper WHERE " + inPeriod,
-                               period));
-            if (count > 0) {
-                const int first = reserveIds(shop_, "Arc_Buhoper", count);
-                TSqlParamValues params = period;
-                params.push_back({"First", first});
-                ExecStatement(shop_.DatabaseName(),
-                              std::string("INSERT INTO Arc_Buhoper (Id, IdBeforeArc, IdMain, IdBook, DateDoc, "
-                                          "DateOper, NDoc, DtSchet, DtAnalitic, KtSchet, KtAnalitic, Summa, SummaV, "
-                                          "CursV, IdValuta, Name, Description)\n"
-                                          "SELECT CAST(:First AS INTEGER) + ROW_NUMBER() OVER (ORDER BY Buhoper.Id) - 1, Buhoper.Id, "
-                                          "Buhoper.IdMain, :IdBook, Buhoper.DateDoc, Buhoper.DateOper, Buhoper.NDoc, "
-                                          "Buhoper.DtSchet, Buhoper.DtAnalitic, Buhoper.KtSchet, Buhoper.KtAnalitic, "
-                                          "Buhoper.Summa, Buhoper.SummaV, Buhoper.CursV, Buhoper.IdValuta, "
-                                          "Buhoper.Name, Buhoper.Description\n"
-                                          "FROM Buhoper WHERE ") +
-                                  inPeriod,
-                              params);
-            }
+            ExecStatement(shop_.DatabaseName(),
+                          "INSERT INTO Arc_Buhoper (Id, IdBeforeArc, IdMain, IdBook, DateDoc, DateOper, NDoc, DtSchet, "
+                          "DtAnalitic, KtSchet, KtAnalitic, Summa, SummaV, CursV, IdValuta, Name, Description)\n"
+                          "SELECT GEN_ID(Arc_Buhoper, 1), Buhoper.Id, Buhoper.IdMain, :IdBook, Buhoper.DateDoc, "
+                          "Buhoper.DateOper, Buhoper.NDoc, Buhoper.DtSchet, Buhoper.DtAnalitic, Buhoper.KtSchet, "
+                          "Buhoper.KtAnalitic, Buhoper.Summa, Buhoper.SummaV, Buhoper.CursV, Buhoper.IdValuta, "
+                          "Buhoper.Name, Buhoper.Description\n"
+                          "FROM Buhoper WHERE " +
+                              inPeriod + "\nORDER BY Buhoper.Id",
+                          period);
         }
 
         step("Удаление проводок из текущей базы");

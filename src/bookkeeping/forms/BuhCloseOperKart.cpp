@@ -99,6 +99,8 @@ void TfrmBuhCloseOperKart::ReadBooks() {
         tvBooks->free();
         tvBooks = nullptr;
     }
+    // The list of books needs room only when there is more than one.
+    setClientSize(width(), closeKartPx(Books.size() > 1 ? 330 : 120));
     if (Books.empty()) {
         ShowInfo("Список бухгалтерских книг пуст");
     } else if (Books.size() > 1) {
