@@ -8,6 +8,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "documents/DocumentsFixture.h"
+#include "shell/CommandLine.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -245,6 +246,24 @@ TEST_F(BuhOperClosingTest, TheClosingIsRefusedWithoutItsRightAndAtTheBooksOwnSta
     EXPECT_EQ(boxes, (std::vector<std::string>{"Дата начала периода бухгалтерской книги <Основная книга>: 01.01.2024"}));
     EXPECT_EQ(rows("BuhOper"), before);
     EXPECT_EQ(bookDates(), "01.01.2024 01.12.2023");
+}
+
+TEST_F(BuhOperClosingTest, TheUnattendedCommandClosesTheNamedBooksWithTheArchive) {
+    MainShop = shop.get();
+    std::vector<std::string> protocol;
+    user.Rights.SetText("3=,325,\r\n82=,325,\r\n325=,1,\r\n");
+    EXPECT_TRUE(ExecuteFromCommandLine({"BUHCLOSEPERIOD", "01.02.2024", "/BOOKS=1"}, protocol, user))
+        << ::testing::PrintToString(protocol);
+    EXPECT_EQ(bookDates(), "01.02.2024 01.02.2024");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Arc_BuhOper WHERE IdBeforeArc > 0").asInt64(), 6);
+    bool logged = false;
+    for (const std::string& line : protocol)
+        logged = logged || line.find("Книга <Основная книга>: период закрыт") != std::string::npos;
+    EXPECT_TRUE(logged) << ::testing::PrintToString(protocol);
+    // The same date again is refused and the command fails.
+    protocol.clear();
+    EXPECT_FALSE(ExecuteFromCommandLine({"BUHCLOSEPERIOD", "01.02.2024", "/BOOKS=1"}, protocol, user));
+    MainShop = nullptr;
 }
 
 }  // namespace
