@@ -144,6 +144,27 @@ public:
     bool WriteOpeningSaldo(int Book, int IdSchet, int IdAnalitic, Currency Debit, Currency Credit, int Section,
                            std::string& ErrorText);
 
+    // ---- closing of a period ------------------------------------------------------------
+    // Checks the book's entries dated before Date against its chart (closed
+    // or foreign accounts, missing analytic records, a balance-sheet account
+    // against an off-balance one); one line per faulty entry is appended to
+    // Errors, and a list that is not empty at the end is shown.
+    void CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDateTime Date);
+    // Closes the book's period at NewDate: the entries before it become one
+    // "Вступительное сальдо" entry per account and analytic record dated the
+    // day before, copied first into the archive when WriteToArc. All or
+    // nothing; true when the book was closed. Errors of the check were shown
+    // and the list is empty again on return; other failures are reported.
+    bool CloseOperByBook(int IdBook, std::vector<std::string>& Errors, bool WriteToArc, TDateTime NewDate);
+    // The user command: the dialog "Закрытие периода бухгалтерии", then each
+    // chosen book closed in turn and the protocol shown.
+    void CloseBuhPeriod();
+    // Step lines and the progress of a closing (a run's card or protocol).
+    std::function<void(const std::string& Line)> OnClosingStep;
+    std::function<void(int Done, int Total)> OnClosingProgress;
+    // A line per book closed or refused since CloseBuhPeriod last cleared it.
+    std::vector<std::string> ClosingProtocol;
+
     // ---- windows ---------------------------------------------------------------------------
     // The register of entries ("Проводки") of IdBook under CodeReestr; it
     // asks for a filter first where the book says so (AskFiltr 1). True when
@@ -210,6 +231,9 @@ struct TBuhOperWindows {
     std::function<bool(int IdDoc)> BudgetInfo;
     // Shows the asset analysis "Анализ активов" (not modally).
     std::function<void(TShop&)> AssetsAnalysis;
+    // The period closing dialog "Закрытие периода бухгалтерии", modal:
+    // true on OK with the chosen books, the new start and the archive flag.
+    std::function<bool(TShop&, std::vector<int>& Books, TDateTime& NewDate, bool& WriteToArc)> CloseOper;
 };
 
 TBuhOperWindows& BuhOperWindows();

@@ -10,6 +10,7 @@
 #include "bookkeeping/BookkeepingSchema.h"
 #include "bookkeeping/csShopGenOper.h"
 #include "bookkeeping/GenOperProcess.h"
+#include "bookkeeping/BuhClosingProcess.h"
 #include "bookkeeping/BuhOperScript.h"
 #include "bookkeeping/BudgetSpr.h"
 #include "bookkeeping/BuhLibraryFunctions.h"
@@ -71,6 +72,17 @@ void openGenOper(const TSectionRequest& r) {
     gen.ShowPeriodForm(r.Code == 322 ? 0 : r.Id1);
 }
 
+// The closing of bookkeeping periods: its dialog, then the books closed.
+void openBuhClosing(const TSectionRequest&) {
+    if (MainShop) MainShop->Service<TBuhOper>().CloseBuhPeriod();
+}
+
+// A book's task of the rights tree: the dates of actuality of its accounts,
+// its code the section whose rights the window asks.
+void openBuhDateActual(const TSectionRequest& r) {
+    if (MainShop) MainShop->Service<TBuhOper>().ShowDateActual(r.Id1, r.Code);
+}
+
 // The asset analysis of the business-analysis sections.
 void openAssetsAnalysis(const TSectionRequest&) {
     if (!MainShop) return;
@@ -100,7 +112,9 @@ void QuaxelRegisterModule_bookkeeping() {
          .Rights = {.Parent = 82, .Caption = "Настройка типовых операций", .Operations = {2, 1, 3, 24}}},
         {.Code = 324, .Opener = "itemBuhSaldoClick", .Open = openBuhSaldo, .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50},
          .Rights = {.Parent = 82, .Caption = "Вступительный баланс", .Operations = {1}}},
-        {.Code = 325, .Opener = "ClosePeriod", .Rights = {.Parent = 82, .Caption = "Закрытие периода"}},
+        {.Code = 325, .Opener = "ClosePeriod", .Open = openBuhClosing,
+         .Menu = {"itemBuh", "itemBuhClosePeriod", "Закрытие периода бухгалтерии", 55},
+         .Rights = {.Parent = 82, .Caption = "Закрытие периода", .Operations = {1}}},
         {.Code = 327, .Opener = "ShowBuhForms", .Open = openBuhForms,
          .Menu = {"itemBuh", "itemBuhForms", "Настройка форм бухгалтерской отчетности", 60},
          .Rights = {.Parent = 82, .Caption = "Настройка форм бухгалтерской отчетности", .Operations = {2, 4, 1, 3, 24}}},
@@ -109,14 +123,14 @@ void QuaxelRegisterModule_bookkeeping() {
          .Rights = {.Parent = 82, .Caption = "Генерация проводок"}},
         {.Code = 32201, .CodeTo = 32299, .Opener = "ShowGenOperForm", .Open = openGenOper},
         {.Code = 32701, .CodeTo = 32799, .Opener = "ShowBuhForms", .Open = openBuhForms},
-        {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual"},
+        {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual", .Open = openBuhDateActual},
         {.Code = 32401, .CodeTo = 32499, .Opener = "ShowOpeningBalance", .Open = openBuhSaldo},
         {.Code = 8009, .Opener = "ShowAssetsAnalysis", .Open = openAssetsAnalysis,
          .Menu = {"itemBuh", "itemBAAssets", "Анализ активов", 70},
          .Rights = {.Parent = 8008, .Caption = "Бизнес Аналитика. Анализ активов"}},
     };
     // Its menu card (section 322), its command and its script function.
-    m.Processes = {GenOperProcess()};
+    m.Processes = {GenOperProcess(), BuhClosingProcess()};
     m.ScriptClasses.push_back({.Name = "TBuhOper", .Install = RegisterBuhOperScriptClass});
     m.RightsNodes = {
         {.Code = 82, .Parent = 0, .Caption = "Бухгалтерия"},

@@ -15,11 +15,13 @@
 // read only to check what the windows wrote.
 
 #include "scenarios/ScenarioSteps.h"
+#include "bookkeeping/forms/BuhCloseOperKart.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
 #include "bookkeeping/forms/GenOper.h"
 #include "bookkeeping/forms/PlanSetting.h"
 #include "bookkeeping/forms/PlanShetSaldo.h"
 #include "bookkeeping/forms/SetOper.h"
+#include "ui/base/InfoMemo.h"
 #include "ui/base/MsgEditFormula.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
@@ -604,6 +606,45 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     EXPECT_EQ(entries->qBuhOper.fieldByName("DATEDOC").value().asDateTime(), receiptDate.datePart());
     entries->close();
     EXPECT_EQ(text(boxes.take()), "");
+
+    // 16. The first period is closed: "Закрытие периода бухгалтерии", the
+    // one book (no list to tick), the new period starting tomorrow, the
+    // entries kept in the archive, OK; the protocol is read and closed.
+    // The opening balance then holds what the entries came to.
+    const std::string tomorrow = FormatDateTime("dd.mm.yyyy", today + 1.0);
+    responder()
+        .whenShown("frmBuhCloseOperKart")
+        .action([](Form& f) {
+            auto& w = static_cast<TfrmBuhCloseOperKart&>(f);
+            EXPECT_EQ(w.caption(), "Закрытие периода бухгалтерии");
+            EXPECT_EQ(w.tvBooks, nullptr);
+            EXPECT_TRUE(w.chbWriteToArc->checked());
+            ASSERT_EQ(w.activeControl(), w.dtpNewDate);
+            w.dtpNewDate->setText("");
+        })
+        .type(tomorrow)
+        .action(clickOn("BtnOk"));
+    std::vector<std::string> closingProtocol;
+    responder().whenShown("TfrmInfoMemo").action([&closingProtocol](Form& f) {
+        EXPECT_EQ(f.caption(), "Закрытие периода в бухгалтерии");
+        closingProtocol = static_cast<TfrmInfoMemo&>(f).Memo->lines();
+    }).result(mr::Ok);
+    openSection(*main, "Бухгалтерия", "Закрытие периода бухгалтерии");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(closingProtocol, (std::vector<std::string>{"Книга <Основная книга>: период закрыт, начало нового периода " +
+                                                  tomorrow}));
+    openSection(*main, "Бухгалтерия", "Вступительный баланс");
+    saldo = openForm<TfrmPlanShetSaldo>();
+    ASSERT_TRUE(saldo) << text(boxes.take());
+    for (const auto& [schet, column, sum] : {std::tuple{"41", 3, "200.00"}, {"50", 3, "6 500.00"}, {"60", 4, "200.00"}, {"80", 4, "1 500.00"}}) {
+        ASSERT_TRUE(saldo->setActiveControl(saldo->edtSearch));
+        saldo->edtSearch->setText("");
+        saldo->typeText(schet);
+        EXPECT_EQ(saldo->grd->cellText(saldo->grd->focusedRow(), column), sum) << schet;
+    }
+    saldo->close();
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Arc_BuhOper WHERE IdBeforeArc > 0").asInt64(), 1);
 }
 
 }  // namespace first_books

@@ -5,6 +5,8 @@
 #include "bookkeeping/BuhOper.h"
 #include "bookkeeping/forms/BAAssets.h"
 #include "bookkeeping/forms/BudgetForm.h"
+#include "bookkeeping/forms/BuhCloseOperKart.h"
+#include "bookkeeping/forms/BuhDateActual.h"
 #include "bookkeeping/forms/BuhForms.h"
 #include "bookkeeping/forms/BuhPlanSchet.h"
 #include "bookkeeping/forms/FrmBuhOper.h"
@@ -37,5 +39,9 @@ void QuaxelRegisterModule_bookkeeping_forms() {
                              }});
     m.WindowHooks.push_back({.Name = "the budget information", .Install = InstallBudgetWindows});
     m.WindowHooks.push_back({.Name = "the asset analysis", .Install = InstallAssetsAnalysis});
+    m.WindowHooks.push_back({.Name = "the period closing and the dates of actuality", .Install = [] {
+                                 InstallBuhCloseOperKart();
+                                 InstallBuhDateActual();
+                             }});
     RegisterModule(std::move(m));
 }

@@ -1,0 +1,241 @@
+// The period closing dialog "Закрытие периода бухгалтерии" opened from its
+// menu item, and the dates of actuality of a book's accounts opened from
+// the book's task of the rights tree, driven as the user does.
+
+#include "bookkeeping/forms/BuhCloseOperKart.h"
+#include "bookkeeping/forms/BuhDateActual.h"
+
+#include "bookkeeping/BuhOper.h"
+#include "core/data/AppHooks.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "documents/DocumentsFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/value/Keys.h"
+#include "shell/SectionDispatcher.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/base/csTreeView.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+// Chart 1 with cash 50, capital 80 and the closed 99; books 1 "Основная
+// книга" and 2 "Вторая книга" from 01.01.2024, both with entries.
+class BuhClosingWindowsTest : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        qx::modules::InstallModuleWindowHooks(true);
+        DocumentsFixture::SetUp();
+        MainShop = shop.get();
+        app().reset();
+        user.ProfilePath = profile.path().string();
+        user.Rights.SetText("82=,325,32601,\r\n325=,1,\r\n32601=,1,\r\n");
+        RegisterModuleSectionOpeners();
+        for (const char* sql :
+             {"DELETE FROM BuhOper", "DELETE FROM Arc_BuhOper", "DELETE FROM BuhBooks", "DELETE FROM BuhPlanSchet",
+              "DELETE FROM BuhPlan", "DELETE FROM BuhActualBySchet", "DELETE FROM DocAction",
+              "SET GENERATOR BuhOper TO 1000", "SET GENERATOR Arc_BuhOper TO 1000"})
+            exec(sql);
+        exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (1, 'Основной', 0)");
+        for (auto [id, schet, name, open] :
+             {std::tuple{50, "50", "Касса", 1}, {80, "80", "Уставный капитал", 1}, {99, "99", "Закрытый", 0}})
+            exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans, Status) "
+                 "VALUES (:Id, 1, :S, :N, :O, 1, 0)",
+                 {{"Id", id}, {"S", std::string(schet)}, {"N", std::string(name)}, {"O", open}});
+        for (auto [id, name] : {std::pair{1, "Основная книга"}, {2, "Вторая книга"}})
+            exec("INSERT INTO BuhBooks (Id, Name, IdBuhPlan, DateBegin, DateActual, Status) "
+                 "VALUES (:Id, :N, 1, '01.01.2024', '01.12.2023', 0)",
+                 {{"Id", id}, {"N", std::string(name)}});
+        for (auto [id, book, date, sum] : {std::tuple{1, 1, "10.01.2024", "1500"}, {2, 2, "11.01.2024", "70"}})
+            exec("INSERT INTO BuhOper (Id, IdBook, IdMain, DateOper, DtSchet, DtAnalitic, KtSchet, KtAnalitic, Summa, "
+                 "Name) VALUES (:Id, :B, 0, :D, 50, 0, 80, 0, :S, 'Взнос')",
+                 {{"Id", id}, {"B", book}, {"D", qx::db::Value(StrToDateSafe(date))}, {"S", *Currency::parse(sum)}});
+        memoBefore = SetInfoMemoPresenter([this](const std::vector<std::string>& Lines, const std::string& Caption) {
+            memo.push_back({Caption, Lines});
+        });
+    }
+    void TearDown() override {
+        SetInfoMemoPresenter(memoBefore);
+        app().reset();
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+    static void openClosing() {
+        const TSectionTarget t = ResolveSection(325, "Закрытие периода бухгалтерии", "itemBuhClosePeriod",
+                                                TSectionModules{}, TSectionLookups{});
+        EXPECT_EQ(t.Opener, "ClosePeriod");
+        EXPECT_TRUE(RunSectionOpener(t.Request));
+    }
+    static void openDates(int Code, int Book) {
+        TSectionLookups lookups;
+        lookups.TreeTaskIds = [Book](int) { return std::pair{Book, 0}; };
+        const TSectionTarget t =
+            ResolveSection(Code, "Установка даты актуальности счетов по книге", "", TSectionModules{}, lookups);
+        EXPECT_EQ(t.Opener, "ShowBuhDateActual");
+        EXPECT_TRUE(RunSectionOpener(t.Request));
+    }
+    static std::string bookDates(int Book) {
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT DateBegin, DateActual FROM BuhBooks WHERE Id = :Id",
+                                           {{"Id", Book}});
+        return FormatDateTime("dd.mm.yyyy", r.Rows[0][0].asDateTime()) + " " +
+               FormatDateTime("dd.mm.yyyy", r.Rows[0][1].asDateTime());
+    }
+    static void typeDate(TfrmBuhCloseOperKart& w, const char* Date) {
+        w.setActiveControl(w.dtpNewDate);
+        w.dtpNewDate->setText("");
+        w.typeText(Date);
+    }
+    static std::string cell(TfrmBuhDateActual& w, int Column) { return w.grd->cellText(w.grd->focusedRow(), Column); }
+
+    qx::test::TempDir profile;
+    std::vector<std::pair<std::string, std::vector<std::string>>> memo;
+    InfoMemoPresenter memoBefore;
+};
+
+TEST_F(BuhClosingWindowsTest, TheMenuItemClosesTheTickedBookAfterTheDialogsChecks) {
+    bool seen = false;
+    app().responder()
+        .whenShown("frmBuhCloseOperKart")
+        .action([&](Form& f) {
+            auto& w = dynamic_cast<TfrmBuhCloseOperKart&>(f);
+            seen = true;
+            EXPECT_EQ(w.caption(), "Закрытие периода бухгалтерии");
+            EXPECT_TRUE(w.chbWriteToArc->checked());
+            ASSERT_NE(w.tvBooks, nullptr);
+            EXPECT_EQ(w.Books.size(), 2u);
+            EXPECT_EQ(w.tvBooks->GetCheckedIdList(), ",");
+            // No book ticked: the dialog says so and stays.
+            w.BtnOk->click();
+            EXPECT_EQ(boxes, (std::vector<std::string>{"Не найдено списка бухгалтерских книг для закрытия периода"}));
+            boxes.clear();
+            // The book's own start is refused.
+            w.tvBooks->CheckIdList("1");
+            typeDate(w, "01.01.2024");
+            w.BtnOk->click();
+            EXPECT_EQ(boxes, (std::vector<std::string>{
+                                 "Дата начала периода бухгалтерской книги <Основная книга>: 01.01.2024"}));
+            boxes.clear();
+            EXPECT_EQ(w.modalResult(), mr::None);
+        })
+        .action([](Form& f) {
+            auto& w = dynamic_cast<TfrmBuhCloseOperKart&>(f);
+            typeDate(w, "01.02.2024");
+            w.chbWriteToArc->setChecked(false);
+            w.BtnOk->click();
+        });
+    openClosing();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(memo.size(), 1u);
+    EXPECT_EQ(memo[0].first, "Закрытие периода в бухгалтерии");
+    EXPECT_EQ(memo[0].second,
+              (std::vector<std::string>{"Книга <Основная книга>: период закрыт, начало нового периода 01.02.2024"}));
+    EXPECT_EQ(bookDates(1), "01.02.2024 01.02.2024");
+    EXPECT_EQ(bookDates(2), "01.01.2024 01.12.2023");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE IdBook = 1 AND Name = 'Вступительное сальдо' AND "
+                    "DateOper = '31.01.2024'")
+                  .asInt64(),
+              2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Arc_BuhOper").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE IdBook = 2").asInt64(), 1);
+}
+
+TEST_F(BuhClosingWindowsTest, WithOneBookTheDialogShowsNoTreeAndClosesIt) {
+    exec("DELETE FROM BuhBooks WHERE Id = 2");
+    app().responder().whenShown("frmBuhCloseOperKart").action([](Form& f) {
+        auto& w = dynamic_cast<TfrmBuhCloseOperKart&>(f);
+        EXPECT_EQ(w.tvBooks, nullptr);
+        typeDate(w, "01.02.2024");
+        w.BtnOk->click();
+    });
+    openClosing();
+    EXPECT_EQ(bookDates(1), "01.02.2024 01.02.2024");
+    // With the archive ticked the period's entry was copied.
+    EXPECT_EQ(value("SELECT IdBeforeArc FROM Arc_BuhOper").asInt64(), 1);
+}
+
+TEST_F(BuhClosingWindowsTest, WithoutItsRightTheClosingShowsNoDialog) {
+    user.Rights.SetText("82=,325,\r\n325=,\r\n");
+    openClosing();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Нет прав на закрытие периода бухгалтерии"}));
+    EXPECT_TRUE(memo.empty());
+}
+
+TEST_F(BuhClosingWindowsTest, TheDatesWindowCreatesTheAccountsRowAndRefusesADateBeforeTheBooks) {
+    bool seen = false;
+    app().responder().whenShown("frmBuhDateActual").action([&](Form& f) {
+        auto& w = dynamic_cast<TfrmBuhDateActual&>(f);
+        seen = true;
+        EXPECT_EQ(w.caption(), "Основная книга");
+        // The open accounts only, without a date of their own yet.
+        EXPECT_EQ(w.qSchet.recordCount(), 2);
+        EXPECT_TRUE(w.itemSetDate->enabled());
+        w.setActiveControl(w.edtSearch);
+        w.typeText("8");
+        EXPECT_EQ(cell(w, 0), "80");
+        w.setActiveControl(w.grd);
+        EXPECT_EQ(cell(w, 2), "");
+        // Before the book's own date: refused, nothing written.
+        app().responder().whenShown("frmGetDate").action([](Form& d) {
+            EXPECT_EQ(d.caption(), "Дата актуальности по счету 80");
+            auto* edit = dynamic_cast<TcsDateTimeEdit*>(d.findControl("DateEdit"));
+            EXPECT_EQ(edit->text(), "01.12.2023");
+            edit->SetTextDate(::Variant(TDateTime::fromDate(2023, 11, 30)));
+        }).result(mr::Ok);
+        w.pressKey(vk::Return);
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Дата актуальности по счету не может быть меньше даты актуальности "
+                                                   "бухгалтерской книги 01.12.2023\rДата не будет изменена"}));
+        boxes.clear();
+        EXPECT_EQ(value("SELECT COUNT(*) FROM BuhActualBySchet").asInt64(), 0);
+        // A later date: the account's row is made and shown.
+        app().responder().whenShown("frmGetDate").action([](Form& d) {
+            dynamic_cast<TcsDateTimeEdit*>(d.findControl("DateEdit"))
+                ->SetTextDate(::Variant(TDateTime::fromDate(2024, 1, 15)));
+        }).result(mr::Ok);
+        w.pressKey(vk::Return);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(cell(w, 0), "80");
+        EXPECT_EQ(cell(w, 2), "15.01.2024");
+        w.close();
+    });
+    openDates(32601, 1);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhActualBySchet WHERE IdBook = 1 AND IdSchet = 80 AND DateActual = "
+                    "'15.01.2024'")
+                  .asInt64(),
+              1);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM DocAction WHERE TableName = 'BUHACTUALBYSCHET'").asString()),
+              "До изменения дата актуальности:");
+    // The window closed, the entry of 10.01 on the account is closed at once.
+    std::string error;
+    EXPECT_FALSE(shop->Service<TBuhOper>().CheckOperById(1, error, false));
+    EXPECT_EQ(error, "Дата проводки \"10.01.2024\" меньше даты актуальности счета по кредиту \"15.01.2024\"");
+}
+
+TEST_F(BuhClosingWindowsTest, WithoutRightOneTheDatesWindowOnlyShows) {
+    user.Rights.SetText("82=,32601,\r\n32601=,\r\n");
+    app().responder().whenShown("frmBuhDateActual").action([](Form& f) {
+        auto& w = dynamic_cast<TfrmBuhDateActual&>(f);
+        EXPECT_FALSE(w.itemSetDate->enabled());
+        w.setActiveControl(w.grd);
+        w.pressKey(vk::Return);
+        w.close();
+    });
+    openDates(32601, 1);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhActualBySchet").asInt64(), 0);
+}
+
+}  // namespace
