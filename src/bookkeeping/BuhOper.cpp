@@ -22,11 +22,8 @@ std::string quotedDate(TDateTime Date) { return "\"" + DateToStrOrEmpty(Date) + 
 
 } // namespace
 
-TBuhOper::TBuhOper(TShop& Shop) : shop_(Shop) { shop_.ShopBuhOper = this; }
-
-TBuhOper::~TBuhOper() {
-    if (shop_.ShopBuhOper == this) shop_.ShopBuhOper = nullptr;
-}
+// The constructor and destructor live beside the balance cache they own
+// (BuhOperSaldo.cpp), where its type is complete.
 
 void TBuhOper::ReadSettings(TcsCommonSetting& Settings) {
     DontEditOperByDoc = Settings.ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "DontEditOperByDoc", false,

@@ -118,6 +118,12 @@ struct TBuhBalanceCache {
     }
 };
 
+TBuhOper::TBuhOper(TShop& Shop) : shop_(Shop) { shop_.ShopBuhOper = this; }
+
+TBuhOper::~TBuhOper() {
+    if (shop_.ShopBuhOper == this) shop_.ShopBuhOper = nullptr;
+}
+
 namespace {
 
 // Reads the chart of the cache's book: each account in code order, with the
