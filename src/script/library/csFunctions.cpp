@@ -11,6 +11,7 @@
 #include "script/library/csDataClasses.h"
 #include "script/library/csDataFunctions.h"
 #include "script/library/csEventAdapters.h"
+#include "script/library/csExcelClasses.h"
 #include "script/library/csFileFunctions.h"
 #include "script/library/csGridClasses.h"
 #include "script/library/csPanelClasses.h"
@@ -369,6 +370,7 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
     RegisterGridClassMembers(u);
     RegisterDataClassMembers(u);
     RegisterPanelCodeMembers(u);
+    RegisterExcelMembers(u);
 
     // Global functions for texts, rounding and dates.
     RegisterRoundingFunctions(u, *this);
