@@ -225,8 +225,45 @@ bool TcsExcel::SetDataToRange(const std::string& RangeName) {
                 sheet->setCell(r.first.row + static_cast<int>(i), r.first.col + static_cast<int>(j),
                                arr->items[static_cast<std::size_t>(i * cols + j)]);
     }
-    if (grid_->visible() && sheet == ShownSheet()) showSheet();
+    if (grid_->visible() && sheet == ShownSheet()) refreshGridCells(r, DataArray);
     return true;
+}
+
+void TcsExcel::refreshGridCells(const CellRange& written, const Variant& data) {
+    // A whole array written from one cell on reaches as far as the array does.
+    CellRange r = written;
+    if (const VariantArray* arr = data.asArray(); arr && r.single() && !arr->dims.empty()) {
+        r.last.row = r.first.row + static_cast<int>(arr->dims.size() == 1 ? 1 : arr->dims[0].count()) - 1;
+        r.last.col = r.first.col + static_cast<int>(arr->dims.back().count()) - 1;
+    }
+    const int fieldCols = cells_->active() ? cells_->fieldCount() - 1 : 0;
+    if (gridSheet_ != ShownSheet() || r.last.row > cells_->recordCount() || r.last.col > fieldCols) {
+        showSheet();
+        return;
+    }
+    // Only the rows written are set again: scripts fill a sheet cell by cell.
+    const db::Bookmark keep = cells_->bookmark();
+    filling_ = true;
+    cells_->disableControls();
+    bool inOrder = true;
+    for (int row = r.first.row; row <= r.last.row && inOrder; ++row) {
+        cells_->setRecNo(row);
+        if (cells_->fieldByName(kRowField).value().asIntOr(0) != row) {
+            inOrder = false;
+            break;
+        }
+        cells_->edit();
+        for (int col = r.first.col; col <= r.last.col; ++col) {
+            const std::string text = qx::analysis::CellText(gridSheet_->cell(row, col));
+            cells_->field(col).setValue(text.empty() ? Variant::null() : Variant(text));
+        }
+        cells_->post();
+    }
+    if (inOrder && !keep.empty() && cells_->bookmarkValid(keep)) cells_->gotoBookmark(keep);
+    cells_->enableControls();
+    filling_ = false;
+    // Rows a person inserted out of order: the grid is made again.
+    if (!inOrder) showSheet();
 }
 
 bool TcsExcel::SetValue(int x, int y, const Variant& Value) {

@@ -101,6 +101,9 @@ private:
     void refreshLists();
     // The grid's rows and columns made again from the shown sheet.
     void showSheet();
+    // The rows of a range written by code shown again (the whole grid when
+    // the range reaches beyond it).
+    void refreshGridCells(const qx::analysis::CellRange& written, const Variant& data);
     // A pending edit of the grid into the workbook, and the grid's focus
     // as the sheet's active cell.
     void syncFromGrid();

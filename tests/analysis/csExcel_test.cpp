@@ -183,6 +183,13 @@ TEST_F(ExcelControlTest, CellsTypedIntoTheGridGoIntoTheWorkbook) {
     ASSERT_TRUE(excel->SetDataToRange("C1"));
     EXPECT_EQ(grid->cellText(0, 2), "ИСТИНА");
     EXPECT_EQ(grid->cellText(1, 1), "Кефир");
+    EXPECT_EQ(grid->cellText(0, 0), "42");
+    // Beyond the rows shown the grid is made again.
+    excel->DataArray = Variant("низ");
+    ASSERT_TRUE(excel->SetDataToRange("A5"));
+    ASSERT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(grid->cellText(4, 0), "низ");
+    EXPECT_EQ(sheet.cell(1, 1), Variant(std::int64_t{42}));
 }
 
 TEST_F(ExcelControlTest, SavingWritesTheFormatOfTheExtensionAndShowCoolBarKeepsWhileOpen) {

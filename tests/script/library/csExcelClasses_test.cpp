@@ -74,7 +74,7 @@ TEST_F(ScriptExcelTest, AScriptFillsSavesOpensAndReadsAWorkbookOnItsForm) {
         "  Rows := Ex.DataRowCount; Cols := Ex.DataColCount;\n"
         "  A := Ex.DataArray;\n"
         "  Name := A[2, 1]; Sum := Ex.GetValue(2, 2); Flag := Ex.GetValue(3, 3);\n"
-        "  Letter := Ex.GetExcelLetter(702); NoLetter := Ex.GetExcelLetter(703);\n"
+        "  Letter := Ex.GetExcelLetter(702); NoLetter := Ex.GetExcelLetter(703) + Ex.GetExcelLetter(0) + Ex.GetExcelLetter(-1);\n"
         "  Books := Ex.ListWorkBooks.Text; Sheets := Ex.ListWorkSheets.Text;\n"
         "  Selected := Ex.GetSelectedRange;\n"
         "  Ex.Activate;\n"
