@@ -580,7 +580,9 @@ std::unique_ptr<Workbook> readXlsx(const fs::path& file) {
 
 } // namespace
 
-std::unique_ptr<Workbook> ReadWorkbook(const fs::path& file) {
+namespace {
+
+std::unique_ptr<Workbook> readByExtension(const fs::path& file) {
     const std::string ext = lowerExtension(file);
     if (ext == ".xls")
         fileError(file, "формат XLS (Excel 97-2003) не читается; сохраните книгу в формате XLSX, CSV или TXT");
@@ -589,6 +591,19 @@ std::unique_ptr<Workbook> ReadWorkbook(const fs::path& file) {
     if (ext == ".dbf") return readDbf(file);
     if (ext == ".xlsx" || ext == ".xlsm") return readXlsx(file);
     fileError(file, "формат " + (ext.empty() ? std::string("без расширения") : ext) + " не поддерживается");
+}
+
+} // namespace
+
+std::unique_ptr<Workbook> ReadWorkbook(const fs::path& file) {
+    try {
+        return readByExtension(file);
+    } catch (const WorkbookFileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Two sheets of one name, a cell beyond the sheet: the file is at fault.
+        fileError(file, e.what());
+    }
 }
 
 // ------------------------------------------------------------------ writing

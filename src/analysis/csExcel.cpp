@@ -48,6 +48,12 @@ TcsExcel::TcsExcel(qx::ui::Component* owner) : Control(owner) {
     grid_->setEditing(true);
     grid_->setVisible(false);
     cells_->afterPost = [this](db::DataSet&) { writeRecordToSheet(); };
+    // A row deleted in the grid empties its cells; the rows below stay where they are.
+    cells_->beforeDelete = [this](db::DataSet& ds) {
+        const int row = static_cast<int>(ds.fieldByName(kRowField).value().asIntOr(0));
+        if (filling_ || !gridSheet_ || row < 1) return;
+        for (int col = 1; col < ds.fieldCount(); ++col) gridSheet_->setCell(row, col, Variant());
+    };
     cells_->onNewRecord = [this](db::DataSet& ds) {
         int last = 0;
         for (int i = 0; i < ds.storedRecordCount(); ++i) last = std::max<int>(last, static_cast<int>(ds.storedValue(i, 0).asIntOr(0)));
