@@ -362,12 +362,24 @@ std::vector<std::vector<std::string>> splitDelimited(const std::string& text, ch
     return rows;
 }
 
+// A sheet named after its file: the characters a sheet name cannot hold
+// become "_", and it keeps to 31 characters.
+std::string sheetNameOfFile(const fs::path& file) {
+    std::string out;
+    std::size_t chars = 0;
+    for (unsigned char c : file.stem().string()) {
+        if ((c & 0xC0) != 0x80 && ++chars > 31) break;
+        out += std::string_view("[]:*?/\\").find(static_cast<char>(c)) != std::string_view::npos ? '_' : static_cast<char>(c);
+    }
+    return out.empty() ? std::string("Лист1") : out;
+}
+
 std::unique_ptr<Workbook> readDelimited(const fs::path& file, char delimiter) {
     const std::string text = textOfFile(readWholeFile(file));
     auto book = std::make_unique<Workbook>();
     book->setPath(file);
     Worksheet& sheet = book->sheet(0);
-    sheet.setName(file.stem().string().substr(0, 31));
+    sheet.setName(sheetNameOfFile(file));
     int r = 0;
     for (const auto& fields : splitDelimited(text, delimiter)) {
         ++r;
@@ -388,7 +400,7 @@ std::unique_ptr<Workbook> readDbf(const fs::path& file) {
     auto book = std::make_unique<Workbook>();
     book->setPath(file);
     Worksheet& sheet = book->sheet(0);
-    sheet.setName(file.stem().string().substr(0, 31));
+    sheet.setName(sheetNameOfFile(file));
     for (std::size_t c = 0; c < table.Fields.size(); ++c) sheet.setCell(1, static_cast<int>(c) + 1, Variant(table.Fields[c].Name));
     int r = 1;
     for (const TDbfRecord& rec : table.Records) {

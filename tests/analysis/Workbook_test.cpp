@@ -147,3 +147,16 @@ TEST(WorkbookFiles, AnXlsFileIsWrittenAsXlsxUnderTheNameGiven) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WorkbookFiles, ASheetNamedAfterItsFileKeepsToWhatASheetNameMayHold) {
+    qx::test::TempDir dir;
+    WriteWorkbook(sampleBook(), dir / "Отчёт [март] за 2026 год по всем складам.csv");
+    auto book = ReadWorkbook(dir / "Отчёт [март] за 2026 год по всем складам.csv");
+    EXPECT_EQ(book->sheet(0).name(), "Отчёт _март_ за 2026 год по все");
+    WriteWorkbook(*book, dir / "again.xlsx");
+    EXPECT_EQ(ReadWorkbook(dir / "again.xlsx")->sheet(0).name(), "Отчёт _март_ за 2026 год по все");
+}
+
+} // namespace
