@@ -214,3 +214,19 @@ TEST_F(ExcelControlTest, SavingWritesTheFormatOfTheExtensionAndShowCoolBarKeepsW
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExcelControlTest, ARowDeletedInTheGridEmptiesItsCellsAndLeavesTheOthers) {
+    ASSERT_TRUE(excel->OpenFile(sampleFile()));
+    ASSERT_TRUE(excel->GetWorkSheetByName("Данные"));
+    ASSERT_TRUE(excel->Activate());
+    excel->Grid()->setFocusedRow(1);
+    excel->Grid()->dataSet()->deleteRecord();
+    EXPECT_TRUE(excel->CurrentSheet()->cell(2, 1).isUnassigned());
+    EXPECT_TRUE(excel->CurrentSheet()->cell(2, 3).isUnassigned());
+    EXPECT_EQ(excel->CurrentSheet()->cell(3, 1), Variant(std::int64_t{31}));
+    EXPECT_EQ(excel->CurrentSheet()->cell(1, 3), Variant(std::int64_t{13}));
+}
+
+} // namespace
