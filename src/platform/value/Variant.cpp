@@ -424,9 +424,9 @@ void VariantArray::redim(std::int64_t high) {
         return;
     }
     // Several dimensions: the elements move to their new places.
-    VariantArray grown(dims);
-    grown.dims.back().high = high;
-    grown.items.assign(grown.items.size(), Variant());
+    std::vector<Bounds> bounds = dims;
+    bounds.back().high = high;
+    VariantArray grown(std::move(bounds));
     std::size_t inner = static_cast<std::size_t>(dims.back().count());
     std::size_t newInner = static_cast<std::size_t>(grown.dims.back().count());
     std::size_t keep = std::min(inner, newInner);

@@ -11,6 +11,7 @@
 #include "script/library/csDataClasses.h"
 #include "script/library/csDataFunctions.h"
 #include "script/library/csEventAdapters.h"
+#include "script/library/csExcelClasses.h"
 #include "script/library/csFileFunctions.h"
 #include "script/library/csFormClasses.h"
 #include "script/library/csGridClasses.h"
@@ -371,6 +372,7 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
     RegisterDataClassMembers(u);
     RegisterPanelCodeMembers(u);
     RegisterFormClassMembers(u);
+    RegisterExcelMembers(u);
 
     // Global functions for texts, rounding and dates.
     RegisterRoundingFunctions(u, *this);

@@ -106,3 +106,16 @@ TEST(Variant, DatesKeepTheirPartAndBytesTheirKind) {
     EXPECT_TRUE(b.holdsResource());
     EXPECT_THROW(b.toInt(), EConvertError);
 }
+
+TEST(Variant, RedimOfATwoDimensionalArrayMovesTheElementsIntoTheWiderRows) {
+    VariantArray a({{1, 2}, {1, 2}});
+    for (int i = 0; i < 4; ++i) a.items[std::size_t(i)] = Variant(i + 1);
+    a.redim(3);
+    ASSERT_EQ(a.items.size(), 6u);
+    const std::int64_t at[2] = {2, 2};
+    EXPECT_EQ(a.items[std::size_t(a.offset(at, 2))], Variant(4));
+    const std::int64_t added[2] = {2, 3};
+    EXPECT_TRUE(a.items[std::size_t(a.offset(added, 2))].isUnassigned());
+    a.redim(1);
+    EXPECT_EQ(a.items, (std::vector<Variant>{Variant(1), Variant(3)}));
+}

@@ -1,0 +1,162 @@
+#include "analysis/Workbook.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+#include "support/XlsxRead.h"
+
+using namespace qx::analysis;
+
+namespace {
+
+TEST(WorkbookAddresses, ColumnsAndRangesReadAndWriteAsSpreadsheetsSpellThem) {
+    const std::pair<int, const char*> columns[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"},
+                                                   {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}, {0, ""}, {16385, ""}};
+    for (auto [n, name] : columns) EXPECT_EQ(ColumnName(n), name) << n;
+    EXPECT_EQ(ParseCell("$b$2"), (CellRef{2, 2}));
+    EXPECT_EQ(ParseRange("$C$5:A1"), (CellRange{{1, 1}, {5, 3}}));
+    EXPECT_EQ(RangeName(*ParseRange("A1:C5")), "A1:C5");
+    EXPECT_EQ(RangeName(*ParseRange("B2")), "B2");
+    for (const char* bad : {"", "A", "12", "A0", "XFE1", "A1048577", "A1:", "Лист1", "A1B2"})
+        EXPECT_FALSE(ParseRange(bad)) << bad;
+}
+
+TEST(WorkbookValues, TypedTextsBecomeNumbersDatesAndBooleans) {
+    EXPECT_EQ(CellValueOfText("42"), Variant(std::int64_t{42}));
+    EXPECT_EQ(CellValueOfText("12,5"), Variant(12.5));
+    EXPECT_EQ(CellValueOfText("-0.25"), Variant(-0.25));
+    ASSERT_TRUE(CellValueOfText("18.12.2026").isDate());
+    EXPECT_EQ(*CellValueOfText("18.12.2026").asDate(), TDateTime::fromDate(2026, 12, 18));
+    EXPECT_EQ(CellValueOfText("ИСТИНА"), Variant(true));
+    EXPECT_EQ(CellValueOfText("false"), Variant(false));
+    EXPECT_EQ(CellValueOfText(" 7 кг"), Variant(" 7 кг"));
+    EXPECT_TRUE(CellValueOfText("").isUnassigned());
+    EXPECT_EQ(CellText(Variant(true)), "ИСТИНА");
+    EXPECT_EQ(CellText(Variant(TDateTime::fromDate(2026, 12, 18))), "18.12.2026");
+    EXPECT_EQ(CellText(Variant(*Currency::parse("1234.5600"))), "1234.56");
+}
+
+// Text, money, a date and a Boolean, a text with the delimiter and quotes.
+Workbook sampleBook() {
+    Workbook book;
+    Worksheet& s = book.sheet(0);
+    const char* headings[] = {"Товар", "Сумма", "Дата", "Есть"};
+    for (int c = 0; c < 4; ++c) s.setCell(1, c + 1, Variant(headings[c]));
+    s.setCell(2, 1, Variant("Молоко Ёлочка, 1 л"));
+    s.setCell(2, 2, Variant(*Currency::parse("1234.5678")));
+    s.setCell(2, 3, Variant::date(TDateTime::fromDate(2026, 12, 18), DatePart::Date));
+    s.setCell(2, 4, Variant(true));
+    s.setCell(3, 1, Variant("Хлеб \"Бородинский\""));
+    s.setCell(3, 2, Variant(*Currency::parse("30.5")));
+    s.setCell(3, 3, Variant::date(TDateTime::fromDate(2027, 1, 2), DatePart::Date));
+    s.setCell(3, 4, Variant(false));
+    return book;
+}
+
+void expectSampleRows(const Worksheet& s, const std::string& ext) {
+    SCOPED_TRACE(ext);
+    EXPECT_EQ(s.cell(2, 1).toString(), "Молоко Ёлочка, 1 л");
+    EXPECT_EQ(s.cell(3, 1).toString(), "Хлеб \"Бородинский\"");
+    EXPECT_EQ(s.cell(2, 2).toMoney(), *Currency::parse("1234.5678"));
+    EXPECT_EQ(s.cell(3, 2).toMoney(), *Currency::parse("30.5"));
+    ASSERT_TRUE(s.cell(2, 3).isDate());
+    EXPECT_EQ(*s.cell(2, 3).asDate(), TDateTime::fromDate(2026, 12, 18));
+    EXPECT_EQ(*s.cell(3, 3).asDate(), TDateTime::fromDate(2027, 1, 2));
+    EXPECT_EQ(s.cell(2, 4), Variant(true));
+    EXPECT_EQ(s.cell(3, 4), Variant(false));
+}
+
+TEST(WorkbookFiles, ASheetComesBackFromEachFormatWithItsKindsOfValues) {
+    qx::test::TempDir dir;
+    const Workbook book = sampleBook();
+    for (const char* ext : {".xlsx", ".csv", ".txt", ".dbf"}) {
+        const auto file = dir / (std::string("Остатки") + ext);
+        WriteWorkbook(book, file);
+        auto back = ReadWorkbook(file);
+        ASSERT_EQ(back->sheetCount(), 1) << ext;
+        EXPECT_EQ(back->name(), std::string("Остатки") + ext);
+        const Worksheet& s = back->sheet(0);
+        expectSampleRows(s, ext);
+        if (std::string(ext) == ".dbf") {
+            // Field names come from the first row: Latin letters, else the column's.
+            EXPECT_EQ(s.cell(1, 1).toString(), "A");
+            EXPECT_EQ(s.cell(1, 4).toString(), "D");
+        } else {
+            EXPECT_EQ(s.cell(1, 1).toString(), "Товар");
+        }
+    }
+}
+
+TEST(WorkbookFiles, TextFilesAreWrittenInCodePage1251) {
+    qx::test::TempDir dir;
+    WriteWorkbook(sampleBook(), dir / "a.csv");
+    const std::string bytes = qx::test::readFile(dir / "a.csv");
+    EXPECT_EQ(bytes.substr(0, 26), "\xD2\xEE\xE2\xE0\xF0,\xD1\xF3\xEC\xEC\xE0,\xC4\xE0\xF2\xE0,\xC5\xF1\xF2\xFC\r\n\"\xCC\xEE");
+    EXPECT_NE(bytes.find(",1234.5678,18.12.2026,\xC8\xD1\xD2\xC8\xCD\xC0\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\"\xD5\xEB\xE5\xE1 \"\"\xC1"), std::string::npos);
+}
+
+TEST(WorkbookFiles, AnXlsxIsAZipWhoseFirstSheetHoldsTheCells) {
+    qx::test::TempDir dir;
+    Workbook book = sampleBook();
+    book.sheet(0).setName("Остатки");
+    book.addSheet("Пусто");
+    book.sheet(0).select(*ParseRange("B2:C3"));
+    WriteWorkbook(book, dir / "book.xlsx");
+    // Read apart from our reader: the zip's members and sheet1.xml.
+    const auto cells = qx::test::xlsxCells(qx::test::readFile(dir / "book.xlsx"), true);
+    EXPECT_EQ(cells.at("A1"), "Товар");
+    EXPECT_EQ(cells.at("A2"), "Молоко Ёлочка, 1 л");
+    EXPECT_EQ(cells.at("B2"), "1234.5678#");
+    EXPECT_EQ(cells.at("C2"), std::to_string(static_cast<int>(TDateTime::fromDate(2026, 12, 18).Value)) + "#");
+    EXPECT_EQ(cells.at("D2"), "1#");
+    EXPECT_EQ(cells.at("D3"), "0#");
+    const auto parts = qx::test::unzip(qx::test::readFile(dir / "book.xlsx"));
+    EXPECT_NE(parts.at("xl/workbook.xml").find("name=\"Остатки\""), std::string::npos);
+
+    auto back = ReadWorkbook(dir / "book.xlsx");
+    ASSERT_EQ(back->sheetNames(), (std::vector<std::string>{"Остатки", "Пусто"}));
+    EXPECT_TRUE(back->sheet(1).empty());
+    EXPECT_EQ(RangeName(back->sheet(0).selection()), "B2:C3");
+    EXPECT_EQ(back->sheet(0).activeCell(), (CellRef{2, 2}));
+}
+
+TEST(WorkbookFiles, FilesThatCannotBeReadSayWhy) {
+    qx::test::TempDir dir;
+    std::ofstream(dir / "old.xls") << "binary";
+    std::ofstream(dir / "broken.xlsx") << "PK not really a zip";
+    std::ofstream(dir / "a.ods") << "x";
+    const std::pair<const char*, const char*> cases[] = {
+        {"old.xls", "формат XLS"}, {"broken.xlsx", "повреждён"}, {"a.ods", "не поддерживается"}, {"none.xlsx", "не найден"}};
+    for (auto [name, why] : cases) {
+        try {
+            ReadWorkbook(dir / name);
+            ADD_FAILURE() << name;
+        } catch (const WorkbookFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(WorkbookFiles, AnXlsFileIsWrittenAsXlsxUnderTheNameGiven) {
+    qx::test::TempDir dir;
+    WriteWorkbook(sampleBook(), dir / "out.xls");
+    EXPECT_EQ(qx::test::readFile(dir / "out.xls").substr(0, 2), "PK");
+    EXPECT_EQ(qx::test::xlsxCells(qx::test::readFile(dir / "out.xls")).at("A1"), "Товар");
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkbookFiles, ASheetNamedAfterItsFileKeepsToWhatASheetNameMayHold) {
+    qx::test::TempDir dir;
+    WriteWorkbook(sampleBook(), dir / "Отчёт [март] за 2026 год по всем складам.csv");
+    auto book = ReadWorkbook(dir / "Отчёт [март] за 2026 год по всем складам.csv");
+    EXPECT_EQ(book->sheet(0).name(), "Отчёт _март_ за 2026 год по все");
+    WriteWorkbook(*book, dir / "again.xlsx");
+    EXPECT_EQ(ReadWorkbook(dir / "again.xlsx")->sheet(0).name(), "Отчёт _март_ за 2026 год по все");
+}
+
+} // namespace
