@@ -34,7 +34,6 @@ constexpr const char* kCorrectionName = "Корректировка вступи
 
 qx::db::Value dayValue(TDateTime Date) { return qx::db::Value(Date.datePart()); }
 Currency moneyValue(const qx::db::Value& V) { return V.isNull() ? Currency() : Currency::fromRaw(V.asScaled4()); }
-int intValue(const qx::db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
 
 // A sum as "0.00###": two decimals at least, the rest only when not zero.
 std::string sumText(Currency Sum) {
@@ -61,10 +60,10 @@ std::unordered_map<int, ChartAccount> readChart(TShop& Shop, int IdBook) {
         const qx::db::Value& id = rows.Field(i, "Id");
         if (id.isNull()) continue;
         ChartAccount a;
-        a.balans = intValue(rows.Field(i, "IsBalans")) == 1;
-        a.open = intValue(rows.Field(i, "IsOpen")) == 1;
-        a.analitic = intValue(rows.Field(i, "IsAnalitic")) == 1 ? intValue(rows.Field(i, "Analitic")) : 0;
-        chart[intValue(id)] = a;
+        a.balans = qx::db::intOf(rows.Field(i, "IsBalans")) == 1;
+        a.open = qx::db::intOf(rows.Field(i, "IsOpen")) == 1;
+        a.analitic = qx::db::intOf(rows.Field(i, "IsAnalitic")) == 1 ? qx::db::intOf(rows.Field(i, "Analitic")) : 0;
+        chart[qx::db::intOf(id)] = a;
     }
     return chart;
 }
@@ -93,10 +92,10 @@ void addGroupedSums(TShop& Shop, Balances& B, const char* Table, int IdBook, con
         sql += "\nGROUP BY " + schet + ", " + analitic + "\nORDER BY " + schet + ", " + analitic;
         const TSelectedRows rows = SelectRows(Shop.DatabaseName(), sql, params);
         for (const auto& row : rows.Rows) {
-            const int account = intValue(row[0]);
+            const int account = qx::db::intOf(row[0]);
             if (account < 1) continue;
             const Currency sum = moneyValue(row[2]);
-            B[keyOf(account, intValue(row[1]))] += sign > 0 ? sum : -sum;
+            B[keyOf(account, qx::db::intOf(row[1]))] += sign > 0 ? sum : -sum;
         }
     }
 }
@@ -160,7 +159,7 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
         step("Чтение аналитического справочника");
         std::set<std::pair<int, int>> records;
         for (const auto& row : SelectRows(shop_.DatabaseName(), "SELECT CommonSpr.Id, CommonSpr.Id_Type\nFROM CommonSpr").Rows)
-            records.insert({intValue(row[1]), intValue(row[0])});
+            records.insert({qx::db::intOf(row[1]), qx::db::intOf(row[0])});
         step("Подготовка запросов");
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
@@ -306,7 +305,7 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
                                                    "CommonSpr.id_type\n"
                                                    "order by buhplanschet.Id, commonspr.Id");
             for (const auto& row : pairs.Rows) {
-                const std::string key = balanceKey(intValue(row[0]), intValue(row[1]));
+                const std::string key = balanceKey(qx::db::intOf(row[0]), qx::db::intOf(row[1]));
                 const auto c = current.find(key), a = archive.find(key);
                 const Currency cv = c == current.end() ? Currency() : c->second;
                 const Currency av = a == archive.end() ? Currency() : a->second;
