@@ -11,6 +11,7 @@
 #include "reports/objects/ReportObjectsScript.h"
 #include "reports/objects/SetOrderForm.h"
 #include "reports/objects/StdControlScript.h"
+#include "reports/objects/frBDEDatasetScript.h"
 #include "ui/base/csDialogForm.h"
 
 void QuaxelRegisterModule_reports_objects() {
@@ -38,6 +39,7 @@ void QuaxelRegisterModule_reports_objects() {
          .Install = [] { qx::report::frRegisterTool({"59106", "RS_SETORDER", TSetOrderForm::Execute}); }},
     };
     m.ScriptClasses = {{.Name = "TfrStdControl", .Install = RegisterStdControlScriptClass},
-                       {.Name = "TcsReportObjects", .Install = RegisterReportObjectsScriptClasses}};
+                       {.Name = "TcsReportObjects", .Install = RegisterReportObjectsScriptClasses},
+                       {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses}};
     RegisterModule(std::move(m));
 }
