@@ -1,5 +1,6 @@
 // The program's report objects: the base of its dialog controls, the
-// dialog form of report dialogs and the designer's tab order tool. Its
+// table and query objects of dialog pages with the lookup combo over them,
+// the dialog form of report dialogs and the designer's tab order tool. Its
 // objects reach users in the dialog pages of reports run from the report
 // list, print forms and scripts; it has no menu section of its own.
 

@@ -7,6 +7,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
@@ -27,18 +28,18 @@ namespace qx::reports {
 
 namespace {
 
-std::string upper(std::string_view s) { return qx::os::upperLatin(s); }
+std::string bdeUpper(std::string_view s) { return qx::os::upperLatin(s); }
 
-bool sameText(std::string_view a, std::string_view b) { return UpperCaseRus(a) == UpperCaseRus(b); }
+bool bdeSameText(std::string_view a, std::string_view b) { return UpperCaseRus(a) == UpperCaseRus(b); }
 
-std::string trimmed(std::string_view s) {
+std::string bdeTrimmed(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
     return std::string(s.substr(b, e - b));
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
+std::vector<std::string> bdeSplitLines(const std::string& text) {
     std::vector<std::string> out;
     std::string line;
     std::istringstream in(text);
@@ -49,13 +50,13 @@ std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
-std::string joinLines(const std::vector<std::string>& lines) {
+std::string bdeJoinLines(const std::vector<std::string>& lines) {
     std::string s;
     for (size_t i = 0; i < lines.size(); ++i) s += (i ? "\n" : "") + lines[i];
     return s;
 }
 
-const Variant& argAt(const std::vector<Variant>& args, size_t i) {
+const Variant& dataArg(const std::vector<Variant>& args, size_t i) {
     static const Variant empty;
     return i < args.size() ? args[i] : empty;
 }
@@ -75,23 +76,23 @@ Variant evaluatedArg(TfrReport* report, const Variant& arg, bool& failed) {
 // A parameter expression as the designer writes it: "[edtCode.Text]" or the
 // bare expression.
 std::string bareExpression(const std::string& text) {
-    const std::string t = trimmed(text);
+    const std::string t = bdeTrimmed(text);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']' && t.find('[', 1) == std::string::npos) return t.substr(1, t.size() - 2);
     return t;
 }
 
-struct TypeName {
+struct BdeTypeName {
     FieldType type;
     const char* name;
 };
-constexpr TypeName kFieldTypes[] = {
+constexpr BdeTypeName kBdeFieldTypes[] = {
     {FieldType::String, "String"},   {FieldType::SmallInt, "SmallInt"}, {FieldType::Integer, "Integer"},
     {FieldType::LargeInt, "LargeInt"}, {FieldType::Float, "Float"},     {FieldType::Currency, "Currency"},
     {FieldType::Boolean, "Boolean"}, {FieldType::Date, "Date"},         {FieldType::Time, "Time"},
     {FieldType::DateTime, "DateTime"}, {FieldType::Memo, "Memo"},       {FieldType::Blob, "Blob"},
 };
 
-const char* kindText(DataObjectField::Kind k) {
+const char* bdeKindText(DataObjectField::Kind k) {
     switch (k) {
     case DataObjectField::Kind::Calculated: return "calculated";
     case DataObjectField::Kind::Lookup: return "lookup";
@@ -108,14 +109,14 @@ const std::vector<std::string>& ParamTypeNames() {
 }
 
 const char* FieldTypeText(FieldType type) {
-    for (const TypeName& t : kFieldTypes)
+    for (const BdeTypeName& t : kBdeFieldTypes)
         if (t.type == type) return t.name;
     return "Unknown";
 }
 
 FieldType FieldTypeFromText(std::string_view text) {
-    for (const TypeName& t : kFieldTypes)
-        if (upper(t.name) == upper(text)) return t.type;
+    for (const BdeTypeName& t : kBdeFieldTypes)
+        if (bdeUpper(t.name) == bdeUpper(text)) return t.type;
     return FieldType::Unknown;
 }
 
@@ -133,7 +134,7 @@ Variant ParamValueOfType(ParamType type, const Variant& value) {
     switch (type) {
     case ParamType::Boolean: {
         if (const std::string* s = value.asText()) {
-            const std::string u = upper(trimmed(*s));
+            const std::string u = bdeUpper(bdeTrimmed(*s));
             return Variant(u == "TRUE" || u == "1" || u == "-1");
         }
         return Variant(value.toBool());
@@ -153,60 +154,88 @@ Variant ParamValueOfType(ParamType type, const Variant& value) {
 }
 
 TfrBDEDataset* FindDataObject(const TfrReport* report, std::string_view name) {
-    std::string n = trimmed(name);
+    std::string n = bdeTrimmed(name);
     if (!report || n.empty()) return nullptr;
     // "Owner.Name": the dialog host's own objects are written bare.
     if (size_t dot = n.rfind('.'); dot != std::string::npos) n = n.substr(dot + 1);
     for (int i = 0; i < report->PageCount(); ++i)
         for (const auto& o : report->Page(i).Objects())
-            if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && (sameText(o->Name, n) || sameText("_" + o->Name, n)))
+            if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && (bdeSameText(o->Name, n) || bdeSameText("_" + o->Name, n)))
                 return d;
     return nullptr;
 }
 
 // ---- TfrBDEDataset
 
-TfrBDEDataset::TfrBDEDataset() : source_(std::make_unique<qx::db::DataSource>()) { SetBounds(0, 0, 28, 28); }
+class TfrBDEDataset::ReportRows : public TfrDataset {
+public:
+    explicit ReportRows(const TfrBDEDataset& owner) : owner_(owner) {}
+    void First() override { rows().First(); }
+    void Next() override { rows().Next(); }
+    void Prior() override { rows().Prior(); }
+    bool Eof() const override { return rows().Eof(); }
+    int RecNo() const override { return rows().RecNo(); }
+    bool FieldValue(const std::string& field, Variant& value) const override { return rows().FieldValue(field, value); }
+    std::vector<std::string> FieldNames() const override { return rows().FieldNames(); }
+    int FieldIndex(const std::string& field) const override { return rows().FieldIndex(field); }
+    bool FieldValueAt(int index, Variant& value) const override { return rows().FieldValueAt(index, value); }
+    qx::db::DataSet* DataSet() const override { return owner_.Data(); }
+
+private:
+    TfrDBDataSet rows() const { return TfrDBDataSet(Name, owner_.Data()); }
+    const TfrBDEDataset& owner_;
+};
+
+TfrBDEDataset::TfrBDEDataset()
+    : source_(std::make_unique<qx::db::DataSource>()), reportData_(std::make_unique<ReportRows>(*this)) {
+    SetBounds(0, 0, 28, 28);
+}
 
 TfrBDEDataset::~TfrBDEDataset() {
     reportData_.reset();
     foreignSources_.clear();
 }
 
-void TfrBDEDataset::LeaveReport() {
-    // Lookup fields of the other objects that read this dataset let go of it.
+void TfrBDEDataset::LeaveReport(const qx::db::DataSet* gone) {
     TfrReport* report = Report();
-    qx::db::DataSet* data = Data();
-    if (!report || !data) return;
+    if (!report || !gone) return;
     for (int i = 0; i < report->PageCount(); ++i)
         for (const auto& o : report->Page(i).Objects())
             if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && d != this) {
                 try {
-                    d->ForgetLookups(data);
+                    d->ForgetLookups(gone);
                 } catch (...) {
+                    LogSwallowedError("the lookup fields of " + d->Name);
                 }
             }
 }
 
 TfrDataset* TfrBDEDataset::ReportDataSet() const {
-    qx::db::DataSet* data = Data();
-    if (!data) return nullptr;
-    if (!reportData_ || reportData_->DataSet() != data) reportData_ = std::make_unique<TfrDBDataSet>("", data);
     reportData_->Name = "_" + Name;
     return reportData_.get();
 }
 
 void TfrBDEDataset::Rebind(qx::db::DataSet* data) {
     source_->setDataSet(data);
-    reportData_.reset();
     if (!data) return;
     data->setName(Name);
     data->beforeOpen = [this](qx::db::DataSet&) { BeforeOpen(); };
+    // Lookup fields of the other objects that read this dataset take its
+    // rows once it is open, whichever of the two opened first.
+    data->afterOpen = [this](qx::db::DataSet& opened) {
+        TfrReport* report = Report();
+        if (!report) return;
+        for (int i = 0; i < report->PageCount(); ++i)
+            for (const auto& o : report->Page(i).Objects())
+                if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && d != this && d->Active() &&
+                    std::find(d->lookupTargets_.begin(), d->lookupTargets_.end(), &opened) != d->lookupTargets_.end())
+                    d->Data()->recalculateFields();
+    };
     SetFilter(filter_);
 }
 
 bool TfrBDEDataset::OnMainConnection() const {
-    return databaseName_.empty() || upper(databaseName_) == upper(MainConnectionName);
+    return databaseName_.empty() || bdeUpper(databaseName_) == bdeUpper(MainConnectionName);
 }
 
 void TfrBDEDataset::SetDatabaseName(std::string name) { databaseName_ = std::move(name); }
@@ -215,7 +244,7 @@ void TfrBDEDataset::SetFilter(std::string text) {
     filter_ = std::move(text);
     qx::db::DataSet* data = Data();
     if (!data) return;
-    const bool on = !trimmed(filter_).empty();
+    const bool on = !bdeTrimmed(filter_).empty();
     if (on) data->setFilter(filter_);
     data->setFiltered(on);
 }
@@ -238,33 +267,31 @@ void TfrBDEDataset::BeforeOpen() {
 
 void TfrBDEDataset::RefreshFields() {
     qx::db::DataSet* data = Data();
-    // An open dataset keeps its fields until it closes.
-    if (!data || data->active()) return;
+    // An open dataset keeps its fields until it closes; one without
+    // calculated or lookup fields has nothing to declare.
+    const bool computed = std::any_of(Fields.begin(), Fields.end(), [](const DataObjectField& f) {
+        return f.FieldKind != DataObjectField::Kind::Data;
+    });
+    if (!data || data->active() || (!computed && lookupTargets_.empty())) return;
     Remake(true);
 }
 
 void TfrBDEDataset::ForgetLookups(const qx::db::DataSet* gone) {
     qx::db::DataSet* data = Data();
-    if (!data || !gone) return;
-    bool uses = false;
-    for (int i = 0; i < data->fieldCount(); ++i)
-        if (data->field(i).kind() == qx::db::FieldKind::Lookup && data->field(i).lookup().dataSet == gone) uses = true;
-    if (!uses) {
-        // Declared but not opened yet: the fields are not built.
-        for (const DataObjectField& f : Fields)
-            if (f.FieldKind == DataObjectField::Kind::Lookup) uses = true;
-    }
-    if (!uses) return;
+    if (!data || std::find(lookupTargets_.begin(), lookupTargets_.end(), gone) == lookupTargets_.end()) return;
+    const bool wasOpen = data->active();
     data->close();
     Remake(true);
+    if (wasOpen && Data()) Data()->open();
 }
 
 void TfrBDEDataset::DeclareFields() {
+    lookupTargets_.clear();
     qx::db::DataSet* data = Data();
     if (!data) return;
     auto hasData = [this](const std::string& name) {
         return std::any_of(Fields.begin(), Fields.end(), [&](const DataObjectField& f) {
-            return f.FieldKind == DataObjectField::Kind::Data && sameText(f.Name, name);
+            return f.FieldKind == DataObjectField::Kind::Data && bdeSameText(f.Name, name);
         });
     };
     for (const DataObjectField& f : Fields) {
@@ -277,14 +304,16 @@ void TfrBDEDataset::DeclareFields() {
             // object deleted meanwhile is never reached.
             qx::db::DataSource* from = FindSource(f.LookupDataSet);
             qx::db::DataSet* other = from ? from->dataSet() : nullptr;
-            if (other && other != data)
+            if (other && other != data) {
                 data->addLookupField(f.Name, f.Type, f.Size, {f.KeyFields, other, f.LookupKeyFields, f.LookupResultField});
+                lookupTargets_.push_back(other);
+            }
         }
     }
 }
 
 qx::db::DataSource* TfrBDEDataset::FindSource(std::string_view name) const {
-    std::string n = trimmed(name);
+    std::string n = bdeTrimmed(name);
     if (n.empty()) return nullptr;
     TfrReport* report = Report();
     if (!report) return nullptr;
@@ -292,7 +321,7 @@ qx::db::DataSource* TfrBDEDataset::FindSource(std::string_view name) const {
     if (size_t dot = n.rfind('.'); dot != std::string::npos) n = n.substr(dot + 1);
     // A dataset the program handed the report.
     for (TfrDataset* ds : report->Datasets())
-        if (sameText(ds->Name, n) && ds->DataSet()) {
+        if (bdeSameText(ds->Name, n) && ds->DataSet()) {
             for (const auto& s : foreignSources_)
                 if (s->dataSet() == ds->DataSet()) return s.get();
             foreignSources_.push_back(std::make_unique<qx::db::DataSource>(ds->DataSet()));
@@ -332,7 +361,7 @@ std::string TfrBDEDataset::MissingFieldText(const std::string& field) const {
 
 bool TfrBDEDataset::GetProperty(std::string_view name, Variant& value) const {
     if (TfrNonVisualControl::GetProperty(name, value)) return true;
-    const std::string n = upper(name);
+    const std::string n = bdeUpper(name);
     qx::db::DataSet* data = Data();
     const bool open = data && data->active();
     if (n == "ACTIVE") value = Variant(open);
@@ -348,7 +377,7 @@ bool TfrBDEDataset::GetProperty(std::string_view name, Variant& value) const {
 }
 
 bool TfrBDEDataset::SetProperty(std::string_view name, const Variant& value) {
-    const std::string n = upper(name);
+    const std::string n = bdeUpper(name);
     if (n == "ACTIVE") SetActive(value.toBool());
     else if (n == "DATABASENAME") SetDatabaseName(value.toString());
     else if (n == "FILTER") SetFilter(value.toString());
@@ -361,13 +390,13 @@ bool TfrBDEDataset::SetProperty(std::string_view name, const Variant& value) {
 
 bool TfrBDEDataset::CallMethod(std::string_view name, std::vector<Variant>& args, Variant& result) {
     if (TfrNonVisualControl::CallMethod(name, args, result)) return true;
-    const std::string n = upper(name);
+    const std::string n = bdeUpper(name);
     if (n == "FIELDS.GET" || n == "FIELDS.SET") {
         qx::db::DataSet* data = Data();
-        const std::string field = argAt(args, 0).toString();
+        const std::string field = dataArg(args, 0).toString();
         if (n == "FIELDS.SET") {
             if (!data) throw qx::db::DataSetError("Набор данных " + Name + " не существует");
-            data->fieldByName(field).setValue(qx::db::storedValue(argAt(args, 1)));
+            data->fieldByName(field).setValue(qx::db::storedValue(dataArg(args, 1)));
             return true;
         }
         qx::db::Field* f = data ? data->findField(field) : nullptr;
@@ -378,7 +407,7 @@ bool TfrBDEDataset::CallMethod(std::string_view name, std::vector<Variant>& args
         const Variant v = f->value();
         switch (f->type()) {
         case FieldType::String:
-        case FieldType::Memo: result = v.isEmpty() ? Variant(std::string()) : Variant(trimmed(v.toString())); break;
+        case FieldType::Memo: result = v.isEmpty() ? Variant(std::string()) : Variant(bdeTrimmed(v.toString())); break;
         case FieldType::SmallInt:
         case FieldType::Integer:
         case FieldType::LargeInt: result = v.isEmpty() ? v : Variant(v.toInt()); break;
@@ -420,7 +449,7 @@ void TfrBDEDataset::SaveFields(pugi::xml_node& node) const {
         fn.append_attribute("name") = f.Name.c_str();
         fn.append_attribute("type") = FieldTypeText(f.Type);
         if (f.Size) fn.append_attribute("size") = f.Size;
-        fn.append_attribute("kind") = kindText(f.FieldKind);
+        fn.append_attribute("kind") = bdeKindText(f.FieldKind);
         if (f.FieldKind == DataObjectField::Kind::Lookup) {
             fn.append_attribute("keyFields") = f.KeyFields.c_str();
             fn.append_attribute("lookupDataSet") = f.LookupDataSet.c_str();
@@ -515,7 +544,6 @@ void TfrBDEDataset::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
 TfrBDETable::TfrBDETable() { Remake(); }
 
 TfrBDETable::~TfrBDETable() {
-    LeaveReport();
     Rebind(nullptr);
     data_.reset();
 }
@@ -528,8 +556,17 @@ std::unique_ptr<TfrView> TfrBDETable::Clone() const {
 
 void TfrBDETable::Remake(bool) {
     if (data_) data_->close();
+    // The old dataset lives until the other objects have let go of it.
+    std::unique_ptr<qx::db::DataSet> old = std::move(data_);
     Rebind(nullptr);
-    data_.reset();
+    struct Release {
+        TfrBDETable& self;
+        std::unique_ptr<qx::db::DataSet>& old;
+        ~Release() {
+            self.LeaveReport(old.get());
+            old.reset();
+        }
+    } release{*this, old};
     if (OnMainConnection()) {
         // A table of the enterprise database is read whole, its name checked
         // against the catalogue when it opens.
@@ -557,7 +594,7 @@ void TfrBDETable::SetTableName(std::string name) {
 }
 
 void TfrBDETable::SetTableType(std::string_view type) {
-    const std::string u = upper(type);
+    const std::string u = bdeUpper(type);
     tableType_ = (u == "PARADOX" || u == "DBASE" || u == "FOXPRO" || u == "ASCII") ? u : "DEFAULT";
 }
 
@@ -576,7 +613,7 @@ std::string TfrBDETable::MasterSource() const {
 }
 
 void TfrBDETable::SetMasterSource(std::string_view name) {
-    masterName_ = trimmed(name);
+    masterName_ = bdeTrimmed(name);
     if (!data_) return;
     qx::db::DataSource* source = FindSource(masterName_);
     // A name that finds no dataset (or one that would make the table its own master) leaves no master.
@@ -658,7 +695,7 @@ void TfrBDETable::BeforeOpen() {
 
 bool TfrBDETable::GetProperty(std::string_view name, Variant& value) const {
     if (TfrBDEDataset::GetProperty(name, value)) return true;
-    const std::string n = upper(name);
+    const std::string n = bdeUpper(name);
     if (n == "TABLENAME") value = Variant(tableName_);
     else if (n == "TABLETYPE") value = Variant(tableType_);
     else if (n == "INDEXNAME") value = Variant(indexName_);
@@ -669,7 +706,7 @@ bool TfrBDETable::GetProperty(std::string_view name, Variant& value) const {
 }
 
 bool TfrBDETable::SetProperty(std::string_view name, const Variant& value) {
-    const std::string n = upper(name);
+    const std::string n = bdeUpper(name);
     if (n == "DATABASENAME") {
         if (data_) data_->close();
         SetDatabaseName(value.toString());
@@ -684,10 +721,10 @@ bool TfrBDETable::SetProperty(std::string_view name, const Variant& value) {
 }
 
 bool TfrBDETable::CallMethod(std::string_view name, std::vector<Variant>& args, Variant& result) {
-    if (upper(name) == "ADDINDEX") {
+    if (bdeUpper(name) == "ADDINDEX") {
         bool failed = false;
         std::vector<std::string> a;
-        for (size_t i = 0; i < 3; ++i) a.push_back(evaluatedArg(Report(), argAt(args, i), failed).toString());
+        for (size_t i = 0; i < 3; ++i) a.push_back(evaluatedArg(Report(), dataArg(args, i), failed).toString());
         result = Variant(AddIndex(a[0], a[1], a[2]));
         return true;
     }
@@ -733,7 +770,6 @@ void TfrBDETable::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
 TfrBDEQuery::TfrBDEQuery() { Remake(); }
 
 TfrBDEQuery::~TfrBDEQuery() {
-    LeaveReport();
     Rebind(nullptr);
     query_.reset();
 }
@@ -757,7 +793,17 @@ void TfrBDEQuery::Remake(bool force) {
     }
     qx::db::DataSource* master = query_ ? query_->masterSource() : nullptr;
     if (query_) query_->close();
+    // The old query lives until the other objects have let go of it.
+    std::unique_ptr<qx::db::ClientDataSet> old = std::move(query_);
     Rebind(nullptr);
+    struct Release {
+        TfrBDEQuery& self;
+        std::unique_ptr<qx::db::ClientDataSet>& old;
+        ~Release() {
+            self.LeaveReport(old.get());
+            old.reset();
+        }
+    } release{*this, old};
     if (server) {
         auto q = std::make_unique<TcsQuery>();
         q->SetDatabaseName(MainConnectionName);
@@ -780,15 +826,15 @@ void TfrBDEQuery::SetSqlText(std::string text) {
     query_->setSql(sql_);
     std::vector<Param> next;
     for (const std::string& n : qx::db::sqlParamNames(sql_)) {
-        if (std::any_of(next.begin(), next.end(), [&](const Param& p) { return sameText(p.Name, n); })) continue;
-        auto was = std::find_if(params_.begin(), params_.end(), [&](const Param& p) { return sameText(p.Name, n); });
+        if (std::any_of(next.begin(), next.end(), [&](const Param& p) { return bdeSameText(p.Name, n); })) continue;
+        auto was = std::find_if(params_.begin(), params_.end(), [&](const Param& p) { return bdeSameText(p.Name, n); });
         next.push_back(was != params_.end() ? *was : Param{n, ParamType::Unknown, false, {}});
         next.back().Name = n;
     }
     params_ = std::move(next);
 }
 
-std::vector<std::string> TfrBDEQuery::SqlLines() const { return sql_.empty() ? std::vector<std::string>{} : splitLines(sql_); }
+std::vector<std::string> TfrBDEQuery::SqlLines() const { return sql_.empty() ? std::vector<std::string>{} : bdeSplitLines(sql_); }
 
 void TfrBDEQuery::SetParams(std::vector<Param> params) {
     // Matched by position to the text's parameters; entries beyond them are left out.
@@ -887,7 +933,7 @@ std::string TfrBDEQuery::DataSourceName() const {
 }
 
 void TfrBDEQuery::SetDataSourceName(std::string_view name) {
-    sourceName_ = trimmed(name);
+    sourceName_ = bdeTrimmed(name);
     qx::db::DataSource* source = FindSource(sourceName_);
     if (source && source->dataSet() == query_.get()) source = nullptr;
     query_->setMasterSource(source);
@@ -901,7 +947,7 @@ std::string TfrBDEQuery::MissingFieldText(const std::string& field) const {
 
 bool TfrBDEQuery::GetProperty(std::string_view name, Variant& value) const {
     if (TfrBDEDataset::GetProperty(name, value)) return true;
-    const std::string n = upper(name);
+    const std::string n = bdeUpper(name);
     if (n == "DATASOURCE") value = Variant(DataSourceName());
     else if (n == "UNIDIRECTIONAL") value = Variant(uniDirectional_);
     else if (n == "SQL") value = Variant(sql_);
@@ -911,7 +957,7 @@ bool TfrBDEQuery::GetProperty(std::string_view name, Variant& value) const {
 }
 
 bool TfrBDEQuery::SetProperty(std::string_view name, const Variant& value) {
-    const std::string n = upper(name);
+    const std::string n = bdeUpper(name);
     if (n == "DATABASENAME") {
         query_->close();
         SetDatabaseName(value.toString());
@@ -924,7 +970,7 @@ bool TfrBDEQuery::SetProperty(std::string_view name, const Variant& value) {
 }
 
 bool TfrBDEQuery::CallMethod(std::string_view name, std::vector<Variant>& args, Variant& result) {
-    const std::string n = upper(name);
+    const std::string n = bdeUpper(name);
     if (n == "EXECSQL") {
         ExecSQL();
         return true;
@@ -932,30 +978,30 @@ bool TfrBDEQuery::CallMethod(std::string_view name, std::vector<Variant>& args, 
     if (TfrBDEDataset::CallMethod(name, args, result)) return true;
     // The SQL text as a list of lines.
     std::vector<std::string> lines = SqlLines();
-    auto index = [&](size_t i) { return static_cast<size_t>(argAt(args, i).toInt()); };
+    auto index = [&](size_t i) { return static_cast<size_t>(dataArg(args, i).toInt()); };
     if (n == "SQL.ADD") {
-        lines.push_back(argAt(args, 0).toString());
+        lines.push_back(dataArg(args, 0).toString());
         result = Variant(static_cast<std::int64_t>(lines.size() - 1));
     } else if (n == "SQL.CLEAR") {
         lines.clear();
     } else if (n == "SQL.DELETE") {
-        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + argAt(args, 0).toString());
+        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + dataArg(args, 0).toString());
         lines.erase(lines.begin() + static_cast<long>(index(0)));
     } else if (n == "SQL.INDEXOF") {
-        auto it = std::find(lines.begin(), lines.end(), argAt(args, 0).toString());
+        auto it = std::find(lines.begin(), lines.end(), dataArg(args, 0).toString());
         result = Variant(static_cast<std::int64_t>(it == lines.end() ? -1 : it - lines.begin()));
         return true;
     } else if (n == "SQL.GET") {
-        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + argAt(args, 0).toString());
+        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + dataArg(args, 0).toString());
         result = Variant(lines[index(0)]);
         return true;
     } else if (n == "SQL.SET") {
-        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + argAt(args, 0).toString());
-        lines[index(0)] = argAt(args, 1).toString();
+        if (index(0) >= lines.size()) throw std::out_of_range("Индекс строки SQL вне границ: " + dataArg(args, 0).toString());
+        lines[index(0)] = dataArg(args, 1).toString();
     } else {
         return false;
     }
-    SetSqlText(joinLines(lines));
+    SetSqlText(bdeJoinLines(lines));
     return true;
 }
 
@@ -992,7 +1038,7 @@ void TfrBDEQuery::Load(const pugi::xml_node& node) {
         p.Name = pn.attribute("name").as_string();
         const std::string type = pn.attribute("type").as_string();
         const auto& names = ParamTypeNames();
-        auto it = std::find_if(names.begin(), names.end(), [&](const std::string& t) { return upper(t) == upper(type); });
+        auto it = std::find_if(names.begin(), names.end(), [&](const std::string& t) { return bdeUpper(t) == bdeUpper(type); });
         p.Type = it == names.end() ? ParamType::Unknown : static_cast<ParamType>(it - names.begin());
         p.Bound = pn.attribute("bound").as_bool(false);
         p.Expression = pn.attribute("expression").as_string();
@@ -1001,7 +1047,7 @@ void TfrBDEQuery::Load(const pugi::xml_node& node) {
     // By name; a stored parameter the text no longer has is left out.
     for (Param& p : params_)
         for (const Param& s : stored)
-            if (sameText(s.Name, p.Name)) {
+            if (bdeSameText(s.Name, p.Name)) {
                 p.Type = s.Type;
                 p.Bound = s.Bound;
                 p.Expression = s.Bound ? s.Expression : std::string();

@@ -116,10 +116,12 @@ protected:
     virtual void Remake(bool force) = 0;
     // The declared calculated and lookup fields onto a new dataset.
     void DeclareFields();
-    // A lookup field that reads `gone` drops it (the dataset is made again).
+    // A lookup field that reads `gone` drops it: the dataset is made again
+    // (and opened again when it was open).
     void ForgetLookups(const qx::db::DataSet* gone);
-    // Called by the subclass's destructor while its dataset still exists.
-    void LeaveReport();
+    // The other objects let go of `gone`, a dataset of this object that is
+    // being replaced or freed.
+    void LeaveReport(const qx::db::DataSet* gone);
     // The field read by FIELDS[...] missing: the message box of the class.
     virtual std::string MissingFieldText(const std::string& field) const;
     // Applies a stored link name once every object exists.
@@ -135,7 +137,12 @@ private:
     void SaveFields(pugi::xml_node& node) const;
     void LoadFields(const pugi::xml_node& node);
     std::unique_ptr<qx::db::DataSource> source_;
-    mutable std::unique_ptr<qx::report::TfrDBDataSet> reportData_;
+    // Reads whatever dataset the object has at the moment, so a report
+    // that found it once keeps a valid one.
+    class ReportRows;
+    std::unique_ptr<ReportRows> reportData_;
+    // The datasets the lookup fields were given when last declared.
+    std::vector<const qx::db::DataSet*> lookupTargets_;
     // Sources the object made for datasets the program handed the report.
     mutable std::vector<std::unique_ptr<qx::db::DataSource>> foreignSources_;
 };

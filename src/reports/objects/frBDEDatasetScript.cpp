@@ -37,7 +37,7 @@ SqlRef& sqlOf(const Variant& self) {
     return *r;
 }
 
-Variant call(qx::report::TfrObject& o, const std::string& method, Args args) {
+Variant callDataObject(qx::report::TfrObject& o, const std::string& method, Args args) {
     Variant result;
     try {
         o.CallMethod(method, args, result);
@@ -79,12 +79,12 @@ public:
                               "Cancel", "DisableControls", "EnableControls"})
             u.addMethod(base, std::string("procedure ") + m,
                         [upper = qx::os::upperLatin(m)](const Variant& self, const ClassInfo*, const std::string&, Args&) {
-                            call(dataObjectOf(self), upper, {});
+                            callDataObject(dataObjectOf(self), upper, {});
                             return Variant();
                         });
         u.addIndexProperty(base, "Fields", "String", "Variant",
                            [](const Variant& self, const ClassInfo*, const std::string& name, Args& a) {
-                               return call(dataObjectOf(self), name, a);
+                               return callDataObject(dataObjectOf(self), name, a);
                            });
 
         props(table, {{"TableName", "String"}, {"TableType", "String"}, {"IndexName", "String"},
@@ -103,26 +103,26 @@ public:
             return qx::script::ownedObject(std::make_unique<SqlRef>(SqlRef{&dataObjectOf(self)}), "TfrBDEQuerySQL");
         });
         u.addMethod(query, "procedure ExecSQL", [](const Variant& self, const ClassInfo*, const std::string&, Args&) {
-            call(dataObjectOf(self), "EXECSQL", {});
+            callDataObject(dataObjectOf(self), "EXECSQL", {});
             return Variant();
         });
 
         u.addMethod(sql, "function Add(const S: String): Integer",
                     [](const Variant& self, const ClassInfo*, const std::string&, Args& a) {
-                        return call(*sqlOf(self).object, "SQL.ADD", {a.at(0)});
+                        return callDataObject(*sqlOf(self).object, "SQL.ADD", {a.at(0)});
                     });
         u.addMethod(sql, "procedure Clear", [](const Variant& self, const ClassInfo*, const std::string&, Args&) {
-            call(*sqlOf(self).object, "SQL.CLEAR", {});
+            callDataObject(*sqlOf(self).object, "SQL.CLEAR", {});
             return Variant();
         });
         u.addMethod(sql, "procedure Delete(Index: Integer)",
                     [](const Variant& self, const ClassInfo*, const std::string&, Args& a) {
-                        call(*sqlOf(self).object, "SQL.DELETE", {a.at(0)});
+                        callDataObject(*sqlOf(self).object, "SQL.DELETE", {a.at(0)});
                         return Variant();
                     });
         u.addMethod(sql, "function IndexOf(const S: String): Integer",
                     [](const Variant& self, const ClassInfo*, const std::string&, Args& a) {
-                        return call(*sqlOf(self).object, "SQL.INDEXOF", {a.at(0)});
+                        return callDataObject(*sqlOf(self).object, "SQL.INDEXOF", {a.at(0)});
                     });
         u.addProperty(sql, "Count", "Integer", [](const Variant& self, const ClassInfo*, const std::string&) {
             Variant v;
@@ -143,10 +143,10 @@ public:
                              [](const Variant& self, const ClassInfo*, const std::string& name, Args& a) {
                                  const bool isSet = name.size() > 4 && name.compare(name.size() - 4, 4, ".SET") == 0;
                                  if (isSet) {
-                                     call(*sqlOf(self).object, "SQL.SET", {a.at(0), a.at(1)});
+                                     callDataObject(*sqlOf(self).object, "SQL.SET", {a.at(0), a.at(1)});
                                      return Variant();
                                  }
-                                 return call(*sqlOf(self).object, "SQL.GET", {a.at(0)});
+                                 return callDataObject(*sqlOf(self).object, "SQL.GET", {a.at(0)});
                              });
     }
 };

@@ -29,7 +29,7 @@ namespace qx::reports {
 
 namespace {
 
-void okCancel(Form& f, Button*& ok, Button*& cancel, int left, int top) {
+void bdeOkCancel(Form& f, Button*& ok, Button*& cancel, int left, int top) {
     ok = f.add<Button>("btnOk");
     ok->setCaption("OK");
     ok->setGlyph("CSBBOK");
@@ -46,7 +46,7 @@ void okCancel(Form& f, Button*& ok, Button*& cancel, int left, int top) {
 
 // Shows a form made for one task and frees it; the result of its modal run.
 template <class F, class Prepare>
-ModalResult runModal(const char* name, Prepare&& prepare, std::function<void(F&, ModalResult)> after = {}) {
+ModalResult runEditor(const char* name, Prepare&& prepare, std::function<void(F&, ModalResult)> after = {}) {
     auto* form = app().createForm<F>(name);
     Watch<Form> self(form);
     ModalResult result = mr::Cancel;
@@ -62,7 +62,7 @@ ModalResult runModal(const char* name, Prepare&& prepare, std::function<void(F&,
     return result;
 }
 
-std::string shownName(const DataObjectField& f) {
+std::string fieldCaption(const DataObjectField& f) {
     switch (f.FieldKind) {
     case DataObjectField::Kind::Calculated: return f.Name + " (fkCalculated)";
     case DataObjectField::Kind::Lookup: return f.Name + " (fkLookup)";
@@ -72,7 +72,7 @@ std::string shownName(const DataObjectField& f) {
 
 // The fields the object's source gives, read with the dataset opened for a
 // moment (a query with its neutral parameter values).
-std::vector<FieldDef> sourceFields(TfrBDEDataset& object) {
+std::vector<FieldDef> sourceFieldDefs(TfrBDEDataset& object) {
     qx::db::DataSet* data = object.Data();
     if (!data) return {};
     const bool wasOpen = data->active();
@@ -127,7 +127,7 @@ TfrDBFieldsEditorForm::TfrDBFieldsEditorForm(Component* owner) : Form(owner) {
     btnDelete = add<Button>("btnDelete");
     btnDelete->setCaption("Удалить");
     btnDelete->setBounds(226, 72, 96, 25);
-    okCancel(*this, btnOk, btnCancel, 140, 266);
+    bdeOkCancel(*this, btnOk, btnCancel, 140, 266);
     btnAddAll->OnClick = [this](Component*) { AddSourceFields(); };
     btnNew->OnClick = [this](Component*) { NewField(); };
     btnDelete->OnClick = [this](Component*) { DeleteField(); };
@@ -142,7 +142,7 @@ void TfrDBFieldsEditorForm::Show(TfrBDEDataset& object) {
 
 void TfrDBFieldsEditorForm::fill() {
     std::vector<std::string> names;
-    for (const DataObjectField& f : Fields) names.push_back(shownName(f));
+    for (const DataObjectField& f : Fields) names.push_back(fieldCaption(f));
     const int keep = lstFields->itemIndex();
     lstFields->setItems(names);
     lstFields->setItemIndex(names.empty() ? -1 : std::clamp(keep, 0, static_cast<int>(names.size()) - 1));
@@ -151,7 +151,7 @@ void TfrDBFieldsEditorForm::fill() {
 
 void TfrDBFieldsEditorForm::AddSourceFields() {
     if (!object_) return;
-    for (const FieldDef& d : sourceFields(*object_)) {
+    for (const FieldDef& d : sourceFieldDefs(*object_)) {
         const bool listed = std::any_of(Fields.begin(), Fields.end(), [&](const DataObjectField& f) {
             return UpperCaseRus(f.Name) == UpperCaseRus(d.name);
         });
@@ -163,7 +163,7 @@ void TfrDBFieldsEditorForm::AddSourceFields() {
 void TfrDBFieldsEditorForm::NewField() {
     if (!object_) return;
     const std::vector<std::string> datasets = TfrBDEDataset::DatasetNames(object_->Report(), object_);
-    runModal<TfrFieldCardForm>(
+    runEditor<TfrFieldCardForm>(
         "frFieldCardForm", [&](TfrFieldCardForm& f) { f.Show(datasets); },
         [this](TfrFieldCardForm& f, ModalResult r) {
             DataObjectField field;
@@ -224,7 +224,7 @@ TfrFieldCardForm::TfrFieldCardForm(Component* owner) : Form(owner) {
     label("lblResult", "Поле результата", 224);
     edtResultField = add<Edit>("edtResultField");
     edtResultField->setBounds(130, 224, 190, 21);
-    okCancel(*this, btnOk, btnCancel, 140, 256);
+    bdeOkCancel(*this, btnOk, btnCancel, 140, 256);
 }
 
 void TfrFieldCardForm::Show(const std::vector<std::string>& datasets) { cmbDataSet->setItems(datasets); }
@@ -268,7 +268,7 @@ void EditDataObjectFields(TfrDesigner& designer, TfrView& object) {
     // The dataset is closed while its fields change and opened again afterwards.
     const bool wasOpen = data->Active();
     if (data->Data()) data->Data()->close();
-    runModal<TfrDBFieldsEditorForm>(
+    runEditor<TfrDBFieldsEditorForm>(
         "frDBFieldsEditorForm", [&](TfrDBFieldsEditorForm& f) { f.Show(*data); },
         [&](TfrDBFieldsEditorForm& f, ModalResult r) {
             if (r != mr::Ok) return;
@@ -305,7 +305,7 @@ TfrBDEFieldsLinkForm::TfrBDEFieldsLinkForm(Component* owner) : Form(owner) {
     btnClear = add<Button>("btnClear");
     btnClear->setCaption("Очистить");
     btnClear->setBounds(8, 266, 85, 27);
-    okCancel(*this, btnOk, btnCancel, 236, 266);
+    bdeOkCancel(*this, btnOk, btnCancel, 236, 266);
     btnAdd->OnClick = [this](Component*) { AddLink(); };
     btnClear->OnClick = [this](Component*) { lstLinks->setItems({}); };
 }
@@ -339,11 +339,11 @@ void EditMasterFieldsLink(TfrDesigner& designer, TfrView& object) {
     if (!table) return;
     TfrBDEDataset* master = FindDataObject(table->Report(), table->MasterSource());
     if (!master) return;
-    const std::vector<FieldDef> detailDefs = sourceFields(*table), masterDefs = sourceFields(*master);
+    const std::vector<FieldDef> detailDefs = sourceFieldDefs(*table), masterDefs = sourceFieldDefs(*master);
     std::vector<std::string> detail, masterNames;
     for (const FieldDef& d : detailDefs) detail.push_back(d.name);
     for (const FieldDef& d : masterDefs) masterNames.push_back(d.name);
-    runModal<TfrBDEFieldsLinkForm>(
+    runEditor<TfrBDEFieldsLinkForm>(
         "frBDEFieldsLinkForm", [&](TfrBDEFieldsLinkForm& f) { f.Show(detail, masterNames, table->MasterFields()); },
         [&](TfrBDEFieldsLinkForm& f, ModalResult r) {
             if (r != mr::Ok) return;
@@ -365,7 +365,7 @@ TfrDBSQLEditorForm::TfrDBSQLEditorForm(Component* owner) : Form(owner) {
     btnCheck = add<Button>("btnCheck");
     btnCheck->setCaption("Проверить");
     btnCheck->setBounds(8, 322, 100, 27);
-    okCancel(*this, btnOk, btnCancel, 336, 322);
+    bdeOkCancel(*this, btnOk, btnCancel, 336, 322);
     btnCheck->OnClick = [this](Component*) { Check(); };
 }
 
@@ -388,7 +388,7 @@ void TfrDBSQLEditorForm::Check() {
 void EditQuerySql(TfrDesigner& designer, TfrView& object) {
     auto* query = dynamic_cast<TfrBDEQuery*>(&object);
     if (!query) return;
-    runModal<TfrDBSQLEditorForm>(
+    runEditor<TfrDBSQLEditorForm>(
         "frDBSQLEditorForm", [&](TfrDBSQLEditorForm& f) { f.Show(*query); },
         [&](TfrDBSQLEditorForm& f, ModalResult r) {
             if (r != mr::Ok || (object.Restrictions & frrfDontModify)) return;
@@ -421,7 +421,7 @@ TfrBDEParamsForm::TfrBDEParamsForm(Component* owner) : Form(owner) {
     edtValue = add<Edit>("edtValue");
     edtValue->setBounds(170, 150, 220, 21);
     edtValue->setHint(frLoadStr(53575));
-    okCancel(*this, btnOk, btnCancel, 214, 216);
+    bdeOkCancel(*this, btnOk, btnCancel, 214, 216);
     lstParams->OnClick = [this](Component*) { ShowParam(); };
     lstParams->OnChange = [this](Component*) { ShowParam(); };
     cmbType->OnChange = [this](Component*) { TypeChosen(); };
@@ -502,7 +502,7 @@ void EditQueryParams(TfrDesigner& designer, TfrView& object) {
     auto* query = dynamic_cast<TfrBDEQuery*>(&object);
     if (!query || query->ParamCount() == 0) return;
     const std::vector<TfrBDEQuery::Param> saved = query->Params();
-    runModal<TfrBDEParamsForm>(
+    runEditor<TfrBDEParamsForm>(
         "frBDEParamsForm", [&](TfrBDEParamsForm& f) { f.Show(*query); },
         [&](TfrBDEParamsForm&, ModalResult r) {
             if (r == mr::Ok) {

@@ -259,11 +259,11 @@ TEST_F(DataObjectsTest, ReportScriptReadsAndWritesFieldsByName) {
     auto* title = p.Add<rp::TfrBandView>("Title");
     title->Type = rp::BandType::ReportTitle;
     title->SetBounds(0, 0, 500, 20);
-    auto* memo = p.Add<rp::TfrMemoView>("Name");
+    auto* memo = p.Add<rp::TfrMemoView>("GoodsLine");
     memo->SetBounds(0, 0, 300, 20);
-    memo->Script = {"Name.Memo := qGoods.Fields['FULLNAME'] + ' ' + IntToStr(tRows.Fields['QTY']);"};
+    memo->Script = {"GoodsLine.Memo := qGoods.Fields['FULLNAME'] + ' ' + IntToStr(tRows.Fields['QTY']);"};
     ASSERT_TRUE(r.PrepareReport());
-    EXPECT_EQ(printed(r, "Name"), (std::vector<std::string>{"Молоко 77"}));
+    EXPECT_EQ(printed(r, "GoodsLine"), (std::vector<std::string>{"Молоко 77"}));
     EXPECT_EQ(local->selectValue("select QTY from ROWS where ID = 1").toInt(), 77);
     // A field the query lacks is said in a box, with the statement.
     rc::TfrBDEQuery& q = *dynamic_cast<rc::TfrBDEQuery*>(r.FindObject("qGoods"));
