@@ -7,7 +7,6 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
-#include "core/data/AppExceptionHandler.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
@@ -204,8 +203,9 @@ void TfrBDEDataset::LeaveReport(const qx::db::DataSet* gone) {
             if (auto* d = dynamic_cast<TfrBDEDataset*>(o.get()); d && d != this) {
                 try {
                     d->ForgetLookups(gone);
-                } catch (...) {
-                    LogSwallowedError("the lookup fields of " + d->Name);
+                } catch (const std::exception& e) {
+                    // The other object stays closed; its next open says why.
+                    (void)e;
                 }
             }
 }

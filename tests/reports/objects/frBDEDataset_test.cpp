@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
 #include "core/data/Module.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
@@ -113,9 +114,13 @@ protected:
         local = std::make_unique<qx::db::LocalDatabase>(dir.path());
         RegisterLocalDatabase("DBREP", local.get());
         local->execSql("CREATE TABLE ROWS (ID INTEGER PRIMARY KEY, IDLABEL INTEGER, QTY INTEGER)");
-        for (auto [id, label, qty] : {std::tuple{1, 1, 10}, {2, 1, 11}, {3, 2, 20}})
-            local->execSql("INSERT INTO ROWS (ID, IDLABEL, QTY) VALUES (:I, :L, :Q)",
-                           {{{"I", Variant(id)}, {"L", Variant(label)}, {"Q", Variant(qty)}}});
+        for (auto [id, label, qty] : {std::tuple{1, 1, 10}, {2, 1, 11}, {3, 2, 20}}) {
+            qx::db::Params values;
+            values.set("I", Variant(id));
+            values.set("L", Variant(label));
+            values.set("Q", Variant(qty));
+            local->execSql("INSERT INTO ROWS (ID, IDLABEL, QTY) VALUES (:I, :L, :Q)", values);
+        }
         previous = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);
             return 1;
