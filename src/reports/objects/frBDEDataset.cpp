@@ -508,9 +508,11 @@ void TfrBDEDataset::AfterLoad() {
         RefreshFields();
         if (loadedActive_) SetActive(true);
     } catch (...) {
+        // Opening again (Active, OPEN, a band) reports the reason to the user.
         try {
             if (qx::db::DataSet* data = Data()) data->close();
         } catch (...) {
+            // Closing a dataset that failed to open leaves nothing to tidy.
         }
     }
 }
