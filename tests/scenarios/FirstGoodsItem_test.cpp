@@ -19,6 +19,7 @@
 
 #include "scenarios/ScenarioSteps.h"
 #include "documents/DocumentSettings.h"
+#include "reports/objects/frBDEDataset.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/MainConnectionName.h"
@@ -1006,7 +1007,9 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     receipts->close();
     // 11a''. A second print form of the receipt: a template of the report
     // folder whose dialog page asks the date of the proxy (a date-time
-    // control) and the number of packages (a number edit). It is added in
+    // control), the number of packages (a number edit) and the counterpart
+    // it is made out to (a lookup combo over a query object of the
+    // template that lists the counterparts). It is added in
     // "Печатные формы" and bound to the kind as the invoice was; printed
     // from the posted receipt, its dialog is filled key by key and its
     // preview saved as PDF.
@@ -1017,7 +1020,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         ask.Type = qx::report::PageType::Dialog;
         ask.Caption = "Доверенность";
         ask.Width = 300;
-        ask.Height = 110;
+        ask.Height = 140;
         auto place = [&ask](const char* className, const char* name, double x, double y) {
             std::unique_ptr<qx::report::TfrView> made = qx::report::ObjectRegistry::Instance().Create(className);
             EXPECT_TRUE(made) << className;
@@ -1030,10 +1033,28 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         // In the page's order, which is the tab order.
         place("TfrDateTimeControl", "dtProxy", 150, 10);
         place("TfrEditNumber", "edPlaces", 150, 40);
+        qx::report::TfrView* partner = place("TfrDBLookupControl", "cbPartner", 150, 70);
         place("TfrLabelControl", "lblProxy", 10, 12)->SetProperty("Caption", ::Variant(std::string("Дата доверенности")));
         place("TfrLabelControl", "lblPlaces", 10, 42)->SetProperty("Caption", ::Variant(std::string("Мест")));
-        place("TfrButtonControl", "btnOk", 120, 75)->SetProperty("ModalResult", ::Variant(std::int64_t{1}));
-        place("TfrButtonControl", "btnCancel", 205, 75)->SetProperty("ModalResult", ::Variant(std::int64_t{2}));
+        place("TfrLabelControl", "lblPartner", 10, 72)->SetProperty("Caption", ::Variant(std::string("Получатель")));
+        place("TfrButtonControl", "btnOk", 120, 105)->SetProperty("ModalResult", ::Variant(std::int64_t{1}));
+        place("TfrButtonControl", "btnCancel", 205, 105)->SetProperty("ModalResult", ::Variant(std::int64_t{2}));
+        // The counterparts the combo lists, open as the template is read;
+        // the chosen one's name is read by a second query bound to the
+        // combo's key while the report is built.
+        qx::report::TfrView* partners = place("TfrBDEQuery", "qPartners", 260, 10);
+        partners->SetProperty(
+            "SQL", ::Variant("select Id, Name from CommonSpr where Id_Type = " +
+                             std::to_string(reference["Контрагенты"]) + " order by Name"));
+        partners->SetProperty("Active", ::Variant(true));
+        partner->SetProperty("ListSource", ::Variant(std::string("qPartners")));
+        partner->SetProperty("KeyField", ::Variant(std::string("ID")));
+        partner->SetProperty("ListField", ::Variant(std::string("NAME")));
+        auto* chosen = static_cast<qx::reports::TfrBDEQuery*>(place("TfrBDEQuery", "qChosen", 260, 40));
+        chosen->SetSqlText("select Name from CommonSpr where Id = :Id");
+        chosen->SetParamType(0, qx::reports::ParamType::Integer);
+        chosen->SetParamBound(0, true);
+        chosen->SetParamExpr(0, "[cbPartner.Text]");
         qx::report::TfrPage& sheet = proxy.AddPage();
         auto* title = sheet.Add<qx::report::TfrBandView>("Title");
         title->Type = qx::report::BandType::ReportTitle;
@@ -1042,6 +1063,12 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         sheet.FindObject("mDate")->SetMemoText("Дата доверенности: [dtProxy.Text]");
         sheet.Add<qx::report::TfrMemoView>("mPlaces")->SetBounds(20, 45, 600, 20);
         sheet.FindObject("mPlaces")->SetMemoText("Мест: [edPlaces.Value]");
+        auto* partnerBand = sheet.Add<qx::report::TfrBandView>("PartnerBand");
+        partnerBand->Type = qx::report::BandType::MasterData;
+        partnerBand->DataSetName = "qChosen";
+        partnerBand->SetBounds(0, 90, 700, 20);
+        sheet.Add<qx::report::TfrMemoView>("mPartner")->SetBounds(20, 90, 600, 20);
+        sheet.FindObject("mPartner")->SetMemoText("Получатель: [qChosen.NAME]");
         proxy.SaveToFile((folder / "Доверенность.frf").string());
     }
     openSection(*main, "Настройка", "Печатные формы");
@@ -1102,6 +1129,9 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         .type("05.01.2027")
         .key(vk::Tab)
         .type("12")
+        .key(vk::Tab)
+        // The counterpart by the first letter of its name.
+        .type("О")
         .key(vk::Return, shift::Ctrl);
     responder().whenShown("frmDoc").action([&proxyPdf, this](Form& f) {
         auto& d = static_cast<TfrmDoc&>(f);
@@ -1133,6 +1163,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         const std::string pdfText = qx::report::test::PdfPageText(proxyPdf.string(), 1);
         EXPECT_NE(pdfText.find("Дата доверенности: 05.01.2027"), std::string::npos) << pdfText;
         EXPECT_NE(pdfText.find("Мест: 12"), std::string::npos) << pdfText;
+        EXPECT_NE(pdfText.find("Получатель: ООО Поставщик"), std::string::npos) << pdfText;
     }
     receipts->close();
 

@@ -1173,6 +1173,12 @@ TfrDataset* TfrReport::AddDataset(std::unique_ptr<TfrDataset> dataset) {
 TfrDataset* TfrReport::FindDataset(std::string_view name) const {
     for (auto* d : datasets_)
         if (sameName(d->Name, name)) return d;
+    // The data objects a template places on its pages.
+    for (const auto& p : pages_)
+        for (const auto& o : p->Objects())
+            if (const auto* c = dynamic_cast<const TfrDataComponent*>(o.get()))
+                if (TfrDataset* d = c->ReportDataSet(); d && (sameName(o->Name, name) || sameName(d->Name, name)))
+                    return d;
     return nullptr;
 }
 

@@ -64,6 +64,9 @@ public:
     virtual ~TfrDataComponent() = default;
     // The dataset, or nullptr while the object has none.
     virtual qx::db::DataSet* ComponentDataSet() const = 0;
+    // The report dataset the object feeds bands and expressions through,
+    // found under the object's name and its own; nullptr when it has none.
+    virtual TfrDataset* ReportDataSet() const { return nullptr; }
 };
 
 class TfrDBDataSet : public TfrDataset {

@@ -1,5 +1,6 @@
 // The program's report objects: the base of its dialog controls, the
-// dialog form of report dialogs and the designer's tab order tool. Its
+// table and query objects of dialog pages with the lookup combo over them,
+// the dialog form of report dialogs and the designer's tab order tool. Its
 // objects reach users in the dialog pages of reports run from the report
 // list, print forms and scripts; it has no menu section of its own.
 
@@ -11,6 +12,7 @@
 #include "reports/objects/ReportObjectsScript.h"
 #include "reports/objects/SetOrderForm.h"
 #include "reports/objects/StdControlScript.h"
+#include "reports/objects/frBDEDatasetScript.h"
 #include "ui/base/csDialogForm.h"
 
 void QuaxelRegisterModule_reports_objects() {
@@ -38,6 +40,7 @@ void QuaxelRegisterModule_reports_objects() {
          .Install = [] { qx::report::frRegisterTool({"59106", "RS_SETORDER", TSetOrderForm::Execute}); }},
     };
     m.ScriptClasses = {{.Name = "TfrStdControl", .Install = RegisterStdControlScriptClass},
-                       {.Name = "TcsReportObjects", .Install = RegisterReportObjectsScriptClasses}};
+                       {.Name = "TcsReportObjects", .Install = RegisterReportObjectsScriptClasses},
+                       {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses}};
     RegisterModule(std::move(m));
 }

@@ -9,6 +9,8 @@
 #include "reports/objects/ReportControls.h"
 #include "reports/objects/csfrStringList.h"
 #include "reports/objects/frCsMimeMemo.h"
+#include "reports/objects/frBDEDataset.h"
+#include "reports/objects/frDBLookupControl.h"
 #include "reports/objects/frcsPictureView.h"
 
 namespace {
@@ -47,6 +49,10 @@ const std::vector<Kind>& kinds() {
         control<rc::TfrDateTimeControl>("TfrDateTimeControl", "FR_DATETIMECONTROL", "Вставить элемент управления DateTimeEdit"),
         control<rc::TcsfrBevel>("TcsfrBevel", "FR_CSBEVEL", "Вставить Bevel"),
         control<rc::TfrEditNumber>("TfrEditNumber", "CSFR_EDITNUMBER", "Вставить элемент управления EditNumber"),
+        // The data objects stand on dialog pages like the controls.
+        control<rc::TfrBDETable>("TfrBDETable", "FR_BDETABLECONTROL", "55471"),
+        control<rc::TfrBDEQuery>("TfrBDEQuery", "FR_BDEQUERYCONTROL", "55472"),
+        control<rc::TfrDBLookupControl>("TfrDBLookupControl", "FR_DBLOOKUPCONTROL", "55473"),
         control<rc::TcsfrStringList>("TcsfrStringList", "FR_STRINGLIST", "StringList"),
         control<rc::TcsFrStringList2>("TcsFrStringList2", "FR_STRINGLIST", "Вставить StringList"),
         object<rc::TfrcsPictureView>("TfrcsPictureView", "CSFR_PICTUREVIEW", "Рисунок (автоформат)"),
