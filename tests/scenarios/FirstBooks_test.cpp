@@ -447,21 +447,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     references = openForm<TfrmDefineSpr>();
     ASSERT_TRUE(references) << text(boxes.take());
     downTo(*references, *references->grdSpr, "NAME", "Поставщики");
-    for (const auto& [field, caption, length] :
-         {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
-        responder()
-            .whenShown("frmDefineSprFieldsKart")
-            .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
-            .action(clickInto("edtFieldNote"))
-            .type(caption)
-            .action([length = length](Form& f) {
-                if (length.empty()) return;
-                clickInto("edtFieldLength")(f);
-                f.typeText(length);
-            })
-            .action(clickOn("BtnOk1"));
-        clickPopup(*references->FieldsPopup, "Добавить");
-    }
+    addCodeAndNameFields(*references->FieldsPopup);
     EXPECT_EQ(text(boxes.take()), "");
     references->close();
     openSection(*main, "Справочники", "Аналитические справочники");

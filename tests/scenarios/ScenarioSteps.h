@@ -40,6 +40,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -197,6 +198,26 @@ inline void clickPopup(PopupMenu& menu, const std::string& caption) {
             return;
         }
     FAIL() << "no popup item " << caption;
+}
+
+// The reference designer's fields popup: "Добавить" once for the code (10
+// characters) and once for the name, each picked and captioned in the card.
+inline void addCodeAndNameFields(PopupMenu& fieldsPopup) {
+    for (const auto& [field, caption, length] :
+         {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
+        responder()
+            .whenShown("frmDefineSprFieldsKart")
+            .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
+            .action(clickInto("edtFieldNote"))
+            .type(caption)
+            .action([length = length](Form& f) {
+                if (length.empty()) return;
+                clickInto("edtFieldLength")(f);
+                f.typeText(length);
+            })
+            .action(clickOn("BtnOk1"));
+        clickPopup(fieldsPopup, "Добавить");
+    }
 }
 // The pages of the main window's page menu: each section button drops a
 // menu whose items open the sections.

@@ -206,21 +206,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
             SelectOneValue(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Name = :N", {{"N", name}}).asInt64());
         ASSERT_GT(reference[name], 0);
         downTo(*references, *references->grdSpr, "NAME", name);
-        for (const auto& [field, caption, length] :
-             {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
-            responder()
-                .whenShown("frmDefineSprFieldsKart")
-                .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
-                .action(clickInto("edtFieldNote"))
-                .type(caption)
-                .action([length = length](Form& f) {
-                    if (length.empty()) return;
-                    clickInto("edtFieldLength")(f);
-                    f.typeText(length);
-                })
-                .action(clickOn("BtnOk1"));
-            clickPopup(*references->FieldsPopup, "Добавить");
-        }
+        addCodeAndNameFields(*references->FieldsPopup);
         EXPECT_EQ(text(boxes.take()), "");
         EXPECT_EQ(SelectOneValue(MainConnectionName,
                                  "SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :Id AND TableName = 'COMMONSPR' "
