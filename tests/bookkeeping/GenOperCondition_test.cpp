@@ -298,6 +298,8 @@ TEST_F(GenOperEntryPointsTest, AnAllocatedPaymentAndTheDocumentsItPaysGetTheirEn
 TEST_F(GenOperEntryPointsTest, AClosedDocumentOpenedAgainLosesItsEntries) {
     InstallBookkeepingDocumentLinks();
     MainShop = shop.get();
+    // A setting is written only once it exists: the first reading makes it.
+    shop->Service<TBuhOper>().ReadSettings(settings);
     const struct {
         const char* minStatus;
         const char* dontEdit;

@@ -34,6 +34,9 @@ protected:
             goods->SetPrice(47, 81, column, Currency(), TDateTime::today(), "", true);
         exec("DELETE FROM LabelCena WHERE IdLabel = 81");
         exec("DELETE FROM CenaAction WHERE IdLabel = 81");
+        // The first reading of the two-column price list in a fresh database
+        // asked to add the second column (yes); the tests start after it.
+        boxes.clear();
     }
     void TearDown() override {
         MainShop = nullptr;
