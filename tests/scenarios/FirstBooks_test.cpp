@@ -622,7 +622,8 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     openSection(*main, "Бухгалтерия", "Вступительный баланс");
     saldo = openForm<TfrmPlanShetSaldo>();
     ASSERT_TRUE(saldo) << text(boxes.take());
-    for (const auto& [schet, column, sum] : {std::tuple{"41", 3, "200.00"}, {"50", 3, "6 500.00"}, {"60", 4, "200.00"}, {"80", 4, "1 500.00"}}) {
+    for (const auto& [schet, column, sum] :
+         {std::tuple{"41", 3, "200.00"}, {"50", 3, "6 500.00"}, {"60", 4, "200.00"}, {"80", 4, "1 500.00"}}) {
         ASSERT_TRUE(saldo->setActiveControl(saldo->edtSearch));
         saldo->edtSearch->setText("");
         saldo->typeText(schet);
@@ -630,7 +631,9 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     }
     saldo->close();
     EXPECT_EQ(text(boxes.take()), "");
-    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Arc_BuhOper WHERE IdBeforeArc > 0").asInt64(), 1);
+    // The archive keeps the entries the period had: the capital's and the
+    // receipt's.
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Arc_BuhOper WHERE IdBeforeArc > 0").asInt64(), 2);
 }
 
 }  // namespace first_books

@@ -28,10 +28,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"332", "report books not built"},
         {"333", "report books not built"},
         {"334", "prepared reports' viewer not built"},
-        // Bookkeeping.
-        {"325", "bookkeeping windows not built"},
-        {"32201-32299", "bookkeeping windows not built"},
-        {"32601-32699", "bookkeeping windows not built"},
         // Loyalty, payments, prices.
         {"92", "loyalty windows not built"},
         {"95", "loyalty windows not built"},
