@@ -62,7 +62,8 @@ TEST_F(BuhClosingOnScreen, ABookTickedWithSpaceAndADateTypedCloseTheBooksPeriod)
         onScreen = presenter->widgetOf(*w) != nullptr;
         // The books by name: "Вторая книга", then "Основная книга", the last.
         w->tvBooks->setFocus();
-        strokeOnScreen(*presenter, *w, {stroke(Qt::Key_Down, vk::Down), stroke(Qt::Key_Down, vk::Down), stroke(Qt::Key_Space, vk::Space, Qt::NoModifier, " ")});
+        const KeyStroke down = stroke(Qt::Key_Down, vk::Down);
+        strokeOnScreen(*presenter, *w, {down, down, stroke(Qt::Key_Space, vk::Space, Qt::NoModifier, " ")});
         ticked = w->tvBooks->GetCheckedIdList();
         w->dtpNewDate->setFocus();
         retype(*w, "01.02.2024");
