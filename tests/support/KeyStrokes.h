@@ -4,6 +4,7 @@
 // window on screen, to show that typing ends the same way on both paths.
 // Header only: the shared test library does not link Qt.
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/QtPresenter.h"
 
@@ -98,6 +99,29 @@ inline void strokeOnScreen(qt::QtPresenter& presenter, Form& form, const std::ve
         QTest::sendKeyEvent(QTest::Press, w, k.qtKey, text, k.modifiers);
         QTest::sendKeyEvent(QTest::Release, w, k.qtKey, text, k.modifiers);
     }
+}
+
+// The whole text of the focused edit replaced by what is typed: Home,
+// Shift+End to select it, then the characters.
+inline void retypeOnScreen(qt::QtPresenter& presenter, Form& form, const QString& chars) {
+    strokeOnScreen(presenter, form,
+                   std::vector<KeyStroke>{stroke(Qt::Key_Home, vk::Home), stroke(Qt::Key_End, vk::End, Qt::ShiftModifier)} +
+                       typed(chars));
+}
+
+// The visible form of that name or class, for a step posted into its modal loop.
+template <class F = Form>
+F* shownForm(const char* name) {
+    for (Form* f : app().forms())
+        if ((f->name() == name || f->className() == name) && f->visible()) return dynamic_cast<F*>(f);
+    return nullptr;
+}
+
+// A modal window a failed step left open would wait for ever: every open
+// one is cancelled.
+inline void cancelOpenForms() {
+    for (Form* f : app().forms())
+        if (f->visible() && f->modalResult() == mr::None) f->setModalResult(mr::Cancel);
 }
 
 } // namespace qx::ui::test

@@ -35,9 +35,7 @@ TEST_F(BAAssetsOnScreen, TheDateTypedIsCalculatedAndASectionsDetailOpensWithEnte
     TfrmBAAssets& w = open();
     ASSERT_TRUE(presenter->widgetOf(w));
     w.edtDate->setFocus();
-    const std::vector<KeyStroke> selectAll{stroke(Qt::Key_Home, vk::Home),
-                                           stroke(Qt::Key_End, vk::End, Qt::ShiftModifier)};
-    strokeOnScreen(*presenter, w, selectAll + typed("31.03.2024"));
+    retypeOnScreen(*presenter, w, "31.03.2024");
     EXPECT_EQ(w.edtDate->text(), "31.03.2024");
     w.btnCalc->setFocus();
     strokeOnScreen(*presenter, w, {stroke(Qt::Key_Space, vk::Space, Qt::NoModifier, " ")});

@@ -32,24 +32,6 @@ protected:
         presenter.reset();
         BuhClosingFixture::TearDown();
     }
-    template <class F>
-    static F* shownForm(const char* Name) {
-        for (Form* f : app().forms())
-            if (f->name() == Name && f->visible()) return dynamic_cast<F*>(f);
-        return nullptr;
-    }
-    // The whole text of the focused edit replaced by what is typed.
-    void retype(Form& F, const char* Text) {
-        strokeOnScreen(*presenter, F,
-                       std::vector<KeyStroke>{stroke(Qt::Key_Home, vk::Home),
-                                              stroke(Qt::Key_End, vk::End, Qt::ShiftModifier)} +
-                           typed(QString::fromUtf8(Text)));
-    }
-    // A dialog a failed step left open would wait for ever.
-    static void cancelOpenForms() {
-        for (Form* f : app().forms())
-            if (f->visible() && f->modalResult() == mr::None) f->setModalResult(mr::Cancel);
-    }
     std::unique_ptr<qt::QtPresenter> presenter;
 };
 
@@ -66,7 +48,7 @@ TEST_F(BuhClosingOnScreen, ABookTickedWithSpaceAndADateTypedCloseTheBooksPeriod)
         strokeOnScreen(*presenter, *w, {down, down, stroke(Qt::Key_Space, vk::Space, Qt::NoModifier, " ")});
         ticked = w->tvBooks->GetCheckedIdList();
         w->dtpNewDate->setFocus();
-        retype(*w, "01.02.2024");
+        retypeOnScreen(*presenter, *w, "01.02.2024");
         dateTyped = w->dtpNewDate->text();
         strokeOnScreen(*presenter, *w, {stroke(Qt::Key_Return, vk::Return, Qt::ControlModifier)});
         stillOpen = w->modalResult() == mr::None;
@@ -97,11 +79,11 @@ TEST_F(BuhClosingOnScreen, AnAccountFoundByItsCodeGetsTheDateTypedInTheDateDialo
         w->grd->setFocus();
         // Enter opens the date dialog; it is answered on screen as well.
         app().post([&] {
-            Form* d = shownForm<Form>("frmGetDate");
+            Form* d = shownForm("frmGetDate");
             auto* edit = d ? dynamic_cast<TcsDateTimeEdit*>(d->findControl("DateEdit")) : nullptr;
             if (!edit) return cancelOpenForms();
             edit->setFocus();
-            retype(*d, "15.01.2024");
+            retypeOnScreen(*presenter, *d, "15.01.2024");
             // Enter leaves the date for OK, Enter again presses it.
             strokeOnScreen(*presenter, *d, {stroke(Qt::Key_Return, vk::Return), stroke(Qt::Key_Return, vk::Return)});
             dateAnswered = d->modalResult() == mr::Ok;

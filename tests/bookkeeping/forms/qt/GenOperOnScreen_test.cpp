@@ -28,24 +28,6 @@ protected:
         presenter.reset();
         GenOperFixture::TearDown();
     }
-    template <class F>
-    static F* shownForm(const char* Name) {
-        for (Form* f : app().forms())
-            if ((f->name() == Name || f->className() == Name) && f->visible()) return dynamic_cast<F*>(f);
-        return nullptr;
-    }
-    // A dialog a failed step left open would wait for ever.
-    static void cancelOpenForms() {
-        for (Form* f : app().forms())
-            if (f->visible() && f->modalResult() == mr::None) f->setModalResult(mr::Cancel);
-    }
-    // The whole text of the focused edit replaced by what is typed.
-    void retype(Form& F, const char* Text) {
-        strokeOnScreen(*presenter, F,
-                       std::vector<KeyStroke>{stroke(Qt::Key_Home, vk::Home),
-                                              stroke(Qt::Key_End, vk::End, Qt::ShiftModifier)} +
-                           typed(QString::fromUtf8(Text)));
-    }
     std::unique_ptr<qt::QtPresenter> presenter;
 };
 
@@ -58,10 +40,10 @@ TEST_F(GenOperOnScreen, ThePeriodTypedKeyByKeyIsRunAndItsProtocolShown) {
         onScreen = presenter->widgetOf(*d) != nullptr;
         // The first date has the focus when the dialog opens.
         if (d->activeControl() != d->dtpDate1) return cancelOpenForms();
-        retype(*d, "01.07.2024");
+        retypeOnScreen(*presenter, *d, "01.07.2024");
         strokeOnScreen(*presenter, *d, {stroke(Qt::Key_Return, vk::Return)});
         secondDateNext = d->activeControl() == d->dtpDate2;
-        retype(*d, "31.07.2024");
+        retypeOnScreen(*presenter, *d, "31.07.2024");
         // The protocol window opens over the dialog once the run is done.
         app().post([&] {
             auto* m = shownForm<TfrmInfoMemo>("TfrmInfoMemo");
