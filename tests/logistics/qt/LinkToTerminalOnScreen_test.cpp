@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "ui/base/FormKart.h"
 #include "support/KeyStrokes.h"
 
 #include <QTest>
