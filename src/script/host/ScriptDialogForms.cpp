@@ -25,6 +25,7 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,18 @@ void constructor(Reg& r, ClassInfo* c) {
     });
 }
 
+// A form's query as one reference for as long as the form lives: the SQL
+// and the parameters a script reads hold on to the reference they came
+// from, so "F.Query.SQL.Text := ..." must not hand out a passing one.
+Variant queryRef(TcsQueryComponent* Query) {
+    static std::map<const qx::ui::Component*, std::pair<std::weak_ptr<void>, Variant>> refs;
+    std::erase_if(refs, [](const auto& e) { return e.second.first.expired(); });
+    if (!Query) return Variant::nil();
+    auto& e = refs[Query];
+    if (e.first.expired()) e = {Query->lifeToken(), componentRef(Query)};
+    return e.second;
+}
+
 // A read-only property giving one component of the form.
 template <class F>
 struct Parts {
@@ -68,6 +81,10 @@ struct Parts {
     void part(const char* name, const char* type, std::function<qx::ui::Component*(F&)> get) {
         const char* what = cls;
         r.prop(c, name, type, [get = std::move(get), what](Self v) { return componentRef(get(formOf<F>(v, what))); });
+    }
+    void query(const char* name, TcsQueryComponent* F::*member) {
+        const char* what = cls;
+        r.prop(c, name, "TcsQuery", [member, what](Self v) { return queryRef(formOf<F>(v, what).*member); });
     }
     // The form's data source: a reference valid while the form lives.
     void source(const char* name, qx::db::DataSource F::*member) {
@@ -107,7 +124,7 @@ void registerFormDbDialog(Reg& r) {
     p.part("pnlBottom", "TPanel", [](TcsFormDbDialog& f) { return f.pnlBottom; });
     p.part("pnlButton", "TPanel", [](TcsFormDbDialog& f) { return f.pnlButton; });
     p.part("pnlInsert", "TPanel", [](TcsFormDbDialog& f) { return f.pnlInsert; });
-    p.part("Query", "TcsQuery", [](TcsFormDbDialog& f) { return f.Query; });
+    p.query("Query", &TcsFormDbDialog::Query);
     p.source("DataSource", &TcsFormDbDialog::DataSource);
     p.part("Grid", "TBDBGrid", [](TcsFormDbDialog& f) { return f.BDBGrid; });
     p.part("DbNavigator", "TcsDBNavigator", [](TcsFormDbDialog& f) { return f.csDbNavigator; });
@@ -128,7 +145,7 @@ void registerFormAdvDbDialog(Reg& r) {
     p.part("pnlCtrl", "TPanel", [](F& f) { return f.pnlCtrl; });
     p.part("pnlGrid", "TPanel", [](F& f) { return f.pnlGrid; });
     p.part("pnlButton", "TPanel", [](F& f) { return f.pnlButton; });
-    p.part("Query", "TcsQuery", [](F& f) { return f.Query; });
+    p.query("Query", &F::Query);
     // The list's query is the script's to change; the form has no update object.
     p.none("UpdateSQL", "TUpdateSQL");
     p.source("DataSource", &F::DataSource);
@@ -173,8 +190,8 @@ void registerFormServiceDialog(Reg& r) {
     Parts<F> p{r, c, "TcsFormServiceDialog"};
     p.part("pnlBottom", "TcsPanel", [](F& f) { return f.pnlBottom; });
     p.part("pnlInsert", "TcsPanel", [](F& f) { return f.pnlInsert; });
-    p.part("Query", "TcsQuery", [](F& f) { return f.Query; });
-    p.part("Query1", "TcsQuery", [](F& f) { return f.Query1; });
+    p.query("Query", &F::Query);
+    p.query("Query1", &F::Query1);
     p.source("DataSource", &F::DataSource);
     p.source("DataSource1", &F::DataSource1);
     p.part("Grid", "TqxDBGrid", [](F& f) { return f.grid; });
@@ -210,7 +227,7 @@ void registerOrderToSupplierForm(Reg& r) {
     p.part("chbHideZero", "TcxCheckbox", [](F& f) { return f.chbHideZero; });
     p.part("grid", "TqxDBGrid", [](F& f) { return f.grid; });
     p.source("DataSource", &F::DataSource);
-    p.part("query", "TcsQuery", [](F& f) { return f.query; });
+    p.query("query", &F::query);
     // The period's spin edit and button stand in a group of their own, not in an item.
     p.none("laySupplierPeriod", "TcxSpinEdit");
     p.part("layTypeOper", "TcsPanelFewCode", [](F& f) { return f.layTypeOper; });
