@@ -67,6 +67,15 @@ TEST_F(OrderToSupplierFormTest, ColumnsTheUserMovedComeBackInTheNextOneHeOpens) 
     EXPECT_EQ(otherUser, designed);
 }
 
+TEST_F(OrderToSupplierFormTest, ADamagedStoredLayoutOpensTheWorksheetWithItsDesignedColumns) {
+    exec("insert into UsersGridSetting (IdUser, FormName, GridName, SETTINGS) values (7, 'CSORDERTOSUPPLIERFORM', 'GRID', :S)",
+         {{"S", qx::db::Value::blob("<?xml version=\"1.0\"?><UserSettings><Columns><Column")}});
+    std::string shown;
+    app().responder().whenShown("*").action([&](Form& f) { shown = firstColumns(f); }).result(mr::Ok);
+    EXPECT_EQ(run(kOpenCloseFree), "Формирование заказа поставщику;1;nil;freed");
+    EXPECT_EQ(shown, "NameSupplier,labelcode,labelname");
+}
+
 TEST_F(OrderToSupplierFormTest, ScriptsCaptionHideAndShowItsLayoutItems) {
     EXPECT_EQ(run("var F: TcsOrderToSupplierForm; r: String;\n"
                   "begin F := TcsOrderToSupplierForm.Create(Application);\n"
