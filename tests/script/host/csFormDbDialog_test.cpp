@@ -40,8 +40,17 @@ TEST_F(FormDbDialogTest, SpaceMarksNothingUntilTheMarkingComponentHasItsKeyField
 }
 
 TEST_F(FormDbDialogTest, SpaceMarksTheRecordAndMovesOnOnceTheKeyFieldIsSet) {
-    spaceInTheList(mr::Ok);
+    std::vector<int> marks;
+    app().responder().whenShown("*").action([](Form& f) {
+        f.setActiveControl(f.find<TBDBGrid>("BDBGrid"));
+    }).key(vk::Space).action([&](Form& f) {
+        // The mark column (the key field's) shows the marked goods item's picture.
+        const auto* grid = f.find<TBDBGrid>("BDBGrid");
+        const int col = grid->columnByField("Id")->index();
+        for (int row = 0; row < 3; ++row) marks.push_back(grid->cellImageIndex(grid->rowOfDataRow(row), col));
+    }).result(mr::Ok);
     EXPECT_EQ(run(listOfGoods("  F.csInsertRecord.FieldId := 'Id';\n")), "1|Отмечено записей:   1   |9001|9002");
+    EXPECT_EQ(marks, (std::vector<int>{1, 0, 0}));
 }
 
 TEST_F(FormDbDialogTest, CtrlAMarksEveryGoodsItemOfTheList) {

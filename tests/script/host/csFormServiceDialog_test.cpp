@@ -70,6 +70,24 @@ TEST_F(FormServiceDialogTest, TheWidthGivenToTheSerialNumbersComesBackNextTime) 
     EXPECT_EQ(widthAtSecondOpening, 370);
 }
 
+TEST_F(FormServiceDialogTest, RowsTakeTheColourTheirRecordAsksFor) {
+    qx::ui::Color coloured = 0, plain = 0;
+    app().responder().whenShown("*").action([&](Form& f) {
+        const auto* grid = f.find<TqxDBGrid>("grid");
+        const int col = grid->ColumnByField("CODE")->index();
+        coloured = grid->cellStyle(grid->rowOfDataRow(0), col).background;
+        plain = grid->cellStyle(grid->rowOfDataRow(1), col).background;
+    }).result(mr::Ok);
+    run("var F: TcsFormServiceDialog; r: String;\n"
+        "begin F := TcsFormServiceDialog.Create(Application);\n"
+        "  F.Query.SQL.Text := 'select Id, Code, FullName, case when Id = 9001 then 255 end as RecordColor '+\n"
+        "    'from Label where Id in (9001, 9002) order by Id';\n"
+        "  F.Query.Open; F.Query.Last;\n"
+        "  F.ShowModal; F.Free; end.");
+    EXPECT_EQ(coloured, qx::ui::Color(255));
+    EXPECT_NE(plain, qx::ui::Color(255));
+}
+
 TEST_F(FormServiceDialogTest, ItsListsAreTheFormsOwnGrids) {
     EXPECT_EQ(run("var F: TcsFormServiceDialog; r: String;\n"
                   "begin F := TcsFormServiceDialog.Create(Application);\n"
