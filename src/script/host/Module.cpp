@@ -1,7 +1,9 @@
 // Script host: the stored scripts' settings window ("Настройка скриптов")
-// with its tree of ListScripts, cards, compiling, export and import.
+// with its tree of ListScripts, cards, compiling, export and import, and the
+// ready dialog forms that scripts create, fill and show.
 
 #include "core/data/Module.h"
+#include "script/host/ScriptDialogForms.h"
 #include "script/host/ScriptSetting.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
@@ -26,5 +28,6 @@ void QuaxelRegisterModule_script_host() {
                                      ShowScriptSettingsWindow(Runner);
                                  };
                              }});
+    m.ScriptClasses = {{.Name = "TcsScriptDialogForms", .Install = RegisterScriptDialogForms}};
     RegisterModule(std::move(m));
 }
