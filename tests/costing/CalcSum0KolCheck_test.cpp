@@ -83,12 +83,20 @@ protected:
             ResolveSection(377, "Диагностика данных", "itemSetRevalue", TSectionModules{}, TSectionLookups{});
         Lines items;
         ui::app().responder().whenShown("frmRevalue").action([&](ui::Form& f) {
+            // The page "Картотека", the box and the auto-correct ticked with Space.
+            auto* page = f.find<ui::TabSheet>("pgKart");
+            f.find<ui::PageControl>("pgc")->setActivePage(page);
             auto* box = f.find<ui::CheckBox>("chbReCalcSum0Kol");
-            EXPECT_EQ(box->parent(), f.find<ui::TabSheet>("pgKart"));
+            EXPECT_EQ(box->parent(), page);
             EXPECT_EQ(box->caption(), "Проверка количества отгружено в базе расчета себестоимости (CALCSUM0)");
-            box->setChecked(true);
+            EXPECT_TRUE(f.setActiveControl(box));
+            f.pressKey(ui::vk::Space, ui::shift::None, U' ');
+            EXPECT_TRUE(box->checked());
             EXPECT_TRUE(f.find<ui::Control>("chbAutoCorrect")->visible());
-            f.find<ui::CheckBox>("chbAutoCorrect")->setChecked(AutoCorrect);
+            if (AutoCorrect) {
+                EXPECT_TRUE(f.setActiveControl(f.find<ui::CheckBox>("chbAutoCorrect")));
+                f.pressKey(ui::vk::Space, ui::shift::None, U' ');
+            }
             f.find<ui::Button>("BtnOk1")->click();
             items = f.find<ui::ListBox>("lstProtokol")->items();
             if (After) After(f);

@@ -117,11 +117,21 @@ protected:
             ResolveSection(377, "Диагностика данных", "itemSetRevalue", TSectionModules{}, TSectionLookups{});
         Lines items;
         ui::app().responder().whenShown("frmRevalue").action([&](ui::Form& f) {
+            // The page "Заказы", the box and the auto-correct ticked with Space.
+            auto* page = f.find<ui::TabSheet>("pgInvoice");
+            EXPECT_EQ(page->caption(), "Заказы");
+            f.find<ui::PageControl>("pgc")->setActivePage(page);
             auto* box = f.find<ui::CheckBox>(Box);
-            EXPECT_EQ(box->parent(), f.find<ui::TabSheet>("pgInvoice"));
-            box->setChecked(true);
+            EXPECT_EQ(box->parent(), page);
+            EXPECT_FALSE(f.find<ui::Control>("chbAutoCorrect")->visible());
+            EXPECT_TRUE(f.setActiveControl(box));
+            f.pressKey(ui::vk::Space, ui::shift::None, U' ');
+            EXPECT_TRUE(box->checked());
             EXPECT_TRUE(f.find<ui::Control>("chbAutoCorrect")->visible());
-            f.find<ui::CheckBox>("chbAutoCorrect")->setChecked(AutoCorrect);
+            if (AutoCorrect) {
+                EXPECT_TRUE(f.setActiveControl(f.find<ui::CheckBox>("chbAutoCorrect")));
+                f.pressKey(ui::vk::Space, ui::shift::None, U' ');
+            }
             f.find<ui::Button>("BtnOk1")->click();
             items = f.find<ui::ListBox>("lstProtokol")->items();
         }).result(ui::mr::Cancel);
