@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/qxSqlConnection.h"
+#include "costing/CalcSum0KolCheck.h"
 #include "trade/core/Shop.h"
 
 namespace {
@@ -94,5 +95,7 @@ void QuaxelRegisterModule_closing() {
     RegisterSeasonClosingWriteWorks();
     // The paid sums of the closed period repaired in the run's transaction.
     works[20] = RunSeasonClosingPaidSums;
+    // The quantities matched by the cost price, repaired in the run's transaction.
+    works[21] = [](TShopSeasonClosing& c, std::string& e) { return ReCalcSum0KolForClosing(c.Shop(), e); };
     RegisterModule(std::move(m));
 }

@@ -4,6 +4,7 @@
 #include "core/data/IdList.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
+#include "costing/CalcSum0KolCheck.h"
 #include "costing/CalcSum0Process.h"
 #include "costing/ShopCalcSum0.h"
 #include "costing/ShopCalculation.h"
@@ -64,5 +65,7 @@ void QuaxelRegisterModule_costing() {
     m.Depends.push_back("documents");
     m.Schema.push_back(schema::costPriceSchema);
     m.Schema.push_back(schema::costPriceTriggers);
+    // The check of the matched quantities in the data diagnostics.
+    RegisterCalcSum0KolDiagnosticStep();
     RegisterModule(std::move(m));
 }

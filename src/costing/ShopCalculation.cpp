@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kSection = "ПРОИЗВОДСТВО";
+constexpr const char* kProductionSection = "ПРОИЗВОДСТВО";
 constexpr const char* kCategories = "TableName=LabelCategory;FieldId=Id;FieldName=Name";
 constexpr const char* kMoves = "TableName=Moves;FieldId=Id;FieldName=Name;OrderBy=Name;FilterText=Status>=0";
 
@@ -43,21 +43,21 @@ TShop& TShopCalculation::shop() {
 }
 
 void TShopCalculation::ReadSettings(TcsCommonSetting& Settings) {
-    Settings.ReadTableSet(kSection, "CategoriesList1", CategoriesList1, kCategories, "",
+    Settings.ReadTableSet(kProductionSection, "CategoriesList1", CategoriesList1, kCategories, "",
                           "Список категорий <Продукты производства>");
-    Settings.ReadTableSet(kSection, "CategoriesList2", CategoriesList2, kCategories, "",
+    Settings.ReadTableSet(kProductionSection, "CategoriesList2", CategoriesList2, kCategories, "",
                           "Список категорий <Составляющие для производства>");
     CategoriesList2 = Trim(CategoriesList2);
-    UseCalculation = Settings.ReadBool(kSection, "UseCalculation", false, "Разрешено вводить спецификацию на производство");
-    AutoMakeCosting = Settings.ReadBool(kSection, "AutoMakeCosting", false,
+    UseCalculation = Settings.ReadBool(kProductionSection, "UseCalculation", false, "Разрешено вводить спецификацию на производство");
+    AutoMakeCosting = Settings.ReadBool(kProductionSection, "AutoMakeCosting", false,
                                         "Автоформирование статей затрат в справочнике прямых затрат");
     IdTypeOperCosting = Settings.ReadTableValue(
-        kSection, "IdTypeOperCosting",
+        kProductionSection, "IdTypeOperCosting",
         "TableName=Type_oper;FieldId=Id;FieldCode=Code;FieldName=Name;FilterText=(Status>=0) and (Type_spr>0)", 0,
         "Объект учета <Затраты>");
-    Settings.ReadTableSet(kSection, "IdMovesOutFactory", IdMovesOutFactory, kMoves, "",
+    Settings.ReadTableSet(kProductionSection, "IdMovesOutFactory", IdMovesOutFactory, kMoves, "",
                           "Вид движения <Списание в производство>");
-    Settings.ReadTableSet(kSection, "IdMovesInFactory", IdMovesInFactory, kMoves, "",
+    Settings.ReadTableSet(kProductionSection, "IdMovesInFactory", IdMovesInFactory, kMoves, "",
                           "Виды движения <Приход из производства>");
     ReportVariables().Set("IdTypeOperCosting", Variant(IdTypeOperCosting));
     ProductionSpecification().ProductCategories = Trim(CategoriesList1);

@@ -8,6 +8,7 @@
 #include "platform/db/Value.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
+#include "core/data/SelectRows.h"
 #include "documents/DocOutByInvoice.h"
 #include "documents/ShopDoc.h"
 #include "platform/ui/Application.h"
@@ -202,12 +203,50 @@ double TShopInvoice::GetOrderReserve(int IdLabel, int IdSection) {
     return RoundToDigits(3, (orders.isNull() ? 0.0 : orders.asNumber()) + (further.isNull() ? 0.0 : further.asNumber()));
 }
 
-bool TShopInvoice::SetKartReserve(int IdLabel, int IdSection) {
+bool TShopInvoice::SetKartReserve(int IdLabel, int IdSection, bool* Added) {
+    if (Added) *Added = false;
+    LastError.clear();
     const double target = GetOrderReserve(IdLabel, IdSection);
-    const double current = RoundToDigits(3, shop_.Service<TShopKart>().GetKartField(IdLabel, IdSection, "KolInvoice"));
-    if (current == target) return true;
-    return shop_.ExecSQL("UPDATE Kart SET KolInvoice = :KolInvoice\nWHERE IdLabel = :IdLabel AND IdSection = :IdSection",
-                         {{"KolInvoice", target}, {"IdLabel", IdLabel}, {"IdSection", IdSection}});
+    const TSelectedRows card =
+        SelectRows(shop_.DatabaseName(), "SELECT KolInvoice FROM Kart WHERE IdLabel = :IdLabel AND IdSection = :IdSection",
+                   {{"IdLabel", qx::db::Value(IdLabel)}, {"IdSection", qx::db::Value(IdSection)}});
+    if (!card.Empty()) {
+        const qx::db::Value& held = card.Rows[0][0];
+        if (RoundToDigits(3, held.isNull() ? 0.0 : held.asDouble()) == target) return true;
+        return shop_.ExecSQL("UPDATE Kart SET KolInvoice = :KolInvoice\nWHERE IdLabel = :IdLabel AND IdSection = :IdSection",
+                             {{"KolInvoice", target}, {"IdLabel", IdLabel}, {"IdSection", IdSection}});
+    }
+    if (target == 0) return true;
+    // Without a card the reserve would have nowhere to go: the card is made
+    // with it by one statement, its names taken from the goods item.
+    const TSelectedRows label = SelectRows(shop_.DatabaseName(), "SELECT FullName FROM Label WHERE Id = :Id",
+                                           {{"Id", qx::db::Value(IdLabel)}});
+    if (label.Empty()) {
+        LastError = "Позиция не найдена в номенклатурном справочнике";
+        return false;
+    }
+    const qx::db::Value& name = label.Rows[0][0];
+    try {
+        ExecStatement(
+            shop_.DatabaseName(),
+            "INSERT INTO Kart (Id, IdSection, IdLabel, Kol0, KolTek, KolInvoice, IdShop, CodeLabel, NameLabel,\n"
+            "  NameLabel_IND, Ed, LargeKoef, BarCode, IdCategory)\n"
+            "SELECT GEN_ID(KART, 1), CAST(:IdSection AS INTEGER), l.Id, 0, 0, CAST(:KolInvoice AS DOUBLE PRECISION),\n"
+            "  (SELECT FIRST 1 t.IdShop FROM CommonSpr c INNER JOIN Type_oper t ON t.Has_Row = 1 AND t.Type_spr = "
+            "c.Id_Type\n    WHERE c.Id = :IdSection),\n"
+            "  l.Code, l.FullName, :NameLabel_IND, l.Ed, l.LargeKoef, l.BarCode, l.IdCategory\n"
+            "FROM Label l WHERE l.Id = :IdLabel",
+            {{"IdSection", qx::db::Value(IdSection)},
+             {"KolInvoice", qx::db::Value(target)},
+             {"NameLabel_IND", name.isNull() ? qx::db::Value::null() : qx::db::Value(UpperCaseRus(name.asString()))},
+             {"IdLabel", qx::db::Value(IdLabel)}});
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        shop_.WriteErrorLog("SetKartReserve: " + LastError);
+        return false;
+    }
+    if (Added) *Added = true;
+    return true;
 }
 
 void TShopInvoice::GetReservingOrderMoves(std::string& List) {

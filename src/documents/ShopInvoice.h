@@ -77,8 +77,11 @@ public:
     // remainders of the posted reserving orders plus the further reserves
     // (KARTRESERVES), to 3 decimals.
     double GetOrderReserve(int IdLabel, int IdSection);
-    // Writes that value into the card when it differs; false when the write failed.
-    bool SetKartReserve(int IdLabel, int IdSection);
+    // Writes that value into the card when it differs; an item the section
+    // has no card for gets one (quantities 0, the reserve) when the value is
+    // not 0, and Added (when given) says so. False when the write failed
+    // (the database's message in LastError).
+    bool SetKartReserve(int IdLabel, int IdSection, bool* Added = nullptr);
 
     // ---- closing and reopening --------------------------------------------------------
     // Closes an order as non-actual: what its rows have not shipped (drafts
