@@ -1258,11 +1258,12 @@ void registerMessage(Reg& r, ClassInfo* list, ClassInfo* attachment, ClassInfo* 
             const std::string type = headers.ContentType;
             if (!type.empty()) p->ContentType = type.substr(0, type.find(';'));
             std::string name = mime::HeaderParam(type, "name");
-            for (const std::string& line : h->lines())
-                if (upper(line.substr(0, 20)) == "CONTENT-DISPOSITION:") {
-                    const std::string fn = mime::HeaderParam(line.substr(20), "filename");
-                    if (!fn.empty()) name = fn;
-                }
+            for (const std::string& line : h->lines()) {
+                const std::size_t colon = line.find(':');
+                if (colon == std::string::npos || upper(line.substr(0, colon)) != "CONTENT-DISPOSITION") continue;
+                const std::string fn = mime::HeaderParam(line.substr(colon + 1), "filename");
+                if (!fn.empty()) name = fn;
+            }
             p->FileName = mime::DecodeHeaderText(name);
         }
         m.Parts.push_back(p);

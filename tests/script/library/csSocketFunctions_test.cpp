@@ -8,6 +8,7 @@
 #include "script/library/csSocketFunctions.h"
 
 #include "core/data/ModifySettingU.h"
+#include "core/data/Module.h"
 #include "core/script/Registry.h"
 #include "core/script/Script.h"
 #include "script/library/MimeMessage.h"
@@ -29,19 +30,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
+std::string fileBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void writeFile(const fs::path& p, const std::string& bytes) {
+void putFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
+std::string withText(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
     return text;
 }
@@ -95,13 +96,24 @@ TEST_F(SocketFunctions, TheModuleRegistersItsTypesClassesAndFunctions) {
               "11232");
 }
 
+// The program installs the module with the others when it starts.
+TEST_F(SocketFunctions, TheProgramInstallsTheModuleAtStart) {
+    const std::vector<std::string> catalogue = qx::modules::ScriptCatalogue();
+    EXPECT_NE(std::find(catalogue.begin(), catalogue.end(), "TcsSocketFunctions"), catalogue.end());
+    unregisterModuleClass("TcsSocketFunctions");
+    qx::modules::InstallModuleScriptClasses();
+    resetGlobalUnit();
+    EXPECT_EQ(run("var h: TIdHTTP; r: String; begin h := TIdHTTP.Create(nil); h.Host := 'localhost'; r := h.Host; h.Free; end."),
+              "localhost");
+}
+
 TEST_F(SocketFunctions, HttpGetAndPostSendHeadersAndBodyAndReadTheAnswer) {
     loopback::HttpServer server([](const loopback::HttpRequest& q) {
         if (q.path == "/missing") return loopback::HttpServer::response(404, "нет");
         return loopback::HttpServer::response(200, q.method == "POST" ? "принято: " + q.body : "Привет", "Content-Type: text/plain; charset=utf-8\r\n");
     });
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
-    const std::string script = replaced(
+    const std::string script = withText(
         "var h: TIdHTTP; s: TStringStream; r: String; "
         "begin h := TIdHTTP.Create(nil); h.Request.CustomHeaders.Add('X-Shop: 12'); h.Request.UserAgent := 'касса'; "
         "r := h.GET('URL/price') + '|' + IntToStr(h.ResponseCode) + '|'; "
@@ -139,7 +151,7 @@ TEST_F(SocketFunctions, GetFileFromHttpKeepsOnlyWholeNonEmptyDownloads) {
     const Row rows[] = {{"/rates", true, "1"}, {"/empty", false, "0"}, {"/dropped", true, "0"}, {"/gone", true, "0"}};
     for (const Row& row : rows) {
         const std::string target = path("rates.csv");
-        if (row.oldFile) writeFile(target, "старое");
+        if (row.oldFile) putFile(target, "старое");
         else fs::remove(target);
         EXPECT_EQ(run("var r: String; begin if GetFileFromHTTP('" + url + row.path + "', '" + target +
                       "') then r := '1' else r := '0'; end."),
@@ -151,7 +163,7 @@ TEST_F(SocketFunctions, GetFileFromHttpKeepsOnlyWholeNonEmptyDownloads) {
             ++files;
         }
         if (std::string(row.expect) == "1") {
-            EXPECT_EQ(readFile(target), "курсы;1;2");
+            EXPECT_EQ(fileBytes(target), "курсы;1;2");
             EXPECT_EQ(files, 1u) << "a temporary file stayed";
         } else {
             EXPECT_FALSE(fs::exists(target)) << row.path;
@@ -162,7 +174,7 @@ TEST_F(SocketFunctions, GetFileFromHttpKeepsOnlyWholeNonEmptyDownloads) {
 
 TEST_F(SocketFunctions, SendMailSendsLinesAndAttachmentAndLogsNoPassword) {
     loopback::SmtpServer server;
-    writeFile(path("Остатки.csv"), "код;остаток\r\n1;5\r\n");
+    putFile(path("Остатки.csv"), "код;остаток\r\n1;5\r\n");
     const std::string log = path("smtp.log");
     const std::string script =
         "var l: TStringList; r: String; "
@@ -186,7 +198,7 @@ TEST_F(SocketFunctions, SendMailSendsLinesAndAttachmentAndLogsNoPassword) {
     EXPECT_EQ(m.Parts[0]->Content, "первая строка\r\nвторая строка");
     EXPECT_EQ(m.Parts[1]->FileName, "Остатки.csv");
     EXPECT_EQ(m.Parts[1]->Content, "код;остаток\r\n1;5\r\n");
-    const std::string logText = readFile(log);
+    const std::string logText = fileBytes(log);
     EXPECT_NE(logText.find("MAIL FROM"), std::string::npos) << logText;
     EXPECT_EQ(logText.find("Tajna-77"), std::string::npos) << logText;
     EXPECT_EQ(logText.find("VGFqbmEtNzc="), std::string::npos) << "the password in base64 stayed in the log";
@@ -206,8 +218,8 @@ TEST_F(SocketFunctions, SendMailReturnsTheErrorsAndSendsNothingWithoutItsAttachm
 
 TEST_F(SocketFunctions, FtpPutsListsSizesGetsRenamesAndDeletes) {
     loopback::FtpServer server;
-    writeFile(path("upload.txt"), "прайс 1\r\n");
-    const std::string script = replaced(
+    putFile(path("upload.txt"), "прайс 1\r\n");
+    const std::string script = withText(
         "var f: TIdFTP; r: String; "
         "begin f := TIdFTP.Create(nil); f.Host := '127.0.0.1'; f.Port := PORT; f.Username := 'shop'; f.Password := 'secret'; "
         "f.Passive := True; f.Connect; r := f.RetrieveCurrentDir + '|'; "
@@ -218,9 +230,9 @@ TEST_F(SocketFunctions, FtpPutsListsSizesGetsRenamesAndDeletes) {
         "f.Rename('price.txt', 'old.txt'); f.ChangeDirUp; r := r + f.RetrieveCurrentDir + '|'; "
         "f.Delete('prices/old.txt'); f.Quit; f.Free; end.",
         "PORT", std::to_string(server.port()));
-    const std::string result = run(replaced(script, "DIR", dir.string()));
-    EXPECT_EQ(result, "/home|price.txt\r\n|11|-1|same|/home|");
-    EXPECT_EQ(readFile(path("got.txt")), "прайс 1\r\n");
+    const std::string result = run(withText(script, "DIR", dir.string()));
+    EXPECT_EQ(result, "/home|price.txt\r\n|14|-1|same|/home|");
+    EXPECT_EQ(fileBytes(path("got.txt")), "прайс 1\r\n");
     EXPECT_TRUE(server.files().empty()) << "the renamed file was deleted";
 }
 
@@ -232,7 +244,7 @@ TEST_F(SocketFunctions, Pop3CountsAndRetrievesAMessageWhoseAttachmentSaves) {
     m.Body = "Во вложении накладная.";
     m.Parts.push_back(MimePart::attachmentFromBytes("накладная.xml", "<doc n=\"5\"/>\r\n.строка с точкой\r\n"));
     loopback::Pop3Server server({m.Encode(false), "Subject: second\r\n\r\nhello\r\n"});
-    const std::string script = replaced(replaced(
+    const std::string script = withText(withText(
         "var p: TIdPOP3; m: TIdMessage; a: TIdAttachment; i: Integer; r: String; "
         "begin p := TIdPOP3.Create(nil); p.Host := '127.0.0.1'; p.Port := PORT; p.Username := 'shop'; p.Password := 'secret'; "
         "p.Connect; m := TIdMessage.Create(nil); r := IntToStr(p.CheckMessages) + '|'; "
@@ -244,13 +256,13 @@ TEST_F(SocketFunctions, Pop3CountsAndRetrievesAMessageWhoseAttachmentSaves) {
         "if p.Delete(2) then r := r + 'deleted'; p.Disconnect; m.Free; p.Free; end.",
         "PORT", std::to_string(server.port())), "DIR", dir.string());
     EXPECT_EQ(run(script), "2|Накладная №5|supplier@example.com|shop@example.com|накладная.xml|second|deleted");
-    EXPECT_EQ(readFile(path("saved.xml")), "<doc n=\"5\"/>\r\n.строка с точкой\r\n");
+    EXPECT_EQ(fileBytes(path("saved.xml")), "<doc n=\"5\"/>\r\n.строка с точкой\r\n");
     EXPECT_EQ(server.count(), 1u) << "the deletion takes effect when the session ends";
 }
 
 TEST_F(SocketFunctions, AMessageBuiltByAScriptReadsBackFromItsFile) {
-    writeFile(path("акт.pdf"), std::string("%PDF\0\x01\xff", 7));
-    const std::string script = replaced(
+    putFile(path("акт.pdf"), std::string("%PDF\0\x01\xff", 7));
+    const std::string script = withText(
         "var m, b: TIdMessage; a: TIdAttachmentFile; r: String; "
         "begin m := TIdMessage.Create(nil); m.From.Address := 'shop@example.com'; m.From.Name := 'Магазин \"Ромашка\"'; "
         "m.Recipients.EMailAddresses := 'a@example.com, Бухгалтер <b@example.com>'; m.CCList.Add.Address := 'c@example.com'; "
@@ -263,8 +275,8 @@ TEST_F(SocketFunctions, AMessageBuiltByAScriptReadsBackFromItsFile) {
         "TIdAttachment(b.MessageParts.Items[1]).SaveToFile('DIR/back.pdf'); m.Free; b.Free; end.",
         "DIR", dir.string());
     EXPECT_EQ(run(script), "1|Акт сверки за март|Магазин \"Ромашка\"|Бухгалтер|c@example.com|2|акт.pdf");
-    EXPECT_EQ(readFile(path("back.pdf")), std::string("%PDF\0\x01\xff", 7));
-    const std::string eml = readFile(path("msg.eml"));
+    EXPECT_EQ(fileBytes(path("back.pdf")), std::string("%PDF\0\x01\xff", 7));
+    const std::string eml = fileBytes(path("msg.eml"));
     EXPECT_NE(eml.find("X-Shop: 12\r\n"), std::string::npos);
     EXPECT_EQ(eml.find("Акт"), std::string::npos) << "non-ASCII header text goes as encoded words";
 }
@@ -317,7 +329,7 @@ TEST_F(SocketFunctionsTls, ASelfSignedServerIsRefusedUntilItsFingerprintIsListed
     // Another certificate is not trusted for it.
     loopback::TestCertificate other;
     loopback::HttpServer second([](const loopback::HttpRequest&) { return loopback::HttpServer::response(200, "чужой"); }, &other);
-    EXPECT_EQ(text(replaced(script, std::to_string(server.port()), std::to_string(second.port()))), "refused");
+    EXPECT_EQ(text(withText(script, std::to_string(server.port()), std::to_string(second.port()))), "refused");
 }
 
 } // namespace
