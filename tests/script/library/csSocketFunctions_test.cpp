@@ -204,6 +204,29 @@ TEST_F(SocketFunctions, SendMailSendsLinesAndAttachmentAndLogsNoPassword) {
     EXPECT_EQ(logText.find("VGFqbmEtNzc="), std::string::npos) << "the password in base64 stayed in the log";
 }
 
+TEST_F(SocketFunctions, TheSmtpClientSendsAMessageAndKeepsBccOutOfItsHeaders) {
+    loopback::SmtpServer server;
+    const std::string script = withText(
+        "var s: TIdSMTP; m: TIdMessage; r: String; "
+        "begin s := TIdSMTP.Create(nil); s.Host := '127.0.0.1'; s.Port := PORT; s.Username := 'shop'; s.Password := 'secret'; "
+        "s.ConnectTimeout := 3000; s.ReadTimeout := 5000; "
+        "m := TIdMessage.Create(nil); m.From.Text := 'Склад <shop@example.com>'; m.Recipients.EMailAddresses := 'a@example.com'; "
+        "m.BccList.EMailAddresses := 'hidden@example.com'; m.Subject := 'Заказ'; m.Body.Add('Привет'); "
+        "s.Connect; s.Send(m); s.Disconnect(False); "
+        "m.Recipients.EMailAddresses := 'not an address'; "
+        "try s.Send(m); r := 'sent'; except r := 'refused'; end; m.Free; s.Free; end.",
+        "PORT", std::to_string(server.port()));
+    EXPECT_EQ(run(script), "refused");
+    const auto mails = server.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcpt, (std::vector<std::string>{"RCPT TO:<a@example.com>", "RCPT TO:<hidden@example.com>"}));
+    EXPECT_EQ(mails[0].data.find("hidden@example.com"), std::string::npos);
+    MimeMessage m;
+    m.Decode(mails[0].data, false);
+    EXPECT_EQ(m.Subject, "Заказ");
+    EXPECT_EQ(m.Body, "Привет\r\n");
+}
+
 TEST_F(SocketFunctions, SendMailReturnsTheErrorsAndSendsNothingWithoutItsAttachment) {
     loopback::SmtpServer server;
     const std::string script =
