@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -72,14 +74,6 @@ std::string crlf(std::string_view text) {
     return out;
 }
 
-std::string nowRfc5322() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[64];
-    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm);
-    return buf;
-}
 
 std::string newBoundary() {
     static std::atomic<unsigned> counter{0};
@@ -500,6 +494,51 @@ bool MimeMessage::IsBodyEncodingRequired() const {
     return false;
 }
 
+std::optional<std::int64_t> MimeMessage::ParseDate(std::string_view text) {
+    std::string t = trim(text);
+    // The day of the week is optional.
+    if (const std::size_t comma = t.find(','); comma != std::string::npos) t = trim(std::string_view(t).substr(comma + 1));
+    std::istringstream in(t);
+    int day = 0, year = 0, h = 0, mi = 0, sec = 0;
+    std::string month, time, zone;
+    if (!(in >> day >> month >> year >> time)) return std::nullopt;
+    in >> zone;
+    static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    int mon = -1;
+    for (int i = 0; i < 12; ++i)
+        if (lower(month).rfind(months[i], 0) == 0) mon = i;
+    if (mon < 0 || std::sscanf(time.c_str(), "%d:%d:%d", &h, &mi, &sec) < 2) return std::nullopt;
+    if (year < 100) year += year < 50 ? 2000 : 1900;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = mon;
+    tm.tm_mday = day;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = sec;
+    std::int64_t utc = static_cast<std::int64_t>(timegm(&tm));
+    if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-')) {
+        const int hh = std::atoi(zone.substr(1, 2).c_str()), mm = std::atoi(zone.substr(3, 2).c_str());
+        const std::int64_t offset = (hh * 60 + mm) * 60;
+        utc += zone[0] == '+' ? -offset : offset;
+    }
+    return utc;
+}
+
+std::string MimeMessage::FormatDate(std::int64_t utcSeconds) {
+    const std::time_t t = static_cast<std::time_t>(utcSeconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char zone[8];
+    std::strftime(zone, sizeof zone, "%z", &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %s", days[tm.tm_wday], tm.tm_mday, months[tm.tm_mon],
+                  tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, zone);
+    return buf;
+}
+
 std::string MimeMessage::ExtractCharSet(std::string_view contentType) { return mime::HeaderParam(contentType, "charset"); }
 
 std::vector<std::string> MimeMessage::HeaderLines() const {
@@ -511,7 +550,7 @@ std::vector<std::string> MimeMessage::HeaderLines() const {
     if (!CCList.empty()) h.push_back("Cc: " + AddressListText(CCList, true));
     h.push_back("Subject: " + mime::EncodeHeaderText(Subject));
     if (!Organization.empty()) h.push_back("Organization: " + mime::EncodeHeaderText(Organization));
-    h.push_back("Date: " + (Date.empty() ? nowRfc5322() : Date));
+    h.push_back("Date: " + (Date.empty() ? FormatDate(static_cast<std::int64_t>(std::time(nullptr))) : Date));
     if (!MsgId.empty()) h.push_back("Message-ID: " + MsgId);
     if (!InReplyTo.empty()) h.push_back("In-Reply-To: " + InReplyTo);
     if (!References.empty()) h.push_back("References: " + References);

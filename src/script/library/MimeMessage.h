@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,6 +107,12 @@ public:
     void Decode(std::string_view text, bool headersOnly);
     // Fills the fields from RawHeaders.
     void ProcessHeaders();
+
+    // Seconds since 1970 (UTC) of a date as headers write it
+    // ("Tue, 17 Mar 2026 10:30:00 +0300"); none when it does not read.
+    static std::optional<std::int64_t> ParseDate(std::string_view text);
+    // The moment as headers write it, in the workstation's time zone.
+    static std::string FormatDate(std::int64_t utcSeconds);
 
     // The character set named by a Content-Type value ("" when none).
     static std::string ExtractCharSet(std::string_view contentType);

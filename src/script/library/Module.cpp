@@ -82,6 +82,7 @@ void QuaxelRegisterModule_script_library() {
              [](qx::modules::StartContext&) {
                  if (!MainShop) return;
                  ReadArchiverSettings();
+                 TrustedCertificateFingerprints();
                  if (MainShop->csCommonSetting)
                      FunctionsHost().DateTimeAsDate = MainShop->csCommonSetting->ReadBool(
                          "FASTSCRIPT", "IsDateTimeAsDate", true, "В параметрах AsDateTime использовать как AsDate");

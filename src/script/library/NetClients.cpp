@@ -157,7 +157,9 @@ Handle::Handle() {
     curl_ = curl_easy_init();
 }
 
-Handle::~Handle() { close(); }
+Handle::~Handle() {
+    if (curl_) curl_easy_cleanup(easy(curl_));
+}
 
 void Handle::close() {
     if (curl_) curl_easy_cleanup(easy(curl_));

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -159,6 +161,37 @@ std::string hostPort(const qx::net::Connection& c, int defaultPort) {
 // ---------------------------------------------------------------- message
 
 class MessageObject;
+
+// The message's date as the workstation's time (0 when it has none).
+TDateTime localDateTime(const std::string& header) {
+    const std::optional<std::int64_t> utc = MimeMessage::ParseDate(header);
+    if (!utc) return TDateTime(0.0);
+    const std::time_t t = static_cast<std::time_t>(*utc);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return TDateTime::fromDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+// A script's date (the workstation's time) as the header writes it; a
+// text is taken as a header's date when it reads as one.
+std::string dateHeader(const Variant& v) {
+    if (v.isText()) {
+        const std::string text = toText(v);
+        if (const auto utc = MimeMessage::ParseDate(text)) return MimeMessage::FormatDate(*utc);
+    }
+    const TDateTime d = qx::script::toDate(v);
+    if (d.Value == 0.0) return {};
+    const double seconds = std::round(d.timePart() * 86400.0);
+    std::tm tm{};
+    tm.tm_year = d.year() - 1900;
+    tm.tm_mon = d.month() - 1;
+    tm.tm_mday = d.day();
+    tm.tm_hour = static_cast<int>(seconds) / 3600;
+    tm.tm_min = static_cast<int>(seconds) / 60 % 60;
+    tm.tm_sec = static_cast<int>(seconds) % 60;
+    tm.tm_isdst = -1;
+    return MimeMessage::FormatDate(static_cast<std::int64_t>(std::mktime(&tm)));
+}
 
 // One address of a message: its sender, or an entry of one of its lists.
 class AddressItemObject : public NetObject {
@@ -322,7 +355,7 @@ public:
         else if (n == "CONTENTTYPE") out = Variant(m.ContentType);
         else if (n == "CHARSET") out = Variant(m.CharSet);
         else if (n == "CONTENTTRANSFERENCODING") out = Variant(m.ContentTransferEncoding);
-        else if (n == "DATE") out = Variant(m.Date);
+        else if (n == "DATE") out = Variant(localDateTime(m.Date));
         else if (n == "INREPLYTO") out = Variant(m.InReplyTo);
         else if (n == "REFERENCES") out = Variant(m.References);
         else if (n == "PRIORITY") out = Variant(std::int64_t{m.Priority - 1});
@@ -343,7 +376,7 @@ public:
         else if (n == "ORGANIZATION") m.Organization = toText(v);
         else if (n == "CONTENTTYPE") m.ContentType = toText(v);
         else if (n == "CHARSET") m.CharSet = toText(v);
-        else if (n == "DATE") m.Date = toText(v);
+        else if (n == "DATE") m.Date = dateHeader(v);
         else if (n == "INREPLYTO") m.InReplyTo = toText(v);
         else if (n == "REFERENCES") m.References = toText(v);
         else if (n == "PRIORITY") m.Priority = static_cast<int>(std::clamp<std::int64_t>(toInt(v), 0, 4)) + 1;
@@ -1453,15 +1486,15 @@ public:
 
 } // namespace
 
+std::vector<std::string> TrustedCertificateFingerprints() {
+    std::string text;
+    if (MainShop && MainShop->csCommonSetting)
+        MainShop->csCommonSetting->ReadString(TrustedCertificatesSection, TrustedCertificatesName, text, "",
+                                              "SHA-256 отпечатки сертификатов серверов, которым доверяет администратор (через ;)");
+    return qx::net::ParseFingerprints(text);
+}
+
 void RegisterSocketFunctions() {
-    // Servers trusted by fingerprint: the common setting of the open enterprise.
-    if (!qx::net::TrustedFingerprintsProvider())
-        qx::net::TrustedFingerprintsProvider() = [] {
-            std::string text;
-            if (MainShop && MainShop->csCommonSetting)
-                MainShop->csCommonSetting->ReadString(TrustedCertificatesSection, TrustedCertificatesName, text, "",
-                                                      "SHA-256 отпечатки сертификатов серверов, которым доверяет администратор (через ;)");
-            return qx::net::ParseFingerprints(text);
-        };
+    if (!qx::net::TrustedFingerprintsProvider()) qx::net::TrustedFingerprintsProvider() = TrustedCertificateFingerprints;
     qx::script::registerModuleClass("TcsSocketFunctions", [](Unit& u) { return std::make_unique<TcsSocketFunctions>(u); });
 }

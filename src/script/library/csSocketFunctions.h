@@ -19,6 +19,7 @@
 //   end.
 
 #include <string>
+#include <vector>
 
 // Puts TcsSocketFunctions into the engine's list of module classes.
 void RegisterSocketFunctions();
@@ -27,3 +28,5 @@ void RegisterSocketFunctions();
 // certificates the administrator trusts though no authority signed them.
 inline constexpr const char* TrustedCertificatesSection = "ИНТЕРНЕТ";
 inline constexpr const char* TrustedCertificatesName = "TrustedCertificates";
+// The fingerprints listed there (the setting is made, empty, when missing).
+std::vector<std::string> TrustedCertificateFingerprints();

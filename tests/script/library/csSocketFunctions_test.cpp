@@ -286,18 +286,21 @@ TEST_F(SocketFunctions, Pop3CountsAndRetrievesAMessageWhoseAttachmentSaves) {
 TEST_F(SocketFunctions, AMessageBuiltByAScriptReadsBackFromItsFile) {
     putFile(path("акт.pdf"), std::string("%PDF\0\x01\xff", 7));
     const std::string script = withText(
-        "var m, b: TIdMessage; a: TIdAttachmentFile; r: String; "
+        "var m, b, c: TIdMessage; a: TIdAttachmentFile; st: TMemoryStream; r: String; "
         "begin m := TIdMessage.Create(nil); m.From.Address := 'shop@example.com'; m.From.Name := 'Магазин \"Ромашка\"'; "
         "m.Recipients.EMailAddresses := 'a@example.com, Бухгалтер <b@example.com>'; m.CCList.Add.Address := 'c@example.com'; "
-        "m.Subject := 'Акт сверки за март'; m.Body.Text := 'Строка 1' + #13#10 + 'Строка 2'; m.AddHeader('X-Shop: 12'); "
+        "m.Subject := 'Акт сверки за март'; m.Date := EncodeDate(2026, 3, 17) + EncodeTime(10, 30, 0, 0); m.Body.Text := 'Строка 1' + #13#10 + 'Строка 2'; m.AddHeader('X-Shop: 12'); "
         "a := TIdAttachmentFile.Create(m.MessageParts, 'DIR/акт.pdf'); "
         "r := IntToStr(m.MessageParts.AttachmentCount) + '|'; m.SaveToFile('DIR/msg.eml', False); "
         "b := TIdMessage.Create(nil); b.LoadFromFile('DIR/msg.eml', False); "
         "r := r + b.Subject + '|' + b.From.Name + '|' + b.Recipients.Items[1].Name + '|' + b.CCList.EMailAddresses + '|' + "
-        "IntToStr(b.MessageParts.Count) + '|' + TIdAttachment(b.MessageParts.Items[1]).FileName; "
+        "IntToStr(b.MessageParts.Count) + '|' + TIdAttachment(b.MessageParts.Items[1]).FileName + '|' + "
+        "FormatDateTime('dd.mm.yyyy hh:nn', b.Date); "
+        "st := TMemoryStream.Create; m.SaveToStream(st, False); st.Position := 0; c := TIdMessage.Create(nil); "
+        "c.LoadFromStream(st, True); r := r + '|' + c.Subject + ' ' + IntToStr(c.MessageParts.Count); st.Free; c.Free; "
         "TIdAttachment(b.MessageParts.Items[1]).SaveToFile('DIR/back.pdf'); m.Free; b.Free; end.",
         "DIR", dir.string());
-    EXPECT_EQ(run(script), "1|Акт сверки за март|Магазин \"Ромашка\"|Бухгалтер|c@example.com|2|акт.pdf");
+    EXPECT_EQ(run(script), "1|Акт сверки за март|Магазин \"Ромашка\"|Бухгалтер|c@example.com|2|акт.pdf|17.03.2026 10:30|Акт сверки за март 0");
     EXPECT_EQ(fileBytes(path("back.pdf")), std::string("%PDF\0\x01\xff", 7));
     const std::string eml = fileBytes(path("msg.eml"));
     EXPECT_NE(eml.find("X-Shop: 12\r\n"), std::string::npos);
@@ -321,6 +324,9 @@ TEST(MimeEncodings, QuotedPrintableAndEncodedWordsRoundTrip) {
     std::istringstream in(mime::EncodeQuotedPrintable(longText));
     for (std::string line; std::getline(in, line);) EXPECT_LE(line.size(), 77u);
     EXPECT_EQ(mime::DecodeHeaderText("=?windows-1251?B?z/Do4uXy?= =?koi8-r?Q?abc?="), "Приветabc");
+    EXPECT_EQ(MimeMessage::ParseDate("Tue, 17 Mar 2026 10:30:00 +0300"), 1773732600);
+    EXPECT_EQ(MimeMessage::ParseDate("17 Mar 2026 07:30 +0000"), 1773732600);
+    EXPECT_FALSE(MimeMessage::ParseDate("вчера").has_value());
     EXPECT_EQ(mime::HeaderParam("attachment; filename*=utf-8''%D0%B0.txt", "filename"), "а.txt");
 }
 
