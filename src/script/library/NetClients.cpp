@@ -82,6 +82,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    auto* x = static_cast<Exchange*>(user);
+    const bool up = ultotal > 0;
+    return x->req->Progress(up ? ulnow : dlnow, up ? ultotal : dltotal) ? 0 : 1;
+}
+
 struct Upload {
     const std::string* bytes;
     size_t at = 0;
@@ -220,6 +226,11 @@ Result Handle::perform(const Request& r) {
         curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onDebug);
         curl_easy_setopt(h, CURLOPT_DEBUGDATA, &x);
         curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    }
+    if (r.Progress) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &x);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
     curl_slist* headers = nullptr;
     for (const std::string& line : r.Headers) headers = curl_slist_append(headers, line.c_str());

@@ -58,6 +58,9 @@ struct Request {
     // Receives the body; false stops the transfer. Empty: the body goes to Result.Body.
     std::function<bool(const char* data, std::size_t size)> Sink;
     LogSink Log;
+    // Called as the transfer moves (bytes sent or received so far, and in
+    // all when known); false stops it.
+    std::function<bool(std::int64_t done, std::int64_t total)> Progress;
 };
 
 struct Result {

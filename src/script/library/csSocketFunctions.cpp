@@ -24,6 +24,7 @@
 #include "script/library/MimeMessage.h"
 #include "script/library/NetClients.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 
 using qx::script::ClassInfo;
 using qx::script::raiseError;
@@ -738,7 +739,8 @@ struct SmtpLog {
     }
 };
 
-std::string sendMessage(const qx::net::Connection& conn, const MimeMessage& m, long timeoutSeconds, qx::net::LogSink log) {
+std::string sendMessage(const qx::net::Connection& conn, const MimeMessage& m, long timeoutSeconds, qx::net::LogSink log,
+                        std::function<bool(std::int64_t, std::int64_t)> progress = {}) {
     std::vector<std::string> rcpt;
     for (const auto* l : {&m.Recipients, &m.CCList, &m.BccList})
         for (const MailAddress& a : *l)
@@ -768,6 +770,7 @@ std::string sendMessage(const qx::net::Connection& conn, const MimeMessage& m, l
     r.Upload = &text;
     r.TimeoutSeconds = timeoutSeconds;
     r.Log = std::move(log);
+    r.Progress = std::move(progress);
     const qx::net::Result res = h.perform(r);
     return res.ok() ? std::string() : res.Error;
 }
@@ -829,7 +832,28 @@ std::string sendMailFunction(Args& a, long timeoutSeconds) {
     const std::string logFile = toText(a[11]);
     SmtpLog log;
     if (errors.empty()) {
-        const std::string error = sendMessage(conn, m, timeoutSeconds, logFile.empty() ? qx::net::LogSink() : log.sink());
+        // The progress window, when asked for, shows where the message goes
+        // and lets the person stop the sending.
+        std::unique_ptr<TProgressForm> progress;
+        std::function<bool(std::int64_t, std::int64_t)> onProgress;
+        if (toBool(a[10])) {
+            progress = std::make_unique<TProgressForm>();
+            progress->Caption = "Отправка письма";
+            progress->SetLines({"Сервер: " + conn.Host, "Кому: " + AddressListText(m.Recipients)});
+            progress->ShowStopButton = true;
+            progress->WithProcessMessages = true;
+            progress->ShowTime = false;
+            progress->SetMaxValue(100);
+            progress->Msg = "%d%%";
+            progress->Show();
+            onProgress = [p = progress.get()](std::int64_t done, std::int64_t total) {
+                if (total > 0) p->SetPosition(static_cast<int>(done * 100 / total));
+                return !p->Stopped;
+            };
+        }
+        const std::string error =
+            sendMessage(conn, m, timeoutSeconds, logFile.empty() ? qx::net::LogSink() : log.sink(), std::move(onProgress));
+        if (progress) progress->Close();
         if (!error.empty()) errors.push_back(error);
     }
     if (!logFile.empty()) {

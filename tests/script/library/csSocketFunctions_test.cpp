@@ -180,7 +180,7 @@ TEST_F(SocketFunctions, SendMailSendsLinesAndAttachmentAndLogsNoPassword) {
         "var l: TStringList; r: String; "
         "begin l := TStringList.Create; l.Add('" + path("Остатки.csv") + "'); "
         "r := SendMail('127.0.0.1', " + std::to_string(server.port()) + ", 'shop', 'Tajna-77', 'Склад <shop@example.com>', "
-        "'boss@example.com', 'Остатки на сегодня', 'ООО Ромашка', 'первая строка\\nвторая строка', l, False, '" + log + "'); "
+        "'boss@example.com', 'Остатки на сегодня', 'ООО Ромашка', 'первая строка\\nвторая строка', l, True, '" + log + "'); "
         "l.Free; end.";
     EXPECT_EQ(run(script), "");
     const auto mails = server.mails();
