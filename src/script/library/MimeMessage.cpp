@@ -12,23 +12,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/data/StrProc.h"
 #include "core/report/ReportObjects.h"
 #include "platform/os/CodePage.h"
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 bool plainAscii(std::string_view s) {
     for (unsigned char c : s)
@@ -86,15 +74,15 @@ std::string newBoundary() {
 // A header split into its name and value ("" name when it has no colon).
 std::pair<std::string, std::string> splitHeader(std::string_view line) {
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return {"", trim(line)};
-    return {trim(line.substr(0, colon)), trim(line.substr(colon + 1))};
+    if (colon == std::string_view::npos) return {"", Trim(line)};
+    return {Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))};
 }
 
 std::string headerValue(const std::vector<std::string>& headers, std::string_view name) {
-    const std::string want = lower(name);
+    const std::string want = LowerCaseAnsi(name);
     for (const std::string& h : headers) {
         auto [n, v] = splitHeader(h);
-        if (lower(n) == want) return v;
+        if (LowerCaseAnsi(n) == want) return v;
     }
     return {};
 }
@@ -115,7 +103,7 @@ Entity splitEntity(std::string_view text) {
         at = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         if (line.empty()) break;
         if ((line[0] == ' ' || line[0] == '\t') && !e.headers.empty()) {
-            e.headers.back() += " " + trim(line);
+            e.headers.back() += " " + Trim(line);
         } else {
             e.headers.emplace_back(line);
         }
@@ -125,7 +113,7 @@ Entity splitEntity(std::string_view text) {
 }
 
 std::string decodeBody(const std::string& body, const std::string& transferEncoding) {
-    const std::string te = lower(transferEncoding);
+    const std::string te = LowerCaseAnsi(transferEncoding);
     if (te == "base64") return qx::report::DecodeBase64(body);
     if (te == "quoted-printable") return mime::DecodeQuotedPrintable(body);
     return body;
@@ -170,7 +158,7 @@ std::string fileNameOf(const std::vector<std::string>& headers) {
 }
 
 bool isKnownPartHeader(const std::string& name) {
-    const std::string n = lower(name);
+    const std::string n = LowerCaseAnsi(name);
     return n == "content-type" || n == "content-transfer-encoding" || n == "content-disposition" || n == "content-id";
 }
 
@@ -249,7 +237,7 @@ std::string DecodeQuotedPrintable(std::string_view text) {
 }
 
 std::string ToUtf8(std::string_view bytes, std::string_view charset) {
-    const std::string cs = lower(trim(charset));
+    const std::string cs = LowerCaseAnsi(Trim(charset));
     if (cs == "windows-1251" || cs == "cp1251" || cs == "win-1251") return qx::os::cp1251ToUtf8(bytes);
     if (cs == "cp866" || cs == "ibm866" || cs == "866") return qx::os::cp866ToUtf8(bytes);
     return std::string(bytes);
@@ -274,7 +262,7 @@ std::string DecodeHeaderText(std::string_view value) {
         }
         const std::string_view between = value.substr(at, start - at);
         // Blanks between two encoded words are not part of the text.
-        if (!(lastWasWord && trim(between).empty())) out += between;
+        if (!(lastWasWord && Trim(between).empty())) out += between;
         const std::string charset = std::string(value.substr(start + 2, q1 - start - 2));
         const char encoding = static_cast<char>(std::toupper(static_cast<unsigned char>(value[q1 + 1])));
         const std::string_view payload = value.substr(q2 + 1, end - q2 - 1);
@@ -310,14 +298,14 @@ std::string EncodeHeaderText(std::string_view text) {
 }
 
 std::string HeaderParam(std::string_view value, std::string_view param) {
-    const std::string want = lower(param);
+    const std::string want = LowerCaseAnsi(param);
     std::size_t at = value.find(';');
     while (at != std::string_view::npos) {
         ++at;
         while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at]))) ++at;
         const std::size_t eq = value.find('=', at);
         if (eq == std::string_view::npos) return {};
-        const std::string name = lower(trim(value.substr(at, eq - at)));
+        const std::string name = LowerCaseAnsi(Trim(value.substr(at, eq - at)));
         std::size_t v = eq + 1;
         while (v < value.size() && std::isspace(static_cast<unsigned char>(value[v]))) ++v;
         std::string result;
@@ -332,7 +320,7 @@ std::string HeaderParam(std::string_view value, std::string_view param) {
             next = value.find(';', close);
         } else {
             next = value.find(';', v);
-            result = trim(value.substr(v, next == std::string_view::npos ? std::string_view::npos : next - v));
+            result = Trim(value.substr(v, next == std::string_view::npos ? std::string_view::npos : next - v));
         }
         if (name == want) return result;
         // An extended value (RFC 2231): charset''percent-encoded.
@@ -369,12 +357,12 @@ std::string MailAddress::Text(bool encoded) const {
 
 MailAddress MailAddress::Parse(std::string_view text) {
     MailAddress a;
-    const std::string t = trim(text);
+    const std::string t = Trim(text);
     const std::size_t lt = t.rfind('<');
     const std::size_t gt = lt == std::string::npos ? lt : t.find('>', lt);
     if (lt != std::string::npos && gt != std::string::npos) {
-        a.Address = trim(std::string_view(t).substr(lt + 1, gt - lt - 1));
-        std::string name = trim(std::string_view(t).substr(0, lt));
+        a.Address = Trim(std::string_view(t).substr(lt + 1, gt - lt - 1));
+        std::string name = Trim(std::string_view(t).substr(0, lt));
         if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
         a.Name = mime::DecodeHeaderText(name);
     } else {
@@ -389,7 +377,7 @@ std::vector<MailAddress> ParseAddressList(std::string_view text) {
     bool quoted = false;
     int angle = 0;
     auto flush = [&] {
-        if (!trim(piece).empty()) out.push_back(MailAddress::Parse(piece));
+        if (!Trim(piece).empty()) out.push_back(MailAddress::Parse(piece));
         piece.clear();
     };
     for (char c : text) {
@@ -484,7 +472,7 @@ int MimeMessage::AttachmentCount() const {
                                           [](const auto& p) { return p->PartKind == MimePart::Kind::Attachment; }));
 }
 
-bool MimeMessage::IsBodyEmpty() const { return trim(Body).empty(); }
+bool MimeMessage::IsBodyEmpty() const { return Trim(Body).empty(); }
 
 bool MimeMessage::IsBodyEncodingRequired() const {
     for (unsigned char c : Body)
@@ -495,9 +483,9 @@ bool MimeMessage::IsBodyEncodingRequired() const {
 }
 
 std::optional<std::int64_t> MimeMessage::ParseDate(std::string_view text) {
-    std::string t = trim(text);
+    std::string t = Trim(text);
     // The day of the week is optional.
-    if (const std::size_t comma = t.find(','); comma != std::string::npos) t = trim(std::string_view(t).substr(comma + 1));
+    if (const std::size_t comma = t.find(','); comma != std::string::npos) t = Trim(std::string_view(t).substr(comma + 1));
     std::istringstream in(t);
     int day = 0, year = 0, h = 0, mi = 0, sec = 0;
     std::string month, time, zone;
@@ -506,7 +494,7 @@ std::optional<std::int64_t> MimeMessage::ParseDate(std::string_view text) {
     static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     int mon = -1;
     for (int i = 0; i < 12; ++i)
-        if (lower(month).rfind(months[i], 0) == 0) mon = i;
+        if (LowerCaseAnsi(month).rfind(months[i], 0) == 0) mon = i;
     if (mon < 0 || std::sscanf(time.c_str(), "%d:%d:%d", &h, &mi, &sec) < 2) return std::nullopt;
     if (year < 100) year += year < 50 ? 2000 : 1900;
     std::tm tm{};
@@ -636,7 +624,7 @@ void MimeMessage::ProcessHeaders() {
                                   "content-transfer-encoding", "x-priority", "mime-version"};
     ExtraHeaders.clear();
     for (const std::string& line : h) {
-        const std::string n = lower(splitHeader(line).first);
+        const std::string n = LowerCaseAnsi(splitHeader(line).first);
         if (std::find(std::begin(known), std::end(known), n) == std::end(known)) ExtraHeaders.push_back(line);
     }
 }
@@ -653,7 +641,7 @@ void MimeMessage::Decode(std::string_view text, bool headersOnly) {
     // the message's text, other texts and anything with a file name are parts.
     auto walk = [&](auto&& self, const Entity& entity, bool top) -> void {
         const std::string type = headerValue(entity.headers, "Content-Type");
-        const std::string ltype = lower(type);
+        const std::string ltype = LowerCaseAnsi(type);
         const std::string te = headerValue(entity.headers, "Content-Transfer-Encoding");
         if (ltype.rfind("multipart/", 0) == 0) {
             const std::string boundary = mime::HeaderParam(type, "boundary");
@@ -667,7 +655,7 @@ void MimeMessage::Decode(std::string_view text, bool headersOnly) {
         const std::string fileName = fileNameOf(entity.headers);
         const std::string disposition = headerValue(entity.headers, "Content-Disposition");
         const bool isText = ltype.empty() || ltype.rfind("text/", 0) == 0;
-        const bool attachment = !fileName.empty() || lower(disposition).rfind("attachment", 0) == 0 || !isText;
+        const bool attachment = !fileName.empty() || LowerCaseAnsi(disposition).rfind("attachment", 0) == 0 || !isText;
         const std::string bytes = decodeBody(entity.body, te);
         if (top && !attachment) {
             Body = mime::ToUtf8(bytes, ExtractCharSet(type));
@@ -675,7 +663,7 @@ void MimeMessage::Decode(std::string_view text, bool headersOnly) {
         }
         auto part = std::make_shared<MimePart>();
         part->ContentType = type.substr(0, type.find(';'));
-        part->ContentType = trim(part->ContentType);
+        part->ContentType = Trim(part->ContentType);
         part->CharSet = ExtractCharSet(type);
         part->FileName = fileName;
         part->ContentID = headerValue(entity.headers, "Content-ID");

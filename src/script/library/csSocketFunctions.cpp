@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
 #include "core/report/ReportMail.h"
 #include "core/script/ClassRegistration.h"
 #include "core/script/Ops.h"
@@ -42,8 +43,12 @@ namespace fs = std::filesystem;
 
 const char* const catInternet = "Интернет";
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+// A header value a script sets: a line break would start a header of the
+// script's making, so it becomes a space.
+std::string oneLine(const Variant& v) {
+    std::string s = toText(v);
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
     return s;
 }
 
@@ -228,9 +233,9 @@ public:
     }
     bool set(const std::string& n, const Variant& v) override {
         MailAddress& a = address();
-        if (n == "ADDRESS") a.Address = toText(v);
-        else if (n == "NAME") a.Name = toText(v);
-        else if (n == "TEXT") a = MailAddress::Parse(toText(v));
+        if (n == "ADDRESS") a.Address = oneLine(v);
+        else if (n == "NAME") a.Name = oneLine(v);
+        else if (n == "TEXT") a = MailAddress::Parse(oneLine(v));
         else return false;
         return true;
     }
@@ -256,7 +261,7 @@ public:
     }
     bool set(const std::string& n, const Variant& v) override {
         if (n != "EMAILADDRESSES") return false;
-        items() = ParseAddressList(toText(v));
+        items() = ParseAddressList(oneLine(v));
         return true;
     }
     bool call(const std::string& n, Args& a, Variant& out) override {
@@ -304,10 +309,10 @@ public:
         return true;
     }
     bool set(const std::string& n, const Variant& v) override {
-        if (n == "CONTENTTYPE") part->ContentType = toText(v);
-        else if (n == "CHARSET") part->CharSet = toText(v);
-        else if (n == "CONTENTID") part->ContentID = toText(v);
-        else if (n == "FILENAME") part->FileName = toText(v);
+        if (n == "CONTENTTYPE") part->ContentType = oneLine(v);
+        else if (n == "CHARSET") part->CharSet = oneLine(v);
+        else if (n == "CONTENTID") part->ContentID = oneLine(v);
+        else if (n == "FILENAME") part->FileName = oneLine(v);
         else return false;
         return true;
     }
@@ -375,11 +380,11 @@ public:
         MimeMessage& m = *msg;
         if (n == "SUBJECT") m.Subject = toText(v);
         else if (n == "ORGANIZATION") m.Organization = toText(v);
-        else if (n == "CONTENTTYPE") m.ContentType = toText(v);
-        else if (n == "CHARSET") m.CharSet = toText(v);
+        else if (n == "CONTENTTYPE") m.ContentType = oneLine(v);
+        else if (n == "CHARSET") m.CharSet = oneLine(v);
         else if (n == "DATE") m.Date = dateHeader(v);
-        else if (n == "INREPLYTO") m.InReplyTo = toText(v);
-        else if (n == "REFERENCES") m.References = toText(v);
+        else if (n == "INREPLYTO") m.InReplyTo = oneLine(v);
+        else if (n == "REFERENCES") m.References = oneLine(v);
         else if (n == "PRIORITY") m.Priority = static_cast<int>(std::clamp<std::int64_t>(toInt(v), 0, 4)) + 1;
         else return false;
         return true;
@@ -402,9 +407,9 @@ struct HttpResponseState {
     std::string Text;
     std::vector<std::string> Headers;
     std::string header(const std::string& name) const {
-        const std::string want = upper(name) + ":";
+        const std::string want = UpperCaseAnsi(name) + ":";
         for (const std::string& h : Headers)
-            if (upper(h.substr(0, want.size())) == want) {
+            if (UpperCaseAnsi(h.substr(0, want.size())) == want) {
                 std::string v = h.substr(want.size());
                 v.erase(0, v.find_first_not_of(" \t"));
                 return v;
@@ -595,6 +600,8 @@ public:
     void released() override { handle.reset(); }
 
     std::string absolute(const std::string& name) const {
+        // Names go into the server's command lines.
+        if (name.find_first_of("\r\n") != std::string::npos) raiseError("Недопустимое имя файла: " + name, "EIdException");
         std::string path = !name.empty() && name[0] == '/' ? name : (cwd == "/" ? "" : cwd) + "/" + name;
         // "." and ".." resolved here: the server sees plain paths.
         std::vector<std::string> parts;
@@ -987,9 +994,9 @@ void registerFtp(Reg& r, ClassInfo* ftp) {
             q.NoBody = true;
             q.Quote = {"FEAT"};
             for (const std::string& line : f.run(q, false).Lines)
-                if (!line.empty() && line[0] == ' ') f.features.push_back(upper(line.substr(1)));
+                if (!line.empty() && line[0] == ' ') f.features.push_back(UpperCaseAnsi(line.substr(1)));
         }
-        const std::string want = upper(toText(a[0]));
+        const std::string want = UpperCaseAnsi(toText(a[0]));
         for (const std::string& feat : f.features)
             if (feat == want || feat.rfind(want + " ", 0) == 0) return Variant(true);
         return Variant(false);
@@ -1056,7 +1063,7 @@ void registerFtp(Reg& r, ClassInfo* ftp) {
         q.NoBody = true;
         q.Quote = {"FEAT"};
         for (const std::string& line : f.run(q, false).Lines)
-            if (upper(line).find("REST STREAM") != std::string::npos) return Variant(true);
+            if (UpperCaseAnsi(line).find("REST STREAM") != std::string::npos) return Variant(true);
         return Variant(false);
     });
     method(r, ftp, "function RetrieveCurrentDir : String", [](Self v, Args&) {
@@ -1168,7 +1175,7 @@ void registerMessage(Reg& r, ClassInfo* list, ClassInfo* attachment, ClassInfo* 
         return l.item(l.items().size() - 1);
     });
     r.prop(list, "EMailAddresses", "String", [](Self v) { return Variant(AddressListText(objectOf<AddressListObject>(v, "TIdEMailAddressList").items())); },
-           [](Self v, const Variant& x) { objectOf<AddressListObject>(v, "TIdEMailAddressList").items() = ParseAddressList(toText(x)); });
+           [](Self v, const Variant& x) { objectOf<AddressListObject>(v, "TIdEMailAddressList").items() = ParseAddressList(oneLine(x)); });
     r.indexed(list, "Items", "Integer", "TIdEMailAddressItem", [](Self v, Args& a) {
         AddressListObject& l = objectOf<AddressListObject>(v, "TIdEMailAddressList");
         const std::int64_t i = toInt(a[0]);
@@ -1192,7 +1199,7 @@ void registerMessage(Reg& r, ClassInfo* list, ClassInfo* attachment, ClassInfo* 
         return Variant(std::int64_t{partOf(v).PartKind == MimePart::Kind::Text ? 0 : 1});
     });
     r.prop(attachment, "FileName", "String", [partOf](Self v) { return Variant(partOf(v).FileName); },
-           [partOf](Self v, const Variant& x) { partOf(v).FileName = toText(x); });
+           [partOf](Self v, const Variant& x) { partOf(v).FileName = oneLine(x); });
 
     r.ctor(attachmentFile, "constructor Create(Collection: TIdMessageParts; const AFileName: String)", [](const ClassInfo*, Args& a) {
         PartsObject& ps = objectOf<PartsObject>(a[0], "TIdMessageParts");
@@ -1317,7 +1324,7 @@ void registerMessage(Reg& r, ClassInfo* list, ClassInfo* attachment, ClassInfo* 
             std::string name = mime::HeaderParam(type, "name");
             for (const std::string& line : h->lines()) {
                 const std::size_t colon = line.find(':');
-                if (colon == std::string::npos || upper(line.substr(0, colon)) != "CONTENT-DISPOSITION") continue;
+                if (colon == std::string::npos || UpperCaseAnsi(line.substr(0, colon)) != "CONTENT-DISPOSITION") continue;
                 const std::string fn = mime::HeaderParam(line.substr(colon + 1), "filename");
                 if (!fn.empty()) name = fn;
             }

@@ -290,6 +290,7 @@ TEST_F(SocketFunctions, AMessageBuiltByAScriptReadsBackFromItsFile) {
         "begin m := TIdMessage.Create(nil); m.From.Address := 'shop@example.com'; m.From.Name := 'Магазин \"Ромашка\"'; "
         "m.Recipients.EMailAddresses := 'a@example.com, Бухгалтер <b@example.com>'; m.CCList.Add.Address := 'c@example.com'; "
         "m.Subject := 'Акт сверки за март'; m.Date := EncodeDate(2026, 3, 17) + EncodeTime(10, 30, 0, 0); m.Body.Text := 'Строка 1' + #13#10 + 'Строка 2'; m.AddHeader('X-Shop: 12'); "
+        "m.InReplyTo := '<1@x>' + #13#10 + 'Bcc: evil@example.com'; "
         "a := TIdAttachmentFile.Create(m.MessageParts, 'DIR/акт.pdf'); "
         "r := IntToStr(m.MessageParts.AttachmentCount) + '|'; m.SaveToFile('DIR/msg.eml', False); "
         "b := TIdMessage.Create(nil); b.LoadFromFile('DIR/msg.eml', False); "
@@ -304,6 +305,7 @@ TEST_F(SocketFunctions, AMessageBuiltByAScriptReadsBackFromItsFile) {
     EXPECT_EQ(fileBytes(path("back.pdf")), std::string("%PDF\0\x01\xff", 7));
     const std::string eml = fileBytes(path("msg.eml"));
     EXPECT_NE(eml.find("X-Shop: 12\r\n"), std::string::npos);
+    EXPECT_EQ(eml.find("\nBcc:"), std::string::npos) << "a line break in a header value started a header";
     EXPECT_EQ(eml.find("Акт"), std::string::npos) << "non-ASCII header text goes as encoded words";
 }
 
