@@ -530,8 +530,11 @@ public:
         qx::net::Request r;
         r.Url = target;
         qx::net::Connection c = conn;
-        c.Username = request->Username;
-        c.Password = request->Password;
+        // The request's login, as scripts usually give it; else the client's.
+        if (!request->Username.empty() || !request->Password.empty()) {
+            c.Username = request->Username;
+            c.Password = request->Password;
+        }
         r.Conn = &c;
         r.FollowRedirects = handleRedirects;
         const HttpRequestState& q = *request;
