@@ -117,7 +117,8 @@ TEST_F(SocketFunctions, HttpGetAndPostSendHeadersAndBodyAndReadTheAnswer) {
         "var h: TIdHTTP; s: TStringStream; r: String; "
         "begin h := TIdHTTP.Create(nil); h.Request.CustomHeaders.Add('X-Shop: 12'); h.Request.UserAgent := 'касса'; "
         "r := h.GET('URL/price') + '|' + IntToStr(h.ResponseCode) + '|'; "
-        "h.Request.ContentType := 'application/json'; s := TStringStream.Create('{\"a\":1}'); "
+        "h.Request.ContentType := 'application/json'; h.Request.Username := 'shop'; h.Request.Password := 'pw'; "
+        "s := TStringStream.Create('{\"a\":1}'); "
         "r := r + h.POST('URL/orders', s) + '|' + h.ResponseText + '|'; "
         "try h.GET('URL/missing'); r := r + 'no error'; except r := r + 'error ' + IntToStr(h.ResponseCode); end; "
         "h.Free; s.Free; end.",
@@ -132,6 +133,8 @@ TEST_F(SocketFunctions, HttpGetAndPostSendHeadersAndBodyAndReadTheAnswer) {
     EXPECT_EQ(requests[1].method, "POST");
     EXPECT_EQ(requests[1].body, "{\"a\":1}");
     EXPECT_EQ(requests[1].headers.at("content-type"), "application/json");
+    EXPECT_EQ(requests[1].headers.at("authorization"), "Basic c2hvcDpwdw==");
+    EXPECT_EQ(requests[0].headers.count("authorization"), 0u);
 }
 
 TEST_F(SocketFunctions, GetFileFromHttpKeepsOnlyWholeNonEmptyDownloads) {
