@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
   libcairo2-dev libpango1.0-dev libqrencode-dev poppler-utils zbar-tools
-  libcups2-dev libcurl4-openssl-dev
+  libcups2-dev libcurl4-openssl-dev ca-certificates
   liblua5.4-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
   p7zip-full

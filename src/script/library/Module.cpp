@@ -11,6 +11,7 @@
 #include "script/library/csFunctions.h"
 #include "script/library/csImageFunction.h"
 #include "script/library/csScripter.h"
+#include "script/library/csSocketFunctions.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 
@@ -57,7 +58,8 @@ void QuaxelRegisterModule_script_library() {
         {.Code = 375001, .CodeTo = 375999, .Opener = "RunScriptById", .OpenerCaption = "скрипт"},
     };
     m.ScriptClasses = {{.Name = "TcsFunctions", .Install = RegisterFunctionLibrary},
-                       {.Name = "TcsImageFunction", .Install = RegisterImageScriptFunctions}};
+                       {.Name = "TcsImageFunction", .Install = RegisterImageScriptFunctions},
+                       {.Name = "TcsSocketFunctions", .Install = RegisterSocketFunctions}};
     m.Commands = {
         {.Name = "RUNSCRIPT",
          .RightCode = 375,
@@ -80,6 +82,7 @@ void QuaxelRegisterModule_script_library() {
              [](qx::modules::StartContext&) {
                  if (!MainShop) return;
                  ReadArchiverSettings();
+                 TrustedCertificateFingerprints();
                  if (MainShop->csCommonSetting)
                      FunctionsHost().DateTimeAsDate = MainShop->csCommonSetting->ReadBool(
                          "FASTSCRIPT", "IsDateTimeAsDate", true, "В параметрах AsDateTime использовать как AsDate");

@@ -1,0 +1,32 @@
+#pragma once
+
+// TcsSocketFunctions: mail, HTTP, HTTPS, FTP, POP3 and SMS for scripts. Its
+// module class is in the engine's list of module classes, so every global
+// unit gets the Internet classes (TIdHTTP, TIdHTTPS, TIdFTP, TIdPOP3,
+// TIdSMTP, TIdMessage with its addresses and parts, TWebSMSSender) and the
+// functions SendMail, SendMailWTimeOut and GetFileFromHTTP.
+//
+// The objects' published properties (Host, Port, Username, Password,
+// Passive, ConnectTimeout, ReadTimeout, Request.CustomHeaders, From,
+// Recipients, Subject, Body ...) are reached by name.
+//
+//   var http: TIdHTTP;
+//   begin
+//     http := TIdHTTP.Create(nil);
+//     http.Request.CustomHeaders.Add('X-Shop: 12');
+//     ShowMessage(http.GET('https://example.com/rates.json'));
+//     http.Free;
+//   end.
+
+#include <string>
+#include <vector>
+
+// Puts TcsSocketFunctions into the engine's list of module classes.
+void RegisterSocketFunctions();
+
+// The common setting that lists the SHA-256 fingerprints of servers whose
+// certificates the administrator trusts though no authority signed them.
+inline constexpr const char* TrustedCertificatesSection = "ИНТЕРНЕТ";
+inline constexpr const char* TrustedCertificatesName = "TrustedCertificates";
+// The fingerprints listed there (the setting is made, empty, when missing).
+std::vector<std::string> TrustedCertificateFingerprints();
