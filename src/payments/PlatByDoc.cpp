@@ -581,6 +581,7 @@ bool TShopPlatByDoc::MovePlatFromInvoice(int IdDoc, int TypeKontragent) {
             // sums are taken from the links that stay, so that taking back
             // counts only what carrying added (a draft's links never did).
             std::set<int> touched;
+            bool changed = false;
             const TSelectedRows old = Rows(conn,
                                            "SELECT * FROM PlatByDoc\n"
                                            "WHERE IdDoc = :IdDoc AND IdDocInvoice > 0 AND\n"
@@ -589,6 +590,7 @@ bool TShopPlatByDoc::MovePlatFromInvoice(int IdDoc, int TypeKontragent) {
             for (size_t i = 0; i < old.Rows.size(); ++i) {
                 DeleteLinkById(intAt(old, i, "Id"), kMoveNote);
                 touched.insert(intAt(old, i, "IdPlat"));
+                changed = true;
             }
             for (int idPlat : touched) {
                 Currency sum;
@@ -639,15 +641,20 @@ bool TShopPlatByDoc::MovePlatFromInvoice(int IdDoc, int TypeKontragent) {
                     std::string refused;
                     if (AddLink(l, kMoveNote, true, refused) <= 0) continue;
                     touched.insert(idPlat);
+                    changed = true;
                     // The payment counts it as allocated while the waybill is posted.
                     Currency sum;
                     CheckSummaToOpl(idPlat, sum, k, true);
                 }
             }
-            Currency paid;
-            double paidV = 0;
-            CheckSummaOpl(IdDoc, paid, true);
-            CheckSummaOplV(IdDoc, paidV, true);
+            // The waybill's paid sums follow its links where carrying
+            // changed them.
+            if (changed) {
+                Currency paid;
+                double paidV = 0;
+                CheckSummaOpl(IdDoc, paid, true);
+                CheckSummaOplV(IdDoc, paidV, true);
+            }
         });
         return true;
     } catch (const std::exception& e) {
