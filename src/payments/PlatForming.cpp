@@ -255,12 +255,11 @@ void TfrmPlatByDocKart::PrepareData() {
     queryTypeOper.SetSQL(sql + " ORDER BY name");
     queryTypeOper.open();
     cmbType->loadList();
-    if (ids.empty()) {
-        ShowInfo("Настройте список объектов учета платежей");
-        BtnOk1->setEnabled(false);
-    } else {
-        BtnOk1->setEnabled(true);
-    }
+    // Without a list of its own nothing may be paid through the card: the
+    // objects stay on show, OK stays off.
+    noPaymentObjects_ = ids.empty();
+    if (noPaymentObjects_) ShowInfo("Настройте список объектов учета платежей");
+    BtnOk1->setEnabled(!noPaymentObjects_);
     if (IsNewPlat) {
         edtNDoc->setText("");
         dtpDateDoc->SetTextDate(Variant(TDateTime::today()));
@@ -317,7 +316,7 @@ void TfrmPlatByDocKart::FormShow() {
 
 void TfrmPlatByDocKart::updateOk() {
     const int key = selectedType();
-    BtnOk1->setEnabled(key > 0 && edtSumma->GetValue() > 0 && queryTypeOper.active() &&
+    BtnOk1->setEnabled(!noPaymentObjects_ && key > 0 && edtSumma->GetValue() > 0 && queryTypeOper.active() &&
                        queryTypeOper.locate("ID", qx::db::Value(key)));
 }
 
@@ -444,14 +443,14 @@ void TfrmPlatByDocKart::edtSummaExit() {
                 DocCurrencies(shop_).ToCurrencySum(pnlSelectCurrency->IdValue(), edtSumma->GetValue(), FCurs));
         } catch (const ENoCurrencyRate&) {
         }
-    BtnOk1->setEnabled(selectedType() > 0 && edtSumma->GetValue() > 0);
+    BtnOk1->setEnabled(!noPaymentObjects_ && selectedType() > 0 && edtSumma->GetValue() > 0);
 }
 
 void TfrmPlatByDocKart::BtnOk1Click() {
     ResultSumma = Currency();
     ResultSummaV = Currency();
     const int type = selectedType();
-    if (type <= 0) {
+    if (type <= 0 || noPaymentObjects_) {
         ShowInfo("Укажите тип платежа");
         return;
     }

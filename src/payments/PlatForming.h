@@ -145,6 +145,7 @@ private:
     double FCurrencySumOnEnter = 0;
     std::string FCurrencyCode;
     int FExactSum = 2;
+    bool noPaymentObjects_ = false;
 };
 
 // The payment card of the program: made on first use and kept (a new one

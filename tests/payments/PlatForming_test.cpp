@@ -105,6 +105,22 @@ TEST_F(PlatFormingTest, TheDefaultPaymentObjectCountsOnlyInItsOwnList) {
     }
 }
 
+TEST_F(PlatFormingTest, WithoutPaymentObjectsTheCardSaysSoAndOffersNoOk) {
+    addPosted(69, 2, 100);
+    exec("UPDATE Moves SET PlatOper = NULL WHERE Id = 2");
+    TfrmPlatByDocKart card(*shop);
+    ASSERT_TRUE(card.SetDoc(69));
+    shop->ReadMoves(2, card.DocMove);
+    card.MaxSumma = Currency::fromDouble(100);
+    boxes.clear();
+    card.FormShow();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Настройте список объектов учета платежей"});
+    EXPECT_FALSE(card.BtnOk1->enabled());
+    card.BtnOk1Click();
+    EXPECT_EQ(card.modalResult(), mr::None);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM Main WHERE Id <> 69"), 0);
+}
+
 // The counterparty of the document stands on the payment's side of its
 // kind, the payment object on the other; the kind allocates the payment.
 TEST_F(PlatFormingTest, TheSideRulePutsTheCounterpartyAndThePaymentObjectOnTheirSides) {
