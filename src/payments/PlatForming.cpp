@@ -689,17 +689,18 @@ bool FormPlatByDoc(TShop& Shop, int IdDoc, const Moves& DocMove, const Opers& Op
     }
     card.dtpDateDoc->SetTextDate(Variant(h.fieldByName("DateDoc").asDateTime()));
     // The payment takes the next number of its object's counter when the
-    // object numbers its documents itself: the second counter for payments
-    // of incoming documents, the first for any other.
+    // object numbers its documents itself (the second counter for payments
+    // of incoming documents, the first for any other), else the number of
+    // the document it pays.
+    std::string number;
     Opers payOper;
     if (Shop.ReadOpers(idOper, payOper)) {
-        std::string number;
         if (DocMove.TypeMove == "+" && payOper.MakeN2)
             Shop.GetNewNDoc("", "", 0, idOper, 0, number);
         else if (DocMove.TypeMove != "+" && payOper.MakeN1)
             Shop.GetNewNDoc("", "", idOper, 0, 0, number);
-        card.edtNDoc->setText(number);
     }
+    card.edtNDoc->setText(number.empty() ? Trim(textOf(h, "NDoc")) : number);
     try {
         const Currency summa = Currency::fromRaw(valueOf(h, "Summa").isNull() ? 0 : valueOf(h, "Summa").asScaled4());
         const double summaV = numberOf(h, "SummaV");
