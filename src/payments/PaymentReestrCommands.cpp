@@ -126,29 +126,19 @@ TPaymentReestrCommands::TPaymentReestrCommands(TfrmReestr& Reestr) : R(Reestr) {
     };
     PaymentCard = [](const TPaymentCardInput& In, Currency& Paid, double& PaidV) {
         if (!MainShop) return false;
-        // One card for the program, kept between payments.
+        // One card for the program, kept between payments; it writes the
+        // payment, its link and the document's paid sums itself.
         TfrmPlatByDocKart& card = *SharedPlatByDocKart(*MainShop);
-        if (!card.PrepareData(In.IdDoc, In.Kind, In.Oper)) return false;
-        card.SummaToPay->SetValue(In.SummaToPay.toDouble());
-        card.PaidSum->SetValue(In.SummaToPay.toDouble());
-        card.SummaToPayV->SetValue(In.SummaToPayV);
-        card.PaidSumV->SetValue(In.SummaToPayV);
+        if (!card.SetDoc(In.IdDoc)) return false;
+        card.IsAllowInputAnySumma = In.AllowAnySumma;
+        card.DocMove = In.Kind;
+        card.DocOper = In.Oper;
+        card.IsNewPlat = true;
+        card.MaxSumma = In.SummaToPay;
+        card.MaxSummaV = In.SummaToPayV;
         if (card.showModal() != qx::ui::mr::Ok) return false;
-        Paid = card.PaidSum->GetCurrencyValue();
-        PaidV = card.PaidSumV->GetValue();
-        // A larger sum than is left to pay only where the setting allows it.
-        if (!In.AllowAnySumma && Paid > In.SummaToPay) Paid = In.SummaToPay;
-        if (!In.AllowAnySumma && PaidV > In.SummaToPayV) PaidV = In.SummaToPayV;
-        if (PaidV < 0) PaidV = 0;
-        card.PaidSum->SetValue(Paid.toDouble());
-        card.PaidSumV->SetValue(PaidV);
-        if (Paid.raw() <= 0 && PaidV <= 0) return true;
-        std::string error;
-        const int idOper = In.Kind.Id > 0 ? In.Kind.PlatOperByDefault : In.Oper.PlatOperByDefault;
-        if (!card.WriteOpl(idOper, error)) {
-            ShowError(error);
-            return false;
-        }
+        Paid = card.ResultSumma;
+        PaidV = card.ResultSummaV.toDouble();
         return true;
     };
 }
@@ -268,10 +258,7 @@ void TPaymentReestrCommands::itemDocIsOplClick() {
             // currency part is open.
             if (PaymentCard(card, paid, paidV) && (paid.raw() > 0 || paidV > 0)) {
                 paymentEntered = true;
-                if (writePaidSums(id, paid, paidV, true))
-                    R.UpdateCurrentRecord(id, false, false);
-                else
-                    ShowInfo("Не удается обновить 'Сумма оплачено по документу'");
+                R.UpdateCurrentRecord(id, false, false);
                 if (MainShop->UseInvoice && R.IdMoves > 0 && !R.Move.IsInvoice) {
                     TShopPlatByDoc& p = payments();
                     if (!p.MovePlatFromInvoice(id, R.Move.TypeMove != "+" ? 2 : 1)) ShowWarning(p.LastError);

@@ -58,8 +58,9 @@ public:
     std::function<bool(int IdDoc, const Moves& Kind, const Opers& Oper, const std::string& Caption, Currency DocSumma,
                        Currency& PaidSum, double& PaidSumV, bool& Changed)>
         PaymentsWindow;
-    // The payment card (modal): true on OK with the paid sums; the card
-    // writes the payment itself.
+    // The payment card (modal): true on OK with the part of the payment
+    // linked to the document; the card writes the payment, its link and the
+    // document's paid sums itself.
     std::function<bool(const TPaymentCardInput& In, Currency& PaidSum, double& PaidSumV)> PaymentCard;
 
     void itemPlatByDocClick();

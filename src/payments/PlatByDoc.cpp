@@ -4,10 +4,12 @@
 #include "core/data/GenId.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/csViewQuery.h"
+#include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
 #include "payments/PlatByDocSettings.h"
 #include "payments/PlatByDocSql.h"
 #include "platform/db/Field.h"
+#include "references/csCurrency.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -525,15 +527,134 @@ bool TShopPlatByDoc::DeleteStornoByPlat(int IdPlat, int TypeKontragent) {
     return true;
 }
 
+namespace {
+
+constexpr const char* kMoveNote = "Отгрузка по оплаченному ЗАКАЗУ => оплата привязывается к накладной";
+
+// The header fields the order operations read: the date, status, base sums
+// and the counterparty on the side of the kind (2 for kind 1, 1 for kind 2).
+struct OrderHeader {
+    bool Found = false;
+    TDateTime DateDoc;
+    int Status = 0, IdType = 0, IdSpr = 0;
+    Currency Summa, SummaInvoiceToOpl, SummaToOpl;
+};
+OrderHeader orderHeader(TqxSqlConnection& Conn, int Id, int Kind) {
+    const std::string side = Kind == 1 ? "2" : "1";
+    const TSelectedRows r = Rows(Conn,
+                                 "SELECT DateDoc, Status, Summa, SummaInvoiceToOpl, SummaToOpl" + std::to_string(Kind) +
+                                     " AS SummaToOpl, IdType" + side + " AS IdType, IdSpr" + side +
+                                     " AS IdSpr FROM Main WHERE Id = :Id",
+                                 {{"Id", LinkValue(Id)}});
+    OrderHeader h;
+    if (r.Empty()) return h;
+    h.Found = true;
+    h.DateDoc = dateAt(r, 0, "DateDoc");
+    h.Status = intAt(r, 0, "Status");
+    h.IdType = intAt(r, 0, "IdType");
+    h.IdSpr = intAt(r, 0, "IdSpr");
+    h.Summa = moneyAt(r, 0, "Summa");
+    h.SummaInvoiceToOpl = moneyAt(r, 0, "SummaInvoiceToOpl");
+    h.SummaToOpl = moneyAt(r, 0, "SummaToOpl");
+    return h;
+}
+
+// Sum / Base to four decimals, 0 without a base.
+double shareOf(Currency Sum, Currency Base) {
+    if (Base.raw() <= 0) return 0;
+    return std::round(double(Sum.raw()) / double(Base.raw()) * 10000.0) / 10000.0;
+}
+
+} // namespace
+
 bool TShopPlatByDoc::MovePlatFromInvoice(int IdDoc, int TypeKontragent) {
     LastError.clear();
+    if (TypeKontragent != 1 && TypeKontragent != 2) return false;
+    const int k = TypeKontragent;
     try {
         inOperation([&] {
-            Exec(shop_.Connection(),
-                 "UPDATE PlatByDoc SET IdDocInvoiceOut = :Id\n"
-                 "WHERE TypeKontragent = :Kind AND IdDocInvoice > 0 AND COALESCE(IdDocInvoiceOut, 0) = 0\n"
-                 "  AND IdDocInvoice IN (SELECT d.IdDocInvoice FROM Doc d WHERE d.IdDoc = :Id AND d.IdDocInvoice > 0)",
-                 {{"Id", LinkValue(IdDoc)}, {"Kind", LinkValue(TypeKontragent)}});
+            TqxSqlConnection& conn = shop_.Connection();
+            const OrderHeader doc = orderHeader(conn, IdDoc, k);
+            if (!doc.Found) return;
+            lockMain(IdDoc);
+            // What was carried before goes first; the payments' allocated
+            // sums are taken from the links that stay, so that taking back
+            // counts only what carrying added (a draft's links never did).
+            std::set<int> touched;
+            bool changed = false;
+            const TSelectedRows old = Rows(conn,
+                                           "SELECT * FROM PlatByDoc\n"
+                                           "WHERE IdDoc = :IdDoc AND IdDocInvoice > 0 AND\n"
+                                           "IdDocInvoiceOut = 0 AND TypeKontragent = :TypeKontragent",
+                                           {{"IdDoc", LinkValue(IdDoc)}, {"TypeKontragent", LinkValue(k)}});
+            for (size_t i = 0; i < old.Rows.size(); ++i) {
+                DeleteLinkById(intAt(old, i, "Id"), kMoveNote);
+                touched.insert(intAt(old, i, "IdPlat"));
+                changed = true;
+            }
+            for (int idPlat : touched) {
+                Currency sum;
+                CheckSummaToOpl(idPlat, sum, k, true);
+            }
+            const std::string plan = shop_.ExcludeIndexInOrder ? "\nPLAN (DOC INDEX (D_IDDOC))" : "";
+            const TSelectedRows shipped = Rows(conn,
+                                               "SELECT IdDocInvoice, SUM(SummaByInvoice) AS S\n"
+                                               "FROM Doc WHERE IdDoc = :IdDoc\n"
+                                               "GROUP BY IdDocInvoice" + plan,
+                                               {{"IdDoc", LinkValue(IdDoc)}});
+            for (size_t i = 0; i < shipped.Rows.size(); ++i) {
+                const int idOrder = intAt(shipped, i, "IdDocInvoice");
+                if (idOrder <= 0) continue;
+                const OrderHeader order = orderHeader(conn, idOrder, k);
+                if (!order.Found) continue;
+                const double share = shareOf(moneyAt(shipped, i, "S"), order.SummaInvoiceToOpl);
+                const std::string side = k == 1 ? "2" : "1";
+                const TSelectedRows prepaid =
+                    Rows(conn,
+                         "SELECT PlatByDoc.* \n"
+                         "FROM PlatByDoc LEFT OUTER JOIN main ON main.id = PlatByDoc.IdDoc\n"
+                         "WHERE PlatByDoc.IdDoc = :IdDoc AND PlatByDoc.IsInvoice = 1 AND \n"
+                         "PlatByDoc.IdDocInvoiceOut = 0\n"
+                         "AND Main.IdType" + side + " = :IdTypeOper AND Main.IdSpr" + side + " = :IdAnalit\n"
+                         "ORDER BY PlatByDoc.Id",
+                         {{"IdDoc", LinkValue(idOrder)}, {"IdTypeOper", LinkValue(doc.IdType)},
+                          {"IdAnalit", LinkValue(doc.IdSpr)}});
+                for (size_t j = 0; j < prepaid.Rows.size(); ++j) {
+                    const int idPlat = intAt(prepaid, j, "IdPlat");
+                    lockMain(idPlat);
+                    const OrderHeader plat = orderHeader(conn, idPlat, k);
+                    if (!plat.Found) continue;
+                    Currency part = RoundMoney(moneyAt(prepaid, j, "Summa").toDouble() * share);
+                    const Currency rest = plat.Summa - plat.SummaToOpl;
+                    if (part > rest) part = rest;
+                    if (part.raw() <= 0) continue;
+                    TPlatLink l;
+                    l.IdDoc = IdDoc;
+                    l.IdPlat = idPlat;
+                    l.DateDoc = doc.DateDoc;
+                    l.DatePlat = plat.DateDoc;
+                    l.DocStatus = doc.Status;
+                    l.PlatStatus = plat.Status;
+                    l.Summa = part;
+                    l.TypeKontragent = intAt(prepaid, j, "TypeKontragent");
+                    l.IdDocInvoice = idOrder;
+                    std::string refused;
+                    if (AddLink(l, kMoveNote, true, refused) <= 0) continue;
+                    touched.insert(idPlat);
+                    changed = true;
+                    // The payment counts it as allocated while the waybill is posted.
+                    Currency sum;
+                    CheckSummaToOpl(idPlat, sum, k, true);
+                }
+            }
+            // The waybill's paid sums follow its links where carrying
+            // changed them.
+            if (changed) {
+                Currency paid;
+                double paidV = 0;
+                CheckSummaOpl(IdDoc, paid, true);
+                CheckSummaOplV(IdDoc, paidV, true);
+            }
         });
         return true;
     } catch (const std::exception& e) {
@@ -542,7 +663,136 @@ bool TShopPlatByDoc::MovePlatFromInvoice(int IdDoc, int TypeKontragent) {
     }
 }
 
-bool TShopPlatByDoc::RelinkInvoicePlat(int /*IdDoc*/, int /*TypeKontragent*/) {
+bool TShopPlatByDoc::SpreadLinkByInvoice(int IdLink, int TypeKontragent) {
     LastError.clear();
-    return true;
+    if (TypeKontragent != 1 && TypeKontragent != 2) return false;
+    const int k = TypeKontragent;
+    bool result = false;
+    try {
+        inOperation([&] {
+            result = false;
+            TqxSqlConnection& conn = shop_.Connection();
+            const TSelectedRows link =
+                Rows(conn, "SELECT * FROM PlatByDoc WHERE Id = :Id", {{"Id", LinkValue(IdLink)}});
+            // A link made by carrying is not carried on.
+            if (link.Empty() || intAt(link, 0, "IdDocInvoice") >= 1 || intAt(link, 0, "IdDocInvoiceOut") >= 1) return;
+            const int idDoc = intAt(link, 0, "IdDoc");
+            const int idPlat = intAt(link, 0, "IdPlat");
+            const bool toOrder = intAt(link, 0, "IsInvoice") == 1;
+            const Currency linkSumma = moneyAt(link, 0, "Summa");
+            const double linkCurs = floatAt(link, 0, "CursV");
+            const int linkCurrency = intAt(link, 0, "IdCurrency");
+            const OrderHeader d = orderHeader(conn, idDoc, k);
+            if (!d.Found) return;
+            const Currency base = toOrder ? d.SummaInvoiceToOpl : d.Summa;
+            const std::string side = k == 1 ? "2" : "1";
+            const bool exclude = shop_.ExcludeIndexInOrder;
+            const TSelectedRows targets =
+                toOrder ? Rows(conn,
+                               "SELECT Doc.IdDoc AS Target, SUM(Doc.SummaByInvoice) AS S, Sum(Doc.SummaV) as S_V\n"
+                               "FROM Doc LEFT OUTER JOIN Main ON Main.Id = Doc.IdDoc\n"
+                               "WHERE Doc.IdDocInvoice = :IdDoc AND Doc.IdDocInvoice + 0 > 0\n"
+                               "AND Main.IdType" + side + " + 0  = :IdTypeOper AND Main.IdSpr" + side +
+                                   " + 0  = :IdAnalit\n"
+                                   "GROUP BY Doc.IdDoc",
+                               {{"IdDoc", LinkValue(idDoc)}, {"IdTypeOper", LinkValue(d.IdType)},
+                                {"IdAnalit", LinkValue(d.IdSpr)}})
+                        : Rows(conn,
+                               std::string(exclude ? "SELECT Doc.IdDocInvoice + 0 as Target"
+                                                   : "SELECT Doc.IdDocInvoice AS Target") +
+                                   ", SUM(Doc.Summa) AS S, Sum(Doc.SummaV) as S_V\n"
+                                   "FROM Doc LEFT OUTER JOIN Main ON Main.Id = Doc.IdDoc\n"
+                                   "WHERE Doc.IdDoc = :IdDoc AND Doc.IdDocInvoice + 0 > 0\n"
+                                   "AND Main.IdType" + side + " + 0  = :IdTypeOper AND Main.IdSpr" + side +
+                                   " + 0 = :IdAnalit\n" +
+                                   (exclude ? "GROUP BY Doc.IdDocInvoice + 0" : "GROUP BY Doc.IdDocInvoice"),
+                               {{"IdDoc", LinkValue(idDoc)}, {"IdTypeOper", LinkValue(d.IdType)},
+                                {"IdAnalit", LinkValue(d.IdSpr)}});
+            std::set<int> docs;
+            for (size_t i = 0; i < targets.Rows.size(); ++i) {
+                const int target = intAt(targets, i, "Target");
+                const double share = shareOf(moneyAt(targets, i, "S"), base);
+                if (target <= 0 || share <= 0) continue;
+                lockMain(idPlat);
+                const OrderHeader plat = orderHeader(conn, idPlat, k);
+                if (!plat.Found) continue;
+                // Spread once: a pair already carried this way keeps its link.
+                const TSelectedRows same =
+                    Rows(conn,
+                         toOrder ? "SELECT COUNT(*) AS N FROM PlatByDoc WHERE IdDoc = :Target AND IdPlat = :IdPlat "
+                                   "AND IdDocInvoice = :IdDoc"
+                                 : "SELECT COUNT(*) AS N FROM PlatByDoc WHERE IdDoc = :Target AND IdPlat = :IdPlat "
+                                   "AND IdDocInvoiceOut = :IdDoc",
+                         {{"Target", LinkValue(target)}, {"IdPlat", LinkValue(idPlat)}, {"IdDoc", LinkValue(idDoc)}});
+                if (intAt(same, 0, "N") > 0) continue;
+                Currency part = RoundMoney(linkSumma.toDouble() * share);
+                const Currency cap = toOrder ? plat.Summa - plat.SummaToOpl : plat.Summa;
+                if (part > cap) part = cap;
+                double partV = 0;
+                if (linkCurs > 0) {
+                    partV = DocCurrencies(shop_).ToCurrencySum(linkCurrency, part.toDouble(), linkCurs);
+                    partV = std::min(partV, floatAt(targets, i, "S_V"));
+                }
+                if (part.raw() <= 0) continue;
+                TPlatLink l;
+                l.IdDoc = target;
+                l.IdPlat = idPlat;
+                l.DateDoc = d.DateDoc;
+                l.DatePlat = plat.DateDoc;
+                l.DocStatus = d.Status;
+                l.PlatStatus = plat.Status;
+                l.Summa = part;
+                l.TypeKontragent = intAt(link, 0, "TypeKontragent");
+                l.IsInvoice = toOrder ? 0 : 1;
+                l.SummaV = partV;
+                l.CursV = linkCurs;
+                l.IdCurrency = linkCurrency;
+                (toOrder ? l.IdDocInvoice : l.IdDocInvoiceOut) = idDoc;
+                std::string refused;
+                if (AddLink(l, toOrder ? "Оплачиваем ЗАКАЗ => оплата привязывается к накладной"
+                                       : "Оплачиваем НАКЛАДНУЮ => оплата привязывается к ЗАКАЗУ",
+                            true, refused) <= 0)
+                    continue;
+                docs.insert(target);
+                // A payment of an order counts what it pays of the posted
+                // waybills as allocated.
+                if (toOrder) {
+                    Currency sum;
+                    CheckSummaToOpl(idPlat, sum, k, true);
+                }
+            }
+            for (int id : docs) {
+                Currency paid;
+                double paidV = 0;
+                CheckSummaOpl(id, paid, true);
+                CheckSummaOplV(id, paidV, true);
+            }
+            result = true;
+        });
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+    return result;
+}
+
+bool TShopPlatByDoc::RelinkInvoicePlat(int IdDoc, int TypeKontragent) {
+    LastError.clear();
+    if (TypeKontragent != 1 && TypeKontragent != 2) return false;
+    try {
+        // Each own payment link of the order is spread over the waybills
+        // shipped from it (pairs spread before are passed over).
+        const TSelectedRows links = Rows(shop_.Connection(),
+                                         "SELECT Id FROM PlatByDoc WHERE IdDoc = :IdDoc AND IsInvoice = 1 AND\n"
+                                         "COALESCE(IdDocInvoice, 0) = 0 AND COALESCE(IdDocInvoiceOut, 0) = 0 ORDER BY Id",
+                                         {{"IdDoc", LinkValue(IdDoc)}});
+        for (size_t i = 0; i < links.Rows.size(); ++i) {
+            SpreadLinkByInvoice(intAt(links, i, "Id"), TypeKontragent);
+            if (!LastError.empty()) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
 }

@@ -134,11 +134,20 @@ public:
     // ---- storno links and orders (used by storno and by posting)
     bool DeleteStornoOfPlat(int IdPlatStorno, int TypeKontragent);
     bool DeleteStornoByPlat(int IdPlat, int TypeKontragent);
-    // The links that pay the orders a document ships (not carried yet) are
-    // marked as carried over to it (IdDocInvoiceOut).
+    // A waybill takes over the prepayments of the orders it ships, each in
+    // the part of the order it ships (Doc.SummaByInvoice against the
+    // order's SummaInvoiceToOpl) and at most what the payment has left to
+    // allocate; what it took over before is taken back first, so saving it
+    // again does not add up. False for kinds other than 1 and 2 or with
+    // LastError on a failure.
     bool MovePlatFromInvoice(int IdDoc, int TypeKontragent);
-    // Re-links payments between an order and the documents that ship it;
-    // nothing to re-link so far.
+    // Spreads one new link over the other level: a payment of a waybill is
+    // linked to the orders it ships, a payment of an order to the waybills
+    // already shipped from it. False for another kind, a missing link or
+    // one made by carrying.
+    bool SpreadLinkByInvoice(int IdLink, int TypeKontragent);
+    // After an order is posted: each of its own payment links is spread
+    // over the waybills shipped from it.
     bool RelinkInvoicePlat(int IdDoc, int TypeKontragent);
 
     // ---- allocation of payments

@@ -7,12 +7,15 @@
 #include "core/data/csDialog.h"
 #include "platform/value/FieldText.h"
 #include "payments/PlatByDoc.h"
+#include "payments/PlatByDocSettings.h"
 #include "payments/PlatForming.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+
+#include <algorithm>
 
 using namespace qx::ui;
 
@@ -73,13 +76,18 @@ void TfrmPlatByDoc::Refresh() {
 
 bool TfrmPlatByDoc::AddPayment() {
     TfrmPlatByDocKart& card = *SharedPlatByDocKart(shop_);
-    if (!card.PrepareData(idDoc_, Kind, Oper)) return false;
+    if (!card.SetDoc(idDoc_)) return false;
+    card.IsAllowInputAnySumma = shop_.Service<TPlatByDocSettings>().IsAllowInputAnySumma;
+    card.DocMove = Kind;
+    card.DocOper = Oper;
+    card.IsNewPlat = true;
+    const Currency rest = DocSumma - PaidSum;
+    card.MaxSumma = rest.raw() > 0 ? rest : Currency();
+    const TSelectedRows h = SelectRows(MainConnectionName, "SELECT SummaV FROM Main WHERE Id = :Id",
+                                       {{"Id", qx::db::Value(idDoc_)}});
+    const double summaV = h.Empty() || h.Rows[0][0].isNull() ? 0.0 : h.Rows[0][0].asNumber();
+    card.MaxSummaV = std::max(0.0, summaV - PaidSumV);
     if (card.showModal() != mr::Ok) return false;
-    std::string error;
-    if (!card.WriteOpl(Kind.Id > 0 ? Kind.PlatOperByDefault : Oper.PlatOperByDefault, error)) {
-        ShowError(error);
-        return false;
-    }
     Changed = true;
     Refresh();
     return true;

@@ -41,9 +41,9 @@ protected:
             "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans) VALUES (1063, 1, '90', 'Продажи', 1, 1)",
             "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans) VALUES (1064, 1, '51', 'Банк', 1, 1)",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdBuhBook) VALUES (1003, '51', 'Банк', 0, 1)",
-            // Payments entered on a document's payment card have no second
-            // object of accounting.
-            "INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1073, '51', '', '01.01.2024', "
+            // A payment entered on the warehouse's document card: the
+            // buyer on its first side, the bank on its second.
+            "INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1073, '62', '51', '01.01.2024', "
             "'31.12.2024')",
             "INSERT INTO Codop (Id, Dt_Schet, Kt_Schet, DateBegin, DateEnd) VALUES (1071, '41', '62', '01.01.2024', "
             "'31.12.2024')",
@@ -58,7 +58,7 @@ protected:
         exec("INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Formula, NRound) "
              "VALUES (2, 1071, 'Списание [MAIN.NDOC]', '90', '41', 'MAIN.SUMMA', 2)");
         exec("INSERT INTO Codopa (Id, IdParent, NameOper, Dt_Schet, Kt_Schet, Kt_CodeF, Formula, NRound) "
-             "VALUES (3, 1073, 'Оплата [MAIN.NDOC]', '51', '62', 'MAIN.IDSPR2.CODE', 'MAIN.SUMMA', 2)");
+             "VALUES (3, 1073, 'Оплата [MAIN.NDOC]', '51', '62', 'MAIN.IDSPR1.CODE', 'MAIN.SUMMA', 2)");
         // The settings exist before the test sets them, as in a database in use.
         ASSERT_TRUE(gen().ReadSettings(settings));
         for (const auto& [key, value] : {std::pair{"UseBuhState", "Да"}, {"LookIdentityOper", "Нет"},
@@ -305,7 +305,9 @@ TEST_F(GenOperRunTest, PostingAndThePaymentCardGenerateEntriesWhereTheSettingSay
 
     // A payment entered on the card gets its entries, and so does the sale.
     exec("DELETE FROM BuhOper");
+    // Entered from the warehouse's side, as its documents' form saves them.
     Opers oper;
+    oper.Id = 1001;
     oper.PlatOperByDefault = 1003;
     move.PlatOperByDefault = 1003;
     std::string error;

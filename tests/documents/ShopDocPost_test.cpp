@@ -655,17 +655,27 @@ TEST_F(ShopDocPostTest, PostingReadsTheHeaderOnceUnderItsLock) {
 // Posting a document made from an order takes over the order's payments
 // (through the payments' own step of posting, in the posting's transaction).
 TEST_F(ShopDocPostTest, PostingADocumentMadeFromAnOrderTakesOverTheOrdersPayments) {
+    // Document 9 ships 10 of the order 5 (60) to the order's customer; the
+    // order was prepaid 30 by document 2.
     exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, Summa2, "
-         "SummaV, CountRow) VALUES (9, '09.03.2024', 2, 20, 1, 10, 1, '-', 0, 10, 0, 0, 1)");
-    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, IdDocInvoice, IdRowInvoice) VALUES (91, 9, 100, 1, 10, 5, 51)");
-    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV, IdDocInvoice) "
-         "VALUES (90, 2, 5, 2, 0, 0, 5)");
-    const auto takenBy = [&] { return value("SELECT COALESCE(IdDocInvoiceOut, 0) FROM PlatByDoc WHERE Id = 90").asInt64(); };
-    ASSERT_EQ(takenBy(), 0);
+         "SummaV, CountRow) VALUES (9, '09.03.2024', 4, 40, 1, 10, 1, '-', 0, 10, 0, 0, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, SummaByInvoice, IdDocInvoice, IdRowInvoice) "
+         "VALUES (91, 9, 100, 1, 10, 10, 5, 51)");
+    exec("UPDATE Main SET SummaInvoiceToOpl = 60 WHERE Id = 5");
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV, IsInvoice, IdDocInvoice, "
+         "IdDocInvoiceOut) VALUES (90, 2, 5, 2, 30, 0, 1, 0, 0)");
+    const auto takenOver = [&] {
+        return value("SELECT COALESCE(SUM(Summa), 0) FROM PlatByDoc WHERE IdDoc = 9 AND IdPlat = 2 AND IdDocInvoice = 5")
+            .asDouble();
+    };
+    ASSERT_EQ(takenOver(), 0);
     ASSERT_EQ(change(9), "");
-    EXPECT_EQ(takenBy(), 9);
+    EXPECT_EQ(takenOver(), 5);
+    // Taken back to a draft and carried again: the same part, once.
     ASSERT_EQ(change(9), "");
-    exec("DELETE FROM PlatByDoc WHERE Id = 90");
+    EXPECT_EQ(takenOver(), 5);
+    exec("DELETE FROM PlatByDoc WHERE IdPlat = 2");
+    exec("UPDATE Main SET SummaInvoiceToOpl = 0, SummaToOpl1 = 0, SummaToOpl2 = 0 WHERE Id IN (2, 5)");
     exec("DELETE FROM Doc WHERE IdDoc = 9");
     exec("DELETE FROM Main WHERE Id = 9");
 }

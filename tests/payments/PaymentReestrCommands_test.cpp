@@ -8,6 +8,7 @@
 #include "payments/PlatForming.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Menus.h"
+#include "ui/base/EditCtrl.h"
 
 #include <algorithm>
 #include <thread>
@@ -203,7 +204,9 @@ TEST_F(PaymentReestrCommandsTest, APaymentOnADraftOrACancelledCardRunsNoAfterPay
     confirm = true;
     pay.itemDocIsOplClick();
     EXPECT_EQ(scripts, 1);
-    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 82"), 90);
+    // The card writes the paid sums with the payment; the register adds
+    // nothing of its own.
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 82"), 60);
 }
 
 TEST_F(PaymentReestrCommandsTest, TwoWorkstationsAddingPaymentsToOneDocumentKeepBothSums) {
@@ -324,8 +327,10 @@ TEST_F(PaymentReestrCommandsTest, AnObjectThatAsksOffersToAllocateAPaymentAfresh
 
 TEST_F(PaymentReestrCommandsTest, OnePaymentCardServesTheProgramAndTakesTheCurrencyPart) {
     addSale(95, 100, "05.03.2024", 100);
-    exec("UPDATE Main SET IdCurrency = 5, SummaV = 10, SummaOplV = 4 WHERE Id = 95");
-    exec("UPDATE Moves SET PlatOperByDefault = 5 WHERE Id = 1");
+    exec("UPDATE OR INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (7, 'USD', 'Доллар', 0, 'S*CURS', 'S/CURS', 2, 2) MATCHING (Id)");
+    exec("UPDATE Main SET IdCurrency = 7, SummaV = 10, SummaOplV = 4, CursV = 10 WHERE Id = 95");
+    exec("UPDATE Moves SET UsePlat = 1, PlatOper = '5', PlatOperByDefault = 5 WHERE Id = 1");
     TfrmReestr* w = open(1);
     ASSERT_NE(w, nullptr);
     TPaymentReestrCommands pay(*w);
@@ -334,20 +339,23 @@ TEST_F(PaymentReestrCommandsTest, OnePaymentCardServesTheProgramAndTakesTheCurre
     app().responder().whenShown("frmPlatByDocKart").action([&](Form& f) {
         auto& card = dynamic_cast<TfrmPlatByDocKart&>(f);
         cards.push_back(&f);
-        offeredV = card.SummaToPayV->GetValue();
-        card.PaidSumV->SetValue(2);
-    }).result(mr::Ok);
+        offeredV = card.edtCurrencySum->GetValue();
+        card.edtCurrencySum->SetValue(2);
+        card.edtSumma->SetValue(20);
+        card.BtnOk1->click();
+    }).result(mr::Cancel);
     ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(95)));
     pay.itemDocIsOplClick();
     EXPECT_DOUBLE_EQ(offeredV, 6);
-    EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = 95"), 6);
-    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 95"), 100);
+    // The paid sums follow the links: the payment's only.
+    EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = 95"), 2);
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 95"), 20);
     EXPECT_DOUBLE_EQ(num("SELECT SummaV FROM Main WHERE IdParentDoc = 95"), 2);
     app().responder().whenShown("frmPlatByDocKart").action([&](Form& f) { cards.push_back(&f); }).result(mr::Cancel);
     pay.itemDocIsOplClick();
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0], cards[1]);
-    exec("UPDATE Moves SET PlatOperByDefault = NULL WHERE Id = 1");
+    exec("UPDATE Moves SET PlatOperByDefault = NULL, PlatOper = NULL WHERE Id = 1");
 }
 
 }  // namespace

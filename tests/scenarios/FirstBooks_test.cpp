@@ -49,6 +49,8 @@
 #include "trade/forms/TypeOperKart.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/grids/SettingsEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -496,6 +498,15 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     clickInto("CorrOperGrid")(*objects);
     objects->pressKey(vk::Insert);
     EXPECT_EQ(responder().pendingScripts(), 0u);
+    // Its documents are paid from the cash desk.
+    objects->pgc->setActivePage(objects->pgPlat);
+    tick(*objects, *objects->chkUsePlat);
+    responder().whenShown("TcsFormSpr").action([](Form& f) {
+        downTo(f, dynamic_cast<DataGrid&>(*findControl(f, "grid")), "NAME", "Касса");
+    }).key(vk::Return);
+    ASSERT_TRUE(objects->setActiveControl(objects->grdPlatOper));
+    objects->pressKey(vk::Insert);
+    EXPECT_EQ(responder().pendingScripts(), 0u);
     boxes.press("Создать группу прав для объекта учета <Склад>", "Да");
     clickOn("btnOk")(*objects);
     EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Склад> ?\n");
@@ -593,6 +604,62 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     entries->close();
     EXPECT_EQ(text(boxes.take()), "");
 
+    // 15a. The enterprise books its documents as they change ("Авто -
+    // генерация проводок" ticked in the common settings); 150 of the
+    // receipt is paid from the cash desk: "Платежи" > "Внести оплату по
+    // документу" in the warehouse's register, the sum typed, OK. The book
+    // gains the payment's entry: debit 60, credit 50, 150.00.
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "ValueEditor"))); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ГЕНЕРАЦИЯ_ПРОВОДОК");
+        downTo(f, *editor.grdSetting, "VARNAME", "AutoGenOperByDoc");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    openSection(*main, "Документы", "Склад");
+    receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    ASSERT_TRUE(receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt)));
+    responder().whenShown("frmPlatByDocKart").action([](Form& f) {
+        auto* type = dynamic_cast<ComboBox*>(findControl(f, "cmbType"));
+        auto* sum = dynamic_cast<TEditNumber*>(findControl(f, "edtSumma"));
+        ASSERT_TRUE(type && sum) << dumpForm(f);
+        EXPECT_EQ(type->text(), "Касса");
+        EXPECT_EQ(sum->GetValue(), 200);
+        ASSERT_TRUE(f.setActiveControl(sum));
+        sum->selectAll();
+        f.typeText("150");
+        f.pressKey(vk::Return);
+        f.pressKey(vk::Return, shift::Ctrl);
+    });
+    EXPECT_TRUE(qx::ui::test::clickPopupSubItem(*receipts->SprPopup, "Платежи", "Внести оплату по документу"));
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt)));
+    EXPECT_EQ(receipts->QueryReestr.fieldByName("SUMMAOPL").asFloat(), 150);
+    receipts->close();
+    const int idPayment = int(SelectOneValue(MainConnectionName, "SELECT IdPlat FROM PlatByDoc WHERE IdDoc = :Id",
+                                             {{"Id", idReceipt}})
+                                  .asInt64());
+    ASSERT_GT(idPayment, 0);
+    openSection(*main, "Бухгалтерия", "Книга проводок");
+    entries = openForm<TfrmBuhOper>();
+    ASSERT_TRUE(entries) << text(boxes.take());
+    ASSERT_TRUE(entries->qBuhOper.locate("IdMain", qx::db::Value(idPayment))) << text(boxes.take());
+    EXPECT_EQ(Trim(entries->qBuhOper.fieldByName("DTSCHETCODE").asString()), "60");
+    EXPECT_EQ(Trim(entries->qBuhOper.fieldByName("KTSCHETCODE").asString()), "50");
+    EXPECT_EQ(Trim(entries->qBuhOper.fieldByName("DTCODEANALITIC").asString()), "П001");
+    EXPECT_EQ(Currency::fromRaw(entries->qBuhOper.fieldByName("SUMMA").value().asScaled4()), Currency(150));
+    entries->close();
+    EXPECT_EQ(text(boxes.take()), "");
+
     // 16. The first period is closed: "Закрытие периода бухгалтерии", the
     // one book (no list to tick), the new period starting tomorrow, the
     // entries kept in the archive, OK; the protocol is read and closed.
@@ -623,7 +690,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     saldo = openForm<TfrmPlanShetSaldo>();
     ASSERT_TRUE(saldo) << text(boxes.take());
     for (const auto& [schet, column, sum] :
-         {std::tuple{"41", 3, "200.00"}, {"50", 3, "6 500.00"}, {"60", 4, "200.00"}, {"80", 4, "1 500.00"}}) {
+         {std::tuple{"41", 3, "200.00"}, {"50", 3, "6 350.00"}, {"60", 4, "50.00"}, {"80", 4, "1 500.00"}}) {
         ASSERT_TRUE(saldo->setActiveControl(saldo->edtSearch));
         saldo->edtSearch->setText("");
         saldo->typeText(schet);
@@ -631,9 +698,9 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     }
     saldo->close();
     EXPECT_EQ(text(boxes.take()), "");
-    // The archive keeps the entries the period had: the capital's and the
-    // receipt's.
-    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Arc_BuhOper WHERE IdBeforeArc > 0").asInt64(), 2);
+    // The archive keeps the entries the period had: the capital's, the
+    // receipt's and its payment's.
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Arc_BuhOper WHERE IdBeforeArc > 0").asInt64(), 3);
 }
 
 }  // namespace first_books

@@ -59,7 +59,9 @@
 #include "prices/Cennics.h"
 #include "prices/FrmPrice.h"
 #include "references/AnyTableList.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/InfoMemo.h"
+#include "platform/value/FieldText.h"
 #include "references/CommonSprListForm.h"
 #include "references/DesignerWindow.h"
 #include "shell/EditUser.h"
@@ -103,6 +105,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -467,6 +470,11 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         moves->ModelCalcPanel->CorrOperGrid->dblClick();
         EXPECT_EQ(responder().pendingScripts(), 0u);
         EXPECT_EQ(moves->ModelCalcPanel->CorrOperGrid->GetListId(), "," + std::to_string(idSuppliers) + ",");
+        // A receipt is paid: its rights group then has the payments' right.
+        if (sign == "+") {
+            moves->pgc->setActivePage(moves->Page("Платежи"));
+            tick(*moves, dynamic_cast<CheckBox&>(*findControl(*moves, "chkUsePlat")));
+        }
         // An order holds its goods back once it is posted.
         if (invoice == "Заказ") {
             moves->pgc->setActivePage(moves->Page("Количество"));
@@ -1153,6 +1161,110 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     }
     receipts->close();
 
+    // 11a'' '. The receipt is paid in part from the cash desk: "Касса" added
+    // in "Объекты учета" with a register of its own, made the receipt kind's
+    // payment object in "Виды движения" (page "Платежи"); on the posted
+    // receipt "Платежи" > "Внести оплату по документу", half of the proposed
+    // rest typed, OK.
+    openSection(*main, "Настройка", "Объекты учета");
+    objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText("50");
+    clickInto("edtName")(*objects);
+    objects->typeText("Касса");
+    pick(*objects, *objects->cmbHasRow, "Суммовой учет");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    downTo(*objects, *objects->grdTypeOper, "NAME", "Касса");
+    clickPopup(*objects->PopupMenu, "Изменить");
+    objects->pgc->setActivePage(objects->pgInterface);
+    tick(*objects, *objects->chkShowInReestr);
+    boxes.press("Создать группу прав для объекта учета <Касса>", "Да");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "Создать группу прав для объекта учета <Касса> ?\n");
+    objects->pgc->setActivePage(objects->pgCommon);
+    objects->close();
+    const int idCash =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM Type_oper WHERE Name = 'Касса'").asInt64());
+    ASSERT_GT(idCash, 0);
+    openSection(*main, "Настройка", "Виды движения");
+    moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves) << text(boxes.take());
+    downTo(*moves, *moves->grdMoves, "NAME", "Приход товара");
+    clickPopup(*moves->PopupMenu, "Изменить");
+    moves->pgc->setActivePage(moves->Page("Платежи"));
+    EXPECT_TRUE(dynamic_cast<CheckBox&>(*findControl(*moves, "chkUsePlat")).checked());
+    // The list of the payment objects: the objects' list opens, Enter on
+    // the cash desk takes it.
+    responder()
+        .whenShown("TcsFormSpr")
+        .action([](Form& f) {
+            auto* grid = dynamic_cast<DataGrid*>(findControl(f, "grid"));
+            ASSERT_TRUE(grid) << dumpForm(f);
+            downTo(f, *grid, "NAME", "Касса");
+        })
+        .key(vk::Return);
+    auto* platOpers = dynamic_cast<TcsListIdGrid*>(findControl(*moves, "grdPlatOper"));
+    ASSERT_TRUE(platOpers);
+    moves->setActiveControl(platOpers);
+    platOpers->dblClick();
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(platOpers->GetListId(), "," + std::to_string(idCash) + ",");
+    pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbPlatOperByDefault")), "Касса");
+    moves->pgc->setActivePage(moves->Page("Общие"));
+    clickOn("btnOk")(*moves);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT PlatOperByDefault FROM Moves WHERE Name = 'Приход товара'")
+                  .asInt64(),
+              idCash);
+    moves->close();
+    openSection(*main, "Товары", "Приход товара");
+    receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    ASSERT_TRUE(receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt)));
+    const double receiptSum =
+        SelectOneValue(MainConnectionName, "SELECT Summa FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asDouble();
+    ASSERT_GT(receiptSum, 0);
+    const double half = std::round(receiptSum / 2 * 100) / 100;
+    const std::string halfText = qx::db::formatNumber("0.00", half);
+    double proposed = -1;
+    responder().whenShown("frmPlatByDocKart").action([&](Form& f) {
+        auto* type = dynamic_cast<ComboBox*>(findControl(f, "cmbType"));
+        auto* sum = dynamic_cast<TEditNumber*>(findControl(f, "edtSumma"));
+        ASSERT_TRUE(type && sum) << dumpForm(f);
+        EXPECT_EQ(type->text(), "Касса");
+        proposed = sum->GetValue();
+        ASSERT_TRUE(f.setActiveControl(sum));
+        sum->selectAll();
+        f.typeText(halfText);
+        f.pressKey(vk::Return);
+        f.pressKey(vk::Return, shift::Ctrl);
+    });
+    EXPECT_TRUE(qx::ui::test::clickPopupSubItem(*receipts->SprPopup, "Платежи", "Внести оплату по документу"));
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_DOUBLE_EQ(proposed, receiptSum);
+    // The register's row shows the sum paid.
+    ASSERT_TRUE(receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt)));
+    EXPECT_DOUBLE_EQ(receipts->QueryReestr.fieldByName("SUMMAOPL").asFloat(), half);
+    receipts->close();
+    // The payment stands posted in the cash desk's register.
+    openSection(*main, "Документы", "Касса");
+    auto* cashDesk = openForm<TfrmReestr>();
+    ASSERT_TRUE(cashDesk) << text(boxes.take());
+    const TSelectedRows payment = SelectRows(MainConnectionName,
+        "SELECT p.IdPlat, m.Status, m.Summa FROM PlatByDoc p JOIN Main m ON m.Id = p.IdPlat WHERE p.IdDoc = :Id",
+        {{"Id", idReceipt}});
+    ASSERT_EQ(payment.Rows.size(), 1u);
+    const int idPayment = int(payment.Rows[0][0].asInt64());
+    EXPECT_EQ(payment.Rows[0][1].asInt64(), 1);
+    EXPECT_DOUBLE_EQ(payment.Rows[0][2].asDouble(), half);
+    ASSERT_TRUE(cashDesk->QueryReestr.locate("Id", qx::db::Value(idPayment)));
+    EXPECT_EQ(cashDesk->QueryReestr.fieldByName("STATUS").asInteger(), 1);
+    cashDesk->close();
+
     // 11a'''. The administrator's first stored script: "Настройка скриптов",
     // a folder and a script in it added in the tree, the script's card typed
     // (its name, a section in the rights tree, a text that shows a box) and
@@ -1459,6 +1571,20 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
               0);
     shipments->close();
+    // The cash desk's payment first goes back to a draft, which takes it off
+    // the receipt.
+    openSection(*main, "Документы", "Касса");
+    cashDesk = openForm<TfrmReestr>();
+    ASSERT_TRUE(cashDesk);
+    ASSERT_TRUE(cashDesk->QueryReestr.locate("Id", qx::db::Value(idPayment)));
+    popupAndClick(*cashDesk->SprPopup, "Изменение статуса документа на <Черновик>");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idPayment}}).asInt64(),
+              0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SummaOpl FROM Main WHERE Id = :Id", {{"Id", idReceipt}})
+                  .asDouble(),
+              0);
+    cashDesk->close();
     openSection(*main, "Товары", "Приход товара");
     receipts = openForm<TfrmReestr>();
     ASSERT_TRUE(receipts);
