@@ -6,6 +6,7 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/report/CallingReport.h"
 #include "core/report/Report.h"
 #include "core/report/ReportFunctions.h"
 #include "core/report/ReportMail.h"
@@ -130,9 +131,10 @@ std::vector<std::string> memoLines(const std::string& Text) {
     return lines;
 }
 
-// The report whose objects KKMPRINTREPORT looks in: the one the library's
-// manager runs.
+// The report whose objects KKMPRINTREPORT looks in: the one calling it, else
+// the one the library's manager loaded last.
 const qx::report::TfrReport* currentReport(const TcsFunctionLibrary& Library) {
+    if (const qx::report::TfrReport* calling = qx::report::frCallingReport()) return calling;
     const TcsReport* manager = Library.ReportManager ? Library.ReportManager : MainReport();
     return manager ? manager->LoadedReport() : nullptr;
 }

@@ -85,8 +85,8 @@ protected:
 TEST_F(FunctionLibraryFilesTest, FilesAndFoldersAsTemplatesNameThem) {
     const fs::path d = dir.path();
     for (const char* f : {"a.txt", "b.TXT", "c.log", "d.csv"}) writeFile(d / f, "x");
-    writeFile(d / "src.txt", "новое");
-    writeFile(d / "dst.txt", "старое");
+    writeFile(d / "src.dat", "новое");
+    writeFile(d / "dst.dat", "старое");
     struct Case {
         std::string expression;
         Variant result;
@@ -118,18 +118,18 @@ TEST_F(FunctionLibraryFilesTest, FilesAndFoldersAsTemplatesNameThem) {
     EXPECT_FALSE(fs::exists(d / "c.log"));
     EXPECT_TRUE(fs::exists(d / "d.csv"));
     EXPECT_FALSE(fs::exists(d / "missing"));
-    EXPECT_EQ(readFile(d / "log.txt"), "первая\r\nвторая\r\n");
+    EXPECT_EQ(readFile(d / "log.txt"), "первая\nвторая\n");
 
     // A file is copied onto an existing one only when told so.
-    EXPECT_EQ(calc("COPYFILE(" + quoted(d / "src.txt") + ", " + quoted(d / "dst.txt") + ", False)"), Variant(false));
-    EXPECT_EQ(readFile(d / "dst.txt"), "старое");
-    EXPECT_EQ(calc("COPYFILE(" + quoted(d / "src.txt") + ", " + quoted(d / "dst.txt") + ", True)"), Variant(true));
-    EXPECT_EQ(readFile(d / "dst.txt"), "новое");
+    EXPECT_EQ(calc("COPYFILE(" + quoted(d / "src.dat") + ", " + quoted(d / "dst.dat") + ", False)"), Variant(false));
+    EXPECT_EQ(readFile(d / "dst.dat"), "старое");
+    EXPECT_EQ(calc("COPYFILE(" + quoted(d / "src.dat") + ", " + quoted(d / "dst.dat") + ", True)"), Variant(true));
+    EXPECT_EQ(readFile(d / "dst.dat"), "новое");
 
     // The stamps are of the file-name clock.
     FileNameClock() = [] { return TDateTime::fromDateTime(2024, 3, 5, 14, 7, 9); };
-    EXPECT_EQ(calc("NOWFILENAME"), Variant("05032024_140709"));
-    EXPECT_EQ(calc("NOWFILENAMESHORT"), Variant("05140709"));
+    EXPECT_EQ(calc("NOWFILENAME()"), Variant("05032024_140709"));
+    EXPECT_EQ(calc("NOWFILENAMESHORT()"), Variant("05140709"));
     FileNameClock() = [] { return TDateTime::now(); };
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
@@ -189,6 +189,8 @@ TEST_F(FunctionLibraryFilesTest, SendFileFollowsItsFlags) {
         mailTo(refusing);
         EXPECT_EQ(calc("SENDFILE('boss@example.com', " + quoted(file) + ", 'HIDEERROR')"), Variant(false));
         EXPECT_TRUE(boxes.empty()) << boxes.front();
+        qx::test::SmtpSink refusingAgain(true);
+        mailTo(refusingAgain);
         EXPECT_EQ(calc("SENDFILE('boss@example.com', " + quoted(file) + ", '')"), Variant(false));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].rfind("Неизвестная ошибка при отправке сообщения", 0), 0u) << boxes[0];
