@@ -19,7 +19,6 @@
 #include "reports/ReportClickMarkup.h"
 #include "reports/PrintFormSetting.h"
 #include "reports/ReportBatchCommands.h"
-#include "reports/objects/csfrStringList.h"
 #include "core/data/ModifySettingU.h"
 #include "references/SystemAnyTables.h"
 #include "references/AnyTableList.h"
@@ -859,9 +858,23 @@ TEST_F(csReportEventsTest, ARowOfTheGlobalVariablesListIsReadByTheNextReport) {
     EXPECT_EQ(firstPreview()->Prepared().Pages[0].objects.at(0).text, "Добрый день");
 }
 
-// KKMPRINTREPORT hands the register the lines of the report's string list
-// of that name; an object of the name that is no string list, or none, gives
-// 0 and prints nothing.
+// The report's string list as KKMPRINTREPORT sees it: its class name and
+// the text of its lines (the report objects' library supplies the real one).
+class StringListObject : public qx::report::TfrNonVisualControl {
+public:
+    std::string ClassName() const override { return "TcsFrStringList2"; }
+    std::unique_ptr<qx::report::TfrView> Clone() const override { return std::make_unique<StringListObject>(*this); }
+    bool GetProperty(std::string_view name, ::Variant& value) const override {
+        if (UpperCaseRus(std::string(name)) != "TEXT") return TfrNonVisualControl::GetProperty(name, value);
+        value = ::Variant(text);
+        return true;
+    }
+    std::string text;
+};
+
+// KKMPRINTREPORT hands the register the lines of the string list of that
+// name on the last page that holds one; an object of the name that is no
+// string list, or none, gives 0 and prints nothing.
 TEST_F(csReportTest, KkmPrintReportHandsOnTheLinesOfTheReportsStringList) {
     std::vector<std::vector<::Variant>> printed;
     const ReportFunctionHandler saved = UnregisterReportFunction("KKMPRINTREPORT");
@@ -869,19 +882,18 @@ TEST_F(csReportTest, KkmPrintReportHandsOnTheLinesOfTheReportsStringList) {
         printed.push_back(Args);
         Value = ::Variant(7);
     });
-    writeTemplate("one.frf", 2, "Первый", [](TfrReport& r) {
-        r.FindObject("Caption0")->Memo = {"[KKMPRINTREPORT('SL1')]/[KKMPRINTREPORT('Caption1')]/[KKMPRINTREPORT('SL9')]"};
-        auto* list = r.Page(1).Add<qx::reports::TcsFrStringList2>("SL1");
-        list->Strings.setLines({"Итого 100", "Спасибо"});
-    });
-    EXPECT_TRUE(manager.PreviewReport(81));
+    TfrReport r;
+    TfrPage& first = r.AddPage();
+    first.Add<TfrMemoView>("Caption1")->Memo = {"[KKMPRINTREPORT('SL1')]"};
+    first.Add<StringListObject>("SL1")->text = "первая страница\r\n";
+    r.AddPage().Add<StringListObject>("SL1")->text = "Итого 100\r\nСпасибо\r\n";
+    EXPECT_EQ(r.Calc("KKMPRINTREPORT('sl1')"), ::Variant(7));
+    EXPECT_EQ(r.Calc("KKMPRINTREPORT('Caption1')"), ::Variant(0));
+    EXPECT_EQ(r.Calc("KKMPRINTREPORT('SL9')"), ::Variant(0));
     UnregisterReportFunction("KKMPRINTREPORT");
     if (saved) RegisterReportFunction("KKMPRINTREPORT", saved);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].at(0), ::Variant("Итого 100\r\nСпасибо\r\n"));
-    TfrPreviewForm* form = firstPreview();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->Prepared().Pages[0].objects.at(0).text, "7/0/0");
 }
 
 // A batch command naming a program runs it only when the administrator
