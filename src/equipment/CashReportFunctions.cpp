@@ -1,6 +1,7 @@
 #include "equipment/CashReportFunctions.h"
 
 #include "core/data/csDialog.h"
+#include "core/report/ReportFunctions.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/FieldReaders.h"
@@ -11,7 +12,10 @@
 #include "trade/core/Shop.h"
 
 CashReportFunctions::CashReportFunctions() {
-    List = {"KKMPRINTREPORT", "KKMGETN_KKM", "KKMGETN_KL", "KKMGETN_POK", "KKMSHOWPAYFORM", "KKMSHOWPAYFORMCURRENTDOC",
+    // KKMPRINTREPORT is not answered here: the function library finds the
+    // report object's lines first and hands them on as the report request
+    // of the same name (RegisterCashReportFunctions).
+    List = {"KKMGETN_KKM", "KKMGETN_KL", "KKMGETN_POK", "KKMSHOWPAYFORM", "KKMSHOWPAYFORMCURRENTDOC",
             "KKMCLEARPAYDATA", "KKMPRINTCHEKBYDOC", "KKMPRINTCHEKBYDOCSUM",
             "KKMPRINTREPORT_X", "KKMPRINTREPORT_Z", "KKMPRINTREPORT_SECTION", "KKMPRINTREPORT_QUANTITY",
             "KKMPRINTREPORT_HOUR", "WRITEKLTOBASE", "KKMPRINTCHEK"};
@@ -147,4 +151,7 @@ bool PrintCheckOfDocument(TShop_KKM& Kkm, int IdDoc, int Kind, bool AskChange) {
 void RegisterCashReportFunctions() {
     static CashReportFunctions library;
     qx::report::frRegisterFunctionLibrary(&library);
+    qx::report::RegisterReportFunction("KKMPRINTREPORT", [](std::vector<Variant>& Args, Variant& Value) {
+        library.DoFunction("KKMPRINTREPORT", Args, Value);
+    });
 }

@@ -11,6 +11,7 @@
 #include "equipment/WIPParser.h"
 #include "platform/os/CodePage.h"
 #include "core/report/Report.h"
+#include "reports/TcsFunctionLibrary.h"
 #include "core/script/HostObjects.h"
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
@@ -1174,21 +1175,12 @@ void RegisterScaleUploadScriptFunctions() {
                                     [](qx::script::Unit& u) { return std::make_unique<Functions>(u); });
 }
 
-namespace {
-
-class ScaleUploadReportFunctions : public qx::report::TfrFunctionLibrary {
-public:
-    ScaleUploadReportFunctions() { List = {"SENDPLU"}; }
-    void DoFunction(const std::string& name, std::vector<Variant>& args, Variant& value) override {
-        if (name != "SENDPLU") return;
-        auto arg = [&](size_t i) { return i < args.size() ? args[i].asString() : std::string(); };
-        value = Variant(ScaleSendPLUToCAS(arg(0), arg(1), arg(2)));
-    }
-};
-
-} // namespace
-
+// SENDPLU of the report function library: the goods file uploaded to the
+// scales at the address; the upload's result.
 void RegisterScaleUploadReportFunctions() {
-    static ScaleUploadReportFunctions library;
-    qx::report::frRegisterFunctionLibrary(&library);
+    TcsFunctionLibrary::RegisterLibraryFunction(
+        "SENDPLU", [](TcsFunctionLibrary&, std::vector<Variant>& Args, Variant& Value) {
+            Value = Variant(ScaleSendPLUToCAS(TcsFunctionLibrary::TextArg(Args, 0), TcsFunctionLibrary::TextArg(Args, 1),
+                                              TcsFunctionLibrary::TextArg(Args, 2)));
+        });
 }

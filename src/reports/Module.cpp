@@ -16,6 +16,8 @@
 #include "reports/ReportDataRequests.h"
 #include "reports/ReportSalaryRequests.h"
 #include "reports/FunctionLibraryData.h"
+#include "reports/FunctionLibraryFiles.h"
+#include "reports/ReportBatchCommands.h"
 #include "reports/csParserFormula.h"
 #include "reports/csReport.h"
 #include "core/report/ReportMail.h"
@@ -197,6 +199,9 @@ void QuaxelRegisterModule_reports() {
                                         manager->WriteReportUses = MainShop->csCommonSetting->ReadBool(
                                             "ПРОТОКОЛЫ", "csWriteReportUses", false, "Вести протокол выполнения отчетов");
                                     MainShop->csReport = manager.get();
+                                    // The administrator finds the list of batch programs
+                                    // among the settings from the first start on.
+                                    BatchPrograms();
                                     loadVariables();
                                 }});
     // The outputs of a report of the list asked for on the command line.
@@ -291,6 +296,7 @@ void QuaxelRegisterModule_reports() {
             return qx::report::CallReportFunction(Name, Args, Value);
         });
     InstallDataLibraryFunctions();
+    InstallFileLibraryFunctions();
     RegisterSmtpSettings();
     RegisterPrintFormSettings();
     // A section per user report, under its code of the report list (without

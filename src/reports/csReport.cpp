@@ -12,6 +12,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
+#include "platform/os/TextCase.h"
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
 #include "core/report/ReportExport.h"
@@ -19,6 +20,7 @@
 #include "core/report/ReportMail.h"
 #include "core/report/ReportPrint.h"
 #include "reports/PreviewListReport.h"
+#include "reports/ReportBatchCommands.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/SelReport.h"
 #include "reports/TcsFunctionLibrary.h"
@@ -656,6 +658,8 @@ bool TcsReport::exportFile(const std::string& Filter, const std::string& Ext, co
             report_.reset();
             return false;
         }
+        // Commands come from the template's own lines, never from the values it prints.
+        if (batchText_) KeepTemplateBatchMarks(*report_);
         if (FilterName == "FRP") {
             report_->Prepared.SaveToFile(file);
         } else {
@@ -790,11 +794,14 @@ void TcsReport::runBatchGroup(const BatchGroup& group) {
         std::ofstream out(bodyFile, std::ios::binary);
         for (const std::string& line : group.Body) out << line << "\r\n";
     }
-    for (const std::string& line : group.Commands) {
-        std::string c = UpperCaseRus(line);
+    // The line without its marks and with the body file in place of every
+    // word "%FileName"; upper-cased as a whole (the commands) or as written
+    // (a program's path and arguments, which this system tells apart by case).
+    auto commandText = [&bodyFile](const std::string& line, bool upper) {
+        std::string c = upper ? UpperCaseRus(line) : line;
         for (const std::string tag : {"</BATCH>", "<BATCH>"})
-            for (size_t p; (p = c.find(tag)) != std::string::npos;) c.erase(p, tag.size());
-        for (size_t p = 0; (p = c.find("%FILENAME", p)) != std::string::npos;) {
+            for (size_t p; (p = qx::os::upperLatin(c).find(tag)) != std::string::npos;) c.erase(p, tag.size());
+        for (size_t p = 0; (p = qx::os::upperLatin(c).find("%FILENAME", p)) != std::string::npos;) {
             const size_t end = p + 9;
             const bool word = end >= c.size() || !(std::isalnum(static_cast<unsigned char>(c[end])) || c[end] == '_');
             if (!word) {
@@ -804,7 +811,10 @@ void TcsReport::runBatchGroup(const BatchGroup& group) {
             c.replace(p, 9, bodyFile);
             p += bodyFile.size();
         }
-        c = Trim(c);
+        return Trim(c);
+    };
+    for (const std::string& line : group.Commands) {
+        const std::string c = commandText(line, true);
         if (c.empty()) continue;
         const size_t blank = c.find(' ');
         const std::string command = c.substr(0, blank);
@@ -831,9 +841,16 @@ void TcsReport::runBatchGroup(const BatchGroup& group) {
             const std::string flags = second == std::string::npos ? std::string() : Trim(inner.substr(second + 1));
             qx::report::SendFileByMail(address, file, flags);
         } else {
-            // Programs are not started from the text of a report: that text
-            // is data, and a command in it would run with the user's rights.
-            ShowError("Команда \"" + command + "\" отчета не выполнена: запуск программ из отчетов не разрешен");
+            // A program runs only when the administrator listed it: a report
+            // could otherwise start anything with the user's rights.
+            const std::string raw = commandText(line, false);
+            const size_t rawBlank = raw.find(' ');
+            const std::optional<std::string> program =
+                ListedBatchProgram(raw.substr(0, rawBlank), BatchPrograms());
+            if (program)
+                RunBatchProgram(*program, rawBlank == std::string::npos ? std::string() : Trim(raw.substr(rawBlank + 1)));
+            else
+                ShowError("Команда \"" + command + "\" отчета не выполнена: запуск программ из отчетов не разрешен");
         }
     }
 }

@@ -116,6 +116,28 @@ private:
     std::map<std::string, ReportFunctionHandler> putAside_;
 };
 
+// The functions the modules installed into the library, put aside while a
+// test looks at the dispatch alone.
+class FamiliesPutAside {
+public:
+    FamiliesPutAside() {
+        for (const std::string& name : kNames)
+            if (TcsFunctionLibrary::WayOf(name) != TcsFunctionLibrary::Way::Own &&
+                TcsFunctionLibrary::WayOf(name) != TcsFunctionLibrary::Way::HandedOn)
+                if (TcsFunctionLibrary::Function f = TcsFunctionLibrary::UnregisterLibraryFunction(name))
+                    putAside_[name] = std::move(f);
+    }
+    ~FamiliesPutAside() {
+        for (auto& [name, f] : putAside_) {
+            TcsFunctionLibrary::UnregisterLibraryFunction(name);
+            TcsFunctionLibrary::RegisterLibraryFunction(name, std::move(f));
+        }
+    }
+
+private:
+    std::map<std::string, TcsFunctionLibrary::Function> putAside_;
+};
+
 class TcsFunctionLibraryTest : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override { qx::ui::app().reset(); }
@@ -126,6 +148,9 @@ protected:
 };
 
 TEST_F(TcsFunctionLibraryTest, TheNamesRunHereOrAreHandedOnWithTheirArguments) {
+    // The files, dialogs and data of the families would touch the disk and
+    // the database with these arguments; the dispatch is what counts here.
+    FamiliesPutAside families;
     TcsFunctionLibrary lib;
     ASSERT_EQ(lib.List, kNames);
     ASSERT_EQ(kHandedOn.size(), 89u);  // and KKMPRINTREPORT after its report object
@@ -182,6 +207,7 @@ TEST_F(TcsFunctionLibraryTest, TheNamesRunHereOrAreHandedOnWithTheirArguments) {
 }
 
 TEST_F(TcsFunctionLibraryTest, AFamilyInstallsWhatRunsHereAndOnlyThat) {
+    FamiliesPutAside families;
     TcsFunctionLibrary lib;
     TcsFunctionLibrary::RegisterLibraryFunction("FILEEXISTS", [](TcsFunctionLibrary& Library, std::vector<Variant>& Args,
                                                                  Variant& Value) {

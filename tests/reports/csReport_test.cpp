@@ -18,6 +18,8 @@
 #include "reports/SelReport.h"
 #include "reports/ReportClickMarkup.h"
 #include "reports/PrintFormSetting.h"
+#include "reports/ReportBatchCommands.h"
+#include "core/data/ModifySettingU.h"
 #include "references/SystemAnyTables.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
@@ -854,6 +856,99 @@ TEST_F(csReportEventsTest, ARowOfTheGlobalVariablesListIsReadByTheNextReport) {
     writeClickReport({"[FR.Greeting]"});
     ASSERT_TRUE(manager.PreviewReport(93));
     EXPECT_EQ(firstPreview()->Prepared().Pages[0].objects.at(0).text, "Добрый день");
+}
+
+// The report's string list as KKMPRINTREPORT sees it: its class name and
+// the text of its lines (the report objects' library supplies the real one).
+class StringListObject : public qx::report::TfrNonVisualControl {
+public:
+    std::string ClassName() const override { return "TcsFrStringList2"; }
+    std::unique_ptr<qx::report::TfrView> Clone() const override { return std::make_unique<StringListObject>(*this); }
+    bool GetProperty(std::string_view name, ::Variant& value) const override {
+        if (UpperCaseRus(std::string(name)) != "TEXT") return TfrNonVisualControl::GetProperty(name, value);
+        value = ::Variant(text);
+        return true;
+    }
+    std::string text;
+};
+
+// KKMPRINTREPORT hands the register the lines of the string list of that
+// name on the last page that holds one; an object of the name that is no
+// string list, or none, gives 0 and prints nothing.
+TEST_F(csReportTest, KkmPrintReportHandsOnTheLinesOfTheReportsStringList) {
+    std::vector<std::vector<::Variant>> printed;
+    const ReportFunctionHandler saved = UnregisterReportFunction("KKMPRINTREPORT");
+    RegisterReportFunction("KKMPRINTREPORT", [&](std::vector<::Variant>& Args, ::Variant& Value) {
+        printed.push_back(Args);
+        Value = ::Variant(7);
+    });
+    TfrReport r;
+    TfrPage& first = r.AddPage();
+    first.Add<TfrMemoView>("Caption1")->Memo = {"[KKMPRINTREPORT('SL1')]"};
+    first.Add<StringListObject>("SL1")->text = "первая страница\r\n";
+    r.AddPage().Add<StringListObject>("SL1")->text = "Итого 100\r\nСпасибо\r\n";
+    EXPECT_EQ(r.Calc("KKMPRINTREPORT('sl1')"), ::Variant(7));
+    EXPECT_EQ(r.Calc("KKMPRINTREPORT('Caption1')"), ::Variant(0));
+    EXPECT_EQ(r.Calc("KKMPRINTREPORT('SL9')"), ::Variant(0));
+    UnregisterReportFunction("KKMPRINTREPORT");
+    if (saved) RegisterReportFunction("KKMPRINTREPORT", saved);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].at(0), ::Variant("Итого 100\r\nСпасибо\r\n"));
+}
+
+// A batch command naming a program runs it only when the administrator
+// listed the program, with the rest of the line as its words; a program
+// that the report's data names does nothing.
+TEST_F(csReportTest, BatchProgramsRunOnlyWhenListedAndOnlyFromTheTemplate) {
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    shop.csCommonSetting = &settings;
+    EXPECT_TRUE(BatchPrograms().empty());
+    auto list = [](const std::string& Paths) {
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                "UPDATE CommonSetting SET VarInfo = :V WHERE Section = 'ОТЧЕТЫ' AND "
+                                "VarName = 'BATCHPROGRAMS'",
+                                {{"V", qx::db::Value(Paths)}}));
+    };
+    const fs::path program = dir / "Argv.sh";
+    const fs::path out = dir / "argv.out";
+    {
+        std::ofstream f(program, std::ios::binary);
+        f << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string() << "'\n"
+          << "cat \"$1\" >> '" << out.string() << "'\n";
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    ReportVariables().Set("FILENAME", ::Variant((dir / "body.txt").string()));
+    writeLines("batch.frf", {"<BATCH>" + program.string() + " %FileName Mixed \"two words\"</BATCH>", "строка 1"});
+
+    // Not listed: refused as before.
+    manager.RunReport(91, 2);
+    EXPECT_FALSE(fs::exists(out));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("запуск программ из отчетов не разрешен"), std::string::npos) << boxes[0];
+
+    // Listed: run with its words as written, waited for.
+    list("/usr/bin/true\n" + program.string() + "\n");
+    boxes.clear();
+    manager.RunReport(91, 2);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(fileText(out), (dir / "body.txt").string() + "\nMixed\ntwo words\nстрока 1\r\n");
+    fs::remove(out);
+
+    // A program named by a value the report prints is only text.
+    ReportVariables().Set("GoodsName", ::Variant("<BATCH>" + program.string() + " %FileName</BATCH>"));
+    writeLines("batch.frf", {"[FR.GoodsName]", "строка 2"});
+    manager.RunReport(91, 2);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // Beside a command of the template it is a line of the text it carries.
+    writeLines("batch.frf", {"<BATCH>" + program.string() + " %FileName</BATCH>", "[FR.GoodsName]", "строка 3"});
+    manager.RunReport(91, 2);
+    EXPECT_EQ(fileText(out), (dir / "body.txt").string() + "\n" + program.string() + " %FileName\r\nстрока 3\r\n")
+        << "the value's line must be the body's, without its mark";
+    ReportVariables().Remove("GoodsName");
+    ReportVariables().Remove("FILENAME");
+    shop.csCommonSetting = nullptr;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/report/Report.h"
+#include "core/report/CallingReport.h"
 #include "core/report/ReportDialog.h"
 #include "core/report/ReportQueryDataSet.h"
 
@@ -1182,7 +1183,19 @@ TfrDataset* TfrReport::FindDataset(std::string_view name) const {
     return nullptr;
 }
 
+namespace {
+TfrReport* callingReport = nullptr;
+} // namespace
+
+TfrReport* frCallingReport() { return callingReport; }
+
 bool TfrReport::CallFunction(const std::string& name, std::vector<Variant>& args, Variant& value) {
+    // A function of a library may look at the objects of the report that calls it.
+    struct Calling {
+        TfrReport* outer = callingReport;
+        ~Calling() { callingReport = outer; }
+    } calling;
+    callingReport = this;
     for (TfrFunctionLibrary* lib : libraries())
         if (lib->Answers(name)) {
             lib->DoFunction(qx::os::upperLatin(name), args, value);
