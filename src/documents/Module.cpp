@@ -2,6 +2,7 @@
 // registers and the import of documents from text files.
 
 #include "documents/BackDocCheck.h"
+#include "documents/DocNamesRestore.h"
 #include "documents/DocBatchFunctions.h"
 #include "documents/DocReportRequests.h"
 #include "core/data/AppExceptionHandler.h"
@@ -273,5 +274,7 @@ void QuaxelRegisterModule_documents() {
     RegisterDocumentSettings();
     // The check of the returned quantities in the data diagnostics.
     RegisterBackDocDiagnosticStep();
+    // The names of objects and analytic records kept in the headers.
+    RegisterDocNamesDiagnosticSteps();
     RegisterModule(std::move(m));
 }
