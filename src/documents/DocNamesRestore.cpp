@@ -145,7 +145,8 @@ TDocNamesResult Type_SprName(TShop& Shop, bool NameType, bool NameSpr, const TDi
         if (!sprLines.empty()) AppendBlockToLog(result.SprFile, sprLines);
         unit.commit();
     } catch (const std::exception& e) {
-        result.Error = e.what();
+        // One line in the protocols, however many the server's text has.
+        result.Error = Trim(ReplaceAllText(ReplaceAllText(e.what(), "\r", ""), "\n", " "));
         result.ChangedType = result.ChangedSpr = 0;
     }
 

@@ -223,7 +223,8 @@ int ReNameLabel(TShop& Shop, TDiagnosticProtocol& Protocol) {
         }
         unit.commit();
     } catch (const std::exception& e) {
-        AppendToLog(Protocol.File, "Изменения не сохранены: " + std::string(e.what()));
+        AppendToLog(Protocol.File,
+                    "Изменения не сохранены: " + Trim(ReplaceAllText(ReplaceAllText(e.what(), "\r", ""), "\n", " ")));
         throw;
     }
     AppendToLog(Protocol.File, "Закончилась обработка номенклатурного справочника: " + NowToStr());
