@@ -206,7 +206,13 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
         DemoConnection conn(home);
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(Kol) FROM TempKart WHERE IdDoc = 901").asInt64(), 3);
     }
+    // The goods' summary of receipts is rebuilt unattended.
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "LABELIN"}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
+    // A step that this program does not link says so.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "CALCSUM0KOL"}, env, {}, {}},
                         &out, &err),
               1);
     EXPECT_NE(out.find("режим диагностики в этой версии программы не подключен"), std::string::npos) << out;
