@@ -3,6 +3,7 @@
 
 #include "documents/BackDocCheck.h"
 #include "documents/OrderReserveCheck.h"
+#include "documents/DocNamesRestore.h"
 #include "documents/DocBatchFunctions.h"
 #include "documents/DocReportRequests.h"
 #include "core/data/AppExceptionHandler.h"
@@ -276,5 +277,7 @@ void QuaxelRegisterModule_documents() {
     RegisterBackDocDiagnosticStep();
     // The checks of the orders' reserve and of the order documents.
     RegisterOrderDiagnosticSteps();
+    // The names of objects and analytic records kept in the headers.
+    RegisterDocNamesDiagnosticSteps();
     RegisterModule(std::move(m));
 }

@@ -7,6 +7,7 @@
 #include "goods/MediaSettings.h"
 #include "core/data/csDialog.h"
 #include "goods/CloseLabel.h"
+#include "goods/GoodsDiagnostics.h"
 #include "goods/GoodsInfo.h"
 #include "goods/GoodsSchema.h"
 #include "goods/LabelUnion.h"
@@ -117,5 +118,7 @@ void QuaxelRegisterModule_goods() {
     RegisterGoodsSettings();
     // Prices and full names for report formulas.
     RegisterGoodsReportRequests();
+    // The goods' copies of names and prices restored in the data diagnostics.
+    RegisterGoodsDiagnosticSteps();
     RegisterModule(std::move(m));
 }

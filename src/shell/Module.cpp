@@ -128,9 +128,10 @@ void QuaxelRegisterModule_shell() {
                      .Positional = true,
                      // Compared as typed.
                      .Check = [](const std::string& v) {
-                         return FindDiagnosticStep(v) || std::find(std::begin(kDiagnosticSteps),
-                                                                   std::end(kDiagnosticSteps),
-                                                                   v) != std::end(kDiagnosticSteps)
+                         // Only the names the command lists: a step the
+                         // window runs for a box of its own has no name here.
+                         return std::find(std::begin(kDiagnosticSteps), std::end(kDiagnosticSteps), v) !=
+                                        std::end(kDiagnosticSteps)
                                     ? std::string()
                                     : std::string("неизвестный режим диагностики");
                      }},

@@ -206,10 +206,21 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
         DemoConnection conn(home);
         EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT SUM(Kol) FROM TempKart WHERE IdDoc = 901").asInt64(), 3);
     }
+    // The goods' summary of receipts is rebuilt unattended.
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "LABELIN"}, env, {}, {}},
                         &out, &err),
+              0)
+        << out << err;
+    // The shipped quantities of the cost price are checked unattended.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "CALCSUM0KOL"}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
+    // A step the command does not name is refused.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "NOSUCHSTEP"}, env, {}, {}},
+                        &out, &err),
               1);
-    EXPECT_NE(out.find("режим диагностики в этой версии программы не подключен"), std::string::npos) << out;
+    EXPECT_NE(out.find("NOSUCHSTEP"), std::string::npos) << out;
     // HELP lists the commands and succeeds.
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "help"}, env, {}, {}}, &out, &err), 0)
         << out << err;

@@ -175,6 +175,9 @@ void TDataDiagnosticsModel::Run(TDiagnosticOptions Options,
     // A hidden auto-correct never applies, whatever it was set to before.
     if (!AutoCorrectShown()) Options.AutoCorrect = false;
     if (!ExclusiveShown()) Options.Exclusive = false;
+    Options.Ticked.clear();
+    for (const TDiagnosticStep* s : offered_)
+        if (Ticked(s->CheckBox)) Options.Ticked.push_back(s->CheckBox);
     for (const TDiagnosticStep* s : DiagnosticSteps(TDiagnosticOrder::Run)) {
         if (std::find(offered_.begin(), offered_.end(), s) == offered_.end() || !Ticked(s->CheckBox)) continue;
         TDiagnosticOptions options = Options;
@@ -182,7 +185,11 @@ void TDataDiagnosticsModel::Run(TDiagnosticOptions Options,
         TDiagnosticProtocol protocol;
         const TDateTime start = TDateTime::now();
         RunDiagnosticStep(shop_, *s, options, protocol);
-        if (Done) Done(*s, protocol.File, start, TDateTime::now());
+        const TDateTime end = TDateTime::now();
+        if (!Done) continue;
+        Done(*s, protocol.File, start, end);
+        for (const auto& [box, file] : protocol.BoxFiles)
+            if (const TDiagnosticStep* other = FindDiagnosticStepByBox(box)) Done(*other, file, start, end);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TShop;
@@ -44,6 +45,9 @@ struct TDiagnosticOptions {
     // The step's own second box (lowering the generators, adding the
     // missing fields).
     bool Second = false;
+    // The boxes ticked in the window's run (empty outside the window), for
+    // a step that does the work of a neighbour's box in the same pass.
+    std::vector<std::string> Ticked{};
 };
 
 // What a step leaves: lines for the run's protocol (the command line's) and
@@ -51,6 +55,8 @@ struct TDiagnosticOptions {
 struct TDiagnosticProtocol {
     std::vector<std::string> Lines{};
     std::string File{};
+    // Files the step wrote for other boxes of the window (box, file).
+    std::vector<std::pair<std::string, std::string>> BoxFiles{};
 };
 
 struct TDiagnosticStep {
