@@ -567,7 +567,8 @@ public:
                     return Variant(chainOf(s).*member);
                 },
                 [member](const Variant& s, const qx::script::ClassInfo*, const std::string&, const Variant& v) {
-                    chainOf(s).*member = static_cast<int>(qx::script::toInt(v));
+                    // Empty, Null and a text that is no number store 0.
+                    chainOf(s).*member = static_cast<int>(VarToIntSafe(v));
                 });
         };
         intProp("IdChain", &TShopDocChain::IdChain);
@@ -595,7 +596,7 @@ public:
                 return Variant(chainOf(s).StopDocument);
             },
             [](const Variant& s, const qx::script::ClassInfo*, const std::string&, const Variant& v) {
-                chainOf(s).StopDocument = qx::script::toBool(v);
+                chainOf(s).StopDocument = VarToBoolSafe(v);
             });
         // The document of the current run, read only; none outside a run.
         u.addProperty(c, "Document", "TcsDocument",

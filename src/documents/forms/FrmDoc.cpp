@@ -765,6 +765,32 @@ void TfrmDoc::OpenForm::RefreshRows() {
     f.showHeaderTexts();
 }
 
+bool TfrmDoc::OpenForm::discount(const std::function<void()>& Run, std::string& Error) {
+    if (!f.canEditRows()) {
+        Error = "Накладная открыта только для чтения";
+        return false;
+    }
+    try {
+        Run();
+    } catch (const std::exception& e) {
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        if (rowEditing(t)) t.cancel();
+        f.showHeaderTexts();
+        Error = e.what();
+        return false;
+    }
+    RefreshRows();
+    return true;
+}
+
+bool TfrmDoc::OpenForm::CalcDiscount(double Percent, std::string& Error) {
+    return discount([this, Percent] { f.CalcDiscountByPercent(Percent); }, Error);
+}
+
+bool TfrmDoc::OpenForm::CalcDiscountBySumma(Currency Summa, std::string& Error) {
+    return discount([this, Summa] { f.CalcDiscountBySumma(Summa); }, Error);
+}
+
 // Commands whose windows sit above the form: available in the modes that
 // change rows, shown only while their window is part of the program.
 void TfrmDoc::showPlugInItems() {
