@@ -560,9 +560,12 @@ public:
         u.setOwnerMark(this);
         qx::script::ClassInfo* c = u.addClass("TShopDocChain", "TComponent");
         if (!c) return;
+        // The integers and the flag take what a chain script assigns as it
+        // comes (declared Variant, so the engine does not convert first): a
+        // value that is no number stores 0, one that is no Boolean false.
         auto intProp = [&](const char* name, int TShopDocChain::*member) {
             u.addProperty(
-                c, name, "Integer",
+                c, name, "Variant",
                 [member](const Variant& s, const qx::script::ClassInfo*, const std::string&) {
                     return Variant(chainOf(s).*member);
                 },
@@ -591,7 +594,7 @@ public:
                 chainOf(s).ErrorMessage = qx::script::toText(v);
             });
         u.addProperty(
-            c, "StopDocument", "Boolean",
+            c, "StopDocument", "Variant",
             [](const Variant& s, const qx::script::ClassInfo*, const std::string&) {
                 return Variant(chainOf(s).StopDocument);
             },

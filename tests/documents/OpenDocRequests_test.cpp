@@ -137,7 +137,9 @@ TEST_F(OpenDocRequestsTest, WithNoDocumentOpenEachRequestSaysSoAndAnswersFalse) 
         const Variant r = run(c.statements);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], std::string("Ошибка при вызове функции <") + c.name + ">: Открытый документ не найден");
-        if (!r.isEmpty()) EXPECT_FALSE(r.toBool());
+        if (!r.isEmpty()) {
+            EXPECT_FALSE(r.toBool());
+        }
     }
 }
 
@@ -162,7 +164,9 @@ TEST_F(OpenDocRequestsTest, TheOpenFormTakesOptionsDiscountsAndARefresh) {
         f.EmptyDoc();
     }).result(mr::Cancel);
     OpenDoc(*shop, 20, false);
-    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    // (The suite's price list asks once about its missing column.)
+    for (const std::string& box : boxes)
+        if (box.find("колонка прайса") == std::string::npos) ADD_FAILURE() << box;
     EXPECT_EQ(option, "0");
     EXPECT_TRUE(percent);
     EXPECT_EQ(afterPercent, "A1:1:36 B2:2:63");
@@ -178,14 +182,12 @@ TEST_F(OpenDocRequestsTest, TheOpenFormTakesOptionsDiscountsAndARefresh) {
 TEST_F(OpenDocRequestsTest, ADocumentOnlyViewedRefusesTheDiscount) {
     draft(21, {{100, 1, 40}});
     bool done = true;
-    std::string after;
-    app().responder().whenShown("frmDoc").action([&](Form& form) {
+    app().responder().whenShown("frmDoc").action([&](Form&) {
         done = run("R := CalcDiscountInCurrentOpenDoc(10);").toBool();
-        after = rows(dynamic_cast<TfrmDoc&>(form));
     }).result(mr::Cancel);
     OpenDoc(*shop, 21, true);
     EXPECT_FALSE(done);
-    EXPECT_EQ(after, "A1:1:40");
+    EXPECT_DOUBLE_EQ(value("SELECT Cena FROM Doc WHERE IdDoc = 21").asDouble(), 40);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Накладная открыта только для чтения");
 }

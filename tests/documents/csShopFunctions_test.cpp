@@ -121,7 +121,9 @@ TEST_F(CsShopFunctionsTest, ScriptCallsReachTheReportRequestsWithTheirArguments)
         EXPECT_EQ(text(call.args[0]), c.p1);
         EXPECT_EQ(text(call.args[1]), c.p2);
         EXPECT_EQ(text(call.args[2]), c.p3);
-        if (c.answered) EXPECT_TRUE(r.toBool());
+        if (c.answered) {
+            EXPECT_TRUE(r.toBool());
+        }
     }
     EXPECT_EQ(qx::script::toDate(ReportVariables().Get("Dat1")), d1);
     EXPECT_EQ(qx::script::toDate(ReportVariables().Get("Dat2")), d2);

@@ -758,9 +758,10 @@ void TfrmDoc::OpenForm::RecalcTaxes() {
 
 void TfrmDoc::OpenForm::RefreshRows() {
     if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active()) {
-        // Rows a card added get their goods' own fields.
-        f.fillLabelFieldColumns(*f.Document->LocalTable());
         f.Document->LocalTable()->refresh();
+        // Rows a card or a script changed are counted again; rows a card
+        // added get their goods' own fields.
+        f.RefreshRows(true);
     } else if (f.rows_ && f.rows_->active()) f.rows_->refresh();
     f.showHeaderTexts();
 }
