@@ -783,6 +783,9 @@ void InstallBookkeepingDocumentLinks() {
     l.GenEntries = [](TShop& Shop, const std::vector<int>& IdDocs, std::string& Error) {
         return Shop.Service<TcsShopGenOper>().GenOperAuto(IdDocs, Error);
     };
+    l.GenEntriesWhere = [](TShop& Shop, const std::string& Condition) {
+        return Shop.Service<TcsShopGenOper>().GenOper(Condition, nullptr, nullptr);
+    };
 }
 
 std::vector<qx::modules::DocumentStep> BookkeepingDocumentSteps() {

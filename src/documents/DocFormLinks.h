@@ -5,6 +5,7 @@
 // these links, which the form's module sets when the program starts. A link
 // left empty means the program has no document form; the callers say so.
 
+#include "core/data/Currency.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 
@@ -58,6 +59,12 @@ public:
     virtual void UnionRows() = 0;
     // The rows and the totals read again.
     virtual void RefreshRows() = 0;
+    // The document's discount given to its rows: Percent off the kind's
+    // price column, or Summa spread over the rows. False with Error when the
+    // rows cannot take it (the document is only viewed, the kind names no
+    // price column); the rows are then as they were.
+    virtual bool CalcDiscount(double Percent, std::string& Error) = 0;
+    virtual bool CalcDiscountBySumma(Currency Summa, std::string& Error) = 0;
 };
 
 // The open form shown now, null when none.

@@ -6,6 +6,8 @@
 #include "documents/DocNamesRestore.h"
 #include "documents/DocBatchFunctions.h"
 #include "documents/DocReportRequests.h"
+#include "documents/OpenDocRequests.h"
+#include "documents/csShopFunctions.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/DataSections.h"
 #include "core/data/Module.h"
@@ -162,7 +164,9 @@ void QuaxelRegisterModule_documents() {
     };
     // Scripts create, fill, save and post documents through TcsDocument.
     m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});
-    m.ScriptClasses.push_back({.Name = "TInvoiceFunctions", .Install = RegisterInvoiceScriptFunctions});
+    // Orders, record locks, currencies, entries, cost price and the open
+    // document for scripts.
+    m.ScriptClasses.push_back({.Name = "TcsShopFunctions", .Install = RegisterShopScriptFunctionsOfDocuments});
     m.ScriptClasses.push_back({.Name = "TShopDocChain", .Install = RegisterDocChainScriptObject});
     m.Settings = {{"ЦЕПОЧКИ_ДОКУМЕНТОВ",
                    {{"UseDocChain", SettingKind::Flag, "false", "Использовать настройку цепочек документов"},
@@ -262,6 +266,8 @@ void QuaxelRegisterModule_documents() {
     RegisterDocBatchReportFunctions();
     // Numbers, statuses, taxes, deletion and rights for report formulas.
     RegisterDocReportRequests();
+    // The document open on screen for report formulas and scripts.
+    RegisterOpenDocRequests();
     // The documents a report's GETIDDOCLIST lets the user mark. The service
     // has no say on the list of registers of added fields.
     ReportDocIdListChooser() = [](const std::string& FilterText, const std::string&) {

@@ -560,14 +560,18 @@ public:
         u.setOwnerMark(this);
         qx::script::ClassInfo* c = u.addClass("TShopDocChain", "TComponent");
         if (!c) return;
+        // The integers and the flag take what a chain script assigns as it
+        // comes (declared Variant, so the engine does not convert first): a
+        // value that is no number stores 0, one that is no Boolean false.
         auto intProp = [&](const char* name, int TShopDocChain::*member) {
             u.addProperty(
-                c, name, "Integer",
+                c, name, "Variant",
                 [member](const Variant& s, const qx::script::ClassInfo*, const std::string&) {
                     return Variant(chainOf(s).*member);
                 },
                 [member](const Variant& s, const qx::script::ClassInfo*, const std::string&, const Variant& v) {
-                    chainOf(s).*member = static_cast<int>(qx::script::toInt(v));
+                    // Empty, Null and a text that is no number store 0.
+                    chainOf(s).*member = static_cast<int>(VarToIntSafe(v));
                 });
         };
         intProp("IdChain", &TShopDocChain::IdChain);
@@ -590,12 +594,12 @@ public:
                 chainOf(s).ErrorMessage = qx::script::toText(v);
             });
         u.addProperty(
-            c, "StopDocument", "Boolean",
+            c, "StopDocument", "Variant",
             [](const Variant& s, const qx::script::ClassInfo*, const std::string&) {
                 return Variant(chainOf(s).StopDocument);
             },
             [](const Variant& s, const qx::script::ClassInfo*, const std::string&, const Variant& v) {
-                chainOf(s).StopDocument = qx::script::toBool(v);
+                chainOf(s).StopDocument = VarToBoolSafe(v);
             });
         // The document of the current run, read only; none outside a run.
         u.addProperty(c, "Document", "TcsDocument",

@@ -60,6 +60,10 @@ struct TDocPostingLinks {
     // Generates the entries of the documents (a payment and what it pays);
     // false when a document had an error, Error set only when the run failed.
     std::function<bool(TShop&, const std::vector<int>& IdDocs, std::string& Error)> GenEntries;
+    // Generates the entries of the documents of Main that Condition (SQL
+    // over Main, e.g. "Main.Id=15") selects; false when a document had an
+    // error or the run stopped.
+    std::function<bool(TShop&, const std::string& Condition)> GenEntriesWhere;
     // ---- diagnostics ----
     // Called with the name of each step of a status change or a deletion
     // before it runs; a step that must not run raises. Empty in the program;

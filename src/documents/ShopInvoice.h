@@ -144,6 +144,3 @@ private:
     std::unique_ptr<Queries> queries_;
     std::string reservingMoves_;
 };
-
-// Registers the script functions CLOSENOACTUALINVOICE and OPENNOACTUALINVOICE.
-void RegisterInvoiceScriptFunctions();

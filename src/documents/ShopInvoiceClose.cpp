@@ -18,8 +18,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Value.h"
-#include "core/script/Registry.h"
-#include "core/script/Ops.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
@@ -379,47 +377,4 @@ bool TShopInvoice::AutoCloseOrders() {
         ShowInfoMemo(lines, "Ошибки при автозакрытии заказов");
     }
     return AutoCloseErrors.empty();
-}
-
-// ---- script functions ---------------------------------------------------------------------
-
-namespace {
-
-class TInvoiceFunctions : public qx::script::Module {
-public:
-    explicit TInvoiceFunctions(qx::script::Unit& u) {
-        u.setOwnerMark(this);
-        auto run = [](bool Close, std::vector<Variant>& a) {
-            std::string error;
-            bool ok = false;
-            if (!MainShop)
-                error = "Нет соединения с базой данных";
-            else {
-                TShopInvoice& orders = MainShop->Service<TShopInvoice>();
-                const int id = int(qx::script::toInt(a.at(0)));
-                ok = Close ? orders.CloseOrder(id, error) : orders.ReopenOrder(id, error);
-            }
-            a.at(1) = Variant(error);
-            return Variant(ok);
-        };
-        u.addFunction(
-            "function CLOSENOACTUALINVOICE(IdDoc: Integer; var ErrText: String): Boolean",
-            [run](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
-                return run(true, a);
-            },
-            "Работа с данными", "Закрывает заказ как неактуальный");
-        u.addFunction(
-            "function OPENNOACTUALINVOICE(IdDoc: Integer; var ErrText: String): Boolean",
-            [run](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
-                return run(false, a);
-            },
-            "Работа с данными", "Открывает закрытый как неактуальный заказ");
-    }
-};
-
-} // namespace
-
-void RegisterInvoiceScriptFunctions() {
-    qx::script::registerModuleClass("TInvoiceFunctions",
-                                    [](qx::script::Unit& u) { return std::make_unique<TInvoiceFunctions>(u); });
 }

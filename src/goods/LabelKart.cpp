@@ -1261,12 +1261,12 @@ public:
     explicit TLabelKartFunctions(qx::script::Unit& u) {
         u.setOwnerMark(this);
         u.addFunction(
-            "function EDITLABEL(IdLabel: Integer; CategoryFilter: String; CheckRights: Boolean): Boolean",
+            "function EditLabel(IdLabel: Integer; LabelCategories: string; CheckRights: Boolean): Boolean",
             [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
                 return Variant(EditLabelById(int(qx::script::toInt(a.at(0))), qx::script::toText(a.at(1)),
                                              a.at(2).asBoolOr(false)));
             },
-            "Работа с данными", "Открывает карточку ТМЦ для редактирования");
+            "Работа с документами", "Редактирование карточки ТМЦ");
         u.addFunction(
             "function REPAIRLABELFULLNAME(IdLabel: Integer): Boolean",
             [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {

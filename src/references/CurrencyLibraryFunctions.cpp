@@ -18,25 +18,20 @@ double number(const Args& A, size_t I) { return qx::script::toFloat(L::Arg(A, I)
 int id(const Args& A, size_t I) { return static_cast<int>(qx::script::toInt(L::Arg(A, I))); }
 TDateTime date(const Args& A, size_t I) { return qx::script::toDate(L::Arg(A, I)); }
 
-// The business object's currencies; without it, a service of the program's
-// connection for this call.
-void withCurrency(const std::function<double(TcsCurrency&)>& Work, Variant& Value) {
-    if (MainShop && MainShop->csCurrency) {
-        Value = Variant(Work(*MainShop->csCurrency));
-        return;
-    }
-    TcsCurrency own(MainShop ? MainShop->Connection().Name() : std::string("RADerovi"));
-    own.LoadMainCurrency();
-    Value = Variant(Work(own));
-}
-
 void install(const char* Name, std::function<double(TcsCurrency&, const Args&)> F) {
     L::RegisterLibraryFunction(Name, [F](L&, Args& A, Variant& Value) {
-        withCurrency([&](TcsCurrency& C) { return F(C, A); }, Value);
+        Value = Variant(WithProgramCurrency([&](TcsCurrency& C) { return F(C, A); }));
     });
 }
 
 } // namespace
+
+double WithProgramCurrency(const std::function<double(TcsCurrency&)>& Work) {
+    if (MainShop && MainShop->csCurrency) return Work(*MainShop->csCurrency);
+    TcsCurrency own(MainShop ? MainShop->Connection().Name() : std::string("RADerovi"));
+    own.LoadMainCurrency();
+    return Work(own);
+}
 
 void InstallCurrencyLibraryFunctions() {
     static bool installed = false;

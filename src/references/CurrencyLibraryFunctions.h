@@ -19,5 +19,14 @@
 // text put into it. A conversion that cannot be made (no rate, a formula
 // that fails) raises to the engine.
 
+#include <functional>
+
+class TcsCurrency;
+
 // Installs the functions into the library; once.
 void InstallCurrencyLibraryFunctions();
+
+// Runs Work on the business object's currencies; without them, on a
+// currency service of the program's connection made for this call. What
+// Work raises reaches the caller.
+double WithProgramCurrency(const std::function<double(TcsCurrency&)>& Work);

@@ -7,6 +7,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "core/script/Registry.h"
+#include "core/script/Script.h"
 #include "support/TempDir.h"
 #include "trade/core/ShopScriptFunctions.h"
 
@@ -228,6 +229,45 @@ TEST_F(ShopDocChainTest, DefinitionsAreWrittenOnce) {
     EXPECT_EQ(one("SELECT COUNT(*) FROM DefineSprInAnyTable"), tables);
     EXPECT_EQ(one("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'DOCCHAINASK' AND IsVirtual = 1"), 1);
     EXPECT_EQ(one("SELECT COUNT(*) FROM DefineAnySpr WHERE TableName = 'LISTSCRIPTS'"), 1);
+}
+
+// A chain script's writes: an integer that is empty or no number stores 0,
+// an empty StopDocument false; Document cannot be assigned and is empty
+// outside a run.
+TEST_F(ShopDocChainTest, ScriptWritesOfTheChainTakeWhatIsNoNumberAsZero) {
+    RegisterDocChainScriptObject();
+    qx::script::resetGlobalUnit();
+    struct Case {
+        const char* assignment;
+        int idMain;
+        bool stop;
+    } cases[] = {
+        {"ShopDocChain.IdMain := 'abc';", 0, true},
+        {"ShopDocChain.IdMain := '';", 0, true},
+        {"ShopDocChain.IdMain := Null;", 0, true},
+        {"ShopDocChain.IdMain := '15';", 15, true},
+        {"ShopDocChain.StopDocument := '';", 7, false},
+        {"ShopDocChain.StopDocument := Null;", 7, false},
+        {"ShopDocChain.StopDocument := True;", 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        chain->IdMain = 7;
+        chain->StopDocument = true;
+        qx::script::Script s;
+        s.setText(std::string("begin ") + c.assignment + " Empty := ShopDocChain.Document = nil; end.");
+        s.setVariable("Empty", Variant(false));
+        ASSERT_TRUE(s.compile()) << s.errorMessage();
+        s.execute();
+        EXPECT_EQ(chain->IdMain, c.idMain);
+        EXPECT_EQ(chain->StopDocument, c.stop);
+        EXPECT_TRUE(s.variable("Empty").toBool());
+    }
+    qx::script::Script s;
+    s.setText("begin ShopDocChain.Document := nil; end.");
+    EXPECT_FALSE(s.compile());
+    qx::script::unregisterModuleClass("TShopDocChain");
+    qx::script::resetGlobalUnit();
 }
 
 } // namespace

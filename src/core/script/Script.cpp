@@ -8,6 +8,7 @@
 #include "core/script/Events.h"
 #include "core/script/Lexer.h"
 #include "core/script/Ops.h"
+#include "core/script/ScriptObjects.h"
 
 namespace qx::script {
 
@@ -468,6 +469,16 @@ void Script::resetBindings() {
     auto list = std::move(bindings_);
     bindings_.clear();
     for (auto& b : list) b->reset();
+}
+
+bool handlingScriptException(std::string& message) {
+    const Exec* x = rt::currentExec();
+    if (!x || x->handling.empty()) return false;
+    const Exec::Handling& h = x->handling.back();
+    // An "on E:" handler may have changed the message of its object.
+    if (h.object) message = h.object->message;
+    else message = h.error ? h.error->what() : std::string();
+    return true;
 }
 
 } // namespace qx::script

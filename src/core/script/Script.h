@@ -172,4 +172,9 @@ private:
     std::vector<std::shared_ptr<EventBinding>> bindings_;
 };
 
+// For host functions: whether the script running in this thread is inside
+// the except part of a try block, and the message of the exception it
+// handles there (the innermost one).
+bool handlingScriptException(std::string& message);
+
 } // namespace qx::script

@@ -647,6 +647,13 @@ public:
     void RefreshSkidkaNote();
     // The running totals read again from the rows.
     void RecountTotals();
+    // A discount given to the card's own rows (a card without a document
+    // form under it): Percent off the kind's discount column, or Summa
+    // spread over the rows; every row or none. False with Error.
+    bool ApplyDocumentDiscount(double Percent, Currency Summa, std::string& Error);
+    // The rows, totals, sums and the discount note shown again after the
+    // rows changed under the card.
+    void ShowRowsAgain();
     qx::ui::MenuItem* itemSelectDiscount = nullptr;
     // The form's discount dialog over the card's rows (UseSkidka 1).
     bool itemSkidkaClick();

@@ -48,6 +48,25 @@ public:
         card_.RecountTotals();
         card_.RefreshSumma();
     }
+    // The card shows the document form's rows: the form gives them the
+    // discount; a card of its own gives it to its rows itself.
+    bool CalcDiscount(double Percent, std::string& Error) override {
+        const bool done = outer_ ? outer_->CalcDiscount(Percent, Error)
+                                 : card_.ApplyDocumentDiscount(Percent, Currency(), Error);
+        if (done) {
+            card_.DocMove.PercentDiscount = Percent;
+            card_.DocMove.DiscountBaseSum = Currency();
+        }
+        card_.ShowRowsAgain();
+        return done;
+    }
+    bool CalcDiscountBySumma(Currency Summa, std::string& Error) override {
+        const bool done = outer_ ? outer_->CalcDiscountBySumma(Summa, Error)
+                                 : card_.ApplyDocumentDiscount(card_.DocMove.PercentDiscount, Summa, Error);
+        if (done) card_.DocMove.DiscountBaseSum = Summa;
+        card_.ShowRowsAgain();
+        return done;
+    }
 
 private:
     TfrmDocLargeKart& card_;
@@ -192,6 +211,45 @@ bool TfrmDocLargeKart::itemSelectDiscountClick() {
     }
     RefreshSkidkaNote();
     return done;
+}
+
+bool TfrmDocLargeKart::ApplyDocumentDiscount(double Percent, Currency Summa, std::string& Error) {
+    if (!tblDoc || !tblDoc->active() || !Shop) {
+        Error = "Накладная открыта только для чтения";
+        return false;
+    }
+    Moves move = DocMove;
+    move.PercentDiscount = Percent;
+    move.DiscountBaseSum = Summa;
+    // Every row gets the discount, or none does.
+    qx::db::LocalDatabase& local = tblDoc->database();
+    const bool own = !local.inTransaction() && !tblDoc->tableName().empty();
+    try {
+        if (own) local.startTransaction({tblDoc->tableName()});
+        ShopDocOf(*Shop).CalcDiscountInRows(*tblDoc, move, DateDoc, IsNP, move.DiscountPriceColumn, Percent, 0, nullptr,
+                                            IdCurrencyDoc, CursDoc, CalcNDS, "");
+        if (own) local.commit();
+    } catch (const std::exception& e) {
+        if (tblDoc->state() != qx::db::DataSetState::Browse) tblDoc->cancel();
+        if (own && local.inTransaction()) local.rollback();
+        Error = e.what();
+        return false;
+    }
+    DocMove = move;
+    IsRowsChanged = true;
+    return true;
+}
+
+void TfrmDocLargeKart::ShowRowsAgain() {
+    if (!tblDoc || !tblDoc->active()) return;
+    const int keep = CurrentIdLabel();
+    tblDoc->refresh();
+    RebuildDocRowMap();
+    RecountTotals();
+    RefreshSumma();
+    RefreshGridDocRow();
+    if (keep > 0) qLabel.locate(Fields.FieldIdLabel, qx::db::Value(keep));
+    RefreshSkidkaNote();
 }
 
 bool TfrmDocLargeKart::itemSkidkaClick() {

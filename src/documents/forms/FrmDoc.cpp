@@ -758,11 +758,38 @@ void TfrmDoc::OpenForm::RecalcTaxes() {
 
 void TfrmDoc::OpenForm::RefreshRows() {
     if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active()) {
-        // Rows a card added get their goods' own fields.
-        f.fillLabelFieldColumns(*f.Document->LocalTable());
         f.Document->LocalTable()->refresh();
+        // Rows a card or a script changed are counted again; rows a card
+        // added get their goods' own fields.
+        f.RefreshRows(true);
     } else if (f.rows_ && f.rows_->active()) f.rows_->refresh();
     f.showHeaderTexts();
+}
+
+bool TfrmDoc::OpenForm::discount(const std::function<void()>& Run, std::string& Error) {
+    if (!f.canEditRows()) {
+        Error = "Накладная открыта только для чтения";
+        return false;
+    }
+    try {
+        Run();
+    } catch (const std::exception& e) {
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        if (rowEditing(t)) t.cancel();
+        f.showHeaderTexts();
+        Error = e.what();
+        return false;
+    }
+    RefreshRows();
+    return true;
+}
+
+bool TfrmDoc::OpenForm::CalcDiscount(double Percent, std::string& Error) {
+    return discount([this, Percent] { f.CalcDiscountByPercent(Percent); }, Error);
+}
+
+bool TfrmDoc::OpenForm::CalcDiscountBySumma(Currency Summa, std::string& Error) {
+    return discount([this, Summa] { f.CalcDiscountBySumma(Summa); }, Error);
 }
 
 // Commands whose windows sit above the form: available in the modes that

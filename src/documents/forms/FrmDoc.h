@@ -1139,8 +1139,13 @@ private:
         void RecalcTaxes() override;
         void UnionRows() override { f.UnionRows(); }
         void RefreshRows() override;
+        bool CalcDiscount(double Percent, std::string& Error) override;
+        bool CalcDiscountBySumma(Currency Summa, std::string& Error) override;
 
     private:
+        // Runs a discount on the rows; the row being edited is given up
+        // when the run fails.
+        bool discount(const std::function<void()>& Run, std::string& Error);
         TfrmDoc& f;
     };
     OpenForm openForm_{*this};

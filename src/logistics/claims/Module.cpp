@@ -2,11 +2,48 @@
 // document, the documents formed from it, and its deletion.
 
 #include "core/data/Module.h"
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
 #include "documents/Reestr.h"
 #include "logistics/claims/ClaimsSchema.h"
 #include "logistics/claims/Pretension.h"
 #include "references/AnyTableRoutes.h"
 #include "trade/core/Shop.h"
+
+namespace {
+
+// The claim windows for scripts, as the register's button opens them.
+class TPretensionFunctions : public qx::script::Module {
+public:
+    explicit TPretensionFunctions(qx::script::Unit& u) {
+        u.setOwnerMark(this);
+        using Args = std::vector<Variant>;
+        auto idAndMode = [](const Args& a, int& Id, int& Mode) {
+            Id = static_cast<int>(qx::script::toInt(a.at(0)));
+            Mode = static_cast<int>(qx::script::toInt(a.at(1)));
+        };
+        u.addFunction(
+            "procedure ShowPretension(IdDoc : Integer; DocMode: Integer)",
+            [idAndMode](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+                int id = 0, mode = 0;
+                idAndMode(a, id, mode);
+                ShowPretension(id, mode);
+                return Variant();
+            },
+            "Работа с документами", "Показывает документ претензию");
+        u.addFunction(
+            "procedure ShowPretensionByDoc(IdMain : Integer; DocMode: Integer)",
+            [idAndMode](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+                int id = 0, mode = 0;
+                idAndMode(a, id, mode);
+                ShowPretensionByDoc(id, mode);
+                return Variant();
+            },
+            "Работа с документами", "Показывает претензию по документу основанию");
+    }
+};
+
+} // namespace
 
 void QuaxelRegisterModule_logistics_claims() {
     using namespace qx::modules;
@@ -38,5 +75,10 @@ void QuaxelRegisterModule_logistics_claims() {
             return DeletePretension(Id, false, Error);
         });
     }});
+    m.ScriptClasses.push_back({.Name = "TPretensionFunctions", .Install = [] {
+                                   qx::script::registerModuleClass("TPretensionFunctions", [](qx::script::Unit& u) {
+                                       return std::make_unique<TPretensionFunctions>(u);
+                                   });
+                               }});
     RegisterModule(std::move(m));
 }

@@ -6,7 +6,10 @@
 #include "logistics/claims/PretensionAddLabel.h"
 
 #include "documents/ReestrCommandsFixture.h"
+#include "core/data/Module.h"
 #include "core/data/csBDEQuery.h"
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/ButtonControls.h"
@@ -382,6 +385,41 @@ TEST_F(PretensionTest, TheRegistersButtonOpensTheDocumentsClaim) {
     EXPECT_EQ(w->DocMode, pmView);
     EXPECT_EQ(w->qRows.recordCount(), 1);
     EXPECT_EQ(w->lblSource->caption(), "Документ основание: № 5 от 05.03.2024, Расход");
+}
+
+// Scripts open the same windows: a document's claim, and a claim by its id.
+TEST_F(PretensionTest, ScriptsOpenTheClaimOfADocumentAndAClaimByItsId) {
+    claim(7, {{71, 50, 100, 2, 0, 1, 0}});
+    const qx::modules::Module* m = qx::modules::FindModule("logistics_claims");
+    ASSERT_NE(m, nullptr);
+    for (const qx::modules::ScriptClass& c : m->ScriptClasses) c.Install();
+    qx::script::resetGlobalUnit();
+    const auto byDoc = qx::script::globalUnit().find("ShowPretensionByDoc").function;
+    ASSERT_NE(byDoc, nullptr);
+    EXPECT_EQ(byDoc->category, "Работа с документами");
+    EXPECT_EQ(byDoc->description, "Показывает претензию по документу основанию");
+    qx::script::Script s;
+    s.setText("begin ShowPretensionByDoc(5, 1); end.");
+    ASSERT_TRUE(s.compile()) << s.errorMessage();
+    s.execute();
+    TfrmPretension* w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->IdDoc, 7);
+    EXPECT_EQ(w->DocMode, pmView);
+    w->free();
+    qx::script::Script edit;
+    edit.setText("begin ShowPretension(7, 2); end.");
+    ASSERT_TRUE(edit.compile()) << edit.errorMessage();
+    edit.execute();
+    w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->IdDoc, 7);
+    EXPECT_EQ(w->DocMode, pmEdit);
+    EXPECT_EQ(locks(), 1);
+    w->close();
+    EXPECT_EQ(locks(), 0);
+    qx::script::unregisterModuleClass("TPretensionFunctions");
+    qx::script::resetGlobalUnit();
 }
 
 } // namespace
