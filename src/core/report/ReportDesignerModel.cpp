@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/report/ReportDialog.h"
+#include "core/report/ReportQueryDataSet.h"
 #include "platform/os/TextCase.h"
 
 namespace qx::report {
@@ -890,9 +891,14 @@ std::string ReportDesignerModel::PropertyText(std::string_view name) const {
     return text;
 }
 
-bool ReportDesignerModel::SetProperty(std::string_view name, const Variant& value) {
+bool ReportDesignerModel::SetProperty(std::string_view name, const Variant& value, bool Typing) {
     auto sel = Selection();
     bool taken = false;
+    std::string key = qx::os::upperLatin(name) + "|" + std::to_string(currentPage_);
+    for (TfrView* v : sel) key += "|" + v->Name;
+    // The step of the first keystroke keeps the state before typing began.
+    const bool same = Typing && key == typingKey_ && undo_.size() == typingDepth_ && typingDepth_ > 0 && redo_.empty();
+    const std::string before = same ? undo_.back() : std::string();
     Change([&] {
         if (sel.empty()) {
             if (TfrPage* p = Page()) taken = p->SetProperty(name, value);
@@ -903,6 +909,12 @@ bool ReportDesignerModel::SetProperty(std::string_view name, const Variant& valu
             taken = v->SetProperty(name, value) || taken;
         }
     });
+    if (same && undo_.size() == typingDepth_ + 1) {
+        undo_.pop_back();
+        undo_.back() = before;
+    }
+    typingKey_ = Typing ? key : std::string();
+    typingDepth_ = undo_.size();
     return taken;
 }
 
@@ -1050,6 +1062,33 @@ TfrPreparedReport ReportDesignerModel::DesignView() const {
         add(PreparedKind::Shape, rubber, a.x, a.y, a.w, a.h);
     }
     return view;
+}
+
+std::unique_ptr<TfrReport> ReportDesignerModel::PreviewCopy(std::vector<std::string>* unbound) const {
+    auto copy = std::make_unique<TfrReport>();
+    // The program's datasets first: the template's own queries are made
+    // again from its text, and a name the program gave keeps its place.
+    for (TfrDataset* d : report_.Datasets())
+        if (!dynamic_cast<TfrQueryDataSet*>(d)) copy->AddDataset(d);
+    copy->LoadFromString(report_.SaveToString(), report_.FileName);
+    copy->FileName = report_.FileName;
+    copy->OnGetValue = report_.OnGetValue;
+    copy->OnUserFunction = report_.OnUserFunction;
+    copy->OnBeginBand = report_.OnBeginBand;
+    copy->OnEndBand = report_.OnEndBand;
+    copy->OnBeforePrint = report_.OnBeforePrint;
+    copy->OnAfterPrint = report_.OnAfterPrint;
+    for (const std::string& name : report_.ScriptVariables.Names())
+        copy->ScriptVariables.Set(name, report_.ScriptVariables.Get(name));
+    for (int i = 0; i < copy->PageCount(); ++i)
+        for (const auto& o : copy->Page(i).Objects())
+            if (auto* b = dynamic_cast<TfrBandView*>(o.get()); b && !b->DataSetName.empty() && !copy->FindDataset(b->DataSetName)) {
+                auto empty = std::make_unique<TfrUserDataset>(b->DataSetName);
+                empty->RangeEndCount = 0;
+                copy->AddDataset(std::move(empty));
+                if (unbound) unbound->push_back(b->DataSetName);
+            }
+    return copy;
 }
 
 void ReportDesignerModel::RunTool(const TfrTool& tool) {

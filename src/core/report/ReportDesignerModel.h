@@ -163,7 +163,9 @@ public:
     std::string PropertyText(std::string_view name) const;
     // Sets the property on every selected object (or the page): one undo
     // step; false when no object took it.
-    bool SetProperty(std::string_view name, const Variant& value);
+    // Typing (Typing on) into the same property of the same objects again
+    // and again stays one step.
+    bool SetProperty(std::string_view name, const Variant& value, bool Typing = false);
     // Runs the editor of a property on the first selected object (one undo step).
     bool RunPropertyEditor(std::string_view name);
     // Runs the kind's in-place editor of the object (a double click).
@@ -182,6 +184,13 @@ public:
     // the bands with their captions, the objects with their unexpanded
     // texts, the handles of the selection and the rubber band.
     TfrPreparedReport DesignView() const;
+
+    // ---- preview
+    // A copy of the report to run for the designer's preview: the datasets
+    // and handlers the program gave the report, and for every dataset a
+    // band names that nobody gave, an empty one (named in `unbound`), so
+    // a print form opened without its document still shows its layout.
+    std::unique_ptr<TfrReport> PreviewCopy(std::vector<std::string>* unbound = nullptr) const;
 
     // ---- tools of the tools menu, each one undo step on the current page
     void RunTool(const TfrTool& tool);
@@ -227,6 +236,9 @@ private:
     std::vector<std::string> undo_, redo_;
     int changeDepth_ = 0;
     bool externalChange_ = false;
+    // The property being typed into and the undo depth its step left.
+    std::string typingKey_;
+    size_t typingDepth_ = 0;
     std::string changeStart_;
     bool modified_ = false;
 
