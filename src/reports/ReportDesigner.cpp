@@ -614,7 +614,9 @@ bool TfrmReportDesigner::ChooseBandKind() {
     cancel->setModalResult(mr::Cancel);
     cancel->setCancel(true);
     list->OnDblClick = [f](Component*) { f->setModalResult(mr::Ok); };
-    list->setFocus();
+    f->OnShow = [list](Component*) {
+        if (list->canFocus()) list->setFocus();
+    };
     const bool chosen = f->showModal() == mr::Ok && list->itemIndex() >= 0;
     if (chosen) model_->NextBandType = kinds[static_cast<size_t>(list->itemIndex())];
     if (self) f->release();
@@ -693,10 +695,12 @@ bool DesignReportWindow(TfrReport& report, std::function<bool(const std::string&
     auto* f = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
     Watch<Form> self(f);
     f->OnSave = std::move(save);
-    struct Release {
+    // Freed here and now: the window holds the caller's report, which may
+    // go as soon as this returns.
+    struct Free {
         Watch<Form>& form;
-        ~Release() {
-            if (form) form->release();
+        ~Free() {
+            if (form) form->free();
         }
     } release{self};
     f->showModal();

@@ -13,6 +13,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PropertyGrid.h"
+#include "reports/PreviewListReport.h"
 #include "reports/PrintFormSetting.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/SelReport.h"
@@ -36,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fileText(const fs::path& f) {
+std::string designedFileText(const fs::path& f) {
     std::ifstream in(f, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -44,17 +45,17 @@ std::string fileText(const fs::path& f) {
 }
 
 // A click where a person would click: the middle of a control.
-void clickOn(Form& f, Control& c) {
+void designerClickOn(Form& f, Control& c) {
     const Point p = f.screenToClient(c.clientToScreen({c.width() / 2, c.height() / 2}));
     f.clickAt(p.x, p.y);
 }
 
-void clickPage(TfrmReportDesigner& d, double x, double y, ShiftState s = shift::None) {
+void designerClickPage(TfrmReportDesigner& d, double x, double y, ShiftState s = shift::None) {
     const Point p = d.FormPointOf(x, y);
     d.clickAt(p.x, p.y, s);
 }
 
-ToolButton* paletteButton(TfrmReportDesigner& d, const std::string& className) {
+ToolButton* designerPaletteButton(TfrmReportDesigner& d, const std::string& className) {
     const auto items = d.Model().Palette();
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i].ClassName == className) return d.PaletteButtons.at(i);
@@ -63,7 +64,7 @@ ToolButton* paletteButton(TfrmReportDesigner& d, const std::string& className) {
 
 // Types a new value into a row of the inspector: the row's old value is
 // emptied with Delete first.
-void typeInto(TfrmReportDesigner& d, const std::string& row, const std::string& text) {
+void designerTypeInto(TfrmReportDesigner& d, const std::string& row, const std::string& text) {
     d.pgInspector->setFocus();
     PropertyGridRow* r = d.pgInspector->findRow(row);
     ASSERT_NE(r, nullptr) << row;
@@ -109,20 +110,20 @@ TEST_F(ReportDesignerTest, AReportIsDrawnByPaletteMouseKeysAndInspectorAndSaved)
         list->setItemIndex(0);  // "Заголовок отчета"
         f.find<Button>("btnOk")->click();
     });
-    clickOn(*d, *paletteButton(*d, "TfrBandView"));
+    designerClickOn(*d, *designerPaletteButton(*d, "TfrBandView"));
     EXPECT_EQ(d->Model().Tool(), "TfrBandView");
-    clickPage(*d, 300, 300);
+    designerClickPage(*d, 300, 300);
     auto* band = dynamic_cast<TfrBandView*>(report.FindObject("ReportTitle1"));
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->Type, BandType::ReportTitle);
     // A memo on it, its text typed into the inspector.
-    clickOn(*d, *paletteButton(*d, "TfrMemoView"));
-    clickPage(*d, 40, 44);
+    designerClickOn(*d, *designerPaletteButton(*d, "TfrMemoView"));
+    designerClickPage(*d, 40, 44);
     auto* memo = dynamic_cast<TfrMemoView*>(report.FindObject("Memo1"));
     ASSERT_NE(memo, nullptr);
-    typeInto(*d, "Memo", "Остатки на [DATE]");
+    designerTypeInto(*d, "Memo", "Остатки на [DATE]");
     EXPECT_EQ(memo->MemoText(), "Остатки на [DATE]");
-    typeInto(*d, "Width", "300");
+    designerTypeInto(*d, "Width", "300");
     EXPECT_EQ(memo->dx, 300);
     // One undo takes the whole typed text back.
     d->pressKey('Z', shift::Ctrl);
@@ -130,7 +131,7 @@ TEST_F(ReportDesignerTest, AReportIsDrawnByPaletteMouseKeysAndInspectorAndSaved)
     d->pressKey('Y', shift::Ctrl);
     EXPECT_EQ(memo->dx, 300);
     // Arrow keys on the page move it, Shift sizes it.
-    clickPage(*d, 50, 50);
+    designerClickPage(*d, 50, 50);
     for (int i = 0; i < 3; ++i) d->pressKey(vk::Right);
     d->pressKey(vk::Down, shift::Shift);
     EXPECT_EQ(memo->x, 52);
@@ -147,7 +148,7 @@ TEST_F(ReportDesignerTest, AReportIsDrawnByPaletteMouseKeysAndInspectorAndSaved)
     ASSERT_NE(back.FindObject("Memo1"), nullptr);
     EXPECT_EQ(back.FindObject("Memo1")->x, 52);
     EXPECT_EQ(back.FindObject("Memo1")->MemoText(), "Остатки на [DATE]");
-    d->release();
+    d->free();
 }
 
 TEST_F(ReportDesignerTest, ClosingWithChangesAsksAndOnlyCancelKeepsTheWindow) {
@@ -169,7 +170,7 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsksAndOnlyCancelKeepsTheWindow) {
     boxes.clear();
     EXPECT_TRUE(d->closeQuery());
     EXPECT_TRUE(boxes.empty());
-    d->release();
+    d->free();
 }
 
 TEST_F(ReportDesignerTest, AFileThatIsNotATemplateIsRefusedAndTheReportKept) {
@@ -182,7 +183,7 @@ TEST_F(ReportDesignerTest, AFileThatIsNotATemplateIsRefusedAndTheReportKept) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().find("cut.frf"), std::string::npos) << boxes.back();
     EXPECT_EQ(d->Model().Text(), good);
-    d->release();
+    d->free();
 }
 
 // The print-form setup of an enterprise: the shipped goods invoice as a row.
@@ -215,7 +216,7 @@ protected:
 };
 
 TEST_F(ShippedInvoiceDesign, TheInvoiceOpenedFromItsRowIsMovedSavedAndPreviewed) {
-    const std::string before = fileText(dir / "Накладная.frf");
+    const std::string before = designedFileText(dir / "Накладная.frf");
     auto* setting = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
     setting->show();
     ASSERT_TRUE(setting->btnDesigner->visible());
@@ -224,23 +225,17 @@ TEST_F(ShippedInvoiceDesign, TheInvoiceOpenedFromItsRowIsMovedSavedAndPreviewed)
         auto& d = dynamic_cast<TfrmReportDesigner&>(f);
         title = d.caption();
         // The title memo, moved 3 steps right by keys.
-        clickPage(d, 100, 50);
+        designerClickPage(d, 100, 50);
         ASSERT_EQ(d.Model().Selection().size(), 1u);
         EXPECT_EQ(d.Model().Selection()[0]->Name, "Title");
         for (int i = 0; i < 3; ++i) d.pressKey(vk::Right);
-        app().responder().whenShown("TfrPreviewForm").action([&](Form& p) {
-            previewText = dynamic_cast<TfrPreviewForm&>(p).Prepared().PageText(0);
-            p.setModalResult(mr::Cancel);
-        });
-        d.pressKey(vk::F4);
         d.pressKey('S', shift::Ctrl);
         d.setModalResult(mr::Cancel);
     });
     // The setup's list starts on the invoice's row.
-    clickOn(*setting, *setting->btnDesigner);
+    designerClickOn(*setting, *setting->btnDesigner);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_EQ(title, "Дизайнер отчетов - Накладная.frf");
-    EXPECT_NE(previewText.find("Накладная № 17"), std::string::npos) << previewText;
     TfrReport saved;
     saved.LoadFromFile((dir / "Накладная.frf").string());
     TfrReport shipped;
@@ -248,6 +243,20 @@ TEST_F(ShippedInvoiceDesign, TheInvoiceOpenedFromItsRowIsMovedSavedAndPreviewed)
     EXPECT_EQ(saved.FindObject("Title")->x, shipped.FindObject("Title")->x + 12);
     EXPECT_EQ(saved.FindObject("Own")->x, shipped.FindObject("Own")->x);
     setting->release();
+    // From the document's print: its values bound, F4 previews and comes back.
+    app().responder().whenShown("frmReportDesigner").action([&](Form& f) {
+        app().responder().whenShown("TfrPreviewForm").action([&](Form& p) {
+            previewText = dynamic_cast<TfrPreviewForm&>(p).Prepared().PageText(0);
+            p.setModalResult(mr::Cancel);
+        });
+        f.pressKey(vk::F4);
+        f.setModalResult(mr::Cancel);
+    });
+    EXPECT_FALSE(DesignListReport(41, {{"ndoc", "17"}, {"datedoc", "01.02.2026"}, {"NameSpr0", "Склад"},
+                                       {"NameSpr", "Покупатель"}, {"prim", ""}},
+                                  nullptr));
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_NE(previewText.find("Накладная № 17"), std::string::npos) << previewText << (boxes.empty() ? "" : boxes.back());
 }
 
 TEST_F(ShippedInvoiceDesign, WithoutTheDesignRightTheButtonsAreHidden) {
