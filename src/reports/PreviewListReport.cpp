@@ -8,7 +8,11 @@
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
 #include "core/report/ReportDataset.h"
+#include "core/report/ReportRender.h"
+#include "reports/ReportDesigner.h"
 #include "reports/SelReport.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,6 +102,26 @@ bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& V
 }
 
 bool PreviewListReportModal(int ReportId) { return previewListReport(ReportId, {}, nullptr, true); }
+
+bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {
+    const TUser* user = MainShop ? MainShop->User : nullptr;
+    if (!user || !user->HasRight(3, 380)) {
+        ShowWarning("Уточните свои права у администратора");
+        return false;
+    }
+    qx::report::TfrReport report;
+    if (loadListReport(ReportId, Variables, Rows, report) != LoadResult::Loaded) return false;
+    const std::string file = report.FileName;
+    return DesignReportWindow(report, [file](const std::string& text) {
+        try {
+            qx::report::WriteWholeFile(file, text);
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+            return false;
+        }
+        return true;
+    });
+}
 
 bool PrepareListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
                        qx::report::TfrPreparedReport& Into, std::string& Title) {

@@ -26,6 +26,11 @@ bool PreviewListReportModal(int ReportId);
 // The report straight to the print dialog, without the preview window.
 bool PrintListReportNoPreview(int ReportId);
 
+// The row's template in the report designer with the caller's variables
+// and rows bound as for its preview; Save writes the template file. Needs
+// the design right; true when the template was saved.
+bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows);
+
 // The report of a row built into Into, without a preview (the combined
 // preview of several reports); false (told) when it cannot be built.
 bool PrepareListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,

@@ -170,7 +170,14 @@ TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     btnGlobalVariables->setHint("Cистемные переменные");
     btnGlobalVariables->setShowHint(true);
     btnGlobalVariables->OnClick = [this](Component*) { ShowGlobalVariables(); };
-    tbSetting->setVisible(bool(commonVariablesOpener()));
+    btnGlobalVariables->setVisible(bool(commonVariablesOpener()));
+    // The designer of the current row, for holders of the design right.
+    btnDesigner = tbSetting->addButton("btnDesigner", "Дизайнер");
+    btnDesigner->setHint("Вызов дизайнера отчета");
+    btnDesigner->setShowHint(true);
+    btnDesigner->OnClick = [this](Component*) { DesignCurrent(); };
+    btnDesigner->setVisible(MainShop && MainShop->User && MainShop->User->HasRight(3, 380));
+    tbSetting->setVisible(btnGlobalVariables->visible() || btnDesigner->visible());
 
     stbHints = add<StatusBar>("stbHints");
     stbHints->setAlign(Align::Bottom);
@@ -325,8 +332,31 @@ void TfrmPrintFormSetting::SetShowUsers(bool On) {
     }
 }
 
+bool TfrmPrintFormSetting::DesignCurrent() {
+    if (!btnDesigner->visible() || !btnDesigner->enabled() || !qListReport.active() || qListReport.isEmpty()) return false;
+    const int id = CurrentId();
+    if (id < 1) return false;
+    TcsReport* manager = MainReport();
+    if (!manager) return false;
+    // The designer opens modally; its preview is modal too.
+    const bool modal = manager->ModalPreview;
+    manager->ModalPreview = false;
+    bool done = false;
+    try {
+        done = manager->DesignReport(id);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    manager->ModalPreview = modal;
+    return done;
+}
+
 void TfrmPrintFormSetting::FollowRow() {
     if (!qListReport.active()) return;
+    if (btnDesigner && !qListReport.isEmpty()) {
+        const int kind = qx::db::intOf(qListReport, "TypeReport");
+        btnDesigner->setEnabled(kind != 4 && kind != 5);
+    }
     if (showUsers_) {
         if (!users_) {
             users_ = make<TfrmUsersRight>("frmUsersRight");

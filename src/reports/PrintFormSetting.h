@@ -140,6 +140,10 @@ public:
     qx::ui::Form* ShowGlobalVariables();
     qx::ui::ToolBar* tbSetting = nullptr;
     qx::ui::ToolButton* btnGlobalVariables = nullptr;
+    // "Дизайнер": the current row's template in the report designer (shown
+    // with the design right; disabled on dialog and script rows).
+    qx::ui::ToolButton* btnDesigner = nullptr;
+    bool DesignCurrent();
     qx::ui::MenuItem* miGlobalVariables = nullptr;
     // Marks the rows of a comma list; the counter follows.
     void MarkList(const std::string& IdList);

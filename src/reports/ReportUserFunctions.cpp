@@ -98,6 +98,16 @@ auto withManager(F&& Work) {
     return Work(own);
 }
 
+// One id: that report in the designer (with its rights check); several
+// ids: the user chooses which.
+void designReports(const std::string& Ids) {
+    withManager([&](TcsReport& manager) {
+        if (Ids.find(',') == std::string::npos) manager.DesignReport(toId(Ids));
+        else manager.DesignReports(Ids);
+        return true;
+    });
+}
+
 } // namespace
 
 bool CheckReportRight(const TUser* User, int Id, bool Verbose) {
@@ -150,7 +160,7 @@ bool ReportUserFunction(const std::string& Name, std::vector<::Variant>& Args, :
     } else if (name == "FR_DESIGNREPORT") {
         const TUser* user = currentUser();
         if (!user || !user->HasRight(3, 380)) ShowWarning("Уточните свои права у администратора");
-        else ShowWarning("Редактор отчетов в этой версии программы не подключен");
+        else designReports(argText(Args, 0));
     } else {
         return false;
     }

@@ -309,14 +309,15 @@ const TUser* currentUser() { return MainShop ? MainShop->User : nullptr; }
 
 bool hasDesignRight() { return currentUser() && currentUser()->HasRight(3, 380); }
 
-void designReport(int, int TypeReport, const std::string& FileName) {
+void designReport(int Id, int TypeReport, const std::string& FileName) {
     // A script row opens its script in the script editor, when the program has one.
     TcsReport* manager = MainReport();
     if (TypeReport == 5 && manager && manager->onDesignScript) {
         manager->onDesignScript(TcsReport::IdOfFileName(FileName));
         return;
     }
-    ShowWarning("Редактор отчетов в этой версии программы не подключен");
+    if (manager) manager->DesignReport(Id);
+    else ShowWarning("Редактор отчетов в этой версии программы не подключен");
 }
 
 std::vector<int> idsOfText(const std::string& text) {

@@ -19,8 +19,10 @@
 #include "core/report/ReportFunctions.h"
 #include "core/report/ReportMail.h"
 #include "core/report/ReportPrint.h"
+#include "core/report/ReportRender.h"
 #include "reports/PreviewListReport.h"
 #include "reports/ReportBatchCommands.h"
+#include "reports/ReportDesigner.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/SelReport.h"
 #include "reports/TcsFunctionLibrary.h"
@@ -305,8 +307,8 @@ void TcsReport::runLoaded(const Row& row, int Action) {
             }
         }
     case 1:
-        ClearTemplateCache();
-        ShowWarning("Редактор отчетов в этой версии программы не подключен");
+        loadReport(row, false);
+        designLoaded();
         return;
     case 3: loadReport(row, true); ExportToText(); return;
     case 12: loadReport(row, true); ExportToXLS(); return;
@@ -350,7 +352,8 @@ void TcsReport::runRow(const Row& row, int action) {
         const std::string file = templateFile(row);
         if (file.empty() || !fs::exists(file)) {
             ShowInfo("Файл " + (file.empty() ? row.FileName : file) + " не найден");
-            return;
+            // A design request starts the missing template from the empty one.
+            if (action != 1 || file.empty() || !createFromEmpty(file)) return;
         }
     }
     struct EndLog {
@@ -470,6 +473,43 @@ void TcsReport::PreviewReportNoCheck(int Id) {
         throw;
     }
     skipRights_ = false;
+}
+
+bool TcsReport::createFromEmpty(const std::string& file) {
+    try {
+        const fs::path empty = fs::path(reportFolder()) / "Empty.frf";
+        std::error_code ec;
+        std::string text;
+        if (fs::is_regular_file(empty, ec)) text = readFile(empty.string());
+        if (text.empty()) {
+            qx::report::TfrReport blank;
+            blank.AddPage();
+            text = blank.SaveToString();
+        }
+        fs::create_directories(fs::path(file).parent_path(), ec);
+        qx::report::WriteWholeFile(file, text);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
+void TcsReport::designLoaded() {
+    ClearTemplateCache();
+    if (!report_) return;
+    // The template goes back to the file it came from, written whole or not at all.
+    const std::string file = report_->FileName;
+    DesignReportWindow(*report_, [file](const std::string& text) {
+        try {
+            qx::report::WriteWholeFile(file, text);
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+            return false;
+        }
+        return true;
+    });
+    ClearTemplateCache();
 }
 
 bool TcsReport::DesignReport(int Id) {

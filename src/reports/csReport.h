@@ -12,9 +12,9 @@
 //   rep.PreviewReport(12);                       // or prints, by the row's kind
 //   rep.RunReportWithParam(12, "/tmp/out.txt", 3);  // text export to a file
 //
-// The program has no report designer: a design request is checked and told
-// so. Template files must lie inside the report folder (absolute paths and
-// steps up are refused).
+// A design request opens the report designer on the template, which Save
+// writes back to its file. Template files must lie inside the report folder
+// (absolute paths and steps up are refused).
 
 #include <functional>
 #include <map>
@@ -214,6 +214,11 @@ private:
     void runBatchGroup(const BatchGroup& group);
     bool prepare();
     std::string tempFolder() const;
+    // Opens the designer on the loaded report; Save writes its file.
+    void designLoaded();
+    // Writes a missing template from "Empty.frf" of the report folder (an
+    // empty report when there is none); false (told) when it cannot.
+    bool createFromEmpty(const std::string& file);
 
     std::unique_ptr<TcsFunctionLibrary> functionLibrary_;
     std::string reportPath_ = "Reports";

@@ -333,10 +333,16 @@ TEST_F(csReportTest, CachedTemplatesAreReadOnceUntilADesignRequest) {
         if (auto* p = dynamic_cast<TfrPreviewForm*>(f)) texts.push_back(p->Prepared().PageText(0));
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[1].find("Старый"), std::string::npos);
-    // The program has no designer: the request is told, the cache emptied.
+    // A design request opens the designer on the template and empties the cache.
+    std::string designed;
+    app().responder().whenShown("frmReportDesigner").action([&](Form& f) {
+        designed = f.caption();
+        f.setModalResult(mr::Cancel);
+    });
     EXPECT_TRUE(manager.DesignReport(84));
     EXPECT_EQ(manager.CachedTemplates(), 0u);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Редактор отчетов в этой версии программы не подключен"}));
+    EXPECT_EQ(designed, "Дизайнер отчетов - cached.frf");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(csReportTest, MissingOrForeignTemplatesAndHandlersOfDialogsAndScripts) {
@@ -524,6 +530,7 @@ TEST_F(csReportTest, SecondLayerTemplatesTakeTheStyleLibrary) {
     writeLibrary("20");
     ASSERT_TRUE(manager.PreviewReport(92));
     EXPECT_EQ(memo()->FontStyle.size, 14);
+    app().responder().whenShown("frmReportDesigner").result(mr::Cancel);
     manager.DesignReport(92);
     app().reset();
     ASSERT_TRUE(manager.PreviewReport(92));

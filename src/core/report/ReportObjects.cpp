@@ -257,6 +257,67 @@ void TfrView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     list.push_back({"Restrictions", frdtInteger, {}, {}});
 }
 
+namespace {
+// The look every printed kind shares in the inspector: its text or
+// expression, fill and frame.
+void addLook(std::vector<TfrPropertyInfo>& list, bool withMemo) {
+    if (withMemo) list.push_back({"Memo", frdtString, {}, {}});
+    list.push_back({"FillColor", frdtColor, {}, {}});
+    list.push_back({"FrameTyp", frdtInteger, {}, {}});
+    list.push_back({"FrameWidth", frdtSize, {}, {}});
+    list.push_back({"Stretched", frdtBoolean, {}, {}});
+}
+} // namespace
+
+void TfrMemoView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
+    TfrView::DesignProperties(list);
+    addLook(list, true);
+    list.push_back({"FontName", frdtString, {}, {}});
+    list.push_back({"FontSize", frdtInteger, {}, {}});
+    list.push_back({"FontBold", frdtBoolean, {}, {}});
+    list.push_back({"FontItalic", frdtBoolean, {}, {}});
+    list.push_back({"FontColor", frdtColor, {}, {}});
+    list.push_back({"Alignment", frdtEnum, {{"Left", 0}, {"Center", 1}, {"Right", 2}, {"Justify", 3}}, {}});
+    list.push_back({"WordWrap", frdtBoolean, {}, {}});
+    list.push_back({"Format", frdtString, {}, {}});
+}
+void TfrPictureView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
+    TfrView::DesignProperties(list);
+    addLook(list, true);
+}
+void TfrLineView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
+    TfrView::DesignProperties(list);
+    list.push_back({"FrameWidth", frdtSize, {}, {}});
+}
+void TfrShapeView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
+    TfrView::DesignProperties(list);
+    addLook(list, false);
+}
+void TfrBarCodeView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
+    TfrView::DesignProperties(list);
+    addLook(list, true);
+}
+void TfrCheckBoxView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
+    TfrView::DesignProperties(list);
+    addLook(list, true);
+}
+void TfrBandView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
+    TfrView::DesignProperties(list);
+    std::vector<std::pair<std::string, int>> kinds;
+    for (const auto& b : kBandNames)
+        if (b.type != BandType::None) kinds.emplace_back(b.name, static_cast<int>(b.type));
+    list.push_back({"BandType", frdtEnum, std::move(kinds), {}});
+    list.push_back({"DataSet", frdtString, {}, {}});
+    list.push_back({"GroupCondition", frdtString, {}, {}});
+    list.push_back({"Child", frdtString, {}, {}});
+    list.push_back({"Stretched", frdtBoolean, {}, {}});
+    list.push_back({"KeepTogether", frdtBoolean, {}, {}});
+    list.push_back({"NewPageAfter", frdtBoolean, {}, {}});
+    list.push_back({"PrintOnFirstPage", frdtBoolean, {}, {}});
+    list.push_back({"PrintOnLastPage", frdtBoolean, {}, {}});
+    list.push_back({"OutlineText", frdtString, {}, {}});
+}
+
 TfrReport* TfrView::Report() const { return Parent ? Parent->Report : nullptr; }
 
 // ---- TfrMemoView
@@ -437,6 +498,8 @@ bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
     else if (n == "NEWPAGEAFTER" || n == "FORCENEWPAGE") value = Variant(NewPageAfter);
     else if (n == "BANDTYPE") value = Variant(std::string(bandTypeName(Type)));
     else if (n == "OUTLINETEXT") value = Variant(OutlineText);
+    else if (n == "PRINTONFIRSTPAGE") value = Variant(PrintOnFirstPage);
+    else if (n == "PRINTONLASTPAGE") value = Variant(PrintOnLastPage);
     else return TfrView::GetProperty(name, value);
     return true;
 }
@@ -449,9 +512,15 @@ bool TfrBandView::SetProperty(std::string_view name, const Variant& value) {
     else if (n == "KEEPTOGETHER") KeepTogether = value.toBool();
     else if (n == "NEWPAGEAFTER" || n == "FORCENEWPAGE") NewPageAfter = value.toBool();
     else if (n == "OUTLINETEXT") OutlineText = value.toString();
+    else if (n == "PRINTONFIRSTPAGE") PrintOnFirstPage = value.toBool();
+    else if (n == "PRINTONLASTPAGE") PrintOnLastPage = value.toBool();
     else if (n == "BANDTYPE") {
         BandType t;
-        if (!bandTypeFromName(value.toString(), t)) return false;
+        // The inspector gives the kind's number, scripts its name.
+        if (const std::int64_t* k = value.asInt()) {
+            if (*k < 0 || *k >= static_cast<std::int64_t>(BandType::None)) return false;
+            t = static_cast<BandType>(*k);
+        } else if (!bandTypeFromName(value.toString(), t)) return false;
         Type = t;
     } else return TfrView::SetProperty(name, value);
     return true;
@@ -600,6 +669,7 @@ void ObjectRegistry::Register(const std::string& className, Factory factory) {
 void ObjectRegistry::Unregister(const std::string& className) {
     const std::string key = qx::os::upperLatin(className);
     factories_.erase(key);
+    designEditors_.erase(key);
     std::erase_if(addIns_, [&key](const TfrAddInObject& a) { return qx::os::upperLatin(a.ClassName) == key; });
 }
 
@@ -614,6 +684,16 @@ const TfrAddInObject* ObjectRegistry::FindAddIn(std::string_view className) cons
     for (const auto& a : addIns_)
         if (qx::os::upperLatin(a.ClassName) == key) return &a;
     return nullptr;
+}
+
+void ObjectRegistry::RegisterDesignEditor(const std::string& className, DesignEditorFn editor) {
+    designEditors_[qx::os::upperLatin(className)] = std::move(editor);
+}
+
+const ObjectRegistry::DesignEditorFn& ObjectRegistry::DesignEditor(std::string_view className) const {
+    static const DesignEditorFn none;
+    auto it = designEditors_.find(qx::os::upperLatin(className));
+    return it == designEditors_.end() ? none : it->second;
 }
 
 std::string TfrAddInObject::HintText() const { return frResourceText(Hint); }

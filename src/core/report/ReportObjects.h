@@ -182,6 +182,7 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrMemoView>(*this); }
+    void DesignProperties(std::vector<TfrPropertyInfo>& list) const override;
     std::string ScriptBase() const override { return "TfrMemoView"; }
 };
 
@@ -199,12 +200,14 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrPictureView>(*this); }
+    void DesignProperties(std::vector<TfrPropertyInfo>& list) const override;
 };
 
 class TfrLineView : public TfrView {
 public:
     std::string ClassName() const override { return "TfrLineView"; }
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrLineView>(*this); }
+    void DesignProperties(std::vector<TfrPropertyInfo>& list) const override;
 };
 
 enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle };
@@ -216,6 +219,7 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrShapeView>(*this); }
+    void DesignProperties(std::vector<TfrPropertyInfo>& list) const override;
 };
 
 enum class BarCodeKind { EAN13, EAN8, Code128, QR };
@@ -229,6 +233,7 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrBarCodeView>(*this); }
+    void DesignProperties(std::vector<TfrPropertyInfo>& list) const override;
 };
 
 // Checked when the memo's value is true or a non-zero number.
@@ -236,6 +241,7 @@ class TfrCheckBoxView : public TfrView {
 public:
     std::string ClassName() const override { return "TfrCheckBoxView"; }
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrCheckBoxView>(*this); }
+    void DesignProperties(std::vector<TfrPropertyInfo>& list) const override;
 };
 
 // Rich text: the memo holds the document's text ("[...]" parts are filled as in a memo).
@@ -265,6 +271,7 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrBandView>(*this); }
+    void DesignProperties(std::vector<TfrPropertyInfo>& list) const override;
     std::string ScriptBase() const override { return "TfrBandView"; }
 };
 
@@ -352,10 +359,18 @@ public:
     const std::vector<TfrAddInObject>& AddIns() const { return addIns_; }
     const TfrAddInObject* FindAddIn(std::string_view className) const;
 
+    // The designer's in-place editor of a kind (what a double click on an
+    // object opens), so that a new kind brings its editor along.
+    using DesignEditorFn = std::function<void(TfrDesigner& designer, TfrView& object)>;
+    void RegisterDesignEditor(const std::string& className, DesignEditorFn editor);
+    // Empty when the kind registered none.
+    const DesignEditorFn& DesignEditor(std::string_view className) const;
+
 private:
     ObjectRegistry();
     std::map<std::string, Factory> factories_;  // by upper-case class name
     std::vector<TfrAddInObject> addIns_;        // in order of registration
+    std::map<std::string, DesignEditorFn> designEditors_;  // by upper-case class name
 };
 
 // A tool of the report designer: a caption (a text or the number of an

@@ -241,6 +241,13 @@ bool TfrmDoc::DBNavigator11BtnPreview() {
     return OnPreviewReportClick(Move.PrintFormsInDoc);
 }
 
+bool TfrmDoc::HideDevelopButton1Click() {
+    SetfrVariableValue();
+    bool saved = false;
+    for (const int id : reportIds(Move.PrintFormsInDoc)) saved = DesignListReport(id, docReportVariables(), rowsSource_.dataSet()) || saved;
+    return saved;
+}
+
 namespace {
 
 // The picker's variables, also handed to the report itself.

@@ -836,6 +836,9 @@ public:
     // The rows navigator's (and the costs navigator's) preview: the filter
     // off, then the kind's print forms.
     bool DBNavigator11BtnPreview();
+    // The print forms of the kind of movement in the report designer, the
+    // document's rows bound as when they print.
+    bool HideDevelopButton1Click();
     // The reference reports of the own analytic (1) and of the counterparty
     // (2): Dat1 the start date of accounting, Dat2 today.
     void OnPreviewReportClick1(const std::string& ReportList);

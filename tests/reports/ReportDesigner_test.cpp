@@ -1,0 +1,295 @@
+#include "reports/ReportDesigner.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/csDialog.h"
+#include "core/report/Preview.h"
+#include "core/report/Report.h"
+#include "core/report/ReportDesignerModel.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PropertyGrid.h"
+#include "reports/PreviewListReport.h"
+#include "reports/PrintFormSetting.h"
+#include "reports/ReportUserFunctions.h"
+#include "reports/SelReport.h"
+#include "reports/csReport.h"
+#include "shell/EnterpriseSetup.h"
+#include "support/EnterpriseDatabaseFixture.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/BDBGrid.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace qx::report;
+using namespace qx::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string designedFileText(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A click where a person would click: the middle of a control.
+void designerClickOn(Form& f, Control& c) {
+    const Point p = f.screenToClient(c.clientToScreen({c.width() / 2, c.height() / 2}));
+    f.clickAt(p.x, p.y);
+}
+
+void designerClickPage(TfrmReportDesigner& d, double x, double y, ShiftState s = shift::None) {
+    const Point p = d.FormPointOf(x, y);
+    d.clickAt(p.x, p.y, s);
+}
+
+ToolButton* designerPaletteButton(TfrmReportDesigner& d, const std::string& className) {
+    const auto items = d.Model().Palette();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].ClassName == className) return d.PaletteButtons.at(i);
+    return nullptr;
+}
+
+// Types a new value into a row of the inspector: the row's old value is
+// emptied with Delete first.
+void designerTypeInto(TfrmReportDesigner& d, const std::string& row, const std::string& text) {
+    d.pgInspector->setFocus();
+    PropertyGridRow* r = d.pgInspector->findRow(row);
+    ASSERT_NE(r, nullptr) << row;
+    d.pgInspector->setFocusedRow(r);
+    d.pressKey(vk::Delete);
+    d.typeText(text);
+}
+
+class ReportDesignerTest : public EnterpriseDatabaseFixture {
+protected:
+    void SetUp() override {
+        app().reset();
+        previousHandler = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return answer ? answer(r) : DefaultAnswer(r);
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler(previousHandler);
+        MainShop = nullptr;
+        app().reset();
+    }
+    qx::test::TempDir dir;
+    MessageHandler previousHandler;
+    std::vector<std::string> boxes;
+    MessageHandler answer;
+};
+
+TEST_F(ReportDesignerTest, AReportIsDrawnByPaletteMouseKeysAndInspectorAndSaved) {
+    TfrReport report;
+    report.FileName = (dir / "list.frf").string();
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    std::string saved;
+    d->OnSave = [&](const std::string& text) {
+        saved = text;
+        return true;
+    };
+    d->show();
+    EXPECT_EQ(d->caption(), "Дизайнер отчетов - list.frf");
+    // A title band: the band dialog asks which one.
+    app().responder().whenShown("frmBandKind").action([](Form& f) {
+        auto* list = f.find<ListBox>("lstBands");
+        list->setItemIndex(0);  // "Заголовок отчета"
+        f.find<Button>("btnOk")->click();
+    });
+    designerClickOn(*d, *designerPaletteButton(*d, "TfrBandView"));
+    EXPECT_EQ(d->Model().Tool(), "TfrBandView");
+    designerClickPage(*d, 300, 300);
+    auto* band = dynamic_cast<TfrBandView*>(report.FindObject("ReportTitle1"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->Type, BandType::ReportTitle);
+    // A memo on it, its text typed into the inspector.
+    designerClickOn(*d, *designerPaletteButton(*d, "TfrMemoView"));
+    designerClickPage(*d, 40, 44);
+    auto* memo = dynamic_cast<TfrMemoView*>(report.FindObject("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    designerTypeInto(*d, "Memo", "Остатки на [DATE]");
+    EXPECT_EQ(memo->MemoText(), "Остатки на [DATE]");
+    designerTypeInto(*d, "Width", "300");
+    EXPECT_EQ(memo->dx, 300);
+    // One undo takes the whole typed text back.
+    d->pressKey('Z', shift::Ctrl);
+    EXPECT_EQ(memo->dx, 96);
+    d->pressKey('Y', shift::Ctrl);
+    EXPECT_EQ(memo->dx, 300);
+    // Arrow keys on the page move it, Shift sizes it.
+    designerClickPage(*d, 50, 50);
+    for (int i = 0; i < 3; ++i) d->pressKey(vk::Right);
+    d->pressKey(vk::Down, shift::Shift);
+    EXPECT_EQ(memo->x, 52);
+    EXPECT_EQ(memo->dy, 24);
+    EXPECT_EQ(d->caption(), "Дизайнер отчетов - list.frf *");
+    EXPECT_EQ(d->pgInspector->findRow("Left")->editors[0].value, "52");
+    // The tree lists the page, the band and the memo under it.
+    ASSERT_GE(d->tvObjects->allNodes().size(), 3u);
+    EXPECT_EQ(d->tvObjects->allNodes()[2]->text(), "Memo1");
+    d->pressKey('S', shift::Ctrl);
+    EXPECT_EQ(d->caption(), "Дизайнер отчетов - list.frf");
+    TfrReport back;
+    back.LoadFromString(saved);
+    ASSERT_NE(back.FindObject("Memo1"), nullptr);
+    EXPECT_EQ(back.FindObject("Memo1")->x, 52);
+    EXPECT_EQ(back.FindObject("Memo1")->MemoText(), "Остатки на [DATE]");
+    d->free();
+}
+
+TEST_F(ReportDesignerTest, ClosingWithChangesAsksAndOnlyCancelKeepsTheWindow) {
+    TfrReport report;
+    report.FileName = (dir / "close.frf").string();
+    int saves = 0;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->OnSave = [&](const std::string&) { return ++saves > 0; };
+    d->show();
+    d->Model().AddBand(BandType::PageHeader);
+    answer = [](const MessageRequest&) { return 3; };  // "Отмена"
+    EXPECT_FALSE(d->closeQuery());
+    answer = [](const MessageRequest&) { return 1; };  // "Да"
+    EXPECT_TRUE(d->closeQuery());
+    EXPECT_EQ(saves, 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Сохранить изменения в отчете?");
+    // Nothing changed since: no question.
+    boxes.clear();
+    EXPECT_TRUE(d->closeQuery());
+    EXPECT_TRUE(boxes.empty());
+    d->free();
+}
+
+TEST_F(ReportDesignerTest, AFileThatIsNotATemplateIsRefusedAndTheReportKept) {
+    TfrReport report;
+    report.AddPage().Add<TfrMemoView>("Kept");
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    const std::string good = d->Model().Text();
+    std::ofstream(dir / "cut.frf") << good.substr(0, good.size() / 2);
+    EXPECT_FALSE(d->OpenFile((dir / "cut.frf").string()));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("cut.frf"), std::string::npos) << boxes.back();
+    EXPECT_EQ(d->Model().Text(), good);
+    d->free();
+}
+
+// The print-form setup of an enterprise: the shipped goods invoice as a row.
+class ShippedInvoiceDesign : public ReportDesignerTest {
+protected:
+    void SetUp() override {
+        ReportDesignerTest::SetUp();
+        for (const char* sql :
+             {"DELETE FROM ListReports",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (41, 0, 'Накладная', "
+              "'Накладная.frf', 0, 0)"})
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        fs::copy_file(fs::path(StandardReportsFolder()) / "Накладная.frf", dir / "Накладная.frf");
+        ReportVariables().Set("ReportPath", ::Variant(dir.path().string()));
+        ReportVariables().Set("ndoc", ::Variant(std::string("17")));
+        user.DataBaseName = MainConnectionName;
+        user.UserId = 3;
+        user.ReportRights.SetText(",41,");
+        user.Rights.SetText("3=,380,\r\n");
+        shop.User = &user;
+        manager.DataBaseName = MainConnectionName;
+        manager.SetSysReportPath(dir.path().string());
+        manager.UserId = 3;
+        shop.csReport = &manager;
+        MainShop = &shop;
+    }
+    TUser user;
+    TShop shop;
+    TcsReport manager;
+};
+
+TEST_F(ShippedInvoiceDesign, TheInvoiceOpenedFromItsRowIsMovedSavedAndPreviewed) {
+    const std::string before = designedFileText(dir / "Накладная.frf");
+    auto* setting = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    setting->show();
+    ASSERT_TRUE(setting->btnDesigner->visible());
+    std::string previewText, title;
+    app().responder().whenShown("frmReportDesigner").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmReportDesigner&>(f);
+        title = d.caption();
+        // The title memo, moved 3 steps right by keys.
+        designerClickPage(d, 100, 50);
+        ASSERT_EQ(d.Model().Selection().size(), 1u);
+        EXPECT_EQ(d.Model().Selection()[0]->Name, "Title");
+        for (int i = 0; i < 3; ++i) d.pressKey(vk::Right);
+        d.pressKey('S', shift::Ctrl);
+        d.setModalResult(mr::Cancel);
+    });
+    // The setup's list starts on the invoice's row.
+    designerClickOn(*setting, *setting->btnDesigner);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(title, "Дизайнер отчетов - Накладная.frf");
+    TfrReport saved;
+    saved.LoadFromFile((dir / "Накладная.frf").string());
+    TfrReport shipped;
+    shipped.LoadFromString(before);
+    EXPECT_EQ(saved.FindObject("Title")->x, shipped.FindObject("Title")->x + 12);
+    EXPECT_EQ(saved.FindObject("Own")->x, shipped.FindObject("Own")->x);
+    setting->release();
+    // From the document's print: its values bound, F4 previews and comes back.
+    app().responder().whenShown("frmReportDesigner").action([&](Form& f) {
+        app().responder().whenShown("TfrPreviewForm").action([&](Form& p) {
+            previewText = dynamic_cast<TfrPreviewForm&>(p).Prepared().PageText(0);
+            p.setModalResult(mr::Cancel);
+        });
+        f.pressKey(vk::F4);
+        f.setModalResult(mr::Cancel);
+    });
+    EXPECT_FALSE(DesignListReport(41, {{"ndoc", "17"}, {"datedoc", "01.02.2026"}, {"NameSpr0", "Склад"},
+                                       {"NameSpr", "Покупатель"}, {"prim", ""}},
+                                  nullptr));
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_NE(previewText.find("Накладная № 17"), std::string::npos) << previewText << (boxes.empty() ? "" : boxes.back());
+}
+
+TEST_F(ShippedInvoiceDesign, WithoutTheDesignRightTheButtonsAreHidden) {
+    user.Rights.SetText("");
+    auto* setting = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    EXPECT_FALSE(setting->btnDesigner->visible());
+    EXPECT_FALSE(setting->DesignCurrent());
+    setting->release();
+    // The report function tells the user instead.
+    std::vector<::Variant> args{::Variant(std::string("41"))};
+    ::Variant value;
+    EXPECT_TRUE(ReportUserFunction("FR_DESIGNREPORT", args, value));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Уточните свои права у администратора");
+}
+
+TEST_F(ShippedInvoiceDesign, ADesignRequestForAMissingTemplateStartsItFromTheEmptyOne) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (42, 0, "
+                            "'Новая', 'new.frf', 0, 0)"));
+    user.ReportRights.SetText(",41,42,");
+    int pages = -1;
+    app().responder().whenShown("frmReportDesigner").action([&](Form& f) {
+        pages = dynamic_cast<TfrmReportDesigner&>(f).Model().Report().PageCount();
+        f.setModalResult(mr::Cancel);
+    });
+    std::vector<::Variant> args{::Variant(std::string("42"))};
+    ::Variant value;
+    EXPECT_TRUE(ReportUserFunction("FR_DESIGNREPORT", args, value));
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(fs::exists(dir / "new.frf"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Файл " + (dir / "new.frf").string() + " не найден");
+}
+
+} // namespace
