@@ -1,5 +1,7 @@
 #include "goods/GoodsDiagnostics.h"
 
+#include "platform/db/FieldReaders.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
@@ -11,6 +13,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/Firebird.h"
 #include "platform/value/FieldText.h"
 #include "references/csCurrency.h"
@@ -32,7 +35,6 @@ constexpr const char* kLabelInCaption = "Восстановление сводн
 constexpr const char* kLastCenaCaption = "Восстановление цены последнего прихода";
 
 std::string goodsText(const qx::db::Value& V) { return V.isNull() ? std::string() : V.asString(); }
-int goodsInt(const qx::db::Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
 double goodsNumber(const qx::db::Value& V) { return V.isNull() ? 0.0 : V.asDouble(); }
 Currency goodsMoney(const qx::db::Value& V) { return V.isNull() ? Currency() : Currency::fromRaw(V.asScaled4()); }
 
@@ -116,7 +118,7 @@ TNameKartResult ReNameKart(TShop& Shop, TDiagnosticProtocol& Protocol) {
         const std::vector<qx::db::Value>& r = c.row();
         progress->SetPosition(position++);
         ++result.Examined;
-        const int idLabel = goodsInt(r[0]);
+        const int idLabel = qx::db::intOf(r[0]);
         if (r[7].isNull()) {
             lines.push_back("Внимание!!! Серьезная ошибка. Не найден товар с ID " + std::to_string(idLabel) +
                             "Обратитесь к программисту !!!");
@@ -134,8 +136,8 @@ TNameKartResult ReNameKart(TShop& Shop, TDiagnosticProtocol& Protocol) {
         if (kartKoef != labelKoef)
             change += largeKoefName + " = " + qx::db::formatNumber("0.###", kartKoef) + " => " +
                       qx::db::formatNumber("0.###", labelKoef) + "; ";
-        if (goodsInt(r[5]) != goodsInt(r[13]))
-            change += "Категория = " + std::to_string(goodsInt(r[5])) + " => " + std::to_string(goodsInt(r[13])) + "; ";
+        if (qx::db::intOf(r[5]) != qx::db::intOf(r[13]))
+            change += "Категория = " + std::to_string(qx::db::intOf(r[5])) + " => " + std::to_string(qx::db::intOf(r[13])) + "; ";
         text("Ед. изм. = ", 6, 14);
         if (change.empty()) continue;
         lines.push_back("IdLabel = " + std::to_string(idLabel) + ": " + change);
@@ -267,7 +269,7 @@ bool ReLabelIn(TShop& Shop, const TDiagnosticOptions& Options, std::string& Erro
         std::set<std::pair<int, int>> added;
         for (size_t i = 0; i < start.Rows.size(); ++i) {
             progress->SetPosition(static_cast<int>(i));
-            const int idSpr = goodsInt(start.Rows[i][0]), idLabel = goodsInt(start.Rows[i][1]);
+            const int idSpr = qx::db::intOf(start.Rows[i][0]), idLabel = qx::db::intOf(start.Rows[i][1]);
             if (idSpr < 1 || !added.insert({idLabel, idSpr}).second) continue;
             insert.set("IdSpr", qx::db::Value(idSpr));
             insert.set("IdLabel", qx::db::Value(idLabel));
@@ -320,7 +322,7 @@ int ReLastCena_P(TShop& Shop, TDiagnosticProtocol& Protocol) {
     const int baseCurrency = Shop.csCurrency ? Shop.csCurrency->IdMainCurrency : 0;
     std::vector<int> groups;
     for (const auto& row : SelectRows(Shop.DatabaseName(), "SELECT Id FROM Shops ORDER BY Id").Rows)
-        groups.push_back(goodsInt(row[0]));
+        groups.push_back(qx::db::intOf(row[0]));
     progress->SetMaxValue(goodsCount(Shop, "SELECT COUNT(*) FROM Label"));
 
     // The four lists walked in step, all ordered by goods item first.
@@ -340,15 +342,15 @@ int ReLastCena_P(TShop& Shop, TDiagnosticProtocol& Protocol) {
     qx::db::Cursor prices = pricesQuery.open(tx);
     qx::db::Cursor receipts = receiptsQuery.open(tx);
     bool pricesLeft = prices.next(), receiptsLeft = receipts.next();
-    auto key = [](const qx::db::Cursor& C) { return std::pair{goodsInt(C.row()[0]), goodsInt(C.row()[1])}; };
+    auto key = [](const qx::db::Cursor& C) { return std::pair{qx::db::intOf(C.row()[0]), qx::db::intOf(C.row()[1])}; };
 
     const TDateTime today = TDateTime::today();
     int position = 0, written = 0;
     while (items.next()) {
         progress->SetPosition(++position);
-        const int idLabel = goodsInt(items.row()[0]);
-        while (pricesLeft && goodsInt(prices.row()[0]) < idLabel) pricesLeft = prices.next();
-        while (receiptsLeft && goodsInt(receipts.row()[0]) < idLabel) receiptsLeft = receipts.next();
+        const int idLabel = qx::db::intOf(items.row()[0]);
+        while (pricesLeft && qx::db::intOf(prices.row()[0]) < idLabel) pricesLeft = prices.next();
+        while (receiptsLeft && qx::db::intOf(receipts.row()[0]) < idLabel) receiptsLeft = receipts.next();
         for (const int idShop : groups) {
             const std::pair here{idLabel, idShop};
             // Rows of groups that do not exist (0 among them) never count.
@@ -358,15 +360,15 @@ int ReLastCena_P(TShop& Shop, TDiagnosticProtocol& Protocol) {
             int storedCurrency = 0, restoredCurrency = 0;
             if (pricesLeft && key(prices) == here) {
                 stored = goodsMoney(prices.row()[3]);
-                storedCurrency = goodsInt(prices.row()[4]);
+                storedCurrency = qx::db::intOf(prices.row()[4]);
                 restored = goodsMoney(prices.row()[2]);
                 pricesLeft = prices.next();
             }
             // The receipts in date order: the last one sets the price.
             for (; receiptsLeft && key(receipts) == here; receiptsLeft = receipts.next()) {
                 const std::vector<qx::db::Value>& r = receipts.row();
-                const int mode = goodsInt(r[2]);
-                const int currency = goodsInt(r[5]);
+                const int mode = qx::db::intOf(r[2]);
+                const int currency = qx::db::intOf(r[5]);
                 if (mode == 1 || (mode == 2 && !(currency > 0 && currency != baseCurrency))) {
                     restored = goodsMoney(r[3]);
                     restoredCurrency = 0;
