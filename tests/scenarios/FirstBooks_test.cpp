@@ -609,18 +609,7 @@ TEST_F(FirstBooks, TheChartAndTheBookAreSetUpAndTheRegisterOfEntriesOpens) {
     // receipt is paid from the cash desk: "Платежи" > "Внести оплату по
     // документу" in the warehouse's register, the sum typed, OK. The book
     // gains the payment's entry: debit 60, credit 50, 150.00.
-    responder()
-        .whenShown("TfrmModifySettingKart")
-        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "ValueEditor"))); })
-        .action(clickOn("BtnOk1"));
-    responder().whenShown("TfrmModifySetting").action([](Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        downTo(f, *editor.grdSection, "SECTION", "ГЕНЕРАЦИЯ_ПРОВОДОК");
-        downTo(f, *editor.grdSetting, "VARNAME", "AutoGenOperByDoc");
-        f.pressKey(vk::F4);
-        f.pressKey(vk::Escape);
-    });
-    openSection(*main, "Настройка", "Общие параметры системы");
+    tickCommonSetting(*main, "ГЕНЕРАЦИЯ_ПРОВОДОК", "AutoGenOperByDoc");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     EXPECT_EQ(text(boxes.take()), "");
     openSection(*main, "Документы", "Склад");

@@ -751,18 +751,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
 
     // Space in the goods-selection card writes out one of the item: ticked
     // in the common settings ("ДОКУМЕНТ", its card opened with F4).
-    responder()
-        .whenShown("TfrmModifySettingKart")
-        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "ValueEditor"))); })
-        .action(clickOn("BtnOk1"));
-    responder().whenShown("TfrmModifySetting").action([](Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        downTo(f, *editor.grdSection, "SECTION", "ДОКУМЕНТ");
-        downTo(f, *editor.grdSetting, "VARNAME", "MakeKolOnSpace");
-        f.pressKey(vk::F4);
-        f.pressKey(vk::Escape);
-    });
-    openSection(*main, "Настройка", "Общие параметры системы");
+    tickCommonSetting(*main, "ДОКУМЕНТ", "MakeKolOnSpace");
     EXPECT_EQ(text(boxes.take()), "");
     ASSERT_TRUE(MainShop);
     EXPECT_TRUE(MainShop->Service<TDocumentSettings>().MakeKolOnSpace);

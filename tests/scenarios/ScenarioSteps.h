@@ -20,6 +20,7 @@
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
 #include "shell/qt/TextFitWalk.h"
+#include "ui/grids/SettingsEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,24 @@ inline void openSection(TfrmMain& main, const std::string& pageCaption, const st
         FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
     ASSERT_TRUE(at.item->enabled()) << itemCaption;
     clickSectionItem(at);
+}
+
+// A yes-or-no setting of "Общие параметры системы" ticked as a person does:
+// its section and name found in the two lists, its card opened with F4, the
+// box ticked, OK.
+inline void tickCommonSetting(TfrmMain& main, const std::string& section, const std::string& name) {
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "ValueEditor"))); })
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([section, name](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", section);
+        downTo(f, *editor.grdSetting, "VARNAME", name);
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(main, "Настройка", "Общие параметры системы");
 }
 
 // Every window the walk shows is drawn (offscreen) as well, and its texts

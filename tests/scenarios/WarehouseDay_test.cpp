@@ -469,18 +469,7 @@ TEST_F(WarehouseDay, AnOrderPostedBecomesAPickingOrderListedUnderItsKind) {
 
     // 11. The warehouse logistics switched on: "ЛОГИСТИКА" in the common
     // settings, its card opened with F4 and ticked.
-    responder()
-        .whenShown("TfrmModifySettingKart")
-        .action([](Form& f) { tick(f, dynamic_cast<CheckBox&>(*findControl(f, "ValueEditor"))); })
-        .action(clickOn("BtnOk1"));
-    responder().whenShown("TfrmModifySetting").action([](Form& f) {
-        auto& editor = static_cast<TfrmModifySetting&>(f);
-        downTo(f, *editor.grdSection, "SECTION", "ЛОГИСТИКА");
-        downTo(f, *editor.grdSetting, "VARNAME", "UseStoreHouse");
-        f.pressKey(vk::F4);
-        f.pressKey(vk::Escape);
-    });
-    openSection(*main, "Настройка", "Общие параметры системы");
+    tickCommonSetting(*main, "ЛОГИСТИКА", "UseStoreHouse");
     EXPECT_EQ(text(boxes.take()), "");
     EXPECT_EQ(responder().pendingScripts(), 0u);
     ASSERT_TRUE(MainShop);
