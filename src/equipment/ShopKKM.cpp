@@ -194,21 +194,7 @@ TShopAskChange& TShop_KKM::AskChange() {
 }
 
 std::vector<std::string> NormalizeAmcReceiptText(const std::string& Text, int Count) {
-    std::vector<std::string> lines;
-    if (!Text.empty()) {
-        std::string line;
-        for (size_t i = 0; i < Text.size(); ++i) {
-            const char c = Text[i];
-            if (c == '\r' || c == '\n') {
-                lines.push_back(line);
-                line.clear();
-                if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-            } else {
-                line += c;
-            }
-        }
-        if (!line.empty()) lines.push_back(line);
-    }
+    std::vector<std::string> lines = SplitTextLines(Text);
     // Every line is a text line of the register ("C"), and there is one
     // more line than the count.
     for (std::string& line : lines)

@@ -31,22 +31,6 @@ std::string fourDigits(const std::string& Number) {
     return std::string(4 - n.size(), '0') + n;
 }
 
-std::vector<std::string> textLines(const std::string& Text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        const char c = Text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
 
 } // namespace
 
@@ -109,7 +93,7 @@ int TcsCash::PrintLines(const std::string& Text) {
 int TcsCash::PrintText(const std::string& Text) {
     LastError.clear();
     if (!Driver) return -1;
-    const std::vector<std::string> lines = textLines(Text);
+    const std::vector<std::string> lines = SplitTextLines(Text);
     if (isAtol()) {
         call("BeginDocument");
         for (const std::string& line : lines) {

@@ -115,19 +115,8 @@ std::string unpackFile(const std::string& ArcName, const std::string& Params) {
 
 // P1's text split into lines at its line breaks.
 std::vector<std::string> memoLines(const std::string& Text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        const char c = Text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty() || lines.empty()) lines.push_back(line);
+    std::vector<std::string> lines = SplitTextLines(Text);
+    if (lines.empty()) lines.emplace_back();
     return lines;
 }
 

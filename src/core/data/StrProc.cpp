@@ -160,6 +160,23 @@ std::string_view TrimmedView(std::string_view S) {
 
 std::string Trim(std::string_view S) { return std::string(TrimmedView(S)); }
 
+std::vector<std::string> SplitTextLines(std::string_view Text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 std::string TrimRight(std::string_view S) {
     while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
     return std::string(S);

@@ -38,6 +38,9 @@ std::string RepeatStr(std::string_view S, int Count);
 // The text without the blanks and control characters (codes 0-32) at its ends;
 // the view form points into S.
 std::string Trim(std::string_view S);
+// The text cut into its lines at CR, LF or CR LF; a last line without a
+// break counts when it is not empty.
+std::vector<std::string> SplitTextLines(std::string_view Text);
 // The same at the end only (trailing blanks of fixed-width columns).
 std::string TrimRight(std::string_view S);
 std::string_view TrimmedView(std::string_view S);
