@@ -31,7 +31,6 @@ std::string fourDigits(const std::string& Number) {
     return std::string(4 - n.size(), '0') + n;
 }
 
-
 } // namespace
 
 // ---------------------------------------------------------------- free text
