@@ -1,6 +1,7 @@
 #include "bookkeeping/forms/BuhDateActual.h"
 
 #include "bookkeeping/BuhOper.h"
+#include "bookkeeping/forms/AccountListControls.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -26,7 +27,6 @@
 #include "users/User.h"
 
 #include <charconv>
-#include <tuple>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -111,28 +111,13 @@ TfrmBuhDateActual::TfrmBuhDateActual(Component* owner) : Form(owner) {
     dbNavigator->OnBtnPreview = [this](Component*) { PreviewReport(kDateActualReports); };
     dbNavigator->OnBtnExit = [this](Component*) { close(); };
 
-    StatusBar = add<TcsStatusBar>("StatusBar");
-    StatusBar->setAlign(Align::Bottom);
-    edtSearch = add<Edit>("edtSearch");
-    edtSearch->setAlign(Align::Bottom);
-    edtSearch->setCharCase(CharCase::Upper);
-    edtSearch->setHint("Поиск");
-    edtSearch->OnChange = [this](Component*) { SearchChange(); };
-
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->FieldIDName = "ID";
-    grd->ClearColumns();
-    for (auto [field, title, width] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-             {"SCHET", "Счет", 80}, {"NAME", "Наименование", 300}, {"DATEACTUAL", "Дата актуальности", 100}}) {
-        TcsColumn* c = grd->CreateColumn();
-        c->SetFieldName(field);
-        c->setTitle(title);
-        c->setWidth(width);
-        c->setReadOnly(true);
-    }
-    grd->setDataSource(&dsSchet);
+    const AccountListControls list = AddAccountListControls(
+        *this, [this] { SearchChange(); },
+        {{"SCHET", "Счет", 80, true}, {"NAME", "Наименование", 300, true}, {"DATEACTUAL", "Дата актуальности", 100, true}},
+        &dsSchet);
+    StatusBar = list.statusBar;
+    edtSearch = list.search;
+    grd = list.grid;
     grd->SetOnDblClick([this](Component*) { SetDateActual(); });
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && shift::keys(Shift) == shift::None) {

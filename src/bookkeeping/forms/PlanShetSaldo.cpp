@@ -1,6 +1,7 @@
 #include "bookkeeping/forms/PlanShetSaldo.h"
 
 #include "bookkeeping/BuhOper.h"
+#include "bookkeeping/forms/AccountListControls.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -18,7 +19,6 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
-#include <tuple>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -102,32 +102,16 @@ TfrmPlanShetSaldo::TfrmPlanShetSaldo(Component* owner) : Form(owner) {
     cbBooks->setStyle(ComboBox::Style::DropDownList);
     cbBooks->setHint("Книга проводок");
 
-    StatusBar = add<TcsStatusBar>("StatusBar");
-    StatusBar->setAlign(Align::Bottom);
-    edtSearch = add<Edit>("edtSearch");
-    edtSearch->setAlign(Align::Bottom);
-    edtSearch->setCharCase(CharCase::Upper);
-    edtSearch->setHint("Поиск");
-    edtSearch->OnChange = [this](Component*) { SearchChange(); };
-
-    grd = add<TqxDBGrid>("grd");
-    grd->InitSetting();
-    grd->setAlign(Align::Client);
-    grd->FieldIDName = "ID";
-    grd->ClearColumns();
-    for (auto [field, title, width] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-             {"SCHET", "Счет", 70},
-             {"ISANALITIC", "Аналитический", 90},
-             {"NAME", "Наименование", 280},
-             {"DTSUMMA", "Дебет", 110},
-             {"KTSUMMA", "Кредит", 110}}) {
-        TcsColumn* c = grd->CreateColumn();
-        c->SetFieldName(field);
-        c->setTitle(title);
-        c->setWidth(width);
-        if (std::string(field) == "ISANALITIC") c->setCheckBox(true);
-    }
-    grd->setDataSource(&dsSaldo);
+    const AccountListControls list = AddAccountListControls(*this, [this] { SearchChange(); },
+                                                            {{"SCHET", "Счет", 70},
+                                                             {"ISANALITIC", "Аналитический", 90, false, true},
+                                                             {"NAME", "Наименование", 280},
+                                                             {"DTSUMMA", "Дебет", 110},
+                                                             {"KTSUMMA", "Кредит", 110}},
+                                                            &dsSaldo);
+    StatusBar = list.statusBar;
+    edtSearch = list.search;
+    grd = list.grid;
     grd->OnOutCellPainter = [this](int Row, GridColumn*, const std::string&, const db::Value&, CellStyle& Style,
                                    bool&) {
         if (level_ != 1) return;
