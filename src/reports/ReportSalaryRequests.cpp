@@ -21,8 +21,8 @@
 namespace {
 
 using Args = std::vector<Variant>;
-constexpr auto arg = TcsFunctionLibrary::Arg;
-constexpr auto text = TcsFunctionLibrary::TextArg;
+constexpr auto salaryArg = TcsFunctionLibrary::Arg;
+constexpr auto salaryText = TcsFunctionLibrary::TextArg;
 
 // The salary module's settings group; 0 without the module.
 int salaryGroup() {
@@ -46,11 +46,11 @@ void registerDaysOff() {
     using qx::report::RegisterReportFunction;
     RegisterReportFunction("GETOFFWORKDAYCOUNT", [](Args& A, Variant& Value) {
         Value = Variant(
-            ReportShop().GetOffWorkDayCount(text(A, 2), VarToDateSafe(arg(A, 0)), VarToDateSafe(arg(A, 1))));
+            ReportShop().GetOffWorkDayCount(salaryText(A, 2), VarToDateSafe(salaryArg(A, 0)), VarToDateSafe(salaryArg(A, 1))));
     });
     RegisterReportFunction("INCDATEWITHHOLIDAY", [](Args& A, Variant& Value) {
-        const TDateTime date = ReportShop().IncDateWithHoliday(static_cast<int>(VarToIntSafe(arg(A, 1))),
-                                                               text(A, 2), VarToDateSafe(arg(A, 0)));
+        const TDateTime date = ReportShop().IncDateWithHoliday(static_cast<int>(VarToIntSafe(salaryArg(A, 1))),
+                                                               salaryText(A, 2), VarToDateSafe(salaryArg(A, 0)));
         // A number, as templates compare and format dates.
         Value = Variant(date.Value);
     });
@@ -62,7 +62,7 @@ void registerSettings() {
         Value = Variant(true);
         const int group = salaryGroup();
         if (group <= 0) return;
-        ReportSettingsStore().EditSection(text(A, 0), group, text(A, 1));
+        ReportSettingsStore().EditSection(salaryText(A, 0), group, salaryText(A, 1));
     });
     RegisterReportFunction("SALARYSHOWREPORTSETTING", [](Args& A, Variant& Value) {
         const int group = salaryGroup();
@@ -79,7 +79,7 @@ void registerSettings() {
         store.ComputerName = program.ComputerName;
         store.IdUser = program.IdUser;
         store.SetTableName("ReportSetting");
-        store.EditSection("НАСТРОЙКИ ОТЧЕТОВ", group, text(A, 0));
+        store.EditSection("НАСТРОЙКИ ОТЧЕТОВ", group, salaryText(A, 0));
     });
 }
 
@@ -88,7 +88,7 @@ void registerDeductions() {
         Value = Variant(false);
         std::vector<Variant> data;
         for (size_t i = 0; i < 2; ++i) {
-            const std::string name = Trim(text(A, i));
+            const std::string name = Trim(salaryText(A, i));
             qx::report::TfrView* object = lastObjectNamed(name);
             if (!object) {
                 ShowError("Не найден объект с именем: " + name);
