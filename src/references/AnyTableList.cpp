@@ -12,6 +12,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/Module.h"
+#include "core/data/ModifySettingU.h"
 #include "platform/os/NameValue.h"
 #include "platform/db/SqlText.h"
 #include "core/report/PreviewGrid.h"
@@ -937,9 +938,61 @@ void TfrmAnyTableSprList::navBtnDelete() {
     }
 }
 
+namespace {
+
+// The kind of stored output a blob field of a table holds: the lines
+// "TABLE.FIELD=FRP|RTF|TXT" of ИНТЕРФЕЙС / MemoFieldsType, else for the
+// tables of saved and printed reports an empty kind (read from the bytes).
+// False for any other field.
+bool storedOutputField(const std::string& Table, const std::string& Field, std::string& Kind) {
+    const std::string key = UpperCaseRus(Table) + "." + UpperCaseRus(Field);
+    if (MainShop && MainShop->csCommonSetting) {
+        std::vector<std::string> lines;
+        MainShop->csCommonSetting->ReadMemo("ИНТЕРФЕЙС", "MemoFieldsType", lines,
+                                            "Содержимое BLOB полей справочников (ТАБЛИЦА.ПОЛЕ=FRP, RTF или TXT)");
+        for (const std::string& line : lines) {
+            if (UpperCaseRus(Trim(qx::os::nameOf(line))) != key) continue;
+            const std::string kind = UpperCaseRus(Trim(qx::os::valueOf(line)));
+            if (kind == "FRP" || kind == "RTF" || kind == "TXT") {
+                Kind = kind;
+                return true;
+            }
+        }
+    }
+    Kind.clear();
+    return key == "PREVIEWREPORTLIST.REPORTPREVIEW" || key == "REPORTPRINTACTION.REPORTBODY";
+}
+
+} // namespace
+
+bool TfrmAnyTableSprList::ShowStoredOutputOfColumn(int Id) {
+    const GridColumn* column = grd->selectedColumn();
+    const std::string& prefix = Model.Def.FieldPrefix;
+    if (!column || prefix.empty() || column->fieldName().rfind(prefix, 0) != 0) return false;
+    const std::string field = column->fieldName().substr(prefix.size());
+    std::string kind;
+    if (!storedOutputField(Model.Def.TableName, field, kind)) return false;
+    // The field name goes into the statement only as a column the table has.
+    bool known = false;
+    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(MainConnectionName), Model.Def.TableName))
+        if (UpperCaseRus(f.Name) == UpperCaseRus(field)) known = true;
+    if (!known) return false;
+    const qx::db::Value body =
+        SelectOneValue(MainConnectionName,
+                       "SELECT " + qx::db::sqlIdentifier(UpperCaseRus(field)) + " FROM " +
+                           qx::db::sqlIdentifier(UpperCaseRus(Model.Def.TableName)) + " WHERE ID = :Id",
+                       {{"Id", qx::db::Value(Id)}});
+    const std::string bytes =
+        body.isNull() ? std::string() : body.is<qx::db::Blob>() ? body.get<qx::db::Blob>().bytes : body.asString();
+    ShowSavedReportOutput(bytes, kind);
+    return true;
+}
+
 void TfrmAnyTableSprList::itemEnterClick() {
     const int id = CurrentId();
     if (id <= 0) return;
+    // Enter in the column of a stored report shows the report itself.
+    if (ShowStoredOutputOfColumn(id)) return;
     BeforeEdit();
     ViewAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, Model.RightsTask());
     AfterEdit();

@@ -294,6 +294,10 @@ public:
     void navBtnEdit();
     void navBtnDelete();
     void itemEnterClick();
+    // Enter in the column of a blob field that keeps a report output (a
+    // saved or printed report, or a field MemoFieldsType names) shows that
+    // output; false for every other column.
+    bool ShowStoredOutputOfColumn(int Id);
     void grdDblClick();
     void itemStatusClick();
     void itemCloseDocClick();

@@ -375,7 +375,8 @@ public:
             info.IdSettingGroup = section;
             info.HideInMenu = hasFlag(T.Options, "hide") ? 1 : 0;
             info.IsVirtual = hasFlag(T.Options, "virtual") ? 1 : 0;
-            info.IsRestrictAdd = hasFlag(T.Options, "noadd");
+            info.IsRestrictAdd = hasFlag(T.Options, "noadd") || hasFlag(T.Options, "readonly");
+            info.IsRestrictEdit = info.IsRestrictDelete = hasFlag(T.Options, "readonly");
             for (const auto& [column, lines] : T.Scripts) {
                 std::vector<std::string>* target = column == "OnActivateScript"      ? &info.OnActivateScript
                                                    : column == "OnChangeFocusScript" ? &info.OnChangeFocusScript
@@ -613,7 +614,7 @@ const char* const kSecondGroup[] = {
     "SCHEDULEDEVENTS", "SMSSCHEDULES", "SMSQUEUE", "DEFINEENUMERATORMV", "DEFINEENUMERATORGVD",
     "DEFINEENUMERATOROUDT", "DEFINEENUMERATOROUKT", "DEFINEENUMERATORSJ", "DEFINEENUMERATOR", "ALCOHOLPARTIESLOGS",
     "ALCOHOLVENDORS", "ALCOHOLCLASSIFIER", "ALCOHOLLABELCODES", "ALCOHOLPARTIES", "HOLIDAYS", "BUHFORMS",
-    "BUHFORMSVERSION", "BUHFORMSSETTING", "BUHRECVIZITS"};
+    "BUHFORMSVERSION", "BUHFORMSSETTING", "BUHRECVIZITS", "PREVIEWREPORTLIST", "REPORTPRINTACTION"};
 
 // Tables of one family refer to each other: every definition row is
 // written before the fields, so that a reference to a later table is found

@@ -9,7 +9,7 @@ const char* SystemAnyTablesCatalogue() {
 # Field: F (registration) or B (builder)|No.|field|type|length|caption|list (width, yes, no)|flags|hint|reference|default|items|parent|link
 # Script: S|a line of the change script of the field before it; X|column|a line of an event script of the table
 # ("{TYPEOPER710}": the object of accounting of code 710, the line left out when there is none).
-# More options: virtual, statusdoc (document statuses), noadd, gen=GENERATOR, idx=INDEX:TABLE:COLUMNS.
+# More options: virtual, statusdoc (document statuses), noadd, readonly (no add, edit or delete), gen=GENERATOR, idx=INDEX:TABLE:COLUMNS.
 # Field flag secret=N: a text typed behind asterisks (at most N characters) and stored enciphered.
 # List "no:200": not shown, width 200.
 # Hints: empty is the caption for registered fields and nothing for built ones; "-" is none.
@@ -590,5 +590,22 @@ S|end
 B|2|INN|0|12|ИНН|yes||||||||
 B|3|KPP|0|12|КПП|yes||||||||
 B|4|OGRN|0|20|ОГРН|yes||||||||
+T|PREVIEWREPORTLIST|Сохраненные отчеты|NAMEREPORT||PRVREPLIST|Системные|0|builder|readonly
+B|1|IdReport|3|10|Код отчета|60|page=0|||||||
+B|2|NameReport|0|250|Наименование|200|page=0|||||||
+B|3|DateBegin|19||Начало|120|page=0|||||||
+B|4|DateEnd|19||Окончание|120|page=0|||||||
+B|5|IdUser|2||Пользователь|150|page=0||2;@USERS+|||||
+B|6|ComputerName|0|100|Компьютер|100|page=0|||||||
+B|7|Prim|0|250|Примечание|200|page=0|||||||
+B|8|ReportPreview|7||Отчет|80|page=0|||||||
+T|REPORTPRINTACTION|Распечатанные отчеты|IDDOC||REPPRNACT|Системные|0|builder|readonly
+B|1|IdReport|3|10|Код отчета|60|page=0|||||||
+B|2|IdDoc|3|10|Код записи|80|page=0|||||||
+B|3|IdUser|2||Пользователь|150|page=0||2;@USERS+|||||
+B|4|ComputerName|0|100|Компьютер|100|page=0|||||||
+B|5|DateAction|19||Дата печати|120|page=0|||||||
+B|6|Status|3|10|Статус|50|page=0|||||||
+B|7|ReportBody|7||Отчет|80|page=0|||||||
 )CAT";
 }

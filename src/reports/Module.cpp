@@ -54,7 +54,7 @@ void QuaxelRegisterModule_reports() {
          .Rights = {.Parent = 83, .Caption = "Движение товара по карточке"}},
         {.Code = 333, .Opener = "itemRepPribilClick", .Menu = {"itemReports", "itemRepPribil", "Прочие отчеты", 40},
          .Rights = {.Parent = 83, .Caption = "Прочие отчеты"}},
-        {.Code = 334, .Opener = "itemRepLookReadyClick", .Menu = {"itemReports", "itemRepLookReady", "Просмотр готовых отчетов", 50},
+        {.Code = 334, .Opener = "itemRepLookReadyClick", .Open = [](const TSectionRequest&) { OpenSavedReportFiles(); }, .Menu = {"itemReports", "itemRepLookReady", "Просмотр готовых отчетов", 50},
          .Rights = {.Parent = 83, .Caption = "Просмотр готовых отчетов"}},
         {.Code = 380, .Opener = "itemSetReportFormClick", .Open = [](const TSectionRequest&) { ShowPrintFormSetting(); }, .Menu = {"itemSetting", "itemSetReportForm", "Печатные формы", 80},
          .Rights = {.Parent = 87, .Caption = "Печатные формы"}},

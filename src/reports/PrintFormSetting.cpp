@@ -9,6 +9,7 @@
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/TreeView.h"
 #include "reports/PreviewListReport.h"
 #include "reports/PrintFormEdit.h"
+#include "reports/PrintFormIds.h"
 #include "reports/ReportUsersRight.h"
 #include "reports/csReport.h"
 #include "trade/core/Shop.h"
@@ -583,8 +585,31 @@ bool TfrmPrintFormSetting::EditCurrent() {
     card->FillFromRow(qListReport);
     if (card->showModal() != mr::Ok) return false;
     const int parent = qx::db::intOf(qListReport, "Parent");
-    if (!writeFromCard(oldId, parent)) return false;
     const int newId = card->Id();
+    {
+        // The row, the rows below it and every list that names it change
+        // together or not at all: a half-done change of id would leave
+        // bindings and rights pointing at nothing or at another report.
+        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        if (!writeFromCard(oldId, parent)) return false;
+        if (newId != oldId) {
+            try {
+                ExecStatement(MainConnectionName, "Update ListReports set Parent = :NewId where parent = :OldId",
+                              {{"NewId", qx::db::Value(newId)}, {"OldId", qx::db::Value(oldId)}});
+                RewritePrintFormIdLists(oldId, newId);
+            } catch (const std::exception& e) {
+                tx.rollback();
+                ShowError("Ошибка при записи данных: <" + std::string(e.what()) + ">");
+                reopenOn(oldId);
+                return false;
+            }
+        }
+        tx.commit();
+    }
+    if (newId != oldId && MainShop && MainShop->User) {
+        TRights& rights = MainShop->User->ReportRights;
+        rights.SetText(ReplaceIdInList(rights.Text(), oldId, newId));
+    }
     try {
         if (TreeReports->visible())
             if (TreeNode* node = TreeReports->findByData(::Variant(int64_t(oldId)))) {
@@ -593,10 +618,6 @@ bool TfrmPrintFormSetting::EditCurrent() {
                 node->setImageIndex(iconOfSaved(newId, card->Kind()));
                 node->setSelectedIndex(node->imageIndex());
             }
-        // The rows below a section follow its new id.
-        if (newId != oldId)
-            CommonQuery(MainConnectionName, "Update ListReports set Parent = :NewId where parent = :OldId",
-                        {{"NewId", qx::db::Value(newId)}, {"OldId", qx::db::Value(oldId)}});
         for (int i = 0; i < TreeReports->rootCount(); ++i) sortTree(TreeReports->root(i));
     } catch (...) {
         LogSwallowedError(card->className() + ".DBNavBtnEdit");
@@ -636,13 +657,22 @@ bool TfrmPrintFormSetting::InsertNew() {
 
 bool TfrmPrintFormSetting::MoveNode(TreeNode* Node, TreeNode* Target, NodeAttach Mode) {
     if (!Node || !Target || Node == Target || Node->isAncestorOf(Target)) return false;
+    TreeNode* const oldParent = Node->parent();
+    const int oldIndex = Node->index();
     Node->moveTo(Target, Mode);
     const int id = nodeValue(Node);
     const int parent = std::max(0, nodeValue(Node->parent()));
-    // A failed update leaves the tree as moved; the next rebuild shows the table.
-    if (id != 0 && id != parent)
-        CommonQuery(MainConnectionName, "Update ListReports set Parent = :Parent where Id = :Id",
-                    {{"Parent", qx::db::Value(parent)}, {"Id", qx::db::Value(id)}});
+    if (id == 0 || id == parent) return true;
+    try {
+        ExecStatement(MainConnectionName, "Update ListReports set Parent = :Parent where Id = :Id",
+                      {{"Parent", qx::db::Value(parent)}, {"Id", qx::db::Value(id)}});
+    } catch (const std::exception& e) {
+        // The tree shows what the table holds: the node goes back.
+        Node->moveTo(oldParent, NodeAttach::AddChild);
+        TreeReports->move(Node, oldIndex);
+        ShowError("Ошибка при записи данных: <" + std::string(e.what()) + ">");
+        return false;
+    }
     return true;
 }
 
@@ -657,12 +687,32 @@ bool TfrmPrintFormSetting::DropSelectedAt(int X, int Y) {
     return false;
 }
 
+namespace {
+
+// A section keeps its place while rows stand below it, also when another
+// workstation adds one between the check and the delete.
+constexpr const char* kDeleteUnlessParent =
+    "DELETE FROM ListReports WHERE Id = :Id AND NOT EXISTS (SELECT 1 FROM ListReports c WHERE c.Parent = :Id AND c.Id <> :Id)";
+
+bool sectionHasRows(int Id) {
+    return !SelectOneValue(MainConnectionName, "SELECT FIRST 1 Id FROM ListReports WHERE Parent = :Id AND Id <> :Id",
+                           {{"Id", qx::db::Value(Id)}})
+                .isNull();
+}
+
+} // namespace
+
 void TfrmPrintFormSetting::DeleteCurrent() {
     const int id = CurrentId();
     if (id <= 0) return;
     const std::string name = Trim(qx::db::textOf(qListReport, "Name"));
+    // Rows left below a deleted section would drop out of the tree.
+    if (sectionHasRows(id)) {
+        ShowInfo("Раздел не пуст");
+        return;
+    }
     if (!AskQuestion(caption(), "Удалить из списка печатную форму: \"" + name + "\" ?")) return;
-    if (!CommonQuery(MainConnectionName, "DELETE FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(id)}})) {
+    if (!CommonQuery(MainConnectionName, kDeleteUnlessParent, {{"Id", qx::db::Value(id)}}) || sectionHasRows(id)) {
         ShowError("Ошибка при записи данных: <" + name + ">");
         return;
     }
@@ -691,7 +741,7 @@ int TfrmPrintFormSetting::DeleteMarked() {
             ++processed;
             wait->ShowMessage("Удаление записей. Обработано: " + std::to_string(processed) +
                               " Удалено: " + std::to_string(deleted));
-            if (CommonQuery(MainConnectionName, "Delete from ListReports where Id = :Id", {{"Id", qx::db::Value(id)}}))
+            if (!sectionHasRows(id) && CommonQuery(MainConnectionName, kDeleteUnlessParent, {{"Id", qx::db::Value(id)}}))
                 ++deleted;
             csInsertRecord->UnmarkRecord(id);
         }
@@ -708,6 +758,10 @@ void TfrmPrintFormSetting::CheckFiles() {
     for (qListReport.first(); !qListReport.eof(); qListReport.next()) {
         const std::string file = Trim(qx::db::textOf(qListReport, "FileName"));
         if (file.empty()) continue;
+        // Dialog forms, scripts and plug-ins have no file: marking them
+        // would hand working entries to the group delete.
+        const TReportKind kind = ReportKindOf(qx::db::intOf(qListReport, "TypeReport"), file);
+        if (kind != TReportKind::FastReport2 && kind != TReportKind::FastReport4) continue;
         const std::string path = ListReportFile(folder, file);
         std::error_code ec;
         if (path.empty() || !fs::exists(path, ec)) csInsertRecord->MarkRecord(qx::db::intOf(qListReport, "Id"));

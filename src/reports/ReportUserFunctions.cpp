@@ -130,6 +130,17 @@ bool PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview) 
     return withManager([&](TcsReport& manager) { return manager.PrintReportPackage(TaskList, Preview); });
 }
 
+void OpenSavedReportFiles() {
+    withManager([](TcsReport& manager) {
+        manager.OpenSavedReports();
+        return true;
+    });
+}
+
+bool ShowSavedReportOutput(const std::string& Bytes, const std::string& Kind) {
+    return withManager([&](TcsReport& manager) { return manager.ShowSavedPreview(Bytes, Kind); });
+}
+
 void RegisterReportRequests() {
     for (const char* name :
          {"FR_PREVIEWREPORT", "FR_PREVIEWREPORTBYNAME", "FR_PREVIEWREPORTBYFILENAME", "FR_DESIGNREPORT", "FR_SAVEREPORT"})

@@ -53,3 +53,10 @@ bool PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview);
 
 // Adds the script functions to the engine's list of module classes.
 void RegisterReportScriptFunctions();
+
+// "Просмотр готовых отчетов" of the main menu, through the business object's
+// manager (TcsReport::OpenSavedReports).
+void OpenSavedReportFiles();
+// A stored report output shown by the manager (TcsReport::ShowSavedPreview);
+// Kind "FRP", "RTF", "TXT" or empty (read from the bytes).
+bool ShowSavedReportOutput(const std::string& Bytes, const std::string& Kind);

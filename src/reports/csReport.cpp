@@ -14,6 +14,7 @@
 #include "platform/os/NameValue.h"
 #include "platform/os/TextCase.h"
 #include "core/report/Preview.h"
+#include "platform/ui/FileDialog.h"
 #include "core/report/Report.h"
 #include "core/report/ReportExport.h"
 #include "core/report/ReportFunctions.h"
@@ -27,6 +28,7 @@
 #include "reports/SelReport.h"
 #include "reports/TcsFunctionLibrary.h"
 #include "trade/core/Shop.h"
+#include "ui/base/InfoMemo.h"
 #include "ui/base/csFileDialog.h"
 
 #include <pugixml.hpp>
@@ -757,6 +759,61 @@ std::string TcsReport::tempFolder() const {
     const ::Variant v = ReportVariables().Get("TempDir");
     if (!v.isNull() && !v.asString().empty()) return v.asString();
     return fs::temp_directory_path().string();
+}
+
+std::string TcsReport::SavedOutputKind(std::string_view Bytes) {
+    if (Bytes.substr(0, 512).find("<QuaxelPreparedReport") != std::string_view::npos) return "FRP";
+    if (Bytes.substr(0, 5) == "{\\rtf") return "RTF";
+    return "TXT";
+}
+
+bool TcsReport::ShowSavedPreview(const std::string& Bytes, std::string Kind) {
+    if (Bytes.empty()) return false;
+    if (Kind.empty()) Kind = SavedOutputKind(Bytes);
+    if (UpperCaseRus(Kind) != "FRP") {
+        std::vector<std::string> lines;
+        std::istringstream in(Bytes);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        ShowInfoMemoLines(lines, "Внимание!");
+        return true;
+    }
+    qx::report::TfrPreparedReport prepared;
+    try {
+        prepared.LoadFromString(Bytes, "ReportPreview");
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    qx::report::ShowPreparedReport(prepared, "", ModalPreview);
+    return true;
+}
+
+void TcsReport::OpenSavedReports() {
+    qx::ui::FileDialogRequest request;
+    request.kind = qx::ui::FileDialogRequest::Kind::Open;
+    request.filter = "Файлы отчетов|*.frp|Все файлы|*.*";
+    request.multiSelect = true;
+    request.mustExist = true;
+    if (!qx::ui::runFileDialog(request)) return;
+    std::vector<std::string> files = request.fileNames;
+    if (files.empty() && !request.fileName.empty()) files.push_back(request.fileName);
+    for (const std::string& file : files) {
+        // Each in a preview of its own, all open side by side.
+        bool shown = false;
+        for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+            try {
+                qx::report::TfrPreparedReport prepared;
+                prepared.LoadFromFile(file);
+                qx::report::ShowPreparedReport(prepared, fs::path(file).filename().string(), false);
+                shown = true;
+            } catch (const std::exception&) {
+            }
+        }
+        if (!shown) ShowError("Файл " + file + " не является файлом отчета");
+    }
 }
 
 void TcsReport::SavePreviewToTable(int ReportId, const std::string& Kind) {

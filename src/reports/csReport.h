@@ -126,6 +126,20 @@ public:
     void PrintBySetting();
     void SavePreviewToTable(int ReportId, const std::string& Kind);
 
+    // ---- saved outputs
+    // The kind of stored output bytes: "FRP" for a prepared report of ours,
+    // "RTF" for RTF text, else "TXT".
+    static std::string SavedOutputKind(std::string_view Bytes);
+    // Shows stored output bytes: a prepared report ("FRP") in the preview, a
+    // text or RTF text as lines in the text window "Внимание!". An empty Kind
+    // is read from the bytes. False when there is nothing to show or the
+    // bytes are no prepared report (the reason was shown).
+    bool ShowSavedPreview(const std::string& Bytes, std::string Kind = {});
+    // "Просмотр готовых отчетов": prepared-report files chosen in the open
+    // dialog (several allowed), each in a preview of its own; a file that is
+    // no report is named in a box and the next one follows.
+    void OpenSavedReports();
+
     // ---- report variables and report events
     // Loads the common report variables: Date1 and Date2 (today as a day
     // number), Today, the connection's name as a variable of its own and

@@ -2,6 +2,7 @@
 
 #include "platform/ui/EditControls.h"
 #include "reports/PrintFormEdit.h"
+#include "reports/PrintFormIds.h"
 #include "reports/csReport.h"
 #include "reports/ReportUsersRight.h"
 #include "ui/base/InfoMemo.h"
@@ -736,6 +737,142 @@ TEST_F(PrintFormSettingTest, TheTreeFollowsTheRowOfTheList) {
     ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
     EXPECT_EQ(f->TreeReports->selected(), f->TreeReports->root(0));
     f->close();
+}
+
+// A new id of an entry reaches every list that names it, together with
+// the rows below it, or nothing changes at all.
+TEST_F(PrintFormSettingTest, ANewIdOfAnEntryReachesEveryListThatNamesIt) {
+    for (const char* sql :
+         {"INSERT INTO Moves (Id, PrintForms, PrintFormsInDoc) VALUES (9001, '40,140,', ' 40')",
+          "INSERT INTO Type_oper (Id, PrintForms, OperReportForms, SprReportForms) VALUES (9001, '7,40', '40,', NULL)",
+          "INSERT INTO DefineSpr (Id, AnalitReportForms, AnalitReportForms1) VALUES (9001, '41', '40')",
+          "INSERT INTO Users (Id, UserReportRight) VALUES (9001, ',3,40,')"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    TUser user;
+    user.ReportRights.SetText(",3,40,41,");
+    shop.User = &user;
+    const char* listsSql =
+        "SELECT m.PrintForms || '|' || m.PrintFormsInDoc || '|' || t.PrintForms || '|' || t.OperReportForms || '|' || "
+        "d.AnalitReportForms || '|' || d.AnalitReportForms1 FROM Moves m, Type_oper t, DefineSpr d "
+        "WHERE m.Id = 9001 AND t.Id = 9001 AND d.Id = 9001";
+    auto lists = [&] {
+        return SelectOneValue(MainConnectionName, listsSql).asString() + "|" +
+               SelectOneValue(MainConnectionName, "SELECT UserReportRight FROM Users WHERE Id = 9001").asString();
+    };
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    auto changeSectionId = [&] {
+        EXPECT_TRUE(f->qListReport.locate("Id", qx::db::Value(40)));
+        app().responder().whenShown("frmPrintFormEdit").action([](Form& w) {
+            auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+            card.edtId->setText("140");
+            card.BtnOk->click();
+        });
+        return f->EditCurrent();
+    };
+    // The third list refuses the write: the id, the row below and every
+    // list stay as they were.
+    for (const char* sql : {"CREATE EXCEPTION QX_REFUSED 'отказ'",
+                            "CREATE TRIGGER QX_REFUSED FOR DefineSpr BEFORE UPDATE AS BEGIN EXCEPTION QX_REFUSED; END"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    const std::string before = lists();
+    EXPECT_FALSE(changeSectionId());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Ошибка при записи данных"), std::string::npos) << boxes.back();
+    EXPECT_EQ(lists(), before);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Id = 40").asInt64(), 1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = 41").asInt64(), 40);
+    EXPECT_EQ(user.ReportRights.Text(), ",3,40,41,\r\n");
+    EXPECT_TRUE(f->TreeReports->findByData(::Variant(int64_t(40))));
+    for (const char* sql : {"DROP TRIGGER QX_REFUSED", "DROP EXCEPTION QX_REFUSED"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+
+    // Written: 140 wherever 40 stood as an item of its own (140 and 41 are
+    // other entries), the logged-in user's rights too.
+    ASSERT_TRUE(changeSectionId()) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(lists(), "140,140,| 140|7,140|140,|41|140|,3,140,");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = 41").asInt64(), 140);
+    EXPECT_EQ(user.ReportRights.Text(), ",3,140,41,\r\n");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    shop.User = nullptr;
+    f->free();
+}
+
+TEST_F(PrintFormSettingTest, ReplacingAnIdTakesOnlyWholeItems) {
+    struct Case {
+        const char* list;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"15,115,151,15", "1015,115,151,1015"}, Case{",15,", ",1015,"},
+                          Case{"15;A15 -15 15\r\n", "1015;A15 -15 1015\r\n"}, Case{"", ""}, Case{"7", "7"}})
+        EXPECT_EQ(ReplaceIdInList(c.list, 15, 1015), c.expected) << c.list;
+}
+
+// The check marks missing report files only: a dialog form, a script or a
+// plug-in has no file, and a mark would hand it to the group delete.
+TEST_F(PrintFormSettingTest, TheFileCheckMarksOnlyReportFilesThatAreMissing) {
+    for (const char* sql :
+         {"INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (43, 40, 'Диалог', "
+          "'Диалоговая форма (Id=12).frf', 4, 0)",
+          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (44, 40, 'Скрипт', "
+          "'Скрипт (Id=3)', 5, 0)",
+          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (45, 40, 'Модуль', "
+          "'TPlugInReport', 6, 0)",
+          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (46, 40, 'Накладная', "
+          "'Товарная_накладная.frf', 0, 0)",
+          "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (47, 40, 'Новая', "
+          "'new.fr3', 10, 0)"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(43)));
+    f->miCheckFiles->click();
+    EXPECT_EQ(f->MarkedList(), "41,42,47,");
+    EXPECT_EQ(f->CurrentId(), 43);
+    f->free();
+}
+
+TEST_F(PrintFormSettingTest, ASectionWithRowsIsNotDeleted) {
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(40)));
+    YesByDefault = true;
+    f->miDelete->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Раздел не пуст"});
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Id = 40").asInt64(), 1);
+    // Marked for the group delete, the section with its row unmarked stays.
+    f->MarkList("40,42,");
+    answer = [](const MessageRequest& r) { return r.caption == "Пакетное удаление записей" ? 1 : DefaultAnswer(r); };
+    boxes.clear();
+    EXPECT_EQ(f->DeleteMarked(), 1);
+    EXPECT_EQ(boxes.back(), "Обработано: 2 Удалено: 1");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Id IN (40, 42)").asInt64(), 1);
+    // Its row gone, it goes too.
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    f->miDelete->click();
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(40)));
+    f->miDelete->click();
+    YesByDefault = false;
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Id IN (40, 41)").asInt64(), 0);
+    EXPECT_FALSE(f->TreeReports->findByData(::Variant(int64_t(40))));
+    f->free();
+}
+
+TEST_F(PrintFormSettingTest, ADragTheTableRefusesPutsTheNodeBack) {
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    TreeNode* sections = f->TreeReports->root(1);
+    TreeNode* akt = sections->child(0);
+    TreeNode* docs = sections->child(1);
+    for (const char* sql :
+         {"CREATE EXCEPTION QX_REFUSED 'отказ'",
+          "CREATE TRIGGER QX_REFUSED FOR ListReports BEFORE UPDATE AS BEGIN EXCEPTION QX_REFUSED; END"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    EXPECT_FALSE(f->MoveNode(akt, docs, NodeAttach::AddChild));
+    for (const char* sql : {"DROP TRIGGER QX_REFUSED", "DROP EXCEPTION QX_REFUSED"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    EXPECT_EQ(akt->parent(), sections);
+    EXPECT_EQ(akt->index(), 0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM ListReports WHERE Id = 42").asInt64(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Ошибка при записи данных"), std::string::npos) << boxes[0];
+    f->free();
 }
 
 } // namespace

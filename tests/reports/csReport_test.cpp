@@ -24,6 +24,12 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
 #include "ui/base/FormQuery.h"
+#include "core/data/Module.h"
+#include "ui/grids/qxDbGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FileDialog.h"
+#include "ui/base/InfoMemo.h"
 #include "core/data/GenId.h"
 #include "core/data/CommonUtil.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -955,6 +961,133 @@ TEST_F(csReportTest, BatchProgramsRunOnlyWhenListedAndOnlyFromTheTemplate) {
         << "the value's line must be the body's, without its mark";
     ReportVariables().Remove("GoodsName");
     ReportVariables().Remove("FILENAME");
+    shop.csCommonSetting = nullptr;
+}
+
+// A prepared report saved from its preview opens again from the main menu;
+// of two chosen files the one that is no report is named, the other shown.
+TEST_F(csReportTest, PreparedReportFilesOpenFromTheMenuEachInAPreview) {
+    ASSERT_TRUE(manager.PreviewReport(81));
+    ASSERT_NE(firstPreview(), nullptr);
+    const std::string saved = (dir / "Остатки.frp").string(), broken = (dir / "broken.frp").string();
+    auto previous = setFileDialogRunner([&](FileDialogRequest& r) {
+        r.fileName = saved;
+        return true;
+    });
+    firstPreview()->btnSave->click();
+    firstPreview()->close();
+    app().processMessages();
+    ASSERT_TRUE(fs::exists(saved));
+    ASSERT_TRUE(previews().empty());
+    std::ofstream(broken) << "not a report";
+    std::vector<FileDialogRequest> asked;
+    setFileDialogRunner([&](FileDialogRequest& r) {
+        asked.push_back(r);
+        r.fileNames = {broken, saved};
+        r.fileName = broken;
+        return true;
+    });
+    const qx::modules::Section* viewer = nullptr;
+    for (const auto& [module, section] : qx::modules::ModuleSections())
+        if (section->Code == 334) viewer = section;
+    ASSERT_TRUE(viewer && viewer->Open);
+    EXPECT_EQ(viewer->Menu.Caption, "Просмотр готовых отчетов");
+    boxes.clear();
+    TSectionRequest request;
+    request.Code = 334;
+    viewer->Open(request);
+    setFileDialogRunner(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].filter, "Файлы отчетов|*.frp|Все файлы|*.*");
+    EXPECT_TRUE(asked[0].multiSelect);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Файл " + broken + " не является файлом отчета"});
+    EXPECT_EQ(previews(), (std::vector<std::pair<std::string, int>>{{"Остатки.frp", 1}}));
+}
+
+// Saved and printed reports are listed in their reference lists; Enter in
+// the report's column shows it: a text or RTF text as lines, a prepared
+// report in the preview. MemoFieldsType names the kind of a field.
+TEST_F(csReportTest, StoredOutputsShowFromTheirListsOnEnterInTheReportsColumn) {
+    TGenId gen;
+    gen.DataBaseName = MainConnectionName;
+    shop.SetDatabaseName(MainConnectionName);
+    shop.GenId = &gen;
+    shop.csReport = &manager;
+    user.DataBaseName = MainConnectionName;
+    user.ProfilePath = dir.path().string();
+    shop.MainDatabase = MainConnection;
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    shop.csCommonSetting = &settings;
+    for (const char* table : {"PREVIEWREPORTLIST", "REPORTPRINTACTION"}) ASSERT_TRUE(QuaxelSystemSprInsert(shop, table)) << table;
+    manager.CommandLine = true;
+    manager.RunReport(83, 6);  // text
+    manager.RunReport(83, 7);  // prepared report
+    manager.RunReport(83, 8);  // RTF
+    manager.CommandLine = false;
+    ASSERT_EQ(count("SELECT COUNT(*) FROM PreviewReportList"), 3);
+    ASSERT_TRUE(manager.PreviewReport(90));  // printed from its preview: kept in REPORTPRINTACTION
+    ASSERT_NE(firstPreview(), nullptr);
+    firstPreview()->PrintBtnClick();
+    firstPreview()->close();
+    app().processMessages();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM REPORTPRINTACTION"), 1);
+    user.Rights.SetText("365=," + std::to_string(GetAnyTableTask("PREVIEWREPORTLIST")) + "," +
+                        std::to_string(GetAnyTableTask("REPORTPRINTACTION")) + ",\r\n");
+
+    // Enter on a row, in the column of the report.
+    auto enterInBody = [&](TfrmAnyTableSprList& list, int Id, const std::string& Field) {
+        EXPECT_TRUE(list.qSpr.locate(list.Model.Def.FieldPrefix + "ID", qx::db::Value(Id)));
+        for (int c = 0; c < list.grd->columnCount(); ++c)
+            if (UpperCaseRus(list.grd->column(c)->fieldName()) == UpperCaseRus(list.Model.Def.FieldPrefix + Field))
+                list.grd->setFocusedColumn(c);
+        list.grd->setFocus();
+        list.pressKey(vk::Return, shift::None, U'\r');
+    };
+    TfrmAnyTableSprList* saved = ShowAnyTableSprList(0, "PREVIEWREPORTLIST");
+    ASSERT_NE(saved, nullptr) << ::testing::PrintToString(boxes);
+    EXPECT_FALSE(saved->btnInsert->enabled());
+    EXPECT_FALSE(saved->btnEdit->enabled());
+    EXPECT_FALSE(saved->btnDelete->enabled());
+    const TSelectedRows ids = SelectRows(MainConnectionName, "SELECT Id FROM PreviewReportList ORDER BY Id");
+    std::vector<std::string> memo;
+    auto readMemo = [&memo](Form& w) {
+        EXPECT_EQ(w.caption(), "Внимание!");
+        memo = dynamic_cast<TfrmInfoMemo&>(w).Memo->lines();
+        w.setModalResult(mr::Ok);
+    };
+    app().responder().whenShown("TfrmInfoMemo").action(readMemo);
+    enterInBody(*saved, int(ids.Rows[0][0].asInt64()), "REPORTPREVIEW");
+    ASSERT_FALSE(memo.empty());
+    EXPECT_NE(memo[0].find("Второй 1"), std::string::npos) << memo[0];
+    app().responder().whenShown("TfrmInfoMemo").action(readMemo);
+    enterInBody(*saved, int(ids.Rows[2][0].asInt64()), "REPORTPREVIEW");
+    ASSERT_FALSE(memo.empty());
+    EXPECT_EQ(memo[0].rfind("{\\rtf", 0), 0u) << memo[0];
+    enterInBody(*saved, int(ids.Rows[1][0].asInt64()), "REPORTPREVIEW");
+    EXPECT_EQ(previews(), (std::vector<std::pair<std::string, int>>{{"", 2}}));
+    firstPreview()->close();
+    app().processMessages();
+    // The setting names the field's kind: the prepared report read as text.
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "UPDATE COMMONSETTING SET VarInfo = 'previewreportlist.reportpreview = txt' "
+                            "WHERE VarName = 'MEMOFIELDSTYPE'"));
+    TcsCommonSetting reread;
+    reread.DatabaseName = MainConnectionName;
+    shop.csCommonSetting = &reread;
+    memo.clear();
+    app().responder().whenShown("TfrmInfoMemo").action(readMemo);
+    enterInBody(*saved, int(ids.Rows[1][0].asInt64()), "REPORTPREVIEW");
+    ASSERT_FALSE(memo.empty());
+    EXPECT_NE(memo[0].find("QuaxelPreparedReport"), std::string::npos) << memo[0];
+    saved->close();
+
+    TfrmAnyTableSprList* printed = ShowAnyTableSprList(0, "REPORTPRINTACTION");
+    ASSERT_NE(printed, nullptr);
+    enterInBody(*printed, int(count("SELECT Id FROM REPORTPRINTACTION")), "REPORTBODY");
+    EXPECT_EQ(previews(), (std::vector<std::pair<std::string, int>>{{"", 2}}));
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
     shop.csCommonSetting = nullptr;
 }
 

@@ -948,12 +948,12 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // The posted receipt viewed from its register; "Печать" of its navigator
     // previews the invoice, which is saved as PDF: the name typed key by key
     // into the save dialog.
-    const fs::path invoicePdf = dir / "Накладная.pdf";
+    const fs::path invoicePdf = dir / "Накладная.pdf", invoiceFrp = dir / "Накладная.frp";
     openSection(*main, "Товары", "Приход товара");
     receipts = openForm<TfrmReestr>();
     ASSERT_TRUE(receipts) << text(boxes.take());
     receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt));
-    responder().whenShown("frmDoc").action([&invoicePdf, this](Form& f) {
+    responder().whenShown("frmDoc").action([&invoicePdf, &invoiceFrp, this](Form& f) {
         auto& d = static_cast<TfrmDoc&>(f);
         ASSERT_TRUE(d.DBNavigator11->Buttons(nbPreview1)->visible()) << dumpForm(f);
         d.DBNavigator11->Buttons(nbPreview1)->click();
@@ -962,6 +962,12 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         EXPECT_EQ(preview->PageCount(), 1);
         const FileDialogRunner saved = setFileDialogRunner([&invoicePdf](FileDialogRequest& r) {
             typeIntoFileDialog(invoicePdf.string());
+            return qx::ui::qt::showQtFileDialog(r);
+        });
+        preview->btnSave->click();
+        // And as a prepared report, to be looked at again later.
+        setFileDialogRunner([&invoiceFrp](FileDialogRequest& r) {
+            typeIntoFileDialog(invoiceFrp.string());
             return qx::ui::qt::showQtFileDialog(r);
         });
         preview->btnSave->click();
@@ -988,6 +994,23 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         for (const char* goods : {"Молоко 1 л", "Кефир 1 л", "Хлеб белый"}) EXPECT_NE(pdfText.find(goods), std::string::npos) << goods << "\n" << pdfText;
     }
     receipts->close();
+    // The saved invoice opens again from "Формирование отчетов" > "Просмотр
+    // готовых отчетов": its name typed into the open dialog.
+    ASSERT_TRUE(fs::exists(invoiceFrp)) << invoiceFrp;
+    {
+        const FileDialogRunner saved = setFileDialogRunner([&invoiceFrp](FileDialogRequest& r) {
+            typeIntoFileDialog(invoiceFrp.string());
+            return qx::ui::qt::showQtFileDialog(r);
+        });
+        openSection(*main, "Формирование отчетов", "Просмотр готовых отчетов");
+        setFileDialogRunner(saved);
+        auto* again = openForm<qx::report::TfrPreviewForm>();
+        ASSERT_TRUE(again) << text(boxes.take());
+        EXPECT_EQ(again->Title(), "Накладная.frp");
+        EXPECT_EQ(again->PageCount(), 1);
+        EXPECT_NE(again->Prepared().PageText(0).find("Накладная № ПН-17"), std::string::npos);
+        again->close();
+    }
     // 11a''. A second print form of the receipt: a template of the report
     // folder whose dialog page asks the date of the proxy (a date-time
     // control), the number of packages (a number edit) and the counterpart
