@@ -715,7 +715,7 @@ bool TfrmDefineSprFieldsKart::BtnOk1Click() {
     if (const std::optional<TScriptCheckError> error = CheckDefinitionScripts(scripts, KnownNames)) {
         memoScript->setLines(TextToLines(scripts[0]));
         pgc->setActivePageIndex(1);
-        memoScript->setCaret(std::max(0, error->Column - 1), std::max(0, error->Line - 1));
+        MarkCodeMemoError(*memoScript, error->Line, error->Column, error->Message);
         if (memoScript->canFocus()) memoScript->setFocus();
         ShowError("Ошибка в скрипте: " + error->Message + " (" + std::to_string(error->Line) + ":" +
                   std::to_string(error->Column) + ")");

@@ -925,7 +925,7 @@ bool TfrmDefineSpr::BtnOk1Click() {
     if (error) {
         ScriptPage* page = pages[error->Index];
         pgc->setActivePage(page->Page);
-        SetCodeMemoCaret(*page->Memo, error->Line, error->Column);
+        MarkCodeMemoError(*page->Memo, error->Line, error->Column, error->Message);
         if (page->Memo->canFocus()) page->Memo->setFocus();
         ShowError("Ошибка в скрипте \"" + std::string(page->Script->Caption) + "\": " + error->Message + " (" +
                   std::to_string(error->Line) + ":" + std::to_string(error->Column) + ")");

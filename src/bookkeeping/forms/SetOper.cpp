@@ -996,7 +996,7 @@ void TfrmSetOper::ScriptOkClick() {
         int line = 0, column = 0;
         if (!CheckScriptSyntax(qx::os::splitLines(r.CommonScript), known, error, line, column)) {
             focusLater(memCommonScript);
-            SetCodeMemoCaret(*memCommonScript, std::max(1, line), std::max(1, column));
+            MarkCodeMemoError(*memCommonScript, line, column, error);
             ShowWarning(error);
             return;
         }

@@ -230,7 +230,7 @@ bool TfrmMCSetting::SaveModel() {
             memoScript->Memo->setText(*script);
             pgMain->setActivePage(tsAutoCalc);
             setActiveControl(memoScript->Memo);
-            memoScript->Memo->setCaret(column > 0 ? column - 1 : 0, line > 0 ? line - 1 : 0);
+            MarkCodeMemoError(*memoScript->Memo, line, column, error);
             ShowWarning(error);
             return false;
         }

@@ -49,7 +49,7 @@ struct TSearchRequest {
 };
 
 // The fixed-pitch face code is shown in when a memo has no font of its own
-// ("DejaVu Sans Mono" until the look-and-feel profile names another).
+// ("DejaVu Sans Mono" until the screen names the desktop's fixed-pitch face).
 const std::string& CodeFontName();
 void SetCodeFontName(std::string Name);
 

@@ -361,6 +361,7 @@ TfrDBSQLEditorForm::TfrDBSQLEditorForm(Component* owner) : Form(owner) {
     setCaption("SQL");
     setClientSize(520, 360);
     memSql = add<TcsSyntaxMemo>("memSql");
+    memSql->SetSyntaxType(stSQL);
     memSql->setBounds(8, 8, 504, 304);
     btnCheck = add<Button>("btnCheck");
     btnCheck->setCaption("Проверить");

@@ -78,6 +78,11 @@ void SetCodeMemoCaret(Memo& Memo, int Line, int Column) {
     Memo.setCaret(std::max(0, Column - 1), std::max(0, Line - 1));
 }
 
+void MarkCodeMemoError(Memo& Memo, int Line, int Column, const std::string& Text) {
+    SetCodeMemoCaret(Memo, Line, Column);
+    if (auto* code = dynamic_cast<TfrSyntaxMemo*>(&Memo)) code->SetFoundText(Text);
+}
+
 void ResetCodeMemo(Memo& Memo) {
     if (auto* code = dynamic_cast<TfrSyntaxMemo*>(&Memo)) {
         code->UpdateSyntax();
@@ -195,10 +200,8 @@ void TfrmEditFormula::ShowScriptError(const std::vector<std::string>& ErrorLines
     int line = 0, column = 1;
     ParseScriptErrorLine(ErrorLines.front(), line, column);
     if (Memo->canFocus()) Memo->setFocus();
-    SetCodeMemoCaret(*Memo, line, column);
     MarkedText = ErrorLines.front();
-    // The code memo shows the first error in its message bar until the caret moves.
-    if (auto* code = dynamic_cast<TfrSyntaxMemo*>(Memo)) code->SetFoundText(MarkedText);
+    MarkCodeMemoError(*Memo, line, column, MarkedText);
 }
 
 // --- TcsEditFormula ------------------------------------------------------------------------

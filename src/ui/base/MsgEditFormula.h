@@ -30,6 +30,10 @@ CodeMemoMaker SetCodeMemoMaker(CodeMemoMaker Maker);
 qx::ui::Memo* MakeCodeMemo(qx::ui::Control& Parent, qx::ui::TSyntaxType Syntax = qx::ui::stPascal);
 // The caret to a line and column (from 1) of a memo that MakeCodeMemo made.
 void SetCodeMemoCaret(qx::ui::Memo& Memo, int Line, int Column);
+// An error found in such a memo's script: the caret on its line and column
+// and, in a code memo, the error's text in the message bar until the caret
+// moves on.
+void MarkCodeMemoError(qx::ui::Memo& Memo, int Line, int Column, const std::string& Text);
 // A text just put into such a memo: at least one line, no selection, the
 // caret on the first line's start.
 void ResetCodeMemo(qx::ui::Memo& Memo);

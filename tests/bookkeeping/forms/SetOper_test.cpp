@@ -20,6 +20,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/SyntaxMemo.h"
 #include "platform/value/Keys.h"
 #include "shell/SectionDispatcher.h"
 #include "support/TempDir.h"
@@ -305,6 +306,16 @@ TEST_F(SetOperTest, ARowWhoseFormulasUseTwoSourcesIsRefused) {
 }
 
 TEST_F(SetOperTest, AScriptRowIsStoredWrappedAndOneThatDoesNotCompileStaysInTheCard) {
+    // The code memo the script editor module makes at start.
+    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
+        auto* memo = Parent.add<TfrSyntaxMemo>();
+        memo->setAlign(Align::Client);
+        return memo;
+    });
+    struct Restore {
+        CodeMemoMaker maker;
+        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
+    } restore{kept};
     TfrmSetOper& w = openFromMenu();
     goToRows(w);
     ASSERT_TRUE(w.itemAddScript->visible());
@@ -316,6 +327,12 @@ TEST_F(SetOperTest, AScriptRowIsStoredWrappedAndOneThatDoesNotCompileStaysInTheC
     w.BtnOk3->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(w.EditMode(), TfrmSetOper::Mode::Script);
+    // The code memo shows the stored form with the caret on the error, named in its message bar.
+    auto* code = dynamic_cast<TfrSyntaxMemo*>(w.memCommonScript);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->Line(1), "begin");
+    EXPECT_EQ(code->CaretPos().Line, 2);
+    EXPECT_EQ(code->FoundText(), boxes.front());
     EXPECT_EQ(rowCount(10), 2);
     boxes.clear();
     w.memCommonScript->setText("SUMMA := 1;");

@@ -145,6 +145,35 @@ TEST_F(MCalcSettingTest, AScriptThatDoesNotCompileIsNotStored) {
     EXPECT_EQ(w.memoScript->Memo->text(), "begin\r\nA := 1;\r\nend");
 }
 
+TEST_F(MCalcSettingTest, AScriptErrorTakesTheCaretAndShowsInTheCodeMemosMessageBar) {
+    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
+        auto* memo = Parent.add<TfrSyntaxMemo>();
+        memo->setAlign(Align::Client);
+        return memo;
+    });
+    struct Restore {
+        CodeMemoMaker maker;
+        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
+    } restore{kept};
+    model(1, "Цена");
+    TfrmMCSetting& w = openFromMenu();
+    w.DBNavigator->Button(dbnEdit)->click();
+    ASSERT_TRUE(w.Editing());
+    auto* code = dynamic_cast<TfrSyntaxMemo*>(w.memoScript->Memo);
+    ASSERT_NE(code, nullptr);
+    code->setText("x := 1;\ny := (1 + ;");
+    boxes.clear();
+    w.BtnOk1->click();
+    EXPECT_TRUE(w.Editing());
+    ASSERT_FALSE(boxes.empty());
+    // The stored form of the script is shown: wrapped in begin ... end.
+    EXPECT_EQ(code->Line(1), "begin");
+    EXPECT_EQ(code->CaretPos().Line, 3);
+    EXPECT_GT(code->CaretPos().Column, 1);
+    EXPECT_EQ(code->FoundText(), boxes.back());
+    w.BtnCancel1->click();
+}
+
 TEST_F(MCalcSettingTest, CopyMakesTheModelWithEveryParameterUnderNewIds) {
     model(1, "Цена");
     for (int i = 1; i <= 5; ++i) param(i, 1, i, "P" + std::to_string(i));

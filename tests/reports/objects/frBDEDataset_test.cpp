@@ -19,6 +19,7 @@
 #include "platform/value/Keys.h"
 #include "reports/objects/ReportControls.h"
 #include "reports/objects/frBDEEditors.h"
+#include "script/editor/csSyntaxMemo.h"
 #include "reports/objects/frDBLookupControl.h"
 #include "script/editor/csSyntaxMemo.h"
 #include "support/BuildPaths.h"
@@ -474,6 +475,7 @@ TEST_F(DataObjectsTest, SqlEditorChecksTheStatementAndReplacesTheText) {
         .action([](qx::ui::Form& f) {
             auto& form = static_cast<rc::TfrDBSQLEditorForm&>(f);
             EXPECT_EQ(form.Sql(), "select Id, Code, FullName from Label order by Id");
+            EXPECT_EQ(form.memSql->SyntaxType(), qx::ui::stSQL);
             form.memSql->setText("select Id, FullName from Label where Code = :Code");
             form.btnCheck->click();
         })

@@ -5,6 +5,9 @@
 
 #include "platform/ui/SyntaxMemo.h"
 
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -83,6 +86,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    // The right button opened the memo's own menu already: the window's menu
+    // must not follow. A menu assigned to the memo is shown here (unless the
+    // presenter shows it, having seen it when the widget was made).
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        e->accept();
+        TfrSyntaxMemo* m = memo_.get();
+        if (!m || !m->popupMenu()) return;
+        const QPoint at = e->globalPos();
+        guarded([&] { m->popupMenu()->popup(at.x(), at.y()); });
+    }
     void wheelEvent(QWheelEvent* e) override {
         // The model's handlers had the wheel first (the presenter); unused, it scrolls the text.
         if (TfrSyntaxMemo* m = memo_.get()) guarded([&] { m->ScrollByWheel(e->angleDelta().y()); });
@@ -240,9 +253,21 @@ private:
     bool syncingBar_ = false;
 };
 
+// Code shown on screen without a font of its own takes the desktop's
+// fixed-pitch face, when the desktop names one that really is fixed-pitch.
+void useDesktopCodeFont() {
+    static const bool done = [] {
+        const QFontInfo fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        if (fixed.fixedPitch() && !fixed.family().isEmpty()) SetCodeFontName(fixed.family().toStdString());
+        return true;
+    }();
+    (void)done;
+}
+
 class SyntaxMemoAdapter : public ControlAdapter {
 public:
     QWidget* create(Control& c, QWidget* parent, QtPresenter& presenter) const override {
+        useDesktopCodeFont();
         return new SyntaxMemoWidget(parent, static_cast<TfrSyntaxMemo*>(&c), &presenter);
     }
     bool sync(Control&, QWidget* w, Change, QtPresenter&) const override {

@@ -7,9 +7,11 @@
 #include "script/editor/csSyntaxMemo.h"
 
 #include "core/data/Module.h"
+#include "script/editor/csFR_Srch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
 #include "ui/base/ExecSQL.h"
@@ -18,11 +20,15 @@
 #include "ui/base/csCommonBitmap.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -347,6 +353,134 @@ TEST_F(CodeMemoOnScreen, TheSqlWindowEditsItsStatementInTheSqlCodeMemo) {
     EXPECT_EQ(memo->name(), "mem");
     memo->setText("select Name from Goods -- all");
     EXPECT_EQ(memo->HighlightMap().at(0), "kkkkkkttttttkkkktttttttcccccc");
+}
+
+TEST_F(CodeMemoOnScreen, CtrlFSaysInTheMessageBarWhatWasNotFoundAndSelectsWhatWas) {
+    TcsSyntaxMemo* memo = showMemo("begin\n  total := price;\nend");
+    ASSERT_NE(memo, nullptr);
+    // The find dialog as the person fills it: the text typed, OK.
+    auto answer = [this](const QString& text) {
+        app().post([this, text] {
+            auto* dlg = shownForm<TfrmSearchText>("frmSearchText");
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->caption(), "Поиск текста");
+            strokeOnScreen(*presenter, *dlg, {stroke(Qt::Key_Home, vk::Home), stroke(Qt::Key_End, vk::End, Qt::ShiftModifier)});
+            strokeOnScreen(*presenter, *dlg, typed(text));
+            auto* ok = qobject_cast<QAbstractButton*>(presenter->widgetOf(*dlg->BtnOk1));
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+        });
+    };
+    answer(QStringLiteral("итог"));
+    strokeOnScreen(*presenter, *form, {stroke(Qt::Key_F, KeyCode('F'), Qt::ControlModifier)});
+    cancelOpenForms();
+    EXPECT_EQ(memo->FoundText(), "Строка итог не найдена");
+    EXPECT_FALSE(memo->HasSelection());
+    QImage img = picture(*memo);
+    const QColor bottom = img.pixelColor(img.width() / 2, img.height() - 3);
+    EXPECT_GT(bottom.red(), 100);
+    EXPECT_LT(bottom.green(), 40);
+
+    answer(QStringLiteral("price"));
+    strokeOnScreen(*presenter, *form, {stroke(Qt::Key_F, KeyCode('F'), Qt::ControlModifier)});
+    cancelOpenForms();
+    EXPECT_TRUE(memo->FoundText().empty());
+    EXPECT_EQ(memo->GetSelText(), "price");
+    EXPECT_EQ(pos(memo->CaretPos()), "2:12");
+    img = picture(*memo);
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    EXPECT_EQ(img.pixelColor(cellOf(*memo, 2, 13).topLeft() + QPoint(1, 1)), highlight);
+    EXPECT_NE(img.pixelColor(img.width() / 2, img.height() - 3), bottom) << "the message bar is gone";
+}
+
+TEST_F(CodeMemoOnScreen, ARightClickShowsTheMemosOwnMenuAloneAndItsItemsWork) {
+    // The formula editor gives its window the tool bar's menu; a right click
+    // on the memo still opens only the memo's own one.
+    auto editor = makeForm<TfrmEditFormula>(nullptr);
+    editor->SetFormulaText("alpha beta");
+    auto* memo = dynamic_cast<TcsSyntaxMemo*>(editor->Memo);
+    ASSERT_NE(memo, nullptr);
+    editor->show();
+    QApplication::processEvents();
+    memo->setFocus();
+    QApplication::processEvents();
+    QWidget* w = widget(*memo);
+    // Double click on "beta" selects it.
+    mouse(w, QEvent::MouseButtonPress, centreOf(*memo, 1, 8), Qt::LeftButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, centreOf(*memo, 1, 8), Qt::LeftButton, Qt::NoButton);
+    mouse(w, QEvent::MouseButtonDblClick, centreOf(*memo, 1, 8), Qt::LeftButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, centreOf(*memo, 1, 8), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(memo->GetSelText(), "beta");
+
+    // Every menu that opens is noted and closed; the first one's item is chosen.
+    std::vector<QStringList> menus;
+    QString choose;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QStringList items;
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            items << a->text();
+            if (a->text() == choose && !choose.isEmpty()) pick = a;
+        }
+        menus.push_back(items);
+        choose.clear();
+        if (pick) pick->trigger();
+        menu->close();
+    });
+    closer.start();
+    auto rightClick = [&](int column) {
+        // Through the window, as the desktop delivers it: that is where the
+        // window's own context-menu request comes from.
+        QWindow* window = w->window()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint at = w->mapTo(w->window(), centreOf(*memo, 1, column));
+        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    };
+    choose = QStringLiteral("Copy");
+    rightClick(3);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], (QStringList{"Cut", "Copy", "Paste"}));
+    EXPECT_EQ(app().clipboardText(), "beta");
+    EXPECT_EQ(memo->GetSelText(), "beta") << "the right click leaves the selection";
+
+    // Paste at the end of the line.
+    strokeOnScreen(*presenter, *editor, {stroke(Qt::Key_End, vk::End)});
+    choose = QStringLiteral("Paste");
+    rightClick(2);
+    EXPECT_EQ(menus.size(), 2u);
+    EXPECT_EQ(memo->Line(1), "alpha betabeta");
+    editor->close();
+
+    // A code panel gives its memo the tool bar's menu: that one opens, once.
+    Form* f = app().createForm<Form>("frmPanel");
+    f->setClientSize(420, 240);
+    auto* panel = f->add<TcsPanelMemoFormula>("pnlScript");
+    panel->setAlign(Align::Client);
+    memo = dynamic_cast<TcsSyntaxMemo*>(panel->Memo);
+    ASSERT_NE(memo, nullptr);
+    memo->setText("x := 1;");
+    f->show();
+    QApplication::processEvents();
+    w = widget(*memo);
+    menus.clear();
+    rightClick(2);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_TRUE(menus[0].contains(QStringLiteral("Вставить переменную"))) << menus[0].join(",").toStdString();
+    closer.stop();
+}
+
+TEST_F(CodeMemoOnScreen, CodeIsShownInTheDesktopsFixedPitchFace) {
+    TcsSyntaxMemo* memo = showMemo("x");
+    ASSERT_NE(memo, nullptr);
+    const QFontInfo shown(qt::toQFont(memo->displayFont()));
+    EXPECT_TRUE(shown.fixedPitch()) << shown.family().toStdString();
+    EXPECT_EQ(memo->displayFont().size, 10);
 }
 
 } // namespace
