@@ -23,6 +23,7 @@
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "references/SystemAnyTables.h"
+#include "script/library/csScripter.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/FakeClock.h"
 #include "trade/core/Shop.h"
@@ -157,6 +158,28 @@ TEST_F(CashScriptTest, CashTypedAtThePromptGoesIntoTheRegister) {
     qx::ui::app().responder().whenShown("frmCashSumm").type("40").result(qx::ui::mr::Ok);
     EXPECT_EQ(run("begin KKMCashOutcom(''); end."), "");
     EXPECT_EQ(driver().Tape, (std::vector<std::string>{"внесение 100.00", "выдача 40.00"}));
+}
+
+// The cashier's stored script, run by the program's runner over the script
+// classes the modules declare.
+TEST_F(CashScriptTest, AStoredScriptPutsTheTypedCashIntoTheRegister) {
+    qx::modules::InstallModuleScriptClasses();
+    qx::script::resetGlobalUnit();
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, :Name, 0, :Text) "
+                            "MATCHING (Id)",
+                            {{"Id", qx::db::Value(77)},
+                             {"Name", qx::db::Value(std::string("Размен"))},
+                             {"Text", qx::db::Value(std::string("begin KKMPrintHeader; KKMCashIncom(''); "
+                                                                "KKMPrintUserReport('Размен внесен'); end."))}}));
+    TcsScripter scripter;
+    scripter.DatabaseName = MainConnectionName;
+    qx::ui::app().responder().whenShown("frmCashSumm").type("250,50").result(qx::ui::mr::Ok);
+    EXPECT_TRUE(scripter.RunScriptById(77)) << scripter.LastError;
+    EXPECT_EQ(driver().count("PrintHeader"), 1);
+    EXPECT_EQ(driver().Tape, (std::vector<std::string>{"внесение 250.50", "текст Размен внесен"}));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM ListScripts WHERE Id = 77"));
 }
 
 TEST_F(CashScriptTest, ACancelledPromptMovesNoCash) {
