@@ -1,5 +1,7 @@
 #include "equipment/BarCodeReportFunctions.h"
 
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
 #include "trade/core/Shop.h"
@@ -23,7 +25,46 @@ void BarCodeReportFunctions::DoFunction(const std::string& name, std::vector<Var
     }
 }
 
-void RegisterBarCodeReportFunctions() {
+namespace {
+
+BarCodeReportFunctions& barCodeLibrary() {
     static BarCodeReportFunctions library;
-    qx::report::frRegisterFunctionLibrary(&library);
+    return library;
+}
+
+// Scripts ask the very functions reports ask, with the code as the text the
+// script gave: a code of digits keeps its leading zeros.
+struct BarCodeScriptFunctions : qx::script::Module {
+    explicit BarCodeScriptFunctions(qx::script::Unit& u) {
+        u.setOwnerMark(this);
+        auto fn = [&u](const char* Header, const char* Name, const char* Help) {
+            const std::string name = Name;
+            u.addFunction(
+                Header,
+                [name](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                    std::vector<Variant> args;
+                    if (!a.empty()) args.emplace_back(qx::script::toText(a[0]));
+                    Variant value;
+                    barCodeLibrary().DoFunction(name, args, value);
+                    return value;
+                },
+                "Штрихкод", Help);
+        };
+        fn("function CheckBarCode(BarCode : String) : Boolean", "CHECKBARCODE",
+           "Возвращает True если штрихкод корректный (проверяет контрольную сумму)");
+        fn("function GetControlSumForBarCode(BarCode : String) : String", "GETCONTROLSUMFORBARCODE",
+           "Возвращает контрольную сумму для штрихкода");
+        fn("function GetNextLocalBarCode : String", "GETNEXTLOCALBARCODE",
+           "Возвращает следующий по порядку локальный штриховой код");
+        fn("function WaitBarCode(msg : String)  : String", "WAITBARCODE", "Выводит диалог ввода штрихового кода");
+    }
+};
+
+} // namespace
+
+void RegisterBarCodeReportFunctions() { qx::report::frRegisterFunctionLibrary(&barCodeLibrary()); }
+
+void RegisterBarCodeScriptFunctions() {
+    qx::script::registerModuleClass("TBarCodeFunctions",
+                                    [](qx::script::Unit& u) { return std::make_unique<BarCodeScriptFunctions>(u); });
 }

@@ -14,3 +14,7 @@ public:
 
 // Registers the library with the report engine (once).
 void RegisterBarCodeReportFunctions();
+
+// The same four functions for scripts (CheckBarCode, GetControlSumForBarCode,
+// GetNextLocalBarCode, WaitBarCode): the module class "TBarCodeFunctions".
+void RegisterBarCodeScriptFunctions();

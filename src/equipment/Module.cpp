@@ -3,6 +3,7 @@
 
 #include "core/data/CommonSql.h"
 #include "equipment/CashDeskSettings.h"
+#include "equipment/CashScriptFunctions.h"
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/CardEncoders.h"
@@ -23,6 +24,7 @@
 #include "equipment/csScale.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
+#include "loyalty/QuaxelBonus.h"
 #include "platform/devices/AmcLibrarySimulators.h"
 #include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/CardEncoderSimulators.h"
@@ -159,6 +161,15 @@ void QuaxelRegisterModule_equipment() {
 
     // Free receipts built by scripts.
     m.ScriptClasses.push_back({.Name = "TcsKKMCheckRows", .Install = RegisterCheckRowsScriptClasses});
+    // The receipt header, free text, cash in and out and the register driver
+    // for scripts; the scanner and bar-code rules as reports see them.
+    m.ScriptClasses.push_back({.Name = "TKKMCashFunctions", .Install = RegisterCashScriptFunctions});
+    m.ScriptClasses.push_back({.Name = "TBarCodeFunctions", .Install = RegisterBarCodeScriptFunctions});
+    // Scripts reach the certificate object of the workstation's equipment.
+    SetWorkstationSaleCertSource([]() -> TcsQuaxelSaleCert* {
+        TcsEquipment* devices = MainShop && MainShop->Devices ? MainShop->Devices : ProgramEquipment;
+        return devices ? devices->SaleCert : nullptr;
+    });
     // The registers on the print queue are administered only where the
     // queue's tables were made (by their reference set).
     m.Conditions.push_back({.Name = "PrintQueue", .Holds = [](TShop& Shop) {

@@ -553,7 +553,7 @@ struct AskChangeFunctions : qx::script::Module {
     explicit AskChangeFunctions(qx::script::Unit& u) {
         u.setOwnerMark(this);
         u.addFunction(
-            "function KKMShowPayForm(SummaFullCheck, SummaCheck: Currency; PayList: String): Boolean",
+            "function KKMShowPayForm(SummaFullCheck,SummaCheck : Currency;PayList : String) : Boolean",
             [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
                 if (!MainShop) return Variant(false);
                 TShopAskChange& pay = MainShop->Service<TShop_KKM>().AskChange();
@@ -563,7 +563,7 @@ struct AskChangeFunctions : qx::script::Module {
                 pay.KindCheck = 1;
                 return Variant(pay.Execute());
             },
-            "ККМ", "Форма ввода оплаты по чеку");
+            "KKM", "Вывод формы ввода наличных");
     }
 };
 

@@ -848,14 +848,14 @@ struct ReceiptFunctions : qx::script::Module {
             "function PrintCheckBydocSum(Iddoc: Integer; KindChek: Integer; IdSection : Integer; DoAskKindOfPay: "
             "Boolean; IsUsePrintqueue: Boolean; isPrintBarCodeId: boolean; PayList: string): boolean;",
             [bySum](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) { return bySum(a, ""); },
-            "KKM", "Печать чека на ККМ по сумме документа");
+            "KKM", "Печать чека на ККМ (по суммовому документу)");
         u.addFunction(
             "function PrintCheckBydocSumWPrim(Iddoc: Integer; KindChek: Integer; IdSection : Integer; DoAskKindOfPay: "
             "Boolean; IsUsePrintqueue: Boolean; isPrintBarCodeId: boolean; PayList: string; Prim : String): boolean;",
             [bySum](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
                 return bySum(a, qx::script::toText(a.at(7)));
             },
-            "KKM", "Печать чека на ККМ по сумме документа с наименованием строки");
+            "KKM", "Печать чека на ККМ с указанным текстом (по суммовому документу)");
     }
 };
 

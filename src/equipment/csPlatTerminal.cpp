@@ -288,7 +288,7 @@ struct BankTerminalFunctions : qx::script::Module {
                     if (!t) throw std::runtime_error("Платежный терминал не подключен");
                     return Variant(Body(*t, a));
                 },
-                "ККМ", Help);
+                "KKM", Help);
         };
         auto payment = [](bool Pay) {
             return [Pay](TcsPlatTerminal& t, Args& a) {
@@ -300,10 +300,12 @@ struct BankTerminalFunctions : qx::script::Module {
                 return result;
             };
         };
-        fn("function BANKTERMINALPAY(IdDoc: Integer; Amount: Currency; var Receipt: String): Integer", payment(true),
-           "Оплата через платежный терминал");
-        fn("function BANKTERMINALRETURN(IdDoc: Integer; Amount: Currency; var Receipt: String): Integer",
-           payment(false), "Возврат денег через платежный терминал");
+        fn("function BankTerminalPay(const IdDoc : Integer; const Summa : Currency; var TextForPrint : String): "
+           "Integer",
+           payment(true), "Оплата через банковский терминал");
+        fn("function BankTerminalReturn(const IdDoc : Integer; const Summa : Currency; var TextForPrint : String): "
+           "Integer",
+           payment(false), "Возврат денег через банковский терминал");
         auto report = [](bool Current) {
             return [Current](TcsPlatTerminal& t, Args& a) {
                 std::string receipt;
@@ -312,11 +314,12 @@ struct BankTerminalFunctions : qx::script::Module {
                 return result;
             };
         };
-        fn("function BANKTERMINALCURRENTREPORT(var Receipt: String): Integer", report(true),
-           "Контрольная лента платежного терминала");
-        fn("function BANKTERMINALRESUMEBYDAY(var Receipt: String): Integer", report(false),
-           "Сверка итогов платежного терминала");
-        fn("function BANKTERMINALLASTCHEQUE(var Amount: Currency; var Date: TDateTime; var Receipt: String): Integer",
+        fn("function BankTerminalCurrentReport(var TextForPrint : String) : integer", report(true),
+           "Текущий отчет по всем типам карт");
+        fn("function BankTerminalResumeByDay(var TextForPrint : String) : integer", report(false),
+           "Сверка итогов по картам с магнитной полосой");
+        fn("function BankTerminalLastCheque(var LastSumma : Currency; var LastDateTime : TDatetime; var TextForPrint : "
+           "String) : integer",
            [](TcsPlatTerminal& t, Args& a) {
                Currency sum;
                TDateTime date;
@@ -327,7 +330,7 @@ struct BankTerminalFunctions : qx::script::Module {
                a.at(2) = Variant(receipt);
                return result;
            },
-           "Последний чек платежного терминала");
+           "Последний чек");
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/data/Module.h"
 #include "loyalty/LoyaltySchema.h"
+#include "loyalty/QuaxelBonus.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -34,5 +35,7 @@ void QuaxelRegisterModule_loyalty() {
     m.Conditions = {{.Name = "Bonus", .Holds = [](TShop& Shop) {
                          return Shop.User && (Shop.User->HasRight(9, 95) || Shop.User->HasRight(9, 319));
                      }}};
+    // Gift certificates sold and checked by scripts.
+    m.ScriptClasses.push_back({.Name = "TQuaxelBonusFunctions", .Install = RegisterQuaxelBonusScriptFunctions});
     RegisterModule(std::move(m));
 }

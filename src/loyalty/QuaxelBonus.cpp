@@ -2,6 +2,11 @@
 
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
+#include "core/script/Ops.h"
+#include "core/script/Registry.h"
+
+#include <memory>
+#include <vector>
 
 void TcsQuaxelBonus::ResetSaleData() {
     CardText.clear();
@@ -37,6 +42,91 @@ int TcsQuaxelSaleCert::PayByCertificate(int, std::string& ErrorText, int, Curren
 int TcsQuaxelSaleCert::RefundByCertificate() {
     ShowWarning("Возврат по сертификату не возможен");
     return 0;
+}
+
+namespace {
+
+// This build has no bonus server: every certificate operation ends here.
+constexpr const char* kNoBonusServer = "Сервер подарочных сертификатов не подключен";
+
+TcsQuaxelSaleCert* (*saleCertSource)() = nullptr;
+
+} // namespace
+
+int TcsQuaxelSaleCert::RegisterSale(Currency) {
+    ShowError(kNoBonusServer);
+    return -1;
+}
+
+int TcsQuaxelSaleCert::RegisterSaleByBarCode(const std::string&, Currency) {
+    ShowError(kNoBonusServer);
+    return -1;
+}
+
+int TcsQuaxelSaleCert::GetStateByBarCode(const std::string&) {
+    ShowError(kNoBonusServer);
+    return -1;
+}
+
+bool TcsQuaxelSaleCert::ShowCertificateInfo() {
+    ShowError(kNoBonusServer);
+    return false;
+}
+
+TcsQuaxelSaleCert* WorkstationSaleCert() { return saleCertSource ? saleCertSource() : nullptr; }
+
+void SetWorkstationSaleCertSource(TcsQuaxelSaleCert* (*Source)()) { saleCertSource = Source; }
+
+namespace {
+
+struct QuaxelBonusFunctions : qx::script::Module {
+    explicit QuaxelBonusFunctions(qx::script::Unit& u) {
+        using Args = std::vector<Variant>;
+        u.setOwnerMark(this);
+        // Without the workstation's equipment there is no certificate object
+        // to ask: the same answer as a server that cannot be reached.
+        auto cert = []() -> TcsQuaxelSaleCert* {
+            TcsQuaxelSaleCert* c = WorkstationSaleCert();
+            if (!c) ShowError(kNoBonusServer);
+            return c;
+        };
+        u.addFunction(
+            "function QuaxelBonusCertRegistration(ASumma : Currency) : Integer",
+            [cert](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+                TcsQuaxelSaleCert* c = cert();
+                return Variant(c ? c->RegisterSale(a.at(0).toMoney()) : -1);
+            },
+            "QuaxelBonus", "Продажа подарочного сертификата");
+        u.addFunction(
+            "function QuaxelBonusCertRegistrationByBarcode(Barcode : String;ASumma : Currency) : Integer",
+            [cert](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+                TcsQuaxelSaleCert* c = cert();
+                return Variant(c ? c->RegisterSaleByBarCode(qx::script::toText(a.at(0)), a.at(1).toMoney()) : -1);
+            },
+            "QuaxelBonus", "Продажа подарочного сертификата без ввода ШК");
+        u.addFunction(
+            "function QuaxelBonusCertGetStateByBarCode(Barcode : String) : Integer",
+            [cert](const Variant&, const qx::script::ClassInfo*, const std::string&, Args& a) {
+                TcsQuaxelSaleCert* c = cert();
+                return Variant(c ? c->GetStateByBarCode(qx::script::toText(a.at(0))) : -1);
+            },
+            "QuaxelBonus",
+            "Проверка состояния подарочного сертификата (0-создан,1-готов для продажи,2-продан,3-погашен)");
+        u.addFunction(
+            "function QuaxelBonusCertCheck : Boolean",
+            [cert](const Variant&, const qx::script::ClassInfo*, const std::string&, Args&) {
+                TcsQuaxelSaleCert* c = cert();
+                return Variant(c ? c->ShowCertificateInfo() : false);
+            },
+            "QuaxelBonus", "Вывод информации о подарочном сертификате");
+    }
+};
+
+} // namespace
+
+void RegisterQuaxelBonusScriptFunctions() {
+    qx::script::registerModuleClass("TQuaxelBonusFunctions",
+                                    [](qx::script::Unit& u) { return std::make_unique<QuaxelBonusFunctions>(u); });
 }
 
 void ReadBonusSettings(TcsCommonSetting& S, TcsQuaxelBonus& Bonus, TcsQuaxelSaleCert& Cert) {

@@ -75,7 +75,29 @@ public:
     int PayByCertificate(int IdDoc, std::string& ErrorText, int IdOwner, Currency Amount);
     // Says a return by certificate is not possible; 0.
     int RefundByCertificate();
+
+    // A certificate sold for Summa, its bar code read in the certificate
+    // form or given: 0 when the sale was registered, -1 when cancelled or
+    // nothing was found (always here, after saying the bonus server is not
+    // connected).
+    int RegisterSale(Currency Summa);
+    int RegisterSaleByBarCode(const std::string& BarCode, Currency Summa);
+    // The certificate's state (0 issued ... 5 annulled), -1 when no
+    // certificate answers to the bar code or the server cannot be reached.
+    int GetStateByBarCode(const std::string& BarCode);
+    // The certificate form in its checking mode: true when a certificate was
+    // found and confirmed.
+    bool ShowCertificateInfo();
 };
+
+// The workstation's certificate object, as the equipment that owns it tells
+// (none before the equipment is made). The equipment sets the source.
+TcsQuaxelSaleCert* WorkstationSaleCert();
+void SetWorkstationSaleCertSource(TcsQuaxelSaleCert* (*Source)());
+
+// Puts the module class of the certificate functions of scripts
+// ("TQuaxelBonusFunctions") into the engine's list.
+void RegisterQuaxelBonusScriptFunctions();
 
 // Reads the options of section КВАКСЕЛ_БОНУС into both clients (each
 // setting made with its default and caption when missing).

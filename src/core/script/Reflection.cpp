@@ -1,5 +1,7 @@
 #include "core/script/Reflection.h"
 
+#include "core/script/LateBound.h"
+
 namespace qx::script {
 
 namespace {
@@ -7,6 +9,9 @@ std::vector<std::shared_ptr<Reflector>>& reflectors() {
     static std::vector<std::shared_ptr<Reflector>> list;
     return list;
 }
+
+// A late-bound object answers every name itself, before any reflector.
+LateBoundObject* lateBound(const Variant& object) { return dynamic_cast<LateBoundObject*>(object.liveObject()); }
 } // namespace
 
 void addReflector(std::shared_ptr<Reflector> reflector) {
@@ -18,18 +23,30 @@ void addReflector(std::shared_ptr<Reflector> reflector) {
 namespace rt {
 
 bool reflectGet(Exec&, const Variant& object, const std::string& name, Variant& out) {
+    if (LateBoundObject* o = lateBound(object)) {
+        out = o->lateGet(name);
+        return true;
+    }
     for (auto& r : reflectors())
         if (r->get(object, name, out)) return true;
     return false;
 }
 
 bool reflectSet(Exec&, const Variant& object, const std::string& name, const Variant& value) {
+    if (LateBoundObject* o = lateBound(object)) {
+        o->lateSet(name, value);
+        return true;
+    }
     for (auto& r : reflectors())
         if (r->set(object, name, value)) return true;
     return false;
 }
 
 bool reflectCall(Exec&, const Variant& object, const std::string& name, std::vector<Variant>& args, Variant& out) {
+    if (LateBoundObject* o = lateBound(object)) {
+        out = o->lateCall(name, args);
+        return true;
+    }
     for (auto& r : reflectors())
         if (r->call(object, name, args, out)) return true;
     return false;
