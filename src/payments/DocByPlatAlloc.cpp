@@ -166,11 +166,19 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
         TAllocTable table(shop_, "DocByPlat");
         TDetachRows detach{*form};
         // The text fields the display list names, as the listed document has them.
+        // A name the table has already (NDoc, Prim ...) shows that column.
+        static const std::set<std::string> own = {"ID", "IDDOC", "DATEDOC", "SROKOPL", "NDOC", "N_SF", "PRIM",
+                                                  "SUMMA", "SUMMAOPL", "SUMMABACK", "NAMETYPE", "NAMESPR",
+                                                  "MOVESNAME", "RECORDCOLOR", "RECORDFONT", "SUMMAPLAT", "WASSUMMA",
+                                                  "ISREADONLY", "PLATBYDOC_ID", "SALDODOC", "SALDODOCV", "SALDODOC2"};
         std::vector<std::pair<std::string, int>> display;
+        std::string fields;
         for (const TPlatByDocSettings::Field& f : settings().PlatByDocFields3) {
+            const std::string name = plainName(f.Name);
             int length = 0;
-            if (shop_.GetFieldLength("MAIN", plainName(f.Name), length) && length > 0)
-                display.emplace_back(plainName(f.Name), length);
+            if (!shop_.GetFieldLength("MAIN", name, length) || length <= 0) continue;
+            fields += (fields.empty() ? "" : ",") + name + "=" + f.Caption;
+            if (!own.contains(UpperCaseRus(name))) display.emplace_back(name, length);
         }
         std::string displayColumns, displaySelect;
         for (const auto& [name, length] : display) {
@@ -324,10 +332,6 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
         w.IdReport = 45;
         w.IsInvoice = w.IsStorno = w.IsPrepayment = false;
         w.DecimalCount = digits;
-        std::string fields;
-        for (const auto& [name, length] : display)
-            for (const TPlatByDocSettings::Field& f : settings().PlatByDocFields3)
-                if (plainName(f.Name) == name) fields += (fields.empty() ? "" : ",") + name + "=" + f.Caption;
         w.FieldList = fields;
         std::string caption = vstr(h.First("NameSpr1")) + ". Документ оплаты " + vstr(h.First("NDoc")) + " от " +
                               FormatDateTime("dd/mm/yyyy", datePlat) + " на сумму " +

@@ -5,6 +5,8 @@
 #include "documents/ReestrCommandsFixture.h"
 
 #include "core/data/ShopTransaction.h"
+#include "core/report/Preview.h"
+#include "payments/PlatByDocSettings.h"
 #include "payments/DocByPlat.h"
 #include "payments/PaymentReestrCommands.h"
 #include "payments/PlatByDoc.h"
@@ -240,6 +242,51 @@ TEST_F(DocByPlatTest, OkTakesATotalThatRoundsToThePayment) {
     }
 }
 
+// Preview hands the report the row and the linked id (the other way round
+// for advances); with per-user layouts each mode and kind keeps its own.
+TEST_F(DocByPlatTest, PreviewNamesTheRowAndTheLinkedIdAndEachModeKeepsItsOwnLayout) {
+    std::map<std::string, std::string> report;
+    qx::report::ListReportPreview() = [&report](int Id, const std::map<std::string, std::string>& Vars,
+                                               qx::db::DataSet*) {
+        report = Vars;
+        report["Id"] = std::to_string(Id);
+        return true;
+    };
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
+    const struct Case {
+        bool storno, prepayment;
+        int kind;
+        std::string layout, idDoc, idPlat;
+    } cases[] = {
+        {false, false, 2, "frmDocByPlat2", "77", "7"},
+        {true, false, 1, "frmDocByPlat_Storno1", "77", "7"},
+        {false, true, 1, "frmDocByPlat1", "7", "77"},
+    };
+    for (const Case& c : cases) {
+        makeWindow({{7, 60, 0, 0}}, 60);
+        window->IsStorno = c.storno;
+        window->IsPrepayment = c.prepayment;
+        window->TypeKontragent = c.kind;
+        window->IdReport = 46;
+        window->IdLinked = 77;
+        report.clear();
+        app().responder().whenShown("frmDocByPlat").action([&](Form&) {
+            EXPECT_EQ(window->grd->GridOwnerName, c.layout);
+            EXPECT_EQ(window->grd->ColumnByField("SrokOpl") != nullptr, !c.storno && !c.prepayment);
+            EXPECT_EQ(window->grd->ColumnByField("SummaPlat")->caption(), c.storno ? "Сторно" : "Оплата");
+            window->DBNavigator11BtnPreview();
+            window->BtnCancel1->click();
+        });
+        window->showModal();
+        EXPECT_EQ(report["Id"], "46");
+        EXPECT_EQ(report["IdDoc"], c.idDoc);
+        EXPECT_EQ(report["IdPlat"], c.idPlat);
+        EXPECT_EQ(report["TypeKontragent"], std::to_string(c.kind));
+    }
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Нет", "Настраивать внешний вид реестров"));
+    qx::report::ListReportPreview() = nullptr;
+}
+
 // With orders in use the part of an order passes on to the waybills shipped
 // from it, oldest first, and follows every change; without, nothing does.
 TEST_F(DocByPlatTest, AnOrdersPartPassesOnToItsTwoWaybills) {
@@ -297,12 +344,15 @@ TEST_F(DocByPlatTest, AKindThreePaymentListsEachOpenDocumentOnceAndLinksTheListe
         int readOnly;
         double paid401, paid405;
     } cases[] = {{TDateTime(), 0, 70, 30}, {date(2024, 3, 10), 1, 0, 0}};
+    // The display list: its own column, and one the table has already.
+    shop->Service<TPlatByDocSettings>().PlatByDocFields3 = {{"NameSpr2", "Получатель"}, {"Prim", "Примечание"}};
     for (const Case& c : cases) {
         exec("DELETE FROM PlatByDoc");
         exec("DELETE FROM Main");
         shop->DateActual = c.actual;
         addMain(400, 1, 6, 60, 100, "06.03.2024");  // the payment: the counterparty on side 1
         addMain(401, 2, 6, 60, 70, "01.03.2024");
+        exec("UPDATE Main SET NameSpr2 = 'Иванов И.', Prim = 'аванс' WHERE Id = 401");
         addMain(405, 2, 6, 60, 50, "02.03.2024");
         for (int paid : {402, 403, 404}) {
             addMain(paid, 2, 4, 40, 10, "01.02.2024");
@@ -321,6 +371,9 @@ TEST_F(DocByPlatTest, AKindThreePaymentListsEachOpenDocumentOnceAndLinksTheListe
             EXPECT_EQ(d["m1_Id"].asInteger(), 401);
             EXPECT_EQ(d["m2_Id"].asInteger(), 402);
             EXPECT_EQ(d["IsReadOnly"].asInteger(), c.readOnly);
+            EXPECT_EQ(Trim(d["NameSpr2"].asString()), "Иванов И.");
+            EXPECT_EQ(Trim(d["Prim"].asString()), "аванс");
+            EXPECT_EQ(w.grd->ColumnByField("NameSpr2")->caption(), "Получатель");
             f.setActiveControl(w.grd);
             f.pressKey('A', shift::Ctrl);
             w.BtnOk1->click();
