@@ -252,7 +252,9 @@ TEST_F(DocByPlatTest, PreviewNamesTheRowAndTheLinkedIdAndEachModeKeepsItsOwnLayo
         report["Id"] = std::to_string(Id);
         return true;
     };
+    TqxDBGrid::UseGridSetting();  // the setting exists from here
     ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
+    ASSERT_TRUE(TqxDBGrid::UseGridSetting());
     const struct Case {
         bool storno, prepayment;
         int kind;
@@ -413,6 +415,28 @@ TEST_F(DocByPlatTest, AKindThreePaymentListsEachOpenDocumentOnceAndLinksTheListe
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 400"), 1);
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 401"), 70);
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 405"), 0);
+    // Silent (after a save): the window comes up with the payment spread already.
+    app().responder().whenShown("frmDocByPlat").action([](Form& f) {
+        auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+        EXPECT_DOUBLE_EQ(w.SummaAllocated, 100);
+        w.BtnOk1->click();
+    });
+    ASSERT_TRUE(pay().AllocatePayment(400, false, false, true));
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 405"), 30);
+    exec("DELETE FROM PlatByDoc WHERE IdDoc = 405");
+    exec("UPDATE Main SET SummaOpl = 0 WHERE Id = 405");
+    // "Разнести оплату" of the register shows the same window; Esc changes nothing.
+    TfrmReestr* reestr = open(1, {1, 8});
+    ASSERT_NE(reestr, nullptr);
+    ASSERT_TRUE(reestr->QueryReestr.locate("Id", qx::db::Value(400)));
+    bool shown = false;
+    app().responder().whenShown("frmDocByPlat").action([&shown](Form& f) {
+        shown = dynamic_cast<TfrmDocByPlat&>(f).TypeKontragent == 3;
+        dynamic_cast<TfrmDocByPlat&>(f).BtnCancel1->click();
+    });
+    reestr->Commands->Items["itemDocByPlat"]->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 400"), 1);
     // The working tables are gone.
     EXPECT_TRUE(qx::db::LocalDatabase(tmp.path()).tableNames().empty());
 }
