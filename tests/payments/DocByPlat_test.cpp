@@ -498,6 +498,40 @@ TEST_F(DocByPlatTest, TheAdvancesOfTheBuyerAreTakenForTheDocumentFromTheRegister
     EXPECT_TRUE(qx::db::LocalDatabase(tmp.path()).tableNames().empty());
 }
 
+// A document in a currency takes the advances' currency parts; each link
+// carries its base sum by the document's rate.
+TEST_F(DocByPlatTest, ADocumentInACurrencyTakesTheCurrencyPartsOfTheAdvances) {
+    exec("DELETE FROM Main");
+    exec("UPDATE OR INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (7, 'USD', 'Доллар', 0, 'S*CURS', 'S/CURS', 2, 2) MATCHING (Id)");
+    addMain(530, 1, 4, 40, 100, "05.03.2024");
+    addMain(531, 2, 4, 40, 60, "01.03.2024");
+    addMain(532, 2, 4, 40, 80, "02.03.2024");
+    exec("UPDATE Main SET IdCurrency = 7, SummaV = 10, CursV = 10 WHERE Id = 530");
+    exec("UPDATE Main SET IdCurrency = 7, SummaV = 6, CursV = 10 WHERE Id = 531");
+    exec("UPDATE Main SET IdCurrency = 7, SummaV = 8, CursV = 10 WHERE Id = 532");
+    app().responder().whenShown("frmDocByPlat").action([](Form& f) {
+        auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+        EXPECT_DOUBLE_EQ(w.SummaToAllocate, 10);
+        f.setActiveControl(w.grd);
+        f.pressKey('A', shift::Ctrl);
+        w.BtnOk1->click();
+    });
+    ASSERT_TRUE(pay().AllocateAdvance(530)) << pay().LastError;
+    const struct Case {
+        int plat;
+        double summa, summaV;
+    } cases[] = {{531, 60, 6}, {532, 40, 4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(num("SELECT Summa FROM PlatByDoc WHERE IdDoc = 530 AND IdPlat = :P", {{"P", c.plat}}), c.summa);
+        EXPECT_DOUBLE_EQ(num("SELECT SummaV FROM PlatByDoc WHERE IdDoc = 530 AND IdPlat = :P", {{"P", c.plat}}),
+                         c.summaV);
+        EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = :P", {{"P", c.plat}}), c.summa);
+    }
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 530"), 100);
+    EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = 530"), 10);
+}
+
 // The links of one allocation are written together: a link the database
 // refuses takes back the removals and the links before it.
 TEST_F(DocByPlatTest, ARefusedLinkLeavesTheLinksAndSumsAsTheyWere) {
