@@ -324,7 +324,7 @@ void TPaymentReestrCommands::itemAvansClick() {
         ShowInfo(kDraftForbidden);
         return;
     }
-    if (payments().AllocateAdvances(id) && R.grd && R.grd->ColumnByField("SummaOpl"))
+    if (payments().AllocateAdvance(id) && R.grd && R.grd->ColumnByField("SummaOpl"))
         R.UpdateCurrentRecord(id, false, false);
     GlobalWaitMessage().HideMessage();
 }

@@ -33,6 +33,7 @@
 
 class TShop;
 class TcsViewQuery;
+class TfrmDocByPlat;
 struct TPlatByDocSettings;
 
 // One link as AddLink writes it.
@@ -172,6 +173,20 @@ public:
     bool AllocateAdvances(int IdDoc);
     // The counterparty kind of an object of accounting (Type_oper).
     int TypeKontragentOf(int IdType);
+    // A payment (positive) of a counterparty of the third kind, on side 1:
+    // the posted open documents that carry it on side 2 are listed in the
+    // allocation window, each with the first document it pays itself, and
+    // the parts confirmed become links of kind 3 (links, removals and the
+    // documents' paid sums in one change). Silent presents the window with
+    // the payment spread already. True when a distribution was written.
+    bool AllocatePaymentKind3(int IdPlat, bool Silent);
+    // The advances of the document's counterparty (its posted payments with
+    // something left to allocate, and those linked to it) taken for the
+    // document in the allocation window; the links, removals and the
+    // recomputed sums of both sides in one change. True when confirmed.
+    bool AllocateAdvance(int IdDoc);
+    // The allocation window of the advances, made on first use and kept.
+    TfrmDocByPlat& AdvanceWindow();
 
     std::string LastError;
 
@@ -188,6 +203,7 @@ private:
     TShop& shop_;
     struct Queries;
     std::unique_ptr<Queries> queries_;
+    std::shared_ptr<TfrmDocByPlat> advanceWindow_;
 };
 
 // The payments' part of the check of a document: each sum that differs

@@ -209,13 +209,15 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeleteP
     try {
         TcsViewQuery h;
         h.SetSQLConnection(&shop_.Connection());
-        h.SetSQL("SELECT IdType1, IdType2, (SELECT COUNT(*) FROM PlatByDoc p WHERE p.IdPlat = Main.Id) AS Links\n"
+        h.SetSQL("SELECT IdType1, IdType2, Summa,\n"
+                 "  (SELECT COUNT(*) FROM PlatByDoc p WHERE p.IdPlat = Main.Id AND p.TypeKontragent IN (1, 2)) AS Links\n"
                  "FROM Main WHERE Id = :Id");
         h.ParamByName("Id") = qx::db::Value(IdPlat);
         h.open();
         if (h.isEmpty()) return false;
         const int type1 = intOf(h, "IdType1"), type2 = intOf(h, "IdType2");
         const bool linked = intOf(h, "Links") > 0;
+        const bool positive = moneyOf(h, "Summa").raw() > 0;
         h.close();
         // The object of accounting may offer to take back what the payment
         // allocated before, so that it is allocated afresh; asked before the
@@ -259,7 +261,11 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeleteP
             std::string ignored;
             links.GenEntries(shop_, ids, ignored);
         }
-        return added > 0;
+        // A positive payment of an other counterparty (the third kind, on
+        // side 1) is spread by hand in the allocation window.
+        bool third = false;
+        if (positive && TypeKontragentOf(type1) == 3) third = AllocatePaymentKind3(IdPlat, Quiet);
+        return added > 0 || third;
     } catch (const std::exception& e) {
         LastError = e.what();
         return false;
