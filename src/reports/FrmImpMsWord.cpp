@@ -294,7 +294,17 @@ void TFrmImpMsWord::ImportClicked() {
     }
     importing_ = true;
     btnImport->setDown(true);
+    // While the cells are placed the window answers only the Import
+    // button: nothing else may take the page from under the import.
+    for (Control* c : std::initializer_list<Control*>{btnOpen, edTable, btnSelectBand, btnNewReport, btnNewPage, btnPageSetup})
+        c->setEnabled(false);
     Watch<Form> self(this);
+    auto done = [this] {
+        importing_ = false;
+        btnImport->setDown(false);
+        for (Control* c : std::initializer_list<Control*>{btnOpen, edTable, btnSelectBand, btnNewReport, btnNewPage, btnPageSetup})
+            c->setEnabled(true);
+    };
     WordImportRun run;
     run.KeepGoing = [this, &self] { return self && btnImport->down(); };
     run.CellDone = [this, &self](const std::string& name, const std::string& text) {
@@ -306,18 +316,19 @@ void TFrmImpMsWord::ImportClicked() {
     try {
         ImportWordTable(designer_, tables_[static_cast<size_t>(n - 1)], static_cast<int>(n), band_, run);
     } catch (...) {
-        if (self) {
-            importing_ = false;
-            btnImport->setDown(false);
-        }
+        if (self) done();
         throw;
     }
     if (!self) return;
     if (designer_.Redraw) designer_.Redraw();
-    importing_ = false;
-    btnImport->setDown(false);
+    done();
     sbStatus->setPanelText(0, "End Import");
     sbStatus->setPanelText(1, "");
+}
+
+bool TFrmImpMsWord::closeQuery() {
+    // An import under way is stopped with its button first.
+    return !importing_ && Form::closeQuery();
 }
 
 void TFrmImpMsWord::Execute(TfrDesigner& designer) {

@@ -76,6 +76,8 @@ public:
     // "Import" pressed: starts an import, or, while one runs, stops it.
     void ImportClicked();
 
+    bool closeQuery() override;
+
     const std::vector<WordTable>& Tables() const { return tables_; }
     bool Importing() const { return importing_; }
 

@@ -241,7 +241,7 @@ TEST_F(FrmImpMsWordTest, AnExactRowKeepsItsHeightOthersReachTheNextRowAndTheLast
     EXPECT_EQ(memo("Tbl1_1_2")->dy, 38);
     EXPECT_EQ(memo("Tbl1_2_1")->y, memo("Tbl1_1_1")->y + 38);
     EXPECT_EQ(memo("Tbl1_2_1")->y + memo("Tbl1_2_1")->dy, memo("Tbl1_3_1")->y);
-    EXPECT_GE(memo("Tbl1_2_1")->dy, 56);
+    EXPECT_DOUBLE_EQ(memo("Tbl1_2_1")->dy, 56);  // 850 twips at least, from 38 to 94
     // The one-line cell of the last row reaches down as far as its two-line neighbour.
     EXPECT_EQ(memo("Tbl1_3_2")->dy, memo("Tbl1_3_1")->dy);
     EXPECT_GT(memo("Tbl1_3_1")->dy, 20);
@@ -288,11 +288,17 @@ TEST_F(FrmImpMsWordTest, NewPageThenImportFillsItOneUndoTakesItBackAndTheSavedTe
     const std::string file = write("act.docx", docx(twoTables(),
                                                    "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
                                                    "<w:pgMar w:top=\"850\" w:right=\"567\" w:bottom=\"567\" w:left=\"1134\"/>"));
+    report.AddPage();
+    report.AddPage().Add<TfrMemoView>("Old1");
     auto* d = openDesigner();
     ReportDesignerModel& model = d->Model();
     useTool(*d, [&](TFrmImpMsWord& w) {
         chosenFile = file;
         w.btnOpen->click();
+        // The designer's own commands: a new report of one empty page, then a page more.
+        w.btnNewReport->click();
+        EXPECT_EQ(report.PageCount(), 1);
+        EXPECT_EQ(report.FindObject("Old1"), nullptr);
         w.btnNewPage->click();
         EXPECT_EQ(report.PageCount(), 2);
         // The page takes the section's landscape sheet and margins.
@@ -367,7 +373,12 @@ TEST_F(FrmImpMsWordTest, ASecondImportPressStopsAfterTheCurrentCellKeepingTheCel
         chosenFile = file;
         w.btnOpen->click();
         // The press comes while the second cell is being placed.
-        app().post([&w] { app().post([&w] { w.btnImport->click(); }); });
+        app().post([&w] {
+            // Nothing but the Import button takes the page from under the import.
+            EXPECT_FALSE(w.btnNewReport->enabled());
+            EXPECT_FALSE(w.closeQuery());
+            app().post([&w] { w.btnImport->click(); });
+        });
         w.btnImport->click();
         EXPECT_FALSE(w.btnImport->down());
         EXPECT_FALSE(w.Importing());
