@@ -54,8 +54,13 @@ struct RunProps {
             const char* direct = f.attribute("w:ascii") ? f.attribute("w:ascii").value() : f.attribute("w:hAnsi").value();
             const char* theme = f.attribute("w:asciiTheme") ? f.attribute("w:asciiTheme").value()
                                                             : f.attribute("w:hAnsiTheme").value();
-            if (*theme) fontTheme = theme, font.reset();
-            else if (*direct) font = direct, fontTheme.reset();
+            if (*theme) {
+                fontTheme = theme;
+                font.reset();
+            } else if (*direct) {
+                font = direct;
+                fontTheme.reset();
+            }
         }
         if (auto s = rPr.child("w:sz")) halfPoints = intAttr(s, "w:val", 20);
         if (auto b = rPr.child("w:b")) bold = toggleOn(b);
@@ -70,8 +75,14 @@ struct RunProps {
         if (auto h = rPr.child("w:highlight")) highlight = WordHighlightIndex(h.attribute("w:val").value());
     }
     void over(const RunProps& o) {
-        if (o.font) font = o.font, fontTheme.reset();
-        if (o.fontTheme) fontTheme = o.fontTheme, font.reset();
+        if (o.font) {
+            font = o.font;
+            fontTheme.reset();
+        }
+        if (o.fontTheme) {
+            fontTheme = o.fontTheme;
+            font.reset();
+        }
         if (o.halfPoints) halfPoints = o.halfPoints;
         if (o.bold) bold = o.bold;
         if (o.italic) italic = o.italic;

@@ -393,4 +393,46 @@ TEST_F(FrmImpMsWordTest, ASecondImportPressStopsAfterTheCurrentCellKeepingTheCel
     EXPECT_EQ(report.FindObject("Tbl1_1_1"), nullptr);
 }
 
+TEST_F(FrmImpMsWordTest, ADocumentAsWordSavesItGivesItsTableStyleBordersThemeFontAndParagraphStyle) {
+    const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    const std::string styles =
+        "<w:styles " + w + "><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>"
+        "<w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"a\"/>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Head\"><w:basedOn w:val=\"a\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr>"
+        "<w:rPr><w:b/></w:rPr></w:style>"
+        "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:tblPr>" + kAllBorders + "</w:tblPr></w:style></w:styles>";
+    const std::string theme =
+        "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements><a:fontScheme>"
+        "<a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont>"
+        "</a:fontScheme></a:themeElements></a:theme>";
+    const std::string table =
+        tbl({2000, 2000},
+            tr(tc("Заголовок", "<w:tcW w:w=\"2000\" w:type=\"dxa\"/>", "", "<w:pStyle w:val=\"Head\"/>") +
+               tc("x", "<w:tcBorders><w:top w:val=\"nil\"/></w:tcBorders>")) +
+                tr(tc("y") + tc("z")),
+            "<w:tblStyle w:val=\"Grid\"/>");
+    const std::string document = "<w:document " + w + "><w:body>" + table +
+                                 "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+                                 "</w:sectPr></w:pPr></w:p>" + table + "<w:sectPr/></w:body></w:document>";
+    const auto tables = ReadWordTablesFromBytes(
+        zipOf({{"word/document.xml", document}, {"word/styles.xml", styles}, {"word/theme/theme1.xml", theme}}));
+    ASSERT_EQ(tables.size(), 2u);
+    const WordCell& head = tables[0].Rows[0].Cells[0];
+    EXPECT_EQ(head.FontName, "Calibri");
+    EXPECT_EQ(head.FontHalfPoints, 22);
+    EXPECT_TRUE(head.Bold);
+    EXPECT_EQ(head.Alignment, HAlign::Center);
+    EXPECT_TRUE(head.BorderTop && head.BorderLeft && head.BorderBottom && head.BorderRight);
+    const WordCell& x = tables[0].Rows[0].Cells[1];
+    EXPECT_FALSE(x.BorderTop);
+    EXPECT_TRUE(x.BorderRight && x.BorderBottom && x.BorderLeft);
+    EXPECT_FALSE(x.Bold);
+    EXPECT_EQ(x.Alignment, HAlign::Left);
+    // Each table has the page of the section it lies in.
+    EXPECT_TRUE(tables[0].Page.Landscape);
+    EXPECT_EQ(tables[0].Page.WidthTw, 16838);
+    EXPECT_FALSE(tables[1].Page.Landscape);
+}
+
 } // namespace
