@@ -53,7 +53,7 @@ std::string freeName(const TfrReport& report, const std::string& name) {
 
 } // namespace wordimport
 
-double WordLengthToDesign(int twips) { return std::round(twips * kPixelsPerInch / 1440.0); }
+double WordLengthToDesign(double twips) { return std::round(twips * kPixelsPerInch / 1440.0); }
 
 int ImportWordTable(TfrDesigner& designer, const WordTable& table, int number, std::optional<BandType> band,
                     const WordImportRun& run) {
@@ -93,7 +93,7 @@ int ImportWordTable(TfrDesigner& designer, const WordTable& table, int number, s
         const WordRow& row = table.Rows[r];
         // Rows follow one another as the document lays them out; the sum
         // is rounded once so that no row drifts from the document.
-        rowTop[r] = top + WordLengthToDesign(static_cast<int>(laidTw));
+        rowTop[r] = top + WordLengthToDesign(static_cast<double>(laidTw));
         laidTw += row.LaidHeightTw;
         int before = 0;
         if (!row.Cells.empty())

@@ -35,7 +35,7 @@ class ToolButton;
 } // namespace qx::ui
 
 // Designer units (the report's pixels) of a length in twips, rounded.
-double WordLengthToDesign(int twips);
+double WordLengthToDesign(double twips);
 
 // What an import run is told and asked as it goes.
 struct WordImportRun {

@@ -30,8 +30,11 @@ bool is(const pugi::xml_node& n, const char* name) { return std::string_view(n.n
 int intAttr(const pugi::xml_node& n, const char* attr, int fallback = 0) {
     const pugi::xml_attribute a = n.attribute(attr);
     if (!a) return fallback;
-    // Lengths may come with a fraction ("1440.5").
-    return static_cast<int>(std::lround(std::strtod(a.value(), nullptr)));
+    // Lengths may come with a fraction ("1440.5"); nothing a page can
+    // hold comes near the limits, which keep a hostile file's numbers sane.
+    const double v = std::strtod(a.value(), nullptr);
+    if (std::isnan(v)) return fallback;
+    return static_cast<int>(std::lround(std::clamp(v, -10'000'000.0, 10'000'000.0)));
 }
 
 // <w:b/>, <w:b w:val="1">, <w:b w:val="false"> ...
@@ -62,7 +65,8 @@ struct RunProps {
                 fontTheme.reset();
             }
         }
-        if (auto s = rPr.child("w:sz")) halfPoints = intAttr(s, "w:val", 20);
+        // Word's sizes go from 1 to 1638 points.
+        if (auto s = rPr.child("w:sz")) halfPoints = std::clamp(intAttr(s, "w:val", 20), 2, 3276);
         if (auto b = rPr.child("w:b")) bold = toggleOn(b);
         if (auto i = rPr.child("w:i")) italic = toggleOn(i);
         if (auto c = rPr.child("w:color")) {
