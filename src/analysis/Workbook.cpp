@@ -2,13 +2,13 @@
 
 #include "core/data/DbfFile.h"
 #include "core/data/StrProc.h"
+#include "core/data/qxZip.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/XlsxText.h"
 #include "platform/value/NumberText.h"
 
 #include <pugixml.hpp>
 #include <xlsxwriter.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -214,69 +214,19 @@ bool wantedMember(const std::string& name) {
     return ends(".xml") || ends(".rels");
 }
 
-// A member bigger than this is taken for a damaged or hostile file.
-constexpr std::uint64_t kMaxMemberSize = 512u * 1024u * 1024u;
-
 } // namespace
 
 std::map<std::string, std::string> ReadZipMembers(const std::string& zip, const std::string& fileName) {
-    auto damaged = [&]() -> void { throw WorkbookFileError("Файл " + fileName + ": файл повреждён или не является книгой XLSX"); };
-    auto has = [&](std::size_t at, std::size_t n) { return at <= zip.size() && n <= zip.size() - at; };
-    auto u16 = [&](std::size_t at) -> std::uint32_t {
-        if (!has(at, 2)) damaged();
-        return std::uint32_t(std::uint8_t(zip[at])) | std::uint32_t(std::uint8_t(zip[at + 1])) << 8;
-    };
-    auto u32 = [&](std::size_t at) -> std::uint32_t { return u16(at) | u16(at + 2) << 16; };
-
-    const std::string endMark("PK\x05\x06", 4);
-    if (zip.size() < 22) damaged();
-    std::size_t end = std::string::npos;
-    const std::size_t lowest = zip.size() > 22 + 65535 ? zip.size() - 22 - 65535 : 0;
-    for (std::size_t at = zip.size() - 22 + 1; at-- > lowest;)
-        if (zip.compare(at, 4, endMark) == 0) {
-            end = at;
-            break;
+    try {
+        return ::ReadZipMembers(zip, wantedMember);
+    } catch (const EZipArchiveError& e) {
+        switch (e.Why) {
+        case EZipArchiveError::Reason::Encrypted: throw WorkbookFileError("Файл " + fileName + ": книга защищена паролем");
+        case EZipArchiveError::Reason::UnknownMethod:
+            throw WorkbookFileError("Файл " + fileName + ": неизвестный способ сжатия " + e.what());
+        default: throw WorkbookFileError("Файл " + fileName + ": файл повреждён или не является книгой XLSX");
         }
-    if (end == std::string::npos) damaged();
-    const std::size_t entries = u16(end + 10);
-    std::size_t at = u32(end + 16);
-    std::map<std::string, std::string> out;
-    for (std::size_t i = 0; i < entries; ++i) {
-        if (!has(at, 46) || zip.compare(at, 4, std::string("PK\x01\x02", 4)) != 0) damaged();
-        const std::uint32_t flags = u16(at + 8), method = u16(at + 10), crc = u32(at + 16);
-        const std::size_t packed = u32(at + 20), size = u32(at + 24);
-        const std::size_t nameLen = u16(at + 28), extraLen = u16(at + 30), commentLen = u16(at + 32);
-        const std::size_t local = u32(at + 42);
-        if (!has(at + 46, nameLen)) damaged();
-        std::string name = zip.substr(at + 46, nameLen);
-        at += 46 + nameLen + extraLen + commentLen;
-        if (!wantedMember(name)) continue;
-        if (flags & 1) throw WorkbookFileError("Файл " + fileName + ": книга защищена паролем");
-        if (!has(local, 30) || zip.compare(local, 4, std::string("PK\x03\x04", 4)) != 0) damaged();
-        const std::size_t data = local + 30 + u16(local + 26) + u16(local + 28);
-        if (!has(data, packed) || size > kMaxMemberSize) damaged();
-        std::string bytes;
-        if (method == 0) {
-            bytes = zip.substr(data, packed);
-        } else if (method == 8) {
-            bytes.assign(size, '\0');
-            z_stream z{};
-            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) damaged();
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
-            z.avail_in = static_cast<uInt>(packed);
-            z.next_out = reinterpret_cast<Bytef*>(bytes.data());
-            z.avail_out = static_cast<uInt>(bytes.size());
-            const int rc = inflate(&z, Z_FINISH);
-            const uLong produced = z.total_out;
-            inflateEnd(&z);
-            if (rc != Z_STREAM_END || produced != size) damaged();
-        } else {
-            throw WorkbookFileError("Файл " + fileName + ": неизвестный способ сжатия " + std::to_string(method));
-        }
-        if (crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) != crc) damaged();
-        out[std::move(name)] = std::move(bytes);
     }
-    return out;
 }
 
 // ------------------------------------------------------------------ reading

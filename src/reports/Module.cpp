@@ -9,6 +9,7 @@
 #include "core/report/Preview.h"
 #include "core/report/ReportScriptClasses.h"
 #include "reports/PreviewListReport.h"
+#include "reports/FrmImpMsWord.h"
 #include "reports/PrintFormSetting.h"
 #include "ui/grids/csListIdGrid.h"
 #include "core/report/PreviewGrid.h"
@@ -155,6 +156,7 @@ void QuaxelRegisterModule_reports() {
     // set-up window.
     m.WindowHooks.push_back({.Name = "the print-form chooser",
                          .Install = [] { TcsListIdGrid::PrintFormChooser = ChoosePrintForms; }});
+    m.WindowHooks.push_back({.Name = "the designer's Word table import", .Install = RegisterWordTableImportTool});
     // The business object's formula evaluator (entries, models, goods names).
     m.StartSteps.push_back({.Phase = "components",
                             .Order = 10,

@@ -154,6 +154,11 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
 
     buildMenus();
     model_->OnChanged = [this] { Refresh(); };
+    model_->Designer().ChooseBandKind = [this](BandType& chosen) {
+        if (!ChooseBandKind()) return false;
+        chosen = model_->NextBandType;
+        return true;
+    };
     // The memo of an object is edited in a window of its own (a double
     // click), unless its kind brought an editor of its own.
     if (!ObjectScriptEditor()) {

@@ -125,3 +125,68 @@ std::string DecompressString(std::string_view S, std::size_t MaxBytes) {
     DecompressBuffer(S.data(), S.size(), out, MaxBytes);
     return std::string(out.begin(), out.end());
 }
+
+std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
+                                                  const std::function<bool(const std::string& name)>& wanted,
+                                                  std::size_t MaxMemberBytes) {
+    using Reason = EZipArchiveError::Reason;
+    auto damaged = [](const char* what) -> void { throw EZipArchiveError(Reason::Damaged, what); };
+    auto has = [&](std::size_t at, std::size_t n) { return at <= zip.size() && n <= zip.size() - at; };
+    auto u16 = [&](std::size_t at) -> std::uint32_t {
+        if (!has(at, 2)) damaged("zip: unexpected end of file");
+        return std::uint32_t(std::uint8_t(zip[at])) | std::uint32_t(std::uint8_t(zip[at + 1])) << 8;
+    };
+    auto u32 = [&](std::size_t at) -> std::uint32_t { return u16(at) | u16(at + 2) << 16; };
+
+    const std::string_view endMark("PK\x05\x06", 4);
+    if (zip.size() < 22) damaged("zip: no end of central directory");
+    std::size_t end = std::string::npos;
+    const std::size_t lowest = zip.size() > 22 + 65535 ? zip.size() - 22 - 65535 : 0;
+    for (std::size_t at = zip.size() - 22 + 1; at-- > lowest;)
+        if (zip.compare(at, 4, endMark) == 0) {
+            end = at;
+            break;
+        }
+    if (end == std::string::npos) damaged("zip: no end of central directory");
+    const std::size_t entries = u16(end + 10);
+    std::size_t at = u32(end + 16);
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < entries; ++i) {
+        if (!has(at, 46) || zip.compare(at, 4, std::string_view("PK\x01\x02", 4)) != 0) damaged("zip: damaged central directory");
+        const std::uint32_t flags = u16(at + 8), method = u16(at + 10), crc = u32(at + 16);
+        const std::size_t packed = u32(at + 20), size = u32(at + 24);
+        const std::size_t nameLen = u16(at + 28), extraLen = u16(at + 30), commentLen = u16(at + 32);
+        const std::size_t local = u32(at + 42);
+        if (!has(at + 46, nameLen)) damaged("zip: damaged central directory");
+        std::string name(zip.substr(at + 46, nameLen));
+        at += 46 + nameLen + extraLen + commentLen;
+        if (wanted && !wanted(name)) continue;
+        if (flags & 1) throw EZipArchiveError(Reason::Encrypted, "zip: " + name + " is encrypted");
+        if (!has(local, 30) || zip.compare(local, 4, std::string_view("PK\x03\x04", 4)) != 0) damaged("zip: damaged member");
+        const std::size_t data = local + 30 + u16(local + 26) + u16(local + 28);
+        if (!has(data, packed) || size > MaxMemberBytes) damaged("zip: damaged member");
+        std::string bytes;
+        if (method == 0) {
+            if (packed != size) damaged("zip: damaged member");
+            bytes = std::string(zip.substr(data, packed));
+        } else if (method == 8) {
+            bytes.assign(size, '\0');
+            z_stream z{};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) damaged("zip: inflate failed");
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
+            z.avail_in = static_cast<uInt>(packed);
+            z.next_out = reinterpret_cast<Bytef*>(bytes.data());
+            z.avail_out = static_cast<uInt>(bytes.size());
+            const int rc = inflate(&z, Z_FINISH);
+            const uLong produced = z.total_out;
+            inflateEnd(&z);
+            if (rc != Z_STREAM_END || produced != size) damaged("zip: damaged member");
+        } else {
+            throw EZipArchiveError(Reason::UnknownMethod, std::to_string(method));
+        }
+        if (crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) != crc)
+            damaged("zip: CRC mismatch");
+        out[std::move(name)] = std::move(bytes);
+    }
+    return out;
+}

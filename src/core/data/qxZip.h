@@ -1,10 +1,13 @@
 #pragma once
 
 // String and buffer compression with zlib. Grid layouts are stored compactly
-// with it and label-printer graphics are packed with it.
+// with it and label-printer graphics are packed with it. The members of zip
+// files (XLSX workbooks, DOCX documents) are read here too.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,3 +48,19 @@ void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint
 std::string CompressString(std::string_view S);
 // The inflated text, at most MaxBytes long (see DecompressBuffer).
 std::string DecompressString(std::string_view S, std::size_t MaxBytes);
+
+// A zip file that cannot be read: what went wrong, for the caller's message.
+class EZipArchiveError : public std::runtime_error {
+public:
+    enum class Reason { Damaged, Encrypted, UnknownMethod };
+    EZipArchiveError(Reason reason, const std::string& message) : std::runtime_error(message), Why(reason) {}
+    Reason Why;
+};
+
+// The members of a zip file by name (stored and deflated members), those the
+// filter wants (all without one). Every member read is checked against its
+// CRC, and one that says it inflates to more than MaxMemberBytes is taken
+// for a damaged or hostile file. Raises EZipArchiveError.
+std::map<std::string, std::string> ReadZipMembers(std::string_view zip,
+                                                  const std::function<bool(const std::string& name)>& wanted = {},
+                                                  std::size_t MaxMemberBytes = 512u * 1024u * 1024u);

@@ -32,6 +32,13 @@ public:
     // Told before and after an editor or a tool changes objects.
     std::function<void()> OnBeforeChange;
     std::function<void()> OnAfterChange;
+    // The designer's own commands, for tools that offer them (unset where
+    // no designer runs): a new report, a new page, the band dialog (true
+    // with the chosen kind) and a redraw of the page.
+    std::function<void()> NewReport;
+    std::function<void()> NewPage;
+    std::function<bool(BandType& chosen)> ChooseBandKind;
+    std::function<void()> Redraw;
 
     void BeforeChange();
     // Ends a change; the report counts as modified.

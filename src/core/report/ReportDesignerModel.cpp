@@ -128,6 +128,9 @@ ReportDesignerModel::ReportDesignerModel(TfrReport& report) : report_(report) {
             endChange();
         }
     };
+    designer_->NewReport = [this] { NewReport(); };
+    designer_->NewPage = [this] { AddPage(PageType::Report); };
+    designer_->Redraw = [this] { notify(); };
     if (report_.PageCount() == 0) report_.AddPage();
     syncDesigner();
 }
@@ -1093,7 +1096,12 @@ std::unique_ptr<TfrReport> ReportDesignerModel::PreviewCopy(std::vector<std::str
 
 void ReportDesignerModel::RunTool(const TfrTool& tool) {
     if (!tool.Run) return;
-    Change([&] { tool.Run(*designer_); });
+    if (!tool.OwnSteps) {
+        Change([&] { tool.Run(*designer_); });
+        return;
+    }
+    tool.Run(*designer_);
+    notify();
 }
 
 } // namespace qx::report

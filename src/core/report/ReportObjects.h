@@ -381,6 +381,10 @@ struct TfrTool {
     std::string Picture;
     std::function<void(TfrDesigner& designer)> Run;
     std::string CaptionText() const;
+    // A tool with a window of its own announces its changes itself
+    // (BeforeChange, AfterChange), each one undo step; any other tool's
+    // run is one step.
+    bool OwnSteps = false;
 };
 void frRegisterTool(TfrTool tool);
 void frUnRegisterTool(std::string_view caption);

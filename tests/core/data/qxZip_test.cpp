@@ -67,3 +67,63 @@ TEST(qxZip, InflatingPastTheCallersLimitIsRefused) {
     EXPECT_THROW(DecompressString(CompressString(text), 999), EZDecompressionError);
     EXPECT_EQ(DecompressString(CompressString(""), 0), "");
 }
+
+namespace {
+
+// A zip file of one stored member, its CRC as given.
+std::string storedZip(const std::string& name, const std::string& data, unsigned long crc, unsigned flags = 0) {
+    std::string out, central;
+    auto put16 = [](std::string& s, unsigned v) {
+        s += static_cast<char>(v & 0xFF);
+        s += static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::string& s, unsigned long v) {
+        put16(s, static_cast<unsigned>(v & 0xFFFF));
+        put16(s, static_cast<unsigned>(v >> 16));
+    };
+    for (std::string* s : {&out, &central}) {
+        put32(*s, s == &out ? 0x04034b50 : 0x02014b50);
+        if (s == &central) put16(*s, 20);
+        put16(*s, 20), put16(*s, flags), put16(*s, 0), put16(*s, 0), put16(*s, 0x21);
+        put32(*s, crc), put32(*s, data.size()), put32(*s, data.size());
+        put16(*s, static_cast<unsigned>(name.size())), put16(*s, 0);
+        if (s == &central) put16(*s, 0), put16(*s, 0), put16(*s, 0), put32(*s, 0), put32(*s, 0);
+        *s += name;
+        if (s == &out) *s += data;
+    }
+    const size_t at = out.size();
+    out += central;
+    put32(out, 0x06054b50);
+    put16(out, 0), put16(out, 0), put16(out, 1), put16(out, 1);
+    put32(out, central.size()), put32(out, at), put16(out, 0);
+    return out;
+}
+
+unsigned long crcOf(const std::string& s) { return crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())); }
+
+} // namespace
+
+TEST(qxZip, ZipMembersAreReadCheckedAndRefusedWhenDamagedEncryptedOrTooLarge) {
+    const std::string body = "<w:document/>";
+    EXPECT_EQ(ReadZipMembers(storedZip("word/document.xml", body, crcOf(body))).at("word/document.xml"), body);
+    EXPECT_TRUE(ReadZipMembers(storedZip("a.png", body, crcOf(body)), [](const std::string& n) { return n.ends_with(".xml"); }).empty());
+    using Reason = EZipArchiveError::Reason;
+    struct Case {
+        const char* what;
+        std::string zip;
+        size_t limit;
+        Reason reason;
+    };
+    for (const Case& c : {Case{"bad CRC", storedZip("a.xml", body, crcOf(body) ^ 1), 1000, Reason::Damaged},
+                          Case{"encrypted", storedZip("a.xml", body, crcOf(body), 1), 1000, Reason::Encrypted},
+                          Case{"larger than the limit", storedZip("a.xml", body, crcOf(body)), 4, Reason::Damaged},
+                          Case{"no zip", "PK\x03\x04 not a zip", 1000, Reason::Damaged}}) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadZipMembers(c.zip, {}, c.limit);
+            ADD_FAILURE() << "read";
+        } catch (const EZipArchiveError& e) {
+            EXPECT_EQ(e.Why, c.reason);
+        }
+    }
+}
