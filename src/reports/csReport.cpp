@@ -1033,6 +1033,11 @@ void TcsReport::ClearTemplateCache() {
     styleLibraryRead_ = false;
 }
 
+qx::report::TfrReport& TcsReport::EngineReport() {
+    if (!report_) report_ = std::make_unique<qx::report::TfrReport>();
+    return *report_;
+}
+
 TcsReport* MainReport() { return MainShop ? MainShop->csReport : nullptr; }
 
 bool ReadMailSettings(qx::report::MailSettings& Settings) {
