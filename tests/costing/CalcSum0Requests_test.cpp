@@ -55,7 +55,7 @@ class CalcSum0RequestsTest : public TradeCoreFixture {
 protected:
     void SetUp() override {
         TradeCoreFixture::SetUp();
-        for (const char* t : {"DocAction", "Label", "Shops"}) exec(std::string("DELETE FROM ") + t);
+        for (const char* t : {"BaseAction", "Label", "Shops"}) exec(std::string("DELETE FROM ") + t);
         exec("INSERT INTO Shops (Id, Name) VALUES (1, 'Розница')");
         exec("INSERT INTO Shops (Id, Name) VALUES (2, 'Опт')");
         exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (5, 'L5', 'Товар пять', 0)");
@@ -70,6 +70,7 @@ protected:
         shop->LogDir = folder.string();
         user.UserName = "Кассир";
         shop->ComputerName = "КАССА1";
+        shop->DoWriteTextProtokolToBase = true;
         MainShop = shop.get();
         saved = CalcSum0Factory();
         CalcSum0Factory() = [this](TShop& Shop) { return std::make_unique<RecordingCalc>(Shop, steps); };
@@ -141,7 +142,7 @@ TEST_F(CalcSum0RequestsTest, OneItemIsCalculatedInTheGroupsOverTheReportPeriodWi
                                         "    ************    Период:                01.03.2024  -  31.03.2024",
                                         "    ************    Товар:                 L5",
                                         "    ************    Группы объектов учета:  "}));
-    const TSelectedRows logged = SelectRows(MainConnectionName, "SELECT IdAction, Prim FROM DocAction");
+    const TSelectedRows logged = SelectRows(MainConnectionName, "SELECT IdAction, Prim FROM BaseAction");
     ASSERT_EQ(logged.Rows.size(), 1u);
     EXPECT_EQ(logged.Field(0, "IDACTION").asInt64(), 308);
     EXPECT_EQ(logged.Field(0, "PRIM").asString(), "Запущен расчет себестоимости по одному товару");

@@ -95,7 +95,9 @@ TEST_F(ReportRunRequestsTest, StoredScriptsRunAndTheirFunctionsAnswer) {
     EXPECT_EQ(scripter.Engine("GREETER")->variable("S").toString(), "готово");
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(call("RUNSCRIPT", {::Variant("NoSuchScript")}).toBool());
-    EXPECT_EQ(boxes.size(), 1u);
+    // The runner says why.
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Нет описания скрипта с Name = NoSuchScript");
 
     boxes.clear();
     EXPECT_EQ(call("CALLFUNCTIONFROMSCRIPT", {::Variant("Calc"), ::Variant("Twice"), ::Variant(21)}).asIntOr(0), 42);
