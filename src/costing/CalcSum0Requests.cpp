@@ -51,6 +51,21 @@ std::string replaced(std::string S, char From, char To) {
     return S;
 }
 
+// The groups of a list separated by ";" or ",", in its order; parts that
+// are no group id are passed over.
+std::vector<int> groupList(const std::string& Groups) {
+    std::vector<int> list;
+    for (const std::string& part : SplitTextLines(replaced(replaced(Groups, ';', ','), ',', '\n')))
+        if (const int id = int(::Variant(Trim(part)).asIntOr(0)); id > 0) list.push_back(id);
+    return list;
+}
+
+std::string groupIds(const std::string& Groups) {
+    std::string ids;
+    for (const int id : groupList(Groups)) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    return ids;
+}
+
 void calcLabel(Args& A, ::Variant& Value) {
     Value = ::Variant(true);
     if (!MainShop) return;
@@ -73,9 +88,11 @@ void calcLabel(Args& A, ::Variant& Value) {
     const qx::db::Value codeValue =
         SelectOneValue(shop.DatabaseName(), "SELECT Code FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(idLabel)}});
     const std::string code = codeValue.isNull() ? std::string() : codeValue.asString();
+    // Only the ids of the list are named: a word among them is passed over
+    // here as the calculation passes it over.
+    const std::string ids = groupIds(groups);
     const std::string names =
-        groups.empty() ? std::string()
-                       : GetNameFromCommaString(replaced(groups, ';', ','), shop.DatabaseName(), "Shops", "Id", "Name", ",");
+        ids.empty() ? std::string() : GetNameFromCommaString(ids, shop.DatabaseName(), "Shops", "Id", "Name", ",");
     const TDateTime started = TDateTime::now();
     for (const std::string& line : {
              "    ************    Запуск  программы  расчета  себестоимости:    " +
@@ -93,9 +110,7 @@ void calcLabel(Args& A, ::Variant& Value) {
     std::unique_ptr<TShopCalcSum0> calc = makeCalc(shop);
     calc->ProtocolFileName = file;
     if (groups.empty() && shop.csCommonSetting) groups = calc->GetShopsOrder(*shop.csCommonSetting);
-    for (const std::string& part : SplitTextLines(replaced(replaced(groups, ';', ','), ',', '\n'))) {
-        const int idShop = int(::Variant(Trim(part)).asIntOr(0));
-        if (idShop <= 0) continue;
+    for (const int idShop : groupList(groups)) {
         calc->DeleteOldResults(idLabel, idShop, from);
         calc->PrepareDocQueries(idShop, idLabel);
         calc->PrepareRestQueries(idShop, idLabel);

@@ -21,14 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string day(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
+std::string requestDay(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
 
 // A calculation that only notes the steps it is asked for.
 class RecordingCalc : public TShopCalcSum0 {
 public:
     RecordingCalc(TShop& Shop, std::vector<std::string>& Steps) : TShopCalcSum0(&Shop), steps_(Steps) {}
     void DeleteOldResults(int IdLabel, int IdShop, TDateTime DateFrom) override {
-        steps_.push_back("Delete " + std::to_string(IdLabel) + "/" + std::to_string(IdShop) + " " + day(DateFrom));
+        steps_.push_back("Delete " + std::to_string(IdLabel) + "/" + std::to_string(IdShop) + " " + requestDay(DateFrom));
     }
     void PrepareDocQueries(int IdShop, int IdLabel) override {
         steps_.push_back("Docs " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
@@ -37,12 +37,12 @@ public:
         steps_.push_back("Rests " + std::to_string(IdLabel) + "/" + std::to_string(IdShop));
     }
     bool CalcLabel(int IdLabel, int, int IdShop, TDateTime DateBegin, TDateTime DateEnd) override {
-        steps_.push_back("Calc " + std::to_string(IdLabel) + "/" + std::to_string(IdShop) + " " + day(DateBegin) +
-                         "-" + day(DateEnd) + " " + ProtocolFileName);
+        steps_.push_back("Calc " + std::to_string(IdLabel) + "/" + std::to_string(IdShop) + " " + requestDay(DateBegin) +
+                         "-" + requestDay(DateEnd) + " " + ProtocolFileName);
         return true;
     }
     bool Run(const std::string& Groups, bool, TDateTime DateBegin, TDateTime DateEnd) override {
-        steps_.push_back("Run " + Groups + " " + day(DateBegin) + "-" + day(DateEnd) +
+        steps_.push_back("Run " + Groups + " " + requestDay(DateBegin) + "-" + requestDay(DateEnd) +
                          (Exclusive ? " exclusive" : "") + (ProtocolFileName.empty() ? "" : " named"));
         return true;
     }
