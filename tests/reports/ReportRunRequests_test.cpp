@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
 #include "core/report/Report.h"
 #include "core/report/ReportFunctions.h"
@@ -139,6 +140,14 @@ TEST_F(ReportRunRequestsTest, TheFreeRightsBranchOfAUserReport) {
                             "'a.frf', 0)"));
     EXPECT_EQ(call("GETFREEIDTREETASKFORREPORT", {::Variant(600)}).asIntOr(0), 602);
     EXPECT_EQ(call("GETFREEIDTREETASKFORREPORT", {::Variant("0")}).asIntOr(0), 501);
+}
+
+TEST_F(ReportRunRequestsTest, TheRightsTreeIsRebuiltAndTheUserFieldsChecked) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM TreeTask"));
+    EXPECT_TRUE(call("SHOPRETREETASK", {}).toBool());
+    EXPECT_GT(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM TreeTask").asInt64(), 0);
+    EXPECT_TRUE(call("CHECKFIELDSSETTING", {}).toBool());
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
 } // namespace
