@@ -6,6 +6,7 @@
 #include "core/data/Module.h"
 #include "costing/CalcSum0KolCheck.h"
 #include "costing/CalcSum0Process.h"
+#include "costing/CalcSum0Requests.h"
 #include "costing/ShopCalcSum0.h"
 #include "costing/ShopCalculation.h"
 #include "costing/CostingSchema.h"
@@ -67,5 +68,7 @@ void QuaxelRegisterModule_costing() {
     m.Schema.push_back(schema::costPriceTriggers);
     // The check of the matched quantities in the data diagnostics.
     RegisterCalcSum0KolDiagnosticStep();
+    // The cost price asked for by report formulas and scripts.
+    RegisterCalcSum0Requests();
     RegisterModule(std::move(m));
 }

@@ -18,7 +18,7 @@ CashReportFunctions::CashReportFunctions() {
     List = {"KKMGETN_KKM", "KKMGETN_KL", "KKMGETN_POK", "KKMSHOWPAYFORM", "KKMSHOWPAYFORMCURRENTDOC",
             "KKMCLEARPAYDATA", "KKMPRINTCHEKBYDOC", "KKMPRINTCHEKBYDOCSUM",
             "KKMPRINTREPORT_X", "KKMPRINTREPORT_Z", "KKMPRINTREPORT_SECTION", "KKMPRINTREPORT_QUANTITY",
-            "KKMPRINTREPORT_HOUR", "WRITEKLTOBASE", "KKMPRINTCHEK"};
+            "KKMPRINTREPORT_HOUR", "WRITEKLTOBASE", "KKMPRINTCHEK", "KKMPRINTHEADER"};
 }
 
 TcsCash* WorkstationCash() {
@@ -117,8 +117,13 @@ void CashReportFunctions::DoFunction(const std::string& name, std::vector<Varian
         value = Variant(true);
         return;
     }
-    // Without a register the numbers leave the value as it was.
+    // Without a register the numbers and the header leave the value as it was.
     if (!cash) return;
+    if (name == "KKMPRINTHEADER") {
+        if (!cash->Connected()) cash->SetConnected(true);
+        value = Variant(cash->PrintHeader());
+        return;
+    }
     if (name == "KKMGETN_KKM") value = Variant(cash->GetRegNumber());
     else if (name == "KKMGETN_KL") value = Variant(cash->GetSessionNumber());
     else if (name == "KKMGETN_POK") value = Variant(cash->GetCheckNumber());
@@ -151,7 +156,9 @@ bool PrintCheckOfDocument(TShop_KKM& Kkm, int IdDoc, int Kind, bool AskChange) {
 void RegisterCashReportFunctions() {
     static CashReportFunctions library;
     qx::report::frRegisterFunctionLibrary(&library);
-    qx::report::RegisterReportFunction("KKMPRINTREPORT", [](std::vector<Variant>& Args, Variant& Value) {
-        library.DoFunction("KKMPRINTREPORT", Args, Value);
-    });
+    // Asked for by name from the function library and scripts as well.
+    for (const char* name : {"KKMPRINTREPORT", "KKMPRINTHEADER"})
+        qx::report::RegisterReportFunction(name, [name](std::vector<Variant>& Args, Variant& Value) {
+            library.DoFunction(name, Args, Value);
+        });
 }

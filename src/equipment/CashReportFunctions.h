@@ -2,7 +2,8 @@
 
 // The fiscal register's functions of reports and scripts: KKMPRINTREPORT
 // (lines of text printed on the register) and the register's numbers
-// KKMGETN_KKM, KKMGETN_KL and KKMGETN_POK.
+// KKMGETN_KKM, KKMGETN_KL and KKMGETN_POK, and KKMPRINTHEADER (the receipt
+// header, the driver's answer as the value).
 
 #include "core/report/Report.h"
 

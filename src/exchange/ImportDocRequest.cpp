@@ -3,6 +3,7 @@
 #include "core/data/FileUtils.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "platform/os/CodePage.h"
 #include "exchange/ImportTextUnit.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -49,4 +50,23 @@ void ImportDocFromTxtRequest(std::vector<::Variant>& Args, ::Variant& Value) {
         if (import.Failed || import.FileName.empty()) done = false;
     }
     Value = ::Variant(done);
+}
+
+void ImportRowRequest(std::vector<::Variant>& Args, ::Variant& Value) {
+    Value = ::Variant(true);
+    if (!MainShop || !MainShop->User || !MainShop->User->HasRight(3, kImportRight)) return;
+    const std::string line = Args.empty() ? std::string() : Args[0].asString();
+    const bool show = Args.size() > 1 && Args[1].asIntOr(0) == 1;
+    const std::string folder = MainShop->TempDir.empty() ? fs::temp_directory_path().string() : MainShop->TempDir;
+    const std::string file = (fs::path(folder) / (NowFileStamp() + ".TXT")).string();
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (fs::exists(file, ec)) {
+        ShowError("Ошибка при удалении временного файла: " + file);
+        return;
+    }
+    // An exchange file is single-byte text, as a file from outside would be.
+    AppendToLog(file, qx::os::utf8ToCp1251(line));
+    TcsImportFromTextFile import(*MainShop);
+    import.ImportFiles(file, show);
 }

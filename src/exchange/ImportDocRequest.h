@@ -15,3 +15,10 @@
 #include "core/data/Variant.h"
 
 void ImportDocFromTxtRequest(std::vector<::Variant>& Args, ::Variant& Value);
+
+// The report request IMPORTROW (P1 one line of an exchange file, P2 1 to show
+// the importer's boxes and protocol window): the line is written as the only
+// line of a new file in the temporary folder ("<stamp>.TXT", left there) and
+// that file imported. The same right as IMPORTDOCFROMTXT; without it nothing
+// happens. The answer is always true.
+void ImportRowRequest(std::vector<::Variant>& Args, ::Variant& Value);

@@ -34,6 +34,7 @@ void QuaxelRegisterModule_exchange() {
     m.Processes = {ImportTextProcess()};
     // The import asked for by scripts, report formulas and report batches.
     qx::report::RegisterReportFunction("IMPORTDOCFROMTXT", ImportDocFromTxtRequest);
+    qx::report::RegisterReportFunction("IMPORTROW", ImportRowRequest);
     RegisterImportSettings();
     RegisterModule(std::move(m));
 }

@@ -16,6 +16,8 @@
 #include "references/AnyTablePick.h"
 #include "references/DesignerSchema.h"
 #include "references/DesignerWindow.h"
+#include "references/DesignerDefinitions.h"
+#include "core/report/ReportFunctions.h"
 #include "references/SprAttrWindow.h"
 #include "references/ReferencesSchema.h"
 #include "references/SystemAnyTables.h"
@@ -307,5 +309,10 @@ void QuaxelRegisterModule_references() {
          .CodeTo = 36900});
     // Conversions of sums between currencies for report formulas.
     InstallCurrencyLibraryFunctions();
+    // The free branch of the rights tree for a new user report.
+    qx::report::RegisterReportFunction("GETFREEIDTREETASKFORREPORT", [](std::vector<::Variant>& Args, ::Variant& Value) {
+        Value = ::Variant(0);
+        if (MainShop) Value = ::Variant(GetFreeIdTreeTaskForReport(*MainShop, Args.empty() ? 0 : int(Args[0].asIntOr(0))));
+    });
     RegisterModule(std::move(m));
 }

@@ -13,6 +13,7 @@
 #include "reports/PrintFormSetting.h"
 #include "ui/grids/csListIdGrid.h"
 #include "core/report/PreviewGrid.h"
+#include "reports/ReportRunRequests.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/ReportDataRequests.h"
 #include "reports/ReportSalaryRequests.h"
@@ -291,6 +292,7 @@ void QuaxelRegisterModule_reports() {
     RegisterReportRequests();
     RegisterReportDataRequests();
     RegisterReportSalaryRequests();
+    RegisterReportRunRequests();
     // A name that no function library knows is asked of the modules' report
     // requests last, so that report expressions reach them as scripts do.
     qx::report::frSetProgramFunctionHandler(

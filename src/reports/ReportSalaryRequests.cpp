@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named: a unity batch puts this file beside others with helpers of the
+// same names.
+namespace salaryRequests {
 
 using Args = std::vector<Variant>;
 constexpr auto salaryArg = TcsFunctionLibrary::Arg;
@@ -101,10 +103,10 @@ void registerDeductions() {
     });
 }
 
-} // namespace
+} // namespace salaryRequests
 
 void RegisterReportSalaryRequests() {
-    registerDaysOff();
-    registerSettings();
-    registerDeductions();
+    salaryRequests::registerDaysOff();
+    salaryRequests::registerSettings();
+    salaryRequests::registerDeductions();
 }

@@ -35,33 +35,6 @@ int toId(const std::string& text) {
     return end && end != text.c_str() && *end == 0 ? int(v) : 0;
 }
 
-// The ids of "12" or "12, 15" in order; texts that are no ids are passed over.
-std::vector<int> idList(const std::string& text) {
-    std::vector<int> ids;
-    size_t from = 0;
-    while (from <= text.size()) {
-        const size_t comma = text.find(',', from);
-        const std::string part = Trim(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        if (const int id = toId(part); id > 0) ids.push_back(id);
-        if (comma == std::string::npos) break;
-        from = comma + 1;
-    }
-    return ids;
-}
-
-// One report of the list runs at once; of several the user may run, the
-// choice window offers them.
-bool previewFirstAllowed(const std::vector<int>& ids) {
-    if (ids.size() == 1) return PreviewReportById(ids.front());
-    std::vector<int> allowed;
-    for (int id : ids)
-        if (CheckReportRight(currentUser(), id, false)) allowed.push_back(id);
-    if (allowed.size() == 1) return PreviewReportById(allowed.front());
-    if (!allowed.empty()) return ChooseReportOfList(allowed);
-    if (!ids.empty()) CheckReportRight(currentUser(), ids.front(), true);
-    return false;
-}
-
 void previewByColumn(const std::string& name, const std::string& column, const std::vector<::Variant>& Args) {
     const std::string text = argText(Args, 0);
     if (text.empty()) {
@@ -96,6 +69,20 @@ auto withManager(F&& Work) {
     if (!folder.isNull() && !folder.asString().empty()) own.SetSysReportPath(folder.asString());
     if (const TUser* user = currentUser()) own.UserId = user->UserId;
     return Work(own);
+}
+
+// One id: that report (with its rights check); several ids: the manager's
+// list run, which previews the only one the user may run or offers the
+// choice among them.
+void previewReports(const std::string& Ids) {
+    if (Ids.find(',') == std::string::npos) {
+        PreviewReportById(toId(Ids));
+        return;
+    }
+    withManager([&](TcsReport& manager) {
+        manager.PreviewReports(Ids);
+        return true;
+    });
 }
 
 // One id: that report in the designer (with its rights check); several
@@ -152,7 +139,7 @@ void RegisterReportRequests() {
 bool ReportUserFunction(const std::string& Name, std::vector<::Variant>& Args, ::Variant& Value) {
     const std::string name = UpperCaseRus(Name);
     if (name == "FR_PREVIEWREPORT") {
-        previewFirstAllowed(idList(argText(Args, 0)));
+        previewReports(argText(Args, 0));
     } else if (name == "FR_PREVIEWREPORTBYNAME") {
         previewByColumn(name, "Name", Args);
     } else if (name == "FR_PREVIEWREPORTBYFILENAME") {

@@ -3,8 +3,8 @@
 // The report requests that scripts, card scripts and report formulas make by
 // name, answered in one place so that each asks the same rights and shows
 // the same messages:
-//   FR_PREVIEWREPORT(Ids)                 a report of the list by id; "12,15" offers the first
-//                                         of them the user may run
+//   FR_PREVIEWREPORT(Ids)                 a report of the list by id; of "12,15" the only one
+//                                         the user may run, or the choice among those he may
 //   FR_PREVIEWREPORTBYNAME(Name, Section) and FR_PREVIEWREPORTBYFILENAME(FileName, Section)
 //   FR_DESIGNREPORT(Ids)                  needs right 380; the program has no report designer
 //   FR_SAVEREPORT(Id, FileName)           builds the report and saves it in the format of the

@@ -6,6 +6,8 @@
 #include "core/script/Parser.h"
 #include "core/script/Script.h"
 #include "core/script/ScriptError.h"
+#include "core/report/Report.h"
+#include "reports/ReportRunRequests.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 
@@ -223,6 +225,14 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
     std::string source;
     for (const std::string& line : Lines) source += line + "\n";
     if (Trim(source).empty()) return 0;
+    // What a run made with CREATENEW lives for that run only.
+    struct RunTimeObjectsScope {
+        RunTimeObjectsScope() { clear(); }
+        ~RunTimeObjectsScope() { clear(); }
+        static void clear() {
+            if (qx::report::TfrReport* report = CurrentEngineReport(false)) report->ClearRunTimeObjects();
+        }
+    } runTimeObjects;
     try {
         qx::script::Script engine;
         addReportLanguageFunctions(engine);

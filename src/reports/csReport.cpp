@@ -1090,6 +1090,11 @@ void TcsReport::ClearTemplateCache() {
     styleLibraryRead_ = false;
 }
 
+qx::report::TfrReport& TcsReport::EngineReport() {
+    if (!report_) report_ = std::make_unique<qx::report::TfrReport>();
+    return *report_;
+}
+
 TcsReport* MainReport() { return MainShop ? MainShop->csReport : nullptr; }
 
 bool ReadMailSettings(qx::report::MailSettings& Settings) {

@@ -187,6 +187,8 @@ public:
 
     // The report loaded last (for tests and the print hooks); null when none.
     qx::report::TfrReport* LoadedReport() const { return report_.get(); }
+    // The report loaded last, an empty one made when none was.
+    qx::report::TfrReport& EngineReport();
     // The batch commands of an exported text, in groups with their body lines.
     struct BatchGroup {
         std::vector<std::string> Commands;

@@ -8,6 +8,7 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/csDialog.h"
+#include "core/report/ReportFunctions.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "support/FakeClock.h"
@@ -428,6 +429,30 @@ TEST_F(CashOperationsTest, ReportFunctionsReachTheWorkstationRegister) {
     functions.DoFunction("KKMPRINTREPORT", args, value);
     EXPECT_TRUE(value.asBoolOr(false));
     EXPECT_EQ(driver.Tape, (std::vector<std::string>{"текст Итого", "текст Спасибо"}));
+    ProgramEquipment = saved;
+}
+
+// The receipt header: once on the register, the driver's answer as the
+// value; without a register the value stays. Scripts and the function
+// library reach it by name.
+TEST_F(CashOperationsTest, KkmPrintHeaderPrintsTheHeaderOnceOnTheRegister) {
+    CashReportFunctions functions;
+    TcsEquipment equipment;
+    TcsEquipment* saved = ProgramEquipment;
+    ProgramEquipment = &equipment;
+    Variant value("было");
+    std::vector<Variant> none;
+    functions.DoFunction("KKMPRINTHEADER", none, value);
+    EXPECT_EQ(value.asString(), "было");
+
+    equipment.Cash = std::shared_ptr<TcsCash>(make(3));
+    auto& driver = driverOf(*equipment.Cash);
+    equipment.Cash->SetConnected(false);
+    ASSERT_TRUE(qx::report::HasReportFunction("KKMPRINTHEADER"));
+    value = qx::report::CallReportFunction("kkmprintheader", none);
+    EXPECT_EQ(driver.count("PrintHeader"), 1);
+    EXPECT_EQ(value.asIntOr(-1), 0);
+    EXPECT_TRUE(equipment.Cash->Connected());
     ProgramEquipment = saved;
 }
 

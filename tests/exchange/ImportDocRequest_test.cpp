@@ -1,4 +1,5 @@
 #include "exchange/ImportDocRequest.h"
+#include "exchange/ImportTextUnit.h"
 
 #include "core/data/Module.h"
 #include "core/report/ReportFunctions.h"
@@ -78,6 +79,48 @@ TEST_F(ImportDocRequestTest, TheImportNeedsItsRightAndAnswersWhetherEveryFileWas
         {(folder / "*.dbf").string(), false},
     };
     for (const auto& c : cases) EXPECT_EQ(importDocFromTxt(c.file, false).toBool(), c.done) << c.file;
+    EXPECT_TRUE(boxes.empty());
+}
+
+// IMPORTROW: one exchange line through a file of its own in the temporary
+// folder, with the import's right only.
+TEST_F(ImportDocRequestTest, ALineIsImportedThroughATemporaryFileWithTheRightOnly) {
+    ASSERT_TRUE(qx::report::HasReportFunction("IMPORTROW"));
+    std::vector<std::string> taken;
+    auto& importers = TcsImportFromTextFile::Importers();
+    importers.push_back([&taken](TcsImportFromTextFile&, const std::string& Line, const std::string&) {
+        taken.push_back(Line);
+        return true;
+    });
+    auto files = [this] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".TXT") names.push_back(e.path().filename().string());
+        return names;
+    };
+    const std::string line = "LABEL.NAME=Мыло детское;";
+    std::vector<::Variant> args{::Variant(line), ::Variant(0)};
+
+    user.Rights.SetText("");
+    EXPECT_TRUE(qx::report::CallReportFunction("IMPORTROW", args).toBool());
+    EXPECT_TRUE(taken.empty());
+    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(boxes.empty());
+    shop->User = nullptr;
+    EXPECT_TRUE(qx::report::CallReportFunction("IMPORTROW", args).toBool());
+    EXPECT_TRUE(taken.empty());
+    shop->User = &user;
+
+    user.Rights.SetText("3=,393,\r\n");
+    EXPECT_TRUE(qx::report::CallReportFunction("importrow", args).toBool());
+    importers.pop_back();
+    EXPECT_EQ(taken, std::vector<std::string>{line});
+    // The file stays, the line in the exchange files' code page.
+    const std::vector<std::string> left = files();
+    ASSERT_EQ(left.size(), 1u);
+    std::ifstream in(folder / left[0], std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(qx::os::cp1251ToUtf8(bytes).rfind(line, 0), 0u);
     EXPECT_TRUE(boxes.empty());
 }
 

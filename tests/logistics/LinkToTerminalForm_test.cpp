@@ -197,8 +197,12 @@ TEST_F(LinkToTerminalTest, WritingIntoTheTerminalThisWayIsNotOffered) {
         return 1;
     });
     EXPECT_EQ(LoadDataInToTerminal(lines), -1);
+    // Nor from a report or a script.
+    RegisterTerminalReportFunctions();
+    std::vector<Variant> args{Variant("x")};
+    EXPECT_EQ(qx::report::CallReportFunction("LOADDATAINTOTERMINAL", args).asIntOr(0), -1);
     SetMessageHandler(before);
-    EXPECT_EQ(told, std::vector<std::string>{"Функция LoadDataInToTerminal не обрабатывается в текущей версии."});
+    EXPECT_EQ(told, std::vector<std::string>(2, "Функция LoadDataInToTerminal не обрабатывается в текущей версии."));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "reports/ReportUserFunctions.h"
+#include "reports/SelReport.h"
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/CommonSql.h"
@@ -143,6 +144,32 @@ TEST_F(ReportUserFunctionsTest, RequestsPreviewAllowedReportsAndShowTheirRefusal
     // Nobody logged in: nothing is allowed.
     shop.User = nullptr;
     EXPECT_FALSE(CheckReportRight(nullptr, 900, false));
+}
+
+// Of a list of ids the report manager's list run decides: the only report
+// the user may run is previewed, several are offered in the choice window.
+TEST_F(ReportUserFunctionsTest, AListOfIdsOffersTheChoiceAmongTheAllowedReports) {
+    std::vector<std::string> offered;
+    app().responder().whenShown("frmSelReport").action([&offered](qx::ui::Form& w) {
+        auto& f = dynamic_cast<TfrmSelReport&>(w);
+        for (f.Rows().first(); !f.Rows().eof(); f.Rows().next())
+            offered.push_back(f.Rows().fieldByName("Name").asString());
+        ASSERT_TRUE(f.Rows().locate("Id", qx::db::Value(15)));
+    }).key(qx::ui::vk::Return);
+    std::vector<::Variant> args{::Variant("12,15, 901")};
+    ::Variant value;
+    ASSERT_TRUE(ReportUserFunction("FR_PREVIEWREPORT", args, value));
+    EXPECT_TRUE(value.toBool());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Касса", "Склад"}));
+    EXPECT_EQ(previews(), std::vector<std::string>{"Склад"});
+    EXPECT_TRUE(boxes.empty());
+
+    // One id previews directly.
+    app().reset();
+    args = {::Variant("12")};
+    ASSERT_TRUE(ReportUserFunction("FR_PREVIEWREPORT", args, value));
+    EXPECT_EQ(previews(), std::vector<std::string>{"Касса"});
+    EXPECT_EQ(app().responder().log(), std::vector<std::string>{});
 }
 
 // The module wires the requests in: card scripts' report commands and the

@@ -1140,6 +1140,7 @@ TfrPage& TfrReport::AddPage() {
 void TfrReport::RemovePage(int index) { pages_.erase(pages_.begin() + index); }
 
 void TfrReport::Clear() {
+    ClearRunTimeObjects();
     pages_.clear();
     Dictionary.clear();
     // The template's own queries go with it.
@@ -1158,9 +1159,21 @@ void TfrReport::Clear() {
 }
 
 TfrView* TfrReport::FindObject(std::string_view name) const {
+    const std::string upper = qx::os::upperLatin(name);
+    for (const auto& v : runTimeObjects_)
+        if (qx::os::upperLatin(v->Name) == upper) return v.get();
     for (const auto& p : pages_)
         if (TfrView* v = p->FindObject(name)) return v;
     return nullptr;
+}
+
+TfrView* TfrReport::AddRunTimeObject(std::unique_ptr<TfrView> view) {
+    runTimeObjects_.push_back(std::move(view));
+    return runTimeObjects_.back().get();
+}
+
+void TfrReport::ClearRunTimeObjects() {
+    while (!runTimeObjects_.empty()) runTimeObjects_.pop_back();
 }
 
 void TfrReport::AddDataset(TfrDataset* dataset) { datasets_.push_back(dataset); }

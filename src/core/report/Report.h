@@ -109,8 +109,18 @@ public:
     TfrPage& Page(int index) const { return *pages_.at(index); }
     void RemovePage(int index);
     void Clear();
-    // An object of any page by name (case ignored), or nullptr.
+    // An object by name (case ignored), or nullptr: the objects made at run
+    // time first, then those of the pages.
     TfrView* FindObject(std::string_view name) const;
+
+    // ---- objects made at run time (CREATENEW of scripts and formulas)
+    // They sit on no page; expressions and scripts find them by name. A
+    // name may be there twice (the first one added is found). The report
+    // script interpreter frees them before and after each of its runs.
+    TfrView* AddRunTimeObject(std::unique_ptr<TfrView> view);
+    const std::vector<std::unique_ptr<TfrView>>& RunTimeObjects() const { return runTimeObjects_; }
+    // Frees them, the last one added first.
+    void ClearRunTimeObjects();
 
     // ---- data
     // Datasets the bands name; not owned unless given by unique_ptr.
@@ -175,6 +185,8 @@ public:
 private:
     friend struct PrepareState;
     std::vector<std::unique_ptr<TfrPage>> pages_;
+    // After the pages: freed before them, as they may name one as parent.
+    std::vector<std::unique_ptr<TfrView>> runTimeObjects_;
     std::vector<TfrDataset*> datasets_;
     std::vector<std::unique_ptr<TfrDataset>> ownedDatasets_;
     std::unique_ptr<PrepareState> state_;
