@@ -948,7 +948,10 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // The posted receipt viewed from its register; "Печать" of its navigator
     // previews the invoice, which is saved as PDF: the name typed key by key
     // into the save dialog.
-    const fs::path invoicePdf = dir / "Накладная.pdf", invoiceFrp = dir / "Накладная.frp";
+    // The prepared copy goes to a folder of its own: beside the PDF the save
+    // dialog would offer the PDF's name while the other is typed.
+    const fs::path invoicePdf = dir / "Накладная.pdf", invoiceFrp = dir / "готовые" / "Накладная.frp";
+    fs::create_directories(invoiceFrp.parent_path());
     openSection(*main, "Товары", "Приход товара");
     receipts = openForm<TfrmReestr>();
     ASSERT_TRUE(receipts) << text(boxes.take());
