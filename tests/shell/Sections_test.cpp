@@ -23,10 +23,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
         // Equipment beyond the scanner.
         // The report books.
-        {"330", "report books not built"},
-        {"331", "report books not built"},
-        {"332", "report books not built"},
-        {"333", "report books not built"},
         {"334", "prepared reports' viewer not built"},
         // Loyalty, payments, prices.
         {"92", "loyalty windows not built"},
@@ -102,7 +98,7 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
                              "6002001-6002999", "6003001-6003999", "4051", "97", "99", "338", "339",
-                             "338001-338999", "339001-339999", "323"})
+                             "338001-338999", "339001-339999", "323", "330", "331", "332", "333"})
         EXPECT_TRUE(opening.count(code)) << code;
     for (const std::string& code : hidden)
         EXPECT_TRUE(hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";
