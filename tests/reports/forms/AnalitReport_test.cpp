@@ -5,6 +5,7 @@
 #include "reports/forms/AnalitReport.h"
 
 #include "goods/ShopSprPanelCode.h"
+#include "platform/ui/HelpContext.h"
 #include "reports/forms/ReportDialogsFixture.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
@@ -39,6 +40,7 @@ TEST_F(AnalitReportTest, PresetsFromTheVariablesAndRunsTheKindsReportsForAllOrOn
     auto* d = dialog<TfrmAnalitReport>();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->caption(), "Книга операций");
+    EXPECT_EQ(helpContext(*d), 330);
     EXPECT_EQ(d->dtp1->text(), "01.03.2026");
     // An unreadable date presets the empty date.
     EXPECT_EQ(d->Date2(), TDateTime());

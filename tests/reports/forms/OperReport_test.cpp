@@ -2,6 +2,7 @@
 
 #include "reports/forms/OperReport.h"
 
+#include "platform/ui/HelpContext.h"
 #include "reports/forms/ReportDialogsFixture.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
@@ -20,6 +21,7 @@ TEST_F(ReportDialogsTest, OperReportPresetsTheObjectAndPreviewsItsReports) {
     auto* d = dialog<TfrmOperReport>();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->caption(), "Отчет по операциям");
+    EXPECT_EQ(helpContext(*d), 331);
     EXPECT_EQ(d->IdTypeOper(), 10);
     EXPECT_EQ(d->dtp2->text(), "20.03.2026");
     EXPECT_TRUE(d->ShowHintBar());

@@ -4,6 +4,7 @@
 #include "reports/forms/ReportKartMoves.h"
 
 #include "goods/ShopLabelPanelCode.h"
+#include "platform/ui/HelpContext.h"
 #include "goods/ShopSprPanelCode.h"
 #include "reports/forms/ReportDialogsFixture.h"
 #include "ui/base/EditCtrl.h"
@@ -20,6 +21,7 @@ TEST_F(ReportDialogsTest, KartMovesOpensModelessWithItsHelpAndTheSameCommandFocu
     EXPECT_EQ(d->name(), "frmReportKartMoves");
     EXPECT_EQ(d->caption(), "Движение товара по карточке");
     EXPECT_FALSE(d->isModal());
+    EXPECT_EQ(helpContext(*d), 332);
     openSection(332);
     int shown = 0;
     for (Form* f : app().forms()) shown += dynamic_cast<TfrmReportKartMoves*>(f) && f->visible() ? 1 : 0;
@@ -107,6 +109,13 @@ TEST_F(ReportDialogsTest, KartMovesOverBothDocumentsGivesTheShipmentAndTheCurren
     EXPECT_NE(text.find("Остаток на начало|10|"), std::string::npos) << text;
     EXPECT_NE(text.find("|20.03.2026|Отгрузка № Р-1|3|180.00|"), std::string::npos) << text;
     EXPECT_NE(text.find("|Остаток на конец|7|"), std::string::npos) << text;
+}
+
+TEST_F(ReportDialogsTest, KartMovesWithoutObjectsOfGoodsSaysSo) {
+    exec("UPDATE Type_oper SET Has_row = 0");
+    openSection(332);
+    ASSERT_TRUE(dialog<TfrmReportKartMoves>());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не найден вид движения 'Товары'"});
 }
 
 TEST_F(ReportDialogsTest, AUserWithoutReport21GetsNoPreviewAndNoMessage) {

@@ -4,6 +4,7 @@
 #include "reports/forms/ReportLabel.h"
 
 #include "goods/ShopSprPanelCode.h"
+#include "platform/ui/HelpContext.h"
 #include "reports/forms/ReportDialogsFixture.h"
 #include "ui/base/csMaskEdit.h"
 
@@ -19,6 +20,7 @@ TEST_F(ReportDialogsTest, ReportLabelPresetsTheObjectAndSectionAndPreviewsTheSto
     auto* d = dialog<TfrmReportLabel>();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->caption(), "Прочие отчеты");
+    EXPECT_EQ(helpContext(*d), 333);
     EXPECT_EQ(d->pcTypeSection->IdValue(), 10);
     EXPECT_EQ(d->pnlSection->IdValue(), 101);
     EXPECT_EQ(d->pnlSection->IdTypeSpr(), 100);
