@@ -48,14 +48,7 @@ void QuaxelRegisterModule_reports() {
     m.Depends = {"trade_core"};
     m.Schema = {schema::reportsSchema};
     m.Sections = {
-        {.Code = 330, .Opener = "itemRepAnalitClick", .Menu = {"itemReports", "itemRepAnalit", "Книга операций по аналитическому счету", 10},
-         .Rights = {.Parent = 83, .Caption = "Книга операций по аналитическому счету"}},
-        {.Code = 331, .Opener = "itemRepOperClick", .Menu = {"itemReports", "itemRepOper", "Книга операций", 20},
-         .Rights = {.Parent = 83, .Caption = "Книга операций"}},
-        {.Code = 332, .Opener = "itemRepKartClick", .Menu = {"itemReports", "itemRepKart", "Движение товара по карточке", 30},
-         .Rights = {.Parent = 83, .Caption = "Движение товара по карточке"}},
-        {.Code = 333, .Opener = "itemRepPribilClick", .Menu = {"itemReports", "itemRepPribil", "Прочие отчеты", 40},
-         .Rights = {.Parent = 83, .Caption = "Прочие отчеты"}},
+        // 330-333, the report books, are the report forms module's.
         {.Code = 334, .Opener = "itemRepLookReadyClick", .Open = [](const TSectionRequest&) { OpenSavedReportFiles(); }, .Menu = {"itemReports", "itemRepLookReady", "Просмотр готовых отчетов", 50},
          .Rights = {.Parent = 83, .Caption = "Просмотр готовых отчетов"}},
         {.Code = 380, .Opener = "itemSetReportFormClick", .Open = [](const TSectionRequest&) { ShowPrintFormSetting(); }, .Menu = {"itemSetting", "itemSetReportForm", "Печатные формы", 80},

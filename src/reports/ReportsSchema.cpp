@@ -24,6 +24,39 @@ Unit reportsSchema() {
                          {"IsNotVisible", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"LISTREPORTS", "ListReports"});
+    // The reports of the menu's report books that the program ships: the
+    // goods movement of one card (run by "Движение товара по карточке") and
+    // the section "Прочие" with the stock of a warehouse section (run by
+    // "Прочие отчеты"). Each is made once, when missing, and the
+    // administrator's account may run it from then on (other users are given
+    // it in the print-form set-up). The entry inside "Прочие" takes its id as
+    // the print-form set-up does, above every id there is.
+    u.seeds.push_back(
+        {"ListReports (21, the goods movement of a card)", "SELECT COUNT(*) FROM ListReports WHERE Id = 21",
+         "EXECUTE BLOCK AS BEGIN "
+         "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, IsNotVisible) "
+         "VALUES (21, 0, 'Движение товара по карточке', 'Движение товара по карточке.frf', 0, 0, 0); "
+         "UPDATE Users SET UserReportRight = COALESCE(UserReportRight, '') || ',21,' "
+         "WHERE Id = 1 AND UserCode = 'ADMIN' AND NOT (COALESCE(UserReportRight, '') LIKE '%,21,%'); "
+         "END"});
+    u.seeds.push_back(
+        {"ListReports (23, other reports: the stock of a section)", "SELECT COUNT(*) FROM ListReports WHERE Id = 23",
+         "EXECUTE BLOCK AS "
+         "DECLARE VARIABLE n INTEGER; DECLARE VARIABLE m INTEGER; "
+         "BEGIN "
+         "INSERT INTO ListReports (Id, Parent, Name, TypeReport, Status, IsNotVisible) "
+         "VALUES (23, 0, 'Прочие', 0, 0, 0); "
+         "SELECT COALESCE(MAX(Id), 0) FROM ListReports INTO :m; "
+         "n = m + 1; "
+         "IF (EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'LISTREPORTS')) THEN BEGIN "
+         "EXECUTE STATEMENT 'SELECT GEN_ID(LISTREPORTS, 1) FROM RDB$DATABASE' INTO :n; "
+         "IF (n <= m) THEN EXECUTE STATEMENT ('SELECT GEN_ID(LISTREPORTS, ?) FROM RDB$DATABASE') (m + 1 - n) INTO :n; "
+         "END "
+         "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, IsNotVisible) "
+         "VALUES (:n, 23, 'Остатки ТМЦ на складе', 'Остатки ТМЦ на складе.frf', 0, 0, 0); "
+         "UPDATE Users SET UserReportRight = COALESCE(UserReportRight, '') || ',23,' || :n || ',' "
+         "WHERE Id = 1 AND UserCode = 'ADMIN' AND NOT (COALESCE(UserReportRight, '') LIKE '%,23,%'); "
+         "END"});
     // The value of a common report variable, loaded into every report.
     u.tables.push_back({"CommonVariables", {{"VarValue", "VARCHAR(250)"}}, "Id"});
     // The user reports of the menu, each bound to a task of the rights tree;

@@ -5,6 +5,7 @@
 
 #include "shell/MainForm.h"
 #include "shell/MainPageMenu.h"
+#include "shell/EnterpriseSetup.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "trade/core/ShopKart.h"
@@ -70,6 +71,9 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     ReportVariables().Set("Today", TDateTime::today());
     ReportVariables().Set("TempDir", TempDir);
     ReportVariables().Set("ReportPath", ReportsDir);
+    // An upgrade may add reports of the list that the program ships: their
+    // templates join the enterprise's report folder (its own files stay).
+    if (!Upgrade.created.empty() && !ReportsDir.empty()) CopyStandardReports(ReportsDir);
 
     ShowSplashProgress("Инициализация компонентов: Предприятие");
     if (MainShop == shop_.get()) MainShop = nullptr;

@@ -42,6 +42,9 @@
 #include "documents/forms/DocLargeKart.h"
 #include "documents/forms/DocRowKart.h"
 #include "documents/forms/FrmDoc.h"
+#include "reports/forms/ReportKartMoves.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
 #include "goods/GoodsInfoMoves.h"
 #include "goods/Kart.h"
 #include "platform/devices/AutomationDriver.h"
@@ -109,6 +112,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <set>
 #include <tuple>
@@ -887,6 +891,68 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idReceipt}}).asInt64(),
               1);
     receipts->close();
+
+    // 11a*. The movement of the milk's card: "Формирование отчетов" >
+    // "Движение товара по карточке"; the goods item chosen from its list
+    // (F2, Enter on the milk), the warehouse typed by its code, the period
+    // typed, OK: the preview holds the receipt's line and the closing
+    // quantity. Esc closes the preview, Cancel the dialog.
+    {
+        openSection(*main, "Формирование отчетов", "Движение товара по карточке");
+        auto* book = openForm<TfrmReportKartMoves>();
+        ASSERT_TRUE(book) << text(boxes.take());
+        EXPECT_FALSE(book->isModal());
+        std::function<DataGrid*(Control&)> gridOf = [&gridOf](Control& c) -> DataGrid* {
+            if (auto* g = dynamic_cast<DataGrid*>(&c)) return g;
+            for (Control* child : c.children())
+                if (DataGrid* g = gridOf(*child)) return g;
+            return nullptr;
+        };
+        responder()
+            .whenShown("TcsFormSpr")
+            .action([&gridOf](Form& f) {
+                DataGrid* grid = gridOf(f);
+                ASSERT_TRUE(grid) << dumpForm(f);
+                downTo(f, *grid, "CODE", "1");
+            })
+            .key(vk::Return);
+        book->setActiveControl(book->pnlLabel->CodeEdit());
+        book->pressKey(vk::F2);
+        EXPECT_EQ(responder().pendingScripts(), 0u);
+        EXPECT_EQ(book->pnlLabel->IdValue(), idLabel);
+        book->setActiveControl(book->pnlSection->CodeEdit());
+        retype(*book);
+        book->typeText("1");
+        book->pressKey(vk::Tab);
+        const std::string day = FormatDateTime("dd.mm.yyyy", TDateTime::today());
+        clickInto("dtp1")(*book);
+        retype(*book);
+        book->typeText(day);
+        clickInto("dtp2")(*book);
+        retype(*book);
+        book->typeText(day);
+        clickOn("BtnOk1")(*book);
+        EXPECT_EQ(text(boxes.take()), "");
+        auto* preview = openForm<qx::report::TfrPreviewForm>();
+        ASSERT_TRUE(preview);
+        std::string shown;
+        {
+            std::istringstream page(preview->Prepared().PageText(0));
+            for (std::string line; std::getline(page, line);)
+                if (!line.empty()) shown += line + "|";
+        }
+        EXPECT_NE(shown.find("Товар: Молоко 1 л|"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Остаток на начало|0|"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("|" + day + "|Приход товара № ПН-17|10|500.00|"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("|Остаток на конец|10|"), std::string::npos) << shown;
+        preview->pressKey(vk::Escape);
+        EXPECT_FALSE(openForm<qx::report::TfrPreviewForm>());
+        // The dialog stays open for another run until Cancel.
+        ASSERT_EQ(openForm<TfrmReportKartMoves>(), book);
+        clickOn("BtnCancel1")(*book);
+        app().processMessages();
+        EXPECT_FALSE(openForm<TfrmReportKartMoves>());
+    }
 
     // 11a'. The receipt's print form. The program's goods invoice is in the
     // new enterprise's report folder; the administrator adds it to the print

@@ -52,7 +52,7 @@ TEST(SchemaUpgrade, AnOlderDatabaseGetsExactlyWhatItLacks) {
     const schema::Report r = UpgradeSchema(db.attachment());
     EXPECT_EQ(r.created, (std::vector<std::string>{"column ListReports.Status", "column PLATBANK.BatchNumber"}));
     Transaction tx(db.attachment());
-    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM ListReports WHERE Status = 0").asInt64(), 2);
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM ListReports WHERE Id IN (1, 2) AND Status = 0").asInt64(), 2);
     EXPECT_TRUE(memos.shown.empty());
 }
 

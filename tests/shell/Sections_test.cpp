@@ -22,11 +22,6 @@ namespace {
 const std::map<std::string, std::string>& hiddenReasons() {
     static const std::map<std::string, std::string> reasons = {
         // Equipment beyond the scanner.
-        // The report books.
-        {"330", "report books not built"},
-        {"331", "report books not built"},
-        {"332", "report books not built"},
-        {"333", "report books not built"},
         // Loyalty, payments, prices.
         {"92", "loyalty windows not built"},
         {"95", "loyalty windows not built"},
@@ -101,7 +96,7 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "340", "351", "363", "368", "378", "379", "382", "383", "385", "390",
                              "6002001-6002999", "6003001-6003999", "4051", "97", "99", "338", "339",
-                             "338001-338999", "339001-339999", "323", "334"})
+                             "338001-338999", "339001-339999", "323", "330", "331", "332", "333", "334"})
         EXPECT_TRUE(opening.count(code)) << code;
     for (const std::string& code : hidden)
         EXPECT_TRUE(hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";
