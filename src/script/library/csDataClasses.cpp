@@ -12,6 +12,7 @@
 #include "core/script/Registry.h"
 #include "core/script/StdClasses.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "script/library/csDataPacket.h"
@@ -211,13 +212,135 @@ public:
         return -1;
     }
 
+    // Makes this dataset a second cursor on the records of source: it shows
+    // every record the source holds, follows the source's changes, and writes
+    // its own posts and deletes into the source. Reset leaves the clone
+    // without an index; KeepSettings keeps the clone's own; otherwise the
+    // source's index definitions and current index come along.
+    void cloneCursor(db::DataSet& source, bool reset, bool keepSettings) {
+        if (&source == this) throw db::DataSetError("Нельзя клонировать курсор набора данных на самого себя");
+        std::vector<db::IndexDef> indexes = indexDefs();
+        std::string index = indexName(), indexFields = indexFieldNames();
+        if (!reset && !keepSettings) {
+            indexes = source.indexDefs();
+            index = source.indexName();
+            indexFields = source.indexFieldNames();
+        } else if (reset) {
+            indexes.clear();
+            index.clear();
+            indexFields.clear();
+        }
+        link_.setDataSource(nullptr);
+        mirror_.setDataSet(nullptr);
+        close();
+        columns_.clear();
+        std::vector<db::FieldDef> defs;
+        for (int i = 0; i < source.fieldCount(); ++i) {
+            const db::Field& f = source.field(i);
+            if (f.kind() != db::FieldKind::Data) continue;
+            defs.push_back({f.name(), f.type(), f.size(), false});
+            columns_.push_back(i);
+        }
+        fieldDefs() = std::move(defs);
+        indexDefs() = std::move(indexes);
+        setIndexName({});
+        setIndexFieldNames({});
+        createDataSet();
+        setLogChanges(false);
+        mirror_.setDataSet(&source);
+        link_.setDataSource(&mirror_);
+        resync(source.active() && !source.bookmark().empty() ? int64_t(source.bookmark().id) : 0);
+        if (!index.empty()) setIndexName(index);
+        else if (!indexFields.empty()) setIndexFieldNames(indexFields);
+    }
+
 protected:
     void writeRecord(db::RecordData& rec, std::vector<db::Value>& newValues, bool inserted) override {
         for (const db::IndexDef& index : indexDefs())
             if (index.unique && duplicateOf(index, newValues, rec.id) >= 0)
                 throw db::DataSetError("Нарушение уникальности ключа индекса " + index.name);
+        if (db::DataSet* source = mirror_.dataSet()) {
+            writeThrough(*source, [&](db::DataSet& s) {
+                if (inserted) s.append();
+                else {
+                    s.gotoBookmark({std::uint64_t(rec.sourceKey)});
+                    s.edit();
+                }
+                for (std::size_t i = 0; i < columns_.size() && i < newValues.size(); ++i) s.field(columns_[i]).setValue(newValues[i]);
+                s.post();
+                if (inserted) rec.sourceKey = std::int64_t(s.bookmark().id);
+            });
+        }
         db::ClientDataSet::writeRecord(rec, newValues, inserted);
     }
+    void removeRecord(db::RecordData& rec) override {
+        if (db::DataSet* source = mirror_.dataSet(); source && rec.sourceKey != 0)
+            writeThrough(*source, [&](db::DataSet& s) {
+                s.gotoBookmark({std::uint64_t(rec.sourceKey)});
+                s.deleteRecord();
+            });
+        db::ClientDataSet::removeRecord(rec);
+    }
+
+private:
+    class MirrorLink : public db::DataLink {
+    public:
+        explicit MirrorLink(ScriptClientDataSet& owner) : owner_(owner) {}
+        void activeChanged() override { owner_.resync(); }
+        void dataSetChanged() override { owner_.resync(); }
+
+    private:
+        ScriptClientDataSet& owner_;
+    };
+
+    // Runs a change on the source with its cursor put back afterwards; a
+    // refused change leaves the source as it was.
+    template <class F>
+    void writeThrough(db::DataSet& s, F change) {
+        struct Guard {
+            bool& on;
+            ~Guard() { on = false; }
+        } guard{forwarding_ = true};
+        const db::Bookmark at = s.active() ? s.bookmark() : db::Bookmark{};
+        s.disableControls();
+        try {
+            change(s);
+        } catch (...) {
+            if (s.editing()) s.cancel();
+            s.enableControls();
+            throw;
+        }
+        if (!at.empty() && s.bookmarkValid(at)) s.gotoBookmark(at);
+        s.enableControls();
+    }
+
+    // Takes the source's records again, staying on the same record.
+    void resync(std::int64_t at = -1) {
+        // A source closed or freed leaves the clone with the records it has.
+        db::DataSet* source = mirror_.dataSet();
+        if (forwarding_ || !active() || editing() || !source || !source->active()) return;
+        if (at < 0) {
+            at = 0;
+            const db::Bookmark here = bookmark();
+            for (const auto& r : records())
+                if (r->id == here.id) at = r->sourceKey;
+        }
+        dropRecords();
+        for (int r = 0; r < source->storedRecordCount(); ++r) {
+            std::vector<db::Value> row;
+            for (int c : columns_) row.push_back(source->storedValue(r, c));
+            addRecord(std::move(row), std::int64_t(source->storedBookmark(r).id));
+        }
+        db::Bookmark keep;
+        for (const auto& r : records())
+            if (at != 0 && r->sourceKey == at) keep.id = r->id;
+        dataChanged(keep);
+    }
+
+    db::DataSource mirror_;
+    MirrorLink link_{*this};
+    std::vector<int> columns_;  // the source's field of each field here
+    bool forwarding_ = false;
 };
 
 // ---------------------------------------------------------------- registration helpers
@@ -770,11 +893,13 @@ void registerClientDataSets(const Reg& r) {
         r.prop(c, "IndexFieldNames", "String", [cls](Self v) { return Variant(as<db::ClientDataSet>(v, cls).indexFieldNames()); },
                [cls](Self v, const Variant& x) { as<db::ClientDataSet>(v, cls).setIndexFieldNames(toText(x)); });
     }
-    // A second cursor on the same records needs records shared between
-    // datasets, which the dataset model does not have: say so rather than
-    // hand back a copy that goes its own way.
-    r.method(cds, "procedure CloneCursor(Source : TCustomClientDataSet; Reset: Boolean; KeepSettings: Boolean)", [](Self, Args&) -> Variant {
-        raiseError("CloneCursor не поддерживается", "EDatabaseError");
+    r.method(cds, "procedure CloneCursor(Source : TCustomClientDataSet; Reset: Boolean; KeepSettings: Boolean)", [C](Self v, Args& a) {
+        auto* self = dynamic_cast<ScriptClientDataSet*>(&as<db::ClientDataSet>(v, C));
+        db::DataSet* source = dataSetOfSelf(a.at(0));
+        if (!source) raiseError("Набор данных не существует", "EAccessViolation");
+        if (!self) raiseError("Этот набор данных не может быть клоном", "EDatabaseError");
+        self->cloneCursor(*source, a.size() > 1 && toBool(a[1]), a.size() > 2 && toBool(a[2]));
+        return Variant();
     });
     r.method(cds, "procedure DeleteIndex(const Name: String)", [C](Self v, Args& a) {
         db::ClientDataSet& ds = as<db::ClientDataSet>(v, C);

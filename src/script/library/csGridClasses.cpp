@@ -248,6 +248,13 @@ void registerGridSettingsAndCells(Unit& u, ClassInfo* grid) {
     });
     gridMethod(u, grid, "function GetLeftOnColumn(N_Column: Integer): Integer",
                [g](const Variant& v, GridArgs& a) { return Variant(std::int64_t{g(v).GetLeftOnColumn(intArg(a, 0))}); });
+    // Cells count from the indicator column and the title row: any cell the
+    // grid has may take the focus.
+    gridMethod(u, grid, "function SelectCell(ACol,ARow : Integer) : Boolean", [g](const Variant& v, GridArgs& a) {
+        TBDBGrid& x = g(v);
+        const int col = intArg(a, 0), row = intArg(a, 1);
+        return Variant(col >= 0 && col <= x.columnCount() && row >= 0 && row <= x.rowCount());
+    });
     gridProp(u, grid, "MemoFields", "TStrings", [g](const Variant& v) { return (void)g(v), gridLines(v, &TBDBGrid::MemoFields); });
     gridProp(u, grid, "SortFieldNames", "TStrings", [g](const Variant& v) { return (void)g(v), gridLines(v, &TBDBGrid::SortFieldNames); });
     gridProp(u, grid, "NotSortFieldNames", "TStrings",

@@ -266,8 +266,40 @@ TEST_F(ScriptDataClasses, ErrorsOfTheOperationsReachTheScript) {
     run("var E: TcsExecSQLQuery; begin E := TcsExecSQLQuery.Create(nil); E.Open; end.");
     EXPECT_NE(error.find("Набор данных не существует"), std::string::npos) << error;
     run("var C, D: TClientDataSet; begin C := TClientDataSet.Create(nil); D := TClientDataSet.Create(nil); "
-        "D.CloneCursor(C, False, False); end.");
-    EXPECT_NE(error.find("CloneCursor не поддерживается"), std::string::npos) << error;
+        "D.CloneCursor(D, False, False); end.");
+    EXPECT_NE(error.find("Нельзя клонировать курсор"), std::string::npos) << error;
+}
+
+TEST_F(ScriptDataClasses, ACloneCursorSharesTheRecordsOfItsSource) {
+    EXPECT_EQ(text("var C, D: TClientDataSet; r: String;\n"
+                   "begin\n"
+                   "  C := TClientDataSet.Create(nil);\n"
+                   "  C.FieldDefs.Add('Code', ftString, 10, False);\n"
+                   "  C.FieldDefs.Add('Kol', ftInteger, 0, False);\n"
+                   "  C.CreateDataSet;\n"
+                   "  C.AddIndex('ByCode', 'Code', [], '', '', 0);\n"
+                   "  C.IndexName := 'ByCode';\n"
+                   "  C.Append; C.FieldByName('Code').AsString := 'Б'; C.FieldByName('Kol').AsInteger := 2; C.Post;\n"
+                   "  C.Append; C.FieldByName('Code').AsString := 'А'; C.FieldByName('Kol').AsInteger := 1; C.Post;\n"
+                   "  D := TClientDataSet.Create(nil);\n"
+                   "  D.CloneCursor(C, False, False);\n"
+                   "  r := D.IndexName + '/' + IntToStr(D.RecordCount);\n"
+                   "  C.Append; C.FieldByName('Code').AsString := 'В'; C.FieldByName('Kol').AsInteger := 3; C.Post;\n"
+                   "  r := r + '/' + IntToStr(D.RecordCount);\n"
+                   "  D.First; r := r + '/' + D.FieldByName('Code').AsString;\n"
+                   "  C.Last; D.Edit; D.FieldByName('Kol').AsInteger := 10; D.Post;\n"
+                   "  r := r + '/' + C.FieldByName('Code').AsString;\n"
+                   "  C.First; r := r + '/' + IntToStr(C.FieldByName('Kol').AsInteger);\n"
+                   "  D.Append; D.FieldByName('Code').AsString := 'Г'; D.Post;\n"
+                   "  r := r + '/' + IntToStr(C.RecordCount);\n"
+                   "  D.First; D.Delete;\n"
+                   "  C.First; r := r + '/' + IntToStr(C.RecordCount) + ' ' + C.FieldByName('Code').AsString;\n"
+                   "  D.CloneCursor(C, True, False);\n"
+                   "  r := r + '/[' + D.IndexName + ']' + IntToStr(D.RecordCount);\n"
+                   "  C.Free;\n"
+                   "  r := r + '/' + IntToStr(D.RecordCount);\n"
+                   "end."),
+              "ByCode/2/3/А/В/10/4/3 Б/[]3/3");
 }
 
 } // namespace

@@ -160,6 +160,7 @@ const char* const gridScript =
     "  G.LoadUserSetting(7);\n"
     "  if G.ClearUserSetting(7, True) then r := r + '/cleared' else r := r + '/kept';\n"
     "  r := r + '/' + IntToStr(G.csRestrictAppendRecord);\n"
+    "  if G.SelectCell(1, 0) and G.SelectCell(3, 0) and not G.SelectCell(4, 0) and not G.SelectCell(-1, 0) then r := r + '/cells';\n"
     "  r := r + '/' + IntToStr(G.Columns.Count); G.Columns.Clear; r := r + ':' + IntToStr(G.Columns.Count);\n"
     "  G.NotSortFieldNames.Add('FULLNAME');\n"
     "  r := r + '/' + Trim(G.NotSortFieldNames.Text);\n"
@@ -171,7 +172,7 @@ TEST_F(ScriptGridMembers, ClearUserSettingAsksAndBlanksTheSortOfThatUserOnly) {
         int answer;
         const char* result;
         const char* sort7;
-    } cases[] = {{2, "kept/kept/0/3:0/FULLNAME", "CODE"}, {1, "kept/cleared/0/3:0/FULLNAME", " "}};  // No, Yes
+    } cases[] = {{2, "kept/kept/0/cells/3:0/FULLNAME", "CODE"}, {1, "kept/cleared/0/cells/3:0/FULLNAME", " "}};  // No, Yes
     for (const auto& c : cases) {
         exec("DELETE FROM UsersGridSetting");
         for (int user : {7, 8})
