@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace ui = qx::ui;
 
@@ -55,7 +56,18 @@ bool askSearch(std::string& what, std::string* with) {
     return ok && !what.empty();
 }
 
+SourceFormatter& sourceFormatter() {
+    static SourceFormatter formatter;
+    return formatter;
+}
+
 } // namespace
+
+SourceFormatter SetSourceFormatter(SourceFormatter Formatter) {
+    return std::exchange(sourceFormatter(), std::move(Formatter));
+}
+
+bool HasSourceFormatter() { return static_cast<bool>(sourceFormatter()); }
 
 TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     setBevelOuter(ui::Bevel::None);
@@ -94,8 +106,9 @@ TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     // The function list and the source formatter come with the script
     // editor; until then their commands are not offered.
     btnFunction->setVisible(false);
-    btnFormatter->setVisible(false);
-    ToolButton2->setVisible(false);
+    btnFormatter->setVisible(HasSourceFormatter());
+    ToolButton2->setVisible(HasSourceFormatter());
+    btnFormatter->OnClick = [this](ui::Component*) { FormatClick(); };
 
     btnSave->OnClick = [this](ui::Component*) { SaveClick(); };
     btnLoad->OnClick = [this](ui::Component*) { LoadClick(); };
@@ -138,8 +151,8 @@ TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     miCut = item("Вырезать", makeShortCut('X', ctrl), "DBT_CUT", btnCut);
     miCopy = item("Копировать", makeShortCut('C', ctrl), "DBT_COPY", btnCopy);
     miPaste = item("Вставить", makeShortCut('V', ctrl), "DBT_PASTE", btnPaste);
-    miFormat = item("Форматировать текст", makeShortCut('D', ctrl), "PP_FORMATTER", nullptr);
-    miFormat->setVisible(false);
+    miFormat = item("Форматировать текст", makeShortCut('D', ctrl), "PP_FORMATTER", btnFormatter);
+    miFormat->setVisible(HasSourceFormatter());
     Menu->items().addSeparator();
     miFind = item("Найти", makeShortCut('F', ctrl), "DBT_FIND", nullptr, [this] { FindClick(); });
     miReplace = item("Заменить", makeShortCut('R', ctrl), "DBT_REPLACE", nullptr, [this] { ReplaceClick(); });
@@ -274,6 +287,23 @@ void TcsEditToolBar::ApplyWordWrap() {
 void TcsEditToolBar::btnWordWrapClick() {
     WordWrap = !WordWrap;
     ApplyWordWrap();
+}
+
+void TcsEditToolBar::FormatClick() {
+    if (!Memo || Memo->readOnly() || !btnFormatter->enabled() || !HasSourceFormatter()) return;
+    std::string formatted;
+    try {
+        formatted = sourceFormatter()(Memo->text());
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return;
+    }
+    if (formatted == Memo->text()) return;
+    // The caret stays on its line: only the indentation of lines changes.
+    const int line = Memo->caretY();
+    Memo->setText(formatted);
+    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(Memo.get())) code->UpdateSyntax();
+    SetCodeMemoCaret(*Memo, line + 1, 1);
 }
 
 void TcsEditToolBar::MenuClick() {
