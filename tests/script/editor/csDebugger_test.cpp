@@ -66,7 +66,10 @@ public:
         ++opened;
         ActivatePage(Name);
     }
-    void SetStatus(const std::string& Text) override { status = Text; }
+    void SetStatus(const std::string& Text) override {
+        status = Text;
+        if (onStatus) onStatus(Text);
+    }
     void BringToFront() override {}
     void Beep() override { ++beeps; }
 
@@ -84,6 +87,7 @@ public:
     int opened = 0;
     int beeps = 0;
     std::string status;
+    std::function<void(const std::string&)> onStatus;
 };
 
 class Debugger : public ::testing::Test {
@@ -389,9 +393,10 @@ TEST_F(Debugger, AUsedScriptOpensInASecondPageAndItsBreakpointStopsTheNextRun) {
          "begin\n"             // 3
          "  r := 1;\n"         // 4
          "  Bump(r);\n"        // 5
-         "end.");              // 6
+         "  r := r + 1000;\n"  // 6
+         "end.");              // 7
     dbg.Run();
-    EXPECT_EQ(variable("r"), 111);
+    EXPECT_EQ(variable("r"), 1111);
     ASSERT_EQ(window.pages.size(), 2u);
     EXPECT_EQ(window.pages[1].caption, "HELPER");
     EXPECT_EQ(window.opened, 2);
@@ -409,17 +414,18 @@ TEST_F(Debugger, AUsedScriptOpensInASecondPageAndItsBreakpointStopsTheNextRun) {
     },
                 [this] { dbg.Run(); }};
     dbg.Run();
-    EXPECT_EQ(stops, (std::vector<std::string>{"HELPER:4", "HELPER:5"}));
+    EXPECT_EQ(stops, (std::vector<std::string>{"HELPER:4", "MAIN:6"})) << "a step goes on into the caller";
+    EXPECT_EQ(window.ActivePageCaption(), "MAIN");
     EXPECT_EQ(window.opened, 2) << "not opened again";
-    EXPECT_EQ(variable("r"), 111);
+    EXPECT_EQ(variable("r"), 1111);
 }
 
 TEST_F(Debugger, AUsedModuleThatIsNotStoredIsReportedAndTheRunGoesOn) {
-    store(2, "Gone", "procedure Hello;\nbegin\nend;\nbegin\nend.");
+    store(2, "Gone", "procedure Hello;\nvar k: Integer;\nbegin\n  k := 1;\nend;\nbegin\nend.");
     open(1, "Main", "uses Gone;\nvar r: Integer;\nbegin\n  Hello;\n  r := 5;\nend.");
     // Compiled with the unit, which is deleted before the run reaches it.
-    dbg.OnStateChanging = [this](TcsDebugger&, TcsDebuggerState, TcsDebuggerState New) {
-        if (New != dsRunning) return;
+    window.onStatus = [this](const std::string& Text) {
+        if (Text != "Компиляция завершена. Выполнение ...") return;
         exec("DELETE FROM ListScripts WHERE Id = 2");
         scripter.Scripts.Remove("GONE");
     };
