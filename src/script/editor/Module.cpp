@@ -20,9 +20,8 @@ void QuaxelRegisterModule_script_editor() {
             return memo;
         });
     }});
-    // The business object's formatter, and "Форматировать текст" of the
-    // editors' tool bars through it.
-    m.ServiceHooks.push_back({.Name = "the business object's source formatter", .Install = InstallShopPascalParser});
+    // "Форматировать текст" of the editors' tool bars, through the business
+    // object's formatter.
     m.WindowHooks.push_back({.Name = "the format command of the text editors",
                              .Install = InstallEditorFormatter,
                              .Unattended = true});

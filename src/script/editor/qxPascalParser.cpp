@@ -2,7 +2,6 @@
 
 #include "core/script/Lexer.h"
 #include "trade/core/Shop.h"
-#include "trade/core/TradeCoreHooks.h"
 #include "ui/base/csEditToolBar.h"
 
 #include <memory>
@@ -269,18 +268,20 @@ void TQXPascalParser::FormatSource() {
     FormattedText = FormatPascalSource(SourceText);
 }
 
-void InstallShopPascalParser() {
-    TradeCoreHooks().MakePascalParser = [](TShop&) { return std::make_shared<TQXPascalParser>(); };
+TQXPascalParser& ShopPascalParser() {
+    // One formatter for the life of the program: it holds no more than the
+    // last texts, so a business object made anew takes the same one.
+    static TQXPascalParser program;
+    if (!MainShop) return program;
+    if (!MainShop->PascalParser) MainShop->PascalParser = &program;
+    return *MainShop->PascalParser;
 }
 
 void InstallEditorFormatter() {
     SetSourceFormatter([](const std::string& Text) {
-        if (MainShop) {
-            TQXPascalParser& p = MainShop->pascalParser();
-            p.SourceText = Text;
-            p.FormatSource();
-            return p.FormattedText;
-        }
-        return FormatPascalSource(Text);
+        TQXPascalParser& p = ShopPascalParser();
+        p.SourceText = Text;
+        p.FormatSource();
+        return p.FormattedText;
     });
 }

@@ -7,7 +7,7 @@
 // inside a comment that spans lines are kept whole. Formatting a formatted
 // text changes nothing.
 //
-//   TQXPascalParser& p = MainShop->pascalParser();
+//   TQXPascalParser& p = ShopPascalParser();
 //   p.SourceText = memo.text();
 //   p.FormatSource();                 // raises TFormatSourceError
 //   memo.setText(p.FormattedText);
@@ -40,7 +40,8 @@ public:
     void FormatSource();
 };
 
-// Installs the formatter into the business object (TShop::pascalParser) and
-// into the format command of the text editors' tool bars.
-void InstallShopPascalParser();
+// The program's one formatter: the business object's (TShop::PascalParser),
+// which points at it from the first use on.
+TQXPascalParser& ShopPascalParser();
+// Installs it into the format command of the text editors' tool bars.
 void InstallEditorFormatter();

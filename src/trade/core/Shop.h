@@ -398,9 +398,6 @@ public:
     // none.
     TcsScripter& scripter();
     TcsInterpretator& interpretator();
-    // The source formatter of the script and formula editors, made on first
-    // use by the script editor's hook (PascalParser then points at it).
-    TQXPascalParser& pascalParser();
     // Hands the marked records of a list to print forms: the report variable
     // "InsertRecordList" ("5,7,") and, with UseInsertDoc, this workstation's
     // rows of InsertDoc for the table (replaced together).
@@ -622,7 +619,6 @@ private:
     // only declared here.
     std::shared_ptr<TcsScripter> ownScripter_;
     std::shared_ptr<TcsInterpretator> ownInterpretator_;
-    std::shared_ptr<TQXPascalParser> ownPascalParser_;
     std::unique_ptr<TRelationRegistry> ownRelation_;
     std::unique_ptr<TcsExecSQLQuery> saldoUpdate_;
     std::string saldoUpdateTypes_;

@@ -144,15 +144,6 @@ TcsInterpretator& TShop::interpretator() {
     return *ownInterpretator_;
 }
 
-TQXPascalParser& TShop::pascalParser() {
-    if (PascalParser) return *PascalParser;
-    const auto& make = TradeCoreHooks().MakePascalParser;
-    if (!make) throw std::runtime_error("Нет форматирования текста");
-    ownPascalParser_ = make(*this);
-    PascalParser = ownPascalParser_.get();
-    return *PascalParser;
-}
-
 bool TShop::RoundByScheme(double& Value, int IdScheme, std::string& Error) {
     Error.clear();
     if (IdScheme != RoundSchemeId) {

@@ -26,7 +26,6 @@ class TShop;
 class TcsViewQuery;
 class TcsScripter;
 class TcsInterpretator;
-class TQXPascalParser;
 class TcsEquipment;
 class TcsBarCode;
 class TcsPanelCode;
@@ -169,10 +168,6 @@ struct TTradeCoreHooks {
     std::function<std::shared_ptr<TcsInterpretator>(TShop& Shop)> MakeInterpretator;
     std::function<bool(TShop& Shop, const std::string& Name, Variant& Value)> InterpreterVariable;
     std::function<TDeleteScriptResult(const std::vector<std::string>& Lines, int IdRecord)> RunDeleteScript;
-
-    // script editor: the source formatter of a business object. Without it
-    // TShop::pascalParser() raises.
-    std::function<std::shared_ptr<TQXPascalParser>(TShop& Shop)> MakePascalParser;
 
     // equipment: makes the workstation's devices when the business object has
     // none (the result owns the ones it made), points the scanner at

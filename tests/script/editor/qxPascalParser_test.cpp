@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "script/editor/csSyntaxMemo.h"
+#include "trade/core/Shop.h"
 #include "ui/base/csEditToolBar.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,21 @@ TEST_F(FormatCommand, AReadOnlyMemoIsNotFormatted) {
     memo->setReadOnly(true);
     form->pressKey('D', qx::ui::shift::Ctrl);
     EXPECT_EQ(memo->text(), "begin\nx;\nend.");
+}
+
+// In the program the command formats through the business object's one
+// formatter.
+TEST_F(FormatCommand, TheProgramFormatsThroughTheBusinessObjectsFormatter) {
+    TShop shop;
+    MainShop = &shop;
+    memo->setText("begin\nx;\nend.");
+    form->pressKey('D', qx::ui::shift::Ctrl);
+    EXPECT_EQ(memo->text(), "begin\n  x;\nend.");
+    ASSERT_NE(shop.PascalParser, nullptr);
+    EXPECT_EQ(&ShopPascalParser(), shop.PascalParser) << "one formatter";
+    EXPECT_EQ(shop.PascalParser->SourceText, "begin\nx;\nend.");
+    EXPECT_EQ(shop.PascalParser->FormattedText, "begin\n  x;\nend.");
+    MainShop = nullptr;
 }
 
 TEST(SourceFormatterHook, WithoutTheScriptEditorTheCommandIsHidden) {
