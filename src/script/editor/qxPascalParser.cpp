@@ -2,7 +2,7 @@
 
 #include "core/script/Lexer.h"
 #include "trade/core/Shop.h"
-#include "ui/base/csEditToolBar.h"
+#include "ui/base/SourceFormatter.h"
 
 #include <memory>
 #include <vector>

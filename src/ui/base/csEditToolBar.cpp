@@ -6,6 +6,7 @@
 #include "platform/ui/SyntaxMemo.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/MsgEditFormula.h"
+#include "ui/base/SourceFormatter.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/base/csFileDialog.h"
 
@@ -69,6 +70,34 @@ SourceFormatter SetSourceFormatter(SourceFormatter Formatter) {
 
 bool HasSourceFormatter() { return static_cast<bool>(sourceFormatter()); }
 
+std::string FormatWithSourceFormatter(const std::string& Text) {
+    return sourceFormatter() ? sourceFormatter()(Text) : Text;
+}
+
+namespace {
+
+// Formats the memo's text; a text the formatter cannot read stays and the
+// reason is shown.
+void formatMemo(TcsEditToolBar& Bar) {
+    ui::Memo* memo = Bar.Memo.get();
+    if (!memo || memo->readOnly() || !Bar.btnFormatter->enabled() || !HasSourceFormatter()) return;
+    std::string formatted;
+    try {
+        formatted = FormatWithSourceFormatter(memo->text());
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return;
+    }
+    if (formatted == memo->text()) return;
+    // The caret stays on its line: only the indentation of lines changes.
+    const int line = memo->caretY();
+    memo->setText(formatted);
+    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(memo)) code->UpdateSyntax();
+    SetCodeMemoCaret(*memo, line + 1, 1);
+}
+
+} // namespace
+
 TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     setBevelOuter(ui::Bevel::None);
     setBevelInner(ui::Bevel::None);
@@ -108,7 +137,7 @@ TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     btnFunction->setVisible(false);
     btnFormatter->setVisible(HasSourceFormatter());
     ToolButton2->setVisible(HasSourceFormatter());
-    btnFormatter->OnClick = [this](ui::Component*) { FormatClick(); };
+    btnFormatter->OnClick = [this](ui::Component*) { formatMemo(*this); };
 
     btnSave->OnClick = [this](ui::Component*) { SaveClick(); };
     btnLoad->OnClick = [this](ui::Component*) { LoadClick(); };
@@ -287,23 +316,6 @@ void TcsEditToolBar::ApplyWordWrap() {
 void TcsEditToolBar::btnWordWrapClick() {
     WordWrap = !WordWrap;
     ApplyWordWrap();
-}
-
-void TcsEditToolBar::FormatClick() {
-    if (!Memo || Memo->readOnly() || !btnFormatter->enabled() || !HasSourceFormatter()) return;
-    std::string formatted;
-    try {
-        formatted = sourceFormatter()(Memo->text());
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return;
-    }
-    if (formatted == Memo->text()) return;
-    // The caret stays on its line: only the indentation of lines changes.
-    const int line = Memo->caretY();
-    Memo->setText(formatted);
-    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(Memo.get())) code->UpdateSyntax();
-    SetCodeMemoCaret(*Memo, line + 1, 1);
 }
 
 void TcsEditToolBar::MenuClick() {

@@ -9,16 +9,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 
-#include <functional>
 #include <string>
-
-// The source formatter behind "Форматировать текст": the script editor
-// module installs it; without one the command is not offered. It returns
-// the formatted text or raises with the reason it left the text alone.
-using SourceFormatter = std::function<std::string(const std::string& Text)>;
-// Returns the previous one.
-SourceFormatter SetSourceFormatter(SourceFormatter Formatter);
-bool HasSourceFormatter();
 
 class TcsEditToolBar : public qx::ui::Panel {
 public:
@@ -66,9 +57,6 @@ public:
     void ReplaceClick();
     void FindNextClick();
     void MenuClick();
-    // Formats the memo's text; a text the formatter cannot read stays and
-    // the reason is shown.
-    void FormatClick();
 
 protected:
     // What differs on the plain editor's frame.

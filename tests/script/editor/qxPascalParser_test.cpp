@@ -9,6 +9,7 @@
 #include "platform/ui/Form.h"
 #include "script/editor/csSyntaxMemo.h"
 #include "trade/core/Shop.h"
+#include "ui/base/SourceFormatter.h"
 #include "ui/base/csEditToolBar.h"
 
 #include <gtest/gtest.h>
