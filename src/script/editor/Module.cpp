@@ -1,8 +1,9 @@
 // The code memo of the script, formula and SQL editors, with its find and
-// replace dialogs.
+// replace dialogs; the debugger engine and the source formatter.
 
 #include "core/data/Module.h"
 #include "script/editor/csSyntaxMemo.h"
+#include "script/editor/qxPascalParser.h"
 #include "ui/base/MsgEditFormula.h"
 
 void QuaxelRegisterModule_script_editor() {
@@ -19,5 +20,10 @@ void QuaxelRegisterModule_script_editor() {
             return memo;
         });
     }});
+    // "Форматировать текст" of the editors' tool bars, through the business
+    // object's formatter.
+    m.WindowHooks.push_back({.Name = "the format command of the text editors",
+                             .Install = InstallEditorFormatter,
+                             .Unattended = true});
     RegisterModule(std::move(m));
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/SyntaxMemo.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/MsgEditFormula.h"
+#include "ui/base/SourceFormatter.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/base/csFileDialog.h"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace ui = qx::ui;
 
@@ -55,6 +57,45 @@ bool askSearch(std::string& what, std::string* with) {
     return ok && !what.empty();
 }
 
+SourceFormatter& sourceFormatter() {
+    static SourceFormatter formatter;
+    return formatter;
+}
+
+} // namespace
+
+SourceFormatter SetSourceFormatter(SourceFormatter Formatter) {
+    return std::exchange(sourceFormatter(), std::move(Formatter));
+}
+
+bool HasSourceFormatter() { return static_cast<bool>(sourceFormatter()); }
+
+std::string FormatWithSourceFormatter(const std::string& Text) {
+    return sourceFormatter() ? sourceFormatter()(Text) : Text;
+}
+
+namespace {
+
+// Formats the memo's text; a text the formatter cannot read stays and the
+// reason is shown.
+void formatMemo(TcsEditToolBar& Bar) {
+    ui::Memo* memo = Bar.Memo.get();
+    if (!memo || memo->readOnly() || !Bar.btnFormatter->enabled() || !HasSourceFormatter()) return;
+    std::string formatted;
+    try {
+        formatted = FormatWithSourceFormatter(memo->text());
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return;
+    }
+    if (formatted == memo->text()) return;
+    // The caret stays on its line: only the indentation of lines changes.
+    const int line = memo->caretY();
+    memo->setText(formatted);
+    if (auto* code = dynamic_cast<ui::TfrSyntaxMemo*>(memo)) code->UpdateSyntax();
+    SetCodeMemoCaret(*memo, line + 1, 1);
+}
+
 } // namespace
 
 TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
@@ -94,8 +135,9 @@ TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     // The function list and the source formatter come with the script
     // editor; until then their commands are not offered.
     btnFunction->setVisible(false);
-    btnFormatter->setVisible(false);
-    ToolButton2->setVisible(false);
+    btnFormatter->setVisible(HasSourceFormatter());
+    ToolButton2->setVisible(HasSourceFormatter());
+    btnFormatter->OnClick = [this](ui::Component*) { formatMemo(*this); };
 
     btnSave->OnClick = [this](ui::Component*) { SaveClick(); };
     btnLoad->OnClick = [this](ui::Component*) { LoadClick(); };
@@ -138,8 +180,8 @@ TcsEditToolBar::TcsEditToolBar(ui::Component* owner) : ui::Panel(owner) {
     miCut = item("Вырезать", makeShortCut('X', ctrl), "DBT_CUT", btnCut);
     miCopy = item("Копировать", makeShortCut('C', ctrl), "DBT_COPY", btnCopy);
     miPaste = item("Вставить", makeShortCut('V', ctrl), "DBT_PASTE", btnPaste);
-    miFormat = item("Форматировать текст", makeShortCut('D', ctrl), "PP_FORMATTER", nullptr);
-    miFormat->setVisible(false);
+    miFormat = item("Форматировать текст", makeShortCut('D', ctrl), "PP_FORMATTER", btnFormatter);
+    miFormat->setVisible(HasSourceFormatter());
     Menu->items().addSeparator();
     miFind = item("Найти", makeShortCut('F', ctrl), "DBT_FIND", nullptr, [this] { FindClick(); });
     miReplace = item("Заменить", makeShortCut('R', ctrl), "DBT_REPLACE", nullptr, [this] { ReplaceClick(); });
