@@ -638,3 +638,186 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
                  vstr(h.First("NameType2")) + "' не является плательщиком");
     return confirmed;
 }
+
+// ------------------------------------------------------------------ storno
+
+bool TShopPlatByDoc::StornoPayment(int IdPlatStorno) {
+    LastError.clear();
+    if (IdPlatStorno <= 0) return false;
+    TWaitMessage& wait = GlobalWaitMessage();
+    bool confirmed = false;
+    try {
+        TqxSqlConnection& conn = shop_.Connection();
+        const TSelectedRows h =
+            payments_sql::Rows(conn, "SELECT * FROM Main WHERE Id = :Id", {{"Id", Value(IdPlatStorno)}});
+        if (h.Empty()) return false;
+        const TDateTime dateStorno = vdate(h.First("DateDoc"));
+        if (dateStorno.datePart() < shop_.DateActual.datePart()) {
+            ShowWarning("Дата документа меньше даты актуальности: " +
+                        FormatDateTime("dd.mm.yyyy hh:nn:ss", shop_.DateActual) + ". " + "Сторнирование запрещено");
+            return false;
+        }
+        const double summa = vnum(h.First("Summa"));
+        const double amount = RoundToDigits(2, std::fabs(summa));
+        auto form = qx::ui::makeForm<TfrmDocByPlat>(nullptr);
+        int kinds = 0;
+        for (int K : {1, 2}) {
+            if (summa == 0) continue;
+            // The counterparty stands on side 1 of a negative storno of kind
+            // 1 and of a positive one of kind 2; on side 2 otherwise. The
+            // payments it reverses carry it on side K.
+            const int side = (K == 1) == (summa < 0) ? 1 : 2;
+            const std::string sd = std::to_string(side), k = std::to_string(K);
+            const int idType = vint(h.First("IdType" + sd)), idSpr = vint(h.First("IdSpr" + sd));
+            if (TypeKontragentOf(idType) != K) continue;
+            ++kinds;
+            if (amount < 0.01) {
+                ShowInfo("Документ не является сторнирующим");
+                return false;
+            }
+            Opers oper;
+            shop_.ReadOpers(idType, oper);
+            form->IsStorno = true;
+            if (!form->BtnOk1->enabled()) continue;
+            TAllocTable table(shop_, "StornoByPlat");
+            TDetachRows detach{*form};
+            if (!table.Create("IdDoc Integer PRIMARY KEY, IdSpr1 Integer, IdSpr2 Integer, DateDoc Date, SrokOpl Date, "
+                              "NDoc Char(10), Prim char(10), SummaPlat Numeric(19, 2), Summa Numeric(19, 2), "
+                              "IsInvoice Integer, SummaBack Numeric(19, 2), SummaOpl Numeric(19, 2), "
+                              "SummaByOplInvoice Numeric(19, 2), SummaNP Numeric(19, 2), SummaNDS Numeric(19, 2), "
+                              "WasSumma Numeric(19, 2), SummaToOpl1 Numeric(19, 2), SummaToOpl2 Numeric(19, 2), "
+                              "SummaToStorno1 Numeric(19, 2), SummaToStorno2 Numeric(19, 2), "
+                              "SummaStornoWas Numeric(19, 2), NameType Char(50), NameSpr Char(50), "
+                              "SaldoDoc Numeric(19, 2), SaldoDoc2 Numeric(19, 2), IsReadOnly Integer",
+                              {"DateDoc", "SrokOpl", "NDoc", "Prim"})) {
+                ShowError("Ошибка при создании файла '" + table.Folder() + "StornoByPlat.DB" + "'");
+                return false;
+            }
+            form->lblSaldo2Note->setCaption("");
+            form->lblSaldo2->setCaption("");
+            // The counterparty of side K: its record (or none) and its object.
+            const std::string counterparty =
+                (idSpr > 0 ? "main.IdSpr" + k + " = :IdSpr" : "(main.IdSpr" + k + " = 0 OR main.IdSpr" + k + " IS NULL)") +
+                " AND main.IdType" + k + " = :IdType";
+            const std::string columns =
+                "SELECT main.id AS IdPlat, main.id, main.idspr1, main.idspr2, main.datedoc, main.ndoc, main.prim, "
+                "main.summa, main.summaopl, main.summaBack, main.srokopl, main.SummaNDS, main.SummaNP, main.IsInvoice, "
+                "main.NameType1, main.NameType2, main.NameSpr1, main.NameSpr2, ";
+            const std::string tail = "main.RecordColor, main.RecordFont,\n"
+                                     "    Main.SummaToStorno1, Main.SummaToStorno2, Main.SummaToOpl1, Main.SummaToOpl2\n";
+            payments_sql::Params p = {{"IdType", Value(idType)}};
+            if (idSpr > 0) p.emplace_back("IdSpr", Value(idSpr));
+            payments_sql::Params p1 = p;
+            p1.emplace_back("IdPlatStorno", Value(IdPlatStorno));
+            const TSelectedRows before = payments_sql::Rows(
+                conn,
+                columns + "StornoByPlat.Summa AS SummaStorno, " + tail +
+                    "FROM main, StornoByPlat \nWHERE StornoByPlat.IdPlat = Main.Id AND "
+                    "StornoByPlat.IdPlatStorno = :IdPlatStorno AND StornoByPlat.TypeKontragent = " + k + " AND " +
+                    counterparty +
+                    "\n  AND (Main.Status+0 > 0) AND (COALESCE(Main.typs, 0) = 0) AND (COALESCE(Main.IsInvoice, 0)+0 = 0)",
+                p1);
+            const TSelectedRows open = payments_sql::Rows(
+                conn,
+                columns + "0 AS SummaStorno, " + tail + "FROM main \nWHERE " + counterparty +
+                    "\n  AND (main.Status+0 > 0) AND (COALESCE(main.typs, 0)+0 = 0) AND (COALESCE(Main.IsInvoice, 0)+0 = 0)"
+                    "\n  AND main.Summa+0 > 0 AND main.Summa+0 > COALESCE(main.SummaToStorno" + k + ", 0)"
+                    "\n  AND main.Id <> " + std::to_string(IdPlatStorno) + "\nORDER BY main.DateDoc, main.Id",
+                p);
+            std::set<int> listed;
+            double already = 0;
+            for (const TSelectedRows* rs : {&before, &open}) {
+                for (size_t i = 0; i < rs->Rows.size(); ++i) {
+                    auto f = [&](const std::string& Name) -> const Value& { return rs->Field(i, Name); };
+                    const int id = vint(f("IdPlat"));
+                    const double e = vnum(f("SummaStorno"));
+                    const double rowSumma = vnum(f("Summa"));
+                    if (!(RoundToDigits(2, rowSumma - e) > 0 || e > 0)) continue;
+                    if (listed.contains(id) || vdate(f("DateDoc")).datePart() > dateStorno.datePart()) continue;
+                    listed.insert(id);
+                    const double reversed = vnum(f("SummaToStorno" + k));
+                    const int nameSide = K == 1 ? 2 : 1;
+                    table.Insert({{"IdDoc", Value(id)},
+                                  {"IdSpr1", Value(vint(f("IdSpr1")))},
+                                  {"IdSpr2", Value(vint(f("IdSpr2")))},
+                                  {"NDoc", Value(vstr(f("NDoc")))},
+                                  {"Prim", Value(vstr(f("Prim")).substr(0, 10))},
+                                  {"DateDoc", dateParam(f("DateDoc"))},
+                                  {"SrokOpl", dateParam(f("SrokOpl"))},
+                                  {"Summa", Value(rowSumma)},
+                                  {"SummaNDS", Value(vnum(f("SummaNDS")))},
+                                  {"SummaNP", Value(vnum(f("SummaNP")))},
+                                  {"SummaOpl", Value(reversed - e)},
+                                  {"SummaToStorno1", Value(vnum(f("SummaToStorno1")))},
+                                  {"SummaToStorno2", Value(vnum(f("SummaToStorno2")))},
+                                  {"SummaToOpl1", Value(vnum(f("SummaToOpl1")))},
+                                  {"SummaToOpl2", Value(vnum(f("SummaToOpl2")))},
+                                  {"SaldoDoc", Value(RoundToDigits(2, rowSumma - (reversed - e)))},
+                                  {"WasSumma", Value(e)},
+                                  {"SummaPlat", Value(e)},
+                                  {"SummaStornoWas", Value(e)},
+                                  {"IsReadOnly", Value(0)},
+                                  {"NameType", Value(vstr(f("NameType" + std::to_string(nameSide))))},
+                                  {"NameSpr", Value(vstr(f("NameSpr" + std::to_string(nameSide))))}});
+                    already += RoundToDigits(2, e);
+                }
+            }
+            if (listed.empty()) {
+                ShowInfo("<" + oper.Name + ">: Не найдено документов для сторнирования");
+                continue;
+            }
+            qx::db::LocalTable& rows = table.Open();
+            form->dat.setDataSet(&rows);
+            form->dat2.setDataSet(nullptr);
+            form->SummaAllocated = already;
+            form->SummaToAllocate = amount;
+            form->IsInvoice = false;
+            form->IsStorno = true;
+            form->IsPrepayment = false;
+            form->TypeKontragent = K;
+            form->DecimalCount = 2;
+            form->setCaption(vstr(h.First("NameType" + sd)) + ", " + vstr(h.First("NameSpr" + sd)) +
+                             ". Документ сторно оплаты " + vstr(h.First("NDoc")) + " от " +
+                             FormatDateTime("dd/mm/yyyy", dateStorno) + " на сумму " +
+                             FormatMoneyOrEmpty(Currency::fromDouble(amount)));
+            wait.HideMessage();
+            if (!form->BtnOk1->enabled() || form->showModal() != qx::ui::mr::Ok) continue;
+            // The old records, the storno payment's links of the kind and the
+            // new records with their links: one change.
+            inOperation([&] {
+                if (!DeleteStornoByStorno(IdPlatStorno, K, "Привязка Сторно оплаты", true))
+                    throw std::runtime_error("Ошибка при попытке выполнить удаление старых записей");
+                wait.ShowMessage("Запись данных");
+                std::string refused;
+                if (!DeleteByPlat(IdPlatStorno, K, true, "Запись связи по Сторно платежам", true, refused))
+                    throw std::runtime_error(refused);
+                for (rows.first(); !rows.eof(); rows.next()) {
+                    const int idPlat = fieldInt(rows, "IdDoc");
+                    const double part = RoundToDigits(2, fieldNum(rows, "SummaPlat"));
+                    if (part > 0) {
+                        // What the payment has not allocated nor lost to other
+                        // storno payments goes first; the rest is taken back
+                        // from its documents.
+                        const double free =
+                            std::max(0.0, (fieldNum(rows, "Summa") - fieldNum(rows, "SummaToOpl" + k)) -
+                                              (fieldNum(rows, "SummaToStorno" + k) - fieldNum(rows, "SummaStornoWas")));
+                        const double back = free > 0 ? (part < free ? 0.0 : part - free) : part;
+                        if (AddStornoLink(IdPlatStorno, idPlat, K, Currency::fromDouble(part)) < 0)
+                            throw std::runtime_error(LastError);
+                        AddStornoDocLinks(idPlat, IdPlatStorno, K, RoundMoney(back));
+                    }
+                    UpdateSummaToStorno(idPlat, K);
+                }
+            });
+            confirmed = true;
+        }
+        wait.HideMessage();
+        if (kinds == 0) ShowInfo("Документ не является сторнирующим");
+        return confirmed;
+    } catch (const std::exception& e) {
+        wait.HideMessage();
+        LastError = e.what();
+        ShowError(kAllocError + LastError);
+        return false;
+    }
+}

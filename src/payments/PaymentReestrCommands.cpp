@@ -54,13 +54,6 @@ TShopPlatByDoc& payments() { return MainShop->Service<TShopPlatByDoc>(); }
 // Whether the payments count Summa2 of a buyer's document too.
 bool customerPlatWithSumma2() { return payments().PlatWithSumma2(true); }
 
-// Both paid sums written together under the document's lock (Add: added to
-// what is there).
-bool writePaidSums(int IdDoc, Currency Sum, double SumV, bool Add) {
-    TShopPlatByDoc& p = payments();
-    return Add ? p.AddPaidSums(IdDoc, Sum, SumV) : p.SetPaidSums(IdDoc, Sum, SumV);
-}
-
 // The payments check. False (with the box shown) when the document takes
 // no payments; Found is the object of a side that allowed it (empty when
 // the register's object or the row's kind did).
@@ -117,11 +110,11 @@ TPaymentReestrCommands::TPaymentReestrCommands(TfrmReestr& Reestr) : R(Reestr) {
                         Currency& Paid, double& PaidV, bool& Changed) {
         if (!MainShop) return false;
         TfrmPlatByDoc w(*MainShop);
-        w.Open(IdDoc, Kind, Oper, Caption, Summa);
+        w.Open(IdDoc, Kind, Oper, Caption, Summa.toDouble());
         w.showModal();
-        Paid = w.PaidSum;
-        PaidV = w.PaidSumV;
-        Changed = w.Changed;
+        Paid = w.PaidSumma;
+        PaidV = w.PaidSummaV;
+        Changed = w.IsModified;
         return true;
     };
     PaymentCard = [](const TPaymentCardInput& In, Currency& Paid, double& PaidV) {
@@ -191,10 +184,19 @@ void TPaymentReestrCommands::ShowPlatByDoc() {
         const bool same = payMoneyOf(h, "SummaOpl") == RoundMoney(paid.toDouble()) &&
                           roundTo5(h.First("SummaOplV").asNumber()) == roundTo5(paidV);
         if (changed || !same) {
-            if (writePaidSums(id, RoundMoney(paid.toDouble()), paidV, false))
-                R.UpdateCurrentRecord(id, false, false);
-            else
-                ShowWarning("Не удается обновить <Сумма оплачено по документу>");
+            // The paid sums follow the links as they now stand, not the
+            // window's running totals.
+            TShopPlatByDoc& p = payments();
+            Currency sum;
+            double sumV = 0;
+            bool ok = false;
+            try {
+                ok = p.CheckSummaOpl(id, sum, true) && p.CheckSummaOplV(id, sumV, true);
+            } catch (const std::exception& e) {
+                LogSwallowedError(std::string("the paid sums of a document: ") + e.what());
+            }
+            if (ok) R.UpdateCurrentRecord(id, false, false);
+            else ShowWarning("Не удается обновить <Сумма оплачено по документу>");
         }
     }
     GlobalWaitMessage().HideMessage();

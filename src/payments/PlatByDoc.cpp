@@ -3,6 +3,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
@@ -505,26 +506,195 @@ bool TShopPlatByDoc::UpdateDateDoc(int IdDoc) {
 
 // ---------------------------------------------------------------- storno links and orders
 
-bool TShopPlatByDoc::DeleteStornoOfPlat(int IdPlatStorno, int TypeKontragent) {
+int TShopPlatByDoc::AddStornoLink(int IdPlatStorno, int IdPlat, int TypeKontragent, Currency Summa) {
+    int id = -1;
+    try {
+        inOperation([&] {
+            id = static_cast<int>(shop_.idGenerator().NextId("StornoByPlat"));
+            Exec(shop_.Connection(),
+                 "INSERT INTO StornoByPlat (Id, IdPlatStorno, IdPlat, Summa, TypeKontragent)\n"
+                 "VALUES (:Id, :IdPlatStorno, :IdPlat, :Summa, :TypeKontragent)",
+                 {{"Id", LinkValue(id)},
+                  {"IdPlatStorno", LinkValue(IdPlatStorno)},
+                  {"IdPlat", LinkValue(IdPlat)},
+                  {"Summa", LinkValue(Summa)},
+                  {"TypeKontragent", LinkValue(TypeKontragent)}});
+        });
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        // Inside the caller's change the failure is the caller's.
+        if (shop_.Connection().IsGlobalTransaction) throw;
+        return -1;
+    }
+    return id;
+}
+
+bool TShopPlatByDoc::AddStornoDocLinks(int IdPlat, int IdPlatStorno, int TypeKontragent, Currency Amount) {
+    if (Amount.raw() <= 0 || (TypeKontragent != 1 && TypeKontragent != 2)) return true;
     inOperation([&] {
-        Exec(shop_.Connection(),
-             std::string("DELETE FROM StornoByPlat WHERE IdPlatStorno = :Id AND ") +
-                 (TypeKontragent == 0 ? "TypeKontragent IN (1, 2)" : "TypeKontragent = :Kind"),
-             TypeKontragent == 0 ? payments_sql::Params{{"Id", LinkValue(IdPlatStorno)}}
-                                 : payments_sql::Params{{"Id", LinkValue(IdPlatStorno)}, {"Kind", LinkValue(TypeKontragent)}});
+        TqxSqlConnection& conn = shop_.Connection();
+        const TSelectedRows storno =
+            Rows(conn, "SELECT * FROM Main WHERE Id = :IdPlatStorno", {{"IdPlatStorno", LinkValue(IdPlatStorno)}});
+        const TSelectedRows plat = Rows(conn, "SELECT * FROM Main WHERE Id = :IdPlat", {{"IdPlat", LinkValue(IdPlat)}});
+        if (storno.Empty() || plat.Empty()) return;
+        const Currency platSumma = moneyAt(plat, 0, "Summa");
+        Currency v = moneyAt(plat, 0, "SummaToOpl" + std::to_string(TypeKontragent));
+        const TSelectedRows links =
+            Rows(conn,
+                 "SELECT PlatByDoc.*, Main.Status AS Main_Status, Main.DateDoc AS Main_DateDoc\n"
+                 "FROM PlatByDoc LEFT OUTER JOIN Main ON Main.Id = PlatByDoc.IdDoc\n"
+                 "WHERE PlatByDoc.IdPlat = :IdPlat AND PlatByDoc.TypeKontragent = :TypeKontragent ORDER BY PlatByDoc.Id",
+                 {{"IdPlat", LinkValue(IdPlat)}, {"TypeKontragent", LinkValue(TypeKontragent)}});
+        // What each document still holds of the payment: its links less what
+        // storno payments took back of them before.
+        auto takenBack = [&](int IdDoc) {
+            const TSelectedRows r = Rows(conn,
+                                         "SELECT Sum(PlatByDoc.Summa) AS S FROM PlatbyDoc WHERE IdDoc = :IdDoc AND "
+                                         "IdPLatForStorno = :IdPLatForStorno",
+                                         {{"IdDoc", LinkValue(IdDoc)}, {"IdPLatForStorno", LinkValue(IdPlat)}});
+            return r.Empty() ? Currency() : moneyAt(r, 0, "S");
+        };
+        std::vector<Currency> held(links.Rows.size());
+        for (size_t i = 0; i < links.Rows.size(); ++i) {
+            held[i] = takenBack(intAt(links, i, "IdDoc"));
+            if (platSumma.raw() > 0 && v.raw() > 0) v += held[i];
+        }
+        if (platSumma.raw() <= 0 || v.raw() <= 0) return;
+        const int idCurrency = intAt(storno, 0, "IdCurrency");
+        const double cursV = floatAt(storno, 0, "CursV");
+        const TDateTime dateStorno = dateAt(storno, 0, "DateDoc");
+        const int statusStorno = intAt(storno, 0, "Status");
+        for (size_t i = 0; i < links.Rows.size(); ++i) {
+            const Currency part = RoundMoney((held[i] + moneyAt(links, i, "Summa")).toDouble() * Amount.toDouble() /
+                                             v.toDouble());
+            if (part.raw() <= 0) continue;
+            double partV = 0;
+            if (idCurrency > 0 && cursV > 0)
+                partV = DocCurrencies(shop_).ToCurrencySum(idCurrency, part.toDouble(), cursV);
+            TPlatLink l;
+            l.IdDoc = intAt(links, i, "IdDoc");
+            l.IdPlat = IdPlatStorno;
+            l.DateDoc = dateAt(links, i, "Main_DateDoc");
+            l.DatePlat = dateStorno;
+            l.DocStatus = intAt(links, i, "Main_Status");
+            l.PlatStatus = statusStorno;
+            l.Summa = -part;
+            l.TypeKontragent = intAt(links, i, "TypeKontragent");
+            l.SummaV = -partV;
+            l.CursV = cursV;
+            l.IdCurrency = idCurrency;
+            l.IdPlatForStorno = IdPlat;
+            std::string refused;
+            // A link the restriction rules refuse is passed over.
+            if (AddLink(l, "Запись сторно платежа", true, refused) <= 0) continue;
+            Currency paid;
+            double paidV = 0;
+            CheckSummaOpl(l.IdDoc, paid, true);
+            CheckSummaOplV(l.IdDoc, paidV, true);
+        }
     });
     return true;
 }
 
-bool TShopPlatByDoc::DeleteStornoByPlat(int IdPlat, int TypeKontragent) {
+bool TShopPlatByDoc::DeleteStornoByStorno(int IdPlatStorno, int TypeKontragent, const std::string&, bool FixSums) {
+    bool result = false;
     inOperation([&] {
-        Exec(shop_.Connection(),
-             std::string("DELETE FROM StornoByPlat WHERE IdPlat = :Id AND ") +
-                 (TypeKontragent == 0 ? "TypeKontragent IN (1, 2)" : "TypeKontragent = :Kind"),
-             TypeKontragent == 0 ? payments_sql::Params{{"Id", LinkValue(IdPlat)}}
-                                 : payments_sql::Params{{"Id", LinkValue(IdPlat)}, {"Kind", LinkValue(TypeKontragent)}});
+        std::string error;
+        result = DeleteByPlat(IdPlatStorno, TypeKontragent, FixSums, "Удаление связи сторно платежа", true, error);
+        if (!result) LastError = error;
+        payments_sql::Params p = {{"IdPlatStorno", LinkValue(IdPlatStorno)}};
+        if (TypeKontragent > 0) p.emplace_back("TypeKontragent", LinkValue(TypeKontragent));
+        const TSelectedRows rows = Rows(shop_.Connection(),
+                                        std::string("SELECT * FROM StornoByPlat WHERE IdPlatStorno = :IdPlatStorno ") +
+                                            (TypeKontragent > 0 ? "AND TypeKontragent = :TypeKontragent" : ""),
+                                        p);
+        for (size_t i = 0; i < rows.Rows.size() && result; ++i) {
+            const int idPlat = intAt(rows, i, "IdPlat"), kind = intAt(rows, i, "TypeKontragent");
+            Exec(shop_.Connection(),
+                 "DELETE FROM StornoByPlat WHERE IdPlatStorno = :IdPlatStorno AND TypeKontragent = :TypeKontragent "
+                 "AND IdPlat = :IdPlat",
+                 {{"IdPlatStorno", LinkValue(IdPlatStorno)}, {"TypeKontragent", LinkValue(kind)}, {"IdPlat", LinkValue(idPlat)}});
+            if (FixSums) result = UpdateSummaToStorno(idPlat, kind) && result;
+        }
     });
-    return true;
+    return result;
+}
+
+bool TShopPlatByDoc::DeleteStornoByPlat(int IdPlat, int TypeKontragent, const std::string& Note, bool FixSums) {
+    bool result = true;
+    inOperation([&] {
+        result = true;
+        TqxSqlConnection& conn = shop_.Connection();
+        payments_sql::Params p = {{"IdPlat", LinkValue(IdPlat)}};
+        if (TypeKontragent > 0) p.emplace_back("TypeKontragent", LinkValue(TypeKontragent));
+        // Only the links that reverse this payment: the storno payment's links
+        // reversing other payments stay with it.
+        const TSelectedRows rows = Rows(conn,
+                                        std::string("SELECT StornoByPlat.IdPlatStorno, StornoByPlat.TypeKontragent, "
+                                                    "PlatByDoc.Id AS IdLink, PlatByDoc.IdDoc FROM StornoByPlat\n"
+                                                    "LEFT OUTER JOIN PlatByDoc ON PlatByDoc.IdPlat = StornoByPlat.IdPlatStorno "
+                                                    "AND PlatByDoc.IdPlatForStorno = StornoByPlat.IdPlat\n"
+                                                    "WHERE StornoByPlat.IdPlat = :IdPlat ") +
+                                            (TypeKontragent > 0 ? "AND StornoByPlat.TypeKontragent = :TypeKontragent" : ""),
+                                        p);
+        std::set<int> kinds;
+        for (size_t i = 0; i < rows.Rows.size(); ++i) {
+            const int idDoc = intAt(rows, i, "IdDoc"), idLink = intAt(rows, i, "IdLink");
+            const int stornoPlat = intAt(rows, i, "IdPlatStorno");
+            kinds.insert(intAt(rows, i, "TypeKontragent"));
+            if (idDoc <= 0 || idLink <= 0) continue;
+            if (const int code = CheckLinkRestrict(stornoPlat, idDoc); code > 0) {
+                LastError = GetRestrictText(code);
+                result = false;
+                continue;
+            }
+            DeleteLinkById(idLink, Note);
+            Currency paid;
+            double paidV = 0;
+            CheckSummaOpl(idDoc, paid, true);
+            CheckSummaOplV(idDoc, paidV, true);
+        }
+        for (int kind : kinds) {
+            if (!result) break;
+            Exec(conn, "DELETE FROM StornoByPlat WHERE IdPlat = :IdPlat AND TypeKontragent = :TypeKontragent",
+                 {{"IdPlat", LinkValue(IdPlat)}, {"TypeKontragent", LinkValue(kind)}});
+            if (FixSums) result = UpdateSummaToStorno(IdPlat, kind) && result;
+        }
+    });
+    return result;
+}
+
+namespace {
+
+void stornoLines(TqxSqlConnection& Conn, const char* Column, int Id, std::vector<std::string>& List) {
+    const TSelectedRows r =
+        Rows(Conn,
+             std::string("SELECT Main.Id, Main.NDoc, main.prim, Main.DateDoc, Main.NameType1, Main.NameType2, "
+                         "Main.NameSpr2, Main.NameSpr1, Main.Summa, StornoByPlat.Summa AS StornoByPlat_Summa\n"
+                         "FROM StornoByPlat\n"
+                         "LEFT OUTER JOIN Main ON Main.Id = StornoByPlat.IdPlatStorno\n"
+                         "WHERE StornoByPlat.") +
+                 Column + " = :Id ORDER BY StornoByPlat.Id",
+             {{"Id", LinkValue(Id)}});
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const LinkValue& n = r.Field(i, "NDoc");
+        const TDateTime d = dateAt(r, i, "DateDoc");
+        List.push_back("Док-т № " + (n.isNull() ? std::string() : Trim(n.asString())) + " от " +
+                       (d.isEmptyDate() ? std::string() : FormatDateTime("dd/mm/yyyy", d)) + " на сумму " +
+                       FormatMoneyOrEmpty(moneyAt(r, i, "Summa")) + " (Сумма сторно = " +
+                       FormatMoneyOrEmpty(moneyAt(r, i, "StornoByPlat_Summa")) + ")");
+    }
+}
+
+} // namespace
+
+void TShopPlatByDoc::GetStornoDocList(int IdPlat, int, std::vector<std::string>& List) {
+    stornoLines(shop_.Connection(), "IdPlat", IdPlat, List);
+}
+
+void TShopPlatByDoc::GetStornoLinksText(int IdPlat, int, std::vector<std::string>& List) {
+    stornoLines(shop_.Connection(), "IdPlat", IdPlat, List);
+    stornoLines(shop_.Connection(), "IdPlatStorno", IdPlat, List);
 }
 
 namespace {

@@ -132,9 +132,35 @@ public:
     // insert, 3 delete.
     void LogAction(int IdDoc, int IdPlat, const std::string& Note, int Action);
 
-    // ---- storno links and orders (used by storno and by posting)
-    bool DeleteStornoOfPlat(int IdPlatStorno, int TypeKontragent);
-    bool DeleteStornoByPlat(int IdPlat, int TypeKontragent);
+    // ---- storno of payments
+    // A storno payment (a posted payment document of the counterparty with
+    // the sides turned round) reverses earlier payments: the amounts are
+    // chosen in the allocation window, each is recorded in StornoByPlat and
+    // what a reversed payment had already allocated is taken back from its
+    // documents by negative links of the storno payment (IdPlatForStorno
+    // names the reversed payment). The records, links and sums of one
+    // confirmation are one change. True when the user confirmed.
+    bool StornoPayment(int IdPlatStorno);
+    // The new StornoByPlat id, or -1 when the database refused the row.
+    int AddStornoLink(int IdPlatStorno, int IdPlat, int TypeKontragent, Currency Summa);
+    // Amount taken back from the documents of IdPlat as negative links of
+    // IdPlatStorno, in proportion to what each document still holds of
+    // IdPlat; the documents' paid sums follow the links.
+    bool AddStornoDocLinks(int IdPlat, int IdPlatStorno, int TypeKontragent, Currency Amount);
+    // Removes what a storno payment recorded: its links (of the kind; 0 both)
+    // and its StornoByPlat rows; FixSums puts the links' sums back and
+    // recomputes SummaToStorno of the payments it reversed.
+    bool DeleteStornoByStorno(int IdPlatStorno, int TypeKontragent, const std::string& Note, bool FixSums);
+    // Removes the storno records in which IdPlat is the reversed payment,
+    // with exactly the storno links that reverse IdPlat (those of the same
+    // storno payment reversing other payments stay).
+    bool DeleteStornoByPlat(int IdPlat, int TypeKontragent, const std::string& Note, bool FixSums);
+    // One line per storno record reversing IdPlat: "Док-т № ... (Сумма сторно = ...)".
+    void GetStornoDocList(int IdPlat, int TypeKontragent, std::vector<std::string>& List);
+    // Those lines, then the lines of the records in which IdPlat is the storno payment.
+    void GetStornoLinksText(int IdPlat, int TypeKontragent, std::vector<std::string>& List);
+
+    // ---- orders
     // A waybill takes over the prepayments of the orders it ships, each in
     // the part of the order it ships (Doc.SummaByInvoice against the
     // order's SummaInvoiceToOpl) and at most what the payment has left to
@@ -165,8 +191,6 @@ public:
     bool AllocatePayment(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc = false, bool Quiet = false);
     // The same for one kind; false with the reason in ErrText.
     bool AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText, bool ForOrders = false);
-    // Removes every allocation of a payment; true when there were some.
-    bool StornoPayment(int IdPlat);
     // Allocates the unallocated posted payments of the document's
     // counterparty (documents facing a cash desk or a bank account, codes
     // "50" and "51") to it; true when links were added.

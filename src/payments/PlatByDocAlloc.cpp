@@ -272,28 +272,6 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeleteP
     }
 }
 
-bool TShopPlatByDoc::StornoPayment(int IdPlat) {
-    LastError.clear();
-    try {
-        TcsViewQuery q;
-        q.SetSQLConnection(&shop_.Connection());
-        q.SetSQL("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = :Id");
-        q.ParamByName("Id") = qx::db::Value(IdPlat);
-        q.open();
-        const bool any = !q.isEmpty() && q.field(0).asInteger() > 0;
-        q.close();
-        if (!any) return false;
-        OwnGlobalTransaction tx(shop_.Connection());
-        std::string error;
-        if (!DeleteByPlat(IdPlat, 0, true, "Сторнирование оплаты", false, error)) throw std::runtime_error(error);
-        tx.commit();
-        return true;
-    } catch (const std::exception& e) {
-        LastError = e.what();
-        return false;
-    }
-}
-
 bool TShopPlatByDoc::AllocateAdvances(int IdDoc) {
     LastError.clear();
     try {

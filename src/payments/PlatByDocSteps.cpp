@@ -61,8 +61,11 @@ void unpostPayments(qx::modules::DocumentStepContext& C) {
     std::string error;
     if (!p.DeleteByPlat(C.IdDoc, 0, true, "Изменение статуса плат/ документа на <Черновик> ", true, error))
         throw std::runtime_error("Ошибка при удалении платежей по документу: " + error);
-    p.DeleteStornoOfPlat(C.IdDoc, 0);
-    p.DeleteStornoByPlat(C.IdDoc, 0);
+    // As a storno payment it gives back what it reversed; as a reversed
+    // payment it loses the storno records and the links that reverse it.
+    if (!p.DeleteStornoByStorno(C.IdDoc, 0, "Изменение статуса плат/ документа на <Черновик> ", true) ||
+        !p.DeleteStornoByPlat(C.IdDoc, 0, "Изменение статуса плат/ документа на <Черновик> ", true))
+        throw std::runtime_error("Ошибка при удалении платежей по документу: " + p.LastError);
     if (!headerFlag(C.Header, "IsInvoice")) p.ChangePlatSumsByDoc(C.IdDoc, -1);
 }
 

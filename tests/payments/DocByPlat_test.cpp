@@ -574,4 +574,120 @@ TEST_F(DocByPlatTest, ARefusedLinkLeavesTheLinksAndSumsAsTheyWere) {
     EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 522"), 0);
 }
 
+// A storno of the buyer's payment: what it reverses within the payment's
+// unallocated rest is only recorded; beyond it the excess is taken back from
+// the payment's documents by negative links in proportion to what each
+// holds, lowering their paid sums. Un-posting the storno puts every sum back.
+TEST_F(DocByPlatTest, AStornoBeyondTheFreeRestTakesTheExcessBackFromTheDocumentsInProportion) {
+    exec("DELETE FROM Main");
+    exec("DELETE FROM StornoByPlat");
+    addMain(540, 1, 4, 40, 100, "02.03.2024");  // sales to the buyer
+    addMain(541, 1, 4, 40, 50, "03.03.2024");
+    addMain(542, 2, 4, 40, 200, "01.03.2024");  // the buyer's payment
+    ASSERT_TRUE(pay().AllocatePayment(542, false)) << pay().LastError;
+    ASSERT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 542"), 150);
+    // Storno documents: the buyer on side 1, a positive sum.
+    addMain(543, 1, 4, 40, 30, "10.03.2024");
+    addMain(544, 1, 4, 40, 80, "11.03.2024");
+    addMain(545, 2, 4, 40, 70, "12.03.2024");  // a payment after the storno: not offered
+    auto storno = [this](int Id, double Expected) {
+        app().responder().whenShown("frmDocByPlat").action([Expected](Form& f) {
+            auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+            EXPECT_TRUE(w.IsStorno);
+            EXPECT_EQ(w.grd->ColumnByField("SummaPlat")->caption(), "Сторно");
+            EXPECT_EQ(w.dat.dataSet()->recordCount(), 1);
+            EXPECT_DOUBLE_EQ(w.SummaToAllocate, Expected);
+            f.setActiveControl(w.grd);
+            f.pressKey(vk::Space);
+            w.BtnOk1->click();
+        });
+        return pay().StornoPayment(Id);
+    };
+    ASSERT_TRUE(storno(543, 30)) << pay().LastError;
+    EXPECT_EQ(num("SELECT Summa FROM StornoByPlat WHERE IdPlatStorno = 543 AND IdPlat = 542"), 30);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 543"), 0);
+    EXPECT_EQ(num("SELECT SummaToStorno2 FROM Main WHERE Id = 542"), 30);
+    // 80 more: 20 were free, 60 come back from the sales as 40 and 20.
+    ASSERT_TRUE(storno(544, 80)) << pay().LastError;
+    EXPECT_EQ(num("SELECT SummaToStorno2 FROM Main WHERE Id = 542"), 110);
+    EXPECT_EQ(num("SELECT Summa FROM PlatByDoc WHERE IdPlat = 544 AND IdDoc = 540 AND IdPlatForStorno = 542"), -40);
+    EXPECT_EQ(num("SELECT Summa FROM PlatByDoc WHERE IdPlat = 544 AND IdDoc = 541 AND IdPlatForStorno = 542"), -20);
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 540"), 60);
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 541"), 30);
+    // Opening the storno again shows what it recorded; confirming replaces it.
+    app().responder().whenShown("frmDocByPlat").action([](Form& f) {
+        auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+        EXPECT_DOUBLE_EQ(w.SummaAllocated, 80);
+        EXPECT_DOUBLE_EQ((*w.dat.dataSet())["WasSumma"].asFloat(), 80);
+        w.BtnOk1->click();
+    });
+    ASSERT_TRUE(pay().StornoPayment(544));
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 544"), 2);
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 540"), 60);
+    EXPECT_EQ(num("SELECT SummaToStorno2 FROM Main WHERE Id = 542"), 110);
+    // Un-posting the storno payment restores every sum.
+    Moves move;
+    shop->ReadMoves(1, move);
+    std::string error;
+    doc().ChangeStatus(544, 0, move, "", error, true);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 544"), 0);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM StornoByPlat WHERE IdPlatStorno = 544"), 0);
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 540"), 100);
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 541"), 50);
+    EXPECT_EQ(num("SELECT SummaToStorno2 FROM Main WHERE Id = 542"), 30);
+    // A storno of 0 reverses nothing.
+    exec("UPDATE Main SET Summa = 0 WHERE Id = 543");
+    boxes.clear();
+    EXPECT_FALSE(pay().StornoPayment(543));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Документ не является сторнирующим"});
+    EXPECT_TRUE(qx::db::LocalDatabase(tmp.path()).tableNames().empty());
+}
+
+// One storno reversing two payments of one sale: un-posting the first
+// payment takes away only the storno link that reverses it.
+TEST_F(DocByPlatTest, UndoingTheStornoOfOnePaymentKeepsTheLinksReversingTheOther) {
+    exec("DELETE FROM Main");
+    exec("DELETE FROM StornoByPlat");
+    addMain(550, 1, 4, 40, 200, "03.03.2024");
+    addMain(551, 2, 4, 40, 100, "01.03.2024");
+    addMain(552, 2, 4, 40, 100, "02.03.2024");
+    ASSERT_TRUE(pay().AllocatePayment(551, false));
+    ASSERT_TRUE(pay().AllocatePayment(552, false));
+    addMain(553, 1, 4, 40, 100, "10.03.2024");
+    app().responder().whenShown("frmDocByPlat").action([this](Form& f) {
+        auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+        ASSERT_EQ(w.dat.dataSet()->recordCount(), 2);
+        f.setActiveControl(w.grd);
+        for (int row : {1, 2}) {
+            w.dat.dataSet()->setRecNo(row);
+            app().responder().whenShown("PopupForm").action([&w](Form& p) {
+                w.nf->Edit->setText("");
+                p.typeText("50");
+                p.pressKey(vk::Return);
+            });
+            w.pressKey(vk::Return);
+        }
+        w.BtnOk1->click();
+    });
+    ASSERT_TRUE(pay().StornoPayment(553)) << pay().LastError;
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 550"), 100);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 553"), 2);
+    std::vector<std::string> lines;
+    pay().GetStornoDocList(551, 0, lines);
+    EXPECT_EQ(lines, std::vector<std::string>{"Док-т № 553 от 10.03.2024 на сумму 100.00 (Сумма сторно = 50.00)"});
+    Moves move;
+    shop->ReadMoves(1, move);
+    std::string error;
+    doc().ChangeStatus(551, 0, move, "", error, true);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 553 AND IdPlatForStorno = 551"), 0);
+    EXPECT_EQ(num("SELECT Summa FROM PlatByDoc WHERE IdPlat = 553 AND IdPlatForStorno = 552"), -50);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM StornoByPlat WHERE IdPlat = 551"), 0);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM StornoByPlat WHERE IdPlat = 552"), 1);
+    EXPECT_EQ(num("SELECT SummaToStorno2 FROM Main WHERE Id = 551"), 0);
+    // The second payment's 100 less the 50 reversed of it.
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 550"), 50);
+}
+
 } // namespace

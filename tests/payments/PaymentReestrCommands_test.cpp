@@ -246,7 +246,8 @@ TEST_F(PaymentReestrCommandsTest, AutomaticAllocationPaysTheOldestDocumentsFirst
     ASSERT_TRUE(p.AutoAllocateDoc(87, 1, error));
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 87"), 2);
 
-    EXPECT_TRUE(p.StornoPayment(87));
+    // Taken back whole (the allocations removed with their sums).
+    EXPECT_TRUE(p.DeleteByPlat(87, 0, true, "Удаление разноски", false, error)) << error;
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc"), 0);
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 85"), 30);
     EXPECT_EQ(num("SELECT SummaToOpl1 FROM Main WHERE Id = 87"), 0);

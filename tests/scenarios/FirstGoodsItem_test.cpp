@@ -45,6 +45,9 @@
 #include "reports/forms/ReportKartMoves.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
+#include "payments/PlatByDocForm.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/qxDbGrid.h"
 #include "goods/GoodsInfoMoves.h"
 #include "goods/Kart.h"
 #include "platform/devices/AutomationDriver.h"
@@ -1346,6 +1349,51 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(cashDesk->QueryReestr.fieldByName("STATUS").asInteger(), 1);
     cashDesk->close();
 
+    // 11a''''. "Платежи" > "Платежи по документу" on the receipt lists the
+    // payment with its number, date and sum; the popup's "Отвязать" and "Да"
+    // take it off the receipt: the list is empty and the register's row
+    // shows nothing paid, also when the register is opened again.
+    openSection(*main, "Товары", "Приход товара");
+    receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    ASSERT_TRUE(receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt)));
+    size_t listed = 0, left = 99;
+    std::string listedNDoc, listedDate;
+    double listedSum = 0;
+    responder().whenShown("frmPlatByDoc").action([&](Form& f) {
+        auto& list = dynamic_cast<TfrmPlatByDoc&>(f);
+        qx::db::DataSet& rows = list.queryPlatByDoc;
+        listed = size_t(rows.recordCount());
+        rows.first();
+        listedNDoc = Trim(rows.fieldByName("NDOC").asString());
+        listedDate = FormatDateTime("dd.mm.yyyy", rows.fieldByName("DATEDOC").asDateTime());
+        listedSum = rows.fieldByName("SUMMA").asFloat();
+        ASSERT_TRUE(f.setActiveControl(list.grd));
+        boxes.press("Удалить текущую запись ?", "Да");
+        clickPopup(*list.ppp, "\"Отвязать\" платежный документ");
+        left = size_t(rows.recordCount());
+        f.pressKey(vk::Escape);
+    }).result(mr::Cancel);
+    EXPECT_TRUE(qx::ui::test::clickPopupSubItem(*receipts->SprPopup, "Платежи", "Платежи по документу"));
+    EXPECT_EQ(responder().pendingScripts(), 0u);
+    EXPECT_EQ(text(boxes.take()), "Удалить текущую запись ?\n");
+    EXPECT_EQ(listed, 1u);
+    EXPECT_EQ(listedNDoc, Trim(SelectOneValue(MainConnectionName, "SELECT NDoc FROM Main WHERE Id = :Id",
+                                              {{"Id", idPayment}}).asString()));
+    EXPECT_EQ(listedDate, FormatDateTime("dd.mm.yyyy", SelectOneValue(MainConnectionName,
+                                         "SELECT DateDoc FROM Main WHERE Id = :Id", {{"Id", idPayment}}).asDateTime()));
+    EXPECT_DOUBLE_EQ(listedSum, half);
+    EXPECT_EQ(left, 0u);
+    ASSERT_TRUE(receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt)));
+    EXPECT_DOUBLE_EQ(receipts->QueryReestr.fieldByName("SUMMAOPL").asFloat(), 0);
+    receipts->close();
+    openSection(*main, "Товары", "Приход товара");
+    receipts = openForm<TfrmReestr>();
+    ASSERT_TRUE(receipts) << text(boxes.take());
+    ASSERT_TRUE(receipts->QueryReestr.locate("Id", qx::db::Value(idReceipt)));
+    EXPECT_DOUBLE_EQ(receipts->QueryReestr.fieldByName("SUMMAOPL").asFloat(), 0);
+    receipts->close();
+
     // 11a'''. The administrator's first stored script: "Настройка скриптов",
     // a folder and a script in it added in the tree, the script's card typed
     // (its name, a section in the rights tree, a text that shows a box) and
@@ -1652,8 +1700,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", idShipment}}).asInt64(),
               0);
     shipments->close();
-    // The cash desk's payment first goes back to a draft, which takes it off
-    // the receipt.
+    // The cash desk's payment (unlinked above) first goes back to a draft.
     openSection(*main, "Документы", "Касса");
     cashDesk = openForm<TfrmReestr>();
     ASSERT_TRUE(cashDesk);
