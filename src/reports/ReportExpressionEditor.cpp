@@ -48,8 +48,9 @@ void FillReportDataTree(TreeView& tree, TfrReport& report) {
         if (n.Missing) node->setTextColor(color::Red);
         parents.push_back(node);
     }
+    // The folders, and the datasets with their fields, open.
     for (TreeNode* n : tree.allNodes())
-        if (n->level() == 0) n->expand();
+        if (n->level() == 0 || (n->level() == 1 && n->parent() && n->parent()->index() == 0)) n->expand();
 }
 
 std::string DataTreeInsertText(const TreeNode& node) { return nodeParts(node)[0]; }
