@@ -323,18 +323,26 @@ TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePr
     choosePaletteTool(*d, "TfrBDEQuery");
     clickPagePoint(*d, 200, 100);
     d->Model().SetProperty("SQL", Variant(std::string("select Id, Name from LabelCategory order by Id")));
+    d->Model().SetProperty("Active", Variant(true));
     choosePaletteTool(*d, "TfrDateEditControl");
     clickPagePoint(*d, 20, 20);
     choosePaletteTool(*d, "TfrDBLookupControl");
     clickPagePoint(*d, 20, 60);
-    typeIntoInspector(*d, "ListSource", "BDEQuery1");
-    typeIntoInspector(*d, "KeyField", "ID");
-    typeIntoInspector(*d, "ListField", "NAME");
+    // Choice rows of the inspector: the chosen names.
+    d->Model().SetProperty("ListSource", Variant(std::string("BDEQuery1")));
+    d->Model().SetProperty("KeyField", Variant(std::string("ID")));
+    d->Model().SetProperty("ListField", Variant(std::string("NAME")));
+    choosePaletteTool(*d, "TfrButtonControl");
+    clickPagePoint(*d, 20, 120);
+    d->Model().SetProperty("ModalResult", Variant(std::int64_t{1}));
     ASSERT_NE(report.FindObject("DateEdit1"), nullptr);
     ASSERT_NE(report.FindObject("DBLookup1"), nullptr);
     app().responder()
         .whenShown("frDialogForm")
         .action([](Form& f) {
+            auto* lookup = f.find<ComboBox>("DBLookup1");
+            ASSERT_TRUE(lookup);
+            EXPECT_EQ(lookup->items(), (std::vector<std::string>{"Напитки", "Хлеб"}));
             if (auto* e = dynamic_cast<Edit*>(f.activeControl())) e->selectAll();
         })
         .type("05.01.2027")
