@@ -340,9 +340,11 @@ TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePr
     app().responder()
         .whenShown("frDialogForm")
         .action([](Form& f) {
-            auto* lookup = f.find<ComboBox>("DBLookup1");
-            ASSERT_TRUE(lookup);
-            EXPECT_EQ(lookup->items(), (std::vector<std::string>{"Напитки", "Хлеб"}));
+            // The object keeps its combo; the dialog is only its parent.
+            ComboBox* lookup = nullptr;
+            for (Control* c : f.children())
+                if (c->name() == "DBLookup1") lookup = dynamic_cast<ComboBox*>(c);
+            EXPECT_TRUE(lookup && lookup->items() == (std::vector<std::string>{"Напитки", "Хлеб"}));
             if (auto* e = dynamic_cast<Edit*>(f.activeControl())) e->selectAll();
         })
         .type("05.01.2027")
