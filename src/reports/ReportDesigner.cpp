@@ -4,7 +4,11 @@
 #include "core/report/Preview.h"
 #include "core/report/Report.h"
 #include "core/report/ReportDesignerModel.h"
+#include "core/report/ReportDataTree.h"
 #include "core/report/ReportRender.h"
+#include "core/report/ReportScriptPage.h"
+#include "reports/ReportExpressionEditor.h"
+#include "ui/base/MsgEditFormula.h"
 #include "platform/image/Picture.h"
 #include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
@@ -127,11 +131,19 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
         btnEditor->setEnabled(r && r->Info.Editor);
     };
 
+    buildDataTree();
+
     pcPages = add<PageControl>("pcPages");
     pcPages->setAlign(Align::Top);
     pcPages->setHeight(26);
     pcPages->OnChange = [this](Component*) {
-        if (!refreshing_) model_->SetCurrentPage(pcPages->activePageIndex());
+        if (refreshing_) return;
+        if (pcPages->activePageIndex() >= report_.PageCount()) {
+            ShowScript(scriptObject_);
+            return;
+        }
+        ShowDesign();
+        model_->SetCurrentPage(pcPages->activePageIndex());
     };
 
     sbPage = add<ScrollBox>("sbPage");
@@ -151,6 +163,18 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     imgPage->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
         if (model_->KeyDown(key, shift)) key = 0;
     };
+    // Fields of the data tree are dropped on the page.
+    imgPage->OnDragOver = [](Component*, DragObject& drag, int, int, DragState, bool& accept) {
+        std::string dataset, field;
+        const TreeNode* node = TreeView::draggedNode(drag);
+        accept = node && DataTreeFieldOf(*node, dataset, field);
+    };
+    imgPage->OnDragDrop = [this](Component*, DragObject& drag, int x, int y) {
+        std::string dataset, field;
+        if (const TreeNode* node = TreeView::draggedNode(drag); node && DataTreeFieldOf(*node, dataset, field))
+            dropField(dataset, field, x, y);
+    };
+    buildScriptPage();
 
     buildMenus();
     model_->OnChanged = [this] { Refresh(); };
@@ -159,38 +183,22 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
         chosen = model_->NextBandType;
         return true;
     };
+    model_->OnEditEvent = [this](TfrObject& object, int line) {
+        for (const ScriptOwner& o : ScriptOwners(report_))
+            if (o.Object == &object) ShowScript(o.Name, line, 3);
+    };
+    // Conditions and memo texts are edited with the data tree beside them
+    // and checked before they are taken.
+    if (!ExpressionEditor()) ExpressionEditor() = EditReportExpression;
     // The memo of an object is edited in a window of its own (a double
     // click), unless its kind brought an editor of its own.
     if (!ObjectScriptEditor()) {
         ObjectScriptEditor() = [](TfrDesigner& designer, TfrView& object) {
-            auto* f = app().createForm<Form>("frmMemoEditor");
-            Watch<Form> self(f);
-            f->setCaption("Текст объекта " + object.Name);
-            f->setClientSize(520, 360);
-            auto* bottom = f->add<Panel>("pnlButtons");
-            bottom->setAlign(Align::Bottom);
-            bottom->setHeight(36);
-            bottom->setCaption("");
-            auto* ok = bottom->add<Button>("btnOk");
-            ok->setCaption("ОК");
-            ok->setBounds(330, 6, 85, 25);
-            ok->setModalResult(mr::Ok);
-            ok->setDefault(false);
-            auto* cancel = bottom->add<Button>("btnCancel");
-            cancel->setCaption("Отмена");
-            cancel->setBounds(425, 6, 85, 25);
-            cancel->setModalResult(mr::Cancel);
-            cancel->setCancel(true);
-            auto* memo = f->add<Memo>("memText");
-            memo->setAlign(Align::Client);
-            memo->setText(object.MemoText());
-            const bool ok2 = f->showModal() == mr::Ok;
-            if (ok2) {
-                designer.BeforeChange();
-                object.SetMemoText(memo->text());
-                designer.AfterChange();
-            }
-            if (self) f->release();
+            std::string text = object.MemoText();
+            if (!EditReportExpression(designer.Report, text, true, "Текст объекта " + object.Name)) return;
+            designer.BeforeChange();
+            object.SetMemoText(text);
+            designer.AfterChange();
         };
     }
     Refresh();
@@ -331,19 +339,141 @@ void TfrmReportDesigner::buildPalette() {
 }
 
 void TfrmReportDesigner::fillTabs() {
-    const int n = report_.PageCount();
+    const int n = report_.PageCount() + 1;  // the script page last
     auto pages = pcPages->pages();
     while (static_cast<int>(pages.size()) > n) {
         pages.back()->free();
         pages.pop_back();
     }
     while (static_cast<int>(pages.size()) < n) pages.push_back(pcPages->addPage("tsPage" + std::to_string(pages.size() + 1), ""));
-    for (int i = 0; i < n; ++i) {
+    pages.back()->setCaption("Код");
+    for (int i = 0; i + 1 < n; ++i) {
         const TfrPage& p = report_.Page(i);
         const std::string caption = p.Type == PageType::Dialog ? "Диалог " + std::to_string(i + 1) : "Страница " + std::to_string(i + 1);
         pages[static_cast<size_t>(i)]->setCaption(caption);
     }
-    if (pcPages->activePageIndex() != model_->CurrentPage()) pcPages->setActivePageIndex(model_->CurrentPage());
+    const int active = scriptShown_ ? n - 1 : model_->CurrentPage();
+    if (pcPages->activePageIndex() != active) pcPages->setActivePageIndex(active);
+}
+
+void TfrmReportDesigner::buildDataTree() {
+    pnlData = add<Panel>("pnlData");
+    pnlData->setAlign(Align::Left);
+    pnlData->setWidth(220);
+    pnlData->setCaption("");
+    tvData = pnlData->add<TreeView>("tvData");
+    tvData->setAlign(Align::Client);
+    tvData->setDragMode(DragMode::Automatic);
+    tvData->setHint("Перетащите поле на полосу отчета");
+}
+
+void TfrmReportDesigner::buildScriptPage() {
+    pnlCode = add<Panel>("pnlCode");
+    pnlCode->setAlign(Align::Client);
+    pnlCode->setCaption("");
+    pnlCode->setVisible(false);
+    auto* bar = pnlCode->add<Panel>("pnlScriptBar");
+    bar->setAlign(Align::Top);
+    bar->setHeight(30);
+    bar->setCaption("");
+    cmbScriptObject = bar->add<ComboBox>("cmbScriptObject");
+    cmbScriptObject->setStyle(ComboBox::Style::DropDownList);
+    cmbScriptObject->setBounds(4, 4, 220, 22);
+    cmbScriptObject->OnChange = [this](Component*) {
+        if (refreshing_) return;
+        const int i = cmbScriptObject->itemIndex();
+        if (i >= 0 && i < static_cast<int>(cmbScriptObject->items().size())) ShowScript(cmbScriptObject->items()[static_cast<size_t>(i)]);
+    };
+    cmbScriptEvent = bar->add<ComboBox>("cmbScriptEvent");
+    cmbScriptEvent->setStyle(ComboBox::Style::DropDownList);
+    cmbScriptEvent->setBounds(230, 4, 160, 22);
+    auto* host = pnlCode->add<Panel>("pnlScriptMemo");
+    host->setAlign(Align::Client);
+    host->setCaption("");
+    memScript = MakeCodeMemo(*host, stPascal);
+    memScript->setName("memScript");
+}
+
+bool TfrmReportDesigner::ScriptPageShown() const { return scriptShown_; }
+
+void TfrmReportDesigner::fillScriptObjects() {
+    const bool was = refreshing_;
+    refreshing_ = true;
+    std::vector<std::string> names;
+    int at = -1;
+    for (const ScriptOwner& o : ScriptOwners(report_)) {
+        if (qx::os::upperRus(o.Name) == qx::os::upperRus(scriptObject_)) at = static_cast<int>(names.size());
+        names.push_back(o.Name);
+    }
+    if (cmbScriptObject->items() != names) cmbScriptObject->setItems(names);
+    cmbScriptObject->setItemIndex(at);
+    TfrObject* object = at >= 0 ? FindScriptOwner(report_, scriptObject_) : nullptr;
+    const std::vector<std::string> events = object ? std::vector<std::string>{ScriptEventOf(*object)} : std::vector<std::string>{};
+    if (cmbScriptEvent->items() != events) cmbScriptEvent->setItems(events);
+    cmbScriptEvent->setItemIndex(events.empty() ? -1 : 0);
+    refreshing_ = was;
+}
+
+void TfrmReportDesigner::ShowScript(const std::string& objectName, int line, int column) {
+    TakeScriptText();
+    std::string name = objectName;
+    if (name.empty() || !FindScriptOwner(report_, name)) {
+        // The selected object, else the first one with an event.
+        const auto sel = model_->Selection();
+        name.clear();
+        for (const ScriptOwner& o : ScriptOwners(report_))
+            if (name.empty() || (sel.size() == 1 && o.Object == sel.front())) name = o.Name;
+    }
+    scriptObject_ = name;
+    scriptShown_ = true;
+    TfrObject* object = name.empty() ? nullptr : FindScriptOwner(report_, name);
+    std::vector<std::string>* lines = object ? ScriptLinesOf(*object) : nullptr;
+    memScript->setLines(lines ? *lines : std::vector<std::string>{});
+    memScript->setReadOnly(!lines);
+    sbPage->setVisible(false);
+    pnlCode->setVisible(true);
+    fillScriptObjects();
+    Refresh();
+    SetCodeMemoCaret(*memScript, std::max(1, line), std::max(1, column));
+    if (memScript->canFocus()) memScript->setFocus();
+}
+
+void TfrmReportDesigner::ShowDesign() {
+    TakeScriptText();
+    scriptShown_ = false;
+    pnlCode->setVisible(false);
+    sbPage->setVisible(true);
+    Refresh();
+}
+
+void TfrmReportDesigner::TakeScriptText() {
+    if (!scriptShown_ || scriptObject_.empty()) return;
+    TfrObject* object = FindScriptOwner(report_, scriptObject_);
+    std::vector<std::string>* lines = object ? ScriptLinesOf(*object) : nullptr;
+    if (!lines) return;
+    std::vector<std::string> typed = memScript->lines();
+    while (!typed.empty() && typed.back().find_first_not_of(" \t\r") == std::string::npos) typed.pop_back();
+    std::vector<std::string> had = *lines;
+    while (!had.empty() && had.back().find_first_not_of(" \t\r") == std::string::npos) had.pop_back();
+    if (typed == had) return;
+    model_->Change([&] { *lines = typed; });
+}
+
+bool TfrmReportDesigner::CheckScripts() {
+    TakeScriptText();
+    const ScriptCheck c = CheckReportScripts(report_);
+    if (c.Ok) return true;
+    ShowError("Ошибка в скрипте объекта " + c.Object + ", строка " + std::to_string(c.Line) + ": " + c.Message);
+    ShowScript(c.Object, c.Line, c.Column);
+    return false;
+}
+
+void TfrmReportDesigner::dropField(const std::string& dataset, const std::string& field, int x, int y) {
+    const double px = x / Zoom, py = y / Zoom;
+    if (model_->DropField(dataset, field, px, py) != ReportDesignerModel::DropResult::NeedsBand) return;
+    if (ShowQuest("Поле \"" + field + "\" лежит вне полос. Добавить полосу \"" + BandCaption(BandType::MasterData) +
+                  "\" для набора данных " + dataset + "?") == 1)
+        model_->DropField(dataset, field, px, py, true);
 }
 
 void TfrmReportDesigner::fillInspector() {
@@ -448,6 +578,14 @@ void TfrmReportDesigner::fillTree() {
     refreshing_ = false;
 }
 
+void TfrmReportDesigner::fillDataTree() {
+    // Filled again only when the report changed: the tree asks the datasets for their fields.
+    const std::string key = std::to_string(ReportDatasetList(report_).size()) + "|" + model_->Text();
+    if (key == dataTreeFor_) return;
+    dataTreeFor_ = key;
+    FillReportDataTree(*tvData, report_);
+}
+
 void TfrmReportDesigner::drawPage() {
     const TfrPage* p = model_->Page();
     if (!p) return;
@@ -469,7 +607,9 @@ void TfrmReportDesigner::Refresh() {
     fillInspector();
     refreshing_ = false;
     fillTree();
+    fillDataTree();
     refreshing_ = true;
+    if (scriptShown_) fillScriptObjects();
     drawPage();
     const bool any = !model_->Selection().empty();
     miUndo->setEnabled(model_->CanUndo());
@@ -526,6 +666,7 @@ bool TfrmReportDesigner::writeTo(const std::string& fileName) {
 }
 
 bool TfrmReportDesigner::Save() {
+    if (!CheckScripts()) return false;
     if (!OnSave) return SaveAs(report_.FileName);
     if (!OnSave(model_->Text())) return false;
     SavedOnce = true;
@@ -534,6 +675,7 @@ bool TfrmReportDesigner::Save() {
 }
 
 bool TfrmReportDesigner::SaveAs(std::string fileName) {
+    if (!CheckScripts()) return false;
     if (fileName.empty()) {
         FileDialogRequest r;
         r.kind = FileDialogRequest::Kind::Save;
@@ -584,6 +726,7 @@ bool TfrmReportDesigner::OpenFile(std::string fileName) {
 void TfrmReportDesigner::Preview() {
     // The report runs as it would from its menu item, on a copy, so that
     // nothing a run does reaches the template being designed.
+    if (!CheckScripts()) return;
     try {
         std::vector<std::string> unbound;
         std::unique_ptr<TfrReport> copy = model_->PreviewCopy(&unbound);

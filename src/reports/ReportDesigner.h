@@ -43,6 +43,10 @@ class StatusBar;
 class ToolBar;
 class ToolButton;
 class TreeView;
+class ComboBox;
+class Memo;
+class Panel;
+class Label;
 } // namespace qx::ui
 
 // The page being designed: a picture that takes the focus and the keys.
@@ -85,6 +89,17 @@ public:
     // Written at least once since the window opened.
     bool SavedOnce = false;
 
+    // ---- the script page (the last tab, "Код")
+    bool ScriptPageShown() const;
+    // Shows the script page on an object's script, the caret on a line (from 1) and column.
+    void ShowScript(const std::string& objectName, int line = 1, int column = 1);
+    // Back to the report's pages.
+    void ShowDesign();
+    // Every script compiled; an error is shown and the caret put on its line.
+    bool CheckScripts();
+    // The text being typed into the script page goes into its object (one undo step).
+    void TakeScriptText();
+
     // Shows the model's state: tabs, title, palette, inspector, tree, page, commands.
     void Refresh();
     bool closeQuery() override;
@@ -108,6 +123,14 @@ public:
     qx::ui::PropertyGrid* pgInspector = nullptr;
     qx::ui::Button* btnEditor = nullptr;
     qx::ui::StatusBar* sbStatus = nullptr;
+    // The data tree: fields are dragged from it onto the page.
+    qx::ui::Panel* pnlData = nullptr;
+    qx::ui::TreeView* tvData = nullptr;
+    // The script page.
+    qx::ui::Panel* pnlCode = nullptr;
+    qx::ui::ComboBox* cmbScriptObject = nullptr;
+    qx::ui::ComboBox* cmbScriptEvent = nullptr;
+    qx::ui::Memo* memScript = nullptr;
 
 private:
     void buildMenus();
@@ -115,9 +138,14 @@ private:
     void fillTabs();
     void fillInspector();
     void fillTree();
+    void fillDataTree();
     void drawPage();
     void inspectorEdited(qx::ui::PropertyGridRow* row);
     void pageMouseDown(qx::ui::MouseButton button, qx::ui::ShiftState shift, int x, int y);
+    void buildDataTree();
+    void buildScriptPage();
+    void fillScriptObjects();
+    void dropField(const std::string& dataset, const std::string& field, int x, int y);
     bool writeTo(const std::string& fileName);
 
     std::unique_ptr<qx::report::ReportDesignerModel> model_;
@@ -125,6 +153,10 @@ private:
     bool refreshing_ = false, typing_ = false;
     std::string paletteFor_;
     std::vector<std::string> inspectorFor_;
+    std::string dataTreeFor_;
+    // The object whose script the script page shows.
+    std::string scriptObject_;
+    bool scriptShown_ = false;
 };
 
 // Opens the designer modally on a report. Save calls `save` with the

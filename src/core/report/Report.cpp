@@ -51,6 +51,16 @@ std::shared_ptr<TextMeasurer>& measurerSlot() {
 
 constexpr char kAggregatePrefix[] = "QXAGGR_";
 
+// Dataset."Field name": a name, a dot and a field in double quotes.
+bool isQuotedFieldName(std::string_view t) {
+    const size_t dot = t.find(".\"");
+    if (dot == std::string_view::npos || dot == 0 || t.size() < dot + 3 || t.back() != '"') return false;
+    if (t.substr(dot + 2, t.size() - dot - 3).find('"') != std::string_view::npos) return false;
+    for (char c : t.substr(0, dot))
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80)) return false;
+    return true;
+}
+
 } // namespace
 
 TfrVariables& frVariables() {
@@ -483,6 +493,8 @@ struct PrepareState {
                 inner = inner.substr(0, hash);
             }
             s.text = trim(inner);
+            // A field written Dataset."Field name" is one name.
+            if (isQuotedFieldName(s.text)) s.text = "[" + s.text + "]";
             const std::string u = qx::os::upperLatin(s.text);
             if (u == "PAGE#" || u == "PAGE") s.system = Segment::System::Page;
             else if (u == "TOTALPAGES") s.system = Segment::System::TotalPages;
@@ -1202,6 +1214,12 @@ TfrReport* callingReport = nullptr;
 
 TfrReport* frCallingReport() { return callingReport; }
 
+bool frFunctionKnown(std::string_view name) {
+    for (TfrFunctionLibrary* lib : libraries())
+        if (lib->Answers(name)) return true;
+    return false;
+}
+
 bool TfrReport::CallFunction(const std::string& name, std::vector<Variant>& args, Variant& value) {
     // A function of a library may look at the objects of the report that calls it.
     struct Calling {
@@ -1274,7 +1292,8 @@ bool TfrReport::ResolveName(const std::string& name, Variant& value) {
     }
     if (size_t dot = name.find('.'); dot != std::string::npos) {
         if (TfrDataset* ds = FindDataset(name.substr(0, dot))) {
-            const std::string field = name.substr(dot + 1);
+            std::string field = name.substr(dot + 1);
+            if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
             if (ds->FieldValue(field, value)) {
                 if (s)
                     if (int i = ds->FieldIndex(field); i >= 0) s->fieldBindings[name] = {ds, i, false};

@@ -55,6 +55,8 @@ public:
 // Libraries are asked in the order they were registered.
 void frRegisterFunctionLibrary(TfrFunctionLibrary* library);
 void frUnRegisterFunctionLibrary(TfrFunctionLibrary* library);
+// Whether a registered library answers the name.
+bool frFunctionKnown(std::string_view name);
 // The program's handler, asked last; false when it does not know the name.
 using ProgramFunctionHandler = std::function<bool(const std::string& name, std::vector<Variant>& args, Variant& value)>;
 void frSetProgramFunctionHandler(ProgramFunctionHandler handler);

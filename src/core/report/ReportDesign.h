@@ -12,6 +12,7 @@
 //   for (const TfrTool& tool : frTools()) ... tool.Run(d);
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/report/ReportObjects.h"
@@ -50,5 +51,11 @@ public:
 // The editor of an object's memo and script, which the designer installs
 // (an object's default editor; a control's OnClick opens it).
 std::function<void(TfrDesigner& designer, TfrView& object)>& ObjectScriptEditor();
+
+// The expression editor the designer installs: edits an expression (or,
+// with memoText, a memo's text with "[expression]" parts) of the report;
+// false when cancelled.
+using ExpressionEditorFn = std::function<bool(TfrReport& report, std::string& text, bool memoText, const std::string& caption)>;
+ExpressionEditorFn& ExpressionEditor();
 
 } // namespace qx::report

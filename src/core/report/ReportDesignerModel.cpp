@@ -1,4 +1,6 @@
 #include "core/report/ReportDesignerModel.h"
+#include "core/report/ReportDataTree.h"
+#include "core/report/ReportScriptPage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -870,7 +872,62 @@ std::vector<TfrPropertyInfo> ReportDesignerModel::Properties() const {
         });
     }
     if (sel.size() > 1) std::erase_if(list, [](const TfrPropertyInfo& p) { return p.Kind & frdtOneObject; });
+    // The event whose handler the script page shows.
+    if (sel.size() == 1)
+        if (const std::string event = ScriptEventOf(*sel.front()); !event.empty())
+            list.push_back({event, frdtHasEditor | frdtOneObject, {},
+                            [this](TfrDesigner&, TfrView& v) {
+                                const int line = CreateScriptHandler(v);
+                                if (OnEditEvent) OnEditEvent(v, line);
+                            }});
     return list;
+}
+
+void ReportDesignerModel::EditEvent(TfrObject& object) {
+    int line = 0;
+    Change([&] { line = CreateScriptHandler(object); });
+    if (OnEditEvent) OnEditEvent(object, line);
+}
+
+ReportDesignerModel::DropResult ReportDesignerModel::DropField(const std::string& dataset, const std::string& field,
+                                                               double x, double y, bool addBand) {
+    Dropped = nullptr;
+    TfrPage* p = Page();
+    if (!p || p->Type == PageType::Dialog || dataset.empty() || field.empty()) return DropResult::Refused;
+    TfrBandView* band = nullptr;
+    for (const auto& o : p->Objects())
+        if (auto* b = dynamic_cast<TfrBandView*>(o.get()); b && y >= b->y && y < b->y + b->dy) band = b;
+    if (!band && !addBand) return DropResult::NeedsBand;
+    int width = 0;
+    for (TfrDataset* d : ReportDatasetList(report_)) {
+        const bool named = qx::os::upperRus(d->Name) == qx::os::upperRus(dataset) ||
+                           qx::os::upperRus(d->Name) == qx::os::upperRus("_" + dataset);
+        if (!named) continue;
+        for (const DataTreeField& f : DatasetFields(*d))
+            if (qx::os::upperRus(f.Name) == qx::os::upperRus(field)) width = f.Size;
+    }
+    Change([&] {
+        if (!band) {
+            auto b = std::make_unique<TfrBandView>();
+            b->Name = UniqueName(bandTypeName(BandType::MasterData));
+            b->Type = BandType::MasterData;
+            b->DataSetName = dataset;
+            b->SetBounds(0, Snap(y), std::max(1.0, p->Width - p->MarginLeft - p->MarginRight), 20);
+            band = static_cast<TfrBandView*>(p->Add(std::move(b)));
+        }
+        // A character of the memo's font is about 7 pixels; a field that
+        // does not say how wide it is gets an ordinary memo.
+        const double w = std::clamp((width > 0 ? std::min(width, 60) : 14) * 7.0 + 4, 24.0, band->dx);
+        auto m = ObjectRegistry::Instance().Create("TfrMemoView");
+        m->Name = UniqueName(baseNameOf(m->ClassName()));
+        m->Memo = {FieldExpression(dataset, field)};
+        const double h = std::max(4.0, std::min(18.0, band->dy - 2));
+        m->SetBounds(Snap(x), band->y + 1, w, h);
+        ClearSelection();
+        Dropped = p->Add(std::move(m));
+        Dropped->Selected = true;
+    });
+    return DropResult::Placed;
 }
 
 std::string ReportDesignerModel::PropertyText(std::string_view name) const {
@@ -924,8 +981,7 @@ bool ReportDesignerModel::SetProperty(std::string_view name, const Variant& valu
 bool ReportDesignerModel::RunPropertyEditor(std::string_view name) {
     auto sel = Selection();
     if (sel.empty()) return false;
-    std::vector<TfrPropertyInfo> list;
-    sel.front()->DesignProperties(list);
+    const std::vector<TfrPropertyInfo> list = Properties();
     for (const TfrPropertyInfo& p : list)
         if (qx::os::upperLatin(p.Name) == qx::os::upperLatin(name) && p.Editor) {
             Change([&] { p.Editor(*designer_, *sel.front()); });

@@ -112,6 +112,24 @@ public:
     // The first name "<base><n>" not taken on any page.
     std::string UniqueName(std::string_view base) const;
 
+    // ---- fields dropped from the data tree
+    enum class DropResult { Placed, NeedsBand, Refused };
+    // A field dropped at a point: on a band it becomes a memo printing the
+    // field ("[Q.\"NAME\"]"), as wide as the field; on the page outside
+    // every band it needs a master data band over the dataset first, which
+    // `addBand` makes there (all one undo step). Dialog pages take no fields.
+    DropResult DropField(const std::string& dataset, const std::string& field, double x, double y,
+                         bool addBand = false);
+    // The memo the last Placed drop made.
+    TfrView* Dropped = nullptr;
+
+    // ---- the script page
+    // Choosing an object's event in the inspector: the handler is made and
+    // the window shows it (object, line of its body).
+    std::function<void(TfrObject& object, int line)> OnEditEvent;
+    // Makes the handler of an object's event (one undo step) and tells OnEditEvent.
+    void EditEvent(TfrObject& object);
+
     // ---- mouse, in page pixels
     void MouseDown(double x, double y, qx::ui::ShiftState shift);
     void MouseMove(double x, double y);

@@ -308,7 +308,17 @@ void TfrBandView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
         if (b.type != BandType::None) kinds.emplace_back(b.name, static_cast<int>(b.type));
     list.push_back({"BandType", frdtEnum, std::move(kinds), {}});
     list.push_back({"DataSet", frdtString, {}, {}});
-    list.push_back({"GroupCondition", frdtString, {}, {}});
+    // The condition is an expression of the report: its editor checks it.
+    list.push_back({"GroupCondition", frdtString | frdtHasEditor, {}, [](TfrDesigner& designer, TfrView& object) {
+                         auto* band = dynamic_cast<TfrBandView*>(&object);
+                         std::string text = band ? band->GroupCondition : std::string();
+                         if (!band || !ExpressionEditor() ||
+                             !ExpressionEditor()(designer.Report, text, false, "Условие группы " + band->Name))
+                             return;
+                         designer.BeforeChange();
+                         band->GroupCondition = text;
+                         designer.AfterChange();
+                     }});
     list.push_back({"Child", frdtString, {}, {}});
     list.push_back({"Stretched", frdtBoolean, {}, {}});
     list.push_back({"KeepTogether", frdtBoolean, {}, {}});
@@ -800,6 +810,11 @@ void TfrDesigner::AfterChange() {
 
 std::function<void(TfrDesigner&, TfrView&)>& ObjectScriptEditor() {
     static std::function<void(TfrDesigner&, TfrView&)> editor;
+    return editor;
+}
+
+ExpressionEditorFn& ExpressionEditor() {
+    static ExpressionEditorFn editor;
     return editor;
 }
 

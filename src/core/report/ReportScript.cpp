@@ -13,6 +13,9 @@
 #include "core/script/ScriptObjects.h"
 #include "platform/os/TextCase.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace qx::report {
 
 namespace {
@@ -137,6 +140,32 @@ void ReportScriptHost::AddDatasets() {
         if (qx::db::DataSet* data = ds->DataSet())
             unit_.addObject(ds->Name, qx::script::dataSetRef(data, "TfrScriptDataSet"));
     }
+}
+
+namespace {
+bool wholeScript(const std::vector<std::string>& lines) {
+    const std::string word = firstWord(lines);
+    return word == "BEGIN" || word == "VAR" || word == "PROCEDURE" || word == "FUNCTION";
+}
+} // namespace
+
+bool ReportScriptHost::Check(const std::vector<std::string>& Lines, std::string& Message, int& Line, int& Column) {
+    const bool whole = wholeScript(Lines);
+    std::string text = whole ? "" : "begin\n";
+    for (const auto& l : Lines) text += l + "\n";
+    if (!whole) text += "end.\n";
+    qx::script::Script s(&unit_);
+    s.setText(text);
+    AddDatasets();
+    if (s.compile()) return true;
+    Message = s.errorMessage();
+    const std::string& pos = s.errorPos();
+    Line = std::atoi(pos.c_str()) - (whole ? 0 : 1);
+    const size_t colon = pos.find(':');
+    Column = colon == std::string::npos ? 1 : std::atoi(pos.c_str() + colon + 1);
+    if (Line < 1) Line = 1;
+    if (Line > static_cast<int>(Lines.size())) Line = static_cast<int>(std::max<size_t>(1, Lines.size()));
+    return false;
 }
 
 void ReportScriptHost::Run(TfrView& view) { RunLines(&view, view.Name, view.Script); }

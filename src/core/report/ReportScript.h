@@ -31,6 +31,9 @@ public:
     // Runs the lines of an object that is no view (a dialog page), kept
     // compiled under Key.
     void RunLines(const void* Key, const std::string& Name, const std::vector<std::string>& Lines);
+    // Compiles lines as Run would, without running them: false with the
+    // message and the place of the error in the lines (from 1).
+    bool Check(const std::vector<std::string>& Lines, std::string& Message, int& Line, int& Column);
     // What a dialog page's script put into ModalResult (0 when nothing);
     // cleared for the next script.
     int TakeModalResult();

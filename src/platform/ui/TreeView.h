@@ -41,6 +41,9 @@ public:
     void setSelectedIndex(int i) { selectedIndex_ = i; }
     int stateIndex() const { return stateIndex_; }
     void setStateIndex(int i) { stateIndex_ = i; }
+    // The colour of the node's text (color::Default: the tree's own).
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color c) { textColor_ = c; }
     CheckState checkState() const { return check_; }
     void setCheckState(CheckState s);
 
@@ -70,6 +73,7 @@ private:
     std::string text_;
     Variant data_;
     int imageIndex_ = -1, selectedIndex_ = -1, stateIndex_ = -1;
+    Color textColor_ = color::Default;
     CheckState check_ = CheckState::Unchecked;
     bool expanded_ = false, hasChildrenFlag_ = false;
 };

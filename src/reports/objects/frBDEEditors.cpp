@@ -1,4 +1,5 @@
 #include "reports/objects/frBDEEditors.h"
+#include "reports/objects/frQueryBuilder.h"
 
 #include <algorithm>
 
@@ -359,15 +360,57 @@ TfrDBSQLEditorForm::TfrDBSQLEditorForm(Component* owner) : Form(owner) {
     setBorderStyle(BorderStyle::Sizeable);
     setPosition(FormPosition::ScreenCenter);
     setCaption("SQL");
-    setClientSize(520, 360);
+    setClientSize(700, 360);
     memSql = add<TcsSyntaxMemo>("memSql");
     memSql->SetSyntaxType(stSQL);
     memSql->setBounds(8, 8, 504, 304);
+    lstFields = add<ListBox>("lstFields");
+    lstFields->setBounds(520, 8, 172, 304);
     btnCheck = add<Button>("btnCheck");
     btnCheck->setCaption("Проверить");
     btnCheck->setBounds(8, 322, 100, 27);
+    btnBuilder = add<Button>("btnBuilder");
+    btnBuilder->setCaption("Построитель...");
+    btnBuilder->setBounds(116, 322, 110, 27);
     bdeOkCancel(*this, btnOk, btnCancel, 336, 322);
     btnCheck->OnClick = [this](Component*) { Check(); };
+    btnBuilder->OnClick = [this](Component*) { Build(); };
+}
+
+bool TfrDBSQLEditorForm::FetchFields(std::string& error) {
+    lstFields->setItems({});
+    if (!query_) return false;
+    error.clear();
+    try {
+        std::vector<std::string> names;
+        const std::string sql = Sql();
+        if (query_->OnMainConnection()) {
+            TcsQuery q;
+            q.SetDatabaseName(MainConnectionName);
+            for (const auto& d : q.Provider().describe(sql)) names.push_back(d.name);
+        } else {
+            qx::db::LocalDatabase* local = FindLocalDatabase(query_->DatabaseName());
+            if (!local) throw qx::db::DbError("Нет соединения с базой данных " + query_->DatabaseName());
+            qx::db::Params params;
+            for (const std::string& n : qx::db::sqlParamNames(sql)) params.set(n, qx::db::Value::null());
+            for (const auto& d : local->openCursor(sql, params)->columns()) names.push_back(d.name);
+        }
+        lstFields->setItems(names);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return false;
+}
+
+void TfrDBSQLEditorForm::Build() {
+    if (!query_) return;
+    std::string sql = Sql();
+    if (!RunQueryBuilder(sql, query_->OnMainConnection() ? std::string() : query_->DatabaseName())) return;
+    memSql->setText(sql);
+    ResetSyntaxMemo(*memSql);
+    std::string error;
+    FetchFields(error);
 }
 
 void TfrDBSQLEditorForm::Show(const TfrBDEQuery& query) {
@@ -375,6 +418,8 @@ void TfrDBSQLEditorForm::Show(const TfrBDEQuery& query) {
     setCaption(query.Name + " - SQL");
     memSql->setText(query.SqlText());
     ResetSyntaxMemo(*memSql);
+    std::string error;
+    if (!query.SqlText().empty()) FetchFields(error);
 }
 
 std::string TfrDBSQLEditorForm::Sql() const { return memSql->text(); }
@@ -382,7 +427,7 @@ std::string TfrDBSQLEditorForm::Sql() const { return memSql->text(); }
 void TfrDBSQLEditorForm::Check() {
     if (!query_) return;
     std::string error;
-    if (CheckQuerySql(*query_, Sql(), error)) ShowInfo("Запрос составлен правильно");
+    if (CheckQuerySql(*query_, Sql(), error) && FetchFields(error)) ShowInfo("Запрос составлен правильно");
     else ShowError(error);
 }
 

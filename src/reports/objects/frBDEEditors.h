@@ -123,13 +123,20 @@ public:
     QX_ANCESTRY(TfrDBSQLEditorForm, qx::ui::Form)
 
     TcsSyntaxMemo* memSql = nullptr;
+    // The fields the statement gives, fetched from its database.
+    qx::ui::ListBox* lstFields = nullptr;
     qx::ui::Button* btnCheck = nullptr;
+    qx::ui::Button* btnBuilder = nullptr;
     qx::ui::Button* btnOk = nullptr;
     qx::ui::Button* btnCancel = nullptr;
 
     void Show(const TfrBDEQuery& query);
     // "Запрос составлен правильно" or the database's message, in a box.
     void Check();
+    // The visual query builder over the query's database; its statement replaces the text.
+    void Build();
+    // Fills the field list; false with the database's message.
+    bool FetchFields(std::string& error);
     std::string Sql() const;
 
 private:

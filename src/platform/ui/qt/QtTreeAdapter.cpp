@@ -98,6 +98,7 @@ public:
                 QTreeWidgetItem* item = n->parent() ? new QTreeWidgetItem(tree->items[n->parent()])
                                                     : new QTreeWidgetItem(tree);
                 item->setText(0, qs(n->text()));
+                if (n->textColor() != color::Default) item->setForeground(0, QBrush(toQColor(n->textColor())));
                 item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(n)));
                 // A hint must be a valid size (Qt drops one with width -1):
                 // the rows stand where the model's nodeAt and hitAt have them.

@@ -1,0 +1,361 @@
+#include "reports/ReportDesigner.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
+#include "core/data/csDialog.h"
+#include "core/report/Preview.h"
+#include "core/report/Report.h"
+#include "core/report/ReportDesignerModel.h"
+#include "core/script/Registry.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PropertyGrid.h"
+#include "platform/ui/TreeView.h"
+#include "reports/objects/frBDEDataset.h"
+#include "reports/objects/frBDEEditors.h"
+#include "reports/objects/frQueryBuilder.h"
+#include "support/BuildPaths.h"
+#include "support/MainConnectionDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace qx::ui;
+namespace rp = qx::report;
+
+// Named: the test programs of this folder compile in batches.
+namespace report_designer_data_test {
+
+void clickControl(Form& f, Control& c) {
+    const Point p = f.screenToClient(c.clientToScreen({c.width() / 2, c.height() / 2}));
+    f.clickAt(p.x, p.y);
+}
+
+void clickPagePoint(TfrmReportDesigner& d, double x, double y) {
+    const Point p = d.FormPointOf(x, y);
+    d.clickAt(p.x, p.y);
+}
+
+void choosePaletteTool(TfrmReportDesigner& d, const std::string& className) {
+    const auto items = d.Model().Palette();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].ClassName == className) {
+            // The dialog palette is wider than the window: its buttons are pressed, not clicked.
+            d.PaletteButtons.at(i)->click();
+            return;
+        }
+    ADD_FAILURE() << className;
+}
+
+void typeIntoInspector(TfrmReportDesigner& d, const std::string& row, const std::string& text) {
+    d.pgInspector->setFocus();
+    PropertyGridRow* r = d.pgInspector->findRow(row);
+    ASSERT_NE(r, nullptr) << row;
+    d.pgInspector->setFocusedRow(r);
+    d.pressKey(vk::Delete);
+    d.typeText(text);
+}
+
+void runInspectorEditor(TfrmReportDesigner& d, const std::string& row) {
+    PropertyGridRow* r = d.pgInspector->findRow(row);
+    ASSERT_NE(r, nullptr) << row;
+    d.pgInspector->setFocusedRow(r);
+    ASSERT_TRUE(d.btnEditor->enabled()) << row;
+    d.btnEditor->click();
+}
+
+// A field of the data tree dragged to a point of the page.
+void dragField(TfrmReportDesigner& d, const std::string& field, double x, double y) {
+    const auto rows = d.tvData->visibleNodes();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->text() == field && rows[i]->level() == 2) {
+            const Point from = d.screenToClient(d.tvData->clientToScreen({60, 2 + static_cast<int>(i) * d.tvData->rowHeight() + 9}));
+            d.dragMouse(from, d.FormPointOf(x, y));
+            return;
+        }
+    ADD_FAILURE() << "no field " << field;
+}
+
+// A band of the kind from the band dialog, placed by a click.
+rp::TfrBandView* addBand(TfrmReportDesigner& d, rp::BandType type) {
+    const auto& kinds = rp::DesignBandTypes();
+    const int at = static_cast<int>(std::find(kinds.begin(), kinds.end(), type) - kinds.begin());
+    app().responder().whenShown("frmBandKind").action([at](Form& f) {
+        f.find<ListBox>("lstBands")->setItemIndex(at);
+        f.find<Button>("btnOk")->click();
+    });
+    choosePaletteTool(d, "TfrBandView");
+    clickPagePoint(d, 300, 300);
+    auto sel = d.Model().Selection();
+    return sel.size() == 1 ? dynamic_cast<rp::TfrBandView*>(sel.front()) : nullptr;
+}
+
+void chooseItem(ComboBox& c, const std::string& item) {
+    const auto& items = c.items();
+    const auto at = std::find(items.begin(), items.end(), item);
+    ASSERT_NE(at, items.end()) << item;
+    c.setItemIndex(static_cast<int>(at - items.begin()));
+}
+
+std::vector<std::string> printedTexts(const rp::TfrPreparedReport& prepared, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& page : prepared.Pages)
+        for (const auto& o : page.objects)
+            if (o.name == name) out.push_back(o.text);
+    return out;
+}
+
+class DesignerDataTest : public SuiteMainConnectionDatabase {
+protected:
+    static void SetUpTestSuite() {
+        const std::string made = qx::test::enterpriseDatabaseFile();
+        if (!std::filesystem::is_regular_file(made))
+            FAIL() << "the empty enterprise database " << made << " was not made (quaxel_database_template)";
+        OpenSuiteDatabase("test.fdb", qx::test::FirebirdDatabase::CopyOf{made});
+        for (auto [id, name] : {std::tuple{1, "Напитки"}, {2, "Хлеб"}})
+            ExecStatement(MainConnectionName,
+                          "INSERT INTO LabelCategory (Id, Name, DefaultNDS, DefaultNP, DefaultNacenka, Status) "
+                          "VALUES (:Id, :Name, 0, 0, 0, 0)",
+                          {{"Id", Variant(id)}, {"Name", Variant(name)}});
+        for (auto [id, name, category, nds] : {std::tuple{11, "Сок", 1, 10}, {12, "Вода", 1, 20}, {13, "Батон", 2, 10}})
+            ExecStatement(MainConnectionName,
+                          "INSERT INTO Label (Id, FullName, IdCategory, NDS) VALUES (:Id, :Name, :Category, :NDS)",
+                          {{"Id", Variant(id)}, {"Name", Variant(name)}, {"Category", Variant(category)}, {"NDS", Variant(nds)}});
+        const qx::modules::Module* m = qx::modules::FindModule("reports_objects");
+        ASSERT_NE(m, nullptr);
+        for (const auto& h : m->ServiceHooks) h.Install();
+        for (const auto& c : m->ScriptClasses) c.Install();
+        for (const auto& h : m->WindowHooks) h.Install();
+        qx::script::resetGlobalUnit();
+    }
+    static void TearDownTestSuite() { CloseSuiteDatabase(); }
+
+    void SetUp() override {
+        app().reset();
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return 1;
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler(previous);
+        app().reset();
+    }
+    // F4 in the designer; the prepared pages of the preview it opens.
+    rp::TfrPreparedReport preview(TfrmReportDesigner& d) {
+        rp::TfrPreparedReport shown;
+        app().responder().whenShown("TfrPreviewForm").action([&](Form& p) {
+            shown = dynamic_cast<rp::TfrPreviewForm&>(p).Prepared();
+            p.setModalResult(mr::Cancel);
+        });
+        d.pressKey(vk::F4);
+        return shown;
+    }
+    MessageHandler previous;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBuilder) {
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    // The query object lives on a dialog page; its statement comes from the builder.
+    d->miNewDialog->click();
+    choosePaletteTool(*d, "TfrBDEQuery");
+    clickPagePoint(*d, 20, 20);
+    auto* query = dynamic_cast<qx::reports::TfrBDEQuery*>(report.FindObject("BDEQuery1"));
+    ASSERT_NE(query, nullptr) << d->Model().Page()->Objects().size() << " " << d->Model().CurrentPage() << " "
+                              << (d->Model().Page()->Objects().empty() ? "" : d->Model().Page()->Objects()[0]->Name);
+    std::string built;
+    std::vector<std::string> fetched;
+    app().responder().whenShown("frDBSQLEditorForm").action([&](Form& f) {
+        auto& editor = dynamic_cast<qx::reports::TfrDBSQLEditorForm&>(f);
+        app().responder().whenShown("frQueryBuilderForm").action([&](Form& b) {
+            auto& qb = dynamic_cast<TfrQueryBuilderForm&>(b);
+            for (const char* table : {"LABELCATEGORY", "LABEL"}) {
+                const auto& items = qb.lstCatalogue->items();
+                const auto at = std::find(items.begin(), items.end(), table);
+                ASSERT_NE(at, items.end()) << table;
+                qb.lstCatalogue->setItemIndex(static_cast<int>(at - items.begin()));
+                clickControl(qb, *qb.btnAddTable);
+            }
+            // Each tick rebuilds the tree: the node is looked up again.
+            for (const char* wanted : {"LABELCATEGORY.NAME", "LABEL.FULLNAME", "LABEL.NDS"})
+                for (TreeNode* n : qb.tvTables->allNodes())
+                    if (n->parent() && n->parent()->text() + "." + n->text() == wanted) {
+                        n->setCheckState(CheckState::Checked);
+                        break;
+                    }
+            chooseItem(*qb.cmbJoinFrom, "LABEL.IDCATEGORY");
+            chooseItem(*qb.cmbJoinTo, "LABELCATEGORY.ID");
+            clickControl(qb, *qb.btnJoin);
+            chooseItem(*qb.cmbOrderField, "LABELCATEGORY.NAME");
+            clickControl(qb, *qb.btnOrder);
+            chooseItem(*qb.cmbOrderField, "LABEL.FULLNAME");
+            clickControl(qb, *qb.btnOrder);
+            built = qb.memSql->text();
+            clickControl(qb, *qb.btnOk);
+        });
+        clickControl(editor, *editor.btnBuilder);
+        fetched = editor.lstFields->items();
+        clickControl(editor, *editor.btnOk);
+    });
+    runInspectorEditor(*d, "SQL");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(built,
+              "select LABELCATEGORY.NAME, LABEL.FULLNAME, LABEL.NDS\nfrom LABELCATEGORY\n"
+              "join LABEL on LABEL.IDCATEGORY = LABELCATEGORY.ID\norder by LABELCATEGORY.NAME, LABEL.FULLNAME");
+    EXPECT_EQ(query->SqlText(), built);
+    EXPECT_EQ(fetched, (std::vector<std::string>{"NAME", "FULLNAME", "NDS"}));
+
+    // The report page: a group header, the rows, a group footer with the total.
+    d->Model().SetCurrentPage(0);
+    ASSERT_EQ(d->Model().CurrentPage(), 0);
+    rp::TfrBandView* header = addBand(*d, rp::BandType::GroupHeader);
+    ASSERT_NE(header, nullptr);
+    dragField(*d, "NAME", 20, header->y + 5);
+    auto* name = report.FindObject("Memo1");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->MemoText(), "[BDEQuery1.\"NAME\"]");
+    // Outside every band the field asks for a master data band over its dataset.
+    dragField(*d, "FULLNAME", 20, header->y + 100);
+    ASSERT_FALSE(boxes.empty());
+    auto* rows = dynamic_cast<rp::TfrBandView*>(report.FindObject("MasterData1"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->DataSetName, "BDEQuery1");
+    dragField(*d, "NDS", 300, rows->y + 5);
+    ASSERT_NE(report.FindObject("Memo3"), nullptr);
+    EXPECT_EQ(report.FindObject("Memo3")->Parent, rows->Parent);
+    rp::TfrBandView* footer = addBand(*d, rp::BandType::GroupFooter);
+    ASSERT_NE(footer, nullptr);
+    choosePaletteTool(*d, "TfrMemoView");
+    clickPagePoint(*d, 300, footer->y + 4);
+    typeIntoInspector(*d, "Memo", "[SUM(BDEQuery1.NDS)]");
+
+    // The group's condition in the expression editor: an unknown field is
+    // refused at its place, the right one taken.
+    d->Model().Select(header);
+    int refusedAt = -1;
+    app().responder().whenShown("frmExpressionEditor").action([&](Form& f) {
+        auto* memo = f.find<Memo>("memExpression");
+        memo->setFocus();
+        f.typeText("BDEQuery1.NAMEX");
+        clickControl(f, *f.find<Button>("btnOk"));
+        refusedAt = memo->caret();
+        EXPECT_EQ(f.modalResult(), mr::None);
+        memo->selectAll();
+        f.typeText("BDEQuery1.NAME");
+        clickControl(f, *f.find<Button>("btnOk"));
+    });
+    runInspectorEditor(*d, "GroupCondition");
+    EXPECT_EQ(refusedAt, 0);
+    EXPECT_NE(boxes.back().find("BDEQuery1.NAMEX"), std::string::npos) << boxes.back();
+    EXPECT_EQ(header->GroupCondition, "BDEQuery1.NAME");
+
+    const rp::TfrPreparedReport shown = preview(*d);
+    EXPECT_EQ(printedTexts(shown, "Memo1"), (std::vector<std::string>{"Напитки", "Хлеб"}));
+    EXPECT_EQ(printedTexts(shown, "Memo2"), (std::vector<std::string>{"Вода", "Сок", "Батон"}));
+    EXPECT_EQ(printedTexts(shown, "Memo3"), (std::vector<std::string>{"20", "10", "10"}));
+    EXPECT_EQ(printedTexts(shown, "Memo4"), (std::vector<std::string>{"30", "10"}));
+    d->Model().MarkSaved();
+    d->free();
+}
+
+TEST_F(DesignerDataTest, AHandlerMadeFromTheInspectorRunsAtPreviewAndAFaultyOneIsNotSaved) {
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    int saves = 0;
+    d->OnSave = [&](const std::string&) { return ++saves > 0; };
+    d->show();
+    addBand(*d, rp::BandType::ReportTitle);
+    choosePaletteTool(*d, "TfrMemoView");
+    clickPagePoint(*d, 40, 44);
+    typeIntoInspector(*d, "Memo", "Было");
+    // The event of the memo in the inspector makes its handler and shows it.
+    runInspectorEditor(*d, "OnBeforePrint");
+    ASSERT_TRUE(d->ScriptPageShown());
+    EXPECT_EQ(d->cmbScriptObject->items()[static_cast<size_t>(d->cmbScriptObject->itemIndex())], "Memo1");
+    EXPECT_EQ(d->cmbScriptEvent->items(), (std::vector<std::string>{"OnBeforePrint"}));
+    EXPECT_EQ(d->memScript->caretY(), 1);
+    d->typeText("Memo1.Memo := 'Стало';");
+    EXPECT_EQ(printedTexts(preview(*d), "Memo1"), (std::vector<std::string>{"Стало"}));
+    EXPECT_EQ(report.FindObject("Memo1")->Script,
+              (std::vector<std::string>{"begin", "  Memo1.Memo := 'Стало';", "end"}));
+
+    // A script that does not compile is neither saved nor previewed: the caret goes to its line.
+    d->ShowDesign();
+    d->ShowScript("Memo1", 2, 1);
+    d->pressKey(vk::End);
+    d->pressKey(vk::Return);
+    d->typeText("Memo1.Memo := ;");
+    const size_t before = boxes.size();
+    d->pressKey('S', shift::Ctrl);
+    EXPECT_EQ(saves, 0);
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_NE(boxes.back().find("Memo1, строка 3"), std::string::npos) << boxes.back();
+    EXPECT_TRUE(d->ScriptPageShown());
+    EXPECT_EQ(d->memScript->caretY(), 2);
+    d->Model().MarkSaved();
+    d->free();
+}
+
+TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePreview) {
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    rp::TfrBandView* title = addBand(*d, rp::BandType::ReportTitle);
+    ASSERT_NE(title, nullptr);
+    choosePaletteTool(*d, "TfrMemoView");
+    clickPagePoint(*d, 40, title->y + 4);
+    typeIntoInspector(*d, "Width", "300");
+    typeIntoInspector(*d, "Memo", "[DateEdit1.Date] [DBLookup1.Text]");
+    // The dialog: its data, a date and a lookup over the data.
+    d->miNewDialog->click();
+    choosePaletteTool(*d, "TfrBDEQuery");
+    clickPagePoint(*d, 200, 100);
+    d->Model().SetProperty("SQL", Variant(std::string("select Id, Name from LabelCategory order by Id")));
+    d->Model().SetProperty("Active", Variant(true));
+    choosePaletteTool(*d, "TfrDateEditControl");
+    clickPagePoint(*d, 20, 20);
+    choosePaletteTool(*d, "TfrDBLookupControl");
+    clickPagePoint(*d, 20, 60);
+    // Choice rows of the inspector: the chosen names.
+    d->Model().SetProperty("ListSource", Variant(std::string("BDEQuery1")));
+    d->Model().SetProperty("KeyField", Variant(std::string("ID")));
+    d->Model().SetProperty("ListField", Variant(std::string("NAME")));
+    choosePaletteTool(*d, "TfrButtonControl");
+    clickPagePoint(*d, 20, 120);
+    d->Model().SetProperty("ModalResult", Variant(std::int64_t{1}));
+    ASSERT_NE(report.FindObject("DateEdit1"), nullptr);
+    ASSERT_NE(report.FindObject("DBLookup1"), nullptr);
+    app().responder()
+        .whenShown("frDialogForm")
+        .action([](Form& f) {
+            // The object keeps its combo; the dialog is only its parent.
+            ComboBox* lookup = nullptr;
+            for (Control* c : f.children())
+                if (c->name() == "DBLookup1") lookup = dynamic_cast<ComboBox*>(c);
+            EXPECT_TRUE(lookup && lookup->items() == (std::vector<std::string>{"Напитки", "Хлеб"}));
+            if (auto* e = dynamic_cast<Edit*>(f.activeControl())) e->selectAll();
+        })
+        .type("05.01.2027")
+        .key(vk::Tab)
+        .type("Х")
+        .key(vk::Return, shift::Ctrl);
+    const rp::TfrPreparedReport shown = preview(*d);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(printedTexts(shown, "Memo1"), (std::vector<std::string>{"05.01.2027 2"})) << (boxes.empty() ? "" : boxes.back());
+    d->Model().MarkSaved();
+    d->free();
+}
+
+} // namespace report_designer_data_test
