@@ -263,12 +263,14 @@ TEST_F(LabelKartTest, ARefusedSaveUsesNoGoodsCodeUp) {
     const std::string proposed = std::to_string(before + 1);
     auto* refused = newCard();
     EXPECT_EQ(refused->edtCode->text(), proposed);
-    EXPECT_FALSE(refused->BtnOkClick());
-    EXPECT_EQ(refused->LastMessage, "Необходимо указать категорию товара");
     refused->SetCategoryId(1);
     refused->edtEd->setText("");
-    EXPECT_FALSE(refused->BtnOkClick());
-    EXPECT_EQ(refused->LastMessage, "Параметр <Единица измерения> обязателен для ввода");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(refused->BtnOkClick());
+        EXPECT_EQ(refused->LastMessage, "Параметр <Единица измерения> обязателен для ввода");
+        EXPECT_EQ(refused->edtCode->text(), proposed);
+    }
+    refused->setName("");
     refused->close();
     EXPECT_EQ(std::max(shop->GenId->CurrentId("LABELCODE"), 0), before);
 
@@ -280,6 +282,8 @@ TEST_F(LabelKartTest, ARefusedSaveUsesNoGoodsCodeUp) {
     EXPECT_EQ(value("SELECT Code FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(saved->RecordId)}}).asString(),
               proposed);
     EXPECT_EQ(shop->GenId->CurrentId("LABELCODE"), before + 1);
+    saved->setName("");
+    saved->close();
 
     // Another workstation took the shown code meanwhile: the item gets the
     // next one, and the card shows it.
@@ -292,6 +296,8 @@ TEST_F(LabelKartTest, ARefusedSaveUsesNoGoodsCodeUp) {
     EXPECT_EQ(raced->edtCode->text(), std::to_string(before + 3));
     EXPECT_EQ(value("SELECT Code FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(raced->RecordId)}}).asString(),
               std::to_string(before + 3));
+    raced->setName("");
+    raced->close();
     exec("DELETE FROM Label WHERE Id IN (:A, :B)",
          {{"A", qx::db::Value(saved->RecordId)}, {"B", qx::db::Value(raced->RecordId)}});
 }

@@ -279,7 +279,7 @@ TEST_F(RevisionRegisterTest, TheGroupsOfASelectiveRevisionArePickedFromTheSectio
     TfrmRevision* w = open();
     ASSERT_EQ(w->CurrentId(), 41);
     std::vector<std::string> offered;
-    app().responder().whenShown("frmSetUser").action([&](Form& f) {
+    app().responder().whenShown("TfrmSetUser").action([&](Form& f) {
         auto& list = dynamic_cast<TfrmSetUser&>(f);
         EXPECT_EQ(list.caption(), "Перечень категорий ТМЦ");
         TcsDbTreeView* t = list.csDbTreeView1;
