@@ -427,7 +427,12 @@ void TfrmLabelKart::loadItem() {
     }
     if (!item.Empty()) setCaption(text("FULLNAME"));
     IdParent = int(num("IDPARENT"));
-    if (IsNewItem) edtCode->setText(g.LocalCodeByGenId() ? g.NewLocalCode() : std::string());
+    // A new item is shown the code it will get; the generator steps only when
+    // the item is stored, so a card closed without saving uses no code up.
+    proposedCode_.clear();
+    if (IsNewItem && g.LocalCodeByGenId() && Shop->GenId)  // a generator still at 0 reads as -1
+        proposedCode_ = std::to_string(std::max(Shop->GenId->CurrentId("LABELCODE"), 0) + 1);
+    if (IsNewItem) edtCode->setText(proposedCode_);
     else edtCode->setText(text("CODE"));
     const int skidka = int(num("IDSKIDKA"));
     int index = 0;
@@ -803,6 +808,7 @@ TLabelKartState TfrmLabelKart::State() const {
     s.IdCategory = CategoryId();
     s.CategoryName = cmbLabelCategory->text();
     s.Code = edtCode->text();
+    s.CodeProposed = IsNewItem && !proposedCode_.empty() && s.Code == proposedCode_;
     s.BarCode = edtBarCode->text();
     s.Ed = edtEd->text();
     s.EdLarge = edtEdLarge->text();
@@ -891,6 +897,10 @@ bool TfrmLabelKart::BtnOkClick() {
     ReportVariables().Set("Form_IsSaving", Variant(true));
     const bool saved = save.Save(s, message);
     ReportVariables().Set("Form_IsSaving", Variant(false));
+    if (!s.CodeProposed && !proposedCode_.empty() && s.Code != proposedCode_) edtCode->setText(s.Code);
+    // A code taken for a save that then failed stays the item's: a second Ok
+    // does not take another.
+    if (!s.CodeProposed) proposedCode_.clear();
     if (!saved) return refuse(message, ControlsFromBase->FirstFocusControl);
     Values = save.Values;
     lblFullName->setCaption(save.FullName);

@@ -221,6 +221,9 @@ private:
     std::string categorySql_;
     bool scannerTaken_ = false;
     bool showing_ = false;
+    // The generated code shown on a new card and not yet taken (empty when
+    // the code is typed or already taken).
+    std::string proposedCode_;
     double nacenkaAtEnter_ = 0;
     // The category whose activate script ran last (-1 before the first show).
     int lastActivatedCategory_ = -1;

@@ -458,6 +458,24 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
         Message = "Пустое наименование ТМЦ!";
         return false;
     }
+    if (State.IsNew && State.CodeProposed) {
+        // Every check has passed: only now is the proposed code taken. Another
+        // workstation may have taken it meanwhile; the item then gets the
+        // generator's next one, checked like a typed code.
+        const std::string taken = goods_.NewLocalCode();
+        State.CodeProposed = false;
+        if (!taken.empty() && taken != State.Code) {
+            State.Code = taken;
+            const qx::db::Value v = SelectOneValue(MainConnectionName, "select count(id) from label where code = :Code",
+                                                   {{"Code", qx::db::Value(taken)}});
+            if (!v.isNull() && v.asInt64() > 0) {
+                Message = "Код товара должен быть уникальным";
+                return false;
+            }
+            BuildValues(State);
+            name = LabelKartFullName(formula, State.UserValues, Values, goods_.ReplaceDoubleSpaces);
+        }
+    }
     if (State.UseSkidka && !State.SkidkaSymbol.empty()) name += " " + State.SkidkaSymbol;
     int length = 0;
     if (shop_.GetFieldLength("Label", "FullName", length) && length > 0 && Utf8Length(name) > length)

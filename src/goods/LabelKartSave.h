@@ -39,6 +39,10 @@ struct TLabelKartState {
     std::string CategoryName;
 
     std::string Code, BarCode, Ed, EdLarge;
+    // Code holds the generated code the card proposed: the code is taken from
+    // the generator only once the item is about to be stored, so a refused or
+    // abandoned card uses none up. Cleared once it is taken.
+    bool CodeProposed = false;
     double NP = 0, NDS = 0, Nacenka = 0, Nacenka1 = 0, Nacenka2 = 0, LargeKoef = 0, PartiaKoef = 0;
     bool IsAlcohol = false;
     // Discount types in use: the chosen type's id and its mark in the name.

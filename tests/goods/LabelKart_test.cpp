@@ -245,6 +245,63 @@ TEST_F(LabelKartTest, TheAlcoholMarkIsShownAndSaved) {
     }
 }
 
+// A new card shows the code the item will get; a refused save and a card
+// closed after it use no code up, and the item saved next gets that code.
+TEST_F(LabelKartTest, ARefusedSaveUsesNoGoodsCodeUp) {
+    goods->UseEdListSpr = false;
+    ASSERT_TRUE(goods->LocalCodeByGenId());
+    const int before = std::max(shop->GenId->CurrentId("LABELCODE"), 0);
+    auto newCard = [&] {
+        auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");
+        c->Shop = shop.get();
+        c->Goods = goods.get();
+        c->IsNewItem = true;
+        c->EditMode = 1;
+        c->show();
+        return c;
+    };
+    const std::string proposed = std::to_string(before + 1);
+    auto* refused = newCard();
+    EXPECT_EQ(refused->edtCode->text(), proposed);
+    refused->SetCategoryId(1);
+    refused->edtEd->setText("");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(refused->BtnOkClick());
+        EXPECT_EQ(refused->LastMessage, "Параметр <Единица измерения> обязателен для ввода");
+        EXPECT_EQ(refused->edtCode->text(), proposed);
+    }
+    refused->setName("");
+    refused->close();
+    EXPECT_EQ(std::max(shop->GenId->CurrentId("LABELCODE"), 0), before);
+
+    auto* saved = newCard();
+    EXPECT_EQ(saved->edtCode->text(), proposed);
+    saved->SetCategoryId(1);
+    saved->edtEd->setText("шт");
+    ASSERT_TRUE(saved->BtnOkClick()) << saved->LastMessage;
+    EXPECT_EQ(value("SELECT Code FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(saved->RecordId)}}).asString(),
+              proposed);
+    EXPECT_EQ(shop->GenId->CurrentId("LABELCODE"), before + 1);
+    saved->setName("");
+    saved->close();
+
+    // Another workstation took the shown code meanwhile: the item gets the
+    // next one, and the card shows it.
+    auto* raced = newCard();
+    EXPECT_EQ(raced->edtCode->text(), std::to_string(before + 2));
+    EXPECT_EQ(std::stoi(goods->NewLocalCode()), before + 2);
+    raced->SetCategoryId(1);
+    raced->edtEd->setText("шт");
+    ASSERT_TRUE(raced->BtnOkClick()) << raced->LastMessage;
+    EXPECT_EQ(raced->edtCode->text(), std::to_string(before + 3));
+    EXPECT_EQ(value("SELECT Code FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(raced->RecordId)}}).asString(),
+              std::to_string(before + 3));
+    raced->setName("");
+    raced->close();
+    exec("DELETE FROM Label WHERE Id IN (:A, :B)",
+         {{"A", qx::db::Value(saved->RecordId)}, {"B", qx::db::Value(raced->RecordId)}});
+}
+
 TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
     exec("INSERT INTO EdList (Id, Name) VALUES (901, 'шт')");
     exec("INSERT INTO EdList (Id, Name) VALUES (902, 'кг')");

@@ -5,6 +5,7 @@
 
 #include "WarehouseFixture.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/IdList.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "documents/ReestrNavigator.h"
@@ -12,7 +13,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ListControls.h"
+#include "shell/RightsWindows.h"
 #include "shell/SectionDispatcher.h"
+#include "ui/base/csDbTreeView.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "warehouse/RevisionHeaderKart.h"
@@ -262,6 +265,39 @@ TEST_F(RevisionRegisterTest, ARevisionIsEnteredClosedAndReopenedFromTheMenu) {
     w->pressKey(vk::Return, shift::Ctrl);
     EXPECT_EQ(count("SELECT Status FROM Revision WHERE Id = :Id", {{"Id", qx::db::Value(id)}}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = :Id", {{"Id", qx::db::Value(id)}}), 0);
+}
+
+// "Назначить группы ревизиям" of a selective revision lists the categories
+// its section allows, and the ones ticked become the revision's groups.
+TEST_F(RevisionRegisterTest, TheGroupsOfASelectiveRevisionArePickedFromTheSectionsCategories) {
+    InstallRightsWindows();
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (501, 'Напитки', 0)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (502, 'Хлеб', 0)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (503, 'Посуда', 0)");
+    exec("UPDATE CommonSpr SET LabelCategories = ',501,502,' WHERE Id = 10");
+    revision(41, 10, "15.01.2024", 0, 1);
+    TfrmRevision* w = open();
+    ASSERT_EQ(w->CurrentId(), 41);
+    std::vector<std::string> offered;
+    app().responder().whenShown("TfrmSetUser").action([&](Form& f) {
+        auto& list = dynamic_cast<TfrmSetUser&>(f);
+        EXPECT_EQ(list.caption(), "Перечень категорий ТМЦ");
+        TcsDbTreeView* t = list.csDbTreeView1;
+        for (int i = 0; i < t->ItemCount(); ++i) {
+            offered.push_back(t->ItemNode(i)->text());
+            if (t->ItemKey(i) == "502") t->SetItemChecked(i, true);
+        }
+        list.BtnOk1->click();
+    });
+    w->itemGroups->click();
+    EXPECT_EQ(offered, (std::vector<std::string>{"Напитки", "Хлеб"})) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(IdList::Parse(SelectOneValue(MainConnectionName, "SELECT LabelGrups FROM Revision WHERE Id = 41")
+                                .asString())
+                  .Joined(),
+              "502");
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
+    exec("DELETE FROM Revision WHERE Id = 41");
+    exec("DELETE FROM LabelCategory WHERE Id IN (501, 502, 503)");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "trade/forms/AdditionReestrDoc.h"
+#include "trade/forms/RightsGroupQuestion.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -443,7 +444,7 @@ bool TfrmAdditionReestrDoc::BtnOk1Click() {
     const int id = fieldInt("Id");
     const std::string name = TrimRight(fieldText("Name"));
     if (!name.starts_with("-") && fieldInt("IdRights") == 0 && fieldInt("Status") >= 0 &&
-        AskQuestion(kRegisterCaption, "Создать группу прав для реестра <" + name + "> ?")) {
+        AskRightsGroupQuestion(kRegisterCaption, "Создать группу прав для реестра <" + name + "> ?")) {
         if (!CreateAdditionReestrRights(shop(), id, error)) ShowError(error);
     }
     navBtnRefresh();

@@ -1,4 +1,5 @@
 #include "trade/forms/MovesSet.h"
+#include "trade/forms/RightsGroupQuestion.h"
 #include "ui/base/Prompts.h"
 
 #include "core/data/AppHooks.h"
@@ -1089,7 +1090,7 @@ bool TfrmMovesSet::btnOkClick() {
     SetEnabledControl(false);
     const std::string name = TrimRight(fieldText("Name"));
     if (!name.starts_with("-") && fieldInt("IdRights") == 0 && fieldInt("Status") >= 0 &&
-        AskQuestion(kMovesCaption, "Создать группу прав для вида движения <" + name + "> ?"))
+        AskRightsGroupQuestion(kMovesCaption, "Создать группу прав для вида движения <" + name + "> ?"))
         CreateMovesRights(shop(), {id});
     Moves kind;
     shop().ReadMoves(id, kind);

@@ -1,4 +1,5 @@
 #include "trade/forms/TypeOperKart.h"
+#include "trade/forms/RightsGroupQuestion.h"
 #include "trade/core/TradeCoreHooks.h"
 
 #include "core/data/AppHooks.h"
@@ -535,7 +536,7 @@ bool TfrmTypeOperKart::btnOkClick() {
     SetEnabledControl(false);
     const int id = row.Id;
     if (TypeOperNeedsRights(shop(), id) &&
-        AskQuestion(kCaption, "Создать группу прав для объекта учета <" + TrimRight(row.Name) + "> ?"))
+        AskRightsGroupQuestion(kCaption, "Создать группу прав для объекта учета <" + TrimRight(row.Name) + "> ?"))
         CreateTypeOperRights(shop(), id);
     navBtnRefresh();
     NotifyRegistersChanged(id, 0);

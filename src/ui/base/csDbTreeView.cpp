@@ -97,7 +97,13 @@ std::string TcsDbTreeView::TreeSql(bool TaskTree) const {
     const std::string t = CheckedTableName(conn, TableName);
     const std::string tableUp = UpperCaseAnsi(TableName);
     auto field = [&](const std::string& f) { return CheckedFieldName(conn, TableName, f); };
-    const std::string id = field(FieldId), parent = field(FieldParent), name = field(FieldName);
+    // A whole number for the parent field makes every record a root (a flat
+    // list in the tree); it is only a number, so it goes into the text as is.
+    const std::string parentTrimmed = Trim(FieldParent);
+    const bool constantParent = !parentTrimmed.empty() &&
+                                parentTrimmed.find_first_not_of("0123456789") == std::string::npos;
+    const std::string id = field(FieldId), parent = constantParent ? parentTrimmed : field(FieldParent),
+                      name = field(FieldName);
     const bool users = !TaskTree && tableUp == "USERS";
     std::string select = UpperCaseRus(FieldId) == "ID" ? "Select Id, " : "Select " + id + " as Id, ";
     select += UpperCaseRus(FieldParent) == "PARENT" ? "Parent, " : parent + " as Parent, ";

@@ -80,6 +80,27 @@ TEST_F(TypeOperKartTest, ANewObjectIsSavedWithItsPagesOptionsListsAndRightsGroup
     EXPECT_EQ(intValue("SELECT COUNT(*) FROM TreeTask WHERE Parent = " + std::to_string(idRights)), 12);
 }
 
+// Enter on the rights-group question creates the group, so a new object shows
+// in the menus and the rights tree without a second trip.
+TEST_F(TypeOperKartTest, EnterOnTheRightsGroupQuestionCreatesTheGroup) {
+    std::vector<std::string> asked;
+    const MessageHandler before = SetMessageHandler([&](const MessageRequest& r) {
+        asked.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    kart->navBtnInsert();
+    const int id = kart->CurrentId();
+    kart->qType_Oper["Code"].setAsString("61");
+    kart->qType_Oper["Name"].setAsString("Сейф");
+    kart->qType_Oper["ShowInReestr"].setAsInteger(1);
+    const bool saved = kart->btnOkClick();
+    SetMessageHandler(before);
+    ASSERT_TRUE(saved);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().find("Создать группу прав для объекта учета <Сейф> ?"), std::string::npos) << asked.back();
+    EXPECT_GT(intValue("SELECT IdRights FROM Type_oper WHERE Id = " + std::to_string(id)), 200);
+}
+
 TEST_F(TypeOperKartTest, ASecondGoodsObjectOnTheSameSectionsReferenceIsNotSaved) {
     kart->qType_Oper.locate("Id", qx::db::Value(51));
     kart->itemCopyRecordClick();
