@@ -8,6 +8,7 @@
 #include "core/data/csDialog.h"
 #include "core/report/Preview.h"
 #include "payments/PlatByDoc.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/ButtonControls.h"
@@ -32,16 +33,6 @@
 using namespace qx::ui;
 
 namespace {
-
-double dbpNum(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? f->asFloat() : 0.0;
-}
-
-int dbpInt(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
-}
 
 // A sum compared at the window's decimals: rounding leaves binary noise
 // below a millionth.
@@ -292,7 +283,7 @@ void TfrmDocByPlat::setPart(double Value) {
     DeletePlat2();
     d.edit();
     d["SummaPlat"].setAsFloat(Value);
-    if (d.findField("SaldoDoc2")) d["SaldoDoc2"].setAsFloat(rnd(dbpNum(d, "SaldoDoc") - Value));
+    if (d.findField("SaldoDoc2")) d["SaldoDoc2"].setAsFloat(rnd(qx::db::floatOf(d, "SaldoDoc") - Value));
     d.post();
     MakePlat2();
 }
@@ -300,11 +291,11 @@ void TfrmDocByPlat::setPart(double Value) {
 void TfrmDocByPlat::itemInputPlatClick() {
     qx::db::DataSet* d = rows();
     if (!d || d->isEmpty() || !itemInputPlat->enabled()) return;
-    if (const int del = dbpInt(*d, "IsReadODel"); del > 0) {
+    if (const int del = qx::db::intOf(*d, "IsReadODel"); del > 0) {
         refuse(del);
         return;
     }
-    const double was = dbpNum(*d, "SummaPlat");
+    const double was = qx::db::floatOf(*d, "SummaPlat");
     if (SummaToAllocate - SummaAllocated < 0.01 && was == 0) {
         ShowInfo("Сумма разнесена полностью");
         return;
@@ -320,7 +311,7 @@ void TfrmDocByPlat::itemInputPlatClick() {
     nf->Value = was;
     if (nf->Execute() != mr::Ok) return;
     const double value = rnd(nf->Value);
-    if (const int ro = dbpInt(*d, "IsReadOnly"); value > 0 && ro > 0) {
+    if (const int ro = qx::db::intOf(*d, "IsReadOnly"); value > 0 && ro > 0) {
         refuse(ro);
         return;
     }
@@ -330,7 +321,7 @@ void TfrmDocByPlat::itemInputPlatClick() {
         nf->Edit->SetValue(limit);
         return;
     }
-    const double summa = dbpNum(*d, "Summa");
+    const double summa = qx::db::floatOf(*d, "Summa");
     if (value > rnd(summa) + kDbpNoise) {
         ShowInfo("Сумма не может быть больше чем сумма по документу " + FormatNumberByFormat("0.00###", summa));
         nf->Edit->SetValue(summa);
@@ -343,16 +334,16 @@ void TfrmDocByPlat::itemInputPlatClick() {
 void TfrmDocByPlat::itemSpaceClick() {
     qx::db::DataSet* d = rows();
     if (!d || d->isEmpty() || !itemSpace->enabled()) return;
-    const double was = dbpNum(*d, "SummaPlat");
-    if (const int ro = dbpInt(*d, "IsReadOnly"); ro >= 1) {
+    const double was = qx::db::floatOf(*d, "SummaPlat");
+    if (const int ro = qx::db::intOf(*d, "IsReadOnly"); ro >= 1) {
         refuse(ro);
         return;
     }
-    if (const int del = dbpInt(*d, "IsReadODel"); del > 0 && was > 0) {
+    if (const int del = qx::db::intOf(*d, "IsReadODel"); del > 0 && was > 0) {
         refuse(del);
         return;
     }
-    const double unpaid = dbpNum(*d, "Summa") - dbpNum(*d, "SummaOpl") - dbpNum(*d, "SummaBack");
+    const double unpaid = qx::db::floatOf(*d, "Summa") - qx::db::floatOf(*d, "SummaOpl") - qx::db::floatOf(*d, "SummaBack");
     // A row paid in full by others takes nothing, never a negative part.
     const double value = std::max(0.0, rnd(std::min(unpaid, SummaToAllocate - (SummaAllocated - was))));
     SummaAllocated = SummaAllocated - was + value;
@@ -366,9 +357,9 @@ void TfrmDocByPlat::itemAutoOplClick() {
     try {
         for (d->first(); !d->eof() && rnd(SummaToAllocate - SummaAllocated) > kDbpNoise; d->next()) {
             // A row the rules keep closed keeps its part.
-            if (dbpInt(*d, "IsReadOnly") >= 1) continue;
-            const double was = rnd(dbpNum(*d, "SummaPlat"));
-            const double unpaid = rnd(dbpNum(*d, "Summa") - dbpNum(*d, "SummaOpl") - dbpNum(*d, "SummaBack"));
+            if (qx::db::intOf(*d, "IsReadOnly") >= 1) continue;
+            const double was = rnd(qx::db::floatOf(*d, "SummaPlat"));
+            const double unpaid = rnd(qx::db::floatOf(*d, "Summa") - qx::db::floatOf(*d, "SummaOpl") - qx::db::floatOf(*d, "SummaBack"));
             const double value = std::max(0.0, std::min(unpaid, rnd(SummaToAllocate - (SummaAllocated - was))));
             SummaAllocated = SummaAllocated - was + value;
             if (std::fabs(value - was) > kDbpNoise) setPart(value);
@@ -387,14 +378,14 @@ void TfrmDocByPlat::itemDelOplClick() {
     try {
         for (d->first(); !d->eof(); d->next()) {
             // A part the rules forbid to remove stays.
-            if (dbpInt(*d, "IsReadODel") >= 1) continue;
-            const double was = dbpNum(*d, "SummaPlat");
+            if (qx::db::intOf(*d, "IsReadODel") >= 1) continue;
+            const double was = qx::db::floatOf(*d, "SummaPlat");
             SummaAllocated -= was;
             if (was == 0) continue;
             DeletePlat2();
             d->edit();
             (*d)["SummaPlat"].setAsFloat(0);
-            if (d->findField("SaldoDoc2")) (*d)["SaldoDoc2"].setAsFloat(dbpNum(*d, "SaldoDoc"));
+            if (d->findField("SaldoDoc2")) (*d)["SaldoDoc2"].setAsFloat(qx::db::floatOf(*d, "SaldoDoc"));
             d->post();
         }
     } catch (...) {
@@ -447,7 +438,7 @@ void TfrmDocByPlat::MakePlat2() {
               ", Main.SrokOpl, Main.DateDoc, Main.IdSpr1, Main.IdSpr2,\n"
               "  Main.NDoc, Main.SummaOpl, Main.Summa\n" +
               order;
-    const int idDoc = dbpInt(*d, "IdDoc");
+    const int idDoc = qx::db::intOf(*d, "IdDoc");
     const TSelectedRows rel = SelectRows(MainConnectionName, sql,
                                          {{"IdDoc", qx::db::Value(idDoc)},
                                           {"IdTypeOper", qx::db::Value(IdTypeOper)},
@@ -456,7 +447,7 @@ void TfrmDocByPlat::MakePlat2() {
         const qx::db::Value& v = rel.Field(i, n);
         return v.isNull() ? 0.0 : v.asDouble();
     };
-    const double rest = dbpNum(*d, "SummaPlat");
+    const double rest = qx::db::floatOf(*d, "SummaPlat");
     double spread = 0;
     for (size_t i = 0; i < rel.Rows.size() && rest > spread + kDbpNoise; ++i) {
         const double s = num(i, "S"), summa = num(i, "SUMMA"), paid = num(i, "SUMMAOPL");
@@ -485,14 +476,14 @@ void TfrmDocByPlat::DeletePlat2() {
     qx::db::DataSet* d = rows();
     qx::db::DataSet* d2 = dat2.dataSet();
     if (!d || !secondLevel()) return;
-    const qx::db::Value id(dbpInt(*d, "IdDoc"));
+    const qx::db::Value id(qx::db::intOf(*d, "IdDoc"));
     while (d2->locate("IdDoc", id)) d2->deleteRecord();
 }
 
 void TfrmDocByPlat::OnPreviewReportClick(Component*, const std::string& ReportId) {
     if (IdReport <= 0) return;
     qx::db::DataSet* d = rows();
-    const std::string row = std::to_string(d && !d->isEmpty() ? dbpInt(*d, "IdDoc") : 0);
+    const std::string row = std::to_string(d && !d->isEmpty() ? qx::db::intOf(*d, "IdDoc") : 0);
     const std::string linked = std::to_string(IdLinked);
     std::map<std::string, std::string> vars;
     vars["IdDoc"] = IsPrepayment ? row : linked;

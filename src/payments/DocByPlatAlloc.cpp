@@ -13,6 +13,7 @@
 #include "payments/DocByPlat.h"
 #include "payments/PlatByDocSettings.h"
 #include "payments/PlatByDocSql.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/ButtonControls.h"
@@ -36,7 +37,6 @@ namespace {
 using qx::db::Value;
 
 double vnum(const Value& V) { return V.isNull() ? 0.0 : V.asDouble(); }
-int vint(const Value& V) { return V.isNull() ? 0 : static_cast<int>(V.asInt64()); }
 std::string vstr(const Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
 TDateTime vdate(const Value& V) { return V.isNull() ? TDateTime() : V.asDateTime(); }
 Value dateParam(const Value& V) { return V.isNull() ? Value() : Value(V.asDateTime()); }
@@ -112,15 +112,6 @@ struct TDetachRows {
     }
 };
 
-double fieldNum(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? f->asFloat() : 0.0;
-}
-int fieldInt(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
-}
-
 std::string plainName(std::string Name) {
     std::erase(Name, '"');
     return Name;
@@ -147,18 +138,18 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
         TqxSqlConnection& conn = shop_.Connection();
         const TSelectedRows h = payments_sql::Rows(conn, "SELECT * FROM Main WHERE Id = :Id", {{"Id", Value(IdPlat)}});
         if (h.Empty()) return false;
-        const int idType = vint(h.First("IdType1")), idSpr = vint(h.First("IdSpr1"));
+        const int idType = qx::db::intOf(h.First("IdType1")), idSpr = qx::db::intOf(h.First("IdSpr1"));
         Opers oper;
         shop_.ReadOpers(idType, oper);
         TcsCurrency& currencies = DocCurrencies(shop_);
-        const int idCurrency = vint(h.First("IdCurrency"));
+        const int idCurrency = qx::db::intOf(h.First("IdCurrency"));
         const bool inCurrency = idCurrency >= 1 && idCurrency != currencies.IdMainCurrency;
         const int digits = inCurrency ? currencies.GetExactSum(idCurrency) : 2;
         const double cursV = vnum(h.First("CursV"));
         const double summa = std::max(0.0, vnum(h.First("Summa")));
         const double summaV = std::max(0.0, vnum(h.First("SummaV")));
         const TDateTime datePlat = vdate(h.First("DateDoc"));
-        const int platStatus = vint(h.First("Status"));
+        const int platStatus = qx::db::intOf(h.First("Status"));
         auto rnd = [digits](double V) { return RoundToDigits(digits, V); };
 
         auto form = qx::ui::makeForm<TfrmDocByPlat>(nullptr);
@@ -260,7 +251,7 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
         int n = 0;
         for (size_t i = 0; i < docs.Rows.size(); ++i) {
             auto f = [&](const char* Name) -> const Value& { return docs.Field(i, Name); };
-            const int id = vint(f("m1_Id"));
+            const int id = qx::db::intOf(f("m1_Id"));
             const double link = rnd(inCurrency ? vnum(f("LinkSummaV")) : vnum(f("LinkSumma")));
             const double open = inCurrency ? rnd(vnum(f("m1_SummaV")) - (vnum(f("m1_SummaOplV")) - link) -
                                                  vnum(f("m1_SummaBackV")))
@@ -295,11 +286,11 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
                 {"SaldoDoc", Value(saldo)},
                 {"SaldoDoc2", Value(rnd(saldo - link))},
                 // Kind 3 knows only the date rule.
-                {"IsReadOnly", Value(CheckRestrict(3, vint(f("m1_Status")), vdate(f("m1_DateDoc")), datePlat,
+                {"IsReadOnly", Value(CheckRestrict(3, qx::db::intOf(f("m1_Status")), vdate(f("m1_DateDoc")), datePlat,
                                                    platStatus, false))}};
             for (const char* name :
                  {"m1_Id", "m1_IdSpr1", "m1_IdSpr2", "m2_Id", "m2_IdSpr1", "m2_IdSpr2"})
-                row.emplace_back(name, Value(vint(f(name))));
+                row.emplace_back(name, Value(qx::db::intOf(f(name))));
             for (const char* name : {"m1_DateDoc", "m1_SrokOpl", "m2_DateDoc", "m2_SrokOpl"})
                 row.emplace_back(name, dateParam(f(name)));
             for (const char* name : {"m1_NDoc", "m1_prim", "m1_N_SF", "m1_NameType1", "m1_NameType2", "m1_NameSpr1",
@@ -354,18 +345,18 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
             std::set<int> touched;
             std::string refused;
             for (rows.first(); !rows.eof(); rows.next()) {
-                if (fieldInt(rows, "IsReadOnly") >= 1 || fieldNum(rows, "WasSumma") == 0) continue;
-                const int doc = fieldInt(rows, "m1_Id");
+                if (qx::db::intOf(rows, "IsReadOnly") >= 1 || qx::db::floatOf(rows, "WasSumma") == 0) continue;
+                const int doc = qx::db::intOf(rows, "m1_Id");
                 if (!DeleteLink(doc, IdPlat, note, false, refused)) throw std::runtime_error(kDeleteError);
                 touched.insert(doc);
             }
             wait.ShowMessage("Запись данных");
             for (rows.first(); !rows.eof(); rows.next()) {
-                const double part = fieldNum(rows, "SummaPlat");
-                if (fieldInt(rows, "IsReadOnly") >= 1 || part <= 0) continue;
+                const double part = qx::db::floatOf(rows, "SummaPlat");
+                if (qx::db::intOf(rows, "IsReadOnly") >= 1 || part <= 0) continue;
                 // The listed document is the one paid: it carries the counterparty.
                 TPlatLink link;
-                link.IdDoc = fieldInt(rows, "m1_Id");
+                link.IdDoc = qx::db::intOf(rows, "m1_Id");
                 link.IdPlat = IdPlat;
                 link.DateDoc = qx::db::dateOf(rows, "m1_DateDoc");
                 link.DatePlat = datePlat;
@@ -428,8 +419,8 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
                     ". ");
         return false;
     }
-    const int docStatus = vint(h.First("Status"));
-    const int docIsInvoice = vint(h.First("IsInvoice")) == 1 ? 1 : 0;
+    const int docStatus = qx::db::intOf(h.First("Status"));
+    const int docIsInvoice = qx::db::intOf(h.First("IsInvoice")) == 1 ? 1 : 0;
     int processed = 0;
     bool confirmed = false;
     for (int J : {1, 2}) {
@@ -437,14 +428,14 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
         // the other side, and the kind is the number of that side.
         const int side = 3 - J, kind = side;
         const std::string j = std::to_string(J), p = std::to_string(side), k = std::to_string(kind);
-        const int idType = vint(h.First("IdType" + j)), idSpr = vint(h.First("IdSpr" + j));
+        const int idType = qx::db::intOf(h.First("IdType" + j)), idSpr = qx::db::intOf(h.First("IdSpr" + j));
         if (TypeKontragentOf(idType) != kind) continue;
         ++processed;
         try {
             Opers oper;
             shop_.ReadOpers(idType, oper);
             TcsCurrency& currencies = DocCurrencies(shop_);
-            const int idCurrency = vint(h.First("IdCurrency"));
+            const int idCurrency = qx::db::intOf(h.First("IdCurrency"));
             const bool inCurrency = idCurrency >= 1 && idCurrency != currencies.IdMainCurrency;
             const int digits = inCurrency ? currencies.GetExactSum(idCurrency) : 2;
             auto rnd = [digits](double V) { return RoundToDigits(digits, V); };
@@ -525,9 +516,9 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
                 const double rowSumma = rnd(summa), rowPaid = rnd(given - link);
                 const double saldo = rnd(rowSumma - rowPaid);
                 const TDateTime datePlat = vdate(f("DateDoc"));
-                const int platStatus = vint(f("Status"));
-                table.Insert({{"IdDoc", Value(vint(f("Id")))},
-                              {"IsInvoice", Value(vint(f("IsInvoice")))},
+                const int platStatus = qx::db::intOf(f("Status"));
+                table.Insert({{"IdDoc", Value(qx::db::intOf(f("Id")))},
+                              {"IsInvoice", Value(qx::db::intOf(f("IsInvoice")))},
                               {"NDoc", Value(vstr(f("NDoc")))},
                               {"RecordColor", Value(vstr(f("RecordColor")))},
                               {"RecordFont", Value(vstr(f("RecordFont")))},
@@ -584,18 +575,18 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
                 std::string refused;
                 const std::string delNote = "Разноска предоплаты (в реестре документов)";
                 for (rows.first(); !rows.eof(); rows.next()) {
-                    if (fieldInt(rows, "IsReadOnly") >= 1 || fieldNum(rows, "WasSumma") == 0) continue;
-                    const int idPlat = fieldInt(rows, "IdDoc");
+                    if (qx::db::intOf(rows, "IsReadOnly") >= 1 || qx::db::floatOf(rows, "WasSumma") == 0) continue;
+                    const int idPlat = qx::db::intOf(rows, "IdDoc");
                     if (!DeleteLink(IdDoc, idPlat, delNote, false, refused)) throw std::runtime_error(kDeleteError);
                     payments.insert(idPlat);
                 }
                 wait.ShowMessage("Запись данных");
                 for (rows.first(); !rows.eof(); rows.next()) {
-                    const double part = fieldNum(rows, "SummaPlat");
-                    if (fieldInt(rows, "IsReadOnly") != 0 || part <= 0) continue;
+                    const double part = qx::db::floatOf(rows, "SummaPlat");
+                    if (qx::db::intOf(rows, "IsReadOnly") != 0 || part <= 0) continue;
                     TPlatLink link;
                     link.IdDoc = IdDoc;
-                    link.IdPlat = fieldInt(rows, "IdDoc");
+                    link.IdPlat = qx::db::intOf(rows, "IdDoc");
                     link.DateDoc = dateDoc;
                     link.DatePlat = qx::db::dateOf(rows, "DateDoc");
                     link.TypeKontragent = kind;
@@ -668,7 +659,7 @@ bool TShopPlatByDoc::StornoPayment(int IdPlatStorno) {
             // payments it reverses carry it on side K.
             const int side = (K == 1) == (summa < 0) ? 1 : 2;
             const std::string sd = std::to_string(side), k = std::to_string(K);
-            const int idType = vint(h.First("IdType" + sd)), idSpr = vint(h.First("IdSpr" + sd));
+            const int idType = qx::db::intOf(h.First("IdType" + sd)), idSpr = qx::db::intOf(h.First("IdSpr" + sd));
             if (TypeKontragentOf(idType) != K) continue;
             ++kinds;
             if (amount < 0.01) {
@@ -729,7 +720,7 @@ bool TShopPlatByDoc::StornoPayment(int IdPlatStorno) {
             for (const TSelectedRows* rs : {&before, &open}) {
                 for (size_t i = 0; i < rs->Rows.size(); ++i) {
                     auto f = [&](const std::string& Name) -> const Value& { return rs->Field(i, Name); };
-                    const int id = vint(f("IdPlat"));
+                    const int id = qx::db::intOf(f("IdPlat"));
                     const double e = vnum(f("SummaStorno"));
                     const double rowSumma = vnum(f("Summa"));
                     if (!(RoundToDigits(2, rowSumma - e) > 0 || e > 0)) continue;
@@ -738,8 +729,8 @@ bool TShopPlatByDoc::StornoPayment(int IdPlatStorno) {
                     const double reversed = vnum(f("SummaToStorno" + k));
                     const int nameSide = K == 1 ? 2 : 1;
                     table.Insert({{"IdDoc", Value(id)},
-                                  {"IdSpr1", Value(vint(f("IdSpr1")))},
-                                  {"IdSpr2", Value(vint(f("IdSpr2")))},
+                                  {"IdSpr1", Value(qx::db::intOf(f("IdSpr1")))},
+                                  {"IdSpr2", Value(qx::db::intOf(f("IdSpr2")))},
                                   {"NDoc", Value(vstr(f("NDoc")))},
                                   {"Prim", Value(vstr(f("Prim")).substr(0, 10))},
                                   {"DateDoc", dateParam(f("DateDoc"))},
@@ -792,15 +783,15 @@ bool TShopPlatByDoc::StornoPayment(int IdPlatStorno) {
                 if (!DeleteByPlat(IdPlatStorno, K, true, "Запись связи по Сторно платежам", true, refused))
                     throw std::runtime_error(refused);
                 for (rows.first(); !rows.eof(); rows.next()) {
-                    const int idPlat = fieldInt(rows, "IdDoc");
-                    const double part = RoundToDigits(2, fieldNum(rows, "SummaPlat"));
+                    const int idPlat = qx::db::intOf(rows, "IdDoc");
+                    const double part = RoundToDigits(2, qx::db::floatOf(rows, "SummaPlat"));
                     if (part > 0) {
                         // What the payment has not allocated nor lost to other
                         // storno payments goes first; the rest is taken back
                         // from its documents.
                         const double free =
-                            std::max(0.0, (fieldNum(rows, "Summa") - fieldNum(rows, "SummaToOpl" + k)) -
-                                              (fieldNum(rows, "SummaToStorno" + k) - fieldNum(rows, "SummaStornoWas")));
+                            std::max(0.0, (qx::db::floatOf(rows, "Summa") - qx::db::floatOf(rows, "SummaToOpl" + k)) -
+                                              (qx::db::floatOf(rows, "SummaToStorno" + k) - qx::db::floatOf(rows, "SummaStornoWas")));
                         const double back = free > 0 ? (part < free ? 0.0 : part - free) : part;
                         if (AddStornoLink(IdPlatStorno, idPlat, K, Currency::fromDouble(part)) < 0)
                             throw std::runtime_error(LastError);

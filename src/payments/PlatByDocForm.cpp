@@ -14,6 +14,7 @@
 #include "payments/PlatByDoc.h"
 #include "payments/PlatByDocSettings.h"
 #include "payments/PlatForming.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
@@ -47,22 +48,7 @@ constexpr const char* kPlatByDocSql =
     "      main.status > 0 and PlatByDoc.TypeKontragent in (1, 2)"
     "  ORDER BY Main.DateDoc, PlatByDoc.Id";
 
-double numOf(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? f->asFloat() : 0.0;
-}
-int intOfRow(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
-}
-std::string textOfRow(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? Trim(f->asString()) : std::string();
-}
-TDateTime dateOfRow(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? f->asDateTime() : TDateTime();
-}
+std::string textOfRow(const qx::db::DataSet& D, std::string_view Name) { return Trim(qx::db::textOf(D, Name)); }
 std::string fmt2(double V) { return qx::db::formatNumber("0.00", V); }
 
 bool autoGenOper(TShop& Shop) {
@@ -235,8 +221,8 @@ void TfrmPlatByDoc::navBtnRefresh() {
         if (qx::db::Param* p = queryPlatByDoc.ParamByName("IdDoc")) p->set(qx::db::Value(idDoc_));
         queryPlatByDoc.open();
         for (queryPlatByDoc.first(); !queryPlatByDoc.eof(); queryPlatByDoc.next()) {
-            PaidSumma += RoundMoney(numOf(queryPlatByDoc, "Summa"));
-            PaidSummaV += numOf(queryPlatByDoc, "SummaV");
+            PaidSumma += RoundMoney(qx::db::floatOf(queryPlatByDoc, "Summa"));
+            PaidSummaV += qx::db::floatOf(queryPlatByDoc, "SummaV");
         }
     } catch (...) {
         if (queryPlatByDoc.active()) queryPlatByDoc.first();
@@ -289,36 +275,36 @@ bool TfrmPlatByDoc::refusedByStorno(int IdPlat, int Kind) {
 }
 
 void TfrmPlatByDoc::navBtnDelete() {
-    if (!queryPlatByDoc.active() || queryPlatByDoc.isEmpty() || intOfRow(queryPlatByDoc, "IdDoc") <= 0) return;
+    if (!queryPlatByDoc.active() || queryPlatByDoc.isEmpty() || qx::db::intOf(queryPlatByDoc, "IdDoc") <= 0) return;
     TShopPlatByDoc& pay = shop_.Service<TShopPlatByDoc>();
-    const int idPlat = intOfRow(queryPlatByDoc, "IdPlat");
-    if (const int code = pay.CheckLinkRestrict(idPlat, intOfRow(queryPlatByDoc, "IdDoc")); code >= 1) {
+    const int idPlat = qx::db::intOf(queryPlatByDoc, "IdPlat");
+    if (const int code = pay.CheckLinkRestrict(idPlat, qx::db::intOf(queryPlatByDoc, "IdDoc")); code >= 1) {
         ShowError(pay.GetRestrictText(code) + " Удаление запрещено");
         return;
     }
-    if (intOfRow(queryPlatByDoc, "status") >= 2) {
+    if (qx::db::intOf(queryPlatByDoc, "status") >= 2) {
         ShowError("Документ в статусе <Закрыт> не подлежит удалению");
         return;
     }
     TShopDoc& docs = ShopDocOf(shop_);
-    const TDateTime date = dateOfRow(queryPlatByDoc, "DateDoc");
+    const TDateTime date = qx::db::dateOf(queryPlatByDoc, "DateDoc");
     if (!docs.CheckGlobalDateActual(0, date)) return;
-    if (!docs.CheckDateActual(intOfRow(queryPlatByDoc, "idtype1"), intOfRow(queryPlatByDoc, "idspr1"), date, true))
+    if (!docs.CheckDateActual(qx::db::intOf(queryPlatByDoc, "idtype1"), qx::db::intOf(queryPlatByDoc, "idspr1"), date, true))
         return;
-    if (intOfRow(queryPlatByDoc, "idspr2") > 0 &&
-        !docs.CheckDateActual(intOfRow(queryPlatByDoc, "idtype2"), intOfRow(queryPlatByDoc, "idspr2"), date, true))
+    if (qx::db::intOf(queryPlatByDoc, "idspr2") > 0 &&
+        !docs.CheckDateActual(qx::db::intOf(queryPlatByDoc, "idtype2"), qx::db::intOf(queryPlatByDoc, "idspr2"), date, true))
         return;
-    if (refusedByStorno(idPlat, intOfRow(queryPlatByDoc, "TypeKontragent"))) return;
+    if (refusedByStorno(idPlat, qx::db::intOf(queryPlatByDoc, "TypeKontragent"))) return;
     IsModified = true;
-    const Currency linked = RoundMoney(numOf(queryPlatByDoc, "Summa"));
-    const Currency whole = RoundMoney(numOf(queryPlatByDoc, "AllSummaPlat"));
+    const Currency linked = RoundMoney(qx::db::floatOf(queryPlatByDoc, "Summa"));
+    const Currency whole = RoundMoney(qx::db::floatOf(queryPlatByDoc, "AllSummaPlat"));
     if (linked != whole) {
         ShowInfo("Сумма платежа по текущему документу (" + FormatMoneyOrEmpty(linked) + ")" +
                  " не совпадает с суммой платежного документа " + "(" + FormatMoneyOrEmpty(whole) + "). " +
                  "Корректировку нужно производить через платежный документ.");
         return;
     }
-    if (!docs.HasDeleteRight(intOfRow(queryPlatByDoc, "idtype1"), intOfRow(queryPlatByDoc, "idtype2"))) {
+    if (!docs.HasDeleteRight(qx::db::intOf(queryPlatByDoc, "idtype1"), qx::db::intOf(queryPlatByDoc, "idtype2"))) {
         ShowInfo("У Вас нет прав на удаление документа");
         return;
     }
@@ -331,9 +317,9 @@ void TfrmPlatByDoc::navBtnDelete() {
 }
 
 void TfrmPlatByDoc::DeleteCurrentRecord() {
-    const int idPlat = intOfRow(queryPlatByDoc, "IdPlat");
+    const int idPlat = qx::db::intOf(queryPlatByDoc, "IdPlat");
     if (idPlat <= 0) return;
-    if (intOfRow(queryPlatByDoc, "IdMoves") >= 1) {
+    if (qx::db::intOf(queryPlatByDoc, "IdMoves") >= 1) {
         ShowInfo("В этом режиме нельзя удалять накладную");
         return;
     }
@@ -376,14 +362,14 @@ void TfrmPlatByDoc::DeleteCurrentRecord() {
 }
 
 void TfrmPlatByDoc::itemDelPlatByDocClick() {
-    if (!queryPlatByDoc.active() || queryPlatByDoc.isEmpty() || intOfRow(queryPlatByDoc, "IdDoc") <= 0) {
+    if (!queryPlatByDoc.active() || queryPlatByDoc.isEmpty() || qx::db::intOf(queryPlatByDoc, "IdDoc") <= 0) {
         RefreshPanel();
         return;
     }
     TShopPlatByDoc& pay = shop_.Service<TShopPlatByDoc>();
-    const int idPlat = intOfRow(queryPlatByDoc, "IdPlat");
-    const int kind = intOfRow(queryPlatByDoc, "TypeKontragent");
-    const bool toOrder = intOfRow(queryPlatByDoc, "IsInvoice") != 0;
+    const int idPlat = qx::db::intOf(queryPlatByDoc, "IdPlat");
+    const int kind = qx::db::intOf(queryPlatByDoc, "TypeKontragent");
+    const bool toOrder = qx::db::intOf(queryPlatByDoc, "IsInvoice") != 0;
     // Unlinking changes what the document is paid: the delete right on the
     // document's objects of accounting is asked.
     const TSelectedRows h = SelectRows(MainConnectionName, "SELECT IdType1, IdType2 FROM Main WHERE Id = :Id",
@@ -443,11 +429,11 @@ void TfrmPlatByDoc::navBtnPrint() {
 }
 
 void TfrmPlatByDoc::navBtnPreview() {
-    const int idPlat = queryPlatByDoc.active() && !queryPlatByDoc.isEmpty() ? intOfRow(queryPlatByDoc, "IdPlat") : 0;
+    const int idPlat = queryPlatByDoc.active() && !queryPlatByDoc.isEmpty() ? qx::db::intOf(queryPlatByDoc, "IdPlat") : 0;
     ReportVariables().Set("IdDoc", Variant(idPlat));
     ReportVariables().Set("InsertRecordList", Variant(idPlat > 0 ? std::to_string(idPlat) : std::string()));
     ReportVariables().Set("IdPlatByDoc", Variant(queryPlatByDoc.active() && !queryPlatByDoc.isEmpty()
-                                                     ? intOfRow(queryPlatByDoc, "Id")
+                                                     ? qx::db::intOf(queryPlatByDoc, "Id")
                                                      : 0));
     OnPreviewReportClick(nav, "3");
 }
@@ -456,23 +442,23 @@ void TfrmPlatByDoc::OnPreviewReportClick(Component*, const std::string& ReportId
     std::map<std::string, std::string> vars;
     if (queryPlatByDoc.active() && !queryPlatByDoc.isEmpty()) {
         const qx::db::DataSet& d = queryPlatByDoc;
-        const TDateTime date = dateOfRow(d, "DateDoc");
-        const Currency summa = RoundMoney(numOf(d, "Summa"));
-        vars = {{"IdType", std::to_string(intOfRow(d, "IdType1"))},
+        const TDateTime date = qx::db::dateOf(d, "DateDoc");
+        const Currency summa = RoundMoney(qx::db::floatOf(d, "Summa"));
+        vars = {{"IdType", std::to_string(qx::db::intOf(d, "IdType1"))},
                 {"ndoc", textOfRow(d, "NDoc")},
                 {"datedoc", date.isEmptyDate() ? std::string() : FormatDateTime("dd mmmm yyyy", date)},
-                {"IdType1", std::to_string(intOfRow(d, "IdType1"))},
+                {"IdType1", std::to_string(qx::db::intOf(d, "IdType1"))},
                 {"NameType1", textOfRow(d, "NameType1")},
                 {"NameSpr1", textOfRow(d, "NameSpr1")},
-                {"IdType2", std::to_string(intOfRow(d, "IdType2"))},
+                {"IdType2", std::to_string(qx::db::intOf(d, "IdType2"))},
                 {"NameType2", textOfRow(d, "NameType2")},
                 {"NameSpr2", textOfRow(d, "NameSpr2")},
                 {"prim", textOfRow(d, "Prim")},
-                {"status", std::to_string(intOfRow(d, "status"))},
+                {"status", std::to_string(qx::db::intOf(d, "status"))},
                 {"summa", fmt2(summa.toDouble())},
                 {"sum_word", MoneyInWords(summa)}};
-        vars["IdDoc"] = std::to_string(intOfRow(d, "IdPlat"));
-        vars["IdPlatByDoc"] = std::to_string(intOfRow(d, "Id"));
+        vars["IdDoc"] = std::to_string(qx::db::intOf(d, "IdPlat"));
+        vars["IdPlatByDoc"] = std::to_string(qx::db::intOf(d, "Id"));
     }
     for (const auto& [n, v] : vars) ReportVariables().Set(n, Variant(v));
     if (qx::report::ListReportPreview())

@@ -1,4 +1,5 @@
 #include "script/editor/qxPascalParser.h"
+#include "platform/os/TextCase.h"
 
 #include "core/script/Lexer.h"
 #include "trade/core/Shop.h"
@@ -28,13 +29,6 @@ bool wordStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
 }
 bool wordChar(unsigned char c) { return wordStart(c) || (c >= '0' && c <= '9'); }
-
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
-}
 
 // Splits the text into lines and the lines into tokens; comments that span
 // lines carry over.
@@ -95,7 +89,7 @@ std::vector<SourceLine> scanLines(std::string_view text, bool& crlf) {
             } else if (wordStart(c)) {
                 std::size_t e = i;
                 while (e < s.size() && wordChar(static_cast<unsigned char>(s[e]))) ++e;
-                l.tokens.push_back({LineToken::Word, upperAscii(std::string_view(s).substr(i, e - i))});
+                l.tokens.push_back({LineToken::Word, qx::os::upperLatin(std::string_view(s).substr(i, e - i))});
                 i = e;
             } else if ((c >= '0' && c <= '9') || c == '#' || c == '$') {
                 std::size_t e = i + 1;
