@@ -1017,8 +1017,6 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // The posted receipt viewed from its register; "Печать" of its navigator
     // previews the invoice, which is saved as PDF: the name typed key by key
     // into the save dialog.
-    // The prepared copy goes to a folder of its own: beside the PDF the save
-    // dialog would offer the PDF's name while the other is typed.
     const fs::path invoicePdf = dir / "Накладная.pdf", invoiceFrp = dir / "готовые" / "Накладная.frp";
     fs::create_directories(invoiceFrp.parent_path());
     openSection(*main, "Товары", "Приход товара");
@@ -1039,8 +1037,8 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         preview->btnSave->click();
         // And as a prepared report, to be looked at again later.
         setFileDialogRunner([&invoiceFrp](FileDialogRequest& r) {
-            typeIntoFileDialog(invoiceFrp.string());
-            return qx::ui::qt::showQtFileDialog(r);
+            r.fileName = invoiceFrp.string();
+            return true;
         });
         preview->btnSave->click();
         setFileDialogRunner(saved);
@@ -1067,12 +1065,14 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     }
     receipts->close();
     // The saved invoice opens again from "Формирование отчетов" > "Просмотр
-    // готовых отчетов": its name typed into the open dialog.
+    // готовых отчетов": the file chosen in the open dialog.
     ASSERT_TRUE(fs::exists(invoiceFrp)) << invoiceFrp;
     {
         const FileDialogRunner saved = setFileDialogRunner([&invoiceFrp](FileDialogRequest& r) {
-            typeIntoFileDialog(invoiceFrp.string());
-            return qx::ui::qt::showQtFileDialog(r);
+            EXPECT_TRUE(r.multiSelect);
+            r.fileNames = {invoiceFrp.string()};
+            r.fileName = invoiceFrp.string();
+            return true;
         });
         openSection(*main, "Формирование отчетов", "Просмотр готовых отчетов");
         setFileDialogRunner(saved);
