@@ -200,10 +200,14 @@ QtPresenter::~QtPresenter() {
     uninstallDialogs();
     uninstallPrinting();
     uninstallQtClipboard();
+    // The windows are found before any goes: deleting one deletes the
+    // widgets inside it, which the map still names.
+    std::vector<QPointer<QWidget>> windows;
     for (auto& [c, w] : widgets_)
-        if (!w->parentWidget()) delete w;
+        if (!w->parentWidget()) windows.emplace_back(w);
     widgets_.clear();
     controls_.clear();
+    for (const QPointer<QWidget>& w : windows) delete w.data();
 }
 
 QWidget* QtPresenter::widgetOf(const Control& c) const {
