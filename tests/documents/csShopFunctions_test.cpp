@@ -143,6 +143,13 @@ TEST_F(CsShopFunctionsTest, ShopRecalcNalogHandsATextThatIsNoNumberOverAsZero) {
 
 // A request nobody answers does nothing and gives an empty value.
 TEST_F(CsShopFunctionsTest, ARequestNobodyAnswersGivesAnEmptyValue) {
+    // The cost price module answers this one where it is linked: not here.
+    struct Unanswered {
+        qx::report::ReportFunctionHandler kept = qx::report::UnregisterReportFunction("SHOPCALCSUM0");
+        ~Unanswered() {
+            if (kept) qx::report::RegisterReportFunction("SHOPCALCSUM0", kept);
+        }
+    } unanswered;
     ASSERT_FALSE(qx::report::HasReportFunction("SHOPCALCSUM0"));
     qx::script::Script s;
     s.setText("begin ShopCalcSum0(D1, D2, '', False); end.");

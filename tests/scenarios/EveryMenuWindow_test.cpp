@@ -16,7 +16,6 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/Module.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/FileDialog.h"
 #include "platform/ui/Menus.h"
 #include "shell/MainForm.h"
 #include "shell/PageMenu.h"
@@ -190,12 +189,7 @@ void EveryMenuWindow::walk(bool pageMenu) {
     answerer.inside["TfrmCurrencyCursFiltr"] = qx::test::scenario::clickOn("BtnOk");
     answerer.special = nullptr;
     checker.check(*form.get());
-    // The open and save dialogs are the desktop's own windows, not ours:
-    // an item that asks for a file gets a cancelled dialog.
-    struct FileDialogsCancelled {
-        FileDialogRunner previous = setFileDialogRunner([](FileDialogRequest&) { return false; });
-        ~FileDialogsCancelled() { setFileDialogRunner(previous); }
-    } cancelled;
+    const FileDialogsCancelled cancelled;
 
     std::vector<std::string> failures;
     std::set<std::string> leaving;

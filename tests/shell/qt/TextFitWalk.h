@@ -11,6 +11,7 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/MainForm.h"
@@ -45,6 +46,15 @@ namespace qx::test::fits {
 
 using namespace qx::ui;
 
+// The open and save dialogs are the desktop's own windows, not ours: while
+// the menu is walked, an item that asks for a file gets a cancelled dialog.
+struct FileDialogsCancelled {
+    FileDialogRunner previous = setFileDialogRunner([](FileDialogRequest&) { return false; });
+    FileDialogsCancelled() = default;
+    FileDialogsCancelled(const FileDialogsCancelled&) = delete;
+    FileDialogsCancelled& operator=(const FileDialogsCancelled&) = delete;
+    ~FileDialogsCancelled() { setFileDialogRunner(previous); }
+};
 
 // The text as drawn: "&&" shows one ampersand, a single one marks the key.
 inline QString shownText(QString text) {

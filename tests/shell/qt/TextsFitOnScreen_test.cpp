@@ -86,6 +86,7 @@ TEST_F(TextsFitOnScreen, TheStartAndEveryWindowOfTheMainMenuFitTheirTexts) {
     EXPECT_GE(form->width(), std::min(1024, app().screen().width));
     checker.check(*form.get());
 
+    const FileDialogsCancelled cancelled;
     const std::vector<MenuItem*> items = menuBarLeaves(*form.get());
     auto checkOpened = [&] { checkAndCloseOpened(checker, form.get()); };
     std::vector<std::string> failures;
