@@ -15,6 +15,7 @@
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csDbNavigator.h"
+#include "platform/ui/CtrlGrid.h"
 #include "script/library/csEventAdapters.h"
 
 using qx::script::ClassInfo;
@@ -462,6 +463,16 @@ void RegisterGridClassMembers(Unit& u) {
     dataSourceProperty<TBDBGrid>(
         u, grid, "TcsDbGrid", [](TBDBGrid& g, qx::db::DataSource* s) { g.setDataSource(s); },
         [](TBDBGrid& g) { return g.dataSource(); });
+    // The control grid: scripts reach its row panel to put controls on it.
+    if (ClassInfo* ctrlGrid = u.findClass("TcsDbCtrlGrid")) {
+        constructor<qx::ui::DBCtrlGrid>(u, ctrlGrid);
+        dataSourceProperty<qx::ui::DBCtrlGrid>(
+            u, ctrlGrid, "TcsDbCtrlGrid", [](qx::ui::DBCtrlGrid& g, qx::db::DataSource* s) { g.setDataSource(s); },
+            [](qx::ui::DBCtrlGrid& g) { return g.dataSource(); });
+        u.addProperty(ctrlGrid, "RowPanel", "TPanel", [](const Variant& self, const ClassInfo*, const std::string&) {
+            return qx::script::componentRef(control<qx::ui::DBCtrlGrid>(self, "TcsDbCtrlGrid").rowPanel());
+        });
+    }
     dataSourceProperty<TcsDbNavigator>(
         u, navigator, "TcsDbNavigator", [](TcsDbNavigator& n, qx::db::DataSource* s) { n.SetDataSource(s); },
         [](TcsDbNavigator& n) { return n.DataSource(); });

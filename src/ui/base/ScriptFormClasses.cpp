@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/CtrlGrid.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
@@ -293,6 +294,7 @@ void registerComponents(Reg& r) {
         {"TMainMenu", "TMenu", make<qx::ui::MainMenu>()},
         {"TPopupMenu", "TMenu", make<qx::ui::PopupMenu>()},
         {"TMenuItem", "TComponent", make<qx::ui::MenuItem>()},
+        {"TDBCtrlGrid", "TWinControl", make<qx::ui::DBCtrlGrid>()},
     };
     r.cls("TMenu", "TComponent");
     for (const Simple& sc : simple) {
@@ -316,7 +318,6 @@ void registerComponents(Reg& r) {
     r.cls("TDBComboBox", "TComboBox");
     r.cls("TDBText", "TLabel");
     r.cls("TDBNavigator", "TCustomControl");
-    r.cls("TDBCtrlGrid", "TWinControl");
     r.cls("TApplication", "TComponent");
 
     // Lines and items of controls are string lists bound to the control.

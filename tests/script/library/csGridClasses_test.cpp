@@ -10,6 +10,8 @@
 #include "platform/db/Firebird.h"
 #include "ui/base/ScriptComponents.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CtrlGrid.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
 #include "script/library/csFunctions.h"
 #include "ui/grids/BDBGrid.h"
@@ -97,6 +99,45 @@ TEST_F(ScriptGridTest, AScriptMakesAGridAndANavigatorThatShowTheQuery) {
     // The navigator moves the record the grid shows.
     nav->Button(dbnLast)->click();
     EXPECT_EQ(q.fieldByName("CODE").asString(), "A");
+}
+
+TEST_F(ScriptGridTest, AControlGridsRowPanelTakesAnEditThatShowsTheRecordUnderIt) {
+    run("var Src: TDataSource; G: TDBCtrlGrid; L: TLabel;\n"
+        "begin\n"
+        "  Src := TDataSource.Create(Form1);\n"
+        "  Src.DataSet := Q;\n"
+        "  G := TDBCtrlGrid.Create(Form1);\n"
+        "  G.Name := 'cgrScript';\n"
+        "  G.Parent := Form1;\n"
+        "  TcsDbCtrlGrid(G).DataSource := Src;\n"
+        "  L := TLabel.Create(Form1);\n"
+        "  L.Name := 'lblCode';\n"
+        "  L.Parent := TcsDbCtrlGrid(G).RowPanel;\n"
+        "end.");
+    auto* grid = form->find<DBCtrlGrid>("cgrScript");
+    auto* label = form->find<Label>("lblCode");
+    ASSERT_TRUE(grid && label);
+    EXPECT_EQ(label->parent(), grid->rowPanel());
+    auto* edit = form->make<DBEdit>("edtCode");
+    edit->setParent(grid->rowPanel());
+    edit->setDataSource(grid->dataSource());
+    edit->setDataField("CODE");
+    EXPECT_EQ(grid->dataSource()->dataSet(), &q);
+    EXPECT_EQ(edit->text(), "B");
+    EXPECT_EQ(grid->rowPanel()->top(), grid->clientRect().top);
+
+    // Down in the grid moves the record; the panel and its edit follow.
+    form->setActiveControl(grid);
+    form->pressKey(vk::Down, shift::None, 0);
+    EXPECT_EQ(q.fieldByName("CODE").asString(), "A");
+    EXPECT_EQ(edit->text(), "A");
+    EXPECT_EQ(grid->activeRow(), 1);
+    EXPECT_EQ(grid->rowPanel()->top(), grid->clientRect().top + grid->panelHeight());
+
+    // A click on the first row goes back to its record.
+    grid->mouseDown(MouseButton::Left, shift::None, 5, grid->clientRect().top + 2);
+    EXPECT_EQ(q.fieldByName("CODE").asString(), "B");
+    EXPECT_EQ(grid->activeRow(), 0);
 }
 
 TEST_F(ScriptGridTest, AWrongValueForADataSourceIsAScriptError) {
