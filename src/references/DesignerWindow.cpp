@@ -602,7 +602,10 @@ void TfrmDefineSpr::buildCard() {
                     for (int i : {1, 2, 4, 5}) combo->SetItemDisabled(i, true);
                 c.Combo = combo;
             } else if (s.Type == 'm') {
-                c.Memo = box->add<Memo>("mem" + name);
+                // The memo rows are formulas (the goods name formula): the code memo shows them.
+                c.Memo = MakeCodeMemo(*box);
+                c.Memo->setName("mem" + name);
+                c.Memo->setAlign(Align::None);
                 c.Memo->setBounds(inputLeft, y, 400, 60);
                 y += 40;
             } else {

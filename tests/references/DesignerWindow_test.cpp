@@ -6,6 +6,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HelpContext.h"
 #include "ui/base/csCalcFormula.h"
+#include "ui/base/MsgEditFormula.h"
+#include "platform/ui/SyntaxMemo.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
 #include "userfields/csDesigner.h"
@@ -158,6 +160,29 @@ TEST_F(DesignerWindowTest, EveryKindOfTheDesignerIsReachableFromItsMenuOpener) {
 }
 
 
+
+TEST_F(DesignerWindowTest, TheCategorysNameFormulaIsTypedIntoTheCodeMemo) {
+    // The code memo the script editor module makes at start.
+    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
+        auto* memo = Parent.add<TfrSyntaxMemo>();
+        memo->setAlign(Align::Client);
+        return memo;
+    });
+    struct Restore {
+        CodeMemoMaker maker;
+        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
+    } restore{kept};
+    auto* categories = app().createForm<TfrmDefineSpr>("frmDefineSpr_Label");
+    categories->Shop = shop.get();
+    categories->SetKind("label");
+    TfrmDefineSpr::CardControl* formula = categories->Card("FullNameFormula");
+    ASSERT_NE(formula, nullptr);
+    auto* code = dynamic_cast<TfrSyntaxMemo*>(formula->Memo);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->name(), "memFullNameFormula");
+    EXPECT_EQ(code->align(), Align::None);
+    EXPECT_EQ(code->width(), 400);
+}
 
 TEST_F(DesignerWindowTest, TheDesignerButtonOpensTheCardOfTheDefinitionInTheDesigner) {
     ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));

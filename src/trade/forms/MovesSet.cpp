@@ -1,5 +1,6 @@
 #include "trade/forms/MovesSet.h"
 #include "trade/forms/RightsGroupQuestion.h"
+#include "ui/base/MsgEditFormula.h"
 #include "ui/base/Prompts.h"
 
 #include "core/data/AppHooks.h"
@@ -506,7 +507,10 @@ void TfrmMovesSet::buildPages() {
         case K::MultiLine: {
             const int y = place(o.Page, 80);
             caption(page, name, o.Caption, y);
-            auto* m = page.add<Memo>("mem" + name);
+            // The several-line options are receipt formulas: the code memo shows them.
+            Memo* m = MakeCodeMemo(page);
+            m->setName("mem" + name);
+            m->setAlign(Align::None);
             m->setBounds(320, y, 300, 76);
             ctl = m;
             break;

@@ -8,6 +8,8 @@
 #include "shell/SectionDispatcher.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/base/MsgEditFormula.h"
+#include "platform/ui/SyntaxMemo.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -106,8 +108,27 @@ TEST_F(MovesSetTest, EditingAKindWithDocumentsKeepsItsSignAndObject) {
 // Each option of the pages goes from its control into SettingValues and
 // comes back into the control from the stored row.
 TEST_F(MovesSetTest, EveryOptionControlRoundTripsThroughTheStoredRow) {
+    // The code memo the script editor module makes at start shows the receipt formulas.
+    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
+        auto* memo = Parent.add<TfrSyntaxMemo>();
+        memo->setAlign(Align::Client);
+        return memo;
+    });
+    struct Restore {
+        CodeMemoMaker maker;
+        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
+    } restore{kept};
+    app().reset();
+    set = app().createForm<TfrmMovesSet>("frmMovesSet");
+    set->Shop = shop.get();
+    set->SetEnabledControl(false);
+    set->InitQuery();
     user.Rights.SetValue("3", "," + std::to_string(AdministratorRightCode) + ",");
     go(1);
+    auto* rates = dynamic_cast<TfrSyntaxMemo*>(set->OptionControl("KKM_RATESFORMULA"));
+    ASSERT_NE(rates, nullptr);
+    EXPECT_EQ(rates->align(), Align::None);
+    EXPECT_GT(rates->width(), 0);
     set->navBtnEdit();
     std::map<std::string, std::string> written;
     // The pickers and the price list have a test of their own.
