@@ -337,7 +337,10 @@ Font TfrSyntaxMemo::AttrFont(char Code) const {
 
 int TfrSyntaxMemo::WindowLines() const { return std::max(1, (height() - FooterHeight()) / CellMetrics().Height); }
 
-int TfrSyntaxMemo::WindowColumns() const { return std::max(1, (width() - GutterWidth()) / CellMetrics().Width); }
+int TfrSyntaxMemo::WindowColumns() const {
+    const int bar = LineCount() > WindowLines() ? scrollBarWidth_ : 0;
+    return std::max(1, (width() - GutterWidth() - bar) / CellMetrics().Width);
+}
 
 TextPos TfrSyntaxMemo::PositionAt(int X, int Y) const {
     return MemoPositionAt({X, Y}, left_, top_, CellMetrics(), GutterWidth());

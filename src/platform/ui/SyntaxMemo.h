@@ -142,9 +142,13 @@ public:
     // Scroll offsets: lines and columns scrolled out at the top and the left.
     int TopLine() const { return top_; }
     int LeftColumn() const { return left_; }
-    // Whole lines and columns that fit (at least 1).
+    // Whole lines and columns that fit (at least 1); the columns leave out
+    // the vertical scroll bar while the text is longer than the window.
     int WindowLines() const;
     int WindowColumns() const;
+    // The width of the vertical scroll bar (the screen's style measures it).
+    int ScrollBarWidth() const { return scrollBarWidth_; }
+    void SetScrollBarWidth(int Width) { scrollBarWidth_ = std::max(0, Width); }
     // The scroll bar moved: the first line shown (at most the number of lines).
     void SetTopLine(int Offset);
     // The wheel: one line a notch (120), up for a positive delta.
@@ -255,6 +259,7 @@ private:
     TSyntaxType syntaxType_ = stPascal;
     TextPos caret_, prevCaret_, selAnchor_, selEnd_;
     int top_ = 0, left_ = 0;
+    int scrollBarWidth_ = 16;
     bool showGutter_ = true, showFooter_ = false;
     // Undoing puts text back in place of [from, to) and the caret where it was.
     struct Snapshot {

@@ -454,6 +454,23 @@ TEST_F(SyntaxMemoKeys, TheWheelMovesOneLineANotch) {
     EXPECT_EQ(memo->CaretPos().Line, 100 - window + 1);
 }
 
+TEST_F(SyntaxMemoKeys, TheLastColumnIsNotUnderTheScrollBar) {
+    memo->SetScrollBarWidth(20);
+    const MemoCellMetrics cell = memo->CellMetrics();
+    const int all = (memo->width() - memo->GutterWidth()) / cell.Width;
+    memo->SetLines({"short"});
+    EXPECT_EQ(memo->WindowColumns(), all) << "no bar for a text that fits";
+    std::vector<std::string> lines(100, "x");
+    lines[0] = std::string(300, 'a');
+    memo->SetLines(lines);
+    const int cols = memo->WindowColumns();
+    EXPECT_EQ(cols, (memo->width() - memo->GutterWidth() - 20) / cell.Width);
+    // End on the long line brings its last character into the columns left of the bar.
+    memo->SetCaretPos(301, 1);
+    EXPECT_EQ(memo->LeftColumn(), 301 - cols);
+    EXPECT_LE(memo->GutterWidth() + (301 - memo->LeftColumn()) * cell.Width, memo->width() - 20);
+}
+
 TEST_F(SyntaxMemoKeys, ATreeNodeDroppedOnTheTextIsInsertedWhereItFalls) {
     memo->setBounds(0, 0, 400, 200);
     memo->setText("x := ;\ny := 1;");

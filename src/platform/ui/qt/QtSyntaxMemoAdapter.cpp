@@ -71,6 +71,8 @@ public:
         bar_->setValue(m->TopLine());
         syncingBar_ = false;
         const int w = bar_->sizeHint().width();
+        // The model leaves the bar's width out of the text's columns.
+        if (m->ScrollBarWidth() != w) m->SetScrollBarWidth(w);
         bar_->setGeometry(width() - w, 0, w, std::max(0, height() - m->FooterHeight()));
         bar_->setVisible(lines > window);
         update();
