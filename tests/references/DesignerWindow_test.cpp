@@ -6,11 +6,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HelpContext.h"
 #include "ui/base/csCalcFormula.h"
-#include "ui/base/MsgEditFormula.h"
-#include "platform/ui/SyntaxMemo.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
 #include "userfields/csDesigner.h"
+#include "support/CodeMemoInstalled.h"
 
 #include <map>
 
@@ -163,15 +162,7 @@ TEST_F(DesignerWindowTest, EveryKindOfTheDesignerIsReachableFromItsMenuOpener) {
 
 TEST_F(DesignerWindowTest, TheCategorysNameFormulaIsTypedIntoTheCodeMemo) {
     // The code memo the script editor module makes at start.
-    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
-        auto* memo = Parent.add<TfrSyntaxMemo>();
-        memo->setAlign(Align::Client);
-        return memo;
-    });
-    struct Restore {
-        CodeMemoMaker maker;
-        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
-    } restore{kept};
+    const qx::test::CodeMemoInstalled codeMemo;
     auto* categories = app().createForm<TfrmDefineSpr>("frmDefineSpr_Label");
     categories->Shop = shop.get();
     categories->SetKind("label");

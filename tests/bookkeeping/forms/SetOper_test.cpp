@@ -30,6 +30,7 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
+#include "support/CodeMemoInstalled.h"
 
 #include <gtest/gtest.h>
 
@@ -307,15 +308,7 @@ TEST_F(SetOperTest, ARowWhoseFormulasUseTwoSourcesIsRefused) {
 
 TEST_F(SetOperTest, AScriptRowIsStoredWrappedAndOneThatDoesNotCompileStaysInTheCard) {
     // The code memo the script editor module makes at start.
-    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
-        auto* memo = Parent.add<TfrSyntaxMemo>();
-        memo->setAlign(Align::Client);
-        return memo;
-    });
-    struct Restore {
-        CodeMemoMaker maker;
-        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
-    } restore{kept};
+    const qx::test::CodeMemoInstalled codeMemo;
     TfrmSetOper& w = openFromMenu();
     goToRows(w);
     ASSERT_TRUE(w.itemAddScript->visible());

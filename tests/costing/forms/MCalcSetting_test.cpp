@@ -20,6 +20,7 @@
 #include "ui/base/MsgEditFormula.h"
 #include "ui/base/csCalcFormula.h"
 #include "ui/grids/csDbNavigator.h"
+#include "support/CodeMemoInstalled.h"
 
 #include <gtest/gtest.h>
 
@@ -70,15 +71,7 @@ TEST_F(MCalcSettingTest, TheMenuItemIsTheCostingModulesUnderSettings) {
 
 TEST_F(MCalcSettingTest, AModelTypedInIsStoredWithItsScriptWrappedOrNull) {
     // The code memo the script editor module makes at start.
-    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
-        auto* memo = Parent.add<TfrSyntaxMemo>();
-        memo->setAlign(Align::Client);
-        return memo;
-    });
-    struct Restore {
-        CodeMemoMaker maker;
-        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
-    } restore{kept};
+    const qx::test::CodeMemoInstalled codeMemo;
     struct Case {
         std::string Script;
         std::string Stored;
@@ -146,15 +139,8 @@ TEST_F(MCalcSettingTest, AScriptThatDoesNotCompileIsNotStored) {
 }
 
 TEST_F(MCalcSettingTest, AScriptErrorTakesTheCaretAndShowsInTheCodeMemosMessageBar) {
-    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
-        auto* memo = Parent.add<TfrSyntaxMemo>();
-        memo->setAlign(Align::Client);
-        return memo;
-    });
-    struct Restore {
-        CodeMemoMaker maker;
-        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
-    } restore{kept};
+    // The code memo the script editor module makes at start.
+    const qx::test::CodeMemoInstalled codeMemo;
     model(1, "Цена");
     TfrmMCSetting& w = openFromMenu();
     w.DBNavigator->Button(dbnEdit)->click();

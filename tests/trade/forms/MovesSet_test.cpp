@@ -8,8 +8,6 @@
 #include "shell/SectionDispatcher.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
-#include "ui/base/MsgEditFormula.h"
-#include "platform/ui/SyntaxMemo.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -18,6 +16,7 @@
 #include "references/AnyTablePick.h"
 #include "references/SystemAnyTables.h"
 #include "trade/core/TradeCoreHooks.h"
+#include "support/CodeMemoInstalled.h"
 
 using namespace qx::ui;
 
@@ -108,16 +107,8 @@ TEST_F(MovesSetTest, EditingAKindWithDocumentsKeepsItsSignAndObject) {
 // Each option of the pages goes from its control into SettingValues and
 // comes back into the control from the stored row.
 TEST_F(MovesSetTest, EveryOptionControlRoundTripsThroughTheStoredRow) {
-    // The code memo the script editor module makes at start shows the receipt formulas.
-    const CodeMemoMaker kept = SetCodeMemoMaker([](Control& Parent) -> Memo* {
-        auto* memo = Parent.add<TfrSyntaxMemo>();
-        memo->setAlign(Align::Client);
-        return memo;
-    });
-    struct Restore {
-        CodeMemoMaker maker;
-        ~Restore() { SetCodeMemoMaker(std::move(maker)); }
-    } restore{kept};
+    // The code memo the script editor module makes at start.
+    const qx::test::CodeMemoInstalled codeMemo;
     app().reset();
     set = app().createForm<TfrmMovesSet>("frmMovesSet");
     set->Shop = shop.get();
