@@ -1351,6 +1351,10 @@ Variant TfrReport::Calc(const std::string& expression) {
     return state_->evaluate(expression);
 }
 
+std::string frFormatValue(const Variant& value, std::string_view format) {
+    return PrepareState::formatValue(value, format);
+}
+
 void TfrReport::RunObjectScript(TfrView& view) {
     if (!Running() || !DialogScriptRunner || view.Script.empty()) return;
     TfrView* before = CurView;
