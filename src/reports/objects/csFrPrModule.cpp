@@ -11,6 +11,7 @@
 #include "core/report/Report.h"
 #include "core/report/ReportDesign.h"
 #include "core/report/ReportScript.h"
+#include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "core/script/ScriptObjects.h"
 #include "platform/os/Paths.h"

@@ -6,6 +6,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DisplayControls.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,6 +1,7 @@
 #include "reports/objects/csFr_Document.h"
 
 #include "core/data/Module.h"
+#include "core/data/csBDEQuery.h"
 #include "core/report/Report.h"
 #include "core/report/ReportDialog.h"
 #include "core/script/Registry.h"
