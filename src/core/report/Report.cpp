@@ -1,4 +1,5 @@
 #include "core/report/Report.h"
+#include "core/report/ReportValueFormat.h"
 #include "core/report/CallingReport.h"
 #include "core/report/ReportDialog.h"
 #include "core/report/ReportQueryDataSet.h"

@@ -55,9 +55,6 @@ public:
 // Libraries are asked in the order they were registered.
 void frRegisterFunctionLibrary(TfrFunctionLibrary* library);
 void frUnRegisterFunctionLibrary(TfrFunctionLibrary* library);
-// A value as a memo shows it with the display format written after " #" in
-// its brackets ("N0.00", "Ddd.mm.yyyy", "BДа;Нет"); no format: the plain text.
-std::string frFormatValue(const Variant& value, std::string_view format);
 // Whether a registered library answers the name.
 bool frFunctionKnown(std::string_view name);
 // The program's handler, asked last; false when it does not know the name.

@@ -178,6 +178,9 @@ void TfrmCellProperty::ShowValues() {
     markButtons();
     chkWrapText->setChecked(XlFont.WrapText);
     chkVertical->setChecked(XlFont.Orientation == 90);
+    // Enter confirms the dialog: the focus starts on a check box, not on a
+    // button that Enter would press.
+    setActiveControl(chkWrapText);
 }
 
 void TfrmCellProperty::CloseOpenParts() {

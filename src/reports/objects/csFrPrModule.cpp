@@ -1,5 +1,6 @@
 #include "reports/objects/csFrPrModule.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -9,6 +10,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/report/Report.h"
+#include "core/report/ReportValueFormat.h"
 #include "core/report/ReportDesign.h"
 #include "core/report/ReportScript.h"
 #include "core/script/Ops.h"
@@ -106,6 +108,30 @@ size_t prFormatMark(const std::string& s) {
         else if (c == ' ' && s[i + 1] == '#') found = i;
     }
     return found;
+}
+
+// Statements of the module's code see the module's own properties and
+// methods by their bare names (Result1, FileName, Execute) before the
+// report's objects: they run inside "with <module> do". Code that is a whole
+// program (begin ... end, declarations first) is run as it stands.
+std::vector<std::string> prOwnNamesFirst(const std::string& name, const std::vector<std::string>& lines) {
+    std::string first;
+    for (const std::string& l : lines) {
+        const size_t b = l.find_first_not_of(" \t\r");
+        if (b == std::string::npos) continue;
+        size_t e = b;
+        while (e < l.size() && std::isalpha(static_cast<unsigned char>(l[e]))) ++e;
+        first = qx::os::upperLatin(l.substr(b, e - b));
+        break;
+    }
+    if (name.empty() || first == "BEGIN" || first == "VAR" || first == "PROCEDURE" || first == "FUNCTION")
+        return lines;
+    std::vector<std::string> wrapped;
+    wrapped.reserve(lines.size() + 2);
+    wrapped.push_back("with " + name + " do begin");
+    wrapped.insert(wrapped.end(), lines.begin(), lines.end());
+    wrapped.emplace_back("end;");
+    return wrapped;
 }
 
 } // namespace
@@ -260,7 +286,7 @@ void TcsFrPrModule::Execute() {
     } back{*report, before};
     if (!Script.empty()) {
         qx::report::ReportScriptHost host(*report);
-        host.Run(*this);
+        host.RunLines(this, Name, prOwnNamesFirst(Name, Script));
     }
     Result1.clear();
     for (const std::string& line : Memo) {

@@ -45,8 +45,8 @@ TEST_F(CellPropertyTest, OkWithVerticalTickedGivesNinetyAndCancelChangesNothing)
     font.Orientation = 0;
     ASSERT_TRUE(run(border, font, [](TfrmCellProperty& f) {
         EXPECT_FALSE(f.chkVertical->checked());
-        f.chkVertical->click();
-        f.chkWrapText->click();
+        f.chkVertical->mouseClick();
+        f.chkWrapText->mouseClick();
     }, mr::Ok));
     EXPECT_EQ(font.Orientation, 90);
     EXPECT_TRUE(font.WrapText);
@@ -54,7 +54,7 @@ TEST_F(CellPropertyTest, OkWithVerticalTickedGivesNinetyAndCancelChangesNothing)
     // Not ticked gives 0, whatever the orientation was.
     ASSERT_TRUE(run(border, font, [](TfrmCellProperty& f) {
         EXPECT_TRUE(f.chkVertical->checked());
-        f.chkVertical->click();
+        f.chkVertical->mouseClick();
     }, mr::Ok));
     EXPECT_EQ(font.Orientation, 0);
 
@@ -62,7 +62,7 @@ TEST_F(CellPropertyTest, OkWithVerticalTickedGivesNinetyAndCancelChangesNothing)
     const TCellBorder keptBorder = border;
     const TxlFont keptFont = font;
     EXPECT_FALSE(run(border, font, [](TfrmCellProperty& f) {
-        f.chkVertical->click();
+        f.chkVertical->mouseClick();
         f.btnLineStyle->click();
         f.StyleButtons[7]->click();
     }, mr::Cancel));

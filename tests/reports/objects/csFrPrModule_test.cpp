@@ -99,12 +99,15 @@ TEST_F(PrModuleTest, BracketedExpressionsOfALineBecomeTheirValues) {
 TEST_F(PrModuleTest, ExecuteRunsTheCodeThenExpandsTheTemplateIntoResult1) {
     TcsFrPrModule& m = module();
     auto* memo = report.Page(0).Add<rp::TfrMemoView>("Memo1");
-    m.Script = {"Memo1.Memo := 'из кода';"};
+    // Bare names are the module's own.
+    m.Script = {"Memo1.Memo := 'из кода';", "Result2 := FileName;"};
+    m.FileName = "свое";
     m.Memo = {"Итого: [Summa]", "", "[Memo1.Text]", "[FR.Пусто]", "Конец"};
     m.Result1 = {"старое"};
     m.Execute();
     EXPECT_EQ(memo->MemoText(), "из кода");
     EXPECT_EQ(m.Result1, (std::vector<std::string>{"Итого: 15", "", "из кода", "", "Конец"}));
+    EXPECT_EQ(m.Result2, (std::vector<std::string>{"свое"}));
     EXPECT_EQ(report.CurView, nullptr);
 }
 
@@ -176,7 +179,7 @@ TEST_F(PrModuleTest, PrepareScriptShowsTheErrorsOfCodeThatDoesNotTranslate) {
     ASSERT_EQ(memoCaptions.size(), 1u);
     EXPECT_EQ(memoCaptions[0], "Обнаружены ошибки при обработке скрипта");
     ASSERT_EQ(memoLines.size(), 1u);
-    m.Script = {"Summa := 1;"};
+    m.Script = {"PrModule1.FileName := 'a.pas';"};
     memoCaptions.clear();
     EXPECT_TRUE(m.PrepareScript());
     EXPECT_TRUE(memoCaptions.empty());

@@ -27,7 +27,8 @@ protected:
         TradeCoreFixture::SetUpTestSuite();
         const char* setup[] = {
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
-            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 1)",
+            "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_Spr) VALUES (1, 'SKL1', 'Склад 1', 1, 1, 1)",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr) VALUES (3, 'POST', 'Поставщики', 0, 2)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 2, '30', 'Поставщик')",
