@@ -1,6 +1,5 @@
 #include "reports/objects/csCellProperty.h"
 
-#include "analysis/CellFormat.h"
 #include "platform/image/Picture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
