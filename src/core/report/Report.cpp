@@ -1,4 +1,5 @@
 #include "core/report/Report.h"
+#include "core/report/ReportValueFormat.h"
 #include "core/report/CallingReport.h"
 #include "core/report/ReportDialog.h"
 #include "core/report/ReportQueryDataSet.h"
@@ -1349,6 +1350,10 @@ Variant TfrReport::Calc(const std::string& expression) {
         ~Drop() { s.reset(); }
     } drop{state_};
     return state_->evaluate(expression);
+}
+
+std::string frFormatValue(const Variant& value, std::string_view format) {
+    return PrepareState::formatValue(value, format);
 }
 
 void TfrReport::RunObjectScript(TfrView& view) {

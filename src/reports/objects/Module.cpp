@@ -12,6 +12,8 @@
 #include "reports/objects/ReportObjectsScript.h"
 #include "reports/objects/SetOrderForm.h"
 #include "reports/objects/StdControlScript.h"
+#include "reports/objects/csFrPrModule.h"
+#include "reports/objects/csFr_Document.h"
 #include "reports/objects/frBDEDatasetScript.h"
 #include "ui/base/csDialogForm.h"
 
@@ -41,6 +43,8 @@ void QuaxelRegisterModule_reports_objects() {
     };
     m.ScriptClasses = {{.Name = "TfrStdControl", .Install = RegisterStdControlScriptClass},
                        {.Name = "TcsReportObjects", .Install = RegisterReportObjectsScriptClasses},
+                       {.Name = "TcsFr_Document", .Install = RegisterFrDocumentScriptClass},
+                       {.Name = "TcsFrPrModule", .Install = RegisterFrPrModuleScriptClass},
                        {.Name = "TfrBDEDataset", .Install = RegisterDataObjectsScriptClasses}};
     RegisterModule(std::move(m));
 }

@@ -7,6 +7,8 @@
 #include "core/report/ReportObjects.h"
 #include "reports/objects/FillRectView.h"
 #include "reports/objects/ReportControls.h"
+#include "reports/objects/csFrPrModule.h"
+#include "reports/objects/csFr_Document.h"
 #include "reports/objects/csfrStringList.h"
 #include "reports/objects/frCsMimeMemo.h"
 #include "reports/objects/frBDEDataset.h"
@@ -55,6 +57,8 @@ const std::vector<Kind>& kinds() {
         control<rc::TfrDBLookupControl>("TfrDBLookupControl", "FR_DBLOOKUPCONTROL", "55473"),
         control<rc::TcsfrStringList>("TcsfrStringList", "FR_STRINGLIST", "StringList"),
         control<rc::TcsFrStringList2>("TcsFrStringList2", "FR_STRINGLIST", "Вставить StringList"),
+        control<rc::TcsFr_Document>("TcsFr_Document", "FR_DOCUMENT", "Вставить компонент TcsFr_Document"),
+        control<rc::TcsFrPrModule>("TcsFrPrModule", "FR_CSPRMODULE", "Вставить Модуль процедур"),
         object<rc::TfrcsPictureView>("TfrcsPictureView", "CSFR_PICTUREVIEW", "Рисунок (автоформат)"),
         object<rc::TfrCsMimeMemo>("TfrCsMimeMemo", "CSFR_MIMEMEMO", "MIME кодировка"),
         object<rc::TfrFillRectView>("TfrFillRectView", "FR_FILLRECTVIEW", "Insert filled rectangle"),
