@@ -300,8 +300,10 @@ void TPaymentReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
         askDelete = operOf(intOf(h.First("IdType1"))).AskDeletePlatOutDoc ||
                     operOf(intOf(h.First("IdType2"))).AskDeletePlatOutDoc;
     }
-    if (payments().AllocatePayment(id, forOrders, askDelete, AutoPlatByDoc) && R.grd &&
-        (R.grd->ColumnByField("SummaToOpl1") || R.grd->ColumnByField("SummaToOpl2")))
+    // The object's option offers to delete a payment no document is found for.
+    const bool changed = payments().AllocatePayment(id, forOrders, AutoPlatByDoc, askDelete);
+    if (ReadDocHeaderRow(id).Empty()) R.navBtnRefresh();
+    else if (changed && R.grd && (R.grd->ColumnByField("SummaToOpl1") || R.grd->ColumnByField("SummaToOpl2")))
         R.UpdateCurrentRecord(id, false, false);
     GlobalWaitMessage().HideMessage();
 }
@@ -399,7 +401,7 @@ void TPaymentReestrCommands::autoAllocate(bool WithDelete) {
                         p.CheckSummaToOpl(id, sum, side, true);
                         h = ReadDocHeaderRow(id);
                     }
-                    if (!p.AutoAllocateDoc(id, side, error)) {
+                    if (!p.AutoAllocatePayment(id, side, error)) {
                         PayErrors.push_back(prefix + "Ошибка при запуске процедуры разноски платежа: " + error);
                         ok = false;
                     }
