@@ -431,7 +431,7 @@ TEST_F(DocByPlatTest, AKindThreePaymentListsEachOpenDocumentOnceAndLinksTheListe
         EXPECT_DOUBLE_EQ(w.SummaAllocated, 100);
         w.BtnOk1->click();
     });
-    ASSERT_TRUE(pay().AllocatePayment(400, false, false, true));
+    ASSERT_TRUE(pay().AllocatePayment(400, false, true));
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 405"), 30);
     exec("DELETE FROM PlatByDoc WHERE IdDoc = 405");
     exec("UPDATE Main SET SummaOpl = 0 WHERE Id = 405");

@@ -295,10 +295,11 @@ TEST_F(PaymentReestrCommandsTest, ACurrencyPaymentAlsoPaysTheCurrencyPartOfDocum
 // asks for it, and "Нет" keeps it.
 TEST_F(PaymentReestrCommandsTest, AnObjectThatAsksOffersToDeleteAPaymentWithoutDocuments) {
     addPayment(94, 70);
-    exec("UPDATE Main SET IdMoves = 0 WHERE Id = 94");
     TfrmReestr* w = open(8);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(94)));
+    // Only a payment without a kind of movement is ever offered.
+    exec("UPDATE Main SET IdMoves = 0 WHERE Id = 94");
     answer = 2;
     for (const bool ask : {false, true}) {
         w->Oper.AskDeletePlatOutDoc = ask;

@@ -289,9 +289,12 @@ TEST_F(PlatByDocAllocTest, ANothingToSpreadIsToldAndAPaymentWithoutDocumentsMayB
 
     // No document of the buyer is open: the register offers to delete it.
     addPayment(661, 100);
+    exec("UPDATE Main SET IdMoves = 1 WHERE Id = 661");
     TfrmReestr* reestr = open(1, {1, 8});
     ASSERT_NE(reestr, nullptr);
     ASSERT_TRUE(reestr->QueryReestr.locate("Id", qx::db::Value(661)));
+    // Only a payment without a kind of movement is ever offered.
+    exec("UPDATE Main SET IdMoves = 0 WHERE Id = 661");
     for (const int reply : {2, 1}) {
         reestr->Oper.AskDeletePlatOutDoc = true;
         boxes.clear();
@@ -357,6 +360,7 @@ TEST_F(PlatByDocAllocTest, TheRegistersAutomaticCommandAllocatesTheMarkedPayment
     addMain(671, 1, 4, 40, 60, "01.03.2024");
     addMain(672, 1, 4, 40, 80, "02.03.2024");
     addPayment(670, 100);
+    exec("UPDATE Main SET IdMoves = 1 WHERE Id = 670");
     TfrmReestr* reestr = open(1, {1, 8});
     ASSERT_NE(reestr, nullptr);
     ASSERT_TRUE(reestr->QueryReestr.locate("Id", qx::db::Value(670)));
