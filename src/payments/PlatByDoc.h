@@ -199,6 +199,13 @@ public:
     // not be written; ErrorText "Сумма <К оплате> равна нулю" (true) when
     // nothing is left.
     bool AutoAllocatePayment(int IdPlat, int Kind, std::string& ErrorText);
+    // The automatic allocation of several payments, each for the kinds its
+    // sides hold (a supplier on side 1, a buyer on side 2); WithDelete first
+    // takes away what each had allocated (a pass over all of them). Step is
+    // told each payment as it ends (Pass 0 the removals, 1 the allocation)
+    // and may stop the run by returning false. The lines of what went wrong.
+    std::vector<std::string> AutoAllocatePayments(const std::vector<int>& Ids, bool WithDelete,
+                                                  const std::function<bool(int Pass, int IdDoc, bool Ok)>& Step);
     // Allocates the unallocated posted payments of the document's
     // counterparty (documents facing a cash desk or a bank account, codes
     // "50" and "51") to it; true when links were added.
@@ -246,6 +253,10 @@ private:
 // The payments' part of the check of a document: each sum that differs
 // from the links is asked about and then fixed in a change of its own.
 void CheckDocumentPayments(TShop& Shop, int IdDoc);
+
+// The automatic allocation of payments as a process of the module
+// ("AUTOPLATBYDOC" with the payments' ids and /WITHDELETE).
+qx::modules::Process AutoPlatByDocProcess();
 
 // Installs the payments' answers into the documents' hook table.
 void InstallPaymentsDocumentLinks();

@@ -972,3 +972,99 @@ bool TShopPlatByDoc::AllocateAdvances(int IdDoc) {
         return false;
     }
 }
+
+// ------------------------------------------------------------------ several payments
+
+std::vector<std::string> TShopPlatByDoc::AutoAllocatePayments(const std::vector<int>& Ids, bool WithDelete,
+                                                              const std::function<bool(int, int, bool)>& Step) {
+    std::vector<std::string> errors;
+    // The counterparty kind of each object, read once per run.
+    std::map<int, int> kinds;
+    auto kindOf = [&](int IdType) {
+        auto it = kinds.find(IdType);
+        if (it == kinds.end()) it = kinds.emplace(IdType, TypeKontragentOf(IdType)).first;
+        return it->second;
+    };
+    try {
+        for (int pass = WithDelete ? 0 : 1; pass < 2; ++pass) {
+            for (int id : Ids) {
+                bool ok = false;
+                if (id <= 0) {
+                    errors.emplace_back("ID документа не указан");
+                } else if (TSelectedRows h = Rows(shop_.Connection(), "SELECT * FROM Main WHERE Id = :Id",
+                                                  {{"Id", LinkValue(id)}});
+                           h.Empty()) {
+                    errors.push_back("Документ не найден в БД (возможно удален с другой рабочей станции) Id=" +
+                                     std::to_string(id));
+                } else {
+                    const std::string prefix =
+                        "Док-т № " + Trim(h.First("NDoc").asString()) + " от " +
+                        FormatDateTime("dd/mm/yyyy", payments_alloc::vdate(h.First("DateDoc"))) + ": ";
+                    if (intOf(h.First("Status")) == 0) {
+                        errors.push_back(prefix + "Документы в статусе <Черновик> не обрабатываются");
+                    } else {
+                        ok = true;
+                        for (int side : {1, 2}) {
+                            if (kindOf(intOf(h.First(side == 1 ? "IdType1" : "IdType2"))) != side) continue;
+                            std::string error;
+                            if (pass == 0) {
+                                if (!DeleteByPlat(id, side, true, "Авто-разноска платежей с удалением", true, error)) {
+                                    errors.push_back(prefix + "Ошибка при удалении старой разноски: " + error);
+                                    ok = false;
+                                }
+                                continue;
+                            }
+                            if (WithDelete) {
+                                Currency sum;
+                                CheckSummaToOpl(id, sum, side, true);
+                            }
+                            if (!AutoAllocatePayment(id, side, error)) {
+                                errors.push_back(prefix + "Ошибка при запуске процедуры разноски платежа: " + error);
+                                ok = false;
+                            }
+                        }
+                    }
+                }
+                if (Step && !Step(pass, id, ok)) return errors;
+            }
+        }
+    } catch (const std::exception& e) {
+        errors.push_back(std::string("При выполнении процедуры авто-разноски платежей возникла ошибка: ") + e.what());
+    }
+    return errors;
+}
+
+qx::modules::Process AutoPlatByDocProcess() {
+    using namespace qx::modules;
+    return {
+        .Name = "AUTOPLATBYDOC",
+        .Caption = "Авто-разноска платежей",
+        .Params = {{.Name = "DOCS", .Caption = "Платежные документы", .Kind = ParamKind::IdList, .Required = true,
+                    .Positional = true},
+                   {.Name = "WITHDELETE", .Caption = "С удалением ранее разнесенной оплаты", .Kind = ParamKind::Flag}},
+        .RightCode = 200,
+        // Each payment is allocated in a change of its own; those done stay
+        // when a later one fails.
+        .Kind = ProcessKind::Own,
+        .Help = {"AUTOPLATBYDOC - Авто-разноска платежей", "Параметры:",
+                 "\tdocs - перечень ID платежных документов", "/WITHDELETE - с удалением ранее разнесенной оплаты",
+                 "Н-р: quaxel AUTOPLATBYDOC 1201,1202 /WITHDELETE"},
+        .Run =
+            [](ProcessContext& C) {
+                const std::vector<int> ids = C.Values.Ids("DOCS");
+                const bool withDelete = C.Values.Flag("WITHDELETE");
+                const int total = static_cast<int>(ids.size()) * (withDelete ? 2 : 1);
+                int done = 0;
+                const std::vector<std::string> errors =
+                    C.Shop.Service<TShopPlatByDoc>().AutoAllocatePayments(ids, withDelete, [&](int, int, bool) {
+                        if (C.Progress) C.Progress(++done, total);
+                        return !(C.Cancelled && C.Cancelled());
+                    });
+                for (const std::string& line : errors)
+                    if (C.Log) C.Log(line);
+                if (C.Cancelled && C.Cancelled()) throw ProcessRefused("Авто-разноска платежей прервана");
+                if (!errors.empty())
+                    throw std::runtime_error("Ошибки при авто разноске платежей: " + std::to_string(errors.size()));
+            },
+    };
+}

@@ -13,6 +13,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Menus.h"
+#include "shell/ProcessRunner.h"
 #include "ui/grids/qxDbGrid.h"
 
 using namespace qx::ui;
@@ -368,6 +369,36 @@ TEST_F(PlatByDocAllocTest, TheRegistersAutomaticCommandAllocatesTheMarkedPayment
     EXPECT_EQ(paid(671), 60);
     EXPECT_EQ(paid(672), 40);
     EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 670"), 100);
+}
+
+// The same run is the module's process: the command words name the
+// payments; a draft among them fails the run with its line in the protocol.
+TEST_F(PlatByDocAllocTest, TheAutomaticAllocationRunsAsAProcess) {
+    addMain(681, 1, 4, 40, 60, "01.03.2024");
+    addMain(682, 1, 4, 40, 80, "02.03.2024");
+    addPayment(680, 70);
+    addPayment(683, 20);
+    exec("UPDATE Main SET Status = 0 WHERE Id = 683");
+    user.Rights.SetText("3=,200,\r\n");
+    const qx::modules::Process process = AutoPlatByDocProcess();
+    std::vector<std::string> protocol;
+    EXPECT_FALSE(RunProcess(process, ProcessValuesFromWords(process, {"AUTOPLATBYDOC", "680,683"}), *shop, user, {},
+                            protocol));
+    EXPECT_NE(std::find(protocol.begin(), protocol.end(),
+                        "Док-т № 683 от 06.03.2024: Документы в статусе <Черновик> не обрабатываются"),
+              protocol.end())
+        << ::testing::PrintToString(protocol);
+    EXPECT_EQ(paid(681), 60);
+    EXPECT_EQ(paid(682), 10);
+    // Afresh: what the payment allocated is taken away first.
+    exec("UPDATE Main SET Summa = 90 WHERE Id = 680");
+    protocol.clear();
+    EXPECT_TRUE(RunProcess(process, ProcessValuesFromWords(process, {"AUTOPLATBYDOC", "680", "/WITHDELETE"}), *shop,
+                           user, {}, protocol))
+        << (protocol.empty() ? "" : protocol.back());
+    EXPECT_EQ(paid(681), 60);
+    EXPECT_EQ(paid(682), 30);
+    EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 680"), 90);
 }
 
 } // namespace
