@@ -690,6 +690,11 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                 for (size_t i = 0; i < docs.Rows.size(); ++i) {
                     auto f = [&](const std::string& Name) -> const LinkValue& { return docs.Field(i, Name); };
                     auto has = [&](const char* Name) { return docs.IndexOf(Name) >= 0; };
+                    // A column the schedule's procedure does not give reads as NULL.
+                    auto g = [&](const char* Name) -> const LinkValue& {
+                        static const LinkValue none;
+                        return has(Name) ? f(Name) : none;
+                    };
                     auto fnum = [&](const char* Name) { return has(Name) ? num(f(Name)) : 0.0; };
                     const int id = intOf(f("IdDoc"));
                     if (id <= 0) continue;
@@ -700,7 +705,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                         inCurrency ? rnd(fnum("SummaV") - (fnum("SummaOplV") - linkV) - fnum("SummaBackV")) > 0
                                    : rnd(S - (fnum("SummaOpl") - link) - fnum("SummaBack")) > 0;
                     if (!(open || link > 0 || linkV > 0)) continue;
-                    const TDateTime srok = has("SrokOpl") ? vdate(f("SrokOpl")) : TDateTime();
+                    const TDateTime srok = vdate(g("SrokOpl"));
                     const std::pair<int, double> rowKey{id, schedule ? srok.Value : 0.0};
                     if (auto it = listed.find(rowKey); it != listed.end()) {
                         // A second link of the payment to the document adds to its part.
@@ -711,7 +716,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                             u.set("More", more);
                             std::string where = "IdDoc = :IdDoc";
                             if (schedule) {
-                                u.set("SrokOpl", dateParam(f("SrokOpl")));
+                                u.set("SrokOpl", dateParam(g("SrokOpl")));
                                 where += " AND SrokOpl IS :SrokOpl";
                             }
                             table.Db().execSql("UPDATE " + table.Name +
@@ -732,14 +737,14 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                     const double paid = inCurrency ? rnd(fnum("SummaOplV") - linkV) : rnd(fnum("SummaOpl") - link);
                     const double back = inCurrency ? rnd(fnum("SummaBackV")) : rnd(fnum("SummaBack"));
                     const double saldo = rnd(rowSumma - paid - back);
-                    const int docStatus = intOf(f("Status"));
-                    const TDateTime dateDoc = vdate(f("DateDoc"));
+                    const int docStatus = intOf(g("Status"));
+                    const TDateTime dateDoc = vdate(g("DateDoc"));
                     const std::string names = K == 1 ? "1" : "2";
                     std::vector<std::pair<std::string, LinkValue>> row = {
                         {"IdDoc", LinkValue(id)},
-                        {"SrokOpl", dateParam(f("SrokOpl"))},
-                        {"DateDoc", dateParam(f("DateDoc"))},
-                        {"NDoc", LinkValue(text(f("NDoc")))},
+                        {"SrokOpl", dateParam(g("SrokOpl"))},
+                        {"DateDoc", dateParam(g("DateDoc"))},
+                        {"NDoc", LinkValue(text(g("NDoc")))},
                         {"RecordColor", LinkValue(has("RecordColor") ? text(f("RecordColor")) : std::string())},
                         {"RecordFont", LinkValue(has("RecordFont") ? text(f("RecordFont")) : std::string())},
                         {"Prim", LinkValue(has("Prim") ? text(f("Prim")) : std::string())},
@@ -751,7 +756,7 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                         {"SummaBack", LinkValue(back)},
                         {"SaldoDoc", LinkValue(saldo)},
                         {"SaldoDoc2", LinkValue(rnd(saldo - part))},
-                        {"IsInvoice", LinkValue(intOf(f("IsInvoice")))},
+                        {"IsInvoice", LinkValue(intOf(g("IsInvoice")))},
                         {"SummaNP", LinkValue(fnum("SummaNP"))},
                         {"SummaNDS", LinkValue(fnum("SummaNDS"))},
                         {"NameType", LinkValue(has(("NameType" + names).c_str()) ? text(f("NameType" + names))

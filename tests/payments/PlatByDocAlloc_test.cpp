@@ -401,4 +401,59 @@ TEST_F(PlatByDocAllocTest, TheAutomaticAllocationRunsAsAProcess) {
     EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 680"), 90);
 }
 
+// With the schedule of payments the database's procedures give the
+// documents by terms: a document with two terms is two rows, and its parts
+// become one link. A database without them is told so once and allocates by
+// document.
+TEST_F(PlatByDocAllocTest, TheScheduleOfPaymentsListsADocumentByItsTerms) {
+    addPayment(690, 100);
+    addMain(691, 1, 4, 40, 70, "01.03.2024");
+    shop->Service<TPlatByDocSettings>().isUseScheduleOfPayments = true;
+    for (int round = 0; round < 2; ++round) {
+        boxes.clear();
+        std::vector<std::pair<int, std::string>> rows;
+        app().responder().whenShown("frmDocByPlat").action([&rows](Form& f) {
+            auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+            qx::db::DataSet& d = *w.dat.dataSet();
+            for (d.first(); !d.eof(); d.next()) rows.emplace_back(static_cast<int>(d["IdDoc"].asInteger()), "");
+            w.BtnCancel1->click();
+        });
+        EXPECT_FALSE(pay().AllocatePayment(690, false));
+        EXPECT_EQ(boxes, round == 0 ? std::vector<std::string>{"График платежей не настроен в базе данных"}
+                                    : std::vector<std::string>{});
+        EXPECT_EQ(rows.size(), 1u);
+    }
+    exec("CREATE PROCEDURE STOWAGE_GETNEOPLDOC (P_IDPLAT INTEGER, P_ISINVOICE INTEGER, P_KIND INTEGER) "
+         "RETURNS (IDDOC INTEGER, SROKOPL DATE, DATEDOC DATE, NDOC VARCHAR(10), SUMMA NUMERIC(15, 2), "
+         "SUMMAOPL NUMERIC(15, 2), SUMMABACK NUMERIC(15, 2), STATUS INTEGER) AS BEGIN "
+         "IDDOC = 691; DATEDOC = '01.03.2024'; NDOC = '691'; STATUS = 1; SUMMAOPL = 0; SUMMABACK = 0; "
+         "SROKOPL = '10.03.2024'; SUMMA = 30; SUSPEND; SROKOPL = '20.03.2024'; SUMMA = 40; SUSPEND; END");
+    exec("CREATE PROCEDURE STOWAGE_GETPLATBYDOC (P_IDPLAT INTEGER, P_ISINVOICE INTEGER, P_KIND INTEGER) "
+         "RETURNS (IDDOC INTEGER, SROKOPL DATE, DATEDOC DATE, NDOC VARCHAR(10), SUMMA NUMERIC(15, 2), "
+         "SUMMAOPL NUMERIC(15, 2), SUMMABACK NUMERIC(15, 2), STATUS INTEGER, SUMMAPLAT NUMERIC(15, 2), "
+         "SUMMAPLATV NUMERIC(15, 2)) AS BEGIN IF (1 = 0) THEN SUSPEND; END");
+    std::vector<std::pair<int, std::string>> rows;
+    app().responder().whenShown("frmDocByPlat").action([&rows](Form& f) {
+        auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+        qx::db::DataSet& d = *w.dat.dataSet();
+        for (d.first(); !d.eof(); d.next())
+            rows.emplace_back(static_cast<int>(d["IdDoc"].asInteger()),
+                              FormatDateTime("dd.mm.yyyy", d["SrokOpl"].asDateTime()));
+        f.setActiveControl(w.grd);
+        f.pressKey('A', shift::Ctrl);
+        w.BtnOk1->click();
+    });
+    boxes.clear();
+    const bool written = pay().AllocatePayment(690, false);
+    exec("DROP PROCEDURE STOWAGE_GETNEOPLDOC");
+    exec("DROP PROCEDURE STOWAGE_GETPLATBYDOC");
+    ASSERT_TRUE(written) << pay().LastError;
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{{691, "10.03.2024"}, {691, "20.03.2024"}}));
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 690"), 1);
+    EXPECT_EQ(paid(691), 70);
+    EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 690"), 70);
+}
+
 } // namespace
