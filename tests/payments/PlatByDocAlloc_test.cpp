@@ -456,4 +456,62 @@ TEST_F(PlatByDocAllocTest, TheScheduleOfPaymentsListsADocumentByItsTerms) {
     EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 690"), 70);
 }
 
+// With orders in use the part of an order passes on to the waybills shipped
+// from it, and confirming links the payment to each of them too; a payment
+// linked on the other level asks first, and "Нет" only shows.
+TEST_F(PlatByDocAllocTest, WithOrdersAnOrdersPartIsLinkedToItsWaybillsToo) {
+    shop->UseInvoice = true;
+    addPayment(700, 100);
+    addMain(701, 1, 4, 40, 80, "01.03.2024");
+    exec("UPDATE Main SET IsInvoice = 1 WHERE Id = 701");
+    addMain(702, 1, 4, 40, 30, "02.03.2024");
+    addMain(703, 1, 4, 40, 50, "03.03.2024");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, IdDocInvoice, SummaByInvoice) "
+         "VALUES (7020, 702, 100, 1, 30, 701, 30)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, IdDocInvoice, SummaByInvoice) "
+         "VALUES (7030, 703, 100, 1, 50, 701, 50)");
+    answerWindow([](TfrmDocByPlat& w) {
+        EXPECT_TRUE(w.IsInvoice);
+        EXPECT_EQ(w.dat.dataSet()->recordCount(), 1);
+        w.pressKey(vk::Space);
+    });
+    ASSERT_TRUE(pay().AllocatePayment(700, true)) << pay().LastError;
+    EXPECT_EQ(num("SELECT Summa FROM PlatByDoc WHERE IdPlat = 700 AND IdDoc = 701 AND IsInvoice = 1"), 80);
+    EXPECT_EQ(num("SELECT Summa FROM PlatByDoc WHERE IdPlat = 700 AND IdDoc = 702 AND IdDocInvoice = 701"), 30);
+    EXPECT_EQ(num("SELECT Summa FROM PlatByDoc WHERE IdPlat = 700 AND IdDoc = 703 AND IdDocInvoice = 701"), 50);
+    EXPECT_EQ(paid(701), 80);
+    EXPECT_EQ(paid(702), 30);
+    EXPECT_EQ(paid(703), 50);
+    // The orders do not count in what the payment allocated.
+    EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 700"), 80);
+    // "Разнести оплату" over the documents: the links of the orders stand in
+    // the way.
+    const std::string question = "К документу привязаны платежи по заказам. Перед новой привязкой нужно удалить "
+                                 "старую оплату. Удалить ?";
+    bool okEnabled = true;
+    app().responder().whenShown("frmDocByPlat").action([&okEnabled](Form& f) {
+        okEnabled = dynamic_cast<TfrmDocByPlat&>(f).BtnOk1->enabled();
+        dynamic_cast<TfrmDocByPlat&>(f).BtnCancel1->click();
+    });
+    boxes.clear();
+    answer = 2;
+    EXPECT_FALSE(pay().AllocatePayment(700, false));
+    answer = 1;
+    EXPECT_EQ(boxes, std::vector<std::string>{question});
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 700"), 3);
+    // "Да" takes them away; the waybills are open again and listed.
+    int listed = 0;
+    app().responder().whenShown("frmDocByPlat").action([&listed](Form& f) {
+        listed = dynamic_cast<TfrmDocByPlat&>(f).dat.dataSet()->recordCount();
+        dynamic_cast<TfrmDocByPlat&>(f).BtnCancel1->click();
+    });
+    boxes.clear();
+    EXPECT_FALSE(pay().AllocatePayment(700, false));
+    EXPECT_EQ(boxes, std::vector<std::string>{question});
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 700"), 0);
+    EXPECT_TRUE(agree({700, 701, 702, 703}));
+}
+
 } // namespace
