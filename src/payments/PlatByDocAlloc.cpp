@@ -3,6 +3,7 @@
 
 #include "payments/PlatByDoc.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -436,7 +437,13 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
     const int platStatus = intOf(h.First("Status"));
     // A database without the schedule's procedures allocates by document.
     bool schedule = s.isUseScheduleOfPayments;
-    if (schedule && !scheduleProceduresExist()) {
+    bool procedures = false;
+    try {
+        procedures = schedule && scheduleProceduresExist();
+    } catch (const std::exception& e) {
+        LogSwallowedError("the procedures of the schedule of payments: " + std::string(e.what()));
+    }
+    if (schedule && !procedures) {
         schedule = false;
         if (!scheduleToldMissing_) {
             scheduleToldMissing_ = true;
@@ -617,11 +624,18 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
             if (idTypeRow > 0) {
                 cp = "((main.IdSpr" + dSide + " = :IdSpr AND main.IdType" + dSide + " = :IdType) OR (" +
                      (idSprRow > 0 ? "main.IdSpr" + dSide + " = :IdSprRow AND " : std::string()) + "main.IdType" +
-                     dSide + " = :IdTypeRow))"
-                     " AND Main.IdType" + p + " IN (SELECT t.Id FROM Type_oper t WHERE t.IdSpr = :RelIdSpr)";
+                     dSide + " = :IdTypeRow))";
                 cpParams = {{"IdSpr", LinkValue(idSpr)}, {"IdType", LinkValue(idType)},
-                            {"IdTypeRow", LinkValue(idTypeRow)}, {"RelIdSpr", LinkValue(oper.IdSpr)}};
+                            {"IdTypeRow", LinkValue(idTypeRow)}};
                 if (idSprRow > 0) cpParams.emplace_back("IdSprRow", LinkValue(idSprRow));
+                // The other side among the objects over the counterparty's
+                // object's reference, when there are any.
+                const TSelectedRows related = Rows(conn, "SELECT Id FROM Type_oper WHERE IdSpr = :IdSpr",
+                                                   {{"IdSpr", LinkValue(oper.IdSpr)}});
+                if (!related.Empty()) {
+                    cp += " AND Main.IdType" + p + " IN (SELECT t.Id FROM Type_oper t WHERE t.IdSpr = :RelIdSpr)";
+                    cpParams.emplace_back("RelIdSpr", LinkValue(oper.IdSpr));
+                }
             } else {
                 cp = idSpr > 0 ? "main.IdSpr" + dSide + " = :IdSpr"
                                : "(main.IdSpr" + dSide + " = 0 OR main.IdSpr" + dSide + " IS NULL)";
@@ -816,10 +830,12 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
             // The write step: the old links and the new ones are one change,
             // with the payment's row held.
             std::vector<std::string> refusals;
-            std::set<int> written;
+            // The documents whose links changed; those of the other level.
+            std::set<int> written, written2;
             inOperation([&] {
                 refusals.clear();
                 written.clear();
+                written2.clear();
                 lockMain(IdPlat);
                 auto linkOf = [&](int Doc, double Part, TDateTime DateDoc) {
                     TPlatLink link;
@@ -865,12 +881,14 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                             refusals.push_back(refused);
                             continue;
                         }
-                        written.insert(doc2);
+                        written2.insert(doc2);
                     }
                 }
                 // The paid sums of the documents and the payment's allocated
                 // sums follow the links.
-                for (int doc : written) {
+                std::set<int> changed = written;
+                changed.insert(written2.begin(), written2.end());
+                for (int doc : changed) {
                     Currency sum;
                     double sumV = 0;
                     if (!CheckSummaOpl(doc, sum, true) || !CheckSummaOplV(doc, sumV, true))
@@ -882,7 +900,11 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ToOrders, bool Silent, boo
                         throw std::runtime_error("Ошибка при обновлении <Суммы разнесенной оплаты>");
             });
             wrote = true;
-            for (int doc : written)
+            // The orders themselves get no entries: in orders mode only the
+            // waybills the parts passed on to.
+            std::set<int> entries = written2;
+            if (!ToOrders) entries.insert(written.begin(), written.end());
+            for (int doc : entries)
                 if (std::find(touched.begin(), touched.end(), doc) == touched.end()) touched.push_back(doc);
             if (!refusals.empty()) {
                 refusals.insert(refusals.begin(), "Оплата не привязана к документам:");

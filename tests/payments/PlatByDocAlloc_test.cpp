@@ -34,6 +34,8 @@ protected:
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (40, 4, '40', 'Покупатель')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (50, 5, '50', 'Счет в банке')",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (60, 6, '60', 'Иванов')",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, TypeKontrAgent) VALUES (8, 'POKF', 'Филиалы', 0, 2)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, IdTypeOperRow) VALUES (41, 4, '41', 'Сеть', 8)",
             "CREATE EXCEPTION PlatByDocAllocTestFail 'third link refused'",
         };
         for (const char* s : setup) db->exec({s});
@@ -512,6 +514,24 @@ TEST_F(PlatByDocAllocTest, WithOrdersAnOrdersPartIsLinkedToItsWaybillsToo) {
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 700"), 0);
     EXPECT_TRUE(agree({700, 701, 702, 703}));
+}
+
+// A counterparty record that names an object of its own (its branches)
+// also takes the documents of that object.
+TEST_F(PlatByDocAllocTest, ARecordNamingAnObjectAlsoTakesTheDocumentsOfThatObject) {
+    addMain(720, 2, 4, 41, 100, "06.03.2024");  // the chain's payment
+    addMain(721, 1, 4, 41, 30, "01.03.2024");   // the chain's own document
+    addMain(722, 1, 8, 60, 40, "02.03.2024");   // a branch's
+    addMain(723, 1, 4, 40, 50, "03.03.2024");   // another buyer's
+    std::vector<int> docs;
+    app().responder().whenShown("frmDocByPlat").action([&docs](Form& f) {
+        qx::db::DataSet& d = *dynamic_cast<TfrmDocByPlat&>(f).dat.dataSet();
+        for (d.first(); !d.eof(); d.next()) docs.push_back(static_cast<int>(d["IdDoc"].asInteger()));
+        dynamic_cast<TfrmDocByPlat&>(f).BtnCancel1->click();
+    });
+    EXPECT_FALSE(pay().AllocatePayment(720, false));
+    std::sort(docs.begin(), docs.end());
+    EXPECT_EQ(docs, (std::vector<int>{721, 722}));
 }
 
 } // namespace
