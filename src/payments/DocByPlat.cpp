@@ -350,12 +350,27 @@ void TfrmDocByPlat::itemSpaceClick() {
     if (std::fabs(value - was) > kDbpNoise) setPart(value);
 }
 
+namespace {
+
+// The rows in their present order.
+std::vector<qx::db::Bookmark> rowBookmarks(qx::db::DataSet& D) {
+    std::vector<qx::db::Bookmark> marks;
+    for (D.first(); !D.eof(); D.next()) marks.push_back(D.bookmark());
+    return marks;
+}
+
+} // namespace
+
 void TfrmDocByPlat::itemAutoOplClick() {
     qx::db::DataSet* d = rows();
     if (!d || !itemAutoOpl->enabled()) return;
     d->disableControls();
     try {
-        for (d->first(); !d->eof() && rnd(SummaToAllocate - SummaAllocated) > kDbpNoise; d->next()) {
+        // The rows are visited by their bookmarks: a changed part may move
+        // its row among rows of equal order (the terms of one document).
+        for (const qx::db::Bookmark& b : rowBookmarks(*d)) {
+            if (rnd(SummaToAllocate - SummaAllocated) <= kDbpNoise) break;
+            d->gotoBookmark(b);
             // A row the rules keep closed keeps its part.
             if (qx::db::intOf(*d, "IsReadOnly") >= 1) continue;
             const double was = rnd(qx::db::floatOf(*d, "SummaPlat"));
@@ -376,7 +391,8 @@ void TfrmDocByPlat::itemDelOplClick() {
     if (!d || !itemDelOpl->enabled()) return;
     d->disableControls();
     try {
-        for (d->first(); !d->eof(); d->next()) {
+        for (const qx::db::Bookmark& b : rowBookmarks(*d)) {
+            d->gotoBookmark(b);
             // A part the rules forbid to remove stays.
             if (qx::db::intOf(*d, "IsReadODel") >= 1) continue;
             const double was = qx::db::floatOf(*d, "SummaPlat");

@@ -4,6 +4,8 @@
 
 #include "payments/PlatByDoc.h"
 
+#include "payments/AllocWorkTable.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
@@ -34,83 +36,8 @@
 
 namespace {
 
+using namespace payments_alloc;
 using qx::db::Value;
-
-double vnum(const Value& V) { return V.isNull() ? 0.0 : V.asDouble(); }
-std::string vstr(const Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
-TDateTime vdate(const Value& V) { return V.isNull() ? TDateTime() : V.asDateTime(); }
-Value dateParam(const Value& V) { return V.isNull() ? Value() : Value(V.asDateTime()); }
-
-// A working table of one allocation in the workstation's local database:
-// a name of its own (two windows never share one), dropped when the
-// allocation ends, whatever way it ends.
-class TAllocTable {
-public:
-    TAllocTable(TShop& Shop, const std::string& Base) {
-        static std::atomic<int> counter{0};
-        db_ = &LocalDatabaseOfFolder(Shop.TempDir, own_);
-        Name = Base + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-        if (!ClearLocalTableFile(*db_, Name)) throw std::runtime_error(Name);
-    }
-    ~TAllocTable() {
-        if (Table) Table->close();
-        Table.reset();
-        try {
-            if (db_->tableExists(Name)) db_->dropTable(Name);
-        } catch (const std::exception& e) {
-            LogSwallowedError("the allocation's working table " + Name + ": " + e.what());
-        }
-    }
-    TAllocTable(const TAllocTable&) = delete;
-    TAllocTable& operator=(const TAllocTable&) = delete;
-
-    qx::db::LocalDatabase& Db() { return *db_; }
-    std::string Folder() const { return db_->folder().string() + "/"; }
-
-    // False when the table cannot be made.
-    bool Create(const std::string& Columns, const std::vector<std::string>& Indexes) {
-        try {
-            db_->execSql("CREATE TABLE " + Name + " (" + Columns + ")");
-            for (const std::string& i : Indexes) db_->execSql("CREATE INDEX " + i + " ON " + Name + " (" + i + ")");
-            return true;
-        } catch (const std::exception& e) {
-            LogSwallowedError("the allocation's working table " + Name + ": " + e.what());
-            return false;
-        }
-    }
-    void Insert(const std::vector<std::pair<std::string, Value>>& Row) {
-        std::string names, marks;
-        qx::db::Params p;
-        for (const auto& [n, v] : Row) {
-            names += (names.empty() ? "" : ", ") + n;
-            marks += (marks.empty() ? ":" : ", :") + n;
-            p.set(n, v);
-        }
-        db_->execSql("INSERT INTO " + Name + " (" + names + ") VALUES (" + marks + ")", p);
-    }
-    qx::db::LocalTable& Open() {
-        Table = std::make_unique<qx::db::LocalTable>(*db_, Name);
-        Table->setExclusive(true);
-        Table->open();
-        return *Table;
-    }
-
-    std::string Name;
-    std::unique_ptr<qx::db::LocalTable> Table;
-
-private:
-    qx::db::LocalDatabase* db_ = nullptr;
-    std::unique_ptr<qx::db::LocalDatabase> own_;
-};
-
-// The window lets go of the rows before they are dropped.
-struct TDetachRows {
-    TfrmDocByPlat& Form;
-    ~TDetachRows() {
-        Form.dat.setDataSet(nullptr);
-        Form.dat2.setDataSet(nullptr);
-    }
-};
 
 std::string plainName(std::string Name) {
     std::erase(Name, '"');
@@ -123,8 +50,6 @@ std::string saldoText(TShop& Shop, const Opers& Oper, int IdSpr) {
                                : FormatNumberByFormat("0.00", Shop.GetCurrentSaldo(IdSpr).toDouble());
 }
 
-constexpr const char* kAllocError = "Ошибка при процедуре разноски платежей. Текст ошибки: ";
-constexpr const char* kDeleteError = "Ошибка при попытке выполнить удаление старых записей";
 
 } // namespace
 
@@ -342,36 +267,31 @@ bool TShopPlatByDoc::AllocatePaymentKind3(int IdPlat, bool Silent) {
 
         const std::string note = "Перепривязка платежей (в реестре платежных документов)";
         inOperation([&] {
-            std::set<int> touched;
-            std::string refused;
-            for (rows.first(); !rows.eof(); rows.next()) {
-                if (qx::db::intOf(rows, "IsReadOnly") >= 1 || qx::db::floatOf(rows, "WasSumma") == 0) continue;
-                const int doc = qx::db::intOf(rows, "m1_Id");
-                if (!DeleteLink(doc, IdPlat, note, false, refused)) throw std::runtime_error(kDeleteError);
-                touched.insert(doc);
-            }
-            wait.ShowMessage("Запись данных");
-            for (rows.first(); !rows.eof(); rows.next()) {
-                const double part = qx::db::floatOf(rows, "SummaPlat");
-                if (qx::db::intOf(rows, "IsReadOnly") >= 1 || part <= 0) continue;
-                // The listed document is the one paid: it carries the counterparty.
+            // The payment's row is held while its links change.
+            lockMain(IdPlat);
+            TLinkRewrite how;
+            how.RowId = "m1_Id";
+            how.Pair = [IdPlat](int Doc) { return std::pair{Doc, IdPlat}; };
+            how.DeleteNote = how.AddNote = note;
+            // The listed document is the one paid: it carries the counterparty.
+            how.Link = [&](int Doc, double Part, qx::db::DataSet& Row) {
                 TPlatLink link;
-                link.IdDoc = qx::db::intOf(rows, "m1_Id");
+                link.IdDoc = Doc;
                 link.IdPlat = IdPlat;
-                link.DateDoc = qx::db::dateOf(rows, "m1_DateDoc");
+                link.DateDoc = qx::db::dateOf(Row, "m1_DateDoc");
                 link.DatePlat = datePlat;
                 link.TypeKontragent = 3;
                 if (inCurrency) {
-                    link.Summa = Currency::fromDouble(RoundToDigits(2, currencies.ToBaseSum(idCurrency, part, cursV)));
-                    link.SummaV = part;
+                    link.Summa = Currency::fromDouble(RoundToDigits(2, currencies.ToBaseSum(idCurrency, Part, cursV)));
+                    link.SummaV = Part;
                     link.CursV = cursV;
                     link.IdCurrency = idCurrency;
                 } else {
-                    link.Summa = Currency::fromDouble(part);
+                    link.Summa = Currency::fromDouble(Part);
                 }
-                if (AddLink(link, note, false, refused) <= 0) throw std::runtime_error(refused);
-                touched.insert(link.IdDoc);
-            }
+                return link;
+            };
+            const std::set<int> touched = RewriteLinks(*this, rows, how);
             // The paid sums follow the links.
             for (int doc : touched) {
                 Currency s;
@@ -571,39 +491,30 @@ bool TShopPlatByDoc::AllocateAdvance(int IdDoc) {
             if (w.showModal() != qx::ui::mr::Ok || !w.BtnOk1->enabled()) continue;
 
             inOperation([&] {
-                std::set<int> payments;
-                std::string refused;
-                const std::string delNote = "Разноска предоплаты (в реестре документов)";
-                for (rows.first(); !rows.eof(); rows.next()) {
-                    if (qx::db::intOf(rows, "IsReadOnly") >= 1 || qx::db::floatOf(rows, "WasSumma") == 0) continue;
-                    const int idPlat = qx::db::intOf(rows, "IdDoc");
-                    if (!DeleteLink(IdDoc, idPlat, delNote, false, refused)) throw std::runtime_error(kDeleteError);
-                    payments.insert(idPlat);
-                }
-                wait.ShowMessage("Запись данных");
-                for (rows.first(); !rows.eof(); rows.next()) {
-                    const double part = qx::db::floatOf(rows, "SummaPlat");
-                    if (qx::db::intOf(rows, "IsReadOnly") != 0 || part <= 0) continue;
+                TLinkRewrite how;
+                how.Pair = [IdDoc](int Plat) { return std::pair{IdDoc, Plat}; };
+                how.DeleteNote = "Разноска предоплаты (в реестре документов)";
+                how.AddNote = "Разнесение аванса на документы";
+                how.Link = [&](int Plat, double Part, qx::db::DataSet& Row) {
                     TPlatLink link;
                     link.IdDoc = IdDoc;
-                    link.IdPlat = qx::db::intOf(rows, "IdDoc");
+                    link.IdPlat = Plat;
                     link.DateDoc = dateDoc;
-                    link.DatePlat = qx::db::dateOf(rows, "DateDoc");
+                    link.DatePlat = qx::db::dateOf(Row, "DateDoc");
                     link.TypeKontragent = kind;
                     link.IsInvoice = docIsInvoice;
                     if (inCurrency) {
                         link.Summa =
-                            Currency::fromDouble(RoundToDigits(2, currencies.ToBaseSum(idCurrency, part, cursV)));
-                        link.SummaV = part;
+                            Currency::fromDouble(RoundToDigits(2, currencies.ToBaseSum(idCurrency, Part, cursV)));
+                        link.SummaV = Part;
                         link.CursV = cursV;
                         link.IdCurrency = idCurrency;
                     } else {
-                        link.Summa = Currency::fromDouble(part);
+                        link.Summa = Currency::fromDouble(Part);
                     }
-                    if (AddLink(link, "Разнесение аванса на документы", false, refused) <= 0)
-                        throw std::runtime_error(refused);
-                    payments.insert(link.IdPlat);
-                }
+                    return link;
+                };
+                const std::set<int> payments = RewriteLinks(*this, rows, how);
                 // The payments' allocated sums and the document's paid sums
                 // follow the links (an order's links count in neither
                 // allocated sum).

@@ -48,6 +48,7 @@ void QuaxelRegisterModule_payments() {
         {.Code = 371, .Parent = 340, .Caption = "Платежный терминал. Сверка итогов", .MenuItem = false},
     };
     m.DocumentSteps = PaymentsDocumentSteps();
+    m.Processes = {AutoPlatByDocProcess()};
     // The document registers' payment commands.
     m.ReestrCommands = PaymentsReestrCommands();
     RegisterPayOrderSettings();

@@ -300,8 +300,10 @@ void TPaymentReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
         askDelete = operOf(intOf(h.First("IdType1"))).AskDeletePlatOutDoc ||
                     operOf(intOf(h.First("IdType2"))).AskDeletePlatOutDoc;
     }
-    if (payments().AllocatePayment(id, forOrders, askDelete, AutoPlatByDoc) && R.grd &&
-        (R.grd->ColumnByField("SummaToOpl1") || R.grd->ColumnByField("SummaToOpl2")))
+    // The object's option offers to delete a payment no document is found for.
+    const bool changed = payments().AllocatePayment(id, forOrders, AutoPlatByDoc, askDelete);
+    if (ReadDocHeaderRow(id).Empty()) R.navBtnRefresh();
+    else if (changed && R.grd && (R.grd->ColumnByField("SummaToOpl1") || R.grd->ColumnByField("SummaToOpl2")))
         R.UpdateCurrentRecord(id, false, false);
     GlobalWaitMessage().HideMessage();
 }
@@ -345,7 +347,6 @@ void TPaymentReestrCommands::autoAllocate(bool WithDelete) {
                             R.CurrentId());
     const std::vector<std::string> work = R.Marks->WorkList;
     if (work.empty()) return;
-    TShopPlatByDoc& p = payments();
     TProgressForm progress;
     progress.Caption = "Авто-разноска платежей по документам";
     progress.Msg = "Обработано %D документов из %D ";
@@ -353,64 +354,19 @@ void TPaymentReestrCommands::autoAllocate(bool WithDelete) {
     progress.StepTimeRefresh = 3;
     progress.SetMaxValue(int(work.size()));
     progress.Show();
-    // The counterparty kind of each object, read once per run.
-    std::map<int, int> kinds;
-    auto kindOf = [&](int IdType) {
-        auto it = kinds.find(IdType);
-        if (it == kinds.end()) it = kinds.emplace(IdType, operOf(IdType).TypeKontrAgent).first;
-        return it->second;
-    };
-    try {
-        for (int pass = WithDelete ? 0 : 1; pass < 2; ++pass) {
+    std::vector<int> ids;
+    for (const std::string& item : work) ids.push_back(StrToIntSafe(item));
+    int shownPass = -1;
+    PayErrors = payments().AutoAllocatePayments(ids, WithDelete, [&](int Pass, int IdDoc, bool Ok) {
+        if (Pass != shownPass) {
+            shownPass = Pass;
             progress.SetPosition(0);
-            if (WithDelete) progress.SetLines({pass == 0 ? "Удаление привязки платежей" : "Привязка платежей"});
-            for (const std::string& item : work) {
-                progress.SetPosition(progress.Position() + 1);
-                const int id = StrToIntSafe(item);
-                if (id <= 0) {
-                    PayErrors.push_back("ID документа не указан");
-                    continue;
-                }
-                TSelectedRows h = ReadDocHeaderRow(id);
-                if (h.Empty()) {
-                    PayErrors.push_back(
-                        "Документ не найден в БД (возможно удален с другой рабочей станции) Id=" + std::to_string(id));
-                    continue;
-                }
-                const std::string prefix = "Док-т № " + Trim(h.First("NDoc").asString()) + " от " +
-                                           FormatDateTime("dd/mm/yyyy", h.First("DateDoc").asDateTime()) + ": ";
-                if (intOf(h.First("Status")) == 0) {
-                    PayErrors.push_back(prefix + "Документы в статусе <Черновик> не обрабатываются");
-                    continue;
-                }
-                bool ok = true;
-                for (int side : {1, 2}) {
-                    if (kindOf(intOf(h.First(side == 1 ? "IdType1" : "IdType2"))) != side) continue;
-                    std::string error;
-                    if (pass == 0) {
-                        if (!p.DeleteByPlat(id, side, true, "Авто-разноска платежей с удалением", true, error)) {
-                            PayErrors.push_back(prefix + "Ошибка при удалении старой разноски: " + error);
-                            ok = false;
-                        }
-                        continue;
-                    }
-                    if (WithDelete) {
-                        Currency sum;
-                        p.CheckSummaToOpl(id, sum, side, true);
-                        h = ReadDocHeaderRow(id);
-                    }
-                    if (!p.AutoAllocateDoc(id, side, error)) {
-                        PayErrors.push_back(prefix + "Ошибка при запуске процедуры разноски платежа: " + error);
-                        ok = false;
-                    }
-                }
-                if (pass == 1 && ok) R.Marks->UnmarkRecord(id);
-            }
+            if (WithDelete) progress.SetLines({Pass == 0 ? "Удаление привязки платежей" : "Привязка платежей"});
         }
-    } catch (const std::exception&) {
-        PayErrors.push_back("При выполнении процедуры авто-разноски платежей возникла ошибка: " +
-                            GetErrorText(std::current_exception()));
-    }
+        progress.SetPosition(progress.Position() + 1);
+        if (Pass == 1 && Ok) R.Marks->UnmarkRecord(IdDoc);
+        return true;
+    });
     progress.Close();
     R.navBtnRefresh();
     if (!PayErrors.empty()) {

@@ -180,17 +180,32 @@ public:
     // ---- allocation of payments
     // Whether the payments of a side count Main.Summa2 (Customer: buyers').
     bool PlatWithSumma2(bool Customer);
-    // Allocates what a posted payment has not allocated yet to the open
-    // posted documents of its counterparty (orders with ForOrders), oldest
-    // term of payment first, as links and sums in one change. The kind is
-    // that of the payment's sides (side 1 of kind 1, side 2 of kind 2). A
-    // payment in a currency also pays the currency part of documents in that
-    // currency. With AskDeletePlatOutDoc, and unless Quiet, a payment that
-    // allocated before is offered to be allocated afresh. True when
-    // allocations changed; false with LastError on a failure.
-    bool AllocatePayment(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc = false, bool Quiet = false);
-    // The same for one kind; false with the reason in ErrText.
-    bool AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText, bool ForOrders = false);
+    // Spreads a posted payment by hand over the documents of its
+    // counterparty (orders with ToOrders), kind by kind: the documents it
+    // pays already and the open ones are listed in the allocation window,
+    // and the parts confirmed replace the payment's links in one change. A
+    // payment of a counterparty of the third kind goes to
+    // AllocatePaymentKind3. Silent brings the window up with the payment
+    // spread already and says nothing about a payment no kind takes;
+    // OfferDelete offers to delete a payment (of no kind of movement) for
+    // which no document is found. True when a distribution was written.
+    bool AllocatePayment(int IdPlat, bool ToOrders, bool Silent = false, bool OfferDelete = false);
+    // Allocates what a posted payment of kind 1 or 2 has not allocated yet to
+    // the open posted documents of its counterparty (not orders), after the
+    // order setting of the kind, then the oldest term of payment and date
+    // first; a payment in a currency pays the documents in that currency.
+    // Links, paid sums and the payment's allocated sum are one change. False
+    // with the reasons in ErrorText when a link was refused or a sum could
+    // not be written; ErrorText "Сумма <К оплате> равна нулю" (true) when
+    // nothing is left.
+    bool AutoAllocatePayment(int IdPlat, int Kind, std::string& ErrorText);
+    // The automatic allocation of several payments, each for the kinds its
+    // sides hold (a supplier on side 1, a buyer on side 2); WithDelete first
+    // takes away what each had allocated (a pass over all of them). Step is
+    // told each payment as it ends (Pass 0 the removals, 1 the allocation)
+    // and may stop the run by returning false. The lines of what went wrong.
+    std::vector<std::string> AutoAllocatePayments(const std::vector<int>& Ids, bool WithDelete,
+                                                  const std::function<bool(int Pass, int IdDoc, bool Ok)>& Step);
     // Allocates the unallocated posted payments of the document's
     // counterparty (documents facing a cash desk or a bank account, codes
     // "50" and "51") to it; true when links were added.
@@ -224,6 +239,11 @@ private:
     bool deleteByPlatKind(int IdPlat, int Kind, bool ResetSums, const std::string& Note);
     bool writePaidSums(int IdDoc, Currency Sum, double SumV, bool Add);
     int allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc, std::string& ErrText);
+    bool scheduleProceduresExist();
+    // Un-posts and deletes a payment no document was found for.
+    void deleteUnallocatedPayment(int IdPlat);
+    // The database lacks the schedule's procedures, and the user was told.
+    bool scheduleToldMissing_ = false;
     TShop& shop_;
     struct Queries;
     std::unique_ptr<Queries> queries_;
@@ -233,6 +253,10 @@ private:
 // The payments' part of the check of a document: each sum that differs
 // from the links is asked about and then fixed in a change of its own.
 void CheckDocumentPayments(TShop& Shop, int IdDoc);
+
+// The automatic allocation of payments as a process of the module
+// ("AUTOPLATBYDOC" with the payments' ids and /WITHDELETE).
+qx::modules::Process AutoPlatByDocProcess();
 
 // Installs the payments' answers into the documents' hook table.
 void InstallPaymentsDocumentLinks();

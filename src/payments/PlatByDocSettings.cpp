@@ -143,3 +143,38 @@ void CheckPlatByDocFields(TShop& Shop, TPlatByDocSettings& Values) {
     Values.PlatByDocFields2 = display(Values.FieldListForPlatByDoc2, "FieldListForPlatByDoc2");
     Values.PlatByDocFields3 = display(Values.FieldListForPlatByDoc3, "FieldListForPlatByDoc3");
 }
+
+std::string CheckPlatOrderList(TShop& Shop, const std::string& Text, std::string& Sql) {
+    Sql.clear();
+    if (Trim(Text).empty()) return {};
+    TqxSqlConnection& conn = Shop.Connection();
+    std::set<std::string> columns;
+    for (const TCatalogueField& f : CatalogueFields(conn, "MAIN")) columns.insert(f.Name);
+    const int dialect = conn.Attachment().dialect();
+    std::string sql;
+    for (const std::string& item : splitPlatList(Text, ",")) {
+        // The words of the item: the column and at most a direction.
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : item + " ") {
+            if (c == ' ' || c == '\t') {
+                if (!word.empty()) words.push_back(qx::os::upperLatin(word));
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        std::string column = words.empty() ? std::string() : words[0];
+        if (column.starts_with("MAIN.")) column = column.substr(5);
+        const bool direction = words.size() == 2 && (words[1] == "ASC" || words[1] == "DESC");
+        if (words.empty() || words.size() > 2 || (words.size() == 2 && !direction) ||
+            !qx::db::isPlainIdentifier(column) || !columns.contains(column)) {
+            Sql.clear();
+            return "Неверный порядок сортировки документов: " + item;
+        }
+        sql += (sql.empty() ? "" : ", ") + std::string("Main.") + qx::db::sqlIdentifier(column, dialect) +
+               (words.size() == 2 ? " " + words[1] : "");
+    }
+    Sql = sql;
+    return {};
+}

@@ -58,3 +58,9 @@ std::vector<TPlatByDocSettings::Field> SplitPlatDisplayList(const std::string& T
 // Keeps the names Main has (quoted for SQL), in their order; the others
 // are dropped with a line in the error log naming Key.
 void CheckPlatByDocFields(TShop& Shop, TPlatByDocSettings& Values);
+
+// An order list of the automatic allocation ("SrokOpl DESC, Main.NDoc"):
+// items separated by ",", each a column of Main, optionally after "Main.",
+// and "ASC" or "DESC". The checked text for ORDER BY in Sql, or the reason
+// it is refused (empty when accepted).
+std::string CheckPlatOrderList(TShop& Shop, const std::string& Text, std::string& Sql);

@@ -10,7 +10,11 @@
 #include "core/data/Module.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/ShopDocPost.h"
+#include "payments/DocByPlat.h"
 #include "payments/PlatByDoc.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "ui/grids/qxDbGrid.h"
 #include "shell/ProcessRunner.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
@@ -284,6 +288,14 @@ TEST_F(GenOperEntryPointsTest, AnAllocatedPaymentAndTheDocumentsItPaysGetTheirEn
         addSale(1081, "01.07.2024");
         exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, Status, Summa, IsInvoice, BuhState) "
              "VALUES (1090, 'P1', '05.07.2024', 1002, 1011, 1003, 1, 1000, 0, 0)");
+        // The payment spread in the allocation window (Ctrl+A, OK).
+        shop->TempDir = (dir.path() / "").string();
+        qx::ui::app().responder().whenShown("frmDocByPlat").action([](qx::ui::Form& f) {
+            auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+            f.setActiveControl(w.grd);
+            f.pressKey('A', qx::ui::shift::Ctrl);
+            w.BtnOk1->click();
+        });
         ASSERT_TRUE(shop->Service<TShopPlatByDoc>().AllocatePayment(1090, false))
             << shop->Service<TShopPlatByDoc>().LastError;
         EXPECT_EQ(value("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 1090 AND IdDoc = 1081").asInt64(), 1);

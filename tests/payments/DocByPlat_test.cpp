@@ -122,6 +122,16 @@ protected:
     std::unique_ptr<qx::db::LocalTable> rows, rows2;
     FormPtr<TfrmDocByPlat> window;
 
+    // The next allocation window spreads the payment (Ctrl+A) and takes it.
+    void answerSpread() {
+        app().responder().whenShown("frmDocByPlat").action([](Form& f) {
+            auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+            f.setActiveControl(w.grd);
+            f.pressKey('A', shift::Ctrl);
+            w.BtnOk1->click();
+        });
+    }
+
     // ---- documents
     // A posted document of Summa with the counterparty Spr of object Type on side Side.
     static void addMain(int Id, int Side, int Type, int Spr, double Summa, const std::string& Date, int IsInvoice = 0,
@@ -421,7 +431,7 @@ TEST_F(DocByPlatTest, AKindThreePaymentListsEachOpenDocumentOnceAndLinksTheListe
         EXPECT_DOUBLE_EQ(w.SummaAllocated, 100);
         w.BtnOk1->click();
     });
-    ASSERT_TRUE(pay().AllocatePayment(400, false, false, true));
+    ASSERT_TRUE(pay().AllocatePayment(400, false, true));
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 405"), 30);
     exec("DELETE FROM PlatByDoc WHERE IdDoc = 405");
     exec("UPDATE Main SET SummaOpl = 0 WHERE Id = 405");
@@ -584,6 +594,7 @@ TEST_F(DocByPlatTest, AStornoBeyondTheFreeRestTakesTheExcessBackFromTheDocuments
     addMain(540, 1, 4, 40, 100, "02.03.2024");  // sales to the buyer
     addMain(541, 1, 4, 40, 50, "03.03.2024");
     addMain(542, 2, 4, 40, 200, "01.03.2024");  // the buyer's payment
+    answerSpread();
     ASSERT_TRUE(pay().AllocatePayment(542, false)) << pay().LastError;
     ASSERT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 542"), 150);
     // Storno documents: the buyer on side 1, a positive sum.
@@ -652,7 +663,9 @@ TEST_F(DocByPlatTest, UndoingTheStornoOfOnePaymentKeepsTheLinksReversingTheOther
     addMain(550, 1, 4, 40, 200, "03.03.2024");
     addMain(551, 2, 4, 40, 100, "01.03.2024");
     addMain(552, 2, 4, 40, 100, "02.03.2024");
+    answerSpread();
     ASSERT_TRUE(pay().AllocatePayment(551, false));
+    answerSpread();
     ASSERT_TRUE(pay().AllocatePayment(552, false));
     addMain(553, 1, 4, 40, 100, "10.03.2024");
     app().responder().whenShown("frmDocByPlat").action([this](Form& f) {

@@ -2,6 +2,7 @@
 // call.
 
 #include "documents/ReestrCommandsFixture.h"
+#include "support/TempDir.h"
 
 #include "payments/PaymentReestrCommands.h"
 #include "payments/PlatByDoc.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override {
         ReestrCommandsFixture::SetUp();
         shop->UseInvoice = true;
+        shop->TempDir = tmp.path().string() + "/";
         for (const char* t : {"PlatByDoc", "Del_Main"}) exec(std::string("DELETE FROM ") + t);
     }
     // A posted sale of Summa to the buyer (side 2), and a posted payment of
@@ -50,6 +52,7 @@ protected:
              "CountRow) VALUES (:Id, :N, '10.03.2024', 4, 40, 5, 50, 8, '+', 1, :S, 0)",
              {{"Id", Id}, {"N", std::to_string(Id)}, {"S", Summa}});
     }
+    qx::test::TempDir tmp;
     static double num(const std::string& Sql, const TSqlParamValues& P = {}) {
         const qx::db::Value v = value(Sql, P);
         return v.isNull() ? 0.0 : v.asDouble();
@@ -234,7 +237,7 @@ TEST_F(PaymentReestrCommandsTest, AutomaticAllocationPaysTheOldestDocumentsFirst
     addPayment(87, 150);
     TShopPlatByDoc& p = shop->Service<TShopPlatByDoc>();
     std::string error;
-    ASSERT_TRUE(p.AutoAllocateDoc(87, 1, error)) << error;
+    ASSERT_TRUE(p.AutoAllocatePayment(87, 1, error)) << error;
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 84"), 100);
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 85"), 80);
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 86"), 0);
@@ -243,7 +246,7 @@ TEST_F(PaymentReestrCommandsTest, AutomaticAllocationPaysTheOldestDocumentsFirst
     EXPECT_TRUE(p.CheckSummaToOpl(87, allocated, 1, false));
     EXPECT_EQ(allocated, Currency::fromDouble(150));
     // Nothing is left to allocate a second time.
-    ASSERT_TRUE(p.AutoAllocateDoc(87, 1, error));
+    ASSERT_TRUE(p.AutoAllocatePayment(87, 1, error));
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 87"), 2);
 
     // Taken back whole (the allocations removed with their sums).
@@ -257,15 +260,18 @@ TEST_F(PaymentReestrCommandsTest, AutomaticAllocationPaysTheOldestDocumentsFirst
 }
 
 TEST_F(PaymentReestrCommandsTest, ACurrencyPaymentAlsoPaysTheCurrencyPartOfDocumentsInItsCurrency) {
+    exec("UPDATE OR INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (5, 'USD', 'Доллар', 0, 'S*CURS', 'S/CURS', 2, 2) MATCHING (Id)");
     addSale(88, 60, "01.03.2024");
     addSale(89, 80, "02.03.2024");
     addSale(90, 50, "03.03.2024");
     addPayment(91, 100);
     exec("UPDATE Main SET IdCurrency = 5, SummaV = 6 WHERE Id = 88");
     exec("UPDATE Main SET IdCurrency = 5, SummaV = 8 WHERE Id = 89");
-    exec("UPDATE Main SET IdCurrency = 5, SummaV = 10 WHERE Id = 91");
+    exec("UPDATE Main SET IdCurrency = 5, SummaV = 10, CursV = 10 WHERE Id = 91");
     TShopPlatByDoc& p = shop->Service<TShopPlatByDoc>();
-    ASSERT_TRUE(p.AllocatePayment(91, false)) << p.LastError;
+    std::string error;
+    ASSERT_TRUE(p.AutoAllocatePayment(91, 1, error)) << error;
     const struct Case {
         int id;
         double paid, paidV;
@@ -275,55 +281,36 @@ TEST_F(PaymentReestrCommandsTest, ACurrencyPaymentAlsoPaysTheCurrencyPartOfDocum
         EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = :Id", {{"Id", k.id}}), k.paidV) << k.id;
     }
     EXPECT_DOUBLE_EQ(p.GetSummaToOplV(91, 1), 10);
-    // A document paid in money but not in its currency still takes the
-    // currency left.
+    // A document paid in part takes the currency left, in base money by the
+    // payment's rate.
     addPayment(92, 0);
-    exec("UPDATE Main SET IdCurrency = 5, SummaV = 3 WHERE Id = 92");
-    ASSERT_TRUE(p.AllocatePayment(92, false)) << p.LastError;
-    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 89"), 40);
+    exec("UPDATE Main SET IdCurrency = 5, SummaV = 3, CursV = 10 WHERE Id = 92");
+    ASSERT_TRUE(p.AutoAllocatePayment(92, 1, error)) << error;
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 89"), 70);
     EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = 89"), 7);
 }
 
-TEST_F(PaymentReestrCommandsTest, AnObjectThatAsksOffersToAllocateAPaymentAfresh) {
-    addSale(93, 100, "01.03.2024");
+// The register hands its object's option to the allocation: a payment for
+// which no document is found is offered for deletion only where the object
+// asks for it, and "Нет" keeps it.
+TEST_F(PaymentReestrCommandsTest, AnObjectThatAsksOffersToDeleteAPaymentWithoutDocuments) {
     addPayment(94, 70);
-    TShopPlatByDoc& p = shop->Service<TShopPlatByDoc>();
-    ASSERT_TRUE(p.AllocatePayment(94, false));
-    // The sale was paid in part meanwhile by hand; the earlier allocation
-    // is taken back and the payment allocated again only after "Да".
-    const struct Case {
-        bool ask, quiet;
-        int answer;
-        bool changed;
-        size_t questions;
-    } cases[] = {
-        {false, false, 1, false, 0},  // no option: only what is left, nothing
-        {true, true, 1, false, 0},    // after a save: never asks
-        {true, false, 2, false, 1},   // "Нет": nothing changes
-        {true, false, 1, true, 1},    // "Да": allocated afresh
-    };
-    for (const Case& k : cases) {
-        boxes.clear();
-        answer = k.answer;
-        EXPECT_EQ(p.AllocatePayment(94, false, k.ask, k.quiet), k.changed) << k.ask << k.quiet << k.answer;
-        EXPECT_EQ(boxes.size(), k.questions);
-        EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 93"), 70);
-        EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 94"), 1);
-        EXPECT_EQ(num("SELECT SummaToOpl1 FROM Main WHERE Id = 94"), 70);
-    }
-    // The register hands over its object's option: asked only where the
-    // object asks ("Нет" keeps the allocation).
     TfrmReestr* w = open(8);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(94)));
+    // Only a payment without a kind of movement is ever offered.
+    exec("UPDATE Main SET IdMoves = 0 WHERE Id = 94");
     answer = 2;
     for (const bool ask : {false, true}) {
         w->Oper.AskDeletePlatOutDoc = ask;
         boxes.clear();
         TPaymentReestrCommands(*w).itemDocByPlatClick("itemDocByPlat");
-        EXPECT_EQ(boxes.size(), ask ? 1u : 0u) << ask;
-        EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 94"), 1);
+        std::vector<std::string> expected = {"<Покупатели>: Не найдено документов к оплате"};
+        if (ask) expected.push_back("Удалять текущую оплату ???");
+        EXPECT_EQ(boxes, expected) << ask;
+        EXPECT_EQ(num("SELECT COUNT(*) FROM Main WHERE Id = 94"), 1);
     }
+    answer = 1;
 }
 
 TEST_F(PaymentReestrCommandsTest, OnePaymentCardServesTheProgramAndTakesTheCurrencyPart) {

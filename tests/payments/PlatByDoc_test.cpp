@@ -7,7 +7,12 @@
 #include "core/data/Module.h"
 #include "core/data/ShopTransaction.h"
 #include "documents/ShopDocPost.h"
+#include "payments/DocByPlat.h"
+#include "support/TempDir.h"
 #include "payments/PlatByDoc.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "ui/grids/qxDbGrid.h"
 #include "payments/PlatByDocSettings.h"
 #include "trade/core/Moves.h"
 
@@ -39,7 +44,13 @@ protected:
         user.WriteAction = true;
         shop->DoProtokolPlatByDoc = true;
         shop->DateActual = TDateTime();
+        shop->TempDir = tmp.path().string() + "/";
     }
+    void TearDown() override {
+        qx::ui::app().responder().clear();
+        DocumentsFixture::TearDown();
+    }
+    qx::test::TempDir tmp;
     TShopPlatByDoc& pay() { return shop->Service<TShopPlatByDoc>(); }
     TPlatByDocSettings& payments() { return shop->Service<TPlatByDocSettings>(); }
 
@@ -86,6 +97,15 @@ protected:
                     return ::testing::AssertionFailure() << "SummaToOpl" << kind << " of " << id;
         }
         return ::testing::AssertionSuccess();
+    }
+    // The next allocation window spreads the payment (Ctrl+A) and takes it.
+    static void spreadInWindow() {
+        qx::ui::app().responder().whenShown("frmDocByPlat").action([](qx::ui::Form& f) {
+            auto& w = dynamic_cast<TfrmDocByPlat&>(f);
+            f.setActiveControl(w.grd);
+            f.pressKey('A', qx::ui::shift::Ctrl);
+            w.BtnOk1->click();
+        });
     }
     void setStatus(int Id, bool Post) {
         Moves none;
@@ -252,6 +272,7 @@ TEST_F(PlatByDocTest, AFailingSecondLinkLeavesTheSumsAndLinksAsBefore) {
     addPayment(11, 1, 100);
     exec("CREATE TRIGGER PlatByDocTest_Second FOR PlatByDoc BEFORE INSERT AS BEGIN "
          "IF ((SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = NEW.IdPlat) >= 1) THEN EXCEPTION PlatByDocTestFail; END");
+    spreadInWindow();
     EXPECT_FALSE(pay().AllocatePayment(11, false));
     EXPECT_NE(pay().LastError.find("link refused"), std::string::npos) << pay().LastError;
     exec("DROP TRIGGER PlatByDocTest_Second");
@@ -261,6 +282,7 @@ TEST_F(PlatByDocTest, AFailingSecondLinkLeavesTheSumsAndLinksAsBefore) {
     EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 11"), 0);
     EXPECT_TRUE(agree({1, 2, 3, 11}));
     // Without the trigger the same allocation goes through.
+    spreadInWindow();
     EXPECT_TRUE(pay().AllocatePayment(11, false)) << pay().LastError;
     EXPECT_EQ(count("SELECT COUNT(*) FROM PlatByDoc"), 3);
     EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 11"), 100);
@@ -307,8 +329,8 @@ TEST_F(PlatByDocTest, TwoWorkstationsAllocatingOnePaymentTakeTurns) {
         TShopPlatByDoc mine(*shop), theirs(second.shop);
         bool ok1 = false, ok2 = false;
         std::string e1, e2;
-        std::thread a([&] { ok1 = mine.AutoAllocateDoc(11, 2, e1); });
-        std::thread b([&] { ok2 = theirs.AutoAllocateDoc(11, 2, e2); });
+        std::thread a([&] { ok1 = mine.AutoAllocatePayment(11, 2, e1); });
+        std::thread b([&] { ok2 = theirs.AutoAllocatePayment(11, 2, e2); });
         a.join();
         b.join();
         EXPECT_TRUE(ok1) << e1;

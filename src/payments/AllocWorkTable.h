@@ -1,0 +1,134 @@
+#pragma once
+
+// What the allocations through the window TfrmDocByPlat share: the
+// workstation's working table of one allocation, the readers of the rows
+// the database gives, and the write step that replaces a payment's links by
+// the parts the user confirmed.
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
+#include "payments/DocByPlat.h"
+#include "payments/PlatByDoc.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/db/Value.h"
+#include "platform/value/DateTime.h"
+#include "trade/core/Shop.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace payments_alloc {
+
+using qx::db::Value;
+
+inline double vnum(const Value& V) { return V.isNull() ? 0.0 : V.asDouble(); }
+inline std::string vstr(const Value& V) { return V.isNull() ? std::string() : Trim(V.asString()); }
+inline TDateTime vdate(const Value& V) { return V.isNull() ? TDateTime() : V.asDateTime(); }
+inline Value dateParam(const Value& V) { return V.isNull() ? Value() : Value(V.asDateTime()); }
+
+// A working table of one allocation in the workstation's local database:
+// a name of its own (two windows never share one), dropped when the
+// allocation ends, whatever way it ends.
+class TAllocTable {
+public:
+    TAllocTable(TShop& Shop, const std::string& Base) {
+        static std::atomic<int> counter{0};
+        db_ = &LocalDatabaseOfFolder(Shop.TempDir, own_);
+        Name = Base + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        if (!ClearLocalTableFile(*db_, Name)) throw std::runtime_error(Name);
+    }
+    ~TAllocTable() {
+        if (Table) Table->close();
+        Table.reset();
+        try {
+            if (db_->tableExists(Name)) db_->dropTable(Name);
+        } catch (const std::exception& e) {
+            LogSwallowedError("the allocation's working table " + Name + ": " + e.what());
+        }
+    }
+    TAllocTable(const TAllocTable&) = delete;
+    TAllocTable& operator=(const TAllocTable&) = delete;
+
+    qx::db::LocalDatabase& Db() { return *db_; }
+    std::string Folder() const { return db_->folder().string() + "/"; }
+
+    // False when the table cannot be made.
+    bool Create(const std::string& Columns, const std::vector<std::string>& Indexes) {
+        try {
+            db_->execSql("CREATE TABLE " + Name + " (" + Columns + ")");
+            // Index names are the database's: each table prefixes its own.
+            for (const std::string& i : Indexes)
+                db_->execSql("CREATE INDEX " + Name + "_" + i + " ON " + Name + " (" + i + ")");
+            return true;
+        } catch (const std::exception& e) {
+            LogSwallowedError("the allocation's working table " + Name + ": " + e.what());
+            return false;
+        }
+    }
+    void Insert(const std::vector<std::pair<std::string, Value>>& Row) {
+        std::string names, marks;
+        qx::db::Params p;
+        for (const auto& [n, v] : Row) {
+            names += (names.empty() ? "" : ", ") + n;
+            marks += (marks.empty() ? ":" : ", :") + n;
+            p.set(n, v);
+        }
+        db_->execSql("INSERT INTO " + Name + " (" + names + ") VALUES (" + marks + ")", p);
+    }
+    qx::db::LocalTable& Open() {
+        Table = std::make_unique<qx::db::LocalTable>(*db_, Name);
+        Table->setExclusive(true);
+        Table->open();
+        return *Table;
+    }
+
+    std::string Name;
+    std::unique_ptr<qx::db::LocalTable> Table;
+
+private:
+    qx::db::LocalDatabase* db_ = nullptr;
+    std::unique_ptr<qx::db::LocalDatabase> own_;
+};
+
+// The window lets go of the rows before they are dropped.
+struct TDetachRows {
+    TfrmDocByPlat& Form;
+    ~TDetachRows() {
+        Form.dat.setDataSet(nullptr);
+        Form.dat2.setDataSet(nullptr);
+    }
+};
+
+// How the parts of a working table become links. Each row names the other
+// document of its link in RowId; rows of one document (a document with
+// several terms of payment) give one link of their parts' sum.
+struct TLinkRewrite {
+    std::string RowId = "IdDoc";
+    // The (IdDoc, IdPlat) pair of the link of a row's document.
+    std::function<std::pair<int, int>(int RowId)> Pair;
+    std::string DeleteNote, AddNote;
+    // The link of a part; the table stands on the document's first row.
+    std::function<TPlatLink(int RowId, double Part, qx::db::DataSet& Row)> Link;
+};
+
+// The write step of an allocation: the links of the rows that had a part
+// (WasSumma) and may change (IsReadOnly below 1) are deleted, then every
+// such row with a part (SummaPlat above 0) gets its link. Runs inside the
+// caller's change; a refused delete or insert throws, so the caller's change
+// rolls back whole. The ids (RowId) of the documents touched.
+std::set<int> RewriteLinks(TShopPlatByDoc& Pay, qx::db::DataSet& Rows, const TLinkRewrite& How);
+
+constexpr const char* kAllocError = "Ошибка при процедуре разноски платежей. Текст ошибки: ";
+constexpr const char* kDeleteError = "Ошибка при попытке выполнить удаление старых записей";
+
+} // namespace payments_alloc
