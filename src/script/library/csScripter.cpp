@@ -502,14 +502,14 @@ bool TcsScripter::DesignScriptById(int Id) {
     return true;
 }
 
-bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Text) {
+bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Text, int Id) {
     const std::string key = UpperCaseRus(UnitName);
     const TcsScript* entry = Scripts.FindByName(key);
     try {
         TqxSqlConnection* connection = FindConnection(DatabaseName);
         if (!connection) throw std::runtime_error("нет соединения " + DatabaseName);
         OwnTransaction t(*connection);
-        int id = entry && entry->Id > 0 ? entry->Id : 0;
+        int id = Id > 0 ? Id : entry && entry->Id > 0 ? entry->Id : 0;
         if (id <= 0) {
             // By name only when the name is one row's: with two of them the
             // text could land in the other script.
@@ -549,7 +549,7 @@ bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Tex
         ShowError(LastError);
         return false;
     }
-    if (TcsScript* s = Scripts.FindByName(key)) {
+    if (TcsScript* s = Id > 0 ? Scripts.FindById(Id) : Scripts.FindByName(key)) {
         s->Text = std::string(Text);
         s->HasCode = false;
         s->Code.clear();

@@ -178,8 +178,9 @@ public:
     // Stores an edited text back: into the row (by Id when the script is
     // loaded, else by its name when exactly one row has it) or the file it
     // names, the row's compiled code emptied, in one transaction. The list
-    // changes only after the commit. False with a box when it fails.
-    bool SaveScriptText(std::string_view UnitName, std::string_view Text);
+    // changes only after the commit. False with a box when it fails. A
+    // positive Id (a page opened from a script's card) names the row itself.
+    bool SaveScriptText(std::string_view UnitName, std::string_view Text, int Id = 0);
 
     // ---- interpreters
     TcsInterpreter& Interpreter() { return *interpreter_; }
