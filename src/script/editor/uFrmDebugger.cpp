@@ -162,7 +162,7 @@ std::string DebuggerDeclarationText(std::string_view NodeText) {
 
 TfrmDebugger::TfrmDebugger(Component* owner, TcsScripter& Runner) : Form(owner), runner_(Runner) {
     setCaption("Отладчик скриптов");
-    setBounds(80, 60, 900, 620);
+    setBounds(60, 40, 1100, 680);
     createControls();
     debugger_ = std::make_unique<TcsDebugger>(*this, runner_);
     createActions();
@@ -201,6 +201,7 @@ void TfrmDebugger::createControls() {
     tbDebug = add<ToolBar>("tbDebug");
     tbDebug->setAlign(Align::Top);
     tbDebug->setHeight(26);
+    tbDebug->setShowCaptions(true);
 
     Statusbar = add<StatusBar>("Statusbar");
     Statusbar->setAlign(Align::Bottom);
@@ -220,6 +221,7 @@ void TfrmDebugger::createControls() {
     tbrTree = pnlTree->add<ToolBar>("tbrTree");
     tbrTree->setAlign(Align::Top);
     tbrTree->setHeight(26);
+    tbrTree->setShowCaptions(true);
     MemoDescr = pnlTree->add<Memo>("MemoDescr");
     MemoDescr->setAlign(Align::Bottom);
     MemoDescr->setHeight(90);

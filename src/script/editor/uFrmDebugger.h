@@ -189,7 +189,7 @@ private:
     std::string languageName_ = "PascalScript";
     bool extendedCharset_ = false;
     int shownLine_ = -1;
-    int treeWidth_ = 220;
+    int treeWidth_ = 380;
     // Page captions with the Id of the stored script they were opened from.
     std::vector<std::pair<std::string, int>> pageIds_;
     std::vector<TDebuggerTreeItem> treeItems_;

@@ -297,8 +297,9 @@ struct TcsRunScope {
     }
 };
 
-bool TcsScripter::mayDebug(const TcsScript& Script, std::string& Why) const {
-    const std::string head = "Скрипт \"" + Script.Name + "\" помечен для отладки (DEBUGMODE=TRUE) и не выполнен: ";
+bool TcsScripter::mayDebug(const TcsScript& Script, std::string& Why, bool Design) const {
+    const std::string head = Design ? "Скрипт \"" + Script.Name + "\" не открыт в отладчике: "
+                                    : "Скрипт \"" + Script.Name + "\" помечен для отладки (DEBUGMODE=TRUE) и не выполнен: ";
     const TcsScripterWindows& w = ScripterWindows();
     if (!w.ShowDebugger || !w.OpenScript) {
         Why = head + "отладчик открывается только на экране";
@@ -496,7 +497,7 @@ bool TcsScripter::DesignScriptById(int Id) {
     if (!s && LoadScriptById(Id, true)) s = Scripts.FindById(Id);
     if (!s) return refuse(kLoadFailed, true);
     std::string why;
-    if (!mayDebug(*s, why)) return refuse(why, true);
+    if (!mayDebug(*s, why, true)) return refuse(why, true);
     ShowDebugger();
     ScripterWindows().OpenScript(*this, *s);
     return true;

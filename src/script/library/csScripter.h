@@ -196,7 +196,9 @@ private:
     TcsInterpreter& takeInterpreter();
     bool refuse(const std::string& Text, bool ShowErrors);
     bool loadRow(const std::string& Sql, const qx::db::Value& Key, const std::string& Missing, bool ShowErrors);
-    bool mayDebug(const TcsScript& Script, std::string& Why) const;
+    // Whether the debugger may open the script; Design: for the design
+    // command (else a DEBUGMODE run), which the refusal's text tells.
+    bool mayDebug(const TcsScript& Script, std::string& Why, bool Design = false) const;
     // Prepares, loads or compiles the entry in the interpreter; false with
     // the compile error's text in Error.
     bool prepare(TcsInterpreter& In, TcsScript& Script, std::string_view Name, std::string& Error);

@@ -19,6 +19,9 @@
 #include "core/script/Script.h"
 #include "platform/ui/Application.h"
 #include "script/editor/csSyntaxMemo.h"
+#include "script/editor/uFrmDebuggerOptions.h"
+#include "platform/ui/FileDialog.h"
+#include "support/TempDir.h"
 #include "script/library/ScriptSchema.h"
 #include "script/library/csScripter.h"
 #include "support/FirebirdDatabase.h"
@@ -28,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,6 +162,15 @@ TEST_F(DebuggerWindowTest, ADebugModeScriptOpensTheWindowOnItsTextOnlyForAnEdito
     EXPECT_EQ(w->Statusbar->panels()[2].text, "Вставка");
     EXPECT_FALSE(w->Action("actWatch")->Item->visible()) << "no watches window installed: the command is hidden";
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DebuggerWindowTest, TheDesignCommandWithoutTheRightOpensNothingAndSaysWhy) {
+    store(3, "Report", kWindowScript);
+    user.Rights.SetText("");
+    EXPECT_FALSE(scripter.DesignScriptById(3));
+    EXPECT_EQ(DebuggerWindow(), nullptr);
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{"Скрипт \"REPORT\" не открыт в отладчике: нет права на редактирование скриптов"});
 }
 
 TEST_F(DebuggerWindowTest, AScriptNameDifferingOnlyInCaseReusesItsPage) {
@@ -357,6 +371,54 @@ TEST_F(DebuggerWindowTest, TemplatesExpandOnCtrlJWithTheCaretAtTheirMark) {
     EXPECT_EQ(w.CurrentEditor()->CaretPos().Column, 6);
     w.typeText("A > 0");
     EXPECT_EQ(w.CurrentEditor()->Line(2), "  if A > 0 then");
+}
+
+TEST_F(DebuggerWindowTest, EditorOptionsHoldForEveryPage) {
+    TfrmDebugger& w = design(1, "First", kWindowScript);
+    design(2, "Second", "begin end.");
+    app().responder()
+        .whenShown("frmDebuggerOptions")
+        .action([](Form& f) {
+            auto& d = static_cast<TfrmDebuggerOptions&>(f);
+            d.edtSize->setText("14");
+            d.chbBrackets->setChecked(false);
+        })
+        .result(mr::Ok);
+    w.Action("actOptions")->Item->click();
+    for (const char* page : {"FIRST", "SECOND"}) {
+        EXPECT_EQ(w.Editor(page)->font().size, 14) << page;
+        EXPECT_FALSE(w.Editor(page)->BracketMatching()) << page;
+    }
+    // A page opened later takes them too.
+    design(3, "Third", "begin end.");
+    EXPECT_EQ(w.CurrentEditor()->font().size, 14);
+}
+
+TEST_F(DebuggerWindowTest, AFileIsLoadedIntoThePageAndItsLinesWrittenToAnother) {
+    TfrmDebugger& w = design(1, "First", kWindowScript);
+    qx::test::TempDir dir;
+    const std::filesystem::path in = dir.path() / "in.txt", out = dir.path() / "out";
+    std::ofstream(in, std::ios::binary) << "begin\r\n  ShowMessage('из файла');\r\nend.";
+    std::vector<std::string> answers{in.string(), (dir.path() / "missing.txt").string(), out.string()};
+    std::vector<std::string> filters;
+    auto previousDialog = setFileDialogRunner([&](FileDialogRequest& r) {
+        filters.push_back(r.filter + "/" + r.defaultExt);
+        r.fileName = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    });
+    w.pressKey('O', shift::Ctrl);
+    EXPECT_EQ(w.CurrentEditor()->Lines(), (std::vector<std::string>{"begin", "  ShowMessage('из файла');", "end."}));
+    EXPECT_TRUE(w.CurrentEditor()->modified());
+    w.pressKey('O', shift::Ctrl);
+    EXPECT_EQ(w.CurrentEditor()->Line(1), "begin") << "a file that does not exist changes nothing";
+    w.Action("actFileSaveAs")->Item->click();
+    setFileDialogRunner(previousDialog);
+    std::ifstream written(dir.path() / "out.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
+              "begin\r\n  ShowMessage('из файла');\r\nend.\r\n");
+    EXPECT_EQ(filters, std::vector<std::string>(3, "TXT|*.txt|Все |*.*/txt"));
+    EXPECT_EQ(stored(1), kWindowScript) << "nothing saved into the row";
 }
 
 TEST(DebuggerTemplates, TheFileFormatGivesKeywordsAndBodies) {
