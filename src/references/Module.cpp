@@ -192,8 +192,10 @@ void QuaxelRegisterModule_references() {
                  manager->onRunScript = [](int IdScript) {
                      if (MainShop && IdScript > 0) MainShop->scripter().RunScriptById(IdScript);
                  };
-                 manager->onDesignScript = [](int) {
-                     ShowWarning("Редактор скриптов в этой версии программы не подключен");
+                 // The runner refuses (and says why) without the right to
+                 // edit scripts or without a screen.
+                 manager->onDesignScript = [](int IdScript) {
+                     if (MainShop && IdScript > 0) MainShop->scripter().DesignScriptById(IdScript);
                  };
              }},
         {.Phase = "components",

@@ -87,6 +87,7 @@
 #include "core/report/Report.h"
 #include "platform/ui/qt/QtFileDialog.h"
 #include "reports/PrintFormSetting.h"
+#include "script/editor/uFrmDebugger.h"
 #include "script/host/ScriptSetting.h"
 #include "script/host/csTreeDbPanel.h"
 #include "ui/grids/BDBGrid.h"
@@ -1434,6 +1435,19 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_GT(hello.Rows[0][1].asInt64(), 0);
     EXPECT_EQ(hello.Rows[0][2].asInt64(), 1);
     EXPECT_EQ(hello.Rows[0][3].asString(), "begin ShowMessage('Привет из скрипта'); end.");
+    // F9 on the card opens the script in the debugger, where it compiles;
+    // closing its only page closes the debugger.
+    scripts->pressKey(vk::F9);
+    {
+        auto* debugger = openForm<TfrmDebugger>();
+        ASSERT_TRUE(debugger) << text(boxes.take());
+        EXPECT_EQ(debugger->PageCaptions(), std::vector<std::string>{"HELLO"});
+        debugger->pressKey(vk::F9, shift::Ctrl);
+        EXPECT_EQ(debugger->Statusbar->panels()[6].text, "Компиляция завершена.");
+        debugger->pressKey(vk::F4, shift::Ctrl);
+        EXPECT_FALSE(debugger->visible());
+        EXPECT_EQ(text(boxes.take()), "");
+    }
     scripts->pressKey(vk::Escape);
     EXPECT_FALSE(scripts->visible());
     openSection(*main, "Сеанс", "Настройка прав доступа");

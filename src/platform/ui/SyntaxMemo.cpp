@@ -43,6 +43,8 @@ constexpr std::u32string_view kPrevWordStops = U" .,;:=([/-+*";
 constexpr std::u32string_view kNextWordStops = U" .,:=([/])-+*";
 // What may stand around a whole word that was found.
 constexpr std::u32string_view kWordDelimiters = U" .,;:=(){}[]/-+*\"'";
+// What ends the word being completed.
+constexpr std::u32string_view kCompletionEndChars = U"()[]. ";
 
 // The byte offset of a column (from 1) in a line, and how many blanks are
 // missing when the column lies right of the line's end.
@@ -374,7 +376,9 @@ void TfrSyntaxMemo::SetCaretPos(int Column, int Line) {
     else if (Column <= left_) left_ = Column - 1;
     if (Line > top_ + lines) top_ = Line - lines;
     else if (Line <= top_) top_ = Line - 1;
-    if (focused()) showCaretInStatus(true);
+    if (focused() && caretInStatus_) showCaretInStatus(true);
+    if (completionShown_ && (caret_.Line != completionStart_.Line || caret_.Column < completionStart_.Column))
+        completionShown_ = false;
     changed(Change::State);
 }
 
@@ -535,9 +539,15 @@ void TfrSyntaxMemo::InsertText(std::string_view Text) {
 
 void TfrSyntaxMemo::typeChar(char32_t ch) {
     if (ch < 32 || ch == 127) return;
+    // A character that ends a word takes the chosen item in first.
+    if (completionShown_ && memoInSet(ch, kCompletionEndChars)) {
+        if (!CompletionMatches().empty()) AcceptCompletion();
+        CloseCompletion();
+    }
     std::string s;
     appendUtf8(s, ch);
     InsertText(s);
+    if (ch == '.' && completionAfterDot_ && !completionItems_.empty()) ShowCompletion();
 }
 
 void TfrSyntaxMemo::insertText(std::string_view text) { InsertText(text); }
@@ -845,6 +855,7 @@ bool TfrSyntaxMemo::ReplaceText(bool ShowDialog) {
 
 bool TfrSyntaxMemo::wantsKey(KeyCode key, ShiftState shift) const {
     const ShiftState m = shift::keys(shift);
+    if (completionShown_ && (key == vk::Escape || key == vk::Return || key == vk::Tab)) return true;
     if (key == vk::Return) return m == 0;
     if (key == vk::Tab) return !(m & shift::Ctrl);
     return key == vk::Left || key == vk::Right || key == vk::Up || key == vk::Down;
@@ -859,6 +870,7 @@ void TfrSyntaxMemo::keyDown(KeyCode& key, ShiftState shift) {
         std::string text;
         if (OnKeyDownChangeText(this, key, text, shift)) InsertText(text);
     }
+    if (key != 0 && completionShown_ && completionKey(key, shift)) key = 0;
     if (key != 0 && !NativeInputScope::active()) defaultKeyDown(key, shift);
 }
 
@@ -933,6 +945,14 @@ void TfrSyntaxMemo::defaultKeyDown(KeyCode& key, ShiftState shift) {
             case 'Z': Undo(); break;
             case 'F': FindText(true); break;
             case 'R': ReplaceText(true); break;
+            case 'J':
+                if (templates_.empty() || readOnly()) handled = false;
+                else ExecuteTemplate();
+                break;
+            case vk::Space:
+                if (completionItems_.empty()) handled = false;
+                else ShowCompletion();
+                break;
             case 'I': indentSelection(true); break;
             case 'U': indentSelection(false); break;
             default: handled = false;
@@ -994,12 +1014,179 @@ bool TfrSyntaxMemo::defaultMouseWheel(ShiftState, int wheelDelta, int, int) {
 
 void TfrSyntaxMemo::doEnter() {
     Memo::doEnter();
-    showCaretInStatus(true);
+    if (caretInStatus_) showCaretInStatus(true);
 }
 
 void TfrSyntaxMemo::doExit() {
     Memo::doExit();
-    showCaretInStatus(false);
+    completionShown_ = false;
+    if (caretInStatus_) showCaretInStatus(false);
+}
+
+// ---------------------------------------------------------------- the debugger's editor
+
+bool TfrSyntaxMemo::SpecialLineColors(int Line, Color& Text, Color& Back) const {
+    return OnSpecialLineColors && Line >= 1 && Line <= LineCount() && OnSpecialLineColors(Line, Text, Back);
+}
+
+namespace {
+
+char32_t memoPartner(char32_t c) {
+    switch (c) {
+    case '(': return ')';
+    case ')': return '(';
+    case '[': return ']';
+    case ']': return '[';
+    case '{': return '}';
+    case '}': return '{';
+    default: return 0;
+    }
+}
+
+bool memoOpens(char32_t c) { return c == '(' || c == '[' || c == '{'; }
+
+} // namespace
+
+std::optional<std::pair<TextPos, TextPos>> TfrSyntaxMemo::MatchingBrackets() const {
+    if (!bracketMatching_) return std::nullopt;
+    auto codeAt = [&](TextPos p) -> char32_t {
+        if (p.Line < 1 || p.Line > LineCount() || p.Column < 1) return 0;
+        const std::u32string line = chars(p.Line);
+        if (p.Column > int(line.size())) return 0;
+        const std::string& map = map_.at(size_t(p.Line - 1));
+        // Brackets inside strings and comments are text, not code.
+        if (size_t(p.Column - 1) < map.size() && map[size_t(p.Column - 1)] != hl::Text) return 0;
+        return line[size_t(p.Column - 1)];
+    };
+    TextPos at = caret_;
+    char32_t c = codeAt(at);
+    if (!memoPartner(c)) {
+        at = {caret_.Line, caret_.Column - 1};
+        c = codeAt(at);
+    }
+    const char32_t partner = memoPartner(c);
+    if (!partner) return std::nullopt;
+    const bool forward = memoOpens(c);
+    int depth = 0;
+    for (int line = at.Line; forward ? line <= LineCount() : line >= 1; line += forward ? 1 : -1) {
+        const std::u32string text = chars(line);
+        int col = line == at.Line ? at.Column : (forward ? 1 : int(text.size()));
+        for (; forward ? col <= int(text.size()) : col >= 1; col += forward ? 1 : -1) {
+            const char32_t x = codeAt({line, col});
+            if (x == c) ++depth;
+            else if (x == partner && --depth == 0) return std::make_pair(at, TextPos{line, col});
+        }
+    }
+    return std::nullopt;
+}
+
+bool TfrSyntaxMemo::ExecuteTemplate() {
+    if (readOnly()) return false;
+    const std::u32string line = chars(caret_.Line);
+    int start = std::min(caret_.Column, int(line.size()) + 1);
+    while (start > 1 && memoIsWordChar(line[size_t(start - 2)])) --start;
+    if (start >= caret_.Column) return false;
+    std::string word;
+    for (int col = start; col < caret_.Column && col <= int(line.size()); ++col) appendUtf8(word, line[size_t(col - 1)]);
+    const auto found = std::find_if(templates_.begin(), templates_.end(), [&](const TCodeTemplate& t) {
+        return qx::os::sameTextRus(t.Keyword, word);
+    });
+    if (found == templates_.end()) return false;
+    // The body, its lines after the first indented to the word's column;
+    // the caret mark taken out and remembered.
+    const std::string indent(size_t(start - 1), ' ');
+    std::string body;
+    TextPos mark{0, 0};
+    for (size_t i = 0; i < found->Lines.size(); ++i) {
+        std::string piece = (i == 0 ? std::string() : indent) + found->Lines[i];
+        if (mark.Line == 0) {
+            if (const size_t bar = piece.find('|'); bar != std::string::npos) {
+                const int before = int(toCodePoints(std::string_view(piece).substr(0, bar)).size());
+                mark = {caret_.Line + int(i), (i == 0 ? start : 1) + before};
+                piece.erase(bar, 1);
+            }
+        }
+        if (i > 0) body += "\n";
+        body += piece;
+    }
+    SetSelection({caret_.Line, start}, caret_);
+    InsertText(body);
+    if (mark.Line > 0) SetCaretPos(mark.Column, mark.Line);
+    return true;
+}
+
+void TfrSyntaxMemo::SetCompletionList(std::vector<std::string> Items, std::vector<std::string> Inserts) {
+    completionItems_ = std::move(Items);
+    completionInserts_ = std::move(Inserts);
+    completionInserts_.resize(completionItems_.size());
+    completionShown_ = false;
+}
+
+std::string TfrSyntaxMemo::completionWord() const {
+    const std::u32string line = chars(caret_.Line);
+    std::string word;
+    for (int col = completionStart_.Column; col < caret_.Column && col <= int(line.size()); ++col)
+        appendUtf8(word, line[size_t(col - 1)]);
+    return word;
+}
+
+std::vector<int> TfrSyntaxMemo::CompletionMatches() const {
+    const std::string word = qx::os::upperRus(completionWord());
+    std::vector<int> out;
+    for (size_t i = 0; i < completionItems_.size(); ++i) {
+        const std::string& insert = completionInserts_[i].empty() ? completionItems_[i] : completionInserts_[i];
+        if (qx::os::upperRus(insert).starts_with(word)) out.push_back(int(i));
+    }
+    return out;
+}
+
+void TfrSyntaxMemo::ShowCompletion() {
+    if (completionItems_.empty()) return;
+    const std::u32string line = chars(caret_.Line);
+    int start = std::min(caret_.Column, int(line.size()) + 1);
+    while (start > 1 && memoIsWordChar(line[size_t(start - 2)])) --start;
+    completionStart_ = {caret_.Line, start};
+    completionIndex_ = 0;
+    completionShown_ = true;
+    changed(Change::State);
+}
+
+void TfrSyntaxMemo::CloseCompletion() {
+    if (!completionShown_) return;
+    completionShown_ = false;
+    changed(Change::State);
+}
+
+bool TfrSyntaxMemo::AcceptCompletion() {
+    const std::vector<int> matches = CompletionMatches();
+    if (!completionShown_ || matches.empty()) {
+        CloseCompletion();
+        return false;
+    }
+    const int item = matches[size_t(std::clamp(completionIndex_, 0, int(matches.size()) - 1))];
+    const std::string& insert = completionInserts_[size_t(item)].empty() ? completionItems_[size_t(item)]
+                                                                         : completionInserts_[size_t(item)];
+    completionShown_ = false;
+    SetSelection(completionStart_, caret_);
+    InsertText(insert);
+    return true;
+}
+
+bool TfrSyntaxMemo::completionKey(KeyCode key, ShiftState shift) {
+    if (shift::keys(shift) != 0) return false;
+    const int count = int(CompletionMatches().size());
+    switch (key) {
+    case vk::Up: completionIndex_ = std::max(0, completionIndex_ - 1); break;
+    case vk::Down: completionIndex_ = std::clamp(completionIndex_ + 1, 0, std::max(0, count - 1)); break;
+    case vk::Prior: completionIndex_ = std::max(0, completionIndex_ - 8); break;
+    case vk::Next: completionIndex_ = std::clamp(completionIndex_ + 8, 0, std::max(0, count - 1)); break;
+    case vk::Return:
+    case vk::Tab: AcceptCompletion(); break;
+    case vk::Escape: CloseCompletion(); break;
+    default: return false;
+    }
+    changed(Change::State);
+    return true;
 }
 
 } // namespace qx::ui

@@ -103,7 +103,9 @@ public:
     void SetShowGutter(bool Value) { showGutter_ = Value; changed(Change::State); }
     bool ShowFooter() const { return showFooter_; }
     void SetShowFooter(bool Value) { showFooter_ = Value; changed(Change::State); }
-    int GutterWidth() const { return showGutter_ ? 20 : 0; }
+    int GutterWidth() const { return showGutter_ ? gutterWidth_ : 0; }
+    // A gutter with room for line glyphs is wider than the bookmarks need.
+    void SetGutterWidth(int Width) { gutterWidth_ = std::max(20, Width); changed(Change::State); }
     int FooterHeight() const { return showFooter_ ? 20 : 0; }
 
     // How the kinds of token are drawn (the memo's font gives name and size)
@@ -190,6 +192,63 @@ public:
     // The memo's own menu (Cut, Copy, Paste), shown by a right click when
     // no popup menu is assigned to it.
     PopupMenu* OwnMenu() const { return ownMenu_; }
+
+    // ---- the debugger's editor: execution marks, bracket matching,
+    // templates and completion. Each is off until its owner sets it up.
+
+    // Colours of a whole line (text and background); False leaves the line
+    // as highlighted.
+    std::function<bool(int Line, Color& Text, Color& Back)> OnSpecialLineColors;
+    bool SpecialLineColors(int Line, Color& Text, Color& Back) const;
+    // The glyph drawn in the gutter beside a line (an index into the
+    // screen's glyphs), -1 for none.
+    std::function<int(int Line)> OnGutterGlyph;
+    int GutterGlyph(int Line) const { return OnGutterGlyph ? OnGutterGlyph(Line) : -1; }
+    // Asks the screen to draw the line and its gutter again.
+    void RepaintLines() { changed(Change::State); }
+
+    // The bracket at the caret (or else the one before it) and its partner
+    // are drawn in BracketColor; brackets in strings and comments don't count.
+    bool BracketMatching() const { return bracketMatching_; }
+    void SetBracketMatching(bool Value) { bracketMatching_ = Value; changed(Change::State); }
+    Color BracketColor() const { return bracketColor_; }
+    void SetBracketColor(Color c) { bracketColor_ = c; changed(Change::State); }
+    // The two brackets (the caret's first) when matching is on and both exist.
+    std::optional<std::pair<TextPos, TextPos>> MatchingBrackets() const;
+
+    // Templates: Ctrl+J replaces the word before the caret by the template
+    // of that keyword (letter case ignored). Body lines after the first are
+    // indented to the word's column; "|" marks where the caret goes.
+    struct TCodeTemplate {
+        std::string Keyword;
+        std::vector<std::string> Lines;
+    };
+    void SetTemplates(std::vector<TCodeTemplate> List) { templates_ = std::move(List); }
+    const std::vector<TCodeTemplate>& Templates() const { return templates_; }
+    // True when a template was put in.
+    bool ExecuteTemplate();
+
+    // Completion: Ctrl+Space (and "." when CompletionAfterDot) lists the
+    // items whose insert text starts with the word typed before the caret;
+    // Up and Down choose, Enter or Tab puts the insert text in place of the
+    // word, Esc closes, one of "()[]. " puts the chosen item in before it.
+    void SetCompletionList(std::vector<std::string> Items, std::vector<std::string> Inserts);
+    const std::vector<std::string>& CompletionItems() const { return completionItems_; }
+    const std::vector<std::string>& CompletionInserts() const { return completionInserts_; }
+    bool CompletionAfterDot() const { return completionAfterDot_; }
+    void SetCompletionAfterDot(bool Value) { completionAfterDot_ = Value; }
+    bool CompletionShown() const { return completionShown_; }
+    // The indexes of the items that match the typed word, in list order.
+    std::vector<int> CompletionMatches() const;
+    // The chosen one among the matches.
+    int CompletionIndex() const { return completionIndex_; }
+    void ShowCompletion();
+    void CloseCompletion();
+    bool AcceptCompletion();
+
+    // False keeps the caret out of the form's status bar (a window that
+    // shows it in a format of its own).
+    void SetCaretInStatus(bool Value) { caretInStatus_ = Value; }
 
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     bool editsWithKey(KeyCode key, ShiftState shift) const override;
@@ -279,6 +338,19 @@ private:
     // The caret text the status panel shows now, and what it said before.
     std::optional<std::string> statusShown_;
     std::string statusSaved_;
+    int gutterWidth_ = 20;
+    bool bracketMatching_ = false;
+    Color bracketColor_ = color::Red;
+    std::vector<TCodeTemplate> templates_;
+    std::vector<std::string> completionItems_, completionInserts_;
+    bool completionAfterDot_ = false, completionShown_ = false;
+    int completionIndex_ = 0;
+    TextPos completionStart_;
+    bool caretInStatus_ = true;
+    // The word that completion filters by, from its start to the caret.
+    std::string completionWord() const;
+    // The keys of an open completion list; True when one was used.
+    bool completionKey(KeyCode key, ShiftState shift);
 };
 
 // The class placed on forms.

@@ -1,9 +1,11 @@
 // The code memo of the script, formula and SQL editors, with its find and
-// replace dialogs; the debugger engine and the source formatter.
+// replace dialogs; the script debugger window with its engine; the source
+// formatter.
 
 #include "core/data/Module.h"
 #include "script/editor/csSyntaxMemo.h"
 #include "script/editor/qxPascalParser.h"
+#include "script/editor/uFrmDebugger.h"
 #include "ui/base/MsgEditFormula.h"
 
 void QuaxelRegisterModule_script_editor() {
@@ -25,5 +27,8 @@ void QuaxelRegisterModule_script_editor() {
     m.WindowHooks.push_back({.Name = "the format command of the text editors",
                              .Install = InstallEditorFormatter,
                              .Unattended = true});
+    // The script runner's debugger (DEBUGMODE scripts, the design command of
+    // a stored script, the script card's F9) opens the debugger window.
+    m.WindowHooks.push_back({.Name = "the script debugger window", .Install = InstallDebuggerWindow});
     RegisterModule(std::move(m));
 }

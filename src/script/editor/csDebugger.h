@@ -44,6 +44,9 @@ public:
     virtual std::vector<std::string> PageCaptions() = 0;
     virtual std::string PageText(const std::string& Caption) = 0;
     virtual void SetPageModified(const std::string& Caption, bool Modified) = 0;
+    // The stored script a page was opened from (its text is saved by that
+    // Id); 0 when it is known by its name only.
+    virtual int PageScriptId(const std::string& /*Caption*/) const { return 0; }
     virtual std::string ActivePageCaption() = 0;
     // Activates the page and runs the window's own handling of a page change.
     virtual void ActivatePage(const std::string& Caption) = 0;

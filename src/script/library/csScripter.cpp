@@ -297,8 +297,9 @@ struct TcsRunScope {
     }
 };
 
-bool TcsScripter::mayDebug(const TcsScript& Script, std::string& Why) const {
-    const std::string head = "Скрипт \"" + Script.Name + "\" помечен для отладки (DEBUGMODE=TRUE) и не выполнен: ";
+bool TcsScripter::mayDebug(const TcsScript& Script, std::string& Why, bool Design) const {
+    const std::string head = Design ? "Скрипт \"" + Script.Name + "\" не открыт в отладчике: "
+                                    : "Скрипт \"" + Script.Name + "\" помечен для отладки (DEBUGMODE=TRUE) и не выполнен: ";
     const TcsScripterWindows& w = ScripterWindows();
     if (!w.ShowDebugger || !w.OpenScript) {
         Why = head + "отладчик открывается только на экране";
@@ -496,20 +497,20 @@ bool TcsScripter::DesignScriptById(int Id) {
     if (!s && LoadScriptById(Id, true)) s = Scripts.FindById(Id);
     if (!s) return refuse(kLoadFailed, true);
     std::string why;
-    if (!mayDebug(*s, why)) return refuse(why, true);
+    if (!mayDebug(*s, why, true)) return refuse(why, true);
     ShowDebugger();
     ScripterWindows().OpenScript(*this, *s);
     return true;
 }
 
-bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Text) {
+bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Text, int Id) {
     const std::string key = UpperCaseRus(UnitName);
     const TcsScript* entry = Scripts.FindByName(key);
     try {
         TqxSqlConnection* connection = FindConnection(DatabaseName);
         if (!connection) throw std::runtime_error("нет соединения " + DatabaseName);
         OwnTransaction t(*connection);
-        int id = entry && entry->Id > 0 ? entry->Id : 0;
+        int id = Id > 0 ? Id : entry && entry->Id > 0 ? entry->Id : 0;
         if (id <= 0) {
             // By name only when the name is one row's: with two of them the
             // text could land in the other script.
@@ -549,7 +550,7 @@ bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Tex
         ShowError(LastError);
         return false;
     }
-    if (TcsScript* s = Scripts.FindByName(key)) {
+    if (TcsScript* s = Id > 0 ? Scripts.FindById(Id) : Scripts.FindByName(key)) {
         s->Text = std::string(Text);
         s->HasCode = false;
         s->Code.clear();

@@ -178,8 +178,9 @@ public:
     // Stores an edited text back: into the row (by Id when the script is
     // loaded, else by its name when exactly one row has it) or the file it
     // names, the row's compiled code emptied, in one transaction. The list
-    // changes only after the commit. False with a box when it fails.
-    bool SaveScriptText(std::string_view UnitName, std::string_view Text);
+    // changes only after the commit. False with a box when it fails. A
+    // positive Id (a page opened from a script's card) names the row itself.
+    bool SaveScriptText(std::string_view UnitName, std::string_view Text, int Id = 0);
 
     // ---- interpreters
     TcsInterpreter& Interpreter() { return *interpreter_; }
@@ -195,7 +196,9 @@ private:
     TcsInterpreter& takeInterpreter();
     bool refuse(const std::string& Text, bool ShowErrors);
     bool loadRow(const std::string& Sql, const qx::db::Value& Key, const std::string& Missing, bool ShowErrors);
-    bool mayDebug(const TcsScript& Script, std::string& Why) const;
+    // Whether the debugger may open the script; Design: for the design
+    // command (else a DEBUGMODE run), which the refusal's text tells.
+    bool mayDebug(const TcsScript& Script, std::string& Why, bool Design = false) const;
     // Prepares, loads or compiles the entry in the interpreter; false with
     // the compile error's text in Error.
     bool prepare(TcsInterpreter& In, TcsScript& Script, std::string_view Name, std::string& Error);

@@ -139,6 +139,7 @@ private:
         const MemoCellMetrics cell = m.CellMetrics();
         paintLines(p, m, cell, base);
         paintBookmarks(p, m, cell);
+        paintGlyphs(p, m, cell);
         paintBottom(p, m, face);
         if (hasFocus()) {
             // The caret: two pixels wide, one character high.
@@ -148,6 +149,96 @@ private:
             if (x >= gutter && y >= 0 && y < H - footer)
                 p.fillRect(QRect(x, y, 2, cell.Height), colorOf(m.TextAttr().color, Qt::black));
         }
+        paintCompletion(p, m, cell);
+    }
+
+    // The glyphs of the debugger's lines, 14 pixels into the gutter: a dot
+    // for a line with code, an arrow for the current line, a red disc for a
+    // breakpoint (grey with a cross where the line has no code).
+    void paintGlyphs(QPainter& p, TfrSyntaxMemo& m, MemoCellMetrics cell) {
+        if (m.GutterWidth() == 0 || !m.OnGutterGlyph) return;
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        const int size = std::min(10, cell.Height - 2);
+        for (int row = 0; row <= m.WindowLines(); ++row) {
+            const int line = m.TopLine() + row + 1;
+            if (line > m.LineCount()) break;
+            const int glyph = m.GutterGlyph(line);
+            if (glyph < 0) continue;
+            const QRect box(14, row * cell.Height + (cell.Height - size) / 2, size, size);
+            const QColor red = colorOf(color::Red, Qt::red), grey = colorOf(color::Gray, Qt::gray);
+            auto arrow = [&](const QColor& fill) {
+                const QPoint pts[3] = {box.topLeft() + QPoint(1, 0), box.bottomLeft() + QPoint(1, 0),
+                                       QPoint(box.right(), box.center().y())};
+                p.setPen(Qt::black);
+                p.setBrush(fill);
+                p.drawPolygon(pts, 3);
+            };
+            switch (glyph) {
+            case 0:
+                p.setPen(Qt::NoPen);
+                p.setBrush(colorOf(color::Blue, Qt::blue));
+                p.drawEllipse(box.center(), 2, 2);
+                break;
+            case 1: arrow(colorOf(color::Green, Qt::darkGreen)); break;
+            case 2:
+                p.setPen(Qt::NoPen);
+                p.setBrush(red);
+                p.drawEllipse(box);
+                arrow(colorOf(color::Green, Qt::darkGreen));
+                break;
+            case 3:
+                p.setPen(Qt::black);
+                p.setBrush(red);
+                p.drawEllipse(box);
+                break;
+            default:
+                p.setPen(Qt::black);
+                p.setBrush(grey);
+                p.drawEllipse(box);
+                p.drawLine(box.topLeft() + QPoint(2, 2), box.bottomRight() - QPoint(2, 2));
+                p.drawLine(box.topRight() + QPoint(-2, 2), box.bottomLeft() + QPoint(2, -2));
+                break;
+            }
+        }
+        p.restore();
+    }
+
+    // The completion list under the caret: the matching items, the chosen
+    // one highlighted.
+    void paintCompletion(QPainter& p, TfrSyntaxMemo& m, MemoCellMetrics cell) {
+        if (!m.CompletionShown()) return;
+        const std::vector<int> matches = m.CompletionMatches();
+        if (matches.empty()) return;
+        constexpr int kRows = 8;
+        const int chosen = std::clamp(m.CompletionIndex(), 0, int(matches.size()) - 1);
+        const int first = std::clamp(chosen - kRows + 1, 0, std::max(0, int(matches.size()) - kRows));
+        const int rows = std::min(kRows, int(matches.size()));
+        const TextPos c = m.CaretPos();
+        const QFont f = toQFont(m.TextAttr());
+        const QFontMetrics fm(f);
+        int width = 120;
+        for (int i = first; i < first + rows; ++i)
+            width = std::max(width, fm.horizontalAdvance(qs(m.CompletionItems()[size_t(matches[size_t(i)])])) + 8);
+        width = std::min(width, std::max(120, this->width() - 8));
+        int x = m.GutterWidth() + (c.Column - m.LeftColumn() - 1) * cell.Width;
+        int y = (c.Line - m.TopLine()) * cell.Height;
+        x = std::clamp(x, 0, std::max(0, this->width() - width));
+        const QRect box(x, y, width, rows * cell.Height + 2);
+        p.save();
+        p.fillRect(box, palette().color(QPalette::Base));
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.setFont(f);
+        for (int i = 0; i < rows; ++i) {
+            const QRect r(x + 1, y + 1 + i * cell.Height, width - 2, cell.Height);
+            const bool selected = first + i == chosen;
+            if (selected) p.fillRect(r, palette().color(QPalette::Highlight));
+            p.setPen(selected ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
+            p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       qs(m.CompletionItems()[size_t(matches[size_t(first + i)])]));
+        }
+        p.restore();
     }
 
     // A font draws runs as one text when every character takes the cell's
@@ -165,6 +256,8 @@ private:
         const bool anySelection = m.HasSelection();
         const QColor blockBack = colorOf(m.BlockColor(), palette().color(QPalette::Highlight));
         const QColor blockText = colorOf(m.BlockFontColor(), palette().color(QPalette::HighlightedText));
+        const auto brackets = m.MatchingBrackets();
+        const QColor bracketText = colorOf(m.BracketColor(), Qt::red);
         p.save();
         p.setClipRect(QRect(gutter, 0, std::max(0, width() - gutter), height() - m.FooterHeight()));
         for (int row = 0; row < rows; ++row) {
@@ -173,6 +266,13 @@ private:
             const std::u32string chars = toCodePoints(m.Line(line));
             const std::string& map = m.HighlightMap().at(size_t(line - 1));
             const int y = row * cell.Height;
+            Color specialText = color::None, specialBack = color::None;
+            const bool special = m.SpecialLineColors(line, specialText, specialBack);
+            const QColor lineBack = special ? colorOf(specialBack, base) : base;
+            auto bracketAt = [&](int col) {
+                const TextPos pos{line, col};
+                return brackets && (brackets->first == pos || brackets->second == pos);
+            };
             auto attrAt = [&](int col) { return col <= int(map.size()) ? map[size_t(col - 1)] : hl::Text; };
             auto selectedAt = [&](int col) {
                 const TextPos pos{line, col};
@@ -184,7 +284,10 @@ private:
                 const char attr = attrAt(start);
                 const bool selected = selectedAt(start);
                 int end = start + 1;
-                while (end <= left + columns && attrAt(end) == attr && selectedAt(end) == selected) ++end;
+                const bool bracket = bracketAt(start);
+                while (end <= left + columns && attrAt(end) == attr && selectedAt(end) == selected &&
+                       bracketAt(end) == bracket)
+                    ++end;
                 QString text;
                 for (int col = start; col < end; ++col)
                     text += col <= int(chars.size()) ? QString::fromUcs4(&chars[size_t(col - 1)], 1) : QStringLiteral(" ");
@@ -192,9 +295,11 @@ private:
                 const QFont qf = toQFont(f);
                 const int x = gutter + (start - left - 1) * cell.Width;
                 const QRect box(x, y, (end - start) * cell.Width, cell.Height);
-                p.fillRect(box, selected ? blockBack : base);
+                p.fillRect(box, selected ? blockBack : lineBack);
                 p.setFont(qf);
-                p.setPen(selected ? blockText : colorOf(f.color, palette().color(QPalette::Text)));
+                const QColor textColor = special ? colorOf(specialText, Qt::white)
+                                                 : colorOf(f.color, palette().color(QPalette::Text));
+                p.setPen(selected ? blockText : bracket ? bracketText : textColor);
                 const int baseline = y + QFontMetrics(qf).ascent();
                 if (fixedPitch(qf, cell.Width)) {
                     p.drawText(QPoint(x, baseline), text);
