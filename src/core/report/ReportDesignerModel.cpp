@@ -1067,7 +1067,8 @@ TfrPreparedReport ReportDesignerModel::DesignView() const {
             band.font.size = 8;
             band.font.color = 0x606060;
             std::string caption = BandCaption(b->Type) + ": " + b->Name;
-            if (!b->DataSetName.empty()) caption += " [" + b->DataSetName + "]";
+            if (b->RowsCount() > 0) caption += " [строк: " + std::to_string(b->RowsCount()) + "]";
+            else if (!b->DataSetName.empty()) caption += " [" + b->DataSetName + "]";
             add(PreparedKind::Memo, band, b->x, b->y, b->dx, b->dy, caption, b->Name);
         }
     }
@@ -1141,7 +1142,8 @@ std::unique_ptr<TfrReport> ReportDesignerModel::PreviewCopy(std::vector<std::str
         copy->ScriptVariables.Set(name, report_.ScriptVariables.Get(name));
     for (int i = 0; i < copy->PageCount(); ++i)
         for (const auto& o : copy->Page(i).Objects())
-            if (auto* b = dynamic_cast<TfrBandView*>(o.get()); b && !b->DataSetName.empty() && !copy->FindDataset(b->DataSetName)) {
+            if (auto* b = dynamic_cast<TfrBandView*>(o.get()); b && !b->DataSetName.empty() && b->RowsCount() == 0 &&
+                                                            !copy->FindDataset(b->DataSetName)) {
                 auto empty = std::make_unique<TfrUserDataset>(b->DataSetName);
                 empty->RangeEndCount = 0;
                 copy->AddDataset(std::move(empty));

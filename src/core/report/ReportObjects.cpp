@@ -308,6 +308,7 @@ void TfrBandView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
         if (b.type != BandType::None) kinds.emplace_back(b.name, static_cast<int>(b.type));
     list.push_back({"BandType", frdtEnum, std::move(kinds), {}});
     list.push_back({"DataSet", frdtString, {}, {}});
+    list.push_back({"RowCount", frdtInteger, {}, {}});
     // The condition is an expression of the report: its editor checks it.
     list.push_back({"GroupCondition", frdtString | frdtHasEditor, {}, [](TfrDesigner& designer, TfrView& object) {
                          auto* band = dynamic_cast<TfrBandView*>(&object);
@@ -499,9 +500,18 @@ void TfrBarCodeView::Load(const pugi::xml_node& node) {
 
 // ---- TfrBandView
 
+int TfrBandView::RowsCount() const {
+    std::string_view s = DataSetName;
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    return std::stoi(std::string(s));
+}
+
 bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
     const std::string n = qx::os::upperLatin(name);
     if (n == "DATASET") value = Variant(DataSetName);
+    else if (n == "ROWCOUNT") value = Variant(static_cast<std::int64_t>(RowsCount()));
     else if (n == "GROUPCONDITION" || n == "CONDITION") value = Variant(GroupCondition);
     else if (n == "CHILD" || n == "CHILDBAND") value = Variant(ChildBand);
     else if (n == "KEEPTOGETHER") value = Variant(KeepTogether);
@@ -517,7 +527,13 @@ bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
 bool TfrBandView::SetProperty(std::string_view name, const Variant& value) {
     const std::string n = qx::os::upperLatin(name);
     if (n == "DATASET") DataSetName = value.toString();
-    else if (n == "GROUPCONDITION" || n == "CONDITION") GroupCondition = value.toString();
+    else if (n == "ROWCOUNT") {
+        // A count takes the dataset's place; 0 gives the band back to no dataset.
+        const std::int64_t rows = value.toInt();
+        if (rows < 0 || rows > 999999999) return false;
+        if (rows > 0) DataSetName = std::to_string(rows);
+        else if (RowsCount() > 0) DataSetName.clear();
+    } else if (n == "GROUPCONDITION" || n == "CONDITION") GroupCondition = value.toString();
     else if (n == "CHILD" || n == "CHILDBAND") ChildBand = value.toString();
     else if (n == "KEEPTOGETHER") KeepTogether = value.toBool();
     else if (n == "NEWPAGEAFTER" || n == "FORCENEWPAGE") NewPageAfter = value.toBool();

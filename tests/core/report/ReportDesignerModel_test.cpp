@@ -416,4 +416,51 @@ TEST_F(DesignerModel, ToolsAndEditorsAreOneUndoStep) {
     ObjectRegistry::Instance().RegisterDesignEditor("TfrShapeView", {});
 }
 
+// How often a text is printed on a page.
+int designerCountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+TEST_F(DesignerModel, ABandWithARowsCountPrintsThatManyTimesWithoutADataset) {
+    TfrReport r;
+    ReportDesignerModel m(r);
+    m.NewReport();
+    placeBand(m, BandType::MasterData);
+    auto* band = dynamic_cast<TfrBandView*>(m.Selection().at(0));
+    ASSERT_NE(band, nullptr);
+    // The count typed into the inspector takes the dataset's place.
+    EXPECT_TRUE(m.SetProperty("RowCount", Variant(std::int64_t{3})));
+    EXPECT_EQ(band->DataSetName, "3");
+    EXPECT_EQ(m.PropertyText("RowCount"), "3");
+    placeMemo(m, 40, band->y, "Строка [Line#]");
+    {
+        auto run = m.PreviewCopy();
+        ASSERT_TRUE(run->PrepareReport());
+        const std::string text = run->Prepared.PageText(0);
+        EXPECT_EQ(designerCountOf(text, "Строка "), 3) << text;
+        EXPECT_NE(text.find("Строка 3"), std::string::npos) << text;
+    }
+    // Kept through the template and shown on the band.
+    TfrReport reopened;
+    reopened.LoadFromString(m.Text());
+    auto* again = dynamic_cast<TfrBandView*>(reopened.FindObject(band->Name));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->RowsCount(), 3);
+    EXPECT_NE(m.DesignView().PageText(0).find("[строк: 3]"), std::string::npos);
+    // A count of 0 gives the band back to one print; a dataset name is no count.
+    m.Select(band);
+    EXPECT_TRUE(m.SetProperty("RowCount", Variant(std::int64_t{0})));
+    EXPECT_EQ(band->DataSetName, "");
+    EXPECT_FALSE(m.SetProperty("RowCount", Variant(std::int64_t{-2})));
+    m.SetProperty("DataSet", Variant("Q"));
+    EXPECT_EQ(band->RowsCount(), 0);
+    EXPECT_EQ(m.PropertyText("RowCount"), "0");
+    EXPECT_TRUE(m.SetProperty("DataSet", Variant("2")));
+    auto run = m.PreviewCopy();
+    ASSERT_TRUE(run->PrepareReport());
+    EXPECT_EQ(designerCountOf(run->Prepared.PageText(0), "Строка "), 2);
+}
+
 } // namespace
