@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ListControls.h"
@@ -190,6 +191,7 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     // Conditions and memo texts are edited with the data tree beside them
     // and checked before they are taken.
     if (!ExpressionEditor()) ExpressionEditor() = EditReportExpression;
+    if (!FrameEditor()) FrameEditor() = EditReportFrame;
     // The memo of an object is edited in a window of its own (a double
     // click), unless its kind brought an editor of its own.
     if (!ObjectScriptEditor()) {
@@ -555,8 +557,10 @@ void TfrmReportDesigner::inspectorEdited(PropertyGridRow* r) {
         }
     }
     typing_ = true;
-    model_->SetProperty(row->Info.Name, value, true);
+    const bool taken = model_->SetProperty(row->Info.Name, value, true);
     typing_ = false;
+    // A row that shows what its dialog edits (a font, a frame) takes no typing.
+    if (!taken && row->Info.Editor) pgInspector->setValue(row, 0, model_->PropertyText(row->Info.Name));
 }
 
 void TfrmReportDesigner::fillTree() {
@@ -837,6 +841,78 @@ bool TfrmReportDesigner::closeQuery() {
     case 2: return true;
     default: return false;
     }
+}
+
+bool EditReportFrame(Frame& frame, const std::string& caption) {
+    auto* f = app().createForm<Form>("frmFrameEditor");
+    Watch<Form> self(f);
+    f->setCaption(caption.empty() ? "Рамка" : caption);
+    f->setClientSize(260, 200);
+    CheckBox* sides[4] = {};
+    const char* names[4] = {"chkLeft", "chkTop", "chkRight", "chkBottom"};
+    const char* captions[4] = {"Слева", "Сверху", "Справа", "Снизу"};
+    const unsigned bits[4] = {FrameLeft, FrameTop, FrameRight, FrameBottom};
+    for (int i = 0; i < 4; ++i) {
+        sides[i] = f->add<CheckBox>(names[i]);
+        sides[i]->setCaption(captions[i]);
+        sides[i]->setBounds(10 + (i % 2) * 120, 10 + (i / 2) * 24, 110, 20);
+        sides[i]->setChecked(frame.sides & bits[i]);
+    }
+    auto* all = f->add<Button>("btnAll");
+    all->setCaption("Все");
+    all->setBounds(10, 62, 75, 23);
+    all->OnClick = [sides](Component*) {
+        for (CheckBox* c : sides) c->setChecked(true);
+    };
+    auto* none = f->add<Button>("btnNone");
+    none->setCaption("Нет");
+    none->setBounds(95, 62, 75, 23);
+    none->OnClick = [sides](Component*) {
+        for (CheckBox* c : sides) c->setChecked(false);
+    };
+    auto* lblWidth = f->add<Label>("lblWidth");
+    lblWidth->setCaption("Толщина");
+    lblWidth->setBounds(10, 99, 80, 16);
+    auto* edWidth = f->add<NumberEdit>("edWidth");
+    edWidth->setBounds(100, 96, 70, 22);
+    edWidth->setDecimalPlaces(1);
+    edWidth->setValue(frame.width);
+    Color chosen = frame.color;
+    auto* pnlColor = f->add<Panel>("pnlColor");
+    pnlColor->setCaption("");
+    pnlColor->setBounds(10, 128, 40, 23);
+    pnlColor->setColor(ScreenColorOf(chosen));
+    auto* btnColor = f->add<Button>("btnColor");
+    btnColor->setCaption("Цвет...");
+    btnColor->setBounds(60, 128, 85, 23);
+    btnColor->OnClick = [&chosen, pnlColor](Component*) {
+        ColorDialogRequest r;
+        r.title = "Цвет рамки";
+        r.color = ScreenColorOf(chosen);
+        if (!runColorDialog(r)) return;
+        chosen = ReportColorOf(r.color);
+        pnlColor->setColor(r.color);
+    };
+    auto* ok = f->add<Button>("btnOk");
+    ok->setCaption("ОК");
+    ok->setBounds(80, 166, 85, 25);
+    ok->setModalResult(mr::Ok);
+    ok->setDefault(true);
+    auto* cancel = f->add<Button>("btnCancel");
+    cancel->setCaption("Отмена");
+    cancel->setBounds(170, 166, 85, 25);
+    cancel->setModalResult(mr::Cancel);
+    cancel->setCancel(true);
+    const bool done = f->showModal() == mr::Ok;
+    if (done) {
+        frame.sides = 0;
+        for (int i = 0; i < 4; ++i)
+            if (sides[i]->checked()) frame.sides |= bits[i];
+        frame.width = std::max(0.0, edWidth->valueOr0());
+        frame.color = chosen;
+    }
+    if (self) f->release();
+    return done;
 }
 
 bool DesignReportWindow(TfrReport& report, std::function<bool(const std::string& text)> save) {

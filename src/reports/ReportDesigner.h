@@ -26,6 +26,7 @@
 
 namespace qx::report {
 class TfrReport;
+struct Frame;
 class ReportDesignerModel;
 enum class BandType;
 struct PageSettings;
@@ -163,3 +164,7 @@ private:
 // template text (unset: Save asks for a file). True when the report was
 // saved at least once.
 bool DesignReportWindow(qx::report::TfrReport& report, std::function<bool(const std::string& text)> save = {});
+
+// The frame dialog "frmFrameEditor" of the inspector's Frame row: the sides,
+// the width and the colour; false when cancelled.
+bool EditReportFrame(qx::report::Frame& frame, const std::string& caption);

@@ -80,6 +80,11 @@ struct TfrPropertyInfo {
     std::function<void(TfrDesigner& designer, TfrView& object)> Editor;
 };
 
+// How the inspector shows a font ("Arial, 10, жирный") and a frame
+// ("слева, снизу; 1; #000000", "нет").
+std::string FontSummary(const Font& font);
+std::string FrameSummary(const Frame& frame);
+
 // The restrictions the designer sets on an object, as bits.
 enum Restriction : unsigned {
     frrfDontEditMemo = 1,
