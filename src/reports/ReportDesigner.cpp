@@ -71,6 +71,11 @@ public:
 
 int pagePixels(double v, double zoom) { return static_cast<int>(std::lround(v * zoom)); }
 
+// The scales the designer offers, in per cent.
+constexpr int kDesignerZooms[] = {50, 75, 100, 150, 200};
+// Where the page lies in its scroll box: the rulers take the room above and left of it.
+constexpr int kDesignerPageAt = 8 + static_cast<int>(ReportDesignerModel::RulerSize) + 2;
+
 } // namespace
 
 bool TfrDesignPage::wantsKey(KeyCode key, ShiftState shift) const {
@@ -150,8 +155,10 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     sbPage = add<ScrollBox>("sbPage");
     sbPage->setAlign(Align::Client);
     sbPage->setColor(color::Gray);
+    imgRulerTop = sbPage->add<Image>("imgRulerTop");
+    imgRulerLeft = sbPage->add<Image>("imgRulerLeft");
     imgPage = sbPage->add<TfrDesignPage>("imgPage");
-    imgPage->setBounds(8, 8, 100, 100);
+    imgPage->setBounds(kDesignerPageAt, kDesignerPageAt, 100, 100);
     imgPage->OnMouseDown = [this](Component*, MouseButton b, ShiftState s, int x, int y) { pageMouseDown(b, s, x, y); };
     imgPage->OnMouseMove = [this](Component*, ShiftState, int x, int y) { model_->MouseMove(x / Zoom, y / Zoom); };
     imgPage->OnMouseUp = [this](Component*, MouseButton b, ShiftState, int x, int y) {
@@ -269,6 +276,9 @@ void TfrmReportDesigner::buildMenus() {
         model_->SnapToGrid = !model_->SnapToGrid;
         Refresh();
     });
+    miZoom = view->add("Масштаб");
+    for (int percent : kDesignerZooms)
+        miZoom->add(std::to_string(percent) + "%", 0, [this, percent](Component*) { SetZoom(percent / 100.0); });
 
     // Tools that object kinds and importers registered, each one undo step
     // on the current page.
@@ -295,6 +305,24 @@ void TfrmReportDesigner::buildMenus() {
         model_->GridStep = static_cast<double>(std::max<int64_t>(1, edGridStep->value()));
         Refresh();
     };
+
+    cmbZoom = tbPalette->add<ComboBox>("cmbZoom");
+    cmbZoom->setStyle(ComboBox::Style::DropDownList);
+    cmbZoom->setWidth(64);
+    cmbZoom->setHint("Масштаб");
+    std::vector<std::string> zooms;
+    for (int percent : kDesignerZooms) zooms.push_back(std::to_string(percent) + "%");
+    cmbZoom->setItems(zooms);
+    cmbZoom->OnChange = [this](Component*) {
+        const int i = cmbZoom->itemIndex();
+        if (refreshing_ || i < 0 || i >= static_cast<int>(std::size(kDesignerZooms))) return;
+        SetZoom(kDesignerZooms[i] / 100.0);
+    };
+}
+
+void TfrmReportDesigner::SetZoom(double zoom) {
+    Zoom = std::clamp(zoom, 0.25, 4.0);
+    Refresh();
 }
 
 void TfrmReportDesigner::buildPalette() {
@@ -593,11 +621,24 @@ void TfrmReportDesigner::fillDataTree() {
 void TfrmReportDesigner::drawPage() {
     const TfrPage* p = model_->Page();
     if (!p) return;
-    imgPage->setBounds(8, 8, pagePixels(p->Width, Zoom), pagePixels(p->Height, Zoom));
-    // Only a screen needs the picture; without one the model is all there is.
+    const int w = pagePixels(p->Width, Zoom), h = pagePixels(p->Height, Zoom);
+    const int ruler = static_cast<int>(ReportDesignerModel::RulerSize);
+    imgPage->setBounds(kDesignerPageAt, kDesignerPageAt, w, h);
+    imgRulerTop->setBounds(kDesignerPageAt, kDesignerPageAt - ruler - 2, w, ruler);
+    imgRulerLeft->setBounds(kDesignerPageAt - ruler - 2, kDesignerPageAt, ruler, h);
+    // Only a screen needs the pictures; without one the model is all there is.
     if (!app().presenter()) return;
     const TfrPreparedReport view = model_->DesignView();
     imgPage->setBitmap(std::make_shared<qx::image::Picture>(RenderPageToPicture(view, 0, Zoom)));
+    // The rulers change with the page's size, its margins and the zoom only.
+    char key[160];
+    std::snprintf(key, sizeof key, "%g|%g|%g|%g|%g|%g|%g", Zoom, p->Width, p->Height, p->MarginLeft, p->MarginTop,
+                  p->MarginRight, p->MarginBottom);
+    if (key != rulersFor_) {
+        rulersFor_ = key;
+        imgRulerTop->setBitmap(std::make_shared<qx::image::Picture>(RenderPageToPicture(model_->RulerView(true, Zoom), 0, 1)));
+        imgRulerLeft->setBitmap(std::make_shared<qx::image::Picture>(RenderPageToPicture(model_->RulerView(false, Zoom), 0, 1)));
+    }
 }
 
 void TfrmReportDesigner::Refresh() {
@@ -631,6 +672,13 @@ void TfrmReportDesigner::Refresh() {
     miShowGrid->setChecked(model_->ShowGrid);
     miSnap->setChecked(model_->SnapToGrid);
     edGridStep->setValue(static_cast<int64_t>(model_->GridStep));
+    {
+        int at = -1;
+        for (size_t i = 0; i < std::size(kDesignerZooms); ++i)
+            if (std::lround(Zoom * 100) == kDesignerZooms[i]) at = static_cast<int>(i);
+        cmbZoom->setItemIndex(at);
+        for (size_t i = 0; i < miZoom->items().size(); ++i) miZoom->items()[i]->setChecked(at == static_cast<int>(i));
+    }
     sbStatus->setPanelText(0, model_->Modified() ? "Изменен" : "");
     std::string where;
     if (auto sel = model_->Selection(); sel.size() == 1) {

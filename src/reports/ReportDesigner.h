@@ -86,7 +86,9 @@ public:
 
     // Where a page point lies in the form's client area (what a click at it hits).
     qx::ui::Point FormPointOf(double x, double y) const;
+    // The page is shown at this scale (0.25 to 4); clicks are taken back to page pixels.
     double Zoom = 1;
+    void SetZoom(double zoom);
     // Written at least once since the window opened.
     bool SavedOnce = false;
 
@@ -117,6 +119,10 @@ public:
     qx::ui::ToolButton* btnPointer = nullptr;
     std::vector<qx::ui::ToolButton*> PaletteButtons;
     qx::ui::SpinEdit* edGridStep = nullptr;
+    qx::ui::ComboBox* cmbZoom = nullptr;
+    qx::ui::MenuItem* miZoom = nullptr;
+    // The rulers beside the page, in millimetres.
+    qx::ui::Image *imgRulerTop = nullptr, *imgRulerLeft = nullptr;
     qx::ui::PageControl* pcPages = nullptr;
     qx::ui::ScrollBox* sbPage = nullptr;
     TfrDesignPage* imgPage = nullptr;
@@ -155,6 +161,7 @@ private:
     std::string paletteFor_;
     std::vector<std::string> inspectorFor_;
     std::string dataTreeFor_;
+    std::string rulersFor_;
     // The object whose script the script page shows.
     std::string scriptObject_;
     bool scriptShown_ = false;

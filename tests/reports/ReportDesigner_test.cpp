@@ -409,4 +409,41 @@ TEST_F(ReportDesignerTest, FontFrameAndColourRowsOpenTheirDialogsForTheWholeSele
     d->free();
 }
 
+TEST_F(ReportDesignerTest, ThePageIsZoomedWithItsRulersAndClicksStillHitTheirObjects) {
+    TfrReport report;
+    TfrMemoView* memo = designerTitleWithMemos(report);
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->setClientSize(1200, 900);
+    d->show();
+    const TfrPage& page = report.Page(0);
+    EXPECT_EQ(d->imgPage->width(), 794);
+    EXPECT_EQ(d->cmbZoom->itemIndex(), 2);  // 100%
+    // View, Масштаб, 200%: the page, the rulers and the pointer follow.
+    MenuItem* at200 = nullptr;
+    for (MenuItem* i : d->miZoom->items())
+        if (i->caption() == "200%") at200 = i;
+    ASSERT_NE(at200, nullptr);
+    at200->click();
+    EXPECT_EQ(d->Zoom, 2);
+    EXPECT_TRUE(at200->checked());
+    EXPECT_EQ(d->cmbZoom->itemIndex(), 4);
+    EXPECT_EQ(d->imgPage->width(), static_cast<int>(std::lround(page.Width * 2)));
+    EXPECT_EQ(d->imgRulerTop->width(), d->imgPage->width());
+    EXPECT_EQ(d->imgRulerLeft->height(), d->imgPage->height());
+    EXPECT_EQ(d->imgRulerTop->left(), d->imgPage->left());
+    EXPECT_LT(d->imgRulerTop->top() + d->imgRulerTop->height(), d->imgPage->top() + 1);
+    designerClickPage(*d, 50, 50);
+    ASSERT_EQ(d->Model().Selection().size(), 1u);
+    EXPECT_EQ(d->Model().Selection()[0], memo);
+    // A drag of 24 screen pixels moves the memo 12 page pixels.
+    const Point from = d->FormPointOf(60, 50);
+    d->dragMouse(from, {from.x + 24, from.y});
+    EXPECT_EQ(memo->x, 52);
+    // The combo box takes it back to half size.
+    d->cmbZoom->selectByUser(0);
+    EXPECT_EQ(d->Zoom, 0.5);
+    EXPECT_EQ(d->imgPage->width(), static_cast<int>(std::lround(page.Width / 2)));
+    d->free();
+}
+
 } // namespace

@@ -1026,6 +1026,55 @@ std::vector<ReportDesignerModel::TreeEntry> ReportDesignerModel::ObjectTree() co
 
 // ------------------------------------------------------------------ design view
 
+TfrPreparedReport ReportDesignerModel::RulerView(bool across, double zoom) const {
+    TfrPreparedReport view;
+    const TfrPage* p = Page();
+    if (!p || zoom <= 0) return view;
+    const double length = (across ? p->Width : p->Height) * zoom;
+    PreparedPage& page = view.Pages.emplace_back();
+    page.width = across ? length : RulerSize;
+    page.height = across ? RulerSize : length;
+    auto add = [&](PreparedKind kind, const PreparedStyle& style, double along, double aside, double alongSize,
+                   double asideSize, std::string text = {}) {
+        PreparedObject& o = page.objects.emplace_back();
+        o.kind = kind;
+        o.style = view.StyleIndex(style);
+        o.x = static_cast<float>(across ? along : aside), o.y = static_cast<float>(across ? aside : along);
+        o.w = static_cast<float>(across ? alongSize : asideSize), o.h = static_cast<float>(across ? asideSize : alongSize);
+        o.text = std::move(text);
+    };
+    PreparedStyle paper;
+    paper.fill = 0xFFFFFF;
+    add(PreparedKind::Shape, paper, 0, 0, length, RulerSize);
+    PreparedStyle margin;
+    margin.fill = 0xD8D8D8;
+    const double before = (across ? p->MarginLeft : p->MarginTop) * zoom;
+    const double after = (across ? p->MarginRight : p->MarginBottom) * zoom;
+    if (before > 0) add(PreparedKind::Shape, margin, 0, 0, before, RulerSize);
+    if (after > 0) add(PreparedKind::Shape, margin, length - after, 0, after, RulerSize);
+    PreparedStyle tick;
+    tick.frame.color = 0x404040;
+    tick.frame.width = 1;
+    PreparedStyle label;
+    label.font.size = 7;
+    label.font.color = 0x404040;
+    label.gap = 0;
+    label.wordWrap = false;
+    const double mm = mmToPixels(1) * zoom;
+    const bool everyMm = mm >= 3;
+    for (int n = 1; n * mm < length; ++n) {
+        if (n % 10 == 0) {
+            add(PreparedKind::Line, tick, n * mm, RulerSize - 10, 0, 10);
+            add(PreparedKind::Memo, label, n * mm + 2, 0, 16, 10, std::to_string(n / 10));
+        } else if (n % 5 == 0) {
+            add(PreparedKind::Line, tick, n * mm, RulerSize - 6, 0, 6);
+        } else if (everyMm) {
+            add(PreparedKind::Line, tick, n * mm, RulerSize - 3, 0, 3);
+        }
+    }
+    return view;
+}
+
 TfrPreparedReport ReportDesignerModel::DesignView() const {
     TfrPreparedReport view;
     const TfrPage* p = Page();

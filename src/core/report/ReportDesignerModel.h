@@ -202,6 +202,12 @@ public:
     // the bands with their captions, the objects with their unexpanded
     // texts, the handles of the selection and the rubber band.
     TfrPreparedReport DesignView() const;
+    // A ruler of the current page at a zoom, in screen pixels: across (the
+    // top ruler, 20 high) or down (the left one, 20 wide). A tick each
+    // millimetre while they are 3 pixels apart, longer ones each 5 mm and
+    // each centimetre with its number; the margins are shaded.
+    static constexpr double RulerSize = 20;
+    TfrPreparedReport RulerView(bool across, double zoom) const;
 
     // ---- preview
     // A copy of the report to run for the designer's preview: the datasets

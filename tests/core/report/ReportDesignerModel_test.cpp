@@ -463,4 +463,34 @@ TEST_F(DesignerModel, ABandWithARowsCountPrintsThatManyTimesWithoutADataset) {
     EXPECT_EQ(designerCountOf(run->Prepared.PageText(0), "Строка "), 2);
 }
 
+TEST_F(DesignerModel, TheRulersMarkMillimetresAndCentimetresAtEveryZoom) {
+    TfrReport r;
+    ReportDesignerModel m(r);
+    m.NewReport();  // A4 upright: 210 x 297 mm
+    auto count = [](const TfrPreparedReport& v, PreparedKind kind) {
+        int n = 0;
+        for (const auto& o : v.Pages.at(0).objects) n += o.kind == kind;
+        return n;
+    };
+    const auto across = m.RulerView(true, 1);
+    ASSERT_EQ(across.PageCount(), 1);
+    EXPECT_NEAR(across.Pages[0].width, m.Page()->Width, 0.01);
+    EXPECT_EQ(across.Pages[0].height, ReportDesignerModel::RulerSize);
+    EXPECT_EQ(count(across, PreparedKind::Line), 209);  // 1 .. 209 mm
+    EXPECT_EQ(count(across, PreparedKind::Memo), 20);   // 1 .. 20 cm
+    const std::string text = across.PageText(0);
+    EXPECT_NE(text.find("20"), std::string::npos) << text;
+    // At half size millimetres are too close: only every 5 mm.
+    EXPECT_EQ(count(m.RulerView(true, 0.5), PreparedKind::Line), 41);
+    const auto down = m.RulerView(false, 2);
+    EXPECT_NEAR(down.Pages[0].height, m.Page()->Height * 2, 0.01);
+    EXPECT_EQ(down.Pages[0].width, ReportDesignerModel::RulerSize);
+    EXPECT_EQ(count(down, PreparedKind::Memo), 29);
+    // The margins are shaded at both ends.
+    int shaded = 0;
+    for (const auto& o : across.Pages[0].objects)
+        if (o.kind == PreparedKind::Shape && across.Styles.at(o.style).fill == 0xD8D8D8) ++shaded;
+    EXPECT_EQ(shaded, 2);
+}
+
 } // namespace
