@@ -141,6 +141,10 @@ public:
     Area RubberBand() const;
     // The topmost object at a point: an object before the band it lies on.
     TfrView* ObjectAt(double x, double y) const;
+    // The handle of an object at a point, as the sides it moves (0: none):
+    // the corners and the middles of the edges.
+    enum SizeSide : unsigned { SizeLeft = 1, SizeTop = 2, SizeRight = 4, SizeBottom = 8 };
+    static unsigned HandleAt(const TfrView& object, double x, double y);
 
     // ---- selection
     std::vector<TfrView*> Selection() const;
@@ -278,6 +282,7 @@ private:
     };
     std::vector<Kept> kept_;
     TfrBandView* edgeBand_ = nullptr;
+    unsigned sizing_ = 0;  // the sides a Size drag moves
 };
 
 } // namespace qx::report

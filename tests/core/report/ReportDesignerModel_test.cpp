@@ -463,6 +463,62 @@ TEST_F(DesignerModel, ABandWithARowsCountPrintsThatManyTimesWithoutADataset) {
     EXPECT_EQ(designerCountOf(run->Prepared.PageText(0), "Строка "), 2);
 }
 
+TEST_F(DesignerModel, AnObjectIsSizedFromEveryCornerAndEveryEdge) {
+    TfrReport r;
+    ReportDesignerModel m(r);
+    m.NewReport();
+    placeBand(m, BandType::ReportTitle);  // y 40, height 40
+    TfrMemoView* memo = placeMemo(m, 40, 44, "Итого");
+    memo->SetBounds(40, 44, 100, 20);
+    struct Case {
+        const char* what;
+        double x0, y0, dx, dy;     // where the drag starts and how far it goes
+        double x, y, w, h;         // the memo after it
+    };
+    const Case cases[] = {
+        {"upper left corner", 40, 44, -8, -4, 32, 40, 108, 24},
+        {"upper edge middle", 90, 44, 12, -4, 40, 40, 100, 24},
+        {"upper right corner", 140, 44, 8, 4, 40, 48, 108, 16},
+        {"right edge middle", 140, 54, 20, 8, 40, 44, 120, 20},
+        {"lower right corner", 140, 64, 8, 8, 40, 44, 108, 28},
+        {"lower edge middle", 90, 64, 12, -8, 40, 44, 100, 12},
+        {"lower left corner", 40, 64, 8, 4, 48, 44, 92, 24},
+        {"left edge middle", 40, 54, -12, 8, 28, 44, 112, 20},
+        {"left edge past the right one", 40, 54, 200, 0, 140, 44, 0, 20},
+    };
+    for (const Case& c : cases) {
+        // Undo reloads the report: the memo is looked up again.
+        memo = dynamic_cast<TfrMemoView*>(r.FindObject("Memo1"));
+        ASSERT_NE(memo, nullptr);
+        memo->SetBounds(40, 44, 100, 20);
+        m.Select(memo);
+        const std::string before = m.Text();
+        drag(m, c.x0, c.y0, c.x0 + c.dx, c.y0 + c.dy);
+        EXPECT_EQ(memo->x, c.x) << c.what;
+        EXPECT_EQ(memo->y, c.y) << c.what;
+        EXPECT_EQ(memo->dx, c.w) << c.what;
+        EXPECT_EQ(memo->dy, c.h) << c.what;
+        // Each drag is one step.
+        m.Undo();
+        EXPECT_EQ(m.Text(), before) << c.what;
+    }
+    // Inside the object, away from the handles, a drag moves it.
+    memo = dynamic_cast<TfrMemoView*>(r.FindObject("Memo1"));
+    memo->SetBounds(40, 44, 100, 20);
+    m.Select(memo);
+    drag(m, 60, 48, 68, 48);
+    EXPECT_EQ(memo->x, 48);
+    EXPECT_EQ(memo->dx, 100);
+    EXPECT_EQ(ReportDesignerModel::HandleAt(*memo, 48 + 50, 44), unsigned(ReportDesignerModel::SizeTop));
+    EXPECT_EQ(ReportDesignerModel::HandleAt(*memo, 48 + 20, 44), 0u);
+    // The design view shows the eight handles of one object.
+    const auto view = m.DesignView();
+    int handles = 0;
+    for (const auto& o : view.Pages[0].objects)
+        if (o.kind == PreparedKind::Shape && o.w == 5 && o.h == 5) ++handles;
+    EXPECT_EQ(handles, 8);
+}
+
 TEST_F(DesignerModel, TheRulersMarkMillimetresAndCentimetresAtEveryZoom) {
     TfrReport r;
     ReportDesignerModel m(r);
