@@ -172,15 +172,18 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
         if (model_->KeyDown(key, shift)) key = 0;
     };
     // Fields of the data tree are dropped on the page.
-    imgPage->OnDragOver = [](Component*, DragObject& drag, int, int, DragState, bool& accept) {
+    // So are the palette's kinds: a kind dragged from its button is placed where it is let go.
+    imgPage->OnDragOver = [this](Component*, DragObject& drag, int, int, DragState, bool& accept) {
         std::string dataset, field;
         const TreeNode* node = TreeView::draggedNode(drag);
-        accept = node && DataTreeFieldOf(*node, dataset, field);
+        accept = (node && DataTreeFieldOf(*node, dataset, field)) || !paletteKindOf(drag).empty();
     };
     imgPage->OnDragDrop = [this](Component*, DragObject& drag, int x, int y) {
         std::string dataset, field;
         if (const TreeNode* node = TreeView::draggedNode(drag); node && DataTreeFieldOf(*node, dataset, field))
             dropField(dataset, field, x, y);
+        else if (const std::string kind = paletteKindOf(drag); !kind.empty())
+            dropPaletteKind(kind, x, y);
     };
     buildScriptPage();
 
@@ -351,6 +354,7 @@ void TfrmReportDesigner::buildPalette() {
             b->setHint(item.Hint);
             b->setShowHint(true);
             b->setTag(static_cast<int64_t>(n));
+            b->setDragMode(DragMode::Automatic);
             const std::string cls = item.ClassName;
             b->OnClick = [this, cls](Component*) {
                 // The band tool asks which band first.
@@ -504,6 +508,23 @@ void TfrmReportDesigner::dropField(const std::string& dataset, const std::string
     if (ShowQuest("Поле \"" + field + "\" лежит вне полос. Добавить полосу \"" + BandCaption(BandType::MasterData) +
                   "\" для набора данных " + dataset + "?") == 1)
         model_->DropField(dataset, field, px, py, true);
+}
+
+std::string TfrmReportDesigner::paletteKindOf(const DragObject& drag) const {
+    const auto at = std::find(PaletteButtons.begin(), PaletteButtons.end(), drag.source());
+    if (at == PaletteButtons.end()) return {};
+    const auto items = model_->Palette();
+    const size_t n = static_cast<size_t>(at - PaletteButtons.begin());
+    return n < items.size() ? items[n].ClassName : std::string();
+}
+
+void TfrmReportDesigner::dropPaletteKind(const std::string& kind, int x, int y) {
+    // The band tool asks which band first, as a click on its button does.
+    if (kind == "TfrBandView" && !ChooseBandKind()) return;
+    imgPage->setFocus();
+    model_->ChooseTool(kind);
+    model_->MouseDown(x / Zoom, y / Zoom, shift::None);
+    model_->MouseUp(x / Zoom, y / Zoom);
 }
 
 void TfrmReportDesigner::fillInspector() {

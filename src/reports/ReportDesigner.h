@@ -153,6 +153,9 @@ private:
     void buildScriptPage();
     void fillScriptObjects();
     void dropField(const std::string& dataset, const std::string& field, int x, int y);
+    // The palette kind a drag carries ("" when it comes from elsewhere).
+    std::string paletteKindOf(const qx::ui::DragObject& drag) const;
+    void dropPaletteKind(const std::string& kind, int x, int y);
     bool writeTo(const std::string& fileName);
 
     std::unique_ptr<qx::report::ReportDesignerModel> model_;

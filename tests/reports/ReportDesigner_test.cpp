@@ -295,6 +295,7 @@ TEST_F(ShippedInvoiceDesign, ADesignRequestForAMissingTemplateStartsItFromTheEmp
     EXPECT_EQ(boxes.front(), "Файл " + (dir / "new.frf").string() + " не найден");
 }
 
+
 // A report page with a title band and two memos on it, as the designer opens it.
 TfrMemoView* designerTitleWithMemos(TfrReport& report) {
     TfrPage& p = report.AddPage();
@@ -443,6 +444,43 @@ TEST_F(ReportDesignerTest, ThePageIsZoomedWithItsRulersAndClicksStillHitTheirObj
     d->cmbZoom->selectByUser(0);
     EXPECT_EQ(d->Zoom, 0.5);
     EXPECT_EQ(d->imgPage->width(), static_cast<int>(std::lround(page.Width / 2)));
+    d->free();
+}
+
+TEST_F(ReportDesignerTest, PaletteKindsAreDraggedOntoThePage) {
+    TfrReport report;
+    designerTitleWithMemos(report);
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->setClientSize(1200, 900);
+    d->show();
+    ToolButton* memoButton = designerPaletteButton(*d, "TfrMemoView");
+    ASSERT_NE(memoButton, nullptr);
+    const Point button = d->screenToClient(memoButton->clientToScreen({memoButton->width() / 2, memoButton->height() / 2}));
+    d->dragMouse(button, d->FormPointOf(400, 60));
+    auto* placed = dynamic_cast<TfrMemoView*>(report.FindObject("Memo3"));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->x, 400);
+    EXPECT_EQ(placed->y, 60);
+    EXPECT_TRUE(placed->Selected);
+    EXPECT_TRUE(d->Model().Tool().empty());
+    // One undo step takes it away.
+    d->pressKey('Z', shift::Ctrl);
+    EXPECT_EQ(report.FindObject("Memo3"), nullptr);
+    // The band tool asks which band, as its click does.
+    app().responder().whenShown("frmBandKind").action([](Form& f) {
+        f.find<ListBox>("lstBands")->setItemIndex(1);
+        f.find<Button>("btnOk")->click();
+    });
+    ToolButton* bandButton = designerPaletteButton(*d, "TfrBandView");
+    const Point band = d->screenToClient(bandButton->clientToScreen({bandButton->width() / 2, bandButton->height() / 2}));
+    d->dragMouse(band, d->FormPointOf(300, 300));
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    auto* added = dynamic_cast<TfrBandView*>(d->Model().Selection().empty() ? nullptr : d->Model().Selection()[0]);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Type, DesignBandTypes()[1]);
+    // A click on a palette button still only chooses its kind.
+    designerClickOn(*d, *memoButton);
+    EXPECT_EQ(d->Model().Tool(), "TfrMemoView");
     d->free();
 }
 
