@@ -121,6 +121,8 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     };
     auto* split = right->add<Splitter>("splInspector");
     split->setAlign(Align::Top);
+    // A splitter is made upright; lying between the tree and the grid it is a thin bar.
+    split->setHeight(4);
     btnEditor = right->add<Button>("btnEditor");
     btnEditor->setAlign(Align::Bottom);
     btnEditor->setHeight(26);

@@ -314,6 +314,10 @@ void designerRunRowEditor(TfrmReportDesigner& d, const std::string& row) {
     ASSERT_NE(r, nullptr) << row;
     d.pgInspector->setFocusedRow(r);
     ASSERT_TRUE(d.btnEditor->enabled()) << row;
+    const Point p = d.screenToClient(d.btnEditor->clientToScreen({d.btnEditor->width() / 2, d.btnEditor->height() / 2}));
+    Control* under = d.controlAt(p.x, p.y);
+    // The button is where a person sees it, not under another control.
+    ASSERT_EQ(under ? under->name() : std::string(), "btnEditor") << p.x << "," << p.y;
     designerClickOn(d, *d.btnEditor);
 }
 
