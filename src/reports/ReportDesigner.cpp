@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ListControls.h"
@@ -70,6 +71,11 @@ public:
 
 int pagePixels(double v, double zoom) { return static_cast<int>(std::lround(v * zoom)); }
 
+// The scales the designer offers, in per cent.
+constexpr int kDesignerZooms[] = {50, 75, 100, 150, 200};
+// Where the page lies in its scroll box: the rulers take the room above and left of it.
+constexpr int kDesignerPageAt = 8 + static_cast<int>(ReportDesignerModel::RulerSize) + 2;
+
 } // namespace
 
 bool TfrDesignPage::wantsKey(KeyCode key, ShiftState shift) const {
@@ -115,6 +121,8 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     };
     auto* split = right->add<Splitter>("splInspector");
     split->setAlign(Align::Top);
+    // A splitter is made upright; lying between the tree and the grid it is a thin bar.
+    split->setHeight(4);
     btnEditor = right->add<Button>("btnEditor");
     btnEditor->setAlign(Align::Bottom);
     btnEditor->setHeight(26);
@@ -149,8 +157,10 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     sbPage = add<ScrollBox>("sbPage");
     sbPage->setAlign(Align::Client);
     sbPage->setColor(color::Gray);
+    imgRulerTop = sbPage->add<Image>("imgRulerTop");
+    imgRulerLeft = sbPage->add<Image>("imgRulerLeft");
     imgPage = sbPage->add<TfrDesignPage>("imgPage");
-    imgPage->setBounds(8, 8, 100, 100);
+    imgPage->setBounds(kDesignerPageAt, kDesignerPageAt, 100, 100);
     imgPage->OnMouseDown = [this](Component*, MouseButton b, ShiftState s, int x, int y) { pageMouseDown(b, s, x, y); };
     imgPage->OnMouseMove = [this](Component*, ShiftState, int x, int y) { model_->MouseMove(x / Zoom, y / Zoom); };
     imgPage->OnMouseUp = [this](Component*, MouseButton b, ShiftState, int x, int y) {
@@ -164,15 +174,18 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
         if (model_->KeyDown(key, shift)) key = 0;
     };
     // Fields of the data tree are dropped on the page.
-    imgPage->OnDragOver = [](Component*, DragObject& drag, int, int, DragState, bool& accept) {
+    // So are the palette's kinds: a kind dragged from its button is placed where it is let go.
+    imgPage->OnDragOver = [this](Component*, DragObject& drag, int, int, DragState, bool& accept) {
         std::string dataset, field;
         const TreeNode* node = TreeView::draggedNode(drag);
-        accept = node && DataTreeFieldOf(*node, dataset, field);
+        accept = (node && DataTreeFieldOf(*node, dataset, field)) || !paletteKindOf(drag).empty();
     };
     imgPage->OnDragDrop = [this](Component*, DragObject& drag, int x, int y) {
         std::string dataset, field;
         if (const TreeNode* node = TreeView::draggedNode(drag); node && DataTreeFieldOf(*node, dataset, field))
             dropField(dataset, field, x, y);
+        else if (const std::string kind = paletteKindOf(drag); !kind.empty())
+            dropPaletteKind(kind, x, y);
     };
     buildScriptPage();
 
@@ -190,6 +203,7 @@ TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Fo
     // Conditions and memo texts are edited with the data tree beside them
     // and checked before they are taken.
     if (!ExpressionEditor()) ExpressionEditor() = EditReportExpression;
+    if (!FrameEditor()) FrameEditor() = EditReportFrame;
     // The memo of an object is edited in a window of its own (a double
     // click), unless its kind brought an editor of its own.
     if (!ObjectScriptEditor()) {
@@ -267,6 +281,9 @@ void TfrmReportDesigner::buildMenus() {
         model_->SnapToGrid = !model_->SnapToGrid;
         Refresh();
     });
+    miZoom = view->add("Масштаб");
+    for (int percent : kDesignerZooms)
+        miZoom->add(std::to_string(percent) + "%", 0, [this, percent](Component*) { SetZoom(percent / 100.0); });
 
     // Tools that object kinds and importers registered, each one undo step
     // on the current page.
@@ -293,6 +310,24 @@ void TfrmReportDesigner::buildMenus() {
         model_->GridStep = static_cast<double>(std::max<int64_t>(1, edGridStep->value()));
         Refresh();
     };
+
+    cmbZoom = tbPalette->add<ComboBox>("cmbZoom");
+    cmbZoom->setStyle(ComboBox::Style::DropDownList);
+    cmbZoom->setWidth(64);
+    cmbZoom->setHint("Масштаб");
+    std::vector<std::string> zooms;
+    for (int percent : kDesignerZooms) zooms.push_back(std::to_string(percent) + "%");
+    cmbZoom->setItems(zooms);
+    cmbZoom->OnChange = [this](Component*) {
+        const int i = cmbZoom->itemIndex();
+        if (refreshing_ || i < 0 || i >= static_cast<int>(std::size(kDesignerZooms))) return;
+        SetZoom(kDesignerZooms[i] / 100.0);
+    };
+}
+
+void TfrmReportDesigner::SetZoom(double zoom) {
+    Zoom = std::clamp(zoom, 0.25, 4.0);
+    Refresh();
 }
 
 void TfrmReportDesigner::buildPalette() {
@@ -321,6 +356,7 @@ void TfrmReportDesigner::buildPalette() {
             b->setHint(item.Hint);
             b->setShowHint(true);
             b->setTag(static_cast<int64_t>(n));
+            b->setDragMode(DragMode::Automatic);
             const std::string cls = item.ClassName;
             b->OnClick = [this, cls](Component*) {
                 // The band tool asks which band first.
@@ -476,6 +512,23 @@ void TfrmReportDesigner::dropField(const std::string& dataset, const std::string
         model_->DropField(dataset, field, px, py, true);
 }
 
+std::string TfrmReportDesigner::paletteKindOf(const DragObject& drag) const {
+    const auto at = std::find(PaletteButtons.begin(), PaletteButtons.end(), drag.source());
+    if (at == PaletteButtons.end()) return {};
+    const auto items = model_->Palette();
+    const size_t n = static_cast<size_t>(at - PaletteButtons.begin());
+    return n < items.size() ? items[n].ClassName : std::string();
+}
+
+void TfrmReportDesigner::dropPaletteKind(const std::string& kind, int x, int y) {
+    // The band tool asks which band first, as a click on its button does.
+    if (kind == "TfrBandView" && !ChooseBandKind()) return;
+    imgPage->setFocus();
+    model_->ChooseTool(kind);
+    model_->MouseDown(x / Zoom, y / Zoom, shift::None);
+    model_->MouseUp(x / Zoom, y / Zoom);
+}
+
 void TfrmReportDesigner::fillInspector() {
     // Typing goes on in the row being edited: the rows stay.
     std::vector<std::string> forWhat{std::to_string(model_->CurrentPage())};
@@ -555,8 +608,10 @@ void TfrmReportDesigner::inspectorEdited(PropertyGridRow* r) {
         }
     }
     typing_ = true;
-    model_->SetProperty(row->Info.Name, value, true);
+    const bool taken = model_->SetProperty(row->Info.Name, value, true);
     typing_ = false;
+    // A row that shows what its dialog edits (a font, a frame) takes no typing.
+    if (!taken && row->Info.Editor) pgInspector->setValue(row, 0, model_->PropertyText(row->Info.Name));
 }
 
 void TfrmReportDesigner::fillTree() {
@@ -589,11 +644,24 @@ void TfrmReportDesigner::fillDataTree() {
 void TfrmReportDesigner::drawPage() {
     const TfrPage* p = model_->Page();
     if (!p) return;
-    imgPage->setBounds(8, 8, pagePixels(p->Width, Zoom), pagePixels(p->Height, Zoom));
-    // Only a screen needs the picture; without one the model is all there is.
+    const int w = pagePixels(p->Width, Zoom), h = pagePixels(p->Height, Zoom);
+    const int ruler = static_cast<int>(ReportDesignerModel::RulerSize);
+    imgPage->setBounds(kDesignerPageAt, kDesignerPageAt, w, h);
+    imgRulerTop->setBounds(kDesignerPageAt, kDesignerPageAt - ruler - 2, w, ruler);
+    imgRulerLeft->setBounds(kDesignerPageAt - ruler - 2, kDesignerPageAt, ruler, h);
+    // Only a screen needs the pictures; without one the model is all there is.
     if (!app().presenter()) return;
     const TfrPreparedReport view = model_->DesignView();
     imgPage->setBitmap(std::make_shared<qx::image::Picture>(RenderPageToPicture(view, 0, Zoom)));
+    // The rulers change with the page's size, its margins and the zoom only.
+    char key[160];
+    std::snprintf(key, sizeof key, "%g|%g|%g|%g|%g|%g|%g", Zoom, p->Width, p->Height, p->MarginLeft, p->MarginTop,
+                  p->MarginRight, p->MarginBottom);
+    if (key != rulersFor_) {
+        rulersFor_ = key;
+        imgRulerTop->setBitmap(std::make_shared<qx::image::Picture>(RenderPageToPicture(model_->RulerView(true, Zoom), 0, 1)));
+        imgRulerLeft->setBitmap(std::make_shared<qx::image::Picture>(RenderPageToPicture(model_->RulerView(false, Zoom), 0, 1)));
+    }
 }
 
 void TfrmReportDesigner::Refresh() {
@@ -627,6 +695,13 @@ void TfrmReportDesigner::Refresh() {
     miShowGrid->setChecked(model_->ShowGrid);
     miSnap->setChecked(model_->SnapToGrid);
     edGridStep->setValue(static_cast<int64_t>(model_->GridStep));
+    {
+        int at = -1;
+        for (size_t i = 0; i < std::size(kDesignerZooms); ++i)
+            if (std::lround(Zoom * 100) == kDesignerZooms[i]) at = static_cast<int>(i);
+        cmbZoom->setItemIndex(at);
+        for (size_t i = 0; i < miZoom->items().size(); ++i) miZoom->items()[i]->setChecked(at == static_cast<int>(i));
+    }
     sbStatus->setPanelText(0, model_->Modified() ? "Изменен" : "");
     std::string where;
     if (auto sel = model_->Selection(); sel.size() == 1) {
@@ -837,6 +912,78 @@ bool TfrmReportDesigner::closeQuery() {
     case 2: return true;
     default: return false;
     }
+}
+
+bool EditReportFrame(Frame& frame, const std::string& caption) {
+    auto* f = app().createForm<Form>("frmFrameEditor");
+    Watch<Form> self(f);
+    f->setCaption(caption.empty() ? "Рамка" : caption);
+    f->setClientSize(260, 200);
+    CheckBox* sides[4] = {};
+    const char* names[4] = {"chkLeft", "chkTop", "chkRight", "chkBottom"};
+    const char* captions[4] = {"Слева", "Сверху", "Справа", "Снизу"};
+    const unsigned bits[4] = {FrameLeft, FrameTop, FrameRight, FrameBottom};
+    for (int i = 0; i < 4; ++i) {
+        sides[i] = f->add<CheckBox>(names[i]);
+        sides[i]->setCaption(captions[i]);
+        sides[i]->setBounds(10 + (i % 2) * 120, 10 + (i / 2) * 24, 110, 20);
+        sides[i]->setChecked(frame.sides & bits[i]);
+    }
+    auto* all = f->add<Button>("btnAll");
+    all->setCaption("Все");
+    all->setBounds(10, 62, 75, 23);
+    all->OnClick = [sides](Component*) {
+        for (CheckBox* c : sides) c->setChecked(true);
+    };
+    auto* none = f->add<Button>("btnNone");
+    none->setCaption("Нет");
+    none->setBounds(95, 62, 75, 23);
+    none->OnClick = [sides](Component*) {
+        for (CheckBox* c : sides) c->setChecked(false);
+    };
+    auto* lblWidth = f->add<Label>("lblWidth");
+    lblWidth->setCaption("Толщина");
+    lblWidth->setBounds(10, 99, 80, 16);
+    auto* edWidth = f->add<NumberEdit>("edWidth");
+    edWidth->setBounds(100, 96, 70, 22);
+    edWidth->setDecimalPlaces(1);
+    edWidth->setValue(frame.width);
+    Color chosen = frame.color;
+    auto* pnlColor = f->add<Panel>("pnlColor");
+    pnlColor->setCaption("");
+    pnlColor->setBounds(10, 128, 40, 23);
+    pnlColor->setColor(ScreenColorOf(chosen));
+    auto* btnColor = f->add<Button>("btnColor");
+    btnColor->setCaption("Цвет...");
+    btnColor->setBounds(60, 128, 85, 23);
+    btnColor->OnClick = [&chosen, pnlColor](Component*) {
+        ColorDialogRequest r;
+        r.title = "Цвет рамки";
+        r.color = ScreenColorOf(chosen);
+        if (!runColorDialog(r)) return;
+        chosen = ReportColorOf(r.color);
+        pnlColor->setColor(r.color);
+    };
+    auto* ok = f->add<Button>("btnOk");
+    ok->setCaption("ОК");
+    ok->setBounds(80, 166, 85, 25);
+    ok->setModalResult(mr::Ok);
+    ok->setDefault(true);
+    auto* cancel = f->add<Button>("btnCancel");
+    cancel->setCaption("Отмена");
+    cancel->setBounds(170, 166, 85, 25);
+    cancel->setModalResult(mr::Cancel);
+    cancel->setCancel(true);
+    const bool done = f->showModal() == mr::Ok;
+    if (done) {
+        frame.sides = 0;
+        for (int i = 0; i < 4; ++i)
+            if (sides[i]->checked()) frame.sides |= bits[i];
+        frame.width = std::max(0.0, edWidth->valueOr0());
+        frame.color = chosen;
+    }
+    if (self) f->release();
+    return done;
 }
 
 bool DesignReportWindow(TfrReport& report, std::function<bool(const std::string& text)> save) {

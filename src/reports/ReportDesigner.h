@@ -26,6 +26,7 @@
 
 namespace qx::report {
 class TfrReport;
+struct Frame;
 class ReportDesignerModel;
 enum class BandType;
 struct PageSettings;
@@ -85,7 +86,9 @@ public:
 
     // Where a page point lies in the form's client area (what a click at it hits).
     qx::ui::Point FormPointOf(double x, double y) const;
+    // The page is shown at this scale (0.25 to 4); clicks are taken back to page pixels.
     double Zoom = 1;
+    void SetZoom(double zoom);
     // Written at least once since the window opened.
     bool SavedOnce = false;
 
@@ -116,6 +119,10 @@ public:
     qx::ui::ToolButton* btnPointer = nullptr;
     std::vector<qx::ui::ToolButton*> PaletteButtons;
     qx::ui::SpinEdit* edGridStep = nullptr;
+    qx::ui::ComboBox* cmbZoom = nullptr;
+    qx::ui::MenuItem* miZoom = nullptr;
+    // The rulers beside the page, in millimetres.
+    qx::ui::Image *imgRulerTop = nullptr, *imgRulerLeft = nullptr;
     qx::ui::PageControl* pcPages = nullptr;
     qx::ui::ScrollBox* sbPage = nullptr;
     TfrDesignPage* imgPage = nullptr;
@@ -146,6 +153,9 @@ private:
     void buildScriptPage();
     void fillScriptObjects();
     void dropField(const std::string& dataset, const std::string& field, int x, int y);
+    // The palette kind a drag carries ("" when it comes from elsewhere).
+    std::string paletteKindOf(const qx::ui::DragObject& drag) const;
+    void dropPaletteKind(const std::string& kind, int x, int y);
     bool writeTo(const std::string& fileName);
 
     std::unique_ptr<qx::report::ReportDesignerModel> model_;
@@ -154,6 +164,7 @@ private:
     std::string paletteFor_;
     std::vector<std::string> inspectorFor_;
     std::string dataTreeFor_;
+    std::string rulersFor_;
     // The object whose script the script page shows.
     std::string scriptObject_;
     bool scriptShown_ = false;
@@ -163,3 +174,7 @@ private:
 // template text (unset: Save asks for a file). True when the report was
 // saved at least once.
 bool DesignReportWindow(qx::report::TfrReport& report, std::function<bool(const std::string& text)> save = {});
+
+// The frame dialog "frmFrameEditor" of the inspector's Frame row: the sides,
+// the width and the colour; false when cancelled.
+bool EditReportFrame(qx::report::Frame& frame, const std::string& caption);

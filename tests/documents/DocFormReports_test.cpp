@@ -16,6 +16,8 @@
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/FormSpr.h"
 #include "reports/PreviewListReport.h"
+#include "reports/ReportDesigner.h"
+#include "core/report/ReportDesignerModel.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/base/FormLayout.h"
@@ -53,6 +55,29 @@ protected:
         shop->ReadOpers(1, w->Oper);
         w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
         return w;
+    }
+    // The kind's print form "doc.frf" (row 61 of ListReports): the number of
+    // the document in its title, a line per row of the document.
+    void writeRowsPrintForm() {
+        ReportVariables().Set("ReportPath", temp.path().string());
+        qx::report::TfrReport t;
+        qx::report::TfrPage& p = t.AddPage();
+        auto* title = p.Add<qx::report::TfrBandView>("Title");
+        title->Type = qx::report::BandType::ReportTitle;
+        title->SetBounds(0, 0, p.Width, 20);
+        auto* number = p.Add<qx::report::TfrMemoView>("Number");
+        number->SetBounds(40, 0, 400, 20);
+        number->SetMemoText("Накладная N [ndoc]");
+        auto* band = p.Add<qx::report::TfrBandView>("Data");
+        band->Type = qx::report::BandType::MasterData;
+        band->DataSetName = "Rows";
+        band->SetBounds(0, 30, p.Width, 20);
+        auto* row = p.Add<qx::report::TfrMemoView>("Row");
+        row->SetBounds(40, 30, 400, 20);
+        row->SetMemoText("Товар [Code]");
+        t.SaveToFile((temp.path() / "doc.frf").string());
+        exec("INSERT INTO ListReports (Id, Parent, Name, FileName, HotKey) VALUES (61, 0, 'Накладная', 'doc.frf', 'Ctrl+F5')");
+        exec("UPDATE Moves SET PrintFormsInDoc = '61' WHERE Id = 1");
     }
     static int reportInt(const char* Name) { return int(ReportVariables().Get(Name).asIntOr()); }
     static std::string reportText(const char* Name) { return ReportVariables().Get(Name).asString(); }
@@ -152,27 +177,7 @@ TEST_F(DocFormReportsTest, ANewDocumentsSidesAreTheOwnObjectsForPrintForms) {
 // the rows of the document, the number of the document in its title.
 TEST_F(DocFormReportsTest, ThePopupItemPreviewsAPrintFormOverTheRows) {
     qx::report::ListReportPreview() = PreviewListReport;
-    ReportVariables().Set("ReportPath", temp.path().string());
-    {
-        qx::report::TfrReport t;
-        qx::report::TfrPage& p = t.AddPage();
-        auto* title = p.Add<qx::report::TfrBandView>("Title");
-        title->Type = qx::report::BandType::ReportTitle;
-        title->SetBounds(0, 0, p.Width, 20);
-        auto* number = p.Add<qx::report::TfrMemoView>("Number");
-        number->SetBounds(40, 0, 400, 20);
-        number->SetMemoText("Накладная N [ndoc]");
-        auto* band = p.Add<qx::report::TfrBandView>("Data");
-        band->Type = qx::report::BandType::MasterData;
-        band->DataSetName = "Rows";
-        band->SetBounds(0, 30, p.Width, 20);
-        auto* row = p.Add<qx::report::TfrMemoView>("Row");
-        row->SetBounds(40, 30, 400, 20);
-        row->SetMemoText("Товар [Code]");
-        t.SaveToFile((temp.path() / "doc.frf").string());
-    }
-    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, HotKey) VALUES (61, 0, 'Накладная', 'doc.frf', 'Ctrl+F5')");
-    exec("UPDATE Moves SET PrintFormsInDoc = '61' WHERE Id = 1");
+    writeRowsPrintForm();
     makeShop();
     MainShop = shop.get();
     shop->TempDir = temp.path().string() + "/";
@@ -269,6 +274,60 @@ TEST_F(DocFormReportsTest, ThePickersPreviewButtonsShowTheirReferencesReports) {
     const std::string today = Variant(TDateTime::today()).asString();
     EXPECT_EQ(dat1, (std::vector<std::string>{start, start}));
     EXPECT_EQ(dat2, (std::vector<std::string>{today, today}));
+}
+
+// The document form's design command: the kind's print forms open in the
+// designer over the rows of the document being edited (the preview from there shows
+// them); a memo moved and saved is written to the template. Without the
+// design right the user is told so and nothing opens.
+TEST_F(DocFormReportsTest, TheDesignCommandOpensTheKindsPrintFormsOverTheDocumentsRows) {
+    writeRowsPrintForm();
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    user.ReportRights.SetText(",61,");
+    addDoc(103, 1);
+    TfrmReestr* w = reportsRegister();
+    ASSERT_NE(w, nullptr);
+    bool refused = true, saved = false;
+    std::string refusal, title, text;
+    int designers = 0;
+    app().responder().whenShown("frmReportDesigner").action([&](Form& form) {
+        ++designers;
+        auto& d = dynamic_cast<TfrmReportDesigner&>(form);
+        title = d.caption();
+        app().responder().whenShown("TfrPreviewForm").action([&](Form& p) {
+            text = dynamic_cast<qx::report::TfrPreviewForm&>(p).Prepared().PageText(0);
+            p.setModalResult(mr::Cancel);
+        });
+        d.pressKey(vk::F4);
+        d.Model().Select(d.Model().Report().FindObject("Number"));
+        d.imgPage->setFocus();
+        d.pressKey(vk::Right);
+        d.pressKey('S', shift::Ctrl);
+        d.setModalResult(mr::Cancel);
+    });
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        refused = f.HideDevelopButton1Click();
+        refusal = boxes.empty() ? "" : boxes.back();
+        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n3=,380,\r\n");
+        saved = f.HideDevelopButton1Click();
+        user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(103));
+    w->Commands->OnBtnEditClick();
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refusal, "Уточните свои права у администратора");
+    EXPECT_EQ(designers, 1);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(title, "Дизайнер отчетов - doc.frf");
+    EXPECT_NE(text.find("Накладная N 103"), std::string::npos) << text << (boxes.empty() ? "" : boxes.back());
+    EXPECT_NE(text.find("Товар 1"), std::string::npos) << text;
+    qx::report::TfrReport back;
+    back.LoadFromFile((temp.path() / "doc.frf").string());
+    ASSERT_NE(back.FindObject("Number"), nullptr);
+    EXPECT_EQ(back.FindObject("Number")->x, 44);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PropertyGrid.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -290,6 +293,199 @@ TEST_F(ShippedInvoiceDesign, ADesignRequestForAMissingTemplateStartsItFromTheEmp
     EXPECT_TRUE(fs::exists(dir / "new.frf"));
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front(), "Файл " + (dir / "new.frf").string() + " не найден");
+}
+
+
+// A report page with a title band and two memos on it, as the designer opens it.
+TfrMemoView* designerTitleWithMemos(TfrReport& report) {
+    TfrPage& p = report.AddPage();
+    auto* band = p.Add<TfrBandView>("ReportTitle1");
+    band->Type = BandType::ReportTitle;
+    band->SetBounds(0, 40, 700, 60);
+    auto* memo = p.Add<TfrMemoView>("Memo1");
+    memo->SetBounds(40, 44, 100, 20);
+    p.Add<TfrMemoView>("Memo2")->SetBounds(200, 44, 100, 20);
+    return memo;
+}
+
+// Runs the dialog of an inspector row through "Редактор свойства...".
+void designerRunRowEditor(TfrmReportDesigner& d, const std::string& row) {
+    PropertyGridRow* r = d.pgInspector->findRow(row);
+    ASSERT_NE(r, nullptr) << row;
+    d.pgInspector->setFocusedRow(r);
+    ASSERT_TRUE(d.btnEditor->enabled()) << row;
+    const Point p = d.screenToClient(d.btnEditor->clientToScreen({d.btnEditor->width() / 2, d.btnEditor->height() / 2}));
+    Control* under = d.controlAt(p.x, p.y);
+    // The button is where a person sees it, not under another control.
+    ASSERT_EQ(under ? under->name() : std::string(), "btnEditor") << p.x << "," << p.y;
+    designerClickOn(d, *d.btnEditor);
+}
+
+TEST_F(ReportDesignerTest, FontFrameAndColourRowsOpenTheirDialogsForTheWholeSelection) {
+    TfrReport report;
+    designerTitleWithMemos(report);
+    // Undo reloads the report: the memos are looked up each time.
+    auto memo1 = [&report] { return dynamic_cast<TfrMemoView*>(report.FindObject("Memo1")); };
+    auto memo2 = [&report] { return dynamic_cast<TfrMemoView*>(report.FindObject("Memo2")); };
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    designerClickPage(*d, 50, 50);
+    ASSERT_EQ(d->Model().Selection().size(), 1u);
+    EXPECT_EQ(d->pgInspector->findRow("Font")->editors[0].value, "Arial, 10");
+    EXPECT_EQ(d->pgInspector->findRow("Frame")->editors[0].value, "нет");
+
+    // The font dialog opens on the memo's font; what is chosen goes to it.
+    FontDialogRequest asked;
+    auto previousFont = setFontDialogRunner([&](FontDialogRequest& r) {
+        asked = r;
+        r.font.name = "DejaVu Serif";
+        r.font.size = 14;
+        r.font.bold = true;
+        r.font.color = color::Red;  // the screen's 0xBBGGRR
+        return true;
+    });
+    designerRunRowEditor(*d, "Font");
+    EXPECT_EQ(asked.font.name, "Arial");
+    EXPECT_EQ(asked.font.size, 10);
+    EXPECT_EQ(memo1()->FontStyle.name, "DejaVu Serif");
+    EXPECT_EQ(memo1()->FontStyle.size, 14);
+    EXPECT_TRUE(memo1()->FontStyle.bold);
+    EXPECT_EQ(memo1()->FontStyle.color, 0xFF0000u);
+    EXPECT_EQ(d->pgInspector->findRow("Font")->editors[0].value, "DejaVu Serif, 14, жирный, #FF0000");
+    EXPECT_EQ(memo2()->FontStyle.name, "Arial");
+    // Typing into the row is not taken: the dialog edits it.
+    designerTypeInto(*d, "Font", "x");
+    EXPECT_EQ(d->pgInspector->findRow("Font")->editors[0].value, "DejaVu Serif, 14, жирный, #FF0000");
+    // One step undoes the whole dialog.
+    d->imgPage->setFocus();
+    d->pressKey('Z', shift::Ctrl);
+    EXPECT_EQ(memo1()->FontStyle.name, "Arial");
+    EXPECT_FALSE(memo1()->FontStyle.bold);
+
+    // With both memos selected the colour dialog fills both.
+    d->imgPage->setFocus();
+    d->pressKey('A', shift::Ctrl);
+    ASSERT_EQ(d->Model().Selection().size(), 2u);
+    auto previousColor = setColorDialogRunner([](ColorDialogRequest& r) {
+        r.color = 0x00FFFF;  // yellow on screen
+        return true;
+    });
+    designerRunRowEditor(*d, "FillColor");
+    EXPECT_EQ(memo1()->FillColor, 0xFFFF00u);
+    EXPECT_EQ(memo2()->FillColor, 0xFFFF00u);
+    EXPECT_EQ(d->pgInspector->findRow("FillColor")->editors[0].value, "#FFFF00");
+
+    // The frame dialog: every side, a width and a colour of its own.
+    setColorDialogRunner([](ColorDialogRequest& r) {
+        r.color = color::Blue;
+        return true;
+    });
+    app().responder().whenShown("frmFrameEditor").action([](Form& f) {
+        f.find<Button>("btnAll")->click();
+        f.find<CheckBox>("chkTop")->setChecked(false);
+        f.find<NumberEdit>("edWidth")->setValue(2);
+        f.find<Button>("btnColor")->click();
+        f.find<Button>("btnOk")->click();
+    });
+    designerRunRowEditor(*d, "Frame");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    for (TfrMemoView* m : {memo1(), memo2()}) {
+        EXPECT_EQ(m->FrameStyle.sides, unsigned(FrameLeft | FrameRight | FrameBottom));
+        EXPECT_EQ(m->FrameStyle.width, 2);
+        EXPECT_EQ(m->FrameStyle.color, 0x0000FFu);
+    }
+    EXPECT_EQ(d->pgInspector->findRow("Frame")->editors[0].value, "слева, справа, снизу; 2; #0000FF");
+    // Cancelled dialogs change nothing and leave no step.
+    setColorDialogRunner([](ColorDialogRequest&) { return false; });
+    app().responder().whenShown("frmFrameEditor").action([](Form& f) {
+        f.find<Button>("btnNone")->click();
+        f.find<Button>("btnCancel")->click();
+    });
+    const std::string before = d->Model().Text();
+    designerRunRowEditor(*d, "FillColor");
+    designerRunRowEditor(*d, "Frame");
+    EXPECT_EQ(d->Model().Text(), before);
+    d->imgPage->setFocus();
+    d->pressKey('Z', shift::Ctrl);
+    EXPECT_EQ(memo1()->FrameStyle.sides, 0u);
+    EXPECT_EQ(memo1()->FillColor, 0xFFFF00u);
+    setColorDialogRunner(previousColor);
+    setFontDialogRunner(previousFont);
+    d->free();
+}
+
+TEST_F(ReportDesignerTest, ThePageIsZoomedWithItsRulersAndClicksStillHitTheirObjects) {
+    TfrReport report;
+    TfrMemoView* memo = designerTitleWithMemos(report);
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->setClientSize(1200, 900);
+    d->show();
+    const TfrPage& page = report.Page(0);
+    EXPECT_EQ(d->imgPage->width(), 794);
+    EXPECT_EQ(d->cmbZoom->itemIndex(), 2);  // 100%
+    // View, Масштаб, 200%: the page, the rulers and the pointer follow.
+    MenuItem* at200 = nullptr;
+    for (MenuItem* i : d->miZoom->items())
+        if (i->caption() == "200%") at200 = i;
+    ASSERT_NE(at200, nullptr);
+    at200->click();
+    EXPECT_EQ(d->Zoom, 2);
+    EXPECT_TRUE(at200->checked());
+    EXPECT_EQ(d->cmbZoom->itemIndex(), 4);
+    EXPECT_EQ(d->imgPage->width(), static_cast<int>(std::lround(page.Width * 2)));
+    EXPECT_EQ(d->imgRulerTop->width(), d->imgPage->width());
+    EXPECT_EQ(d->imgRulerLeft->height(), d->imgPage->height());
+    EXPECT_EQ(d->imgRulerTop->left(), d->imgPage->left());
+    EXPECT_LT(d->imgRulerTop->top() + d->imgRulerTop->height(), d->imgPage->top() + 1);
+    designerClickPage(*d, 50, 50);
+    ASSERT_EQ(d->Model().Selection().size(), 1u);
+    EXPECT_EQ(d->Model().Selection()[0], memo);
+    // A drag of 24 screen pixels moves the memo 12 page pixels.
+    const Point from = d->FormPointOf(60, 50);
+    d->dragMouse(from, {from.x + 24, from.y});
+    EXPECT_EQ(memo->x, 52);
+    // The combo box takes it back to half size.
+    d->cmbZoom->selectByUser(0);
+    EXPECT_EQ(d->Zoom, 0.5);
+    EXPECT_EQ(d->imgPage->width(), static_cast<int>(std::lround(page.Width / 2)));
+    d->free();
+}
+
+TEST_F(ReportDesignerTest, PaletteKindsAreDraggedOntoThePage) {
+    TfrReport report;
+    designerTitleWithMemos(report);
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->setClientSize(1200, 900);
+    d->show();
+    ToolButton* memoButton = designerPaletteButton(*d, "TfrMemoView");
+    ASSERT_NE(memoButton, nullptr);
+    const Point button = d->screenToClient(memoButton->clientToScreen({memoButton->width() / 2, memoButton->height() / 2}));
+    d->dragMouse(button, d->FormPointOf(400, 60));
+    auto* placed = dynamic_cast<TfrMemoView*>(report.FindObject("Memo3"));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->x, 400);
+    EXPECT_EQ(placed->y, 60);
+    EXPECT_TRUE(placed->Selected);
+    EXPECT_TRUE(d->Model().Tool().empty());
+    // One undo step takes it away.
+    d->pressKey('Z', shift::Ctrl);
+    EXPECT_EQ(report.FindObject("Memo3"), nullptr);
+    // The band tool asks which band, as its click does.
+    app().responder().whenShown("frmBandKind").action([](Form& f) {
+        f.find<ListBox>("lstBands")->setItemIndex(1);
+        f.find<Button>("btnOk")->click();
+    });
+    ToolButton* bandButton = designerPaletteButton(*d, "TfrBandView");
+    const Point band = d->screenToClient(bandButton->clientToScreen({bandButton->width() / 2, bandButton->height() / 2}));
+    d->dragMouse(band, d->FormPointOf(300, 300));
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    auto* added = dynamic_cast<TfrBandView*>(d->Model().Selection().empty() ? nullptr : d->Model().Selection()[0]);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Type, DesignBandTypes()[1]);
+    // A click on a palette button still only chooses its kind.
+    designerClickOn(*d, *memoButton);
+    EXPECT_EQ(d->Model().Tool(), "TfrMemoView");
+    d->free();
 }
 
 } // namespace

@@ -1012,6 +1012,7 @@ struct PrepareState {
     TfrDataset* datasetOf(const TfrBandView& band) {
         if (band.DataSetName.empty()) return nullptr;
         TfrDataset* ds = report.FindDataset(band.DataSetName);
+        if (!ds && band.RowsCount() > 0) return nullptr;  // a rows count: walk() counts
         if (!ds) throw ReportError("Набор данных \"" + band.DataSetName + "\" полосы " + band.Name + " не найден");
         return ds;
     }
@@ -1075,8 +1076,12 @@ struct PrepareState {
         };
 
         TfrDataset* ds = datasetOf(data);
+        // No dataset: the band prints once, or as many times as its rows count says.
         TfrUserDataset single("");
-        if (!ds) ds = &single;
+        if (!ds) {
+            single.RangeEndCount = std::max(1, data.RowsCount());
+            ds = &single;
+        }
         if (!ds->ParamExpressions.empty()) ds->SetParams(paramsOf(*ds));
         ds->First();
         if (ds->Eof()) return;

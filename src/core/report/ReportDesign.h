@@ -11,6 +11,7 @@
 //   d.Page = &report.Page(0);
 //   for (const TfrTool& tool : frTools()) ... tool.Run(d);
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,5 +58,20 @@ std::function<void(TfrDesigner& designer, TfrView& object)>& ObjectScriptEditor(
 // false when cancelled.
 using ExpressionEditorFn = std::function<bool(TfrReport& report, std::string& text, bool memoText, const std::string& caption)>;
 ExpressionEditorFn& ExpressionEditor();
+
+// The frame dialog the designer installs (sides, width, colour); false when cancelled.
+using FrameEditorFn = std::function<bool(Frame& frame, const std::string& caption)>;
+FrameEditorFn& FrameEditor();
+
+// The inspector's rows that open a dialog: a colour (the colour dialog),
+// the font of a kind with FontName, FontSize ... (the font dialog) and the
+// frame of a kind with FrameTyp, FrameWidth and FrameColor (FrameEditor).
+// What is chosen goes to every selected object that has the property.
+TfrPropertyInfo ColorPropertyRow(std::string name);
+// Report colours are 0xRRGGBB, the screen's dialogs speak 0xBBGGRR (no fill is shown white).
+std::uint32_t ScreenColorOf(Color c);
+Color ReportColorOf(std::uint32_t screen);
+TfrPropertyInfo FontPropertyRow();
+TfrPropertyInfo FramePropertyRow();
 
 } // namespace qx::report

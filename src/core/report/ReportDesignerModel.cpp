@@ -526,10 +526,10 @@ void ReportDesignerModel::MouseDown(double x, double y, qx::ui::ShiftState state
     }
     const bool add = shift::keys(state) & shift::Shift;
     auto sel = Selection();
-    // The lower right corner of the one selected object sizes it; the lower
-    // edge of a band sizes the band.
-    if (!add && sel.size() == 1 && !isBand(sel[0]) && std::fabs(x - (sel[0]->x + sel[0]->dx)) <= 4 &&
-        std::fabs(y - (sel[0]->y + sel[0]->dy)) <= 4) {
+    // A handle of the one selected object (a corner or the middle of an
+    // edge) sizes it from that side; the lower edge of a band sizes the band.
+    sizing_ = !add && sel.size() == 1 && !isBand(sel[0]) ? HandleAt(*sel[0], x, y) : 0;
+    if (sizing_) {
         drag_ = Drag::Size;
     } else if (TfrPage* p = Page(); !add && p) {
         for (const auto& o : p->Objects())
@@ -575,6 +575,26 @@ void ReportDesignerModel::MouseDown(double x, double y, qx::ui::ShiftState state
     notify();
 }
 
+unsigned ReportDesignerModel::HandleAt(const TfrView& v, double x, double y) {
+    // The handles are drawn 5 pixels square; a pixel more of slack, so that a
+    // press just inside an object's corner still moves it.
+    constexpr double near = 3;
+    auto at = [](double p, double edge) { return std::fabs(p - edge) <= near; };
+    const bool inX = x >= v.x - near && x <= v.x + v.dx + near, inY = y >= v.y - near && y <= v.y + v.dy + near;
+    if (!inX || !inY) return 0;
+    unsigned sides = 0;
+    if (at(x, v.x)) sides |= SizeLeft;
+    else if (at(x, v.x + v.dx)) sides |= SizeRight;
+    if (at(y, v.y)) sides |= SizeTop;
+    else if (at(y, v.y + v.dy)) sides |= SizeBottom;
+    // Corners, and the middles of the edges.
+    const bool cornerX = sides & (SizeLeft | SizeRight), cornerY = sides & (SizeTop | SizeBottom);
+    if (cornerX && cornerY) return sides;
+    if (cornerX && at(y, v.y + v.dy / 2)) return sides;
+    if (cornerY && at(x, v.x + v.dx / 2)) return sides;
+    return 0;
+}
+
 TfrView* ReportDesignerModel::ObjectAtNoBand(double x, double y) const {
     TfrView* v = ObjectAt(x, y);
     return v && !isBand(v) ? v : nullptr;
@@ -597,11 +617,21 @@ void ReportDesignerModel::MouseMove(double x, double y) {
             v->x = isBand(v) ? k.x : k.x + dx;
             v->y = std::max(0.0, k.y + dy);
             break;
-        case Drag::Size:
+        case Drag::Size: {
             if (v->Restrictions & frrfDontSize) break;
-            v->dx = std::max(0.0, k.dx + dx);
-            v->dy = std::max(0.0, k.dy + dy);
+            // The opposite side stays where it was; an edge is not dragged past it.
+            if (sizing_ & SizeLeft) {
+                const double moved = std::min(dx, k.dx);
+                v->x = k.x + moved, v->dx = k.dx - moved;
+            }
+            if (sizing_ & SizeRight) v->dx = std::max(0.0, k.dx + dx);
+            if (sizing_ & SizeTop) {
+                const double moved = std::min(dy, k.dy);
+                v->y = k.y + moved, v->dy = k.dy - moved;
+            }
+            if (sizing_ & SizeBottom) v->dy = std::max(0.0, k.dy + dy);
             break;
+        }
         case Drag::BandEdge:
             if (v == edgeBand_) v->dy = std::max(4.0, k.dy + dy);
             break;
@@ -1026,6 +1056,55 @@ std::vector<ReportDesignerModel::TreeEntry> ReportDesignerModel::ObjectTree() co
 
 // ------------------------------------------------------------------ design view
 
+TfrPreparedReport ReportDesignerModel::RulerView(bool across, double zoom) const {
+    TfrPreparedReport view;
+    const TfrPage* p = Page();
+    if (!p || zoom <= 0) return view;
+    const double length = (across ? p->Width : p->Height) * zoom;
+    PreparedPage& page = view.Pages.emplace_back();
+    page.width = across ? length : RulerSize;
+    page.height = across ? RulerSize : length;
+    auto add = [&](PreparedKind kind, const PreparedStyle& style, double along, double aside, double alongSize,
+                   double asideSize, std::string text = {}) {
+        PreparedObject& o = page.objects.emplace_back();
+        o.kind = kind;
+        o.style = view.StyleIndex(style);
+        o.x = static_cast<float>(across ? along : aside), o.y = static_cast<float>(across ? aside : along);
+        o.w = static_cast<float>(across ? alongSize : asideSize), o.h = static_cast<float>(across ? asideSize : alongSize);
+        o.text = std::move(text);
+    };
+    PreparedStyle paper;
+    paper.fill = 0xFFFFFF;
+    add(PreparedKind::Shape, paper, 0, 0, length, RulerSize);
+    PreparedStyle margin;
+    margin.fill = 0xD8D8D8;
+    const double before = (across ? p->MarginLeft : p->MarginTop) * zoom;
+    const double after = (across ? p->MarginRight : p->MarginBottom) * zoom;
+    if (before > 0) add(PreparedKind::Shape, margin, 0, 0, before, RulerSize);
+    if (after > 0) add(PreparedKind::Shape, margin, length - after, 0, after, RulerSize);
+    PreparedStyle tick;
+    tick.frame.color = 0x404040;
+    tick.frame.width = 1;
+    PreparedStyle label;
+    label.font.size = 7;
+    label.font.color = 0x404040;
+    label.gap = 0;
+    label.wordWrap = false;
+    const double mm = mmToPixels(1) * zoom;
+    const bool everyMm = mm >= 3;
+    for (int n = 1; n * mm < length; ++n) {
+        if (n % 10 == 0) {
+            add(PreparedKind::Line, tick, n * mm, RulerSize - 10, 0, 10);
+            add(PreparedKind::Memo, label, n * mm + 2, 0, 16, 10, std::to_string(n / 10));
+        } else if (n % 5 == 0) {
+            add(PreparedKind::Line, tick, n * mm, RulerSize - 6, 0, 6);
+        } else if (everyMm) {
+            add(PreparedKind::Line, tick, n * mm, RulerSize - 3, 0, 3);
+        }
+    }
+    return view;
+}
+
 TfrPreparedReport ReportDesignerModel::DesignView() const {
     TfrPreparedReport view;
     const TfrPage* p = Page();
@@ -1067,7 +1146,8 @@ TfrPreparedReport ReportDesignerModel::DesignView() const {
             band.font.size = 8;
             band.font.color = 0x606060;
             std::string caption = BandCaption(b->Type) + ": " + b->Name;
-            if (!b->DataSetName.empty()) caption += " [" + b->DataSetName + "]";
+            if (b->RowsCount() > 0) caption += " [строк: " + std::to_string(b->RowsCount()) + "]";
+            else if (!b->DataSetName.empty()) caption += " [" + b->DataSetName + "]";
             add(PreparedKind::Memo, band, b->x, b->y, b->dx, b->dy, caption, b->Name);
         }
     }
@@ -1108,12 +1188,18 @@ TfrPreparedReport ReportDesignerModel::DesignView() const {
             add(PreparedKind::Memo, style, v.x, v.y, v.dx, v.dy, text, v.Name);
         }
     }
-    // Handles of the selection: a small square at each corner.
+    // Handles of the selection: a small square at each corner and, for one
+    // object, at the middle of each edge (each sizes it from its side).
     PreparedStyle handle;
     handle.fill = kBlack;
-    for (const TfrView* v : Selection())
-        for (double hx : {v->x, v->x + v->dx})
-            for (double hy : {v->y, v->y + v->dy}) add(PreparedKind::Shape, handle, hx - 2, hy - 2, 5, 5);
+    const auto selected = Selection();
+    for (const TfrView* v : selected)
+        for (double hx : {v->x, v->x + v->dx / 2, v->x + v->dx})
+            for (double hy : {v->y, v->y + v->dy / 2, v->y + v->dy}) {
+                const bool middle = hx == v->x + v->dx / 2 || hy == v->y + v->dy / 2;
+                if (middle && (selected.size() > 1 || isBand(v) || (hx == v->x + v->dx / 2 && hy == v->y + v->dy / 2))) continue;
+                add(PreparedKind::Shape, handle, hx - 2, hy - 2, 5, 5);
+            }
     if (const Area a = RubberBand(); a.w > 0 || a.h > 0) {
         PreparedStyle rubber;
         rubber.frame.sides = FrameAll;
@@ -1141,7 +1227,8 @@ std::unique_ptr<TfrReport> ReportDesignerModel::PreviewCopy(std::vector<std::str
         copy->ScriptVariables.Set(name, report_.ScriptVariables.Get(name));
     for (int i = 0; i < copy->PageCount(); ++i)
         for (const auto& o : copy->Page(i).Objects())
-            if (auto* b = dynamic_cast<TfrBandView*>(o.get()); b && !b->DataSetName.empty() && !copy->FindDataset(b->DataSetName)) {
+            if (auto* b = dynamic_cast<TfrBandView*>(o.get()); b && !b->DataSetName.empty() && b->RowsCount() == 0 &&
+                                                            !copy->FindDataset(b->DataSetName)) {
                 auto empty = std::make_unique<TfrUserDataset>(b->DataSetName);
                 empty->RangeEndCount = 0;
                 copy->AddDataset(std::move(empty));

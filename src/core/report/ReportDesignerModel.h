@@ -141,6 +141,10 @@ public:
     Area RubberBand() const;
     // The topmost object at a point: an object before the band it lies on.
     TfrView* ObjectAt(double x, double y) const;
+    // The handle of an object at a point, as the sides it moves (0: none):
+    // the corners and the middles of the edges.
+    enum SizeSide : unsigned { SizeLeft = 1, SizeTop = 2, SizeRight = 4, SizeBottom = 8 };
+    static unsigned HandleAt(const TfrView& object, double x, double y);
 
     // ---- selection
     std::vector<TfrView*> Selection() const;
@@ -202,6 +206,12 @@ public:
     // the bands with their captions, the objects with their unexpanded
     // texts, the handles of the selection and the rubber band.
     TfrPreparedReport DesignView() const;
+    // A ruler of the current page at a zoom, in screen pixels: across (the
+    // top ruler, 20 high) or down (the left one, 20 wide). A tick each
+    // millimetre while they are 3 pixels apart, longer ones each 5 mm and
+    // each centimetre with its number; the margins are shaded.
+    static constexpr double RulerSize = 20;
+    TfrPreparedReport RulerView(bool across, double zoom) const;
 
     // ---- preview
     // A copy of the report to run for the designer's preview: the datasets
@@ -272,6 +282,7 @@ private:
     };
     std::vector<Kept> kept_;
     TfrBandView* edgeBand_ = nullptr;
+    unsigned sizing_ = 0;  // the sides a Size drag moves
 };
 
 } // namespace qx::report

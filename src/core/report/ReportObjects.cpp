@@ -4,12 +4,14 @@
 #include "core/report/ReportDialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
 
 #include "core/data/StrProc.h"
 #include "platform/os/TextCase.h"
+#include "platform/ui/Dialogs.h"
 
 namespace qx::report {
 
@@ -180,6 +182,8 @@ bool TfrView::GetProperty(std::string_view name, Variant& value) const {
     else if (n == "FILLCOLOR" || n == "COLOR") value = Variant(static_cast<std::int64_t>(FillColor));
     else if (n == "FRAMETYP") value = Variant(static_cast<std::int64_t>(FrameStyle.sides));
     else if (n == "FRAMEWIDTH") value = Variant(FrameStyle.width);
+    else if (n == "FRAMECOLOR") value = Variant(static_cast<std::int64_t>(FrameStyle.color));
+    else if (n == "FRAME") value = Variant(FrameSummary(FrameStyle));
     else if (n == "STRETCHED") value = Variant(Stretched);
     else if (n == "TAG") value = Variant(static_cast<std::int64_t>(Tag));
     else if (n == "TAGSTR") value = Variant(TagStr);
@@ -201,6 +205,7 @@ bool TfrView::SetProperty(std::string_view name, const Variant& value) {
     else if (n == "FILLCOLOR" || n == "COLOR") FillColor = static_cast<Color>(value.toInt());
     else if (n == "FRAMETYP") FrameStyle.sides = static_cast<unsigned>(value.toInt()) & FrameAll;
     else if (n == "FRAMEWIDTH") FrameStyle.width = value.toFloat();
+    else if (n == "FRAMECOLOR") FrameStyle.color = static_cast<Color>(value.toInt());
     else if (n == "STRETCHED") Stretched = value.toBool();
     else if (n == "TAG") Tag = static_cast<int>(value.toInt());
     else if (n == "TAGSTR") TagStr = value.toString();
@@ -262,9 +267,11 @@ namespace {
 // expression, fill and frame.
 void addLook(std::vector<TfrPropertyInfo>& list, bool withMemo) {
     if (withMemo) list.push_back({"Memo", frdtString, {}, {}});
-    list.push_back({"FillColor", frdtColor, {}, {}});
+    list.push_back(ColorPropertyRow("FillColor"));
+    list.push_back(FramePropertyRow());
     list.push_back({"FrameTyp", frdtInteger, {}, {}});
     list.push_back({"FrameWidth", frdtSize, {}, {}});
+    list.push_back(ColorPropertyRow("FrameColor"));
     list.push_back({"Stretched", frdtBoolean, {}, {}});
 }
 } // namespace
@@ -272,11 +279,13 @@ void addLook(std::vector<TfrPropertyInfo>& list, bool withMemo) {
 void TfrMemoView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrView::DesignProperties(list);
     addLook(list, true);
+    list.push_back(FontPropertyRow());
     list.push_back({"FontName", frdtString, {}, {}});
     list.push_back({"FontSize", frdtInteger, {}, {}});
     list.push_back({"FontBold", frdtBoolean, {}, {}});
     list.push_back({"FontItalic", frdtBoolean, {}, {}});
-    list.push_back({"FontColor", frdtColor, {}, {}});
+    list.push_back({"FontUnderline", frdtBoolean, {}, {}});
+    list.push_back(ColorPropertyRow("FontColor"));
     list.push_back({"Alignment", frdtEnum, {{"Left", 0}, {"Center", 1}, {"Right", 2}, {"Justify", 3}}, {}});
     list.push_back({"WordWrap", frdtBoolean, {}, {}});
     list.push_back({"Format", frdtString, {}, {}});
@@ -308,6 +317,7 @@ void TfrBandView::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
         if (b.type != BandType::None) kinds.emplace_back(b.name, static_cast<int>(b.type));
     list.push_back({"BandType", frdtEnum, std::move(kinds), {}});
     list.push_back({"DataSet", frdtString, {}, {}});
+    list.push_back({"RowCount", frdtInteger, {}, {}});
     // The condition is an expression of the report: its editor checks it.
     list.push_back({"GroupCondition", frdtString | frdtHasEditor, {}, [](TfrDesigner& designer, TfrView& object) {
                          auto* band = dynamic_cast<TfrBandView*>(&object);
@@ -335,9 +345,11 @@ TfrReport* TfrView::Report() const { return Parent ? Parent->Report : nullptr; }
 bool TfrMemoView::GetProperty(std::string_view name, Variant& value) const {
     const std::string n = qx::os::upperLatin(name);
     if (n == "FONTNAME") value = Variant(FontStyle.name);
+    else if (n == "FONT") value = Variant(FontSummary(FontStyle));
     else if (n == "FONTSIZE") value = Variant(FontStyle.size);
     else if (n == "FONTBOLD") value = Variant(FontStyle.bold);
     else if (n == "FONTITALIC") value = Variant(FontStyle.italic);
+    else if (n == "FONTUNDERLINE") value = Variant(FontStyle.underline);
     else if (n == "FONTCOLOR") value = Variant(static_cast<std::int64_t>(FontStyle.color));
     else if (n == "ALIGNMENT") value = Variant(static_cast<std::int64_t>(Alignment));
     else if (n == "WORDWRAP") value = Variant(WordWrap);
@@ -353,6 +365,7 @@ bool TfrMemoView::SetProperty(std::string_view name, const Variant& value) {
     else if (n == "FONTSIZE") FontStyle.size = value.toFloat();
     else if (n == "FONTBOLD") FontStyle.bold = value.toBool();
     else if (n == "FONTITALIC") FontStyle.italic = value.toBool();
+    else if (n == "FONTUNDERLINE") FontStyle.underline = value.toBool();
     else if (n == "FONTCOLOR") FontStyle.color = static_cast<Color>(value.toInt());
     else if (n == "ALIGNMENT") Alignment = static_cast<HAlign>(std::clamp<std::int64_t>(value.toInt(), 0, 3));
     else if (n == "WORDWRAP") WordWrap = value.toBool();
@@ -499,9 +512,18 @@ void TfrBarCodeView::Load(const pugi::xml_node& node) {
 
 // ---- TfrBandView
 
+int TfrBandView::RowsCount() const {
+    std::string_view s = DataSetName;
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    return std::stoi(std::string(s));
+}
+
 bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
     const std::string n = qx::os::upperLatin(name);
     if (n == "DATASET") value = Variant(DataSetName);
+    else if (n == "ROWCOUNT") value = Variant(static_cast<std::int64_t>(RowsCount()));
     else if (n == "GROUPCONDITION" || n == "CONDITION") value = Variant(GroupCondition);
     else if (n == "CHILD" || n == "CHILDBAND") value = Variant(ChildBand);
     else if (n == "KEEPTOGETHER") value = Variant(KeepTogether);
@@ -517,7 +539,13 @@ bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
 bool TfrBandView::SetProperty(std::string_view name, const Variant& value) {
     const std::string n = qx::os::upperLatin(name);
     if (n == "DATASET") DataSetName = value.toString();
-    else if (n == "GROUPCONDITION" || n == "CONDITION") GroupCondition = value.toString();
+    else if (n == "ROWCOUNT") {
+        // A count takes the dataset's place; 0 gives the band back to no dataset.
+        const std::int64_t rows = value.toInt();
+        if (rows < 0 || rows > 999999999) return false;
+        if (rows > 0) DataSetName = std::to_string(rows);
+        else if (RowsCount() > 0) DataSetName.clear();
+    } else if (n == "GROUPCONDITION" || n == "CONDITION") GroupCondition = value.toString();
     else if (n == "CHILD" || n == "CHILDBAND") ChildBand = value.toString();
     else if (n == "KEEPTOGETHER") KeepTogether = value.toBool();
     else if (n == "NEWPAGEAFTER" || n == "FORCENEWPAGE") NewPageAfter = value.toBool();
@@ -816,6 +844,112 @@ std::function<void(TfrDesigner&, TfrView&)>& ObjectScriptEditor() {
 ExpressionEditorFn& ExpressionEditor() {
     static ExpressionEditorFn editor;
     return editor;
+}
+
+FrameEditorFn& FrameEditor() {
+    static FrameEditorFn editor;
+    return editor;
+}
+
+std::uint32_t ScreenColorOf(Color c) {
+    if (c == kNoColor) return qx::ui::color::White;
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+Color ReportColorOf(std::uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+namespace {
+
+// Sets what a dialog chose on every selected object that has the property,
+// as one change of the designer.
+void designApply(TfrDesigner& designer, TfrView& first, const std::vector<std::pair<std::string, Variant>>& values) {
+    std::vector<TfrView*> targets = designer.Selection();
+    if (std::find(targets.begin(), targets.end(), &first) == targets.end()) targets.insert(targets.begin(), &first);
+    designer.BeforeChange();
+    for (TfrView* v : targets) {
+        if (v->Restrictions & frrfDontModify) continue;
+        for (const auto& [name, value] : values) {
+            Variant had;
+            if (v->GetProperty(name, had)) v->SetProperty(name, value);
+        }
+    }
+    designer.AfterChange();
+}
+
+} // namespace
+
+std::string FontSummary(const Font& font) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%g", font.size);
+    std::string text = font.name + ", " + size;
+    if (font.bold) text += ", жирный";
+    if (font.italic) text += ", курсив";
+    if (font.underline) text += ", подчеркнутый";
+    if (font.color != kBlack) text += ", " + colorText(font.color);
+    return text;
+}
+
+std::string FrameSummary(const Frame& frame) {
+    if (!frame.sides) return "нет";
+    std::string text;
+    for (auto [side, name] : {std::pair{FrameLeft, "слева"}, std::pair{FrameTop, "сверху"}, std::pair{FrameRight, "справа"},
+                              std::pair{FrameBottom, "снизу"}})
+        if (frame.sides & side) text += (text.empty() ? "" : ", ") + std::string(name);
+    if (frame.sides == FrameAll) text = "все";
+    char width[32];
+    std::snprintf(width, sizeof width, "%g", frame.width);
+    return text + "; " + width + "; " + colorText(frame.color);
+}
+
+TfrPropertyInfo ColorPropertyRow(std::string name) {
+    const std::string property = name;
+    return {std::move(name), frdtColor | frdtHasEditor, {}, [property](TfrDesigner& designer, TfrView& object) {
+                Variant had;
+                object.GetProperty(property, had);
+                qx::ui::ColorDialogRequest request;
+                request.title = property;
+                request.color = ScreenColorOf(static_cast<Color>(had.toInt()));
+                if (!qx::ui::runColorDialog(request)) return;
+                designApply(designer, object,
+                            {{property, Variant(static_cast<std::int64_t>(ReportColorOf(request.color)))}});
+            }};
+}
+
+TfrPropertyInfo FontPropertyRow() {
+    return {"Font", frdtHasEditor, {}, [](TfrDesigner& designer, TfrView& object) {
+                auto read = [&object](const char* name) {
+                    Variant v;
+                    object.GetProperty(name, v);
+                    return v;
+                };
+                qx::ui::FontDialogRequest request;
+                request.title = "Шрифт";
+                request.font.name = read("FontName").toString();
+                request.font.size = static_cast<int>(std::lround(read("FontSize").toFloat()));
+                request.font.bold = read("FontBold").toBool();
+                request.font.italic = read("FontItalic").toBool();
+                request.font.underline = read("FontUnderline").toBool();
+                request.font.color = ScreenColorOf(static_cast<Color>(read("FontColor").toInt()));
+                if (!qx::ui::runFontDialog(request)) return;
+                const qx::ui::Font& f = request.font;
+                designApply(designer, object,
+                            {{"FontName", Variant(f.name)},
+                             {"FontSize", Variant(static_cast<double>(f.size))},
+                             {"FontBold", Variant(f.bold)},
+                             {"FontItalic", Variant(f.italic)},
+                             {"FontUnderline", Variant(f.underline)},
+                             {"FontColor", Variant(static_cast<std::int64_t>(ReportColorOf(f.color)))}});
+            }};
+}
+
+TfrPropertyInfo FramePropertyRow() {
+    return {"Frame", frdtHasEditor, {}, [](TfrDesigner& designer, TfrView& object) {
+                Frame frame = object.FrameStyle;
+                if (!FrameEditor() || !FrameEditor()(frame, "Рамка " + object.Name)) return;
+                designApply(designer, object,
+                            {{"FrameTyp", Variant(static_cast<std::int64_t>(frame.sides & FrameAll))},
+                             {"FrameWidth", Variant(frame.width)},
+                             {"FrameColor", Variant(static_cast<std::int64_t>(frame.color))}});
+            }};
 }
 
 std::vector<TfrView*> TfrDesigner::Selection() const {

@@ -80,6 +80,11 @@ struct TfrPropertyInfo {
     std::function<void(TfrDesigner& designer, TfrView& object)> Editor;
 };
 
+// How the inspector shows a font ("Arial, 10, жирный") and a frame
+// ("слева, снизу; 1; #000000", "нет").
+std::string FontSummary(const Font& font);
+std::string FrameSummary(const Frame& frame);
+
 // The restrictions the designer sets on an object, as bits.
 enum Restriction : unsigned {
     frrfDontEditMemo = 1,
@@ -255,7 +260,9 @@ class TfrBandView : public TfrView {
 public:
     std::string ClassName() const override { return "TfrBandView"; }
     BandType Type = BandType::None;
-    std::string DataSetName;     // data bands: the report dataset walked
+    // Data bands: the report dataset walked, or a number, the rows count:
+    // the band prints that many times with no dataset behind it.
+    std::string DataSetName;
     std::string GroupCondition;  // group headers: a new group starts when its value changes
     std::string ChildBand;       // name of the child band printed after this one
     bool KeepTogether = false;   // never split across pages
@@ -273,6 +280,8 @@ public:
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrBandView>(*this); }
     void DesignProperties(std::vector<TfrPropertyInfo>& list) const override;
     std::string ScriptBase() const override { return "TfrBandView"; }
+    // The rows count when the dataset name is a number (0 when it names a dataset).
+    int RowsCount() const;
 };
 
 enum class PageType { Report, Dialog };

@@ -416,4 +416,137 @@ TEST_F(DesignerModel, ToolsAndEditorsAreOneUndoStep) {
     ObjectRegistry::Instance().RegisterDesignEditor("TfrShapeView", {});
 }
 
+// How often a text is printed on a page.
+int designerCountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+TEST_F(DesignerModel, ABandWithARowsCountPrintsThatManyTimesWithoutADataset) {
+    TfrReport r;
+    ReportDesignerModel m(r);
+    m.NewReport();
+    placeBand(m, BandType::MasterData);
+    auto* band = dynamic_cast<TfrBandView*>(m.Selection().at(0));
+    ASSERT_NE(band, nullptr);
+    // The count typed into the inspector takes the dataset's place.
+    EXPECT_TRUE(m.SetProperty("RowCount", Variant(std::int64_t{3})));
+    EXPECT_EQ(band->DataSetName, "3");
+    EXPECT_EQ(m.PropertyText("RowCount"), "3");
+    placeMemo(m, 40, band->y, "Строка [Line#]");
+    {
+        auto run = m.PreviewCopy();
+        ASSERT_TRUE(run->PrepareReport());
+        const std::string text = run->Prepared.PageText(0);
+        EXPECT_EQ(designerCountOf(text, "Строка "), 3) << text;
+        EXPECT_NE(text.find("Строка 3"), std::string::npos) << text;
+    }
+    // Kept through the template and shown on the band.
+    TfrReport reopened;
+    reopened.LoadFromString(m.Text());
+    auto* again = dynamic_cast<TfrBandView*>(reopened.FindObject(band->Name));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->RowsCount(), 3);
+    EXPECT_NE(m.DesignView().PageText(0).find("[строк: 3]"), std::string::npos);
+    // A count of 0 gives the band back to one print; a dataset name is no count.
+    m.Select(band);
+    EXPECT_TRUE(m.SetProperty("RowCount", Variant(std::int64_t{0})));
+    EXPECT_EQ(band->DataSetName, "");
+    EXPECT_FALSE(m.SetProperty("RowCount", Variant(std::int64_t{-2})));
+    m.SetProperty("DataSet", Variant("Q"));
+    EXPECT_EQ(band->RowsCount(), 0);
+    EXPECT_EQ(m.PropertyText("RowCount"), "0");
+    EXPECT_TRUE(m.SetProperty("DataSet", Variant("2")));
+    auto run = m.PreviewCopy();
+    ASSERT_TRUE(run->PrepareReport());
+    EXPECT_EQ(designerCountOf(run->Prepared.PageText(0), "Строка "), 2);
+}
+
+TEST_F(DesignerModel, AnObjectIsSizedFromEveryCornerAndEveryEdge) {
+    TfrReport r;
+    ReportDesignerModel m(r);
+    m.NewReport();
+    placeBand(m, BandType::ReportTitle);  // y 40, height 40
+    TfrMemoView* memo = placeMemo(m, 40, 44, "Итого");
+    memo->SetBounds(40, 44, 100, 20);
+    struct Case {
+        const char* what;
+        double x0, y0, dx, dy;     // where the drag starts and how far it goes
+        double x, y, w, h;         // the memo after it
+    };
+    const Case cases[] = {
+        {"upper left corner", 40, 44, -8, -4, 32, 40, 108, 24},
+        {"upper edge middle", 90, 44, 12, -4, 40, 40, 100, 24},
+        {"upper right corner", 140, 44, 8, 4, 40, 48, 108, 16},
+        {"right edge middle", 140, 54, 20, 8, 40, 44, 120, 20},
+        {"lower right corner", 140, 64, 8, 8, 40, 44, 108, 28},
+        {"lower edge middle", 90, 64, 12, -8, 40, 44, 100, 12},
+        {"lower left corner", 40, 64, 8, 4, 48, 44, 92, 24},
+        {"left edge middle", 40, 54, -12, 8, 28, 44, 112, 20},
+        {"left edge past the right one", 40, 54, 200, 0, 140, 44, 0, 20},
+    };
+    for (const Case& c : cases) {
+        // Undo reloads the report: the memo is looked up again.
+        memo = dynamic_cast<TfrMemoView*>(r.FindObject("Memo1"));
+        ASSERT_NE(memo, nullptr);
+        memo->SetBounds(40, 44, 100, 20);
+        m.Select(memo);
+        const std::string before = m.Text();
+        drag(m, c.x0, c.y0, c.x0 + c.dx, c.y0 + c.dy);
+        EXPECT_EQ(memo->x, c.x) << c.what;
+        EXPECT_EQ(memo->y, c.y) << c.what;
+        EXPECT_EQ(memo->dx, c.w) << c.what;
+        EXPECT_EQ(memo->dy, c.h) << c.what;
+        // Each drag is one step.
+        m.Undo();
+        EXPECT_EQ(m.Text(), before) << c.what;
+    }
+    // Inside the object, away from the handles, a drag moves it.
+    memo = dynamic_cast<TfrMemoView*>(r.FindObject("Memo1"));
+    memo->SetBounds(40, 44, 100, 20);
+    m.Select(memo);
+    drag(m, 60, 48, 68, 48);
+    EXPECT_EQ(memo->x, 48);
+    EXPECT_EQ(memo->dx, 100);
+    EXPECT_EQ(ReportDesignerModel::HandleAt(*memo, 48 + 50, 44), unsigned(ReportDesignerModel::SizeTop));
+    EXPECT_EQ(ReportDesignerModel::HandleAt(*memo, 48 + 20, 44), 0u);
+    // The design view shows the eight handles of one object.
+    const auto view = m.DesignView();
+    int handles = 0;
+    for (const auto& o : view.Pages[0].objects)
+        if (o.kind == PreparedKind::Shape && o.w == 5 && o.h == 5) ++handles;
+    EXPECT_EQ(handles, 8);
+}
+
+TEST_F(DesignerModel, TheRulersMarkMillimetresAndCentimetresAtEveryZoom) {
+    TfrReport r;
+    ReportDesignerModel m(r);
+    m.NewReport();  // A4 upright: 210 x 297 mm
+    auto count = [](const TfrPreparedReport& v, PreparedKind kind) {
+        int n = 0;
+        for (const auto& o : v.Pages.at(0).objects) n += o.kind == kind;
+        return n;
+    };
+    const auto across = m.RulerView(true, 1);
+    ASSERT_EQ(across.PageCount(), 1);
+    EXPECT_NEAR(across.Pages[0].width, m.Page()->Width, 0.01);
+    EXPECT_EQ(across.Pages[0].height, ReportDesignerModel::RulerSize);
+    EXPECT_EQ(count(across, PreparedKind::Line), 209);  // 1 .. 209 mm
+    EXPECT_EQ(count(across, PreparedKind::Memo), 20);   // 1 .. 20 cm
+    const std::string text = across.PageText(0);
+    EXPECT_NE(text.find("20"), std::string::npos) << text;
+    // At half size millimetres are too close: only every 5 mm.
+    EXPECT_EQ(count(m.RulerView(true, 0.5), PreparedKind::Line), 41);
+    const auto down = m.RulerView(false, 2);
+    EXPECT_NEAR(down.Pages[0].height, m.Page()->Height * 2, 0.01);
+    EXPECT_EQ(down.Pages[0].width, ReportDesignerModel::RulerSize);
+    EXPECT_EQ(count(down, PreparedKind::Memo), 29);
+    // The margins are shaded at both ends.
+    int shaded = 0;
+    for (const auto& o : across.Pages[0].objects)
+        if (o.kind == PreparedKind::Shape && across.Styles.at(o.style).fill == 0xD8D8D8) ++shaded;
+    EXPECT_EQ(shaded, 2);
+}
+
 } // namespace
