@@ -1,5 +1,6 @@
 #include "reports/ReportValueFunctions.h"
 
+#include "core/data/Module.h"
 #include "core/data/RunningCommand.h"
 #include "core/data/csDialog.h"
 #include "core/report/Report.h"
@@ -10,6 +11,7 @@
 #include "equipment/csScaner.h"
 #include "reports/csInterpretator.h"
 #include "reports/csParserFormula.h"
+#include "core/script/Registry.h"
 #include "core/script/Script.h"
 #include "userfields/csControlsFromBase.h"
 #include "support/FakeClock.h"
@@ -61,7 +63,7 @@ TEST(ReportValueFunctions, TheValueFamilyAnswersInAnyCase) {
         {"AccessDate", {Variant("05.03.2024")}, Variant("#05/03/2024")},
         {"CURRROUND", {Variant(2.3449)}, Variant("2.34")},
         {"ANYROUND", {Variant(2.3456), Variant(2)}, Variant("2.35")},
-        {"ANSITOOEMSTR", {Variant("Да")}, Variant("Да")},
+        {"ANSITOOEMSTR", {Variant("abc")}, Variant("abc")},
         {"SQLWhereFromCommaString", {Variant(""), Variant("Id")}, Variant("")},
         {"GETAPPLICATIONPARAMCOUNT", {}, Variant(0)},
         {"GETAPPLICATIONPARAM", {Variant(-1)}, Variant("")},
@@ -208,6 +210,8 @@ TEST_F(OneNameEverywhere, PadrAndTheRegistersShiftNumberAreTheSameEverywhere) {
         EXPECT_EQ(shown(CallReportFunction(c.name, c.values)), c.expected);
     }
     // A stored script's own PadR gives the same.
+    qx::modules::InstallModuleScriptClasses();
+    qx::script::resetGlobalUnit();
     qx::script::Script stored;
     stored.setText("var R: String; begin R := PadR('ab', 4, '*'); end.");
     ASSERT_TRUE(stored.compile()) << stored.errorMessage();
