@@ -52,6 +52,7 @@ void BM_MemoCallsAReportFunction(benchmark::State& state) {
     static RowsReport copy("[Copy(IntToStr(LINE#) + '********', 1, 8)]");
     qx::bench::RunInterleaved(state, {[] { padr.prepare(); }, [] { copy.prepare(); }, {}}, 9);
     state.counters["rows"] = kRows;
+    state.counters["pages"] = padr.report.Prepared.PageCount();
 }
 BENCHMARK(BM_MemoCallsAReportFunction)->Iterations(1)->Unit(benchmark::kMillisecond);
 
